@@ -1,0 +1,5 @@
+list(APPEND QUORVANE_CORE_SOURCES
+  src/runtime/task.cpp
+  src/runtime/timer.cpp
+  src/runtime/runtime.cpp
+)

@@ -1,0 +1,32 @@
+#include "runtime/task.hpp"
+
+#include <cstdio>
+
+#include <boost/system/system_error.hpp>
+
+namespace quorvane::runtime {
+
+void TaskHandle::abort() const {
+    if (!s_ || is_finished()) return;
+    // A cancellation signal may only be emitted from the task's own context.
+    asio::post(s_->strand, [s = s_] { s->signal.emit(asio::cancellation_type::terminal); });
+}
+
+namespace detail {
+
+void report_task_failure(std::exception_ptr e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const boost::system::system_error& err) {
+        // An aborted task ends with operation_aborted: that is the abort working, not a fault.
+        if (err.code() == asio::error::operation_aborted) return;
+        std::fprintf(stderr, "[rt] task failed: %s\n", err.what());
+    } catch (const std::exception& err) {
+        std::fprintf(stderr, "[rt] task failed: %s\n", err.what());
+    } catch (...) {
+        std::fprintf(stderr, "[rt] task failed: unknown error\n");
+    }
+}
+
+}  // namespace detail
+}  // namespace quorvane::runtime

@@ -1,0 +1,82 @@
+#pragma once
+// Parked coroutines of one shared object (channel, watched value, broadcast). The owner's mutex
+// guards both its data and the list, so a wake-up can never slip between a check and a park.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "runtime/asio.hpp"
+
+namespace quorvane::runtime::detail {
+
+class WaitList {
+public:
+    using Handler = asio::any_completion_handler<void(ErrorCode)>;
+
+    //! Wakes every parked waiter. Call with the owner's mutex held.
+    void notify_all() {
+        auto entries = std::exchange(entries_, {});
+        for (auto& e : entries) complete(std::move(e), {});
+    }
+
+    bool empty() const { return entries_.empty(); }
+
+    //! Parks the caller until `ready()` holds, checked under `m`. A cancelled wait (task abort)
+    //! leaves with operation_aborted. `keep` holds the owner alive while a cancel may arrive.
+    template <class Mutex, class Ready>
+    static Task<void> wait_until(std::shared_ptr<void> keep, Mutex& m, WaitList& list, Ready ready) {
+        co_await asio::async_initiate<decltype(use_awaitable), void(ErrorCode)>(
+            [&](auto raw_handler) {
+                Executor ex = asio::get_associated_executor(raw_handler);
+                // Wrap first: the wrapper takes over the handler's cancellation slot, so the
+                // cancel hook must go on the wrapper's slot.
+                Handler handler(std::move(raw_handler));
+                std::unique_lock lock(m);
+                if (ready()) {
+                    lock.unlock();
+                    complete({0, std::move(ex), std::move(handler)}, {});
+                    return;
+                }
+                const std::uint64_t id = list.next_id_++;
+                auto slot = handler.get_cancellation_slot();
+                if (slot.is_connected()) {
+                    slot.assign([keep, &m, &list, id](asio::cancellation_type) {
+                        std::unique_lock inner(m);
+                        if (auto e = list.take(id)) complete(std::move(*e), asio::error::operation_aborted);
+                    });
+                }
+                list.entries_.push_back({id, std::move(ex), std::move(handler)});
+            },
+            use_awaitable);
+    }
+
+private:
+    struct Entry {
+        std::uint64_t id;
+        Executor executor;  // where the parked coroutine resumes
+        Handler handler;
+    };
+
+    // Never resumes inline: the caller may hold the owner's mutex.
+    static void complete(Entry e, ErrorCode ec) {
+        asio::post(e.executor, [h = std::move(e.handler), ec]() mutable { std::move(h)(ec); });
+    }
+
+    std::optional<Entry> take(std::uint64_t id) {
+        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+            if (it->id != id) continue;
+            Entry e = std::move(*it);
+            entries_.erase(it);
+            return e;
+        }
+        return std::nullopt;
+    }
+
+    std::vector<Entry> entries_;
+    std::uint64_t next_id_ = 0;
+};
+
+}  // namespace quorvane::runtime::detail

@@ -1,0 +1,102 @@
+#pragma once
+// A watched value: any thread reads a copy or replaces it; receivers wait for the next change.
+// Every replacement is a change, even with an equal value (a re-sent token must wake watchers).
+#include <cstdint>
+#include <memory>
+#include <shared_mutex>
+#include <utility>
+
+#include "runtime/wait_list.hpp"
+
+namespace quorvane::runtime {
+
+namespace detail {
+template <class T>
+struct WatchState {
+    explicit WatchState(T v) : value(std::move(v)) {}
+    mutable std::shared_mutex m;
+    T value;
+    std::uint64_t version = 0;
+    bool closed = false;
+    WaitList waiters;
+};
+}  // namespace detail
+
+template <class T>
+class WatchReceiver;
+
+template <class T>
+class Watch {
+public:
+    explicit Watch(T initial = T{}) : s_(std::make_shared<detail::WatchState<T>>(std::move(initial))) {}
+
+    T get() const {
+        std::shared_lock lock(s_->m);
+        return s_->value;
+    }
+
+    std::uint64_t version() const {
+        std::shared_lock lock(s_->m);
+        return s_->version;
+    }
+
+    void set(T v) const {
+        std::unique_lock lock(s_->m);
+        std::swap(s_->value, v);
+        ++s_->version;
+        s_->waiters.notify_all();
+        lock.unlock();
+        // `v` now holds the old value and is released outside the lock.
+    }
+
+    //! Ends every wait; receivers see false once they have taken the last change.
+    void close() const {
+        std::unique_lock lock(s_->m);
+        s_->closed = true;
+        s_->waiters.notify_all();
+    }
+
+    //! A receiver that counts the current value as already seen.
+    WatchReceiver<T> subscribe() const { return WatchReceiver<T>(s_); }
+
+private:
+    std::shared_ptr<detail::WatchState<T>> s_;
+};
+
+template <class T>
+class WatchReceiver {
+public:
+    explicit WatchReceiver(std::shared_ptr<detail::WatchState<T>> s) : s_(std::move(s)) {
+        std::shared_lock lock(s_->m);
+        seen_ = s_->version;
+    }
+
+    //! The current value; marks it as seen.
+    T get_and_mark_seen() {
+        std::shared_lock lock(s_->m);
+        seen_ = s_->version;
+        return s_->value;
+    }
+
+    bool has_changed() const {
+        std::shared_lock lock(s_->m);
+        return s_->version != seen_;
+    }
+
+    //! Waits for a change not yet seen and marks it seen: true. False when the value is closed.
+    Task<bool> changed() {
+        auto s = s_;
+        co_await detail::WaitList::wait_until(s, s->m, s->waiters,
+                                              [&] { return s->version != seen_ || s->closed; });
+        std::shared_lock lock(s->m);
+        if (s->version == seen_) co_return false;
+        seen_ = s->version;
+        co_return true;
+    }
+
+private:
+    std::shared_ptr<detail::WatchState<T>> s_;
+    std::uint64_t seen_ = 0;
+};
+
+}  // namespace quorvane::runtime

@@ -1,0 +1,42 @@
+#include "util/text.hpp"
+
+#include <gtest/gtest.h>
+
+namespace text = quorvane::text;
+
+TEST(Text, TrimUsesUnicodeWhiteSpace) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"  abc \t\n", "abc"},
+        {"\u00A0\u2003x y\u3000", "x y"},  // no-break space, em space, ideographic space
+        {"\u200Bx", "\u200Bx"},             // zero-width space is not White_Space
+        {"", ""},
+        {" \t ", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(text::trim(c.in), c.out) << c.in;
+    EXPECT_EQ(text::trim_start("  a  "), "a  ");
+    EXPECT_EQ(text::trim_end("  a  "), "  a");
+}
+
+TEST(Text, LowerCaseIsFullAndLocaleFree) {
+    EXPECT_EQ(text::to_lower("ABC def"), "abc def");
+    EXPECT_EQ(text::to_lower("ÜBER"), "über");
+    EXPECT_EQ(text::to_lower("İ"), "i\u0307");  // expands to two characters
+    EXPECT_EQ(text::to_lower("ΟΔΟΣ"), "οδος");  // word-final sigma
+    std::string one;
+    text::append_lower(one, U'Σ');
+    EXPECT_EQ(one, "σ");
+    EXPECT_EQ(text::ascii_lower("ÀB"), "Àb");
+}
+
+TEST(Text, CountsScalarValuesAndDecodesLossily) {
+    EXPECT_EQ(text::scalar_count("héllo😀"), 6u);
+    EXPECT_EQ(text::scalar_count(""), 0u);
+    EXPECT_EQ(text::from_utf8_lossy("a\xFF" "b"), "a\uFFFDb");
+    EXPECT_EQ(text::from_utf8_lossy("\xE2\x82"), "\uFFFD");  // truncated sequence: one replacement
+    EXPECT_TRUE(text::is_valid_utf8("é\uFFFD"));
+    EXPECT_FALSE(text::is_valid_utf8("\xC3"));
+    EXPECT_FALSE(text::is_valid_utf8("\xED\xA0\x80"));  // encoded surrogate
+}
