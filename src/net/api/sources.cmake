@@ -1,0 +1,3 @@
+list(APPEND QUORVANE_CORE_SOURCES
+  src/net/api/backend_value.cpp
+)
