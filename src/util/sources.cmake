@@ -1,3 +1,4 @@
 list(APPEND QUORVANE_CORE_SOURCES
   src/util/text.cpp
+  src/util/shell_text.cpp
 )
