@@ -11,7 +11,6 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/net/api/member_records.cpp
   src/net/api/people_records.cpp
   src/net/api/permissions.cpp
-  src/net/api/presence.cpp
   src/net/api/report_bot_records.cpp
   src/net/api/request_records.cpp
   src/net/api/search_predicates.cpp
