@@ -16,8 +16,7 @@ Conversation decode_conversation(const BackendObject& o) {
     c.conversation_id = value_text(o, "conversationId");
     c.kind = value_text(o, "kind");
     c.title = value_text(o, "title");
-    if (auto it = o.find("peerUserId"); it != o.end())
-        if (const auto* s = it->second.as_string()) c.peer_user_id = *s;
+    if (const auto* v = value_field(o, "peerUserId"); v && v->as_string()) c.peer_user_id = *v->as_string();
     c.last_message_at = value_i64(o, "lastMessageAt");
     c.unread = value_flag_strict(o, "unread");
     c.mention_count = value_count(o, "mentionCount");

@@ -6,11 +6,6 @@ namespace quorvane::api {
 
 namespace {
 
-const BackendValue* field(const BackendObject& obj, std::string_view key) {
-    auto it = obj.find(key);
-    return it == obj.end() ? nullptr : &it->second;
-}
-
 BackendValue reshape_reaction(const RestValue& item) {
     return BackendObject{
         {"emoji", json_path_text(item, {"emoji"})},
@@ -73,8 +68,8 @@ Message decode_message(const BackendObject& o) {
     m.kind = value_text(o, "kind");
     m.encrypted = value_flag_strict(o, "encrypted");
     m.attachment_url = value_text(o, "attachmentUrl");
-    if (const auto* r = field(o, "reactions"); r && r->as_array()) m.reactions = collect_reactions(*r->as_array());
-    if (const auto* r = field(o, "replyTo"); r && r->as_object())
+    if (const auto* r = value_field(o, "reactions"); r && r->as_array()) m.reactions = collect_reactions(*r->as_array());
+    if (const auto* r = value_field(o, "replyTo"); r && r->as_object())
         m.reply_to = ReplyPreview{value_text(*r->as_object(), "authorName"), value_text(*r->as_object(), "snippet")};
     m.sent_at = value_i64(o, "sentAt");
     m.deleted = value_flag_strict(o, "deleted");
@@ -101,7 +96,7 @@ std::expected<PurgeResult, std::string> decode_purge_result(BackendReply reply) 
     if (!obj) return std::unexpected(std::move(obj.error()));
     const BackendObject& o = *obj;
     PurgeResult r;
-    if (const auto* p = field(o, "purged")) {
+    if (const auto* p = value_field(o, "purged")) {
         if (const auto* f = p->as_float64()) r.purged = saturating_u64(*f);
         // A negative count is no count: read as 0 like a negative Float64, not wrapped.
         if (const auto* i = p->as_int64()) r.purged = *i > 0 ? static_cast<std::uint64_t>(*i) : 0;
