@@ -13,10 +13,10 @@ bool rest_flag(const RestValue& object, std::string_view key) { return json_firs
 double rest_number(const RestValue& object, std::string_view key) { return json_first_number(object, {key}); }
 
 std::optional<double> numeric(const BackendObject& o, std::string_view key) {
-    auto it = o.find(key);
-    if (it == o.end()) return std::nullopt;
-    if (const auto* i = it->second.as_int64()) return static_cast<double>(*i);
-    if (const auto* d = it->second.as_float64()) return *d;
+    const auto* v = value_field(o, key);
+    if (!v) return std::nullopt;
+    if (const auto* i = v->as_int64()) return static_cast<double>(*i);
+    if (const auto* d = v->as_float64()) return *d;
     return std::nullopt;
 }
 
@@ -28,9 +28,9 @@ std::int64_t read_position(const BackendObject& o) {
 
 // A missing key means the backend did not restrict sending.
 bool read_can_send(const BackendObject& o) {
-    auto it = o.find("canSend");
-    if (it == o.end()) return true;
-    const bool* b = it->second.as_bool();
+    const auto* v = value_field(o, "canSend");
+    if (!v) return true;
+    const bool* b = v->as_bool();
     return b && *b;
 }
 

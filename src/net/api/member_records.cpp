@@ -128,8 +128,8 @@ Member decode_member(const BackendObject& o) {
     m.platform_role = value_text(o, "platformRole");
     if (m.platform_role.empty()) m.platform_role = "user";
     m.last_seen_at = value_i64(o, "lastSeenAt");
-    if (auto it = o.find("roles"); it != o.end()) {
-        if (const auto* items = it->second.as_array())
+    if (const auto* roles = value_field(o, "roles")) {
+        if (const auto* items = roles->as_array())
             for (const auto& item : *items)
                 if (auto chip = decode_role_chips(item)) m.roles.push_back(std::move(*chip));
     }
