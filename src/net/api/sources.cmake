@@ -8,4 +8,17 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/net/api/user_records.cpp
   src/net/api/value_readers.cpp
   src/net/convex_parse.cpp
+  src/net/api/admin_records.cpp
+  src/net/api/channel_records.cpp
+  src/net/api/file_url.cpp
+  src/net/api/friend_comparisons.cpp
+  src/net/api/friend_records.cpp
+  src/net/api/member_records.cpp
+  src/net/api/people_records.cpp
+  src/net/api/permissions.cpp
+  src/net/api/report_bot_records.cpp
+  src/net/api/request_records.cpp
+  src/net/api/search_predicates.cpp
+  src/net/api/server_records.cpp
+  src/net/api/sort_orders.cpp
 )
