@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "net/api/file_url.hpp"
 #include "net/api/value_readers.hpp"
 #include "util/text.hpp"
 
@@ -180,9 +181,9 @@ double json_timestamp_ms(const RestValue& entry) {
     return ulid_time_ms(text::trim(id));
 }
 
-std::string rest_file_url(const FileUrl& file_url, const RestValue& entry, Keys url_keys, Keys storage_keys) {
+std::string rest_file_url(std::string_view base_url, const RestValue& entry, Keys url_keys, Keys storage_keys) {
     if (auto url = json_path_text(entry, url_keys); !url.empty()) return url;
-    if (auto key = json_path_text(entry, storage_keys); !key.empty()) return file_url(key);
+    if (auto key = json_path_text(entry, storage_keys); !key.empty()) return file_url(base_url, key);
     return {};
 }
 

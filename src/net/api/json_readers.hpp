@@ -21,7 +21,6 @@ using Keys = std::initializer_list<std::string_view>;
 
 //! Turns a stored-file reference into a file URL on the backend (the client's file URL rule).
 //! Reshapers take it instead of the whole client.
-using FileUrl = std::function<std::string(std::string_view reference)>;
 
 //! The member under `key` (looked up whole, dots included); nothing when absent or `value` is no object.
 const RestValue* rest_member(const RestValue& value, std::string_view key);
@@ -69,7 +68,7 @@ double json_timestamp_ms(const RestValue& entry);
 
 //! The first URL key's non-empty text unchanged, else the file URL of the first storage key's
 //! non-empty text, else empty. Keys are paths.
-std::string rest_file_url(const FileUrl& file_url, const RestValue& entry, Keys url_keys, Keys storage_keys);
+std::string rest_file_url(std::string_view base_url, const RestValue& entry, Keys url_keys, Keys storage_keys);
 
 //! A failed request's text: a 4xx refusal ("404: message") becomes an ErrorMessage with the message
 //! trimmed ("Request failed" when none); any other failure stays a failure, its text unchanged.

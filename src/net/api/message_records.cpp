@@ -114,7 +114,7 @@ MessageSearchHit decode_message_search_hit(const BackendObject& row) {
     };
 }
 
-BackendValue reshape_message(const FileUrl& file_url, const RestValue& entry) {
+BackendValue reshape_message(std::string_view base_url, const RestValue& entry) {
     auto kind = json_path_text(entry, {"kind"});
     BackendArray reactions;
     if (const auto* r = rest_member(entry, "reactions"); r && r->is_array())
@@ -126,13 +126,13 @@ BackendValue reshape_message(const FileUrl& file_url, const RestValue& entry) {
         {"authorName", json_path_text(entry, {"author_name", "authorName", "author.display_name"})},
         {"authorAvatarColor", json_path_text(entry, {"author_avatar_color", "authorAvatarColor", "author.avatar_color"})},
         {"authorAvatarImageUrl",
-         rest_file_url(file_url, entry, {"author_avatar_url", "authorAvatarImageUrl"},
+         rest_file_url(base_url, entry, {"author_avatar_url", "authorAvatarImageUrl"},
                        {"author_avatar_storage_key", "author_avatar_key", "author.avatar_storage_key"})},
         {"authorIsBot", json_path_bool(entry, {"author_is_bot", "authorIsBot", "author.is_bot"})},
         {"body", json_path_text(entry, {"body"})},
         {"kind", kind.empty() ? std::string("text") : std::move(kind)},
         {"encrypted", json_path_bool(entry, {"encrypted"})},
-        {"attachmentUrl", rest_file_url(file_url, entry, {"attachment_url", "attachmentUrl"},
+        {"attachmentUrl", rest_file_url(base_url, entry, {"attachment_url", "attachmentUrl"},
                                         {"attachment_key", "attachmentKey", "attachment_storage_key"})},
         {"reactions", std::move(reactions)},
         {"deleted", json_path_bool(entry, {"deleted"})},

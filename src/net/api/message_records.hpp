@@ -81,7 +81,7 @@ std::expected<PurgeResult, std::string> decode_purge_result(BackendReply reply);
 MessageSearchHit decode_message_search_hit(const BackendObject& row);
 
 //! One REST message entry as an app-side message Object; any shape gives a complete object.
-BackendValue reshape_message(const FileUrl& file_url, const RestValue& entry);
+BackendValue reshape_message(std::string_view base_url, const RestValue& entry);
 
 //! Whether the signed-in user has reacted to a message with an emoji, so that a toggle knows
 //! whether to add or remove. Every operation holds the lock for its whole duration.

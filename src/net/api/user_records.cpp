@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "net/api/file_url.hpp"
 #include "net/api/value_readers.hpp"
 
 namespace quorvane::api {
@@ -37,10 +38,10 @@ bool rest_flag(const RestValue& u, std::string_view key, bool fallback) {
     return json_first_bool(u, {key}, fallback);
 }
 
-std::string avatar_url(const FileUrl& file_url, const RestValue& u) {
+std::string avatar_url(std::string_view base_url, const RestValue& u) {
     if (auto key = json_first_str(u, {"avatar_storage_key", "avatarStorageKey", "avatar_key", "avatarKey"});
         !key.empty())
-        return file_url(key);
+        return file_url(base_url, key);
     return json_first_str(u, {"avatar_url", "avatarUrl", "avatar_image_url", "avatarImageUrl"});
 }
 
@@ -102,7 +103,7 @@ UserBrief decode_user_brief(const BackendObject& row) {
     return {value_text(row, "userId"), value_text(row, "displayName")};
 }
 
-BackendValue read_rest_user(const FileUrl& file_url, const RestValue& u, std::optional<std::string> token) {
+BackendValue read_rest_user(std::string_view base_url, const RestValue& u, std::optional<std::string> token) {
     BackendObject o{
         {"userId", value_get_string(u, "id")},
         {"username", value_get_string(u, "username")},
@@ -111,7 +112,7 @@ BackendValue read_rest_user(const FileUrl& file_url, const RestValue& u, std::op
         {"avatarColor", value_get_string(u, "avatar_color")},
         {"statusMessage", value_get_string(u, "status_message")},
         {"bio", value_get_string(u, "bio")},
-        {"avatarImageUrl", avatar_url(file_url, u)},
+        {"avatarImageUrl", avatar_url(base_url, u)},
         {"storeChatHistory", rest_flag(u, "store_chat_history", true)},
         {"hideOnlineStatus", rest_flag(u, "hide_online_status", false)},
         {"friendsOnlyDms", rest_flag(u, "friends_only_dms", false)},
@@ -125,14 +126,14 @@ BackendValue read_rest_user(const FileUrl& file_url, const RestValue& u, std::op
     return o;
 }
 
-BackendValue reshape_profile(const FileUrl& file_url, const RestValue& u) {
+BackendValue reshape_profile(std::string_view base_url, const RestValue& u) {
     auto storage_key = value_get_string(u, "avatar_storage_key");
     return BackendObject{
         {"userId", json_first_string(u, {"id", "user_id", "userId"})},
         {"username", value_get_string(u, "username")},
         {"displayName", value_get_string(u, "display_name")},
         {"avatarColor", value_get_string(u, "avatar_color")},
-        {"avatarImageUrl", storage_key.empty() ? std::string{} : file_url(storage_key)},
+        {"avatarImageUrl", storage_key.empty() ? std::string{} : file_url(base_url, storage_key)},
     };
 }
 

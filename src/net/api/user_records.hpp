@@ -89,8 +89,8 @@ std::string read_account_role(const BackendObject& obj);
 
 //! The app-side user object of a REST user (defaults for anything that is not an object); the
 //! token key is written only when a token is given.
-BackendValue read_rest_user(const FileUrl& file_url, const RestValue& user, std::optional<std::string> token);
+BackendValue read_rest_user(std::string_view base_url, const RestValue& user, std::optional<std::string> token);
 //! The app-side row of one user of a user search.
-BackendValue reshape_profile(const FileUrl& file_url, const RestValue& user);
+BackendValue reshape_profile(std::string_view base_url, const RestValue& user);
 
 }  // namespace quorvane::api

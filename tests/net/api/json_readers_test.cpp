@@ -138,7 +138,7 @@ TEST(JsonReaders, TimestampFromTimeFieldsOrUlid) {
 }
 
 TEST(JsonReaders, FileUrlPrefersUrlKeys) {
-    FileUrl file_url = [](std::string_view key) { return "https://b/files/" + std::string(key); };
+    constexpr std::string_view file_url = "https://b";
     auto url = [&](const char* body) {
         return rest_file_url(file_url, j(body), {"u1", "u2"}, {"k1", "o.k"});
     };

@@ -8,7 +8,7 @@ using namespace quorvane::api;
 using nlohmann::json;
 
 namespace {
-const FileUrl file_url = [](std::string_view key) { return "https://b.test/files/" + std::string(key); };
+constexpr std::string_view file_url = "https://b.test";
 
 BackendObject reshape(const char* body) { return *reshape_message(file_url, json::parse(body)).as_object(); }
 

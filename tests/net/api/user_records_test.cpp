@@ -6,7 +6,7 @@ using namespace quorvane::api;
 using nlohmann::json;
 
 namespace {
-const FileUrl file_url = [](std::string_view key) { return "https://b.test/files/" + std::string(key); };
+constexpr std::string_view file_url = "https://b.test";
 
 std::string text_of(const BackendValue& obj, std::string_view key) {
     const auto* v = obj.find(key);
