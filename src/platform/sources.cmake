@@ -1,1 +1,3 @@
-list(APPEND QUORVANE_CORE_SOURCES)
+list(APPEND QUORVANE_CORE_SOURCES
+  src/platform/open_url.cpp
+)

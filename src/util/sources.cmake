@@ -1,3 +1,5 @@
 list(APPEND QUORVANE_CORE_SOURCES
   src/util/text.cpp
+  src/util/shell_text.cpp
+  src/util/time_text.cpp
 )
