@@ -43,12 +43,16 @@ constexpr std::array<ModuleRoute, 19> module_table{{
     {"roles", &dispatch_servers::dispatch},
 }};
 
-Dispatcher find_dispatcher(std::string_view module) {
+}  // namespace
+
+Dispatcher dispatcher_for(std::string_view module) {
     if (module.size() < 4 || module.size() > 13) return nullptr;
     for (const auto& route : module_table)
         if (route.module == module) return route.dispatcher;
     return nullptr;
 }
+
+namespace {
 
 http::verb verb_of(Method m) {
     switch (m) {
@@ -86,7 +90,7 @@ Task<Outcome> call_backend(BackendCall call) {
     if (colon == std::string::npos) co_return std::unexpected("unmapped path " + call.name);
     std::string module = call.name.substr(0, colon);
     std::string function = call.name.substr(colon + 1);
-    const Dispatcher dispatcher = find_dispatcher(module);
+    const Dispatcher dispatcher = dispatcher_for(module);
     if (!dispatcher) co_return std::unexpected("unmapped path " + call.name);
     co_return co_await dispatcher(std::move(call.client), std::move(module), std::move(function), std::move(call.args));
 }

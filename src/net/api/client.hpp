@@ -51,6 +51,11 @@ struct BackendCall {
 //! A name without a colon or with an unknown module gives "unmapped path <name>".
 runtime::Task<Outcome> call_backend(BackendCall call);
 
+//! The dispatcher that serves `module`, or none for a module no dispatcher serves.
+using Dispatcher = runtime::Task<Outcome> (*)(ApiHandle client, std::string module, std::string function,
+                                              api::BackendObject args);
+Dispatcher dispatcher_for(std::string_view module);
+
 enum class Method { Get, Post, Put, Patch, Delete };
 
 //! One REST request: base URL + `path`, the bearer token when signed in, `body` as JSON.

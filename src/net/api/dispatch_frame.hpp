@@ -8,9 +8,8 @@
 
 namespace quorvane::client {
 
-//! A dispatcher: the call's client, the two halves of its name and its arguments (moved in).
-using Dispatcher = runtime::Task<Outcome> (*)(ApiHandle client, std::string module, std::string function,
-                                              api::BackendObject args);
+// A dispatcher (client::Dispatcher) receives the call's client, the two halves of its name and
+// its arguments (moved in), and answers an Outcome.
 
 //! The outcome for a function its module's dispatcher does not serve: "unmapped path module:function".
 Outcome unknown_function(std::string_view module, std::string_view function);
