@@ -15,7 +15,12 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/net/api/reply_text.cpp
   src/net/api/upload.cpp
   src/net/api/ws.cpp
+  src/net/api/call_records.cpp
+  src/net/api/conversation_records.cpp
   src/net/api/json_readers.cpp
+  src/net/api/message_records.cpp
+  src/net/api/presence.cpp
+  src/net/api/user_records.cpp
   src/net/api/value_readers.cpp
   src/net/convex_parse.cpp
 )

@@ -20,12 +20,12 @@ Int clamp_to(double d, double lo_bound, double hi_bound_exclusive) {
     return static_cast<Int>(d);
 }
 
-const BackendValue* field(const BackendObject& obj, std::string_view key) {
+}  // namespace
+
+const BackendValue* value_field(const BackendObject& obj, std::string_view key) {
     auto it = obj.find(key);
     return it == obj.end() ? nullptr : &it->second;
 }
-
-}  // namespace
 
 std::int64_t saturating_i64(double d) { return clamp_to<std::int64_t>(d, -0x1p63, 0x1p63); }
 
@@ -48,27 +48,27 @@ std::optional<double> parse_float(std::string_view s) {
 }
 
 std::string value_text(const BackendObject& obj, std::string_view key, std::string_view fallback) {
-    const auto* v = field(obj, key);
+    const auto* v = value_field(obj, key);
     const auto* s = v ? v->as_string() : nullptr;
     if (s && !s->empty()) return *s;
     return std::string(fallback);
 }
 
 bool value_flag_strict(const BackendObject& obj, std::string_view key, bool fallback) {
-    const auto* v = field(obj, key);
+    const auto* v = value_field(obj, key);
     const auto* b = v ? v->as_bool() : nullptr;
     return b ? *b : fallback;
 }
 
 bool value_flag_lenient(const BackendObject& obj, std::string_view key, bool fallback) {
-    const auto* v = field(obj, key);
+    const auto* v = value_field(obj, key);
     if (!v) return fallback;
     const auto* b = v->as_bool();
     return b ? *b : true;
 }
 
 std::int64_t value_i64(const BackendObject& obj, std::string_view key) {
-    const auto* v = field(obj, key);
+    const auto* v = value_field(obj, key);
     if (!v) return 0;
     if (const auto* i = v->as_int64()) return *i;
     if (const auto* f = v->as_float64()) return saturating_i64(*f);
@@ -76,20 +76,15 @@ std::int64_t value_i64(const BackendObject& obj, std::string_view key) {
 }
 
 std::uint32_t value_count(const BackendObject& obj, std::string_view key) {
-    const auto* v = field(obj, key);
+    const auto* v = value_field(obj, key);
     if (!v) return 0;
-    if (const auto* i = v->as_int64()) {
-        if (*i < 0) return 0;
-        return *i > std::int64_t{std::numeric_limits<std::uint32_t>::max()}
-                   ? std::numeric_limits<std::uint32_t>::max()
-                   : static_cast<std::uint32_t>(*i);
-    }
+    if (const auto* i = v->as_int64()) return clamp_u32(static_cast<double>(*i));
     if (const auto* f = v->as_float64()) return clamp_u32(*f);
     return 0;
 }
 
 std::vector<std::string> value_text_list(const BackendObject& obj, std::string_view key) {
-    const auto* v = field(obj, key);
+    const auto* v = value_field(obj, key);
     const auto* a = v ? v->as_array() : nullptr;
     return a ? value_string_items(*a) : std::vector<std::string>{};
 }
@@ -102,7 +97,7 @@ std::vector<std::string> value_string_items(const BackendArray& items) {
 }
 
 std::optional<double> value_get_number(const BackendObject& obj, std::string_view key) {
-    const auto* v = field(obj, key);
+    const auto* v = value_field(obj, key);
     if (!v) return std::nullopt;
     if (const auto* i = v->as_int64()) return static_cast<double>(*i);
     if (const auto* f = v->as_float64()) return *f;

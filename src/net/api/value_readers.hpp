@@ -30,6 +30,9 @@ std::optional<double> parse_float(std::string_view s);
 
 // --- Field rules.
 
+//! The value under `key`, or nothing.
+const BackendValue* value_field(const BackendObject& obj, std::string_view key);
+
 //! The text under `key` when it is a String; otherwise, and also when the text is empty, `fallback`.
 std::string value_text(const BackendObject& obj, std::string_view key, std::string_view fallback = {});
 //! Strict flag: a Boolean gives its value, anything else (or nothing) the default.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "net/api/message_records.hpp"
 #include "net/api/reducer_predicates.hpp"
 
 namespace quorvane::api {
@@ -59,6 +60,18 @@ TEST(ReducerPredicates, RecentTwinMessage) {
     const std::int64_t min = std::numeric_limits<std::int64_t>::min();
     EXPECT_FALSE(has_recent_twin_message(Msg{"u1", "hi", max}, std::vector<Msg>{{"u1", "hi", min}}));
     EXPECT_TRUE(has_recent_twin_message(Msg{"u1", "hi", max}, std::vector<Msg>{{"u1", "hi", max - 5}}));
+}
+
+TEST(ReducerPredicates, WorksOnTheMessageRecord) {
+    static_assert(MessageLike<Message>);
+    Message a;
+    a.author_id = "u1";
+    a.body = "hi";
+    a.sent_at = 10;
+    Message b = a;
+    b.id = "other";
+    b.sent_at = 119'999 + 10;
+    EXPECT_TRUE(has_recent_twin_message(a, std::vector<Message>{b}));
 }
 
 TEST(ReducerPredicates, FixedTexts) {

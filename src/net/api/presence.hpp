@@ -1,0 +1,27 @@
+#pragma once
+// Whether a friend counts as online: the presence the backend reports, or a recent last-seen time.
+#include <cstdint>
+#include <string_view>
+
+namespace quorvane::api {
+
+//! How long after the last sign of life a user still counts as online.
+inline constexpr std::int64_t recent_activity_ms = 90'000;
+
+//! "online", "idle" and "dnd" are online; otherwise a last-seen time less than 90 s before
+//! `now_ms` (or in the future) is.
+bool is_online(std::string_view presence, std::int64_t last_seen_at, std::int64_t now_ms);
+//! As above against the current UTC time.
+bool is_online(std::string_view presence, std::int64_t last_seen_at);
+
+//! Any record with `presence` and `last_seen_at` fields (the friend record).
+template <class Record>
+    requires requires(const Record& r) {
+        std::string_view{r.presence};
+        std::int64_t{r.last_seen_at};
+    }
+bool is_online(const Record& r) {
+    return is_online(r.presence, r.last_seen_at);
+}
+
+}  // namespace quorvane::api
