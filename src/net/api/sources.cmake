@@ -1,5 +1,20 @@
 list(APPEND QUORVANE_CORE_SOURCES
   src/net/api/backend_value.cpp
+  src/net/api/client.cpp
+  src/net/api/dispatch_frame.cpp
+  src/net/api/dispatch_auth.cpp
+  src/net/api/dispatch_conv.cpp
+  src/net/api/dispatch_misc.cpp
+  src/net/api/dispatch_media.cpp
+  src/net/api/dispatch_friends.cpp
+  src/net/api/dispatch_profile.cpp
+  src/net/api/dispatch_servers.cpp
+  src/net/api/http_client.cpp
+  src/net/api/presence_lookup.cpp
+  src/net/api/reducer_predicates.cpp
+  src/net/api/reply_text.cpp
+  src/net/api/upload.cpp
+  src/net/api/ws.cpp
   src/net/api/call_records.cpp
   src/net/api/conversation_records.cpp
   src/net/api/json_readers.cpp

@@ -1,0 +1,79 @@
+#pragma once
+// The HTTP client under the backend client: Beast over asio::ssl. Certificates are always
+// verified (system store, SNI, host name); redirects are never followed; idle connections are
+// kept per host and reused; every request runs under a connect limit and a whole-request limit,
+// so a dead server ends a request with a failure instead of hanging the task that awaits it.
+#include <chrono>
+#include <cstddef>
+#include <expected>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <boost/asio/buffer.hpp>
+#include <boost/beast/http/verb.hpp>
+
+#include "runtime/asio.hpp"
+
+namespace quorvane::client {
+
+struct HttpSettings {
+    //! Name resolution, TCP connect and TLS handshake of a new connection.
+    std::chrono::steady_clock::duration connect_timeout = std::chrono::seconds(10);
+    //! From the first byte sent to the last byte of the reply read.
+    std::chrono::steady_clock::duration request_timeout = std::chrono::seconds(30);
+    //! Largest reply body accepted.
+    std::size_t body_limit = std::size_t{64} * 1024 * 1024;
+    //! Idle connections kept per host.
+    std::size_t max_idle_per_host = 8;
+    //! Further trusted CA certificates (PEM) beside the system store; empty in production.
+    std::string extra_ca_pem;
+};
+
+struct HttpRequest {
+    boost::beast::http::verb method = boost::beast::http::verb::get;
+    //! Absolute http:// or https:// URL; anything else fails the request.
+    std::string url;
+    //! Header names and values, sent as given after Host (and Content-Length when there is a body).
+    std::vector<std::pair<std::string, std::string>> headers;
+    //! The body as buffers the caller keeps alive until the request ends (sent without copying).
+    std::vector<boost::asio::const_buffer> body;
+};
+
+struct HttpResponse {
+    unsigned status = 0;
+    std::string body;
+};
+
+struct HttpFailure {
+    //! Send: no response head arrived. Read: the head arrived, the body could not be read.
+    enum class Stage { Send, Read };
+    Stage stage = Stage::Send;
+    std::string description;
+};
+
+using HttpResult = std::expected<HttpResponse, HttpFailure>;
+
+class HttpClient {
+public:
+    explicit HttpClient(HttpSettings settings = {});
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    //! One request and its whole reply. A reused connection that the server had already closed
+    //! (it fails before any reply byte) is retried once on a new connection.
+    runtime::Task<HttpResult> send(HttpRequest request);
+
+    const HttpSettings& settings() const;
+    //! Idle connections kept for later requests.
+    std::size_t idle_connections() const;
+
+    struct Shared;
+
+private:
+    std::shared_ptr<Shared> shared_;
+};
+
+}  // namespace quorvane::client
