@@ -1,3 +1,4 @@
 list(APPEND QUORVANE_CORE_SOURCES
   src/net/api/backend_value.cpp
+  src/net/api/ws_frame.cpp
 )
