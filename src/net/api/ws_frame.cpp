@@ -38,8 +38,9 @@ void parse_frame(const runtime::Broadcast<RealtimeFrame>& events, std::string_vi
     if (auto frame = read_frame(text)) events.send(std::move(*frame));
 }
 
-std::chrono::seconds next_reconnect_delay(std::chrono::seconds current) {
-    return std::min(current * 2, max_reconnect_delay);
+std::chrono::milliseconds next_reconnect_delay(std::chrono::milliseconds current,
+                                               std::chrono::milliseconds max) {
+    return std::min(current * 2, max);
 }
 
 }  // namespace quorvane::ws

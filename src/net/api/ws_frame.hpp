@@ -26,8 +26,8 @@ inline constexpr std::size_t realtime_capacity = 256;
 inline constexpr std::string_view ping_text = R"({"type":"ping"})";
 inline constexpr std::chrono::seconds ping_period{25};
 
-inline constexpr std::chrono::seconds first_reconnect_delay{1};
-inline constexpr std::chrono::seconds max_reconnect_delay{30};
+inline constexpr std::chrono::milliseconds first_reconnect_delay{1000};
+inline constexpr std::chrono::milliseconds max_reconnect_delay{30000};
 
 //! "wss://host/ws?token=..." from the REST base URL (trailing "/" removed, token encoded).
 std::string socket_url(std::string_view base_url, std::string_view token);
@@ -38,7 +38,8 @@ std::optional<RealtimeFrame> read_frame(std::string_view text);
 //! Reads one text message and publishes its frame, if any, to the receivers of `events`.
 void parse_frame(const runtime::Broadcast<RealtimeFrame>& events, std::string_view text);
 
-//! The wait after the next failed attempt: doubled, at most 30 s.
-std::chrono::seconds next_reconnect_delay(std::chrono::seconds current);
+//! The wait after the next failed attempt: doubled, at most `max` (30 s in use).
+std::chrono::milliseconds next_reconnect_delay(std::chrono::milliseconds current,
+                                               std::chrono::milliseconds max = max_reconnect_delay);
 
 }  // namespace quorvane::ws

@@ -61,8 +61,8 @@ TEST(ParseFrame, PublishesToCurrentReceiversOnly) {
 }
 
 TEST(Reconnect, DelaysDoubleUpToThirtySeconds) {
-    std::vector<std::chrono::seconds> waits{ws::first_reconnect_delay};
+    std::vector<std::chrono::milliseconds> waits{ws::first_reconnect_delay};
     while (waits.size() < 8) waits.push_back(ws::next_reconnect_delay(waits.back()));
-    EXPECT_EQ(waits, (std::vector<std::chrono::seconds>{1s, 2s, 4s, 8s, 16s, 30s, 30s, 30s}));
+    EXPECT_EQ(waits, (std::vector<std::chrono::milliseconds>{1s, 2s, 4s, 8s, 16s, 30s, 30s, 30s}));
     EXPECT_EQ(ws::ping_text.size(), 15u);
 }
