@@ -544,6 +544,11 @@ TEST_F(MiscDispatch, BanReachesTheBackendState) {
         EXPECT_EQ(s.users["u1"]["ban_expires_at"], kNow + 3'600'000);
     });
     EXPECT_EQ(call("admin", "setMuted", {{"userId", "ghost"}}), message("User not found"));
+    // A malformed body is refused by the backend, which keeps serving.
+    const auto refused = request(client::Method::Post, "/admin/users/u1/ban", Json{{"expires_at", "soon"}});
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().starts_with("400: ")) << refused.error();
+    EXPECT_EQ(call("admin", "setBanned", {{"userId", "u1"}, {"banned", false}}), value(nullptr));
 }
 
 TEST(MiscClock, SystemClockIsMillisecondsSinceTheEpoch) {
