@@ -5,6 +5,7 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/net/api/dispatch_auth.cpp
   src/net/api/dispatch_conv.cpp
   src/net/api/dispatch_misc.cpp
+  src/net/api/dispatch_misc_admin.cpp
   src/net/api/dispatch_media.cpp
   src/net/api/dispatch_friends.cpp
   src/net/api/dispatch_profile.cpp
