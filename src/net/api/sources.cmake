@@ -9,6 +9,9 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/net/api/dispatch_media.cpp
   src/net/api/dispatch_friends.cpp
   src/net/api/dispatch_profile.cpp
+  src/net/api/dispatch_profile_compose.cpp
+  src/net/api/dispatch_profile_group_keys.cpp
+  src/net/api/failure_mapping.cpp
   src/net/api/dispatch_servers.cpp
   src/net/api/http_client.cpp
   src/net/api/presence_lookup.cpp

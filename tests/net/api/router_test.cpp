@@ -49,8 +49,12 @@ TEST_F(RouterCalls, DispatcherGetsTheRestOfTheNameAsFunction) {
     EXPECT_EQ(call("messages:send:x"), std::unexpected(std::string("unmapped path messages:send:x")));
     EXPECT_EQ(call("conversations:listMyConversations"),
               std::unexpected(std::string("unmapped path conversations:listMyConversations")));
-    EXPECT_EQ(call("groupKeys:myPackage", {{"sessionToken", "t"}}), call("groupKeys:myPackage"));
     EXPECT_TRUE(backend.requests().empty());
+    // A served function: the argument `sessionToken` changes nothing.
+    EXPECT_EQ(call("groupKeys:myPackage", {{"sessionToken", "t"}}), call("groupKeys:myPackage"));
+    const auto sent = backend.requests();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].target, sent[1].target);
 }
 
 TEST(DispatchFrame, JsonGetStrReadsStringsOnly) {
