@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "net/api/dispatch_call.hpp"
 #include "net/api/dispatchers.hpp"
 #include "net/api/json_readers.hpp"
 #include "net/api/user_records.hpp"
@@ -45,33 +46,8 @@ std::optional<bool> flag_arg(const BackendObject& args, std::string_view key) {
     return *it->second.as_bool();
 }
 
-//! A JSON object from key, value, key, value... (no braced lists: g++ 12 miscompiles them in
-//! coroutines).
-inline void add_members(RestValue&) {}
-template <class V, class... Rest>
-void add_members(RestValue& body, const char* key, V&& value, Rest&&... rest) {
-    body[key] = std::forward<V>(value);
-    add_members(body, std::forward<Rest>(rest)...);
-}
-template <class... Members>
-RestValue json_body(Members&&... members) {
-    auto body = RestValue::object();
-    add_members(body, std::forward<Members>(members)...);
-    return body;
-}
-
-//! One call as its function sees it: the client, the arguments and the row's failure mapping.
-struct Call {
-    client::ApiHandle client;
-    const BackendObject& args;
-    FailureMapping mapping;
-
-    Task<std::expected<RestValue, std::string>> send(Method method, std::string path,
-                                                     std::optional<RestValue> body = {}) const {
-        return client::send_request(client, method, std::move(path), std::move(body));
-    }
-    Outcome failed(std::string error) const { return client::map_failure(mapping, std::move(error)); }
-};
+using Call = client::FunctionCall;
+using client::json_body;
 
 Outcome null_reply() { return BackendReply::ok(nullptr); }
 
@@ -307,8 +283,8 @@ const Row* find_row(std::string_view module, std::string_view function) {
 
 }  // namespace
 
-std::vector<FunctionFailure> failure_table() {
-    std::vector<FunctionFailure> out;
+std::vector<client::FunctionFailure> failure_table() {
+    std::vector<client::FunctionFailure> out;
     for (const auto& row : table) out.push_back({row.module, row.function, row.mapping});
     return out;
 }

@@ -1,4 +1,4 @@
-#include "net/api/failure_mapping.hpp"
+#include "net/api/dispatch_call.hpp"
 
 #include "net/api/json_readers.hpp"
 
