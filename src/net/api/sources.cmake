@@ -2,8 +2,11 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/net/api/backend_value.cpp
   src/net/api/client.cpp
   src/net/api/dispatch_frame.cpp
+  src/net/api/dispatch_call.cpp
   src/net/api/dispatch_auth.cpp
   src/net/api/dispatch_conv.cpp
+  src/net/api/dispatch_conv_conversations.cpp
+  src/net/api/dispatch_conv_messages.cpp
   src/net/api/dispatch_misc.cpp
   src/net/api/dispatch_misc_admin.cpp
   src/net/api/dispatch_media.cpp

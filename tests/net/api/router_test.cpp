@@ -47,8 +47,8 @@ TEST_F(RouterCalls, DispatcherGetsTheRestOfTheNameAsFunction) {
     // the module and the function the router handed over.
     EXPECT_EQ(call("auth:"), std::unexpected(std::string("unmapped path auth:")));
     EXPECT_EQ(call("messages:send:x"), std::unexpected(std::string("unmapped path messages:send:x")));
-    EXPECT_EQ(call("conversations:listMyConversations"),
-              std::unexpected(std::string("unmapped path conversations:listMyConversations")));
+    EXPECT_EQ(call("conversations:frobnicate"),
+              std::unexpected(std::string("unmapped path conversations:frobnicate")));
     EXPECT_TRUE(backend.requests().empty());
     // A served function: the argument `sessionToken` changes nothing.
     EXPECT_EQ(call("groupKeys:myPackage", {{"sessionToken", "t"}}), call("groupKeys:myPackage"));
