@@ -247,9 +247,9 @@ struct Row {
     Handler handler;
 };
 
-constexpr auto C = FailureMapping::Clean;
-constexpr auto P = FailureMapping::PassOn;
-constexpr auto L = FailureMapping::Local;
+constexpr auto C = FailureMapping::Cleaned;
+constexpr auto P = FailureMapping::Passed;
+constexpr auto L = FailureMapping::NoRequest;
 
 constexpr std::array<Row, 20> table{{
     {"auth", "signIn", C, &sign_in},

@@ -8,20 +8,9 @@
 #include <utility>
 
 #include "net/api/client.hpp"
+#include "net/api/failure_mapping.hpp"
 
 namespace quorvane::client {
-
-enum class FailureMapping {
-    Clean,     // a 4xx refusal becomes an ErrorMessage with the server's words; others stay errors
-    PassOn,    // the failure text is the call's error, unchanged
-    Absorbed,  // the call answers Null whatever happened
-    Local,     // answered without any request: nothing can fail
-};
-
-//! The outcome of a call whose request failed with `error`.
-Outcome map_failure(FailureMapping mapping, std::string error);
-
-std::string_view to_string(FailureMapping mapping);
 
 //! One row of a dispatcher's function table as callers and tests see it.
 struct FunctionFailure {

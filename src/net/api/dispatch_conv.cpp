@@ -19,10 +19,10 @@ struct Row {
     Fn* handler;
 };
 
-constexpr auto C = FailureMapping::Clean;
-constexpr auto P = FailureMapping::PassOn;
-constexpr auto A = FailureMapping::Absorbed;
-constexpr auto L = FailureMapping::Local;
+constexpr auto C = FailureMapping::Cleaned;
+constexpr auto P = FailureMapping::Passed;
+constexpr auto A = FailureMapping::AnswerNull;
+constexpr auto L = FailureMapping::NoRequest;
 
 // Every function served, and how a failed request ends it.
 constexpr std::array<Row, 20> table{{

@@ -19,11 +19,18 @@ std::optional<Outcome> settle_failure(FailureMapping mapping, std::string failur
             return std::unexpected(std::move(failure));
         case FailureMapping::Absorbed:
             return std::nullopt;
+        case FailureMapping::AnswerNull:
+            return api::BackendReply::ok(nullptr);
         case FailureMapping::ConflictGoesOn:
             if (api::error_has_status(failure, 409)) return std::nullopt;
             return api::rest_error_outcome(std::move(failure));
     }
     return std::unexpected(std::move(failure));
+}
+
+Outcome map_failure(FailureMapping mapping, std::string failure) {
+    auto settled = settle_failure(mapping, failure);
+    return settled ? std::move(*settled) : Outcome(std::unexpected(std::move(failure)));
 }
 
 std::string_view failure_mapping_name(FailureMapping mapping) {
@@ -34,6 +41,7 @@ std::string_view failure_mapping_name(FailureMapping mapping) {
         case FailureMapping::NotFoundNull: return "NotFoundNull";
         case FailureMapping::NotFoundNullPassed: return "NotFoundNullPassed";
         case FailureMapping::Absorbed: return "Absorbed";
+        case FailureMapping::AnswerNull: return "AnswerNull";
         case FailureMapping::ConflictGoesOn: return "ConflictGoesOn";
     }
     return "?";

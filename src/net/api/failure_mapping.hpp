@@ -17,12 +17,17 @@ enum class FailureMapping {
     NotFoundNull,        // a 404 refusal answers Null; anything else as Cleaned
     NotFoundNullPassed,  // a 404 refusal answers Null; anything else as Passed
     Absorbed,            // the failure is dropped and the function goes on
+    AnswerNull,          // the call answers Null whatever happened
     ConflictGoesOn,      // a 409 refusal is left to the function; anything else as Cleaned
 };
 
 //! The outcome a failed request ends the call with, or none when the function goes on
 //! (Absorbed always, ConflictGoesOn on a 409 refusal).
 std::optional<Outcome> settle_failure(FailureMapping mapping, std::string failure);
+
+//! The outcome of a call whose only request failed, for the mappings that end the call
+//! (Absorbed and a 409 under ConflictGoesOn end it with the error text unchanged).
+Outcome map_failure(FailureMapping mapping, std::string failure);
 
 //! The mapping's short name, for test output.
 std::string_view failure_mapping_name(FailureMapping mapping);

@@ -2,7 +2,6 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/net/api/backend_value.cpp
   src/net/api/client.cpp
   src/net/api/dispatch_frame.cpp
-  src/net/api/dispatch_call.cpp
   src/net/api/dispatch_auth.cpp
   src/net/api/dispatch_conv.cpp
   src/net/api/dispatch_conv_conversations.cpp

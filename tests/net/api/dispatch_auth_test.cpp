@@ -19,9 +19,9 @@ using client::FailureMapping;
 class AuthDispatch : public DispatchHarness {};
 
 TEST(AuthFunctionTable, EachFunctionHasItsFailureMapping) {
-    constexpr auto C = FailureMapping::Clean;
-    constexpr auto P = FailureMapping::PassOn;
-    constexpr auto L = FailureMapping::Local;
+    constexpr auto C = FailureMapping::Cleaned;
+    constexpr auto P = FailureMapping::Passed;
+    constexpr auto L = FailureMapping::NoRequest;
     const std::vector<std::tuple<std::string, std::string, FailureMapping>> expected = {
         {"auth", "signIn", C},
         {"auth", "signUp", C},

@@ -31,10 +31,10 @@ protected:
 };
 
 TEST(ConvFunctionTable, EachFunctionHasItsFailureMapping) {
-    constexpr auto C = FailureMapping::Clean;
-    constexpr auto P = FailureMapping::PassOn;
-    constexpr auto A = FailureMapping::Absorbed;
-    constexpr auto L = FailureMapping::Local;
+    constexpr auto C = FailureMapping::Cleaned;
+    constexpr auto P = FailureMapping::Passed;
+    constexpr auto A = FailureMapping::AnswerNull;
+    constexpr auto L = FailureMapping::NoRequest;
     const std::vector<std::tuple<std::string, std::string, FailureMapping>> expected = {
         {"messages", "list", P},
         {"messages", "send", C},

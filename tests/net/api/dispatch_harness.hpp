@@ -47,13 +47,13 @@ protected:
     };
 
     //! Each row of the table: forced refusals (403) and server errors (500) of its request end the
-    //! call as its mapping says; a Local row sends nothing. Every row needs a case.
+    //! call as its mapping says; a NoRequest row sends nothing. Every row needs a case.
     void check_failure_table(const std::vector<client::FunctionFailure>& table, const std::vector<FailingCase>& cases) {
         using Kind = api::BackendReply::Kind;
         for (const auto& row : table) {
             const std::string name = std::string(row.module) + ":" + std::string(row.function);
-            SCOPED_TRACE(name + " " + std::string(client::to_string(row.mapping)));
-            if (row.mapping == client::FailureMapping::Local) {
+            SCOPED_TRACE(name + " " + std::string(client::failure_mapping_name(row.mapping)));
+            if (row.mapping == client::FailureMapping::NoRequest) {
                 backend.clear_requests();
                 (void)call(name);
                 EXPECT_TRUE(backend.requests().empty());
@@ -70,17 +70,17 @@ protected:
                 const auto outcome = call(name, c->args);
                 const std::string text = std::to_string(status) + ":  Nope ";
                 switch (row.mapping) {
-                    case client::FailureMapping::Clean:
+                    case client::FailureMapping::Cleaned:
                         if (status == 403)
                             EXPECT_EQ(outcome, api::BackendReply::error_message("Nope"));
                         else
                             EXPECT_EQ(outcome, std::unexpected(text));
                         break;
-                    case client::FailureMapping::PassOn: EXPECT_EQ(outcome, std::unexpected(text)); break;
-                    case client::FailureMapping::Absorbed:
+                    case client::FailureMapping::Passed: EXPECT_EQ(outcome, std::unexpected(text)); break;
+                    case client::FailureMapping::AnswerNull:
                         EXPECT_TRUE(outcome && outcome->kind == Kind::Value && outcome->value.is_null());
                         break;
-                    case client::FailureMapping::Local: break;
+                    default: ADD_FAILURE() << "mapping not used by these dispatchers"; break;
                 }
             }
             backend.clear_answers();
