@@ -21,6 +21,7 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/net/api/reply_text.cpp
   src/net/api/upload.cpp
   src/net/api/ws.cpp
+  src/net/api/delivery.cpp
   src/net/api/call_records.cpp
   src/net/api/conversation_records.cpp
   src/net/api/json_readers.cpp
