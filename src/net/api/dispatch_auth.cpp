@@ -238,14 +238,7 @@ Task<Outcome> who_is_typing(const Call&) { co_return BackendReply::ok(BackendArr
 
 // --- the function table: every function served, and how a failed request ends it
 
-using Handler = Task<Outcome> (*)(const Call&);
-
-struct Row {
-    std::string_view module;
-    std::string_view function;
-    FailureMapping mapping;
-    Handler handler;
-};
+using Row = client::FunctionRow;
 
 constexpr auto C = FailureMapping::Cleaned;
 constexpr auto P = FailureMapping::Passed;
@@ -275,27 +268,14 @@ constexpr std::array<Row, 20> table{{
     {"typing", "whoIsTyping", L, &who_is_typing},
 }};
 
-const Row* find_row(std::string_view module, std::string_view function) {
-    for (const auto& row : table)
-        if (row.module == module && row.function == function) return &row;
-    return nullptr;
-}
-
 }  // namespace
 
-std::vector<client::FunctionFailure> failure_table() {
-    std::vector<client::FunctionFailure> out;
-    for (const auto& row : table) out.push_back({row.module, row.function, row.mapping});
-    return out;
-}
+std::vector<client::FunctionFailure> failure_table() { return client::failure_rows(table); }
 
 runtime::Task<client::Outcome> dispatch(client::ApiHandle client, std::string module, std::string function,
                                         api::BackendObject args) {
-    const Row* row = find_row(module, function);
-    if (!row) co_return client::unknown_function(module, function);
-    const Call call{std::move(client), args, row->mapping};
-    auto outcome = co_await row->handler(call);
-    co_return outcome;
+    return client::dispatch_by_table(table, std::move(client), std::move(module), std::move(function),
+                                     std::move(args));
 }
 
 }  // namespace quorvane::dispatch_auth

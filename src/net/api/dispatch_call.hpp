@@ -6,8 +6,10 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "net/api/client.hpp"
+#include "net/api/dispatch_frame.hpp"
 #include "net/api/failure_mapping.hpp"
 
 namespace quorvane::client {
@@ -32,6 +34,36 @@ struct FunctionCall {
     //! The call's outcome for a failed request, by the function's mapping.
     Outcome failed(std::string error) const { return map_failure(mapping, std::move(error)); }
 };
+
+//! One row of a dispatcher table of this shape: the function, its failure mapping, its handler.
+using FunctionHandler = runtime::Task<Outcome> (*)(const FunctionCall&);
+struct FunctionRow {
+    std::string_view module;
+    std::string_view function;
+    FailureMapping mapping;
+    FunctionHandler handler;
+};
+
+//! The table's rows as tests see them.
+template <class Table>
+std::vector<FunctionFailure> failure_rows(const Table& table) {
+    std::vector<FunctionFailure> out;
+    for (const auto& row : table) out.push_back({row.module, row.function, row.mapping});
+    return out;
+}
+
+//! Runs the row of `module:function`, or answers unknown_function when the table has none.
+template <class Table>
+runtime::Task<Outcome> dispatch_by_table(const Table& table, ApiHandle client, std::string module,
+                                         std::string function, api::BackendObject args) {
+    const FunctionRow* row = nullptr;
+    for (const auto& r : table)
+        if (r.module == module && r.function == function) row = &r;
+    if (!row) co_return unknown_function(module, function);
+    const FunctionCall call{std::move(client), args, row->mapping};
+    auto outcome = co_await row->handler(call);
+    co_return outcome;
+}
 
 namespace detail {
 inline void add_members(api::RestValue&) {}

@@ -12,12 +12,7 @@ namespace {
 
 using client::FailureMapping;
 
-struct Row {
-    std::string_view module;
-    std::string_view function;
-    FailureMapping mapping;
-    Fn* handler;
-};
+using Row = client::FunctionRow;
 
 constexpr auto C = FailureMapping::Cleaned;
 constexpr auto P = FailureMapping::Passed;
@@ -48,27 +43,14 @@ constexpr std::array<Row, 20> table{{
     {"conversations", "readStates", P, &read_states},
 }};
 
-const Row* find_row(std::string_view module, std::string_view function) {
-    for (const auto& row : table)
-        if (row.module == module && row.function == function) return &row;
-    return nullptr;
-}
-
 }  // namespace
 
-std::vector<client::FunctionFailure> failure_table() {
-    std::vector<client::FunctionFailure> out;
-    for (const auto& row : table) out.push_back({row.module, row.function, row.mapping});
-    return out;
-}
+std::vector<client::FunctionFailure> failure_table() { return client::failure_rows(table); }
 
 runtime::Task<client::Outcome> dispatch(client::ApiHandle client, std::string module, std::string function,
                                         api::BackendObject args) {
-    const Row* row = find_row(module, function);
-    if (!row) co_return client::unknown_function(module, function);
-    const Call call{std::move(client), args, row->mapping};
-    auto outcome = co_await row->handler(call);
-    co_return outcome;
+    return client::dispatch_by_table(table, std::move(client), std::move(module), std::move(function),
+                                     std::move(args));
 }
 
 }  // namespace quorvane::dispatch_conv
