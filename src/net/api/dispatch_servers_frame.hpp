@@ -47,7 +47,7 @@ Outcome failed(Failure failure, std::string text);
 inline Outcome main_failed(const Call& c, std::string text) { return failed(c.row.main, std::move(text)); }
 inline Outcome lookup_failed(const Call& c, std::string text) { return failed(c.row.lookup, std::move(text)); }
 
-// --- Shared pieces.
+// --- Shared helpers.
 
 //! `base` + the id as one percent-encoded path segment.
 std::string path(std::string_view base, std::string_view id);
