@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include <boost/asio/multiple_exceptions.hpp>
 #include <boost/system/system_error.hpp>
 
 namespace quorvane::runtime {
@@ -17,6 +18,9 @@ namespace detail {
 void report_task_failure(std::exception_ptr e) {
     try {
         std::rethrow_exception(e);
+    } catch (const asio::multiple_exceptions& err) {
+        // A select whose every branch was aborted: the first failure says why.
+        report_task_failure(err.first_exception());
     } catch (const boost::system::system_error& err) {
         // An aborted task ends with operation_aborted: that is the abort working, not a fault.
         if (err.code() == asio::error::operation_aborted) return;

@@ -31,13 +31,14 @@ public:
         co_await asio::async_initiate<decltype(use_awaitable), void(ErrorCode)>(
             [&](auto raw_handler) {
                 Executor ex = asio::get_associated_executor(raw_handler);
+                auto outer_slot = asio::get_associated_cancellation_slot(raw_handler);
                 // Wrap first: the wrapper takes over the handler's cancellation slot, so the
                 // cancel hook must go on the wrapper's slot.
                 Handler handler(std::move(raw_handler));
                 std::unique_lock lock(m);
                 if (ready()) {
                     lock.unlock();
-                    complete({0, std::move(ex), std::move(handler)}, {});
+                    complete({0, std::move(ex), outer_slot, std::move(handler)}, {});
                     return;
                 }
                 const std::uint64_t id = list.next_id_++;
@@ -48,7 +49,7 @@ public:
                         if (auto e = list.take(id)) complete(std::move(*e), asio::error::operation_aborted);
                     });
                 }
-                list.entries_.push_back({id, std::move(ex), std::move(handler)});
+                list.entries_.push_back({id, std::move(ex), outer_slot, std::move(handler)});
             },
             use_awaitable);
     }
@@ -56,13 +57,20 @@ public:
 private:
     struct Entry {
         std::uint64_t id;
-        Executor executor;  // where the parked coroutine resumes
+        Executor executor;                 // where the parked coroutine resumes
+        asio::cancellation_slot outer;     // the awaiting operation's slot
         Handler handler;
     };
 
-    // Never resumes inline: the caller may hold the owner's mutex.
+    // Never resumes inline: the caller may hold the owner's mutex. The awaiting operation's slot
+    // is cleared first, in the waiter's own context, as every completing operation must: it
+    // still points into the wrapper, which is gone once the handler has run, and a later
+    // cancellation through it (a select that cancels its losers) would reach freed memory.
     static void complete(Entry e, ErrorCode ec) {
-        asio::post(e.executor, [h = std::move(e.handler), ec]() mutable { std::move(h)(ec); });
+        asio::post(e.executor, [slot = e.outer, h = std::move(e.handler), ec]() mutable {
+            if (slot.is_connected()) slot.clear();
+            std::move(h)(ec);
+        });
     }
 
     std::optional<Entry> take(std::uint64_t id) {

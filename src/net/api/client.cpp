@@ -4,6 +4,7 @@
 
 #include "net/api/dispatchers.hpp"
 #include "net/api/file_url.hpp"
+#include "net/api/ws.hpp"
 #include "net/api/json_readers.hpp"
 #include "runtime/task.hpp"
 #include "util/shell_text.hpp"

@@ -11,7 +11,7 @@
 
 #include "net/api/backend_value.hpp"
 #include "net/api/http_client.hpp"
-#include "net/api/ws.hpp"
+#include "net/api/ws_frame.hpp"
 #include "runtime/asio.hpp"
 #include "runtime/broadcast.hpp"
 #include "runtime/watch.hpp"
@@ -31,7 +31,7 @@ struct ApiClient {
     HttpClient http;
     //! The session token, or none when signed out; watched by the realtime socket task.
     TokenCell token_cell;
-    runtime::Broadcast<ws::RealtimeFrame> realtime_events{256};
+    runtime::Broadcast<ws::RealtimeFrame> realtime_events{ws::realtime_capacity};
     std::atomic<bool> socket_started{false};
 };
 

@@ -206,6 +206,10 @@ HttpClient::~HttpClient() = default;
 
 const HttpSettings& HttpClient::settings() const { return shared_->settings; }
 
+std::shared_ptr<ssl::context> HttpClient::tls_context() const {
+    return std::shared_ptr<ssl::context>(shared_, &shared_->tls);
+}
+
 std::size_t HttpClient::idle_connections() const {
     std::lock_guard lock(shared_->m);
     std::size_t n = 0;

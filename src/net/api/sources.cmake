@@ -41,4 +41,5 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/net/api/search_predicates.cpp
   src/net/api/server_records.cpp
   src/net/api/sort_orders.cpp
+  src/net/api/ws_frame.cpp
 )
