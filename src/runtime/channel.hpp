@@ -98,6 +98,14 @@ public:
         }
     }
 
+    //! Waits until a value is queued or every sender is gone, taking nothing. Safe to lose a
+    //! race in a select: unlike recv, an abandoned wait never swallows a value.
+    Task<void> wait_ready() {
+        auto s = s_;
+        co_await detail::WaitList::wait_until(s, s->m, s->waiters,
+                                              [&] { return !s->queue.empty() || s->senders == 0; });
+    }
+
     std::optional<T> try_recv() {
         std::lock_guard lock(s_->m);
         if (s_->queue.empty()) return std::nullopt;

@@ -83,6 +83,19 @@ public:
         return s_->version != seen_;
     }
 
+    bool is_closed() const {
+        std::shared_lock lock(s_->m);
+        return s_->closed;
+    }
+
+    //! Waits for a change not yet seen, or the close, marking nothing: a select may abandon it
+    //! without losing the change.
+    Task<void> wait_changed() {
+        auto s = s_;
+        co_await detail::WaitList::wait_until(s, s->m, s->waiters,
+                                              [&] { return s->version != seen_ || s->closed; });
+    }
+
     //! Waits for a change not yet seen and marks it seen: true. False when the value is closed.
     Task<bool> changed() {
         auto s = s_;

@@ -1,13 +1,74 @@
+// messages and conversations: the function table and the dispatcher.
+#include "net/api/dispatch_conv.hpp"
+
+#include <array>
+
+#include "net/api/dispatch_conv_functions.hpp"
 #include "net/api/dispatchers.hpp"
 
 namespace quorvane::dispatch_conv {
 
-// Serves messages, conversations. No function is served yet: every name is an unknown function.
+namespace {
+
+using client::FailureMapping;
+
+struct Row {
+    std::string_view module;
+    std::string_view function;
+    FailureMapping mapping;
+    Fn* handler;
+};
+
+constexpr auto C = FailureMapping::Cleaned;
+constexpr auto P = FailureMapping::Passed;
+constexpr auto A = FailureMapping::AnswerNull;
+constexpr auto L = FailureMapping::NoRequest;
+
+// Every function served, and how a failed request ends it.
+constexpr std::array<Row, 20> table{{
+    {"messages", "list", P, &list_messages},
+    {"messages", "send", C, &send_message},
+    {"messages", "edit", C, &edit_message},
+    {"messages", "remove", C, &remove_message},
+    {"messages", "purge", C, &purge_message},
+    {"messages", "search", L, &search_messages},
+    {"messages", "listPinned", P, &list_pinned},
+    {"messages", "pinMessage", C, &pin_message},
+    {"messages", "unpinMessage", C, &unpin_message},
+    {"messages", "toggleReaction", C, &toggle_reaction},
+    {"messages", "clearConversation", C, &clear_conversation},
+    {"messages", "purgeAllHistory", C, &clear_conversation},
+    {"messages", "listEditHistory", L, &list_edit_history},
+    {"messages", "generateAttachmentUploadUrl", L, &generate_attachment_upload_url},
+    {"conversations", "listMyConversations", P, &list_my_conversations},
+    {"conversations", "getOrCreateDirect", C, &get_or_create_direct},
+    {"conversations", "createGroup", C, &create_group},
+    {"conversations", "openSupportDm", C, &open_support_dm},
+    {"conversations", "markRead", A, &mark_read},
+    {"conversations", "readStates", P, &read_states},
+}};
+
+const Row* find_row(std::string_view module, std::string_view function) {
+    for (const auto& row : table)
+        if (row.module == module && row.function == function) return &row;
+    return nullptr;
+}
+
+}  // namespace
+
+std::vector<client::FunctionFailure> failure_table() {
+    std::vector<client::FunctionFailure> out;
+    for (const auto& row : table) out.push_back({row.module, row.function, row.mapping});
+    return out;
+}
+
 runtime::Task<client::Outcome> dispatch(client::ApiHandle client, std::string module, std::string function,
                                         api::BackendObject args) {
-    (void)client;
-    (void)args;
-    co_return client::unknown_function(module, function);
+    const Row* row = find_row(module, function);
+    if (!row) co_return client::unknown_function(module, function);
+    const Call call{std::move(client), args, row->mapping};
+    auto outcome = co_await row->handler(call);
+    co_return outcome;
 }
 
 }  // namespace quorvane::dispatch_conv

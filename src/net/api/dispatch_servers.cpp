@@ -12,57 +12,58 @@ namespace quorvane::dispatch_servers {
 
 namespace {
 
-using enum Failure;
+using enum client::FailureMapping;
 
-// Every function of the three modules with how its failed requests end it.
+// Every function of the three modules with how its failed requests end it: `main` for its own
+// requests, `lookup` for what it reads first (server detail, server search, existing overwrites).
 constexpr std::array<FunctionRow, 47> functions{{
-    {"servers", "listMyServers", Pass, None, list_my_servers},
-    {"servers", "createServer", Clean, None, create_server},
-    {"servers", "renameServer", Clean, None, rename_server},
-    {"servers", "deleteServer", Clean, None, delete_server},
-    {"servers", "leaveServer", Clean, None, leave_server},
-    {"servers", "serverStats", Clean, Absorb, server_stats},
-    {"servers", "listMembers", None, Pass, list_members},
-    {"servers", "kickMember", Clean, None, kick_member},
-    {"servers", "muteMember", Clean, None, mute_member},
-    {"servers", "unmuteMember", Clean, None, unmute_member},
-    {"servers", "setServerIcon", Clean, None, set_server_icon},
-    {"servers", "removeServerIcon", Clean, None, remove_server_icon},
-    {"servers", "generateIconUploadUrl", None, None, generate_icon_upload_url},
-    {"servers", "setCustomSlug", Clean, None, set_custom_slug},
-    {"servers", "clearCustomSlug", Clean, None, clear_custom_slug},
-    {"servers", "resolveCustomSlug", Clean, None, resolve_custom_slug},
-    {"servers", "setInvitesPaused", Clean, None, set_invites_paused},
-    {"servers", "setWelcomeChannel", Clean, None, set_welcome_channel},
-    {"servers", "setServerDescription", Clean, None, set_server_description},
-    {"servers", "transferOwnership", Clean, None, transfer_ownership},
-    {"servers", "regenerateInviteCode", Clean, None, regenerate_invite_code},
-    {"servers", "joinByInviteCode", Clean, None, join_by_invite_code},
-    {"servers", "listChannels", None, Pass, list_channels},
-    {"servers", "createChannel", Clean, None, create_channel},
-    {"servers", "renameChannel", Clean, None, rename_channel},
-    {"servers", "deleteChannel", Clean, None, delete_channel},
-    {"channels", "createTextChannel", Clean, None, create_channel},
-    {"channels", "ensureAnnouncementChannel", Clean, Pass, ensure_announcement_channel},
-    {"channels", "listCategories", None, Pass, list_categories},
-    {"channels", "createCategory", Clean, Pass, create_category},
-    {"channels", "renameCategory", None, None, rename_category},
-    {"channels", "deleteCategory", Clean, None, delete_category},
-    {"channels", "setChannelCategory", Clean, None, set_channel_category},
-    {"channels", "moveChannel", Pass, Pass, move_channel},
-    {"channels", "listOverwrites", Pass, None, list_overwrites},
-    {"channels", "setOverwrite", Clean, Pass, set_overwrite},
-    {"channels", "deleteOverwrite", None, None, delete_overwrite},
-    {"channels", "setMute", NotFoundFallsThrough, None, set_mute},
-    {"channels", "listMutes", None, None, list_mutes},
-    {"channels", "myChannelPermissions", Pass, Pass, my_channel_permissions},
-    {"roles", "listRoles", None, Pass, list_roles},
-    {"roles", "createRole", Clean, Pass, create_role},
-    {"roles", "updateRole", Clean, None, update_role},
-    {"roles", "deleteRole", Clean, None, delete_role},
-    {"roles", "toggleRole", Clean, Clean, toggle_role},
-    {"roles", "moveRole", Pass, Pass, move_role},
-    {"roles", "myPermissions", None, Pass, my_permissions},
+    {"servers", "listMyServers", Passed, NoRequest, list_my_servers},
+    {"servers", "createServer", Cleaned, NoRequest, create_server},
+    {"servers", "renameServer", Cleaned, NoRequest, rename_server},
+    {"servers", "deleteServer", Cleaned, NoRequest, delete_server},
+    {"servers", "leaveServer", Cleaned, NoRequest, leave_server},
+    {"servers", "serverStats", Cleaned, Absorbed, server_stats},
+    {"servers", "listMembers", Absorbed, Passed, list_members},  // main: the presence lookups
+    {"servers", "kickMember", Cleaned, NoRequest, kick_member},
+    {"servers", "muteMember", Cleaned, NoRequest, mute_member},
+    {"servers", "unmuteMember", Cleaned, NoRequest, unmute_member},
+    {"servers", "setServerIcon", Cleaned, NoRequest, set_server_icon},
+    {"servers", "removeServerIcon", Cleaned, NoRequest, remove_server_icon},
+    {"servers", "generateIconUploadUrl", NoRequest, NoRequest, generate_icon_upload_url},
+    {"servers", "setCustomSlug", Cleaned, NoRequest, set_custom_slug},
+    {"servers", "clearCustomSlug", Cleaned, NoRequest, clear_custom_slug},
+    {"servers", "resolveCustomSlug", Cleaned, NoRequest, resolve_custom_slug},
+    {"servers", "setInvitesPaused", Cleaned, NoRequest, set_invites_paused},
+    {"servers", "setWelcomeChannel", Cleaned, NoRequest, set_welcome_channel},
+    {"servers", "setServerDescription", Cleaned, NoRequest, set_server_description},
+    {"servers", "transferOwnership", Cleaned, NoRequest, transfer_ownership},
+    {"servers", "regenerateInviteCode", Cleaned, NoRequest, regenerate_invite_code},
+    {"servers", "joinByInviteCode", Cleaned, NoRequest, join_by_invite_code},
+    {"servers", "listChannels", NoRequest, Passed, list_channels},
+    {"servers", "createChannel", Cleaned, NoRequest, create_channel},
+    {"servers", "renameChannel", Cleaned, NoRequest, rename_channel},
+    {"servers", "deleteChannel", Cleaned, NoRequest, delete_channel},
+    {"channels", "createTextChannel", Cleaned, NoRequest, create_channel},
+    {"channels", "ensureAnnouncementChannel", Cleaned, Passed, ensure_announcement_channel},
+    {"channels", "listCategories", NoRequest, Passed, list_categories},
+    {"channels", "createCategory", Cleaned, Passed, create_category},
+    {"channels", "renameCategory", NoRequest, NoRequest, rename_category},
+    {"channels", "deleteCategory", Cleaned, NoRequest, delete_category},
+    {"channels", "setChannelCategory", Cleaned, NoRequest, set_channel_category},
+    {"channels", "moveChannel", Passed, Passed, move_channel},
+    {"channels", "listOverwrites", Passed, NoRequest, list_overwrites},
+    {"channels", "setOverwrite", Cleaned, Passed, set_overwrite},
+    {"channels", "deleteOverwrite", NoRequest, NoRequest, delete_overwrite},
+    {"channels", "setMute", NotFoundTriesNext, NoRequest, set_mute},
+    {"channels", "listMutes", NoRequest, NoRequest, list_mutes},
+    {"channels", "myChannelPermissions", Passed, Passed, my_channel_permissions},
+    {"roles", "listRoles", NoRequest, Passed, list_roles},
+    {"roles", "createRole", Cleaned, Passed, create_role},
+    {"roles", "updateRole", Cleaned, NoRequest, update_role},
+    {"roles", "deleteRole", Cleaned, NoRequest, delete_role},
+    {"roles", "toggleRole", Cleaned, Cleaned, toggle_role},
+    {"roles", "moveRole", Passed, Passed, move_role},
+    {"roles", "myPermissions", NoRequest, Passed, my_permissions},
 }};
 
 // The id GET /users/me gave for one session token; consulted only for that same token.
@@ -173,11 +174,6 @@ Outcome value(BackendValue v) {
 }
 
 Outcome message(std::string text) { return BackendReply::error_message(std::move(text)); }
-
-Outcome failed(Failure failure, std::string text) {
-    if (failure == Pass) return std::unexpected(std::move(text));
-    return api::rest_error_outcome(std::move(text));
-}
 
 std::string path(std::string_view base, std::string_view id) {
     return std::string(base) + client::path_segment(id);

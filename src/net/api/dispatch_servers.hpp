@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "net/api/dispatchers.hpp"
+#include "net/api/failure_mapping.hpp"
 
 namespace quorvane::dispatch_servers {
 
@@ -29,15 +30,6 @@ struct ServerHolding {
 runtime::Task<std::expected<std::optional<ServerHolding>, std::string>> find_server_holding(
     client::ApiHandle client, std::string list_key, std::string item_id);
 
-//! How a failed request ends a function.
-enum class Failure {
-    None,              // the function sends no request of this kind
-    Clean,             // a 4xx refusal becomes an ErrorMessage, anything else stays a failure
-    Pass,              // the failure text is the outcome, unchanged
-    Absorb,            // the function goes on with a fallback
-    NotFoundFallsThrough,  // a 404 tries the next candidate path; the last failure is cleaned
-};
-
 struct Call;
 using Handler = runtime::Task<client::Outcome> (*)(Call& call);
 
@@ -47,8 +39,8 @@ using Handler = runtime::Task<client::Outcome> (*)(Call& call);
 struct FunctionRow {
     std::string_view module;
     std::string_view function;
-    Failure main;
-    Failure lookup;
+    client::FailureMapping main;
+    client::FailureMapping lookup;
     Handler handler;
 };
 

@@ -41,11 +41,11 @@ std::optional<bool> arg_flag(const BackendObject& args, std::string_view key);
 
 Outcome value(BackendValue v);
 Outcome message(std::string text);
-//! The outcome of a failed request under `failure` (Clean or Pass; a fall-through's last failure
-//! is cleaned).
-Outcome failed(Failure failure, std::string text);
-inline Outcome main_failed(const Call& c, std::string text) { return failed(c.row.main, std::move(text)); }
-inline Outcome lookup_failed(const Call& c, std::string text) { return failed(c.row.lookup, std::move(text)); }
+//! The outcome a failed request of the row's own (main) or lookup requests ends the call with.
+inline Outcome main_failed(const Call& c, std::string text) { return client::map_failure(c.row.main, std::move(text)); }
+inline Outcome lookup_failed(const Call& c, std::string text) {
+    return client::map_failure(c.row.lookup, std::move(text));
+}
 
 // --- Shared helpers.
 

@@ -103,10 +103,11 @@ runtime::Task<Outcome> set_mute(Call& c) {
         auto reply = co_await client::send_request(c.client, candidate.method, std::move(candidate.path),
                                                    std::move(candidate.body));
         if (reply) co_return value(nullptr);
-        if (!api::error_has_status(reply.error(), 404)) co_return main_failed(c, std::move(reply.error()));
+        if (auto settled = client::settle_failure(c.row.main, reply.error())) co_return std::move(*settled);
         last_not_found = std::move(reply.error());
     }
-    co_return main_failed(c, std::move(last_not_found));
+    // Every path answered 404: the last refusal is the user's answer.
+    co_return api::rest_error_outcome(std::move(last_not_found));
 }
 
 runtime::Task<Outcome> my_channel_permissions(Call& c) {

@@ -4,10 +4,16 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/net/api/dispatch_frame.cpp
   src/net/api/dispatch_auth.cpp
   src/net/api/dispatch_conv.cpp
+  src/net/api/dispatch_conv_conversations.cpp
+  src/net/api/dispatch_conv_messages.cpp
   src/net/api/dispatch_misc.cpp
+  src/net/api/dispatch_misc_admin.cpp
   src/net/api/dispatch_media.cpp
   src/net/api/dispatch_friends.cpp
   src/net/api/dispatch_profile.cpp
+  src/net/api/dispatch_profile_compose.cpp
+  src/net/api/dispatch_profile_group_keys.cpp
+  src/net/api/failure_mapping.cpp
   src/net/api/dispatch_servers.cpp
   src/net/api/dispatch_servers_server.cpp
   src/net/api/dispatch_servers_channels.cpp

@@ -101,6 +101,8 @@ Task<void> read_into(std::shared_ptr<Stream> ws, runtime::Sender<std::optional<s
     inbox.send(std::nullopt);
 }
 
+// The select below only waits for readiness (a queued message, a due ping, a token change) and
+// then looks at all three: an event is never consumed by a branch that lost the race.
 template <class Stream>
 Task<Outcome> serve(std::shared_ptr<Stream> ws, const SocketSettings& settings, const std::string& token,
                     TokenReceiver& cell, const runtime::Broadcast<RealtimeFrame>& events) {
@@ -108,30 +110,28 @@ Task<Outcome> serve(std::shared_ptr<Stream> ws, const SocketSettings& settings, 
     auto [tx, inbox] = runtime::make_channel<std::optional<std::string>>();
     asio::co_spawn(ex, read_into(ws, std::move(tx)), asio::detached);
 
-    runtime::Interval ping(ex, settings.ping_period);
-    co_await ping.tick();  // the first tick is due at once and sends nothing
+    // The first ping leaves one period after the socket opened.
+    auto next_ping = runtime::Clock::now() + settings.ping_period;
+    asio::steady_timer ping_timer(ex);
     for (;;) {
-        auto event = co_await (inbox.recv() || ping.tick() || cell.changed());
-        switch (event.index()) {
-            case 0: {
-                auto message = std::get<0>(std::move(event));
-                if (!message || !*message) co_return Outcome::Lost;
-                parse_frame(events, **message);
-                break;
-            }
-            case 1: {
-                beast::error_code ec;
-                ws->text(true);
-                co_await ws->async_write(asio::buffer(ping_text), asio::redirect_error(use_awaitable, ec));
-                if (ec) co_return Outcome::Lost;
-                break;
-            }
-            case 2: {
-                const bool open_cell = std::get<2>(event);
-                auto now = cell.get_and_mark_seen();
-                if (!open_cell || !now || *now != token) co_return Outcome::TokenChanged;
-                break;
-            }
+        ping_timer.expires_at(next_ping);
+        co_await (inbox.wait_ready() || ping_timer.async_wait(use_awaitable) || cell.wait_changed());
+
+        if (cell.has_changed() || cell.is_closed()) {
+            auto now = cell.get_and_mark_seen();
+            if (cell.is_closed() || !now || *now != token) co_return Outcome::TokenChanged;
+        }
+        while (auto message = inbox.try_recv()) {
+            if (!*message) co_return Outcome::Lost;
+            parse_frame(events, **message);
+        }
+        const auto now = runtime::Clock::now();
+        if (now >= next_ping) {
+            beast::error_code ec;
+            ws->text(true);
+            co_await ws->async_write(asio::buffer(ping_text), asio::redirect_error(use_awaitable, ec));
+            if (ec) co_return Outcome::Lost;
+            next_ping = runtime::next_tick_due(next_ping, now, settings.ping_period);
         }
     }
 }
@@ -144,22 +144,22 @@ Task<Outcome> connect_and_serve(const Endpoint& e, const SocketSettings& setting
                                 Layers&... layers) {
     auto ex = co_await asio::this_coro::executor;
     auto ws = std::make_shared<Stream>(ex, layers...);
-    Outcome outcome = Outcome::Lost;
+    // Closing the TCP layer on every way out also ends the reader, which holds the stream.
+    struct CloseOnExit {
+        Stream& ws;
+        ~CloseOnExit() {
+            beast::error_code ignored;
+            beast::get_lowest_layer(ws).socket().close(ignored);
+        }
+    } close_on_exit{*ws};
     try {
         co_await open(*ws, e, settings.open_limit);
         const Outcome served = co_await serve(ws, settings, token, cell, events);
-        outcome = served;
+        co_return served;
     } catch (const beast::system_error& err) {
-        if (err.code() == asio::error::operation_aborted) {
-            beast::error_code ignored;
-            beast::get_lowest_layer(*ws).socket().close(ignored);
-            throw;  // the task itself is being aborted
-        }
-        outcome = Outcome::Lost;
+        if (err.code() == asio::error::operation_aborted) throw;  // the task itself is being aborted
     }
-    beast::error_code ignored;
-    beast::get_lowest_layer(*ws).socket().close(ignored);
-    co_return outcome;
+    co_return Outcome::Lost;
 }
 
 // One attempt: connect, serve until the connection ends, say how it ended.

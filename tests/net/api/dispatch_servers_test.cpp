@@ -293,7 +293,7 @@ std::map<std::string, Scenario> scenarios() {
         {"servers:deleteServer", simple(srv, "DELETE", "/servers/{}")},
         {"servers:leaveServer", simple(srv, "POST", "/servers/{}/leave")},
         {"servers:serverStats", {srv, {"GET", "/servers/{}/stats"}, srv, detail}},
-        {"servers:listMembers", {{}, {}, srv, detail}},
+        {"servers:listMembers", {srv, {"GET", "/presence/{}"}, srv, detail}},
         {"servers:kickMember", simple({{"serverId", "srv-a"}, {"userId", "u-carol"}}, "DELETE", "/servers/{}/members/{}")},
         {"servers:muteMember",
          simple({{"serverId", "srv-a"}, {"userId", "u-carol"}}, "POST", "/servers/{}/members/{}/mute")},
@@ -355,7 +355,7 @@ std::map<std::string, Scenario> scenarios() {
 using FailureTable = ServersHarness;
 
 TEST_F(FailureTable, EveryFunctionFailsAsItsRowSays) {
-    using dispatch_servers::Failure;
+    using Failure = client::FailureMapping;
     const auto all = scenarios();
     const auto table = dispatch_servers::function_table();
     ASSERT_EQ(all.size(), table.size());
@@ -365,23 +365,29 @@ TEST_F(FailureTable, EveryFunctionFailsAsItsRowSays) {
     auto check = [&](const std::string& name, Failure failure, const BackendObject& args, const Pattern& pattern) {
         SCOPED_TRACE(name + " " + pattern.method + " " + pattern.path);
         switch (failure) {
-            case Failure::None:
+            case Failure::NoRequest:
                 return;
-            case Failure::Absorb: {
+            case Failure::NotFoundNull:
+            case Failure::NotFoundNullPassed:
+            case Failure::AnswerNull:
+            case Failure::ConflictGoesOn:
+                ADD_FAILURE() << "no function of this dispatcher uses " << client::failure_mapping_name(failure);
+                return;
+            case Failure::Absorbed: {
                 backend.answer(pattern.method, pattern.path, breakdown);
                 const auto outcome = call(name, args);
                 ASSERT_TRUE(outcome);
                 EXPECT_EQ(outcome->kind, api::BackendReply::Kind::Value);
                 break;
             }
-            case Failure::Clean:
-            case Failure::NotFoundFallsThrough:
+            case Failure::Cleaned:
+            case Failure::NotFoundTriesNext:
                 backend.answer(pattern.method, pattern.path, refusal);
                 EXPECT_EQ(call(name, args), refused("nope"));
                 backend.answer(pattern.method, pattern.path, breakdown);
                 EXPECT_EQ(call(name, args), client::Outcome(std::unexpected("500: boom")));
                 break;
-            case Failure::Pass:
+            case Failure::Passed:
                 backend.answer(pattern.method, pattern.path, refusal);
                 EXPECT_EQ(call(name, args), client::Outcome(std::unexpected("403:  nope ")));
                 backend.answer(pattern.method, pattern.path, breakdown);
@@ -396,7 +402,7 @@ TEST_F(FailureTable, EveryFunctionFailsAsItsRowSays) {
         auto it = all.find(name);
         ASSERT_NE(it, all.end()) << name << " has no scenario";
         const auto& s = it->second;
-        if (row.main == Failure::None && row.lookup == Failure::None) {
+        if (row.main == Failure::NoRequest && row.lookup == Failure::NoRequest) {
             backend.clear_requests();
             EXPECT_TRUE(call(name, s.main_args)) << name;
             EXPECT_TRUE(sent().empty()) << name;
@@ -408,18 +414,18 @@ TEST_F(FailureTable, EveryFunctionFailsAsItsRowSays) {
 
 TEST_F(FailureTable, MixedRowsArePinnedByHand) {
     // A few rows pinned by hand, so that a wrong row cannot test itself green.
-    using dispatch_servers::Failure;
+    using Failure = client::FailureMapping;
     std::map<std::string, std::pair<Failure, Failure>> rows;
     for (const auto& row : dispatch_servers::function_table())
         rows[std::string(row.module) + ":" + std::string(row.function)] = {row.main, row.lookup};
-    EXPECT_EQ(rows.at("roles:toggleRole"), std::make_pair(Failure::Clean, Failure::Clean));
-    EXPECT_EQ(rows.at("roles:createRole"), std::make_pair(Failure::Clean, Failure::Pass));
-    EXPECT_EQ(rows.at("servers:serverStats"), std::make_pair(Failure::Clean, Failure::Absorb));
-    EXPECT_EQ(rows.at("servers:listMyServers"), std::make_pair(Failure::Pass, Failure::None));
-    EXPECT_EQ(rows.at("servers:resolveCustomSlug"), std::make_pair(Failure::Clean, Failure::None));
-    EXPECT_EQ(rows.at("channels:setOverwrite"), std::make_pair(Failure::Clean, Failure::Pass));
-    EXPECT_EQ(rows.at("channels:moveChannel"), std::make_pair(Failure::Pass, Failure::Pass));
-    EXPECT_EQ(rows.at("channels:setMute"), std::make_pair(Failure::NotFoundFallsThrough, Failure::None));
+    EXPECT_EQ(rows.at("roles:toggleRole"), std::make_pair(Failure::Cleaned, Failure::Cleaned));
+    EXPECT_EQ(rows.at("roles:createRole"), std::make_pair(Failure::Cleaned, Failure::Passed));
+    EXPECT_EQ(rows.at("servers:serverStats"), std::make_pair(Failure::Cleaned, Failure::Absorbed));
+    EXPECT_EQ(rows.at("servers:listMyServers"), std::make_pair(Failure::Passed, Failure::NoRequest));
+    EXPECT_EQ(rows.at("servers:resolveCustomSlug"), std::make_pair(Failure::Cleaned, Failure::NoRequest));
+    EXPECT_EQ(rows.at("channels:setOverwrite"), std::make_pair(Failure::Cleaned, Failure::Passed));
+    EXPECT_EQ(rows.at("channels:moveChannel"), std::make_pair(Failure::Passed, Failure::Passed));
+    EXPECT_EQ(rows.at("channels:setMute"), std::make_pair(Failure::NotFoundTriesNext, Failure::NoRequest));
 }
 
 }  // namespace

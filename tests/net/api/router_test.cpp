@@ -47,10 +47,14 @@ TEST_F(RouterCalls, DispatcherGetsTheRestOfTheNameAsFunction) {
     // the module and the function the router handed over.
     EXPECT_EQ(call("auth:"), std::unexpected(std::string("unmapped path auth:")));
     EXPECT_EQ(call("messages:send:x"), std::unexpected(std::string("unmapped path messages:send:x")));
-    EXPECT_EQ(call("conversations:listMyConversations"),
-              std::unexpected(std::string("unmapped path conversations:listMyConversations")));
-    EXPECT_EQ(call("groupKeys:myPackage", {{"sessionToken", "t"}}), call("groupKeys:myPackage"));
+    EXPECT_EQ(call("conversations:frobnicate"),
+              std::unexpected(std::string("unmapped path conversations:frobnicate")));
     EXPECT_TRUE(backend.requests().empty());
+    // A served function: the argument `sessionToken` changes nothing.
+    EXPECT_EQ(call("groupKeys:myPackage", {{"sessionToken", "t"}}), call("groupKeys:myPackage"));
+    const auto sent = backend.requests();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].target, sent[1].target);
 }
 
 TEST(DispatchFrame, JsonGetStrReadsStringsOnly) {
