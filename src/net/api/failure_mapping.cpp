@@ -24,6 +24,9 @@ std::optional<Outcome> settle_failure(FailureMapping mapping, std::string failur
         case FailureMapping::ConflictGoesOn:
             if (api::error_has_status(failure, 409)) return std::nullopt;
             return api::rest_error_outcome(std::move(failure));
+        case FailureMapping::NotFoundTriesNext:
+            if (api::error_has_status(failure, 404)) return std::nullopt;
+            return api::rest_error_outcome(std::move(failure));
     }
     return std::unexpected(std::move(failure));
 }
@@ -43,6 +46,7 @@ std::string_view failure_mapping_name(FailureMapping mapping) {
         case FailureMapping::Absorbed: return "Absorbed";
         case FailureMapping::AnswerNull: return "AnswerNull";
         case FailureMapping::ConflictGoesOn: return "ConflictGoesOn";
+        case FailureMapping::NotFoundTriesNext: return "NotFoundTriesNext";
     }
     return "?";
 }

@@ -19,10 +19,11 @@ enum class FailureMapping {
     Absorbed,            // the failure is dropped and the function goes on
     AnswerNull,          // the call answers Null whatever happened
     ConflictGoesOn,      // a 409 refusal is left to the function; anything else as Cleaned
+    NotFoundTriesNext,   // a 404 refusal lets the function try its next path; anything else as Cleaned
 };
 
 //! The outcome a failed request ends the call with, or none when the function goes on
-//! (Absorbed always, ConflictGoesOn on a 409 refusal).
+//! (Absorbed always, ConflictGoesOn on a 409 refusal, NotFoundTriesNext on a 404 refusal).
 std::optional<Outcome> settle_failure(FailureMapping mapping, std::string failure);
 
 //! The outcome of a call whose only request failed, for the mappings that end the call

@@ -15,6 +15,11 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/net/api/dispatch_profile_group_keys.cpp
   src/net/api/failure_mapping.cpp
   src/net/api/dispatch_servers.cpp
+  src/net/api/dispatch_servers_server.cpp
+  src/net/api/dispatch_servers_channels.cpp
+  src/net/api/dispatch_servers_overwrites.cpp
+  src/net/api/dispatch_servers_roles.cpp
+  src/net/api/highest_position.cpp
   src/net/api/http_client.cpp
   src/net/api/presence_lookup.cpp
   src/net/api/reducer_predicates.cpp
