@@ -16,7 +16,11 @@ TEST(Channel, DeliversInOrderThenReportsClosedWhenSendersAreGone) {
     std::vector<int> got;
     bool ended = false;
     spawn(io.get_executor(), [](Receiver<int>& rx, std::vector<int>& got, bool& ended) -> Task<void> {
-        while (auto v = co_await rx.recv()) got.push_back(*v);
+        for (;;) {  // no co_await in a condition: g++ 12 miscompiles it
+            auto v = co_await rx.recv();
+            if (!v) break;
+            got.push_back(*v);
+        }
         ended = true;
     }(rx, got, ended));
     {
@@ -54,7 +58,12 @@ TEST(Channel, ManyProducerThreadsLoseNothing) {
     int count = 0;
     bool ended = false;
     spawn(io.get_executor(), [](Receiver<int>& rx, long long& sum, int& count, bool& ended) -> Task<void> {
-        while (auto v = co_await rx.recv()) sum += *v, ++count;
+        for (;;) {
+            auto v = co_await rx.recv();
+            if (!v) break;
+            sum += *v;
+            ++count;
+        }
         ended = true;
     }(rx, sum, count, ended));
     for (auto& t : threads) t.join();

@@ -17,7 +17,11 @@ TEST(Watch, EveryReplacementWakesWatchersEvenWithAnEqualValue) {
     auto rx = cell.subscribe();
     int wakes = 0;
     spawn(io.get_executor(), [](WatchReceiver<Token>& rx, int& wakes) -> Task<void> {
-        while (co_await rx.changed()) ++wakes;
+        for (;;) {  // no co_await in a condition: g++ 12 miscompiles it
+            const bool changed = co_await rx.changed();
+            if (!changed) break;
+            ++wakes;
+        }
     }(rx, wakes));
     cell.set("abc");
     ASSERT_TRUE(run_until(io, [&] { return wakes == 1; }));
