@@ -85,3 +85,18 @@ TEST(Channel, AbortReachesAPendingReceive) {
     EXPECT_TRUE(tx.send(7));
     EXPECT_EQ(rx.try_recv(), 7);
 }
+
+TEST(Channel, WaitReadyTakesNothingSoASelectCanAbandonIt) {
+    asio::io_context io;
+    auto [tx, rx] = make_channel<int>();
+    bool ready = false;
+    spawn(io.get_executor(), [](Receiver<int>& rx, bool& ready) -> Task<void> {
+        co_await rx.wait_ready();
+        ready = true;
+    }(rx, ready));
+    run_until(io, [] { return false; }, std::chrono::milliseconds(20));
+    EXPECT_FALSE(ready);
+    tx.send(5);
+    ASSERT_TRUE(run_until(io, [&] { return ready; }));
+    EXPECT_EQ(rx.try_recv(), 5);
+}
