@@ -1,0 +1,57 @@
+// The cost of turning a page of REST messages into records, and of sorting a large member list:
+// both run on every refresh of an open conversation or server.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <string>
+
+#include "net/api/message_records.hpp"
+#include "net/api/sort_orders.hpp"
+
+using namespace quorvane::api;
+
+static RestValue message_page(int n) {
+    RestValue page = RestValue::array();
+    for (int i = 0; i < n; ++i) {
+        RestValue m;
+        m["id"] = "01HZX" + std::to_string(100000 + i);
+        m["author_id"] = "u" + std::to_string(i % 7);
+        m["author_name"] = "Author " + std::to_string(i % 7);
+        m["body"] = "A message body of ordinary length, number " + std::to_string(i);
+        m["created_at"] = 1'700'000'000 + i;
+        m["reactions"] = RestValue::array({RestValue{{"emoji", "👍"}, {"count", 2}, {"reacted_by_me", true}}});
+        page.push_back(std::move(m));
+    }
+    return page;
+}
+
+static void reshape_and_decode_message_page(benchmark::State& state) {
+    const RestValue page = message_page(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::vector<Message> out;
+        out.reserve(page.size());
+        for (const auto& entry : page) {
+            auto value = reshape_message("https://api.example.com", entry);
+            out.push_back(decode_message(*value.as_object()));
+        }
+        benchmark::DoNotOptimize(out);
+    }
+}
+BENCHMARK(reshape_and_decode_message_page)->Arg(50);
+
+static void sort_members(benchmark::State& state) {
+    BackendArray members;
+    for (int i = 0; i < state.range(0); ++i) {
+        BackendObject m{{"userId", "u" + std::to_string(i)},
+                        {"displayName", "Member " + std::to_string((i * 7919) % 1000)},
+                        {"isOwner", i == 0},
+                        {"lastSeenAt", static_cast<double>(1'700'000'000'000LL + i)}};
+        members.emplace_back(std::move(m));
+    }
+    for (auto _ : state) {
+        auto copy = members;
+        std::stable_sort(copy.begin(), copy.end(), member_before);
+        benchmark::DoNotOptimize(copy);
+    }
+}
+BENCHMARK(sort_members)->Arg(1000);
