@@ -75,13 +75,7 @@ TEST_F(AuthDispatch, FailedRequestsEndAsTheTableSays) {
 
 // What each function sends: method, target and body (null: no body).
 TEST_F(AuthDispatch, Requests) {
-    struct Case {
-        std::string name;
-        BackendObject args;
-        std::string method;
-        std::string target;
-        Json body;
-    };
+    using Case = RequestCase;
     const std::vector<Case> cases = {
         {"auth:signIn", {{"username", "ann"}, {"password", "pw"}, {"sessionToken", "x"}}, "POST", "/auth/login",
          {{"username", "ann"}, {"password", "pw"}}},
@@ -123,23 +117,11 @@ TEST_F(AuthDispatch, Requests) {
          nullptr},
         {"typing:setTyping", {{"typing", true}}, "POST", "/conversations//typing", nullptr},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name + " " + c.target);
-        backend.clear_requests();
-        (void)call(c.name, c.args);
-        const auto r = only_request();
-        EXPECT_EQ(r.method, c.method);
-        EXPECT_EQ(r.target, c.target);
-        EXPECT_EQ(body_of(r), c.body);
-    }
+    check_requests(cases);
 }
 
 TEST_F(AuthDispatch, FunctionsThatSendNothing) {
-    struct Case {
-        std::string name;
-        BackendObject args;
-        client::Outcome outcome;
-    };
+    using Case = LocalCase;
     const std::vector<Case> cases = {
         {"prefs:revokeSession", {}, BackendReply::error_message("Session id required")},
         {"prefs:revokeSession", {{"sessionId", std::int64_t{4}}}, BackendReply::error_message("Session id required")},
@@ -158,12 +140,7 @@ TEST_F(AuthDispatch, FunctionsThatSendNothing) {
         {"email:signIn", {}, std::unexpected(std::string("unmapped path email:signIn"))},
         {"prefs:ListSessions", {}, std::unexpected(std::string("unmapped path prefs:ListSessions"))},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        backend.clear_requests();
-        EXPECT_EQ(call(c.name, c.args), c.outcome);
-        EXPECT_TRUE(backend.requests().empty());
-    }
+    check_local(cases);
 }
 
 TEST_F(AuthDispatch, SignInReplyShapes) {

@@ -93,13 +93,7 @@ TEST_F(ConvDispatch, FailedRequestsEndAsTheTableSays) {
 
 // What each function sends: method, target and body (null: no body).
 TEST_F(ConvDispatch, Requests) {
-    struct Case {
-        std::string name;
-        BackendObject args;
-        std::string method;
-        std::string target;
-        Json body;
-    };
+    using Case = RequestCase;
     const BackendObject c1{{"conversationId", "c1"}};
     const std::vector<Case> cases = {
         {"messages:list", c1, "GET", "/conversations/c1/messages?limit=100", nullptr},
@@ -162,23 +156,11 @@ TEST_F(ConvDispatch, Requests) {
         {"conversations:markRead", c1, "PATCH", "/conversations/c1/read", nullptr},
         {"conversations:readStates", c1, "GET", "/conversations/c1", nullptr},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name + " " + c.target);
-        backend.clear_requests();
-        (void)call(c.name, c.args);
-        const auto r = only_request();
-        EXPECT_EQ(r.method, c.method);
-        EXPECT_EQ(r.target, c.target);
-        EXPECT_EQ(body_of(r), c.body);
-    }
+    check_requests(cases);
 }
 
 TEST_F(ConvDispatch, FunctionsThatSendNothing) {
-    struct Case {
-        std::string name;
-        BackendObject args;
-        client::Outcome outcome;
-    };
+    using Case = LocalCase;
     auto error = [](const char* text) { return client::Outcome(std::unexpected(std::string(text))); };
     const std::vector<Case> cases = {
         {"messages:list", {{"conversationId", ""}}, error("messages:list missing conversationId")},
@@ -199,12 +181,7 @@ TEST_F(ConvDispatch, FunctionsThatSendNothing) {
         {"messages:frobnicate", {}, error("unmapped path messages:frobnicate")},
         {"conversations:list", {}, error("unmapped path conversations:list")},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        backend.clear_requests();
-        EXPECT_EQ(call(c.name, c.args), c.outcome);
-        EXPECT_TRUE(backend.requests().empty());
-    }
+    check_local(cases);
 }
 
 TEST_F(ConvDispatch, MessageListIsReversedAndReshaped) {

@@ -142,29 +142,9 @@ TEST_F(FriendsWorld, EveryFunctionEndsAFailedFirstRequestAsItsRowSays) {
 
 // --- What each function sends, and what it answers where that is small.
 
-struct RequestCase {
-    std::string name;
-    BackendObject args;
-    std::vector<std::string> sent;
-    RestValue body;  // of the last request; null: not checked
-    std::optional<client::Outcome> outcome;
-};
-
-void PrintTo(const RequestCase& c, std::ostream* os) { *os << c.name; }
-
 class FriendsRequests : public FriendsWorld, public ::testing::WithParamInterface<RequestCase> {};
 
-TEST_P(FriendsRequests, SendsAndAnswers) {
-    const RequestCase& c = GetParam();
-    auto outcome = call(c.name, c.args);
-    EXPECT_EQ(sent(), c.sent);
-    if (!c.body.is_null()) {
-        EXPECT_EQ(last_body(), c.body);
-    }
-    if (c.outcome) {
-        EXPECT_EQ(outcome, *c.outcome) << describe(outcome);
-    }
-}
+TEST_P(FriendsRequests, SendsAndAnswers) { check_request_case(GetParam()); }
 
 const BackendReply null_reply = BackendReply::ok(nullptr);
 

@@ -46,6 +46,41 @@ protected:
         std::string pattern;
     };
 
+    //! One call and the single request it must send.
+    struct RequestCase {
+        std::string name;
+        api::BackendObject args;
+        std::string method;
+        std::string target;
+        api::RestValue body;
+    };
+    void check_requests(const std::vector<RequestCase>& cases) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name + " " + c.target);
+            backend.clear_requests();
+            (void)call(c.name, c.args);
+            const auto r = only_request();
+            EXPECT_EQ(r.method, c.method);
+            EXPECT_EQ(r.target, c.target);
+            EXPECT_EQ(r.body.empty() ? api::RestValue(nullptr) : api::RestValue::parse(r.body), c.body);
+        }
+    }
+
+    //! One call answered without any request.
+    struct LocalCase {
+        std::string name;
+        api::BackendObject args;
+        client::Outcome outcome;
+    };
+    void check_local(const std::vector<LocalCase>& cases) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            backend.clear_requests();
+            EXPECT_EQ(call(c.name, c.args), c.outcome);
+            EXPECT_TRUE(backend.requests().empty());
+        }
+    }
+
     //! Each row of the table: forced refusals (403) and server errors (500) of its request end the
     //! call as its mapping says; a NoRequest row sends nothing. Every row needs a case.
     void check_failure_table(const std::vector<client::FunctionFailure>& table, const std::vector<FailingCase>& cases) {

@@ -3,6 +3,8 @@
 // helpers to read what was sent.
 #include <functional>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,19 @@
 #include "routes_social.hpp"
 
 namespace quorvane::testing {
+
+//! One call: every request it sends, the body of the last one, and its answer where it is small.
+struct RequestCase {
+    std::string name;
+    api::BackendObject args;
+    std::vector<std::string> sent;
+    api::RestValue body;  // of the last request; null: not checked
+    std::optional<client::Outcome> outcome;
+};
+
+inline void PrintTo(const RequestCase& c, std::ostream* os) { *os << c.name; }
+
+std::string describe(const client::Outcome& o);
 
 class SocialHarness : public BackendHarness {
 protected:
@@ -42,6 +57,17 @@ protected:
         auto log = backend.requests();
         if (log.empty() || log.back().body.empty()) return nullptr;
         return api::RestValue::parse(log.back().body);
+    }
+
+    void check_request_case(const RequestCase& c) {
+        auto outcome = call(c.name, c.args);
+        EXPECT_EQ(sent(), c.sent);
+        if (!c.body.is_null()) {
+            EXPECT_EQ(last_body(), c.body);
+        }
+        if (c.outcome) {
+            EXPECT_EQ(outcome, *c.outcome) << describe(outcome);
+        }
     }
 
     std::shared_ptr<fixtures::SocialState> state = std::make_shared<fixtures::SocialState>();
