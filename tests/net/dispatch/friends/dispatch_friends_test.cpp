@@ -125,11 +125,10 @@ TEST_F(FriendsWorld, EveryFunctionEndsAFailedFirstRequestAsItsRowSays) {
             backend.clear_requests();
             backend.answer(first.method, first.pattern, Reply::json({{"error", message}}, status));
             auto outcome = call(name, first.args);
-            auto expected =
+            const auto expected =
                 expected_failure(first.role == dispatch::Role::Main ? row.main : row.lookup, status, message);
-            if (status == 400 && expected && expected->kind == BackendReply::Kind::ErrorMessage)
-                expected = BackendReply::error_message("Request failed");  // a blank message
-            EXPECT_EQ(outcome, expected) << name << " " << status << ": " << describe(outcome);
+            ASSERT_TRUE(expected) << name << ": the first request's mapping lets the function go on";
+            EXPECT_EQ(outcome, *expected) << name << " " << status << ": " << describe(outcome);
             EXPECT_EQ(backend.requests().size(), 1u) << name << ": nothing follows a failed first request";
         }
         // Below HTTP: the reply breaks off; every mapping passes that on unchanged.

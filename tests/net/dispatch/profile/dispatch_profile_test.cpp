@@ -32,7 +32,7 @@ class ProfileWorld : public SocialHarness {
 protected:
     ProfileWorld() {
         seed([](fixtures::SocialState& s) {
-            s.users["me"]["public_key"] = "PK-me";
+            s.world->users["me"]["public_key"] = "PK-me";
             s.add_user("alice", "alice", "tok-alice",
                        {{"display_name", "Alice A"}, {"role", "admin"}, {"public_key", "PK-alice"},
                         {"avatar_storage_key", "a.png"}, {"profile_banner_storage_key", "/files/b.png"},
@@ -118,11 +118,10 @@ TEST_F(ProfileWorld, EveryFunctionEndsAFailedFirstRequestAsItsRowSays) {
             backend.clear_requests();
             backend.answer(first.method, first.pattern, Reply::json({{"error", message}}, status));
             auto outcome = call(name, first.args);
-            auto expected =
+            const auto expected =
                 expected_failure(first.role == dispatch::Role::Main ? row.main : row.lookup, status, message);
-            if (message.empty() && expected && expected->kind == BackendReply::Kind::ErrorMessage)
-                expected = BackendReply::error_message("Request failed");
-            EXPECT_EQ(outcome, expected) << name << " " << status << ": " << describe(outcome);
+            ASSERT_TRUE(expected) << name << ": the first request's mapping lets the function go on";
+            EXPECT_EQ(outcome, *expected) << name << " " << status << ": " << describe(outcome);
             EXPECT_EQ(backend.requests().size(), 1u) << name << ": nothing follows a failed first request";
         }
         backend.clear_answers();
