@@ -64,6 +64,14 @@ inline std::optional<client::Outcome> expected_failure(dispatch::OnFailure mappi
     return std::nullopt;
 }
 
+//! The first request of a function: how to reach it, and its role in the function's row.
+struct FirstRequest {
+    const char* method;
+    const char* pattern;
+    api::BackendObject args;
+    dispatch::Role role = dispatch::Role::Main;
+};
+
 class DispatcherHarness : public BackendHarness {
 protected:
     //! One backend call through the router.
@@ -95,6 +103,24 @@ protected:
         auto log = backend.requests();
         EXPECT_EQ(log.size(), 1u);
         return log.empty() ? fixtures::RecordedRequest{} : log.back();
+    }
+
+    //! Each refusal (status, server message) of the first request ends the call as the row's
+    //! mapping for that request's role says, and nothing follows it.
+    void check_first_request_refusals(const std::string& name, const dispatch::Row& row, const FirstRequest& first,
+                                      const std::vector<std::pair<unsigned, std::string>>& refusals) {
+        for (const auto& [status, server_message] : refusals) {
+            backend.clear_requests();
+            backend.answer(first.method, first.pattern,
+                           fixtures::Reply::json({{"error", server_message}}, status));
+            const auto outcome = call(name, first.args);
+            const auto expected = expected_failure(first.role == dispatch::Role::Main ? row.main : row.lookup,
+                                                   status, server_message);
+            ASSERT_TRUE(expected) << name << ": the first request's mapping lets the function go on";
+            EXPECT_EQ(outcome, *expected) << name << " " << status << ": " << describe(outcome);
+            EXPECT_EQ(backend.requests().size(), 1u) << name << ": nothing follows a failed first request";
+        }
+        backend.clear_answers();
     }
 
     //! The JSON body of the last request; null when it had none.

@@ -79,13 +79,6 @@ TEST(ProfileTable, NamesEveryFunctionWithItsFailureMapping) {
     });
 }
 
-struct FirstRequest {
-    const char* method;
-    const char* pattern;
-    BackendObject args;
-    dispatch::Role role = dispatch::Role::Main;  // the role of the first request in its row
-};
-
 TEST_F(ProfileWorld, EveryFunctionEndsAFailedFirstRequestAsItsRowSays) {
     const BackendArray one_package = {BackendObject{{"userId", "me"}, {"sealedKey", "s"}, {"ephPublicKey", "e"}}};
     const std::map<std::string, FirstRequest> first_requests = {
@@ -113,18 +106,7 @@ TEST_F(ProfileWorld, EveryFunctionEndsAFailedFirstRequestAsItsRowSays) {
         }
         auto found = first_requests.find(name);
         ASSERT_NE(found, first_requests.end()) << "no failing request listed for " << name;
-        const FirstRequest& first = found->second;
-        for (const auto& [status, message] : refusals) {
-            backend.clear_requests();
-            backend.answer(first.method, first.pattern, Reply::json({{"error", message}}, status));
-            auto outcome = call(name, first.args);
-            const auto expected =
-                expected_failure(first.role == dispatch::Role::Main ? row.main : row.lookup, status, message);
-            ASSERT_TRUE(expected) << name << ": the first request's mapping lets the function go on";
-            EXPECT_EQ(outcome, *expected) << name << " " << status << ": " << describe(outcome);
-            EXPECT_EQ(backend.requests().size(), 1u) << name << ": nothing follows a failed first request";
-        }
-        backend.clear_answers();
+        check_first_request_refusals(name, row, found->second, refusals);
     }
 }
 
