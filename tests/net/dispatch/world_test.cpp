@@ -63,6 +63,18 @@ TEST_F(OneWorld, OneAccountServesEveryGroup) {
     EXPECT_EQ(member(me, "displayName"), BackendValue("Ann B"));
     EXPECT_EQ(member(me, "discoverable"), BackendValue(false));
 
+    // A group made through the conversation functions carries group keys for its members.
+    const auto other = member(call("auth:signUp", {{"username", "bo"}, {"password", "pw-bo"}}), "userId");
+    ASSERT_NE(other.as_string(), nullptr);
+    client::set_session_token(*api, *token);
+    ASSERT_EQ(call("profile:setPublicKey", {{"publicKey", "PK-ann"}}), BackendReply::ok(nullptr));
+    const auto group = call("conversations:createGroup", {{"name", "Team"}, {"memberUserIds", api::BackendArray{other}}});
+    ASSERT_TRUE(group && group->value.as_string()) << (group ? api::debug_string(group->value) : group.error());
+    const auto keys = call("groupKeys:listMemberPublicKeys", {{"conversationId", *group->value.as_string()}});
+    const api::BackendArray expected_members{BackendObject{{"userId", *id}, {"publicKey", "PK-ann"}},
+                                             BackendObject{{"userId", *other.as_string()}, {"publicKey", ""}}};
+    EXPECT_EQ(member(keys, "members"), BackendValue(expected_members));
+
     // Signing out ends the session for every group.
     ASSERT_EQ(call("auth:signOut"), BackendReply::ok(nullptr));
     EXPECT_EQ(call("friends:listFriends"), client::Outcome(std::unexpected(std::string("401: Unauthorized"))));

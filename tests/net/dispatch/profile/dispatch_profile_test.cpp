@@ -44,8 +44,8 @@ protected:
             s.friends["me"]["alice"].meta = {{"favorite", true}, {"nickname", "Al"}, {"private_note", "n"}};
             s.request("bob", "me");
             s.request("me", "carol");
-            s.conversations["g1"] = {"group", 0, {"me", "alice", "bob"}};
-            s.conversations["dm"] = {"direct", 1, {"me", "alice"}};
+            s.world->conversations.push_back({"g1", "group", "", {"me", "alice", "bob"}, 0, {}, 0});
+            s.world->conversations.push_back({"dm", "direct", "", {"me", "alice"}, 0, {}, 1});
         });
     }
 
