@@ -4,7 +4,7 @@
 #include <limits>
 #include <mutex>
 
-#include "net/dispatch/servers/dispatch_servers_frame.hpp"
+#include "net/dispatch/servers/dispatch_servers_functions.hpp"
 
 namespace quorvane::dispatch_servers {
 

@@ -6,7 +6,7 @@
 #include <boost/asio/deferred.hpp>
 #include <boost/asio/experimental/parallel_group.hpp>
 
-#include "net/dispatch/servers/dispatch_servers_frame.hpp"
+#include "net/dispatch/servers/dispatch_servers_functions.hpp"
 #include "records/member_records.hpp"
 #include "net/client/presence_lookup.hpp"
 #include "records/server_records.hpp"
