@@ -3,4 +3,5 @@
 list(APPEND QUORVANE_CORE_SOURCES
   src/app/app_loop.cpp
   src/app/network_thread.cpp
+  src/app/startup.cpp
 )
