@@ -14,8 +14,8 @@
 #include <utility>
 
 #include "crypto/stores/local_settings.hpp"
-#include "net/api/client.hpp"
-#include "net/api/user_records.hpp"
+#include "net/client/client.hpp"
+#include "records/user_records.hpp"
 #include "state/effect.hpp"
 
 namespace quorvane {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "state/jobs/connection.hpp"
-#include "state/state_msg.hpp"
+#include "state/msg/state_msg.hpp"
 
 namespace quorvane {
 

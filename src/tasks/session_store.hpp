@@ -3,7 +3,7 @@
 #include <string>
 
 #include "runtime/asio.hpp"
-#include "state/state_msg.hpp"
+#include "state/msg/state_msg.hpp"
 
 namespace quorvane::session_store {
 

@@ -1,7 +1,7 @@
 #include "tasks/task_frame.hpp"
 
-#include "net/api/reply_text.hpp"
-#include "net/convex_parse.hpp"
+#include "records/value/reply_text.hpp"
+#include "records/value/convex_parse.hpp"
 
 namespace quorvane::tasks {
 

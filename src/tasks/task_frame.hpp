@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "net/api/client.hpp"
+#include "net/client/client.hpp"
 #include "runtime/asio.hpp"
 
 namespace quorvane::tasks {

@@ -20,11 +20,12 @@ TEST(AppLoop, QuietTicksPublishNothing) {
     LoopHarness h;
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.connection.client != nullptr; }));
     const auto before = h.snapshots();
-    // Two quiet steps, then one that always publishes; one sender keeps their order.
+    const auto steps = h.steps();
+    // Two quiet steps, then one that always publishes.
     h.post(q::WindowMsg{msg::Tick{}});
     h.post(q::WindowMsg{msg::HeartbeatDone{}});
     h.post(q::WindowMsg{msg::MovePanelResize{1}});
-    ASSERT_TRUE(h.wait_for_snapshot([](const q::AppState&) { return true; }));
+    ASSERT_TRUE(h.wait_for([&](const q::AppState&) { return h.steps() >= steps + 3; }));
     EXPECT_EQ(h.snapshots(), before + 1);
 }
 
@@ -44,4 +45,10 @@ TEST(SnapshotRule, TicksPublishOnlyVisibleChanges) {
 
 TEST(AppLoop, StopsPromptlyEvenRightAfterStart) {
     for (int i = 0; i < 5; ++i) LoopHarness h;
+}
+
+TEST(AppLoop, ASnapshotShowsTheStepThatWasPosted) {
+    LoopHarness h;
+    h.post(q::WindowMsg{msg::ToggleMembersPanel{}});
+    EXPECT_TRUE(h.wait_for_snapshot([](const q::AppState& s) { return !s.panels.members_panel_open; }));
 }

@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "runtime/timer.hpp"
-#include "state/state_msg.hpp"
+#include "state/msg/state_msg.hpp"
 
 namespace quorvane::app {
 

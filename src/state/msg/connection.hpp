@@ -3,7 +3,7 @@
 // connection's own calls.
 #include <variant>
 
-#include "net/api/client.hpp"
+#include "net/client/client.hpp"
 
 namespace quorvane {
 

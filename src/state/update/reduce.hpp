@@ -3,7 +3,7 @@
 // waits and never fails; every outcome is a state change plus an effect.
 #include "state/app_state.hpp"
 #include "state/effect.hpp"
-#include "state/state_msg.hpp"
+#include "state/msg/state_msg.hpp"
 
 namespace quorvane::update {
 
