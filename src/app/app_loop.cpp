@@ -40,7 +40,7 @@ AppLoop::~AppLoop() = default;
 
 void AppLoop::after_effect(Effect effect) {
     rt::run_effect(std::move(effect), tx_, tasks_);
-    rt::reconcile_subscriptions(running_, subscriptions(state_, tx_), tasks_);
+    rt::reconcile_subscriptions(running_, subscriptions(state_, tx_), tasks_, restarts_);
 }
 
 void AppLoop::step(StateMsg msg) {

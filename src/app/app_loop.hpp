@@ -32,6 +32,7 @@ private:
     runtime::Executor tasks_;
     LoopObserver& observer_;
     rt::RunningSubscriptions running_;
+    rt::RestartMemory restarts_;
 };
 
 //! When a step publishes: always, except after `Tick` and `HeartbeatDone`, which publish only

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <map>
+#include <vector>
 #include <utility>
 
 #include "crypto/stores/local_settings.hpp"
@@ -85,6 +87,51 @@ struct ActivityState {
     std::string icon;
 };
 
+//! The user's friends and requests as the live lists last delivered them.
+struct FriendsState {
+    std::vector<api::Friend> friends;
+    std::vector<api::IncomingFriendRequest> incoming_requests;
+    std::vector<api::OutgoingFriendRequest> outgoing_requests;
+    SocialStats social_stats;
+    std::vector<api::FriendSuggestion> suggestions;
+    std::vector<api::UserBrief> blocked_users;
+    bool incoming_requests_seen = false;  // the first delivery after start announces nothing
+};
+
+//! The conversation list, the open conversation and what is shown of it.
+struct ConversationsState {
+    std::vector<api::Conversation> conversations;
+    bool conversations_seen = false;
+    std::optional<std::string> selected_conversation_id;
+    std::optional<std::string> selected_conversation_kind;  // "direct", "group", "voice", ...
+    std::optional<std::string> selected_peer_user_id;       // the other user of a direct one
+    std::vector<api::Message> messages;
+    std::vector<api::Message> pinned_messages;
+    //! Peer invites loaded while no live link to the peer is known: user id -> invite.
+    std::map<std::string, std::string, std::less<>> pending_peer_invites;
+};
+
+//! The user's servers, the selected one and its live lists.
+struct ServersState {
+    std::vector<api::Server> servers;
+    std::optional<std::string> selected_server_id;
+    bool server_settings_open = false;
+    std::vector<api::Channel> channels;
+    std::vector<api::Member> members;
+    std::vector<api::Role> roles;
+    std::uint32_t my_permissions = 0;
+};
+
+//! The joined voice channel and who is in the voice room shown.
+struct VoiceState {
+    std::optional<std::string> voice_channel_id;
+    std::vector<api::UserBrief> voice_participants;
+};
+
+struct AdminState {
+    std::vector<api::AdminUser> admin_users;
+};
+
 struct LinkState {
     //! A link that came before the backend client: resolved once the client is up.
     std::optional<std::string> pending_link;
@@ -98,6 +145,11 @@ struct AppState {
     PanelState panels;
     ActivityState activity;
     LinkState links;
+    FriendsState friends;
+    ConversationsState conversations;
+    ServersState servers;
+    VoiceState voice;
+    AdminState admin;
 
     //! The state at start, read from the data folder's files, and the first effect: the
     //! connect task for `api_url`.

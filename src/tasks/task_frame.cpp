@@ -2,6 +2,7 @@
 
 #include "records/value/reply_text.hpp"
 #include "records/value/convex_parse.hpp"
+#include "net/dispatch/router.hpp"
 
 namespace quorvane::tasks {
 

@@ -57,10 +57,12 @@ TEST(Subscriptions, KeepRunningKeysStopDroppedOnesRestartEndedOnes) {
     q::runtime::Runtime runtime(2);
     Probe p;
     rt::RunningSubscriptions running;
+    rt::RestartMemory memory;
+    memory.pacing.first = memory.pacing.max = std::chrono::seconds(0);
     auto want = [&](std::initializer_list<std::pair<const char*, bool>> keys) {
         std::vector<rt::Subscription> list;
         for (auto [k, end_at_once] : keys) list.push_back({k, p.future(k, end_at_once)});
-        rt::reconcile_subscriptions(running, std::move(list), runtime.executor());
+        rt::reconcile_subscriptions(running, std::move(list), runtime.executor(), memory);
     };
 
     want({{"messages:c1", false}, {"tick", false}, {"tick", false}, {"once", true}});
@@ -82,4 +84,44 @@ TEST(Subscriptions, KeepRunningKeysStopDroppedOnesRestartEndedOnes) {
     want({});
     ASSERT_TRUE(eventually([&] { return p.count(p.ended, "tick") == 1; }));
     EXPECT_TRUE(running.empty());
+}
+
+// A key whose task keeps ending at once waits 1 s, 2 s, 4 s ... up to 60 s before it starts again;
+// a task that ran a while starts the count afresh. Time is handed in, so nothing sleeps.
+TEST(Subscriptions, EndedKeysRestartOnlyAfterADoublingWait) {
+    using namespace std::chrono_literals;
+    q::runtime::Runtime runtime(2);
+    Probe p;
+    rt::RunningSubscriptions running;
+    rt::RestartMemory memory;  // the pacing the client ships
+    auto t = q::runtime::Clock::now();
+    auto want = [&](bool end_at_once) {
+        std::vector<rt::Subscription> list;
+        list.push_back({"failing", p.future("failing", end_at_once)});
+        rt::reconcile_subscriptions(running, std::move(list), runtime.executor(), memory, t);
+    };
+    auto wait_ended = [&](int n) {
+        ASSERT_TRUE(eventually([&] { return p.count(p.ended, "failing") == n && running.at("failing").is_finished(); }));
+    };
+
+    want(true);
+    wait_ended(1);
+    int starts = 1;
+    for (auto wait : {1s, 2s, 4s, 8s, 16s, 32s, 60s, 60s}) {
+        want(true);  // sees the end: the wait begins
+        t += wait - 1ms;
+        want(true);
+        EXPECT_EQ(p.count(p.started, "failing"), starts) << wait.count();
+        t += 1ms;
+        want(true);
+        ++starts;
+        ASSERT_TRUE(eventually([&] { return p.count(p.started, "failing") == starts; })) << wait.count();
+        wait_ended(starts);
+    }
+    // Ran for a minute before ending: the next wait is 1 s again.
+    t += 60s;
+    want(true);
+    t += 1s;
+    want(true);
+    ASSERT_TRUE(eventually([&] { return p.count(p.started, "failing") == starts + 1; }));
 }

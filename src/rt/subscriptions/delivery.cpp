@@ -42,11 +42,12 @@ std::uint32_t member_u32(const BackendObject& object, std::string_view key) {
 }
 
 // The list rule: Object items decoded in order, anything else dropped; a non-array is an empty list.
-template <class Msg, class Record, class Decode>
-bool list_handler(std::string_view function, BackendReply reply, const AppSender& tx, Decode decode) {
+template <class Msg, class Record, class Decode, class... Scope>
+bool list_handler(std::string_view function, BackendReply reply, const AppSender& tx, Decode decode,
+                  Scope... scope) {
     auto value = value_or_log(function, std::move(reply));
     if (!value) return true;
-    return push(tx, Msg{decode_items<Record>(std::move(*value), decode)});
+    return push(tx, Msg{decode_items<Record>(std::move(*value), decode), std::string(scope)...});
 }
 
 // Invite expiries come in the publisher's unit: small values are seconds, as elsewhere.
@@ -57,11 +58,11 @@ std::int64_t expiry_ms(double expires_at) {
 
 }  // namespace
 
-bool deliver_pinned_messages(std::string_view f, BackendReply r, const AppSender& tx) {
-    return list_handler<msg::PinnedMessagesLoaded, api::Message>(f, std::move(r), tx, api::decode_message);
+bool deliver_pinned_messages(std::string_view f, BackendReply r, const AppSender& tx, std::string_view scope) {
+    return list_handler<msg::PinnedMessagesLoaded, api::Message>(f, std::move(r), tx, api::decode_message, scope);
 }
-bool deliver_roles(std::string_view f, BackendReply r, const AppSender& tx) {
-    return list_handler<msg::RolesLoaded, api::Role>(f, std::move(r), tx, api::decode_role);
+bool deliver_roles(std::string_view f, BackendReply r, const AppSender& tx, std::string_view scope) {
+    return list_handler<msg::RolesLoaded, api::Role>(f, std::move(r), tx, api::decode_role, scope);
 }
 bool deliver_blocked_users(std::string_view f, BackendReply r, const AppSender& tx) {
     return list_handler<msg::BlockedUsersLoaded, api::UserBrief>(f, std::move(r), tx, api::decode_user_brief);
@@ -69,17 +70,17 @@ bool deliver_blocked_users(std::string_view f, BackendReply r, const AppSender& 
 bool deliver_friends(std::string_view f, BackendReply r, const AppSender& tx) {
     return list_handler<msg::FriendsLoaded, api::Friend>(f, std::move(r), tx, api::decode_friend);
 }
-bool deliver_members(std::string_view f, BackendReply r, const AppSender& tx) {
-    return list_handler<msg::MembersLoaded, api::Member>(f, std::move(r), tx, api::decode_member);
+bool deliver_members(std::string_view f, BackendReply r, const AppSender& tx, std::string_view scope) {
+    return list_handler<msg::MembersLoaded, api::Member>(f, std::move(r), tx, api::decode_member, scope);
 }
 bool deliver_my_servers(std::string_view f, BackendReply r, const AppSender& tx) {
     return list_handler<msg::MyServersLoaded, api::Server>(f, std::move(r), tx, api::decode_server);
 }
-bool deliver_channels(std::string_view f, BackendReply r, const AppSender& tx) {
-    return list_handler<msg::ChannelsLoaded, api::Channel>(f, std::move(r), tx, api::decode_channel);
+bool deliver_channels(std::string_view f, BackendReply r, const AppSender& tx, std::string_view scope) {
+    return list_handler<msg::ChannelsLoaded, api::Channel>(f, std::move(r), tx, api::decode_channel, scope);
 }
-bool deliver_messages(std::string_view f, BackendReply r, const AppSender& tx) {
-    return list_handler<msg::MessagesLoaded, api::Message>(f, std::move(r), tx, api::decode_message);
+bool deliver_messages(std::string_view f, BackendReply r, const AppSender& tx, std::string_view scope) {
+    return list_handler<msg::MessagesLoaded, api::Message>(f, std::move(r), tx, api::decode_message, scope);
 }
 bool deliver_incoming_requests(std::string_view f, BackendReply r, const AppSender& tx) {
     return list_handler<msg::IncomingRequestsLoaded, api::IncomingFriendRequest>(f, std::move(r), tx,
@@ -92,8 +93,8 @@ bool deliver_suggestions(std::string_view f, BackendReply r, const AppSender& tx
     return list_handler<msg::SuggestionsLoaded, api::FriendSuggestion>(f, std::move(r), tx,
                                                                        api::decode_friend_suggestion);
 }
-bool deliver_voice_participants(std::string_view f, BackendReply r, const AppSender& tx) {
-    return list_handler<msg::VoiceParticipantsLoaded, api::UserBrief>(f, std::move(r), tx, api::decode_user_brief);
+bool deliver_voice_participants(std::string_view f, BackendReply r, const AppSender& tx, std::string_view scope) {
+    return list_handler<msg::VoiceParticipantsLoaded, api::UserBrief>(f, std::move(r), tx, api::decode_user_brief, scope);
 }
 bool deliver_conversations(std::string_view f, BackendReply r, const AppSender& tx) {
     return list_handler<msg::ConversationsLoaded, api::Conversation>(f, std::move(r), tx, api::decode_conversation);
@@ -103,11 +104,11 @@ bool deliver_outgoing_requests(std::string_view f, BackendReply r, const AppSend
                                                                                  api::decode_outgoing_request);
 }
 
-bool deliver_my_permissions(std::string_view f, BackendReply r, const AppSender& tx) {
+bool deliver_my_permissions(std::string_view f, BackendReply r, const AppSender& tx, std::string_view scope) {
     auto value = value_or_log(f, std::move(r));
     const auto* object = value ? value->as_object() : nullptr;
     if (!object) return true;
-    return push(tx, msg::MyPermissionsLoaded{member_u32(*object, "permissions")});
+    return push(tx, msg::MyPermissionsLoaded{member_u32(*object, "permissions"), std::string(scope)});
 }
 
 bool deliver_social_stats(std::string_view f, BackendReply r, const AppSender& tx) {

@@ -1,21 +1,121 @@
 #include "rt/subscriptions/subscription_set.hpp"
 
 #include <cmath>
+#include <set>
 
+#include "records/rules/presence.hpp"
+#include "rt/subscriptions/live_lists.hpp"
 #include "rt/subscriptions/timers.hpp"
+#include "state/rules/live_scopes.hpp"
 
 namespace quorvane::app {
 
-std::vector<rt::Subscription> subscriptions(const AppState& state, const AppSender& tx) {
+namespace {
+
+// At most this many online friends keep a live peer link.
+constexpr std::size_t max_peer_links = 25;
+
+// Byte-wise, shorter first on a common prefix: of two users, the greater id fetches the invite.
+bool fetches_invite(std::string_view own_user_id, std::string_view peer) {
+    return own_user_id.compare(peer) > 0;
+}
+
+const api::Conversation* direct_with(const AppState& state, std::string_view user_id) {
+    for (const auto& c : state.conversations.conversations) {
+        if (c.kind == "direct" && c.peer_user_id && *c.peer_user_id == user_id) return &c;
+    }
+    return nullptr;
+}
+
+struct Builder {
+    const AppState& state;
+    const AppSender& tx;
+    const subscriptions::LiveTiming& timing;
     std::vector<rt::Subscription> out;
+
+    void live(std::string_view prefix, std::string scope = {}) {
+        auto query = subscriptions::live_query(prefix, scope);
+        std::string key(prefix);
+        if (!scope.empty()) key += ":" + scope;
+        out.push_back({std::move(key), subscriptions::watch_list(state.connection.client, tx, std::move(*query), timing)});
+    }
+
+    void peer_invite(const std::string& peer, const std::string& conversation_id) {
+        const auto& own = state.connection.session->user_id;
+        if (!fetches_invite(own, peer)) return;
+        out.push_back({"tessaloy-invite:" + peer,
+                       subscriptions::watch_list(state.connection.client, tx,
+                                                 subscriptions::peer_invite_query(conversation_id, peer), timing)});
+    }
+
+    // Online friends first, in list order, then the open direct conversation's peer.
+    void peer_links() {
+        std::set<std::string, std::less<>> linked;
+        std::size_t taken = 0;
+        for (const auto& f : state.friends.friends) {
+            if (taken == max_peer_links) break;
+            if (!api::is_online(f)) continue;
+            ++taken;  // an online friend without a direct conversation still takes a place
+            if (const auto* d = direct_with(state, f.user_id)) {
+                linked.insert(f.user_id);
+                peer_invite(f.user_id, d->conversation_id);
+            }
+        }
+        const auto& c = state.conversations;
+        if (c.selected_conversation_kind == "direct" && c.selected_conversation_id && c.selected_peer_user_id &&
+            !linked.contains(*c.selected_peer_user_id)) {
+            peer_invite(*c.selected_peer_user_id, *c.selected_conversation_id);
+        }
+    }
+
+    void signed_in() {
+        for (const auto* key : {"friends-subscription", "requests-subscription", "outgoing-requests-subscription",
+                                "social-stats-subscription", "suggestions-subscription", "blocked-subscription",
+                                "conversations-subscription", "servers-subscription"}) {
+            live(key);
+        }
+        out.push_back({"tick", tick_timer(tx)});
+        const auto& session = *state.connection.session;
+        if (session.role == "moderator" || session.role == "admin" || session.role == "owner") {
+            live("admin-users-subscription");
+        }
+        if (const auto& server = state.servers.selected_server_id) {
+            live("channels-subscription", *server);
+            live("members-subscription", *server);
+            live("roles-subscription", *server);
+            if (state.servers.server_settings_open) live("my-perms-subscription", *server);
+        }
+        if (auto room = rules::voice_room_id(state)) live("voice-users-subscription", *room);
+    }
+
+    void conversation() {
+        if (const auto& c = state.conversations.selected_conversation_id) {
+            live("messages-subscription", *c);
+            live("pins-subscription", *c);
+        }
+    }
+};
+
+}  // namespace
+
+std::vector<rt::Subscription> subscriptions(const AppState& state, const AppSender& tx,
+                                            const subscriptions::LiveTiming& timing) {
+    Builder b{state, tx, timing, {}};
+    const auto& conn = state.connection;
+    const bool signed_in = conn.client && conn.session && conn.session->email_verified;
+    if (signed_in) b.signed_in();
     // Ticks drive the signed-in housekeeping, and expire the toast on every screen: a toast
     // shown on the sign-in view must go too.
-    if (state.connection.session || state.toast.toast) out.push_back({"tick", tick_timer(tx)});
+    else if (conn.session || state.toast.toast) b.out.push_back({"tick", tick_timer(tx)});
     const auto& p = state.panels;
     if (std::fabs(p.members_panel_pos - p.members_panel_target) > 0.6f) {
-        out.push_back({"animate-members-panel", members_panel_timer(tx)});
+        b.out.push_back({"animate-members-panel", members_panel_timer(tx)});
     }
-    return out;
+    if (signed_in) {
+        b.conversation();
+        b.peer_links();
+    }
+    return std::move(b.out);
 }
 
 }  // namespace quorvane::app

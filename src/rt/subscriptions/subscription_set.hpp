@@ -2,12 +2,15 @@
 // The keyed subscriptions the state wants after each step.
 #include <vector>
 
+#include "rt/subscriptions/live_query.hpp"
 #include "rt/subscriptions/subscription.hpp"
 #include "state/app_state.hpp"
 
 namespace quorvane::app {
 
 //! The wanted subscriptions in order; built fresh after every step, started only when new.
-std::vector<rt::Subscription> subscriptions(const AppState& state, const AppSender& tx);
+//! The live lists run with `timing`: the shipped periods unless a test shortens them.
+std::vector<rt::Subscription> subscriptions(const AppState& state, const AppSender& tx,
+                                            const subscriptions::LiveTiming& timing = subscriptions::shipped_timing);
 
 }  // namespace quorvane::app

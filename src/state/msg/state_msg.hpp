@@ -35,7 +35,9 @@ struct SocialStats {
 
 namespace msg {
 
-// Subscription results: each list message carries one list in the reply's order, nothing else.
+// Subscription results: each list message carries one list in the reply's order. A list kept
+// for one server or conversation also names it, so a reply that arrives after the user chose
+// another is dropped rather than shown under the wrong one.
 struct PeerInviteLoaded { std::string peer_user_id; std::string invite; };
 struct FriendsLoaded { std::vector<api::Friend> friends; };
 struct IncomingRequestsLoaded { std::vector<api::IncomingFriendRequest> requests; };
@@ -45,14 +47,14 @@ struct SuggestionsLoaded { std::vector<api::FriendSuggestion> suggestions; };
 struct BlockedUsersLoaded { std::vector<api::UserBrief> users; };
 struct ConversationsLoaded { std::vector<api::Conversation> conversations; };
 struct AdminUsersLoaded { std::vector<api::AdminUser> users; };
-struct MessagesLoaded { std::vector<api::Message> messages; };
-struct PinnedMessagesLoaded { std::vector<api::Message> messages; };
+struct MessagesLoaded { std::vector<api::Message> messages; std::string conversation_id; };
+struct PinnedMessagesLoaded { std::vector<api::Message> messages; std::string conversation_id; };
 struct MyServersLoaded { std::vector<api::Server> servers; };
-struct ChannelsLoaded { std::vector<api::Channel> channels; };
-struct MembersLoaded { std::vector<api::Member> members; };
-struct VoiceParticipantsLoaded { std::vector<api::UserBrief> users; };
-struct RolesLoaded { std::vector<api::Role> roles; };
-struct MyPermissionsLoaded { std::uint32_t mask = 0; };
+struct ChannelsLoaded { std::vector<api::Channel> channels; std::string server_id; };
+struct MembersLoaded { std::vector<api::Member> members; std::string server_id; };
+struct VoiceParticipantsLoaded { std::vector<api::UserBrief> users; std::string conversation_id; };
+struct RolesLoaded { std::vector<api::Role> roles; std::string server_id; };
+struct MyPermissionsLoaded { std::uint32_t mask = 0; std::string server_id; };
 
 }  // namespace msg
 

@@ -1,0 +1,30 @@
+#pragma once
+// The live lists: for each subscription key that keeps a list, the backend function it calls,
+// the argument it sends, the realtime frames that wake it and the handler of its replies.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "rt/subscriptions/live_query.hpp"
+
+namespace quorvane::subscriptions {
+
+// Frame filters; `scope` is the server or conversation id of the list, unused by the others.
+bool friend_event(const ws::RealtimeFrame& frame, std::string_view scope);
+bool conversation_list_event(const ws::RealtimeFrame& frame, std::string_view scope);
+bool server_list_event(const ws::RealtimeFrame& frame, std::string_view scope);
+bool server_event(const ws::RealtimeFrame& frame, std::string_view server_id);
+bool member_event(const ws::RealtimeFrame& frame, std::string_view server_id);
+bool message_event(const ws::RealtimeFrame& frame, std::string_view conversation_id);
+bool voice_event(const ws::RealtimeFrame& frame, std::string_view conversation_id);
+
+//! The query of the list kept under `key_prefix` ("friends-subscription", "channels-subscription",
+//! …) for `scope` (the id after the key's ":"; "" for the user's own lists); none for a key that
+//! keeps no list.
+std::optional<LiveQuery> live_query(std::string_view key_prefix, std::string scope = {});
+
+//! "peer:getInvite" for the direct conversation with `peer_user_id`: no frame wakes it, and each
+//! new invite of that peer is posted once.
+LiveQuery peer_invite_query(std::string conversation_id, std::string peer_user_id);
+
+}  // namespace quorvane::subscriptions

@@ -1,0 +1,118 @@
+// g++ 12 rule 4 (docs/toolchain.md): asio's frame allocator inlined here.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#include "rt/subscriptions/live_query.hpp"
+
+#include <algorithm>
+#include <optional>
+
+#include <boost/asio/detached.hpp>
+#include <boost/asio/experimental/awaitable_operators.hpp>
+
+#include "net/dispatch/router.hpp"
+#include "runtime/broadcast.hpp"
+#include "runtime/channel.hpp"
+#include "util/log.hpp"
+
+namespace quorvane::subscriptions {
+
+namespace {
+
+using runtime::Clock;
+using Event = runtime::BroadcastResult<ws::RealtimeFrame>;
+using namespace runtime::asio::experimental::awaitable_operators;
+
+// Moves what the broadcast yields into a channel the loop can wait on without consuming: a
+// select that cancelled a receive could lose the frame it had just taken. Ends with the loop
+// (its channel's receiver gone) at the next frame, or when the broadcast closes.
+runtime::Task<void> pump(runtime::BroadcastReceiver<ws::RealtimeFrame> rx, runtime::Sender<Event> out) {
+    for (;;) {
+        Event event = co_await rx.recv();
+        const bool closed = std::holds_alternative<runtime::Closed>(event);
+        if (!out.send(std::move(event)) || closed) co_return;
+    }
+}
+
+runtime::Receiver<Event> subscribe(const client::ApiHandle& client, const runtime::Executor& ex) {
+    auto [tx, rx] = runtime::make_channel<Event>();
+    runtime::asio::co_spawn(ex, pump(client->realtime_events.subscribe(), std::move(tx)), runtime::asio::detached);
+    return std::move(rx);
+}
+
+}  // namespace
+
+bool is_rate_limited(std::string_view error) {
+    const auto start = error.find_first_not_of(" \t\r\n\f\v");
+    return start != std::string_view::npos && error.substr(start).starts_with("429");
+}
+
+runtime::Task<void> watch_list(client::ApiHandle client, AppSender tx, LiveQuery query, LiveTiming timing) {
+    const runtime::Executor ex = co_await runtime::asio::this_coro::executor;
+    client::start_connection_once(client);
+    runtime::Receiver<Event> inbox = subscribe(client, ex);
+    runtime::asio::steady_timer timer(ex);
+
+    Clock::time_point next_tick = Clock::now();  // the first fetch is immediate
+    std::optional<Clock::time_point> first, last, paused_until;
+    for (;;) {
+        auto deadline = next_tick;
+        if (first) deadline = std::min({deadline, *first + timing.cap, *last + timing.quiet});
+        timer.expires_at(deadline);
+        co_await (inbox.wait_ready() || timer.async_wait(runtime::use_awaitable));
+
+        bool fetch = false;
+        bool reconnect = false;
+        auto now = Clock::now();
+        while (auto event = inbox.try_recv()) {
+            if (const auto* frame = std::get_if<ws::RealtimeFrame>(&*event)) {
+                if (query.filter && query.filter(*frame, query.scope)) {
+                    if (!first) first = now;
+                    last = now;
+                }
+            } else if (const auto* lagged = std::get_if<runtime::Lagged>(&*event)) {
+                log::line("[net] " + query.function + ": dropped " + std::to_string(lagged->missed) +
+                          " WS events; refreshing");
+                fetch = true;
+            } else {
+                reconnect = true;
+                break;
+            }
+        }
+        if (reconnect) {
+            co_await runtime::sleep_for(timing.reconnect_delay);
+            client::start_connection_once(client);
+            inbox = subscribe(client, ex);
+            fetch = true;
+            now = Clock::now();
+        }
+        if (now >= next_tick) {
+            fetch = true;
+            next_tick = runtime::next_tick_due(next_tick, now, timing.period);
+        }
+        if (first && now >= std::min(*first + timing.cap, *last + timing.quiet)) fetch = true;
+        if (!fetch) continue;
+
+        first.reset();
+        if (paused_until && now < *paused_until) continue;
+        paused_until.reset();
+
+        // Built before the co_await: g++ 12 destroys a braced temporary inside one twice
+        // (docs/toolchain.md).
+        client::BackendCall call{query.function, query.args, client};
+        client::Outcome outcome = co_await client::call_backend(std::move(call));
+        if (!outcome) {
+            if (is_rate_limited(outcome.error())) {
+                log::line("[net] " + query.function + " rate-limited (429) — backing off " +
+                          std::to_string(std::chrono::duration_cast<std::chrono::seconds>(timing.rate_limit_pause).count()) +
+                          "s");
+                paused_until = Clock::now() + timing.rate_limit_pause;
+            } else {
+                log::line("[net] " + query.function + " fetch failed (state kept): " + outcome.error());
+            }
+            continue;
+        }
+        const bool open = query.deliver(query.function, std::move(*outcome), tx);
+        if (!open) co_return;
+    }
+}
+
+}  // namespace quorvane::subscriptions

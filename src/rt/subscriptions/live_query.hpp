@@ -1,0 +1,53 @@
+#pragma once
+// The one loop behind every live list: fetch at once and on a fixed period, soon after the
+// realtime frames that concern the list (a burst coalesced into one fetch), after lost frames
+// and after a reconnect; pause after the backend says "429". The loop never touches the state:
+// its deliver handler posts one message per reply.
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "net/client/client.hpp"
+#include "net/realtime/ws_frame.hpp"
+#include "runtime/asio.hpp"
+#include "runtime/timer.hpp"
+#include "state/msg/state_msg.hpp"
+
+namespace quorvane::subscriptions {
+
+using namespace std::chrono_literals;
+
+//! The loop's periods; tests shorten them, the client runs `shipped_timing`.
+struct LiveTiming {
+    runtime::Clock::duration period = 30s;
+    //! A burst is fetched this long after its latest frame ...
+    runtime::Clock::duration quiet = 400ms;
+    //! ... but never later than this after its first.
+    runtime::Clock::duration cap = 1s;
+    runtime::Clock::duration rate_limit_pause = 120s;
+    runtime::Clock::duration reconnect_delay = 1s;
+};
+inline constexpr LiveTiming shipped_timing{};
+
+//! Whether a frame concerns the list; `scope` is the id the list was started for.
+using FrameFilter = bool (*)(const ws::RealtimeFrame& frame, std::string_view scope);
+//! Posts what one reply means; false only when the app channel is closed.
+using Deliver = std::function<bool(std::string_view function, api::BackendReply reply, const AppSender& tx)>;
+
+struct LiveQuery {
+    std::string function;        // "module:function"
+    api::BackendObject args;     // sent as a fresh copy with each fetch
+    FrameFilter filter = nullptr;  // none: no frame wakes the list
+    std::string scope;           // the key's id, "" for the user's own lists
+    Deliver deliver;
+};
+
+//! A failure text that reports a rate limit: "429" after leading white space.
+bool is_rate_limited(std::string_view error);
+
+//! Runs `query` until the app channel closes (or the task is aborted).
+runtime::Task<void> watch_list(client::ApiHandle client, AppSender tx, LiveQuery query,
+                               LiveTiming timing = shipped_timing);
+
+}  // namespace quorvane::subscriptions

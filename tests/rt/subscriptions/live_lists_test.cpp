@@ -1,0 +1,333 @@
+// The live lists against the loopback backend: the subscription set started by the registry on
+// the real runtime, frames pushed from the backend's WebSocket side, requests recorded on its
+// HTTP side, and every delivered message applied by the reducer.
+#include "rt/subscriptions/live_lists.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "loopback_backend.hpp"
+#include "rt/subscription_registry.hpp"
+#include "rt/subscriptions/subscription_set.hpp"
+#include "runtime/runtime.hpp"
+#include "state/update/reduce.hpp"
+#include "util/log.hpp"
+
+namespace q = quorvane;
+using namespace std::chrono_literals;
+using q::fixtures::Json;
+using q::fixtures::Reply;
+using q::subscriptions::LiveTiming;
+
+namespace {
+
+// Short periods so that nothing here waits a shipped period through.
+constexpr LiveTiming fast{.period = 1h, .quiet = 60ms, .cap = 150ms, .rate_limit_pause = 1s,
+                          .reconnect_delay = 50ms};
+
+// What the backend's list routes answer; tests change it while the lists run.
+struct Lists {
+    std::mutex m;
+    Json friends = Json::array();
+    std::map<std::string, Json> messages;  // conversation id -> REST messages, newest first
+    std::map<std::string, Json> servers;   // server id -> server detail with its channels
+
+    void set(const std::function<void(Lists&)>& f) {
+        std::lock_guard lock(m);
+        f(*this);
+    }
+};
+
+Json message(const std::string& id) { return {{"id", id}, {"author_id", "u-f1"}, {"body", "hi " + id}}; }
+
+// The network loop reduced to what the lists need: the state, the registry and the reducer, run
+// on the test thread; the subscriptions run on the real runtime.
+class LiveLists : public ::testing::Test {
+protected:
+    LiveLists() {
+        backend.with_data([](q::fixtures::BackendData& d) { d.world.add_user("u-me", "me", "tok"); });
+        backend.route("GET", "/friends", [this](const q::fixtures::Request&, q::fixtures::BackendData&) {
+            std::lock_guard lock(lists.m);
+            return Reply::json({{"friends", lists.friends}});
+        });
+        backend.route("GET", "/conversations/{}/messages",
+                      [this](const q::fixtures::Request& r, q::fixtures::BackendData&) {
+                          std::lock_guard lock(lists.m);
+                          auto it = lists.messages.find(r.params[0]);
+                          return Reply::json({{"messages", it == lists.messages.end() ? Json::array() : it->second}});
+                      });
+        backend.route("GET", "/servers/{}", [this](const q::fixtures::Request& r, q::fixtures::BackendData&) {
+            std::lock_guard lock(lists.m);
+            auto it = lists.servers.find(r.params[0]);
+            return it == lists.servers.end() ? Reply::text(404, "no server") : Reply::json(it->second);
+        });
+        client = std::make_shared<q::client::ApiClient>(runtime.executor(), backend.base_url());
+        q::client::set_session_token(*client, "tok");
+        state.connection.client = client;
+        q::api::AuthSession session;
+        session.user_id = "u-me";
+        session.token = "tok";
+        session.email_verified = true;
+        state.connection.session = session;
+    }
+    ~LiveLists() override {
+        for (auto& [key, handle] : running) handle.abort();
+        runtime.shutdown();
+    }
+
+    void reconcile() {
+        q::rt::reconcile_subscriptions(running, q::app::subscriptions(state, ends.first, fast), runtime.executor(),
+                                       restarts);
+    }
+    void apply(q::StateMsg msg) {
+        q::update::reduce(state, std::move(msg));
+        reconcile();
+    }
+    //! Applies delivered messages until `done` holds for the state.
+    bool until(const std::function<bool(const q::AppState&)>& done, std::chrono::milliseconds limit = 5s) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            while (auto msg = ends.second.try_recv()) apply(std::move(*msg));
+            if (done(state)) return true;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(5ms);
+        }
+    }
+    std::size_t requests_to(std::string_view prefix) {
+        std::size_t n = 0;
+        for (const auto& r : backend.requests()) n += r.method == "GET" && r.target.starts_with(prefix);
+        return n;
+    }
+    void push(const Json& frame) { backend.push_socket_text(frame.dump()); }
+    bool socket_open() {
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (backend.open_sockets() == 0) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(5ms);
+        }
+        return true;
+    }
+
+    Lists lists;
+    q::fixtures::LoopbackBackend backend;
+    q::runtime::Runtime runtime{2};
+    q::client::ApiHandle client;
+    std::pair<q::AppSender, q::runtime::Receiver<q::StateMsg>> ends = q::runtime::make_channel<q::StateMsg>();
+    q::AppState state;
+    q::rt::RunningSubscriptions running;
+    q::rt::RestartMemory restarts;
+};
+
+std::size_t message_count(const q::AppState& s) { return s.conversations.messages.size(); }
+
+TEST_F(LiveLists, TheStateFollowsTheBackendsLists) {
+    lists.set([](Lists& l) {
+        l.friends = Json::array({{{"user_id", "u-f1"}, {"username", "ann"}, {"presence", "online"}}});
+        l.messages["c1"] = Json::array({message("m1")});
+    });
+    state.conversations.selected_conversation_id = "c1";
+    state.conversations.selected_conversation_kind = "group";
+    reconcile();
+    ASSERT_TRUE(until([](const q::AppState& s) { return s.friends.friends.size() == 1 && message_count(s) == 1; }));
+    EXPECT_EQ(state.friends.friends[0].user_id, "u-f1");
+
+    // A new message on the backend, announced on the socket: the list follows without a tick.
+    ASSERT_TRUE(socket_open());
+    lists.set([](Lists& l) { l.messages["c1"] = Json::array({message("m2"), message("m1")}); });
+    push({{"type", "message.new"}, {"channel", "c1"}});
+    ASSERT_TRUE(until([](const q::AppState& s) { return message_count(s) == 2; }));
+    EXPECT_EQ(state.conversations.messages[1].id, "m2");  // oldest first
+
+    // Signing out stops every list: nothing more is fetched, whatever the socket says.
+    state.connection.session.reset();
+    reconcile();
+    EXPECT_EQ(running.count("friends-subscription"), 0u);
+    EXPECT_EQ(running.count("messages-subscription:c1"), 0u);
+    const auto fetched = requests_to("/conversations/c1/messages");
+    push({{"type", "message.new"}, {"channel", "c1"}});
+    std::this_thread::sleep_for(fast.cap * 2);
+    EXPECT_EQ(requests_to("/conversations/c1/messages"), fetched);
+}
+
+TEST_F(LiveLists, ABurstOfFramesGivesOneFetchAndOtherConversationsNone) {
+    lists.set([](Lists& l) { l.messages["c1"] = Json::array({message("m1")}); });
+    state.conversations.selected_conversation_id = "c1";
+    reconcile();
+    ASSERT_TRUE(until([](const q::AppState& s) { return message_count(s) == 1; }));
+    ASSERT_TRUE(socket_open());
+    ASSERT_TRUE(until([&](const q::AppState&) { return requests_to("/conversations/c1/messages") == 2; }));
+    // Messages and pins both asked once: two requests to the one path.
+    const auto before = requests_to("/conversations/c1/messages");
+
+    for (int i = 0; i < 5; ++i) push({{"type", "message.new"}, {"channel", "c1"}});
+    ASSERT_TRUE(until([&](const q::AppState&) { return requests_to("/conversations/c1/messages") >= before + 2; }));
+    std::this_thread::sleep_for(fast.cap * 2);
+    EXPECT_EQ(requests_to("/conversations/c1/messages"), before + 2);  // one each for messages and pins
+
+    for (const char* type : {"message.new", "reactions.x", "message"}) {
+        push({{"type", type}, {"channel", type == std::string("message.new") ? "c2" : "c1"}});
+    }
+    std::this_thread::sleep_for(fast.cap * 2);
+    EXPECT_EQ(requests_to("/conversations/c1/messages"), before + 2);
+}
+
+TEST_F(LiveLists, ASwitchOfConversationDropsTheRepliesFetchedForTheOldOne) {
+    lists.set([](Lists& l) {
+        l.messages["c1"] = Json::array({message("old")});
+        l.messages["c2"] = Json::array({message("new1"), message("new2")});
+    });
+    state.conversations.selected_conversation_id = "c1";
+    reconcile();
+    // Hold the first reply for c1 back, as if it were still queued when the user switched.
+    std::optional<q::StateMsg> held;
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!held && std::chrono::steady_clock::now() < deadline) {
+        auto m = ends.second.try_recv();
+        if (!m) {
+            std::this_thread::sleep_for(5ms);
+            continue;
+        }
+        const auto* r = std::get_if<q::ResultMsg>(&*m);
+        if (r && std::holds_alternative<q::msg::MessagesLoaded>(*r)) held = std::move(*m);
+    }
+    ASSERT_TRUE(held);
+    state.conversations.selected_conversation_id = "c2";
+    reconcile();
+    EXPECT_EQ(running.count("messages-subscription:c1"), 0u);
+    apply(std::move(*held));
+    EXPECT_TRUE(state.conversations.messages.empty());
+    ASSERT_TRUE(until([](const q::AppState& s) { return message_count(s) == 2; }));
+    EXPECT_EQ(state.conversations.messages[0].id, "new2");
+}
+
+TEST_F(LiveLists, ServerListsFollowTheSelectedServerAndIgnoreOtherServersEvents) {
+    auto server = [](const std::string& id, const std::string& channel) {
+        return Json{{"id", id},
+                    {"owner_id", "u-me"},
+                    {"channels", Json::array({{{"id", channel}, {"name", channel}, {"type", "text"}}})}};
+    };
+    lists.set([&](Lists& l) {
+        l.servers["s1"] = server("s1", "general");
+        l.servers["s2"] = server("s2", "lobby");
+    });
+    state.servers.selected_server_id = "s1";
+    reconcile();
+    ASSERT_TRUE(until([](const q::AppState& s) { return s.servers.channels.size() == 1; }));
+    EXPECT_EQ(state.servers.channels[0].name, "general");
+    ASSERT_TRUE(socket_open());
+    ASSERT_TRUE(until([&](const q::AppState&) { return requests_to("/servers/s1") >= 3; }));
+    std::this_thread::sleep_for(fast.cap);
+    const auto before = requests_to("/servers/s1");
+
+    // Another server's event wakes none of the lists of s1.
+    push({{"type", "channel.created"}, {"payload", {{"server_id", "s2"}}}});
+    push({{"type", "server.updated"}, {"payload", {{"server_id", "s2"}, {"serverId", "s1"}}}});
+    std::this_thread::sleep_for(fast.cap * 2);
+    EXPECT_EQ(requests_to("/servers/s1"), before);
+
+    // Choosing s2: the lists of s1 stop and a late reply for s1 is not shown under s2.
+    state.servers.selected_server_id = "s2";
+    reconcile();
+    apply(q::ResultMsg{q::msg::ChannelsLoaded{{}, "s1"}});
+    ASSERT_TRUE(until([](const q::AppState& s) {
+        return s.servers.channels.size() == 1 && s.servers.channels[0].name == "lobby";
+    }));
+    EXPECT_EQ(running.count("channels-subscription:s1"), 0u);
+}
+
+TEST_F(LiveLists, ARateLimitPausesTheListForItsPeriod) {
+    q::log::Capture log;
+    backend.answer("GET", "/friends", Reply::text(429, "slow down"));
+    auto query = *q::subscriptions::live_query("friends-subscription");
+    LiveTiming timing = fast;
+    timing.period = 100ms;
+    auto task = q::runtime::spawn(runtime.executor(),
+                                  q::subscriptions::watch_list(client, ends.first, std::move(query), timing));
+    ASSERT_TRUE(until([&](const q::AppState&) { return requests_to("/friends") == 1; }));
+    // Ticks every 100 ms during the pause of 1 s ask nothing.
+    std::this_thread::sleep_for(600ms);
+    EXPECT_EQ(requests_to("/friends"), 1u);
+    EXPECT_NE(log.text().find("[net] friends:listFriends rate-limited (429) — backing off 1s\n"), std::string::npos)
+        << log.text();
+    backend.clear_answers();
+    ASSERT_TRUE(until([&](const q::AppState&) { return requests_to("/friends") == 2; }, 2s));
+    task.abort();
+}
+
+// The pause the client ships: 120 s, so a frame a moment later asks nothing.
+TEST_F(LiveLists, TheShippedRateLimitPauseIsTwoMinutes) {
+    EXPECT_EQ(q::subscriptions::shipped_timing.rate_limit_pause, 120s);
+    EXPECT_EQ(q::subscriptions::shipped_timing.period, 30s);
+    EXPECT_EQ(q::subscriptions::shipped_timing.quiet, 400ms);
+    EXPECT_EQ(q::subscriptions::shipped_timing.cap, 1s);
+    q::log::Capture log;
+    backend.answer("GET", "/friends", Reply::text(429, "slow down"));
+    auto task = q::runtime::spawn(runtime.executor(), q::subscriptions::watch_list(
+                                                          client, ends.first, *q::subscriptions::live_query("friends-subscription")));
+    ASSERT_TRUE(until([&](const q::AppState&) { return requests_to("/friends") == 1; }));
+    ASSERT_TRUE(socket_open());
+    push({{"type", "friend_request.created"}});
+    std::this_thread::sleep_for(1500ms);  // past the shipped debounce
+    EXPECT_EQ(requests_to("/friends"), 1u);
+    EXPECT_NE(log.text().find("backing off 120s\n"), std::string::npos) << log.text();
+    task.abort();
+}
+
+TEST(LiveListFilters, WhichFramesWakeWhichList) {
+    namespace s = q::subscriptions;
+    auto frame = [](std::string type, std::string channel = {}, Json payload = nullptr) {
+        return q::ws::RealtimeFrame{std::move(type), std::move(channel), std::move(payload)};
+    };
+    struct Case {
+        s::FrameFilter filter;
+        q::ws::RealtimeFrame frame;
+        bool wakes;
+    };
+    const Case cases[] = {
+        {s::friend_event, frame("friend_request."), true},
+        {s::friend_event, frame("friend_request"), false},
+        {s::friend_event, frame("presence"), true},
+        {s::friend_event, frame("presence.x"), false},
+        {s::conversation_list_event, frame("message.new"), true},
+        {s::conversation_list_event, frame("message.newer"), false},
+        {s::conversation_list_event, frame("message.edited"), false},
+        {s::conversation_list_event, frame("member.anything"), true},
+        {s::conversation_list_event, frame("channel.x"), true},
+        {s::conversation_list_event, frame("server.updated"), false},
+        {s::server_list_event, frame("member.join"), true},
+        {s::server_list_event, frame("member.role"), false},
+        {s::server_list_event, frame("server.updated"), true},
+        {s::server_list_event, frame("server.updated.x"), false},
+        {s::server_event, frame("member.", {}, Json{{"server_id", "s1"}}), true},
+        {s::server_event, frame("channel.x", {}, Json{{"server_id", "s2"}}), false},
+        {s::server_event, frame("channel.x", {}, Json{{"server_id", "s2"}, {"serverId", "s1"}}), false},
+        {s::server_event, frame("channel.x", {}, Json{{"serverId", "s1"}}), true},
+        {s::server_event, frame("channel.x", {}, Json{{"server_id", 7}}), true},
+        {s::server_event, frame("channel.x", {}, Json::array()), true},
+        {s::server_event, frame("presence"), false},
+        {s::member_event, frame("presence", "anything"), true},
+        {s::message_event, frame("message.new", "s1"), true},
+        {s::message_event, frame("reaction.added", "s1"), true},
+        {s::message_event, frame("messages.x", "s1"), false},
+        {s::message_event, frame("message.new", "s10"), false},
+        {s::voice_event, frame("voice.join", "s1"), true},
+        {s::voice_event, frame("voice.joined", "s1"), false},
+        {s::voice_event, frame("voice.leave", "s2"), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.filter(c.frame, "s1"), c.wakes) << c.frame.type << " " << c.frame.payload.dump();
+    }
+}
+
+TEST(LiveListFilters, ARateLimitIsA429AtTheStart) {
+    EXPECT_TRUE(q::subscriptions::is_rate_limited("429: slow down"));
+    EXPECT_TRUE(q::subscriptions::is_rate_limited("  \t429"));
+    EXPECT_FALSE(q::subscriptions::is_rate_limited("error 429"));
+    EXPECT_FALSE(q::subscriptions::is_rate_limited(""));
+}
+
+}  // namespace
