@@ -12,6 +12,16 @@
 
 namespace quorvane::api {
 
+//! The user's current one-to-one call as the backend and its call frames tell it.
+struct MyCall {
+    std::string call_id;
+    bool is_caller = false;
+    std::string status;  // "ringing", "active" or what the backend sent
+    std::string peer_display_name;
+    std::string offer_sdp;
+    bool operator==(const MyCall&) const = default;
+};
+
 //! One ICE row: an Object with exactly `id` and `candidate`, each a String ("" unless the REST
 //! item held a string).
 BackendValue reshape_ice_candidate(const RestValue& item);

@@ -5,6 +5,7 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/records/value/json_readers.cpp
   src/records/value/reply_text.cpp
   src/records/value/value_readers.cpp
+  src/records/value/user_ref.cpp
   src/records/rules/highest_position.cpp
   src/records/rules/permissions.cpp
   src/records/rules/presence.cpp

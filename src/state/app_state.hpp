@@ -107,6 +107,7 @@ struct ConversationsState {
     std::optional<std::string> selected_peer_user_id;       // the other user of a direct one
     std::vector<api::Message> messages;
     std::vector<api::Message> pinned_messages;
+    std::vector<std::string> typing_users;  // who else is typing in the open conversation
     //! Peer invites loaded while no live link to the peer is known: user id -> invite.
     std::map<std::string, std::string, std::less<>> pending_peer_invites;
 };
@@ -126,6 +127,10 @@ struct ServersState {
 struct VoiceState {
     std::optional<std::string> voice_channel_id;
     std::vector<api::UserBrief> voice_participants;
+};
+
+struct CallState {
+    std::optional<api::MyCall> my_call;  // as the call subscription last reported it
 };
 
 struct AdminState {
@@ -149,6 +154,7 @@ struct AppState {
     ConversationsState conversations;
     ServersState servers;
     VoiceState voice;
+    CallState calls;
     AdminState admin;
 
     //! The state at start, read from the data folder's files, and the first effect: the

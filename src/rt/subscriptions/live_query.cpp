@@ -18,7 +18,7 @@ namespace quorvane::subscriptions {
 namespace {
 
 using runtime::Clock;
-using Event = runtime::BroadcastResult<ws::RealtimeFrame>;
+using Event = FrameEvent;
 using namespace runtime::asio::experimental::awaitable_operators;
 
 // Moves what the broadcast yields into a channel the loop can wait on without consuming: a
@@ -32,13 +32,13 @@ runtime::Task<void> pump(runtime::BroadcastReceiver<ws::RealtimeFrame> rx, runti
     }
 }
 
-runtime::Receiver<Event> subscribe(const client::ApiHandle& client, const runtime::Executor& ex) {
+}  // namespace
+
+runtime::Receiver<FrameEvent> subscribe_frames(const client::ApiHandle& client, const runtime::Executor& ex) {
     auto [tx, rx] = runtime::make_channel<Event>();
     runtime::asio::co_spawn(ex, pump(client->realtime_events.subscribe(), std::move(tx)), runtime::asio::detached);
     return std::move(rx);
 }
-
-}  // namespace
 
 bool is_rate_limited(std::string_view error) {
     const auto start = error.find_first_not_of(" \t\r\n\f\v");
@@ -48,7 +48,7 @@ bool is_rate_limited(std::string_view error) {
 runtime::Task<void> watch_list(client::ApiHandle client, AppSender tx, LiveQuery query, LiveTiming timing) {
     const runtime::Executor ex = co_await runtime::asio::this_coro::executor;
     client::start_connection_once(client);
-    runtime::Receiver<Event> inbox = subscribe(client, ex);
+    runtime::Receiver<Event> inbox = subscribe_frames(client, ex);
     runtime::asio::steady_timer timer(ex);
 
     Clock::time_point next_tick = Clock::now();  // the first fetch is immediate
@@ -80,7 +80,7 @@ runtime::Task<void> watch_list(client::ApiHandle client, AppSender tx, LiveQuery
         if (reconnect) {
             co_await runtime::sleep_for(timing.reconnect_delay);
             client::start_connection_once(client);
-            inbox = subscribe(client, ex);
+            inbox = subscribe_frames(client, ex);
             fetch = true;
             now = Clock::now();
         }

@@ -11,6 +11,8 @@
 #include "net/client/client.hpp"
 #include "net/realtime/ws_frame.hpp"
 #include "runtime/asio.hpp"
+#include "runtime/broadcast.hpp"
+#include "runtime/channel.hpp"
 #include "runtime/timer.hpp"
 #include "state/msg/state_msg.hpp"
 
@@ -42,6 +44,11 @@ struct LiveQuery {
     std::string scope;           // the key's id, "" for the user's own lists
     Deliver deliver;
 };
+
+//! What the realtime broadcast yields to one receiver: a frame, a count of lost frames, or its end.
+using FrameEvent = runtime::BroadcastResult<ws::RealtimeFrame>;
+//! A receiver of the client's realtime frames that a select may wait on without losing one.
+runtime::Receiver<FrameEvent> subscribe_frames(const client::ApiHandle& client, const runtime::Executor& ex);
 
 //! A failure text that reports a rate limit: "429" after leading white space.
 bool is_rate_limited(std::string_view error);

@@ -4,4 +4,6 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/rt/subscriptions/subscription_set.cpp
   src/rt/subscriptions/live_query.cpp
   src/rt/subscriptions/live_lists.cpp
+  src/rt/subscriptions/call_state.cpp
+  src/rt/subscriptions/typing.cpp
 )

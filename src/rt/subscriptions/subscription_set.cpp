@@ -4,7 +4,9 @@
 #include <set>
 
 #include "records/rules/presence.hpp"
+#include "rt/subscriptions/call_state.hpp"
 #include "rt/subscriptions/live_lists.hpp"
+#include "rt/subscriptions/typing.hpp"
 #include "rt/subscriptions/timers.hpp"
 #include "state/rules/live_scopes.hpp"
 
@@ -74,6 +76,7 @@ struct Builder {
                                 "conversations-subscription", "servers-subscription"}) {
             live(key);
         }
+        out.push_back({"my-call-subscription", subscriptions::watch_my_call(state.connection.client, tx, timing)});
         out.push_back({"tick", tick_timer(tx)});
         const auto& session = *state.connection.session;
         if (session.role == "moderator" || session.role == "admin" || session.role == "owner") {
@@ -92,6 +95,9 @@ struct Builder {
         if (const auto& c = state.conversations.selected_conversation_id) {
             live("messages-subscription", *c);
             live("pins-subscription", *c);
+            out.push_back({"typing-subscription:" + *c,
+                           subscriptions::watch_typing(state.connection.client, tx, *c,
+                                                       state.connection.session->user_id)});
         }
     }
 };

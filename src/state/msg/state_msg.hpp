@@ -3,11 +3,13 @@
 // areas, so no single translation unit instantiates hundreds of alternatives. Areas join as the
 // parts that send and reduce them are built.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "records/admin_records.hpp"
+#include "records/call_records.hpp"
 #include "records/channel_records.hpp"
 #include "records/conversation_records.hpp"
 #include "records/friend_records.hpp"
@@ -55,6 +57,10 @@ struct MembersLoaded { std::vector<api::Member> members; std::string server_id; 
 struct VoiceParticipantsLoaded { std::vector<api::UserBrief> users; std::string conversation_id; };
 struct RolesLoaded { std::vector<api::Role> roles; std::string server_id; };
 struct MyPermissionsLoaded { std::uint32_t mask = 0; std::string server_id; };
+//! The current call after each change; none when there is no call.
+struct MyCallLoaded { std::optional<api::MyCall> call; };
+//! The names typing in a conversation, sorted, without duplicates.
+struct SubscriptionSelectEvent { std::vector<std::string> names; std::string conversation_id; };
 
 }  // namespace msg
 
@@ -63,7 +69,8 @@ using ResultMsg = std::variant<msg::PeerInviteLoaded, msg::FriendsLoaded, msg::I
                                msg::BlockedUsersLoaded, msg::ConversationsLoaded, msg::AdminUsersLoaded,
                                msg::MessagesLoaded, msg::PinnedMessagesLoaded, msg::MyServersLoaded,
                                msg::ChannelsLoaded, msg::MembersLoaded, msg::VoiceParticipantsLoaded,
-                               msg::RolesLoaded, msg::MyPermissionsLoaded>;
+                               msg::RolesLoaded, msg::MyPermissionsLoaded, msg::MyCallLoaded,
+                               msg::SubscriptionSelectEvent>;
 
 using StateMsg = std::variant<ConnectionMsg, WindowMsg, LinksMsg, ResultMsg>;
 

@@ -79,6 +79,11 @@ struct Handlers {
         auto& s = state.servers;
         if (is_selected(s.selected_server_id, m.server_id)) s.roles = std::move(m.roles);
     }
+    void operator()(msg::MyCallLoaded& m) { state.calls.my_call = std::move(m.call); }
+    void operator()(msg::SubscriptionSelectEvent& m) {
+        auto& c = state.conversations;
+        if (is_selected(c.selected_conversation_id, m.conversation_id)) c.typing_users = std::move(m.names);
+    }
     void operator()(msg::MyPermissionsLoaded& m) {
         auto& s = state.servers;
         if (is_selected(s.selected_server_id, m.server_id)) s.my_permissions = m.mask;

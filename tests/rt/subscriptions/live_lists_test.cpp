@@ -2,6 +2,8 @@
 // the real runtime, frames pushed from the backend's WebSocket side, requests recorded on its
 // HTTP side, and every delivered message applied by the reducer.
 #include "rt/subscriptions/live_lists.hpp"
+#include "rt/subscriptions/call_state.hpp"
+#include "rt/subscriptions/typing.hpp"
 
 #include <gtest/gtest.h>
 
@@ -275,6 +277,91 @@ TEST_F(LiveLists, TheShippedRateLimitPauseIsTwoMinutes) {
     EXPECT_EQ(requests_to("/friends"), 1u);
     EXPECT_NE(log.text().find("backing off 120s\n"), std::string::npos) << log.text();
     task.abort();
+}
+
+// The call frames drive the current call; the periodic look finds none on this backend.
+TEST_F(LiveLists, TheCurrentCallFollowsItsFrames) {
+    auto task = q::runtime::spawn(runtime.executor(), q::subscriptions::watch_my_call(client, ends.first, fast));
+    ASSERT_TRUE(socket_open());
+    push({{"type", "call.incoming"}, {"payload", {{"call_id", "c1"}, {"peer_display_name", "Ann"}}}});
+    ASSERT_TRUE(until([](const q::AppState& s) { return s.calls.my_call && s.calls.my_call->status == "ringing"; }));
+    EXPECT_EQ(state.calls.my_call->peer_display_name, "Ann");
+    push({{"type", "call.answered"}, {"payload", {{"callId", "c1"}}}});
+    ASSERT_TRUE(until([](const q::AppState& s) { return s.calls.my_call && s.calls.my_call->status == "active"; }));
+    // Another call's end, then another call ringing in, leave the active call alone.
+    push({{"type", "call.ended"}, {"payload", {{"call_id", "c0"}}}});
+    push({{"type", "call.incoming"}, {"payload", {{"call_id", "c2"}}}});
+    push({{"type", "call.ended"}, {"payload", {{"call_id", "c1"}}}});
+    ASSERT_TRUE(until([](const q::AppState& s) { return !s.calls.my_call; }));
+    task.abort();
+}
+
+TEST_F(LiveLists, TypingNamesOthersForFiveSecondsAfterTheirLatestFrame) {
+    state.conversations.selected_conversation_id = "c1";
+    const q::subscriptions::TypingTiming timing{.tick = 20ms, .expiry = 300ms};
+    auto task = q::runtime::spawn(runtime.executor(),
+                                  q::subscriptions::watch_typing(client, ends.first, "c1", "u-me", timing));
+    ASSERT_TRUE(socket_open());
+    push({{"type", "typing"}, {"channel", "c1"}, {"payload", {{"user_id", "u-me"}, {"display_name", "Me"}}}});
+    push({{"type", "typing"}, {"channel", "c2"}, {"payload", {{"user_id", "u-x"}, {"display_name", "Xa"}}}});
+    push({{"type", "typing"}, {"channel", "c1"}, {"payload", {{"user", {{"id", "u-b"}, {"name", "bob"}}}}}});
+    push({{"type", "typing"}, {"channel", "c1"}, {"payload", {{"userId", "u-a"}, {"displayName", "Ann"}}}});
+    ASSERT_TRUE(until([](const q::AppState& s) { return s.conversations.typing_users.size() == 2; }));
+    EXPECT_EQ(state.conversations.typing_users, (std::vector<std::string>{"Ann", "bob"}));
+    ASSERT_TRUE(until([](const q::AppState& s) { return s.conversations.typing_users.empty(); }, 2s));
+    task.abort();
+    // A late list of a conversation no longer open is not shown under the new one.
+    state.conversations.selected_conversation_id = "c2";
+    apply(q::ResultMsg{q::msg::SubscriptionSelectEvent{{"Ann"}, "c1"}});
+    EXPECT_TRUE(state.conversations.typing_users.empty());
+}
+
+TEST(CallFrames, WhatEachFrameDoesToTheCurrentCall) {
+    using q::api::MyCall;
+    auto frame = [](std::string type, Json payload) { return q::ws::RealtimeFrame{std::move(type), {}, std::move(payload)}; };
+    const MyCall ringing{"c1", false, "ringing", "Ann", "sdp"};
+    const MyCall active{"c1", false, "active", "Ann", "sdp"};
+    struct Case {
+        const char* name;
+        std::optional<MyCall> current;
+        q::ws::RealtimeFrame frame;
+        std::optional<std::optional<MyCall>> after;  // none: nothing posted
+    };
+    const Case cases[] = {
+        {"incoming", {}, frame("call.incoming", {{"callId", "c1"}, {"callerDisplayName", "Ann"}, {"offerSdp", "sdp"}}),
+         std::optional<MyCall>(ringing)},
+        {"incoming, other keys", {}, frame("call.incoming", {{"call_id", "c1"}, {"peer_display_name", "Ann"}, {"offer_sdp", "sdp"}}),
+         std::optional<MyCall>(ringing)},
+        {"incoming without a name", {}, frame("call.incoming", {{"call_id", "c1"}}),
+         std::optional<MyCall>(MyCall{"c1", false, "ringing", "", ""})},
+        {"second ring during a call", active, frame("call.incoming", {{"call_id", "c2"}}), std::nullopt},
+        {"answered without a call", {}, frame("call.answered", {{"call_id", "c1"}}), std::nullopt},
+        {"answered", ringing, frame("call.answered", nullptr), std::optional<MyCall>(active)},
+        {"ended", active, frame("call.ended", {{"call_id", "c1"}}), std::optional<MyCall>()},
+        {"declined", ringing, frame("call.declined", nullptr), std::optional<MyCall>()},
+        {"ended without a call", {}, frame("call.ended", nullptr), std::nullopt},
+        {"another call ended", active, frame("call.ended", {{"call_id", "c0"}}), std::nullopt},
+        {"other type", active, frame("call.other", nullptr), std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(q::subscriptions::apply_call_frame(c.current, c.frame), c.after) << c.name;
+}
+
+TEST(TypingTable, NamesSortedOnceAndOwnFramesDropped) {
+    q::subscriptions::TypingTable t("c1", "me");
+    const auto t0 = q::runtime::Clock::now();
+    auto typing = [](Json payload) { return q::ws::RealtimeFrame{"typing", "c1", std::move(payload)}; };
+    EXPECT_TRUE(t.take(typing({{"user_id", "u1"}, {"display_name", "bob"}}), t0));
+    EXPECT_TRUE(t.take(typing({{"user_id", "u2"}, {"display_name", "Ann"}}), t0));
+    EXPECT_TRUE(t.take(typing({{"user_id", "u3"}, {"display_name", "Ann"}}), t0 + 2s));
+    EXPECT_FALSE(t.take(typing({{"user_id", "me"}}), t0));
+    EXPECT_FALSE(t.take(typing({{"id", 7}}), t0));
+    EXPECT_FALSE(t.take(q::ws::RealtimeFrame{"typing", "c2", {{"user_id", "u4"}}}, t0));
+    EXPECT_EQ(t.names(), (std::vector<std::string>{"Ann", "bob"}));
+    EXPECT_FALSE(t.expire(t0 + 4999ms, 5s));
+    EXPECT_TRUE(t.expire(t0 + 5s, 5s));  // u1 and u2 go; u3 typed later
+    EXPECT_EQ(t.names(), (std::vector<std::string>{"Ann"}));
+    EXPECT_EQ(q::subscriptions::shipped_typing_timing.expiry, 5s);
+    EXPECT_EQ(q::subscriptions::shipped_typing_timing.tick, 1s);
 }
 
 TEST(LiveListFilters, WhichFramesWakeWhichList) {

@@ -1,0 +1,70 @@
+// g++ 12 rule 4 (docs/toolchain.md): asio's frame allocator inlined here.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#include "rt/subscriptions/typing.hpp"
+
+#include <algorithm>
+
+#include <boost/asio/experimental/awaitable_operators.hpp>
+
+#include "records/value/user_ref.hpp"
+
+namespace quorvane::subscriptions {
+
+TypingTable::TypingTable(std::string conversation_id, std::string own_user_id)
+    : conversation_id_(std::move(conversation_id)), own_user_id_(std::move(own_user_id)) {}
+
+bool TypingTable::take(const ws::RealtimeFrame& frame, runtime::Clock::time_point now) {
+    if (frame.type != "typing" || frame.channel != conversation_id_) return false;
+    auto user = api::read_user_ref(frame.payload);
+    // The backend echoes the user's own typing back: the line shows only the others.
+    if (!user || user->user_id == own_user_id_) return false;
+    typists_[user->user_id] = {std::move(user->display_name), now};
+    return true;
+}
+
+bool TypingTable::expire(runtime::Clock::time_point now, runtime::Clock::duration expiry) {
+    return std::erase_if(typists_, [&](const auto& t) { return now - t.second.second >= expiry; }) > 0;
+}
+
+std::vector<std::string> TypingTable::names() const {
+    std::vector<std::string> out;
+    for (const auto& [id, entry] : typists_) out.push_back(entry.first);
+    std::ranges::sort(out);
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+runtime::Task<void> watch_typing(client::ApiHandle client, AppSender tx, std::string conversation_id,
+                                 std::string own_user_id, TypingTiming timing,
+                                 runtime::Clock::duration reconnect_delay) {
+    using namespace runtime::asio::experimental::awaitable_operators;
+    const runtime::Executor ex = co_await runtime::asio::this_coro::executor;
+    client::start_connection_once(client);
+    auto inbox = subscribe_frames(client, ex);
+    runtime::Interval interval(ex, timing.tick);
+    TypingTable table(conversation_id, std::move(own_user_id));
+    std::vector<std::string> posted;
+
+    for (;;) {
+        auto ready = co_await (inbox.wait_ready() || interval.tick());
+        const auto now = runtime::Clock::now();
+        bool changed = ready.index() == 1 && table.expire(now, timing.expiry);
+        while (auto event = inbox.try_recv()) {
+            if (const auto* frame = std::get_if<ws::RealtimeFrame>(&*event)) {
+                changed = table.take(*frame, now) || changed;
+            } else if (std::holds_alternative<runtime::Closed>(*event)) {
+                co_await runtime::sleep_for(reconnect_delay);
+                client::start_connection_once(client);
+                inbox = subscribe_frames(client, ex);
+                break;
+            }  // lost frames are not worth a refresh: the next frame of each typist comes soon
+        }
+        if (!changed) continue;
+        auto names = table.names();
+        if (names == posted) continue;
+        posted = names;
+        if (!tx.send(StateMsg(ResultMsg(msg::SubscriptionSelectEvent{std::move(names), conversation_id})))) co_return;
+    }
+}
+
+}  // namespace quorvane::subscriptions
