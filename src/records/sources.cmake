@@ -9,6 +9,7 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/records/rules/highest_position.cpp
   src/records/rules/permissions.cpp
   src/records/rules/presence.cpp
+  src/records/rules/setting_cycles.cpp
   src/records/rules/sort_orders.cpp
   src/records/admin_records.cpp
   src/records/call_records.cpp

@@ -11,10 +11,42 @@ bool is_online(std::string_view presence, std::int64_t last_seen_at, std::int64_
     return now_ms - last_seen_at < recent_activity_ms;
 }
 
-bool is_online(std::string_view presence, std::int64_t last_seen_at) {
+namespace {
+
+std::int64_t wall_now_ms() {
     using namespace std::chrono;
-    auto now = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-    return is_online(presence, last_seen_at, now);
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+bool seen_recently(const Member& m, std::int64_t now_ms) {
+    return m.last_seen_at > 0 && now_ms - m.last_seen_at < recent_activity_ms;
+}
+
+std::vector<Member> humans_where(std::span<const Member> members, bool online, std::int64_t now_ms) {
+    std::vector<Member> out;
+    for (const auto& m : members) {
+        if (!m.is_bot && seen_recently(m, now_ms) == online) out.push_back(m);
+    }
+    return out;
+}
+
+}  // namespace
+
+bool is_online(std::string_view presence, std::int64_t last_seen_at) {
+    return is_online(presence, last_seen_at, wall_now_ms());
+}
+
+std::vector<Member> online_members(std::span<const Member> members, std::int64_t now_ms) {
+    return humans_where(members, true, now_ms);
+}
+std::vector<Member> offline_members(std::span<const Member> members, std::int64_t now_ms) {
+    return humans_where(members, false, now_ms);
+}
+std::vector<Member> online_members(std::span<const Member> members) {
+    return online_members(members, wall_now_ms());
+}
+std::vector<Member> offline_members(std::span<const Member> members) {
+    return offline_members(members, wall_now_ms());
 }
 
 }  // namespace quorvane::api

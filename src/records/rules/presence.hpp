@@ -1,7 +1,11 @@
 #pragma once
 // Whether a friend counts as online: the presence the backend reports, or a recent last-seen time.
 #include <cstdint>
+#include <span>
 #include <string_view>
+#include <vector>
+
+#include "records/member_records.hpp"
 
 namespace quorvane::api {
 
@@ -23,5 +27,14 @@ template <class Record>
 bool is_online(const Record& r) {
     return is_online(r.presence, r.last_seen_at);
 }
+
+//! The member panel's groups of human members (bots are in neither): online when last seen less
+//! than 90 s before `now_ms` (or later than it), offline otherwise, never seen included. In list
+//! order, as copies.
+std::vector<Member> online_members(std::span<const Member> members, std::int64_t now_ms);
+std::vector<Member> offline_members(std::span<const Member> members, std::int64_t now_ms);
+//! As above against the current UTC time.
+std::vector<Member> online_members(std::span<const Member> members);
+std::vector<Member> offline_members(std::span<const Member> members);
 
 }  // namespace quorvane::api

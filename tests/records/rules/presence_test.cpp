@@ -36,3 +36,24 @@ TEST(Presence, ReadsAnyRecordWithPresenceAndLastSeen) {
     EXPECT_TRUE(is_online(Row{"idle", 0}));
     EXPECT_FALSE(is_online(Row{"offline", 1}));  // 1 ms after the epoch is long ago
 }
+
+TEST(Presence, MemberPanelGroups) {
+    const std::int64_t now = 1'700'000'000'000;
+    auto member = [](const char* id, std::int64_t last_seen, bool bot = false) {
+        Member m;
+        m.user_id = id;
+        m.last_seen_at = last_seen;
+        m.is_bot = bot;
+        return m;
+    };
+    const std::vector<Member> members = {member("recent", now - 89'999), member("gone", now - 90'000),
+                                         member("never", 0),           member("ahead", now + 5'000),
+                                         member("bot", now, true),     member("old bot", 0, true)};
+    auto ids = [](const std::vector<Member>& ms) {
+        std::vector<std::string> out;
+        for (const auto& m : ms) out.push_back(m.user_id);
+        return out;
+    };
+    EXPECT_EQ(ids(online_members(members, now)), (std::vector<std::string>{"recent", "ahead"}));
+    EXPECT_EQ(ids(offline_members(members, now)), (std::vector<std::string>{"gone", "never"}));
+}
