@@ -21,7 +21,9 @@
 #include "records/user_records.hpp"
 #include "runtime/channel.hpp"
 #include "state/msg/connection.hpp"
+#include "state/msg/conversations.hpp"
 #include "state/msg/links.hpp"
+#include "state/msg/messages.hpp"
 #include "state/msg/window.hpp"
 
 namespace quorvane {
@@ -72,7 +74,7 @@ using ResultMsg = std::variant<msg::PeerInviteLoaded, msg::FriendsLoaded, msg::I
                                msg::RolesLoaded, msg::MyPermissionsLoaded, msg::MyCallLoaded,
                                msg::SubscriptionSelectEvent>;
 
-using StateMsg = std::variant<ConnectionMsg, WindowMsg, LinksMsg, ResultMsg>;
+using StateMsg = std::variant<ConnectionMsg, WindowMsg, LinksMsg, ResultMsg, ConversationsMsg, MessagesMsg>;
 
 //! The sending end of the app channel: never blocks; false when the loop has ended.
 using AppSender = runtime::Sender<StateMsg>;

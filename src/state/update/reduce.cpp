@@ -16,6 +16,8 @@ Effect reduce(AppState& state, StateMsg msg) {
             [&](WindowMsg& m) { return reduce_window(state, std::move(m)); },
             [&](LinksMsg& m) { return reduce_links(state, std::move(m)); },
             [&](ResultMsg& m) { return reduce_results(state, std::move(m)); },
+            [&](ConversationsMsg& m) { return reduce_conversations(state, std::move(m)); },
+            [&](MessagesMsg& m) { return reduce_messages(state, std::move(m)); },
         },
         msg);
 }
