@@ -112,28 +112,31 @@ public:
     }
     Broadcast& operator=(const Broadcast&) = delete;
     ~Broadcast() {
+        detail::WaitList::Woken woken;
         std::lock_guard lock(s_->m);
         if (--s_->publishers == 0) {
             s_->closed = true;
-            s_->waiters.notify_all();
+            woken = s_->waiters.take_all();
         }
     }
 
     //! Publishes to the current receivers and returns how many there are; with none the value
     //! is dropped, so a later receiver never sees it.
     std::size_t send(T value) const {
+        detail::WaitList::Woken woken;
         std::lock_guard lock(s_->m);
         if (s_->receivers == 0 || s_->closed) return 0;
         s_->ring[s_->tail % s_->ring.size()] = std::move(value);
         ++s_->tail;
-        s_->waiters.notify_all();
+        woken = s_->waiters.take_all();
         return s_->receivers;
     }
 
     void close() const {
+        detail::WaitList::Woken woken;
         std::lock_guard lock(s_->m);
         s_->closed = true;
-        s_->waiters.notify_all();
+        woken = s_->waiters.take_all();
     }
 
     BroadcastReceiver<T> subscribe() const { return BroadcastReceiver<T>(s_); }

@@ -40,10 +40,11 @@ public:
 
     //! Never blocks. Returns false, dropping the value, when the receiver is gone.
     bool send(T value) const {
+        detail::WaitList::Woken woken;
         std::lock_guard lock(s_->m);
         if (!s_->receiver_alive) return false;
         s_->queue.push_back(std::move(value));
-        s_->waiters.notify_all();
+        woken = s_->waiters.take_all();
         return true;
     }
 
@@ -60,8 +61,9 @@ private:
     }
     void release() {
         if (!s_) return;
+        detail::WaitList::Woken woken;
         std::lock_guard lock(s_->m);
-        if (--s_->senders == 0) s_->waiters.notify_all();
+        if (--s_->senders == 0) woken = s_->waiters.take_all();
     }
 
     std::shared_ptr<detail::ChannelState<T>> s_;

@@ -16,11 +16,11 @@ class WaitList {
 public:
     using Handler = asio::any_completion_handler<void(ErrorCode)>;
 
-    //! Wakes every parked waiter. Call with the owner's mutex held.
-    void notify_all() {
-        auto entries = std::exchange(entries_, {});
-        for (auto& e : entries) complete(std::move(e), {});
-    }
+    class Woken;
+    //! Takes every parked waiter, under the owner's mutex; they are woken when the returned
+    //! value goes, which must be after the mutex is released: a waiter whose runtime has shut
+    //! down is destroyed on the spot instead of resumed, and its coroutine may lock the owner.
+    [[nodiscard]] Woken take_all();
 
     bool empty() const { return entries_.empty(); }
 
@@ -86,5 +86,28 @@ private:
     std::vector<Entry> entries_;
     std::uint64_t next_id_ = 0;
 };
+
+//! Wakes the waiters it holds when it goes. Declare it before the owner's lock so that it goes
+//! after the lock.
+class WaitList::Woken {
+public:
+    Woken() = default;
+    explicit Woken(std::vector<Entry> entries) : entries_(std::move(entries)) {}
+    Woken(Woken&&) = default;
+    Woken& operator=(Woken&& o) noexcept {
+        wake();
+        entries_ = std::move(o.entries_);
+        return *this;
+    }
+    ~Woken() { wake(); }
+
+private:
+    void wake() {
+        for (auto& e : std::exchange(entries_, {})) complete(std::move(e), {});
+    }
+    std::vector<Entry> entries_;
+};
+
+inline WaitList::Woken WaitList::take_all() { return Woken(std::exchange(entries_, {})); }
 
 }  // namespace quorvane::runtime::detail

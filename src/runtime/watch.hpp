@@ -41,19 +41,21 @@ public:
     }
 
     void set(T v) const {
+        detail::WaitList::Woken woken;
         std::unique_lock lock(s_->m);
         std::swap(s_->value, v);
         ++s_->version;
-        s_->waiters.notify_all();
+        woken = s_->waiters.take_all();
         lock.unlock();
         // `v` now holds the old value and is released outside the lock.
     }
 
     //! Ends every wait; receivers see false once they have taken the last change.
     void close() const {
+        detail::WaitList::Woken woken;
         std::unique_lock lock(s_->m);
         s_->closed = true;
-        s_->waiters.notify_all();
+        woken = s_->waiters.take_all();
     }
 
     //! A receiver that counts the current value as already seen.

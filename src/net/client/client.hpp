@@ -53,6 +53,9 @@ struct ApiClient {
     TokenCell token_cell;
     runtime::Broadcast<ws::RealtimeFrame> realtime_events{ws::realtime_capacity};
     std::atomic<bool> socket_started{false};
+    //! How often the realtime socket has opened: frames sent while it was away are lost, so the
+    //! live lists fetch again after each reopening.
+    runtime::Watch<std::uint64_t> socket_openings{0};
     //! The wall clock that expiries and online tests read; tests set another.
     std::atomic<Clock> clock{&system_now_ms};
     mutable SessionMemory session;

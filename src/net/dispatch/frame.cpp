@@ -77,7 +77,10 @@ bool refused(const RestFailure& f) { return f.status >= 400 && f.status <= 499; 
 Outcome cleaned(RestFailure f) {
     if (!refused(f)) return std::unexpected(std::move(f.text));
     auto trimmed = text::trim(f.message);
-    return BackendReply::error_message(trimmed.empty() ? "Request failed" : std::string(trimmed));
+    Outcome out;  // filled in place (g++ 12 rule 3, docs/toolchain.md)
+    *out = BackendReply::error_message(trimmed.empty() ? "Request failed" : std::string(trimmed));
+    out->refused_status = f.status;
+    return out;
 }
 
 }  // namespace

@@ -154,6 +154,7 @@ Task<Outcome> connect_and_serve(const Endpoint& e, const SocketSettings& setting
     } close_on_exit{*ws};
     try {
         co_await open(*ws, e, settings.open_limit);
+        if (settings.on_open) settings.on_open();
         const Outcome served = co_await serve(ws, settings, token, cell, events);
         co_return served;
     } catch (const beast::system_error& err) {
@@ -205,6 +206,8 @@ Task<void> run_socket(std::shared_ptr<client::ApiClient> client, TokenReceiver t
     SocketSettings settings;
     settings.base_url = client->base_url;
     settings.tls = client->http.tls_context();
+    // The socket task is the counter's only writer.
+    settings.on_open = [c = client.get()] { c->socket_openings.set(c->socket_openings.get() + 1); };
     co_await run_socket_with(std::move(settings), std::move(token), client->realtime_events);
 }
 

@@ -32,6 +32,8 @@ struct SocketSettings {
     std::chrono::milliseconds open_limit = std::chrono::seconds(30);
     //! Told each reconnect wait before it starts (lets tests follow the pacing without sleeping it).
     std::function<void(std::chrono::milliseconds)> on_wait;
+    //! Told each time the socket has opened.
+    std::function<void()> on_open;
 };
 
 //! The client's socket task, started only by client::start_connection_once. It holds the client

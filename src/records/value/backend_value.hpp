@@ -71,11 +71,17 @@ struct BackendReply {
     Kind kind = Kind::Value;
     BackendValue value;   // Value and ErrorData
     std::string message;  // ErrorMessage
+    //! The HTTP status of the refusal an error reply was made from; 0 otherwise. It tells where
+    //! the reply came from (a live list pauses after a 429), not what it says, so equality
+    //! leaves it out.
+    unsigned refused_status = 0;
 
     static BackendReply ok(BackendValue v) { return {Kind::Value, std::move(v), {}}; }
     static BackendReply error_message(std::string m) { return {Kind::ErrorMessage, {}, std::move(m)}; }
     static BackendReply error_data(BackendValue v) { return {Kind::ErrorData, std::move(v), {}}; }
-    bool operator==(const BackendReply&) const = default;
+    bool operator==(const BackendReply& o) const {
+        return kind == o.kind && value == o.value && message == o.message;
+    }
 };
 
 }  // namespace quorvane::api

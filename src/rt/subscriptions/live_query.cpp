@@ -49,6 +49,8 @@ runtime::Task<void> watch_list(client::ApiHandle client, AppSender tx, LiveQuery
     const runtime::Executor ex = co_await runtime::asio::this_coro::executor;
     client::start_connection_once(client);
     runtime::Receiver<Event> inbox = subscribe_frames(client, ex);
+    auto openings = client->socket_openings.subscribe();
+    std::uint64_t opened = openings.get_and_mark_seen();
     runtime::asio::steady_timer timer(ex);
 
     Clock::time_point next_tick = Clock::now();  // the first fetch is immediate
@@ -57,9 +59,15 @@ runtime::Task<void> watch_list(client::ApiHandle client, AppSender tx, LiveQuery
         auto deadline = next_tick;
         if (first) deadline = std::min({deadline, *first + timing.cap, *last + timing.quiet});
         timer.expires_at(deadline);
-        co_await (inbox.wait_ready() || timer.async_wait(runtime::use_awaitable));
+        co_await (inbox.wait_ready() || timer.async_wait(runtime::use_awaitable) || openings.wait_changed());
 
         bool fetch = false;
+        if (openings.has_changed()) {
+            // A socket that opens again after having been open reconnected: refresh.
+            const auto now_opened = openings.get_and_mark_seen();
+            fetch = opened > 0 && now_opened > opened;
+            opened = now_opened;
+        }
         bool reconnect = false;
         auto now = Clock::now();
         while (auto event = inbox.try_recv()) {
@@ -95,19 +103,20 @@ runtime::Task<void> watch_list(client::ApiHandle client, AppSender tx, LiveQuery
         if (paused_until && now < *paused_until) continue;
         paused_until.reset();
 
-        // Built before the co_await: g++ 12 destroys a braced temporary inside one twice
-        // (docs/toolchain.md).
+        // A named local, not a braced temporary (g++ 12 rule 5, docs/toolchain.md).
         client::BackendCall call{query.function, query.args, client};
         client::Outcome outcome = co_await client::call_backend(std::move(call));
+        // Lists whose functions turn a refusal into an error reply still pause after a 429.
+        const bool refused_429 = outcome && outcome->refused_status == 429;
+        if (refused_429 || (!outcome && is_rate_limited(outcome.error()))) {
+            log::line("[net] " + query.function + " rate-limited (429) — backing off " +
+                      std::to_string(std::chrono::duration_cast<std::chrono::seconds>(timing.rate_limit_pause).count()) +
+                      "s");
+            paused_until = Clock::now() + timing.rate_limit_pause;
+            continue;
+        }
         if (!outcome) {
-            if (is_rate_limited(outcome.error())) {
-                log::line("[net] " + query.function + " rate-limited (429) — backing off " +
-                          std::to_string(std::chrono::duration_cast<std::chrono::seconds>(timing.rate_limit_pause).count()) +
-                          "s");
-                paused_until = Clock::now() + timing.rate_limit_pause;
-            } else {
-                log::line("[net] " + query.function + " fetch failed (state kept): " + outcome.error());
-            }
+            log::line("[net] " + query.function + " fetch failed (state kept): " + outcome.error());
             continue;
         }
         const bool open = query.deliver(query.function, std::move(*outcome), tx);

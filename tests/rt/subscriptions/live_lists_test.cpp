@@ -155,6 +155,23 @@ TEST_F(LiveLists, TheStateFollowsTheBackendsLists) {
     EXPECT_EQ(requests_to("/conversations/c1/messages"), fetched);
 }
 
+// Frames sent while the socket was away are lost: every list fetches again once it is back.
+TEST_F(LiveLists, AReconnectRefetchesEveryList) {
+    state.conversations.selected_conversation_id = "c1";
+    reconcile();
+    ASSERT_TRUE(socket_open());
+    ASSERT_TRUE(until([&](const q::AppState&) {
+        return requests_to("/friends") >= 1 && requests_to("/conversations/c1/messages") >= 2;
+    }));
+    std::this_thread::sleep_for(fast.cap);
+    const auto friends = requests_to("/friends");
+    const auto messages = requests_to("/conversations/c1/messages");
+    backend.close_sockets();
+    ASSERT_TRUE(until([&](const q::AppState&) {
+        return requests_to("/friends") > friends && requests_to("/conversations/c1/messages") >= messages + 2;
+    }, 10s));
+}
+
 TEST_F(LiveLists, ABurstOfFramesGivesOneFetchAndOtherConversationsNone) {
     lists.set([](Lists& l) { l.messages["c1"] = Json::array({message("m1")}); });
     state.conversations.selected_conversation_id = "c1";
@@ -257,6 +274,24 @@ TEST_F(LiveLists, ARateLimitPausesTheListForItsPeriod) {
         << log.text();
     backend.clear_answers();
     ASSERT_TRUE(until([&](const q::AppState&) { return requests_to("/friends") == 2; }, 2s));
+    task.abort();
+}
+
+// socialStats, suggestPeople and admin:listUsers answer a refusal with an error reply: a 429 pauses
+// them all the same.
+TEST_F(LiveLists, ListsThatReplyWithAnErrorPauseAfterA429Too) {
+    q::log::Capture log;
+    backend.answer("GET", "/friends/stats", Reply::json({{"message", "slow down"}}, 429));
+    LiveTiming timing = fast;
+    timing.period = 100ms;
+    auto task = q::runtime::spawn(runtime.executor(),
+                                  q::subscriptions::watch_list(client, ends.first,
+                                                               *q::subscriptions::live_query("social-stats-subscription"), timing));
+    ASSERT_TRUE(until([&](const q::AppState&) { return requests_to("/friends/stats") == 1; }));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(requests_to("/friends/stats"), 1u);
+    EXPECT_NE(log.text().find("[net] friends:socialStats rate-limited (429) — backing off 1s\n"), std::string::npos)
+        << log.text();
     task.abort();
 }
 
