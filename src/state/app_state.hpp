@@ -85,6 +85,47 @@ struct ActivityState {
     std::string icon;
 };
 
+//! The sign-in view: its mode, six fields, four error lines and the reset's two stages.
+struct AuthFormState {
+    std::uint8_t auth_mode = 0;  // 0 sign in, 1 sign up, 2 password reset
+    std::string auth_username;
+    std::string auth_password;  // in reset mode the new password
+    std::string auth_display_name;
+    std::string auth_email;
+    std::string auth_password_confirm;
+    std::string auth_reset_code;  // ASCII digits only, at most 6
+    std::optional<std::string> auth_error;
+    std::optional<std::string> auth_username_error;
+    std::optional<std::string> auth_password_error;
+    std::optional<std::string> auth_email_error;
+    bool auth_busy = false;        // a sign-in, sign-up or reset request is in flight
+    bool reset_code_sent = false;  // reset mode asks for the code and the new password
+};
+
+//! The e-mail verification view: the e-mail stage, then the code stage.
+struct VerifyState {
+    std::string verify_email;
+    std::string verify_code;
+    std::optional<std::string> verify_error;
+    bool verify_busy = false;
+    bool verify_code_sent = false;
+};
+
+//! The friends panel's "Filter friends" text.
+struct FriendsPanelState {
+    std::string friends_filter;
+};
+
+//! The call status line.
+struct CallState {
+    std::optional<std::string> call_status;
+};
+
+//! The conversation view's error line.
+struct ChatState {
+    std::optional<std::string> chat_error;
+};
+
 struct LinkState {
     //! A link that came before the backend client: resolved once the client is up.
     std::optional<std::string> pending_link;
@@ -98,6 +139,12 @@ struct AppState {
     PanelState panels;
     ActivityState activity;
     LinkState links;
+    // Account-bound: emptied whole by reset_for_sign_out.
+    AuthFormState auth;
+    VerifyState verify;
+    FriendsPanelState friends_panel;
+    CallState call;
+    ChatState chat;
 
     //! The state at start, read from the data folder's files, and the first effect: the
     //! connect task for `api_url`.
@@ -107,6 +154,10 @@ struct AppState {
     void set_toast(std::string text);
     void set_toast(std::string_view text) { set_toast(std::string(text)); }
     void set_toast(const char* text) { set_toast(std::string(text)); }
+
+    //! Back to the signed-out phase: the session and everything bound to the account go, the
+    //! connection, settings, window, panels, activity and a waiting link stay.
+    void reset_for_sign_out();
 
     //! Writes the settings as they stand to "settings.json".
     void persist_settings() const;

@@ -14,5 +14,7 @@ Effect reduce_connection(AppState& state, ConnectionMsg msg);
 Effect reduce_window(AppState& state, WindowMsg msg);
 Effect reduce_links(AppState& state, LinksMsg msg);
 Effect reduce_results(AppState& state, ResultMsg msg);
+Effect reduce_friends(AppState& state, FriendsMsg msg);
+Effect reduce_calls(AppState& state, CallsMsg msg);
 
 }  // namespace quorvane::update
