@@ -47,6 +47,7 @@ void AppState::reset_for_sign_out() {
     friends_panel = {};
     call = {};
     chat = {};
+    user_settings = {};
 }
 
 void AppState::persist_settings() const {

@@ -126,6 +126,21 @@ struct ChatState {
     std::optional<std::string> chat_error;
 };
 
+//! A notice line of the settings windows: its text, and whether it reports an error.
+struct Notice {
+    std::string text;
+    bool error = false;
+    bool operator==(const Notice&) const = default;
+};
+
+//! The user settings window's password section.
+struct UserSettingsState {
+    std::string current_password_input;
+    std::string new_password_input;
+    std::string confirm_password_input;
+    std::optional<Notice> password_notice;
+};
+
 struct LinkState {
     //! A link that came before the backend client: resolved once the client is up.
     std::optional<std::string> pending_link;
@@ -145,6 +160,7 @@ struct AppState {
     FriendsPanelState friends_panel;
     CallState call;
     ChatState chat;
+    UserSettingsState user_settings;
 
     //! The state at start, read from the data folder's files, and the first effect: the
     //! connect task for `api_url`.

@@ -7,4 +7,5 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/state/update/window.cpp
   src/state/update/friends.cpp
   src/state/update/calls.cpp
+  src/state/update/settings.cpp
 )

@@ -72,6 +72,14 @@ runtime::Task<StateMsg> task_auth_reset_password_with_code(client::ApiHandle cli
     co_return ConnectionMsg{msg::PasswordResetDone{cleaned_error(outcome)}};
 }
 
+runtime::Task<StateMsg> task_auth_change_password(client::ApiHandle client, std::string token,
+                                                  std::string current_password, std::string new_password) {
+    Args args = with(with(session_args(token), "currentPassword", std::move(current_password)), "newPassword",
+                     std::move(new_password));
+    const client::Outcome outcome = co_await action(std::move(client), "auth:changePassword", std::move(args));
+    co_return SettingsMsg{msg::PasswordChanged{outcome_error(outcome, Cleaning::AsIs)}};
+}
+
 runtime::Task<StateMsg> task_email_request_email_verification(client::ApiHandle client, std::string token,
                                                               std::string email) {
     Args args = with(session_args(token), "email", std::move(email));

@@ -26,6 +26,10 @@ runtime::Task<StateMsg> task_auth_request_password_reset(client::ApiHandle clien
 //! "auth:resetPasswordWithCode"; `PasswordResetDone`.
 runtime::Task<StateMsg> task_auth_reset_password_with_code(client::ApiHandle client, std::string email,
                                                            std::string code, std::string new_password);
+//! "auth:changePassword" with both passwords as typed; `PasswordChanged` with the failure text
+//! as it came (the reducer cleans it).
+runtime::Task<StateMsg> task_auth_change_password(client::ApiHandle client, std::string token,
+                                                  std::string current_password, std::string new_password);
 //! "email:requestEmailVerification" for the address typed on the verification view;
 //! `VerificationEmailSent`.
 runtime::Task<StateMsg> task_email_request_email_verification(client::ApiHandle client, std::string token,

@@ -29,6 +29,10 @@ runtime::Task<StateMsg> run(job::ResetPasswordWithCode j) {
 runtime::Task<StateMsg> run(job::RequestEmailVerification j) {
     return task_email_request_email_verification(std::move(j.client), std::move(j.token), std::move(j.email));
 }
+runtime::Task<StateMsg> run(job::ChangePassword j) {
+    return task_auth_change_password(std::move(j.client), std::move(j.token), std::move(j.current_password),
+                                     std::move(j.new_password));
+}
 runtime::Task<StateMsg> run(job::VerifyEmailCode j) {
     return task_email_verify_email_code(std::move(j.client), std::move(j.token), std::move(j.code));
 }

@@ -22,6 +22,7 @@
 #include "state/msg/connection.hpp"
 #include "state/msg/friends.hpp"
 #include "state/msg/links.hpp"
+#include "state/msg/settings.hpp"
 #include "state/msg/window.hpp"
 
 namespace quorvane {
@@ -65,7 +66,7 @@ using ResultMsg = std::variant<msg::PeerInviteLoaded, msg::FriendsLoaded, msg::I
                                msg::ChannelsLoaded, msg::MembersLoaded, msg::VoiceParticipantsLoaded,
                                msg::RolesLoaded, msg::MyPermissionsLoaded>;
 
-using StateMsg = std::variant<ConnectionMsg, WindowMsg, LinksMsg, ResultMsg, FriendsMsg, CallsMsg>;
+using StateMsg = std::variant<ConnectionMsg, WindowMsg, LinksMsg, ResultMsg, FriendsMsg, CallsMsg, SettingsMsg>;
 
 //! The sending end of the app channel: never blocks; false when the loop has ended.
 using AppSender = runtime::Sender<StateMsg>;

@@ -18,6 +18,7 @@ Effect reduce(AppState& state, StateMsg msg) {
             [&](ResultMsg& m) { return reduce_results(state, std::move(m)); },
             [&](FriendsMsg& m) { return reduce_friends(state, std::move(m)); },
             [&](CallsMsg& m) { return reduce_calls(state, std::move(m)); },
+            [&](SettingsMsg& m) { return reduce_settings(state, std::move(m)); },
         },
         msg);
 }
