@@ -25,6 +25,8 @@ using MonoClock = std::chrono::steady_clock;
 //! Window commands for the UI thread.
 enum WindowCommand : std::uint8_t { WindowHide = 0, WindowShow = 1, WindowQuit = 2, WindowNone = 255 };
 
+//! Sign-out empties `session` alone (reset_for_sign_out); a field added here is kept unless
+//! it is added there too.
 struct ConnectionState {
     std::string api_url;  // the backend base URL the state was built for
     std::string status = "Connecting to server...";

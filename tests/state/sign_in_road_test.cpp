@@ -98,6 +98,22 @@ TEST(SignInRoad, SignUpVerifySignOutAndSignInAgain) {
     EXPECT_NE(again.token, session.token);
     EXPECT_TRUE(again.email_verified);
     EXPECT_EQ(q::crypto::load_session_file(), again.token);
+
+    // The next start: the same backend world, and this sign-in's saved session.
+    fx::World world;
+    h.backend().with_data([&](fx::BackendData& d) { world = d.world; });
+    LoopHarness::Options next;
+    next.serve = [&](fx::LoopbackBackend& b) {
+        fx::add_conv_routes(b);
+        b.with_data([&](fx::BackendData& d) { d.world = world; });
+    };
+    next.prepare = [&](const auto&) { q::crypto::save_session_file(again.token); };
+    LoopHarness restarted(next);
+    ASSERT_TRUE(restarted.wait_for(signed_in));
+    EXPECT_TRUE(restarted.read([&](const q::AppState& s) {
+        return s.connection.session->user_id == again.user_id && s.connection.session->token == again.token &&
+               s.connection.session->email_verified && !s.toast.toast;
+    }));
 }
 
 TEST(SignInRoad, TheSavedSessionSignsInAtStartWithoutTheForm) {
