@@ -233,3 +233,18 @@ TEST(SignInRoad, APasswordResetByCodeLetsTheUserSignInWithTheNewPassword) {
     sign_in(h, "alice", "new-pass");
     ASSERT_TRUE(h.wait_for(signed_in));
 }
+
+TEST(SignInRoad, TheRequestCarriesTheTrimmedNameAndThePasswordAsTyped) {
+    LoopHarness h(alice(false));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.connection.client != nullptr; }));
+    h.backend().with_data([](fx::BackendData& d) { d.world.passwords["u-alice"] = " ab "; });
+    sign_in(h, "  alice  ", " ab ");
+    ASSERT_TRUE(h.wait_for(signed_in));
+    std::optional<fx::Json> body;
+    for (const auto& r : h.backend().requests())
+        if (r.target == "/auth/login") body = fx::Json::parse(r.body);
+    ASSERT_TRUE(body);
+    EXPECT_EQ((*body)["username"], "alice");
+    EXPECT_EQ((*body)["password"], " ab ");
+    EXPECT_EQ(h.read([](const q::AppState& s) { return s.auth.auth_username; }), "alice");
+}
