@@ -41,7 +41,7 @@ Effect server_connected(AppState& state, msg::ServerConnected m) {
     return Effect::batch(std::move(effects));
 }
 
-// 4.155: a retry reconnects without a client; with one, it retries a restore that could not
+// The sign-in view's Retry reconnects without a client; with one, it retries a restore that could not
 // reach the backend.
 Effect retry_connection(AppState& state) {
     auto& c = state.connection;
