@@ -41,8 +41,8 @@ Effect server_connected(AppState& state, msg::ServerConnected m) {
     return Effect::batch(std::move(effects));
 }
 
-// The sign-in view's Retry reconnects without a client; with one, it retries a restore that could not
-// reach the backend.
+// The sign-in view's Retry reconnects without a client; with one, it retries a restore that
+// could not reach the backend.
 Effect retry_connection(AppState& state) {
     auto& c = state.connection;
     if (c.client && !c.saved_session) {
