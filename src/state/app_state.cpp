@@ -44,9 +44,9 @@ void AppState::reset_for_sign_out() {
     toast.toast.reset();
     auth = {};
     verify = {};
-    friends_panel = {};
-    call = {};
-    chat = {};
+    friends = {};
+    conversations = {};
+    calls = {};
     user_settings = {};
 }
 

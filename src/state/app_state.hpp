@@ -113,19 +113,19 @@ struct VerifyState {
     bool verify_code_sent = false;
 };
 
-//! The friends panel's "Filter friends" text.
-struct FriendsPanelState {
-    std::string friends_filter;
+//! The friends panel.
+struct FriendsState {
+    std::string friends_filter;  // the "Filter friends" text, as typed
 };
 
-//! The call status line.
+//! The open conversation's view.
+struct ConversationsState {
+    std::optional<std::string> chat_error;  // the conversation view's error line
+};
+
+//! The one-to-one call.
 struct CallState {
     std::optional<std::string> call_status;
-};
-
-//! The conversation view's error line.
-struct ChatState {
-    std::optional<std::string> chat_error;
 };
 
 //! A notice line of the settings windows: its text, and whether it reports an error.
@@ -159,9 +159,9 @@ struct AppState {
     // Account-bound: emptied whole by reset_for_sign_out.
     AuthFormState auth;
     VerifyState verify;
-    FriendsPanelState friends_panel;
-    CallState call;
-    ChatState chat;
+    FriendsState friends;
+    ConversationsState conversations;
+    CallState calls;
     UserSettingsState user_settings;
 
     //! The state at start, read from the data folder's files, and the first effect: the

@@ -292,5 +292,5 @@ TEST(SmallHandlers, ToastDismissalAndFriendsFilter) {
     q::update::reduce(s, q::WindowMsg{msg::SettingsViewAction{}});
     EXPECT_FALSE(s.toast.toast);
     q::update::reduce(s, q::FriendsMsg{msg::MainViewInput5Changed{"  Al "}});
-    EXPECT_EQ(s.friends_panel.friends_filter, "  Al ");
+    EXPECT_EQ(s.friends.friends_filter, "  Al ");
 }

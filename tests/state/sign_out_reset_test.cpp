@@ -27,7 +27,7 @@ constexpr std::size_t area_count() {
 }
 
 // connection (the session goes, the rest stays), toast, window, settings, panels, activity,
-// links, auth, verify, friends_panel, call, chat, user_settings.
+// links, auth, verify, friends, conversations, calls, user_settings.
 static_assert(area_count<q::AppState>() == 13,
               "a new area of AppState: put it on the kept or the emptied list of reset_for_sign_out and below");
 
@@ -81,13 +81,13 @@ const std::vector<Field>& fields() {
         {"verify_error", false, [](auto& s) { s.verify.verify_error = "x"; }, [](auto& s) { return s.verify.verify_error.has_value(); }},
         {"verify_busy", false, [](auto& s) { s.verify.verify_busy = true; }, [](auto& s) { return s.verify.verify_busy; }},
         {"verify_code_sent", false, [](auto& s) { s.verify.verify_code_sent = true; }, [](auto& s) { return s.verify.verify_code_sent; }},
-        {"friends_filter", false, [](auto& s) { s.friends_panel.friends_filter = "al"; }, [](auto& s) { return !s.friends_panel.friends_filter.empty(); }},
-        {"call_status", false, [](auto& s) { s.call.call_status = "x"; }, [](auto& s) { return s.call.call_status.has_value(); }},
+        {"friends_filter", false, [](auto& s) { s.friends.friends_filter = "al"; }, [](auto& s) { return !s.friends.friends_filter.empty(); }},
+        {"call_status", false, [](auto& s) { s.calls.call_status = "x"; }, [](auto& s) { return s.calls.call_status.has_value(); }},
         {"current_password_input", false, [](auto& s) { s.user_settings.current_password_input = "pw"; }, [](auto& s) { return !s.user_settings.current_password_input.empty(); }},
         {"new_password_input", false, [](auto& s) { s.user_settings.new_password_input = "pw"; }, [](auto& s) { return !s.user_settings.new_password_input.empty(); }},
         {"confirm_password_input", false, [](auto& s) { s.user_settings.confirm_password_input = "pw"; }, [](auto& s) { return !s.user_settings.confirm_password_input.empty(); }},
         {"password_notice", false, [](auto& s) { s.user_settings.password_notice = q::Notice{"x", true}; }, [](auto& s) { return s.user_settings.password_notice.has_value(); }},
-        {"chat_error", false, [](auto& s) { s.chat.chat_error = "x"; }, [](auto& s) { return s.chat.chat_error.has_value(); }},
+        {"chat_error", false, [](auto& s) { s.conversations.chat_error = "x"; }, [](auto& s) { return s.conversations.chat_error.has_value(); }},
     };
     return table;
 }

@@ -7,8 +7,8 @@ Effect reduce_calls(AppState& state, CallsMsg msg) {
     auto& done = std::get<msg::CallRequestDone>(msg);
     // A failed request shows in the call's status line and in the conversation it belongs to.
     if (done.error) {
-        state.call.call_status = *done.error;
-        state.chat.chat_error = std::move(*done.error);
+        state.calls.call_status = *done.error;
+        state.conversations.chat_error = std::move(*done.error);
     }
     return Effect::none();
 }

@@ -5,7 +5,7 @@ namespace quorvane::update {
 
 Effect reduce_friends(AppState& state, FriendsMsg msg) {
     // Kept exactly as typed: the panel filters with it, and trimming would fight the typing.
-    state.friends_panel.friends_filter = std::move(std::get<msg::MainViewInput5Changed>(msg).text);
+    state.friends.friends_filter = std::move(std::get<msg::MainViewInput5Changed>(msg).text);
     return Effect::none();
 }
 
