@@ -4,6 +4,7 @@
 // item with it.
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/experimental/concurrent_channel.hpp>
+#include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
 #include <deque>
@@ -63,6 +64,10 @@ class Mailbox {
       }
       auto woke = co_await run_until(deadline, wait_pushed());
       if (!woke) co_return Popped{Wait::Timeout, std::nullopt};
+      // A caller that gave up while the wake-up was on its way must not take an item it will
+      // never see.
+      auto state = co_await asio::this_coro::cancellation_state;
+      if (state.cancelled() != asio::cancellation_type::none) co_return Popped{Wait::Closed, std::nullopt};
     }
   }
 
