@@ -83,9 +83,7 @@ class Child {
   FILE* out_ = nullptr;
 };
 
-inline std::string script(const char* name) {
-  const char* dir = std::getenv("TESSALOY_TEST_SCRIPTS");
-  return std::string(dir ? dir : "scripts") + "/" + name;
-}
+// The independent peers and relays of the tests, run with the system's Python and packages.
+inline std::string script(const char* name) { return std::string(TESSALOY_TEST_SCRIPTS) + "/" + name; }
 
 }  // namespace tessaloy::test

@@ -41,7 +41,7 @@ Task<void> write_loop(std::shared_ptr<Client> c) {
     auto [ec, m] = co_await c->out.async_receive(await);
     if (ec) break;
     if (m.kind == RelayMessage::Close) {
-      auto [cec] = co_await c->ws.async_close(websocket::close_reason(websocket::close_code::normal, m.data), await);
+      [[maybe_unused]] auto [cec] = co_await c->ws.async_close(websocket::close_reason(websocket::close_code::normal, m.data), await);
       break;
     }
     if (m.kind == RelayMessage::Ping) {
