@@ -66,8 +66,12 @@ class Peer:
                 return b"".join(slots[i] for i in range(count))
 
     def rekey(self):
-        self.send_cs.rekey()
-        self.recv_cs.rekey()
+        # dissononce's ChaChaPoly leaves REKEY unimplemented: the framework's default
+        # REKEY(k) = ENCRYPT(k, 2^64-1, "", 32 zero bytes)[:32] over its own cipher, keeping the nonce.
+        for cs in (self.send_cs, self.recv_cs):
+            nonce = cs._nonce
+            cs.initialize_key(cs.cipher.encrypt(cs._key, 2**64 - 1, b"", bytes(32))[:32])
+            cs.set_nonce(nonce)
 
 
 def main():
