@@ -1,0 +1,3 @@
+list(APPEND QUORVANE_CORE_SOURCES
+  src/crypto/stores/protected_file.cpp
+)

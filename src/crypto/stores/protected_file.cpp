@@ -1,0 +1,127 @@
+#include "crypto/stores/protected_file.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/data_dir.hpp"
+#include "platform/protect.hpp"
+
+namespace quorvane::crypto {
+
+namespace {
+
+constexpr std::uint8_t header[] = {'V', 'K', 'D', 'P', '1'};
+constexpr std::size_t header_size = sizeof header;
+
+std::string system_error_text(int err) { return std::error_code(err, std::generic_category()).message(); }
+
+// Creates every missing folder of `dir` with 0700: nothing the client keeps is for other users.
+void create_private_dirs(const std::filesystem::path& dir) {
+    if (dir.empty()) return;
+    std::error_code ec;
+    if (std::filesystem::is_directory(dir, ec)) return;
+    create_private_dirs(dir.parent_path());
+    ::mkdir(dir.c_str(), 0700);
+}
+
+bool write_all(int fd, const std::uint8_t* data, std::size_t n, int& err) {
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t w = ::write(fd, data + done, n - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0) {
+            err = errno;
+            return false;
+        }
+        if (w == 0) {
+            err = EIO;
+            return false;
+        }
+        done += static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::filesystem::path app_data_dir() {
+    return platform::roaming_app_data_dir().value_or(std::filesystem::path(".")) / "Quorvane";
+}
+
+bool id_fits_path(std::string_view id) {
+    if (id.empty() || id == "." || id == "..") return false;
+    return id.find_first_of("/\\:") == std::string_view::npos && id.find('\0') == std::string_view::npos;
+}
+
+std::expected<Bytes, std::string> protect_blob(std::span<const std::uint8_t> content) {
+    auto sealed = platform::protect(content);
+    if (!sealed) return std::unexpected(std::string("DPAPI CryptProtectData failed"));
+    Bytes out;
+    out.reserve(header_size + sealed->size());
+    out.insert(out.end(), std::begin(header), std::end(header));
+    out.insert(out.end(), sealed->begin(), sealed->end());
+    return out;
+}
+
+std::expected<void, std::string> write_protected_file(const std::filesystem::path& path,
+                                                      std::span<const std::uint8_t> content) {
+    auto blob = protect_blob(content);
+    if (!blob) return std::unexpected(blob.error());
+    return write_file_atomic(path, *blob);
+}
+
+std::optional<Bytes> read_protected_file(const std::filesystem::path& path) {
+    auto content = read_file(path);
+    if (!content) return std::nullopt;
+    if (content->size() >= header_size && std::equal(std::begin(header), std::end(header), content->begin())) {
+        return platform::unprotect(std::span(*content).subspan(header_size));
+    }
+    return content;
+}
+
+std::expected<void, std::string> write_file_atomic(const std::filesystem::path& path,
+                                                   std::span<const std::uint8_t> content) {
+    create_private_dirs(path.parent_path());
+    const std::string tmp = path.string() + ".tmp";
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return std::unexpected(system_error_text(errno));
+    int err = 0;
+    bool ok = ::fchmod(fd, 0600) == 0 || (err = errno, false);
+    ok = ok && write_all(fd, content.data(), content.size(), err);
+    ok = ok && (::fsync(fd) == 0 || (err = errno, false));
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        return std::unexpected(system_error_text(err));
+    }
+    return {};
+}
+
+std::expected<void, std::string> write_file_atomic(const std::filesystem::path& path, std::string_view content) {
+    return write_file_atomic(path, std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size()));
+}
+
+std::optional<Bytes> read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::error_code ec;
+    if (!in || !std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+    Bytes out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return out;
+}
+
+}  // namespace quorvane::crypto

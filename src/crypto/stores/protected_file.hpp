@@ -1,0 +1,48 @@
+#pragma once
+// The data folder and the files the client keeps in it. Secrets go through the protected-file
+// functions ("VKDP" "1" and the sealed content); every store writes through one atomic writer,
+// so a crash or a full disk leaves the old file or the new one, never a torn one.
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvane::crypto {
+
+using Bytes = std::vector<std::uint8_t>;
+
+//! The data folder: the roaming folder with "Quorvane" appended, or "./Quorvane" when the
+//! roaming folder is unknown. Only computes the path.
+std::filesystem::path app_data_dir();
+
+//! Whether an id may become part of a file or folder name: not empty, not "." or "..", and
+//! without "/", "\\" or ":". Stores read an id that fails as a missing file and write nothing.
+bool id_fits_path(std::string_view id);
+
+//! "VKDP", "1" and the content sealed for the current user, or the error
+//! "DPAPI CryptProtectData failed" when it cannot be sealed.
+std::expected<Bytes, std::string> protect_blob(std::span<const std::uint8_t> content);
+
+//! Protects `content` and replaces the file at `path` with it atomically. A failed
+//! protection leaves the file untouched; a secret is never written in clear instead.
+std::expected<void, std::string> write_protected_file(const std::filesystem::path& path,
+                                                      std::span<const std::uint8_t> content);
+
+//! The plain content of a protected file, a plain file's content as stored, or none for a
+//! missing file or a blob this user cannot open.
+std::optional<Bytes> read_protected_file(const std::filesystem::path& path);
+
+//! Writes `content` to a temporary file beside `path` ("<name>.tmp", 0600) and renames it over
+//! `path`, creating missing parent folders with 0700. Readers see the old file or the new one.
+std::expected<void, std::string> write_file_atomic(const std::filesystem::path& path,
+                                                   std::span<const std::uint8_t> content);
+std::expected<void, std::string> write_file_atomic(const std::filesystem::path& path, std::string_view content);
+
+//! The whole file, or none when it is missing, not a regular file or unreadable.
+std::optional<Bytes> read_file(const std::filesystem::path& path);
+
+}  // namespace quorvane::crypto

@@ -1,0 +1,294 @@
+#include "platform/protect.hpp"
+
+#include <cerrno>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <libsecret/secret.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include "platform/data_dir.hpp"
+
+namespace quorvane::platform {
+
+namespace {
+
+constexpr std::size_t nonce_size = 12;
+constexpr std::size_t tag_size = 16;
+
+using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+
+std::optional<MasterKey> random_key() {
+    MasterKey key{};
+    if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1) return std::nullopt;
+    return key;
+}
+
+// ---- key file ----
+
+bool read_exact(int fd, std::uint8_t* out, std::size_t n) {
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t r = ::read(fd, out + done, n - done);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        done += static_cast<std::size_t>(r);
+    }
+    std::uint8_t extra = 0;
+    return ::read(fd, &extra, 1) == 0;
+}
+
+bool write_all(int fd, const std::uint8_t* data, std::size_t n) {
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t w = ::write(fd, data + done, n - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        done += static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+std::optional<MasterKey> read_key_file(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st{};
+    MasterKey key{};
+    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() &&
+                    (st.st_mode & (S_IRWXG | S_IRWXO)) == 0 && st.st_size == static_cast<off_t>(key.size()) &&
+                    read_exact(fd, key.data(), key.size());
+    ::close(fd);
+    if (!ok) {
+        OPENSSL_cleanse(key.data(), key.size());
+        return std::nullopt;
+    }
+    return key;
+}
+
+// A new key goes to a temporary file first and is linked in place only if no other start
+// created one meanwhile; the loser reads the winner's key.
+std::optional<MasterKey> create_key_file(const std::filesystem::path& file) {
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    ::chmod(file.parent_path().c_str(), 0700);
+    auto key = random_key();
+    if (!key) return std::nullopt;
+    const std::string tmp = file.string() + ".new." + std::to_string(::getpid());
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return std::nullopt;
+    const bool written = write_all(fd, key->data(), key->size()) && ::fsync(fd) == 0;
+    ::close(fd);
+    const bool linked = written && ::link(tmp.c_str(), file.c_str()) == 0;
+    ::unlink(tmp.c_str());
+    if (linked) return key;
+    OPENSSL_cleanse(key->data(), key->size());
+    return read_key_file(file);
+}
+
+// ---- Secret Service ----
+
+const SecretSchema* key_schema() {
+    static const SecretSchema schema = [] {
+        SecretSchema s{};  // the attribute after the last one stays zero: the list's end
+        s.name = "org.quorvane.ProtectionKey";
+        s.flags = SECRET_SCHEMA_NONE;
+        s.attributes[0] = {"purpose", SECRET_SCHEMA_ATTRIBUTE_STRING};
+        return s;
+    }();
+    return &schema;
+}
+constexpr const char* key_purpose = "protect-files";
+
+// Without a session bus libsecret would try to autolaunch one; only ask a bus that exists.
+bool session_bus_present() {
+    if (const char* addr = std::getenv("DBUS_SESSION_BUS_ADDRESS"); addr != nullptr && *addr != '\0') return true;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime == nullptr || *runtime == '\0') return false;
+    std::error_code ec;
+    return std::filesystem::is_socket(std::filesystem::path(runtime) / "bus", ec);
+}
+
+std::string to_hex(const MasterKey& key) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(key.size() * 2);
+    for (std::uint8_t b : key) {
+        out.push_back(digits[b >> 4]);
+        out.push_back(digits[b & 0xF]);
+    }
+    return out;
+}
+
+std::optional<MasterKey> from_hex(const char* text) {
+    auto nibble = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+    };
+    MasterKey key{};
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        const int hi = nibble(text[2 * i]);
+        const int lo = hi < 0 ? -1 : nibble(text[2 * i + 1]);
+        if (lo < 0) return std::nullopt;
+        key[i] = static_cast<std::uint8_t>(hi << 4 | lo);
+    }
+    if (text[2 * key.size()] != '\0') return std::nullopt;
+    return key;
+}
+
+// The holder a key was found in is named by where it was looked for, so a test or a session
+// that moves the bus or the home finds its own key and never another's.
+std::string holder_name() {
+    const char* addr = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const auto file = default_key_file();
+    return std::string(session_bus_present() ? (addr != nullptr ? addr : "runtime-bus") : "") + '\n' +
+           (file ? file->string() : std::string());
+}
+
+// Every file read and write needs the key; asking the bus each time would cost a round trip.
+std::mutex cache_mutex;
+std::map<std::string, MasterKey> key_cache;
+
+}  // namespace
+
+std::optional<Bytes> seal(const MasterKey& key, std::span<const std::uint8_t> plain,
+                          std::span<const std::uint8_t> aad) {
+    Bytes out(nonce_size + plain.size() + tag_size);
+    if (RAND_bytes(out.data(), nonce_size) != 1) return std::nullopt;
+    CipherCtx ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    int len = 0;
+    if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.data(), out.data()) != 1) {
+        return std::nullopt;
+    }
+    if (!aad.empty() && EVP_EncryptUpdate(ctx.get(), nullptr, &len, aad.data(), static_cast<int>(aad.size())) != 1) {
+        return std::nullopt;
+    }
+    if (!plain.empty() && EVP_EncryptUpdate(ctx.get(), out.data() + nonce_size, &len, plain.data(),
+                                            static_cast<int>(plain.size())) != 1) {
+        return std::nullopt;
+    }
+    if (EVP_EncryptFinal_ex(ctx.get(), out.data() + nonce_size + plain.size(), &len) != 1 ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, tag_size, out.data() + nonce_size + plain.size()) != 1) {
+        return std::nullopt;
+    }
+    return out;
+}
+
+std::optional<Bytes> open(const MasterKey& key, std::span<const std::uint8_t> sealed,
+                          std::span<const std::uint8_t> aad) {
+    if (sealed.size() < nonce_size + tag_size) return std::nullopt;
+    const std::size_t n = sealed.size() - nonce_size - tag_size;
+    Bytes out(n);
+    CipherCtx ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    int len = 0;
+    Bytes tag(sealed.end() - tag_size, sealed.end());
+    if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.data(), sealed.data()) != 1) {
+        return std::nullopt;
+    }
+    if (!aad.empty() && EVP_DecryptUpdate(ctx.get(), nullptr, &len, aad.data(), static_cast<int>(aad.size())) != 1) {
+        return std::nullopt;
+    }
+    if (n > 0 && EVP_DecryptUpdate(ctx.get(), out.data(), &len, sealed.data() + nonce_size, static_cast<int>(n)) != 1) {
+        return std::nullopt;
+    }
+    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, tag_size, tag.data()) != 1 ||
+        EVP_DecryptFinal_ex(ctx.get(), out.data() + n, &len) != 1) {
+        OPENSSL_cleanse(out.data(), out.size());
+        return std::nullopt;
+    }
+    return out;
+}
+
+std::optional<std::filesystem::path> default_key_file() {
+    auto base = local_data_home();
+    if (!base) return std::nullopt;
+    return *base / "quorvane-keys" / "protect.key";
+}
+
+std::optional<MasterKey> key_file_master_key(const std::filesystem::path& file, bool create) {
+    if (auto key = read_key_file(file)) return key;
+    std::error_code ec;
+    if (!create || std::filesystem::symlink_status(file, ec).type() != std::filesystem::file_type::not_found) {
+        // An existing file that does not qualify is never replaced: it may hold the key of
+        // files written earlier.
+        return std::nullopt;
+    }
+    return create_key_file(file);
+}
+
+SecretServiceAnswer secret_service_lookup() {
+    if (!session_bus_present()) return {};
+    GError* error = nullptr;
+    gchar* text = secret_password_lookup_sync(key_schema(), nullptr, &error, "purpose", key_purpose, nullptr);
+    if (error != nullptr) {
+        g_error_free(error);
+        return {};
+    }
+    if (text == nullptr) return {SecretServiceState::Missing, std::nullopt};
+    auto key = from_hex(text);
+    secret_password_free(text);
+    if (!key) return {SecretServiceState::Missing, std::nullopt};
+    return {SecretServiceState::Found, key};
+}
+
+std::optional<MasterKey> secret_service_create() {
+    if (!session_bus_present()) return std::nullopt;
+    auto key = random_key();
+    if (!key) return std::nullopt;
+    std::string hex = to_hex(*key);
+    GError* error = nullptr;
+    const gboolean stored = secret_password_store_sync(key_schema(), SECRET_COLLECTION_DEFAULT,
+                                                       "Quorvane file protection key", hex.c_str(), nullptr,
+                                                       &error, "purpose", key_purpose, nullptr);
+    OPENSSL_cleanse(hex.data(), hex.size());
+    if (error != nullptr) g_error_free(error);
+    if (!stored) return std::nullopt;
+    return key;
+}
+
+bool secret_service_clear() {
+    if (!session_bus_present()) return false;
+    GError* error = nullptr;
+    const gboolean cleared =
+        secret_password_clear_sync(key_schema(), nullptr, &error, "purpose", key_purpose, nullptr);
+    if (error != nullptr) g_error_free(error);
+    return cleared;
+}
+
+std::optional<MasterKey> master_key(bool create) {
+    const std::string holder = holder_name();
+    std::lock_guard lock(cache_mutex);
+    if (auto it = key_cache.find(holder); it != key_cache.end()) return it->second;
+
+    const auto service = secret_service_lookup();
+    std::optional<MasterKey> key = service.key;
+    const auto file = default_key_file();
+    if (!key && file) key = key_file_master_key(*file, false);
+    if (!key && create && service.state == SecretServiceState::Missing) key = secret_service_create();
+    if (!key && create && file) key = key_file_master_key(*file, true);
+    if (key) key_cache.emplace(holder, *key);
+    return key;
+}
+
+std::optional<Bytes> protect(std::span<const std::uint8_t> plain) {
+    const auto key = master_key(true);
+    if (!key) return std::nullopt;
+    return seal(*key, plain);
+}
+
+std::optional<Bytes> unprotect(std::span<const std::uint8_t> sealed) {
+    const auto key = master_key(false);
+    if (!key) return std::nullopt;
+    return open(*key, sealed);
+}
+
+}  // namespace quorvane::platform
