@@ -1,8 +1,9 @@
 // The peer, calls and voice dispatcher over real HTTP against the loopback backend.
 #include <gtest/gtest.h>
 
-#include "net/backend_harness.hpp"
+#include "net/dispatch/harness.hpp"
 #include "net/dispatch/media/dispatch_media.hpp"
+#include "net/dispatch/rows_harness.hpp"
 #include "routes_misc.hpp"
 #include "util/text.hpp"
 
@@ -13,38 +14,24 @@ using api::BackendArray;
 using api::BackendObject;
 using api::BackendReply;
 using api::BackendValue;
-using dispatch_media::OnFailure;
+using dispatch::OnFailure;
 using fixtures::Json;
 using fixtures::Reply;
 
-client::Outcome message(std::string text) { return BackendReply::error_message(std::move(text)); }
-client::Outcome value(const BackendValue& v) {
-    client::Outcome out{std::in_place};
-    out->value = v;
-    return out;
-}
-client::Outcome error(std::string text) { return std::unexpected(std::move(text)); }
-
-class MediaDispatch : public BackendHarness {
+class MediaDispatch : public DispatcherHarness {
 protected:
     MediaDispatch() {
         fixtures::add_misc_routes(backend, state);
-        // The own user, as the signed-in user's token names it.
-        backend.route("GET", "/users/me", [](const fixtures::Request& req, fixtures::BackendData&) {
-            const auto auth = req.headers.find("authorization");
-            const std::string token = auth == req.headers.end() ? "" : auth->second.substr(7);
-            return Reply::json({{"user", {{"id", token}, {"username", token}}}});
-        });
         sign_in("alice");
     }
 
-    void sign_in(const std::string& user) { client::set_session_token(*api, user); }
+    //! Signs in as the user whose id is also their token.
+    void sign_in(const std::string& user) { sign_in_as(user, user); }
 
-    client::Outcome call(std::string module, std::string function, BackendObject args = {}) {
-        return run(client::call_backend({module + ":" + function, std::move(args), api}));
+    using DispatcherHarness::call;
+    client::Outcome call(const std::string& module, const std::string& function, BackendObject args = {}) {
+        return call(module + ":" + function, std::move(args));
     }
-
-    static Json body_of(const fixtures::RecordedRequest& r) { return r.body.empty() ? Json() : Json::parse(r.body); }
 
     std::shared_ptr<fixtures::MiscBackendState> state = std::make_shared<fixtures::MiscBackendState>();
 };
@@ -96,7 +83,7 @@ const RequestCase kRequests[] = {
     {"voice:endLink", {{"linkId", "l1"}}, "POST", "/voice-links/l1/end", Json()},
 };
 
-std::string name_of(const dispatch_media::FunctionRow& row) {
+std::string name_of(const dispatch::Row& row) {
     return std::string(row.module) + ":" + std::string(row.function);
 }
 
@@ -106,10 +93,35 @@ const RequestCase* request_case(const std::string& name) {
     return nullptr;
 }
 
+TEST(MediaTable, EveryRowIsPinnedByHand) {
+    constexpr auto C = OnFailure::Cleaned, P = OnFailure::Passed, E = OnFailure::AnswerEmptyList,
+                   A = OnFailure::Absorbed, X = OnFailure::NoRequest;
+    expect_rows_match(dispatch_media::rows(), {
+        {"peer:getInvite", P, A},  // lookup: the own user
+        {"peer:publishInvite", C},
+        {"peer:clearInvite", X},
+        {"calls:startCall", C},
+        {"calls:respond", C},
+        {"calls:endCall", C},
+        {"calls:addIceCandidate", C},
+        {"calls:listPeerIceCandidates", E},
+        {"calls:myCall", X},
+        {"voice:join", P},
+        {"voice:leave", P},
+        {"voice:listInChannel", P},
+        {"voice:publishOffer", C},
+        {"voice:publishAnswer", C},
+        {"voice:addLinkIce", C},
+        {"voice:listLinkIce", E},
+        {"voice:endLink", C},
+        {"voice:listMyLinks", X},
+    });
+}
+
 TEST_F(MediaDispatch, EveryFunctionSendsItsRequest) {
-    for (const auto& row : dispatch_media::function_table()) {
+    for (const auto& row : dispatch_media::rows()) {
         const RequestCase* c = request_case(name_of(row));
-        EXPECT_EQ(c == nullptr, row.on_failure == OnFailure::NoRequest) << name_of(row);
+        EXPECT_EQ(c == nullptr, row.main == OnFailure::NoRequest) << name_of(row);
         if (!c) continue;
         backend.clear_requests();
         const std::string name = c->function;
@@ -136,29 +148,17 @@ TEST_F(MediaDispatch, UnknownNamesAndFunctionsThatSendNothing) {
     EXPECT_TRUE(backend.requests().empty());
 }
 
-client::Outcome expected_failure(OnFailure mapping, unsigned status, const std::string& server_message) {
-    const std::string raw = std::to_string(status) + ": " + server_message;
-    switch (mapping) {
-    case OnFailure::Clean:
-        if (status / 100 != 4) return error(raw);
-        return message(text::trim(server_message).empty() ? "Request failed" : std::string(text::trim(server_message)));
-    case OnFailure::PassOn: return error(raw);
-    case OnFailure::EmptyList: return value(BackendArray{});
-    case OnFailure::NoRequest: break;
-    }
-    return error("no request expected");
-}
-
 TEST_F(MediaDispatch, FailedRequestsFollowTheFunctionTable) {
     const std::pair<unsigned, std::string> failures[] = {{409, " taken "}, {502, "down"}, {404, ""}};
-    for (const auto& row : dispatch_media::function_table()) {
+    for (const auto& row : dispatch_media::rows()) {
         const RequestCase* c = request_case(name_of(row));
         if (!c) continue;
         for (const auto& [status, text] : failures) {
             backend.clear_answers();
             backend.answer(c->method, c->target, Reply::json({{"error", text}}, status));
-            EXPECT_EQ(call(std::string(row.module), std::string(row.function), c->args),
-                      expected_failure(row.on_failure, status, text))
+            const auto expected = expected_failure(row.main, status, text);
+            ASSERT_TRUE(expected) << name_of(row);
+            EXPECT_EQ(call(std::string(row.module), std::string(row.function), c->args), *expected)
                 << name_of(row) << " " << status;
         }
     }

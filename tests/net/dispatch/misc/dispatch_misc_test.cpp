@@ -1,8 +1,9 @@
 // The bots, reports and admin dispatcher over real HTTP against the loopback backend.
 #include <gtest/gtest.h>
 
-#include "net/backend_harness.hpp"
+#include "net/dispatch/harness.hpp"
 #include "net/dispatch/misc/dispatch_misc.hpp"
+#include "net/dispatch/rows_harness.hpp"
 #include "routes_misc.hpp"
 #include "util/text.hpp"
 
@@ -13,31 +14,23 @@ using api::BackendArray;
 using api::BackendObject;
 using api::BackendReply;
 using api::BackendValue;
-using dispatch_misc::OnFailure;
+using dispatch::OnFailure;
 using fixtures::Json;
 using fixtures::Reply;
 
 constexpr std::int64_t kNow = 1'700'000'000'000;
 std::int64_t fixed_now() { return kNow; }
 
-client::Outcome message(std::string text) { return BackendReply::error_message(std::move(text)); }
-client::Outcome value(const BackendValue& v) {
-    client::Outcome out{std::in_place};
-    out->value = v;
-    return out;
-}
-client::Outcome error(std::string text) { return std::unexpected(std::move(text)); }
-
-class MiscDispatch : public BackendHarness {
+class MiscDispatch : public DispatcherHarness {
 protected:
     MiscDispatch() {
         fixtures::add_misc_routes(backend, state);
         client::set_session_token(*api, "tok-admin");
+        api->clock = &fixed_now;
     }
 
     client::Outcome call(std::string module, std::string function, BackendObject args = {}) {
-        return run(dispatch_misc::dispatch_with_clock(api, std::move(module), std::move(function), std::move(args),
-                                                      &fixed_now));
+        return run(dispatch_misc::dispatch(api, std::move(module), std::move(function), std::move(args)));
     }
 
     template <class F>
@@ -45,18 +38,10 @@ protected:
         backend.with_data([&](fixtures::BackendData&) { f(*state); });
     }
 
-    fixtures::RecordedRequest only_request() {
-        const auto log = backend.requests();
-        EXPECT_EQ(log.size(), 1u);
-        return log.empty() ? fixtures::RecordedRequest{} : log.back();
-    }
-
-    static Json body_of(const fixtures::RecordedRequest& r) { return r.body.empty() ? Json() : Json::parse(r.body); }
-
     void seed_user(const std::string& id, Json extra = Json::object()) {
         Json user{{"id", id}, {"username", "user_" + id}, {"display_name", "User " + id}, {"role", "user"}};
         user.update(extra);
-        seed([&](fixtures::MiscBackendState& s) { s.users[id] = user; });
+        seed([&](fixtures::MiscBackendState& s) { s.world->users[id] = user; });
     }
 
     std::shared_ptr<fixtures::MiscBackendState> state = std::make_shared<fixtures::MiscBackendState>();
@@ -67,14 +52,44 @@ protected:
 TEST_F(MiscDispatch, UnknownModulesAndFunctions) {
     EXPECT_EQ(call("peer", "getInvite"), error("unmapped path peer:getInvite"));
     EXPECT_EQ(call("Bots", "listMine"), error("unmapped path Bots:listMine"));
-    for (const auto& row : dispatch_misc::module_table()) {
-        EXPECT_EQ(call(std::string(row.module), "nope"), message(std::string(row.not_served))) << row.module;
-        EXPECT_EQ(call(std::string(row.module), "listmine"), message(std::string(row.not_served))) << row.module;
+    for (const auto& row : dispatch_misc::modules()) {
+        EXPECT_EQ(call(std::string(row.module), "nope"), message(std::string(row.message))) << row.module;
+        EXPECT_EQ(call(std::string(row.module), "listmine"), message(std::string(row.message))) << row.module;
     }
     EXPECT_EQ(call("bots", "nope"), message("Bots not available yet"));
     EXPECT_EQ(call("reports", ""), message("Reports not available yet"));
     EXPECT_EQ(call("admin", "setBanned:x"), message("Admin action not available yet"));
     EXPECT_TRUE(backend.requests().empty());
+}
+
+TEST(MiscTable, EveryRowIsPinnedByHand) {
+    constexpr auto C = OnFailure::Cleaned, A = OnFailure::Absorbed, M = OnFailure::TextAsMessage,
+                   X = OnFailure::NoRequest;
+    expect_rows_match(dispatch_misc::rows(), {
+        {"bots:listMine", C},
+        {"bots:create", C},
+        {"bots:destroy", C, X, {"botId"}, "Bot id required"},
+        {"bots:regenerateToken", C, X, {"botId"}, "Bot id required"},
+        {"bots:inviteToServer", C, M, {"serverId", "botUsername"}, "Server and bot username required"},
+        {"reports:reportMessage", C, X, {"messageId", "reason"}, "Message and reason required"},
+        {"reports:adminListReports", C},
+        {"reports:adminResolveReport", C},
+        {"admin:adminStats", C},
+        {"admin:listUsers", C, A},  // lookup: the first try, with a limit
+        {"admin:adminUserDetail", C, X, {"userId"}, "User id required"},
+        {"admin:setRole", C, X, {"userId", "role"}, "User id and role required"},
+        {"admin:setBanned", C, X, {"userId"}, "User id required"},
+        {"admin:setMuted", C, X, {"userId"}, "User id required"},
+        {"admin:adminRevokeSessions", C, X, {"userId"}, "User id required"},
+    });
+    const std::vector<std::pair<std::string, std::string>> modules = {
+        {"bots", "Bots not available yet"},
+        {"reports", "Reports not available yet"},
+        {"admin", "Admin action not available yet"},
+    };
+    std::vector<std::pair<std::string, std::string>> actual;
+    for (const auto& m : dispatch_misc::modules()) actual.emplace_back(m.module, m.message);
+    EXPECT_EQ(actual, modules);
 }
 
 // Arguments that pass every check of their function.
@@ -96,46 +111,35 @@ const std::map<std::string, BackendObject> kSampleArgs = {
     {"admin:adminRevokeSessions", {{"userId", "u1"}}},
 };
 
-std::string name_of(const dispatch_misc::FunctionRow& row) {
+std::string name_of(const dispatch::Row& row) {
     return std::string(row.module) + ":" + std::string(row.function);
 }
 
 TEST_F(MiscDispatch, MissingRequiredArgumentsSendNothing) {
-    for (const auto& row : dispatch_misc::function_table()) {
+    for (const auto& row : dispatch_misc::rows()) {
         ASSERT_TRUE(kSampleArgs.contains(name_of(row))) << name_of(row);
-        for (std::string_view key : row.required) {
+        for (std::string_view key : row.requires_.texts) {
             if (key.empty()) continue;
             for (BackendValue blank : {BackendValue(""), BackendValue(std::int64_t{7}), BackendValue()}) {
                 BackendObject args = kSampleArgs.at(name_of(row));
                 args[std::string(key)] = blank;
                 EXPECT_EQ(call(std::string(row.module), std::string(row.function), args),
-                          message(std::string(row.missing)))
+                          message(std::string(row.requires_.message)))
                     << name_of(row) << " " << key;
             }
             BackendObject args = kSampleArgs.at(name_of(row));
             args.erase(std::string(key));
-            EXPECT_EQ(call(std::string(row.module), std::string(row.function), args), message(std::string(row.missing)))
+            EXPECT_EQ(call(std::string(row.module), std::string(row.function), args), message(std::string(row.requires_.message)))
                 << name_of(row) << " " << key;
         }
     }
     EXPECT_TRUE(backend.requests().empty());
 }
 
-client::Outcome expected_failure(OnFailure mapping, unsigned status, const std::string& server_message) {
-    const std::string raw = std::to_string(status) + ": " + server_message;
-    switch (mapping) {
-    case OnFailure::Clean:
-        if (status / 100 == 4) return message(std::string(text::trim(server_message)));
-        return error(raw);
-    case OnFailure::LookupMessage: return message(raw);
-    }
-    return error("unreachable");
-}
-
 TEST_F(MiscDispatch, FailedRequestsFollowTheFunctionTable) {
     seed([](fixtures::MiscBackendState& s) { s.bots.push_back({{"id", "b9"}, {"username", "helper"}}); });
     const std::pair<unsigned, std::string> failures[] = {{422, " nope "}, {503, "boom"}, {400, ""}};
-    for (const auto& row : dispatch_misc::function_table()) {
+    for (const auto& row : dispatch_misc::rows()) {
         const BackendObject& args = kSampleArgs.at(name_of(row));
         backend.clear_requests();
         call(std::string(row.module), std::string(row.function), args);
@@ -145,9 +149,11 @@ TEST_F(MiscDispatch, FailedRequestsFollowTheFunctionTable) {
             backend.clear_answers();
             for (const auto& r : sent)
                 backend.answer(r.method, r.target.substr(0, r.target.find('?')), Reply::json({{"error", text}}, status));
-            client::Outcome expected = expected_failure(row.on_failure, status, text);
-            if (status == 400 && row.on_failure == OnFailure::Clean) expected = message("Request failed");
-            EXPECT_EQ(call(std::string(row.module), std::string(row.function), args), expected)
+            // Every sent request fails: a lookup that ends the call decides, else the main request.
+            const OnFailure mapping = row.lookup == OnFailure::TextAsMessage ? row.lookup : row.main;
+            const auto expected = expected_failure(mapping, status, text);
+            ASSERT_TRUE(expected) << name_of(row);
+            EXPECT_EQ(call(std::string(row.module), std::string(row.function), args), *expected)
                 << name_of(row) << " " << status;
         }
     }
@@ -157,7 +163,7 @@ TEST_F(MiscDispatch, RoutesThroughTheBackendRouter) {
     seed_user("u1");
     const auto outcome = run(client::call_backend({"admin:setRole", {{"userId", "u1"}, {"role", "moderator"}}, api}));
     EXPECT_EQ(outcome, value(nullptr));
-    seed([](fixtures::MiscBackendState& s) { EXPECT_EQ(s.users["u1"]["role"], "moderator"); });
+    seed([](fixtures::MiscBackendState& s) { EXPECT_EQ(s.world->users["u1"]["role"], "moderator"); });
     EXPECT_EQ(only_request().header("authorization"), "Bearer tok-admin");
 }
 
@@ -425,7 +431,9 @@ TEST_F(MiscDispatch, SetRoleAndRevokeSessions) {
     EXPECT_EQ(body_of(only_request()), (Json{{"role", "admin"}}));
     EXPECT_EQ(call("admin", "setRole", {{"userId", "u1"}, {"role", "king"}}), message("Unknown role"));
 
-    seed([](fixtures::MiscBackendState& s) { s.sessions["u1"] = 3; });
+    seed([](fixtures::MiscBackendState& s) {
+        for (const char* token : {"t1", "t2", "t3"}) s.world->add_session("u1", token);
+    });
     EXPECT_EQ(call("admin", "adminRevokeSessions", {{"userId", "u1"}}), value(3.0));
     EXPECT_EQ(backend.requests().back().method, "DELETE");
     EXPECT_EQ(backend.requests().back().target, "/admin/users/u1/sessions");
@@ -505,7 +513,7 @@ TEST_F(BanAndMuteBodies, Ban) {
         {"false lifts", {{"banned", false}, {"durationHours", 5}}, "DELETE", Json()},
     };
     for (const auto& c : cases) check("setBanned", "ban", c);
-    seed([](fixtures::MiscBackendState& s) { EXPECT_EQ(s.users["u1"]["banned"], false); });
+    seed([](fixtures::MiscBackendState& s) { EXPECT_EQ(s.world->users["u1"]["banned"], false); });
 }
 
 TEST_F(BanAndMuteBodies, Mute) {
@@ -540,8 +548,8 @@ TEST_F(MiscDispatch, BanReachesTheBackendState) {
     seed_user("u1");
     EXPECT_EQ(call("admin", "setBanned", {{"userId", "u1"}, {"durationHours", 1}}), value(nullptr));
     seed([](fixtures::MiscBackendState& s) {
-        EXPECT_EQ(s.users["u1"]["banned"], true);
-        EXPECT_EQ(s.users["u1"]["ban_expires_at"], kNow + 3'600'000);
+        EXPECT_EQ(s.world->users["u1"]["banned"], true);
+        EXPECT_EQ(s.world->users["u1"]["ban_expires_at"], kNow + 3'600'000);
     });
     EXPECT_EQ(call("admin", "setMuted", {{"userId", "ghost"}}), message("User not found"));
     // A malformed body is refused by the backend, which keeps serving.
@@ -553,7 +561,7 @@ TEST_F(MiscDispatch, BanReachesTheBackendState) {
 
 TEST(MiscClock, SystemClockIsMillisecondsSinceTheEpoch) {
     // 2020-09-13 in milliseconds; a seconds or microseconds clock would be far off.
-    const std::int64_t now = dispatch_misc::system_now_ms();
+    const std::int64_t now = client::system_now_ms();
     EXPECT_GT(now, 1'600'000'000'000);
     EXPECT_LT(now, 100'000'000'000'000);
 }
