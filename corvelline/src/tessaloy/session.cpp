@@ -175,6 +175,17 @@ Session::~Session() {
   if (core_) core_->shutdown();
 }
 
+Session& Session::operator=(Session&& other) noexcept {
+  if (this == &other) return *this;
+  if (core_) core_->shutdown();
+  core_ = std::move(other.core_);
+  mode_ = other.mode_;
+  info_ = std::move(other.info_);
+  max_plaintext_ = other.max_plaintext_;
+  next_stream_id_ = other.next_stream_id_;
+  return *this;
+}
+
 Task<Status> Session::send(AppMessage message) {
   auto bytes = encode(message);
   if (!bytes) co_return fail(bytes.error());

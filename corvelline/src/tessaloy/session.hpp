@@ -37,7 +37,8 @@ class Session {
   Session(StreamPtr stream, LinkMode mode, noise::TransportState noise, SessionInfo info,
           std::optional<Duration> io_timeout, std::uint64_t max_message_size);
   Session(Session&&) = default;
-  Session& operator=(Session&&) = default;
+  // Assigning over a live session closes it first.
+  Session& operator=(Session&& other) noexcept;
   ~Session();
 
   Task<Status> send(AppMessage message);
@@ -56,7 +57,6 @@ class Session {
   LinkMode mode_ = LinkMode::Direct;
   SessionInfo info_;
   std::uint64_t max_plaintext_ = MAX_LOGICAL_MESSAGE;
-  std::uint32_t next_msg_id_ = 1;
   std::uint32_t next_stream_id_ = 1;
 };
 
