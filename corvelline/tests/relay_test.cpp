@@ -158,6 +158,9 @@ TEST(Relay, WaitForThePeer) {
       {"empty text is the peer", {{RelayMessage::Text, ""}, {RelayMessage::Binary, "q"}}, "ok", "q"},
       {"error line", {{RelayMessage::Text, cross + " room full, peer joined"}}, nullptr, ""},
       {"close", {{RelayMessage::Close, "bye"}}, "relay error: relay closed during wait: Some(CloseFrame { code: 1000, reason: \"bye\" })", ""},
+      // More than the pipe holds cannot wait for a reader that does not exist yet.
+      {"early payload beyond the pipe", {{RelayMessage::Binary, std::string(300'000, 'x')}},
+       "relay error: early payload: larger than the pipe buffer", ""},
       {"nothing settles", {{RelayMessage::Text, "waiting"}, {RelayMessage::Ping, ""}},
        "timeout: waiting for relay peer timed out", ""},
       {"after joining: status skipped, error-looking text is data",
