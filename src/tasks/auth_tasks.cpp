@@ -59,8 +59,8 @@ runtime::Task<StateMsg> task_prefs_touch_session(client::ApiHandle client, std::
 }
 
 runtime::Task<StateMsg> task_auth_request_password_reset(client::ApiHandle client, std::string email) {
-    const client::Outcome outcome =
-        co_await action(std::move(client), "auth:requestPasswordReset", with({}, "email", std::move(email)));
+    Args args = with({}, "email", std::move(email));
+    const client::Outcome outcome = co_await action(std::move(client), "auth:requestPasswordReset", std::move(args));
     co_return ConnectionMsg{msg::PasswordResetRequestDone{cleaned_error(outcome)}};
 }
 
