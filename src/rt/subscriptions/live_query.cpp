@@ -59,13 +59,15 @@ runtime::Task<void> watch_list(client::ApiHandle client, AppSender tx, LiveQuery
         auto deadline = next_tick;
         if (first) deadline = std::min({deadline, *first + timing.cap, *last + timing.quiet});
         timer.expires_at(deadline);
-        co_await (inbox.wait_ready() || timer.async_wait(runtime::use_awaitable) || openings.wait_changed());
+        co_await (inbox.wait_ready() || timer.async_wait(runtime::use_awaitable));
 
         bool fetch = false;
         if (openings.has_changed()) {
-            // A socket that opens again after having been open reconnected: refresh.
+            // A socket that opens again after having been open reconnected: the first wake after
+            // it refreshes. (Waiting on the count itself in the select above recursed without end
+            // under asio 1.81's three-way select.)
             const auto now_opened = openings.get_and_mark_seen();
-            fetch = opened > 0 && now_opened > opened;
+            fetch = now_opened > std::max<std::uint64_t>(opened, 1);  // the first opening is no reconnect
             opened = now_opened;
         }
         bool reconnect = false;
@@ -103,7 +105,7 @@ runtime::Task<void> watch_list(client::ApiHandle client, AppSender tx, LiveQuery
         if (paused_until && now < *paused_until) continue;
         paused_until.reset();
 
-        // A named local, not a braced temporary (g++ 12 rule 5, docs/toolchain.md).
+        // A named local, not a braced temporary (g++ 12 rules 5 and 8, docs/toolchain.md).
         client::BackendCall call{query.function, query.args, client};
         client::Outcome outcome = co_await client::call_backend(std::move(call));
         // Lists whose functions turn a refusal into an error reply still pause after a 429.

@@ -20,10 +20,13 @@
 #include "records/server_records.hpp"
 #include "records/user_records.hpp"
 #include "runtime/channel.hpp"
+#include "state/msg/calls.hpp"
 #include "state/msg/connection.hpp"
 #include "state/msg/conversations.hpp"
+#include "state/msg/friends.hpp"
 #include "state/msg/links.hpp"
 #include "state/msg/messages.hpp"
+#include "state/msg/settings.hpp"
 #include "state/msg/window.hpp"
 
 namespace quorvane {
@@ -74,7 +77,8 @@ using ResultMsg = std::variant<msg::PeerInviteLoaded, msg::FriendsLoaded, msg::I
                                msg::RolesLoaded, msg::MyPermissionsLoaded, msg::MyCallLoaded,
                                msg::SubscriptionSelectEvent>;
 
-using StateMsg = std::variant<ConnectionMsg, WindowMsg, LinksMsg, ResultMsg, ConversationsMsg, MessagesMsg>;
+using StateMsg = std::variant<ConnectionMsg, WindowMsg, LinksMsg, ResultMsg, FriendsMsg, CallsMsg, SettingsMsg,
+                              ConversationsMsg, MessagesMsg>;
 
 //! The sending end of the app channel: never blocks; false when the loop has ended.
 using AppSender = runtime::Sender<StateMsg>;

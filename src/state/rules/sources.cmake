@@ -3,4 +3,5 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/state/rules/reducer_predicates.cpp
   src/state/rules/search_predicates.cpp
   src/state/rules/live_scopes.cpp
+  src/state/rules/auth_form.cpp
 )

@@ -18,6 +18,9 @@ Effect reduce(AppState& state, StateMsg msg) {
             [&](ResultMsg& m) { return reduce_results(state, std::move(m)); },
             [&](ConversationsMsg& m) { return reduce_conversations(state, std::move(m)); },
             [&](MessagesMsg& m) { return reduce_messages(state, std::move(m)); },
+            [&](FriendsMsg& m) { return reduce_friends(state, std::move(m)); },
+            [&](CallsMsg& m) { return reduce_calls(state, std::move(m)); },
+            [&](SettingsMsg& m) { return reduce_settings(state, std::move(m)); },
         },
         msg);
 }

@@ -16,5 +16,8 @@ Effect reduce_links(AppState& state, LinksMsg msg);
 Effect reduce_results(AppState& state, ResultMsg msg);
 Effect reduce_conversations(AppState& state, ConversationsMsg msg);
 Effect reduce_messages(AppState& state, MessagesMsg msg);
+Effect reduce_friends(AppState& state, FriendsMsg msg);
+Effect reduce_calls(AppState& state, CallsMsg msg);
+Effect reduce_settings(AppState& state, SettingsMsg msg);
 
 }  // namespace quorvane::update

@@ -167,6 +167,9 @@ TEST_F(LiveLists, AReconnectRefetchesEveryList) {
     const auto friends = requests_to("/friends");
     const auto messages = requests_to("/conversations/c1/messages");
     backend.close_sockets();
+    // Back: the first frame after the reconnect, even one no list cares about, refreshes them.
+    ASSERT_TRUE(until([&](const q::AppState&) { return backend.open_sockets() > 0; }, 10s));
+    push({{"type", "unrelated"}});
     ASSERT_TRUE(until([&](const q::AppState&) {
         return requests_to("/friends") > friends && requests_to("/conversations/c1/messages") >= messages + 2;
     }, 10s));
