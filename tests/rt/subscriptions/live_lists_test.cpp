@@ -169,8 +169,14 @@ TEST_F(LiveLists, AReconnectRefetchesEveryList) {
     backend.close_sockets();
     // Back: the first frame after the reconnect, even one no list cares about, refreshes them.
     ASSERT_TRUE(until([&](const q::AppState&) { return backend.open_sockets() > 0; }, 10s));
-    push({{"type", "unrelated"}});
+    // Frames are pushed until the lists have refreshed: one sent while the client is still
+    // between its opening handshake and its first read may come before the count changed.
+    auto last_push = std::chrono::steady_clock::now() - 1s;
     ASSERT_TRUE(until([&](const q::AppState&) {
+        if (std::chrono::steady_clock::now() - last_push > 200ms) {
+            push({{"type", "unrelated"}});
+            last_push = std::chrono::steady_clock::now();
+        }
         return requests_to("/friends") > friends && requests_to("/conversations/c1/messages") >= messages + 2;
     }, 10s));
 }
