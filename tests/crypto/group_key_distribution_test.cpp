@@ -5,6 +5,7 @@
 #include "crypto/base64.hpp"
 #include "crypto/group_key.hpp"
 #include "crypto/group_key_distribution.hpp"
+#include "crypto/history.hpp"
 #include "crypto/primitives.hpp"
 #include "net/api/backend_harness.hpp"
 #include "routes_social.hpp"
@@ -137,6 +138,19 @@ TEST_F(GroupKeyDistribution, AVerifiedMemberWithAChangedKeyGetsNoPackage) {
     auto req = request(one, trust);
     req.conversation_id = "g2";
     EXPECT_EQ(run(ensure_group_key(req)).error(), "Security key changed");
+}
+
+TEST_F(GroupKeyDistribution, SignInPublishesThePublicKey) {
+    const auto fresh = x25519_generate();
+    auto publish = [](client::ApiHandle api, std::string key) -> runtime::Task<bool> {
+        auto pending = publish_public_key(api, "tok-u1", key);
+        co_await std::move(pending);
+        co_return true;
+    };
+    EXPECT_TRUE(run(publish(one.api, base64_encode(fresh.public_key))));
+    std::string stored;
+    seed([&](fixtures::SocialState& s) { stored = s.users["u1"].value("public_key", ""); });
+    EXPECT_EQ(stored, base64_encode(fresh.public_key));
 }
 
 TEST(GroupKeyPackages, OnlyWellFormedMembersAreSealedFor) {

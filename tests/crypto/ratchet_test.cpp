@@ -209,6 +209,21 @@ TEST_F(Ratchet, LegacyFilesGoAndBadPeerKeysGiveNothing) {
     EXPECT_FALSE(std::filesystem::exists(file(alice, bob)));
 }
 
+// The session file is replaced whole: a save that cannot complete leaves the previous file, never
+// a truncated one that would restart the session at 0.
+TEST_F(Ratchet, AFailedSaveLeavesTheLastWholeFile) {
+    auto a = open(alice, bob);
+    (void)a.encrypt("one", ad);
+    const auto blocker = file(alice, bob).string() + ".tmp";
+    std::filesystem::create_directory(blocker);
+    EXPECT_TRUE(a.encrypt("two", ad));  // sent; its save fails
+    EXPECT_FALSE(a.save());
+    EXPECT_EQ(stored(alice, bob).send_n, 1u);
+    std::filesystem::remove(blocker);
+    (void)a.encrypt("three", ad);
+    EXPECT_EQ(stored(alice, bob).send_n, 3u);
+}
+
 TEST_F(Ratchet, CountersStayAtTheirMaximum) {
     auto a = open(alice, bob);
     a.send_n = 0xFFFFFFFFu;
