@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string>
 
-#include "net/api/message_records.hpp"
-#include "net/api/sort_orders.hpp"
+#include "records/message_records.hpp"
+#include "records/rules/sort_orders.hpp"
 
 using namespace quorvane::api;
 

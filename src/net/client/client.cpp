@@ -1,0 +1,162 @@
+#include "net/client/client.hpp"
+
+#include <array>
+
+#include "net/dispatch/dispatchers.hpp"
+#include "records/value/file_url.hpp"
+#include "net/realtime/ws.hpp"
+#include "records/value/json_readers.hpp"
+#include "runtime/task.hpp"
+#include "util/shell_text.hpp"
+#include "util/text.hpp"
+
+namespace quorvane::client {
+
+namespace http = boost::beast::http;
+using runtime::Task;
+
+namespace {
+
+struct ModuleRoute {
+    std::string_view module;
+    Dispatcher dispatcher;
+};
+
+// Nineteen modules, seven dispatchers. Module names are compared byte for byte.
+constexpr std::array<ModuleRoute, 19> module_table{{
+    {"auth", &dispatch_auth::dispatch},
+    {"email", &dispatch_auth::dispatch},
+    {"prefs", &dispatch_auth::dispatch},
+    {"typing", &dispatch_auth::dispatch},
+    {"presence", &dispatch_auth::dispatch},
+    {"messages", &dispatch_conv::dispatch},
+    {"conversations", &dispatch_conv::dispatch},
+    {"bots", &dispatch_misc::dispatch},
+    {"reports", &dispatch_misc::dispatch},
+    {"admin", &dispatch_misc::dispatch},
+    {"peer", &dispatch_media::dispatch},
+    {"calls", &dispatch_media::dispatch},
+    {"voice", &dispatch_media::dispatch},
+    {"friends", &dispatch_friends::dispatch},
+    {"profile", &dispatch_profile::dispatch},
+    {"groupKeys", &dispatch_profile::dispatch},
+    {"servers", &dispatch_servers::dispatch},
+    {"channels", &dispatch_servers::dispatch},
+    {"roles", &dispatch_servers::dispatch},
+}};
+
+}  // namespace
+
+Dispatcher dispatcher_for(std::string_view module) {
+    if (module.size() < 4 || module.size() > 13) return nullptr;
+    for (const auto& route : module_table)
+        if (route.module == module) return route.dispatcher;
+    return nullptr;
+}
+
+namespace {
+
+http::verb verb_of(Method m) {
+    switch (m) {
+        case Method::Get: return http::verb::get;
+        case Method::Post: return http::verb::post;
+        case Method::Put: return http::verb::put;
+        case Method::Patch: return http::verb::patch;
+        case Method::Delete: return http::verb::delete_;
+    }
+    return http::verb::get;
+}
+
+}  // namespace
+
+ApiClient::ApiClient(runtime::Executor ex, std::string_view url, HttpSettings http_settings)
+    : executor(std::move(ex)), http(std::move(http_settings)), token_cell(std::nullopt) {
+    while (url.ends_with('/')) url.remove_suffix(1);
+    base_url = std::string(url);
+}
+
+std::expected<api::RestValue, std::string> detail::parse_json(const std::string& text) {
+    try {
+        return api::RestValue::parse(text);
+    } catch (const api::RestValue::parse_error& e) {
+        // what() reads "[json.exception.parse_error.101] parse error at line 1, column 2: ...".
+        std::string_view what = e.what();
+        if (const auto close = what.find("] "); what.starts_with("[") && close != std::string_view::npos)
+            what.remove_prefix(close + 2);
+        return std::unexpected("bad json: " + std::string(what));
+    }
+}
+
+Task<Outcome> call_backend(BackendCall call) {
+    const auto colon = call.name.find(':');
+    if (colon == std::string::npos) co_return std::unexpected("unmapped path " + call.name);
+    std::string module = call.name.substr(0, colon);
+    std::string function = call.name.substr(colon + 1);
+    const Dispatcher dispatcher = dispatcher_for(module);
+    if (!dispatcher) co_return std::unexpected("unmapped path " + call.name);
+    co_return co_await dispatcher(std::move(call.client), std::move(module), std::move(function), std::move(call.args));
+}
+
+Task<std::expected<detail::RawReply, std::string>> detail::send_raw(ApiHandle client, http::verb method,
+                                                                    std::string url, std::string content_type,
+                                                                    std::vector<boost::asio::const_buffer> body) {
+    HttpRequest request;
+    request.method = method;
+    request.url = std::move(url);
+    if (auto token = session_token(*client)) request.headers.emplace_back("Authorization", "Bearer " + *token);
+    if (!content_type.empty()) request.headers.emplace_back("Content-Type", std::move(content_type));
+    request.body = std::move(body);
+
+    auto reply = co_await client->http.send(std::move(request));
+    if (!reply) {
+        const bool sent = reply.error().stage == HttpFailure::Stage::Read;
+        co_return std::unexpected((sent ? "read failed: " : "request failed: ") + reply.error().description);
+    }
+    co_return RawReply{reply->status, text::from_utf8_lossy(reply->body)};
+}
+
+Task<std::expected<api::RestValue, std::string>> send_request(ApiHandle client, Method method, std::string path,
+                                                              std::optional<api::RestValue> body) {
+    std::string payload;
+    std::vector<boost::asio::const_buffer> buffers;
+    if (body) {
+        // Replace, not throw, should a text member hold malformed UTF-8.
+        payload = body->dump(-1, ' ', false, api::RestValue::error_handler_t::replace);
+        buffers.emplace_back(payload.data(), payload.size());
+    }
+    std::string url = client->base_url + path;
+    auto raw = co_await detail::send_raw(std::move(client), verb_of(method), std::move(url),
+                                         body ? "application/json" : "", std::move(buffers));
+    if (!raw) co_return std::unexpected(std::move(raw.error()));
+    if (raw->status < 200 || raw->status > 299)
+        co_return std::unexpected(std::to_string(raw->status) + ": " + api::reply_error_text(raw->text));
+    if (text::trim(raw->text).empty()) co_return api::RestValue(nullptr);
+    co_return detail::parse_json(raw->text);
+}
+
+std::string path_segment(std::string_view id) {
+    if (!id.empty() && id.find_first_not_of('.') == std::string_view::npos) {
+        std::string out;
+        for (std::size_t i = 0; i < id.size(); ++i) out += "%2E";
+        return out;
+    }
+    return util::percent_encode(id);
+}
+
+std::optional<std::string> session_token(const ApiClient& client) { return client.token_cell.get(); }
+
+void set_session_token(const ApiClient& client, std::optional<std::string> token) {
+    client.token_cell.set(std::move(token));
+}
+
+void start_connection_once(const ApiHandle& client) {
+    bool expected = false;
+    if (!client->socket_started.compare_exchange_strong(expected, true, std::memory_order_acq_rel)) return;
+    runtime::spawn(client->executor, ws::run_socket(client, client->token_cell.subscribe()));
+}
+
+std::string file_url(const ApiClient& client, std::string_view reference) {
+    return api::file_url(client.base_url, reference);
+}
+
+}  // namespace quorvane::client

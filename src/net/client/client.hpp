@@ -1,0 +1,95 @@
+#pragma once
+// The shared API client and the one road to the backend: every backend function
+// (`module:function`) goes through call_backend to its module's dispatcher, and every REST
+// request of a dispatcher through send_request.
+#include <atomic>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "records/value/backend_value.hpp"
+#include "net/http/http_client.hpp"
+#include "net/realtime/ws_frame.hpp"
+#include "runtime/asio.hpp"
+#include "runtime/broadcast.hpp"
+#include "runtime/watch.hpp"
+
+namespace quorvane::client {
+
+using TokenCell = runtime::Watch<std::optional<std::string>>;
+
+//! Shared by the state and every task that calls the backend; lives as long as any handle does.
+struct ApiClient {
+    //! `executor` is the network runtime, where the realtime socket task runs.
+    ApiClient(runtime::Executor executor, std::string_view base_url, HttpSettings http_settings = {});
+
+    runtime::Executor executor;
+    //! The backend base URL without any trailing "/"; request paths are appended to it.
+    std::string base_url;
+    HttpClient http;
+    //! The session token, or none when signed out; watched by the realtime socket task.
+    TokenCell token_cell;
+    runtime::Broadcast<ws::RealtimeFrame> realtime_events{ws::realtime_capacity};
+    std::atomic<bool> socket_started{false};
+};
+
+using ApiHandle = std::shared_ptr<ApiClient>;
+
+//! The outcome of a backend call: the backend's answer, or an error text when none came.
+using Outcome = std::expected<api::BackendReply, std::string>;
+
+//! One backend call: "module:function", the arguments under camelCase keys, and the client.
+struct BackendCall {
+    std::string name;
+    api::BackendObject args;
+    ApiHandle client;
+};
+
+//! Hands the call to its module's dispatcher and returns the dispatcher's outcome unchanged.
+//! A name without a colon or with an unknown module gives "unmapped path <name>".
+runtime::Task<Outcome> call_backend(BackendCall call);
+
+//! The dispatcher that serves `module`, or none for a module no dispatcher serves.
+using Dispatcher = runtime::Task<Outcome> (*)(ApiHandle client, std::string module, std::string function,
+                                              api::BackendObject args);
+Dispatcher dispatcher_for(std::string_view module);
+
+enum class Method { Get, Post, Put, Patch, Delete };
+
+//! One REST request: base URL + `path`, the bearer token when signed in, `body` as JSON.
+//! Failures: "request failed: ...", "read failed: ...", "<status>: <server message>",
+//! "bad json: ...". A blank 2xx body gives JSON null.
+runtime::Task<std::expected<api::RestValue, std::string>> send_request(ApiHandle client, Method method,
+                                                                       std::string path,
+                                                                       std::optional<api::RestValue> body = {});
+
+//! One path segment from an argument, made safe to insert into a request path: percent-encoded
+//! like a query value, and a segment of dots only ("." or "..") with its dots escaped so that
+//! no server reads it as a step up the path.
+std::string path_segment(std::string_view id);
+
+//! The current session token (a copy), or none when signed out.
+std::optional<std::string> session_token(const ApiClient& client);
+//! Replaces the token and wakes every watcher, also when the new token equals the old one.
+void set_session_token(const ApiClient& client, std::optional<std::string> token);
+//! Starts the realtime socket task of this client; only the first call of all does.
+void start_connection_once(const ApiHandle& client);
+//! The address of a stored file: a full http(s) URL unchanged, else base URL + "/files/" + key.
+std::string file_url(const ApiClient& client, std::string_view reference);
+
+// Shared by send_request and upload_file: one request to the backend with the session token.
+namespace detail {
+struct RawReply {
+    unsigned status = 0;
+    std::string text;  // the body decoded as UTF-8, malformed sequences replaced
+};
+runtime::Task<std::expected<RawReply, std::string>> send_raw(ApiHandle client, boost::beast::http::verb method,
+                                                             std::string url, std::string content_type,
+                                                             std::vector<boost::asio::const_buffer> body);
+//! The whole text as one JSON document, or "bad json: " and the reader's description.
+std::expected<api::RestValue, std::string> parse_json(const std::string& text);
+}  // namespace detail
+
+}  // namespace quorvane::client

@@ -1,0 +1,113 @@
+// The conversations functions of the conversation dispatcher: the sidebar's list, opening direct,
+// group and support conversations, marking read and the members' read positions.
+#include "records/conversation_records.hpp"
+#include "net/dispatch/conv/dispatch_conv_functions.hpp"
+#include "records/value/json_readers.hpp"
+
+namespace quorvane::dispatch_conv {
+
+namespace {
+
+using api::BackendArray;
+using api::BackendObject;
+using api::BackendReply;
+using api::BackendValue;
+using api::RestValue;
+using client::json_body;
+using client::Method;
+using client::Outcome;
+using runtime::Task;
+
+//! A REST time that may be seconds or milliseconds, as milliseconds; 0 when not positive.
+double time_ms(double x) {
+    if (!(x > 0)) return 0;
+    return x < 100'000'000'000.0 ? api::round_half_away(x * 1000) : x;
+}
+
+BackendValue conversation(const RestValue& e) {
+    auto title = api::json_path_text(e, {"title", "name", "peer_display_name"});
+    if (title.empty()) title = "Chat";
+    const double last_message_at = time_ms(api::json_path_number(e, {"last_message_at", "lastMessageAt"}));
+    const auto* unread = api::rest_member(e, "unread");
+    // The read position is compared as the backend gives it.
+    const bool is_unread = unread && unread->is_boolean()
+                               ? unread->get<bool>()
+                               : last_message_at > api::json_path_number(e, {"last_read_at", "lastReadAt"});
+    const bool is_support =
+        api::json_path_bool(e, {"is_support", "isSupport", "is_system", "isSystem"}) || api::is_support_title(title);
+
+    BackendObject o{
+        {"conversationId", api::json_path_text(e, {"conversation_id", "id"})},
+        {"kind", api::json_path_text(e, {"kind"})},
+        {"title", std::move(title)},
+        {"lastMessageAt", last_message_at},
+        {"unread", is_unread},
+        {"mentionCount", api::json_path_number(e, {"mention_count", "mentionCount"})},
+        {"isSupport", is_support},
+    };
+    if (auto peer = api::json_path_text(e, {"peer_user_id", "peer_id", "peerUserId"}); !peer.empty())
+        o.emplace("peerUserId", std::move(peer));
+    return o;
+}
+
+BackendValue read_state(const RestValue& member) {
+    auto name = api::json_path_text(member, {"display_name", "displayName", "user.display_name"});
+    return BackendObject{
+        {"userId", api::json_path_text(member, {"user_id", "userId", "id", "user.id"})},
+        {"displayName", name.empty() ? std::string("Unknown") : std::move(name)},
+        {"lastReadAt", api::json_path_number(member, {"last_read_at", "lastReadAt"})},
+    };
+}
+
+//! POSTs `body` to a creating path and answers the id of the conversation it names.
+Task<Outcome> create(const Call& c, std::string path, RestValue body) {
+    auto reply = co_await c.send(Method::Post, std::move(path), std::move(body));
+    if (!reply) co_return c.failed(std::move(reply.error()));
+    auto id = api::rest_conversation_id(*reply);
+    if (!id) co_return std::unexpected(std::move(id.error()));
+    co_return BackendReply::ok(std::move(*id));
+}
+
+}  // namespace
+
+Task<Outcome> list_my_conversations(const Call& c) {
+    auto reply = co_await c.send(Method::Get, "/conversations");
+    if (!reply) co_return c.failed(std::move(reply.error()));
+    BackendArray out;
+    for (const auto& e : api::json_first_array(*reply, {"conversations", "items"})) out.push_back(conversation(e));
+    co_return BackendReply::ok(std::move(out));
+}
+
+Task<Outcome> get_or_create_direct(const Call& c) {
+    return create(c, "/conversations/direct", json_body("userId", text_arg(c.args, "friendUserId")));
+}
+
+Task<Outcome> create_group(const Call& c) {
+    return create(c, "/conversations/group",
+                  json_body("name", text_arg(c.args, "name"), "userIds", text_list_arg(c.args, "memberUserIds")));
+}
+
+// Without a peer the backend picks the staff member. Guessing one from a user search would
+// hand the user's support conversation to whoever registered a name that looks like staff.
+Task<Outcome> open_support_dm(const Call& c) {
+    const auto peer = text_arg(c.args, "peerUserId");
+    return create(c, "/conversations/support", peer.empty() ? json_body() : json_body("userId", peer));
+}
+
+Task<Outcome> mark_read(const Call& c) {
+    const auto id = text_arg(c.args, "conversationId");
+    if (id.empty()) co_return BackendReply::ok(nullptr);
+    auto reply = co_await c.send(Method::Patch, "/conversations/" + client::path_segment(id) + "/read");
+    if (!reply) co_return c.failed(std::move(reply.error()));
+    co_return BackendReply::ok(nullptr);
+}
+
+Task<Outcome> read_states(const Call& c) {
+    auto reply = co_await c.send(Method::Get, "/conversations/" + client::path_segment(text_arg(c.args, "conversationId")));
+    if (!reply) co_return c.failed(std::move(reply.error()));
+    BackendArray out;
+    for (const auto& m : api::json_first_array(*reply, {"members"})) out.push_back(read_state(m));
+    co_return BackendReply::ok(std::move(out));
+}
+
+}  // namespace quorvane::dispatch_conv

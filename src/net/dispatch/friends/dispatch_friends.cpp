@@ -1,0 +1,366 @@
+#include "net/dispatch/friends/dispatch_friends.hpp"
+
+#include <array>
+#include <atomic>
+#include <exception>
+#include <memory>
+
+#include <boost/asio/deferred.hpp>
+#include <boost/asio/experimental/parallel_group.hpp>
+
+#include "records/friend_records.hpp"
+#include "records/value/json_readers.hpp"
+#include "records/people_records.hpp"
+#include "net/client/presence_lookup.hpp"
+#include "records/request_records.hpp"
+#include "records/value/value_readers.hpp"
+#include "util/shell_text.hpp"
+
+namespace quorvane::dispatch_friends {
+
+namespace {
+
+namespace asio = boost::asio;
+using api::BackendArray;
+using api::BackendObject;
+using api::BackendReply;
+using api::RestValue;
+using client::Method;
+using client::Outcome;
+using runtime::Task;
+
+// --- Argument readers, as each argument is read.
+
+//! A String member, else the empty text.
+std::string text_arg(const BackendObject& args, std::string_view key) {
+    return api::json_get_str(args, key).value_or("");
+}
+
+//! A Boolean member, else none.
+std::optional<bool> flag_arg(const BackendObject& args, std::string_view key) {
+    const auto* v = api::value_field(args, key);
+    if (!v) return std::nullopt;
+    if (const auto* b = v->as_bool()) return *b;
+    return std::nullopt;
+}
+
+// --- Failures, by the function's row.
+
+Outcome end_first(const Call& call, std::string failure) {
+    auto settled = client::settle_failure(call.row->first, failure);
+    return settled ? std::move(*settled) : Outcome(std::unexpected(std::move(failure)));
+}
+
+//! The outcome a failed later request ends the call with; none when it is dropped and the function goes on.
+std::optional<Outcome> end_later(const Call& call, std::string failure) {
+    return client::settle_failure(call.row->later, std::move(failure));
+}
+
+// --- Shapes of the replies.
+
+// Kept at namespace scope: a key list handed to a coroutine must outlive it.
+const api::Keys friend_list_keys{"friends", "items", "data"};
+const api::Keys blocked_keys{"blocks", "items", "data"};
+const api::Keys search_keys{"users", "items", "data"};
+const api::Keys suggestion_keys{"suggestions", "users", "items", "data"};
+const api::Keys incoming_keys{"incoming", "incoming_requests"};
+const api::Keys outgoing_keys{"outgoing", "outgoing_requests"};
+
+//! The entry's `user` object, else its `friend` object, else the entry itself.
+RestValue& subject_of(RestValue& entry) {
+    for (const char* key : {"user", "friend"}) {
+        if (!entry.is_object()) break;
+        auto it = entry.find(key);
+        if (it != entry.end() && it->is_object()) return *it;
+    }
+    return entry;
+}
+
+//! Fills `presence` and `last_seen_at` from the presence reply where the subject has no such member.
+void complete_presence(RestValue& entry, const RestValue& presence) {
+    RestValue& subject = subject_of(entry);
+    if (!subject.is_object()) return;
+    auto member_or_null = [&](std::string_view key) {
+        const RestValue* v = api::rest_member(presence, key);
+        return v ? *v : RestValue(nullptr);
+    };
+    if (!subject.contains("presence")) subject["presence"] = member_or_null("status");
+    if (!subject.contains("last_seen_at")) subject["last_seen_at"] = member_or_null("last_seen_at");
+}
+
+//! The request entry's id: the first of its id members holding a String (an empty one means none).
+std::string request_id_of(const RestValue& entry) {
+    return api::json_first_string(entry, {"id", "request_id", "requestId"});
+}
+
+using Reshape = api::BackendValue (*)(std::string_view base_url, const RestValue& entry);
+
+BackendArray reshape_all(std::span<const RestValue> entries, std::string_view base_url, Reshape reshape) {
+    BackendArray out;
+    out.reserve(entries.size());
+    for (const auto& e : entries) out.push_back(reshape(base_url, e));
+    return out;
+}
+
+//! One request whose success answers Null, its failure ended by the row's first mapping.
+Task<Outcome> change(Call& call, Method method, std::string path, std::optional<RestValue> body = {}) {
+    auto reply = co_await client::send_request(call.client, method, std::move(path), std::move(body));
+    if (!reply) co_return end_first(call, std::move(reply.error()));
+    co_return BackendReply::ok(nullptr);
+}
+
+//! A GET whose reply becomes the Array of one reshaped object per entry of its list.
+//! `keys` must have static storage: the coroutine keeps it.
+Task<Outcome> list(Call& call, std::string path, api::Keys keys, Reshape reshape) {
+    auto reply = co_await client::send_request(call.client, Method::Get, std::move(path));
+    if (!reply) co_return end_first(call, std::move(reply.error()));
+    co_return BackendReply::ok(reshape_all(api::json_first_array(*reply, keys), call.client->base_url, reshape));
+}
+
+// --- The functions.
+
+Task<Outcome> list_friends(Call& call) {
+    auto reply = co_await client::send_request(call.client, Method::Get, "/friends");
+    if (!reply) co_return end_first(call, std::move(reply.error()));
+    std::vector<RestValue> entries = api::json_first_array_clone(*reply, friend_list_keys);
+    if (api::any_friend_without_presence(entries)) {
+        std::vector<std::string> ids;
+        ids.reserve(entries.size());
+        for (const auto& e : entries) ids.push_back(api::friend_user_id(e));
+        auto presences = co_await fetch_presences(call.client, std::move(ids), presence_lookups_in_flight);
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (presences[i]) complete_presence(entries[i], *presences[i]);
+    }
+    co_return BackendReply::ok(reshape_all(entries, call.client->base_url, &api::reshape_friend));
+}
+
+Task<Outcome> list_blocked(Call& call) {
+    return list(call, "/blocks", blocked_keys, [](std::string_view, const RestValue& e) { return api::reshape_blocked(e); });
+}
+
+Task<Outcome> social_stats(Call& call) {
+    auto reply = co_await client::send_request(call.client, Method::Get, "/friends/stats");
+    if (!reply) co_return end_first(call, std::move(reply.error()));
+    const RestValue& r = *reply;
+    co_return BackendReply::ok(BackendObject{
+        {"friendsTotal", api::json_first_number(r, {"friends_total", "friendsTotal"})},
+        {"friendsOnline", api::json_first_number(r, {"friends_online", "friendsOnline"})},
+        {"incomingPending", api::json_first_number(r, {"incoming_pending", "incomingPending"})},
+        {"outgoingPending", api::json_first_number(r, {"outgoing_pending", "outgoingPending"})},
+    });
+}
+
+Task<Outcome> block_user(Call& call) {
+    return change(call, Method::Post, "/blocks/" + client::path_segment(text_arg(call.args, "userId")));
+}
+
+Task<Outcome> unblock_user(Call& call) {
+    return change(call, Method::Delete, "/blocks/" + client::path_segment(text_arg(call.args, "userId")));
+}
+
+Task<Outcome> send_friend_request(Call& call) {
+    RestValue body = {{"username", text_arg(call.args, "toUsername")}};
+    if (auto note = text_arg(call.args, "note"); !note.empty()) body["note"] = std::move(note);
+    return change(call, Method::Post, "/friends/requests", std::move(body));
+}
+
+Task<Outcome> remove_friend(Call& call) {
+    return change(call, Method::Delete, "/friends/" + client::path_segment(text_arg(call.args, "friendUserId")));
+}
+
+Task<Outcome> search_people(Call& call) {
+    return list(call, "/users/search?q=" + util::percent_encode(text_arg(call.args, "query")), search_keys,
+                &api::reshape_suggestion);
+}
+
+Task<Outcome> suggest_people(Call& call) {
+    return list(call, "/friends/suggestions", suggestion_keys, &api::reshape_suggestion);
+}
+
+Task<Outcome> cancel_request(Call& call) {
+    return change(call, Method::Post,
+                  "/friends/requests/" + client::path_segment(text_arg(call.args, "requestId")) + "/decline");
+}
+
+std::string answer_action(const BackendObject& args) {
+    return flag_arg(args, "accept").value_or(false) ? "accept" : "decline";
+}
+
+Task<Outcome> respond_request(Call& call) {
+    return change(call, Method::Post,
+                  "/friends/requests/" + client::path_segment(text_arg(call.args, "requestId")) + "/" +
+                      answer_action(call.args));
+}
+
+Task<Outcome> respond_all_incoming(Call& call) {
+    const std::string action = answer_action(call.args);
+    auto reply = co_await client::send_request(call.client, Method::Get, "/friends/requests");
+    if (!reply) co_return end_first(call, std::move(reply.error()));
+    double count = 0;
+    for (const auto& entry : api::json_first_array(*reply, incoming_keys)) {
+        const std::string id = request_id_of(entry);
+        if (id.empty()) continue;
+        auto answered = co_await client::send_request(
+            call.client, Method::Post, "/friends/requests/" + client::path_segment(id) + "/" + action);
+        if (answered) {
+            count += 1;
+            continue;
+        }
+        auto ended = end_later(call, std::move(answered.error()));
+        if (ended) co_return std::move(*ended);
+    }
+    co_return BackendReply::ok(BackendObject{{"count", count}});
+}
+
+Task<Outcome> toggle_favorite(Call& call) {
+    const std::string friend_id = text_arg(call.args, "friendUserId");
+    auto reply = co_await client::send_request(call.client, Method::Get, "/friends");
+    if (!reply) co_return end_first(call, std::move(reply.error()));
+    const RestValue* entry = api::find_friend_entry(api::json_first_array(*reply, friend_list_keys), friend_id);
+    const bool favorite = entry ? !api::json_favorite_flag(*entry) : true;
+    RestValue body = RestValue::object();
+    body["favorite"] = favorite;
+    auto patched = co_await client::send_request(call.client, Method::Patch,
+                                                 "/friends/" + client::path_segment(friend_id) + "/meta",
+                                                 std::move(body));
+    if (!patched) {
+        auto ended = end_later(call, std::move(patched.error()));
+        if (ended) co_return std::move(*ended);
+    }
+    co_return BackendReply::ok(BackendObject{{"favorite", favorite}});
+}
+
+Task<Outcome> set_friend_meta(Call& call) {
+    RestValue body = RestValue::object();
+    if (auto nickname = api::json_get_str(call.args, "nickname")) body["nickname"] = std::move(*nickname);
+    if (auto favorite = flag_arg(call.args, "favorite")) body["favorite"] = *favorite;
+    if (auto note = api::json_get_str(call.args, "privateNote")) body["privateNote"] = std::move(*note);
+    if (body.empty()) co_return BackendReply::ok(nullptr);
+    auto outcome = co_await change(
+        call, Method::Patch, "/friends/" + client::path_segment(text_arg(call.args, "friendUserId")) + "/meta",
+        std::move(body));
+    co_return outcome;
+}
+
+Task<Outcome> get_relationship(Call&) {
+    co_return BackendReply::ok(BackendObject{
+        {"relation", "none"},
+        {"requestId", ""},
+        {"nickname", ""},
+        {"privateNote", ""},
+        {"canSupportDm", false},
+        {"favorite", false},
+        {"mutualServers", BackendArray{}},
+    });
+}
+
+Task<Outcome> set_presence_status(Call& call) {
+    return change(call, Method::Patch, "/users/me", RestValue{{"presence_status", text_arg(call.args, "status")}});
+}
+
+Task<Outcome> list_incoming_requests(Call& call) {
+    return list(call, "/friends/requests", incoming_keys, &api::reshape_incoming_request);
+}
+
+Task<Outcome> list_outgoing_requests(Call& call) {
+    return list(call, "/friends/requests", outgoing_keys, &api::reshape_outgoing_request);
+}
+
+Task<Outcome> count_pending_incoming(Call& call) {
+    auto reply = co_await client::send_request(call.client, Method::Get, "/friends/requests");
+    if (!reply) co_return end_first(call, std::move(reply.error()));
+    const double count = static_cast<double>(api::json_first_array(*reply, incoming_keys).size());
+    co_return BackendReply::ok(BackendObject{{"count", count}});
+}
+
+Task<Outcome> purge_auto_accepted(Call&) {
+    co_return BackendReply::error_message("Not available on this backend");
+}
+
+using client::FailureMapping;
+constexpr FailureMapping C = FailureMapping::Cleaned;
+constexpr FailureMapping P = FailureMapping::Passed;
+constexpr FailureMapping N = FailureMapping::NotFoundNull;
+constexpr FailureMapping Dropped = FailureMapping::Absorbed;
+constexpr FailureMapping None = FailureMapping::NoRequest;
+
+constexpr std::array<FunctionRow, 20> functions{{
+    {"listFriends", P, Dropped, &list_friends},  // later: the presence look-ups
+    {"listBlocked", P, None, &list_blocked},
+    {"socialStats", C, None, &social_stats},
+    {"blockUser", C, None, &block_user},
+    {"unblockUser", N, None, &unblock_user},
+    {"sendRequest", C, None, &send_friend_request},
+    {"removeFriend", N, None, &remove_friend},
+    {"searchPeople", P, None, &search_people},
+    {"suggestPeople", C, None, &suggest_people},
+    {"cancelRequest", C, None, &cancel_request},
+    {"respondRequest", C, None, &respond_request},
+    {"respondAllIncoming", P, Dropped, &respond_all_incoming},
+    {"toggleFavorite", P, C, &toggle_favorite},
+    {"setFriendMeta", C, None, &set_friend_meta},
+    {"getRelationship", None, None, &get_relationship},
+    {"setPresenceStatus", C, None, &set_presence_status},
+    {"listIncomingRequests", P, None, &list_incoming_requests},
+    {"listOutgoingRequests", P, None, &list_outgoing_requests},
+    {"countPendingIncoming", P, None, &count_pending_incoming},
+    {"purgeAutoAcceptedFriendshipsAsAdmin", None, None, &purge_auto_accepted},
+}};
+
+// --- Presence look-ups, a bounded number at a time.
+
+struct PresenceBatch {
+    client::ApiHandle client;
+    std::vector<std::string> ids;
+    std::vector<std::optional<RestValue>> results;
+    std::atomic<std::size_t> next{0};
+};
+
+//! Takes the next id until none is left; so the batch never has more requests in flight than workers.
+Task<void> presence_worker(std::shared_ptr<PresenceBatch> batch) {
+    for (;;) {
+        const std::size_t i = batch->next.fetch_add(1);
+        if (i >= batch->ids.size()) co_return;
+        auto presence = co_await client::fetch_presence(batch->client, batch->ids[i]);
+        batch->results[i] = std::move(presence);
+    }
+}
+
+}  // namespace
+
+std::span<const FunctionRow> function_table() { return functions; }
+
+Task<std::vector<std::optional<RestValue>>> fetch_presences(client::ApiHandle client, std::vector<std::string> ids,
+                                                            std::size_t in_flight) {
+    auto batch = std::make_shared<PresenceBatch>();
+    batch->client = std::move(client);
+    batch->results.resize(ids.size());
+    batch->ids = std::move(ids);
+    const std::size_t workers = std::min(std::max<std::size_t>(in_flight, 1), batch->ids.size());
+    if (workers > 0) {
+        auto executor = co_await asio::this_coro::executor;
+        using Op = decltype(asio::co_spawn(executor, presence_worker(batch), asio::deferred));
+        std::vector<Op> ops;
+        ops.reserve(workers);
+        for (std::size_t w = 0; w < workers; ++w)
+            ops.push_back(asio::co_spawn(executor, presence_worker(batch), asio::deferred));
+        auto waited = co_await asio::experimental::make_parallel_group(std::move(ops))
+                          .async_wait(asio::experimental::wait_for_all(), runtime::use_awaitable);
+        for (const auto& failure : std::get<1>(waited))
+            if (failure) std::rethrow_exception(failure);
+    }
+    co_return std::move(batch->results);
+}
+
+Task<Outcome> dispatch(client::ApiHandle client, std::string module, std::string function, BackendObject args) {
+    const FunctionRow* row = nullptr;
+    if (module == "friends")
+        for (const auto& r : functions)
+            if (r.function == function) row = &r;
+    if (!row) co_return client::unknown_function(module, function);
+    Call call{std::move(client), std::move(args), row};
+    auto outcome = co_await row->handler(call);
+    co_return outcome;
+}
+
+}  // namespace quorvane::dispatch_friends

@@ -1,0 +1,168 @@
+// The groupKeys functions: one sealed copy of a group conversation's key per member, carried
+// between the devices of its members.
+#include "net/dispatch/profile/dispatch_profile.hpp"
+#include "records/value/json_readers.hpp"
+#include "records/value/value_readers.hpp"
+
+namespace quorvane::dispatch_profile {
+
+namespace {
+
+using api::BackendArray;
+using api::BackendObject;
+using api::BackendReply;
+using api::BackendValue;
+using api::RestValue;
+using client::Method;
+using client::Outcome;
+using runtime::Task;
+
+//! `conversationId`: a String member, else the empty text.
+std::string conversation_arg(const BackendObject& args) {
+    return api::json_get_str(args, "conversationId").value_or("");
+}
+
+//! `epoch`: Int64 converted, Float64 as it is, 1 for anything else (a numeric String is not read).
+double epoch_arg(const BackendObject& args) {
+    const BackendValue* v = api::value_field(args, "epoch");
+    if (!v) return 1;
+    if (const auto* i = v->as_int64()) return static_cast<double>(*i);
+    if (const auto* d = v->as_float64()) return *d;
+    return 1;
+}
+
+//! `packages`: the items of an Array member; none for anything else.
+const BackendArray* packages_arg(const BackendObject& args) {
+    const BackendValue* v = api::value_field(args, "packages");
+    return v ? v->as_array() : nullptr;
+}
+
+std::string key_packages_path(const Call& call) {
+    return "/conversations/" + client::path_segment(conversation_arg(call.args)) + "/key-packages";
+}
+
+std::string conversation_path(const Call& call) {
+    return "/conversations/" + client::path_segment(conversation_arg(call.args));
+}
+
+//! The PUT body of one package item; a member that is missing or not a String goes as "".
+RestValue package_body(std::int64_t epoch, const BackendObject& item) {
+    auto text = [&](std::string_view key) { return api::json_get_str(item, key).value_or(""); };
+    return RestValue{
+        {"epoch", epoch},
+        {"userId", text("userId")},
+        {"sealedKey", text("sealedKey")},
+        {"ephPublicKey", text("ephPublicKey")},
+    };
+}
+
+Outcome end_first(const Call& call, std::string failure) {
+    auto settled = client::settle_failure(call.row->first, failure);
+    return settled ? std::move(*settled) : Outcome(std::unexpected(std::move(failure)));
+}
+
+//! The conversation record of a GET /conversations/<id> reply.
+const RestValue& conversation_record(const RestValue& reply) {
+    const RestValue* conversation = api::rest_member(reply, "conversation");
+    return conversation ? *conversation : reply;
+}
+
+}  // namespace
+
+Task<Outcome> my_package(Call& call) {
+    auto reply = co_await client::send_request(call.client, Method::Get, key_packages_path(call));
+    if (!reply) co_return end_first(call, std::move(reply.error()));
+    auto package = api::newest_key_package(*reply);
+    if (!package) co_return BackendReply::ok(nullptr);
+    const double epoch = static_cast<double>(package->epoch);
+    co_return BackendReply::ok(BackendObject{
+        {"epoch", epoch},
+        {"sealedKey", std::move(package->sealed_key)},
+        {"ephPublicKey", std::move(package->eph_public_key)},
+        {"conversationEpoch", epoch},
+    });
+}
+
+Task<Outcome> publish_packages(Call& call) {
+    const double epoch = epoch_arg(call.args);
+    const BackendArray* packages = packages_arg(call.args);
+    if (!packages || packages->empty()) co_return BackendReply::error_message("No key packages");
+
+    // `created` is true only when this call published every package itself: a package that
+    // already exists for this epoch (409) means another device bootstrapped first, and a list
+    // without any package object published nothing.
+    bool sent_any = false;
+    for (const auto& item : *packages) {
+        const auto* package = item.as_object();
+        if (!package) continue;
+        auto put = co_await client::send_request(call.client, Method::Put, key_packages_path(call),
+                                                 package_body(api::saturating_i64(epoch), *package));
+        if (!put) {
+            auto ended = client::settle_failure(call.row->first, std::move(put.error()));
+            if (ended) co_return std::move(*ended);
+            co_return BackendReply::ok(BackendObject{{"epoch", epoch}, {"created", false}});
+        }
+        sent_any = true;
+    }
+    co_return BackendReply::ok(BackendObject{{"epoch", epoch}, {"created", sent_any}});
+}
+
+Task<Outcome> share_with_members(Call& call) {
+    auto reply = co_await client::send_request(call.client, Method::Get, conversation_path(call));
+    if (!reply) co_return end_first(call, std::move(reply.error()));
+    const double key_epoch = api::json_first_number_strict(conversation_record(*reply), {"key_epoch", "keyEpoch"});
+    if (!(key_epoch >= 1)) co_return BackendReply::error_message("No group key yet — bootstrap first");
+
+    double shared = 0;
+    if (const BackendArray* packages = packages_arg(call.args)) {
+        for (const auto& item : *packages) {
+            const auto* package = item.as_object();
+            if (!package) continue;
+            auto put = co_await client::send_request(call.client, Method::Put, key_packages_path(call),
+                                                     package_body(api::saturating_i64(key_epoch), *package));
+            if (put) {
+                shared += 1;
+                continue;
+            }
+            auto ended = client::settle_failure(call.row->later, std::move(put.error()));
+            if (ended) co_return std::move(*ended);
+        }
+    }
+    co_return BackendReply::ok(BackendObject{{"shared", shared}, {"epoch", key_epoch}});
+}
+
+Task<Outcome> list_member_public_keys(Call& call) {
+    auto reply = co_await client::send_request(call.client, Method::Get, conversation_path(call));
+    if (!reply) co_return end_first(call, std::move(reply.error()));
+    const RestValue& conversation = conversation_record(*reply);
+
+    // Only group chats and server channels carry group keys; an untyped record counts as a group.
+    const std::string kind = api::json_first_string(conversation, {"kind", "type"});
+    if (!kind.empty() && kind != "channel" && kind != "group")
+        co_return BackendReply::ok(BackendObject{{"epoch", 0.0}, {"members", BackendArray{}}});
+
+    BackendArray members;
+    if (const RestValue* entries = api::rest_member(conversation, "members"); entries && entries->is_array()) {
+        for (const auto& entry : *entries) {
+            const RestValue* user_member = api::rest_member(entry, "user");
+            const RestValue& user = user_member ? *user_member : entry;
+            std::string user_id = api::json_first_string(user, {"id", "user_id", "userId"});
+            if (user_id.empty()) continue;
+            members.push_back(BackendObject{
+                {"userId", std::move(user_id)},
+                {"publicKey", api::json_first_string(user, {"public_key", "publicKey"})},
+            });
+        }
+    }
+    co_return BackendReply::ok(BackendObject{
+        {"epoch", api::json_first_number_strict(conversation, {"key_epoch", "keyEpoch"})},
+        {"members", std::move(members)},
+    });
+}
+
+std::expected<GroupKey, std::string> unseal_after_race_result(std::optional<GroupKey> opened) {
+    if (opened) return *opened;
+    return std::unexpected("Could not unseal group key after race");
+}
+
+}  // namespace quorvane::dispatch_profile

@@ -1,0 +1,46 @@
+#pragma once
+// The realtime socket: one long-lived task per client that keeps a WebSocket open while a
+// session token is set, pings it, and publishes what the backend pushes as RealtimeFrames.
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <boost/asio/ssl/context.hpp>
+
+#include "net/realtime/ws_frame.hpp"
+#include "runtime/watch.hpp"
+
+namespace quorvane::client {
+struct ApiClient;
+}
+
+namespace quorvane::ws {
+
+using TokenReceiver = runtime::WatchReceiver<std::optional<std::string>>;
+
+struct SocketSettings {
+    std::string base_url;
+    //! Verifies "wss" servers; the client's context (system roots, peer verification on).
+    std::shared_ptr<boost::asio::ssl::context> tls;
+    std::chrono::milliseconds ping_period = ping_period;
+    std::chrono::milliseconds first_delay = first_reconnect_delay;
+    std::chrono::milliseconds max_delay = max_reconnect_delay;
+    //! Bounds name lookup, connect, TLS and the opening handshake, so that a server that
+    //! accepts and then says nothing cannot stall reconnection for good.
+    std::chrono::milliseconds open_limit = std::chrono::seconds(30);
+    //! Told each reconnect wait before it starts (lets tests follow the pacing without sleeping it).
+    std::function<void(std::chrono::milliseconds)> on_wait;
+};
+
+//! The client's socket task, started only by client::start_connection_once. It holds the client
+//! for its whole life, so the token cell it follows is never closed while it runs.
+runtime::Task<void> run_socket(std::shared_ptr<client::ApiClient> client, TokenReceiver token);
+
+//! The socket loop itself: runs until the token cell is closed. Prints nothing; every failure
+//! leads to a paced retry.
+runtime::Task<void> run_socket_with(SocketSettings settings, TokenReceiver token,
+                                    runtime::Broadcast<RealtimeFrame> events);
+
+}  // namespace quorvane::ws

@@ -1,0 +1,26 @@
+list(APPEND QUORVANE_CORE_SOURCES
+  src/net/http/http_client.cpp
+  src/net/client/client.cpp
+  src/net/client/presence_lookup.cpp
+  src/net/client/upload.cpp
+  src/net/realtime/ws.cpp
+  src/net/realtime/ws_frame.cpp
+  src/net/dispatch/dispatch_frame.cpp
+  src/net/dispatch/failure_mapping.cpp
+  src/net/dispatch/auth/dispatch_auth.cpp
+  src/net/dispatch/conv/dispatch_conv.cpp
+  src/net/dispatch/conv/dispatch_conv_conversations.cpp
+  src/net/dispatch/conv/dispatch_conv_messages.cpp
+  src/net/dispatch/friends/dispatch_friends.cpp
+  src/net/dispatch/profile/dispatch_profile.cpp
+  src/net/dispatch/profile/dispatch_profile_compose.cpp
+  src/net/dispatch/profile/dispatch_profile_group_keys.cpp
+  src/net/dispatch/servers/dispatch_servers.cpp
+  src/net/dispatch/servers/dispatch_servers_channels.cpp
+  src/net/dispatch/servers/dispatch_servers_overwrites.cpp
+  src/net/dispatch/servers/dispatch_servers_roles.cpp
+  src/net/dispatch/servers/dispatch_servers_server.cpp
+  src/net/dispatch/misc/dispatch_misc.cpp
+  src/net/dispatch/misc/dispatch_misc_admin.cpp
+  src/net/dispatch/media/dispatch_media.cpp
+)

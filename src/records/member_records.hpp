@@ -1,0 +1,59 @@
+#pragma once
+// A server's members with their role chips, the REST member readers the servers dispatcher
+// shares, and voice-channel participants.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/value/backend_value.hpp"
+
+namespace quorvane::api {
+
+struct RoleChip {
+    std::string role_id;
+    std::string name;
+    std::string color;
+
+    bool operator==(const RoleChip&) const = default;
+};
+
+struct Member {
+    std::string user_id;
+    std::string display_name;
+    std::string username;
+    std::string avatar_color;
+    std::string avatar_image_url;
+    bool is_owner = false;
+    bool is_bot = false;
+    std::string platform_role = "user";
+    std::int64_t last_seen_at = 0;
+    std::vector<RoleChip> roles;
+
+    bool operator==(const Member&) const = default;
+};
+
+//! User id to last-seen time, gathered by the dispatcher for the listed members.
+using LastSeenMap = std::map<std::string, double, std::less<>>;
+
+BackendValue reshape_member(const RestValue& entry, std::string_view owner_id, std::span<const RestValue> roles,
+                            std::string_view base_url, const LastSeenMap& last_seen);
+Member decode_member(const BackendObject& object);
+//! A role chip of an Object value; none for any other kind.
+std::optional<RoleChip> decode_role_chips(const BackendValue& value);
+
+//! "user_id", else the "user" object's "id", else "id": the first non-empty string.
+std::string member_user_id(const RestValue& entry);
+//! The entry's non-empty string under `key`, else the "user" object's, else "".
+std::string member_text_field(const RestValue& entry, std::string_view key);
+//! `json_string_list` of "role_ids", else of "roleIds", when it is an array.
+std::vector<std::string> json_role_ids(const RestValue& entry);
+std::vector<std::string> json_string_list(const RestValue& array);
+const RestValue* find_member_by_user_id(std::span<const RestValue> members, std::string_view user_id);
+
+BackendValue reshape_voice_participant(const RestValue& item);
+
+}  // namespace quorvane::api

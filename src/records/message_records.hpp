@@ -1,0 +1,110 @@
+#pragma once
+// Messages: the record the views show, its reactions and quoted reply, the purge and search
+// results, the REST reshaper of message listings and the memory of the user's own reactions.
+// App-side reading here is strict: a flag that is not a Boolean reads false.
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "records/value/backend_value.hpp"
+#include "records/value/json_readers.hpp"
+
+namespace quorvane::api {
+
+struct Reaction {
+    std::string emoji;
+    std::uint32_t count = 0;
+    bool reacted_by_me = false;
+    bool operator==(const Reaction&) const = default;
+};
+
+//! The quoted message of a reply.
+struct ReplyPreview {
+    std::string author_name;
+    std::string snippet;
+    bool operator==(const ReplyPreview&) const = default;
+};
+
+struct Message {
+    std::string id;
+    std::string author_id;
+    std::string author_name;
+    std::string author_avatar_color;
+    std::string author_avatar_image_url;
+    bool author_is_bot = false;
+    std::string body;  // the ciphertext of an encrypted message until it is decrypted
+    std::string kind;  // "text", "call", ... as the backend sends it
+    bool encrypted = false;
+    std::string attachment_url;
+    std::vector<Reaction> reactions;
+    std::optional<ReplyPreview> reply_to;
+    std::int64_t sent_at = 0;
+    bool deleted = false;
+    bool edited = false;
+    bool pinned = false;
+    // Key and nonce of an encrypted attachment; set only by decryption, never by decoding.
+    std::optional<std::string> att_key;
+    std::optional<std::string> att_nonce;
+    bool operator==(const Message&) const = default;
+};
+
+//! The reply of clearing a conversation: how many messages went, and whether any are left.
+struct PurgeResult {
+    std::uint64_t purged = 0;
+    bool done = true;
+    bool operator==(const PurgeResult&) const = default;
+};
+
+struct MessageSearchHit {
+    std::string conversation_id;
+    std::string label;  // "#conversation · author: body"
+    std::string message_id;
+    bool operator==(const MessageSearchHit&) const = default;
+};
+
+Message decode_message(const BackendObject& obj);
+//! One reaction item; nothing when the item is not an Object.
+std::optional<Reaction> decode_reactions(const BackendValue& item);
+//! The reactions of the Object items, in order.
+std::vector<Reaction> collect_reactions(const BackendArray& items);
+//! A pinned-message row as a Message: its snippet as body, kind "text", pinned.
+Message decode_pinned_message(const BackendObject& row);
+//! Error replies come back cleaned; a non-Object Value gives "Unexpected server response".
+std::expected<PurgeResult, std::string> decode_purge_result(BackendReply reply);
+MessageSearchHit decode_message_search_hit(const BackendObject& row);
+
+//! One REST message entry as an app-side message Object; any shape gives a complete object.
+BackendValue reshape_message(std::string_view base_url, const RestValue& entry);
+
+//! Whether the signed-in user has reacted to a message with an emoji, so that a toggle knows
+//! whether to add or remove. Every operation holds the lock for its whole duration.
+class ReactionFlags {
+public:
+    //! Above this many pairs the memory is emptied.
+    static constexpr std::size_t limit = 10'000;
+
+    //! The stored flag; false when the pair is unknown.
+    bool get(std::string_view message_id, std::string_view emoji) const;
+    void set(std::string message_id, std::string emoji, bool reacted);
+    //! Records the reactions of one message listing (REST entries, before reshaping).
+    void record_page(std::span<const RestValue> entries);
+    std::size_t size() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::map<std::pair<std::string, std::string>, bool> flags_;
+};
+
+//! The one memory of the process, created empty on first use.
+ReactionFlags& my_reaction_flags();
+//! Records one message listing in my_reaction_flags().
+void remember_my_reactions(std::span<const RestValue> entries);
+
+}  // namespace quorvane::api

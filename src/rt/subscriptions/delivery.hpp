@@ -1,0 +1,47 @@
+#pragma once
+// The result handlers of the live lists: each turns one reply of its backend function into one
+// message on the app channel, decoded here so the reducer receives finished records. A backend
+// error writes one line and pushes nothing, so the state keeps what it showed. Every handler
+// returns false only when the app channel is closed.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "records/value/backend_value.hpp"
+#include "state/msg/state_msg.hpp"
+
+namespace quorvane::delivery {
+
+using Handler = bool (*)(std::string_view function, api::BackendReply reply, const AppSender& tx);
+
+bool deliver_pinned_messages(std::string_view function, api::BackendReply reply, const AppSender& tx);
+bool deliver_roles(std::string_view function, api::BackendReply reply, const AppSender& tx);
+bool deliver_blocked_users(std::string_view function, api::BackendReply reply, const AppSender& tx);
+bool deliver_friends(std::string_view function, api::BackendReply reply, const AppSender& tx);
+bool deliver_members(std::string_view function, api::BackendReply reply, const AppSender& tx);
+bool deliver_my_servers(std::string_view function, api::BackendReply reply, const AppSender& tx);
+bool deliver_channels(std::string_view function, api::BackendReply reply, const AppSender& tx);
+bool deliver_messages(std::string_view function, api::BackendReply reply, const AppSender& tx);
+bool deliver_my_permissions(std::string_view function, api::BackendReply reply, const AppSender& tx);
+bool deliver_incoming_requests(std::string_view function, api::BackendReply reply, const AppSender& tx);
+bool deliver_admin_users(std::string_view function, api::BackendReply reply, const AppSender& tx);
+bool deliver_suggestions(std::string_view function, api::BackendReply reply, const AppSender& tx);
+bool deliver_voice_participants(std::string_view function, api::BackendReply reply, const AppSender& tx);
+bool deliver_social_stats(std::string_view function, api::BackendReply reply, const AppSender& tx);
+bool deliver_conversations(std::string_view function, api::BackendReply reply, const AppSender& tx);
+bool deliver_outgoing_requests(std::string_view function, api::BackendReply reply, const AppSender& tx);
+
+//! The memory of one peer-invite subscription: whose invites it accepts and what it delivered last.
+struct InviteWatchState {
+    std::string peer_user_id;
+    std::string last_payload;
+};
+
+//! Delivers the peer's live-link invite once per new payload. Only an invite posted by the
+//! conversation's peer and not yet expired is taken: anyone in the conversation can post one.
+bool deliver_peer_invite(std::string_view function, api::BackendReply reply, InviteWatchState& state,
+                         const AppSender& tx, std::int64_t now_ms);
+bool deliver_peer_invite(std::string_view function, api::BackendReply reply, InviteWatchState& state,
+                         const AppSender& tx);
+
+}  // namespace quorvane::delivery

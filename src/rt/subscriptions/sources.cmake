@@ -1,0 +1,3 @@
+list(APPEND QUORVANE_CORE_SOURCES
+  src/rt/subscriptions/delivery.cpp
+)

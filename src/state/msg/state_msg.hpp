@@ -1,0 +1,68 @@
+#pragma once
+// The messages of the app channel. Variants are grouped by area; StateMsg is the variant of the
+// areas, so no single translation unit instantiates hundreds of alternatives. Areas join as the
+// parts that send and reduce them are built.
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "records/admin_records.hpp"
+#include "records/channel_records.hpp"
+#include "records/conversation_records.hpp"
+#include "records/friend_records.hpp"
+#include "records/member_records.hpp"
+#include "records/message_records.hpp"
+#include "records/people_records.hpp"
+#include "records/request_records.hpp"
+#include "records/server_records.hpp"
+#include "records/user_records.hpp"
+#include "runtime/channel.hpp"
+
+namespace quorvane {
+
+//! The four friend counters, each 0 when the backend gave none.
+struct SocialStats {
+    std::uint32_t friends_total = 0;
+    std::uint32_t friends_online = 0;
+    std::uint32_t incoming_pending = 0;
+    std::uint32_t outgoing_pending = 0;
+    bool operator==(const SocialStats&) const = default;
+};
+
+namespace msg {
+
+// Subscription results: each list message carries one list in the reply's order, nothing else.
+struct PeerInviteLoaded { std::string peer_user_id; std::string invite; };
+struct FriendsLoaded { std::vector<api::Friend> friends; };
+struct IncomingRequestsLoaded { std::vector<api::IncomingFriendRequest> requests; };
+struct OutgoingRequestsLoaded { std::vector<api::OutgoingFriendRequest> requests; };
+struct SocialStatsLoaded { SocialStats stats; };
+struct SuggestionsLoaded { std::vector<api::FriendSuggestion> suggestions; };
+struct BlockedUsersLoaded { std::vector<api::UserBrief> users; };
+struct ConversationsLoaded { std::vector<api::Conversation> conversations; };
+struct AdminUsersLoaded { std::vector<api::AdminUser> users; };
+struct MessagesLoaded { std::vector<api::Message> messages; };
+struct PinnedMessagesLoaded { std::vector<api::Message> messages; };
+struct MyServersLoaded { std::vector<api::Server> servers; };
+struct ChannelsLoaded { std::vector<api::Channel> channels; };
+struct MembersLoaded { std::vector<api::Member> members; };
+struct VoiceParticipantsLoaded { std::vector<api::UserBrief> users; };
+struct RolesLoaded { std::vector<api::Role> roles; };
+struct MyPermissionsLoaded { std::uint32_t mask = 0; };
+
+}  // namespace msg
+
+using ResultMsg = std::variant<msg::PeerInviteLoaded, msg::FriendsLoaded, msg::IncomingRequestsLoaded,
+                               msg::OutgoingRequestsLoaded, msg::SocialStatsLoaded, msg::SuggestionsLoaded,
+                               msg::BlockedUsersLoaded, msg::ConversationsLoaded, msg::AdminUsersLoaded,
+                               msg::MessagesLoaded, msg::PinnedMessagesLoaded, msg::MyServersLoaded,
+                               msg::ChannelsLoaded, msg::MembersLoaded, msg::VoiceParticipantsLoaded,
+                               msg::RolesLoaded, msg::MyPermissionsLoaded>;
+
+using StateMsg = std::variant<ResultMsg>;
+
+//! The sending end of the app channel: never blocks; false when the loop has ended.
+using AppSender = runtime::Sender<StateMsg>;
+
+}  // namespace quorvane

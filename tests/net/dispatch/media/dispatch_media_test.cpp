@@ -1,0 +1,385 @@
+// The peer, calls and voice dispatcher over real HTTP against the loopback backend.
+#include <gtest/gtest.h>
+
+#include "net/backend_harness.hpp"
+#include "net/dispatch/media/dispatch_media.hpp"
+#include "routes_misc.hpp"
+#include "util/text.hpp"
+
+namespace quorvane::testing {
+namespace {
+
+using api::BackendArray;
+using api::BackendObject;
+using api::BackendReply;
+using api::BackendValue;
+using dispatch_media::OnFailure;
+using fixtures::Json;
+using fixtures::Reply;
+
+client::Outcome message(std::string text) { return BackendReply::error_message(std::move(text)); }
+client::Outcome value(const BackendValue& v) {
+    client::Outcome out{std::in_place};
+    out->value = v;
+    return out;
+}
+client::Outcome error(std::string text) { return std::unexpected(std::move(text)); }
+
+class MediaDispatch : public BackendHarness {
+protected:
+    MediaDispatch() {
+        fixtures::add_misc_routes(backend, state);
+        // The own user, as the signed-in user's token names it.
+        backend.route("GET", "/users/me", [](const fixtures::Request& req, fixtures::BackendData&) {
+            const auto auth = req.headers.find("authorization");
+            const std::string token = auth == req.headers.end() ? "" : auth->second.substr(7);
+            return Reply::json({{"user", {{"id", token}, {"username", token}}}});
+        });
+        sign_in("alice");
+    }
+
+    void sign_in(const std::string& user) { client::set_session_token(*api, user); }
+
+    client::Outcome call(std::string module, std::string function, BackendObject args = {}) {
+        return run(client::call_backend({module + ":" + function, std::move(args), api}));
+    }
+
+    static Json body_of(const fixtures::RecordedRequest& r) { return r.body.empty() ? Json() : Json::parse(r.body); }
+
+    std::shared_ptr<fixtures::MiscBackendState> state = std::make_shared<fixtures::MiscBackendState>();
+};
+
+// --- The table: names, requests and failure mappings.
+
+struct RequestCase {
+    const char* function;  // module:function
+    BackendObject args;
+    const char* method;
+    std::string target;
+    Json body;  // null: no body
+};
+
+// One call of every function that sends a request, with the request it must send.
+const RequestCase kRequests[] = {
+    {"peer:getInvite", {{"conversationId", "c1"}}, "GET", "/conversations/c1/peer-invites", Json()},
+    {"peer:publishInvite",
+     {{"conversationId", "c1"}, {"invitePayload", "inv"}, {"expiresAt", 1700000000.9}},
+     "POST",
+     "/conversations/c1/peer-invites",
+     {{"invitePayload", "inv"}, {"expiresAt", 1700000000}}},
+    {"calls:startCall",
+     {{"conversationId", "c1"}, {"calleeId", "bob"}, {"offerSdp", "v=0 offer"}},
+     "POST",
+     "/calls",
+     {{"conversationId", "c1"}, {"calleeId", "bob"}, {"offerSdp", "v=0 offer"}}},
+    {"calls:respond",
+     {{"callId", "k1"}, {"accept", true}, {"answerSdp", "v=0 answer"}},
+     "POST",
+     "/calls/k1/answer",
+     {{"answerSdp", "v=0 answer"}}},
+    {"calls:endCall", {{"callId", "k1"}}, "POST", "/calls/k1/end", Json()},
+    {"calls:addIceCandidate", {{"callId", "k1"}, {"candidate", "cand"}}, "POST", "/calls/k1/ice",
+     {{"candidate", "cand"}}},
+    {"calls:listPeerIceCandidates", {{"callId", "k1"}}, "GET", "/calls/k1/ice", Json()},
+    {"voice:join", {{"conversationId", "v1"}}, "POST", "/conversations/v1/voice/join", Json()},
+    {"voice:leave", {{"conversationId", "v1"}}, "POST", "/conversations/v1/voice/leave", Json()},
+    {"voice:listInChannel", {{"conversationId", "v1"}}, "GET", "/conversations/v1/voice", Json()},
+    {"voice:publishOffer",
+     {{"conversationId", "v1"}, {"peerId", "bob"}, {"offerSdp", "o"}},
+     "POST",
+     "/voice-links",
+     {{"conversationId", "v1"}, {"answererId", "bob"}, {"offerSdp", "o"}}},
+    {"voice:publishAnswer", {{"linkId", "l1"}, {"answerSdp", "a"}}, "POST", "/voice-links/l1/answer",
+     {{"answerSdp", "a"}}},
+    {"voice:addLinkIce", {{"linkId", "l1"}, {"candidate", "c"}}, "POST", "/voice-links/l1/ice", {{"candidate", "c"}}},
+    {"voice:listLinkIce", {{"linkId", "l1"}}, "GET", "/voice-links/l1/ice", Json()},
+    {"voice:endLink", {{"linkId", "l1"}}, "POST", "/voice-links/l1/end", Json()},
+};
+
+std::string name_of(const dispatch_media::FunctionRow& row) {
+    return std::string(row.module) + ":" + std::string(row.function);
+}
+
+const RequestCase* request_case(const std::string& name) {
+    for (const auto& c : kRequests)
+        if (name == c.function) return &c;
+    return nullptr;
+}
+
+TEST_F(MediaDispatch, EveryFunctionSendsItsRequest) {
+    for (const auto& row : dispatch_media::function_table()) {
+        const RequestCase* c = request_case(name_of(row));
+        EXPECT_EQ(c == nullptr, row.on_failure == OnFailure::NoRequest) << name_of(row);
+        if (!c) continue;
+        backend.clear_requests();
+        const std::string name = c->function;
+        call(name.substr(0, name.find(':')), name.substr(name.find(':') + 1), c->args);
+        const auto sent = backend.requests();
+        ASSERT_FALSE(sent.empty()) << name;
+        EXPECT_EQ(sent[0].method, c->method) << name;
+        EXPECT_EQ(sent[0].target, c->target) << name;
+        EXPECT_EQ(body_of(sent[0]), c->body) << name;
+        EXPECT_EQ(sent[0].header("authorization"), "Bearer alice") << name;
+    }
+}
+
+TEST_F(MediaDispatch, UnknownNamesAndFunctionsThatSendNothing) {
+    EXPECT_EQ(call("calls", "MyCall"), error("unmapped path calls:MyCall"));
+    EXPECT_EQ(call("voice", ""), error("unmapped path voice:"));
+    EXPECT_EQ(run(dispatch_media::dispatch(api, "bots", "join", {})), error("unmapped path bots:join"));
+    EXPECT_EQ(call("peer", "clearInvite", {{"conversationId", "c1"}}), value(nullptr));
+    EXPECT_EQ(call("calls", "myCall"), value(nullptr));
+    EXPECT_EQ(call("voice", "listMyLinks"), value(BackendArray{}));
+    EXPECT_EQ(call("voice", "leave", {{"conversationId", ""}}), value(nullptr));
+    EXPECT_EQ(call("voice", "leave"), value(nullptr));
+    EXPECT_EQ(call("voice", "leave", {{"conversationId", std::int64_t{4}}}), value(nullptr));
+    EXPECT_TRUE(backend.requests().empty());
+}
+
+client::Outcome expected_failure(OnFailure mapping, unsigned status, const std::string& server_message) {
+    const std::string raw = std::to_string(status) + ": " + server_message;
+    switch (mapping) {
+    case OnFailure::Clean:
+        if (status / 100 != 4) return error(raw);
+        return message(text::trim(server_message).empty() ? "Request failed" : std::string(text::trim(server_message)));
+    case OnFailure::PassOn: return error(raw);
+    case OnFailure::EmptyList: return value(BackendArray{});
+    case OnFailure::NoRequest: break;
+    }
+    return error("no request expected");
+}
+
+TEST_F(MediaDispatch, FailedRequestsFollowTheFunctionTable) {
+    const std::pair<unsigned, std::string> failures[] = {{409, " taken "}, {502, "down"}, {404, ""}};
+    for (const auto& row : dispatch_media::function_table()) {
+        const RequestCase* c = request_case(name_of(row));
+        if (!c) continue;
+        for (const auto& [status, text] : failures) {
+            backend.clear_answers();
+            backend.answer(c->method, c->target, Reply::json({{"error", text}}, status));
+            EXPECT_EQ(call(std::string(row.module), std::string(row.function), c->args),
+                      expected_failure(row.on_failure, status, text))
+                << name_of(row) << " " << status;
+        }
+    }
+    // A reply that is not JSON is a failed request too.
+    backend.answer("GET", "/conversations/v1/voice", Reply::text(200, "<html>"));
+    const auto outcome = call("voice", "listInChannel", {{"conversationId", "v1"}});
+    ASSERT_FALSE(outcome);
+    EXPECT_TRUE(outcome.error().starts_with("bad json: ")) << outcome.error();
+}
+
+// --- peer
+
+TEST_F(MediaDispatch, InviteCarriesHostAndExpiry) {
+    EXPECT_EQ(call("peer", "getInvite", {{"conversationId", "c1"}}), value(nullptr));
+    EXPECT_EQ(backend.requests().size(), 1u);  // no invite: no own-user request
+
+    EXPECT_EQ(call("peer", "publishInvite", {{"conversationId", "c1"}, {"invitePayload", "p"}, {"expiresAt", 1'700'000'060'000}}),
+              value(nullptr));
+    const BackendObject invite{
+        {"hostUserId", "alice"}, {"invitePayload", "p"}, {"expiresAt", 1'700'000'060'000.0}, {"isHost", true}};
+    EXPECT_EQ(call("peer", "getInvite", {{"conversationId", "c1"}}), value(invite));
+
+    sign_in("bob");
+    BackendObject seen_by_peer = invite;
+    seen_by_peer["isHost"] = false;
+    EXPECT_EQ(call("peer", "getInvite", {{"conversationId", "c1"}}), value(seen_by_peer));
+    EXPECT_EQ(backend.requests().back().target, "/users/me");
+
+    // Without the own user the invite still arrives, not as ours.
+    sign_in("alice");
+    backend.answer("GET", "/users/me", Reply::json({{"error", "boom"}}, 500));
+    EXPECT_EQ(call("peer", "getInvite", {{"conversationId", "c1"}}), value(seen_by_peer));
+}
+
+TEST_F(MediaDispatch, InviteReplyShapes) {
+    struct Case {
+        const char* name;
+        Json invites;
+        Json me;
+        client::Outcome outcome;
+    };
+    auto invite = [](const char* host, const char* payload, double expires, bool is_host) {
+        return value(BackendObject{
+            {"hostUserId", host}, {"invitePayload", payload}, {"expiresAt", expires}, {"isHost", is_host}});
+    };
+    const Case cases[] = {
+        {"empty list", {{"invites", Json::array()}}, {{"id", "alice"}}, value(nullptr)},
+        {"no invites member", {{"invite", {{"host_user_id", "alice"}}}}, {{"id", "alice"}}, value(nullptr)},
+        {"only the first counts",
+         {{"invites", {{{"host_user_id", "bob"}, {"invite_payload", "one"}, {"expires_at", 5}},
+                       {{"host_user_id", "alice"}, {"invite_payload", "two"}}}}},
+         {{"id", "alice"}},
+         invite("bob", "one", 5, false)},
+        {"an array reply, own id at the top",
+         Json::array({{{"host_user_id", "alice"}, {"invite_payload", "p"}, {"expires_at", 1.5}}}),
+         {{"id", "alice"}},
+         invite("alice", "p", 1.5, true)},
+        {"a user member without an id",
+         Json::array({{{"host_user_id", "alice"}, {"invite_payload", "p"}}}),
+         {{"user", "alice"}, {"id", "alice"}},
+         invite("alice", "p", 0, false)},
+        {"both ids empty", Json::array({{{"invite_payload", 3}, {"expires_at", "9"}}}), Json::object(),
+         invite("", "", 0, false)},
+    };
+    for (const auto& c : cases) {
+        backend.answer("GET", "/conversations/{}/peer-invites", Reply::json(c.invites));
+        backend.answer("GET", "/users/me", Reply::json(c.me));
+        EXPECT_EQ(call("peer", "getInvite", {{"conversationId", "c1"}}), c.outcome) << c.name;
+    }
+}
+
+TEST_F(MediaDispatch, PublishInviteSendsTheExpiryAsAnInteger) {
+    const std::pair<BackendValue, Json> cases[] = {
+        {1700000000.9, 1700000000},          {-2.7, -2},       {BackendValue("1700000000"), 0},
+        {BackendValue(), 0},                 {1e300, INT64_MAX}, {std::int64_t{42}, 42},
+    };
+    for (const auto& [given, sent] : cases) {
+        BackendObject args{{"conversationId", "c1"}, {"invitePayload", "p"}};
+        if (!given.is_null()) args["expiresAt"] = given;
+        EXPECT_EQ(call("peer", "publishInvite", args), value(nullptr));
+        EXPECT_EQ(body_of(backend.requests().back())["expiresAt"], sent) << sent.dump();
+    }
+}
+
+// --- calls
+
+TEST_F(MediaDispatch, CallRoundTrip) {
+    const auto started = call("calls", "startCall", {{"conversationId", "c1"}, {"calleeId", "bob"}, {"offerSdp", "o"}});
+    ASSERT_TRUE(started && started->value.as_string()) << (started ? debug_string(started->value) : started.error());
+    const std::string call_id = *started->value.as_string();
+
+    EXPECT_EQ(call("calls", "addIceCandidate", {{"callId", call_id}, {"candidate", "from-alice"}}), value(nullptr));
+    sign_in("bob");
+    EXPECT_EQ(call("calls", "respond", {{"callId", call_id}, {"accept", true}, {"answerSdp", "a"}}), value(nullptr));
+    EXPECT_EQ(call("calls", "addIceCandidate", {{"callId", call_id}, {"candidate", "from-bob"}}), value(nullptr));
+    const auto for_bob = call("calls", "listPeerIceCandidates", {{"callId", call_id}});
+    ASSERT_TRUE(for_bob && for_bob->value.as_array());
+    ASSERT_EQ(for_bob->value.as_array()->size(), 1u);
+    EXPECT_EQ(for_bob->value.as_array()->front().as_object()->at("candidate"), BackendValue("from-alice"));
+
+    // Answering twice is refused with the server's message.
+    EXPECT_EQ(call("calls", "respond", {{"callId", call_id}, {"accept", true}}), message("Not ringing"));
+    EXPECT_EQ(call("calls", "endCall", {{"callId", call_id}}), value(nullptr));
+    backend.with_data([&](fixtures::BackendData&) { EXPECT_EQ(state->calls[call_id]["status"], "ended"); });
+}
+
+TEST_F(MediaDispatch, RespondWithoutAcceptDeclines) {
+    backend.answer("POST", "/calls/{}/decline", Reply::json({{"ok", true}}));
+    for (const BackendObject& args : {BackendObject{{"callId", "k1"}, {"answerSdp", "a"}},
+                                      BackendObject{{"callId", "k1"}, {"accept", false}},
+                                      BackendObject{{"callId", "k1"}, {"accept", "true"}}}) {
+        backend.clear_requests();
+        EXPECT_EQ(call("calls", "respond", args), value(nullptr));
+        const auto sent = backend.requests();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].target, "/calls/k1/decline");
+        EXPECT_TRUE(sent[0].body.empty());
+    }
+}
+
+TEST_F(MediaDispatch, CreatedIds) {
+    struct Case {
+        Json reply;
+        const char* call_id;  // nullptr: no id
+        const char* link_id;
+    };
+    const Case cases[] = {
+        {{{"id", "a"}, {"call_id", "b"}, {"link_id", "c"}}, "a", "a"},
+        {{{"id", ""}, {"call_id", "b"}, {"link_id", "c"}}, "b", "c"},
+        {{{"id", 5}, {"call", {{"id", "inner"}}}, {"link", {{"id", "lnk"}}}}, "inner", "lnk"},
+        {{{"call_id", ""}, {"call", {{"id", ""}}}, {"link_id", 7}}, nullptr, nullptr},
+        {Json(), nullptr, nullptr},
+        {Json::array({"id"}), nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        backend.answer("POST", "/calls", Reply::json(c.reply, 201));
+        backend.answer("POST", "/voice-links", Reply::json(c.reply));
+        EXPECT_EQ(call("calls", "startCall"), c.call_id ? value(c.call_id) : message("Could not start call"))
+            << c.reply.dump();
+        EXPECT_EQ(call("voice", "publishOffer"), c.link_id ? value(c.link_id) : message("Could not publish voice offer"))
+            << c.reply.dump();
+    }
+    // An empty body reads as null.
+    backend.answer("POST", "/calls", Reply::text(200, "", "application/json"));
+    EXPECT_EQ(call("calls", "startCall"), message("Could not start call"));
+}
+
+TEST_F(MediaDispatch, CandidateListsTakeEitherShape) {
+    const std::pair<Json, BackendArray> cases[] = {
+        {Json::array({{{"id", "i1"}, {"candidate", "c1"}}, {{"candidate", 3}}}),
+         {BackendObject{{"id", "i1"}, {"candidate", "c1"}}, BackendObject{{"id", ""}, {"candidate", ""}}}},
+        {{{"candidates", {{{"id", "i2"}, {"candidate", "c2"}}}}}, {BackendObject{{"id", "i2"}, {"candidate", "c2"}}}},
+        {{{"items", Json::array({{{"id", "i3"}}})}}, {}},
+    };
+    for (const auto& [reply, rows] : cases) {
+        backend.answer("GET", "/calls/{}/ice", Reply::json(reply));
+        backend.answer("GET", "/voice-links/{}/ice", Reply::json(reply));
+        EXPECT_EQ(call("calls", "listPeerIceCandidates", {{"callId", "k"}}), value(rows)) << reply.dump();
+        EXPECT_EQ(call("voice", "listLinkIce", {{"linkId", "l"}}), value(rows)) << reply.dump();
+    }
+    backend.clear_answers();
+    backend.answer("GET", "/calls/{}/ice", Reply::text(200, "not json"));
+    EXPECT_EQ(call("calls", "listPeerIceCandidates", {{"callId", "k"}}), value(BackendArray{}));
+}
+
+// --- voice
+
+TEST_F(MediaDispatch, VoiceChannelAndLinks) {
+    EXPECT_EQ(call("voice", "join", {{"conversationId", "v1"}}), value(nullptr));
+    sign_in("bob");
+    EXPECT_EQ(call("voice", "join", {{"conversationId", "v1"}}), value(nullptr));
+    const auto present = call("voice", "listInChannel", {{"conversationId", "v1"}});
+    ASSERT_TRUE(present && present->value.as_array());
+    ASSERT_EQ(present->value.as_array()->size(), 2u);
+    const auto& first = *present->value.as_array()->front().as_object();
+    EXPECT_EQ(first.at("userId"), BackendValue("alice"));
+    EXPECT_EQ(first.at("displayName"), BackendValue("alice"));
+    EXPECT_GT(*first.at("joinedAt").as_float64(), 0);
+
+    const auto link = call("voice", "publishOffer", {{"conversationId", "v1"}, {"peerId", "alice"}, {"offerSdp", "o"}});
+    ASSERT_TRUE(link && link->value.as_string());
+    const std::string link_id = *link->value.as_string();
+    backend.with_data([&](fixtures::BackendData&) { EXPECT_EQ(state->links[link_id]["answerer_id"], "alice"); });
+    EXPECT_EQ(call("voice", "addLinkIce", {{"linkId", link_id}, {"candidate", "bob-c"}}), value(nullptr));
+    sign_in("alice");
+    EXPECT_EQ(call("voice", "publishAnswer", {{"linkId", link_id}, {"answerSdp", "a"}}), value(nullptr));
+    const auto ice = call("voice", "listLinkIce", {{"linkId", link_id}});
+    ASSERT_TRUE(ice && ice->value.as_array());
+    ASSERT_EQ(ice->value.as_array()->size(), 1u);
+    EXPECT_EQ(ice->value.as_array()->front().as_object()->at("candidate"), BackendValue("bob-c"));
+    EXPECT_EQ(call("voice", "endLink", {{"linkId", link_id}}), value(nullptr));
+
+    EXPECT_EQ(call("voice", "leave", {{"conversationId", "v1"}}), value(nullptr));
+    const auto after = call("voice", "listInChannel", {{"conversationId", "v1"}});
+    ASSERT_TRUE(after && after->value.as_array());
+    EXPECT_EQ(after->value.as_array()->size(), 1u);
+}
+
+TEST_F(MediaDispatch, ParticipantRowsTakeEitherShape) {
+    const std::pair<Json, BackendArray> cases[] = {
+        {Json::array({{{"user_id", "u1"}, {"display_name", "U"}, {"joined_at", 12}}, "stray"}),
+         {BackendObject{{"userId", "u1"}, {"displayName", "U"}, {"joinedAt", 12.0}},
+          BackendObject{{"userId", ""}, {"displayName", ""}, {"joinedAt", 0.0}}}},
+        {{{"participants", {{{"user_id", "u2"}, {"joined_at", "5"}}}}},
+         {BackendObject{{"userId", "u2"}, {"displayName", ""}, {"joinedAt", 0.0}}}},
+        {{{"users", Json::array({{{"user_id", "u3"}}})}}, {}},
+    };
+    for (const auto& [reply, rows] : cases) {
+        backend.answer("GET", "/conversations/{}/voice", Reply::json(reply));
+        EXPECT_EQ(call("voice", "listInChannel", {{"conversationId", "v1"}}), value(rows)) << reply.dump();
+    }
+}
+
+TEST_F(MediaDispatch, IdsAreOneEscapedSegment) {
+    call("calls", "endCall", {{"callId", "../../admin"}});
+    EXPECT_EQ(backend.requests().back().target, "/calls/..%2F..%2Fadmin/end");
+    call("voice", "join", {{"conversationId", ".."}});
+    EXPECT_EQ(backend.requests().back().target, "/conversations/%2E%2E/voice/join");
+    call("calls", "endCall");  // a missing id leaves the segment empty
+    EXPECT_EQ(backend.requests().back().target, "/calls//end");
+}
+
+}  // namespace
+}  // namespace quorvane::testing

@@ -1,0 +1,432 @@
+// The server functions of the servers dispatcher, the own-id cache and the failure table, over
+// real HTTP against the loopback backend.
+#include <chrono>
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "net/dispatch/servers/dispatch_servers.hpp"
+#include "net/dispatch/servers_harness.hpp"
+
+namespace quorvane::testing {
+namespace {
+
+using api::BackendArray;
+using api::BackendObject;
+using api::BackendValue;
+
+std::vector<std::string> ids_of(const client::Outcome& outcome, std::string_view key) {
+    std::vector<std::string> out;
+    if (!outcome || !outcome->value.as_array()) return out;
+    for (const auto& item : *outcome->value.as_array()) out.push_back(*item.find(key)->as_string());
+    return out;
+}
+
+using ServerFunctions = ServersHarness;
+
+TEST_F(ServerFunctions, ListMyServersSortsByNameAndMarksTheOwnersServer) {
+    with_state([](auto& s) { std::swap(s.servers[0], s.servers[1]); });
+    const auto outcome = call("servers:listMyServers");
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(ids_of(outcome, "serverId"), (std::vector<std::string>{"srv-a", "srv-b"}));
+    const auto& alpha = *outcome->value.as_array()->at(0).as_object();
+    const auto& beta = *outcome->value.as_array()->at(1).as_object();
+    EXPECT_EQ(alpha.at("isOwner"), BackendValue(false));
+    EXPECT_EQ(alpha.at("inviteCode"), BackendValue(""));  // only owners see the code
+    EXPECT_EQ(alpha.at("iconUrl"), BackendValue(backend.base_url() + "/files/icon-a"));
+    EXPECT_EQ(beta.at("isOwner"), BackendValue(true));
+    EXPECT_EQ(beta.at("inviteCode"), BackendValue("inv-b"));
+    EXPECT_EQ(sent(), (std::vector<std::string>{"GET /servers", "GET /users/me"}));
+}
+
+TEST_F(ServerFunctions, OwnUserIdIsAskedOncePerTokenAndNeverReusedForAnother) {
+    auto owner_of_alpha = [&] {
+        const auto outcome = call("roles:myPermissions", {{"serverId", "srv-a"}});
+        return outcome->value.as_object()->at("isOwner");
+    };
+    EXPECT_EQ(owner_of_alpha(), BackendValue(false));
+    EXPECT_EQ(owner_of_alpha(), BackendValue(false));
+    auto me_requests = [&] {
+        const auto all = sent();
+        return std::count(all.begin(), all.end(), "GET /users/me");
+    };
+    EXPECT_EQ(me_requests(), 1);
+
+    client::set_session_token(*api, bob_token);
+    EXPECT_EQ(owner_of_alpha(), BackendValue(true));
+    EXPECT_EQ(me_requests(), 2);
+
+    // Signed out: nothing is cached, and a refused /users/me means nobody owns anything.
+    client::set_session_token(*api, std::nullopt);
+    EXPECT_EQ(owner_of_alpha(), BackendValue(false));
+    EXPECT_EQ(owner_of_alpha(), BackendValue(false));
+    EXPECT_EQ(me_requests(), 4);
+}
+
+TEST_F(ServerFunctions, OwnUserIdReadsTheBareReplyToo) {
+    backend.answer("GET", "/users/me", fixtures::Reply::json({{"id", "u-bob"}, {"user", {{"id", "u-alice"}}}}));
+    const auto id = run(dispatch_servers::fetch_my_user_id(api));
+    EXPECT_EQ(id, "u-bob");
+}
+
+struct WriteCase {
+    std::string function;
+    BackendObject args;
+    std::string method;
+    std::string target;
+    fixtures::Json body;  // null: no body
+    api::BackendValue answer;
+};
+
+TEST_F(ServerFunctions, WritesSendTheirRequestAndAnswer) {
+    const std::string files = backend.base_url() + "/files/";
+    const std::vector<WriteCase> cases = {
+        {"servers:renameServer", {{"serverId", "srv-a"}, {"name", "A2"}}, "PATCH", "/servers/srv-a", {{"name", "A2"}}, {}},
+        {"servers:leaveServer", {{"serverId", "srv-a"}}, "POST", "/servers/srv-a/leave", nullptr, {}},
+        {"servers:kickMember", {{"serverId", "srv-a"}, {"userId", "u-carol"}}, "DELETE", "/servers/srv-a/members/u-carol",
+         nullptr, {}},
+        {"servers:unmuteMember", {{"serverId", "srv-a"}, {"userId", "u-carol"}}, "DELETE",
+         "/servers/srv-a/members/u-carol/mute", nullptr, {}},
+        {"servers:setServerIcon", {{"serverId", "srv-a"}, {"iconStorageId", "k1"}, {"storageId", "k2"}}, "PATCH",
+         "/servers/srv-a", {{"icon_storage_key", "k1"}}, files + "k1"},
+        {"servers:setServerIcon", {{"serverId", "srv-a"}, {"storageId", "k2"}}, "PATCH", "/servers/srv-a",
+         {{"icon_storage_key", "k2"}}, files + "k2"},
+        {"servers:setServerIcon", {{"serverId", "srv-a"}, {"iconStorageId", ""}, {"storageId", "k2"}}, "PATCH",
+         "/servers/srv-a", {{"icon_storage_key", ""}}, ""},
+        {"servers:removeServerIcon", {{"serverId", "srv-a"}}, "PATCH", "/servers/srv-a", {{"icon_storage_key", nullptr}}, {}},
+        {"servers:setCustomSlug", {{"serverId", "srv-a"}, {"slug", " My Slug "}}, "PATCH", "/servers/srv-a",
+         {{"custom_slug", " My Slug "}}, {}},
+        {"servers:clearCustomSlug", {{"serverId", "srv-a"}}, "PATCH", "/servers/srv-a", {{"custom_slug", nullptr}}, {}},
+        {"servers:setInvitesPaused", {{"serverId", "srv-a"}, {"paused", true}}, "PATCH", "/servers/srv-a",
+         {{"invites_paused", true}}, {}},
+        {"servers:setInvitesPaused", {{"serverId", "srv-a"}, {"paused", "yes"}}, "PATCH", "/servers/srv-a",
+         {{"invites_paused", false}}, {}},
+        {"servers:setWelcomeChannel", {{"serverId", "srv-a"}, {"channelId", " \t "}}, "PATCH", "/servers/srv-a",
+         {{"welcome_channel_id", nullptr}}, {}},
+        {"servers:setWelcomeChannel", {{"serverId", "srv-a"}, {"channelId", " c-general "}}, "PATCH", "/servers/srv-a",
+         {{"welcome_channel_id", " c-general "}}, {}},
+        {"servers:setServerDescription", {{"serverId", "srv-a"}}, "PATCH", "/servers/srv-a", {{"description", ""}}, {}},
+        {"servers:transferOwnership", {{"serverId", "srv-b"}, {"newOwnerId", "u-alice"}}, "POST",
+         "/servers/srv-b/transfer", {{"userId", "u-alice"}}, {}},
+        {"servers:regenerateInviteCode", {{"serverId", "srv-b"}}, "POST", "/servers/srv-b/invite/regenerate", nullptr,
+         "inv-1000"},
+        {"servers:createServer", {{"name", "Gamma"}}, "POST", "/servers", {{"name", "Gamma"}}, "srv-1001"},
+        {"servers:joinByInviteCode", {{"inviteCode", "inv-a"}}, "POST", "/servers/join", {{"inviteCode", "inv-a"}},
+         "srv-a"},
+        {"servers:deleteServer", {{"serverId", "srv-b"}}, "DELETE", "/servers/srv-b", nullptr, {}},
+        // Ids are one path segment each, whatever they hold.
+        {"servers:deleteServer", {{"serverId", "../users/me"}}, "DELETE", "/servers/..%2Fusers%2Fme", nullptr, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.function + " " + c.target);
+        backend.clear_requests();
+        const auto outcome = call(c.function, c.args);
+        ASSERT_TRUE(outcome) << outcome.error();
+        if (c.target == "/servers/..%2Fusers%2Fme") {
+            EXPECT_EQ(*outcome, refused("Server not found"));
+        } else {
+            EXPECT_EQ(*outcome, ok(c.answer));
+        }
+        ASSERT_EQ(sent(), std::vector<std::string>{c.method + " " + c.target});
+        EXPECT_EQ(body_of(c.method, c.target), c.body);
+    }
+}
+
+TEST_F(ServerFunctions, CreatingAnswersTheEmptyIdWhenTheReplyNamesNone) {
+    backend.answer("POST", "/servers", fixtures::Reply::json({{"ok", true}}));
+    EXPECT_EQ(call("servers:createServer", {{"name", "X"}}), ok(""));
+    backend.answer("POST", "/servers/join", fixtures::Reply::json({{"server_id", "srv-z"}}));
+    EXPECT_EQ(call("servers:joinByInviteCode", {{"inviteCode", "x"}}), ok("srv-z"));
+}
+
+TEST_F(ServerFunctions, RegenerateWithoutCodeIsRefusedAlthoughTheRequestSucceeded) {
+    backend.answer("POST", "/servers/{}/invite/regenerate", fixtures::Reply::json({{"code", "x"}}));
+    EXPECT_EQ(call("servers:regenerateInviteCode", {{"serverId", "srv-b"}}),
+              refused("Server did not return a new invite code"));
+}
+
+TEST_F(ServerFunctions, MuteMemberSendsAtLeastOneHour) {
+    struct Case {
+        std::optional<BackendValue> hours;
+        std::int64_t whole_hours;
+        std::int64_t duration_ms;
+    };
+    const std::vector<Case> cases = {
+        {BackendValue(0.25), 1, 3'600'000}, {BackendValue(1.5), 1, 5'400'000}, {std::nullopt, 1, 3'600'000},
+        {BackendValue(std::int64_t{3}), 3, 10'800'000}, {BackendValue("5"), 1, 3'600'000},  // texts are not read
+        {BackendValue(-2.0), 1, 3'600'000},
+    };
+    const std::string target = "/servers/srv-a/members/u-carol/mute";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.duration_ms);
+        BackendObject args{{"serverId", "srv-a"}, {"userId", "u-carol"}, {"reason", ""}};
+        if (c.hours) args["durationHours"] = *c.hours;
+        const auto before = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::system_clock::now().time_since_epoch())
+                                .count();
+        EXPECT_EQ(call("servers:muteMember", args), ok());
+        const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+        const auto body = body_of("POST", target);
+        EXPECT_EQ(body["permanent"], false);
+        EXPECT_EQ(body["duration_hours"], c.whole_hours);
+        EXPECT_EQ(body["duration_ms"], c.duration_ms);
+        EXPECT_EQ(body["durationMs"], c.duration_ms);
+        EXPECT_FALSE(body.contains("reason"));
+        const std::int64_t expiry = body["expires_at"];
+        EXPECT_EQ(body["mute_expires_at"], expiry);
+        EXPECT_GE(expiry - c.duration_ms, before);
+        EXPECT_LE(expiry - c.duration_ms, after);
+    }
+    EXPECT_EQ(call("servers:muteMember", {{"serverId", "srv-a"}, {"userId", "u-carol"}, {"reason", "spam"}}), ok());
+    EXPECT_EQ(body_of("POST", target)["reason"], "spam");
+}
+
+TEST_F(ServerFunctions, MuteMemberWithoutServerOrUserSendsNothing) {
+    for (const auto& args : {BackendObject{{"userId", "u-carol"}}, BackendObject{{"serverId", "srv-a"}, {"userId", ""}}}) {
+        EXPECT_EQ(call("servers:muteMember", args), refused("Server and user required"));
+    }
+    EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(ServerFunctions, ServerStatsCountsFromTheDetail) {
+    with_state([](auto& s) { s.stats["srv-a"] = {{"member_count", 40}, {"roles", "3"}, {"messageCount", 1234}}; });
+    const auto outcome = call("servers:serverStats", {{"serverId", "srv-a"}});
+    ASSERT_TRUE(outcome);
+    const BackendObject expected{{"memberCount", 40.0},       {"textChannels", 5.0},
+                                 {"voiceChannels", 2.0},      {"roleCount", 3.0},
+                                 {"messageCount", 1234.0},    {"messagesCapped", false},
+                                 {"createdAt", 1690000000000.0}, {"oldestMemberName", "Botty"},
+                                 {"oldestMemberJoinedAt", 50.0}};
+    EXPECT_EQ(outcome->value, BackendValue(expected));
+    EXPECT_EQ(sent(), (std::vector<std::string>{"GET /servers/srv-a/stats", "GET /servers/srv-a"}));
+}
+
+TEST_F(ServerFunctions, ServerStatsWithoutTheDetailFallsBackToTheStatistics) {
+    with_state([](auto& s) { s.stats["srv-a"] = {{"members", 4}, {"channels", 7}}; });
+    backend.answer("GET", "/servers/{}", fixtures::Reply::json({{"error", "down"}}, 503));
+    const auto outcome = call("servers:serverStats", {{"serverId", "srv-a"}});
+    ASSERT_TRUE(outcome);
+    const auto& o = *outcome->value.as_object();
+    EXPECT_EQ(o.at("textChannels"), BackendValue(7.0));
+    EXPECT_EQ(o.at("voiceChannels"), BackendValue(0.0));
+    EXPECT_EQ(o.at("createdAt"), BackendValue(0.0));
+    EXPECT_EQ(o.at("oldestMemberName"), BackendValue(""));
+    EXPECT_EQ(o.at("memberCount"), BackendValue(4.0));
+}
+
+TEST_F(ServerFunctions, ListMembersOrdersOwnersHumansBotsAndReadsLastSeen) {
+    backend.with_data([](fixtures::BackendData& d) { d.presence["u-alice"] = {{"last_seen_at", 1700000000123}}; });
+    const auto outcome = call("servers:listMembers", {{"serverId", "srv-a"}});
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(ids_of(outcome, "userId"), (std::vector<std::string>{"u-bob", "u-carol", "u-alice", "u-bot"}));
+    const auto& alice = *outcome->value.as_array()->at(2).as_object();
+    EXPECT_EQ(alice.at("lastSeenAt"), BackendValue(1700000000123.0));
+    EXPECT_EQ(alice.at("roles").as_array()->size(), 1u);
+    const auto& carol = *outcome->value.as_array()->at(1).as_object();
+    EXPECT_EQ(carol.at("lastSeenAt"), BackendValue(0.0));  // her lookup was refused
+    auto all = sent();
+    EXPECT_EQ(all.front(), "GET /servers/srv-a");
+    std::sort(all.begin() + 1, all.end());
+    EXPECT_EQ(all, (std::vector<std::string>{"GET /servers/srv-a", "GET /presence/u-alice", "GET /presence/u-bob",
+                                             "GET /presence/u-bot", "GET /presence/u-carol"}));
+}
+
+TEST_F(ServerFunctions, ListMembersOfAServerWithoutMembersAsksNoPresence) {
+    backend.answer("GET", "/servers/{}", fixtures::Reply::json({{"server", {{"id", "srv-x"}}}}));
+    EXPECT_EQ(call("servers:listMembers", {{"serverId", "srv-x"}}), ok(BackendArray{}));
+    EXPECT_EQ(sent(), std::vector<std::string>{"GET /servers/srv-x"});
+}
+
+TEST_F(ServerFunctions, ResolveCustomSlugComparesTrimmedAsciiLetters) {
+    const auto alpha = call("servers:resolveCustomSlug", {{"slug", "  ALPHA-team\n"}});
+    ASSERT_TRUE(alpha);
+    const BackendObject expected{{"serverId", "srv-a"},   {"name", "Alpha"},
+                                 {"iconUrl", backend.base_url() + "/files/icon-a"},
+                                 {"invitesPaused", false}, {"inviteCode", "inv-a"}};
+    EXPECT_EQ(alpha->value, BackendValue(expected));
+    // A stored slug with spaces around it never matches; an unknown slug is no server.
+    EXPECT_EQ(call("servers:resolveCustomSlug", {{"slug", "beta"}}), ok());
+    EXPECT_EQ(call("servers:resolveCustomSlug", {{"slug", "nothing"}}), ok());
+    backend.clear_requests();
+    EXPECT_EQ(call("servers:resolveCustomSlug", {{"slug", "   "}}), ok());
+    EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(ServerFunctions, FunctionsAnsweredLocallySendNothing) {
+    EXPECT_EQ(call("servers:generateIconUploadUrl"), refused("Icon upload is handled internally now"));
+    EXPECT_EQ(call("channels:renameCategory", {{"categoryId", "cat-1"}, {"name", "x"}}), refused("Not supported yet"));
+    EXPECT_EQ(call("channels:deleteOverwrite", {{"conversationId", "c-general"}}), ok());
+    EXPECT_EQ(call("channels:listMutes"), ok(BackendArray{}));
+    EXPECT_EQ(call("servers:nope"), client::Outcome(std::unexpected("unmapped path servers:nope")));
+    EXPECT_EQ(call("roles:listroles"), client::Outcome(std::unexpected("unmapped path roles:listroles")));
+    EXPECT_EQ(call("servers:listOverwrites"), client::Outcome(std::unexpected("unmapped path servers:listOverwrites")));
+    EXPECT_TRUE(sent().empty());
+}
+
+// --- The failure table: every row is exercised the way it says.
+
+struct Pattern {
+    std::string method;
+    std::string path;
+};
+
+struct Scenario {
+    BackendObject main_args;
+    Pattern main;
+    BackendObject lookup_args;
+    Pattern lookup;
+};
+
+std::map<std::string, Scenario> scenarios() {
+    const BackendObject srv{{"serverId", "srv-a"}};
+    const BackendObject none;
+    const Pattern detail{"GET", "/servers/{}"};
+    auto simple = [&](BackendObject args, std::string method, std::string path) {
+        return Scenario{std::move(args), {std::move(method), std::move(path)}, {}, {}};
+    };
+    return {
+        {"servers:listMyServers", simple(none, "GET", "/servers")},
+        {"servers:createServer", simple({{"name", "x"}}, "POST", "/servers")},
+        {"servers:renameServer", simple(srv, "PATCH", "/servers/{}")},
+        {"servers:deleteServer", simple(srv, "DELETE", "/servers/{}")},
+        {"servers:leaveServer", simple(srv, "POST", "/servers/{}/leave")},
+        {"servers:serverStats", {srv, {"GET", "/servers/{}/stats"}, srv, detail}},
+        {"servers:listMembers", {srv, {"GET", "/presence/{}"}, srv, detail}},
+        {"servers:kickMember", simple({{"serverId", "srv-a"}, {"userId", "u-carol"}}, "DELETE", "/servers/{}/members/{}")},
+        {"servers:muteMember",
+         simple({{"serverId", "srv-a"}, {"userId", "u-carol"}}, "POST", "/servers/{}/members/{}/mute")},
+        {"servers:unmuteMember",
+         simple({{"serverId", "srv-a"}, {"userId", "u-carol"}}, "DELETE", "/servers/{}/members/{}/mute")},
+        {"servers:setServerIcon", simple(srv, "PATCH", "/servers/{}")},
+        {"servers:removeServerIcon", simple(srv, "PATCH", "/servers/{}")},
+        {"servers:generateIconUploadUrl", {}},
+        {"servers:setCustomSlug", simple(srv, "PATCH", "/servers/{}")},
+        {"servers:clearCustomSlug", simple(srv, "PATCH", "/servers/{}")},
+        {"servers:resolveCustomSlug", simple({{"slug", "alpha-team"}}, "GET", "/servers")},
+        {"servers:setInvitesPaused", simple(srv, "PATCH", "/servers/{}")},
+        {"servers:setWelcomeChannel", simple(srv, "PATCH", "/servers/{}")},
+        {"servers:setServerDescription", simple(srv, "PATCH", "/servers/{}")},
+        {"servers:transferOwnership", simple(srv, "POST", "/servers/{}/transfer")},
+        {"servers:regenerateInviteCode", simple(srv, "POST", "/servers/{}/invite/regenerate")},
+        {"servers:joinByInviteCode", simple({{"inviteCode", "inv-a"}}, "POST", "/servers/join")},
+        {"servers:listChannels", {{}, {}, srv, detail}},
+        {"servers:createChannel", simple(srv, "POST", "/servers/{}/channels")},
+        {"servers:renameChannel", simple({{"conversationId", "c-dev"}}, "PATCH", "/channels/{}")},
+        {"servers:deleteChannel", simple({{"conversationId", "c-dev"}}, "DELETE", "/channels/{}")},
+        {"channels:createTextChannel", simple(srv, "POST", "/servers/{}/channels")},
+        {"channels:ensureAnnouncementChannel",
+         {{{"serverId", "srv-b"}}, {"POST", "/servers/{}/channels"}, {{"serverId", "srv-b"}}, detail}},
+        {"channels:listCategories", {{}, {}, srv, detail}},
+        {"channels:createCategory", {srv, {"POST", "/servers/{}/categories"}, srv, detail}},
+        {"channels:renameCategory", {}},
+        {"channels:deleteCategory", simple({{"categoryId", "cat-1"}}, "DELETE", "/categories/{}")},
+        {"channels:setChannelCategory", simple({{"conversationId", "c-dev"}}, "PATCH", "/channels/{}")},
+        {"channels:moveChannel",
+         {{{"conversationId", "c-dev"}, {"direction", "up"}}, {"PATCH", "/channels/{}"},
+          {{"conversationId", "c-dev"}}, detail}},
+        {"channels:listOverwrites", simple({{"conversationId", "c-dev"}}, "GET", "/channels/{}/overwrites")},
+        {"channels:setOverwrite",
+         {{{"conversationId", "c-dev"}, {"targetType", "role"}, {"targetId", "r-mod"}, {"allow", 2}},
+          {"PUT", "/channels/{}/overwrites"},
+          {{"conversationId", "c-dev"}, {"targetType", "role"}, {"targetId", "r-mod"}},
+          {"GET", "/channels/{}/overwrites"}}},
+        {"channels:deleteOverwrite", {}},
+        {"channels:setMute", simple({{"targetId", "c-dev"}}, "POST", "/channels/{}/mute")},
+        {"channels:listMutes", {}},
+        {"channels:myChannelPermissions",
+         {{{"conversationId", "c-dev"}}, {"GET", "/channels/{}/overwrites"}, {{"conversationId", "c-dev"}}, detail}},
+        {"roles:listRoles", {{}, {}, srv, detail}},
+        {"roles:createRole", {srv, {"POST", "/servers/{}/roles"}, srv, detail}},
+        {"roles:updateRole", simple({{"roleId", "r-mod"}, {"name", "x"}}, "PATCH", "/roles/{}")},
+        {"roles:deleteRole", simple({{"roleId", "r-mod"}}, "DELETE", "/roles/{}")},
+        {"roles:toggleRole",
+         {{{"serverId", "srv-a"}, {"userId", "u-carol"}, {"roleId", "r-mod"}},
+          {"PUT", "/servers/{}/members/{}/roles"},
+          {{"serverId", "srv-a"}, {"userId", "u-carol"}, {"roleId", "r-mod"}},
+          detail}},
+        {"roles:moveRole",
+         {{{"roleId", "r-helper"}, {"direction", "up"}}, {"PATCH", "/roles/{}"}, {{"roleId", "r-helper"}}, detail}},
+        {"roles:myPermissions", {{}, {}, srv, detail}},
+    };
+}
+
+using FailureTable = ServersHarness;
+
+TEST_F(FailureTable, EveryFunctionFailsAsItsRowSays) {
+    using Failure = client::FailureMapping;
+    const auto all = scenarios();
+    const auto table = dispatch_servers::function_table();
+    ASSERT_EQ(all.size(), table.size());
+    const fixtures::Reply refusal = fixtures::Reply::json({{"error", " nope "}}, 403);
+    const fixtures::Reply breakdown = fixtures::Reply::json({{"error", "boom"}}, 500);
+
+    auto check = [&](const std::string& name, Failure failure, const BackendObject& args, const Pattern& pattern) {
+        SCOPED_TRACE(name + " " + pattern.method + " " + pattern.path);
+        switch (failure) {
+            case Failure::NoRequest:
+                return;
+            case Failure::NotFoundNull:
+            case Failure::NotFoundNullPassed:
+            case Failure::AnswerNull:
+            case Failure::ConflictGoesOn:
+                ADD_FAILURE() << "no function of this dispatcher uses " << client::failure_mapping_name(failure);
+                return;
+            case Failure::Absorbed: {
+                backend.answer(pattern.method, pattern.path, breakdown);
+                const auto outcome = call(name, args);
+                ASSERT_TRUE(outcome);
+                EXPECT_EQ(outcome->kind, api::BackendReply::Kind::Value);
+                break;
+            }
+            case Failure::Cleaned:
+            case Failure::NotFoundTriesNext:
+                backend.answer(pattern.method, pattern.path, refusal);
+                EXPECT_EQ(call(name, args), refused("nope"));
+                backend.answer(pattern.method, pattern.path, breakdown);
+                EXPECT_EQ(call(name, args), client::Outcome(std::unexpected("500: boom")));
+                break;
+            case Failure::Passed:
+                backend.answer(pattern.method, pattern.path, refusal);
+                EXPECT_EQ(call(name, args), client::Outcome(std::unexpected("403:  nope ")));
+                backend.answer(pattern.method, pattern.path, breakdown);
+                EXPECT_EQ(call(name, args), client::Outcome(std::unexpected("500: boom")));
+                break;
+        }
+        backend.clear_answers();
+    };
+
+    for (const auto& row : table) {
+        const std::string name = std::string(row.module) + ":" + std::string(row.function);
+        auto it = all.find(name);
+        ASSERT_NE(it, all.end()) << name << " has no scenario";
+        const auto& s = it->second;
+        if (row.main == Failure::NoRequest && row.lookup == Failure::NoRequest) {
+            backend.clear_requests();
+            EXPECT_TRUE(call(name, s.main_args)) << name;
+            EXPECT_TRUE(sent().empty()) << name;
+        }
+        check(name, row.main, s.main_args, s.main);
+        check(name, row.lookup, s.lookup_args, s.lookup);
+    }
+}
+
+TEST_F(FailureTable, MixedRowsArePinnedByHand) {
+    // A few rows pinned by hand, so that a wrong row cannot test itself green.
+    using Failure = client::FailureMapping;
+    std::map<std::string, std::pair<Failure, Failure>> rows;
+    for (const auto& row : dispatch_servers::function_table())
+        rows[std::string(row.module) + ":" + std::string(row.function)] = {row.main, row.lookup};
+    EXPECT_EQ(rows.at("roles:toggleRole"), std::make_pair(Failure::Cleaned, Failure::Cleaned));
+    EXPECT_EQ(rows.at("roles:createRole"), std::make_pair(Failure::Cleaned, Failure::Passed));
+    EXPECT_EQ(rows.at("servers:serverStats"), std::make_pair(Failure::Cleaned, Failure::Absorbed));
+    EXPECT_EQ(rows.at("servers:listMyServers"), std::make_pair(Failure::Passed, Failure::NoRequest));
+    EXPECT_EQ(rows.at("servers:resolveCustomSlug"), std::make_pair(Failure::Cleaned, Failure::NoRequest));
+    EXPECT_EQ(rows.at("channels:setOverwrite"), std::make_pair(Failure::Cleaned, Failure::Passed));
+    EXPECT_EQ(rows.at("channels:moveChannel"), std::make_pair(Failure::Passed, Failure::Passed));
+    EXPECT_EQ(rows.at("channels:setMute"), std::make_pair(Failure::NotFoundTriesNext, Failure::NoRequest));
+}
+
+}  // namespace
+}  // namespace quorvane::testing

@@ -1,0 +1,142 @@
+// The HTTP layer under the client: connection reuse, the stale-connection retry, time limits and
+// certificate checks, all against the loopback backend.
+#include <boost/asio/ip/tcp.hpp>
+#include <gtest/gtest.h>
+
+#include "net/backend_harness.hpp"
+#include "test_pki.hpp"
+
+namespace quorvane::testing {
+namespace {
+
+using client::Method;
+using fixtures::Reply;
+
+class HttpLayer : public BackendHarness {};
+
+TEST_F(HttpLayer, SequentialRequestsShareOneConnection) {
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(request(Method::Get, "/presence/nobody"));
+    const auto log = backend.requests();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[1].connection, log[0].connection);
+    EXPECT_EQ(log[2].connection, log[0].connection);
+    EXPECT_EQ(api->http.idle_connections(), 1u);
+}
+
+TEST_F(HttpLayer, ConcurrentRequestsUseSeparateConnectionsThenKeepBoth) {
+    bool first = false, second = false;
+    auto one = [&](bool& done) -> runtime::Task<void> {
+        (void)co_await client::send_request(api, Method::Get, "/presence/a");
+        done = true;
+    };
+    boost::asio::co_spawn(io, one(first), boost::asio::detached);
+    boost::asio::co_spawn(io, one(second), boost::asio::detached);
+    ASSERT_TRUE(run_until(io, [&] { return first && second; }));
+    const auto log = backend.requests();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_NE(log[0].connection, log[1].connection);
+    EXPECT_EQ(api->http.idle_connections(), 2u);
+}
+
+TEST_F(HttpLayer, ConnectionClosedByTheServerWhileIdleIsRetriedOnce) {
+    // The server drops the connection after answering, without saying so: the client keeps it
+    // and finds it dead on the next request.
+    backend.answer("GET", "/thing", Reply::with_mode(Reply::Mode::CloseAfter));
+    EXPECT_TRUE(request(Method::Get, "/thing"));
+    backend.clear_answers();
+    backend.answer("POST", "/thing", Reply::json({{"ok", 2}}));
+    EXPECT_EQ(request(Method::Post, "/thing", api::RestValue{{"n", 1}}), (api::RestValue{{"ok", 2}}));
+
+    const auto log = backend.requests();
+    ASSERT_EQ(log.size(), 2u);  // the retried request reached the backend once
+    EXPECT_NE(log[1].connection, log[0].connection);
+    EXPECT_EQ(log[1].body, "{\"n\":1}");
+}
+
+TEST_F(HttpLayer, SilentServerEndsTheRequestAtTheTimeLimit) {
+    client::HttpSettings quick;
+    quick.request_timeout = std::chrono::milliseconds(200);
+    auto impatient = make_client(backend.base_url(), quick);
+
+    backend.answer("GET", "/thing", Reply::with_mode(Reply::Mode::NoReply));
+    auto head = run(client::send_request(impatient, Method::Get, "/thing"));
+    ASSERT_FALSE(head);
+    EXPECT_EQ(head.error(), "request failed: The socket was closed due to a timeout");
+
+    backend.answer("GET", "/thing", Reply::with_mode(Reply::Mode::HeadThenStall));
+    auto body = run(client::send_request(impatient, Method::Get, "/thing"));
+    ASSERT_FALSE(body);
+    EXPECT_EQ(body.error(), "read failed: The socket was closed due to a timeout");
+    // A timed-out request is not retried: each reached the backend once.
+    EXPECT_EQ(backend.requests().size(), 2u);
+}
+
+TEST_F(HttpLayer, HandshakeThatNeverEndsHitsTheConnectLimit) {
+    // A listener that never accepts: TCP connects, the TLS handshake waits forever.
+    boost::asio::ip::tcp::acceptor mute(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+    client::HttpSettings quick;
+    quick.connect_timeout = std::chrono::milliseconds(200);
+    auto impatient = make_client("https://127.0.0.1:" + std::to_string(mute.local_endpoint().port()), quick);
+    auto r = run(client::send_request(impatient, Method::Get, "/thing"));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "request failed: The socket was closed due to a timeout");
+}
+
+class Tls : public ::testing::Test {
+protected:
+    // A backend serving a certificate for `names`, made by a CA only the test knows.
+    void serve(const std::vector<std::string>& names, const std::vector<std::string>& ips = {}) {
+        pki = fixtures::make_test_pki(names, ips);
+        fixtures::LoopbackBackend::Options options;
+        options.tls = pki.server;
+        backend = std::make_unique<fixtures::LoopbackBackend>(options);
+    }
+
+    std::expected<api::RestValue, std::string> get(const std::string& host, bool trust_test_ca) {
+        client::HttpSettings settings;
+        if (trust_test_ca) settings.extra_ca_pem = pki.ca_pem;
+        auto api = std::make_shared<client::ApiClient>(io.get_executor(), backend->base_url(host), settings);
+        std::optional<std::expected<api::RestValue, std::string>> result;
+        boost::asio::co_spawn(io, client::send_request(api, Method::Get, "/presence/x"),
+                              [&](std::exception_ptr, std::expected<api::RestValue, std::string> r) { result = r; });
+        EXPECT_TRUE(run_until(io, [&] { return result.has_value(); }));
+        return *result;
+    }
+
+    boost::asio::io_context io;
+    fixtures::TestPki pki;
+    std::unique_ptr<fixtures::LoopbackBackend> backend;
+};
+
+TEST_F(Tls, TrustedCertificateForTheHostPasses) {
+    serve({"localhost"});
+    backend->with_data([](fixtures::BackendData& d) { d.presence["x"] = {{"status", "online"}}; });
+    EXPECT_EQ(get("localhost", true), (api::RestValue{{"status", "online"}}));
+    EXPECT_EQ(backend->requests().at(0).server_name, "localhost");  // SNI was sent
+}
+
+TEST_F(Tls, CertificateOfAnUnknownAuthorityIsRefused) {
+    serve({"localhost"});
+    auto r = get("localhost", false);
+    ASSERT_FALSE(r);
+    EXPECT_TRUE(r.error().starts_with("request failed: ")) << r.error();
+    EXPECT_NE(r.error().find("certificate verify failed"), std::string::npos) << r.error();
+    EXPECT_TRUE(backend->requests().empty());
+}
+
+TEST_F(Tls, CertificateForAnotherHostIsRefused) {
+    serve({"other.example"});
+    auto r = get("localhost", true);
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().find("certificate verify failed"), std::string::npos) << r.error();
+    EXPECT_TRUE(backend->requests().empty());
+}
+
+TEST_F(Tls, AddressLiteralIsCheckedAgainstTheCertificateAddresses) {
+    serve({"localhost"}, {"127.0.0.1"});
+    EXPECT_TRUE(get("127.0.0.1", true).error().starts_with("404: "));
+    EXPECT_EQ(backend->requests().at(0).server_name, "");  // no SNI for an address
+}
+
+}  // namespace
+}  // namespace quorvane::testing

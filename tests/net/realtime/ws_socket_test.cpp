@@ -1,0 +1,191 @@
+// The realtime socket against the loopback backend's "/ws": URL and token, pings, frames,
+// reconnect pacing (recorded through the wait hook, never slept through at full length),
+// token changes and sign-out.
+#include "net/realtime/ws.hpp"
+
+#include <gtest/gtest.h>
+
+#include "net/backend_harness.hpp"
+#include "net/client/client.hpp"
+#include "runtime/task.hpp"
+#include "test_pki.hpp"
+
+namespace quorvane::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using Token = std::optional<std::string>;
+using Mode = fixtures::LoopbackBackend::SocketMode;
+
+class RealtimeSocket : public BackendHarness {
+protected:
+    ~RealtimeSocket() override { task.abort(); run_until(io, [&] { return task.is_finished(); }); }
+
+    ws::SocketSettings settings(std::string base_url) {
+        ws::SocketSettings s;
+        s.base_url = std::move(base_url);
+        s.tls = api->http.tls_context();
+        s.ping_period = 1h;
+        s.first_delay = 1ms;
+        s.max_delay = 30ms;
+        s.on_wait = [this](std::chrono::milliseconds d) { waits.push_back(d); };
+        return s;
+    }
+
+    void start(ws::SocketSettings s) {
+        task = runtime::spawn(io.get_executor(), ws::run_socket_with(std::move(s), cell.subscribe(), events));
+    }
+    void start() { start(settings(backend.base_url())); }
+
+    bool wait_for(const std::function<bool()>& done) { return run_until(io, done, 10s); }
+
+    client::TokenCell cell;
+    runtime::Broadcast<ws::RealtimeFrame> events{ws::realtime_capacity};
+    runtime::TaskHandle task;
+    std::vector<std::chrono::milliseconds> waits;
+};
+
+TEST_F(RealtimeSocket, OpensWithTheEncodedTokenAndSendsOnlyPings) {
+    cell.set(Token{"a+b/c=d"});
+    auto s = settings(backend.base_url() + "//");
+    s.ping_period = 20ms;
+    start(std::move(s));
+    ASSERT_TRUE(wait_for([&] { return backend.socket_messages().size() >= 2; }));
+    EXPECT_EQ(backend.socket_tokens(), std::vector<std::string>{"a+b/c=d"});
+    EXPECT_EQ(backend.requests().size(), 0u);  // the upgrade is not a REST request
+    for (const auto& m : backend.socket_messages()) EXPECT_EQ(m, ws::ping_text);
+}
+
+TEST_F(RealtimeSocket, PublishesTheFramesThatCarryEvents) {
+    auto rx = events.subscribe();
+    cell.set(Token{"t"});
+    start();
+    ASSERT_TRUE(wait_for([&] { return backend.open_sockets() == 1; }));
+    for (const char* text : {R"({"type":"pong"})", "not json", R"({"type":""})", R"({"type":"presence"})",
+                             R"({"type":"message.new","channel":"c1","payload":{"id":"m"}})"})
+        backend.push_socket_text(text);
+    std::vector<ws::RealtimeFrame> got;
+    ASSERT_TRUE(wait_for([&] {
+        while (auto r = rx.try_recv()) got.push_back(std::get<ws::RealtimeFrame>(*r));
+        return got.size() == 2;
+    }));
+    EXPECT_EQ(got[0].type, "presence");
+    EXPECT_EQ(got[1], (ws::RealtimeFrame{"message.new", "c1", api::RestValue{{"id", "m"}}}));
+}
+
+TEST_F(RealtimeSocket, ASlowReceiverIsToldHowManyFramesItLost) {
+    auto slow = events.subscribe();
+    auto fast = events.subscribe();
+    cell.set(Token{"t"});
+    start();
+    ASSERT_TRUE(wait_for([&] { return backend.open_sockets() == 1; }));
+    for (int i = 0; i < 300; ++i) backend.push_socket_text(R"({"type":"presence","payload":)" + std::to_string(i) + "}");
+    int seen = 0;
+    ASSERT_TRUE(wait_for([&] {
+        while (fast.try_recv()) ++seen;
+        return seen == 300;
+    }));
+    auto first = slow.try_recv();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(std::get<runtime::Lagged>(*first).missed, 44u);
+    EXPECT_EQ(std::get<ws::RealtimeFrame>(*slow.try_recv()).payload, 44);
+}
+
+TEST_F(RealtimeSocket, FailedConnectionsBackOffByDoublingUpToTheCap) {
+    for (Mode mode : {Mode::Refuse, Mode::CloseAtOnce}) {
+        waits.clear();
+        backend.set_socket_mode(mode);
+        cell.set(Token{"t"});
+        start();
+        ASSERT_TRUE(wait_for([&] { return waits.size() >= 7; }));
+        task.abort();
+        ASSERT_TRUE(wait_for([&] { return task.is_finished(); }));
+        waits.resize(7);
+        EXPECT_EQ(waits, (std::vector<std::chrono::milliseconds>{1ms, 2ms, 4ms, 8ms, 16ms, 30ms, 30ms}))
+            << static_cast<int>(mode);
+    }
+}
+
+TEST_F(RealtimeSocket, ADroppedSocketReconnectsAfterTheFirstDelay) {
+    cell.set(Token{"t"});
+    start();
+    ASSERT_TRUE(wait_for([&] { return backend.open_sockets() == 1; }));
+    backend.close_sockets();
+    ASSERT_TRUE(wait_for([&] { return backend.socket_tokens().size() == 2 && backend.open_sockets() == 1; }));
+    EXPECT_EQ(backend.open_socket_tokens(), std::vector<std::string>{"t"});
+    EXPECT_EQ(waits, std::vector<std::chrono::milliseconds>{1ms});
+}
+
+TEST_F(RealtimeSocket, FollowsTheToken) {
+    auto rx = events.subscribe();
+    start();  // signed out: nothing happens until a token is set
+    run_until(io, [] { return false; }, 50ms);
+    EXPECT_TRUE(backend.socket_tokens().empty());
+
+    using Tokens = std::vector<std::string>;
+    cell.set(Token{"A"});
+    ASSERT_TRUE(wait_for([&] { return backend.open_socket_tokens() == Tokens{"A"}; }));
+    cell.set(Token{"B"});  // another token: reconnect at once, no back-off wait
+    ASSERT_TRUE(wait_for([&] { return backend.open_socket_tokens() == Tokens{"B"}; }));
+    EXPECT_EQ(backend.socket_tokens(), (Tokens{"A", "B"}));
+
+    cell.set(Token{"B"});  // the same token again keeps the socket
+    backend.push_socket_text(R"({"type":"presence"})");
+    ASSERT_TRUE(wait_for([&] { return rx.try_recv().has_value(); }));
+    EXPECT_EQ(backend.socket_tokens().size(), 2u);
+
+    cell.set(std::nullopt);  // sign-out drops the socket and makes no further attempt
+    ASSERT_TRUE(wait_for([&] { return backend.open_sockets() == 0; }));
+    run_until(io, [] { return false; }, 50ms);
+    EXPECT_EQ(backend.socket_tokens().size(), 2u);
+
+    cell.set(Token{"C"});  // the next token connects at once
+    ASSERT_TRUE(wait_for([&] { return backend.open_socket_tokens() == Tokens{"C"}; }));
+    EXPECT_TRUE(waits.empty());
+}
+
+TEST(RealtimeSocketTls, VerifiesTheServerLikeRestRequests) {
+    for (bool trusted : {true, false}) {
+        boost::asio::io_context io;
+        auto pki = fixtures::make_test_pki({"localhost"});
+        fixtures::LoopbackBackend::Options options;
+        options.tls = pki.server;
+        fixtures::LoopbackBackend backend(options);
+        client::HttpSettings http;
+        if (trusted) http.extra_ca_pem = pki.ca_pem;
+        auto api = std::make_shared<client::ApiClient>(io.get_executor(), backend.base_url("localhost"), http);
+        std::vector<std::chrono::milliseconds> waits;
+        ws::SocketSettings s;
+        s.base_url = api->base_url;
+        s.tls = api->http.tls_context();
+        s.first_delay = 1ms;
+        s.on_wait = [&](std::chrono::milliseconds d) { waits.push_back(d); };
+        client::TokenCell cell(Token{"t"});
+        runtime::Broadcast<ws::RealtimeFrame> events;
+        auto task = runtime::spawn(io.get_executor(), ws::run_socket_with(s, cell.subscribe(), events));
+        if (trusted) {
+            EXPECT_TRUE(run_until(io, [&] { return backend.open_sockets() == 1; }));
+            EXPECT_TRUE(waits.empty());
+        } else {
+            EXPECT_TRUE(run_until(io, [&] { return waits.size() >= 2; }));
+            EXPECT_EQ(backend.open_sockets(), 0u);
+        }
+        task.abort();
+        EXPECT_TRUE(run_until(io, [&] { return task.is_finished(); }));
+    }
+}
+
+TEST_F(RealtimeSocket, StartConnectionOnceRunsTheClientsSocket) {
+    auto rx = api->realtime_events.subscribe();
+    client::set_session_token(*api, Token{"tok"});
+    client::start_connection_once(api);
+    ASSERT_TRUE(wait_for([&] { return backend.open_sockets() == 1; }));
+    EXPECT_EQ(backend.socket_tokens(), std::vector<std::string>{"tok"});
+    backend.push_socket_text(R"({"type":"typing","channel":"c"})");
+    ASSERT_TRUE(wait_for([&] { return rx.try_recv().has_value(); }));
+    client::set_session_token(*api, std::nullopt);  // lets the task rest: it holds the client
+    ASSERT_TRUE(wait_for([&] { return backend.open_sockets() == 0; }));
+}
+
+}  // namespace
+}  // namespace quorvane::testing

@@ -1,0 +1,276 @@
+#include "records/channel_records.hpp"
+#include "records/member_records.hpp"
+#include "records/server_records.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+using namespace quorvane::api;
+
+namespace {
+
+RestValue j(const char* text) { return RestValue::parse(text); }
+std::vector<RestValue> items(const char* text) { return j(text).get<std::vector<RestValue>>(); }
+
+const BackendValue& at(const BackendValue& object, std::string_view key) {
+    static const BackendValue missing{"<missing>"};
+    const auto* v = object.find(key);
+    return v ? *v : missing;
+}
+
+constexpr std::string_view base = "https://api.test";
+
+}  // namespace
+
+TEST(ServerRecords, OwnerTestAndInviteCode) {
+    struct Case {
+        const char* name;
+        const char* item;
+        const char* own_id;
+        bool owner;
+    } cases[] = {
+        {"is_owner true without owner_id", R"({"is_owner":true,"invite_code":"X"})", "u1", true},
+        {"owner_id matches despite is_owner false", R"({"is_owner":false,"owner_id":"u1","invite_code":"X"})", "u1",
+         true},
+        {"is_owner as text and another owner", R"({"is_owner":"true","owner_id":"u2","invite_code":"X"})", "u1",
+         false},
+        {"unknown own id and empty owner_id", R"({"owner_id":"","invite_code":"X"})", "", false},
+        {"unknown own id with is_owner", R"({"is_owner":true,"invite_code":"X"})", "", true},
+        {"numeric owner_id", R"({"owner_id":5,"invite_code":"X"})", "5", false},
+    };
+    for (const auto& c : cases) {
+        const auto out = reshape_server(j(c.item), c.own_id, base);
+        EXPECT_EQ(at(out, "isOwner"), BackendValue(c.owner)) << c.name;
+        EXPECT_EQ(at(out, "inviteCode"), BackendValue(c.owner ? "X" : "")) << c.name;
+    }
+}
+
+TEST(ServerRecords, ReshapeFields) {
+    const auto out = reshape_server(j(R"({"id":"s1","name":"Home","icon_storage_key":"/files/k1",
+        "custom_slug":"home","description":"d","created_at":"1700.5","welcome_channel_id":"c1","invites_paused":true})"),
+                                    "u1", base);
+    EXPECT_EQ(out, BackendValue(BackendObject{{"serverId", "s1"},
+                                              {"name", "Home"},
+                                              {"isOwner", false},
+                                              {"inviteCode", ""},
+                                              {"iconUrl", "https://api.test/files/k1"},
+                                              {"customSlug", "home"},
+                                              {"description", "d"},
+                                              {"createdAt", 1700.5},
+                                              {"welcomeChannelId", "c1"},
+                                              {"invitesPaused", true}}));
+    const auto date = reshape_server(j(R"({"created_at":"2024-01-01","icon_storage_key":""})"), "u1", base);
+    EXPECT_EQ(at(date, "createdAt"), BackendValue(0.0));
+    EXPECT_EQ(at(date, "iconUrl"), BackendValue(""));
+    const auto not_object = reshape_server(j("[1]"), "u1", base);
+    EXPECT_EQ(at(not_object, "isOwner"), BackendValue(false));
+    EXPECT_EQ(not_object.as_object()->size(), 10u);
+}
+
+TEST(ServerRecords, Decoders) {
+    const auto s = decode_server({{"serverId", "s1"}, {"createdAt", 1900.7}, {"isOwner", std::int64_t{1}}});
+    EXPECT_EQ(s.server_id, "s1");
+    EXPECT_EQ(s.created_at, 1900);
+    EXPECT_FALSE(s.is_owner);
+    EXPECT_EQ(decode_server({{"createdAt", "1900"}}).created_at, 0);
+
+    EXPECT_EQ(decode_server_stats(BackendReply::ok(BackendObject{})), ServerStats{});
+    EXPECT_FALSE(decode_server_stats(BackendReply::ok(BackendArray{})));
+    EXPECT_FALSE(decode_server_stats(BackendReply::ok(nullptr)));
+    EXPECT_FALSE(decode_server_stats(BackendReply::error_message("no")));
+    const auto stats = decode_server_stats(BackendReply::ok(BackendObject{
+        {"memberCount", 3.0}, {"messagesCapped", true}, {"oldestMemberName", "Ann"}, {"oldestMemberJoinedAt", 5.0}}));
+    ASSERT_TRUE(stats);
+    EXPECT_EQ(stats->member_count, 3);
+    EXPECT_TRUE(stats->messages_capped);
+    EXPECT_EQ(stats->oldest_member_name, "Ann");
+
+    const auto none = decode_server_summary(BackendReply::ok(nullptr));
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(*none);
+    EXPECT_EQ(decode_server_summary(BackendReply::ok(std::int64_t{3})).error(), "Unexpected server response");
+    EXPECT_EQ(decode_server_summary(BackendReply::error_message("Not yours")).error(), "Not yours");
+    EXPECT_EQ(decode_server_summary(BackendReply::error_data(BackendValue{std::int64_t{5}})).error(), "Int64(5)");
+    const auto summary = decode_server_summary(
+        BackendReply::ok(BackendObject{{"serverId", "s"}, {"invitesPaused", true}, {"inviteCode", "c"}}));
+    ASSERT_TRUE(summary && *summary);
+    EXPECT_EQ(**summary, (ServerSummary{"s", "", "", true, "c"}));
+}
+
+TEST(ServerRecords, RestReaders) {
+    EXPECT_EQ(rest_array_or_key(j(R"([1,2])"), "servers").size(), 2u);
+    EXPECT_EQ(rest_array_or_key(j(R"({"servers":[1,2,3]})"), "servers").size(), 3u);
+    EXPECT_TRUE(rest_array_or_key(j(R"({"servers":{"a":1}})"), "servers").empty());
+    EXPECT_TRUE(rest_array_or_key(j(R"("x")"), "servers").empty());
+
+    struct Case {
+        const char* reply;
+        const char* id;
+    } cases[] = {
+        {R"({"server":{"id":"nested"},"id":"own"})", "nested"},
+        {R"({"server":{"id":""},"serverId":"camel"})", "camel"},
+        {R"({"id":5,"conversationId":"conv"})", "conv"},
+        {R"({"server":"s","id":"","server_id":"snake"})", "snake"},
+        {R"({})", ""},
+        {R"([])", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(json_entity_id(j(c.reply), "server"), c.id) << c.reply;
+
+    EXPECT_EQ(json_number_field(j(R"({"position":"3.5"})"), "position"), 3.5);
+    EXPECT_EQ(json_number_field(j(R"({"position":true})"), "position"), 0);
+}
+
+TEST(ChannelRecords, Reshape) {
+    const auto text = reshape_channel(j(R"({"id":"c1","name":"general","category_id":"k","position":"2",
+        "is_announcement":true,"is_system":1,"mention_count":9,"muted":true})"),
+                                      false, 0x0C1);
+    EXPECT_EQ(text, BackendValue(BackendObject{{"conversationId", "c1"},
+                                               {"name", "general"},
+                                               {"channelType", "text"},
+                                               {"mentionCount", 0.0},
+                                               {"categoryId", "k"},
+                                               {"position", 2.0},
+                                               {"isAnnouncement", true},
+                                               {"isSystem", false},
+                                               {"muted", false},
+                                               {"canSend", false},
+                                               {"permissions", 193.0}}));
+    EXPECT_EQ(at(reshape_channel(j(R"({"channel_type":"voice"})"), true, 511), "channelType"), BackendValue("voice"));
+    EXPECT_EQ(at(reshape_channel(j(R"({"channel_type":"Voice"})"), true, 511), "channelType"), BackendValue("Voice"));
+    EXPECT_EQ(at(reshape_channel(j(R"({"channel_type":""})"), true, 511), "channelType"), BackendValue("text"));
+    EXPECT_EQ(at(reshape_channel(j("null"), true, 511), "permissions"), BackendValue(511.0));
+}
+
+TEST(ChannelRecords, DecodeChannel) {
+    EXPECT_EQ(decode_channel({}), Channel{});
+    EXPECT_TRUE(decode_channel({}).can_send);
+    EXPECT_FALSE(decode_channel({{"canSend", "false"}}).can_send);
+    EXPECT_FALSE(decode_channel({{"canSend", std::int64_t{0}}}).can_send);
+
+    struct Case {
+        BackendValue value;
+        std::uint32_t count;
+    } counts[] = {{std::int64_t{-3}, 0u}, {1e12, 4294967295u}, {7.9, 7u}, {std::nan(""), 0u}, {"5", 0u}};
+    for (const auto& c : counts) {
+        EXPECT_EQ(decode_channel({{"mentionCount", c.value}}).mention_count, c.count) << debug_string(c.value);
+        EXPECT_EQ(decode_channel({{"permissions", c.value}}).permissions, c.count) << debug_string(c.value);
+    }
+    EXPECT_EQ(decode_channel({{"position", 2.9}}).position, 2);
+    EXPECT_EQ(decode_channel({{"position", -1.7}}).position, -1);
+    EXPECT_EQ(decode_channel({{"position", 1e300}}).position, std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(decode_channel({{"channelType", ""}}).channel_type, "text");
+}
+
+TEST(ChannelRecords, CategoriesAndRoles) {
+    EXPECT_EQ(reshape_category(j(R"({"id":"k","name":"Info","position":1})")),
+              BackendValue(BackendObject{{"categoryId", "k"}, {"name", "Info"}, {"position", 1.0}}));
+    EXPECT_EQ(decode_category({{"categoryId", "k"}, {"name", "Info"}, {"position", 1.0}}), (Category{"k", "Info", 1}));
+
+    EXPECT_EQ(at(reshape_role(j(R"({"permissions":0})")), "permissions"), BackendValue(193.0));
+    EXPECT_EQ(at(reshape_role(j(R"({"permissions":"31"})")), "permissions"), BackendValue(255.0));
+    EXPECT_EQ(at(reshape_role(j(R"({})")), "permissions"), BackendValue(193.0));
+    EXPECT_EQ(at(reshape_role(j(R"({"color":7})")), "color"), BackendValue(""));
+    const auto role = decode_role(
+        *reshape_role(j(R"({"id":"r","name":"Mod","color":"#f00","position":3,"permissions":8})")).as_object());
+    EXPECT_EQ(role, (Role{"r", "Mod", "#f00", 3, 0x0C9}));
+}
+
+TEST(ChannelRecords, FindById) {
+    const auto list = items(R"([{"id":"a"},{"id":"b","n":1},{"id":"b","n":2},{"name":"no id"}])");
+    ASSERT_NE(find_by_id(list, "b"), nullptr);
+    EXPECT_EQ((*find_by_id(list, "b"))["n"], 1);
+    EXPECT_EQ(position_of_id(list, "b"), 1u);
+    EXPECT_EQ(find_by_id(list, "zz"), nullptr);
+    EXPECT_EQ(position_of_id(list, "zz"), std::nullopt);
+    EXPECT_EQ(position_of_id(list, ""), 3u);  // an object without a string id has the id ""
+    EXPECT_EQ(find_by_id({}, "a"), nullptr);
+    EXPECT_EQ(position_of_id({}, "a"), std::nullopt);
+}
+
+TEST(MemberRecords, UserIdAndTextFields) {
+    struct Case {
+        const char* entry;
+        const char* id;
+    } ids[] = {
+        {R"({"user_id":"","user":{"id":"u1"},"id":"m"})", "u1"},
+        {R"({"id":"u2"})", "u2"},
+        {R"({"user_id":5,"user":{"id":"u3"}})", "u3"},
+        {R"({"user_id":"u4","user":{"id":"x"}})", "u4"},
+        {R"({"user":"u5"})", ""},
+    };
+    for (const auto& c : ids) EXPECT_EQ(member_user_id(j(c.entry)), c.id) << c.entry;
+
+    EXPECT_EQ(member_text_field(j(R"({"display_name":"","user":{"display_name":"Nested"}})"), "display_name"),
+              "Nested");
+    EXPECT_EQ(member_text_field(j(R"({"display_name":"Own","user":{"display_name":"Nested"}})"), "display_name"),
+              "Own");
+    EXPECT_EQ(member_text_field(j(R"({"display_name":3})"), "display_name"), "");
+}
+
+TEST(MemberRecords, RoleIdsAndLookup) {
+    EXPECT_EQ(json_role_ids(j(R"({"role_ids":["a",1,"b"],"roleIds":["c"]})")), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(json_role_ids(j(R"({"role_ids":"a","roleIds":["c"]})")), (std::vector<std::string>{"c"}));
+    EXPECT_TRUE(json_role_ids(j(R"({})")).empty());
+    const auto members = items(R"([{"user_id":"u1","n":1},{"user":{"id":"u2"},"n":2}])");
+    ASSERT_NE(find_member_by_user_id(members, "u2"), nullptr);
+    EXPECT_EQ((*find_member_by_user_id(members, "u2"))["n"], 2);
+    EXPECT_EQ(find_member_by_user_id(members, "u9"), nullptr);
+}
+
+TEST(MemberRecords, ReshapeChipsOwnerAndRole) {
+    const auto roles = items(R"([
+        {"id":"r0","name":"everyone","color":"","position":0},
+        {"id":"r2","name":"Mods","color":"#0f0","position":2},
+        {"id":"r2","name":"Shadow","color":"","position":5},
+        {"id":"half","name":"Half","position":"0.5"},
+        {"id":"neg","name":"Neg","color":"c","position":-1}])");
+    const LastSeenMap seen{{"u1", 1234.0}};
+    const auto member = reshape_member(j(R"({"user_id":"u1","role_ids":["r0","r2","nope","half","neg"],
+        "role":"Admin","avatar_storage_key":"","user":{"avatar_storage_key":"k9","is_bot":true},"is_bot":1})"),
+                                       "owner", roles, base, seen);
+    EXPECT_EQ(at(member, "roles"),
+              BackendValue(BackendArray{BackendObject{{"roleId", "r2"}, {"name", "Mods"}, {"color", "#0f0"}},
+                                        BackendObject{{"roleId", "neg"}, {"name", "Neg"}, {"color", "c"}}}));
+    EXPECT_EQ(at(member, "platformRole"), BackendValue("user"));
+    EXPECT_EQ(at(member, "isBot"), BackendValue(true));
+    EXPECT_EQ(at(member, "avatarImageUrl"), BackendValue("https://api.test/files/k9"));
+    EXPECT_EQ(at(member, "lastSeenAt"), BackendValue(1234.0));
+    EXPECT_EQ(at(member, "isOwner"), BackendValue(false));
+
+    const auto owner = reshape_member(j(R"({"user_id":"boss","role_ids":["r2"],"role":"admin"})"), "boss", roles, base, {});
+    EXPECT_EQ(at(owner, "isOwner"), BackendValue(true));
+    EXPECT_EQ(at(owner, "roles"), BackendValue(BackendArray{}));
+    EXPECT_EQ(at(owner, "platformRole"), BackendValue("admin"));
+    EXPECT_EQ(at(owner, "lastSeenAt"), BackendValue(0.0));
+
+    const auto nobody = reshape_member(j(R"({"is_bot":false,"user":{"is_bot":true}})"), "", roles, base, {});
+    EXPECT_EQ(at(nobody, "isOwner"), BackendValue(false));
+    EXPECT_EQ(at(nobody, "isBot"), BackendValue(false));
+    EXPECT_EQ(at(nobody, "avatarImageUrl"), BackendValue(""));
+
+    const auto not_object = reshape_member(j("7"), "o", roles, base, seen);
+    EXPECT_EQ(at(not_object, "platformRole"), BackendValue("user"));
+    EXPECT_EQ(at(not_object, "roles"), BackendValue(BackendArray{}));
+}
+
+TEST(MemberRecords, Decode) {
+    EXPECT_EQ(decode_member({}).platform_role, "user");
+    EXPECT_EQ(decode_member({{"platformRole", ""}}).platform_role, "user");
+    const auto m = decode_member(
+        {{"roles", BackendArray{BackendObject{{"roleId", "r"}, {"name", "N"}, {"color", 5}}, "str"}},
+         {"lastSeenAt", 5.9},
+         {"isOwner", true}});
+    EXPECT_EQ(m.roles, (std::vector<RoleChip>{{"r", "N", ""}}));
+    EXPECT_EQ(m.last_seen_at, 5);
+    EXPECT_TRUE(m.is_owner);
+    EXPECT_TRUE(decode_member({{"roles", BackendObject{{"roleId", "r"}}}}).roles.empty());
+}
+
+TEST(MemberRecords, VoiceParticipant) {
+    EXPECT_EQ(reshape_voice_participant(j(R"({"user_id":"u","display_name":"Ann","joined_at":17})")),
+              BackendValue(BackendObject{{"userId", "u"}, {"displayName", "Ann"}, {"joinedAt", 17.0}}));
+    EXPECT_EQ(at(reshape_voice_participant(j(R"({"joined_at":"17"})")), "joinedAt"), BackendValue(0.0));
+}

@@ -1,0 +1,42 @@
+#include "records/value/convex_parse.hpp"
+
+#include <gtest/gtest.h>
+
+using quorvane::convex_parse::clean_error;
+
+namespace {
+const std::string wrong = "Something went wrong";
+const std::string network = "Network error \u2014 check your connection and try again";
+const std::string session = "Session expired \u2014 please log in again";
+}  // namespace
+
+TEST(CleanError, Steps) {
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {" \n\t\r\n ", wrong},
+        {"", wrong},
+        {"Uncaught ConvexError: Name taken\n    at handler (x.js:1:2)\n    at run (y.js:3:4)", "Name taken"},
+        {"Call failed. Error: Bad input", "Bad input"},
+        {"Uncaught Error: first ConvexError: second", "first ConvexError: second"},
+        {"ConvexError(\"Quoted message\")", "Quoted message"},
+        {"ConvexError(ConvexError(\"x\"))", "x"},
+        {"Error: boom\nat frame", "boom"},
+        {"[Request ID: abc] Server Error", "[Request ID: abc] Server Error"},
+        {"Server Error", wrong},
+        {"[Request ID: abc] Too many requests", "Too many requests"},
+        {"[Request ID: abc] ", "[Request ID: abc]"},
+        {"error sending request for url (https://x)", network},
+        {"Lost the connection to the lobby", network},
+        {"Connection", "Connection"},
+        {"Unauthorized", session},
+        {"Uncaught Error: Invalid session token", session},
+        {"timed out while Unauthorized", network},
+        {"\r\n  \r\n  second line  \r\nthird", "second line"},
+        {"\"\"", wrong},
+        // The transport word sits in the removed stack and before the tag: neither counts.
+        {"Error: Oops\n    at connection.js:1", "Oops"},
+        {"[connection 7] Rejected", "Rejected"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(clean_error(c.in), c.out) << c.in;
+}
