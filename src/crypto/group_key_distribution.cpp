@@ -5,7 +5,7 @@
 
 #include "crypto/group_key.hpp"
 #include "crypto/primitives.hpp"
-#include "net/convex_parse.hpp"
+#include "records/value/convex_parse.hpp"
 
 namespace quorvane::crypto {
 

@@ -9,8 +9,8 @@
 
 #include "crypto/bytes.hpp"
 #include "crypto/stores/trust_store.hpp"
-#include "net/api/backend_value.hpp"
-#include "net/api/client.hpp"
+#include "records/value/backend_value.hpp"
+#include "net/client/client.hpp"
 
 namespace quorvane::crypto {
 

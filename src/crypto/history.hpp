@@ -18,9 +18,9 @@
 #include "crypto/ratchet.hpp"
 #include "crypto/stores/group_key_store.hpp"
 #include "crypto/stores/trust_store.hpp"
-#include "net/api/client.hpp"
-#include "net/api/friend_records.hpp"
-#include "net/api/message_records.hpp"
+#include "net/client/client.hpp"
+#include "records/friend_records.hpp"
+#include "records/message_records.hpp"
 
 namespace quorvane::crypto {
 

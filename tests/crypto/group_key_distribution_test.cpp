@@ -7,7 +7,7 @@
 #include "crypto/group_key_distribution.hpp"
 #include "crypto/history.hpp"
 #include "crypto/primitives.hpp"
-#include "net/api/backend_harness.hpp"
+#include "net/backend_harness.hpp"
 #include "routes_social.hpp"
 
 namespace quorvane::crypto {

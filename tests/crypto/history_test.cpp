@@ -6,16 +6,13 @@
 #include "crypto/group_key.hpp"
 #include "crypto/history.hpp"
 #include "crypto/primitives.hpp"
+#include "account.hpp"
 #include "data_dir.hpp"
 
 namespace quorvane::crypto {
 namespace {
 
-struct Account {
-    std::string id;
-    X25519KeyPair keys = x25519_generate();
-    std::string public_b64() const { return base64_encode(keys.public_key); }
-};
+using testing::Account;
 
 api::Message message(std::string id, std::string body, bool encrypted = true) {
     api::Message m;

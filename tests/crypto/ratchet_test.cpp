@@ -4,16 +4,13 @@
 #include "crypto/primitives.hpp"
 #include "crypto/ratchet.hpp"
 #include "crypto/stores/protected_file.hpp"
+#include "account.hpp"
 #include "data_dir.hpp"
 
 namespace quorvane::crypto {
 namespace {
 
-struct User {
-    std::string id;
-    X25519KeyPair keys = x25519_generate();
-    std::string public_b64() const { return base64_encode(keys.public_key); }
-};
+using User = testing::Account;
 
 class Ratchet : public ::testing::Test {
 protected:
