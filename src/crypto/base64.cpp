@@ -40,8 +40,8 @@ std::optional<Bytes> base64_decode(std::string_view text) {
     if (text.size() % 4 != 0) return std::nullopt;
     std::size_t padding = 0;
     if (!text.empty() && text.back() == '=') padding = text[text.size() - 2] == '=' ? 2 : 1;
-    Bytes out;
-    out.reserve(text.size() / 4 * 3);
+    Bytes out(text.size() / 4 * 3 - padding);
+    std::size_t o = 0;
     for (std::size_t i = 0; i < text.size(); i += 4) {
         const bool last = i + 4 == text.size();
         const std::size_t digits = last ? 4 - padding : 4;
@@ -57,9 +57,9 @@ std::optional<Bytes> base64_decode(std::string_view text) {
         // Bits below the last whole byte must be zero: otherwise two texts would give one value.
         if (digits == 2 && (v & 0xFFFF) != 0) return std::nullopt;
         if (digits == 3 && (v & 0xFF) != 0) return std::nullopt;
-        out.push_back(static_cast<std::uint8_t>(v >> 16));
-        if (digits >= 3) out.push_back(static_cast<std::uint8_t>(v >> 8));
-        if (digits == 4) out.push_back(static_cast<std::uint8_t>(v));
+        out[o++] = static_cast<std::uint8_t>(v >> 16);
+        if (digits >= 3) out[o++] = static_cast<std::uint8_t>(v >> 8);
+        if (digits == 4) out[o++] = static_cast<std::uint8_t>(v);
     }
     return out;
 }

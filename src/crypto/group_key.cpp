@@ -116,7 +116,11 @@ GroupDecryptor::~GroupDecryptor() {
 std::optional<std::string> GroupDecryptor::decrypt(std::string_view text) {
     auto bytes = base64_decode(text);
     if (!bytes) return std::nullopt;
-    auto wire = read_group_wire(*bytes);
+    return decrypt_bytes(*bytes);
+}
+
+std::optional<std::string> GroupDecryptor::decrypt_bytes(const Bytes& bytes) {
+    auto wire = read_group_wire(bytes);
     if (!wire) return std::nullopt;
     if (epoch_ != wire->epoch) {
         wipe(message_key_);
@@ -127,9 +131,12 @@ std::optional<std::string> GroupDecryptor::decrypt(std::string_view text) {
     return aes_gcm_open_text(message_key_, wire->nonce, wire->sealed, as_bytes(associated_data_));
 }
 
-bool is_group_ciphertext(std::string_view text) {
+std::optional<Bytes> group_ciphertext_bytes(std::string_view text) {
     auto bytes = base64_decode(text);
-    return bytes && bytes->size() >= 37 && std::equal(bytes->begin(), bytes->begin() + 4, "VGK1");
+    if (!bytes || bytes->size() < 37 || !std::equal(bytes->begin(), bytes->begin() + 4, "VGK1")) return std::nullopt;
+    return bytes;
 }
+
+bool is_group_ciphertext(std::string_view text) { return group_ciphertext_bytes(text).has_value(); }
 
 }  // namespace quorvane::crypto

@@ -41,6 +41,8 @@ public:
     GroupDecryptor(const GroupDecryptor&) = delete;
     GroupDecryptor& operator=(const GroupDecryptor&) = delete;
     std::optional<std::string> decrypt(std::string_view text);
+    //! The same for a text already base64-decoded.
+    std::optional<std::string> decrypt_bytes(const Bytes& bytes);
 
 private:
     Key32 group_key_;
@@ -52,5 +54,7 @@ private:
 
 //! Whether a text is a group ciphertext worth decrypting: "VGK1" and at least 37 bytes.
 bool is_group_ciphertext(std::string_view text);
+//! The decoded bytes of a text that is a group ciphertext worth decrypting.
+std::optional<Bytes> group_ciphertext_bytes(std::string_view text);
 
 }  // namespace quorvane::crypto

@@ -17,9 +17,8 @@ struct WipeSecret {
     ~WipeSecret() { wipe(identity.secret); }
 };
 
-bool encrypted_body(const api::Message& m, bool (*is_ciphertext)(std::string_view)) {
-    return m.encrypted && !m.deleted && m.kind != "call" && is_ciphertext(m.body);
-}
+//! Encrypted, not deleted, not a call entry: only such bodies are ever decrypted.
+bool decryptable(const api::Message& m) { return m.encrypted && !m.deleted && m.kind != "call"; }
 
 void mark_undecryptable(api::Message& m) {
     m.body = std::string(unable_to_decrypt);
@@ -30,7 +29,7 @@ void mark_undecryptable(api::Message& m) {
 //! Whether the page needs the session: some encrypted body or quote that the cache cannot answer.
 bool page_misses_cache(const std::vector<api::Message>& messages, const DecryptCache& cache) {
     return std::any_of(messages.begin(), messages.end(), [&](const api::Message& m) {
-        if (encrypted_body(m, is_direct_ciphertext) && !cache.get(m.id, m.body)) return true;
+        if (decryptable(m) && is_direct_ciphertext(m.body) && !cache.get(m.id, m.body)) return true;
         return m.reply_to && is_direct_ciphertext(m.reply_to->snippet) && !cache.get_by_ciphertext(m.reply_to->snippet);
     });
 }
@@ -113,7 +112,7 @@ bool decrypt_dm_messages(std::vector<api::Message>& messages, DecryptCache& cach
                 snippet = std::string(unable_to_decrypt);
             }
         }
-        if (encrypted_body(m, is_direct_ciphertext)) {
+        if (decryptable(m) && is_direct_ciphertext(m.body)) {
             auto plain = cache.get(m.id, m.body);
             if (!plain && session) plain = session->decrypt(m.body, associated_data);
             if (plain) {
@@ -131,16 +130,19 @@ void decrypt_group_messages(std::vector<api::Message>& messages, const std::opti
                             std::string_view conversation_id) {
     std::optional<GroupDecryptor> decryptor;
     if (key) decryptor.emplace(key->key, conversation_id);
-    auto decrypt = [&](std::string_view text) -> std::optional<std::string> {
-        return decryptor ? decryptor->decrypt(text) : std::nullopt;
+    auto decrypt = [&](const Bytes& bytes) -> std::optional<std::string> {
+        return decryptor ? decryptor->decrypt_bytes(bytes) : std::nullopt;
     };
     for (auto& m : messages) {
-        if (m.reply_to && is_group_ciphertext(m.reply_to->snippet)) {
-            auto plain = decrypt(m.reply_to->snippet);
-            m.reply_to->snippet = plain ? reply_snippet(*plain) : std::string(unable_to_decrypt);
+        if (m.reply_to) {
+            if (auto bytes = group_ciphertext_bytes(m.reply_to->snippet)) {
+                auto plain = decrypt(*bytes);
+                m.reply_to->snippet = plain ? reply_snippet(*plain) : std::string(unable_to_decrypt);
+            }
         }
-        if (encrypted_body(m, is_group_ciphertext)) {
-            if (auto plain = decrypt(m.body))
+        if (!decryptable(m)) continue;
+        if (auto bytes = group_ciphertext_bytes(m.body)) {
+            if (auto plain = decrypt(*bytes))
                 payload_text_or_raw(m, *plain);
             else
                 mark_undecryptable(m);

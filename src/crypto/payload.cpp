@@ -1,6 +1,8 @@
 #include "crypto/payload.hpp"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 #include "crypto/base64.hpp"
 #include "crypto/primitives.hpp"
@@ -61,31 +63,113 @@ std::string encode_payload_padded(const MessagePayload& payload) {
     return encode_payload(padded);
 }
 
-std::optional<MessagePayload> decode_payload(std::string_view text) {
-    auto doc = parse_strict_json(text);
-    if (!doc || !doc->is_object()) return std::nullopt;
-    MessagePayload out;
-    const std::string* body = json_string(*doc, "text");
-    if (!body) return std::nullopt;
-    out.text = *body;
-    // Optional texts: missing or null are absent; any other type makes the document invalid.
-    auto optional_text = [&](std::string_view key, std::optional<std::string>& into) {
-        auto it = doc->find(key);
-        if (it == doc->end() || it->is_null()) return true;
-        if (!it->is_string()) return false;
-        into = it->get<std::string>();
-        return true;
-    };
-    std::optional<std::string> pad;
-    if (!optional_text("att_key", out.att_key) || !optional_text("att_nonce", out.att_nonce) ||
-        !optional_text("pad", pad))
-        return std::nullopt;
-    if (auto it = doc->find("v"); it != doc->end() && !it->is_null()) {
-        auto v = json_integer(*doc, "v", 0, 255);
-        if (!v) return std::nullopt;
-        out.v = static_cast<std::uint8_t>(*v);
+namespace {
+
+// Reads a payload in one pass without building a document: every page decodes fifty of them.
+// The rules are those of the stores' strict reader: one JSON value, no member name twice in
+// any object, and the known members of the right types.
+class PayloadReader final : public nlohmann::json_sax<Json> {
+public:
+    std::optional<MessagePayload> result() {
+        if (bad_ || !has_text_) return std::nullopt;
+        return std::move(out_);
     }
-    return out;
+
+    bool null() override { return scalar(Kind::Null); }
+    bool boolean(bool) override { return scalar(Kind::Other); }
+    bool number_integer(number_integer_t v) override { return number(v >= 0 && v <= 255, v); }
+    bool number_unsigned(number_unsigned_t v) override { return number(v <= 255, static_cast<std::int64_t>(v)); }
+    bool number_float(number_float_t, const string_t&) override { return scalar(Kind::Other); }
+    bool string(string_t& v) override {
+        if (!top_member()) return scalar(Kind::Other);
+        std::optional<std::string>* field = optional_field();
+        if (key_ == "text") {
+            out_.text = std::move(v);
+            has_text_ = true;
+        } else if (field) {
+            if (key_ != "pad") *field = std::move(v);
+        } else if (key_ == "v") {
+            bad_ = true;
+        }
+        return !bad_;
+    }
+    bool binary(binary_t&) override { return scalar(Kind::Other); }
+    bool start_object(std::size_t) override {
+        if (depth_ == 0) {
+            is_object_ = true;
+        } else if (top_member() && known_key()) {
+            bad_ = true;
+        }
+        ++depth_;
+        keys_.emplace_back();
+        return !bad_;
+    }
+    bool key(string_t& k) override {
+        auto& seen = keys_.back();
+        if (std::find(seen.begin(), seen.end(), k) != seen.end()) return bad_ = true, false;
+        seen.push_back(k);
+        if (depth_ == 1) key_ = k;
+        return true;
+    }
+    bool end_object() override {
+        --depth_;
+        keys_.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        if (depth_ == 0 || (top_member() && known_key())) bad_ = true;
+        ++depth_;
+        keys_.emplace_back();
+        return !bad_;
+    }
+    bool end_array() override { return end_object(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        bad_ = true;
+        return false;
+    }
+
+private:
+    enum class Kind { Null, Other };
+    bool top_member() const { return depth_ == 1 && is_object_; }
+    bool known_key() const { return key_ == "text" || key_ == "v" || optional_field() != nullptr; }
+    std::optional<std::string>* optional_field() {
+        if (key_ == "att_key") return &out_.att_key;
+        if (key_ == "att_nonce") return &out_.att_nonce;
+        if (key_ == "pad") return &pad_;
+        return nullptr;
+    }
+    const std::optional<std::string>* optional_field() const { return const_cast<PayloadReader*>(this)->optional_field(); }
+    bool scalar(Kind kind) {
+        if (depth_ == 0) return bad_ = true, false;  // the document must be an object
+        if (!top_member()) return true;
+        // Absent (null) is allowed for every member but the text; nothing else for known ones.
+        if (key_ == "text" || (known_key() && kind != Kind::Null)) bad_ = true;
+        return !bad_;
+    }
+    bool number(bool fits_v, std::int64_t v) {
+        if (!top_member() || key_ != "v") return scalar(Kind::Other);
+        if (!fits_v) return bad_ = true, false;
+        out_.v = static_cast<std::uint8_t>(v);
+        return true;
+    }
+
+    MessagePayload out_;
+    std::optional<std::string> pad_;
+    std::string key_;
+    std::vector<std::vector<std::string>> keys_;
+    int depth_ = 0;
+    bool is_object_ = false;
+    bool has_text_ = false;
+    bool bad_ = false;
+};
+
+}  // namespace
+
+std::optional<MessagePayload> decode_payload(std::string_view text) {
+    PayloadReader reader;
+    if (!Json::sax_parse(text.begin(), text.end(), &reader, nlohmann::detail::input_format_t::json, true))
+        return std::nullopt;
+    return reader.result();
 }
 
 }  // namespace quorvane::crypto

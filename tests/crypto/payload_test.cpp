@@ -35,6 +35,12 @@ TEST(Payload, DecodeTable) {
         {R"({"text":"a","v":1.5})", std::nullopt},         //
         {R"({"text":"a"} x)", std::nullopt},               // trailing content
         {R"(["text"])", std::nullopt},                     //
+        {R"("text")", std::nullopt},                       //
+        {R"({"text":null})", std::nullopt},                //
+        {R"({"text":"a","att_key":{}})", std::nullopt},    //
+        {R"({"text":"a","att_nonce":true})", std::nullopt},
+        {R"({"text":"a","x":{"k":1,"k":2}})", std::nullopt},  // a key twice further in
+        {R"({"x":{"text":"inner"},"text":"a","y":[{"v":900}]})", MessagePayload{.text = "a"}},
     };
     for (const auto& c : cases) EXPECT_EQ(decode_payload(c.json), c.expected) << c.json;
 }
