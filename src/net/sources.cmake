@@ -5,8 +5,8 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/net/client/upload.cpp
   src/net/realtime/ws.cpp
   src/net/realtime/ws_frame.cpp
-  src/net/dispatch/dispatch_frame.cpp
-  src/net/dispatch/failure_mapping.cpp
+  src/net/dispatch/frame.cpp
+  src/net/dispatch/router.cpp
   src/net/dispatch/auth/dispatch_auth.cpp
   src/net/dispatch/conv/dispatch_conv.cpp
   src/net/dispatch/conv/dispatch_conv_conversations.cpp

@@ -183,11 +183,9 @@ std::size_t ReactionFlags::size() const {
     return flags_.size();
 }
 
-ReactionFlags& my_reaction_flags() {
-    static ReactionFlags flags;
-    return flags;
+void ReactionFlags::clear() {
+    std::lock_guard lock(mutex_);
+    flags_.clear();
 }
-
-void remember_my_reactions(std::span<const RestValue> entries) { my_reaction_flags().record_page(entries); }
 
 }  // namespace quorvane::api

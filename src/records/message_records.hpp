@@ -1,6 +1,7 @@
 #pragma once
 // Messages: the record the views show, its reactions and quoted reply, the purge and search
-// results, the REST reshaper of message listings and the memory of the user's own reactions.
+// results, the REST reshaper of message listings and the memory of the user's own reactions
+// (one per session, kept by the API client).
 // App-side reading here is strict: a flag that is not a Boolean reads false.
 #include <cstdint>
 #include <expected>
@@ -96,15 +97,11 @@ public:
     //! Records the reactions of one message listing (REST entries, before reshaping).
     void record_page(std::span<const RestValue> entries);
     std::size_t size() const;
+    void clear();
 
 private:
     mutable std::mutex mutex_;
     std::map<std::pair<std::string, std::string>, bool> flags_;
 };
-
-//! The one memory of the process, created empty on first use.
-ReactionFlags& my_reaction_flags();
-//! Records one message listing in my_reaction_flags().
-void remember_my_reactions(std::span<const RestValue> entries);
 
 }  // namespace quorvane::api

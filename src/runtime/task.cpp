@@ -1,9 +1,11 @@
 #include "runtime/task.hpp"
 
-#include <cstdio>
+#include <string>
 
 #include <boost/asio/multiple_exceptions.hpp>
 #include <boost/system/system_error.hpp>
+
+#include "util/log.hpp"
 
 namespace quorvane::runtime {
 
@@ -24,11 +26,11 @@ void report_task_failure(std::exception_ptr e) {
     } catch (const boost::system::system_error& err) {
         // An aborted task ends with operation_aborted: that is the abort working, not a fault.
         if (err.code() == asio::error::operation_aborted) return;
-        std::fprintf(stderr, "[rt] task failed: %s\n", err.what());
+        log::line(std::string("[rt] task failed: ") + err.what());
     } catch (const std::exception& err) {
-        std::fprintf(stderr, "[rt] task failed: %s\n", err.what());
+        log::line(std::string("[rt] task failed: ") + err.what());
     } catch (...) {
-        std::fprintf(stderr, "[rt] task failed: unknown error\n");
+        log::line("[rt] task failed: unknown error");
     }
 }
 

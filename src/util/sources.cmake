@@ -1,5 +1,6 @@
 list(APPEND QUORVANE_CORE_SOURCES
   src/util/text.cpp
+  src/util/log.cpp
   src/util/shell_text.cpp
   src/util/time_text.cpp
 )

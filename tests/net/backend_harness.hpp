@@ -12,6 +12,7 @@
 
 #include "loopback_backend.hpp"
 #include "net/client/client.hpp"
+#include "net/dispatch/router.hpp"
 #include "runtime/run_until.hpp"
 
 namespace quorvane::testing {

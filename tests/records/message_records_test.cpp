@@ -213,9 +213,12 @@ TEST(ReactionFlags, MakesRoomBeforeRecordingAPage) {
     EXPECT_FALSE(flags.get("old1", "x"));
 }
 
-TEST(ReactionFlags, OneMemoryPerProcess) {
-    EXPECT_EQ(&my_reaction_flags(), &my_reaction_flags());
+TEST(ReactionFlags, ClearForgetsEveryPair) {
+    ReactionFlags flags;
     auto page = json::parse(R"([{"id": "proc-m", "reactions": [{"emoji": "p", "reactedByMe": true}]}])");
-    remember_my_reactions(page.get_ref<const json::array_t&>());
-    EXPECT_TRUE(my_reaction_flags().get("proc-m", "p"));
+    flags.record_page(page.get_ref<const json::array_t&>());
+    EXPECT_TRUE(flags.get("proc-m", "p"));
+    flags.clear();
+    EXPECT_FALSE(flags.get("proc-m", "p"));
+    EXPECT_EQ(flags.size(), 0u);
 }

@@ -16,7 +16,7 @@ TEST(Channel, DeliversInOrderThenReportsClosedWhenSendersAreGone) {
     std::vector<int> got;
     bool ended = false;
     spawn(io.get_executor(), [](Receiver<int>& rx, std::vector<int>& got, bool& ended) -> Task<void> {
-        for (;;) {  // no co_await in a condition: g++ 12 miscompiles it
+        for (;;) {  // g++ 12 rule 1, docs/toolchain.md
             auto v = co_await rx.recv();
             if (!v) break;
             got.push_back(*v);

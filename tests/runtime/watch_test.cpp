@@ -17,7 +17,7 @@ TEST(Watch, EveryReplacementWakesWatchersEvenWithAnEqualValue) {
     auto rx = cell.subscribe();
     int wakes = 0;
     spawn(io.get_executor(), [](WatchReceiver<Token>& rx, int& wakes) -> Task<void> {
-        for (;;) {  // no co_await in a condition: g++ 12 miscompiles it
+        for (;;) {  // g++ 12 rule 1, docs/toolchain.md
             const bool changed = co_await rx.changed();
             if (!changed) break;
             ++wakes;

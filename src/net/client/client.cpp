@@ -1,8 +1,8 @@
 #include "net/client/client.hpp"
 
-#include <array>
+#include <algorithm>
+#include <chrono>
 
-#include "net/dispatch/dispatchers.hpp"
 #include "records/value/file_url.hpp"
 #include "net/realtime/ws.hpp"
 #include "records/value/json_readers.hpp"
@@ -14,45 +14,6 @@ namespace quorvane::client {
 
 namespace http = boost::beast::http;
 using runtime::Task;
-
-namespace {
-
-struct ModuleRoute {
-    std::string_view module;
-    Dispatcher dispatcher;
-};
-
-// Nineteen modules, seven dispatchers. Module names are compared byte for byte.
-constexpr std::array<ModuleRoute, 19> module_table{{
-    {"auth", &dispatch_auth::dispatch},
-    {"email", &dispatch_auth::dispatch},
-    {"prefs", &dispatch_auth::dispatch},
-    {"typing", &dispatch_auth::dispatch},
-    {"presence", &dispatch_auth::dispatch},
-    {"messages", &dispatch_conv::dispatch},
-    {"conversations", &dispatch_conv::dispatch},
-    {"bots", &dispatch_misc::dispatch},
-    {"reports", &dispatch_misc::dispatch},
-    {"admin", &dispatch_misc::dispatch},
-    {"peer", &dispatch_media::dispatch},
-    {"calls", &dispatch_media::dispatch},
-    {"voice", &dispatch_media::dispatch},
-    {"friends", &dispatch_friends::dispatch},
-    {"profile", &dispatch_profile::dispatch},
-    {"groupKeys", &dispatch_profile::dispatch},
-    {"servers", &dispatch_servers::dispatch},
-    {"channels", &dispatch_servers::dispatch},
-    {"roles", &dispatch_servers::dispatch},
-}};
-
-}  // namespace
-
-Dispatcher dispatcher_for(std::string_view module) {
-    if (module.size() < 4 || module.size() > 13) return nullptr;
-    for (const auto& route : module_table)
-        if (route.module == module) return route.dispatcher;
-    return nullptr;
-}
 
 namespace {
 
@@ -87,16 +48,6 @@ std::expected<api::RestValue, std::string> detail::parse_json(const std::string&
     }
 }
 
-Task<Outcome> call_backend(BackendCall call) {
-    const auto colon = call.name.find(':');
-    if (colon == std::string::npos) co_return std::unexpected("unmapped path " + call.name);
-    std::string module = call.name.substr(0, colon);
-    std::string function = call.name.substr(colon + 1);
-    const Dispatcher dispatcher = dispatcher_for(module);
-    if (!dispatcher) co_return std::unexpected("unmapped path " + call.name);
-    co_return co_await dispatcher(std::move(call.client), std::move(module), std::move(function), std::move(call.args));
-}
-
 Task<std::expected<detail::RawReply, std::string>> detail::send_raw(ApiHandle client, http::verb method,
                                                                     std::string url, std::string content_type,
                                                                     std::vector<boost::asio::const_buffer> body) {
@@ -115,8 +66,8 @@ Task<std::expected<detail::RawReply, std::string>> detail::send_raw(ApiHandle cl
     co_return RawReply{reply->status, text::from_utf8_lossy(reply->body)};
 }
 
-Task<std::expected<api::RestValue, std::string>> send_request(ApiHandle client, Method method, std::string path,
-                                                              std::optional<api::RestValue> body) {
+Task<std::expected<api::RestValue, RestFailure>> send_rest(ApiHandle client, Method method, std::string path,
+                                                          std::optional<api::RestValue> body) {
     std::string payload;
     std::vector<boost::asio::const_buffer> buffers;
     if (body) {
@@ -127,11 +78,23 @@ Task<std::expected<api::RestValue, std::string>> send_request(ApiHandle client, 
     std::string url = client->base_url + path;
     auto raw = co_await detail::send_raw(std::move(client), verb_of(method), std::move(url),
                                          body ? "application/json" : "", std::move(buffers));
-    if (!raw) co_return std::unexpected(std::move(raw.error()));
-    if (raw->status < 200 || raw->status > 299)
-        co_return std::unexpected(std::to_string(raw->status) + ": " + api::reply_error_text(raw->text));
+    if (!raw) co_return std::unexpected(RestFailure{0, std::move(raw.error()), {}});
+    if (raw->status < 200 || raw->status > 299) {
+        std::string message = api::reply_error_text(raw->text);
+        std::string text = std::to_string(raw->status) + ": " + message;
+        co_return std::unexpected(RestFailure{raw->status, std::move(text), std::move(message)});
+    }
     if (text::trim(raw->text).empty()) co_return api::RestValue(nullptr);
-    co_return detail::parse_json(raw->text);
+    auto parsed = detail::parse_json(raw->text);
+    if (!parsed) co_return std::unexpected(RestFailure{0, std::move(parsed.error()), {}});
+    co_return std::move(*parsed);
+}
+
+Task<std::expected<api::RestValue, std::string>> send_request(ApiHandle client, Method method, std::string path,
+                                                              std::optional<api::RestValue> body) {
+    auto reply = co_await send_rest(std::move(client), method, std::move(path), std::move(body));
+    if (!reply) co_return std::unexpected(std::move(reply.error().text));
+    co_return std::move(*reply);
 }
 
 std::string path_segment(std::string_view id) {
@@ -146,8 +109,26 @@ std::string path_segment(std::string_view id) {
 std::optional<std::string> session_token(const ApiClient& client) { return client.token_cell.get(); }
 
 void set_session_token(const ApiClient& client, std::optional<std::string> token) {
+    if (client.token_cell.get() != token) client.session.clear();
     client.token_cell.set(std::move(token));
 }
+
+void SessionMemory::clear() {
+    {
+        std::lock_guard hold(lock);
+        own_user_token.clear();
+        own_user_id.clear();
+    }
+    reactions.clear();
+}
+
+std::int64_t system_now_ms() {
+    using namespace std::chrono;
+    const auto ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    return std::max<std::int64_t>(ms, 0);
+}
+
+std::int64_t now_ms(const ApiClient& client) { return client.clock.load()(); }
 
 void start_connection_once(const ApiHandle& client) {
     bool expected = false;

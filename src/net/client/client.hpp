@@ -1,14 +1,17 @@
 #pragma once
 // The shared API client and the one road to the backend: every backend function
-// (`module:function`) goes through call_backend to its module's dispatcher, and every REST
-// request of a dispatcher through send_request.
+// (`module:function`) goes through the router (net/dispatch/router.hpp) to its module's
+// dispatcher, and every REST request of a dispatcher through send_request.
 #include <atomic>
+#include <cstdint>
 #include <expected>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "records/message_records.hpp"
 #include "records/value/backend_value.hpp"
 #include "net/http/http_client.hpp"
 #include "net/realtime/ws_frame.hpp"
@@ -19,6 +22,23 @@
 namespace quorvane::client {
 
 using TokenCell = runtime::Watch<std::optional<std::string>>;
+
+//! Milliseconds since the Unix epoch; 0 when the clock reads earlier.
+using Clock = std::int64_t (*)();
+std::int64_t system_now_ms();
+
+//! What the client remembers of one signed-in session. Emptied when the token changes, so a
+//! sign-out never carries one account's memory into the next.
+struct SessionMemory {
+    std::mutex lock;
+    //! The own user id and the token GET /users/me gave it for.
+    std::string own_user_token;
+    std::string own_user_id;
+    //! Whether the user has reacted to a message with an emoji, so a toggle knows its direction.
+    api::ReactionFlags reactions;
+
+    void clear();
+};
 
 //! Shared by the state and every task that calls the backend; lives as long as any handle does.
 struct ApiClient {
@@ -33,6 +53,9 @@ struct ApiClient {
     TokenCell token_cell;
     runtime::Broadcast<ws::RealtimeFrame> realtime_events{ws::realtime_capacity};
     std::atomic<bool> socket_started{false};
+    //! The wall clock that expiries and online tests read; tests set another.
+    std::atomic<Clock> clock{&system_now_ms};
+    mutable SessionMemory session;
 };
 
 using ApiHandle = std::shared_ptr<ApiClient>;
@@ -40,27 +63,23 @@ using ApiHandle = std::shared_ptr<ApiClient>;
 //! The outcome of a backend call: the backend's answer, or an error text when none came.
 using Outcome = std::expected<api::BackendReply, std::string>;
 
-//! One backend call: "module:function", the arguments under camelCase keys, and the client.
-struct BackendCall {
-    std::string name;
-    api::BackendObject args;
-    ApiHandle client;
-};
-
-//! Hands the call to its module's dispatcher and returns the dispatcher's outcome unchanged.
-//! A name without a colon or with an unknown module gives "unmapped path <name>".
-runtime::Task<Outcome> call_backend(BackendCall call);
-
-//! The dispatcher that serves `module`, or none for a module no dispatcher serves.
-using Dispatcher = runtime::Task<Outcome> (*)(ApiHandle client, std::string module, std::string function,
-                                              api::BackendObject args);
-Dispatcher dispatcher_for(std::string_view module);
-
 enum class Method { Get, Post, Put, Patch, Delete };
 
+//! A failed REST request: the error text callers pass on, and what a refusal said.
+struct RestFailure {
+    //! The HTTP status of a refusal (a reply outside 2xx); 0 when no reply came or it was unreadable.
+    unsigned status = 0;
+    //! "request failed: ...", "read failed: ...", "<status>: <server message>", "bad json: ...".
+    std::string text;
+    //! The server's message of a refusal; "" otherwise.
+    std::string message;
+};
+
 //! One REST request: base URL + `path`, the bearer token when signed in, `body` as JSON.
-//! Failures: "request failed: ...", "read failed: ...", "<status>: <server message>",
-//! "bad json: ...". A blank 2xx body gives JSON null.
+//! A blank 2xx body gives JSON null.
+runtime::Task<std::expected<api::RestValue, RestFailure>> send_rest(ApiHandle client, Method method, std::string path,
+                                                                   std::optional<api::RestValue> body = {});
+//! send_rest with the failure as its text only.
 runtime::Task<std::expected<api::RestValue, std::string>> send_request(ApiHandle client, Method method,
                                                                        std::string path,
                                                                        std::optional<api::RestValue> body = {});
@@ -72,8 +91,11 @@ std::string path_segment(std::string_view id);
 
 //! The current session token (a copy), or none when signed out.
 std::optional<std::string> session_token(const ApiClient& client);
-//! Replaces the token and wakes every watcher, also when the new token equals the old one.
+//! Replaces the token and wakes every watcher, also when the new token equals the old one. A
+//! different token empties the session memory.
 void set_session_token(const ApiClient& client, std::optional<std::string> token);
+//! The client's wall clock.
+std::int64_t now_ms(const ApiClient& client);
 //! Starts the realtime socket task of this client; only the first call of all does.
 void start_connection_once(const ApiHandle& client);
 //! The address of a stored file: a full http(s) URL unchanged, else base URL + "/files/" + key.

@@ -179,8 +179,7 @@ Task<Outcome> attempt(const SocketSettings& settings, const std::string& token, 
 
 }  // namespace
 
-// No co_await sits in a condition here: g++ 12 miscompiles that in coroutines with by-value
-// class parameters.
+// No co_await sits in a condition here (g++ 12 rule 1, docs/toolchain.md).
 Task<void> run_socket_with(SocketSettings settings, TokenReceiver cell, runtime::Broadcast<RealtimeFrame> events) {
     auto delay = settings.first_delay;
     for (;;) {

@@ -1,9 +1,10 @@
 #include "rt/subscriptions/delivery.hpp"
 
-#include <cstdio>
+#include <string>
 #include <optional>
 
 #include "records/value/value_readers.hpp"
+#include "util/log.hpp"
 #include "util/time_text.hpp"
 
 namespace quorvane::delivery {
@@ -18,8 +19,7 @@ std::optional<api::BackendValue> value_or_log(std::string_view function, Backend
     if (reply.kind == BackendReply::Kind::Value) return std::move(reply.value);
     const std::string detail =
         reply.kind == BackendReply::Kind::ErrorMessage ? reply.message : api::debug_string(reply.value);
-    std::fprintf(stderr, "[net] %.*s returned an error (state kept): %s\n", static_cast<int>(function.size()),
-                 function.data(), detail.c_str());
+    log::line("[net] " + std::string(function) + " returned an error (state kept): " + detail);
     return std::nullopt;
 }
 

@@ -40,7 +40,7 @@ TEST(SessionToken, EveryReplacementWakesTheWatchers) {
     boost::asio::co_spawn(
         io,
         [&]() -> runtime::Task<void> {
-            // A loop, not `while (co_await ...)`, which g++ 12 miscompiles.
+            // A loop, not `while (co_await ...)` (g++ 12 rule 1, docs/toolchain.md).
             for (;;) {
                 const bool changed = co_await watcher.changed();
                 if (!changed || ++wakes == 2) co_return;
@@ -55,6 +55,30 @@ TEST(SessionToken, EveryReplacementWakesTheWatchers) {
     EXPECT_EQ(client::session_token(api), "t");
     client::set_session_token(api, std::nullopt);
     EXPECT_EQ(client::session_token(api), std::nullopt);
+}
+
+TEST(SessionToken, AChangedTokenEmptiesTheSessionMemory) {
+    boost::asio::io_context io;
+    const client::ApiClient api(io.get_executor(), "http://127.0.0.1:1");
+    auto remember = [&] {
+        api.session.reactions.set("m1", ":)", true);
+        std::lock_guard hold(api.session.lock);
+        api.session.own_user_token = "a";
+        api.session.own_user_id = "u-a";
+    };
+    auto forgotten = [&] {
+        std::lock_guard hold(api.session.lock);
+        return !api.session.reactions.get("m1", ":)") && api.session.own_user_id.empty();
+    };
+    client::set_session_token(api, "a");
+    remember();
+    client::set_session_token(api, "a");  // the same session goes on
+    EXPECT_FALSE(forgotten());
+    client::set_session_token(api, std::nullopt);  // signed out
+    EXPECT_TRUE(forgotten());
+    remember();
+    client::set_session_token(api, "b");  // another account
+    EXPECT_TRUE(forgotten());
 }
 
 TEST(ConnectionStart, ConcurrentFirstCallsStartOneTask) {

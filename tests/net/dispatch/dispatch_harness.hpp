@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "net/backend_harness.hpp"
-#include "net/dispatch/dispatch_call.hpp"
+#include "net/dispatch/frame.hpp"
 #include "routes_conv.hpp"
 
 namespace quorvane::testing {
@@ -83,12 +83,13 @@ protected:
 
     //! Each row of the table: forced refusals (403) and server errors (500) of its request end the
     //! call as its mapping says; a NoRequest row sends nothing. Every row needs a case.
-    void check_failure_table(const std::vector<client::FunctionFailure>& table, const std::vector<FailingCase>& cases) {
+    void check_failure_table(std::span<const dispatch::Row> table, const std::vector<FailingCase>& cases) {
         using Kind = api::BackendReply::Kind;
+        using dispatch::OnFailure;
         for (const auto& row : table) {
             const std::string name = std::string(row.module) + ":" + std::string(row.function);
-            SCOPED_TRACE(name + " " + std::string(client::failure_mapping_name(row.mapping)));
-            if (row.mapping == client::FailureMapping::NoRequest) {
+            SCOPED_TRACE(name + " " + std::string(dispatch::name_of(row.main)));
+            if (row.main == OnFailure::NoRequest) {
                 backend.clear_requests();
                 (void)call(name);
                 EXPECT_TRUE(backend.requests().empty());
@@ -104,15 +105,15 @@ protected:
                 backend.answer(c->method, c->pattern, fixtures::Reply::json({{"error", " Nope "}}, status));
                 const auto outcome = call(name, c->args);
                 const std::string text = std::to_string(status) + ":  Nope ";
-                switch (row.mapping) {
-                    case client::FailureMapping::Cleaned:
+                switch (row.main) {
+                    case OnFailure::Cleaned:
                         if (status == 403)
                             EXPECT_EQ(outcome, api::BackendReply::error_message("Nope"));
                         else
                             EXPECT_EQ(outcome, std::unexpected(text));
                         break;
-                    case client::FailureMapping::Passed: EXPECT_EQ(outcome, std::unexpected(text)); break;
-                    case client::FailureMapping::AnswerNull:
+                    case OnFailure::Passed: EXPECT_EQ(outcome, std::unexpected(text)); break;
+                    case OnFailure::AnswerNull:
                         EXPECT_TRUE(outcome && outcome->kind == Kind::Value && outcome->value.is_null());
                         break;
                     default: ADD_FAILURE() << "mapping not used by these dispatchers"; break;

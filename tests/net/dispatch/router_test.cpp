@@ -1,8 +1,9 @@
-// The backend call router, the dispatch frame's reader and the reply texts.
+// The backend call router and the reply texts.
 #include <gtest/gtest.h>
 
 #include "net/backend_harness.hpp"
 #include "net/dispatch/dispatchers.hpp"
+#include "net/dispatch/router.hpp"
 #include "records/value/reply_text.hpp"
 
 namespace quorvane::testing {
@@ -55,16 +56,6 @@ TEST_F(RouterCalls, DispatcherGetsTheRestOfTheNameAsFunction) {
     const auto sent = backend.requests();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].target, sent[1].target);
-}
-
-TEST(DispatchFrame, JsonGetStrReadsStringsOnly) {
-    const BackendObject args{{"a", "x"}, {"e", ""}, {"n", std::int64_t{5}}, {"b", true}, {"z", nullptr}};
-    EXPECT_EQ(api::json_get_str(args, "a"), "x");
-    EXPECT_EQ(api::json_get_str(args, "e"), "");
-    EXPECT_EQ(api::json_get_str(args, "n"), std::nullopt);
-    EXPECT_EQ(api::json_get_str(args, "b"), std::nullopt);
-    EXPECT_EQ(api::json_get_str(args, "z"), std::nullopt);
-    EXPECT_EQ(api::json_get_str(args, "A"), std::nullopt);
 }
 
 TEST(ReplyText, ErrorAndReplyTexts) {

@@ -103,7 +103,7 @@ protected:
         f(*state);
     }
 
-    //! Filled in place: g++ 12 warns of an uninitialised variant when a moved value is aggregated.
+    //! Filled in place (g++ 12 rule 3, docs/toolchain.md).
     static api::BackendReply ok(api::BackendValue v = {}) {
         api::BackendReply reply;
         reply.value = std::move(v);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "net/backend_harness.hpp"
-#include "net/dispatch/failure_mapping.hpp"
+#include "net/dispatch/frame.hpp"
 #include "routes_social.hpp"
 
 namespace quorvane::testing {
@@ -76,8 +76,8 @@ protected:
 //! What a failed request of `status` with the server message `message` must end a call with,
 //! read from the mapping's definition (Cleaned: 4xx to the message; Passed: the text unchanged;
 //! NotFound*: 404 to Null).
-inline client::Outcome expected_failure(client::FailureMapping mapping, unsigned status, const std::string& message) {
-    using client::FailureMapping;
+inline client::Outcome expected_failure(dispatch::OnFailure mapping, unsigned status, const std::string& message) {
+    using FailureMapping = dispatch::OnFailure;
     const std::string text = std::to_string(status) + ": " + message;
     const bool client_error = status >= 400 && status < 500;
     const bool not_found_null =

@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include "util/log.hpp"
+
 using namespace quorvane;
 using api::BackendArray;
 using api::BackendObject;
@@ -44,9 +46,9 @@ TEST(Delivery, BackendErrorsWriteOneLineAndKeepTheState) {
     };
     for (auto& c : cases) {
         Channel ch;
-        ::testing::internal::CaptureStderr();
+        const log::Capture captured;
         EXPECT_TRUE(delivery::deliver_friends("friends:listFriends", c.reply, ch.tx));
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line);
+        EXPECT_EQ(captured.text(), c.line);
         EXPECT_TRUE(ch.drain().empty());
     }
 }
@@ -158,8 +160,9 @@ TEST(Delivery, AClosedAppChannelEndsTheSubscriptionOnlyWhenAPushFails) {
     auto [tx, rx] = runtime::make_channel<StateMsg>();
     { auto gone = std::move(rx); }
     EXPECT_FALSE(delivery::deliver_messages("messages:list", BackendReply::ok(BackendValue{BackendArray{}}), tx));
-    ::testing::internal::CaptureStderr();
-    EXPECT_TRUE(delivery::deliver_messages("messages:list", BackendReply::error_message("x"), tx));
-    ::testing::internal::GetCapturedStderr();
+    {
+        const log::Capture quiet;
+        EXPECT_TRUE(delivery::deliver_messages("messages:list", BackendReply::error_message("x"), tx));
+    }
     EXPECT_TRUE(delivery::deliver_social_stats("friends:socialStats", BackendReply::ok(BackendValue{}), tx));
 }

@@ -1,13 +1,15 @@
 #pragma once
-// The auth dispatcher's function table as its callers and tests see it: which functions it
-// serves and how a failed request ends each of them. The dispatcher itself is in dispatchers.hpp.
-#include <vector>
+// The auth dispatcher: modules auth, email, prefs, presence and typing.
+#include <span>
+#include <string>
 
-#include "net/dispatch/dispatch_call.hpp"
+#include "net/dispatch/frame.hpp"
 
 namespace quorvane::dispatch_auth {
 
+runtime::Task<client::Outcome> dispatch(client::ApiHandle client, std::string module, std::string function,
+                                        api::BackendObject args);
 //! Every function served, in table order.
-std::vector<client::FunctionFailure> failure_table();
+std::span<const dispatch::Row> rows();
 
 }  // namespace quorvane::dispatch_auth

@@ -1,14 +1,15 @@
 #pragma once
-// The conversation dispatcher's function table as its callers and tests see it: which messages
-// and conversations functions it serves and how a failed request ends each of them. The
-// dispatcher itself is in dispatchers.hpp.
-#include <vector>
+// The conversation dispatcher: modules messages and conversations.
+#include <span>
+#include <string>
 
-#include "net/dispatch/dispatch_call.hpp"
+#include "net/dispatch/frame.hpp"
 
 namespace quorvane::dispatch_conv {
 
+runtime::Task<client::Outcome> dispatch(client::ApiHandle client, std::string module, std::string function,
+                                        api::BackendObject args);
 //! Every function served, in table order.
-std::vector<client::FunctionFailure> failure_table();
+std::span<const dispatch::Row> rows();
 
 }  // namespace quorvane::dispatch_conv

@@ -3,6 +3,7 @@
 #include "records/conversation_records.hpp"
 #include "net/dispatch/conv/dispatch_conv_functions.hpp"
 #include "records/value/json_readers.hpp"
+#include "records/value/value_readers.hpp"
 
 namespace quorvane::dispatch_conv {
 
@@ -13,9 +14,7 @@ using api::BackendObject;
 using api::BackendReply;
 using api::BackendValue;
 using api::RestValue;
-using client::json_body;
-using client::Method;
-using client::Outcome;
+using namespace dispatch;
 using runtime::Task;
 
 //! A REST time that may be seconds or milliseconds, as milliseconds; 0 when not positive.
@@ -60,9 +59,9 @@ BackendValue read_state(const RestValue& member) {
 }
 
 //! POSTs `body` to a creating path and answers the id of the conversation it names.
-Task<Outcome> create(const Call& c, std::string path, RestValue body) {
+Task<Outcome> create(Call& c, std::string path, RestValue body) {
     auto reply = co_await c.send(Method::Post, std::move(path), std::move(body));
-    if (!reply) co_return c.failed(std::move(reply.error()));
+    if (!reply) co_return c.fail(std::move(reply.error()));
     auto id = api::rest_conversation_id(*reply);
     if (!id) co_return std::unexpected(std::move(id.error()));
     co_return BackendReply::ok(std::move(*id));
@@ -70,41 +69,40 @@ Task<Outcome> create(const Call& c, std::string path, RestValue body) {
 
 }  // namespace
 
-Task<Outcome> list_my_conversations(const Call& c) {
+Task<Outcome> list_my_conversations(Call& c) {
     auto reply = co_await c.send(Method::Get, "/conversations");
-    if (!reply) co_return c.failed(std::move(reply.error()));
+    if (!reply) co_return c.fail(std::move(reply.error()));
     BackendArray out;
     for (const auto& e : api::json_first_array(*reply, {"conversations", "items"})) out.push_back(conversation(e));
     co_return BackendReply::ok(std::move(out));
 }
 
-Task<Outcome> get_or_create_direct(const Call& c) {
-    return create(c, "/conversations/direct", json_body("userId", text_arg(c.args, "friendUserId")));
+Task<Outcome> get_or_create_direct(Call& c) {
+    return create(c, "/conversations/direct", json_body("userId", c.args().text("friendUserId")));
 }
 
-Task<Outcome> create_group(const Call& c) {
+Task<Outcome> create_group(Call& c) {
     return create(c, "/conversations/group",
-                  json_body("name", text_arg(c.args, "name"), "userIds", text_list_arg(c.args, "memberUserIds")));
+                  json_body("name", c.args().text("name"), "userIds", c.args().texts("memberUserIds")));
 }
 
 // Without a peer the backend picks the staff member. Guessing one from a user search would
 // hand the user's support conversation to whoever registered a name that looks like staff.
-Task<Outcome> open_support_dm(const Call& c) {
-    const auto peer = text_arg(c.args, "peerUserId");
+Task<Outcome> open_support_dm(Call& c) {
+    const auto peer = c.args().text("peerUserId");
     return create(c, "/conversations/support", peer.empty() ? json_body() : json_body("userId", peer));
 }
 
-Task<Outcome> mark_read(const Call& c) {
-    const auto id = text_arg(c.args, "conversationId");
-    if (id.empty()) co_return BackendReply::ok(nullptr);
-    auto reply = co_await c.send(Method::Patch, "/conversations/" + client::path_segment(id) + "/read");
-    if (!reply) co_return c.failed(std::move(reply.error()));
-    co_return BackendReply::ok(nullptr);
+Task<Outcome> mark_read(Call& c) {
+    const auto id = c.args().text("conversationId");
+    if (id.empty()) co_return ok();
+    auto outcome = co_await request_for(c, Method::Patch, "/conversations/" + client::path_segment(id) + "/read");
+    co_return outcome;
 }
 
-Task<Outcome> read_states(const Call& c) {
-    auto reply = co_await c.send(Method::Get, "/conversations/" + client::path_segment(text_arg(c.args, "conversationId")));
-    if (!reply) co_return c.failed(std::move(reply.error()));
+Task<Outcome> read_states(Call& c) {
+    auto reply = co_await c.send(Method::Get, "/conversations/" + c.args().segment("conversationId"));
+    if (!reply) co_return c.fail(std::move(reply.error()));
     BackendArray out;
     for (const auto& m : api::json_first_array(*reply, {"members"})) out.push_back(read_state(m));
     co_return BackendReply::ok(std::move(out));

@@ -25,36 +25,8 @@ using api::BackendArray;
 using api::BackendObject;
 using api::BackendReply;
 using api::RestValue;
-using client::Method;
-using client::Outcome;
+using namespace dispatch;
 using runtime::Task;
-
-// --- Argument readers, as each argument is read.
-
-//! A String member, else the empty text.
-std::string text_arg(const BackendObject& args, std::string_view key) {
-    return api::json_get_str(args, key).value_or("");
-}
-
-//! A Boolean member, else none.
-std::optional<bool> flag_arg(const BackendObject& args, std::string_view key) {
-    const auto* v = api::value_field(args, key);
-    if (!v) return std::nullopt;
-    if (const auto* b = v->as_bool()) return *b;
-    return std::nullopt;
-}
-
-// --- Failures, by the function's row.
-
-Outcome end_first(const Call& call, std::string failure) {
-    auto settled = client::settle_failure(call.row->first, failure);
-    return settled ? std::move(*settled) : Outcome(std::unexpected(std::move(failure)));
-}
-
-//! The outcome a failed later request ends the call with; none when it is dropped and the function goes on.
-std::optional<Outcome> end_later(const Call& call, std::string failure) {
-    return client::settle_failure(call.row->later, std::move(failure));
-}
 
 // --- Shapes of the replies.
 
@@ -102,36 +74,29 @@ BackendArray reshape_all(std::span<const RestValue> entries, std::string_view ba
     return out;
 }
 
-//! One request whose success answers Null, its failure ended by the row's first mapping.
-Task<Outcome> change(Call& call, Method method, std::string path, std::optional<RestValue> body = {}) {
-    auto reply = co_await client::send_request(call.client, method, std::move(path), std::move(body));
-    if (!reply) co_return end_first(call, std::move(reply.error()));
-    co_return BackendReply::ok(nullptr);
-}
-
 //! A GET whose reply becomes the Array of one reshaped object per entry of its list.
 //! `keys` must have static storage: the coroutine keeps it.
 Task<Outcome> list(Call& call, std::string path, api::Keys keys, Reshape reshape) {
-    auto reply = co_await client::send_request(call.client, Method::Get, std::move(path));
-    if (!reply) co_return end_first(call, std::move(reply.error()));
-    co_return BackendReply::ok(reshape_all(api::json_first_array(*reply, keys), call.client->base_url, reshape));
+    auto reply = co_await call.send(Method::Get, std::move(path));
+    if (!reply) co_return call.fail(std::move(reply.error()));
+    co_return BackendReply::ok(reshape_all(api::json_first_array(*reply, keys), call.base_url(), reshape));
 }
 
 // --- The functions.
 
 Task<Outcome> list_friends(Call& call) {
-    auto reply = co_await client::send_request(call.client, Method::Get, "/friends");
-    if (!reply) co_return end_first(call, std::move(reply.error()));
+    auto reply = co_await call.send(Method::Get, "/friends");
+    if (!reply) co_return call.fail(std::move(reply.error()));
     std::vector<RestValue> entries = api::json_first_array_clone(*reply, friend_list_keys);
     if (api::any_friend_without_presence(entries)) {
         std::vector<std::string> ids;
         ids.reserve(entries.size());
         for (const auto& e : entries) ids.push_back(api::friend_user_id(e));
-        auto presences = co_await fetch_presences(call.client, std::move(ids), presence_lookups_in_flight);
+        auto presences = co_await fetch_presences(call.client(), std::move(ids), presence_lookups_in_flight);
         for (std::size_t i = 0; i < entries.size(); ++i)
             if (presences[i]) complete_presence(entries[i], *presences[i]);
     }
-    co_return BackendReply::ok(reshape_all(entries, call.client->base_url, &api::reshape_friend));
+    co_return BackendReply::ok(reshape_all(entries, call.base_url(), &api::reshape_friend));
 }
 
 Task<Outcome> list_blocked(Call& call) {
@@ -139,8 +104,8 @@ Task<Outcome> list_blocked(Call& call) {
 }
 
 Task<Outcome> social_stats(Call& call) {
-    auto reply = co_await client::send_request(call.client, Method::Get, "/friends/stats");
-    if (!reply) co_return end_first(call, std::move(reply.error()));
+    auto reply = co_await call.send(Method::Get, "/friends/stats");
+    if (!reply) co_return call.fail(std::move(reply.error()));
     const RestValue& r = *reply;
     co_return BackendReply::ok(BackendObject{
         {"friendsTotal", api::json_first_number(r, {"friends_total", "friendsTotal"})},
@@ -151,25 +116,25 @@ Task<Outcome> social_stats(Call& call) {
 }
 
 Task<Outcome> block_user(Call& call) {
-    return change(call, Method::Post, "/blocks/" + client::path_segment(text_arg(call.args, "userId")));
+    return request_for(call, Method::Post, "/blocks/" + call.args().segment("userId"));
 }
 
 Task<Outcome> unblock_user(Call& call) {
-    return change(call, Method::Delete, "/blocks/" + client::path_segment(text_arg(call.args, "userId")));
+    return request_for(call, Method::Delete, "/blocks/" + call.args().segment("userId"));
 }
 
 Task<Outcome> send_friend_request(Call& call) {
-    RestValue body = {{"username", text_arg(call.args, "toUsername")}};
-    if (auto note = text_arg(call.args, "note"); !note.empty()) body["note"] = std::move(note);
-    return change(call, Method::Post, "/friends/requests", std::move(body));
+    RestValue body = {{"username", call.args().text("toUsername")}};
+    if (auto note = call.args().text("note"); !note.empty()) body["note"] = std::move(note);
+    return request_for(call, Method::Post, "/friends/requests", std::move(body));
 }
 
 Task<Outcome> remove_friend(Call& call) {
-    return change(call, Method::Delete, "/friends/" + client::path_segment(text_arg(call.args, "friendUserId")));
+    return request_for(call, Method::Delete, "/friends/" + call.args().segment("friendUserId"));
 }
 
 Task<Outcome> search_people(Call& call) {
-    return list(call, "/users/search?q=" + util::percent_encode(text_arg(call.args, "query")), search_keys,
+    return list(call, "/users/search?q=" + util::percent_encode(call.args().text("query")), search_keys,
                 &api::reshape_suggestion);
 }
 
@@ -178,67 +143,62 @@ Task<Outcome> suggest_people(Call& call) {
 }
 
 Task<Outcome> cancel_request(Call& call) {
-    return change(call, Method::Post,
-                  "/friends/requests/" + client::path_segment(text_arg(call.args, "requestId")) + "/decline");
+    return request_for(call, Method::Post,
+                  "/friends/requests/" + call.args().segment("requestId") + "/decline");
 }
 
-std::string answer_action(const BackendObject& args) {
-    return flag_arg(args, "accept").value_or(false) ? "accept" : "decline";
+std::string answer_action(const Call& call) {
+    return call.args().flag("accept").value_or(false) ? "accept" : "decline";
 }
 
 Task<Outcome> respond_request(Call& call) {
-    return change(call, Method::Post,
-                  "/friends/requests/" + client::path_segment(text_arg(call.args, "requestId")) + "/" +
-                      answer_action(call.args));
+    return request_for(call, Method::Post,
+                  "/friends/requests/" + call.args().segment("requestId") + "/" +
+                      answer_action(call));
 }
 
 Task<Outcome> respond_all_incoming(Call& call) {
-    const std::string action = answer_action(call.args);
-    auto reply = co_await client::send_request(call.client, Method::Get, "/friends/requests");
-    if (!reply) co_return end_first(call, std::move(reply.error()));
+    const std::string action = answer_action(call);
+    auto reply = co_await call.send(Method::Get, "/friends/requests");
+    if (!reply) co_return call.fail(std::move(reply.error()), Role::Lookup);
     double count = 0;
     for (const auto& entry : api::json_first_array(*reply, incoming_keys)) {
         const std::string id = request_id_of(entry);
         if (id.empty()) continue;
-        auto answered = co_await client::send_request(
-            call.client, Method::Post, "/friends/requests/" + client::path_segment(id) + "/" + action);
+        auto answered = co_await call.send(Method::Post, "/friends/requests/" + client::path_segment(id) + "/" + action);
         if (answered) {
             count += 1;
             continue;
         }
-        auto ended = end_later(call, std::move(answered.error()));
+        auto ended = call.settle(std::move(answered.error()));
         if (ended) co_return std::move(*ended);
     }
     co_return BackendReply::ok(BackendObject{{"count", count}});
 }
 
 Task<Outcome> toggle_favorite(Call& call) {
-    const std::string friend_id = text_arg(call.args, "friendUserId");
-    auto reply = co_await client::send_request(call.client, Method::Get, "/friends");
-    if (!reply) co_return end_first(call, std::move(reply.error()));
+    const std::string friend_id = call.args().text("friendUserId");
+    auto reply = co_await call.send(Method::Get, "/friends");
+    if (!reply) co_return call.fail(std::move(reply.error()), Role::Lookup);
     const RestValue* entry = api::find_friend_entry(api::json_first_array(*reply, friend_list_keys), friend_id);
     const bool favorite = entry ? !api::json_favorite_flag(*entry) : true;
     RestValue body = RestValue::object();
     body["favorite"] = favorite;
-    auto patched = co_await client::send_request(call.client, Method::Patch,
-                                                 "/friends/" + client::path_segment(friend_id) + "/meta",
-                                                 std::move(body));
-    if (!patched) {
-        auto ended = end_later(call, std::move(patched.error()));
-        if (ended) co_return std::move(*ended);
-    }
+    auto patched = co_await call.send(Method::Patch, "/friends/" + client::path_segment(friend_id) + "/meta",
+                                      std::move(body));
+    if (!patched) co_return call.fail(std::move(patched.error()));
     co_return BackendReply::ok(BackendObject{{"favorite", favorite}});
 }
 
 Task<Outcome> set_friend_meta(Call& call) {
     RestValue body = RestValue::object();
-    if (auto nickname = api::json_get_str(call.args, "nickname")) body["nickname"] = std::move(*nickname);
-    if (auto favorite = flag_arg(call.args, "favorite")) body["favorite"] = *favorite;
-    if (auto note = api::json_get_str(call.args, "privateNote")) body["privateNote"] = std::move(*note);
+    if (auto nickname = call.args().maybe_text("nickname")) body["nickname"] = std::move(*nickname);
+    if (auto favorite = call.args().flag("favorite")) body["favorite"] = *favorite;
+    if (auto note = call.args().maybe_text("privateNote")) body["privateNote"] = std::move(*note);
     if (body.empty()) co_return BackendReply::ok(nullptr);
-    auto outcome = co_await change(
-        call, Method::Patch, "/friends/" + client::path_segment(text_arg(call.args, "friendUserId")) + "/meta",
-        std::move(body));
+    auto outcome =
+        co_await request_for(call, Method::Patch, "/friends/" + call.args().segment("friendUserId") + "/meta",
+                             std::move(body));
     co_return outcome;
 }
 
@@ -255,7 +215,7 @@ Task<Outcome> get_relationship(Call&) {
 }
 
 Task<Outcome> set_presence_status(Call& call) {
-    return change(call, Method::Patch, "/users/me", RestValue{{"presence_status", text_arg(call.args, "status")}});
+    return request_for(call, Method::Patch, "/users/me", RestValue{{"presence_status", call.args().text("status")}});
 }
 
 Task<Outcome> list_incoming_requests(Call& call) {
@@ -267,8 +227,8 @@ Task<Outcome> list_outgoing_requests(Call& call) {
 }
 
 Task<Outcome> count_pending_incoming(Call& call) {
-    auto reply = co_await client::send_request(call.client, Method::Get, "/friends/requests");
-    if (!reply) co_return end_first(call, std::move(reply.error()));
+    auto reply = co_await call.send(Method::Get, "/friends/requests");
+    if (!reply) co_return call.fail(std::move(reply.error()));
     const double count = static_cast<double>(api::json_first_array(*reply, incoming_keys).size());
     co_return BackendReply::ok(BackendObject{{"count", count}});
 }
@@ -277,35 +237,35 @@ Task<Outcome> purge_auto_accepted(Call&) {
     co_return BackendReply::error_message("Not available on this backend");
 }
 
-using client::FailureMapping;
-constexpr FailureMapping C = FailureMapping::Cleaned;
-constexpr FailureMapping P = FailureMapping::Passed;
-constexpr FailureMapping N = FailureMapping::NotFoundNull;
-constexpr FailureMapping Dropped = FailureMapping::Absorbed;
-constexpr FailureMapping None = FailureMapping::NoRequest;
+constexpr auto C = OnFailure::Cleaned;
+constexpr auto P = OnFailure::Passed;
+constexpr auto N = OnFailure::NotFoundNull;
+constexpr auto A = OnFailure::Absorbed;
+constexpr auto X = OnFailure::NoRequest;
 
-constexpr std::array<FunctionRow, 20> functions{{
-    {"listFriends", P, Dropped, &list_friends},  // later: the presence look-ups
-    {"listBlocked", P, None, &list_blocked},
-    {"socialStats", C, None, &social_stats},
-    {"blockUser", C, None, &block_user},
-    {"unblockUser", N, None, &unblock_user},
-    {"sendRequest", C, None, &send_friend_request},
-    {"removeFriend", N, None, &remove_friend},
-    {"searchPeople", P, None, &search_people},
-    {"suggestPeople", C, None, &suggest_people},
-    {"cancelRequest", C, None, &cancel_request},
-    {"respondRequest", C, None, &respond_request},
-    {"respondAllIncoming", P, Dropped, &respond_all_incoming},
-    {"toggleFavorite", P, C, &toggle_favorite},
-    {"setFriendMeta", C, None, &set_friend_meta},
-    {"getRelationship", None, None, &get_relationship},
-    {"setPresenceStatus", C, None, &set_presence_status},
-    {"listIncomingRequests", P, None, &list_incoming_requests},
-    {"listOutgoingRequests", P, None, &list_outgoing_requests},
-    {"countPendingIncoming", P, None, &count_pending_incoming},
-    {"purgeAutoAcceptedFriendshipsAsAdmin", None, None, &purge_auto_accepted},
-}};
+constexpr auto table = std::to_array<Row>({
+    {"friends", "listFriends", P, A, {}, &list_friends},  // lookup: the presence look-ups
+    {"friends", "listBlocked", P, X, {}, &list_blocked},
+    {"friends", "socialStats", C, X, {}, &social_stats},
+    {"friends", "blockUser", C, X, {}, &block_user},
+    {"friends", "unblockUser", N, X, {}, &unblock_user},
+    {"friends", "sendRequest", C, X, {}, &send_friend_request},
+    {"friends", "removeFriend", N, X, {}, &remove_friend},
+    {"friends", "searchPeople", P, X, {}, &search_people},
+    {"friends", "suggestPeople", C, X, {}, &suggest_people},
+    {"friends", "cancelRequest", C, X, {}, &cancel_request},
+    {"friends", "respondRequest", C, X, {}, &respond_request},
+    {"friends", "respondAllIncoming", A, P, {}, &respond_all_incoming},  // main: the answers; lookup: the listing
+    {"friends", "toggleFavorite", C, P, {}, &toggle_favorite},          // main: the PATCH; lookup: the friend list
+    {"friends", "setFriendMeta", C, X, {}, &set_friend_meta},
+    {"friends", "getRelationship", X, X, {}, &get_relationship},
+    {"friends", "setPresenceStatus", C, X, {}, &set_presence_status},
+    {"friends", "listIncomingRequests", P, X, {}, &list_incoming_requests},
+    {"friends", "listOutgoingRequests", P, X, {}, &list_outgoing_requests},
+    {"friends", "countPendingIncoming", P, X, {}, &count_pending_incoming},
+    {"friends", "purgeAutoAcceptedFriendshipsAsAdmin", X, X, {}, &purge_auto_accepted},
+});
+static_assert(well_formed(table));
 
 // --- Presence look-ups, a bounded number at a time.
 
@@ -328,7 +288,7 @@ Task<void> presence_worker(std::shared_ptr<PresenceBatch> batch) {
 
 }  // namespace
 
-std::span<const FunctionRow> function_table() { return functions; }
+std::span<const dispatch::Row> rows() { return table; }
 
 Task<std::vector<std::optional<RestValue>>> fetch_presences(client::ApiHandle client, std::vector<std::string> ids,
                                                             std::size_t in_flight) {
@@ -353,14 +313,7 @@ Task<std::vector<std::optional<RestValue>>> fetch_presences(client::ApiHandle cl
 }
 
 Task<Outcome> dispatch(client::ApiHandle client, std::string module, std::string function, BackendObject args) {
-    const FunctionRow* row = nullptr;
-    if (module == "friends")
-        for (const auto& r : functions)
-            if (r.function == function) row = &r;
-    if (!row) co_return client::unknown_function(module, function);
-    Call call{std::move(client), std::move(args), row};
-    auto outcome = co_await row->handler(call);
-    co_return outcome;
+    return dispatch::run(table, std::move(client), std::move(module), std::move(function), std::move(args));
 }
 
 }  // namespace quorvane::dispatch_friends

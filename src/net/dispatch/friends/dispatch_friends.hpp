@@ -1,7 +1,7 @@
 #pragma once
 // The friends module: the friend list (completed with presence where the backend leaves it out),
 // blocks, friend requests, people search and suggestions, the friends page's counters and the
-// per-friend meta. Its function table names every function's failure mapping.
+// per-friend meta.
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -9,31 +9,14 @@
 #include <string_view>
 #include <vector>
 
-#include "net/dispatch/dispatchers.hpp"
-#include "net/dispatch/failure_mapping.hpp"
+#include "net/dispatch/frame.hpp"
 
 namespace quorvane::dispatch_friends {
 
-struct FunctionRow;
-
-//! One call in progress: what a function's handler works with.
-struct Call {
-    client::ApiHandle client;
-    api::BackendObject args;
-    const FunctionRow* row = nullptr;
-};
-
-using Handler = runtime::Task<client::Outcome> (*)(Call& call);
-
-struct FunctionRow {
-    std::string_view function;
-    client::FailureMapping first;  // the first request (the only one of most functions)
-    client::FailureMapping later;  // every request after the first
-    Handler handler;
-};
-
+runtime::Task<client::Outcome> dispatch(client::ApiHandle client, std::string module, std::string function,
+                                        api::BackendObject args);
 //! Every function of the module `friends`, in one table.
-std::span<const FunctionRow> function_table();
+std::span<const dispatch::Row> rows();
 
 //! How many presence look-ups of one friend list are in flight at once.
 inline constexpr std::size_t presence_lookups_in_flight = 8;

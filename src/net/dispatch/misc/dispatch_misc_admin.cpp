@@ -15,16 +15,14 @@ using api::BackendArray;
 using api::BackendObject;
 using api::BackendValue;
 using api::RestValue;
-using client::Method;
+using namespace dispatch;
 
 namespace {
 
 constexpr double kHourMs = 3'600'000.0;
 
-Result failed(std::string text) { return std::unexpected(Stop::failed(std::move(text))); }
-
-std::string user_path(const Context& cx, std::string_view tail = {}) {
-    return "/admin/users/" + client::path_segment(arg_text(cx.args, "userId")) + std::string(tail);
+std::string user_path(const Call& c, std::string_view tail = {}) {
+    return "/admin/users/" + client::path_segment(c.args().text("userId")) + std::string(tail);
 }
 
 // A report's status as the staff console names it, and the action that settles it.
@@ -44,8 +42,8 @@ std::string action_for_status(const std::string& status) {
     return status;  // any other status is sent as the action; an empty one gives none
 }
 
-void add_reason(RestValue& body, const BackendObject& args) {
-    auto reason = arg_optional_text(args, "reason");
+void add_reason(RestValue& body, const Args& args) {
+    auto reason = args.maybe_text("reason");
     if (reason && !reason->empty()) body["reason"] = std::move(*reason);
 }
 
@@ -57,11 +55,11 @@ std::optional<double> resolve_ban_expiry(std::optional<double> expires_at, std::
     return std::nullopt;
 }
 
-RestValue ban_body(const BackendObject& args, std::int64_t now_ms) {
-    const std::optional<double> hours = arg_number(args, "durationHours");
-    std::optional<double> duration = arg_number(args, "durationMs");
+RestValue ban_body(const Args& args, std::int64_t now_ms) {
+    const std::optional<double> hours = args.number_or_text("durationHours");
+    std::optional<double> duration = args.number_or_text("durationMs");
     if (!duration && hours) duration = api::round_half_away(std::max(*hours, 0.0) * kHourMs);
-    const bool permanent = !duration || arg_flag(args, "permanent").value_or(false);
+    const bool permanent = !duration || args.flag("permanent").value_or(false);
 
     RestValue body = RestValue::object();
     if (permanent) {
@@ -70,7 +68,7 @@ RestValue ban_body(const BackendObject& args, std::int64_t now_ms) {
         body["permanent"] = false;
         body["duration_ms"] = body["durationMs"] = api::saturating_i64(*duration);
         if (hours) body["duration_hours"] = body["durationHours"] = api::saturating_i64(*hours);
-        if (auto expiry = resolve_ban_expiry(arg_number(args, "expiresAt"), duration, now_ms)) {
+        if (auto expiry = resolve_ban_expiry(args.number_or_text("expiresAt"), duration, now_ms)) {
             const std::int64_t at = api::saturating_i64(*expiry);
             body["expires_at"] = body["expiresAt"] = body["ban_expires_at"] = at;
         }
@@ -79,9 +77,9 @@ RestValue ban_body(const BackendObject& args, std::int64_t now_ms) {
     return body;
 }
 
-RestValue mute_body(const BackendObject& args, std::int64_t now_ms) {
+RestValue mute_body(const Args& args, std::int64_t now_ms) {
     double hours = 1.0;
-    if (auto given = arg_number(args, "durationHours"))
+    if (auto given = args.number_or_text("durationHours"))
         hours = *given >= 1.0 ? *given : 1.0;  // also raises a value that is not a number to 1
     const std::int64_t duration = api::saturating_i64(api::round_half_away(hours * kHourMs));
     const std::int64_t expiry = api::saturating_i64(static_cast<double>(now_ms) + static_cast<double>(duration));
@@ -99,48 +97,48 @@ RestValue mute_body(const BackendObject& args, std::int64_t now_ms) {
 
 // --- reports
 
-runtime::Task<Result> reports_report_message(Context cx) {
-    RestValue body{{"messageId", arg_text(cx.args, "messageId")},
-                   {"reason", arg_text(cx.args, "reason")},
-                   {"messageBody", arg_text(cx.args, "messageBody")}};
-    auto reply = co_await client::send_request(cx.client, Method::Post, "/reports", std::move(body));
-    if (!reply) co_return failed(std::move(reply.error()));
-    co_return BackendValue();
+runtime::Task<Outcome> reports_report_message(Call& c) {
+    RestValue body{{"messageId", c.args().text("messageId")},
+                   {"reason", c.args().text("reason")},
+                   {"messageBody", c.args().text("messageBody")}};
+    auto reply = co_await c.send(Method::Post, "/reports", std::move(body));
+    if (!reply) co_return c.fail(std::move(reply.error()));
+    co_return ok();
 }
 
-runtime::Task<Result> reports_admin_list(Context cx) {
+runtime::Task<Outcome> reports_admin_list(Call& c) {
     std::string path = "/admin/reports";
-    const auto status = arg_optional_text(cx.args, "status");
+    const auto status = c.args().maybe_text("status");
     if (status && !status->empty()) path += "?status=" + util::percent_encode(*status);
-    auto reply = co_await client::send_request(cx.client, Method::Get, path);
-    if (!reply) co_return failed(std::move(reply.error()));
+    auto reply = co_await c.send(Method::Get, path);
+    if (!reply) co_return c.fail(std::move(reply.error()));
     BackendArray reports;
     for (const RestValue& entry : api::json_first_array(*reply, {"reports", "items", "data"}))
         reports.push_back(api::reshape_report(entry));
-    co_return BackendValue(std::move(reports));
+    co_return ok(std::move(reports));
 }
 
-runtime::Task<Result> reports_admin_resolve(Context cx) {
-    std::string action = arg_optional_text(cx.args, "action").value_or(std::string());
-    if (action.empty()) action = action_for_status(arg_text(cx.args, "status"));
-    const std::string report_id = arg_text(cx.args, "reportId");
+runtime::Task<Outcome> reports_admin_resolve(Call& c) {
+    std::string action = c.args().maybe_text("action").value_or(std::string());
+    if (action.empty()) action = action_for_status(c.args().text("status"));
+    const std::string report_id = c.args().text("reportId");
     if (report_id.empty() || action.empty())
-        co_return std::unexpected(Stop::message("Report id and action required"));
+        co_return (message("Report id and action required"));
 
     RestValue body{{"action", action}};
-    const auto note = arg_optional_text(cx.args, "reviewNote");
+    const auto note = c.args().maybe_text("reviewNote");
     if (note && !note->empty()) body["review_note"] = *note;
     const std::string path = "/admin/reports/" + client::path_segment(report_id) + "/resolve";
-    auto reply = co_await client::send_request(cx.client, Method::Post, path, std::move(body));
-    if (!reply) co_return failed(std::move(reply.error()));
-    co_return BackendValue();
+    auto reply = co_await c.send(Method::Post, path, std::move(body));
+    if (!reply) co_return c.fail(std::move(reply.error()));
+    co_return ok();
 }
 
 // --- admin
 
-runtime::Task<Result> admin_stats(Context cx) {
-    auto reply = co_await client::send_request(cx.client, Method::Get, "/admin/stats");
-    if (!reply) co_return failed(std::move(reply.error()));
+runtime::Task<Outcome> admin_stats(Call& c) {
+    auto reply = co_await c.send(Method::Get, "/admin/stats");
+    if (!reply) co_return c.fail(std::move(reply.error()));
     const RestValue* stats = api::rest_member(*reply, "stats");
     const RestValue& source = stats && stats->is_object() ? *stats : *reply;
     BackendObject out;
@@ -150,64 +148,65 @@ runtime::Task<Result> admin_stats(Context cx) {
     out["staff"] = api::json_first_number(source, {"staff", "staff_count", "staffCount"});
     out["bots"] = api::json_first_number(source, {"bots", "bot_count", "botCount"});
     out["servers"] = api::json_first_number(source, {"servers", "server_count", "serverCount"});
-    co_return BackendValue(std::move(out));
+    co_return ok(std::move(out));
 }
 
-runtime::Task<Result> admin_list_users(Context cx) {
+runtime::Task<Outcome> admin_list_users(Call& c) {
     // Backends that reject the limit still answer the plain list; the first error is dropped.
-    auto reply = co_await client::send_request(cx.client, Method::Get, "/admin/users?limit=500");
+    auto reply = co_await c.send(Method::Get, "/admin/users?limit=500");
     if (!reply) {
-        auto plain = co_await client::send_request(cx.client, Method::Get, "/admin/users");
-        if (!plain) co_return failed(std::move(plain.error()));
+        if (auto ended = c.settle(std::move(reply.error()), Role::Lookup)) co_return std::move(*ended);
+        auto plain = co_await c.send(Method::Get, "/admin/users");
+        if (!plain) co_return c.fail(std::move(plain.error()));
         reply = std::move(plain);
     }
     BackendArray users;
     for (const RestValue& entry : api::json_first_array(*reply, {"users", "items", "data"}))
         if (api::keep_in_admin_list(entry)) users.push_back(api::reshape_admin_user(entry));
-    co_return BackendValue(std::move(users));
+    co_return ok(std::move(users));
 }
 
-runtime::Task<Result> admin_user_detail(Context cx) {
-    auto reply = co_await client::send_request(cx.client, Method::Get, user_path(cx));
-    if (!reply) co_return failed(std::move(reply.error()));
+runtime::Task<Outcome> admin_user_detail(Call& c) {
+    auto reply = co_await c.send(Method::Get, user_path(c));
+    if (!reply) co_return c.fail(std::move(reply.error()));
     const RestValue* user = api::rest_member(*reply, "user");
     const RestValue& entry = user && user->is_object() ? *user : *reply;
-    co_return api::reshape_user_detail(cx.client->base_url, entry, cx.clock());
+    co_return ok(api::reshape_user_detail(c.base_url(), entry, c.now_ms()));
 }
 
-runtime::Task<Result> admin_set_role(Context cx) {
-    RestValue body{{"role", arg_text(cx.args, "role")}};
-    auto reply = co_await client::send_request(cx.client, Method::Patch, user_path(cx, "/role"), std::move(body));
-    if (!reply) co_return failed(std::move(reply.error()));
-    co_return BackendValue();
+runtime::Task<Outcome> admin_set_role(Call& c) {
+    RestValue body{{"role", c.args().text("role")}};
+    auto reply = co_await c.send(Method::Patch, user_path(c, "/role"), std::move(body));
+    if (!reply) co_return c.fail(std::move(reply.error()));
+    co_return ok();
 }
 
-runtime::Task<Result> admin_set_banned(Context cx) {
+runtime::Task<Outcome> admin_set_banned(Call& c) {
     // Only the Boolean false lifts a ban; a missing or mistyped flag bans.
-    const bool lift = arg_flag(cx.args, "banned") == false;
+    const bool lift = c.args().flag("banned") == false;
     std::optional<RestValue> body;
-    if (!lift) body = ban_body(cx.args, cx.clock());
-    auto reply = co_await client::send_request(cx.client, lift ? Method::Delete : Method::Post, user_path(cx, "/ban"),
+    if (!lift) body = ban_body(c.args(), c.now_ms());
+    auto reply = co_await c.send(lift ? Method::Delete : Method::Post, user_path(c, "/ban"),
                                                std::move(body));
-    if (!reply) co_return failed(std::move(reply.error()));
-    co_return BackendValue();
+    if (!reply) co_return c.fail(std::move(reply.error()));
+    co_return ok();
 }
 
-runtime::Task<Result> admin_set_muted(Context cx) {
-    const bool lift = arg_flag(cx.args, "muted") == false;
+runtime::Task<Outcome> admin_set_muted(Call& c) {
+    const bool lift = c.args().flag("muted") == false;
     std::optional<RestValue> body;
-    if (!lift) body = mute_body(cx.args, cx.clock());
-    auto reply = co_await client::send_request(cx.client, lift ? Method::Delete : Method::Post,
-                                               user_path(cx, "/mute"), std::move(body));
-    if (!reply) co_return failed(std::move(reply.error()));
-    co_return BackendValue();
+    if (!lift) body = mute_body(c.args(), c.now_ms());
+    auto reply = co_await c.send(lift ? Method::Delete : Method::Post,
+                                               user_path(c, "/mute"), std::move(body));
+    if (!reply) co_return c.fail(std::move(reply.error()));
+    co_return ok();
 }
 
-runtime::Task<Result> admin_revoke_sessions(Context cx) {
-    auto reply = co_await client::send_request(cx.client, Method::Delete, user_path(cx, "/sessions"));
-    if (!reply) co_return failed(std::move(reply.error()));
+runtime::Task<Outcome> admin_revoke_sessions(Call& c) {
+    auto reply = co_await c.send(Method::Delete, user_path(c, "/sessions"));
+    if (!reply) co_return c.fail(std::move(reply.error()));
     const double revoked = api::json_first_number(*reply, {"revoked", "count", "sessions"});
-    co_return revoked > 0 ? BackendValue(revoked) : BackendValue();
+    co_return ok(revoked > 0 ? BackendValue(revoked) : BackendValue());
 }
 
 }  // namespace quorvane::dispatch_misc

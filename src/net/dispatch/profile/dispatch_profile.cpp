@@ -12,59 +12,44 @@ using api::BackendArray;
 using api::BackendObject;
 using api::BackendReply;
 using api::RestValue;
-using client::Method;
-using client::Outcome;
+using namespace dispatch;
 using runtime::Task;
 
-//! A String member, else the empty text.
-std::string text_arg(const BackendObject& args, std::string_view key) {
-    return api::json_get_str(args, key).value_or("");
-}
-
-Outcome end_first(const Call& call, std::string failure) {
-    auto settled = client::settle_failure(call.row->first, failure);
-    return settled ? std::move(*settled) : Outcome(std::unexpected(std::move(failure)));
-}
-
 //! PATCH /users/me with `body`; success answers Null.
-Task<Outcome> patch_me(Call& call, RestValue body) {
-    auto reply = co_await client::send_request(call.client, Method::Patch, "/users/me", std::move(body));
-    if (!reply) co_return end_first(call, std::move(reply.error()));
-    co_return BackendReply::ok(nullptr);
-}
+Task<Outcome> patch_me(Call& call, RestValue body) { return request_for(call, Method::Patch, "/users/me", std::move(body)); }
 
 Task<Outcome> search(Call& call) {
     // `query`, else `q`, each only when it is a String.
-    std::string query = api::json_get_str(call.args, "query").value_or(api::json_get_str(call.args, "q").value_or(""));
-    auto reply = co_await client::send_request(call.client, Method::Get, "/users/search?q=" + util::percent_encode(query));
-    if (!reply) co_return end_first(call, std::move(reply.error()));
+    std::string query = call.args().maybe_text("query").value_or(call.args().maybe_text("q").value_or(""));
+    auto reply = co_await call.send(Method::Get, "/users/search?q=" + util::percent_encode(query));
+    if (!reply) co_return call.fail(std::move(reply.error()));
     BackendArray out;
     if (const RestValue* users = api::rest_member(*reply, "users"); users && users->is_array())
-        for (const auto& user : *users) out.push_back(api::reshape_profile(call.client->base_url, user));
+        for (const auto& user : *users) out.push_back(api::reshape_profile(call.base_url(), user));
     co_return BackendReply::ok(std::move(out));
 }
 
 Task<Outcome> set_public_key(Call& call) {
-    return patch_me(call, RestValue{{"public_key", text_arg(call.args, "publicKey")}});
+    return patch_me(call, RestValue{{"public_key", call.args().text("publicKey")}});
 }
 
 Task<Outcome> update_profile(Call& call) {
     return patch_me(call, RestValue{
-                              {"display_name", text_arg(call.args, "displayName")},
-                              {"status_message", text_arg(call.args, "statusMessage")},
-                              {"bio", text_arg(call.args, "bio")},
-                              {"avatar_color", text_arg(call.args, "avatarColor")},
+                              {"display_name", call.args().text("displayName")},
+                              {"status_message", call.args().text("statusMessage")},
+                              {"bio", call.args().text("bio")},
+                              {"avatar_color", call.args().text("avatarColor")},
                           });
 }
 
 Task<Outcome> set_avatar_image(Call& call) {
     std::string storage_id =
-        api::json_get_str(call.args, "avatarStorageId").value_or(text_arg(call.args, "storageId"));
+        call.args().maybe_text("avatarStorageId").value_or(call.args().text("storageId"));
     RestValue body = RestValue::object();
     body["avatar_storage_key"] = storage_id;
-    auto reply = co_await client::send_request(call.client, Method::Patch, "/users/me", std::move(body));
-    if (!reply) co_return end_first(call, std::move(reply.error()));
-    co_return BackendReply::ok(storage_id.empty() ? std::string() : client::file_url(*call.client, storage_id));
+    auto reply = co_await call.send(Method::Patch, "/users/me", std::move(body));
+    if (!reply) co_return call.fail(std::move(reply.error()));
+    co_return BackendReply::ok(storage_id.empty() ? std::string() : client::file_url(*call.client(), storage_id));
 }
 
 Task<Outcome> remove_avatar_image(Call& call) {
@@ -75,39 +60,33 @@ Task<Outcome> generate_avatar_upload_url(Call&) {
     co_return BackendReply::error_message("Avatar upload is handled internally now");
 }
 
-using client::FailureMapping;
-constexpr FailureMapping C = FailureMapping::Cleaned;
-constexpr FailureMapping P = FailureMapping::Passed;
-constexpr FailureMapping Dropped = FailureMapping::Absorbed;
-constexpr FailureMapping None = FailureMapping::NoRequest;
+constexpr auto C = OnFailure::Cleaned;
+constexpr auto P = OnFailure::Passed;
+constexpr auto A = OnFailure::Absorbed;
+constexpr auto X = OnFailure::NoRequest;
 
-constexpr std::array<FunctionRow, 11> functions{{
-    {"profile", "getProfile", P, Dropped, &get_profile},  // first: GET /users/me; later: friends, requests, presence
-    {"profile", "search", P, None, &search},
-    {"profile", "setPublicKey", C, None, &set_public_key},
-    {"profile", "updateProfile", C, None, &update_profile},
-    {"profile", "setAvatarImage", C, None, &set_avatar_image},
-    {"profile", "removeAvatarImage", P, None, &remove_avatar_image},
-    {"profile", "generateAvatarUploadUrl", None, None, &generate_avatar_upload_url},
-    {"groupKeys", "myPackage", FailureMapping::NotFoundNullPassed, None, &my_package},
+constexpr auto table = std::to_array<Row>({
+    {"profile", "getProfile", P, A, {}, &get_profile},  // main: GET /users/me; lookup: friends, requests, presence
+    {"profile", "search", P, X, {}, &search},
+    {"profile", "setPublicKey", C, X, {}, &set_public_key},
+    {"profile", "updateProfile", C, X, {}, &update_profile},
+    {"profile", "setAvatarImage", C, X, {}, &set_avatar_image},
+    {"profile", "removeAvatarImage", P, X, {}, &remove_avatar_image},
+    {"profile", "generateAvatarUploadUrl", X, X, {}, &generate_avatar_upload_url},
+    {"groupKeys", "myPackage", OnFailure::NotFoundNullPassed, X, {}, &my_package},
     // A 409 means another device published this epoch first: the race is lost, not failed.
-    {"groupKeys", "publishPackages", FailureMapping::ConflictGoesOn, None, &publish_packages},
-    {"groupKeys", "shareWithMembers", P, Dropped, &share_with_members},  // first: the GET; later: the PUTs
-    {"groupKeys", "listMemberPublicKeys", P, None, &list_member_public_keys},
-}};
+    {"groupKeys", "publishPackages", OnFailure::ConflictGoesOn, X, {}, &publish_packages},
+    {"groupKeys", "shareWithMembers", A, P, {}, &share_with_members},  // main: the PUTs; lookup: the GET
+    {"groupKeys", "listMemberPublicKeys", P, X, {}, &list_member_public_keys},
+});
+static_assert(well_formed(table));
 
 }  // namespace
 
-std::span<const FunctionRow> function_table() { return functions; }
+std::span<const dispatch::Row> rows() { return table; }
 
 Task<Outcome> dispatch(client::ApiHandle client, std::string module, std::string function, BackendObject args) {
-    const FunctionRow* row = nullptr;
-    for (const auto& r : functions)
-        if (r.module == module && r.function == function) row = &r;
-    if (!row) co_return client::unknown_function(module, function);
-    Call call{std::move(client), std::move(args), row};
-    auto outcome = co_await row->handler(call);
-    co_return outcome;
+    return dispatch::run(table, std::move(client), std::move(module), std::move(function), std::move(args));
 }
 
 }  // namespace quorvane::dispatch_profile

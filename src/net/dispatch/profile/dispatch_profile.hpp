@@ -1,7 +1,6 @@
 #pragma once
 // The modules `profile` (the own profile, people search, the profile card of any user) and
-// `groupKeys` (the sealed copies of group conversations' keys). Their function table names every
-// function's failure mapping.
+// `groupKeys` (the sealed copies of group conversations' keys).
 #include <array>
 #include <cstdint>
 #include <expected>
@@ -10,32 +9,14 @@
 #include <string>
 #include <string_view>
 
-#include "net/dispatch/dispatchers.hpp"
-#include "net/dispatch/failure_mapping.hpp"
+#include "net/dispatch/frame.hpp"
 
 namespace quorvane::dispatch_profile {
 
-struct FunctionRow;
-
-//! One call in progress: what a function's handler works with.
-struct Call {
-    client::ApiHandle client;
-    api::BackendObject args;
-    const FunctionRow* row = nullptr;
-};
-
-using Handler = runtime::Task<client::Outcome> (*)(Call& call);
-
-struct FunctionRow {
-    std::string_view module;
-    std::string_view function;
-    client::FailureMapping first;  // the first request (the only one of most functions)
-    client::FailureMapping later;  // every request after the first
-    Handler handler;
-};
-
+runtime::Task<client::Outcome> dispatch(client::ApiHandle client, std::string module, std::string function,
+                                        api::BackendObject args);
 //! Every function of the modules `profile` and `groupKeys`, in one table.
-std::span<const FunctionRow> function_table();
+std::span<const dispatch::Row> rows();
 
 //! The profile card of the user named by `userId` (`profile:getProfile`).
 runtime::Task<client::Outcome> build_profile(client::ApiHandle client, api::BackendObject args);
@@ -44,12 +25,12 @@ runtime::Task<client::Outcome> build_profile(client::ApiHandle client, api::Back
 std::string card_presence(std::string_view status, std::int64_t last_seen_at, std::int64_t now_ms);
 
 // Handlers of the groupKeys functions (dispatch_profile_group_keys.cpp).
-runtime::Task<client::Outcome> my_package(Call& call);
-runtime::Task<client::Outcome> publish_packages(Call& call);
-runtime::Task<client::Outcome> share_with_members(Call& call);
-runtime::Task<client::Outcome> list_member_public_keys(Call& call);
+runtime::Task<client::Outcome> my_package(dispatch::Call& call);
+runtime::Task<client::Outcome> publish_packages(dispatch::Call& call);
+runtime::Task<client::Outcome> share_with_members(dispatch::Call& call);
+runtime::Task<client::Outcome> list_member_public_keys(dispatch::Call& call);
 // Handler of profile:getProfile (dispatch_profile_compose.cpp).
-runtime::Task<client::Outcome> get_profile(Call& call);
+runtime::Task<client::Outcome> get_profile(dispatch::Call& call);
 
 using GroupKey = std::array<std::uint8_t, 32>;
 //! After a lost bootstrap race: the key opened from the own package, or the failure text.

@@ -1,7 +1,5 @@
 // The profile card: composed from the own user, the friend list, the pending requests and the
 // user's presence, each asked only when the steps before call for it.
-#include <chrono>
-
 #include "net/dispatch/profile/dispatch_profile.hpp"
 #include "records/value/json_readers.hpp"
 #include "records/request_records.hpp"
@@ -15,17 +13,10 @@ using api::BackendArray;
 using api::BackendObject;
 using api::BackendReply;
 using api::RestValue;
-using client::Method;
-using client::Outcome;
+using namespace dispatch;
 using runtime::Task;
 
 constexpr std::int64_t seen_recently_ms = 90'000;
-
-std::int64_t now_ms() {
-    const auto since = std::chrono::system_clock::now().time_since_epoch();
-    if (since.count() < 0) return 0;
-    return std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
-}
 
 //! The member under the first of `keys` that is present (of any kind), else `value` itself.
 const RestValue& present_member_or_self(const RestValue& value, api::Keys keys) {
@@ -93,15 +84,11 @@ void find_request(Card& card, const RestValue& reply) {
     }
 }
 
-void take_presence(Card& card, const RestValue& presence) {
+void take_presence(Card& card, const RestValue& presence, std::int64_t now_ms) {
     card.last_seen_at = api::saturating_i64(api::json_first_number_strict(presence, {"last_seen_at", "lastSeenAt"}));
     const std::string status = api::json_first_string(presence, {"status", "presence_status", "presenceStatus"});
     card.activity = api::json_first_string(presence, {"activity", "custom_activity", "customActivity", "game"});
-    card.presence = card_presence(status, card.last_seen_at, now_ms());
-}
-
-std::optional<Outcome> later_failure(const Call& call, std::string failure) {
-    return client::settle_failure(call.row->later, std::move(failure));
+    card.presence = card_presence(status, card.last_seen_at, now_ms);
 }
 
 BackendObject card_object(const client::ApiClient& client, const Card& card) {
@@ -143,13 +130,10 @@ std::string card_presence(std::string_view status, std::int64_t last_seen_at, st
 
 Task<Outcome> get_profile(Call& call) {
     Card card;
-    card.target_id = api::json_get_str(call.args, "userId").value_or("");
+    card.target_id = call.args().maybe_text("userId").value_or("");
 
-    auto me = co_await client::send_request(call.client, Method::Get, "/users/me");
-    if (!me) {
-        auto settled = client::settle_failure(call.row->first, me.error());
-        co_return settled ? std::move(*settled) : Outcome(std::unexpected(std::move(me.error())));
-    }
+    auto me = co_await call.send(Method::Get, "/users/me");
+    if (!me) co_return call.fail(std::move(me.error()));
     const RestValue& own = present_member_or_self(*me, {"user"});
     const std::string own_id = api::value_get_string(own, "id");
     card.viewer_is_staff = staff_role(own);
@@ -160,44 +144,41 @@ Task<Outcome> get_profile(Call& call) {
         card.is_staff = card.viewer_is_staff;
         const std::string status = api::value_get_string(own, "presence_status");
         card.presence = status.empty() ? "online" : status;
-        card.last_seen_at = now_ms();
+        card.last_seen_at = call.now_ms();
         card.activity = api::json_first_string(own, {"activity", "custom_activity", "customActivity"});
-        co_return BackendReply::ok(card_object(*call.client, card));
+        co_return BackendReply::ok(card_object(*call.client(), card));
     }
 
-    // Failures of the requests below only leave their part of the card empty (the row's later mapping).
-    auto friends = co_await client::send_request(call.client, Method::Get, "/friends");
+    // Failures of the requests below only leave their part of the card empty (the row's lookup mapping).
+    auto friends = co_await call.send(Method::Get, "/friends");
     if (friends) {
         find_friend(card, *friends);
-    } else if (auto ended = later_failure(call, std::move(friends.error()))) {
+    } else if (auto ended = call.settle(std::move(friends.error()), Role::Lookup)) {
         co_return std::move(*ended);
     }
 
     if (card.relation != "friends") {
-        auto requests = co_await client::send_request(call.client, Method::Get, "/friends/requests");
+        auto requests = co_await call.send(Method::Get, "/friends/requests");
         if (requests) {
             find_request(card, *requests);
-        } else if (auto ended = later_failure(call, std::move(requests.error()))) {
+        } else if (auto ended = call.settle(std::move(requests.error()), Role::Lookup)) {
             co_return std::move(*ended);
         }
     }
 
     auto presence =
-        co_await client::send_request(call.client, Method::Get, "/presence/" + client::path_segment(card.target_id));
+        co_await call.send(Method::Get, "/presence/" + client::path_segment(card.target_id));
     if (presence) {
-        take_presence(card, *presence);
-    } else if (auto ended = later_failure(call, std::move(presence.error()))) {
+        take_presence(card, *presence, call.now_ms());
+    } else if (auto ended = call.settle(std::move(presence.error()), Role::Lookup)) {
         co_return std::move(*ended);
     }
 
-    co_return BackendReply::ok(card_object(*call.client, card));
+    co_return BackendReply::ok(card_object(*call.client(), card));
 }
 
 Task<Outcome> build_profile(client::ApiHandle client, BackendObject args) {
-    const FunctionRow* row = nullptr;
-    for (const auto& r : function_table())
-        if (r.module == "profile" && r.function == "getProfile") row = &r;
-    Call call{std::move(client), std::move(args), row};
+    Call call(*find_row(rows(), "profile", "getProfile"), std::move(client), std::move(args));
     auto outcome = co_await get_profile(call);
     co_return outcome;
 }

@@ -13,52 +13,26 @@ using api::BackendObject;
 using api::BackendReply;
 using api::BackendValue;
 using api::RestValue;
-using client::Method;
-using client::Outcome;
+using namespace dispatch;
 using runtime::Task;
 
-//! `conversationId`: a String member, else the empty text.
-std::string conversation_arg(const BackendObject& args) {
-    return api::json_get_str(args, "conversationId").value_or("");
-}
-
-//! `epoch`: Int64 converted, Float64 as it is, 1 for anything else (a numeric String is not read).
-double epoch_arg(const BackendObject& args) {
-    const BackendValue* v = api::value_field(args, "epoch");
-    if (!v) return 1;
-    if (const auto* i = v->as_int64()) return static_cast<double>(*i);
-    if (const auto* d = v->as_float64()) return *d;
-    return 1;
-}
-
-//! `packages`: the items of an Array member; none for anything else.
-const BackendArray* packages_arg(const BackendObject& args) {
-    const BackendValue* v = api::value_field(args, "packages");
-    return v ? v->as_array() : nullptr;
-}
-
 std::string key_packages_path(const Call& call) {
-    return "/conversations/" + client::path_segment(conversation_arg(call.args)) + "/key-packages";
+    return "/conversations/" + call.args().segment("conversationId") + "/key-packages";
 }
 
 std::string conversation_path(const Call& call) {
-    return "/conversations/" + client::path_segment(conversation_arg(call.args));
+    return "/conversations/" + call.args().segment("conversationId");
 }
 
 //! The PUT body of one package item; a member that is missing or not a String goes as "".
 RestValue package_body(std::int64_t epoch, const BackendObject& item) {
-    auto text = [&](std::string_view key) { return api::json_get_str(item, key).value_or(""); };
+    auto text = [&](std::string_view key) { return Args(item).text(key); };
     return RestValue{
         {"epoch", epoch},
         {"userId", text("userId")},
         {"sealedKey", text("sealedKey")},
         {"ephPublicKey", text("ephPublicKey")},
     };
-}
-
-Outcome end_first(const Call& call, std::string failure) {
-    auto settled = client::settle_failure(call.row->first, failure);
-    return settled ? std::move(*settled) : Outcome(std::unexpected(std::move(failure)));
 }
 
 //! The conversation record of a GET /conversations/<id> reply.
@@ -70,8 +44,8 @@ const RestValue& conversation_record(const RestValue& reply) {
 }  // namespace
 
 Task<Outcome> my_package(Call& call) {
-    auto reply = co_await client::send_request(call.client, Method::Get, key_packages_path(call));
-    if (!reply) co_return end_first(call, std::move(reply.error()));
+    auto reply = co_await call.send(Method::Get, key_packages_path(call));
+    if (!reply) co_return call.fail(std::move(reply.error()));
     auto package = api::newest_key_package(*reply);
     if (!package) co_return BackendReply::ok(nullptr);
     const double epoch = static_cast<double>(package->epoch);
@@ -84,8 +58,8 @@ Task<Outcome> my_package(Call& call) {
 }
 
 Task<Outcome> publish_packages(Call& call) {
-    const double epoch = epoch_arg(call.args);
-    const BackendArray* packages = packages_arg(call.args);
+    const double epoch = call.args().number("epoch").value_or(1);
+    const BackendArray* packages = call.args().array("packages");
     if (!packages || packages->empty()) co_return BackendReply::error_message("No key packages");
 
     // `created` is true only when this call published every package itself: a package that
@@ -95,10 +69,10 @@ Task<Outcome> publish_packages(Call& call) {
     for (const auto& item : *packages) {
         const auto* package = item.as_object();
         if (!package) continue;
-        auto put = co_await client::send_request(call.client, Method::Put, key_packages_path(call),
+        auto put = co_await call.send(Method::Put, key_packages_path(call),
                                                  package_body(api::saturating_i64(epoch), *package));
         if (!put) {
-            auto ended = client::settle_failure(call.row->first, std::move(put.error()));
+            auto ended = call.settle(std::move(put.error()));
             if (ended) co_return std::move(*ended);
             co_return BackendReply::ok(BackendObject{{"epoch", epoch}, {"created", false}});
         }
@@ -108,23 +82,23 @@ Task<Outcome> publish_packages(Call& call) {
 }
 
 Task<Outcome> share_with_members(Call& call) {
-    auto reply = co_await client::send_request(call.client, Method::Get, conversation_path(call));
-    if (!reply) co_return end_first(call, std::move(reply.error()));
+    auto reply = co_await call.send(Method::Get, conversation_path(call));
+    if (!reply) co_return call.fail(std::move(reply.error()), Role::Lookup);
     const double key_epoch = api::json_first_number_strict(conversation_record(*reply), {"key_epoch", "keyEpoch"});
     if (!(key_epoch >= 1)) co_return BackendReply::error_message("No group key yet — bootstrap first");
 
     double shared = 0;
-    if (const BackendArray* packages = packages_arg(call.args)) {
+    if (const BackendArray* packages = call.args().array("packages")) {
         for (const auto& item : *packages) {
             const auto* package = item.as_object();
             if (!package) continue;
-            auto put = co_await client::send_request(call.client, Method::Put, key_packages_path(call),
+            auto put = co_await call.send(Method::Put, key_packages_path(call),
                                                      package_body(api::saturating_i64(key_epoch), *package));
             if (put) {
                 shared += 1;
                 continue;
             }
-            auto ended = client::settle_failure(call.row->later, std::move(put.error()));
+            auto ended = call.settle(std::move(put.error()));
             if (ended) co_return std::move(*ended);
         }
     }
@@ -132,8 +106,8 @@ Task<Outcome> share_with_members(Call& call) {
 }
 
 Task<Outcome> list_member_public_keys(Call& call) {
-    auto reply = co_await client::send_request(call.client, Method::Get, conversation_path(call));
-    if (!reply) co_return end_first(call, std::move(reply.error()));
+    auto reply = co_await call.send(Method::Get, conversation_path(call));
+    if (!reply) co_return call.fail(std::move(reply.error()));
     const RestValue& conversation = conversation_record(*reply);
 
     // Only group chats and server channels carry group keys; an untyped record counts as a group.

@@ -1,6 +1,6 @@
 #pragma once
-// What the servers dispatcher's function files share: the call, the argument readers, the
-// failure mapping of a row, and the request bodies more than one function builds.
+// What the servers dispatcher's function files share: paths, reply readers, the request bodies
+// more than one function builds, and the functions of its table.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -14,38 +14,12 @@
 
 namespace quorvane::dispatch_servers {
 
-using client::Method;
-using client::Outcome;
+using namespace dispatch;
 using api::BackendArray;
 using api::BackendObject;
 using api::BackendReply;
 using api::BackendValue;
 using api::RestValue;
-
-struct Call {
-    client::ApiHandle client;
-    BackendObject args;
-    const FunctionRow& row;
-};
-
-// --- Argument readers. Each function names the reader of each argument; they differ on purpose.
-
-//! The String member, else "".
-std::string arg_text(const BackendObject& args, std::string_view key);
-//! An Int64 member as a double or a Float64 member; none for anything else (texts are not parsed).
-std::optional<double> arg_float(const BackendObject& args, std::string_view key);
-//! The Boolean member; none for anything else.
-std::optional<bool> arg_flag(const BackendObject& args, std::string_view key);
-
-// --- Outcomes.
-
-Outcome value(BackendValue v);
-Outcome message(std::string text);
-//! The outcome a failed request of the row's own (main) or lookup requests ends the call with.
-inline Outcome main_failed(const Call& c, std::string text) { return client::map_failure(c.row.main, std::move(text)); }
-inline Outcome lookup_failed(const Call& c, std::string text) {
-    return client::map_failure(c.row.lookup, std::move(text));
-}
 
 // --- Shared helpers.
 
@@ -55,9 +29,6 @@ std::string path(std::string_view base, std::string_view id, std::string_view ta
 
 //! The items of an array reply, else of its `key` array; borrowed from `reply`.
 std::span<const RestValue> rest_items(const RestValue& reply, std::string_view key);
-//! A JSON object of one member. Request bodies are built through it (or in a local) because a
-//! braced JSON list inside a co_await expression trips g++ 12.
-RestValue field(std::string_view key, RestValue value);
 //! A REST entry's "position" as a 64-bit integer (numeric texts parsed; truncated, saturated).
 std::int64_t rest_position(const RestValue& entry);
 //! True when the entry's `key` is a String equal to `text`.
@@ -68,8 +39,8 @@ bool flag_is_true(const RestValue& entry, std::string_view key);
 //! A permission mask argument made an integer, as the backend numbers its bits.
 std::int64_t rest_mask(std::optional<double> flags);
 
-//! The body of a timed mute: `durationHours`, at least one hour, from now.
-RestValue mute_body(std::optional<double> duration_hours);
+//! The body of a timed mute: `durationHours`, at least one hour, from `now_ms`.
+RestValue mute_body(std::optional<double> duration_hours, std::int64_t now_ms);
 
 //! The own user id, "" when it cannot be read.
 runtime::Task<std::string> own_user_id_or_empty(client::ApiHandle client);

@@ -4,8 +4,7 @@
 #include "net/dispatch/servers/dispatch_servers_frame.hpp"
 #include "records/member_records.hpp"
 
-// g++ 12 inlines asio's coroutine frame allocator here and then reports its own matching
-// delete as mismatched; the allocation and release are asio's and do match.
+// A false warning about asio's coroutine frames (g++ 12 rule 4, docs/toolchain.md).
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 namespace quorvane::dispatch_servers {
@@ -22,61 +21,58 @@ struct MuteCandidate {
 }  // namespace
 
 runtime::Task<Outcome> list_overwrites(Call& c) {
-    auto reply = co_await client::send_request(
-        c.client, Method::Get, path("/channels/", arg_text(c.args, "conversationId"), "/overwrites"));
-    if (!reply) co_return main_failed(c, std::move(reply.error()));
+    auto reply = co_await c.send(Method::Get, path("/channels/", c.args().text("conversationId"), "/overwrites"));
+    if (!reply) co_return c.fail(std::move(reply.error()));
     BackendArray out;
     for (const auto& overwrite : rest_items(*reply, "overwrites")) out.push_back(api::reshape_overwrite(overwrite));
-    co_return value(std::move(out));
+    co_return ok(std::move(out));
 }
 
 runtime::Task<Outcome> set_overwrite(Call& c) {
-    const std::string channel_id = arg_text(c.args, "conversationId");
-    const std::string target_type = arg_text(c.args, "targetType");
-    const std::string target_id = arg_text(c.args, "targetId");
-    const std::int64_t allow = api::saturating_i64(arg_float(c.args, "allow").value_or(0));
-    const std::int64_t deny = api::saturating_i64(arg_float(c.args, "deny").value_or(0));
+    const std::string channel_id = c.args().text("conversationId");
+    const std::string target_type = c.args().text("targetType");
+    const std::string target_id = c.args().text("targetId");
+    const std::int64_t allow = api::saturating_i64(c.args().number("allow").value_or(0));
+    const std::int64_t deny = api::saturating_i64(c.args().number("deny").value_or(0));
 
     if (allow == 0 && deny == 0) {
         // Nothing allowed or denied: the overwrite goes away, when there is one.
-        auto reply = co_await client::send_request(c.client, Method::Get, path("/channels/", channel_id, "/overwrites"));
-        if (!reply) co_return lookup_failed(c, std::move(reply.error()));
+        auto reply = co_await c.send(Method::Get, path("/channels/", channel_id, "/overwrites"));
+        if (!reply) co_return c.fail(std::move(reply.error()), Role::Lookup);
         for (const auto& overwrite : rest_items(*reply, "overwrites")) {
             if (!string_is(overwrite, "target_type", target_type) || !string_is(overwrite, "target_id", target_id))
                 continue;
             const std::string id = api::value_get_string(overwrite, "id");
             if (id.empty()) break;
-            auto removed = co_await client::send_request(
-                c.client, Method::Delete, path(path("/channels/", channel_id, "/overwrites/"), id));
-            if (!removed) co_return lookup_failed(c, std::move(removed.error()));
+            auto removed = co_await c.send(Method::Delete, path(path("/channels/", channel_id, "/overwrites/"), id));
+            if (!removed) co_return c.fail(std::move(removed.error()), Role::Lookup);
             break;
         }
-        co_return value(nullptr);
+        co_return ok(nullptr);
     }
 
     RestValue body{{"targetType", target_type},
                    {"targetId", target_id},
                    {"allow", rest_mask(static_cast<double>(allow))},
                    {"deny", rest_mask(static_cast<double>(deny))}};
-    auto reply = co_await client::send_request(c.client, Method::Put, path("/channels/", channel_id, "/overwrites"),
+    auto reply = co_await c.send(Method::Put, path("/channels/", channel_id, "/overwrites"),
                                                std::move(body));
-    if (!reply) co_return main_failed(c, std::move(reply.error()));
-    co_return value(nullptr);
+    if (!reply) co_return c.fail(std::move(reply.error()));
+    co_return ok(nullptr);
 }
 
-runtime::Task<Outcome> delete_overwrite(Call&) { co_return value(nullptr); }
+runtime::Task<Outcome> delete_overwrite(Call&) { co_return ok(nullptr); }
 
-runtime::Task<Outcome> list_mutes(Call&) { co_return value(BackendArray{}); }
+runtime::Task<Outcome> list_mutes(Call&) { co_return ok(BackendArray{}); }
 
 runtime::Task<Outcome> set_mute(Call& c) {
-    const std::string scope = arg_text(c.args, "scope");
-    const std::string target = arg_text(c.args, "targetId");
-    const bool mute = arg_flag(c.args, "muted").value_or(true);
-    const auto hours = arg_float(c.args, "durationHours");
-    if (target.empty()) co_return message("Mute target required");
+    const std::string scope = c.args().text("scope");
+    const std::string target = c.args().text("targetId");
+    const bool mute = c.args().flag("muted").value_or(true);
+    const auto hours = c.args().number("durationHours");
 
     const bool server = scope == "server";
-    const RestValue body = mute_body(hours);
+    const RestValue body = mute_body(hours, c.now_ms());
     const RestValue preference{{"scope", server ? "server" : "conversation"},
                                {"targetId", target},
                                {"duration_ms", body["duration_ms"]},
@@ -98,35 +94,35 @@ runtime::Task<Outcome> set_mute(Call& c) {
                       {Method::Delete, "/prefs/mutes/conversation/" + seg, {}}};
     }
 
-    std::string last_not_found;
+    RestFailure last_not_found;
     for (auto& candidate : candidates) {
-        auto reply = co_await client::send_request(c.client, candidate.method, std::move(candidate.path),
+        auto reply = co_await c.send(candidate.method, std::move(candidate.path),
                                                    std::move(candidate.body));
-        if (reply) co_return value(nullptr);
-        if (auto settled = client::settle_failure(c.row.main, reply.error())) co_return std::move(*settled);
+        if (reply) co_return ok(nullptr);
+        if (auto settled = c.settle(reply.error())) co_return std::move(*settled);
         last_not_found = std::move(reply.error());
     }
     // Every path answered 404: the last refusal is the user's answer.
-    co_return api::rest_error_outcome(std::move(last_not_found));
+    co_return *settle(OnFailure::Cleaned, std::move(last_not_found));
 }
 
 runtime::Task<Outcome> my_channel_permissions(Call& c) {
-    const std::string channel_id = arg_text(c.args, "conversationId");
-    auto holding = co_await find_server_holding(c.client, "channels", channel_id);
-    if (!holding) co_return lookup_failed(c, std::move(holding.error()));
+    const std::string channel_id = c.args().text("conversationId");
+    auto holding = co_await find_server_holding(c.client(), "channels", channel_id);
+    if (!holding) co_return c.fail(std::move(holding.error()), Role::Lookup);
 
     auto answer = [](api::PermissionFlags flags) {
         BackendObject out;
         out["permissions"] = static_cast<double>(flags);
         out["canSend"] = (flags & api::permission::send_messages) != 0;
         out["canView"] = true;
-        return value(std::move(out));
+        return ok(std::move(out));
     };
     // A conversation no server holds is a direct or group chat: nothing restricts it.
     if (!*holding) co_return answer(api::permission::all);
 
     const RestValue& detail = (*holding)->detail;
-    const std::string me = co_await own_user_id_or_empty(c.client);
+    const std::string me = co_await own_user_id_or_empty(c.client());
     const auto server = api::compute_server_permissions(detail, me);
     if (server.is_owner) co_return answer(server.flags);
 
@@ -135,8 +131,8 @@ runtime::Task<Outcome> my_channel_permissions(Call& c) {
     const RestValue* member = api::find_member_by_user_id(rest_items(detail, "members"), me);
     const std::vector<std::string> role_ids = member ? api::json_role_ids(*member) : std::vector<std::string>{};
 
-    auto reply = co_await client::send_request(c.client, Method::Get, path("/channels/", channel_id, "/overwrites"));
-    if (!reply) co_return main_failed(c, std::move(reply.error()));
+    auto reply = co_await c.send(Method::Get, path("/channels/", channel_id, "/overwrites"));
+    if (!reply) co_return c.fail(std::move(reply.error()));
     co_return answer(
         api::apply_channel_overwrites(server.flags, everyone_id, me, role_ids, rest_items(*reply, "overwrites")));
 }

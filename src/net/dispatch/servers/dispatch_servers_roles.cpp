@@ -24,54 +24,54 @@ constexpr std::int64_t new_role_bits = 16;
 }  // namespace
 
 runtime::Task<Outcome> list_roles(Call& c) {
-    auto detail = co_await fetch_server(c.client, arg_text(c.args, "serverId"));
-    if (!detail) co_return lookup_failed(c, std::move(detail.error()));
+    auto detail = co_await fetch_server(c.client(), c.args().text("serverId"));
+    if (!detail) co_return c.fail(std::move(detail.error()), Role::Lookup);
     BackendArray out;
     for (const auto& role : rest_items(*detail, "roles")) out.push_back(api::reshape_role(role));
     std::stable_sort(out.begin(), out.end(), api::role_before);
-    co_return value(std::move(out));
+    co_return ok(std::move(out));
 }
 
 runtime::Task<Outcome> create_role(Call& c) {
-    const std::string server_id = arg_text(c.args, "serverId");
-    const std::string name = arg_text(c.args, "name");
-    auto detail = co_await fetch_server(c.client, server_id);
-    if (!detail) co_return lookup_failed(c, std::move(detail.error()));
+    const std::string server_id = c.args().text("serverId");
+    const std::string name = c.args().text("name");
+    auto detail = co_await fetch_server(c.client(), server_id);
+    if (!detail) co_return c.fail(std::move(detail.error()), Role::Lookup);
     const auto roles = rest_items(*detail, "roles");
     RestValue body{{"name", name},
                    {"color", role_colours[roles.size() % role_colours.size()]},
                    {"position", api::next_position(roles)},
                    {"permissions", new_role_bits}};
     auto reply =
-        co_await client::send_request(c.client, Method::Post, path("/servers/", server_id, "/roles"), std::move(body));
-    if (!reply) co_return main_failed(c, std::move(reply.error()));
-    co_return value(api::json_entity_id(*reply, "role"));
+        co_await c.send(Method::Post, path("/servers/", server_id, "/roles"), std::move(body));
+    if (!reply) co_return c.fail(std::move(reply.error()));
+    co_return ok(api::json_entity_id(*reply, "role"));
 }
 
 runtime::Task<Outcome> update_role(Call& c) {
-    const std::string role_id = arg_text(c.args, "roleId");
+    const std::string role_id = c.args().text("roleId");
     RestValue body = RestValue::object();
-    if (const auto name = api::json_get_str(c.args, "name")) body["name"] = *name;
-    if (const auto color = api::json_get_str(c.args, "color")) body["color"] = *color;
-    if (const auto permissions = arg_float(c.args, "permissions")) body["permissions"] = rest_mask(*permissions);
-    if (body.empty()) co_return value(nullptr);
-    auto reply = co_await client::send_request(c.client, Method::Patch, path("/roles/", role_id), std::move(body));
-    if (!reply) co_return main_failed(c, std::move(reply.error()));
-    co_return value(nullptr);
+    if (const auto name = c.args().maybe_text("name")) body["name"] = *name;
+    if (const auto color = c.args().maybe_text("color")) body["color"] = *color;
+    if (const auto permissions = c.args().number("permissions")) body["permissions"] = rest_mask(*permissions);
+    if (body.empty()) co_return ok(nullptr);
+    auto reply = co_await c.send(Method::Patch, path("/roles/", role_id), std::move(body));
+    if (!reply) co_return c.fail(std::move(reply.error()));
+    co_return ok(nullptr);
 }
 
 runtime::Task<Outcome> delete_role(Call& c) {
-    auto reply = co_await client::send_request(c.client, Method::Delete, path("/roles/", arg_text(c.args, "roleId")));
-    if (!reply) co_return main_failed(c, std::move(reply.error()));
-    co_return value(nullptr);
+    auto reply = co_await c.send(Method::Delete, path("/roles/", c.args().text("roleId")));
+    if (!reply) co_return c.fail(std::move(reply.error()));
+    co_return ok(nullptr);
 }
 
 runtime::Task<Outcome> toggle_role(Call& c) {
-    const std::string server_id = arg_text(c.args, "serverId");
-    const std::string user_id = arg_text(c.args, "userId");
-    const std::string role_id = arg_text(c.args, "roleId");
-    auto detail = co_await fetch_server(c.client, server_id);
-    if (!detail) co_return lookup_failed(c, std::move(detail.error()));
+    const std::string server_id = c.args().text("serverId");
+    const std::string user_id = c.args().text("userId");
+    const std::string role_id = c.args().text("roleId");
+    auto detail = co_await fetch_server(c.client(), server_id);
+    if (!detail) co_return c.fail(std::move(detail.error()), Role::Lookup);
     const RestValue* member = api::find_member_by_user_id(rest_items(*detail, "members"), user_id);
     if (!member) co_return message("That user isn't a member of this server");
 
@@ -80,20 +80,20 @@ runtime::Task<Outcome> toggle_role(Call& c) {
         ids.erase(it);
     else
         ids.push_back(role_id);
-    auto reply = co_await client::send_request(c.client, Method::Put,
+    auto reply = co_await c.send(Method::Put,
                                                path(path("/servers/", server_id, "/members/"), user_id, "/roles"),
-                                               field("roleIds", ids));
-    if (!reply) co_return main_failed(c, std::move(reply.error()));
-    co_return value(nullptr);
+                                               json_body("roleIds", ids));
+    if (!reply) co_return c.fail(std::move(reply.error()));
+    co_return ok(nullptr);
 }
 
 // Swaps the role with its neighbour; "up" is towards higher positions, the everyone role (position
 // 0) never moves and is never a neighbour.
 runtime::Task<Outcome> move_role(Call& c) {
-    const std::string role_id = arg_text(c.args, "roleId");
-    const bool up = arg_text(c.args, "direction") == "up";
-    auto holding = co_await find_server_holding(c.client, "roles", role_id);
-    if (!holding) co_return lookup_failed(c, std::move(holding.error()));
+    const std::string role_id = c.args().text("roleId");
+    const bool up = c.args().text("direction") == "up";
+    auto holding = co_await find_server_holding(c.client(), "roles", role_id);
+    if (!holding) co_return c.fail(std::move(holding.error()), Role::Lookup);
     if (!*holding) co_return message("Role not found");
 
     const auto roles = rest_items((*holding)->detail, "roles");
@@ -108,7 +108,7 @@ runtime::Task<Outcome> move_role(Call& c) {
 
     const auto index = api::position_of_id(peers, api::value_get_string(*moving, "id"));
     if (!index) co_return message("Role not found in list");
-    if (up ? *index + 1 >= peers.size() : *index == 0) co_return value(nullptr);
+    if (up ? *index + 1 >= peers.size() : *index == 0) co_return ok(nullptr);
     const std::size_t target = up ? *index + 1 : *index - 1;
 
     const std::int64_t a = rest_position(peers[*index]);
@@ -119,24 +119,24 @@ runtime::Task<Outcome> move_role(Call& c) {
     const std::int64_t neighbour_to = a != b ? a : static_cast<std::int64_t>(*index) + 1;
 
     auto first =
-        co_await client::send_request(c.client, Method::Patch, path("/roles/", role_id), field("position", moving_to));
-    if (!first) co_return main_failed(c, std::move(first.error()));
+        co_await c.send(Method::Patch, path("/roles/", role_id), json_body("position", moving_to));
+    if (!first) co_return c.fail(std::move(first.error()));
     const std::string neighbour_id = api::value_get_string(peers[target], "id");
-    auto second = co_await client::send_request(c.client, Method::Patch, path("/roles/", neighbour_id),
-                                                field("position", neighbour_to));
-    if (!second) co_return main_failed(c, std::move(second.error()));
-    co_return value(nullptr);
+    auto second = co_await c.send(Method::Patch, path("/roles/", neighbour_id),
+                                                json_body("position", neighbour_to));
+    if (!second) co_return c.fail(std::move(second.error()));
+    co_return ok(nullptr);
 }
 
 runtime::Task<Outcome> my_permissions(Call& c) {
-    auto detail = co_await fetch_server(c.client, arg_text(c.args, "serverId"));
-    if (!detail) co_return lookup_failed(c, std::move(detail.error()));
-    const std::string me = co_await own_user_id_or_empty(c.client);
+    auto detail = co_await fetch_server(c.client(), c.args().text("serverId"));
+    if (!detail) co_return c.fail(std::move(detail.error()), Role::Lookup);
+    const std::string me = co_await own_user_id_or_empty(c.client());
     const auto permissions = api::compute_server_permissions(*detail, me);
     BackendObject out;
     out["permissions"] = static_cast<double>(permissions.flags);
     out["isOwner"] = permissions.is_owner;
-    co_return value(std::move(out));
+    co_return ok(std::move(out));
 }
 
 }  // namespace quorvane::dispatch_servers

@@ -17,19 +17,11 @@ namespace quorvane::dispatch_servers {
 
 namespace {
 
-// One request whose success answers `answer` and whose failure is mapped by the row.
-runtime::Task<Outcome> change(Call& c, Method method, std::string target, std::optional<RestValue> body,
-                              BackendValue answer = {}) {
-    auto reply = co_await client::send_request(c.client, method, std::move(target), std::move(body));
-    if (!reply) co_return main_failed(c, std::move(reply.error()));
-    co_return value(std::move(answer));
-}
-
 // One request that creates something; answers the new id ("" when the reply names none).
 runtime::Task<Outcome> create(Call& c, std::string target, RestValue body, std::string_view key) {
-    auto reply = co_await client::send_request(c.client, Method::Post, std::move(target), std::move(body));
-    if (!reply) co_return main_failed(c, std::move(reply.error()));
-    co_return value(api::json_entity_id(*reply, key));
+    auto reply = co_await c.send(Method::Post, std::move(target), std::move(body));
+    if (!reply) co_return c.fail(std::move(reply.error()));
+    co_return ok(api::json_entity_id(*reply, key));
 }
 
 // The last-seen times of these users, looked up all at once; a failed lookup gives 0.
@@ -62,46 +54,46 @@ const RestValue& member_or_null(const RestValue& object, std::string_view key) {
 }  // namespace
 
 runtime::Task<Outcome> list_my_servers(Call& c) {
-    auto reply = co_await client::send_request(c.client, Method::Get, "/servers");
-    if (!reply) co_return main_failed(c, std::move(reply.error()));
-    const std::string me = co_await own_user_id_or_empty(c.client);
+    auto reply = co_await c.send(Method::Get, "/servers");
+    if (!reply) co_return c.fail(std::move(reply.error()));
+    const std::string me = co_await own_user_id_or_empty(c.client());
     BackendArray servers;
     for (const auto& item : rest_items(*reply, "servers"))
-        servers.push_back(api::reshape_server(item, me, c.client->base_url));
+        servers.push_back(api::reshape_server(item, me, c.base_url()));
     std::stable_sort(servers.begin(), servers.end(), api::server_before);
-    co_return value(std::move(servers));
+    co_return ok(std::move(servers));
 }
 
 runtime::Task<Outcome> create_server(Call& c) {
-    auto outcome = co_await create(c, "/servers", field("name", arg_text(c.args, "name")), "server");
+    auto outcome = co_await create(c, "/servers", json_body("name", c.args().text("name")), "server");
     co_return outcome;
 }
 
 runtime::Task<Outcome> rename_server(Call& c) {
-    auto outcome = co_await change(c, Method::Patch, path("/servers/", arg_text(c.args, "serverId")),
-                                   field("name", arg_text(c.args, "name")));
+    auto outcome = co_await request_for(c, Method::Patch, path("/servers/", c.args().text("serverId")),
+                                   json_body("name", c.args().text("name")));
     co_return outcome;
 }
 
 runtime::Task<Outcome> delete_server(Call& c) {
-    auto outcome = co_await change(c, Method::Delete, path("/servers/", arg_text(c.args, "serverId")), {});
+    auto outcome = co_await request_for(c, Method::Delete, path("/servers/", c.args().text("serverId")), {});
     co_return outcome;
 }
 
 runtime::Task<Outcome> leave_server(Call& c) {
-    auto outcome = co_await change(c, Method::Post, path("/servers/", arg_text(c.args, "serverId"), "/leave"), {});
+    auto outcome = co_await request_for(c, Method::Post, path("/servers/", c.args().text("serverId"), "/leave"), {});
     co_return outcome;
 }
 
 runtime::Task<Outcome> server_stats(Call& c) {
-    const std::string server_id = arg_text(c.args, "serverId");
-    auto stats = co_await client::send_request(c.client, Method::Get, path("/servers/", server_id, "/stats"));
-    if (!stats) co_return main_failed(c, std::move(stats.error()));
+    const std::string server_id = c.args().text("serverId");
+    auto stats = co_await c.send(Method::Get, path("/servers/", server_id, "/stats"));
+    if (!stats) co_return c.fail(std::move(stats.error()));
     const RestValue& s = *stats;
 
     double text_channels = 0, voice_channels = 0, created_at = 0, oldest_joined = 0;
     std::string oldest_name;
-    auto detail = co_await fetch_server(c.client, server_id);
+    auto detail = co_await fetch_server(c.client(), server_id);
     if (detail) {
         for (const auto& channel : rest_items(*detail, "channels")) {
             if (string_is(channel, "channel_type", "voice"))
@@ -132,12 +124,12 @@ runtime::Task<Outcome> server_stats(Call& c) {
     out["createdAt"] = created_at;
     out["oldestMemberName"] = oldest_name;
     out["oldestMemberJoinedAt"] = oldest_joined;
-    co_return value(std::move(out));
+    co_return ok(std::move(out));
 }
 
 runtime::Task<Outcome> list_members(Call& c) {
-    auto detail = co_await fetch_server(c.client, arg_text(c.args, "serverId"));
-    if (!detail) co_return lookup_failed(c, std::move(detail.error()));
+    auto detail = co_await fetch_server(c.client(), c.args().text("serverId"));
+    if (!detail) co_return c.fail(std::move(detail.error()), Role::Lookup);
     const RestValue& d = *detail;
     const std::string owner_id = api::value_get_string(member_or_null(d, "server"), "owner_id");
     const auto roles = rest_items(d, "roles");
@@ -146,75 +138,74 @@ runtime::Task<Outcome> list_members(Call& c) {
     std::vector<std::string> ids;
     ids.reserve(members.size());
     for (const auto& member : members) ids.push_back(api::member_user_id(member));
-    const api::LastSeenMap seen = co_await gather_last_seen(c.client, std::move(ids));
+    const api::LastSeenMap seen = co_await gather_last_seen(c.client(), std::move(ids));
 
     BackendArray out;
     for (const auto& member : members)
-        out.push_back(api::reshape_member(member, owner_id, roles, c.client->base_url, seen));
+        out.push_back(api::reshape_member(member, owner_id, roles, c.base_url(), seen));
     std::stable_sort(out.begin(), out.end(), api::member_before);
-    co_return value(std::move(out));
+    co_return ok(std::move(out));
 }
 
 runtime::Task<Outcome> kick_member(Call& c) {
-    const std::string target = path(path("/servers/", arg_text(c.args, "serverId"), "/members/"),
-                                     arg_text(c.args, "userId"));
-    auto outcome = co_await change(c, Method::Delete, target, {});
+    const std::string target = path(path("/servers/", c.args().text("serverId"), "/members/"),
+                                     c.args().text("userId"));
+    auto outcome = co_await request_for(c, Method::Delete, target, {});
     co_return outcome;
 }
 
 runtime::Task<Outcome> mute_member(Call& c) {
-    const std::string server_id = arg_text(c.args, "serverId");
-    const std::string user_id = arg_text(c.args, "userId");
-    RestValue body = mute_body(arg_float(c.args, "durationHours"));
-    const auto reason = api::json_get_str(c.args, "reason");
-    if (server_id.empty() || user_id.empty()) co_return message("Server and user required");
+    const std::string server_id = c.args().text("serverId");
+    const std::string user_id = c.args().text("userId");
+    RestValue body = mute_body(c.args().number("durationHours"), c.now_ms());
+    const auto reason = c.args().maybe_text("reason");
     if (reason && !reason->empty()) body["reason"] = *reason;
-    auto outcome = co_await change(c, Method::Post, path(path("/servers/", server_id, "/members/"), user_id, "/mute"),
+    auto outcome = co_await request_for(c, Method::Post, path(path("/servers/", server_id, "/members/"), user_id, "/mute"),
                                    std::move(body));
     co_return outcome;
 }
 
 runtime::Task<Outcome> unmute_member(Call& c) {
     const std::string target =
-        path(path("/servers/", arg_text(c.args, "serverId"), "/members/"), arg_text(c.args, "userId"), "/mute");
-    auto outcome = co_await change(c, Method::Delete, target, {});
+        path(path("/servers/", c.args().text("serverId"), "/members/"), c.args().text("userId"), "/mute");
+    auto outcome = co_await request_for(c, Method::Delete, target, {});
     co_return outcome;
 }
 
 runtime::Task<Outcome> set_server_icon(Call& c) {
-    const auto icon = api::json_get_str(c.args, "iconStorageId");
-    const std::string key = icon ? *icon : arg_text(c.args, "storageId");
-    std::string url = client::file_url(*c.client, key);
-    auto outcome = co_await change(c, Method::Patch, path("/servers/", arg_text(c.args, "serverId")),
-                                   field("icon_storage_key", key), std::move(url));
+    const auto icon = c.args().maybe_text("iconStorageId");
+    const std::string key = icon ? *icon : c.args().text("storageId");
+    std::string url = client::file_url(*c.client(), key);
+    auto outcome = co_await request_for(c, Method::Patch, path("/servers/", c.args().text("serverId")),
+                                   json_body("icon_storage_key", key), std::move(url));
     co_return outcome;
 }
 
 runtime::Task<Outcome> remove_server_icon(Call& c) {
-    auto outcome = co_await change(c, Method::Patch, path("/servers/", arg_text(c.args, "serverId")),
-                                   field("icon_storage_key", nullptr));
+    auto outcome = co_await request_for(c, Method::Patch, path("/servers/", c.args().text("serverId")),
+                                   json_body("icon_storage_key", nullptr));
     co_return outcome;
 }
 
 runtime::Task<Outcome> generate_icon_upload_url(Call&) { co_return message("Icon upload is handled internally now"); }
 
 runtime::Task<Outcome> set_custom_slug(Call& c) {
-    auto outcome = co_await change(c, Method::Patch, path("/servers/", arg_text(c.args, "serverId")),
-                                   field("custom_slug", arg_text(c.args, "slug")));
+    auto outcome = co_await request_for(c, Method::Patch, path("/servers/", c.args().text("serverId")),
+                                   json_body("custom_slug", c.args().text("slug")));
     co_return outcome;
 }
 
 runtime::Task<Outcome> clear_custom_slug(Call& c) {
-    auto outcome = co_await change(c, Method::Patch, path("/servers/", arg_text(c.args, "serverId")),
-                                   field("custom_slug", nullptr));
+    auto outcome = co_await request_for(c, Method::Patch, path("/servers/", c.args().text("serverId")),
+                                   json_body("custom_slug", nullptr));
     co_return outcome;
 }
 
 runtime::Task<Outcome> resolve_custom_slug(Call& c) {
-    const std::string slug = text::ascii_lower(text::trim(arg_text(c.args, "slug")));
-    if (slug.empty()) co_return value(nullptr);
-    auto reply = co_await client::send_request(c.client, Method::Get, "/servers");
-    if (!reply) co_return main_failed(c, std::move(reply.error()));
+    const std::string slug = text::ascii_lower(text::trim(c.args().text("slug")));
+    if (slug.empty()) co_return ok(nullptr);
+    auto reply = co_await c.send(Method::Get, "/servers");
+    if (!reply) co_return c.fail(std::move(reply.error()));
     for (const auto& server : rest_items(*reply, "servers")) {
         const auto* stored = api::rest_member(server, "custom_slug");
         if (!stored || !stored->is_string()) continue;
@@ -222,54 +213,53 @@ runtime::Task<Outcome> resolve_custom_slug(Call& c) {
         BackendObject out;
         out["serverId"] = api::value_get_string(server, "id");
         out["name"] = api::value_get_string(server, "name");
-        out["iconUrl"] = api::rest_server_icon_url(server, c.client->base_url);
+        out["iconUrl"] = api::rest_server_icon_url(server, c.base_url());
         out["invitesPaused"] = flag_is_true(server, "invites_paused");
         out["inviteCode"] = api::value_get_string(server, "invite_code");
-        co_return value(std::move(out));
+        co_return ok(std::move(out));
     }
-    co_return value(nullptr);
+    co_return ok(nullptr);
 }
 
 runtime::Task<Outcome> set_invites_paused(Call& c) {
-    const bool paused = arg_flag(c.args, "paused").value_or(false);
-    auto outcome = co_await change(c, Method::Patch, path("/servers/", arg_text(c.args, "serverId")),
-                                   field("invites_paused", paused));
+    const bool paused = c.args().flag("paused").value_or(false);
+    auto outcome = co_await request_for(c, Method::Patch, path("/servers/", c.args().text("serverId")),
+                                   json_body("invites_paused", paused));
     co_return outcome;
 }
 
 runtime::Task<Outcome> set_welcome_channel(Call& c) {
-    const std::string channel_id = arg_text(c.args, "channelId");
+    const std::string channel_id = c.args().text("channelId");
     RestValue body{{"welcome_channel_id", nullptr}};
     if (!text::trim(channel_id).empty()) body["welcome_channel_id"] = channel_id;
     auto outcome =
-        co_await change(c, Method::Patch, path("/servers/", arg_text(c.args, "serverId")), std::move(body));
+        co_await request_for(c, Method::Patch, path("/servers/", c.args().text("serverId")), std::move(body));
     co_return outcome;
 }
 
 runtime::Task<Outcome> set_server_description(Call& c) {
-    auto outcome = co_await change(c, Method::Patch, path("/servers/", arg_text(c.args, "serverId")),
-                                   field("description", arg_text(c.args, "description")));
+    auto outcome = co_await request_for(c, Method::Patch, path("/servers/", c.args().text("serverId")),
+                                   json_body("description", c.args().text("description")));
     co_return outcome;
 }
 
 runtime::Task<Outcome> transfer_ownership(Call& c) {
-    auto outcome = co_await change(c, Method::Post, path("/servers/", arg_text(c.args, "serverId"), "/transfer"),
-                                   field("userId", arg_text(c.args, "newOwnerId")));
+    auto outcome = co_await request_for(c, Method::Post, path("/servers/", c.args().text("serverId"), "/transfer"),
+                                   json_body("userId", c.args().text("newOwnerId")));
     co_return outcome;
 }
 
 runtime::Task<Outcome> regenerate_invite_code(Call& c) {
-    auto reply = co_await client::send_request(
-        c.client, Method::Post, path("/servers/", arg_text(c.args, "serverId"), "/invite/regenerate"));
-    if (!reply) co_return main_failed(c, std::move(reply.error()));
+    auto reply = co_await c.send(Method::Post, path("/servers/", c.args().text("serverId"), "/invite/regenerate"));
+    if (!reply) co_return c.fail(std::move(reply.error()));
     std::string code = api::value_get_string(*reply, "invite_code");
     if (code.empty()) co_return message("Server did not return a new invite code");
-    co_return value(std::move(code));
+    co_return ok(std::move(code));
 }
 
 runtime::Task<Outcome> join_by_invite_code(Call& c) {
     auto outcome =
-        co_await create(c, "/servers/join", field("inviteCode", arg_text(c.args, "inviteCode")), "server");
+        co_await create(c, "/servers/join", json_body("inviteCode", c.args().text("inviteCode")), "server");
     co_return outcome;
 }
 

@@ -3,6 +3,7 @@
 
 #include "net/dispatch/dispatch_harness.hpp"
 #include "net/dispatch/auth/dispatch_auth.hpp"
+#include "net/dispatch/rows_harness.hpp"
 
 namespace quorvane::testing {
 namespace {
@@ -14,44 +15,41 @@ using api::BackendValue;
 using api::RestValue;
 using fixtures::Reply;
 using Json = fixtures::Json;
-using client::FailureMapping;
+using dispatch::OnFailure;
 
 class AuthDispatch : public DispatchHarness {};
 
 TEST(AuthFunctionTable, EachFunctionHasItsFailureMapping) {
-    constexpr auto C = FailureMapping::Cleaned;
-    constexpr auto P = FailureMapping::Passed;
-    constexpr auto L = FailureMapping::NoRequest;
-    const std::vector<std::tuple<std::string, std::string, FailureMapping>> expected = {
-        {"auth", "signIn", C},
-        {"auth", "signUp", C},
-        {"auth", "signOut", P},
-        {"auth", "me", P},
-        {"auth", "changePassword", C},
-        {"auth", "requestPasswordReset", C},
-        {"auth", "resetPasswordWithCode", C},
-        {"email", "requestEmailVerification", C},
-        {"email", "verifyEmailCode", C},
-        {"prefs", "touchSession", L},
-        {"prefs", "listSessions", C},
-        {"prefs", "revokeSession", C},
-        {"prefs", "signOutOtherSessions", C},
-        {"prefs", "setPrivacyFlags", P},
-        {"prefs", "setStoreChatHistory", P},
-        {"prefs", "getConversationStore", L},
-        {"prefs", "setConversationStore", L},
-        {"presence", "heartbeat", P},
-        {"typing", "setTyping", P},
-        {"typing", "whoIsTyping", L},
-    };
-    std::vector<std::tuple<std::string, std::string, FailureMapping>> actual;
-    for (const auto& row : dispatch_auth::failure_table())
-        actual.emplace_back(std::string(row.module), std::string(row.function), row.mapping);
-    EXPECT_EQ(actual, expected);
+    constexpr auto C = OnFailure::Cleaned;
+    constexpr auto P = OnFailure::Passed;
+    constexpr auto A = OnFailure::Absorbed;
+    constexpr auto X = OnFailure::NoRequest;
+    expect_rows_match(dispatch_auth::rows(), {
+        {"auth:signIn", C},
+        {"auth:signUp", C},
+        {"auth:signOut", P},
+        {"auth:me", P},
+        {"auth:changePassword", C},
+        {"auth:requestPasswordReset", C},
+        {"auth:resetPasswordWithCode", C},
+        {"email:requestEmailVerification", C},
+        {"email:verifyEmailCode", C},
+        {"prefs:touchSession", X},
+        {"prefs:listSessions", C},
+        {"prefs:revokeSession", C, X, {"sessionId"}, "Session id required"},
+        {"prefs:signOutOtherSessions", C, A},  // lookup: the session listing, which only counts
+        {"prefs:setPrivacyFlags", P},
+        {"prefs:setStoreChatHistory", P},
+        {"prefs:getConversationStore", X},
+        {"prefs:setConversationStore", X},
+        {"presence:heartbeat", P},
+        {"typing:setTyping", P},
+        {"typing:whoIsTyping", X},
+    });
 }
 
 TEST_F(AuthDispatch, FailedRequestsEndAsTheTableSays) {
-    check_failure_table(dispatch_auth::failure_table(),
+    check_failure_table(dispatch_auth::rows(),
                         {
                             {"auth:signIn", {}, "POST", "/auth/login"},
                             {"auth:signUp", {}, "POST", "/auth/register"},

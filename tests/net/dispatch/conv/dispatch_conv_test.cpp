@@ -3,6 +3,7 @@
 
 #include "net/dispatch/dispatch_harness.hpp"
 #include "net/dispatch/conv/dispatch_conv.hpp"
+#include "net/dispatch/rows_harness.hpp"
 #include "records/message_records.hpp"
 
 namespace quorvane::testing {
@@ -12,7 +13,7 @@ using api::BackendArray;
 using api::BackendObject;
 using api::BackendReply;
 using api::BackendValue;
-using client::FailureMapping;
+using dispatch::OnFailure;
 using fixtures::Reply;
 using Json = fixtures::Json;
 
@@ -31,42 +32,39 @@ protected:
 };
 
 TEST(ConvFunctionTable, EachFunctionHasItsFailureMapping) {
-    constexpr auto C = FailureMapping::Cleaned;
-    constexpr auto P = FailureMapping::Passed;
-    constexpr auto A = FailureMapping::AnswerNull;
-    constexpr auto L = FailureMapping::NoRequest;
-    const std::vector<std::tuple<std::string, std::string, FailureMapping>> expected = {
-        {"messages", "list", P},
-        {"messages", "send", C},
-        {"messages", "edit", C},
-        {"messages", "remove", C},
-        {"messages", "purge", C},
-        {"messages", "search", L},
-        {"messages", "listPinned", P},
-        {"messages", "pinMessage", C},
-        {"messages", "unpinMessage", C},
-        {"messages", "toggleReaction", C},
-        {"messages", "clearConversation", C},
-        {"messages", "purgeAllHistory", C},
-        {"messages", "listEditHistory", L},
-        {"messages", "generateAttachmentUploadUrl", L},
-        {"conversations", "listMyConversations", P},
-        {"conversations", "getOrCreateDirect", C},
-        {"conversations", "createGroup", C},
-        {"conversations", "openSupportDm", C},
-        {"conversations", "markRead", A},
-        {"conversations", "readStates", P},
-    };
-    std::vector<std::tuple<std::string, std::string, FailureMapping>> actual;
-    for (const auto& row : dispatch_conv::failure_table())
-        actual.emplace_back(std::string(row.module), std::string(row.function), row.mapping);
-    EXPECT_EQ(actual, expected);
+    constexpr auto C = OnFailure::Cleaned;
+    constexpr auto P = OnFailure::Passed;
+    constexpr auto A = OnFailure::AnswerNull;
+    constexpr auto X = OnFailure::NoRequest;
+    expect_rows_match(dispatch_conv::rows(), {
+        {"messages:list", P, X, {"conversationId"}, "messages:list missing conversationId", true},
+        {"messages:send", C},
+        {"messages:edit", C},
+        {"messages:remove", C},
+        {"messages:purge", C, X, {"messageId"}, "Message id required"},
+        {"messages:search", X},
+        {"messages:listPinned", P, X, {"conversationId"}, "messages:listPinned missing conversationId", true},
+        {"messages:pinMessage", C},
+        {"messages:unpinMessage", C},
+        {"messages:toggleReaction", C, X, {"messageId", "emoji"}, "messages:toggleReaction missing messageId/emoji",
+         true},
+        {"messages:clearConversation", C, X, {"conversationId"}, "Conversation id required"},
+        {"messages:purgeAllHistory", C, X, {"conversationId"}, "Conversation id required"},
+        {"messages:listEditHistory", X},
+        {"messages:generateAttachmentUploadUrl", X},
+        {"conversations:listMyConversations", P},
+        {"conversations:getOrCreateDirect", C},
+        {"conversations:createGroup", C},
+        {"conversations:openSupportDm", C},
+        {"conversations:markRead", A},
+        {"conversations:readStates", P},
+    });
 }
 
 TEST_F(ConvDispatch, FailedRequestsEndAsTheTableSays) {
     const BackendObject conv{{"conversationId", "c1"}};
     const BackendObject msg{{"messageId", "m1"}};
-    check_failure_table(dispatch_conv::failure_table(),
+    check_failure_table(dispatch_conv::rows(),
                         {
                             {"messages:list", conv, "GET", "/conversations/{}/messages"},
                             {"messages:send", {{"conversationId", "c1"}, {"body", "hi"}}, "POST",
@@ -363,7 +361,7 @@ TEST_F(ConvDispatch, ReactionToggleFollowsTheListedPage) {
 
     // Added again, then a page that says so: the next toggle removes.
     EXPECT_EQ(call("messages:toggleReaction", {{"messageId", id}, {"emoji", ":)"}}), BackendReply::ok(nullptr));
-    api::my_reaction_flags().set(id, ":)", false);  // forgotten, as after a restart
+    api->session.reactions.set(id, ":)", false);  // forgotten, as after a restart
     page = value_of("messages:list", {{"conversationId", chat}});
     const auto& reactions = *page.as_array()->front().as_object()->at("reactions").as_array();
     ASSERT_EQ(reactions.size(), 1u);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "net/dispatch/friends/dispatch_friends.hpp"
+#include "net/dispatch/rows_harness.hpp"
 #include "records/friend_records.hpp"
 #include "records/people_records.hpp"
 #include "records/request_records.hpp"
@@ -21,7 +22,7 @@ using api::BackendArray;
 using api::BackendObject;
 using api::BackendReply;
 using api::RestValue;
-using client::FailureMapping;
+using dispatch::OnFailure;
 using fixtures::Reply;
 
 // me; alice a friend (starred, nicknamed); bob asked me (req1); I asked carol (req2); I blocked
@@ -46,33 +47,31 @@ protected:
 
 // --- The table: one row per function, the failure columns as the backend contract states them.
 
-struct Columns {
-    FailureMapping first;
-    FailureMapping later;
-};
-
 TEST(FriendsTable, NamesEveryFunctionWithItsFailureMapping) {
-    constexpr auto C = FailureMapping::Cleaned, P = FailureMapping::Passed, N = FailureMapping::NotFoundNull,
-                   A = FailureMapping::Absorbed, X = FailureMapping::NoRequest;
-    const std::map<std::string, Columns> expected = {
-        {"listFriends", {P, A}},          {"listBlocked", {P, X}},           {"socialStats", {C, X}},
-        {"blockUser", {C, X}},            {"unblockUser", {N, X}},           {"sendRequest", {C, X}},
-        {"removeFriend", {N, X}},         {"searchPeople", {P, X}},          {"suggestPeople", {C, X}},
-        {"cancelRequest", {C, X}},        {"respondRequest", {C, X}},        {"respondAllIncoming", {P, A}},
-        {"toggleFavorite", {P, C}},       {"setFriendMeta", {C, X}},         {"getRelationship", {X, X}},
-        {"setPresenceStatus", {C, X}},    {"listIncomingRequests", {P, X}},  {"listOutgoingRequests", {P, X}},
-        {"countPendingIncoming", {P, X}}, {"purgeAutoAcceptedFriendshipsAsAdmin", {X, X}},
-    };
-    std::map<std::string, Columns> actual;
-    for (const auto& row : dispatch_friends::function_table()) {
-        EXPECT_TRUE(actual.emplace(std::string(row.function), Columns{row.first, row.later}).second) << row.function;
-    }
-    ASSERT_EQ(actual.size(), expected.size());
-    for (const auto& [name, columns] : expected) {
-        ASSERT_TRUE(actual.contains(name)) << name;
-        EXPECT_EQ(client::failure_mapping_name(actual[name].first), client::failure_mapping_name(columns.first)) << name;
-        EXPECT_EQ(client::failure_mapping_name(actual[name].later), client::failure_mapping_name(columns.later)) << name;
-    }
+    constexpr auto C = OnFailure::Cleaned, P = OnFailure::Passed, N = OnFailure::NotFoundNull, A = OnFailure::Absorbed,
+                   X = OnFailure::NoRequest;
+    expect_rows_match(dispatch_friends::rows(), {
+        {"friends:listFriends", P, A},  // lookup: the presence look-ups
+        {"friends:listBlocked", P},
+        {"friends:socialStats", C},
+        {"friends:blockUser", C},
+        {"friends:unblockUser", N},
+        {"friends:sendRequest", C},
+        {"friends:removeFriend", N},
+        {"friends:searchPeople", P},
+        {"friends:suggestPeople", C},
+        {"friends:cancelRequest", C},
+        {"friends:respondRequest", C},
+        {"friends:respondAllIncoming", A, P},  // main: the answers; lookup: the request listing
+        {"friends:toggleFavorite", C, P},      // main: the PATCH; lookup: the friend list
+        {"friends:setFriendMeta", C},
+        {"friends:getRelationship", X},
+        {"friends:setPresenceStatus", C},
+        {"friends:listIncomingRequests", P},
+        {"friends:listOutgoingRequests", P},
+        {"friends:countPendingIncoming", P},
+        {"friends:purgeAutoAcceptedFriendshipsAsAdmin", X},
+    });
 }
 
 // --- Failures of the first request, for every function, as its table row says.
@@ -81,6 +80,7 @@ struct FirstRequest {
     const char* method;
     const char* pattern;
     BackendObject args;
+    dispatch::Role role = dispatch::Role::Main;  // the role of the first request in its row
 };
 
 const std::map<std::string, FirstRequest>& first_requests() {
@@ -96,8 +96,8 @@ const std::map<std::string, FirstRequest>& first_requests() {
         {"suggestPeople", {"GET", "/friends/suggestions", {}}},
         {"cancelRequest", {"POST", "/friends/requests/{}/decline", {{"requestId", "req2"}}}},
         {"respondRequest", {"POST", "/friends/requests/{}/accept", {{"requestId", "req1"}, {"accept", true}}}},
-        {"respondAllIncoming", {"GET", "/friends/requests", {{"accept", true}}}},
-        {"toggleFavorite", {"GET", "/friends", {{"friendUserId", "alice"}}}},
+        {"respondAllIncoming", {"GET", "/friends/requests", {{"accept", true}}, dispatch::Role::Lookup}},
+        {"toggleFavorite", {"GET", "/friends", {{"friendUserId", "alice"}}, dispatch::Role::Lookup}},
         {"setFriendMeta", {"PATCH", "/friends/{}/meta", {{"friendUserId", "alice"}, {"nickname", "x"}}}},
         {"setPresenceStatus", {"PATCH", "/users/me", {{"status", "idle"}}}},
         {"listIncomingRequests", {"GET", "/friends/requests", {}}},
@@ -110,9 +110,9 @@ const std::map<std::string, FirstRequest>& first_requests() {
 TEST_F(FriendsWorld, EveryFunctionEndsAFailedFirstRequestAsItsRowSays) {
     const std::vector<std::pair<unsigned, std::string>> refusals = {
         {403, "Forbidden"}, {404, "Gone"}, {409, "Taken"}, {400, ""}, {500, "Boom"}};
-    for (const auto& row : dispatch_friends::function_table()) {
+    for (const auto& row : dispatch_friends::rows()) {
         const std::string name = "friends:" + std::string(row.function);
-        if (row.first == FailureMapping::NoRequest) {
+        if (row.main == OnFailure::NoRequest && row.lookup == OnFailure::NoRequest) {
             backend.clear_requests();
             (void)call(name);
             EXPECT_TRUE(backend.requests().empty()) << name;
@@ -125,7 +125,8 @@ TEST_F(FriendsWorld, EveryFunctionEndsAFailedFirstRequestAsItsRowSays) {
             backend.clear_requests();
             backend.answer(first.method, first.pattern, Reply::json({{"error", message}}, status));
             auto outcome = call(name, first.args);
-            auto expected = expected_failure(row.first, status, message);
+            auto expected =
+                expected_failure(first.role == dispatch::Role::Main ? row.main : row.lookup, status, message);
             if (status == 400 && expected && expected->kind == BackendReply::Kind::ErrorMessage)
                 expected = BackendReply::error_message("Request failed");  // a blank message
             EXPECT_EQ(outcome, expected) << name << " " << status << ": " << describe(outcome);
@@ -452,12 +453,15 @@ TEST_F(FriendsWorld, AcceptingMakesFriendsOnTheBackend) {
 }
 
 TEST(FailureMapping, ConflictAndAbsorbedLeaveTheFunctionGoingOn) {
-    EXPECT_FALSE(client::settle_failure(FailureMapping::Absorbed, "500: x").has_value());
-    EXPECT_FALSE(client::settle_failure(FailureMapping::ConflictGoesOn, "409: exists").has_value());
-    EXPECT_EQ(client::settle_failure(FailureMapping::ConflictGoesOn, "403: no"),
+    auto refusal = [](unsigned status, std::string message) {
+        return client::RestFailure{status, std::to_string(status) + ": " + message, message};
+    };
+    EXPECT_FALSE(dispatch::settle(OnFailure::Absorbed, refusal(500, "x")).has_value());
+    EXPECT_FALSE(dispatch::settle(OnFailure::ConflictGoesOn, refusal(409, "exists")).has_value());
+    EXPECT_EQ(dispatch::settle(OnFailure::ConflictGoesOn, refusal(403, "no")),
               std::optional<client::Outcome>(BackendReply::error_message("no")));
-    // A 404 is told by its status, not by digits further on.
-    EXPECT_EQ(client::settle_failure(FailureMapping::NotFoundNull, "request failed: 404"),
+    // A 404 is told by its status, not by digits in the text.
+    EXPECT_EQ(dispatch::settle(OnFailure::NotFoundNull, client::RestFailure{0, "request failed: 404", ""}),
               std::optional<client::Outcome>(std::unexpected(std::string("request failed: 404"))));
 }
 

@@ -3,6 +3,7 @@
 
 #include "net/backend_harness.hpp"
 #include "net/dispatch/media/dispatch_media.hpp"
+#include "net/dispatch/rows_harness.hpp"
 #include "routes_misc.hpp"
 #include "util/text.hpp"
 
@@ -13,7 +14,7 @@ using api::BackendArray;
 using api::BackendObject;
 using api::BackendReply;
 using api::BackendValue;
-using dispatch_media::OnFailure;
+using dispatch::OnFailure;
 using fixtures::Json;
 using fixtures::Reply;
 
@@ -96,7 +97,7 @@ const RequestCase kRequests[] = {
     {"voice:endLink", {{"linkId", "l1"}}, "POST", "/voice-links/l1/end", Json()},
 };
 
-std::string name_of(const dispatch_media::FunctionRow& row) {
+std::string name_of(const dispatch::Row& row) {
     return std::string(row.module) + ":" + std::string(row.function);
 }
 
@@ -106,10 +107,35 @@ const RequestCase* request_case(const std::string& name) {
     return nullptr;
 }
 
+TEST(MediaTable, EveryRowIsPinnedByHand) {
+    constexpr auto C = OnFailure::Cleaned, P = OnFailure::Passed, E = OnFailure::AnswerEmptyList,
+                   A = OnFailure::Absorbed, X = OnFailure::NoRequest;
+    expect_rows_match(dispatch_media::rows(), {
+        {"peer:getInvite", P, A},  // lookup: the own user
+        {"peer:publishInvite", C},
+        {"peer:clearInvite", X},
+        {"calls:startCall", C},
+        {"calls:respond", C},
+        {"calls:endCall", C},
+        {"calls:addIceCandidate", C},
+        {"calls:listPeerIceCandidates", E},
+        {"calls:myCall", X},
+        {"voice:join", P},
+        {"voice:leave", P},
+        {"voice:listInChannel", P},
+        {"voice:publishOffer", C},
+        {"voice:publishAnswer", C},
+        {"voice:addLinkIce", C},
+        {"voice:listLinkIce", E},
+        {"voice:endLink", C},
+        {"voice:listMyLinks", X},
+    });
+}
+
 TEST_F(MediaDispatch, EveryFunctionSendsItsRequest) {
-    for (const auto& row : dispatch_media::function_table()) {
+    for (const auto& row : dispatch_media::rows()) {
         const RequestCase* c = request_case(name_of(row));
-        EXPECT_EQ(c == nullptr, row.on_failure == OnFailure::NoRequest) << name_of(row);
+        EXPECT_EQ(c == nullptr, row.main == OnFailure::NoRequest) << name_of(row);
         if (!c) continue;
         backend.clear_requests();
         const std::string name = c->function;
@@ -139,26 +165,26 @@ TEST_F(MediaDispatch, UnknownNamesAndFunctionsThatSendNothing) {
 client::Outcome expected_failure(OnFailure mapping, unsigned status, const std::string& server_message) {
     const std::string raw = std::to_string(status) + ": " + server_message;
     switch (mapping) {
-    case OnFailure::Clean:
+    case OnFailure::Cleaned:
         if (status / 100 != 4) return error(raw);
         return message(text::trim(server_message).empty() ? "Request failed" : std::string(text::trim(server_message)));
-    case OnFailure::PassOn: return error(raw);
-    case OnFailure::EmptyList: return value(BackendArray{});
-    case OnFailure::NoRequest: break;
+    case OnFailure::Passed: return error(raw);
+    case OnFailure::AnswerEmptyList: return value(BackendArray{});
+    default: break;
     }
     return error("no request expected");
 }
 
 TEST_F(MediaDispatch, FailedRequestsFollowTheFunctionTable) {
     const std::pair<unsigned, std::string> failures[] = {{409, " taken "}, {502, "down"}, {404, ""}};
-    for (const auto& row : dispatch_media::function_table()) {
+    for (const auto& row : dispatch_media::rows()) {
         const RequestCase* c = request_case(name_of(row));
         if (!c) continue;
         for (const auto& [status, text] : failures) {
             backend.clear_answers();
             backend.answer(c->method, c->target, Reply::json({{"error", text}}, status));
             EXPECT_EQ(call(std::string(row.module), std::string(row.function), c->args),
-                      expected_failure(row.on_failure, status, text))
+                      expected_failure(row.main, status, text))
                 << name_of(row) << " " << status;
         }
     }

@@ -3,6 +3,7 @@
 
 #include "net/backend_harness.hpp"
 #include "net/dispatch/misc/dispatch_misc.hpp"
+#include "net/dispatch/rows_harness.hpp"
 #include "routes_misc.hpp"
 #include "util/text.hpp"
 
@@ -13,7 +14,7 @@ using api::BackendArray;
 using api::BackendObject;
 using api::BackendReply;
 using api::BackendValue;
-using dispatch_misc::OnFailure;
+using dispatch::OnFailure;
 using fixtures::Json;
 using fixtures::Reply;
 
@@ -33,11 +34,11 @@ protected:
     MiscDispatch() {
         fixtures::add_misc_routes(backend, state);
         client::set_session_token(*api, "tok-admin");
+        api->clock = &fixed_now;
     }
 
     client::Outcome call(std::string module, std::string function, BackendObject args = {}) {
-        return run(dispatch_misc::dispatch_with_clock(api, std::move(module), std::move(function), std::move(args),
-                                                      &fixed_now));
+        return run(dispatch_misc::dispatch(api, std::move(module), std::move(function), std::move(args)));
     }
 
     template <class F>
@@ -67,14 +68,44 @@ protected:
 TEST_F(MiscDispatch, UnknownModulesAndFunctions) {
     EXPECT_EQ(call("peer", "getInvite"), error("unmapped path peer:getInvite"));
     EXPECT_EQ(call("Bots", "listMine"), error("unmapped path Bots:listMine"));
-    for (const auto& row : dispatch_misc::module_table()) {
-        EXPECT_EQ(call(std::string(row.module), "nope"), message(std::string(row.not_served))) << row.module;
-        EXPECT_EQ(call(std::string(row.module), "listmine"), message(std::string(row.not_served))) << row.module;
+    for (const auto& row : dispatch_misc::modules()) {
+        EXPECT_EQ(call(std::string(row.module), "nope"), message(std::string(row.message))) << row.module;
+        EXPECT_EQ(call(std::string(row.module), "listmine"), message(std::string(row.message))) << row.module;
     }
     EXPECT_EQ(call("bots", "nope"), message("Bots not available yet"));
     EXPECT_EQ(call("reports", ""), message("Reports not available yet"));
     EXPECT_EQ(call("admin", "setBanned:x"), message("Admin action not available yet"));
     EXPECT_TRUE(backend.requests().empty());
+}
+
+TEST(MiscTable, EveryRowIsPinnedByHand) {
+    constexpr auto C = OnFailure::Cleaned, A = OnFailure::Absorbed, M = OnFailure::TextAsMessage,
+                   X = OnFailure::NoRequest;
+    expect_rows_match(dispatch_misc::rows(), {
+        {"bots:listMine", C},
+        {"bots:create", C},
+        {"bots:destroy", C, X, {"botId"}, "Bot id required"},
+        {"bots:regenerateToken", C, X, {"botId"}, "Bot id required"},
+        {"bots:inviteToServer", C, M, {"serverId", "botUsername"}, "Server and bot username required"},
+        {"reports:reportMessage", C, X, {"messageId", "reason"}, "Message and reason required"},
+        {"reports:adminListReports", C},
+        {"reports:adminResolveReport", C},
+        {"admin:adminStats", C},
+        {"admin:listUsers", C, A},  // lookup: the first try, with a limit
+        {"admin:adminUserDetail", C, X, {"userId"}, "User id required"},
+        {"admin:setRole", C, X, {"userId", "role"}, "User id and role required"},
+        {"admin:setBanned", C, X, {"userId"}, "User id required"},
+        {"admin:setMuted", C, X, {"userId"}, "User id required"},
+        {"admin:adminRevokeSessions", C, X, {"userId"}, "User id required"},
+    });
+    const std::vector<std::pair<std::string, std::string>> modules = {
+        {"bots", "Bots not available yet"},
+        {"reports", "Reports not available yet"},
+        {"admin", "Admin action not available yet"},
+    };
+    std::vector<std::pair<std::string, std::string>> actual;
+    for (const auto& m : dispatch_misc::modules()) actual.emplace_back(m.module, m.message);
+    EXPECT_EQ(actual, modules);
 }
 
 // Arguments that pass every check of their function.
@@ -96,25 +127,25 @@ const std::map<std::string, BackendObject> kSampleArgs = {
     {"admin:adminRevokeSessions", {{"userId", "u1"}}},
 };
 
-std::string name_of(const dispatch_misc::FunctionRow& row) {
+std::string name_of(const dispatch::Row& row) {
     return std::string(row.module) + ":" + std::string(row.function);
 }
 
 TEST_F(MiscDispatch, MissingRequiredArgumentsSendNothing) {
-    for (const auto& row : dispatch_misc::function_table()) {
+    for (const auto& row : dispatch_misc::rows()) {
         ASSERT_TRUE(kSampleArgs.contains(name_of(row))) << name_of(row);
-        for (std::string_view key : row.required) {
+        for (std::string_view key : row.requires_.texts) {
             if (key.empty()) continue;
             for (BackendValue blank : {BackendValue(""), BackendValue(std::int64_t{7}), BackendValue()}) {
                 BackendObject args = kSampleArgs.at(name_of(row));
                 args[std::string(key)] = blank;
                 EXPECT_EQ(call(std::string(row.module), std::string(row.function), args),
-                          message(std::string(row.missing)))
+                          message(std::string(row.requires_.message)))
                     << name_of(row) << " " << key;
             }
             BackendObject args = kSampleArgs.at(name_of(row));
             args.erase(std::string(key));
-            EXPECT_EQ(call(std::string(row.module), std::string(row.function), args), message(std::string(row.missing)))
+            EXPECT_EQ(call(std::string(row.module), std::string(row.function), args), message(std::string(row.requires_.message)))
                 << name_of(row) << " " << key;
         }
     }
@@ -124,10 +155,11 @@ TEST_F(MiscDispatch, MissingRequiredArgumentsSendNothing) {
 client::Outcome expected_failure(OnFailure mapping, unsigned status, const std::string& server_message) {
     const std::string raw = std::to_string(status) + ": " + server_message;
     switch (mapping) {
-    case OnFailure::Clean:
+    case OnFailure::Cleaned:
         if (status / 100 == 4) return message(std::string(text::trim(server_message)));
         return error(raw);
-    case OnFailure::LookupMessage: return message(raw);
+    case OnFailure::TextAsMessage: return message(raw);
+    default: break;
     }
     return error("unreachable");
 }
@@ -135,7 +167,7 @@ client::Outcome expected_failure(OnFailure mapping, unsigned status, const std::
 TEST_F(MiscDispatch, FailedRequestsFollowTheFunctionTable) {
     seed([](fixtures::MiscBackendState& s) { s.bots.push_back({{"id", "b9"}, {"username", "helper"}}); });
     const std::pair<unsigned, std::string> failures[] = {{422, " nope "}, {503, "boom"}, {400, ""}};
-    for (const auto& row : dispatch_misc::function_table()) {
+    for (const auto& row : dispatch_misc::rows()) {
         const BackendObject& args = kSampleArgs.at(name_of(row));
         backend.clear_requests();
         call(std::string(row.module), std::string(row.function), args);
@@ -145,8 +177,10 @@ TEST_F(MiscDispatch, FailedRequestsFollowTheFunctionTable) {
             backend.clear_answers();
             for (const auto& r : sent)
                 backend.answer(r.method, r.target.substr(0, r.target.find('?')), Reply::json({{"error", text}}, status));
-            client::Outcome expected = expected_failure(row.on_failure, status, text);
-            if (status == 400 && row.on_failure == OnFailure::Clean) expected = message("Request failed");
+            // Every sent request fails: a lookup that ends the call decides, else the main request.
+            const OnFailure mapping = row.lookup == OnFailure::TextAsMessage ? row.lookup : row.main;
+            client::Outcome expected = expected_failure(mapping, status, text);
+            if (status == 400 && mapping == OnFailure::Cleaned) expected = message("Request failed");
             EXPECT_EQ(call(std::string(row.module), std::string(row.function), args), expected)
                 << name_of(row) << " " << status;
         }
@@ -553,7 +587,7 @@ TEST_F(MiscDispatch, BanReachesTheBackendState) {
 
 TEST(MiscClock, SystemClockIsMillisecondsSinceTheEpoch) {
     // 2020-09-13 in milliseconds; a seconds or microseconds clock would be far off.
-    const std::int64_t now = dispatch_misc::system_now_ms();
+    const std::int64_t now = client::system_now_ms();
     EXPECT_GT(now, 1'600'000'000'000);
     EXPECT_LT(now, 100'000'000'000'000);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "net/dispatch/profile/dispatch_profile.hpp"
+#include "net/dispatch/rows_harness.hpp"
 #include "records/user_records.hpp"
 #include "records/value/value_readers.hpp"
 #include "net/dispatch/social_harness.hpp"
@@ -17,7 +18,7 @@ using api::BackendObject;
 using api::BackendReply;
 using api::BackendValue;
 using api::RestValue;
-using client::FailureMapping;
+using dispatch::OnFailure;
 using fixtures::Reply;
 
 std::int64_t now_ms() {
@@ -62,31 +63,27 @@ protected:
 };
 
 TEST(ProfileTable, NamesEveryFunctionWithItsFailureMapping) {
-    constexpr auto C = FailureMapping::Cleaned, P = FailureMapping::Passed, A = FailureMapping::Absorbed,
-                   X = FailureMapping::NoRequest;
-    const std::map<std::string, std::pair<FailureMapping, FailureMapping>> expected = {
-        {"profile:getProfile", {P, A}},
-        {"profile:search", {P, X}},
-        {"profile:setPublicKey", {C, X}},
-        {"profile:updateProfile", {C, X}},
-        {"profile:setAvatarImage", {C, X}},
-        {"profile:removeAvatarImage", {P, X}},
-        {"profile:generateAvatarUploadUrl", {X, X}},
-        {"groupKeys:myPackage", {FailureMapping::NotFoundNullPassed, X}},
-        {"groupKeys:publishPackages", {FailureMapping::ConflictGoesOn, X}},
-        {"groupKeys:shareWithMembers", {P, A}},
-        {"groupKeys:listMemberPublicKeys", {P, X}},
-    };
-    std::map<std::string, std::pair<FailureMapping, FailureMapping>> actual;
-    for (const auto& row : dispatch_profile::function_table())
-        actual[std::string(row.module) + ":" + std::string(row.function)] = {row.first, row.later};
-    EXPECT_EQ(actual, expected);
+    constexpr auto C = OnFailure::Cleaned, P = OnFailure::Passed, A = OnFailure::Absorbed, X = OnFailure::NoRequest;
+    expect_rows_match(dispatch_profile::rows(), {
+        {"profile:getProfile", P, A},  // main: the own user; lookup: friends, requests, presence
+        {"profile:search", P},
+        {"profile:setPublicKey", C},
+        {"profile:updateProfile", C},
+        {"profile:setAvatarImage", C},
+        {"profile:removeAvatarImage", P},
+        {"profile:generateAvatarUploadUrl", X},
+        {"groupKeys:myPackage", OnFailure::NotFoundNullPassed},
+        {"groupKeys:publishPackages", OnFailure::ConflictGoesOn},
+        {"groupKeys:shareWithMembers", A, P},  // main: the PUTs; lookup: the conversation
+        {"groupKeys:listMemberPublicKeys", P},
+    });
 }
 
 struct FirstRequest {
     const char* method;
     const char* pattern;
     BackendObject args;
+    dispatch::Role role = dispatch::Role::Main;  // the role of the first request in its row
 };
 
 TEST_F(ProfileWorld, EveryFunctionEndsAFailedFirstRequestAsItsRowSays) {
@@ -101,14 +98,14 @@ TEST_F(ProfileWorld, EveryFunctionEndsAFailedFirstRequestAsItsRowSays) {
         {"groupKeys:myPackage", {"GET", "/conversations/{}/key-packages", {{"conversationId", "g1"}}}},
         {"groupKeys:publishPackages",
          {"PUT", "/conversations/{}/key-packages", {{"conversationId", "g1"}, {"packages", one_package}}}},
-        {"groupKeys:shareWithMembers", {"GET", "/conversations/{}", {{"conversationId", "g1"}}}},
+        {"groupKeys:shareWithMembers", {"GET", "/conversations/{}", {{"conversationId", "g1"}}, dispatch::Role::Lookup}},
         {"groupKeys:listMemberPublicKeys", {"GET", "/conversations/{}", {{"conversationId", "g1"}}}},
     };
     const std::vector<std::pair<unsigned, std::string>> refusals = {
         {403, "Forbidden"}, {404, "Gone"}, {400, ""}, {500, "Boom"}};
-    for (const auto& row : dispatch_profile::function_table()) {
+    for (const auto& row : dispatch_profile::rows()) {
         const std::string name = std::string(row.module) + ":" + std::string(row.function);
-        if (row.first == FailureMapping::NoRequest) {
+        if (row.main == OnFailure::NoRequest && row.lookup == OnFailure::NoRequest) {
             backend.clear_requests();
             EXPECT_EQ(call(name), BackendReply::error_message("Avatar upload is handled internally now")) << name;
             EXPECT_TRUE(backend.requests().empty()) << name;
@@ -121,7 +118,8 @@ TEST_F(ProfileWorld, EveryFunctionEndsAFailedFirstRequestAsItsRowSays) {
             backend.clear_requests();
             backend.answer(first.method, first.pattern, Reply::json({{"error", message}}, status));
             auto outcome = call(name, first.args);
-            auto expected = expected_failure(row.first, status, message);
+            auto expected =
+                expected_failure(first.role == dispatch::Role::Main ? row.main : row.lookup, status, message);
             if (message.empty() && expected && expected->kind == BackendReply::Kind::ErrorMessage)
                 expected = BackendReply::error_message("Request failed");
             EXPECT_EQ(outcome, expected) << name << " " << status << ": " << describe(outcome);

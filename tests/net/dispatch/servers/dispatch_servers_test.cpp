@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "net/dispatch/rows_harness.hpp"
 #include "net/dispatch/servers/dispatch_servers.hpp"
 #include "net/dispatch/servers_harness.hpp"
 
@@ -355,9 +356,9 @@ std::map<std::string, Scenario> scenarios() {
 using FailureTable = ServersHarness;
 
 TEST_F(FailureTable, EveryFunctionFailsAsItsRowSays) {
-    using Failure = client::FailureMapping;
+    using Failure = dispatch::OnFailure;
     const auto all = scenarios();
-    const auto table = dispatch_servers::function_table();
+    const auto table = dispatch_servers::rows();
     ASSERT_EQ(all.size(), table.size());
     const fixtures::Reply refusal = fixtures::Reply::json({{"error", " nope "}}, 403);
     const fixtures::Reply breakdown = fixtures::Reply::json({{"error", "boom"}}, 500);
@@ -371,7 +372,9 @@ TEST_F(FailureTable, EveryFunctionFailsAsItsRowSays) {
             case Failure::NotFoundNullPassed:
             case Failure::AnswerNull:
             case Failure::ConflictGoesOn:
-                ADD_FAILURE() << "no function of this dispatcher uses " << client::failure_mapping_name(failure);
+            case Failure::AnswerEmptyList:
+            case Failure::TextAsMessage:
+                ADD_FAILURE() << "no function of this dispatcher uses " << dispatch::name_of(failure);
                 return;
             case Failure::Absorbed: {
                 backend.answer(pattern.method, pattern.path, breakdown);
@@ -412,20 +415,60 @@ TEST_F(FailureTable, EveryFunctionFailsAsItsRowSays) {
     }
 }
 
-TEST_F(FailureTable, MixedRowsArePinnedByHand) {
-    // A few rows pinned by hand, so that a wrong row cannot test itself green.
-    using Failure = client::FailureMapping;
-    std::map<std::string, std::pair<Failure, Failure>> rows;
-    for (const auto& row : dispatch_servers::function_table())
-        rows[std::string(row.module) + ":" + std::string(row.function)] = {row.main, row.lookup};
-    EXPECT_EQ(rows.at("roles:toggleRole"), std::make_pair(Failure::Cleaned, Failure::Cleaned));
-    EXPECT_EQ(rows.at("roles:createRole"), std::make_pair(Failure::Cleaned, Failure::Passed));
-    EXPECT_EQ(rows.at("servers:serverStats"), std::make_pair(Failure::Cleaned, Failure::Absorbed));
-    EXPECT_EQ(rows.at("servers:listMyServers"), std::make_pair(Failure::Passed, Failure::NoRequest));
-    EXPECT_EQ(rows.at("servers:resolveCustomSlug"), std::make_pair(Failure::Cleaned, Failure::NoRequest));
-    EXPECT_EQ(rows.at("channels:setOverwrite"), std::make_pair(Failure::Cleaned, Failure::Passed));
-    EXPECT_EQ(rows.at("channels:moveChannel"), std::make_pair(Failure::Passed, Failure::Passed));
-    EXPECT_EQ(rows.at("channels:setMute"), std::make_pair(Failure::NotFoundTriesNext, Failure::NoRequest));
+TEST(ServersTable, EveryRowIsPinnedByHand) {
+    // Written out by hand, so that a wrong row cannot test itself green.
+    constexpr auto C = dispatch::OnFailure::Cleaned, P = dispatch::OnFailure::Passed,
+                   A = dispatch::OnFailure::Absorbed, N = dispatch::OnFailure::NotFoundTriesNext,
+                   X = dispatch::OnFailure::NoRequest;
+    expect_rows_match(dispatch_servers::rows(), {
+        {"servers:listMyServers", P, X},
+        {"servers:createServer", C, X},
+        {"servers:renameServer", C, X},
+        {"servers:deleteServer", C, X},
+        {"servers:leaveServer", C, X},
+        {"servers:serverStats", C, A},  // lookup: the detail
+        {"servers:listMembers", A, P},  // main: the presence look-ups; lookup: the detail
+        {"servers:kickMember", C, X},
+        {"servers:muteMember", C, X, {"serverId", "userId"}, "Server and user required"},
+        {"servers:unmuteMember", C, X},
+        {"servers:setServerIcon", C, X},
+        {"servers:removeServerIcon", C, X},
+        {"servers:generateIconUploadUrl", X, X},
+        {"servers:setCustomSlug", C, X},
+        {"servers:clearCustomSlug", C, X},
+        {"servers:resolveCustomSlug", C, X},
+        {"servers:setInvitesPaused", C, X},
+        {"servers:setWelcomeChannel", C, X},
+        {"servers:setServerDescription", C, X},
+        {"servers:transferOwnership", C, X},
+        {"servers:regenerateInviteCode", C, X},
+        {"servers:joinByInviteCode", C, X},
+        {"servers:listChannels", X, P},
+        {"servers:createChannel", C, X},
+        {"servers:renameChannel", C, X},
+        {"servers:deleteChannel", C, X},
+        {"channels:createTextChannel", C, X},
+        {"channels:ensureAnnouncementChannel", C, P},
+        {"channels:listCategories", X, P},
+        {"channels:createCategory", C, P},
+        {"channels:renameCategory", X, X},
+        {"channels:deleteCategory", C, X},
+        {"channels:setChannelCategory", C, X},
+        {"channels:moveChannel", P, P},
+        {"channels:listOverwrites", P, X},
+        {"channels:setOverwrite", C, P},  // lookup: the clearing of existing overwrites
+        {"channels:deleteOverwrite", X, X},
+        {"channels:setMute", N, X, {"targetId"}, "Mute target required"},
+        {"channels:listMutes", X, X},
+        {"channels:myChannelPermissions", P, P},
+        {"roles:listRoles", X, P},
+        {"roles:createRole", C, P},
+        {"roles:updateRole", C, X},
+        {"roles:deleteRole", C, X},
+        {"roles:toggleRole", C, C},
+        {"roles:moveRole", P, P},
+        {"roles:myPermissions", X, P},
+    });
 }
 
 }  // namespace
