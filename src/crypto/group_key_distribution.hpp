@@ -10,7 +10,7 @@
 #include "crypto/bytes.hpp"
 #include "crypto/stores/trust_store.hpp"
 #include "records/value/backend_value.hpp"
-#include "net/client/client.hpp"
+#include "net/dispatch/router.hpp"
 
 namespace quorvane::crypto {
 

@@ -18,7 +18,7 @@
 #include "crypto/ratchet.hpp"
 #include "crypto/stores/group_key_store.hpp"
 #include "crypto/stores/trust_store.hpp"
-#include "net/client/client.hpp"
+#include "net/dispatch/router.hpp"
 #include "records/friend_records.hpp"
 #include "records/message_records.hpp"
 
