@@ -97,6 +97,18 @@ std::expected<std::string, std::string> encrypt_history_copy(const HistoryContex
     return std::move(*wire);
 }
 
+std::expected<std::string, std::string> encrypt_group_payload(const GroupKeyStore* store,
+                                                              std::string_view conversation_id,
+                                                              const MessagePayload& payload, bool pad) {
+    std::optional<HeldGroupKey> held;
+    if (store) held = store->get(conversation_id);
+    if (!held) return std::unexpected(std::string(group_key_not_ready));
+    auto wire = encrypt_group_message(held->key, held->epoch, conversation_id,
+                                      pad ? encode_payload_padded(payload) : encode_payload(payload));
+    if (!wire) return std::unexpected("Could not encrypt message");
+    return std::move(*wire);
+}
+
 bool decrypt_dm_messages(std::vector<api::Message>& messages, DecryptCache& cache, RatchetSession* session,
                          std::string_view associated_data) {
     bool changed = false;

@@ -62,6 +62,16 @@ std::expected<std::string, std::string> encrypt_history_copy(const HistoryContex
                                                              std::string_view peer_user_id,
                                                              const MessagePayload& payload);
 
+inline constexpr std::string_view group_key_not_ready =
+    "Encrypting… group key not ready yet. Wait a second or reopen the chat.";
+
+//! The "VGK1" body of an outgoing message in a group, channel or voice conversation under the
+//! held key. Without a key nothing goes out in clear: the error asks the user to wait while the
+//! key is fetched.
+std::expected<std::string, std::string> encrypt_group_payload(const GroupKeyStore* store,
+                                                              std::string_view conversation_id,
+                                                              const MessagePayload& payload, bool pad);
+
 //! Decrypts a page of the open conversation in place; order and length stay.
 void decrypt_conversation_page(const HistoryContext& context, std::vector<api::Message>& messages);
 //! Direct messages through the cache, then the session; true when the cache gained entries.

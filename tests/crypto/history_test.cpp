@@ -211,6 +211,23 @@ TEST_F(History, GroupPages) {
     EXPECT_EQ(untouched, page);
 }
 
+// Channels and voice rooms never fall back to plain text while their key is missing.
+TEST_F(History, GroupSendsWaitForTheKey) {
+    GroupKeyStore store;
+    EXPECT_EQ(encrypt_group_payload(&store, "ch1", {.text = "hi"}, true).error(),
+              "Encrypting… group key not ready yet. Wait a second or reopen the chat.");
+    EXPECT_EQ(encrypt_group_payload(nullptr, "ch1", {.text = "hi"}, true).error(),
+              "Encrypting… group key not ready yet. Wait a second or reopen the chat.");
+    const Key32 key = random_array<32>();
+    store.keys["ch1"] = {5, key};
+    auto padded = encrypt_group_payload(&store, "ch1", {.text = "hi"}, true);
+    ASSERT_TRUE(padded);
+    EXPECT_EQ(decode_payload(*decrypt_group_message(key, "ch1", *padded))->v, 2);
+    auto plain = encrypt_group_payload(&store, "ch1", {.text = "hi"}, false);
+    EXPECT_EQ(decrypt_group_message(key, "ch1", *plain), R"({"text":"hi"})");
+    EXPECT_EQ(base64_decode(*plain)->at(4), 5);  // the held epoch
+}
+
 TEST_F(History, UnlockingTheVaultLoadsTheKeyAndTheTrustRecords) {
     VerifiedPeerStore trust = VerifiedPeerStore::load(dir.path, alice.id);
     ASSERT_TRUE(trust.mark_verified(dir.path, bob.id, short_hash_hex(bob.keys.public_key)));
