@@ -1,5 +1,9 @@
 #include "crypto/group_key_distribution.hpp"
 
+// asio's coroutine frame allocator inlined here draws a false -Wmismatched-new-delete (rule 4,
+// docs/toolchain.md).
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 #include <algorithm>
 #include <cmath>
 
@@ -37,7 +41,10 @@ const BackendObject* reply_object(const client::Outcome& outcome) {
 }
 
 BackendObject session_args(const std::string& token, const std::string& conversation_id) {
-    return BackendObject{{"sessionToken", token}, {"conversationId", conversation_id}};
+    BackendObject args;
+    args.emplace("sessionToken", token);
+    args.emplace("conversationId", conversation_id);
+    return args;
 }
 
 runtime::Task<client::Outcome> call(const client::ApiHandle& client, std::string name, BackendObject args) {
@@ -86,8 +93,13 @@ KeyPackages build_key_packages(const BackendArray& members, const Key32& key, co
         }
         auto sealed = seal_group_key_for_member(*key_text, key);
         if (!sealed) continue;
-        out.packages.push_back(BackendObject{
-            {"userId", *user_id}, {"sealedKey", sealed->sealed_key}, {"ephPublicKey", sealed->eph_public_key}});
+        // Filled member by member: a braced list of values here draws g++ 12's false
+        // -Wmaybe-uninitialized at -O2 (rule 3, docs/toolchain.md).
+        BackendObject package;
+        package.emplace("userId", *user_id);
+        package.emplace("sealedKey", std::move(sealed->sealed_key));
+        package.emplace("ephPublicKey", std::move(sealed->eph_public_key));
+        out.packages.emplace_back(std::move(package));
     }
     return out;
 }

@@ -1,5 +1,9 @@
 #include "crypto/history.hpp"
 
+// asio's coroutine frame allocator inlined here draws a false -Wmismatched-new-delete (rule 4,
+// docs/toolchain.md).
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 #include <algorithm>
 
 #include "crypto/group_key.hpp"
@@ -194,7 +198,9 @@ std::expected<UnlockedVault, std::string> unlock_local_history_vault(const std::
 }
 
 runtime::Task<void> publish_public_key(client::ApiHandle client, std::string session_token, std::string public_key) {
-    api::BackendObject args{{"sessionToken", std::move(session_token)}, {"publicKey", std::move(public_key)}};
+    api::BackendObject args;
+    args.emplace("sessionToken", std::move(session_token));
+    args.emplace("publicKey", std::move(public_key));
     auto pending = client::call_backend(client::BackendCall{"profile:setPublicKey", std::move(args), client});
     client::Outcome outcome = co_await std::move(pending);
     (void)outcome;
