@@ -108,10 +108,7 @@ std::optional<std::string> decrypt_group_message(const Key32& group_key, std::st
 GroupDecryptor::GroupDecryptor(const Key32& group_key, std::string_view conversation_id)
     : group_key_(group_key), conversation_id_(conversation_id) {}
 
-GroupDecryptor::~GroupDecryptor() {
-    wipe(group_key_);
-    wipe(message_key_);
-}
+GroupDecryptor::~GroupDecryptor() { wipe(group_key_); }
 
 std::optional<std::string> GroupDecryptor::decrypt(std::string_view text) {
     auto bytes = base64_decode(text);
@@ -123,12 +120,13 @@ std::optional<std::string> GroupDecryptor::decrypt_bytes(const Bytes& bytes) {
     auto wire = read_group_wire(bytes);
     if (!wire) return std::nullopt;
     if (epoch_ != wire->epoch) {
-        wipe(message_key_);
-        message_key_ = group_message_key(group_key_, wire->epoch);
+        Key32 message_key = group_message_key(group_key_, wire->epoch);
+        opener_.emplace(message_key);
+        wipe(message_key);
         associated_data_ = group_associated_data(conversation_id_, wire->epoch);
         epoch_ = wire->epoch;
     }
-    return aes_gcm_open_text(message_key_, wire->nonce, wire->sealed, as_bytes(associated_data_));
+    return opener_->open_text(wire->nonce, wire->sealed, as_bytes(associated_data_));
 }
 
 std::optional<Bytes> group_ciphertext_bytes(std::string_view text) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "crypto/bytes.hpp"
+#include "crypto/primitives.hpp"
 
 namespace quorvane::crypto {
 
@@ -48,7 +49,7 @@ private:
     Key32 group_key_;
     std::string conversation_id_;
     std::optional<std::uint32_t> epoch_;
-    Key32 message_key_{};
+    std::optional<AesGcmOpener> opener_;  // under the current epoch's message key
     std::string associated_data_;
 };
 

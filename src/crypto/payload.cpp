@@ -7,6 +7,7 @@
 #include "crypto/base64.hpp"
 #include "crypto/primitives.hpp"
 #include "crypto/strict_json.hpp"
+#include "util/text.hpp"
 
 namespace quorvane::crypto {
 
@@ -165,7 +166,70 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The shape every client writes (known members, plain strings, a small `v`) read by hand; it
+// answers only for documents it fully understands and leaves everything else to the reader
+// above, which decides. So it can only ever accept what that reader accepts.
+std::optional<MessagePayload> decode_common_shape(std::string_view s) {
+    std::size_t i = 0;
+    auto skip_ws = [&] {
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;
+    };
+    auto plain_string = [&]() -> std::optional<std::string_view> {
+        if (i >= s.size() || s[i] != '"') return std::nullopt;
+        const std::size_t start = ++i;
+        while (i < s.size() && s[i] != '"') {
+            if (s[i] == '\\' || static_cast<unsigned char>(s[i]) < 0x20) return std::nullopt;
+            ++i;
+        }
+        if (i >= s.size()) return std::nullopt;
+        return s.substr(start, i++ - start);
+    };
+    MessagePayload out;
+    unsigned seen = 0;
+    skip_ws();
+    if (i >= s.size() || s[i++] != '{') return std::nullopt;
+    for (;;) {
+        skip_ws();
+        auto key = plain_string();
+        skip_ws();
+        if (!key || i >= s.size() || s[i++] != ':') return std::nullopt;
+        skip_ws();
+        static constexpr std::string_view keys[] = {"text", "att_key", "att_nonce", "pad", "v"};
+        const auto which = static_cast<std::size_t>(std::find(std::begin(keys), std::end(keys), *key) - std::begin(keys));
+        if (which == std::size(keys) || (seen & (1u << which))) return std::nullopt;
+        seen |= 1u << which;
+        if (*key == "v") {
+            const std::size_t start = i;
+            while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+            const std::string_view digits = s.substr(start, i - start);
+            if (digits.empty() || digits.size() > 3 || (digits.size() > 1 && digits[0] == '0')) return std::nullopt;
+            const int v = std::stoi(std::string(digits));
+            if (v > 255) return std::nullopt;
+            out.v = static_cast<std::uint8_t>(v);
+        } else {
+            auto value = plain_string();
+            if (!value) return std::nullopt;
+            if (*key == "text") out.text = std::string(*value);
+            if (*key == "att_key") out.att_key = std::string(*value);
+            if (*key == "att_nonce") out.att_nonce = std::string(*value);
+        }
+        skip_ws();
+        if (i >= s.size()) return std::nullopt;
+        if (s[i] == '}') break;
+        if (s[i++] != ',') return std::nullopt;
+    }
+    ++i;
+    skip_ws();
+    if (i != s.size() || !(seen & 1u) || !text::is_valid_utf8(s)) return std::nullopt;
+    return out;
+}
+
+}  // namespace
+
 std::optional<MessagePayload> decode_payload(std::string_view text) {
+    if (auto common = decode_common_shape(text)) return common;
     PayloadReader reader;
     if (!Json::sax_parse(text.begin(), text.end(), &reader, nlohmann::detail::input_format_t::json, true))
         return std::nullopt;

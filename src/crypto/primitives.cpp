@@ -40,6 +40,24 @@ EVP_KDF* hkdf_algorithm() {
     static std::unique_ptr<EVP_KDF, KdfFree> kdf{EVP_KDF_fetch(nullptr, "HKDF", nullptr)};
     return kdf.get();
 }
+const EVP_MD* sha256_algorithm() {
+    static const EVP_MD* md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    return md;
+}
+
+//! One HKDF context per thread with its digest set once; each derivation passes its own key and
+//! info, which replace the previous ones.
+EVP_KDF_CTX* hkdf_context() {
+    thread_local std::unique_ptr<EVP_KDF_CTX, KdfCtxFree> ctx = [] {
+        std::unique_ptr<EVP_KDF_CTX, KdfCtxFree> made{EVP_KDF_CTX_new(hkdf_algorithm())};
+        char digest[] = "SHA256";
+        OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, digest, 0), OSSL_PARAM_construct_end()};
+        if (made && EVP_KDF_CTX_set_params(made.get(), params) != 1) made.reset();
+        return made;
+    }();
+    return ctx.get();
+}
+
 const EVP_CIPHER* aes_gcm_algorithm() {
     static const EVP_CIPHER* cipher = EVP_CIPHER_fetch(nullptr, "AES-256-GCM", nullptr);
     return cipher;
@@ -74,7 +92,7 @@ std::uint32_t random_u32() {
 std::array<std::uint8_t, 32> sha256(ByteView data) {
     std::array<std::uint8_t, 32> out{};
     unsigned int len = 0;
-    if (EVP_Digest(ptr(data), data.size(), out.data(), &len, EVP_sha256(), nullptr) != 1 || len != 32)
+    if (EVP_Digest(ptr(data), data.size(), out.data(), &len, sha256_algorithm(), nullptr) != 1 || len != 32)
         throw std::runtime_error("SHA-256 failed");
     return out;
 }
@@ -91,17 +109,15 @@ std::string short_hash_hex(ByteView data) {
 }
 
 bool hkdf_sha256(ByteView key_material, std::string_view info, std::span<std::uint8_t> out) {
-    std::unique_ptr<EVP_KDF_CTX, KdfCtxFree> ctx{EVP_KDF_CTX_new(hkdf_algorithm())};
+    EVP_KDF_CTX* ctx = hkdf_context();
     if (!ctx) return false;
-    char digest[] = "SHA256";
     OSSL_PARAM params[] = {
-        OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, digest, 0),
         OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_KEY, const_cast<unsigned char*>(ptr(key_material)),
                                           key_material.size()),
         OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_INFO, const_cast<char*>(info.data()), info.size()),
         OSSL_PARAM_construct_end(),
     };
-    return EVP_KDF_derive(ctx.get(), out.data(), out.size(), params) == 1;
+    return EVP_KDF_derive(ctx, out.data(), out.size(), params) == 1;
 }
 
 Key32 hkdf_sha256_32(ByteView key_material, std::string_view info) {
@@ -192,6 +208,39 @@ std::optional<Bytes> aes_gcm_open(const Key32& key, const Nonce12& nonce, ByteVi
         wipe(out);
         return std::nullopt;
     }
+    return out;
+}
+
+AesGcmOpener::AesGcmOpener(const Key32& key) : ctx_(EVP_CIPHER_CTX_new()) {
+    auto* ctx = static_cast<EVP_CIPHER_CTX*>(ctx_);
+    ready_ = ctx && EVP_DecryptInit_ex2(ctx, aes_gcm_algorithm(), key.data(), nullptr, nullptr) == 1;
+}
+
+AesGcmOpener::~AesGcmOpener() { EVP_CIPHER_CTX_free(static_cast<EVP_CIPHER_CTX*>(ctx_)); }
+
+std::optional<std::string> AesGcmOpener::open_text(const Nonce12& nonce, ByteView sealed, ByteView associated_data) {
+    auto* ctx = static_cast<EVP_CIPHER_CTX*>(ctx_);
+    if (!ready_ || sealed.size() < gcm_tag_size) return std::nullopt;
+    // A new nonce restarts the cipher with the key schedule it already holds.
+    if (EVP_DecryptInit_ex2(ctx, nullptr, nullptr, nonce.data(), nullptr) != 1) return std::nullopt;
+    const std::size_t body = sealed.size() - gcm_tag_size;
+    int len = 0;
+    if (!associated_data.empty() &&
+        EVP_DecryptUpdate(ctx, nullptr, &len, associated_data.data(), static_cast<int>(associated_data.size())) != 1)
+        return std::nullopt;
+    std::string out(body, '\0');
+    auto* dst = reinterpret_cast<unsigned char*>(out.data());
+    int written = 0;
+    if (body > 0) {
+        if (EVP_DecryptUpdate(ctx, dst, &len, sealed.data(), static_cast<int>(body)) != 1) return std::nullopt;
+        written = len;
+    }
+    if (EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, gcm_tag_size, const_cast<std::uint8_t*>(sealed.data() + body)) != 1 ||
+        EVP_DecryptFinal_ex(ctx, dst + written, &len) != 1) {
+        OPENSSL_cleanse(out.data(), out.size());
+        return std::nullopt;
+    }
+    if (!text::is_valid_utf8(out)) return std::nullopt;
     return out;
 }
 

@@ -49,6 +49,21 @@ std::optional<Bytes> aes_gcm_seal(const Key32& key, const Nonce12& nonce, ByteVi
 //! The plaintext when the tag verifies; `sealed` is ciphertext then tag.
 std::optional<Bytes> aes_gcm_open(const Key32& key, const Nonce12& nonce, ByteView sealed,
                                   ByteView associated_data = {});
+//! Opens many messages under one key, setting the key up once (a page under one group key).
+class AesGcmOpener {
+public:
+    explicit AesGcmOpener(const Key32& key);
+    ~AesGcmOpener();
+    AesGcmOpener(const AesGcmOpener&) = delete;
+    AesGcmOpener& operator=(const AesGcmOpener&) = delete;
+    //! As aes_gcm_open_text under this opener's key.
+    std::optional<std::string> open_text(const Nonce12& nonce, ByteView sealed, ByteView associated_data);
+
+private:
+    void* ctx_;  // EVP_CIPHER_CTX
+    bool ready_ = false;
+};
+
 //! As aes_gcm_open, and the plaintext must be valid UTF-8.
 std::optional<std::string> aes_gcm_open_text(const Key32& key, const Nonce12& nonce, ByteView sealed,
                                              ByteView associated_data = {});
