@@ -1,15 +1,141 @@
+// The process: one client per user, the window on the UI thread, the network loop behind it.
+#include <QCloseEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
 #include <QUrl>
 
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "app/network_thread.hpp"
+#include "app/startup.hpp"
+#include "crypto/stores/protected_file.hpp"
+#include "platform/data_dir.hpp"
+#include "platform/single_instance.hpp"
+#include "platform/url_scheme.hpp"
+
+namespace q = quorvane;
+
+namespace {
+
+std::filesystem::path executable_path() {
+    std::error_code ec;
+    return std::filesystem::read_symlink("/proc/self/exe", ec);
+}
+
+// Reaches the window only by posting to the UI event loop. Snapshots wait for the UI bridge.
+class WindowObserver : public q::app::LoopObserver {
+public:
+    explicit WindowObserver(QQuickWindow* window) : window_(window) {}
+    void window_command(std::uint8_t command) override {
+        QMetaObject::invokeMethod(
+            qApp,
+            [window = window_, command] {
+                if (command == q::WindowQuit) {
+                    QCoreApplication::quit();
+                } else if (window) {
+                    command == q::WindowHide ? window->hide() : window->show();
+                }
+            },
+            Qt::QueuedConnection);
+    }
+    void publish_snapshot(const q::AppState&) override {}
+
+private:
+    QPointer<QQuickWindow> window_;
+};
+
+// The close button asks the reducer; the window stays until a window command hides it.
+class CloseRequests : public QObject {
+public:
+    explicit CloseRequests(q::AppSender tx) : tx_(std::move(tx)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Close) return QObject::eventFilter(watched, event);
+        event->ignore();
+        tx_.send(q::WindowMsg{q::msg::WindowCloseRequested{}});
+        return true;
+    }
+
+private:
+    q::AppSender tx_;
+};
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+    const std::span<const char* const> args(argv + (argc > 0 ? 1 : 0), argc > 0 ? argc - 1 : 0);
+    const auto link = q::app::deep_link_arg(args);
+    const auto exe = executable_path();
+
+    if (!exe.empty()) {
+        if (auto registered = q::platform::register_url_scheme(exe); !registered) {
+            std::fprintf(stderr, "warning: failed to register ozmira:// protocol: %s\n", registered.error().c_str());
+        }
+    }
+
+    const auto instance_dir = q::platform::instance_dir();
+    auto claim = q::platform::claim_single_instance(instance_dir);
+    if (claim && !*claim) {
+        // Another instance runs: it gets the link, this start ends.
+        if (link) q::platform::hand_over_link(instance_dir, *link);
+        return 0;
+    }
+    if (!claim) std::fprintf(stderr, "warning: single-instance check unavailable: %s\n", claim.error().c_str());
+
+    if (q::platform::roaming_app_data_dir()) q::app::migrate_data_folder(q::crypto::app_data_dir());
+
+    std::vector<std::filesystem::path> env_dirs;
+    if (!exe.empty()) env_dirs.push_back(exe.parent_path());
+    if (const char* source = std::getenv("QUORVANE_ENV_DIR"); source != nullptr && *source != '\0') {
+        env_dirs.emplace_back(source);
+    }
+    q::app::load_env_files(env_dirs);
+
+    const char* api_env = std::getenv("API_URL");
+    const auto api_url = q::app::check_api_url(api_env != nullptr ? api_env : "");
+    if (!api_url) {
+        std::fprintf(stderr, "Bad API_URL: %s\n", api_url.error().c_str());
+        return 1;
+    }
+    std::fprintf(stderr, "Quorvane backend: %s\n", api_url->c_str());
+
     QGuiApplication app(argc, argv);
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     QQmlApplicationEngine engine;
-    const QUrl url(QStringLiteral("qrc:/qt/qml/Quorvane/ui/main/Main.qml"));
-    QObject::connect(
-        &engine, &QQmlApplicationEngine::objectCreationFailed, &app,
-        [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-    engine.load(url);
-    if (engine.rootObjects().isEmpty()) return 1;
-    return QGuiApplication::exec();
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Quorvane/ui/main/Main.qml")));
+    auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    if (window == nullptr) {
+        std::fprintf(stderr, "error: the main window could not be created\n");
+        return 1;
+    }
+    window->resize(1180, 760);
+
+    auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
+    CloseRequests close_requests(tx);
+    window->installEventFilter(&close_requests);
+
+    std::thread listener_thread;
+    if (claim && *claim) {
+        listener_thread = std::thread([listener = claim->get(), tx] {
+            listener->serve([&](std::string l) { tx.send(q::LinksMsg{q::msg::OpenLink{std::move(l)}}); });
+        });
+    }
+    if (link) tx.send(q::LinksMsg{q::msg::OpenLink{*link}});
+
+    WindowObserver observer(window);
+    q::app::NetworkThread network(*api_url, std::move(rx), tx, observer);
+
+    window->show();
+    const int rc = QGuiApplication::exec();
+
+    network.stop();
+    if (listener_thread.joinable()) {
+        (*claim)->stop();
+        listener_thread.join();
+    }
+    // A network thread that failed ends the process with a failure, not as a normal quit.
+    return network.failed() ? 1 : rc;
 }

@@ -12,4 +12,5 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/crypto/stores/protected_file.cpp
   src/crypto/stores/group_key_store.cpp
   src/crypto/stores/trust_store.cpp
+  src/crypto/stores/local_settings.cpp
 )

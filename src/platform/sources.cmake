@@ -2,4 +2,7 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/platform/open_url.cpp
   src/platform/data_dir.cpp
   src/platform/protect.cpp
+  src/platform/process.cpp
+  src/platform/url_scheme.cpp
+  src/platform/single_instance.cpp
 )

@@ -18,6 +18,9 @@
 #include "records/server_records.hpp"
 #include "records/user_records.hpp"
 #include "runtime/channel.hpp"
+#include "state/msg/connection.hpp"
+#include "state/msg/links.hpp"
+#include "state/msg/window.hpp"
 
 namespace quorvane {
 
@@ -60,7 +63,7 @@ using ResultMsg = std::variant<msg::PeerInviteLoaded, msg::FriendsLoaded, msg::I
                                msg::ChannelsLoaded, msg::MembersLoaded, msg::VoiceParticipantsLoaded,
                                msg::RolesLoaded, msg::MyPermissionsLoaded>;
 
-using StateMsg = std::variant<ResultMsg>;
+using StateMsg = std::variant<ConnectionMsg, WindowMsg, LinksMsg, ResultMsg>;
 
 //! The sending end of the app channel: never blocks; false when the loop has ended.
 using AppSender = runtime::Sender<StateMsg>;

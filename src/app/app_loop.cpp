@@ -1,0 +1,67 @@
+#include "app/app_loop.hpp"
+
+#include "rt/run_effect.hpp"
+#include "rt/subscriptions/subscription_set.hpp"
+#include "state/update/reduce.hpp"
+
+namespace quorvane::app {
+
+SnapshotRule snapshot_rule(const StateMsg& msg) {
+    const auto* w = std::get_if<WindowMsg>(&msg);
+    if (w == nullptr) return SnapshotRule::Always;
+    if (std::holds_alternative<msg::Tick>(*w)) return SnapshotRule::AfterTick;
+    if (std::holds_alternative<msg::HeartbeatDone>(*w)) return SnapshotRule::AfterHeartbeat;
+    return SnapshotRule::Always;
+}
+
+bool publish_after(SnapshotRule rule, bool toast_before, const std::string& activity_before, const AppState& after) {
+    const bool toast_changed = toast_before != after.toast.toast.has_value();
+    switch (rule) {
+        case SnapshotRule::Always: return true;
+        case SnapshotRule::AfterHeartbeat: return toast_changed;
+        case SnapshotRule::AfterTick:
+            // The open settings window and the own profile card show the activity live; they
+            // join this rule with their areas.
+            return toast_changed || after.activity.name != activity_before;
+    }
+    return true;
+}
+
+AppLoop::AppLoop(std::string api_url, AppSender tx, runtime::Executor tasks, LoopObserver& observer)
+    : tx_(std::move(tx)), tasks_(std::move(tasks)), observer_(observer) {
+    auto [state, first] = AppState::create(std::move(api_url));
+    state_ = std::move(state);
+    after_effect(std::move(first));
+    observer_.publish_snapshot(state_);
+    observer_.step_done(state_);
+}
+
+AppLoop::~AppLoop() = default;
+
+void AppLoop::after_effect(Effect effect) {
+    rt::run_effect(std::move(effect), tx_, tasks_);
+    rt::reconcile_subscriptions(running_, subscriptions(state_, tx_), tasks_);
+}
+
+void AppLoop::step(StateMsg msg) {
+    const bool toast_before = state_.toast.toast.has_value();
+    const std::string activity_before = state_.activity.name;
+    const SnapshotRule rule = snapshot_rule(msg);
+    after_effect(update::reduce(state_, std::move(msg)));
+    const auto command = std::exchange(state_.window.window_request, WindowNone);
+    if (command != WindowNone) observer_.window_command(command);
+    if (publish_after(rule, toast_before, activity_before, state_)) observer_.publish_snapshot(state_);
+    observer_.step_done(state_);
+}
+
+runtime::Task<void> app_loop(std::string api_url, runtime::Receiver<StateMsg> rx, AppSender tx,
+                             runtime::Executor tasks, LoopObserver& observer) {
+    AppLoop loop(std::move(api_url), std::move(tx), std::move(tasks), observer);
+    for (;;) {
+        std::optional<StateMsg> msg = co_await rx.recv();
+        if (!msg) co_return;
+        loop.step(std::move(*msg));
+    }
+}
+
+}  // namespace quorvane::app

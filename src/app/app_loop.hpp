@@ -1,0 +1,47 @@
+#pragma once
+// The network loop: the one owner of the state. Each message from the app channel is reduced,
+// its effect started, the subscriptions reconciled, a window command forwarded and a snapshot
+// published; nothing is awaited but the channel.
+#include <string>
+
+#include "app/loop_observer.hpp"
+#include "rt/subscription_registry.hpp"
+#include "runtime/channel.hpp"
+#include "state/app_state.hpp"
+
+namespace quorvane::app {
+
+//! The loop's own values; one `step` handles one message completely.
+class AppLoop {
+public:
+    //! Builds the state, runs the first effect, starts the first subscriptions and publishes
+    //! the first snapshot. Tasks and subscriptions run on `tasks`.
+    AppLoop(std::string api_url, AppSender tx, runtime::Executor tasks, LoopObserver& observer);
+    ~AppLoop();
+    AppLoop(const AppLoop&) = delete;
+    AppLoop& operator=(const AppLoop&) = delete;
+
+    void step(StateMsg msg);
+    const AppState& state() const { return state_; }
+
+private:
+    void after_effect(Effect effect);
+
+    AppState state_;
+    AppSender tx_;
+    runtime::Executor tasks_;
+    LoopObserver& observer_;
+    rt::RunningSubscriptions running_;
+};
+
+//! When a step publishes: always, except after `Tick` and `HeartbeatDone`, which publish only
+//! when something visible changed, so an idle client does not redraw every 5 s.
+enum class SnapshotRule { Always, AfterTick, AfterHeartbeat };
+SnapshotRule snapshot_rule(const StateMsg& msg);
+bool publish_after(SnapshotRule rule, bool toast_before, const std::string& activity_before, const AppState& after);
+
+//! Runs the loop until the channel closes or the task is aborted.
+runtime::Task<void> app_loop(std::string api_url, runtime::Receiver<StateMsg> rx, AppSender tx,
+                             runtime::Executor tasks, LoopObserver& observer);
+
+}  // namespace quorvane::app

@@ -1,0 +1,22 @@
+#pragma once
+// The one way out of the network loop toward the window: window commands and snapshots. Both
+// are called on the network thread, the command before the snapshot of the same step; an
+// implementation copies what it needs and posts it to the UI thread.
+#include <cstdint>
+
+#include "state/app_state.hpp"
+
+namespace quorvane::app {
+
+class LoopObserver {
+public:
+    virtual ~LoopObserver() = default;
+    //! 0 hide the window, 1 show it, 2 quit the UI event loop.
+    virtual void window_command(std::uint8_t command) = 0;
+    //! A snapshot of the state is due.
+    virtual void publish_snapshot(const AppState& state) = 0;
+    //! Every step ends here, published or not (tests watch the state through it).
+    virtual void step_done(const AppState&) {}
+};
+
+}  // namespace quorvane::app

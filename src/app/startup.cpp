@@ -1,0 +1,108 @@
+#include "app/startup.hpp"
+
+#include <cstdlib>
+#include <fstream>
+
+#include <boost/url/parse.hpp>
+
+#include "util/text.hpp"
+
+namespace quorvane::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view migration_marker = "legacy_migrated";
+
+bool is_local_host(std::string_view host) { return host == "localhost" || host == "127.0.0.1" || host == "[::1]"; }
+
+// One "NAME=value" line of an environment file; "export " and matching quotes are allowed.
+std::optional<std::pair<std::string, std::string>> env_line(std::string_view line) {
+    line = text::trim(line);
+    if (line.empty() || line.starts_with('#')) return std::nullopt;
+    if (line.starts_with("export ")) line = text::trim(line.substr(7));
+    const auto eq = line.find('=');
+    if (eq == std::string_view::npos) return std::nullopt;
+    const std::string_view name = text::trim(line.substr(0, eq));
+    std::string_view value = text::trim(line.substr(eq + 1));
+    if (name.empty() || name.find_first_of(" \t") != std::string_view::npos) return std::nullopt;
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
+        value = value.substr(1, value.size() - 2);
+    }
+    return std::pair{std::string(name), std::string(value)};
+}
+
+}  // namespace
+
+std::optional<std::string> deep_link_arg(std::span<const char* const> args) {
+    for (const char* a : args) {
+        if (a != nullptr && std::string_view(a).starts_with("ozmira://")) return std::string(a);
+    }
+    return std::nullopt;
+}
+
+std::expected<std::string, std::string> check_api_url(std::string_view raw, std::string_view fallback) {
+    const std::string url(text::trim(raw.empty() ? fallback : raw));
+    const auto parsed = boost::urls::parse_absolute_uri(url);
+    // Boost.URL 1.81 takes "http://127.0.0.1.evil.example:1/" as host 127.0.0.1 followed by a
+    // path without its "/": a path after an authority must start with "/".
+    if (!parsed || !parsed->has_authority() || parsed->encoded_host().empty() ||
+        (!parsed->encoded_path().empty() && !parsed->encoded_path().starts_with('/'))) {
+        return std::unexpected(std::string("invalid URL"));
+    }
+    const bool https = parsed->scheme() == "https";
+    const bool local_http = parsed->scheme() == "http" && is_local_host(parsed->encoded_host()) && !parsed->has_userinfo();
+    if (!https && !local_http) {
+        return std::unexpected("URL must start with https:// (local dev defaults to " + std::string(fallback) + ")");
+    }
+    return url;
+}
+
+void load_env_files(const std::vector<fs::path>& dirs) {
+    for (const auto& dir : dirs) {
+        for (const char* name : {".env.local", ".env"}) {
+            std::ifstream in(dir / name);
+            std::string line;
+            while (std::getline(in, line)) {
+                if (auto kv = env_line(line)) ::setenv(kv->first.c_str(), kv->second.c_str(), /*overwrite=*/0);
+            }
+        }
+    }
+}
+
+void copy_dir_recursive(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    fs::create_directories(to, ec);
+    fs::directory_iterator it(from, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const auto status = it->symlink_status(ec);
+        if (ec) {
+            ec.clear();
+            continue;
+        }
+        const auto target = to / it->path().filename();
+        if (fs::is_symlink(status)) continue;
+        if (fs::is_directory(status)) {
+            copy_dir_recursive(it->path(), target);
+        } else if (fs::is_regular_file(status) && !fs::exists(fs::symlink_status(target, ec))) {
+            fs::copy_file(it->path(), target, ec);
+            ec.clear();
+        }
+    }
+}
+
+void migrate_data_folder(const fs::path& data_dir) {
+    std::error_code ec;
+    const auto legacy = data_dir.parent_path() / "Vendrel";
+    if (!fs::is_directory(legacy, ec) || fs::exists(data_dir / migration_marker, ec)) return;
+    if (!fs::exists(data_dir, ec)) {
+        fs::rename(legacy, data_dir, ec);
+        if (ec) copy_dir_recursive(legacy, data_dir);
+    } else {
+        copy_dir_recursive(legacy, data_dir);
+    }
+    std::ofstream(data_dir / migration_marker) << "";
+}
+
+}  // namespace quorvane::app

@@ -1,0 +1,37 @@
+#pragma once
+// The start-up steps that need no window: the deep-link argument, the environment files, the
+// backend URL check and the one-time move of the legacy data folder.
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvane::app {
+
+//! The backend used when API_URL is unset or empty.
+constexpr std::string_view builtin_api_url = "http://127.0.0.1:3210";
+
+//! The first argument after the program name that starts with "ozmira://", untrimmed.
+std::optional<std::string> deep_link_arg(std::span<const char* const> args);
+
+//! The trimmed base URL, or why it is refused: it must parse as an absolute URL with a host,
+//! and be https, or http to this machine (localhost, 127.0.0.1, [::1]) without user info, so
+//! the session token never travels in clear to another host.
+std::expected<std::string, std::string> check_api_url(std::string_view raw, std::string_view fallback = builtin_api_url);
+
+//! Loads ".env.local", then ".env" from each folder in order; a variable already set keeps
+//! its value. Only folders the program chooses are read, never the working directory.
+void load_env_files(const std::vector<std::filesystem::path>& dirs);
+
+//! Moves the legacy "Vendrel" folder beside `data_dir` into it once: renamed when `data_dir`
+//! does not exist, else merged without overwriting; a marker file in `data_dir` records that
+//! it was done, so deleted files never come back at a later start.
+void migrate_data_folder(const std::filesystem::path& data_dir);
+
+//! Copies the tree of `from` into `to`; existing files and links are left alone, errors skipped.
+void copy_dir_recursive(const std::filesystem::path& from, const std::filesystem::path& to);
+
+}  // namespace quorvane::app

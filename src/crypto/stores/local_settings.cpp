@@ -1,0 +1,236 @@
+#include "crypto/stores/local_settings.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <set>
+#include <system_error>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "crypto/stores/protected_file.hpp"
+#include "util/text.hpp"
+
+namespace quorvane::crypto {
+
+namespace {
+
+using Json = nlohmann::json;
+
+std::filesystem::path settings_path() { return app_data_dir() / "settings.json"; }
+std::filesystem::path session_path() { return app_data_dir() / "session.txt"; }
+std::filesystem::path panel_prefs_path() { return app_data_dir() / "panel_prefs.txt"; }
+
+std::optional<std::string> read_utf8_file(const std::filesystem::path& path) {
+    auto bytes = read_file(path);
+    if (!bytes) return std::nullopt;
+    std::string text(bytes->begin(), bytes->end());
+    if (!text::is_valid_utf8(text)) return std::nullopt;
+    return text;
+}
+
+// The JSON reader takes the last of two equal keys silently; a settings file with a duplicate
+// is as unusable as one with a syntax error, so the parse watches every object's keys.
+std::optional<Json> parse_strict(std::string_view text) {
+    // The reader skips a byte-order mark; the settings file must not have one.
+    if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
+    std::vector<std::set<std::string>> open_objects;
+    bool duplicate = false;
+    auto watch = [&](int depth, Json::parse_event_t event, Json& parsed) {
+        (void)depth;
+        switch (event) {
+            case Json::parse_event_t::object_start: open_objects.emplace_back(); break;
+            case Json::parse_event_t::object_end: open_objects.pop_back(); break;
+            case Json::parse_event_t::key:
+                if (!open_objects.back().insert(parsed.get<std::string>()).second) duplicate = true;
+                break;
+            default: break;
+        }
+        return true;
+    };
+    Json value = Json::parse(text.begin(), text.end(), watch, /*allow_exceptions=*/false);
+    if (value.is_discarded() || duplicate) return std::nullopt;
+    return value;
+}
+
+struct Reject {};
+
+std::optional<std::string> read_text(const Json& v) {
+    if (v.is_null()) return std::nullopt;
+    if (!v.is_string()) throw Reject{};
+    return v.get<std::string>();
+}
+
+float to_float(const Json& v) {
+    if (!v.is_number()) throw Reject{};
+    return static_cast<float>(v.get<double>());
+}
+
+std::optional<float> read_float(const Json& v) {
+    if (v.is_null()) return std::nullopt;
+    return to_float(v);
+}
+
+std::optional<bool> read_bool(const Json& v) {
+    if (v.is_null()) return std::nullopt;
+    if (!v.is_boolean()) throw Reject{};
+    return v.get<bool>();
+}
+
+std::int64_t to_i64(const Json& v) {
+    if (v.is_number_integer() && !v.is_number_unsigned()) return v.get<std::int64_t>();
+    if (v.is_number_unsigned() && v.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<std::int64_t>::max())) {
+        return static_cast<std::int64_t>(v.get<std::uint64_t>());
+    }
+    throw Reject{};  // a fraction, an exponent or out of range
+}
+
+template <class T, class Read>
+std::unordered_map<std::string, T> read_map(const Json& v, Read read) {
+    if (!v.is_object()) throw Reject{};
+    std::unordered_map<std::string, T> out;
+    for (const auto& [k, item] : v.items()) out.emplace(k, read(item));
+    return out;
+}
+
+std::string float_text(float f, std::chars_format format) {
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f, format);
+    return ec == std::errc() ? std::string(buf, end) : std::string("0");
+}
+
+std::string json_float(std::optional<float> f) {
+    if (!f || !std::isfinite(*f)) return "null";
+    return float_text(*f, std::chars_format::general);
+}
+
+std::string json_text(const std::optional<std::string>& s) { return s ? Json(*s).dump() : "null"; }
+std::string json_bool(std::optional<bool> b) { return b ? (*b ? "true" : "false") : "null"; }
+
+template <class Map, class Render>
+std::string json_map(const Map& map, Render render) {
+    if (map.empty()) return "{}";
+    std::string out = "{\n";
+    bool first = true;
+    for (const auto& [k, v] : map) {
+        if (!first) out += ",\n";
+        first = false;
+        out += "    " + Json(k).dump() + ": " + render(v);
+    }
+    return out + "\n  }";
+}
+
+// A decimal number: optional sign, digits with an optional fraction and exponent. The
+// standard reader would also take "inf" and "nan".
+std::optional<float> parse_decimal(std::string_view piece) {
+    if (piece.starts_with('+')) piece.remove_prefix(1);
+    const std::string_view digits = piece.starts_with('-') ? piece.substr(1) : piece;
+    if (digits.empty() || !(std::isdigit(static_cast<unsigned char>(digits[0])) || digits[0] == '.')) {
+        return std::nullopt;
+    }
+    float value = 0;
+    auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
+    if (ec != std::errc() || end != piece.data() + piece.size()) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+std::optional<PersistedSettings> parse_settings(std::string_view text) {
+    auto json = parse_strict(text);
+    if (!json || !json->is_object()) return std::nullopt;
+    PersistedSettings s;
+    try {
+        for (const auto& [key, v] : json->items()) {
+            if (key == "input_device") s.input_device = read_text(v);
+            else if (key == "output_device") s.output_device = read_text(v);
+            else if (key == "noise_gate") s.noise_gate = read_float(v);
+            else if (key == "ui_scale") s.ui_scale = read_float(v);
+            else if (key == "voice_gains") s.voice_gains = read_map<float>(v, to_float);
+            else if (key == "share_activity") s.share_activity = read_bool(v);
+            else if (key == "e2ee_pad_messages") s.e2ee_pad_messages = read_bool(v);
+            else if (key == "chat_ttl_seconds") s.chat_ttl_seconds = read_map<std::int64_t>(v, to_i64);
+        }
+    } catch (const Reject&) {
+        return std::nullopt;
+    }
+    return s;
+}
+
+std::string render_settings(const PersistedSettings& s) {
+    const std::pair<const char*, std::string> members[] = {
+        {"input_device", json_text(s.input_device)},
+        {"output_device", json_text(s.output_device)},
+        {"noise_gate", json_float(s.noise_gate)},
+        {"ui_scale", json_float(s.ui_scale)},
+        {"voice_gains", json_map(s.voice_gains, [](float g) { return json_float(g); })},
+        {"share_activity", json_bool(s.share_activity)},
+        {"e2ee_pad_messages", json_bool(s.e2ee_pad_messages)},
+        {"chat_ttl_seconds", json_map(s.chat_ttl_seconds, [](std::int64_t n) { return std::to_string(n); })},
+    };
+    std::string out = "{\n";
+    for (std::size_t i = 0; i < std::size(members); ++i) {
+        out += std::string("  \"") + members[i].first + "\": " + members[i].second;
+        out += i + 1 < std::size(members) ? ",\n" : "\n";
+    }
+    return out + "}";
+}
+
+PersistedSettings load_settings() {
+    auto text = read_utf8_file(settings_path());
+    if (!text) return {};
+    return parse_settings(*text).value_or(PersistedSettings{});
+}
+
+void save_settings(const PersistedSettings& settings) {
+    (void)write_file_atomic(settings_path(), render_settings(settings));
+}
+
+std::optional<std::string> load_session_file() {
+    auto bytes = read_protected_file(session_path());
+    if (!bytes) return std::nullopt;
+    const std::string content(bytes->begin(), bytes->end());
+    if (!text::is_valid_utf8(content)) return std::nullopt;
+    const std::string_view token = text::trim(content);
+    if (token.empty()) return std::nullopt;
+    return std::string(token);
+}
+
+void save_session_file(std::string_view token) {
+    (void)write_protected_file(session_path(),
+                               std::span(reinterpret_cast<const std::uint8_t*>(token.data()), token.size()));
+}
+
+void delete_session_file() {
+    std::error_code ec;
+    std::filesystem::remove(session_path(), ec);
+}
+
+PanelWidths parse_panel_prefs(std::string_view text) {
+    const std::string_view trimmed = text::trim(text);
+    const auto comma = trimmed.find(',');
+    if (comma == std::string_view::npos) return {};
+    const std::string_view rest = trimmed.substr(comma + 1);
+    const auto first = parse_decimal(trimmed.substr(0, comma));
+    const auto second = parse_decimal(rest.substr(0, rest.find(',')));
+    if (!first || !second) return {};
+    return {*first, *second};
+}
+
+std::string render_panel_prefs(float sidebar_width, float members_width) {
+    return float_text(sidebar_width, std::chars_format::fixed) + "," +
+           float_text(members_width, std::chars_format::fixed);
+}
+
+PanelWidths load_panel_prefs() {
+    auto text = read_utf8_file(panel_prefs_path());
+    if (!text) return {};
+    return parse_panel_prefs(*text);
+}
+
+void save_panel_prefs(float sidebar_width, float members_width) {
+    (void)write_file_atomic(panel_prefs_path(), render_panel_prefs(sidebar_width, members_width));
+}
+
+}  // namespace quorvane::crypto

@@ -1,0 +1,157 @@
+#include "platform/single_instance.hpp"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "util/text.hpp"
+
+namespace quorvane::platform {
+
+namespace {
+
+std::string errno_text() { return std::strerror(errno); }
+
+// The folder must be ours and closed to everyone else, or another user could pose as the
+// running instance.
+std::expected<void, std::string> private_dir(const std::filesystem::path& dir) {
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return std::unexpected(errno_text());
+    struct stat st{};
+    if (::lstat(dir.c_str(), &st) != 0) return std::unexpected(errno_text());
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0) {
+        return std::unexpected(dir.string() + " is not a private folder of this user");
+    }
+    return {};
+}
+
+std::optional<sockaddr_un> socket_address(const std::filesystem::path& path) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string p = path.string();
+    if (p.size() >= sizeof addr.sun_path) return std::nullopt;
+    std::memcpy(addr.sun_path, p.c_str(), p.size() + 1);
+    return addr;
+}
+
+bool same_user(int fd) {
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::getuid();
+}
+
+// One line of at most the cap, read within the time limit; none when it is longer, late,
+// broken or not UTF-8.
+std::optional<std::string> read_line(int fd, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::string line;
+    char buf[1024];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return std::nullopt;
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return std::nullopt;
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        line.append(buf, static_cast<std::size_t>(n));
+        if (const auto lf = line.find('\n'); lf != std::string::npos) {
+            line.resize(lf);
+            break;
+        }
+        if (line.size() > instance_line_cap) return std::nullopt;
+    }
+    if (line.size() > instance_line_cap || !text::is_valid_utf8(line)) return std::nullopt;
+    return line;
+}
+
+}  // namespace
+
+std::filesystem::path instance_dir() {
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime == '/') {
+        return std::filesystem::path(runtime) / "quorvane";
+    }
+    return std::filesystem::path("/tmp") / ("quorvane-" + std::to_string(::getuid()));
+}
+
+InstanceListener::InstanceListener(int lock_fd, int listen_fd, std::filesystem::path socket_path)
+    : lock_fd_(lock_fd), listen_fd_(listen_fd), socket_path_(std::move(socket_path)) {}
+
+InstanceListener::~InstanceListener() {
+    ::close(listen_fd_);
+    ::unlink(socket_path_.c_str());
+    ::close(lock_fd_);  // releases the lock last: the socket is gone before a new first start
+}
+
+void InstanceListener::serve(const std::function<void(std::string)>& on_link, std::chrono::milliseconds read_limit) {
+    for (;;) {
+        const int conn = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (conn < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            return;  // stopped, or the socket broke
+        }
+        std::optional<std::string> line;
+        if (same_user(conn)) line = read_line(conn, read_limit);
+        ::close(conn);
+        if (!line) continue;
+        const std::string_view link = text::trim(*line);
+        if (!link.empty()) on_link(std::string(link));
+    }
+}
+
+void InstanceListener::stop() { ::shutdown(listen_fd_, SHUT_RDWR); }
+
+std::expected<std::unique_ptr<InstanceListener>, std::string> claim_single_instance(const std::filesystem::path& dir) {
+    if (auto ok = private_dir(dir); !ok) return std::unexpected(ok.error());
+    const auto lock_path = dir / "instance.lock";
+    const int lock_fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (lock_fd < 0) return std::unexpected(errno_text());
+    if (::flock(lock_fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        ::close(lock_fd);
+        if (held) return std::unique_ptr<InstanceListener>();  // a first instance runs
+        return std::unexpected(errno_text());
+    }
+    const auto socket_path = dir / "instance.sock";
+    const auto addr = socket_address(socket_path);
+    const int fd = addr ? ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0) : -1;
+    if (fd < 0) {
+        ::close(lock_fd);
+        return std::unexpected(addr ? errno_text() : std::string("socket path too long"));
+    }
+    ::unlink(socket_path.c_str());  // left by an instance that did not end cleanly
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&*addr), sizeof *addr) != 0 || ::listen(fd, 8) != 0) {
+        std::string err = errno_text();
+        ::close(fd);
+        ::close(lock_fd);
+        return std::unexpected(err);
+    }
+    return std::make_unique<InstanceListener>(lock_fd, fd, socket_path);
+}
+
+bool hand_over_link(const std::filesystem::path& dir, std::string_view link) {
+    const auto addr = socket_address(dir / "instance.sock");
+    if (!addr) return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    bool sent = false;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&*addr), sizeof *addr) == 0 && same_user(fd)) {
+        std::string line(link);
+        line += '\n';
+        sent = ::send(fd, line.data(), line.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(line.size());
+    }
+    ::close(fd);
+    return sent;
+}
+
+}  // namespace quorvane::platform

@@ -1,0 +1,50 @@
+#pragma once
+// One running client per user. The first start holds a lock and listens on a Unix socket in a
+// private (0700) runtime folder; a second start hands its link over that socket and exits.
+// The listener takes links only from processes of the same user, one short line each, within
+// a time limit, so no other local user can feed it links or hold it up.
+#include <chrono>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace quorvane::platform {
+
+constexpr std::size_t instance_line_cap = 8 * 1024;
+constexpr auto instance_read_limit = std::chrono::seconds(2);
+
+//! $XDG_RUNTIME_DIR/quorvane when the runtime folder is set, else /tmp/quorvane-<uid>.
+std::filesystem::path instance_dir();
+
+class InstanceListener {
+public:
+    InstanceListener(int lock_fd, int listen_fd, std::filesystem::path socket_path);
+    ~InstanceListener();
+    InstanceListener(const InstanceListener&) = delete;
+    InstanceListener& operator=(const InstanceListener&) = delete;
+
+    //! Serves connections one at a time until stop(): each line received, trimmed and not
+    //! empty, goes to `on_link`. Blocks the calling thread.
+    void serve(const std::function<void(std::string)>& on_link,
+               std::chrono::milliseconds read_limit = instance_read_limit);
+    //! Ends serve() from another thread.
+    void stop();
+
+private:
+    int lock_fd_;
+    int listen_fd_;
+    std::filesystem::path socket_path_;
+};
+
+//! The first start gets its listener; a second start gets none (another instance runs). The
+//! error says why the folder or socket could not be set up.
+std::expected<std::unique_ptr<InstanceListener>, std::string> claim_single_instance(const std::filesystem::path& dir);
+
+//! Sends `link` and a line feed to the running instance; false when none answered or it runs
+//! as another user.
+bool hand_over_link(const std::filesystem::path& dir, std::string_view link);
+
+}  // namespace quorvane::platform

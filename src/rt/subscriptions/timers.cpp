@@ -1,0 +1,23 @@
+#include "rt/subscriptions/timers.hpp"
+
+namespace quorvane::app {
+
+runtime::Task<void> timer(AppSender tx, runtime::Clock::duration period, StateMsg msg, bool skip_first) {
+    const runtime::Executor ex = co_await runtime::asio::this_coro::executor;
+    runtime::Interval interval(ex, period);
+    if (skip_first) co_await interval.tick();
+    for (;;) {
+        co_await interval.tick();
+        if (!tx.send(msg)) co_return;
+    }
+}
+
+runtime::Task<void> tick_timer(AppSender tx) {
+    return timer(std::move(tx), tick_period, WindowMsg{msg::Tick{}}, false);
+}
+
+runtime::Task<void> members_panel_timer(AppSender tx) {
+    return timer(std::move(tx), members_panel_period, WindowMsg{msg::MembersPanelAnimationTick{}}, false);
+}
+
+}  // namespace quorvane::app

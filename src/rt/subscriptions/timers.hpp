@@ -1,0 +1,23 @@
+#pragma once
+// The subscriptions that are plain timers: each sends one fixed message at its period while
+// its key is wanted.
+#include <chrono>
+
+#include "runtime/timer.hpp"
+#include "state/msg/state_msg.hpp"
+
+namespace quorvane::app {
+
+constexpr auto tick_period = std::chrono::seconds(5);
+constexpr auto members_panel_period = std::chrono::milliseconds(16);
+
+//! Sends `msg` at every tick of an interval of `period`; the first tick is due at once and is
+//! skipped when `skip_first`. Ends when the app channel is closed.
+runtime::Task<void> timer(AppSender tx, runtime::Clock::duration period, StateMsg msg, bool skip_first);
+
+//! "tick": `Tick` at once, then every 5 s.
+runtime::Task<void> tick_timer(AppSender tx);
+//! "animate-members-panel": `MembersPanelAnimationTick` at once, then every 16 ms.
+runtime::Task<void> members_panel_timer(AppSender tx);
+
+}  // namespace quorvane::app

@@ -1,0 +1,54 @@
+#include "state/app_state.hpp"
+
+#include <algorithm>
+
+namespace quorvane {
+
+SettingsState settings_from(const crypto::PersistedSettings& stored) {
+    SettingsState s;
+    s.input_device = stored.input_device;
+    s.output_device = stored.output_device;
+    s.noise_gate->store(stored.noise_gate.value_or(0.008f));
+    s.voice_gains->gains = stored.voice_gains;
+    s.ui_scale = stored.ui_scale ? std::min(std::max(*stored.ui_scale, 0.8f), 1.4f) : 1.0f;
+    s.share_activity = stored.share_activity.value_or(true);
+    s.e2ee_pad_messages = stored.e2ee_pad_messages.value_or(true);
+    s.chat_ttl_seconds = stored.chat_ttl_seconds;
+    return s;
+}
+
+std::pair<AppState, Effect> AppState::create(std::string api_url) {
+    AppState state;
+    std::string connect_url = api_url;
+    state.connection.api_url = std::move(api_url);
+    state.connection.saved_session = crypto::load_session_file();
+    const auto widths = crypto::load_panel_prefs();
+    state.panels.sidebar_width = widths.sidebar;
+    state.panels.members_panel_width = widths.members;
+    state.panels.members_panel_pos = widths.members;
+    state.panels.members_panel_target = widths.members;
+    state.settings = settings_from(crypto::load_settings());
+    // The launch update check joins this batch with the self-update.
+    Effect first = Effect::batch({Effect::task(ConnectionJob{job::Connect{std::move(connect_url)}})});
+    return {std::move(state), std::move(first)};
+}
+
+void AppState::set_toast(std::string text) {
+    toast.toast = std::move(text);
+    toast.toast_at = MonoClock::now();
+}
+
+void AppState::persist_settings() const {
+    crypto::PersistedSettings out;
+    out.input_device = settings.input_device;
+    out.output_device = settings.output_device;
+    out.noise_gate = settings.noise_gate->load();
+    out.ui_scale = settings.ui_scale;
+    out.voice_gains = settings.voice_gains->copy();
+    out.share_activity = settings.share_activity;
+    out.e2ee_pad_messages = settings.e2ee_pad_messages;
+    out.chat_ttl_seconds = settings.chat_ttl_seconds;
+    crypto::save_settings(out);
+}
+
+}  // namespace quorvane

@@ -1,0 +1,119 @@
+#pragma once
+// The one record of everything the client knows and shows. Owned by the network loop and
+// changed only by the reducer, one message at a time, so it needs no lock; only the shared
+// handles below are read by other threads, each under its own atomic or mutex.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "crypto/stores/local_settings.hpp"
+#include "net/client/client.hpp"
+#include "records/user_records.hpp"
+#include "state/effect.hpp"
+
+namespace quorvane {
+
+using MonoClock = std::chrono::steady_clock;
+
+//! Window commands for the UI thread.
+enum WindowCommand : std::uint8_t { WindowHide = 0, WindowShow = 1, WindowQuit = 2, WindowNone = 255 };
+
+struct ConnectionState {
+    std::string api_url;  // the backend base URL the state was built for
+    std::string status = "Connecting to server...";
+    client::ApiHandle client;                  // absent until the first ServerConnected
+    std::optional<std::string> saved_session;  // the token of "session.txt", until used
+    std::optional<api::AuthSession> session;   // present exactly while signed in
+};
+
+struct ToastState {
+    std::optional<std::string> toast;
+    MonoClock::time_point toast_at{};  // meaningful only while `toast` is present
+};
+
+struct WindowState {
+    std::uint8_t window_request = WindowNone;  // taken and reset by the loop after each step
+    bool window_visible = true;
+    bool tray_ready = false;
+};
+
+//! Per-user playback gains, read live by the audio threads.
+struct VoiceGains {
+    mutable std::mutex mutex;
+    std::unordered_map<std::string, float> gains;
+    std::unordered_map<std::string, float> copy() const {
+        std::lock_guard lock(mutex);
+        return gains;
+    }
+};
+
+//! The local settings ("settings.json") as the state holds them.
+struct SettingsState {
+    std::optional<std::string> input_device;
+    std::optional<std::string> output_device;
+    std::shared_ptr<std::atomic<float>> noise_gate = std::make_shared<std::atomic<float>>(0.008f);
+    std::shared_ptr<VoiceGains> voice_gains = std::make_shared<VoiceGains>();
+    float ui_scale = 1.0f;
+    bool share_activity = true;
+    bool e2ee_pad_messages = true;
+    std::unordered_map<std::string, std::int64_t> chat_ttl_seconds;  // only positive counts
+};
+
+//! The side panel and the members panel of the home layout.
+struct PanelState {
+    float sidebar_width = 260.0f;
+    float members_panel_width = 220.0f;
+    float members_panel_pos = 220.0f;
+    float members_panel_target = 220.0f;
+    bool members_panel_open = true;
+    std::uint8_t panel_drag = 2;  // 0 side panel, 1 members panel, 2 none
+    bool panel_drag_active = false;
+    float panel_drag_start_x = 0;
+    float panel_drag_start_width = 0;
+};
+
+//! The detected application activity: its name and icon text.
+struct ActivityState {
+    std::string name;
+    std::string icon;
+};
+
+struct LinkState {
+    //! A link that came before the backend client: resolved once the client is up.
+    std::optional<std::string> pending_link;
+};
+
+struct AppState {
+    ConnectionState connection;
+    ToastState toast;
+    WindowState window;
+    SettingsState settings;
+    PanelState panels;
+    ActivityState activity;
+    LinkState links;
+
+    //! The state at start, read from the data folder's files, and the first effect: the
+    //! connect task for `api_url`.
+    static std::pair<AppState, Effect> create(std::string api_url);
+
+    //! Shows `text` as the toast for 3 s from now, replacing any earlier one.
+    void set_toast(std::string text);
+    void set_toast(std::string_view text) { set_toast(std::string(text)); }
+    void set_toast(const char* text) { set_toast(std::string(text)); }
+
+    //! Writes the settings as they stand to "settings.json".
+    void persist_settings() const;
+};
+
+//! The state's settings from the stored record: absent fields take their start values and the
+//! UI scale is held within 0.8 … 1.4.
+SettingsState settings_from(const crypto::PersistedSettings& stored);
+
+}  // namespace quorvane

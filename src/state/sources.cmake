@@ -1,0 +1,8 @@
+list(APPEND QUORVANE_CORE_SOURCES
+  src/state/app_state.cpp
+  src/state/update/reduce.cpp
+  src/state/update/connection.cpp
+  src/state/update/links.cpp
+  src/state/update/results.cpp
+  src/state/update/window.cpp
+)

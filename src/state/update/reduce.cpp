@@ -1,0 +1,23 @@
+#include "state/update/reduce.hpp"
+
+namespace quorvane::update {
+
+namespace {
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+}  // namespace
+
+Effect reduce(AppState& state, StateMsg msg) {
+    return std::visit(
+        Overloaded{
+            [&](ConnectionMsg& m) { return reduce_connection(state, std::move(m)); },
+            [&](WindowMsg& m) { return reduce_window(state, std::move(m)); },
+            [&](LinksMsg& m) { return reduce_links(state, std::move(m)); },
+            [&](ResultMsg& m) { return reduce_results(state, std::move(m)); },
+        },
+        msg);
+}
+
+}  // namespace quorvane::update

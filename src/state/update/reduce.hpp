@@ -1,0 +1,18 @@
+#pragma once
+// The reducer: applies one message to the state and says what should happen next. It never
+// waits and never fails; every outcome is a state change plus an effect.
+#include "state/app_state.hpp"
+#include "state/effect.hpp"
+#include "state/msg/state_msg.hpp"
+
+namespace quorvane::update {
+
+Effect reduce(AppState& state, StateMsg msg);
+
+// One reducer per area; `reduce` hands each message to its area's.
+Effect reduce_connection(AppState& state, ConnectionMsg msg);
+Effect reduce_window(AppState& state, WindowMsg msg);
+Effect reduce_links(AppState& state, LinksMsg msg);
+Effect reduce_results(AppState& state, ResultMsg msg);
+
+}  // namespace quorvane::update

@@ -1,0 +1,128 @@
+#include "tasks/app_effects.hpp"
+
+#include <boost/beast/http/status.hpp>
+#include <boost/url/parse.hpp>
+
+#include "tasks/task_frame.hpp"
+#include "util/text.hpp"
+
+namespace quorvane::effects {
+
+namespace {
+
+using api::BackendValue;
+namespace http = boost::beast::http;
+
+Bytes text_bytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
+
+ImageFetched failure(std::string url, std::string_view why) { return {true, text_bytes(why), std::move(url)}; }
+
+std::string status_line(unsigned code) {
+    const auto status = http::int_to_status(code);
+    const std::string reason =
+        status == http::status::unknown ? std::string("<unknown status code>") : std::string(http::obsolete_reason(status));
+    return std::to_string(code) + " " + reason;
+}
+
+tasks::Args args_for(const std::string& token, std::initializer_list<std::pair<const char*, BackendValue>> members) {
+    auto args = tasks::session_args(token);
+    for (const auto& [k, v] : members) args[k] = v;
+    return args;
+}
+
+}  // namespace
+
+bool same_origin(std::string_view url, std::string_view backend_base_url) {
+    const auto a = boost::urls::parse_absolute_uri(url);
+    const auto b = boost::urls::parse_absolute_uri(backend_base_url);
+    if (!a || !b) return false;
+    auto port = [](const boost::urls::url_view& u) -> std::string {
+        if (u.has_port()) return std::string(u.port());
+        return text::ascii_lower(u.scheme()) == "https" ? "443" : "80";
+    };
+    return text::ascii_lower(a->scheme()) == text::ascii_lower(b->scheme()) &&
+           text::ascii_lower(a->encoded_host()) == text::ascii_lower(b->encoded_host()) && port(*a) == port(*b);
+}
+
+runtime::Task<ImageFetched> fetch_image(ImageRequest request) {
+    client::HttpClient http_client(request.http_settings);
+    client::HttpRequest get;
+    get.url = request.url;
+    if (request.token && same_origin(request.url, request.backend_base_url)) {
+        get.headers.emplace_back("Authorization", "Bearer " + *request.token);
+    }
+    client::HttpResult result = co_await http_client.send(std::move(get));
+    if (!result) co_return failure(std::move(request.url), result.error().description);
+    if (result->status < 200 || result->status > 299) {
+        const std::string why = "HTTP " + status_line(result->status) + " for " + request.url;
+        co_return failure(std::move(request.url), why);
+    }
+    Bytes data = text_bytes(result->body);
+    if (request.decrypt) {
+        auto plain = request.decrypt(data);
+        if (!plain) co_return failure(std::move(request.url), "Failed to decrypt attachment");
+        data = std::move(*plain);
+    }
+    co_return ImageFetched{false, std::move(data), std::move(request.url)};
+}
+
+runtime::Task<ConversationStore> load_conversation_store(client::ApiHandle client, std::string token,
+                                                         std::string conversation_id) {
+    auto args = args_for(token, {{"conversationId", BackendValue(std::move(conversation_id))}});
+    const client::Outcome outcome = co_await tasks::query(std::move(client), "prefs:getConversationStore", std::move(args));
+    ConversationStore flags;
+    if (!outcome || outcome->kind != api::BackendReply::Kind::Value) co_return flags;
+    const auto* object = outcome->value.as_object();
+    if (object == nullptr) co_return flags;
+    // Only an explicit false turns a switch off.
+    auto flag = [&](const char* key) {
+        const auto it = object->find(key);
+        return !(it != object->end() && it->second == BackendValue(false));
+    };
+    flags.store = flag("store");
+    flags.conversation_allows_storage = flag("conversationAllowsStorage");
+    co_return flags;
+}
+
+runtime::Task<std::pair<std::string, std::optional<std::string>>> publish_invite(
+    client::ApiHandle client, std::string token, std::string id, std::string conversation_id,
+    std::string invite_payload, double expires_at) {
+    auto args = args_for(token, {{"conversationId", BackendValue(std::move(conversation_id))},
+                                 {"invitePayload", BackendValue(std::move(invite_payload))},
+                                 {"expiresAt", BackendValue(expires_at)}});
+    const client::Outcome outcome = co_await tasks::mutation(std::move(client), "peer:publishInvite", std::move(args));
+    co_return std::pair{std::move(id), tasks::outcome_error(outcome, tasks::Cleaning::AsIs)};
+}
+
+runtime::Task<void> publish_public_key(client::ApiHandle client, std::string token, std::string public_key) {
+    auto args = args_for(token, {{"publicKey", BackendValue(std::move(public_key))}});
+    co_await tasks::mutation(std::move(client), "profile:setPublicKey", std::move(args));
+}
+
+std::optional<runtime::Task<void>> mark_read(client::ApiHandle client, std::string token, std::string conversation_id) {
+    if (!client) return std::nullopt;
+    auto args = args_for(token, {{"conversationId", BackendValue(std::move(conversation_id))}});
+    return [](client::ApiHandle c, tasks::Args a) -> runtime::Task<void> {
+        co_await tasks::mutation(std::move(c), "conversations:markRead", std::move(a));
+    }(std::move(client), std::move(args));
+}
+
+std::optional<runtime::Task<void>> set_typing(client::ApiHandle client, std::string token,
+                                              std::string conversation_id, bool typing) {
+    if (!client) return std::nullopt;
+    auto args = args_for(token, {{"conversationId", BackendValue(std::move(conversation_id))},
+                                 {"typing", BackendValue(typing)}});
+    return [](client::ApiHandle c, tasks::Args a) -> runtime::Task<void> {
+        co_await tasks::mutation(std::move(c), "typing:setTyping", std::move(a));
+    }(std::move(client), std::move(args));
+}
+
+runtime::Task<std::optional<std::string>> move_channel(client::ApiHandle client, std::string token,
+                                                       std::string channel_id, bool up) {
+    auto args = args_for(token, {{"conversationId", BackendValue(std::move(channel_id))},
+                                 {"direction", BackendValue(up ? "up" : "down")}});
+    const client::Outcome outcome = co_await tasks::mutation(std::move(client), "channels:moveChannel", std::move(args));
+    co_return tasks::outcome_error(outcome, tasks::Cleaning::Cleaned);
+}
+
+}  // namespace quorvane::effects

@@ -1,0 +1,6 @@
+list(APPEND QUORVANE_CORE_SOURCES
+  src/tasks/task_frame.cpp
+  src/tasks/session_store.cpp
+  src/tasks/run_job.cpp
+  src/tasks/app_effects.cpp
+)

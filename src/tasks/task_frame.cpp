@@ -1,0 +1,43 @@
+#include "tasks/task_frame.hpp"
+
+#include "records/value/reply_text.hpp"
+#include "records/value/convex_parse.hpp"
+
+namespace quorvane::tasks {
+
+namespace {
+std::string failure_text(const std::string& raw, Cleaning cleaning) {
+    return cleaning == Cleaning::Cleaned ? convex_parse::clean_error(raw) : raw;
+}
+}  // namespace
+
+Args session_args(std::string_view token) {
+    Args args;
+    args.emplace("sessionToken", api::BackendValue(std::string(token)));
+    return args;
+}
+
+// One entry point under three names: each task keeps the kind of function it calls.
+runtime::Task<client::Outcome> query(client::ApiHandle client, std::string name, Args args) {
+    return client::call_backend({std::move(name), std::move(args), std::move(client)});
+}
+
+runtime::Task<client::Outcome> mutation(client::ApiHandle client, std::string name, Args args) {
+    return query(std::move(client), std::move(name), std::move(args));
+}
+
+runtime::Task<client::Outcome> action(client::ApiHandle client, std::string name, Args args) {
+    return query(std::move(client), std::move(name), std::move(args));
+}
+
+std::optional<std::string> outcome_error(const client::Outcome& outcome, Cleaning cleaning) {
+    if (!outcome) return failure_text(outcome.error(), cleaning);
+    return api::api_error_text(*outcome);
+}
+
+std::expected<std::string, std::string> outcome_text(client::Outcome outcome, Cleaning cleaning) {
+    if (!outcome) return std::unexpected(failure_text(outcome.error(), cleaning));
+    return api::api_reply_text(std::move(*outcome));
+}
+
+}  // namespace quorvane::tasks

@@ -1,0 +1,54 @@
+#include "app/app_loop.hpp"
+
+#include "loop_harness.hpp"
+
+#include <gtest/gtest.h>
+
+namespace q = quorvane;
+namespace msg = quorvane::msg;
+using quorvane::testing::LoopHarness;
+
+TEST(AppLoop, PublishesAFirstSnapshotBeforeAnyMessage) {
+    LoopHarness h;
+    ASSERT_TRUE(h.wait_for([&](const q::AppState&) { return h.snapshots() >= 1; }));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.connection.client != nullptr; }));
+    // The connect result is a step of its own, and every ordinary step publishes.
+    EXPECT_GE(h.snapshots(), 2u);
+}
+
+TEST(AppLoop, QuietTicksPublishNothing) {
+    LoopHarness h;
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.connection.client != nullptr; }));
+    const auto before = h.snapshots();
+    const auto steps = h.steps();
+    // Two quiet steps, then one that always publishes.
+    h.post(q::WindowMsg{msg::Tick{}});
+    h.post(q::WindowMsg{msg::HeartbeatDone{}});
+    h.post(q::WindowMsg{msg::MovePanelResize{1}});
+    ASSERT_TRUE(h.wait_for([&](const q::AppState&) { return h.steps() >= steps + 3; }));
+    EXPECT_EQ(h.snapshots(), before + 1);
+}
+
+TEST(SnapshotRule, TicksPublishOnlyVisibleChanges) {
+    q::AppState after;
+    const auto tick = q::app::snapshot_rule(q::WindowMsg{msg::Tick{}});
+    const auto beat = q::app::snapshot_rule(q::WindowMsg{msg::HeartbeatDone{}});
+    const auto other = q::app::snapshot_rule(q::WindowMsg{msg::ToggleMembersPanel{}});
+    EXPECT_FALSE(q::app::publish_after(tick, false, "", after));
+    EXPECT_TRUE(q::app::publish_after(tick, true, "", after));  // the toast went
+    EXPECT_TRUE(q::app::publish_after(tick, false, "Firefox", after));
+    EXPECT_FALSE(q::app::publish_after(beat, false, "Firefox", after));
+    EXPECT_TRUE(q::app::publish_after(other, false, "", after));
+    after.set_toast("x");
+    EXPECT_TRUE(q::app::publish_after(beat, false, "", after));
+}
+
+TEST(AppLoop, StopsPromptlyEvenRightAfterStart) {
+    for (int i = 0; i < 5; ++i) LoopHarness h;
+}
+
+TEST(AppLoop, ASnapshotShowsTheStepThatWasPosted) {
+    LoopHarness h;
+    h.post(q::WindowMsg{msg::ToggleMembersPanel{}});
+    EXPECT_TRUE(h.wait_for_snapshot([](const q::AppState& s) { return !s.panels.members_panel_open; }));
+}

@@ -1,0 +1,136 @@
+#include "app/startup.hpp"
+
+#include "platform/single_instance.hpp"
+#include "util/private_home.hpp"
+
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <thread>
+
+namespace app = quorvane::app;
+namespace fs = std::filesystem;
+
+namespace {
+
+void write_raw(const fs::path& p, std::string_view content) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << content;
+}
+
+std::string read_raw(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST(DeepLinkArg, FirstArgumentWithTheSchemeAsWritten) {
+    struct Case {
+        std::vector<const char*> args;
+        std::optional<std::string> link;
+    } cases[] = {
+        {{"--x", "ozmira://join/a", "ozmira://join/b"}, "ozmira://join/a"},
+        {{"ozmira://"}, "ozmira://"},
+        {{"OZMIRA://join/a"}, std::nullopt},
+        {{" ozmira://join/a"}, std::nullopt},
+        {{"ozmira://join/a "}, "ozmira://join/a "},
+        {{}, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(app::deep_link_arg(c.args), c.link);
+}
+
+TEST(ApiUrl, HttpsAnywhereHttpOnlyToThisMachine) {
+    const std::string https_reason = "URL must start with https:// (local dev defaults to http://127.0.0.1:3210)";
+    struct Case {
+        std::string_view raw;
+        std::expected<std::string, std::string> result;
+    } cases[] = {
+        {"http://localhost:3210", "http://localhost:3210"},
+        {"http://127.0.0.1:8080/api", "http://127.0.0.1:8080/api"},
+        {"http://[::1]:9", "http://[::1]:9"},
+        {"  https://backend.example  \n", "https://backend.example"},
+        {"https://", std::unexpected(std::string("invalid URL"))},
+        {"http://localhost:@evil.example/", std::unexpected(https_reason)},
+        {"http://user:pw@localhost:1/", std::unexpected(https_reason)},
+        {"http://localhost.evil.example/", std::unexpected(https_reason)},
+        {"http://127.0.0.1.evil.example:1/", std::unexpected(std::string("invalid URL"))},
+        {"http://backend.example", std::unexpected(https_reason)},
+        {"ftp://backend.example", std::unexpected(https_reason)},
+        {"not a url", std::unexpected(std::string("invalid URL"))},
+        {"", "http://127.0.0.1:3210"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(app::check_api_url(c.raw), c.result) << c.raw;
+}
+
+TEST(EnvFiles, RealEnvironmentThenLocalThenPlain) {
+    TempDir tmp;
+    write_raw(tmp.path() / ".env.local", "QV_A=local\n# comment\nexport QV_B=\"quoted\"\n");
+    write_raw(tmp.path() / ".env", "QV_A=plain\nQV_C=plain\nQV_D=plain\nbroken line\n");
+    EnvGuard a("QV_A", nullptr), b("QV_B", nullptr), c("QV_C", nullptr), d("QV_D", "real");
+    app::load_env_files({tmp.path(), tmp.path() / "missing"});
+    EXPECT_STREQ(std::getenv("QV_A"), "local");
+    EXPECT_STREQ(std::getenv("QV_B"), "quoted");
+    EXPECT_STREQ(std::getenv("QV_C"), "plain");
+    EXPECT_STREQ(std::getenv("QV_D"), "real");
+}
+
+TEST(Migration, MergesOnceAndNeverOverwrites) {
+    TempDir tmp;
+    const auto current = tmp.path() / "Quorvane";
+    const auto legacy = tmp.path() / "Vendrel";
+    write_raw(legacy / "session.txt", "old");
+    write_raw(legacy / "only-old.txt", "legacy");
+    write_raw(legacy / "trust" / "peer.json", "{}");
+    fs::create_symlink("/etc/passwd", legacy / "link");
+    write_raw(current / "session.txt", "new");
+    app::migrate_data_folder(current);
+    EXPECT_EQ(read_raw(current / "session.txt"), "new");
+    EXPECT_EQ(read_raw(current / "only-old.txt"), "legacy");
+    EXPECT_EQ(read_raw(current / "trust" / "peer.json"), "{}");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(current / "link")));
+    EXPECT_TRUE(fs::exists(legacy));
+
+    // Deleted after the move: a later start does not bring it back.
+    fs::remove(current / "only-old.txt");
+    app::migrate_data_folder(current);
+    EXPECT_FALSE(fs::exists(current / "only-old.txt"));
+}
+
+TEST(Migration, RenamesWhenThereIsNoCurrentFolder) {
+    TempDir tmp;
+    write_raw(tmp.path() / "Vendrel" / "settings.json", "{}");
+    app::migrate_data_folder(tmp.path() / "Quorvane");
+    EXPECT_EQ(read_raw(tmp.path() / "Quorvane" / "settings.json"), "{}");
+    EXPECT_FALSE(fs::exists(tmp.path() / "Vendrel"));
+}
+
+// The real program started a second time: it hands its link to the running instance (here the
+// test holds the first instance's place) and ends with status 0 without a window.
+TEST(SecondStart, HandsItsLinkToTheFirstAndExits) {
+    PrivateHome home;
+    const auto run = home.path() / "run";
+    fs::create_directories(run);
+    fs::permissions(run, fs::perms::owner_all, fs::perm_options::replace);
+    EnvGuard runtime("XDG_RUNTIME_DIR", run.c_str());
+    EnvGuard path("PATH", "/nonexistent");  // no xdg-mime: registration warns and goes on
+    auto first = quorvane::platform::claim_single_instance(quorvane::platform::instance_dir());
+    ASSERT_TRUE(first && *first);
+    std::string received;
+    std::thread serving([&] { (*first)->serve([&](std::string l) { received = l; (*first)->stop(); }); });
+
+    std::string program = QUORVANE_EXECUTABLE;
+    std::string arg = "ozmira://join/handed-over";
+    char* argv[] = {program.data(), arg.data(), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    serving.join();
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(received, "ozmira://join/handed-over");
+}

@@ -1,0 +1,162 @@
+#include "crypto/stores/local_settings.hpp"
+#include "crypto/stores/protected_file.hpp"
+
+#include "util/private_home.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace crypto = quorvane::crypto;
+namespace fs = std::filesystem;
+
+namespace {
+
+void write_raw(const fs::path& p, std::string_view content) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << content;
+}
+
+std::string read_raw(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST(SettingsFile, UnusableFilesGiveTheDefaultRecord) {
+    const std::string_view unusable[] = {
+        "",
+        "\xEF\xBB\xBF{}",
+        "[]",
+        "{\"ui_scale\": 1.0} x",
+        "{\"ui_scale\": 1.0, \"ui_scale\": 1.2}",
+        "{\"ui_scale\": \"1.0\"}",
+        "{\"voice_gains\": null}",
+        "{\"voice_gains\": {\"u1\": null}}",
+        "{\"voice_gains\": {\"u1\": \"2\"}}",
+        "{\"chat_ttl_seconds\": {\"c1\": 3600.0}}",
+        "{\"chat_ttl_seconds\": {\"c1\": 36e2}}",
+        "{\"chat_ttl_seconds\": {\"c1\": 9223372036854775808}}",
+        "{\"share_activity\": 1}",
+        "{\"input_device\": 5}",
+        "{\"x\": {\"a\": 1, \"a\": 2}}",
+        "{\"ui_scale\": 1.0,}",
+    };
+    for (auto text : unusable) EXPECT_FALSE(crypto::parse_settings(text)) << text;
+}
+
+TEST(SettingsFile, ReadsEachFieldAndSkipsUnknownKeys) {
+    auto s = crypto::parse_settings(R"( {
+        "input_device": "USB Mic", "output_device": null, "noise_gate": 0.02, "ui_scale": 2,
+        "voice_gains": {"*": 1.5, "u2": 0}, "share_activity": false, "e2ee_pad_messages": null,
+        "chat_ttl_seconds": {"c1": 3600, "c2": -5, "c3": 9223372036854775807},
+        "unknown": {"nested": [1, {"deep": null}]}
+    } )");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->input_device, "USB Mic");
+    EXPECT_EQ(s->output_device, std::nullopt);
+    EXPECT_EQ(s->noise_gate, 0.02f);
+    EXPECT_EQ(s->ui_scale, 2.0f);
+    EXPECT_EQ(s->voice_gains, (std::unordered_map<std::string, float>{{"*", 1.5f}, {"u2", 0.0f}}));
+    EXPECT_EQ(s->share_activity, false);
+    EXPECT_EQ(s->e2ee_pad_messages, std::nullopt);
+    EXPECT_EQ(s->chat_ttl_seconds.at("c3"), INT64_MAX);
+    EXPECT_EQ(s->chat_ttl_seconds.at("c2"), -5);
+}
+
+TEST(SettingsFile, WritesTheFixedLayoutAndReadsItBack) {
+    PrivateHome home;
+    crypto::PersistedSettings s;
+    s.output_device = "Speakers \"2\"";
+    s.noise_gate = 0.008f;
+    s.ui_scale = 1.1f;
+    s.voice_gains = {{"*", 0.75f}};
+    s.share_activity = true;
+    s.e2ee_pad_messages = false;
+    crypto::save_settings(s);
+    const fs::path file = home.data_dir() / "settings.json";
+    EXPECT_EQ(read_raw(file),
+              "{\n"
+              "  \"input_device\": null,\n"
+              "  \"output_device\": \"Speakers \\\"2\\\"\",\n"
+              "  \"noise_gate\": 0.008,\n"
+              "  \"ui_scale\": 1.1,\n"
+              "  \"voice_gains\": {\n"
+              "    \"*\": 0.75\n"
+              "  },\n"
+              "  \"share_activity\": true,\n"
+              "  \"e2ee_pad_messages\": false,\n"
+              "  \"chat_ttl_seconds\": {}\n"
+              "}");
+    EXPECT_EQ(crypto::load_settings(), s);
+    EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+
+    s.noise_gate = std::numeric_limits<float>::infinity();
+    s.chat_ttl_seconds = {{"c1", 3600}, {"c2", 86400}};
+    crypto::save_settings(s);
+    auto back = crypto::load_settings();
+    EXPECT_EQ(back.noise_gate, std::nullopt);  // not finite: written as null
+    EXPECT_EQ(back.chat_ttl_seconds, s.chat_ttl_seconds);
+
+    write_raw(file, "{\"ui_scale\": \"big\"}");
+    EXPECT_EQ(crypto::load_settings(), crypto::PersistedSettings{});
+    write_raw(file, "{\"ui_scale\": 1.2, \"bad\": \"\xff\"}");
+    EXPECT_EQ(crypto::load_settings(), crypto::PersistedSettings{});  // not UTF-8
+}
+
+TEST(SessionFile, TrimmedTokenProtectedOnDisk) {
+    PrivateHome home;
+    const fs::path file = home.data_dir() / "session.txt";
+    EXPECT_EQ(crypto::load_session_file(), std::nullopt);
+    crypto::save_session_file("tok-1");
+    EXPECT_EQ(read_raw(file).substr(0, 5), "VKDP1");
+    EXPECT_EQ(crypto::load_session_file(), "tok-1");
+
+    struct Case {
+        std::string_view content;
+        std::optional<std::string> token;
+    } cases[] = {
+        {"tok-2\n  ", "tok-2"},
+        {" \t\n", std::nullopt},
+        {"\xE2\x80\x83tok-3\xE2\x80\x83", "tok-3"},  // Unicode white space
+        {"tok\xff", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        write_raw(file, c.content);  // a plain file is read as it stands
+        EXPECT_EQ(crypto::load_session_file(), c.token) << c.content;
+    }
+    crypto::delete_session_file();
+    EXPECT_FALSE(fs::exists(file));
+    crypto::delete_session_file();  // a missing file is no error
+}
+
+TEST(PanelPrefs, ParsesTwoWidthsOrFallsBackWhole) {
+    const crypto::PanelWidths defaults{260.0f, 220.0f};
+    struct Case {
+        std::string_view text;
+        crypto::PanelWidths widths;
+    } cases[] = {
+        {"300,250,10", {300.0f, 250.0f}},
+        {"  300,250 \n", {300.0f, 250.0f}},
+        {"300, 250", defaults},
+        {"300,abc", defaults},
+        {"300", defaults},
+        {"", defaults},
+        {"50,900", {50.0f, 900.0f}},
+        {"+1.5e2,-3", {150.0f, -3.0f}},
+        {"inf,nan", defaults},
+        {"260.5,.5", {260.5f, 0.5f}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(crypto::parse_panel_prefs(c.text), c.widths) << c.text;
+}
+
+TEST(PanelPrefs, WritesShortestPlainDigits) {
+    PrivateHome home;
+    EXPECT_EQ(crypto::load_panel_prefs(), (crypto::PanelWidths{260.0f, 220.0f}));
+    crypto::save_panel_prefs(260.0f, 220.5f);
+    EXPECT_EQ(read_raw(home.data_dir() / "panel_prefs.txt"), "260,220.5");
+    EXPECT_EQ(crypto::render_panel_prefs(0.1f, 1e7f), "0.1,10000000");
+    crypto::save_panel_prefs(181.25f, 359.9f);
+    EXPECT_EQ(crypto::load_panel_prefs(), (crypto::PanelWidths{181.25f, 359.9f}));
+}

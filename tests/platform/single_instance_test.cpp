@@ -1,0 +1,140 @@
+#include "platform/single_instance.hpp"
+#include "platform/url_scheme.hpp"
+
+#include "util/private_home.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <cstring>
+#include <future>
+#include <mutex>
+#include <thread>
+
+namespace platform = quorvane::platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A listener serving on its own thread, collecting the links it receives.
+struct Serving {
+    explicit Serving(platform::InstanceListener& l, std::chrono::milliseconds limit = platform::instance_read_limit)
+        : listener(l), thread([this, limit] {
+              listener.serve(
+                  [this](std::string link) {
+                      std::lock_guard lock(m);
+                      links.push_back(std::move(link));
+                      got.notify_all();
+                  },
+                  limit);
+          }) {}
+    ~Serving() {
+        listener.stop();
+        thread.join();
+    }
+    bool wait_for_count(std::size_t n) {
+        std::unique_lock lock(m);
+        return got.wait_for(lock, std::chrono::seconds(5), [&] { return links.size() >= n; });
+    }
+    platform::InstanceListener& listener;
+    std::mutex m;
+    std::condition_variable got;
+    std::vector<std::string> links;
+    std::thread thread;
+};
+
+// Sends raw bytes as a local client would; the connection stays open when `hold` is set.
+int send_raw(const fs::path& dir, std::string_view bytes, bool hold = false) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string p = (dir / "instance.sock").string();
+    std::memcpy(addr.sun_path, p.c_str(), p.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    EXPECT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+    if (hold) return fd;
+    ::close(fd);
+    return -1;
+}
+
+}  // namespace
+
+TEST(SingleInstance, OneFirstStartPerFolderAndItsFolderIsPrivate) {
+    TempDir tmp;
+    const auto dir = tmp.path() / "run";
+    auto first = platform::claim_single_instance(dir);
+    ASSERT_TRUE(first && *first);
+    struct stat st{};
+    ASSERT_EQ(::stat(dir.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    auto second = platform::claim_single_instance(dir);
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(*second);  // another instance runs
+    first->reset();
+    auto again = platform::claim_single_instance(dir);
+    ASSERT_TRUE(again && *again);  // a stale socket is no obstacle
+
+    const auto open_dir = tmp.path() / "open";
+    fs::create_directories(open_dir);
+    fs::permissions(open_dir, fs::perms::all);
+    EXPECT_FALSE(platform::claim_single_instance(open_dir));
+}
+
+TEST(SingleInstance, TheFirstLineTrimmedReachesTheFirstInstance) {
+    TempDir tmp;
+    auto listener = platform::claim_single_instance(tmp.path() / "run");
+    ASSERT_TRUE(listener && *listener);
+    Serving s(**listener, std::chrono::milliseconds(300));
+    const auto dir = tmp.path() / "run";
+
+    EXPECT_TRUE(platform::hand_over_link(dir, "ozmira://join/abc"));
+    ASSERT_TRUE(s.wait_for_count(1));
+    send_raw(dir, "  \t\n");                                     // blanks only: nothing
+    send_raw(dir, "");                                           // nothing at all
+    send_raw(dir, std::string(platform::instance_line_cap + 10, 'x') + "\n");  // too long
+    send_raw(dir, "bad \xff utf8\n");
+    const int held = send_raw(dir, "ozmira://join/slow", true);  // no line end, kept open: times out
+    send_raw(dir, "  ozmira://join/second \nmore text\n");
+    ASSERT_TRUE(s.wait_for_count(2));
+    ::close(held);
+    EXPECT_EQ(s.links, (std::vector<std::string>{"ozmira://join/abc", "ozmira://join/second"}));
+    EXPECT_EQ(platform::instance_read_limit, std::chrono::seconds(2));
+}
+
+TEST(SingleInstance, NoListenerNoHandOver) {
+    TempDir tmp;
+    EXPECT_FALSE(platform::hand_over_link(tmp.path(), "ozmira://join/abc"));
+}
+
+TEST(UrlScheme, DesktopEntryQuotesThePathAndRegistersThroughXdgMime) {
+    PrivateHome home;
+    EXPECT_EQ(platform::url_scheme_desktop_entry("/opt/Quor vane/100%/a\"b$c`d\\e"),
+              "[Desktop Entry]\nType=Application\nName=Quorvane\nNoDisplay=true\n"
+              "Exec=\"/opt/Quor vane/100%%/a\\\\\"b\\\\$c\\\\`d\\\\\\\\e\" %u\n"
+              "MimeType=x-scheme-handler/ozmira;\n");
+
+    // A stand-in xdg-mime records its arguments.
+    const fs::path bin = home.path() / "bin";
+    fs::create_directories(bin);
+    {
+        std::ofstream script(bin / "xdg-mime");
+        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" << (home.path() / "args").string()
+               << "\"\n";
+    }
+    fs::permissions(bin / "xdg-mime", fs::perms::owner_all);
+    EnvGuard path("PATH", (bin.string() + ":/usr/bin:/bin").c_str());
+    ASSERT_TRUE(platform::register_url_scheme("/usr/bin/quorvane"));
+    std::ifstream entry(home.path() / "data" / "applications" / "quorvane-ozmira.desktop");
+    std::ifstream args(home.path() / "args");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(entry), {}),
+              platform::url_scheme_desktop_entry("/usr/bin/quorvane"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(args), {}),
+              "default\nquorvane-ozmira.desktop\nx-scheme-handler/ozmira\n");
+
+    EXPECT_FALSE(platform::register_url_scheme("/usr/bin/quor\nvane"));
+}

@@ -1,0 +1,85 @@
+#include "rt/subscription_registry.hpp"
+
+#include "runtime/runtime.hpp"
+#include "runtime/timer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace q = quorvane;
+namespace rt = quorvane::rt;
+
+namespace {
+
+// Counts starts and ends per key; a future runs until aborted, or ends at once when asked.
+struct Probe {
+    std::mutex m;
+    std::map<std::string, int> started, ended;
+
+    q::runtime::Task<void> future(std::string key, bool end_at_once) {
+        {
+            std::lock_guard lock(m);
+            ++started[key];
+        }
+        struct Ended {
+            Probe* p;
+            std::string key;
+            ~Ended() {
+                std::lock_guard lock(p->m);
+                ++p->ended[key];
+            }
+        } on_end{this, key};
+        if (!end_at_once) co_await q::runtime::sleep_for(std::chrono::hours(1));
+    }
+    int count(std::map<std::string, int>& which, const std::string& key) {
+        std::lock_guard lock(m);
+        return which[key];
+    }
+};
+
+bool eventually(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST(Subscriptions, KeepRunningKeysStopDroppedOnesRestartEndedOnes) {
+    q::runtime::Runtime runtime(2);
+    Probe p;
+    rt::RunningSubscriptions running;
+    auto want = [&](std::initializer_list<std::pair<const char*, bool>> keys) {
+        std::vector<rt::Subscription> list;
+        for (auto [k, end_at_once] : keys) list.push_back({k, p.future(k, end_at_once)});
+        rt::reconcile_subscriptions(running, std::move(list), runtime.executor());
+    };
+
+    want({{"messages:c1", false}, {"tick", false}, {"tick", false}, {"once", true}});
+    ASSERT_TRUE(eventually([&] { return p.count(p.started, "messages:c1") == 1 && p.count(p.ended, "once") == 1; }));
+    EXPECT_EQ(p.count(p.started, "tick"), 1);  // a key listed twice starts once
+    ASSERT_TRUE(eventually([&] { return running.at("once").is_finished(); }));
+
+    // Same keys again: the running ones are left alone and their new futures never start;
+    // the one that ended starts again.
+    want({{"messages:c1", false}, {"tick", false}, {"once", false}});
+    ASSERT_TRUE(eventually([&] { return p.count(p.started, "once") == 2; }));
+    EXPECT_EQ(p.count(p.started, "messages:c1"), 1);
+    EXPECT_EQ(p.count(p.started, "tick"), 1);
+
+    // A key that leaves the list is cancelled at that step.
+    want({{"tick", false}});
+    ASSERT_TRUE(eventually([&] { return p.count(p.ended, "messages:c1") == 1 && p.count(p.ended, "once") == 2; }));
+    EXPECT_EQ(running.size(), 1u);
+    want({});
+    ASSERT_TRUE(eventually([&] { return p.count(p.ended, "tick") == 1; }));
+    EXPECT_TRUE(running.empty());
+}

@@ -1,0 +1,104 @@
+#include "state/app_state.hpp"
+
+#include "util/private_home.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace q = quorvane;
+namespace fs = std::filesystem;
+
+namespace {
+
+void write_raw(const fs::path& p, std::string_view content) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << content;
+}
+
+}  // namespace
+
+TEST(AppStateCreate, NoFilesGiveTheStartValues) {
+    PrivateHome home;
+    auto [s, first] = q::AppState::create("http://127.0.0.1:1");
+    EXPECT_EQ(s.connection.api_url, "http://127.0.0.1:1");
+    EXPECT_EQ(s.connection.status, "Connecting to server...");
+    EXPECT_FALSE(s.connection.client);
+    EXPECT_FALSE(s.connection.saved_session);
+    EXPECT_FALSE(s.connection.session);
+    EXPECT_EQ(s.panels.sidebar_width, 260.0f);
+    EXPECT_EQ(s.panels.members_panel_width, 220.0f);
+    EXPECT_EQ(s.panels.members_panel_pos, 220.0f);
+    EXPECT_EQ(s.panels.members_panel_target, 220.0f);
+    EXPECT_EQ(s.settings.ui_scale, 1.0f);
+    EXPECT_EQ(s.settings.noise_gate->load(), 0.008f);
+    EXPECT_TRUE(s.settings.share_activity);
+    EXPECT_TRUE(s.settings.e2ee_pad_messages);
+    EXPECT_FALSE(s.settings.input_device);
+    EXPECT_FALSE(s.settings.output_device);
+    EXPECT_EQ(s.window.window_request, q::WindowNone);
+    EXPECT_TRUE(s.window.window_visible);
+    EXPECT_FALSE(s.toast.toast);
+    EXPECT_FALSE(fs::exists(home.data_dir()));  // reading creates nothing
+
+    // The first effect: the connect task for the URL, whether or not a session was saved.
+    const auto* batch = std::get_if<std::vector<q::Effect>>(&first.kind);
+    ASSERT_TRUE(batch);
+    ASSERT_EQ(batch->size(), 1u);
+    const auto* job = std::get_if<q::Job>(&(*batch)[0].kind);
+    ASSERT_TRUE(job);
+    const auto* connect = std::get_if<q::job::Connect>(&std::get<q::ConnectionJob>(*job));
+    ASSERT_TRUE(connect);
+    EXPECT_EQ(connect->api_url, "http://127.0.0.1:1");
+}
+
+TEST(AppStateCreate, StoredFilesWithTheirFallbacks) {
+    struct Case {
+        const char* settings;
+        const char* panels;
+        const char* session;
+        float ui_scale;
+        float sidebar, members;
+        std::optional<std::string> saved;
+    } cases[] = {
+        {R"({"ui_scale": 2.0})", "300,250", "tok\n", 1.4f, 300.0f, 250.0f, "tok"},
+        {R"({"ui_scale": 0.5})", "300,abc", "  \n", 0.8f, 260.0f, 220.0f, std::nullopt},
+        {R"({"ui_scale": "1.2"})", "50,900", "", 1.0f, 50.0f, 900.0f, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        PrivateHome home;
+        write_raw(home.data_dir() / "settings.json", c.settings);
+        write_raw(home.data_dir() / "panel_prefs.txt", c.panels);
+        write_raw(home.data_dir() / "session.txt", c.session);
+        auto [s, first] = q::AppState::create("https://backend.example");
+        EXPECT_EQ(s.settings.ui_scale, c.ui_scale) << c.settings;
+        EXPECT_EQ(s.panels.sidebar_width, c.sidebar) << c.panels;
+        EXPECT_EQ(s.panels.members_panel_width, c.members) << c.panels;
+        EXPECT_EQ(s.panels.members_panel_pos, c.members) << c.panels;
+        EXPECT_EQ(s.connection.saved_session, c.saved) << c.session;
+    }
+}
+
+TEST(AppStateSettings, PersistWritesEveryField) {
+    PrivateHome home;
+    write_raw(home.data_dir() / "settings.json", R"({"ui_scale": 2.0})");
+    auto [s, first] = q::AppState::create("https://backend.example");
+    s.settings.voice_gains->gains["*"] = 2.5f;
+    s.persist_settings();
+    const auto back = quorvane::crypto::load_settings();
+    EXPECT_EQ(back.ui_scale, 1.4f);
+    EXPECT_EQ(back.noise_gate, 0.008f);
+    EXPECT_EQ(back.share_activity, true);
+    EXPECT_EQ(back.e2ee_pad_messages, true);
+    EXPECT_EQ(back.voice_gains.at("*"), 2.5f);
+    EXPECT_EQ(back.input_device, std::nullopt);
+}
+
+TEST(Toast, ANewToastReplacesTheOldAndRestartsItsTime) {
+    q::AppState s;
+    s.set_toast("first");
+    const auto first_at = s.toast.toast_at;
+    s.set_toast(std::string("second"));
+    EXPECT_EQ(s.toast.toast, "second");
+    EXPECT_GE(s.toast.toast_at, first_at);
+}

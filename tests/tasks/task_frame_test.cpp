@@ -1,0 +1,85 @@
+#include "tasks/task_frame.hpp"
+#include "tasks/run_job.hpp"
+
+#include "loopback_backend.hpp"
+#include "runtime/runtime.hpp"
+
+#include <boost/asio/use_future.hpp>
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+namespace q = quorvane;
+namespace tasks = quorvane::tasks;
+using q::api::BackendReply;
+using q::api::BackendValue;
+
+namespace {
+
+template <class T>
+T run(q::runtime::Runtime& rt, q::runtime::Task<T> task) {
+    return q::runtime::asio::co_spawn(rt.executor(), std::move(task), q::runtime::asio::use_future).get();
+}
+
+}  // namespace
+
+TEST(TaskFrame, ArgumentsKeepByteOrderAndTheLastValue) {
+    auto args = tasks::session_args("tok");
+    args["conversationId"] = BackendValue("c1");
+    args["Zeta"] = BackendValue("z");
+    args["conversationId"] = BackendValue("c2");
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : args) keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{"Zeta", "conversationId", "sessionToken"}));
+    EXPECT_EQ(args.at("conversationId"), BackendValue("c2"));
+    EXPECT_EQ(args.at("sessionToken"), BackendValue("tok"));
+}
+
+TEST(TaskFrame, ResultTextsByOutcome) {
+    using Outcome = q::client::Outcome;
+    struct Case {
+        Outcome outcome;
+        tasks::Cleaning cleaning;
+        std::optional<std::string> error;
+    } cases[] = {
+        {BackendReply::ok(BackendValue(true)), tasks::Cleaning::AsIs, std::nullopt},
+        {BackendReply::ok(BackendValue()), tasks::Cleaning::Cleaned, std::nullopt},
+        {BackendReply::error_message("Uncaught Error: nope"), tasks::Cleaning::Cleaned, "Uncaught Error: nope"},
+        {BackendReply::error_data(BackendValue()), tasks::Cleaning::AsIs, "Null"},
+        {std::unexpected(std::string()), tasks::Cleaning::Cleaned, "Something went wrong"},
+        {std::unexpected(std::string()), tasks::Cleaning::AsIs, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(tasks::outcome_error(c.outcome, c.cleaning), c.error);
+
+    EXPECT_EQ(tasks::outcome_text(BackendReply::ok(BackendValue("hello")), tasks::Cleaning::AsIs), "hello");
+    EXPECT_EQ(tasks::outcome_text(BackendReply::ok(BackendValue(true)), tasks::Cleaning::AsIs),
+              std::unexpected(std::string("Unexpected server response")));
+}
+
+TEST(TaskFrame, CallsGoThroughTheRouterOverRealHttp) {
+    q::fixtures::LoopbackBackend backend;
+    q::runtime::Runtime rt(2);
+    auto client = std::make_shared<q::client::ApiClient>(rt.executor(), backend.base_url());
+    const auto unmapped = run(rt, tasks::query(client, "nomodule", {}));
+    ASSERT_FALSE(unmapped);
+    EXPECT_EQ(unmapped.error(), "unmapped path nomodule");
+
+    backend.clear_requests();
+    const auto reply = run(rt, tasks::mutation(client, "conversations:markRead",
+                                                 [] {
+                                                     auto a = tasks::session_args("tok");
+                                                     a["conversationId"] = BackendValue("c1");
+                                                     return a;
+                                                 }()));
+    EXPECT_FALSE(backend.requests().empty());
+    (void)reply;
+}
+
+TEST(ConnectTask, MakesTheClientOnTheRuntime) {
+    q::runtime::Runtime rt(1);
+    auto msg = run(rt, tasks::run_job(q::ConnectionJob{q::job::Connect{"https://backend.example//"}}));
+    const auto& connected = std::get<q::msg::ServerConnected>(std::get<q::ConnectionMsg>(msg));
+    ASSERT_TRUE(connected.client);
+    EXPECT_EQ(connected.client->base_url, "https://backend.example");
+}
