@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "crypto/stores/group_key_store.hpp"
 #include "crypto/stores/local_settings.hpp"
 #include "net/client/client.hpp"
 #include "records/user_records.hpp"
@@ -85,6 +86,12 @@ struct ActivityState {
     std::string icon;
 };
 
+//! The account's encryption state.
+struct CryptoState {
+    //! The group keys held; loaded the first time they are needed after sign-in.
+    std::optional<crypto::GroupKeyStore> group_keys;
+};
+
 struct LinkState {
     //! A link that came before the backend client: resolved once the client is up.
     std::optional<std::string> pending_link;
@@ -98,6 +105,7 @@ struct AppState {
     PanelState panels;
     ActivityState activity;
     LinkState links;
+    CryptoState crypto;
 
     //! The state at start, read from the data folder's files, and the first effect: the
     //! connect task for `api_url`.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "state/jobs/connection.hpp"
+#include "state/jobs/crypto.hpp"
 #include "state/msg/state_msg.hpp"
 
 namespace quorvane {
@@ -18,7 +19,7 @@ struct Emit { StateMsg msg; };
 }  // namespace job
 
 //! One task request; areas add their own variant as their tasks are built.
-using Job = std::variant<job::Emit, ConnectionJob>;
+using Job = std::variant<job::Emit, ConnectionJob, CryptoJob>;
 
 struct Effect {
     std::variant<std::monostate, Job, std::vector<Effect>> kind;

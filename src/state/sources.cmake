@@ -5,4 +5,5 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/state/update/links.cpp
   src/state/update/results.cpp
   src/state/update/window.cpp
+  src/state/update/crypto.cpp
 )

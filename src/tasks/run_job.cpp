@@ -1,5 +1,6 @@
 #include "tasks/run_job.hpp"
 
+#include "tasks/crypto_effects.hpp"
 #include "tasks/session_store.hpp"
 
 namespace quorvane::tasks {
@@ -10,6 +11,7 @@ runtime::Task<StateMsg> emit(StateMsg msg) { co_return msg; }
 
 runtime::Task<StateMsg> run(job::Emit job) { return emit(std::move(job.msg)); }
 runtime::Task<StateMsg> run(job::Connect job) { return session_store::connect(std::move(job.api_url)); }
+runtime::Task<StateMsg> run(job::EnsureGroupKey job) { return ensure_group_key_effect(std::move(job.request)); }
 
 template <class... Area>
 runtime::Task<StateMsg> run(std::variant<Area...> area) {

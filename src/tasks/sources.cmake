@@ -3,4 +3,5 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/tasks/session_store.cpp
   src/tasks/run_job.cpp
   src/tasks/app_effects.cpp
+  src/tasks/crypto_effects.cpp
 )

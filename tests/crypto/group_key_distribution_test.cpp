@@ -16,6 +16,14 @@ namespace {
 using api::BackendArray;
 using api::BackendObject;
 
+fixtures::World::Conversation group(std::string id, std::vector<std::string> members) {
+    fixtures::World::Conversation c;
+    c.id = std::move(id);
+    c.kind = "group";
+    c.members = std::move(members);
+    return c;
+}
+
 struct Device {
     std::string user_id;
     X25519KeyPair identity = x25519_generate();
@@ -29,7 +37,7 @@ protected:
         seed([&](fixtures::SocialState& s) {
             for (auto* d : {&one, &two}) s.add_user(d->user_id, d->user_id, "tok-" + d->user_id, {{"public_key", base64_encode(d->identity.public_key)}});
             s.add_user("keyless", "keyless", "tok-keyless");
-            s.conversations["g1"] = {"group", 0, {"u1", "u2", "keyless"}};
+            s.world->conversations.push_back(group("g1", {"u1", "u2", "keyless"}));
         });
         for (auto* d : {&one, &two}) {
             d->api = make_client(backend.base_url());
@@ -106,14 +114,16 @@ TEST_F(GroupKeyDistribution, TheDeviceThatLosesTheBootstrapRaceTakesTheWinnersKe
 }
 
 TEST_F(GroupKeyDistribution, NoPublicKeysAndStalePackages) {
-    seed([](fixtures::SocialState& s) { s.conversations["g1"].members = {"keyless"}; s.conversations["g1"].members.push_back("u1"); });
-    seed([](fixtures::SocialState& s) { s.users["u1"].erase("public_key"); });
+    seed([](fixtures::SocialState& s) {
+        s.world->conversation("g1")->members = {"keyless", "u1"};
+        s.world->users["u1"].erase("public_key");
+    });
     EXPECT_EQ(run(ensure_group_key(request(one))).error(),
               "No members have a public key yet — everyone must open the app once to publish keys");
 
     seed([&](fixtures::SocialState& s) {
-        s.users["u1"]["public_key"] = base64_encode(one.identity.public_key);
-        s.conversations["g1"].members = {"u1", "u2"};
+        s.world->users["u1"]["public_key"] = base64_encode(one.identity.public_key);
+        s.world->conversation("g1")->members = {"u1", "u2"};
     });
     ASSERT_TRUE(run(ensure_group_key(request(one))));
     // The second device lost its identity: its package no longer opens.
@@ -134,7 +144,10 @@ TEST_F(GroupKeyDistribution, AVerifiedMemberWithAChangedKeyGetsNoPackage) {
               "Group key exists but this device has no package yet — ask a member to re-open the chat");
 
     // Alone with that member: refused outright.
-    seed([](fixtures::SocialState& s) { s.conversations["g2"] = {"group", 0, {"u1", "u2"}}; s.users["u1"].erase("public_key"); });
+    seed([](fixtures::SocialState& s) {
+        s.world->conversations.push_back(group("g2", {"u1", "u2"}));
+        s.world->users["u1"].erase("public_key");
+    });
     auto req = request(one, trust);
     req.conversation_id = "g2";
     EXPECT_EQ(run(ensure_group_key(req)).error(), "Security key changed");
@@ -149,7 +162,7 @@ TEST_F(GroupKeyDistribution, SignInPublishesThePublicKey) {
     };
     EXPECT_TRUE(run(publish(one.api, base64_encode(fresh.public_key))));
     std::string stored;
-    seed([&](fixtures::SocialState& s) { stored = s.users["u1"].value("public_key", ""); });
+    seed([&](fixtures::SocialState& s) { stored = s.world->users["u1"].value("public_key", ""); });
     EXPECT_EQ(stored, base64_encode(fresh.public_key));
 }
 

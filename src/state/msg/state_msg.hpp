@@ -19,6 +19,7 @@
 #include "records/user_records.hpp"
 #include "runtime/channel.hpp"
 #include "state/msg/connection.hpp"
+#include "state/msg/crypto.hpp"
 #include "state/msg/links.hpp"
 #include "state/msg/window.hpp"
 
@@ -63,7 +64,7 @@ using ResultMsg = std::variant<msg::PeerInviteLoaded, msg::FriendsLoaded, msg::I
                                msg::ChannelsLoaded, msg::MembersLoaded, msg::VoiceParticipantsLoaded,
                                msg::RolesLoaded, msg::MyPermissionsLoaded>;
 
-using StateMsg = std::variant<ConnectionMsg, WindowMsg, LinksMsg, ResultMsg>;
+using StateMsg = std::variant<ConnectionMsg, WindowMsg, LinksMsg, ResultMsg, CryptoMsg>;
 
 //! The sending end of the app channel: never blocks; false when the loop has ended.
 using AppSender = runtime::Sender<StateMsg>;

@@ -16,6 +16,7 @@ Effect reduce(AppState& state, StateMsg msg) {
             [&](WindowMsg& m) { return reduce_window(state, std::move(m)); },
             [&](LinksMsg& m) { return reduce_links(state, std::move(m)); },
             [&](ResultMsg& m) { return reduce_results(state, std::move(m)); },
+            [&](CryptoMsg& m) { return reduce_crypto(state, std::move(m)); },
         },
         msg);
 }
