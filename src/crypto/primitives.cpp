@@ -246,12 +246,8 @@ std::optional<std::string> AesGcmOpener::open_text(const Nonce12& nonce, ByteVie
 
 std::optional<std::string> aes_gcm_open_text(const Key32& key, const Nonce12& nonce, ByteView sealed,
                                              ByteView associated_data) {
-    auto plain = aes_gcm_open(key, nonce, sealed, associated_data);
-    if (!plain) return std::nullopt;
-    std::string result = as_text(*plain);
-    wipe(*plain);
-    if (!text::is_valid_utf8(result)) return std::nullopt;
-    return result;
+    AesGcmOpener opener(key);
+    return opener.open_text(nonce, sealed, associated_data);
 }
 
 }  // namespace quorvane::crypto
