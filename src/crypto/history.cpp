@@ -116,27 +116,25 @@ std::expected<std::string, std::string> encrypt_group_payload(const GroupKeyStor
 bool decrypt_dm_messages(std::vector<api::Message>& messages, DecryptCache& cache, RatchetSession* session,
                          std::string_view associated_data) {
     bool changed = false;
+    // The cache first; the session only for what it lacks, and only that is stored: a cached
+    // plaintext is already found by its ciphertext alone.
+    auto read = [&](std::optional<std::string> cached, std::string_view id, std::string_view ciphertext) {
+        if (cached || !session) return cached;
+        auto plain = session->decrypt(ciphertext, associated_data);
+        if (plain) changed = cache.insert(id, ciphertext, *plain) || changed;
+        return plain;
+    };
     for (auto& m : messages) {
         if (m.reply_to && is_direct_ciphertext(m.reply_to->snippet)) {
             std::string& snippet = m.reply_to->snippet;
-            auto plain = cache.get_by_ciphertext(snippet);
-            if (!plain && session) plain = session->decrypt(snippet, associated_data);
-            if (plain) {
-                changed = cache.insert("", snippet, *plain) || changed;
-                snippet = reply_snippet(*plain);
-            } else {
-                snippet = std::string(unable_to_decrypt);
-            }
+            auto plain = read(cache.get_by_ciphertext(snippet), "", snippet);
+            snippet = plain ? reply_snippet(*plain) : std::string(unable_to_decrypt);
         }
         if (decryptable(m) && is_direct_ciphertext(m.body)) {
-            auto plain = cache.get(m.id, m.body);
-            if (!plain && session) plain = session->decrypt(m.body, associated_data);
-            if (plain) {
-                changed = cache.insert(m.id, m.body, *plain) || changed;
+            if (auto plain = read(cache.get(m.id, m.body), m.id, m.body))
                 payload_text_or_raw(m, *plain);
-            } else {
+            else
                 mark_undecryptable(m);
-            }
         }
     }
     return changed;
