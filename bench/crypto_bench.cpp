@@ -74,7 +74,9 @@ void group_page_decryption(benchmark::State& state) {
     const auto& g = group_page();
     const std::optional<HeldGroupKey> held = HeldGroupKey{1, g.key};
     for (auto _ : state) {
+        state.PauseTiming();  // a fresh copy of the page, as a reply would bring it
         auto page = g.page;
+        state.ResumeTiming();
         decrypt_group_messages(page, held, "g1");
         benchmark::DoNotOptimize(page);
     }
@@ -90,7 +92,9 @@ void direct_page_from_cache(benchmark::State& state) {
     for (auto& m : direct) m.body = "VktSMw" + m.body.substr(6);  // read as a direct ciphertext
     for (int i = 0; i < page_size; ++i) cache.insert(direct[i].id, direct[i].body, payload_text(i));
     for (auto _ : state) {
+        state.PauseTiming();
         auto page = direct;
+        state.ResumeTiming();
         benchmark::DoNotOptimize(decrypt_dm_messages(page, cache, nullptr, "ad"));
     }
 }
@@ -113,9 +117,11 @@ void direct_page_through_ratchet(benchmark::State& state) {
         direct.push_back(std::move(m));
     }
     for (auto _ : state) {
+        state.PauseTiming();
         auto page = direct;
         auto session = receiver;
         DecryptCache cache;
+        state.ResumeTiming();
         benchmark::DoNotOptimize(decrypt_dm_messages(page, cache, &session, "ad"));
     }
 }

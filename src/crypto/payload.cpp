@@ -7,7 +7,6 @@
 #include "crypto/base64.hpp"
 #include "crypto/primitives.hpp"
 #include "crypto/strict_json.hpp"
-#include "util/text.hpp"
 
 namespace quorvane::crypto {
 
@@ -222,7 +221,7 @@ std::optional<MessagePayload> decode_common_shape(std::string_view s) {
     }
     ++i;
     skip_ws();
-    if (i != s.size() || !(seen & 1u) || !text::is_valid_utf8(s)) return std::nullopt;
+    if (i != s.size() || !(seen & 1u) || !valid_utf8(s)) return std::nullopt;
     return out;
 }
 

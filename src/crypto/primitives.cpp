@@ -1,5 +1,6 @@
 #include "crypto/primitives.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -69,6 +70,11 @@ const unsigned char* ptr(ByteView v) {
 }
 
 }  // namespace
+
+bool valid_utf8(std::string_view text) {
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return ascii || text::is_valid_utf8(text);
+}
 
 void wipe(std::span<std::uint8_t> secret) { OPENSSL_cleanse(secret.data(), secret.size()); }
 
@@ -240,7 +246,7 @@ std::optional<std::string> AesGcmOpener::open_text(const Nonce12& nonce, ByteVie
         OPENSSL_cleanse(out.data(), out.size());
         return std::nullopt;
     }
-    if (!text::is_valid_utf8(out)) return std::nullopt;
+    if (!valid_utf8(out)) return std::nullopt;
     return out;
 }
 

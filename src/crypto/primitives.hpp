@@ -49,6 +49,9 @@ std::optional<Bytes> aes_gcm_seal(const Key32& key, const Nonce12& nonce, ByteVi
 //! The plaintext when the tag verifies; `sealed` is ciphertext then tag.
 std::optional<Bytes> aes_gcm_open(const Key32& key, const Nonce12& nonce, ByteView sealed,
                                   ByteView associated_data = {});
+//! UTF-8 validity, with plain ASCII (nearly every payload) checked in one quick pass.
+bool valid_utf8(std::string_view text);
+
 //! Opens many messages under one key, setting the key up once (a page under one group key).
 class AesGcmOpener {
 public:
