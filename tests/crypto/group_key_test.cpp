@@ -71,6 +71,12 @@ TEST(GroupMessage, EmptyPlaintextAndShortTexts) {
     EXPECT_TRUE(is_group_ciphertext(*encrypt_group_message(key, 1, "c", "x")));
 }
 
+TEST(GroupMessage, APlaintextThatIsNotUtf8GivesNothing) {
+    const Key32 key = random_array<32>();
+    EXPECT_FALSE(decrypt_group_message(key, "c", *encrypt_group_message(key, 1, "c", "ok \xc3")));
+    EXPECT_EQ(decrypt_group_message(key, "c", *encrypt_group_message(key, 1, "c", "ok \xc3\xbc")), "ok \xc3\xbc");
+}
+
 TEST(GroupMessage, DecryptorAcrossEpochs) {
     const Key32 key = random_array<32>();
     GroupDecryptor decryptor(key, "c");

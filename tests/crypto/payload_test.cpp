@@ -36,6 +36,8 @@ TEST(Payload, DecodeTable) {
         {R"({"text":"a"} x)", std::nullopt},               // trailing content
         {R"(["text"])", std::nullopt},                     //
         {R"("text")", std::nullopt},                       //
+        {"{\"text\":\"\xff\"}", std::nullopt},              // not UTF-8
+        {"{\"text\":\"\xc3\xbc\"}", MessagePayload{.text = "\xc3\xbc"}},
         {R"({"text":null})", std::nullopt},                //
         {R"({"text":"a","att_key":{}})", std::nullopt},    //
         {R"({"text":"a","att_nonce":true})", std::nullopt},
