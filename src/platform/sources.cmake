@@ -5,4 +5,5 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/platform/process.cpp
   src/platform/url_scheme.cpp
   src/platform/single_instance.cpp
+  src/platform/host_name.cpp
 )

@@ -38,6 +38,19 @@ void AppState::set_toast(std::string text) {
     toast.toast_at = MonoClock::now();
 }
 
+void AppState::reset_for_sign_out() {
+    // Whole areas are replaced, so a field added to an account-bound area is emptied too.
+    connection.session.reset();
+    toast.toast.reset();
+    auth = {};
+    verify = {};
+    friends = {};
+    conversations = {};
+    calls = {};
+    user_settings = {};
+    crypto = {};
+}
+
 void AppState::persist_settings() const {
     crypto::PersistedSettings out;
     out.input_device = settings.input_device;

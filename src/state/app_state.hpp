@@ -26,6 +26,8 @@ using MonoClock = std::chrono::steady_clock;
 //! Window commands for the UI thread.
 enum WindowCommand : std::uint8_t { WindowHide = 0, WindowShow = 1, WindowQuit = 2, WindowNone = 255 };
 
+//! Sign-out empties `session` alone (reset_for_sign_out); a field added here is kept unless
+//! it is added there too.
 struct ConnectionState {
     std::string api_url;  // the backend base URL the state was built for
     std::string status = "Connecting to server...";
@@ -86,6 +88,62 @@ struct ActivityState {
     std::string icon;
 };
 
+//! The sign-in view: its mode, six fields, four error lines and the reset's two stages.
+struct AuthFormState {
+    std::uint8_t auth_mode = 0;  // 0 sign in, 1 sign up, 2 password reset
+    std::string auth_username;
+    std::string auth_password;  // in reset mode the new password
+    std::string auth_display_name;
+    std::string auth_email;
+    std::string auth_password_confirm;
+    std::string auth_reset_code;  // ASCII digits only, at most 6
+    std::optional<std::string> auth_error;
+    std::optional<std::string> auth_username_error;
+    std::optional<std::string> auth_password_error;
+    std::optional<std::string> auth_email_error;
+    bool auth_busy = false;        // a sign-in, sign-up or reset request is in flight
+    bool reset_code_sent = false;  // reset mode asks for the code and the new password
+};
+
+//! The e-mail verification view: the e-mail stage, then the code stage.
+struct VerifyState {
+    std::string verify_email;
+    std::string verify_code;
+    std::optional<std::string> verify_error;
+    bool verify_busy = false;
+    bool verify_code_sent = false;
+};
+
+//! The friends panel.
+struct FriendsState {
+    std::string friends_filter;  // the "Filter friends" text, as typed
+};
+
+//! The open conversation's view.
+struct ConversationsState {
+    std::optional<std::string> chat_error;  // the conversation view's error line
+};
+
+//! The one-to-one call.
+struct CallState {
+    std::optional<std::string> call_status;
+};
+
+//! A notice line of the settings windows: its text, and whether it reports an error.
+struct Notice {
+    std::string text;
+    bool error = false;
+    bool operator==(const Notice&) const = default;
+};
+
+//! The user settings window's password section.
+struct UserSettingsState {
+    std::string current_password_input;
+    std::string new_password_input;
+    std::string confirm_password_input;
+    std::optional<Notice> password_notice;
+};
+
 //! The account's encryption state.
 struct CryptoState {
     //! The group keys held; loaded the first time they are needed after sign-in.
@@ -105,6 +163,13 @@ struct AppState {
     PanelState panels;
     ActivityState activity;
     LinkState links;
+    // Account-bound: emptied whole by reset_for_sign_out.
+    AuthFormState auth;
+    VerifyState verify;
+    FriendsState friends;
+    ConversationsState conversations;
+    CallState calls;
+    UserSettingsState user_settings;
     CryptoState crypto;
 
     //! The state at start, read from the data folder's files, and the first effect: the
@@ -115,6 +180,10 @@ struct AppState {
     void set_toast(std::string text);
     void set_toast(std::string_view text) { set_toast(std::string(text)); }
     void set_toast(const char* text) { set_toast(std::string(text)); }
+
+    //! Back to the signed-out phase: the session and everything bound to the account go, the
+    //! connection, settings, window, panels, activity and a waiting link stay.
+    void reset_for_sign_out();
 
     //! Writes the settings as they stand to "settings.json".
     void persist_settings() const;

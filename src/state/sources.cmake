@@ -5,5 +5,8 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/state/update/links.cpp
   src/state/update/results.cpp
   src/state/update/window.cpp
+  src/state/update/friends.cpp
+  src/state/update/calls.cpp
+  src/state/update/settings.cpp
   src/state/update/crypto.cpp
 )

@@ -1,5 +1,6 @@
 #include "tasks/run_job.hpp"
 
+#include "tasks/auth_tasks.hpp"
 #include "tasks/crypto_effects.hpp"
 #include "tasks/session_store.hpp"
 
@@ -11,6 +12,31 @@ runtime::Task<StateMsg> emit(StateMsg msg) { co_return msg; }
 
 runtime::Task<StateMsg> run(job::Emit job) { return emit(std::move(job.msg)); }
 runtime::Task<StateMsg> run(job::Connect job) { return session_store::connect(std::move(job.api_url)); }
+runtime::Task<StateMsg> run(job::SignIn j) {
+    return task_auth_sign_in(std::move(j.client), std::move(j.function), std::move(j.args));
+}
+runtime::Task<StateMsg> run(job::LoadCurrentUser j) { return task_auth_me(std::move(j.client), std::move(j.token)); }
+runtime::Task<StateMsg> run(job::SignOut j) { return task_auth_sign_out(std::move(j.client), std::move(j.token)); }
+runtime::Task<StateMsg> run(job::TouchSession j) {
+    return task_prefs_touch_session(std::move(j.client), std::move(j.token), std::move(j.device_label));
+}
+runtime::Task<StateMsg> run(job::RequestPasswordReset j) {
+    return task_auth_request_password_reset(std::move(j.client), std::move(j.email));
+}
+runtime::Task<StateMsg> run(job::ResetPasswordWithCode j) {
+    return task_auth_reset_password_with_code(std::move(j.client), std::move(j.email), std::move(j.code),
+                                              std::move(j.new_password));
+}
+runtime::Task<StateMsg> run(job::RequestEmailVerification j) {
+    return task_email_request_email_verification(std::move(j.client), std::move(j.token), std::move(j.email));
+}
+runtime::Task<StateMsg> run(job::ChangePassword j) {
+    return task_auth_change_password(std::move(j.client), std::move(j.token), std::move(j.current_password),
+                                     std::move(j.new_password));
+}
+runtime::Task<StateMsg> run(job::VerifyEmailCode j) {
+    return task_email_verify_email_code(std::move(j.client), std::move(j.token), std::move(j.code));
+}
 runtime::Task<StateMsg> run(job::EnsureGroupKey job) { return ensure_group_key_effect(std::move(job.request)); }
 
 template <class... Area>

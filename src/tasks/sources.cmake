@@ -1,6 +1,7 @@
 list(APPEND QUORVANE_CORE_SOURCES
   src/tasks/task_frame.cpp
   src/tasks/session_store.cpp
+  src/tasks/auth_tasks.cpp
   src/tasks/run_job.cpp
   src/tasks/app_effects.cpp
   src/tasks/crypto_effects.cpp

@@ -1,9 +1,15 @@
 #pragma once
-// Connection messages: the backend client coming up and the fire-and-forget results of the
-// connection's own calls.
+// Connection and sign-in: the backend client coming up, the sign-in view with its three modes
+// (sign in, sign up, password reset), the restore of a saved sign-in, e-mail verification and
+// sign-out.
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
 #include <variant>
 
 #include "net/client/client.hpp"
+#include "records/user_records.hpp"
 
 namespace quorvane {
 
@@ -12,8 +18,50 @@ namespace msg {
 struct ServerConnected { client::ApiHandle client; };
 //! The own public key was published; the outcome is not shown.
 struct PublicKeyPublished {};
+
+//! The sign-in view's mode switch: 0 sign in, 1 sign up, 2 password reset.
+struct SetAuthMode { std::uint8_t mode = 0; };
+// The sign-in view's six fields, each with the text as the user left it.
+struct AuthInput1Changed { std::string text; };  // user name
+struct AuthInput2Changed { std::string text; };  // password (the new one in reset mode)
+struct AuthInput3Changed { std::string text; };  // display name
+struct AuthInput4Changed { std::string text; };  // e-mail
+struct AuthInput5Changed { std::string text; };  // the new password repeated
+struct AuthInput6Changed { std::string text; };  // the e-mailed reset code
+struct SubmitAuthForm {};
+//! Sign-in or sign-up: the session, or the cleaned error text.
+struct SignedIn { std::expected<api::AuthSession, std::string> result; };
+//! The restore of the saved sign-in: the session (the saved token and the own user), or the
+//! error text as the call gave it.
+struct CurrentUserLoaded { std::expected<api::AuthSession, std::string> result; };
+// The two steps of the password reset: none on success, else the error text.
+struct PasswordResetRequestDone { std::optional<std::string> error; };
+struct PasswordResetDone { std::optional<std::string> error; };
+
+// The e-mail verification view.
+struct VerifyInput1Changed { std::string text; };  // e-mail
+struct VerifyInput2Changed { std::string text; };  // code
+struct ResendVerificationEmail {};
+struct VerificationEmailSent { std::optional<std::string> error; };
+struct SubmitVerificationCode {};
+struct EmailVerified { std::optional<std::string> error; };
+//! Back to the e-mail stage ("Change email").
+struct VerifyViewAction {};
+
+//! The sign-in view's Retry.
+struct SignInViewAction {};
+struct SignOut {};
+//! The backend was told that the session ends: none, or why it could not be.
+struct SignedOut { std::optional<std::string> error; };
 }  // namespace msg
 
-using ConnectionMsg = std::variant<msg::ServerConnected, msg::PublicKeyPublished>;
+using ConnectionMsg =
+    std::variant<msg::ServerConnected, msg::PublicKeyPublished, msg::SetAuthMode, msg::AuthInput1Changed,
+                 msg::AuthInput2Changed, msg::AuthInput3Changed, msg::AuthInput4Changed, msg::AuthInput5Changed,
+                 msg::AuthInput6Changed, msg::SubmitAuthForm, msg::SignedIn, msg::CurrentUserLoaded,
+                 msg::PasswordResetRequestDone, msg::PasswordResetDone, msg::VerifyInput1Changed,
+                 msg::VerifyInput2Changed, msg::ResendVerificationEmail, msg::VerificationEmailSent,
+                 msg::SubmitVerificationCode, msg::EmailVerified, msg::VerifyViewAction, msg::SignInViewAction,
+                 msg::SignOut, msg::SignedOut>;
 
 }  // namespace quorvane

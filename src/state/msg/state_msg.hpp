@@ -18,9 +18,12 @@
 #include "records/server_records.hpp"
 #include "records/user_records.hpp"
 #include "runtime/channel.hpp"
+#include "state/msg/calls.hpp"
 #include "state/msg/connection.hpp"
 #include "state/msg/crypto.hpp"
+#include "state/msg/friends.hpp"
 #include "state/msg/links.hpp"
+#include "state/msg/settings.hpp"
 #include "state/msg/window.hpp"
 
 namespace quorvane {
@@ -64,7 +67,8 @@ using ResultMsg = std::variant<msg::PeerInviteLoaded, msg::FriendsLoaded, msg::I
                                msg::ChannelsLoaded, msg::MembersLoaded, msg::VoiceParticipantsLoaded,
                                msg::RolesLoaded, msg::MyPermissionsLoaded>;
 
-using StateMsg = std::variant<ConnectionMsg, WindowMsg, LinksMsg, ResultMsg, CryptoMsg>;
+using StateMsg =
+    std::variant<ConnectionMsg, WindowMsg, LinksMsg, ResultMsg, FriendsMsg, CallsMsg, SettingsMsg, CryptoMsg>;
 
 //! The sending end of the app channel: never blocks; false when the loop has ended.
 using AppSender = runtime::Sender<StateMsg>;

@@ -19,10 +19,12 @@ struct MembersPanelAnimationTick {};
 struct BeginPanelResize { std::uint8_t panel = 2; };
 struct MovePanelResize { float x = 0; };
 struct EndPanelResize {};
+//! Dismisses the toast at once.
+struct SettingsViewAction {};
 }  // namespace msg
 
 using WindowMsg = std::variant<msg::Tick, msg::HeartbeatDone, msg::WindowCloseRequested, msg::ToggleMembersPanel,
                                msg::MembersPanelAnimationTick, msg::BeginPanelResize, msg::MovePanelResize,
-                               msg::EndPanelResize>;
+                               msg::EndPanelResize, msg::SettingsViewAction>;
 
 }  // namespace quorvane

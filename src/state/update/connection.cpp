@@ -1,17 +1,302 @@
-// Connection: the backend client coming up.
+// Connection and sign-in: the backend client coming up, the restore of a saved sign-in, the
+// sign-in view's three modes, e-mail verification and sign-out.
+#include "crypto/stores/local_settings.hpp"
+#include "platform/host_name.hpp"
+#include "records/value/convex_parse.hpp"
+#include "state/rules/auth_form.hpp"
 #include "state/update/reduce.hpp"
+#include "util/text.hpp"
 
 namespace quorvane::update {
 
 namespace {
 
+using convex_parse::clean_error;
+
+Effect connection_task(ConnectionJob job) { return Effect::task(Job{std::move(job)}); }
+
+std::string trimmed(std::string_view s) { return std::string(text::trim(s)); }
+
+// The saved token goes to the client, which then opens its realtime connection, and "auth:me"
+// asks whose it is.
+Effect start_restore(ConnectionState& c) {
+    std::string token = *std::exchange(c.saved_session, std::nullopt);
+    client::set_session_token(*c.client, token);
+    client::start_connection_once(c.client);
+    return connection_task(job::LoadCurrentUser{c.client, std::move(token)});
+}
+
 Effect server_connected(AppState& state, msg::ServerConnected m) {
-    state.connection.status = "Connected to server";
-    state.connection.client = std::move(m.client);
+    auto& c = state.connection;
+    c.status = "Connected to server";
+    c.client = std::move(m.client);
+    std::vector<Effect> effects;
+    if (c.saved_session) effects.push_back(start_restore(c));
     // A link given at launch came before the client; it is handled now, as if it came anew.
     if (auto link = std::exchange(state.links.pending_link, std::nullopt)) {
-        return emit_message(LinksMsg{msg::OpenLink{std::move(*link)}});
+        effects.push_back(emit_message(LinksMsg{msg::OpenLink{std::move(*link)}}));
     }
+    if (effects.empty()) return Effect::none();
+    if (effects.size() == 1) return std::move(effects.front());
+    return Effect::batch(std::move(effects));
+}
+
+// The sign-in view's Retry reconnects without a client; with one, it retries a restore that
+// could not reach the backend.
+Effect retry_connection(AppState& state) {
+    auto& c = state.connection;
+    if (c.client && !c.saved_session) {
+        c.status = "Already connected";
+        return Effect::none();
+    }
+    c.status = "Reconnecting\u2026";
+    state.auth.auth_error.reset();
+    if (c.client) return start_restore(c);
+    return connection_task(job::Connect{c.api_url});
+}
+
+Effect set_auth_mode(AuthFormState& f, std::uint8_t mode) {
+    f.auth_mode = mode;
+    f.auth_error.reset();
+    f.auth_username_error.reset();
+    f.auth_password_error.reset();
+    f.auth_email_error.reset();
+    if (mode != 2) {
+        f.reset_code_sent = false;
+        f.auth_reset_code.clear();
+        f.auth_password_confirm.clear();
+    }
+    return Effect::none();
+}
+
+Effect submit_credentials(AppState& state) {
+    auto& f = state.auth;
+    const bool sign_up = f.auth_mode == 1;
+    std::string username = trimmed(f.auth_username);
+    const std::string email = trimmed(f.auth_email);
+    auto errors = auth_form::check_credentials(sign_up, username, f.auth_password, email);
+    f.auth_username_error = std::move(errors.username);
+    f.auth_password_error = std::move(errors.password);
+    f.auth_email_error = std::move(errors.email);
+    if (f.auth_username_error || f.auth_password_error || f.auth_email_error) return Effect::none();
+
+    f.auth_busy = true;
+    f.auth_error.reset();
+    f.auth_username = username;
+    api::BackendObject args;
+    args.emplace("username", api::BackendValue(username));
+    args.emplace("password", api::BackendValue(f.auth_password));
+    if (sign_up) {
+        std::string display_name = trimmed(f.auth_display_name);
+        args.emplace("displayName", api::BackendValue(display_name.empty() ? username : display_name));
+        args.emplace("email", api::BackendValue(email));
+    }
+    return connection_task(
+        job::SignIn{state.connection.client, sign_up ? "auth:signUp" : "auth:signIn", std::move(args)});
+}
+
+Effect submit_reset(AppState& state) {
+    auto& f = state.auth;
+    std::string email = trimmed(f.auth_email);
+    f.auth_email_error.reset();
+    f.auth_password_error.reset();
+    f.auth_error.reset();
+    if (!auth_form::plausible_email(email)) {
+        f.auth_email_error = auth_form::invalid_email;
+        return Effect::none();
+    }
+    if (!f.reset_code_sent) {
+        f.auth_busy = true;
+        return connection_task(job::RequestPasswordReset{state.connection.client, std::move(email)});
+    }
+    std::string code = trimmed(f.auth_reset_code);
+    auto errors = auth_form::check_new_password(code, f.auth_password, f.auth_password_confirm);
+    if (errors.any()) {
+        f.auth_error = std::move(errors.form);
+        f.auth_password_error = std::move(errors.password);
+        return Effect::none();
+    }
+    f.auth_busy = true;
+    return connection_task(
+        job::ResetPasswordWithCode{state.connection.client, std::move(email), std::move(code), f.auth_password});
+}
+
+Effect submit_auth_form(AppState& state) {
+    auto& f = state.auth;
+    if (!state.connection.client) {
+        f.auth_error = auth_form::still_connecting;
+        return Effect::none();
+    }
+    if (f.auth_busy) return Effect::none();
+    return f.auth_mode == 2 ? submit_reset(state) : submit_credentials(state);
+}
+
+// Shared by a sign-in and a restore: the verification view opens at its code stage when the
+// account has an address to send the code to.
+void take_session(AppState& state, api::AuthSession session) {
+    state.verify.verify_email = session.email;
+    state.verify.verify_code_sent = !session.email.empty();
+    state.connection.session = std::move(session);
+}
+
+std::string device_label() { return "linux \u00b7 " + platform::host_name(); }
+
+Effect signed_in(AppState& state, msg::SignedIn m) {
+    auto& f = state.auth;
+    f.auth_busy = false;
+    if (!m.result) {
+        f.auth_error = clean_error(m.result.error());
+        return Effect::none();
+    }
+    api::AuthSession session = std::move(*m.result);
+    f.auth_password.clear();
+    f.auth_email.clear();
+    f.auth_error.reset();
+    crypto::save_session_file(session.token);
+    // A restore still waiting for the backend must not replace this sign-in later.
+    state.connection.saved_session.reset();
+    const std::string token = session.token;
+    take_session(state, std::move(session));
+    const auto& client = state.connection.client;
+    state.set_toast("Signed in");
+    if (!client) return Effect::none();
+    client::set_session_token(*client, token);
+    client::start_connection_once(client);
+    return connection_task(job::TouchSession{client, token, device_label()});
+}
+
+Effect current_user_loaded(AppState& state, msg::CurrentUserLoaded m) {
+    auto& c = state.connection;
+    if (m.result) {
+        // A retried restore said "Reconnecting…" until now.
+        if (c.client) c.status = "Connected to server";
+        take_session(state, std::move(*m.result));
+        return Effect::none();
+    }
+    const std::string& error = m.result.error();
+    if (auth_form::refuses_session(error)) {
+        crypto::delete_session_file();
+        if (c.client) client::set_session_token(*c.client, std::nullopt);
+        return Effect::none();
+    }
+    // The backend could not be asked: the saved sign-in stays on disk and in the state, and
+    // the sign-in view's Retry asks again.
+    if (c.client) {
+        c.saved_session = client::session_token(*c.client);
+        client::set_session_token(*c.client, std::nullopt);
+    }
+    c.status = "Could not restore your sign-in \u2014 press Retry";
+    state.auth.auth_error = clean_error(error);
+    return Effect::none();
+}
+
+Effect reset_request_done(AuthFormState& f, AppState& state, msg::PasswordResetRequestDone m) {
+    f.auth_busy = false;
+    if (m.error) {
+        f.auth_error = clean_error(*m.error);
+        return Effect::none();
+    }
+    f.reset_code_sent = true;
+    f.auth_error.reset();
+    state.set_toast("If that email is registered, a code is on its way");
+    return Effect::none();
+}
+
+Effect reset_done(AuthFormState& f, AppState& state, msg::PasswordResetDone m) {
+    f.auth_busy = false;
+    if (m.error) {
+        f.auth_error = clean_error(*m.error);
+        return Effect::none();
+    }
+    f.auth_password.clear();
+    f.auth_password_confirm.clear();
+    f.auth_reset_code.clear();
+    f.reset_code_sent = false;
+    f.auth_mode = 0;
+    f.auth_error.reset();
+    state.set_toast("Password updated \u2014 sign in with the new one");
+    return Effect::none();
+}
+
+// --- e-mail verification
+
+bool can_request(const AppState& state) {
+    return state.connection.client && state.connection.session && !state.verify.verify_busy;
+}
+
+Effect resend_verification(AppState& state) {
+    if (!can_request(state)) return Effect::none();
+    auto& v = state.verify;
+    std::string email = trimmed(v.verify_email);
+    if (!auth_form::plausible_email(email)) {
+        v.verify_error = auth_form::invalid_email;
+        return Effect::none();
+    }
+    v.verify_busy = true;
+    v.verify_error.reset();
+    return connection_task(
+        job::RequestEmailVerification{state.connection.client, state.connection.session->token, std::move(email)});
+}
+
+Effect submit_verification_code(AppState& state) {
+    if (!can_request(state)) return Effect::none();
+    auto& v = state.verify;
+    std::string code = trimmed(v.verify_code);
+    if (code.empty()) {
+        v.verify_error = auth_form::enter_verification_code;
+        return Effect::none();
+    }
+    v.verify_busy = true;
+    v.verify_error.reset();
+    return connection_task(
+        job::VerifyEmailCode{state.connection.client, state.connection.session->token, std::move(code)});
+}
+
+Effect verification_sent(AppState& state, msg::VerificationEmailSent m) {
+    auto& v = state.verify;
+    v.verify_busy = false;
+    if (m.error) {
+        v.verify_error = std::move(*m.error);
+        return Effect::none();
+    }
+    v.verify_code_sent = true;
+    state.set_toast("Verification code sent");
+    return Effect::none();
+}
+
+Effect email_verified(AppState& state, msg::EmailVerified m) {
+    auto& v = state.verify;
+    v.verify_busy = false;
+    if (m.error) {
+        v.verify_error = std::move(*m.error);
+        return Effect::none();
+    }
+    v.verify_code.clear();
+    if (auto& session = state.connection.session) {
+        session->email = v.verify_email;
+        session->email_verified = true;
+    }
+    state.set_toast("Email verified");
+    return Effect::none();
+}
+
+// --- sign-out
+
+Effect sign_out(AppState& state) {
+    // First and always: a process that ends before the backend answers must not restore.
+    crypto::delete_session_file();
+    auto& c = state.connection;
+    if (c.client && c.session) return connection_task(job::SignOut{c.client, c.session->token});
+    if (c.client) client::set_session_token(*c.client, std::nullopt);
+    state.reset_for_sign_out();
+    return Effect::none();
+}
+
+Effect signed_out(AppState& state, msg::SignedOut m) {
+    if (state.connection.client) client::set_session_token(*state.connection.client, std::nullopt);
+    state.reset_for_sign_out();
+    // Signed out here either way; the user must know the session may still be valid there.
+    if (m.error) state.set_toast("Signed out here, but the server could not end the session: " + *m.error);
     return Effect::none();
 }
 
@@ -19,10 +304,74 @@ Effect server_connected(AppState& state, msg::ServerConnected m) {
 
 Effect reduce_connection(AppState& state, ConnectionMsg msg) {
     struct Handlers {
-        AppState& state;
-        Effect operator()(msg::ServerConnected& m) { return server_connected(state, std::move(m)); }
+        AppState& s;
+        AuthFormState& f = s.auth;
+        VerifyState& v = s.verify;
+        Effect operator()(msg::ServerConnected& m) { return server_connected(s, std::move(m)); }
         // The result of a fire-and-forget call whose outcome the client does not show.
         Effect operator()(msg::PublicKeyPublished&) { return Effect::none(); }
+        Effect operator()(msg::SetAuthMode& m) { return set_auth_mode(f, m.mode); }
+        Effect operator()(msg::AuthInput1Changed& m) {
+            f.auth_username = std::string(text::trim_start(m.text));
+            f.auth_error.reset();
+            f.auth_username_error.reset();
+            return Effect::none();
+        }
+        Effect operator()(msg::AuthInput2Changed& m) {
+            f.auth_password = std::move(m.text);
+            f.auth_error.reset();
+            f.auth_password_error.reset();
+            return Effect::none();
+        }
+        Effect operator()(msg::AuthInput3Changed& m) {
+            f.auth_display_name = std::move(m.text);
+            return Effect::none();
+        }
+        Effect operator()(msg::AuthInput4Changed& m) {
+            f.auth_email = std::move(m.text);
+            f.auth_error.reset();
+            f.auth_email_error.reset();
+            return Effect::none();
+        }
+        Effect operator()(msg::AuthInput5Changed& m) {
+            f.auth_password_confirm = std::move(m.text);
+            f.auth_error.reset();
+            f.auth_password_error.reset();
+            return Effect::none();
+        }
+        Effect operator()(msg::AuthInput6Changed& m) {
+            f.auth_reset_code = auth_form::digits_only(m.text, 6);
+            f.auth_error.reset();
+            return Effect::none();
+        }
+        Effect operator()(msg::SubmitAuthForm&) { return submit_auth_form(s); }
+        Effect operator()(msg::SignedIn& m) { return signed_in(s, std::move(m)); }
+        Effect operator()(msg::CurrentUserLoaded& m) { return current_user_loaded(s, std::move(m)); }
+        Effect operator()(msg::PasswordResetRequestDone& m) { return reset_request_done(f, s, std::move(m)); }
+        Effect operator()(msg::PasswordResetDone& m) { return reset_done(f, s, std::move(m)); }
+        Effect operator()(msg::VerifyInput1Changed& m) {
+            v.verify_email = std::move(m.text);
+            v.verify_error.reset();
+            return Effect::none();
+        }
+        Effect operator()(msg::VerifyInput2Changed& m) {
+            v.verify_code = std::move(m.text);
+            v.verify_error.reset();
+            return Effect::none();
+        }
+        Effect operator()(msg::ResendVerificationEmail&) { return resend_verification(s); }
+        Effect operator()(msg::VerificationEmailSent& m) { return verification_sent(s, std::move(m)); }
+        Effect operator()(msg::SubmitVerificationCode&) { return submit_verification_code(s); }
+        Effect operator()(msg::EmailVerified& m) { return email_verified(s, std::move(m)); }
+        Effect operator()(msg::VerifyViewAction&) {
+            v.verify_code_sent = false;
+            v.verify_code.clear();
+            v.verify_error.reset();
+            return Effect::none();
+        }
+        Effect operator()(msg::SignInViewAction&) { return retry_connection(s); }
+        Effect operator()(msg::SignOut&) { return sign_out(s); }
+        Effect operator()(msg::SignedOut& m) { return signed_out(s, std::move(m)); }
     };
     return std::visit(Handlers{state}, msg);
 }

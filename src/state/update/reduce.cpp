@@ -16,6 +16,9 @@ Effect reduce(AppState& state, StateMsg msg) {
             [&](WindowMsg& m) { return reduce_window(state, std::move(m)); },
             [&](LinksMsg& m) { return reduce_links(state, std::move(m)); },
             [&](ResultMsg& m) { return reduce_results(state, std::move(m)); },
+            [&](FriendsMsg& m) { return reduce_friends(state, std::move(m)); },
+            [&](CallsMsg& m) { return reduce_calls(state, std::move(m)); },
+            [&](SettingsMsg& m) { return reduce_settings(state, std::move(m)); },
             [&](CryptoMsg& m) { return reduce_crypto(state, std::move(m)); },
         },
         msg);

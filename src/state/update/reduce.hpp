@@ -14,6 +14,9 @@ Effect reduce_connection(AppState& state, ConnectionMsg msg);
 Effect reduce_window(AppState& state, WindowMsg msg);
 Effect reduce_links(AppState& state, LinksMsg msg);
 Effect reduce_results(AppState& state, ResultMsg msg);
+Effect reduce_friends(AppState& state, FriendsMsg msg);
+Effect reduce_calls(AppState& state, CallsMsg msg);
+Effect reduce_settings(AppState& state, SettingsMsg msg);
 Effect reduce_crypto(AppState& state, CryptoMsg msg);
 
 }  // namespace quorvane::update

@@ -82,6 +82,10 @@ Effect reduce_window(AppState& state, WindowMsg msg) {
         }
         Effect operator()(msg::MovePanelResize& m) { return move_panel_resize(s.panels, m.x); }
         Effect operator()(msg::EndPanelResize&) { return end_panel_resize(s.panels); }
+        Effect operator()(msg::SettingsViewAction&) {
+            s.toast.toast.reset();
+            return Effect::none();
+        }
     };
     return std::visit(Handlers{state}, msg);
 }

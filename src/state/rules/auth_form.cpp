@@ -1,0 +1,77 @@
+#include "state/rules/auth_form.hpp"
+
+#include <algorithm>
+
+#include "records/value/convex_parse.hpp"
+#include "util/text.hpp"
+
+namespace quorvane::auth_form {
+
+namespace {
+
+bool is_name_character(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+bool plausible_email(std::string_view email) {
+    return !email.empty() && email.find('@') != std::string_view::npos && email.find('.') != std::string_view::npos;
+}
+
+CredentialErrors check_credentials(bool sign_up, std::string_view username, std::string_view password,
+                                   std::string_view email) {
+    CredentialErrors e;
+    if (username.empty()) e.username = enter_username;
+    if (password.empty()) {
+        e.password = enter_password;
+        return e;
+    }
+    if (e.username || !sign_up) return e;
+    // Any byte outside ASCII belongs to a character outside the allowed set.
+    if (text::scalar_count(username) < 3)
+        e.username = username_too_short;
+    else if (!std::all_of(username.begin(), username.end(), is_name_character))
+        e.username = username_characters;
+    else if (text::scalar_count(password) < 6)
+        e.password = password_too_short;
+    else if (!plausible_email(email))
+        e.email = invalid_email;
+    return e;
+}
+
+ResetErrors check_new_password(std::string_view code, std::string_view password, std::string_view confirm) {
+    ResetErrors e;
+    if (code.size() != 6 || !std::all_of(code.begin(), code.end(), is_digit))
+        e.form = enter_reset_code;
+    else if (text::scalar_count(password) < 6)
+        e.password = password_too_short;
+    else if (password != confirm)
+        e.password = passwords_differ;
+    return e;
+}
+
+std::string digits_only(std::string_view text, std::size_t limit) {
+    std::string out;
+    for (char c : text) {
+        if (out.size() == limit) break;
+        if (is_digit(c)) out.push_back(c);
+    }
+    return out;
+}
+
+namespace {
+constexpr std::string_view session_expired = "Session expired \u2014 please log in again";
+
+bool has_status(std::string_view error, std::string_view status) {
+    return error.starts_with(status) && (error.size() == status.size() || error[status.size()] == ':');
+}
+}  // namespace
+
+bool refuses_session(std::string_view error) {
+    return has_status(error, "401") || has_status(error, "403") || convex_parse::clean_error(error) == session_expired;
+}
+
+}  // namespace quorvane::auth_form

@@ -1,0 +1,296 @@
+// The sign-in view's rules, step by step on the reducer: texts, trimming, the order of the
+// checks, and the arguments that leave with a request.
+#include <unistd.h>
+
+#include <array>
+
+#include <boost/asio/io_context.hpp>
+
+#include "crypto/stores/local_settings.hpp"
+#include "state/update/reduce.hpp"
+#include "util/private_home.hpp"
+
+#include <gtest/gtest.h>
+
+namespace q = quorvane;
+namespace msg = quorvane::msg;
+namespace job = quorvane::job;
+
+namespace {
+
+// A client whose executor never runs: the reducer may hand it tokens and start its
+// connection, and nothing goes out.
+struct Connected {
+    boost::asio::io_context io;
+    q::AppState s;
+    Connected() { s.connection.client = std::make_shared<q::client::ApiClient>(io.get_executor(), "http://127.0.0.1:1"); }
+    q::Effect post(q::ConnectionMsg m) { return q::update::reduce(s, std::move(m)); }
+};
+
+template <class J>
+const J* job_of(const q::Effect& e) {
+    const auto* j = std::get_if<q::Job>(&e.kind);
+    if (!j) return nullptr;
+    const auto* area = std::get_if<q::ConnectionJob>(j);
+    return area ? std::get_if<J>(area) : nullptr;
+}
+
+std::string text_arg(const q::api::BackendObject& args, const std::string& key) {
+    const auto it = args.find(key);
+    return it == args.end() || !it->second.as_string() ? "<missing>" : *it->second.as_string();
+}
+
+using Opt = std::optional<std::string>;
+
+struct CredentialCase {
+    std::uint8_t mode;
+    std::string username, password, display_name, email;
+    Opt username_error, password_error, email_error;
+    // When a request starts: its arguments ("" display name and e-mail in sign-in mode).
+    std::string sent_username, sent_display_name, sent_email;
+};
+
+}  // namespace
+
+TEST(SignInForm, ChecksAndTrimsEachFieldInOrder) {
+    const Opt none;
+    const Opt no_name = "Enter a username", no_password = "Enter a password",
+              short_name = "Username must be at least 3 characters",
+              bad_name = "Username can only use letters, numbers, _ and -",
+              short_password = "Password must be at least 6 characters", bad_email = "Enter a valid email address";
+    const CredentialCase cases[] = {
+        // Sign in: trimmed name, password as typed, no length rules.
+        {0, "  alice  ", " ab ", "", "", none, none, none, "alice", "", ""},
+        {0, "", "", "", "", no_name, no_password, none, "", "", ""},
+        {0, "   ", "pw", "", "", no_name, none, none, "", "", ""},
+        {0, "bob", "", "", "", none, no_password, none, "", "", ""},
+        // Sign up: the first failing rule only.
+        {1, "al", "abc", "", "a@b.c", short_name, none, none, "", "", ""},
+        {1, "bad name!", "secret1", "", "a@b.c", bad_name, none, none, "", "", ""},
+        {1, "\u00e5lice", "secret1", "", "a@b.c", bad_name, none, none, "", "", ""},
+        {1, "alice", "12345", "", "", none, short_password, none, "", "", ""},
+        {1, "alice", "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9", "", "", none, none, bad_email, "", "", ""},
+        {1, "alice", "secret1", "", "alice@example", none, none, bad_email, "", "", ""},
+        {1, "alice", "secret1", "", "alice.example", none, none, bad_email, "", "", ""},
+        {1, "al-i_ce9", "secret1", "", " a@b.c ", none, none, none, "al-i_ce9", "al-i_ce9", "a@b.c"},
+        {1, " alice ", " secret ", "  Alice A  ", "a@b.c", none, none, none, "alice", "Alice A", "a@b.c"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.username + " / " + c.password + " / mode " + std::to_string(c.mode));
+        Connected t;
+        t.post(msg::SetAuthMode{c.mode});
+        t.post(msg::AuthInput1Changed{c.username});
+        t.post(msg::AuthInput2Changed{c.password});
+        t.post(msg::AuthInput3Changed{c.display_name});
+        t.post(msg::AuthInput4Changed{c.email});
+        const q::Effect e = t.post(msg::SubmitAuthForm{});
+        const auto& f = t.s.auth;
+        EXPECT_EQ(f.auth_username_error, c.username_error);
+        EXPECT_EQ(f.auth_password_error, c.password_error);
+        EXPECT_EQ(f.auth_email_error, c.email_error);
+        const auto* sign_in = job_of<job::SignIn>(e);
+        EXPECT_EQ(f.auth_busy, sign_in != nullptr);
+        if (c.sent_username.empty()) {
+            EXPECT_TRUE(e.is_none());
+            continue;
+        }
+        ASSERT_TRUE(sign_in);
+        EXPECT_EQ(sign_in->function, c.mode == 0 ? "auth:signIn" : "auth:signUp");
+        EXPECT_EQ(text_arg(sign_in->args, "username"), c.sent_username);
+        EXPECT_EQ(text_arg(sign_in->args, "password"), c.password);
+        EXPECT_EQ(f.auth_username, c.sent_username);
+        EXPECT_EQ(sign_in->args.size(), c.mode == 0 ? 2u : 4u);
+        if (c.mode == 1) {
+            EXPECT_EQ(text_arg(sign_in->args, "displayName"), c.sent_display_name);
+            EXPECT_EQ(text_arg(sign_in->args, "email"), c.sent_email);
+        }
+    }
+}
+
+TEST(SignInForm, OneRequestAtATimeAndNoneBeforeTheClient) {
+    q::AppState offline;
+    q::update::reduce(offline, q::ConnectionMsg{msg::AuthInput1Changed{"alice"}});
+    q::update::reduce(offline, q::ConnectionMsg{msg::AuthInput2Changed{"secret"}});
+    EXPECT_TRUE(q::update::reduce(offline, q::ConnectionMsg{msg::SubmitAuthForm{}}).is_none());
+    EXPECT_EQ(offline.auth.auth_error, "Still connecting\u2026 wait a second, or press Retry.");
+
+    Connected t;
+    t.post(msg::AuthInput1Changed{"alice"});
+    t.post(msg::AuthInput2Changed{"secret"});
+    EXPECT_TRUE(job_of<job::SignIn>(t.post(msg::SubmitAuthForm{})));
+    EXPECT_TRUE(t.post(msg::SubmitAuthForm{}).is_none());
+    // Typing clears the line it belongs to; the user name loses only its leading blanks.
+    t.post(msg::AuthInput1Changed{"  bob  "});
+    EXPECT_EQ(t.s.auth.auth_username, "bob  ");
+    t.post(msg::SignedIn{std::unexpected(std::string("Error: Invalid credentials"))});
+    EXPECT_FALSE(t.s.auth.auth_busy);
+    EXPECT_EQ(t.s.auth.auth_error, "Invalid credentials");
+    EXPECT_FALSE(t.s.connection.session);
+}
+
+TEST(SignInForm, TheResetCodeKeepsSixDigits) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"12-34 56x7", "123456"}, {"1234567", "123456"}, {"abc", ""}, {"\u0661\u0662", ""}, {"00 1", "001"}};
+    for (const auto& [typed, kept] : cases) {
+        Connected t;
+        t.post(msg::AuthInput6Changed{typed});
+        EXPECT_EQ(t.s.auth.auth_reset_code, kept) << typed;
+    }
+}
+
+TEST(SignInForm, TheResetRunsInTwoStages) {
+    Connected t;
+    t.post(msg::SetAuthMode{2});
+    t.post(msg::AuthInput4Changed{"nobody"});
+    EXPECT_TRUE(t.post(msg::SubmitAuthForm{}).is_none());
+    EXPECT_EQ(t.s.auth.auth_email_error, "Enter a valid email address");
+
+    t.post(msg::AuthInput4Changed{" ann@example.org "});
+    const auto* request = job_of<job::RequestPasswordReset>(t.post(msg::SubmitAuthForm{}));
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->email, "ann@example.org");
+    t.post(msg::PasswordResetRequestDone{});
+    EXPECT_TRUE(t.s.auth.reset_code_sent);
+    EXPECT_EQ(t.s.toast.toast, "If that email is registered, a code is on its way");
+
+    struct Case {
+        const char* code;
+        const char* password;
+        const char* confirm;
+        Opt form_error, password_error;
+    };
+    const Case second[] = {
+        {"12345", "secret1", "secret1", "Enter the 6-digit code from your email", {}},
+        {"123456", "12345", "12345", {}, "Password must be at least 6 characters"},
+        {"123456", "secret1", "secret2", {}, "Passwords don't match"},
+        {"123456", "secret1", "secret1 ", {}, "Passwords don't match"},
+    };
+    for (const auto& c : second) {
+        t.post(msg::AuthInput6Changed{c.code});
+        t.post(msg::AuthInput2Changed{c.password});
+        t.post(msg::AuthInput5Changed{c.confirm});
+        EXPECT_TRUE(t.post(msg::SubmitAuthForm{}).is_none()) << c.code;
+        EXPECT_EQ(t.s.auth.auth_error, c.form_error);
+        EXPECT_EQ(t.s.auth.auth_password_error, c.password_error);
+        EXPECT_FALSE(t.s.auth.auth_busy);  // the user can correct and send again at once
+    }
+    t.post(msg::AuthInput6Changed{"654 321"});
+    t.post(msg::AuthInput2Changed{" new pw "});
+    t.post(msg::AuthInput5Changed{" new pw "});
+    const auto* reset = job_of<job::ResetPasswordWithCode>(t.post(msg::SubmitAuthForm{}));
+    ASSERT_TRUE(reset);
+    EXPECT_EQ(reset->email, "ann@example.org");
+    EXPECT_EQ(reset->code, "654321");
+    EXPECT_EQ(reset->new_password, " new pw ");
+
+    // Leaving reset mode forgets its second stage.
+    t.post(msg::PasswordResetDone{"Invalid or expired code"});
+    EXPECT_EQ(t.s.auth.auth_error, "Invalid or expired code");
+    t.post(msg::SetAuthMode{0});
+    EXPECT_FALSE(t.s.auth.reset_code_sent);
+    EXPECT_EQ(t.s.auth.auth_reset_code, "");
+    EXPECT_EQ(t.s.auth.auth_password_confirm, "");
+    EXPECT_FALSE(t.s.auth.auth_error);
+}
+
+TEST(SignInForm, ASignInSavesTheTokenAndAnnouncesThisDevice) {
+    PrivateHome home;
+    Connected t;
+    q::api::AuthSession session;
+    session.user_id = "u1";
+    session.token = "tok-1";
+    session.email = "ann@example.org";
+    t.s.auth.auth_busy = true;
+    t.s.auth.auth_password = "secret";
+    const q::Effect e = t.post(msg::SignedIn{session});
+    EXPECT_EQ(q::crypto::load_session_file(), "tok-1");
+    EXPECT_EQ(q::client::session_token(*t.s.connection.client), "tok-1");
+    EXPECT_EQ(t.s.connection.session, session);
+    EXPECT_EQ(t.s.auth.auth_password, "");
+    EXPECT_FALSE(t.s.auth.auth_busy);
+    EXPECT_EQ(t.s.toast.toast, "Signed in");
+    // The address is known: the verification view opens at its code stage.
+    EXPECT_EQ(t.s.verify.verify_email, "ann@example.org");
+    EXPECT_TRUE(t.s.verify.verify_code_sent);
+
+    std::array<char, 256> host{};
+    ASSERT_EQ(gethostname(host.data(), host.size() - 1), 0);
+    const auto* touch = job_of<job::TouchSession>(e);
+    ASSERT_TRUE(touch);
+    EXPECT_EQ(touch->token, "tok-1");
+    EXPECT_EQ(touch->device_label, std::string("linux \u00b7 ") + host.data());
+}
+
+TEST(SignInForm, RetryConnectsOnlyWithoutAClient) {
+    q::AppState s;
+    s.connection.api_url = "http://127.0.0.1:1";
+    s.auth.auth_error = "Still connecting\u2026 wait a second, or press Retry.";
+    for (int i = 0; i < 2; ++i) {
+        const q::Effect e = q::update::reduce(s, q::ConnectionMsg{msg::SignInViewAction{}});
+        const auto* connect = job_of<job::Connect>(e);
+        ASSERT_TRUE(connect);
+        EXPECT_EQ(connect->api_url, "http://127.0.0.1:1");
+        EXPECT_EQ(s.connection.status, "Reconnecting\u2026");
+        EXPECT_FALSE(s.auth.auth_error);
+    }
+    Connected t;
+    EXPECT_TRUE(t.post(msg::SignInViewAction{}).is_none());
+    EXPECT_EQ(t.s.connection.status, "Already connected");
+}
+
+TEST(VerificationForm, ChecksTheAddressAndTheCode) {
+    Connected t;
+    // Without a session the buttons do nothing.
+    EXPECT_TRUE(t.post(msg::ResendVerificationEmail{}).is_none());
+    EXPECT_FALSE(t.s.verify.verify_error);
+
+    t.s.connection.session = q::api::AuthSession{};
+    t.s.connection.session->token = "tok";
+    for (const char* bad : {"", "   ", "ann@example", "ann.example.org"}) {
+        t.post(msg::VerifyInput1Changed{bad});
+        EXPECT_TRUE(t.post(msg::ResendVerificationEmail{}).is_none()) << bad;
+        EXPECT_EQ(t.s.verify.verify_error, "Enter a valid email address");
+    }
+    t.post(msg::VerifyInput1Changed{" new@example.org "});
+    EXPECT_FALSE(t.s.verify.verify_error);
+    const auto* resend = job_of<job::RequestEmailVerification>(t.post(msg::ResendVerificationEmail{}));
+    ASSERT_TRUE(resend);
+    EXPECT_EQ(resend->email, "new@example.org");
+    EXPECT_EQ(resend->token, "tok");
+    // A second press while the first is under way starts nothing.
+    EXPECT_TRUE(t.post(msg::ResendVerificationEmail{}).is_none());
+    EXPECT_TRUE(t.post(msg::SubmitVerificationCode{}).is_none());
+    // Back to the e-mail stage: the request stays in flight.
+    t.post(msg::VerifyViewAction{});
+    EXPECT_TRUE(t.s.verify.verify_busy);
+    t.post(msg::VerificationEmailSent{"Too many requests"});
+    EXPECT_FALSE(t.s.verify.verify_busy);
+    EXPECT_EQ(t.s.verify.verify_error, "Too many requests");
+    t.post(msg::VerificationEmailSent{});
+    EXPECT_TRUE(t.s.verify.verify_code_sent);
+    EXPECT_EQ(t.s.toast.toast, "Verification code sent");
+
+    t.post(msg::VerifyInput2Changed{"   "});
+    EXPECT_TRUE(t.post(msg::SubmitVerificationCode{}).is_none());
+    EXPECT_EQ(t.s.verify.verify_error, "Enter the code from your email");
+    t.post(msg::VerifyInput2Changed{" 65 43 "});
+    const auto* code = job_of<job::VerifyEmailCode>(t.post(msg::SubmitVerificationCode{}));
+    ASSERT_TRUE(code);
+    EXPECT_EQ(code->code, "65 43");
+    t.post(msg::EmailVerified{});
+    EXPECT_TRUE(t.s.connection.session->email_verified);
+    EXPECT_EQ(t.s.connection.session->email, " new@example.org ");  // the field as it stood
+    EXPECT_EQ(t.s.verify.verify_code, "");
+    EXPECT_EQ(t.s.toast.toast, "Email verified");
+}
+
+TEST(SmallHandlers, ToastDismissalAndFriendsFilter) {
+    q::AppState s;
+    EXPECT_TRUE(q::update::reduce(s, q::WindowMsg{msg::SettingsViewAction{}}).is_none());
+    EXPECT_FALSE(s.toast.toast);
+    s.set_toast("Signed in");
+    q::update::reduce(s, q::WindowMsg{msg::SettingsViewAction{}});
+    EXPECT_FALSE(s.toast.toast);
+    q::update::reduce(s, q::FriendsMsg{msg::MainViewInput5Changed{"  Al "}});
+    EXPECT_EQ(s.friends.friends_filter, "  Al ");
+}

@@ -1,0 +1,250 @@
+// The sign-in road end to end: the real loop, runtime and tasks against the loopback backend's
+// one world of accounts and sessions.
+#include "crypto/stores/local_settings.hpp"
+#include "routes_conv.hpp"
+#include "state/update/reduce.hpp"
+
+#include "loop_harness.hpp"
+
+#include <gtest/gtest.h>
+
+namespace q = quorvane;
+namespace msg = quorvane::msg;
+namespace fx = quorvane::fixtures;
+using quorvane::testing::LoopHarness;
+
+namespace {
+
+bool signed_in(const q::AppState& s) { return s.connection.session.has_value(); }
+bool signed_out(const q::AppState& s) { return !s.connection.session && !s.auth.auth_busy; }
+
+void sign_in(LoopHarness& h, const std::string& username, const std::string& password) {
+    h.post(q::ConnectionMsg{msg::SetAuthMode{0}});
+    h.post(q::ConnectionMsg{msg::AuthInput1Changed{username}});
+    h.post(q::ConnectionMsg{msg::AuthInput2Changed{password}});
+    h.post(q::ConnectionMsg{msg::SubmitAuthForm{}});
+}
+
+bool has_backend_session(LoopHarness& h, const std::string& token) {
+    bool found = false;
+    h.backend().with_data([&](fx::BackendData& d) {
+        for (const auto& s : d.world.sessions) found = found || s.token == token;
+    });
+    return found;
+}
+
+// Alice's account, with a verified address, signed in under "tok-alice" when `token` says so.
+LoopHarness::Options alice(bool saved_session) {
+    LoopHarness::Options o;
+    o.serve = [](fx::LoopbackBackend& b) {
+        fx::add_conv_routes(b);
+        b.with_data([](fx::BackendData& d) {
+            d.world.add_user("u-alice", "alice", "tok-alice",
+                             {{"email", "alice@example.org"}, {"email_verified", true}});
+            d.world.passwords["u-alice"] = "old-pass";
+        });
+    };
+    if (saved_session) o.prepare = [](const auto&) { q::crypto::save_session_file("tok-alice"); };
+    return o;
+}
+
+}  // namespace
+
+TEST(SignInRoad, SignUpVerifySignOutAndSignInAgain) {
+    LoopHarness::Options o;
+    o.serve = [](fx::LoopbackBackend& b) { fx::add_conv_routes(b); };
+    LoopHarness h(o);
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.connection.client != nullptr; }));
+
+    h.post(q::ConnectionMsg{msg::SetAuthMode{1}});
+    h.post(q::ConnectionMsg{msg::AuthInput1Changed{"  ann "}});
+    h.post(q::ConnectionMsg{msg::AuthInput2Changed{"secret pw"}});
+    h.post(q::ConnectionMsg{msg::AuthInput4Changed{" ann@example.org "}});
+    h.post(q::ConnectionMsg{msg::SubmitAuthForm{}});
+    ASSERT_TRUE(h.wait_for(signed_in));
+    const auto session = h.read([](const q::AppState& s) { return *s.connection.session; });
+    EXPECT_EQ(session.username, "ann");
+    EXPECT_EQ(session.display_name, "ann");
+    EXPECT_FALSE(session.email_verified);
+    EXPECT_EQ(q::crypto::load_session_file(), session.token);
+    EXPECT_TRUE(h.read([](const q::AppState& s) {
+        return s.verify.verify_code_sent && s.verify.verify_email == "ann@example.org" &&
+               s.toast.toast == "Signed in" && q::client::session_token(*s.connection.client) == s.connection.session->token;
+    }));
+
+    // The verification view at its code stage: a wrong code, then the right one.
+    h.post(q::ConnectionMsg{msg::VerifyInput2Changed{"111111"}});
+    h.post(q::ConnectionMsg{msg::SubmitVerificationCode{}});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.verify.verify_error == "Invalid code"; }));
+    h.post(q::ConnectionMsg{msg::VerifyInput2Changed{" 654321 "}});
+    h.post(q::ConnectionMsg{msg::SubmitVerificationCode{}});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
+        return s.connection.session && s.connection.session->email_verified && s.toast.toast == "Email verified";
+    }));
+
+    h.post(q::ConnectionMsg{msg::SignOut{}});
+    ASSERT_TRUE(h.wait_for(signed_out));
+    EXPECT_FALSE(q::crypto::load_session_file());
+    EXPECT_FALSE(has_backend_session(h, session.token));
+    EXPECT_TRUE(h.read([](const q::AppState& s) {
+        return !q::client::session_token(*s.connection.client) && s.auth.auth_username.empty() &&
+               s.auth.auth_mode == 0 && !s.toast.toast && s.connection.client;
+    }));
+
+    sign_in(h, "ann", "secret pw");
+    ASSERT_TRUE(h.wait_for(signed_in));
+    const auto again = h.read([](const q::AppState& s) { return *s.connection.session; });
+    EXPECT_EQ(again.user_id, session.user_id);
+    EXPECT_NE(again.token, session.token);
+    EXPECT_TRUE(again.email_verified);
+    EXPECT_EQ(q::crypto::load_session_file(), again.token);
+
+    // The next start: the same backend world, and this sign-in's saved session.
+    fx::World world;
+    h.backend().with_data([&](fx::BackendData& d) { world = d.world; });
+    LoopHarness::Options next;
+    next.serve = [&](fx::LoopbackBackend& b) {
+        fx::add_conv_routes(b);
+        b.with_data([&](fx::BackendData& d) { d.world = world; });
+    };
+    next.prepare = [&](const auto&) { q::crypto::save_session_file(again.token); };
+    LoopHarness restarted(next);
+    ASSERT_TRUE(restarted.wait_for(signed_in));
+    EXPECT_TRUE(restarted.read([&](const q::AppState& s) {
+        return s.connection.session->user_id == again.user_id && s.connection.session->token == again.token &&
+               s.connection.session->email_verified && !s.toast.toast;
+    }));
+}
+
+TEST(SignInRoad, TheSavedSessionSignsInAtStartWithoutTheForm) {
+    LoopHarness h(alice(true));
+    ASSERT_TRUE(h.wait_for(signed_in));
+    EXPECT_TRUE(h.read([](const q::AppState& s) {
+        const auto& session = *s.connection.session;
+        return session.user_id == "u-alice" && session.token == "tok-alice" && session.email_verified &&
+               !s.connection.saved_session && !s.toast.toast &&
+               q::client::session_token(*s.connection.client) == "tok-alice";
+    }));
+    EXPECT_EQ(q::crypto::load_session_file(), "tok-alice");
+}
+
+TEST(SignInRoad, ARestoreForgetsTheTokenOnlyWhenTheBackendRefusesIt) {
+    struct Case {
+        const char* what;
+        fx::Reply reply;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"unknown token", fx::Reply::json({{"error", "Unauthorized"}}, 401), true},
+        {"forbidden", fx::Reply::json({{"error", "Account banned"}}, 403), true},
+        {"refusal text", fx::Reply::json({{"error", "Invalid session"}}, 400), true},
+        {"server error", fx::Reply::json({{"error", "Internal"}}, 500), false},
+        {"dropped connection", fx::Reply::with_mode(fx::Reply::Mode::HeadThenClose), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto o = alice(true);
+        auto serve = o.serve;
+        o.serve = [&](fx::LoopbackBackend& b) {
+            serve(b);
+            b.answer("GET", "/auth/me", c.reply);
+        };
+        LoopHarness h(o);
+        // The restore has ended once the client holds no token any more.
+        ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
+            return s.connection.client && !q::client::session_token(*s.connection.client) &&
+                   (s.connection.saved_session || s.connection.status == "Connected to server");
+        }));
+        EXPECT_FALSE(h.read(signed_in));
+        EXPECT_EQ(q::crypto::load_session_file().has_value(), !c.refused);
+        if (c.refused) {
+            EXPECT_TRUE(h.read([](const q::AppState& s) { return !s.connection.saved_session && !s.auth.auth_error; }));
+            continue;
+        }
+        EXPECT_TRUE(h.read([](const q::AppState& s) {
+            return s.connection.saved_session == "tok-alice" &&
+                   s.connection.status == "Could not restore your sign-in \u2014 press Retry" && s.auth.auth_error;
+        }));
+        // The backend answers again: Retry restores the kept sign-in.
+        h.backend().clear_answers();
+        h.post(q::ConnectionMsg{msg::SignInViewAction{}});
+        ASSERT_TRUE(h.wait_for(signed_in));
+        EXPECT_TRUE(h.read([](const q::AppState& s) {
+            return s.connection.session->token == "tok-alice" && !s.connection.saved_session &&
+                   s.connection.status == "Connected to server" && !s.auth.auth_error;
+        }));
+    }
+}
+
+TEST(SignInRoad, AnUnreachableBackendKeepsTheSavedSession) {
+    auto o = alice(true);
+    o.api_url = "http://127.0.0.1:9";  // nothing listens there
+    LoopHarness h(o);
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.connection.saved_session && s.auth.auth_error; }));
+    EXPECT_EQ(q::crypto::load_session_file(), "tok-alice");
+    EXPECT_EQ(h.read([](const q::AppState& s) { return s.connection.saved_session; }), "tok-alice");
+}
+
+TEST(SignInRoad, SignOutRemovesTheFileFirstAndReportsAServerThatDidNotEndTheSession) {
+    LoopHarness h(alice(true));
+    ASSERT_TRUE(h.wait_for(signed_in));
+
+    // The backend takes its time: the file is gone at once, the view stays until it answers.
+    h.backend().answer("POST", "/auth/logout", fx::Reply::with_mode(fx::Reply::Mode::HeadThenStall));
+    h.post(q::ConnectionMsg{msg::SignOut{}});
+    ASSERT_TRUE(h.wait_for([](const q::AppState&) { return !q::crypto::load_session_file(); }));
+    EXPECT_TRUE(h.read(signed_in));
+    // The stalled request ends as the backend answers no more: it fails, and the client is
+    // signed out here all the same, saying that the backend may still hold the session.
+    h.backend().clear_answers();
+    h.backend().answer("POST", "/auth/logout", fx::Reply::json({{"error", "Internal"}}, 500));
+    h.post(q::ConnectionMsg{msg::SignOut{}});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return !s.connection.session; }));
+    EXPECT_EQ(h.read([](const q::AppState& s) { return s.toast.toast.value_or(""); }),
+              "Signed out here, but the server could not end the session: 500: Internal");
+    EXPECT_TRUE(has_backend_session(h, "tok-alice"));
+}
+
+TEST(SignInRoad, APasswordResetByCodeLetsTheUserSignInWithTheNewPassword) {
+    LoopHarness h(alice(false));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.connection.client != nullptr; }));
+    h.post(q::ConnectionMsg{msg::SetAuthMode{2}});
+    h.post(q::ConnectionMsg{msg::AuthInput4Changed{"alice@example.org"}});
+    h.post(q::ConnectionMsg{msg::SubmitAuthForm{}});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.auth.reset_code_sent && !s.auth.auth_busy; }));
+
+    h.post(q::ConnectionMsg{msg::AuthInput6Changed{"999999"}});
+    h.post(q::ConnectionMsg{msg::AuthInput2Changed{"new-pass"}});
+    h.post(q::ConnectionMsg{msg::AuthInput5Changed{"new-pass"}});
+    h.post(q::ConnectionMsg{msg::SubmitAuthForm{}});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.auth.auth_error == "Invalid or expired code"; }));
+    h.post(q::ConnectionMsg{msg::AuthInput6Changed{"123456"}});
+    h.post(q::ConnectionMsg{msg::SubmitAuthForm{}});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
+        return s.auth.auth_mode == 0 && !s.auth.reset_code_sent &&
+               s.toast.toast == "Password updated \u2014 sign in with the new one";
+    }));
+    EXPECT_TRUE(h.read([](const q::AppState& s) {
+        return s.auth.auth_password.empty() && s.auth.auth_password_confirm.empty() && s.auth.auth_reset_code.empty();
+    }));
+
+    sign_in(h, "alice", "old-pass");
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.auth.auth_error && !s.auth.auth_busy; }));
+    sign_in(h, "alice", "new-pass");
+    ASSERT_TRUE(h.wait_for(signed_in));
+}
+
+TEST(SignInRoad, TheRequestCarriesTheTrimmedNameAndThePasswordAsTyped) {
+    LoopHarness h(alice(false));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.connection.client != nullptr; }));
+    h.backend().with_data([](fx::BackendData& d) { d.world.passwords["u-alice"] = " ab "; });
+    sign_in(h, "  alice  ", " ab ");
+    ASSERT_TRUE(h.wait_for(signed_in));
+    std::optional<fx::Json> body;
+    for (const auto& r : h.backend().requests())
+        if (r.target == "/auth/login") body = fx::Json::parse(r.body);
+    ASSERT_TRUE(body);
+    EXPECT_EQ((*body)["username"], "alice");
+    EXPECT_EQ((*body)["password"], " ab ");
+    EXPECT_EQ(h.read([](const q::AppState& s) { return s.auth.auth_username; }), "alice");
+}

@@ -1,0 +1,106 @@
+// What a sign-out empties and what it keeps, field by field. Every area of the state is on one
+// of the two lists below; a new area fails the count until it is placed, and a new field of an
+// account-bound area is emptied with its area.
+#include <boost/asio/io_context.hpp>
+
+#include "state/app_state.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace q = quorvane;
+
+namespace {
+
+// Counts the members of an aggregate whose members are themselves plain structs.
+struct AnyArea {
+    template <class T>
+    operator T() const;
+};
+template <class T, class... Seen>
+constexpr std::size_t area_count() {
+    if constexpr (requires { T{Seen{}..., AnyArea{}}; })
+        return area_count<T, Seen..., AnyArea>();
+    else
+        return sizeof...(Seen);
+}
+
+// connection (the session goes, the rest stays), toast, window, settings, panels, activity,
+// links, auth, verify, friends, conversations, calls, user_settings.
+static_assert(area_count<q::AppState>() == 13,
+              "a new area of AppState: put it on the kept or the emptied list of reset_for_sign_out and below");
+
+struct Field {
+    const char* name;
+    bool kept;
+    std::function<void(q::AppState&)> set;           // gives the field a value of an account
+    std::function<bool(const q::AppState&)> is_set;  // it still has that value
+};
+
+const std::vector<Field>& fields() {
+    static const std::vector<Field> table = {
+        // Kept: the connection, the settings, the window, the panels, the activity.
+        {"api_url", true, [](auto& s) { s.connection.api_url = "http://x"; }, [](auto& s) { return s.connection.api_url == "http://x"; }},
+        {"status", true, [](auto& s) { s.connection.status = "Connected to server"; }, [](auto& s) { return s.connection.status == "Connected to server"; }},
+        {"client", true, [](auto& s) { s.connection.client = std::make_shared<q::client::ApiClient>(q::runtime::Executor(), "http://x"); }, [](auto& s) { return s.connection.client != nullptr; }},
+        {"saved_session", true, [](auto& s) { s.connection.saved_session = "tok"; }, [](auto& s) { return s.connection.saved_session.has_value(); }},
+        {"window_visible", true, [](auto& s) { s.window.window_visible = false; }, [](auto& s) { return !s.window.window_visible; }},
+        {"tray_ready", true, [](auto& s) { s.window.tray_ready = true; }, [](auto& s) { return s.window.tray_ready; }},
+        {"input_device", true, [](auto& s) { s.settings.input_device = "mic"; }, [](auto& s) { return s.settings.input_device.has_value(); }},
+        {"output_device", true, [](auto& s) { s.settings.output_device = "spk"; }, [](auto& s) { return s.settings.output_device.has_value(); }},
+        {"noise_gate", true, [](auto& s) { s.settings.noise_gate->store(0.5f); }, [](auto& s) { return s.settings.noise_gate->load() == 0.5f; }},
+        {"voice_gains", true, [](auto& s) { s.settings.voice_gains->gains["u"] = 2; }, [](auto& s) { return !s.settings.voice_gains->copy().empty(); }},
+        {"ui_scale", true, [](auto& s) { s.settings.ui_scale = 1.2f; }, [](auto& s) { return s.settings.ui_scale == 1.2f; }},
+        {"share_activity", true, [](auto& s) { s.settings.share_activity = false; }, [](auto& s) { return !s.settings.share_activity; }},
+        {"e2ee_pad_messages", true, [](auto& s) { s.settings.e2ee_pad_messages = false; }, [](auto& s) { return !s.settings.e2ee_pad_messages; }},
+        {"chat_ttl_seconds", true, [](auto& s) { s.settings.chat_ttl_seconds["c"] = 60; }, [](auto& s) { return !s.settings.chat_ttl_seconds.empty(); }},
+        {"sidebar_width", true, [](auto& s) { s.panels.sidebar_width = 300; }, [](auto& s) { return s.panels.sidebar_width == 300; }},
+        {"members_panel_width", true, [](auto& s) { s.panels.members_panel_width = 300; }, [](auto& s) { return s.panels.members_panel_width == 300; }},
+        {"members_panel_open", true, [](auto& s) { s.panels.members_panel_open = false; }, [](auto& s) { return !s.panels.members_panel_open; }},
+        {"activity", true, [](auto& s) { s.activity.name = "Editor"; }, [](auto& s) { return s.activity.name == "Editor"; }},
+        {"pending_link", true, [](auto& s) { s.links.pending_link = "ozmira://join/x"; }, [](auto& s) { return s.links.pending_link.has_value(); }},
+        // Emptied: the session and everything that belongs to the account.
+        {"session", false, [](auto& s) { s.connection.session = q::api::AuthSession{}; }, [](auto& s) { return s.connection.session.has_value(); }},
+        {"toast", false, [](auto& s) { s.set_toast("hi"); }, [](auto& s) { return s.toast.toast.has_value(); }},
+        {"auth_mode", false, [](auto& s) { s.auth.auth_mode = 2; }, [](auto& s) { return s.auth.auth_mode != 0; }},
+        {"auth_username", false, [](auto& s) { s.auth.auth_username = "ann"; }, [](auto& s) { return !s.auth.auth_username.empty(); }},
+        {"auth_password", false, [](auto& s) { s.auth.auth_password = "pw"; }, [](auto& s) { return !s.auth.auth_password.empty(); }},
+        {"auth_display_name", false, [](auto& s) { s.auth.auth_display_name = "Ann"; }, [](auto& s) { return !s.auth.auth_display_name.empty(); }},
+        {"auth_email", false, [](auto& s) { s.auth.auth_email = "a@b.c"; }, [](auto& s) { return !s.auth.auth_email.empty(); }},
+        {"auth_password_confirm", false, [](auto& s) { s.auth.auth_password_confirm = "pw"; }, [](auto& s) { return !s.auth.auth_password_confirm.empty(); }},
+        {"auth_reset_code", false, [](auto& s) { s.auth.auth_reset_code = "123456"; }, [](auto& s) { return !s.auth.auth_reset_code.empty(); }},
+        {"auth_error", false, [](auto& s) { s.auth.auth_error = "x"; }, [](auto& s) { return s.auth.auth_error.has_value(); }},
+        {"auth_username_error", false, [](auto& s) { s.auth.auth_username_error = "x"; }, [](auto& s) { return s.auth.auth_username_error.has_value(); }},
+        {"auth_password_error", false, [](auto& s) { s.auth.auth_password_error = "x"; }, [](auto& s) { return s.auth.auth_password_error.has_value(); }},
+        {"auth_email_error", false, [](auto& s) { s.auth.auth_email_error = "x"; }, [](auto& s) { return s.auth.auth_email_error.has_value(); }},
+        {"auth_busy", false, [](auto& s) { s.auth.auth_busy = true; }, [](auto& s) { return s.auth.auth_busy; }},
+        {"reset_code_sent", false, [](auto& s) { s.auth.reset_code_sent = true; }, [](auto& s) { return s.auth.reset_code_sent; }},
+        {"verify_email", false, [](auto& s) { s.verify.verify_email = "a@b.c"; }, [](auto& s) { return !s.verify.verify_email.empty(); }},
+        {"verify_code", false, [](auto& s) { s.verify.verify_code = "1"; }, [](auto& s) { return !s.verify.verify_code.empty(); }},
+        {"verify_error", false, [](auto& s) { s.verify.verify_error = "x"; }, [](auto& s) { return s.verify.verify_error.has_value(); }},
+        {"verify_busy", false, [](auto& s) { s.verify.verify_busy = true; }, [](auto& s) { return s.verify.verify_busy; }},
+        {"verify_code_sent", false, [](auto& s) { s.verify.verify_code_sent = true; }, [](auto& s) { return s.verify.verify_code_sent; }},
+        {"friends_filter", false, [](auto& s) { s.friends.friends_filter = "al"; }, [](auto& s) { return !s.friends.friends_filter.empty(); }},
+        {"call_status", false, [](auto& s) { s.calls.call_status = "x"; }, [](auto& s) { return s.calls.call_status.has_value(); }},
+        {"current_password_input", false, [](auto& s) { s.user_settings.current_password_input = "pw"; }, [](auto& s) { return !s.user_settings.current_password_input.empty(); }},
+        {"new_password_input", false, [](auto& s) { s.user_settings.new_password_input = "pw"; }, [](auto& s) { return !s.user_settings.new_password_input.empty(); }},
+        {"confirm_password_input", false, [](auto& s) { s.user_settings.confirm_password_input = "pw"; }, [](auto& s) { return !s.user_settings.confirm_password_input.empty(); }},
+        {"password_notice", false, [](auto& s) { s.user_settings.password_notice = q::Notice{"x", true}; }, [](auto& s) { return s.user_settings.password_notice.has_value(); }},
+        {"chat_error", false, [](auto& s) { s.conversations.chat_error = "x"; }, [](auto& s) { return s.conversations.chat_error.has_value(); }},
+    };
+    return table;
+}
+
+}  // namespace
+
+TEST(SignOutReset, EmptiesEveryAccountFieldAndKeepsTheRest) {
+    q::AppState s;
+    for (const auto& f : fields()) {
+        ASSERT_FALSE(f.is_set(s)) << f.name << " already has the test's value at start";
+        f.set(s);
+        ASSERT_TRUE(f.is_set(s)) << f.name;
+    }
+    s.reset_for_sign_out();
+    for (const auto& f : fields()) EXPECT_EQ(f.is_set(s), f.kept) << f.name << (f.kept ? " was lost" : " was kept");
+}
