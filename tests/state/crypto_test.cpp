@@ -40,15 +40,6 @@ TEST(GroupKeys, AReadyKeyIsStoredForTheAccountAndSurvivesARestart) {
               (q::crypto::HeldGroupKey{4, newer}));
 }
 
-TEST(GroupKeys, SigningOutDropsTheAccountsKeys) {
-    PrivateHome home;
-    q::AppState s = signed_in("me");
-    q::update::reduce(s, q::CryptoMsg{msg::GroupKeyReady{"g1", {}, 1}});
-    ASSERT_TRUE(s.crypto.group_keys);
-    s.reset_for_sign_out();
-    EXPECT_FALSE(s.crypto.group_keys);
-}
-
 TEST(GroupKeys, SignedOutNothingIsStored) {
     PrivateHome home;
     q::AppState s;

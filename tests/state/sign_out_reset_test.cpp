@@ -27,8 +27,8 @@ constexpr std::size_t area_count() {
 }
 
 // connection (the session goes, the rest stays), toast, window, settings, panels, activity,
-// links, auth, verify, friends, conversations, calls, user_settings.
-static_assert(area_count<q::AppState>() == 13,
+// links, auth, verify, friends, conversations, calls, user_settings, crypto.
+static_assert(area_count<q::AppState>() == 14,
               "a new area of AppState: put it on the kept or the emptied list of reset_for_sign_out and below");
 
 struct Field {
@@ -88,6 +88,7 @@ const std::vector<Field>& fields() {
         {"confirm_password_input", false, [](auto& s) { s.user_settings.confirm_password_input = "pw"; }, [](auto& s) { return !s.user_settings.confirm_password_input.empty(); }},
         {"password_notice", false, [](auto& s) { s.user_settings.password_notice = q::Notice{"x", true}; }, [](auto& s) { return s.user_settings.password_notice.has_value(); }},
         {"chat_error", false, [](auto& s) { s.conversations.chat_error = "x"; }, [](auto& s) { return s.conversations.chat_error.has_value(); }},
+        {"group_keys", false, [](auto& s) { s.crypto.group_keys = q::crypto::GroupKeyStore{}; }, [](auto& s) { return s.crypto.group_keys.has_value(); }},
     };
     return table;
 }
