@@ -6,7 +6,6 @@
 #include <QQuickWindow>
 #include <QUrl>
 
-#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -16,6 +15,7 @@
 #include "platform/data_dir.hpp"
 #include "platform/single_instance.hpp"
 #include "platform/url_scheme.hpp"
+#include "util/log.hpp"
 
 namespace q = quorvane;
 
@@ -72,7 +72,7 @@ int main(int argc, char* argv[]) {
 
     if (!exe.empty()) {
         if (auto registered = q::platform::register_url_scheme(exe); !registered) {
-            std::fprintf(stderr, "warning: failed to register ozmira:// protocol: %s\n", registered.error().c_str());
+            q::log::line("warning: failed to register ozmira:// protocol: " + registered.error());
         }
     }
 
@@ -83,7 +83,7 @@ int main(int argc, char* argv[]) {
         if (link) q::platform::hand_over_link(instance_dir, *link);
         return 0;
     }
-    if (!claim) std::fprintf(stderr, "warning: single-instance check unavailable: %s\n", claim.error().c_str());
+    if (!claim) q::log::line("warning: single-instance check unavailable: " + claim.error());
 
     if (q::platform::roaming_app_data_dir()) q::app::migrate_data_folder(q::crypto::app_data_dir());
 
@@ -97,10 +97,10 @@ int main(int argc, char* argv[]) {
     const char* api_env = std::getenv("API_URL");
     const auto api_url = q::app::check_api_url(api_env != nullptr ? api_env : "");
     if (!api_url) {
-        std::fprintf(stderr, "Bad API_URL: %s\n", api_url.error().c_str());
+        q::log::line("Bad API_URL: " + api_url.error());
         return 1;
     }
-    std::fprintf(stderr, "Quorvane backend: %s\n", api_url->c_str());
+    q::log::line("Quorvane backend: " + *api_url);
 
     QGuiApplication app(argc, argv);
     QGuiApplication::setQuitOnLastWindowClosed(false);
@@ -108,7 +108,7 @@ int main(int argc, char* argv[]) {
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Quorvane/ui/main/Main.qml")));
     auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     if (window == nullptr) {
-        std::fprintf(stderr, "error: the main window could not be created\n");
+        q::log::line("error: the main window could not be created");
         return 1;
     }
     window->resize(1180, 760);

@@ -1,6 +1,7 @@
 #include "tasks/task_frame.hpp"
 
 #include "records/value/reply_text.hpp"
+#include "net/dispatch/router.hpp"
 #include "records/value/convex_parse.hpp"
 
 namespace quorvane::tasks {
