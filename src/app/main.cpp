@@ -1,7 +1,5 @@
 // The process: one client per user, the window on the UI thread, the network loop behind it.
-#include <QCloseEvent>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QUrl>
@@ -11,6 +9,7 @@
 
 #include "app/network_thread.hpp"
 #include "app/startup.hpp"
+#include "app/window_hooks.hpp"
 #include "crypto/stores/protected_file.hpp"
 #include "platform/data_dir.hpp"
 #include "platform/single_instance.hpp"
@@ -25,43 +24,6 @@ std::filesystem::path executable_path() {
     std::error_code ec;
     return std::filesystem::read_symlink("/proc/self/exe", ec);
 }
-
-// Reaches the window only by posting to the UI event loop. Snapshots wait for the UI bridge.
-class WindowObserver : public q::app::LoopObserver {
-public:
-    explicit WindowObserver(QQuickWindow* window) : window_(window) {}
-    void window_command(std::uint8_t command) override {
-        QMetaObject::invokeMethod(
-            qApp,
-            [window = window_, command] {
-                if (command == q::WindowQuit) {
-                    QCoreApplication::quit();
-                } else if (window) {
-                    command == q::WindowHide ? window->hide() : window->show();
-                }
-            },
-            Qt::QueuedConnection);
-    }
-    void publish_snapshot(const q::AppState&) override {}
-
-private:
-    QPointer<QQuickWindow> window_;
-};
-
-// The close button asks the reducer; the window stays until a window command hides it.
-class CloseRequests : public QObject {
-public:
-    explicit CloseRequests(q::AppSender tx) : tx_(std::move(tx)) {}
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Close) return QObject::eventFilter(watched, event);
-        event->ignore();
-        tx_.send(q::WindowMsg{q::msg::WindowCloseRequested{}});
-        return true;
-    }
-
-private:
-    q::AppSender tx_;
-};
 
 }  // namespace
 
@@ -114,7 +76,7 @@ int main(int argc, char* argv[]) {
     window->resize(1180, 760);
 
     auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
-    CloseRequests close_requests(tx);
+    q::app::CloseRequests close_requests(tx);
     window->installEventFilter(&close_requests);
 
     std::thread listener_thread;
@@ -125,7 +87,7 @@ int main(int argc, char* argv[]) {
     }
     if (link) tx.send(q::LinksMsg{q::msg::OpenLink{*link}});
 
-    WindowObserver observer(window);
+    q::app::WindowObserver observer(window);
     q::app::NetworkThread network(*api_url, std::move(rx), tx, observer);
 
     window->show();
