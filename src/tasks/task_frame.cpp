@@ -1,5 +1,6 @@
 #include "tasks/task_frame.hpp"
 
+#include "net/dispatch/router.hpp"
 #include "records/value/reply_text.hpp"
 #include "net/dispatch/router.hpp"
 #include "records/value/convex_parse.hpp"

@@ -30,7 +30,9 @@ TEST(AppLoop, QuietTicksPublishNothing) {
     h.post(q::WindowMsg{msg::Tick{}});
     h.post(q::WindowMsg{msg::HeartbeatDone{}});
     h.post(q::WindowMsg{msg::MovePanelResize{1}});
-    ASSERT_TRUE(h.wait_for([&](const q::AppState&) { return h.steps() >= steps + 3; }));
+    // Start-up ticks from the real timers count as steps too, so wait for the last posted
+    // step's own snapshot: the messages run in order, so the quiet ones ran before it.
+    ASSERT_TRUE(h.wait_for([&](const q::AppState&) { return h.steps() >= steps + 3 && h.snapshots() > before; }));
     EXPECT_EQ(h.snapshots(), before + 1);
 }
 

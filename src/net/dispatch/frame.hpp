@@ -16,9 +16,15 @@
 
 namespace quorvane::dispatch {
 
+using api::BackendArray;
+using api::BackendObject;
+using api::BackendReply;
+using api::BackendValue;
+using api::RestValue;
 using client::Method;
 using client::Outcome;
 using client::RestFailure;
+using runtime::Task;
 
 //! How a failed request ends the call; one list for every table.
 enum class OnFailure : std::uint8_t {
@@ -37,6 +43,14 @@ enum class OnFailure : std::uint8_t {
 
 //! The mapping's name, for test output.
 std::string_view name_of(OnFailure mapping);
+
+//! One-letter names of the mappings most rows use, for writing tables.
+namespace letters {
+inline constexpr OnFailure C = OnFailure::Cleaned;
+inline constexpr OnFailure P = OnFailure::Passed;
+inline constexpr OnFailure A = OnFailure::Absorbed;
+inline constexpr OnFailure X = OnFailure::NoRequest;
+}  // namespace letters
 
 //! Which request failed. Main: the one the function is named for. Lookup: a read on the way
 //! (server detail, the user's servers, the own user, a listing) or a best-effort follow-up

@@ -7,19 +7,15 @@
 
 #include <gtest/gtest.h>
 
-#include "net/backend_harness.hpp"
 #include "net/dispatch/frame.hpp"
+#include "net/dispatch/harness.hpp"
 #include "routes_conv.hpp"
 
 namespace quorvane::testing {
 
-class DispatchHarness : public BackendHarness {
+class DispatchHarness : public DispatcherHarness {
 protected:
     DispatchHarness() { fixtures::add_conv_routes(backend); }
-
-    client::Outcome call(std::string name, api::BackendObject args = {}) {
-        return run(client::call_backend(client::BackendCall{std::move(name), std::move(args), api}));
-    }
 
     //! Registers an account on the backend and signs the client in as it; gives the user id.
     std::string sign_up(const std::string& username) {
@@ -28,13 +24,6 @@ protected:
         const auto& o = *session->value.as_object();
         client::set_session_token(*api, *o.at("token").as_string());
         return *o.at("userId").as_string();
-    }
-
-    //! The one request sent since the log was last cleared.
-    fixtures::RecordedRequest only_request() {
-        auto log = backend.requests();
-        EXPECT_EQ(log.size(), 1u);
-        return log.empty() ? fixtures::RecordedRequest{} : log.back();
     }
 
     //! One way to reach a function that sends a request: its arguments, and the method and
@@ -84,7 +73,6 @@ protected:
     //! Each row of the table: forced refusals (403) and server errors (500) of its request end the
     //! call as its mapping says; a NoRequest row sends nothing. Every row needs a case.
     void check_failure_table(std::span<const dispatch::Row> table, const std::vector<FailingCase>& cases) {
-        using Kind = api::BackendReply::Kind;
         using dispatch::OnFailure;
         for (const auto& row : table) {
             const std::string name = std::string(row.module) + ":" + std::string(row.function);
@@ -103,30 +91,13 @@ protected:
             for (unsigned status : {403u, 500u}) {
                 backend.clear_answers();
                 backend.answer(c->method, c->pattern, fixtures::Reply::json({{"error", " Nope "}}, status));
-                const auto outcome = call(name, c->args);
-                const std::string text = std::to_string(status) + ":  Nope ";
-                switch (row.main) {
-                    case OnFailure::Cleaned:
-                        if (status == 403)
-                            EXPECT_EQ(outcome, api::BackendReply::error_message("Nope"));
-                        else
-                            EXPECT_EQ(outcome, std::unexpected(text));
-                        break;
-                    case OnFailure::Passed: EXPECT_EQ(outcome, std::unexpected(text)); break;
-                    case OnFailure::AnswerNull:
-                        EXPECT_TRUE(outcome && outcome->kind == Kind::Value && outcome->value.is_null());
-                        break;
-                    default: ADD_FAILURE() << "mapping not used by these dispatchers"; break;
-                }
+                const auto expected = expected_failure(row.main, status, " Nope ");
+                ASSERT_TRUE(expected) << "a mapping these dispatchers do not use";
+                EXPECT_EQ(call(name, c->args), *expected) << status;
             }
             backend.clear_answers();
         }
     }
 };
-
-//! The recorded body as JSON (null when there was none).
-inline api::RestValue body_of(const fixtures::RecordedRequest& r) {
-    return r.body.empty() ? api::RestValue(nullptr) : api::RestValue::parse(r.body);
-}
 
 }  // namespace quorvane::testing

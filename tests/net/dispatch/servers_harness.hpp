@@ -1,38 +1,22 @@
 #pragma once
 // A loopback backend with two servers, and calls to the servers dispatcher through the router.
-#include <atomic>
 #include <string>
 #include <vector>
 
-#include "net/backend_harness.hpp"
-#include "net/client/client.hpp"
+#include "net/dispatch/harness.hpp"
 #include "routes_servers.hpp"
 
 namespace quorvane::testing {
 
-class ServersHarness : public BackendHarness {
+class ServersHarness : public DispatcherHarness {
 protected:
     using Json = fixtures::Json;
 
     ServersHarness() {
-        // The own-id cache lives for the process: every test signs in with tokens of its own.
-        static std::atomic<int> counter{0};
-        const std::string n = std::to_string(counter++);
-        alice_token = "alice-" + n;
-        bob_token = "bob-" + n;
-        state->user_by_token[alice_token] = "u-alice";
-        state->user_by_token[bob_token] = "u-bob";
         fixtures::add_servers_routes(backend, state);
-        backend.route("GET", "/users/me", [s = state](const fixtures::Request& req, fixtures::BackendData&) {
-            std::lock_guard lock(s->lock);
-            auto it = req.headers.find("authorization");
-            const std::string token = it == req.headers.end() ? "" : it->second.substr(7);
-            auto user = s->user_by_token.find(token);
-            if (user == s->user_by_token.end()) return fixtures::Reply::json({{"error", "Unauthorized"}}, 401);
-            return fixtures::Reply::json({{"user", {{"id", user->second}, {"username", user->second}}}});
-        });
         seed();
-        client::set_session_token(*api, alice_token);
+        sign_in_as("u-bob", bob_token);
+        sign_in_as("u-alice", alice_token);
     }
 
     // Alpha (owned by bob; alice holds Helper) comes before Beta (owned by alice) in GET /servers.
@@ -78,17 +62,6 @@ protected:
         });
     }
 
-    client::Outcome call(std::string name, api::BackendObject args = {}) {
-        return run(client::call_backend(client::BackendCall{std::move(name), std::move(args), api}));
-    }
-
-    //! "METHOD target" of every request since the last clear.
-    std::vector<std::string> sent() const {
-        std::vector<std::string> out;
-        for (const auto& r : backend.requests()) out.push_back(r.method + " " + r.target);
-        return out;
-    }
-
     //! The JSON body of the last request to `target` with `method`; null when there was none.
     Json body_of(std::string_view method, std::string_view target) const {
         Json found;
@@ -103,16 +76,11 @@ protected:
         f(*state);
     }
 
-    //! Filled in place (g++ 12 rule 3, docs/toolchain.md).
-    static api::BackendReply ok(api::BackendValue v = {}) {
-        api::BackendReply reply;
-        reply.value = std::move(v);
-        return reply;
-    }
-    static api::BackendReply refused(std::string text) { return api::BackendReply::error_message(std::move(text)); }
+    static client::Outcome ok(api::BackendValue v = {}) { return value(std::move(v)); }
+    static client::Outcome refused(std::string text) { return message(std::move(text)); }
 
     std::shared_ptr<fixtures::ServersState> state = std::make_shared<fixtures::ServersState>();
-    std::string alice_token, bob_token;
+    std::string alice_token = "alice-token", bob_token = "bob-token";
 };
 
 }  // namespace quorvane::testing

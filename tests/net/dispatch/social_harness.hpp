@@ -1,6 +1,5 @@
 #pragma once
-// A backend harness with the social routes: a signed-in user "me", calls through the router, and
-// helpers to read what was sent.
+// The dispatcher harness with the social routes and a signed-in user "me".
 #include <functional>
 #include <memory>
 #include <optional>
@@ -8,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "net/backend_harness.hpp"
-#include "net/dispatch/frame.hpp"
+#include "net/dispatch/harness.hpp"
 #include "routes_social.hpp"
 
 namespace quorvane::testing {
@@ -25,9 +23,7 @@ struct RequestCase {
 
 inline void PrintTo(const RequestCase& c, std::ostream* os) { *os << c.name; }
 
-std::string describe(const client::Outcome& o);
-
-class SocialHarness : public BackendHarness {
+class SocialHarness : public DispatcherHarness {
 protected:
     SocialHarness() {
         fixtures::add_social_routes(backend, state);
@@ -40,23 +36,6 @@ protected:
     }
     void presence(const std::string& id, api::RestValue record) {
         backend.with_data([&](fixtures::BackendData& d) { d.presence[id] = std::move(record); });
-    }
-
-    client::Outcome call(std::string name, api::BackendObject args = {}) {
-        return run(client::call_backend(client::BackendCall{std::move(name), std::move(args), api}));
-    }
-
-    //! "METHOD target" of every request sent so far.
-    std::vector<std::string> sent() const {
-        std::vector<std::string> out;
-        for (const auto& r : backend.requests()) out.push_back(r.method + " " + r.target);
-        return out;
-    }
-    //! The JSON body of the last request; null when it had none.
-    api::RestValue last_body() const {
-        auto log = backend.requests();
-        if (log.empty() || log.back().body.empty()) return nullptr;
-        return api::RestValue::parse(log.back().body);
     }
 
     void check_request_case(const RequestCase& c) {
@@ -72,27 +51,5 @@ protected:
 
     std::shared_ptr<fixtures::SocialState> state = std::make_shared<fixtures::SocialState>();
 };
-
-//! What a failed request of `status` with the server message `message` must end a call with,
-//! read from the mapping's definition (Cleaned: 4xx to the message; Passed: the text unchanged;
-//! NotFound*: 404 to Null).
-inline client::Outcome expected_failure(dispatch::OnFailure mapping, unsigned status, const std::string& message) {
-    using FailureMapping = dispatch::OnFailure;
-    const std::string text = std::to_string(status) + ": " + message;
-    const bool client_error = status >= 400 && status < 500;
-    const bool not_found_null =
-        mapping == FailureMapping::NotFoundNull || mapping == FailureMapping::NotFoundNullPassed;
-    if (status == 404 && not_found_null) return api::BackendReply::ok(nullptr);
-    const bool cleans = mapping == FailureMapping::Cleaned || mapping == FailureMapping::NotFoundNull ||
-                        mapping == FailureMapping::ConflictGoesOn;
-    if (cleans && client_error) return api::BackendReply::error_message(message);
-    return std::unexpected(text);
-}
-
-inline std::string describe(const client::Outcome& o) {
-    if (!o) return "error text: " + o.error();
-    if (o->kind == api::BackendReply::Kind::ErrorMessage) return "error message: " + o->message;
-    return "value: " + api::debug_string(o->value);
-}
 
 }  // namespace quorvane::testing

@@ -15,12 +15,6 @@ namespace quorvane::dispatch_auth {
 namespace {
 
 using namespace dispatch;
-using api::BackendArray;
-using api::BackendObject;
-using api::BackendReply;
-using api::BackendValue;
-using api::RestValue;
-using runtime::Task;
 
 const RestValue& member_or_null(const RestValue& reply, std::string_view key) {
     static const RestValue null;
@@ -189,7 +183,8 @@ Task<Outcome> heartbeat(Call& c) {
 // Only the start of typing is sent; the backend lets the notice run out by itself.
 Task<Outcome> set_typing(Call& c) {
     if (!c.args().flag("typing").value_or(false)) co_return ok();
-    auto outcome = co_await request_for(c, Method::Post, "/conversations/" + c.args().segment("conversationId") + "/typing");
+    auto outcome =
+        co_await request_for(c, Method::Post, "/conversations/" + c.args().segment("conversationId") + "/typing");
     co_return outcome;
 }
 
@@ -197,10 +192,7 @@ Task<Outcome> who_is_typing(Call&) { co_return BackendReply::ok(BackendArray{});
 
 // --- the function table: every function served, and how a failed request ends it
 
-constexpr auto C = OnFailure::Cleaned;
-constexpr auto P = OnFailure::Passed;
-constexpr auto A = OnFailure::Absorbed;
-constexpr auto X = OnFailure::NoRequest;
+using namespace dispatch::letters;
 
 constexpr auto table = std::to_array<Row>({
     {"auth", "signIn", C, X, {}, &sign_in},

@@ -10,11 +10,7 @@ namespace quorvane::dispatch_conv {
 namespace {
 
 using namespace dispatch;
-
-constexpr auto C = OnFailure::Cleaned;
-constexpr auto P = OnFailure::Passed;
-constexpr auto A = OnFailure::AnswerNull;
-constexpr auto X = OnFailure::NoRequest;
+using namespace dispatch::letters;
 
 // These three answer a missing id as an error text, not as a message for the user.
 constexpr Requires list_needs{{"conversationId"}, "messages:list missing conversationId", true};
@@ -42,7 +38,7 @@ constexpr auto table = std::to_array<Row>({
     {"conversations", "getOrCreateDirect", C, X, {}, &get_or_create_direct},
     {"conversations", "createGroup", C, X, {}, &create_group},
     {"conversations", "openSupportDm", C, X, {}, &open_support_dm},
-    {"conversations", "markRead", A, X, {}, &mark_read},
+    {"conversations", "markRead", OnFailure::AnswerNull, X, {}, &mark_read},
     {"conversations", "readStates", P, X, {}, &read_states},
 });
 static_assert(well_formed(table));

@@ -9,13 +9,7 @@ namespace quorvane::dispatch_conv {
 
 namespace {
 
-using api::BackendArray;
-using api::BackendObject;
-using api::BackendReply;
-using api::BackendValue;
-using api::RestValue;
 using namespace dispatch;
-using runtime::Task;
 
 //! A REST time that may be seconds or milliseconds, as milliseconds; 0 when not positive.
 double time_ms(double x) {

@@ -13,14 +13,8 @@ namespace quorvane::dispatch_conv {
 
 namespace {
 
-using api::BackendArray;
-using api::BackendObject;
-using api::BackendReply;
-using api::BackendValue;
-using api::RestValue;
 using namespace dispatch;
 using client::path_segment;
-using runtime::Task;
 
 //! The page size asked for: 100 when not given, kept within 1 to 100, fraction dropped.
 std::int64_t page_limit(std::optional<double> limit) {
@@ -156,7 +150,8 @@ Task<Outcome> toggle_reaction(Call& c) {
 }
 
 Task<Outcome> clear_conversation(Call& c) {
-    auto reply = co_await c.send(Method::Delete, conversation_path(c.args().text("conversationId")) + "/messages?all=true");
+    auto reply =
+        co_await c.send(Method::Delete, conversation_path(c.args().text("conversationId")) + "/messages?all=true");
     if (!reply) co_return c.fail(std::move(reply.error()));
     co_return BackendReply::ok(
         BackendObject{{"purged", api::json_path_number(*reply, {"purged", "deleted", "count"})}, {"done", true}});

@@ -21,12 +21,7 @@ namespace quorvane::dispatch_friends {
 namespace {
 
 namespace asio = boost::asio;
-using api::BackendArray;
-using api::BackendObject;
-using api::BackendReply;
-using api::RestValue;
 using namespace dispatch;
-using runtime::Task;
 
 // --- Shapes of the replies.
 
@@ -100,7 +95,8 @@ Task<Outcome> list_friends(Call& call) {
 }
 
 Task<Outcome> list_blocked(Call& call) {
-    return list(call, "/blocks", blocked_keys, [](std::string_view, const RestValue& e) { return api::reshape_blocked(e); });
+    return list(call, "/blocks", blocked_keys,
+                [](std::string_view, const RestValue& e) { return api::reshape_blocked(e); });
 }
 
 Task<Outcome> social_stats(Call& call) {
@@ -165,7 +161,8 @@ Task<Outcome> respond_all_incoming(Call& call) {
     for (const auto& entry : api::json_first_array(*reply, incoming_keys)) {
         const std::string id = request_id_of(entry);
         if (id.empty()) continue;
-        auto answered = co_await call.send(Method::Post, "/friends/requests/" + client::path_segment(id) + "/" + action);
+        auto answered =
+            co_await call.send(Method::Post, "/friends/requests/" + client::path_segment(id) + "/" + action);
         if (answered) {
             count += 1;
             continue;
@@ -237,11 +234,8 @@ Task<Outcome> purge_auto_accepted(Call&) {
     co_return BackendReply::error_message("Not available on this backend");
 }
 
-constexpr auto C = OnFailure::Cleaned;
-constexpr auto P = OnFailure::Passed;
+using namespace dispatch::letters;
 constexpr auto N = OnFailure::NotFoundNull;
-constexpr auto A = OnFailure::Absorbed;
-constexpr auto X = OnFailure::NoRequest;
 
 constexpr auto table = std::to_array<Row>({
     {"friends", "listFriends", P, A, {}, &list_friends},  // lookup: the presence look-ups

@@ -12,13 +12,7 @@
 
 namespace quorvane::dispatch_media {
 
-using api::BackendArray;
-using api::BackendObject;
-using api::BackendReply;
-using api::BackendValue;
-using api::RestValue;
 using namespace dispatch;
-using runtime::Task;
 
 namespace {
 
@@ -172,11 +166,8 @@ Task<Outcome> voice_end_link(Call& c) {
     return request_for(c, Method::Post, path);
 }
 
-constexpr auto C = OnFailure::Cleaned;
-constexpr auto P = OnFailure::Passed;
+using namespace dispatch::letters;
 constexpr auto E = OnFailure::AnswerEmptyList;
-constexpr auto A = OnFailure::Absorbed;
-constexpr auto X = OnFailure::NoRequest;
 
 // clearInvite, myCall and listMyLinks send nothing and answer Null, Null and an empty list.
 constexpr auto table = std::to_array<Row>({

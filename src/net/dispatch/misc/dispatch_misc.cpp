@@ -10,13 +10,7 @@
 
 namespace quorvane::dispatch_misc {
 
-using api::BackendArray;
-using api::BackendObject;
-using api::BackendReply;
-using api::BackendValue;
-using api::RestValue;
 using namespace dispatch;
-using runtime::Task;
 
 namespace {
 
@@ -103,10 +97,8 @@ runtime::Task<Outcome> bots_invite_to_server(Call& c) {
 
 namespace {
 
-constexpr auto C = OnFailure::Cleaned;
-constexpr auto A = OnFailure::Absorbed;
+using namespace dispatch::letters;
 constexpr auto M = OnFailure::TextAsMessage;
-constexpr auto X = OnFailure::NoRequest;
 
 constexpr Requires bot_id{{"botId"}, "Bot id required"};
 constexpr Requires user_id{{"userId"}, "User id required"};

@@ -11,10 +11,6 @@
 
 namespace quorvane::dispatch_misc {
 
-using api::BackendArray;
-using api::BackendObject;
-using api::BackendValue;
-using api::RestValue;
 using namespace dispatch;
 
 namespace {

@@ -8,15 +8,12 @@ namespace quorvane::dispatch_profile {
 
 namespace {
 
-using api::BackendArray;
-using api::BackendObject;
-using api::BackendReply;
-using api::RestValue;
 using namespace dispatch;
-using runtime::Task;
 
 //! PATCH /users/me with `body`; success answers Null.
-Task<Outcome> patch_me(Call& call, RestValue body) { return request_for(call, Method::Patch, "/users/me", std::move(body)); }
+Task<Outcome> patch_me(Call& call, RestValue body) {
+    return request_for(call, Method::Patch, "/users/me", std::move(body));
+}
 
 Task<Outcome> search(Call& call) {
     // `query`, else `q`, each only when it is a String.
@@ -60,10 +57,7 @@ Task<Outcome> generate_avatar_upload_url(Call&) {
     co_return BackendReply::error_message("Avatar upload is handled internally now");
 }
 
-constexpr auto C = OnFailure::Cleaned;
-constexpr auto P = OnFailure::Passed;
-constexpr auto A = OnFailure::Absorbed;
-constexpr auto X = OnFailure::NoRequest;
+using namespace dispatch::letters;
 
 constexpr auto table = std::to_array<Row>({
     {"profile", "getProfile", P, A, {}, &get_profile},  // main: GET /users/me; lookup: friends, requests, presence

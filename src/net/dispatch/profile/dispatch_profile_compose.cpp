@@ -9,12 +9,7 @@ namespace quorvane::dispatch_profile {
 
 namespace {
 
-using api::BackendArray;
-using api::BackendObject;
-using api::BackendReply;
-using api::RestValue;
 using namespace dispatch;
-using runtime::Task;
 
 constexpr std::int64_t seen_recently_ms = 90'000;
 

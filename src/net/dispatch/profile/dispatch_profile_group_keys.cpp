@@ -8,13 +8,7 @@ namespace quorvane::dispatch_profile {
 
 namespace {
 
-using api::BackendArray;
-using api::BackendObject;
-using api::BackendReply;
-using api::BackendValue;
-using api::RestValue;
 using namespace dispatch;
-using runtime::Task;
 
 std::string key_packages_path(const Call& call) {
     return "/conversations/" + call.args().segment("conversationId") + "/key-packages";

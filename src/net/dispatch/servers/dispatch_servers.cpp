@@ -4,17 +4,14 @@
 #include <limits>
 #include <mutex>
 
-#include "net/dispatch/servers/dispatch_servers_frame.hpp"
+#include "net/dispatch/servers/dispatch_servers_functions.hpp"
 
 namespace quorvane::dispatch_servers {
 
 namespace {
 
-constexpr auto C = OnFailure::Cleaned;
-constexpr auto P = OnFailure::Passed;
-constexpr auto A = OnFailure::Absorbed;
+using namespace dispatch::letters;
 constexpr auto N = OnFailure::NotFoundTriesNext;
-constexpr auto X = OnFailure::NoRequest;
 
 // Every function of the three modules with how its failed requests end it: `main` for its own
 // requests, `lookup` for what it reads first (server detail, server search, existing overwrites).

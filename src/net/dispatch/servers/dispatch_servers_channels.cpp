@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "records/channel_records.hpp"
-#include "net/dispatch/servers/dispatch_servers_frame.hpp"
+#include "net/dispatch/servers/dispatch_servers_functions.hpp"
 #include "records/rules/highest_position.hpp"
 #include "records/server_records.hpp"
 #include "records/rules/sort_orders.hpp"
@@ -58,15 +58,12 @@ runtime::Task<Outcome> create_channel(Call& c) {
 }
 
 runtime::Task<Outcome> rename_channel(Call& c) {
-    auto outcome = co_await request_for(c, Method::Patch, path("/channels/", c.args().text("conversationId")),
-                                           json_body("name", c.args().text("name")));
-    co_return outcome;
+    return request_for(c, Method::Patch, path("/channels/", c.args().text("conversationId")),
+                       json_body("name", c.args().text("name")));
 }
 
 runtime::Task<Outcome> delete_channel(Call& c) {
-    auto outcome =
-        co_await request_for(c, Method::Delete, path("/channels/", c.args().text("conversationId")), {});
-    co_return outcome;
+    return request_for(c, Method::Delete, path("/channels/", c.args().text("conversationId")), {});
 }
 
 runtime::Task<Outcome> ensure_announcement_channel(Call& c) {
@@ -105,9 +102,7 @@ runtime::Task<Outcome> create_category(Call& c) {
 runtime::Task<Outcome> rename_category(Call&) { co_return message("Not supported yet"); }
 
 runtime::Task<Outcome> delete_category(Call& c) {
-    auto outcome =
-        co_await request_for(c, Method::Delete, path("/categories/", c.args().text("categoryId")), {});
-    co_return outcome;
+    return request_for(c, Method::Delete, path("/categories/", c.args().text("categoryId")), {});
 }
 
 runtime::Task<Outcome> set_channel_category(Call& c) {
@@ -115,9 +110,7 @@ runtime::Task<Outcome> set_channel_category(Call& c) {
     RestValue body{{"categoryId", nullptr}};
     if (category && !category->empty()) body["categoryId"] = *category;
     if (const auto position = c.args().number("position")) body["position"] = api::saturating_i64(*position);
-    auto outcome = co_await request_for(c, Method::Patch, path("/channels/", c.args().text("conversationId")),
-                                           std::move(body));
-    co_return outcome;
+    return request_for(c, Method::Patch, path("/channels/", c.args().text("conversationId")), std::move(body));
 }
 
 // Swaps the channel with its neighbour among the channels of its kind; "up" is towards the top

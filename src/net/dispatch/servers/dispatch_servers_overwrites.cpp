@@ -1,7 +1,7 @@
 // Permission overwrites, notification mutes and the user's permissions in one channel.
 #include <vector>
 
-#include "net/dispatch/servers/dispatch_servers_frame.hpp"
+#include "net/dispatch/servers/dispatch_servers_functions.hpp"
 #include "records/member_records.hpp"
 
 // A false warning about asio's coroutine frames (g++ 12 rule 4, docs/toolchain.md).

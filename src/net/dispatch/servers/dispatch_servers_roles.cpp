@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "records/channel_records.hpp"
-#include "net/dispatch/servers/dispatch_servers_frame.hpp"
+#include "net/dispatch/servers/dispatch_servers_functions.hpp"
 #include "records/rules/highest_position.hpp"
 #include "records/member_records.hpp"
 #include "records/server_records.hpp"

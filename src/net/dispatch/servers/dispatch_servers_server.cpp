@@ -6,7 +6,7 @@
 #include <boost/asio/deferred.hpp>
 #include <boost/asio/experimental/parallel_group.hpp>
 
-#include "net/dispatch/servers/dispatch_servers_frame.hpp"
+#include "net/dispatch/servers/dispatch_servers_functions.hpp"
 #include "records/member_records.hpp"
 #include "net/client/presence_lookup.hpp"
 #include "records/server_records.hpp"
@@ -65,24 +65,20 @@ runtime::Task<Outcome> list_my_servers(Call& c) {
 }
 
 runtime::Task<Outcome> create_server(Call& c) {
-    auto outcome = co_await create(c, "/servers", json_body("name", c.args().text("name")), "server");
-    co_return outcome;
+    return create(c, "/servers", json_body("name", c.args().text("name")), "server");
 }
 
 runtime::Task<Outcome> rename_server(Call& c) {
-    auto outcome = co_await request_for(c, Method::Patch, path("/servers/", c.args().text("serverId")),
-                                   json_body("name", c.args().text("name")));
-    co_return outcome;
+    return request_for(c, Method::Patch, path("/servers/", c.args().text("serverId")),
+                       json_body("name", c.args().text("name")));
 }
 
 runtime::Task<Outcome> delete_server(Call& c) {
-    auto outcome = co_await request_for(c, Method::Delete, path("/servers/", c.args().text("serverId")), {});
-    co_return outcome;
+    return request_for(c, Method::Delete, path("/servers/", c.args().text("serverId")), {});
 }
 
 runtime::Task<Outcome> leave_server(Call& c) {
-    auto outcome = co_await request_for(c, Method::Post, path("/servers/", c.args().text("serverId"), "/leave"), {});
-    co_return outcome;
+    return request_for(c, Method::Post, path("/servers/", c.args().text("serverId"), "/leave"), {});
 }
 
 runtime::Task<Outcome> server_stats(Call& c) {
@@ -150,8 +146,7 @@ runtime::Task<Outcome> list_members(Call& c) {
 runtime::Task<Outcome> kick_member(Call& c) {
     const std::string target = path(path("/servers/", c.args().text("serverId"), "/members/"),
                                      c.args().text("userId"));
-    auto outcome = co_await request_for(c, Method::Delete, target, {});
-    co_return outcome;
+    return request_for(c, Method::Delete, target, {});
 }
 
 runtime::Task<Outcome> mute_member(Call& c) {
@@ -160,45 +155,39 @@ runtime::Task<Outcome> mute_member(Call& c) {
     RestValue body = mute_body(c.args().number("durationHours"), c.now_ms());
     const auto reason = c.args().maybe_text("reason");
     if (reason && !reason->empty()) body["reason"] = *reason;
-    auto outcome = co_await request_for(c, Method::Post, path(path("/servers/", server_id, "/members/"), user_id, "/mute"),
-                                   std::move(body));
-    co_return outcome;
+    return request_for(c, Method::Post, path(path("/servers/", server_id, "/members/"), user_id, "/mute"),
+                       std::move(body));
 }
 
 runtime::Task<Outcome> unmute_member(Call& c) {
     const std::string target =
         path(path("/servers/", c.args().text("serverId"), "/members/"), c.args().text("userId"), "/mute");
-    auto outcome = co_await request_for(c, Method::Delete, target, {});
-    co_return outcome;
+    return request_for(c, Method::Delete, target, {});
 }
 
 runtime::Task<Outcome> set_server_icon(Call& c) {
     const auto icon = c.args().maybe_text("iconStorageId");
     const std::string key = icon ? *icon : c.args().text("storageId");
     std::string url = client::file_url(*c.client(), key);
-    auto outcome = co_await request_for(c, Method::Patch, path("/servers/", c.args().text("serverId")),
-                                   json_body("icon_storage_key", key), std::move(url));
-    co_return outcome;
+    return request_for(c, Method::Patch, path("/servers/", c.args().text("serverId")),
+                       json_body("icon_storage_key", key), std::move(url));
 }
 
 runtime::Task<Outcome> remove_server_icon(Call& c) {
-    auto outcome = co_await request_for(c, Method::Patch, path("/servers/", c.args().text("serverId")),
-                                   json_body("icon_storage_key", nullptr));
-    co_return outcome;
+    return request_for(c, Method::Patch, path("/servers/", c.args().text("serverId")),
+                       json_body("icon_storage_key", nullptr));
 }
 
 runtime::Task<Outcome> generate_icon_upload_url(Call&) { co_return message("Icon upload is handled internally now"); }
 
 runtime::Task<Outcome> set_custom_slug(Call& c) {
-    auto outcome = co_await request_for(c, Method::Patch, path("/servers/", c.args().text("serverId")),
-                                   json_body("custom_slug", c.args().text("slug")));
-    co_return outcome;
+    return request_for(c, Method::Patch, path("/servers/", c.args().text("serverId")),
+                       json_body("custom_slug", c.args().text("slug")));
 }
 
 runtime::Task<Outcome> clear_custom_slug(Call& c) {
-    auto outcome = co_await request_for(c, Method::Patch, path("/servers/", c.args().text("serverId")),
-                                   json_body("custom_slug", nullptr));
-    co_return outcome;
+    return request_for(c, Method::Patch, path("/servers/", c.args().text("serverId")),
+                       json_body("custom_slug", nullptr));
 }
 
 runtime::Task<Outcome> resolve_custom_slug(Call& c) {
@@ -223,30 +212,25 @@ runtime::Task<Outcome> resolve_custom_slug(Call& c) {
 
 runtime::Task<Outcome> set_invites_paused(Call& c) {
     const bool paused = c.args().flag("paused").value_or(false);
-    auto outcome = co_await request_for(c, Method::Patch, path("/servers/", c.args().text("serverId")),
-                                   json_body("invites_paused", paused));
-    co_return outcome;
+    return request_for(c, Method::Patch, path("/servers/", c.args().text("serverId")),
+                       json_body("invites_paused", paused));
 }
 
 runtime::Task<Outcome> set_welcome_channel(Call& c) {
     const std::string channel_id = c.args().text("channelId");
     RestValue body{{"welcome_channel_id", nullptr}};
     if (!text::trim(channel_id).empty()) body["welcome_channel_id"] = channel_id;
-    auto outcome =
-        co_await request_for(c, Method::Patch, path("/servers/", c.args().text("serverId")), std::move(body));
-    co_return outcome;
+    return request_for(c, Method::Patch, path("/servers/", c.args().text("serverId")), std::move(body));
 }
 
 runtime::Task<Outcome> set_server_description(Call& c) {
-    auto outcome = co_await request_for(c, Method::Patch, path("/servers/", c.args().text("serverId")),
-                                   json_body("description", c.args().text("description")));
-    co_return outcome;
+    return request_for(c, Method::Patch, path("/servers/", c.args().text("serverId")),
+                       json_body("description", c.args().text("description")));
 }
 
 runtime::Task<Outcome> transfer_ownership(Call& c) {
-    auto outcome = co_await request_for(c, Method::Post, path("/servers/", c.args().text("serverId"), "/transfer"),
-                                   json_body("userId", c.args().text("newOwnerId")));
-    co_return outcome;
+    return request_for(c, Method::Post, path("/servers/", c.args().text("serverId"), "/transfer"),
+                       json_body("userId", c.args().text("newOwnerId")));
 }
 
 runtime::Task<Outcome> regenerate_invite_code(Call& c) {
@@ -258,9 +242,7 @@ runtime::Task<Outcome> regenerate_invite_code(Call& c) {
 }
 
 runtime::Task<Outcome> join_by_invite_code(Call& c) {
-    auto outcome =
-        co_await create(c, "/servers/join", json_body("inviteCode", c.args().text("inviteCode")), "server");
-    co_return outcome;
+    return create(c, "/servers/join", json_body("inviteCode", c.args().text("inviteCode")), "server");
 }
 
 }  // namespace quorvane::dispatch_servers

@@ -76,13 +76,6 @@ TEST(FriendsTable, NamesEveryFunctionWithItsFailureMapping) {
 
 // --- Failures of the first request, for every function, as its table row says.
 
-struct FirstRequest {
-    const char* method;
-    const char* pattern;
-    BackendObject args;
-    dispatch::Role role = dispatch::Role::Main;  // the role of the first request in its row
-};
-
 const std::map<std::string, FirstRequest>& first_requests() {
     static const std::map<std::string, FirstRequest> requests = {
         {"listFriends", {"GET", "/friends", {}}},
@@ -121,17 +114,7 @@ TEST_F(FriendsWorld, EveryFunctionEndsAFailedFirstRequestAsItsRowSays) {
         auto found = first_requests().find(std::string(row.function));
         ASSERT_NE(found, first_requests().end()) << "no failing request listed for " << name;
         const FirstRequest& first = found->second;
-        for (const auto& [status, message] : refusals) {
-            backend.clear_requests();
-            backend.answer(first.method, first.pattern, Reply::json({{"error", message}}, status));
-            auto outcome = call(name, first.args);
-            auto expected =
-                expected_failure(first.role == dispatch::Role::Main ? row.main : row.lookup, status, message);
-            if (status == 400 && expected && expected->kind == BackendReply::Kind::ErrorMessage)
-                expected = BackendReply::error_message("Request failed");  // a blank message
-            EXPECT_EQ(outcome, expected) << name << " " << status << ": " << describe(outcome);
-            EXPECT_EQ(backend.requests().size(), 1u) << name << ": nothing follows a failed first request";
-        }
+        check_first_request_refusals(name, row, first, refusals);
         // Below HTTP: the reply breaks off; every mapping passes that on unchanged.
         backend.answer(first.method, first.pattern, Reply::with_mode(Reply::Mode::HeadThenClose));
         auto broken = call(name, first.args);

@@ -1,7 +1,7 @@
 // The peer, calls and voice dispatcher over real HTTP against the loopback backend.
 #include <gtest/gtest.h>
 
-#include "net/backend_harness.hpp"
+#include "net/dispatch/harness.hpp"
 #include "net/dispatch/media/dispatch_media.hpp"
 #include "net/dispatch/rows_harness.hpp"
 #include "routes_misc.hpp"
@@ -18,34 +18,20 @@ using dispatch::OnFailure;
 using fixtures::Json;
 using fixtures::Reply;
 
-client::Outcome message(std::string text) { return BackendReply::error_message(std::move(text)); }
-client::Outcome value(const BackendValue& v) {
-    client::Outcome out{std::in_place};
-    out->value = v;
-    return out;
-}
-client::Outcome error(std::string text) { return std::unexpected(std::move(text)); }
-
-class MediaDispatch : public BackendHarness {
+class MediaDispatch : public DispatcherHarness {
 protected:
     MediaDispatch() {
         fixtures::add_misc_routes(backend, state);
-        // The own user, as the signed-in user's token names it.
-        backend.route("GET", "/users/me", [](const fixtures::Request& req, fixtures::BackendData&) {
-            const auto auth = req.headers.find("authorization");
-            const std::string token = auth == req.headers.end() ? "" : auth->second.substr(7);
-            return Reply::json({{"user", {{"id", token}, {"username", token}}}});
-        });
         sign_in("alice");
     }
 
-    void sign_in(const std::string& user) { client::set_session_token(*api, user); }
+    //! Signs in as the user whose id is also their token.
+    void sign_in(const std::string& user) { sign_in_as(user, user); }
 
-    client::Outcome call(std::string module, std::string function, BackendObject args = {}) {
-        return run(client::call_backend({module + ":" + function, std::move(args), api}));
+    using DispatcherHarness::call;
+    client::Outcome call(const std::string& module, const std::string& function, BackendObject args = {}) {
+        return call(module + ":" + function, std::move(args));
     }
-
-    static Json body_of(const fixtures::RecordedRequest& r) { return r.body.empty() ? Json() : Json::parse(r.body); }
 
     std::shared_ptr<fixtures::MiscBackendState> state = std::make_shared<fixtures::MiscBackendState>();
 };
@@ -162,19 +148,6 @@ TEST_F(MediaDispatch, UnknownNamesAndFunctionsThatSendNothing) {
     EXPECT_TRUE(backend.requests().empty());
 }
 
-client::Outcome expected_failure(OnFailure mapping, unsigned status, const std::string& server_message) {
-    const std::string raw = std::to_string(status) + ": " + server_message;
-    switch (mapping) {
-    case OnFailure::Cleaned:
-        if (status / 100 != 4) return error(raw);
-        return message(text::trim(server_message).empty() ? "Request failed" : std::string(text::trim(server_message)));
-    case OnFailure::Passed: return error(raw);
-    case OnFailure::AnswerEmptyList: return value(BackendArray{});
-    default: break;
-    }
-    return error("no request expected");
-}
-
 TEST_F(MediaDispatch, FailedRequestsFollowTheFunctionTable) {
     const std::pair<unsigned, std::string> failures[] = {{409, " taken "}, {502, "down"}, {404, ""}};
     for (const auto& row : dispatch_media::rows()) {
@@ -183,8 +156,9 @@ TEST_F(MediaDispatch, FailedRequestsFollowTheFunctionTable) {
         for (const auto& [status, text] : failures) {
             backend.clear_answers();
             backend.answer(c->method, c->target, Reply::json({{"error", text}}, status));
-            EXPECT_EQ(call(std::string(row.module), std::string(row.function), c->args),
-                      expected_failure(row.main, status, text))
+            const auto expected = expected_failure(row.main, status, text);
+            ASSERT_TRUE(expected) << name_of(row);
+            EXPECT_EQ(call(std::string(row.module), std::string(row.function), c->args), *expected)
                 << name_of(row) << " " << status;
         }
     }

@@ -1,7 +1,7 @@
 // The bots, reports and admin dispatcher over real HTTP against the loopback backend.
 #include <gtest/gtest.h>
 
-#include "net/backend_harness.hpp"
+#include "net/dispatch/harness.hpp"
 #include "net/dispatch/misc/dispatch_misc.hpp"
 #include "net/dispatch/rows_harness.hpp"
 #include "routes_misc.hpp"
@@ -21,15 +21,7 @@ using fixtures::Reply;
 constexpr std::int64_t kNow = 1'700'000'000'000;
 std::int64_t fixed_now() { return kNow; }
 
-client::Outcome message(std::string text) { return BackendReply::error_message(std::move(text)); }
-client::Outcome value(const BackendValue& v) {
-    client::Outcome out{std::in_place};
-    out->value = v;
-    return out;
-}
-client::Outcome error(std::string text) { return std::unexpected(std::move(text)); }
-
-class MiscDispatch : public BackendHarness {
+class MiscDispatch : public DispatcherHarness {
 protected:
     MiscDispatch() {
         fixtures::add_misc_routes(backend, state);
@@ -46,18 +38,10 @@ protected:
         backend.with_data([&](fixtures::BackendData&) { f(*state); });
     }
 
-    fixtures::RecordedRequest only_request() {
-        const auto log = backend.requests();
-        EXPECT_EQ(log.size(), 1u);
-        return log.empty() ? fixtures::RecordedRequest{} : log.back();
-    }
-
-    static Json body_of(const fixtures::RecordedRequest& r) { return r.body.empty() ? Json() : Json::parse(r.body); }
-
     void seed_user(const std::string& id, Json extra = Json::object()) {
         Json user{{"id", id}, {"username", "user_" + id}, {"display_name", "User " + id}, {"role", "user"}};
         user.update(extra);
-        seed([&](fixtures::MiscBackendState& s) { s.users[id] = user; });
+        seed([&](fixtures::MiscBackendState& s) { s.world->users[id] = user; });
     }
 
     std::shared_ptr<fixtures::MiscBackendState> state = std::make_shared<fixtures::MiscBackendState>();
@@ -152,18 +136,6 @@ TEST_F(MiscDispatch, MissingRequiredArgumentsSendNothing) {
     EXPECT_TRUE(backend.requests().empty());
 }
 
-client::Outcome expected_failure(OnFailure mapping, unsigned status, const std::string& server_message) {
-    const std::string raw = std::to_string(status) + ": " + server_message;
-    switch (mapping) {
-    case OnFailure::Cleaned:
-        if (status / 100 == 4) return message(std::string(text::trim(server_message)));
-        return error(raw);
-    case OnFailure::TextAsMessage: return message(raw);
-    default: break;
-    }
-    return error("unreachable");
-}
-
 TEST_F(MiscDispatch, FailedRequestsFollowTheFunctionTable) {
     seed([](fixtures::MiscBackendState& s) { s.bots.push_back({{"id", "b9"}, {"username", "helper"}}); });
     const std::pair<unsigned, std::string> failures[] = {{422, " nope "}, {503, "boom"}, {400, ""}};
@@ -179,9 +151,9 @@ TEST_F(MiscDispatch, FailedRequestsFollowTheFunctionTable) {
                 backend.answer(r.method, r.target.substr(0, r.target.find('?')), Reply::json({{"error", text}}, status));
             // Every sent request fails: a lookup that ends the call decides, else the main request.
             const OnFailure mapping = row.lookup == OnFailure::TextAsMessage ? row.lookup : row.main;
-            client::Outcome expected = expected_failure(mapping, status, text);
-            if (status == 400 && mapping == OnFailure::Cleaned) expected = message("Request failed");
-            EXPECT_EQ(call(std::string(row.module), std::string(row.function), args), expected)
+            const auto expected = expected_failure(mapping, status, text);
+            ASSERT_TRUE(expected) << name_of(row);
+            EXPECT_EQ(call(std::string(row.module), std::string(row.function), args), *expected)
                 << name_of(row) << " " << status;
         }
     }
@@ -191,7 +163,7 @@ TEST_F(MiscDispatch, RoutesThroughTheBackendRouter) {
     seed_user("u1");
     const auto outcome = run(client::call_backend({"admin:setRole", {{"userId", "u1"}, {"role", "moderator"}}, api}));
     EXPECT_EQ(outcome, value(nullptr));
-    seed([](fixtures::MiscBackendState& s) { EXPECT_EQ(s.users["u1"]["role"], "moderator"); });
+    seed([](fixtures::MiscBackendState& s) { EXPECT_EQ(s.world->users["u1"]["role"], "moderator"); });
     EXPECT_EQ(only_request().header("authorization"), "Bearer tok-admin");
 }
 
@@ -459,7 +431,9 @@ TEST_F(MiscDispatch, SetRoleAndRevokeSessions) {
     EXPECT_EQ(body_of(only_request()), (Json{{"role", "admin"}}));
     EXPECT_EQ(call("admin", "setRole", {{"userId", "u1"}, {"role", "king"}}), message("Unknown role"));
 
-    seed([](fixtures::MiscBackendState& s) { s.sessions["u1"] = 3; });
+    seed([](fixtures::MiscBackendState& s) {
+        for (const char* token : {"t1", "t2", "t3"}) s.world->add_session("u1", token);
+    });
     EXPECT_EQ(call("admin", "adminRevokeSessions", {{"userId", "u1"}}), value(3.0));
     EXPECT_EQ(backend.requests().back().method, "DELETE");
     EXPECT_EQ(backend.requests().back().target, "/admin/users/u1/sessions");
@@ -539,7 +513,7 @@ TEST_F(BanAndMuteBodies, Ban) {
         {"false lifts", {{"banned", false}, {"durationHours", 5}}, "DELETE", Json()},
     };
     for (const auto& c : cases) check("setBanned", "ban", c);
-    seed([](fixtures::MiscBackendState& s) { EXPECT_EQ(s.users["u1"]["banned"], false); });
+    seed([](fixtures::MiscBackendState& s) { EXPECT_EQ(s.world->users["u1"]["banned"], false); });
 }
 
 TEST_F(BanAndMuteBodies, Mute) {
@@ -574,8 +548,8 @@ TEST_F(MiscDispatch, BanReachesTheBackendState) {
     seed_user("u1");
     EXPECT_EQ(call("admin", "setBanned", {{"userId", "u1"}, {"durationHours", 1}}), value(nullptr));
     seed([](fixtures::MiscBackendState& s) {
-        EXPECT_EQ(s.users["u1"]["banned"], true);
-        EXPECT_EQ(s.users["u1"]["ban_expires_at"], kNow + 3'600'000);
+        EXPECT_EQ(s.world->users["u1"]["banned"], true);
+        EXPECT_EQ(s.world->users["u1"]["ban_expires_at"], kNow + 3'600'000);
     });
     EXPECT_EQ(call("admin", "setMuted", {{"userId", "ghost"}}), message("User not found"));
     // A malformed body is refused by the backend, which keeps serving.

@@ -32,7 +32,7 @@ class ProfileWorld : public SocialHarness {
 protected:
     ProfileWorld() {
         seed([](fixtures::SocialState& s) {
-            s.users["me"]["public_key"] = "PK-me";
+            s.world->users["me"]["public_key"] = "PK-me";
             s.add_user("alice", "alice", "tok-alice",
                        {{"display_name", "Alice A"}, {"role", "admin"}, {"public_key", "PK-alice"},
                         {"avatar_storage_key", "a.png"}, {"profile_banner_storage_key", "/files/b.png"},
@@ -44,8 +44,8 @@ protected:
             s.friends["me"]["alice"].meta = {{"favorite", true}, {"nickname", "Al"}, {"private_note", "n"}};
             s.request("bob", "me");
             s.request("me", "carol");
-            s.conversations["g1"] = {"group", 0, {"me", "alice", "bob"}};
-            s.conversations["dm"] = {"direct", 1, {"me", "alice"}};
+            s.world->conversations.push_back({"g1", "group", "", {"me", "alice", "bob"}, 0, {}, 0});
+            s.world->conversations.push_back({"dm", "direct", "", {"me", "alice"}, 0, {}, 1});
         });
     }
 
@@ -79,13 +79,6 @@ TEST(ProfileTable, NamesEveryFunctionWithItsFailureMapping) {
     });
 }
 
-struct FirstRequest {
-    const char* method;
-    const char* pattern;
-    BackendObject args;
-    dispatch::Role role = dispatch::Role::Main;  // the role of the first request in its row
-};
-
 TEST_F(ProfileWorld, EveryFunctionEndsAFailedFirstRequestAsItsRowSays) {
     const BackendArray one_package = {BackendObject{{"userId", "me"}, {"sealedKey", "s"}, {"ephPublicKey", "e"}}};
     const std::map<std::string, FirstRequest> first_requests = {
@@ -113,19 +106,7 @@ TEST_F(ProfileWorld, EveryFunctionEndsAFailedFirstRequestAsItsRowSays) {
         }
         auto found = first_requests.find(name);
         ASSERT_NE(found, first_requests.end()) << "no failing request listed for " << name;
-        const FirstRequest& first = found->second;
-        for (const auto& [status, message] : refusals) {
-            backend.clear_requests();
-            backend.answer(first.method, first.pattern, Reply::json({{"error", message}}, status));
-            auto outcome = call(name, first.args);
-            auto expected =
-                expected_failure(first.role == dispatch::Role::Main ? row.main : row.lookup, status, message);
-            if (message.empty() && expected && expected->kind == BackendReply::Kind::ErrorMessage)
-                expected = BackendReply::error_message("Request failed");
-            EXPECT_EQ(outcome, expected) << name << " " << status << ": " << describe(outcome);
-            EXPECT_EQ(backend.requests().size(), 1u) << name << ": nothing follows a failed first request";
-        }
-        backend.clear_answers();
+        check_first_request_refusals(name, row, found->second, refusals);
     }
 }
 

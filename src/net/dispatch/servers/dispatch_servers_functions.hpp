@@ -15,11 +15,6 @@
 namespace quorvane::dispatch_servers {
 
 using namespace dispatch;
-using api::BackendArray;
-using api::BackendObject;
-using api::BackendReply;
-using api::BackendValue;
-using api::RestValue;
 
 // --- Shared helpers.
 
