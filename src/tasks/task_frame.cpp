@@ -2,7 +2,6 @@
 
 #include "net/dispatch/router.hpp"
 #include "records/value/reply_text.hpp"
-#include "net/dispatch/router.hpp"
 #include "records/value/convex_parse.hpp"
 
 namespace quorvane::tasks {
