@@ -1,0 +1,136 @@
+// Secure-session throughput over loopback TCP against raw loopback TCP, measured in the same run;
+// prints the session's share of the raw throughput (goal: at least 70 %).
+#include <benchmark/benchmark.h>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/use_future.hpp>
+
+#include <iostream>
+#include <thread>
+#include <map>
+
+#include "tessaloy/handshake.hpp"
+#include "tessaloy/transport/tcp.hpp"
+
+namespace {
+
+using namespace tessaloy;
+
+constexpr std::size_t message_size = 1 << 20;
+constexpr int messages_per_round = 32;
+constexpr std::int64_t bytes_per_round = std::int64_t{message_size} * messages_per_round;
+
+// Each end of the connection runs on its own thread, as two peers would on their own machines.
+struct Ends {
+  asio::io_context io_a, io_b;
+  asio::executor_work_guard<asio::io_context::executor_type> keep_a = asio::make_work_guard(io_a),
+                                                             keep_b = asio::make_work_guard(io_b);
+  std::thread thread_a{[this] { io_a.run(); }}, thread_b{[this] { io_b.run(); }};
+  ~Ends() {
+    keep_a.reset();
+    keep_b.reset();
+    io_a.stop();
+    io_b.stop();
+    thread_a.join();
+    thread_b.join();
+  }
+  template <class A, class B>
+  auto both(Task<A> on_a, Task<B> on_b) {
+    auto fa = asio::co_spawn(io_a, std::move(on_a), asio::use_future);
+    auto fb = asio::co_spawn(io_b, std::move(on_b), asio::use_future);
+    return std::pair{fa.get(), fb.get()};
+  }
+};
+
+Task<bool> nothing() { co_return true; }
+
+struct StreamPair {
+  std::shared_ptr<TcpStream> a, b;
+};
+
+StreamPair connect_pair(Ends& ends) {
+  auto [unused, listener] = ends.both(nothing(), bind_listener("127.0.0.1:0"));
+  std::vector<std::string> addr{"127.0.0.1:" + std::to_string(listener->port)};
+  auto [a, b] = ends.both(dial_direct(addr, std::chrono::seconds(3)), accept_tcp_peer(listener->acceptor));
+  return StreamPair{*a, *b};
+}
+
+Task<bool> write_raw(ByteStream& s, const Bytes& chunk) {
+  for (int i = 0; i < messages_per_round; ++i) {
+    std::size_t done = 0;
+    while (done < chunk.size()) {
+      IoResult r = co_await s.write_some(asio::buffer(chunk.data() + done, chunk.size() - done));
+      done += r.n;
+    }
+  }
+  co_return true;
+}
+
+Task<bool> read_raw(ByteStream& s, Bytes& buffer) {
+  std::int64_t got = 0;
+  while (got < bytes_per_round) {
+    IoResult r = co_await s.read_some(asio::buffer(buffer));
+    got += static_cast<std::int64_t>(r.n);
+  }
+  co_return true;
+}
+
+void RawLoopbackTcp(benchmark::State& state) {
+  Ends ends;
+  StreamPair p = connect_pair(ends);
+  Bytes chunk(message_size, 0x42), buffer(message_size);
+  for (auto _ : state) ends.both(write_raw(*p.a, chunk), read_raw(*p.b, buffer));
+  state.SetBytesProcessed(state.iterations() * bytes_per_round);
+}
+
+Task<bool> send_messages(Session& s, const Bytes& chunk) {
+  for (int i = 0; i < messages_per_round; ++i) co_await s.write_message(chunk);
+  co_return true;
+}
+
+Task<bool> receive_messages(Session& s) {
+  for (int i = 0; i < messages_per_round; ++i) co_await s.read_message();
+  co_return true;
+}
+
+void SecureSessionLoopbackTcp(benchmark::State& state) {
+  Ends ends;
+  StreamPair p = connect_pair(ends);
+  Invite invite = *Invite::create({});
+  Identity x = *Identity::generate(), y = *Identity::generate();
+  auto [a, b] = ends.both(handshake_tcp(p.a, {}, invite, x, Role::Initiator),
+                          handshake_tcp(p.b, {}, invite, y, Role::Responder));
+  Bytes chunk(message_size, 0x42);
+  for (auto _ : state) ends.both(send_messages(*a, chunk), receive_messages(*b));
+  state.SetBytesProcessed(state.iterations() * bytes_per_round);
+}
+
+BENCHMARK(RawLoopbackTcp)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SecureSessionLoopbackTcp)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Keeps each benchmark's throughput for the ratio printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const auto& r : runs) {
+      auto it = r.counters.find("bytes_per_second");
+      if (it != r.counters.end()) rates[r.run_name.function_name] = it->second.value;
+    }
+  }
+  std::map<std::string, double> rates;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  auto raw = reporter.rates.find("RawLoopbackTcp"), secure = reporter.rates.find("SecureSessionLoopbackTcp");
+  if (raw != reporter.rates.end() && secure != reporter.rates.end() && raw->second > 0)
+    std::cout << "secure session / raw loopback TCP throughput: " << 100.0 * secure->second / raw->second
+              << " % (goal: at least 70 %)\n";
+  benchmark::Shutdown();
+}

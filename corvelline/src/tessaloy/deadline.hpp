@@ -1,0 +1,31 @@
+#pragma once
+// Runs an operation under an optional deadline: a missing deadline means no limit. The loser of
+// the race is cancelled and has finished by the time this returns.
+#include <boost/asio/experimental/awaitable_operators.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include <optional>
+
+#include "tessaloy/stream.hpp"
+
+namespace tessaloy {
+
+using TimePoint = std::chrono::steady_clock::time_point;
+
+template <class T>
+Task<std::optional<T>> run_until(std::optional<TimePoint> deadline, Task<T> op) {
+  using namespace asio::experimental::awaitable_operators;
+  if (!deadline) {
+    T value = co_await std::move(op);
+    co_return std::optional<T>(std::move(value));
+  }
+  asio::steady_timer timer(co_await asio::this_coro::executor, *deadline);
+  auto both = std::move(op) || timer.async_wait(asio::use_awaitable);
+  auto outcome = co_await std::move(both);
+  if (outcome.index() == 0) co_return std::optional<T>(std::move(std::get<0>(outcome)));
+  co_return std::nullopt;
+}
+
+}  // namespace tessaloy

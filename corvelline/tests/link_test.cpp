@@ -1,0 +1,476 @@
+// Frames on a stream, the Noise handshake, the secure session, direct TCP and the host's accept,
+// over in-memory pipes and loopback TCP.
+#include <boost/asio/experimental/awaitable_operators.hpp>
+#include <boost/asio/steady_timer.hpp>
+
+#include <cstdlib>
+
+#include "support.hpp"
+#include "tessaloy/deadline.hpp"
+#include "tessaloy/framing.hpp"
+#include "tessaloy/handshake.hpp"
+#include "tessaloy/node.hpp"
+#include "tessaloy/transport/pipe.hpp"
+
+namespace tessaloy {
+namespace {
+
+using namespace asio::experimental::awaitable_operators;
+using test::run;
+
+Invite invite_for(std::optional<Key32> host_pk = std::nullopt, std::string token = "token_test_000001") {
+  InviteOptions o;
+  o.room_id = "room_test_01";
+  o.token = token;
+  o.host_pk = host_pk;
+  return *Invite::create(o);
+}
+
+AppMessage text_msg(std::string t) { return msg::Text{std::move(t)}; }
+AppMessage ping_abc() { return msg::Ping{{0x61, 0x62, 0x63}}; }
+
+std::string text_of(const Status& s) { return s ? "ok" : s.error().to_string(); }
+template <class T>
+std::string text_of(const Result<T>& r) {
+  return r ? "ok" : r.error().to_string();
+}
+
+Task<void> sleep_for(Duration d) {
+  asio::steady_timer t(co_await asio::this_coro::executor, d);
+  co_await t.async_wait(asio::use_awaitable);
+}
+
+TEST(WireFrames, LimitsAndEmptyFrames) {
+  run([]() -> Task<void> {
+    auto [a, b] = make_pipe(co_await asio::this_coro::executor);
+    auto zero = co_await write_wire_frame(*a, ByteView(), 65535);
+    EXPECT_TRUE(zero);
+    std::array<std::uint8_t, 4> raw{};
+    auto n = co_await b->read_some(asio::buffer(raw));
+    EXPECT_EQ(n.n, 4u);
+    EXPECT_EQ(raw, (std::array<std::uint8_t, 4>{0, 0, 0, 0}));
+    co_await write_wire_frame(*a, ByteView(), 65535);
+    auto empty = co_await read_wire_frame(*b, 65535);
+    EXPECT_TRUE(empty && empty->empty());
+
+    Bytes big(65536);
+    {
+      auto awaited1 = co_await write_wire_frame(*a, big, 65535);
+      EXPECT_EQ(text_of(awaited1), "framing error: wire frame 65536 exceeds max 65535");
+    }
+    Bytes bigger(65600);
+    EXPECT_EQ(text_of(co_await write_wire_frame(*a, bigger, 70000)),
+              "framing error: wire frame exceeds Noise-related maximum");
+
+    Bytes header;
+    put_be<std::uint32_t>(header, 65600);
+    co_await a->write_some(asio::buffer(header));
+    EXPECT_EQ(text_of(co_await read_wire_frame(*b, 65535)),
+              "framing error: incoming wire frame length 65600 exceeds max 65535");
+
+    Bytes partial;
+    put_be<std::uint32_t>(partial, 10);
+    partial.push_back(1);
+    co_await a->write_some(asio::buffer(partial));
+    a->close();
+    auto early = co_await read_wire_frame(*b, 65535);
+    EXPECT_EQ(text_of(early), "io error: unexpected end of file");
+  });
+}
+
+struct Peers {
+  Result<Session> guest;
+  Result<Session> host;
+};
+
+// Guest (initiator) and host (responder) on the two ends of a pipe.
+Task<Peers> handshake_pair(Invite guest_invite, Invite host_invite, std::optional<Identity> guest_id,
+                           std::optional<Identity> host_id, std::optional<Key32> expected = std::nullopt,
+                           HandshakeSettings settings = {}) {
+  auto [a, b] = make_pipe(co_await asio::this_coro::executor);
+  auto both = handshake_stream(a, LinkMode::Relay, settings, guest_invite, guest_id, Role::Initiator) &&
+              handshake_stream(b, LinkMode::Relay, settings, host_invite, host_id, Role::Responder, expected);
+  auto [g, h] = co_await std::move(both);
+  co_return Peers{std::move(g), std::move(h)};
+}
+
+TEST(Handshake, Outcomes) {
+  Identity guest = *Identity::generate(), host = *Identity::generate(), stranger = *Identity::generate();
+  Invite plain = invite_for(), pinned = invite_for(host.public_key), wrong_pin = invite_for(stranger.public_key);
+  Invite other_token = invite_for(std::nullopt, "token_test_000002");
+  Invite expired = plain;
+  expired.expires_at = 1;
+  struct Case {
+    const char* name;
+    Invite guest_invite, host_invite;
+    std::optional<Identity> guest_id, host_id;
+    std::optional<Key32> expected;
+    const char* guest_result;
+    const char* host_result;
+  };
+  const Case cases[] = {
+      {"identities", pinned, pinned, guest, host, std::nullopt, "ok", "ok"},
+      {"anonymous", plain, plain, {}, {}, std::nullopt, "ok", "ok"},
+      {"anonymous ignores host_pk", pinned, pinned, {}, {}, std::nullopt, "ok", "ok"},
+      {"psk differs, anonymous", plain, other_token, {}, {}, std::nullopt, "io error", "crypto error: hs read: "},
+      {"psk differs, identities", plain, other_token, guest, host, std::nullopt, "ok", "crypto error: hs read: "},
+      {"one side without identity", plain, plain, guest, {}, std::nullopt, "io error", "crypto error: hs read: "},
+      {"host key differs from invite", wrong_pin, wrong_pin, guest, host, std::nullopt,
+       "identity error: remote static key does not match invite host_pk", "ok"},
+      {"host expects this guest", pinned, pinned, guest, host, guest.public_key, "ok", "ok"},
+      // The guest writes the last handshake message and finishes; its session sees the stream end.
+      {"host expects another guest", pinned, pinned, guest, host, stranger.public_key, "ok",
+       "identity error: remote static key does not match the expected peer key"},
+      {"host expects a key, guest anonymous", plain, plain, {}, {}, stranger.public_key, "ok",
+       "identity error: remote static key does not match the expected peer key"},
+      {"expired", expired, expired, guest, host, std::nullopt, "invite expired at unix 1", "invite expired at unix 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    run([&]() -> Task<void> {
+      Peers p = co_await handshake_pair(c.guest_invite, c.host_invite, c.guest_id, c.host_id, c.expected);
+      EXPECT_TRUE(text_of(p.guest).starts_with(c.guest_result)) << text_of(p.guest);
+      EXPECT_TRUE(text_of(p.host).starts_with(c.host_result)) << text_of(p.host);
+      if (p.guest && p.host) {
+        const SessionInfo &g = p.guest->info(), &h = p.host->info();
+        EXPECT_EQ(g.handshake_hash, h.handshake_hash);
+        EXPECT_EQ(g.uses_identity, c.guest_id.has_value());
+        EXPECT_EQ(g.remote_static, h.local_static);
+        EXPECT_EQ(h.remote_static, g.local_static);
+      }
+    });
+  }
+}
+
+// Our responder against a hand-driven initiator: the frames have the sizes of the protocol.
+TEST(Handshake, FrameSizesOnTheWire) {
+  for (bool identity : {true, false}) {
+    run([identity]() -> Task<void> {
+      auto [a, b] = make_pipe(co_await asio::this_coro::executor);
+      Invite invite = invite_for();
+      Identity host = *Identity::generate(), guest = *Identity::generate();
+      auto responder = handshake_stream(b, LinkMode::Relay, {}, invite, identity ? std::optional(host) : std::nullopt,
+                                        Role::Responder);
+      auto drive = [&]() -> Task<std::vector<std::size_t>> {
+        noise::HandshakeOptions o;
+        o.protocol_name = std::string(identity ? PROTOCOL_IDENTITY : PROTOCOL_NO_IDENTITY);
+        o.initiator = true;
+        o.psk = derive_psk(invite);
+        if (identity) o.static_private = guest.private_key;
+        auto hs = *noise::HandshakeState::create(o);
+        std::vector<std::size_t> sizes;
+        while (!hs.is_finished()) {
+          if (hs.is_my_turn()) {
+            auto m = *hs.write_message({});
+            sizes.push_back(m.size());
+            co_await write_wire_frame(*a, m, 65535);
+          } else {
+            auto f = co_await read_wire_frame(*a, 65535);
+            sizes.push_back(f->size());
+            EXPECT_TRUE(hs.read_message(*f));
+          }
+        }
+        co_return sizes;
+      };
+      auto [session, sizes] = co_await (std::move(responder) && drive());
+      EXPECT_TRUE(session);
+      EXPECT_EQ(sizes, (identity ? std::vector<std::size_t>{48, 96, 64} : std::vector<std::size_t>{48, 48}));
+    });
+  }
+}
+
+TEST(Handshake, SilentPeerTimesOut) {
+  auto r = run([]() -> Task<std::string> {
+    auto [a, b] = make_pipe(co_await asio::this_coro::executor);
+    HandshakeSettings s;
+    s.handshake_timeout = std::chrono::milliseconds(200);
+    auto session = co_await handshake_stream(b, LinkMode::Relay, s, invite_for(), std::nullopt, Role::Responder);
+    co_return text_of(session);
+  });
+  EXPECT_EQ(r, "timeout: noise handshake timed out");
+}
+
+// Two connected sessions over a pipe.
+Task<std::pair<Session, Session>> session_pair(HandshakeSettings settings = {}) {
+  Identity g = *Identity::generate(), h = *Identity::generate();
+  Peers p = co_await handshake_pair(invite_for(), invite_for(), g, h, std::nullopt, settings);
+  co_return std::pair{std::move(*p.guest), std::move(*p.host)};
+}
+
+TEST(Session, PingIsAnsweredAndRekeyKeepsBothSidesInStep) {
+  run([]() -> Task<void> {
+    auto [a, b] = co_await session_pair();
+    {
+      auto awaited2 = co_await a.send(ping_abc());
+      EXPECT_TRUE(awaited2);
+    }
+    {
+      auto awaited3 = co_await a.send(text_msg("after ping"));
+      EXPECT_TRUE(awaited3);
+    }
+    auto first = co_await b.recv();  // the ping was answered, not returned
+    EXPECT_EQ(*first, AppMessage(msg::Text{"after ping"}));
+    auto pong = co_await a.recv();
+    EXPECT_EQ(*pong, AppMessage(msg::Pong{{0x61, 0x62, 0x63}}));
+
+    for (int round = 0; round < 3; ++round) {
+      {
+        auto awaited4 = co_await a.send(AppMessage(msg::Rekey()));
+        EXPECT_TRUE(awaited4);
+      }
+      {
+        auto awaited5 = co_await a.send(text_msg("new keys"));
+        EXPECT_TRUE(awaited5);
+      }
+      auto got = co_await b.recv();  // the Rekey itself is never returned
+      EXPECT_EQ(*got, AppMessage(msg::Text{"new keys"}));
+      {
+        auto awaited6 = co_await b.send(text_msg("reply"));
+        EXPECT_TRUE(awaited6);
+      }
+      auto reply = co_await a.recv();
+      EXPECT_EQ(*reply, AppMessage(msg::Text{"reply"}));
+    }
+  });
+}
+
+TEST(Session, LargeMessagesAndTheLimit) {
+  run([]() -> Task<void> {
+    auto [a, b] = co_await session_pair();
+    Bytes big(3'000'000);
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i % 251);
+    auto sending = a.write_message(big);
+    auto receiving = b.read_message();
+    auto [sent, got] = co_await (std::move(sending) && std::move(receiving));
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(*got, big);
+
+    auto over = co_await a.write_message(Bytes(MAX_LOGICAL_MESSAGE + 1));
+    EXPECT_EQ(text_of(over), "framing error: plaintext 26214401 exceeds max 26214400");
+    HandshakeSettings small;
+    small.max_message_size = 1000;
+    auto [c, d] = co_await session_pair(small);
+    EXPECT_EQ(c.max_plaintext(), 1000u);
+    {
+      auto awaited7 = co_await c.write_message(Bytes(1001));
+      EXPECT_EQ(text_of(awaited7), "framing error: plaintext 1001 exceeds max 1000");
+    }
+    small.max_message_size = ~std::uint64_t{0};
+    auto [e, f] = co_await session_pair(small);
+    EXPECT_EQ(e.max_plaintext(), MAX_LOGICAL_MESSAGE);
+  });
+}
+
+TEST(Session, ReceiveLimitAndPeerGone) {
+  run([]() -> Task<void> {
+    HandshakeSettings s;
+    s.io_timeout = std::chrono::milliseconds(200);
+    auto [a, b] = co_await session_pair(s);
+    {
+      auto awaited8 = co_await b.recv();
+      EXPECT_EQ(text_of(awaited8), "timeout: recv timed out");
+    }
+    {
+      auto awaited9 = co_await a.send(text_msg("still usable"));
+      EXPECT_TRUE(awaited9);
+    }
+    {
+      auto awaited10 = co_await b.recv();
+      EXPECT_EQ(*(awaited10), AppMessage(msg::Text{"still usable"}));
+    }
+    { Session gone = std::move(a); }
+    {
+      auto awaited11 = co_await b.recv();
+      EXPECT_EQ(text_of(awaited11), "io error: unexpected end of file");
+    }
+    {
+      auto awaited12 = co_await b.recv();
+      EXPECT_EQ(text_of(awaited12), "io error: unexpected end of file");
+    }
+  });
+}
+
+// A receive raced against a short timer and abandoned again and again loses no message.
+TEST(Session, AbandonedReceivesLoseNothing) {
+  run([]() -> Task<void> {
+    auto [a, b] = co_await session_pair();
+    constexpr int count = 200;
+    auto sender = [&]() -> Task<void> {
+      for (int i = 0; i < count; ++i) {
+        co_await a.send(text_msg(std::to_string(i)));
+        if (i % 7 == 0) co_await sleep_for(std::chrono::microseconds(300));
+      }
+    };
+    auto receiver = [&]() -> Task<std::vector<std::string>> {
+      std::vector<std::string> got;
+      while (got.size() < count) {
+        asio::steady_timer t(co_await asio::this_coro::executor, std::chrono::microseconds(200));
+        auto raced = co_await (b.recv() || t.async_wait(asio::use_awaitable));
+        if (raced.index() == 0) got.push_back(std::get<msg::Text>(*std::get<0>(raced)).text);
+      }
+      co_return got;
+    };
+    auto got = co_await (sender() && receiver());
+    for (int i = 0; i < count; ++i) EXPECT_EQ(got[i], std::to_string(i));
+  });
+}
+
+// The session's frames as a raw peer sees them: message numbers from 1, an empty Ping is 39 bytes.
+TEST(Session, FramesOnTheWire) {
+  run([]() -> Task<void> {
+    auto [a, b] = make_pipe(co_await asio::this_coro::executor);
+    Invite invite = invite_for();
+    auto ours = handshake_stream(a, LinkMode::Relay, {}, invite, std::nullopt, Role::Initiator);
+    auto raw = [&]() -> Task<noise::TransportState> {
+      noise::HandshakeOptions o;
+      o.protocol_name = std::string(PROTOCOL_NO_IDENTITY);
+      o.psk = derive_psk(invite);
+      auto hs = *noise::HandshakeState::create(o);
+      auto m1 = co_await read_wire_frame(*b, 65535);
+      hs.read_message(*m1);
+      co_await write_wire_frame(*b, *hs.write_message(ByteView()), 65535);
+      co_return *hs.into_transport();
+    };
+    auto [session, transport] = co_await (std::move(ours) && raw());
+    for (std::uint32_t expect_id : {1u, 2u}) {
+      co_await session->send(AppMessage(msg::Ping()));
+      std::array<std::uint8_t, 4> len{};
+      co_await b->read_some(asio::buffer(len));
+      EXPECT_EQ(get_be<std::uint32_t>(len.data()), 35u);
+      Bytes body(35);
+      std::size_t got = 0;
+      while (got < 35) got += (co_await b->read_some(asio::buffer(body.data() + got, 35 - got))).n;
+      auto plain = transport.recv.decrypt_with_ad({}, body);
+      EXPECT_EQ(plain->size(), 19u);
+      EXPECT_EQ(get_be<std::uint32_t>(plain->data() + 2), expect_id);
+    }
+    // A frame altered in transit fails to decrypt and the session goes on.
+    auto sealed = *transport.send.encrypt_with_ad({}, build_fragment({1, 9, 0, 1, 1}, Bytes{0x01}));
+    sealed[5] ^= 1;
+    co_await write_wire_frame(*b, sealed, 65535);
+    {
+      auto awaited13 = co_await session->recv();
+      EXPECT_TRUE(text_of(awaited13).starts_with("crypto error: decrypt: "));
+    }
+  });
+}
+
+TEST(DirectTcp, DialKeepsTheFirstConnection) {
+  run([]() -> Task<void> {
+    auto listener = co_await bind_listener("127.0.0.1:0");
+    auto refused1 = co_await bind_listener("127.0.0.1:0");
+    auto refused2 = co_await bind_listener("127.0.0.1:0");
+    std::string a1 = "127.0.0.1:" + std::to_string(refused1->port), a2 = "127.0.0.1:" + std::to_string(refused2->port);
+    refused1->acceptor->close();
+    refused2->acceptor->close();
+    std::string good = "127.0.0.1:" + std::to_string(listener->port);
+    std::vector<std::string> three{a1, a2, good}, one{good}, two{a1, a2}, unknown{"no-such-host.invalid:1"}, empty;
+    auto dialled = co_await dial_direct(three, std::chrono::seconds(3));
+    EXPECT_TRUE(dialled) << text_of(dialled);
+    auto huge = co_await dial_direct(one, Duration::max());
+    EXPECT_TRUE(huge);
+    auto none = co_await dial_direct(empty, std::chrono::seconds(3));
+    EXPECT_EQ(text_of(none), "connection failed: no direct addresses in invite");
+    auto all_refused = co_await dial_direct(two, std::chrono::seconds(3));
+    EXPECT_TRUE(text_of(all_refused).starts_with("io error: ")) << text_of(all_refused);
+    auto unresolvable = co_await dial_direct(unknown, std::chrono::seconds(3));
+    EXPECT_EQ(text_of(unresolvable), "io error: could not resolve to any address");
+  });
+}
+
+TEST(Node, BindAdvertisesItsOwnPort) {
+  run([]() -> Task<void> {
+    auto n1 = co_await Node::bind("0.0.0.0:0");
+    auto n2 = co_await Node::bind("0.0.0.0:0");
+    EXPECT_TRUE(n1 && n2);
+    EXPECT_NE(n1->listener->port, n2->listener->port);
+    const auto& addrs = n1->listener->addrs;
+    EXPECT_EQ(addrs.front(), "127.0.0.1:" + std::to_string(n1->listener->port));
+    for (const auto& a : addrs) EXPECT_TRUE(a.ends_with(":" + std::to_string(n1->listener->port))) << a;
+    EXPECT_EQ(std::set<std::string>(addrs.begin(), addrs.end()).size(), addrs.size());
+    auto bad = co_await Node::bind("no-such-host.invalid:0");
+    EXPECT_EQ(text_of(bad), "io error: could not resolve to any address");
+  });
+}
+
+TEST(Node, InvitesCarryWhatTheNodeHas) {
+  unsetenv("TESSALOY_RELAY");
+  Node bare = Node::from_env();
+  EXPECT_FALSE(bare.relay_url);
+  auto i = bare.make_invite(std::chrono::seconds(120));
+  EXPECT_TRUE(i->addrs.empty());
+  EXPECT_FALSE(i->relay_url);
+  EXPECT_FALSE(i->host_pk);
+
+  Node full = bare;
+  full.listener = Listener{nullptr, 4000, {"127.0.0.1:4000", "10.0.0.2:4000"}};
+  full.identity = *Identity::generate();
+  full.relay_url = "wss://relay.example";
+  auto j = full.make_invite(std::chrono::seconds(120));
+  EXPECT_EQ(j->addrs, full.listener->addrs);
+  EXPECT_EQ(j->host_pk, full.identity->public_key);
+  EXPECT_EQ(j->relay_url, full.relay_url);
+  full.config.force_relay = true;
+  EXPECT_TRUE(full.make_invite(std::chrono::seconds(120))->addrs.empty());
+}
+
+TEST(Node, AcceptRefusals) {
+  Node unbound = Node::from_env();
+  Invite expired = invite_for();
+  expired.expires_at = 5;
+  Invite with_relay = invite_for();
+  with_relay.relay_url = "ws://127.0.0.1:1";
+  Node forced = unbound;
+  forced.config.force_relay = true;
+  struct Case { const Node* node; const Invite* invite; const char* error; };
+  Invite plain = invite_for();
+  const Case cases[] = {
+      {&unbound, &expired, "invite expired at unix 5"},
+      {&forced, &plain, "connection failed: force_relay set but invite has no relay_url"},
+      {&unbound, &plain, "session error: accept_peer requires Node::bind"},
+      {&unbound, &with_relay, "session error: accept_peer requires Node::bind"},
+  };
+  for (const auto& c : cases) {
+    auto r = run([&]() -> Task<std::string> {
+      auto session = co_await c.node->accept_peer(*c.invite);
+      co_return text_of(session);
+    });
+    EXPECT_EQ(r, c.error);
+  }
+}
+
+TEST(Node, DirectAcceptTimesOutThenStillAccepts) {
+  run([]() -> Task<void> {
+    auto node = co_await Node::bind("127.0.0.1:0");
+    node->config.accept_timeout = std::chrono::milliseconds(200);
+    node->identity = *Identity::generate();
+    Invite invite = *node->make_invite(std::chrono::seconds(60));
+    {
+      auto awaited14 = co_await node->accept_peer(invite);
+      EXPECT_EQ(text_of(awaited14), "timeout: accept timed out");
+    }
+
+    // The guest arrives while no accept runs; the next accept takes it from the backlog.
+    auto stream = co_await dial_direct(invite.addrs, std::chrono::seconds(3));
+    node->config.accept_timeout.reset();
+    Identity guest = *Identity::generate();
+    auto host_side = node->accept_peer(invite, guest.public_key);
+    auto guest_side = handshake_tcp(*stream, {}, invite, guest, Role::Initiator);
+    auto [h, g] = co_await (std::move(host_side) && std::move(guest_side));
+    EXPECT_TRUE(h && g) << text_of(h) << " / " << text_of(g);
+    if (!h || !g) co_return;
+    EXPECT_EQ(h->mode(), LinkMode::Direct);
+    EXPECT_EQ(g->info().remote_static, node->identity->public_key);
+    {
+      auto awaited15 = co_await g->send(text_msg("over tcp"));
+      EXPECT_TRUE(awaited15);
+    }
+    {
+      auto awaited16 = co_await h->recv();
+      EXPECT_EQ(*(awaited16), AppMessage(msg::Text{"over tcp"}));
+    }
+  });
+}
+
+}  // namespace
+}  // namespace tessaloy
