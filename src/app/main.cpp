@@ -1,21 +1,20 @@
 // The process: one client per user, the window on the UI thread, the network loop behind it.
-#include <QCloseEvent>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QUrl>
 
-#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
 #include "app/network_thread.hpp"
 #include "app/startup.hpp"
+#include "app/window_hooks.hpp"
 #include "crypto/stores/protected_file.hpp"
 #include "platform/data_dir.hpp"
 #include "platform/single_instance.hpp"
 #include "platform/url_scheme.hpp"
+#include "util/log.hpp"
 
 namespace q = quorvane;
 
@@ -26,43 +25,6 @@ std::filesystem::path executable_path() {
     return std::filesystem::read_symlink("/proc/self/exe", ec);
 }
 
-// Reaches the window only by posting to the UI event loop. Snapshots wait for the UI bridge.
-class WindowObserver : public q::app::LoopObserver {
-public:
-    explicit WindowObserver(QQuickWindow* window) : window_(window) {}
-    void window_command(std::uint8_t command) override {
-        QMetaObject::invokeMethod(
-            qApp,
-            [window = window_, command] {
-                if (command == q::WindowQuit) {
-                    QCoreApplication::quit();
-                } else if (window) {
-                    command == q::WindowHide ? window->hide() : window->show();
-                }
-            },
-            Qt::QueuedConnection);
-    }
-    void publish_snapshot(const q::AppState&) override {}
-
-private:
-    QPointer<QQuickWindow> window_;
-};
-
-// The close button asks the reducer; the window stays until a window command hides it.
-class CloseRequests : public QObject {
-public:
-    explicit CloseRequests(q::AppSender tx) : tx_(std::move(tx)) {}
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Close) return QObject::eventFilter(watched, event);
-        event->ignore();
-        tx_.send(q::WindowMsg{q::msg::WindowCloseRequested{}});
-        return true;
-    }
-
-private:
-    q::AppSender tx_;
-};
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -72,7 +34,7 @@ int main(int argc, char* argv[]) {
 
     if (!exe.empty()) {
         if (auto registered = q::platform::register_url_scheme(exe); !registered) {
-            std::fprintf(stderr, "warning: failed to register ozmira:// protocol: %s\n", registered.error().c_str());
+            q::log::line("warning: failed to register ozmira:// protocol: " + registered.error());
         }
     }
 
@@ -83,7 +45,7 @@ int main(int argc, char* argv[]) {
         if (link) q::platform::hand_over_link(instance_dir, *link);
         return 0;
     }
-    if (!claim) std::fprintf(stderr, "warning: single-instance check unavailable: %s\n", claim.error().c_str());
+    if (!claim) q::log::line("warning: single-instance check unavailable: " + claim.error());
 
     if (q::platform::roaming_app_data_dir()) q::app::migrate_data_folder(q::crypto::app_data_dir());
 
@@ -97,10 +59,10 @@ int main(int argc, char* argv[]) {
     const char* api_env = std::getenv("API_URL");
     const auto api_url = q::app::check_api_url(api_env != nullptr ? api_env : "");
     if (!api_url) {
-        std::fprintf(stderr, "Bad API_URL: %s\n", api_url.error().c_str());
+        q::log::line("Bad API_URL: " + api_url.error());
         return 1;
     }
-    std::fprintf(stderr, "Quorvane backend: %s\n", api_url->c_str());
+    q::log::line("Quorvane backend: " + *api_url);
 
     QGuiApplication app(argc, argv);
     QGuiApplication::setQuitOnLastWindowClosed(false);
@@ -108,13 +70,13 @@ int main(int argc, char* argv[]) {
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Quorvane/ui/main/Main.qml")));
     auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     if (window == nullptr) {
-        std::fprintf(stderr, "error: the main window could not be created\n");
+        q::log::line("error: the main window could not be created");
         return 1;
     }
     window->resize(1180, 760);
 
     auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
-    CloseRequests close_requests(tx);
+    q::app::CloseRequests close_requests(tx);
     window->installEventFilter(&close_requests);
 
     std::thread listener_thread;
@@ -125,7 +87,7 @@ int main(int argc, char* argv[]) {
     }
     if (link) tx.send(q::LinksMsg{q::msg::OpenLink{*link}});
 
-    WindowObserver observer(window);
+    q::app::WindowObserver observer(window);
     q::app::NetworkThread network(*api_url, std::move(rx), tx, observer);
 
     window->show();

@@ -1,6 +1,5 @@
 #include "app/network_thread.hpp"
 
-#include <cstdio>
 #include <exception>
 #include <mutex>
 #include <optional>
@@ -11,6 +10,7 @@
 
 #include "app/app_loop.hpp"
 #include "runtime/runtime.hpp"
+#include "util/log.hpp"
 
 namespace quorvane::app {
 
@@ -29,7 +29,7 @@ struct NetworkThread::Shared {
 namespace {
 
 void fatal(const char* what, const std::string& detail, LoopObserver& observer) {
-    std::fprintf(stderr, "fatal: %s%s\n", what, detail.c_str());
+    log::line(std::string("fatal: ") + what + detail);
     observer.window_command(WindowQuit);
 }
 

@@ -51,6 +51,7 @@ void AppState::reset_for_sign_out() {
     voice = {};
     admin = {};
     user_settings = {};
+    crypto = {};
 }
 
 void AppState::persist_settings() const {

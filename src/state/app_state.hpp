@@ -15,6 +15,7 @@
 #include <vector>
 #include <utility>
 
+#include "crypto/stores/group_key_store.hpp"
 #include "crypto/stores/local_settings.hpp"
 #include "net/client/client.hpp"
 #include "records/user_records.hpp"
@@ -184,6 +185,12 @@ struct UserSettingsState {
     std::optional<Notice> password_notice;
 };
 
+//! The account's encryption state.
+struct CryptoState {
+    //! The group keys held; loaded the first time they are needed after sign-in.
+    std::optional<crypto::GroupKeyStore> group_keys;
+};
+
 struct LinkState {
     //! A link that came before the backend client: resolved once the client is up.
     std::optional<std::string> pending_link;
@@ -207,6 +214,7 @@ struct AppState {
     VoiceState voice;
     AdminState admin;
     UserSettingsState user_settings;
+    CryptoState crypto;
 
     //! The state at start, read from the data folder's files, and the first effect: the
     //! connect task for `api_url`.

@@ -11,4 +11,5 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/state/update/friends.cpp
   src/state/update/calls.cpp
   src/state/update/settings.cpp
+  src/state/update/crypto.cpp
 )

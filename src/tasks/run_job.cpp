@@ -2,6 +2,7 @@
 
 #include "tasks/app_effects.hpp"
 #include "tasks/auth_tasks.hpp"
+#include "tasks/crypto_effects.hpp"
 #include "tasks/session_store.hpp"
 
 namespace quorvane::tasks {
@@ -37,6 +38,7 @@ runtime::Task<StateMsg> run(job::ChangePassword j) {
 runtime::Task<StateMsg> run(job::VerifyEmailCode j) {
     return task_email_verify_email_code(std::move(j.client), std::move(j.token), std::move(j.code));
 }
+runtime::Task<StateMsg> run(job::EnsureGroupKey job) { return ensure_group_key_effect(std::move(job.request)); }
 
 // The effect builders only ask with a client, so the call always has one to go through.
 runtime::Task<StateMsg> run(job::MarkRead job) {

@@ -4,4 +4,5 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/tasks/auth_tasks.cpp
   src/tasks/run_job.cpp
   src/tasks/app_effects.cpp
+  src/tasks/crypto_effects.cpp
 )

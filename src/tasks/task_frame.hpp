@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "net/client/client.hpp"
+#include "net/dispatch/router.hpp"
 #include "runtime/asio.hpp"
 
 namespace quorvane::tasks {

@@ -1,6 +1,11 @@
 #include "app/app_loop.hpp"
 
 #include "loop_harness.hpp"
+#include "util/log.hpp"
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -53,4 +58,26 @@ TEST(AppLoop, ASnapshotShowsTheStepThatWasPosted) {
     LoopHarness h;
     h.post(q::WindowMsg{msg::ToggleMembersPanel{}});
     EXPECT_TRUE(h.wait_for_snapshot([](const q::AppState& s) { return !s.panels.members_panel_open; }));
+}
+
+// A failure inside the loop ends it with the fatal line, a quit request for the window and a
+// failed thread, so the process exits with a failure status.
+TEST(NetworkThread, ALoopFailureIsFatalAndQuits) {
+    struct Failing : q::app::LoopObserver {
+        std::atomic<int> quits{0};
+        void window_command(std::uint8_t c) override {
+            if (c == q::WindowQuit) ++quits;
+        }
+        void publish_snapshot(const q::AppState&) override { throw std::runtime_error("snapshot failed"); }
+    } observer;
+    PrivateHome home;
+    q::log::Capture capture;
+    auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
+    q::app::NetworkThread thread("http://127.0.0.1:9", std::move(rx), tx, observer, 1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!thread.failed() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    thread.stop();
+    EXPECT_TRUE(thread.failed());
+    EXPECT_EQ(observer.quits.load(), 1);
+    EXPECT_EQ(capture.text(), "fatal: update loop panicked: snapshot failed\n");
 }

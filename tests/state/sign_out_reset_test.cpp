@@ -27,8 +27,8 @@ constexpr std::size_t area_count() {
 }
 
 // connection (the session goes, the rest stays), toast, window, settings, panels, activity,
-// links, auth, verify, friends, conversations, calls, servers, voice, admin, user_settings.
-static_assert(area_count<q::AppState>() == 16,
+// links, auth, verify, friends, conversations, calls, servers, voice, admin, user_settings, crypto.
+static_assert(area_count<q::AppState>() == 17,
               "a new area of AppState: put it on the kept or the emptied list of reset_for_sign_out and below");
 
 struct Field {
@@ -95,6 +95,7 @@ const std::vector<Field>& fields() {
         {"selected_server_id", false, [](auto& s) { s.servers.selected_server_id = "s"; }, [](auto& s) { return s.servers.selected_server_id.has_value(); }},
         {"voice_channel_id", false, [](auto& s) { s.voice.voice_channel_id = "v"; }, [](auto& s) { return s.voice.voice_channel_id.has_value(); }},
         {"admin_users", false, [](auto& s) { s.admin.admin_users.resize(1); }, [](auto& s) { return !s.admin.admin_users.empty(); }},
+        {"group_keys", false, [](auto& s) { s.crypto.group_keys = q::crypto::GroupKeyStore{}; }, [](auto& s) { return s.crypto.group_keys.has_value(); }},
     };
     return table;
 }

@@ -23,6 +23,7 @@
 #include "state/msg/calls.hpp"
 #include "state/msg/connection.hpp"
 #include "state/msg/conversations.hpp"
+#include "state/msg/crypto.hpp"
 #include "state/msg/friends.hpp"
 #include "state/msg/links.hpp"
 #include "state/msg/messages.hpp"
@@ -78,7 +79,7 @@ using ResultMsg = std::variant<msg::PeerInviteLoaded, msg::FriendsLoaded, msg::I
                                msg::SubscriptionSelectEvent>;
 
 using StateMsg = std::variant<ConnectionMsg, WindowMsg, LinksMsg, ResultMsg, FriendsMsg, CallsMsg, SettingsMsg,
-                              ConversationsMsg, MessagesMsg>;
+                              CryptoMsg, ConversationsMsg, MessagesMsg>;
 
 //! The sending end of the app channel: never blocks; false when the loop has ended.
 using AppSender = runtime::Sender<StateMsg>;

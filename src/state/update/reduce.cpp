@@ -21,6 +21,7 @@ Effect reduce(AppState& state, StateMsg msg) {
             [&](FriendsMsg& m) { return reduce_friends(state, std::move(m)); },
             [&](CallsMsg& m) { return reduce_calls(state, std::move(m)); },
             [&](SettingsMsg& m) { return reduce_settings(state, std::move(m)); },
+            [&](CryptoMsg& m) { return reduce_crypto(state, std::move(m)); },
         },
         msg);
 }

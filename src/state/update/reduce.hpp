@@ -19,5 +19,6 @@ Effect reduce_messages(AppState& state, MessagesMsg msg);
 Effect reduce_friends(AppState& state, FriendsMsg msg);
 Effect reduce_calls(AppState& state, CallsMsg msg);
 Effect reduce_settings(AppState& state, SettingsMsg msg);
+Effect reduce_crypto(AppState& state, CryptoMsg msg);
 
 }  // namespace quorvane::update

@@ -1,0 +1,156 @@
+// Decrypting a page of 50 messages against raw AES-GCM over the same ciphertext bytes: the page
+// adds base64, the wire format, key derivation, payload JSON and (for direct messages) the cache
+// or the ratchet. Prints each page's throughput as a share of raw AES-GCM's.
+#include <benchmark/benchmark.h>
+
+#include <iostream>
+#include <map>
+
+#include "crypto/base64.hpp"
+#include "crypto/group_key.hpp"
+#include "crypto/history.hpp"
+#include "crypto/primitives.hpp"
+
+namespace {
+
+using namespace quorvane::crypto;
+using quorvane::api::Message;
+
+constexpr int page_size = 50;
+
+std::string payload_text(int i) {
+    return encode_payload_padded({.text = "message number " + std::to_string(i) + " of the page, a usual short line"});
+}
+
+//! The raw AES-GCM inputs of one page: key, nonce, ciphertext and associated data per message.
+struct RawMessage {
+    Key32 key;
+    Nonce12 nonce;
+    Bytes sealed;
+    std::string ad;
+};
+
+std::vector<RawMessage> raw_from_group_page(const Key32& group_key, const std::vector<Message>& page) {
+    std::vector<RawMessage> out;
+    for (const auto& m : page) {
+        auto bytes = *base64_decode(m.body);
+        RawMessage raw{group_message_key(group_key, 1), {}, Bytes(bytes.begin() + 20, bytes.end()),
+                       group_associated_data("g1", 1)};
+        std::copy_n(bytes.begin() + 8, 12, raw.nonce.begin());
+        out.push_back(std::move(raw));
+    }
+    return out;
+}
+
+struct GroupPage {
+    Key32 key = random_array<32>();
+    std::vector<Message> page;
+    GroupPage() {
+        for (int i = 0; i < page_size; ++i) {
+            Message m;
+            m.id = "m" + std::to_string(i);
+            m.kind = "text";
+            m.encrypted = true;
+            m.body = *encrypt_group_message(key, 1, "g1", payload_text(i));
+            page.push_back(std::move(m));
+        }
+    }
+};
+
+const GroupPage& group_page() {
+    static const GroupPage p;
+    return p;
+}
+
+void raw_aes_gcm(benchmark::State& state) {
+    const auto raw = raw_from_group_page(group_page().key, group_page().page);
+    for (auto _ : state) {
+        for (const auto& m : raw) benchmark::DoNotOptimize(aes_gcm_open(m.key, m.nonce, m.sealed, as_bytes(m.ad)));
+    }
+}
+BENCHMARK(raw_aes_gcm);
+
+void group_page_decryption(benchmark::State& state) {
+    const auto& g = group_page();
+    const std::optional<HeldGroupKey> held = HeldGroupKey{1, g.key};
+    for (auto _ : state) {
+        state.PauseTiming();  // a fresh copy of the page, as a reply would bring it
+        auto page = g.page;
+        state.ResumeTiming();
+        decrypt_group_messages(page, held, "g1");
+        benchmark::DoNotOptimize(page);
+    }
+}
+BENCHMARK(group_page_decryption);
+
+//! A direct page already seen: every body comes from the decrypt cache.
+void direct_page_from_cache(benchmark::State& state) {
+    const auto& g = group_page();
+    DecryptCache cache;
+    for (int i = 0; i < page_size; ++i) cache.insert(g.page[i].id, g.page[i].body, payload_text(i));
+    auto direct = g.page;
+    for (auto& m : direct) m.body = "VktSMw" + m.body.substr(6);  // read as a direct ciphertext
+    for (int i = 0; i < page_size; ++i) cache.insert(direct[i].id, direct[i].body, payload_text(i));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto page = direct;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(decrypt_dm_messages(page, cache, nullptr, "ad"));
+    }
+}
+BENCHMARK(direct_page_from_cache);
+
+//! A direct page seen for the first time: every body through the ratchet, in order.
+void direct_page_through_ratchet(benchmark::State& state) {
+    const auto alice = x25519_generate();
+    const auto bob = x25519_generate();
+    // Ids that cannot form a file name keep both sessions in memory only.
+    auto sender = *open_ratchet_session({}, "bench:a", "bench:b", alice.secret, base64_encode(bob.public_key));
+    const auto receiver = *open_ratchet_session({}, "bench:b", "bench:a", bob.secret, base64_encode(alice.public_key));
+    std::vector<Message> direct;
+    for (int i = 0; i < page_size; ++i) {
+        Message m;
+        m.id = "m" + std::to_string(i);
+        m.kind = "text";
+        m.encrypted = true;
+        m.body = *sender.encrypt(payload_text(i), "ad");
+        direct.push_back(std::move(m));
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto page = direct;
+        auto session = receiver;
+        DecryptCache cache;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(decrypt_dm_messages(page, cache, &session, "ad"));
+    }
+}
+BENCHMARK(direct_page_through_ratchet);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const double raw = times_["raw_aes_gcm"];
+        if (raw <= 0) return;
+        std::cout << "\nthroughput of a 50-message page as a share of raw AES-GCM (goal: at least 80 %):\n";
+        for (const auto& [name, time] : times_)
+            if (name != "raw_aes_gcm") std::cout << "  " << name << ": " << int(100.0 * raw / time + 0.5) << " %\n";
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Standard base64 (RFC 4648 section 4) with "=" padding. Decoding is strict: the length is a
+// multiple of four, padding only at the end and only as much as needed, and the bits that the
+// padding leaves over are zero, so every byte string has exactly one accepted text.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "crypto/bytes.hpp"
+
+namespace quorvane::crypto {
+
+std::string base64_encode(ByteView bytes);
+std::optional<Bytes> base64_decode(std::string_view text);
+//! The decoded bytes when they are exactly N long.
+template <std::size_t N>
+std::optional<std::array<std::uint8_t, N>> base64_decode_exact(std::string_view text) {
+    auto bytes = base64_decode(text);
+    if (!bytes || bytes->size() != N) return std::nullopt;
+    std::array<std::uint8_t, N> out{};
+    std::copy(bytes->begin(), bytes->end(), out.begin());
+    return out;
+}
+
+}  // namespace quorvane::crypto

@@ -1,0 +1,117 @@
+#include "crypto/decrypt_cache.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "crypto/primitives.hpp"
+#include "crypto/stores/protected_file.hpp"
+#include "crypto/strict_json.hpp"
+
+namespace quorvane::crypto {
+
+namespace {
+
+std::filesystem::path cache_path(const std::filesystem::path& data_dir, std::string_view mine, std::string_view peer) {
+    if (!id_fits_path(mine) || !id_fits_path(peer)) return {};
+    return data_dir / ("decrypt_cache_" + std::string(mine) + "_" + std::string(peer) + ".json");
+}
+
+//! The hash part of an "id:hash" key (ids may hold colons; the hash never does).
+std::string_view hash_of_key(std::string_view key) {
+    const auto colon = key.rfind(':');
+    return colon == std::string_view::npos ? key : key.substr(colon + 1);
+}
+
+//! An id-keyed row whose plaintext the ciphertext map gives anyway adds nothing that get finds.
+bool redundant(const DecryptCache& cache, const std::string& key, const std::string& plaintext) {
+    auto it = cache.by_ciphertext.find(std::string(hash_of_key(key)));
+    return it != cache.by_ciphertext.end() && it->second == plaintext;
+}
+
+bool read_text_map(const Json& doc, std::string_view key, std::map<std::string, std::string>& into) {
+    auto it = doc.find(key);
+    if (it == doc.end() || !it->is_object()) return false;
+    for (const auto& [k, v] : it->items()) {
+        if (!v.is_string()) return false;
+        into.emplace(k, v.get<std::string>());
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string ciphertext_hash(std::string_view ciphertext) { return short_hash_hex(as_bytes(ciphertext)); }
+
+std::string decrypt_cache_key(std::string_view id, std::string_view ciphertext) {
+    return std::string(id) + ":" + ciphertext_hash(ciphertext);
+}
+
+std::optional<std::string> DecryptCache::get_by_ciphertext(std::string_view ciphertext) const {
+    auto it = by_ciphertext.find(ciphertext_hash(ciphertext));
+    if (it == by_ciphertext.end()) return std::nullopt;
+    return it->second;
+}
+
+std::optional<std::string> DecryptCache::get(std::string_view id, std::string_view ciphertext) const {
+    if (auto it = entries.find(decrypt_cache_key(id, ciphertext)); it != entries.end()) return it->second;
+    return get_by_ciphertext(ciphertext);
+}
+
+bool DecryptCache::insert(std::string_view id, std::string_view ciphertext, std::string_view plaintext) {
+    const std::string hash = ciphertext_hash(ciphertext);
+    auto store = [&](std::map<std::string, std::string>& map, std::string key) {
+        auto [it, added] = map.try_emplace(std::move(key), plaintext);
+        if (added || it->second == plaintext) return added;
+        it->second = std::string(plaintext);
+        return true;
+    };
+    bool changed = store(entries, std::string(id) + ":" + hash);
+    changed = store(by_ciphertext, hash) || changed;
+    // No row is evicted: many are the only copy of a message whose key is spent. Past the limit
+    // the id-keyed rows that the ciphertext map answers identically are folded away instead.
+    if (entries.size() > decrypt_cache_fold_limit)
+        std::erase_if(entries, [&](const auto& row) { return redundant(*this, row.first, row.second); });
+    return changed;
+}
+
+std::string decrypt_cache_json(const DecryptCache& cache) {
+    nlohmann::ordered_json entries = nlohmann::ordered_json::object();
+    for (const auto& [key, plaintext] : cache.entries)
+        if (!redundant(cache, key, plaintext)) entries[key] = plaintext;
+    nlohmann::ordered_json doc = {{"entries", std::move(entries)}, {"by_ciphertext", cache.by_ciphertext}};
+    return doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::optional<DecryptCache> parse_decrypt_cache_json(std::string_view text) {
+    auto doc = parse_strict_json(text);
+    if (!doc || !doc->is_object()) return std::nullopt;
+    DecryptCache cache;
+    if (!read_text_map(*doc, "entries", cache.entries)) return std::nullopt;
+    if (doc->contains("by_ciphertext") && !read_text_map(*doc, "by_ciphertext", cache.by_ciphertext))
+        return std::nullopt;
+    return cache;
+}
+
+DecryptCache load_decrypt_cache(const std::filesystem::path& data_dir, std::string_view my_user_id,
+                                std::string_view peer_user_id) {
+    const auto path = cache_path(data_dir, my_user_id, peer_user_id);
+    if (path.empty()) return {};
+    auto bytes = read_protected_file(path);
+    if (!bytes) return {};
+    return parse_decrypt_cache_json(as_text(*bytes)).value_or(DecryptCache{});
+}
+
+void save_decrypt_cache(const DecryptCache& cache, const std::filesystem::path& data_dir, std::string_view my_user_id,
+                        std::string_view peer_user_id) {
+    const auto path = cache_path(data_dir, my_user_id, peer_user_id);
+    if (path.empty()) return;
+    (void)write_protected_file(path, as_bytes(decrypt_cache_json(cache)));
+}
+
+void delete_decrypt_cache(const std::filesystem::path& data_dir, std::string_view my_user_id,
+                          std::string_view peer_user_id) {
+    const auto path = cache_path(data_dir, my_user_id, peer_user_id);
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove(path, ec);
+}
+
+}  // namespace quorvane::crypto

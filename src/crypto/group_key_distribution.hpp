@@ -1,0 +1,52 @@
+#pragma once
+// Fetching, creating and sharing a conversation's group key through the backend: the own sealed
+// package when there is one; otherwise a new key sealed for every member and published, where
+// the backend's create-if-absent decides between two devices that bootstrap at once; and after
+// any of these, the key sealed afresh for every member and handed to the backend.
+#include <cstdint>
+#include <expected>
+#include <string>
+
+#include "crypto/bytes.hpp"
+#include "crypto/stores/trust_store.hpp"
+#include "records/value/backend_value.hpp"
+#include "net/dispatch/router.hpp"
+
+namespace quorvane::crypto {
+
+struct GroupKeyRequest {
+    client::ApiHandle client;
+    std::string session_token;
+    std::string conversation_id;
+    Key32 identity_secret{};  // a copy; wiped when the task ends
+    //! The account's trust records: a verified member whose key the backend now reports
+    //! differently gets no package.
+    VerifiedPeerStore verified_peers;
+};
+
+struct ObtainedGroupKey {
+    std::uint32_t epoch = 0;
+    Key32 key{};
+    bool operator==(const ObtainedGroupKey&) const = default;
+};
+
+runtime::Task<std::expected<ObtainedGroupKey, std::string>> ensure_group_key(GroupKeyRequest request);
+
+//! Seals `key` again for every member with a public key and hands the packages to the backend.
+//! Never fails visibly.
+runtime::Task<void> share_group_key_with_members(client::ApiHandle client, std::string session_token,
+                                                 std::string conversation_id, Key32 key,
+                                                 VerifiedPeerStore verified_peers);
+
+struct KeyPackages {
+    api::BackendArray packages;  // {userId, sealedKey, ephPublicKey} per member
+    std::size_t refused = 0;     // verified members whose key changed
+};
+//! One package per member object with a string `userId` and a 44-character `publicKey`.
+KeyPackages build_key_packages(const api::BackendArray& members, const Key32& key,
+                               const VerifiedPeerStore& verified_peers);
+
+//! An epoch member of a reply: Int64 cut to 32 bits, Float64 clamped without its fraction.
+std::uint32_t reply_epoch(const api::BackendObject& reply, std::uint32_t fallback);
+
+}  // namespace quorvane::crypto

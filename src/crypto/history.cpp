@@ -1,0 +1,207 @@
+#include "crypto/history.hpp"
+
+// asio's coroutine frame allocator inlined here draws a false -Wmismatched-new-delete (rule 4,
+// docs/toolchain.md).
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+#include <algorithm>
+
+#include "crypto/group_key.hpp"
+#include "crypto/primitives.hpp"
+#include "util/text.hpp"
+
+namespace quorvane::crypto {
+
+namespace {
+
+constexpr std::size_t snippet_limit = 80;
+
+struct WipeSecret {
+    IdentityKeys& identity;
+    ~WipeSecret() { wipe(identity.secret); }
+};
+
+//! Encrypted, not deleted, not a call entry: only such bodies are ever decrypted.
+bool decryptable(const api::Message& m) { return m.encrypted && !m.deleted && m.kind != "call"; }
+
+void mark_undecryptable(api::Message& m) {
+    m.body = std::string(unable_to_decrypt);
+    m.att_key.reset();
+    m.att_nonce.reset();
+}
+
+//! Whether the page needs the session: some encrypted body or quote that the cache cannot answer.
+bool page_misses_cache(const std::vector<api::Message>& messages, const DecryptCache& cache) {
+    return std::any_of(messages.begin(), messages.end(), [&](const api::Message& m) {
+        if (decryptable(m) && is_direct_ciphertext(m.body) && !cache.get(m.id, m.body)) return true;
+        return m.reply_to && is_direct_ciphertext(m.reply_to->snippet) && !cache.get_by_ciphertext(m.reply_to->snippet);
+    });
+}
+
+}  // namespace
+
+void payload_text_or_raw(api::Message& message, std::string_view plaintext) {
+    if (auto payload = decode_payload(plaintext)) {
+        message.body = std::move(payload->text);
+        message.att_key = std::move(payload->att_key);
+        message.att_nonce = std::move(payload->att_nonce);
+    } else {
+        message.body = std::string(plaintext);
+        message.att_key.reset();
+        message.att_nonce.reset();
+    }
+}
+
+std::string reply_snippet(std::string_view plaintext) {
+    auto payload = decode_payload(plaintext);
+    const std::string_view text = payload ? std::string_view(payload->text) : plaintext;
+    std::size_t pos = 0;
+    for (std::size_t count = 0; count < snippet_limit && pos < text.size(); ++count) text::next_scalar(text, pos);
+    if (pos >= text.size()) return std::string(text);
+    return std::string(text.substr(0, pos)) + "…";
+}
+
+std::expected<RatchetSession, std::string> open_dm_session_for(const HistoryContext& context,
+                                                               std::string_view peer_user_id) {
+    const std::string no_key(peer_has_no_key);
+    if (context.my_user_id.empty() || context.friends.empty()) return std::unexpected(no_key);
+    auto friend_it = std::find_if(context.friends.begin(), context.friends.end(),
+                                  [&](const api::Friend& f) { return f.user_id == peer_user_id; });
+    if (friend_it == context.friends.end() || friend_it->public_key.size() != 44) return std::unexpected(no_key);
+    // A verified peer whose published key changed is refused, never used silently.
+    if (context.verified_peers) {
+        auto trusted = context.verified_peers->check_backend_key(peer_user_id, friend_it->public_key);
+        if (!trusted) return std::unexpected(trusted.error());
+    }
+    if (!context.load_identity) return std::unexpected(no_key);
+    auto identity = context.load_identity(context.my_user_id);
+    if (!identity) return std::unexpected(no_key);
+    WipeSecret wipe_secret{*identity};
+    auto session = open_ratchet_session(context.data_dir, context.my_user_id, peer_user_id, identity->secret,
+                                        friend_it->public_key);
+    if (!session) return std::unexpected(no_key);
+    return std::move(*session);
+}
+
+std::expected<std::string, std::string> encrypt_history_copy(const HistoryContext& context,
+                                                             std::string_view conversation_id,
+                                                             std::string_view peer_user_id,
+                                                             const MessagePayload& payload) {
+    if (context.my_user_id.empty()) return std::unexpected("Not signed in");
+    auto session = open_dm_session_for(context, peer_user_id);
+    if (!session) return std::unexpected(session.error());
+    const std::string ad = direct_associated_data(conversation_id, context.my_user_id, peer_user_id);
+    const std::string own_copy = encode_payload(payload);
+    const std::string plaintext = context.pad_messages ? encode_payload_padded(payload) : own_copy;
+    auto wire = session->encrypt(plaintext, ad);
+    if (!wire) return std::unexpected("Could not encrypt message");
+    DecryptCache cache = load_decrypt_cache(context.data_dir, context.my_user_id, peer_user_id);
+    cache.insert("", *wire, own_copy);
+    save_decrypt_cache(cache, context.data_dir, context.my_user_id, peer_user_id);
+    return std::move(*wire);
+}
+
+std::expected<std::string, std::string> encrypt_group_payload(const GroupKeyStore* store,
+                                                              std::string_view conversation_id,
+                                                              const MessagePayload& payload, bool pad) {
+    std::optional<HeldGroupKey> held;
+    if (store) held = store->get(conversation_id);
+    if (!held) return std::unexpected(std::string(group_key_not_ready));
+    auto wire = encrypt_group_message(held->key, held->epoch, conversation_id,
+                                      pad ? encode_payload_padded(payload) : encode_payload(payload));
+    if (!wire) return std::unexpected("Could not encrypt message");
+    return std::move(*wire);
+}
+
+bool decrypt_dm_messages(std::vector<api::Message>& messages, DecryptCache& cache, RatchetSession* session,
+                         std::string_view associated_data) {
+    bool changed = false;
+    // The cache first; the session only for what it lacks, and only that is stored: a cached
+    // plaintext is already found by its ciphertext alone.
+    auto read = [&](std::optional<std::string> cached, std::string_view id, std::string_view ciphertext) {
+        if (cached || !session) return cached;
+        auto plain = session->decrypt(ciphertext, associated_data);
+        if (plain) changed = cache.insert(id, ciphertext, *plain) || changed;
+        return plain;
+    };
+    for (auto& m : messages) {
+        if (m.reply_to && is_direct_ciphertext(m.reply_to->snippet)) {
+            std::string& snippet = m.reply_to->snippet;
+            auto plain = read(cache.get_by_ciphertext(snippet), "", snippet);
+            snippet = plain ? reply_snippet(*plain) : std::string(unable_to_decrypt);
+        }
+        if (decryptable(m) && is_direct_ciphertext(m.body)) {
+            if (auto plain = read(cache.get(m.id, m.body), m.id, m.body))
+                payload_text_or_raw(m, *plain);
+            else
+                mark_undecryptable(m);
+        }
+    }
+    return changed;
+}
+
+void decrypt_group_messages(std::vector<api::Message>& messages, const std::optional<HeldGroupKey>& key,
+                            std::string_view conversation_id) {
+    std::optional<GroupDecryptor> decryptor;
+    if (key) decryptor.emplace(key->key, conversation_id);
+    auto decrypt = [&](const Bytes& bytes) -> std::optional<std::string> {
+        return decryptor ? decryptor->decrypt_bytes(bytes) : std::nullopt;
+    };
+    for (auto& m : messages) {
+        if (m.reply_to) {
+            if (auto bytes = group_ciphertext_bytes(m.reply_to->snippet)) {
+                auto plain = decrypt(*bytes);
+                m.reply_to->snippet = plain ? reply_snippet(*plain) : std::string(unable_to_decrypt);
+            }
+        }
+        if (!decryptable(m)) continue;
+        if (auto bytes = group_ciphertext_bytes(m.body)) {
+            if (auto plain = decrypt(*bytes))
+                payload_text_or_raw(m, *plain);
+            else
+                mark_undecryptable(m);
+        }
+    }
+}
+
+void decrypt_conversation_page(const HistoryContext& context, std::vector<api::Message>& messages) {
+    const std::string kind = context.conversation_kind.value_or("");
+    if (kind == "direct") {
+        if (context.my_user_id.empty() || !context.conversation_id || !context.peer_user_id) return;
+        const std::string& peer = *context.peer_user_id;
+        const std::string ad = direct_associated_data(*context.conversation_id, context.my_user_id, peer);
+        DecryptCache cache = load_decrypt_cache(context.data_dir, context.my_user_id, peer);
+        // A page the cache answers in full never opens the session nor touches the identity key.
+        std::optional<RatchetSession> session;
+        if (page_misses_cache(messages, cache)) {
+            if (auto opened = open_dm_session_for(context, peer)) session = std::move(*opened);
+        }
+        if (decrypt_dm_messages(messages, cache, session ? &*session : nullptr, ad))
+            save_decrypt_cache(cache, context.data_dir, context.my_user_id, peer);
+    } else if (kind == "group" || kind == "voice" || kind == "channel") {
+        if (!context.conversation_id) return;
+        std::optional<HeldGroupKey> key;
+        if (context.group_keys) key = context.group_keys->get(*context.conversation_id);
+        decrypt_group_messages(messages, key, *context.conversation_id);
+    }
+}
+
+std::expected<UnlockedVault, std::string> unlock_local_history_vault(const std::filesystem::path& data_dir,
+                                                                     std::string_view user_id,
+                                                                     const IdentityLoader& load_identity) {
+    auto identity = load_identity(user_id);
+    if (!identity) return std::unexpected("tessaloy identity: " + identity.error());
+    WipeSecret wipe_secret{*identity};
+    return UnlockedVault{identity->public_b64, VerifiedPeerStore::load(data_dir, user_id)};
+}
+
+runtime::Task<void> publish_public_key(client::ApiHandle client, std::string session_token, std::string public_key) {
+    api::BackendObject args;
+    args.emplace("sessionToken", std::move(session_token));
+    args.emplace("publicKey", std::move(public_key));
+    auto pending = client::call_backend(client::BackendCall{"profile:setPublicKey", std::move(args), client});
+    client::Outcome outcome = co_await std::move(pending);
+    (void)outcome;
+}
+
+}  // namespace quorvane::crypto

@@ -1,0 +1,101 @@
+#pragma once
+// The encrypted history of conversations as the application state sees it: the history copy of
+// an outgoing direct message, the decryption of every loaded page, and the account's keys and
+// trust records after sign-in. The state passes in what these read of it; nothing here keeps
+// state of its own.
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "crypto/bytes.hpp"
+#include "crypto/decrypt_cache.hpp"
+#include "crypto/payload.hpp"
+#include "crypto/ratchet.hpp"
+#include "crypto/stores/group_key_store.hpp"
+#include "crypto/stores/trust_store.hpp"
+#include "net/dispatch/router.hpp"
+#include "records/friend_records.hpp"
+#include "records/message_records.hpp"
+
+namespace quorvane::crypto {
+
+//! The account's X25519 identity: the secret and the public key's base64 text.
+struct IdentityKeys {
+    Key32 secret{};
+    std::string public_b64;
+};
+using IdentityLoader = std::function<std::expected<IdentityKeys, std::string>(std::string_view user_id)>;
+
+//! What the history operations read of the application state.
+struct HistoryContext {
+    std::filesystem::path data_dir;
+    std::string my_user_id;  // empty when signed out
+    std::optional<std::string> conversation_id;
+    std::optional<std::string> conversation_kind;
+    std::optional<std::string> peer_user_id;
+    std::span<const api::Friend> friends;
+    const GroupKeyStore* group_keys = nullptr;
+    const VerifiedPeerStore* verified_peers = nullptr;
+    bool pad_messages = true;
+    IdentityLoader load_identity;
+};
+
+inline constexpr std::string_view unable_to_decrypt = "Unable to decrypt";
+inline constexpr std::string_view peer_has_no_key =
+    "Can't encrypt the history copy -- the peer hasn't published an encryption key yet (they need to open Quorvane "
+    "once). The message was delivered live only.";
+
+//! The ratchet session with a friend who published a key. The error is the text for the user:
+//! "Security key changed" when the friend is verified with another key.
+std::expected<RatchetSession, std::string> open_dm_session_for(const HistoryContext& context,
+                                                               std::string_view peer_user_id);
+
+//! The "VKR3" body of an outgoing direct message; its unpadded payload goes into the decrypt
+//! cache at once, since the sender can never decrypt its own message.
+std::expected<std::string, std::string> encrypt_history_copy(const HistoryContext& context,
+                                                             std::string_view conversation_id,
+                                                             std::string_view peer_user_id,
+                                                             const MessagePayload& payload);
+
+inline constexpr std::string_view group_key_not_ready =
+    "Encrypting… group key not ready yet. Wait a second or reopen the chat.";
+
+//! The "VGK1" body of an outgoing message in a group, channel or voice conversation under the
+//! held key. Without a key nothing goes out in clear: the error asks the user to wait while the
+//! key is fetched.
+std::expected<std::string, std::string> encrypt_group_payload(const GroupKeyStore* store,
+                                                              std::string_view conversation_id,
+                                                              const MessagePayload& payload, bool pad);
+
+//! Decrypts a page of the open conversation in place; order and length stay.
+void decrypt_conversation_page(const HistoryContext& context, std::vector<api::Message>& messages);
+//! Direct messages through the cache, then the session; true when the cache gained entries.
+bool decrypt_dm_messages(std::vector<api::Message>& messages, DecryptCache& cache, RatchetSession* session,
+                         std::string_view associated_data);
+void decrypt_group_messages(std::vector<api::Message>& messages, const std::optional<HeldGroupKey>& key,
+                            std::string_view conversation_id);
+
+//! Puts a decrypted plaintext into a message: the payload's text and attachment key and nonce,
+//! or the plaintext itself when it is no payload.
+void payload_text_or_raw(api::Message& message, std::string_view plaintext);
+//! A reply quote: the payload's text (or the plaintext), cut to 80 characters and "…".
+std::string reply_snippet(std::string_view plaintext);
+
+struct UnlockedVault {
+    std::string own_public_key;
+    VerifiedPeerStore verified_peers;
+};
+//! After sign-in: the account's public key text and trust records, or "tessaloy identity: "
+//! and the loader's error.
+std::expected<UnlockedVault, std::string> unlock_local_history_vault(const std::filesystem::path& data_dir,
+                                                                     std::string_view user_id,
+                                                                     const IdentityLoader& load_identity);
+//! Publishes the public key (`profile:setPublicKey`); the outcome is not read.
+runtime::Task<void> publish_public_key(client::ApiHandle client, std::string session_token, std::string public_key);
+
+}  // namespace quorvane::crypto

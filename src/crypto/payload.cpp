@@ -1,0 +1,238 @@
+#include "crypto/payload.hpp"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "crypto/base64.hpp"
+#include "crypto/primitives.hpp"
+#include "crypto/strict_json.hpp"
+
+namespace quorvane::crypto {
+
+namespace {
+
+// The filler is at least this long, so even a payload that already ends on a bucket carries
+// 144 random bits and two equal texts never give equal plaintexts.
+constexpr std::size_t min_filler = 24;
+
+constexpr std::string_view filler_alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+//! `length` random characters of the base64 alphabet; a length divisible by four is itself the
+//! standard base64 of random bytes.
+std::string random_filler(std::size_t length) {
+    Bytes bytes = random_bytes(length);
+    std::string out(length, 'A');
+    for (std::size_t i = 0; i < length; ++i) out[i] = filler_alphabet[bytes[i] & 0x3F];
+    return out;
+}
+
+}  // namespace
+
+std::string encode_payload(const MessagePayload& payload) {
+    std::string out = "{\"text\":" + json_quote(payload.text);
+    auto member = [&](std::string_view key, const std::optional<std::string>& value) {
+        if (!value) return;
+        out += ",\"";
+        out += key;
+        out += "\":";
+        out += json_quote(*value);
+    };
+    member("att_key", payload.att_key);
+    member("att_nonce", payload.att_nonce);
+    member("pad", payload.pad);
+    if (payload.v) out += ",\"v\":" + std::to_string(*payload.v);
+    out += '}';
+    return out;
+}
+
+std::size_t padding_bucket(std::size_t length) {
+    for (std::size_t bucket : {64, 128, 256, 512, 1024, 2048, 4096, 8192})
+        if (length <= bucket) return bucket;
+    return (length + 4095) / 4096 * 4096;
+}
+
+std::string encode_payload_padded(const MessagePayload& payload) {
+    MessagePayload padded = payload;
+    padded.v = 2;
+    padded.pad = std::string();
+    // The filler's characters need no escaping, so each one adds exactly one byte.
+    const std::size_t bare = encode_payload(padded).size();
+    const std::size_t filler = padding_bucket(bare + min_filler) - bare;
+    padded.pad = random_filler(filler);
+    return encode_payload(padded);
+}
+
+namespace {
+
+// Reads a payload in one pass without building a document: every page decodes fifty of them.
+// The rules are those of the stores' strict reader: one JSON value, no member name twice in
+// any object, and the known members of the right types.
+class PayloadReader final : public nlohmann::json_sax<Json> {
+public:
+    std::optional<MessagePayload> result() {
+        if (bad_ || !has_text_) return std::nullopt;
+        return std::move(out_);
+    }
+
+    bool null() override { return scalar(Kind::Null); }
+    bool boolean(bool) override { return scalar(Kind::Other); }
+    bool number_integer(number_integer_t v) override { return number(v >= 0 && v <= 255, v); }
+    bool number_unsigned(number_unsigned_t v) override { return number(v <= 255, static_cast<std::int64_t>(v)); }
+    bool number_float(number_float_t, const string_t&) override { return scalar(Kind::Other); }
+    bool string(string_t& v) override {
+        if (!top_member()) return scalar(Kind::Other);
+        std::optional<std::string>* field = optional_field();
+        if (key_ == "text") {
+            out_.text = std::move(v);
+            has_text_ = true;
+        } else if (field) {
+            if (key_ != "pad") *field = std::move(v);
+        } else if (key_ == "v") {
+            bad_ = true;
+        }
+        return !bad_;
+    }
+    bool binary(binary_t&) override { return scalar(Kind::Other); }
+    bool start_object(std::size_t) override {
+        if (depth_ == 0) {
+            is_object_ = true;
+        } else if (top_member() && known_key()) {
+            bad_ = true;
+        }
+        ++depth_;
+        keys_.emplace_back();
+        return !bad_;
+    }
+    bool key(string_t& k) override {
+        auto& seen = keys_.back();
+        if (std::find(seen.begin(), seen.end(), k) != seen.end()) return bad_ = true, false;
+        seen.push_back(k);
+        if (depth_ == 1) key_ = k;
+        return true;
+    }
+    bool end_object() override {
+        --depth_;
+        keys_.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        if (depth_ == 0 || (top_member() && known_key())) bad_ = true;
+        ++depth_;
+        keys_.emplace_back();
+        return !bad_;
+    }
+    bool end_array() override { return end_object(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        bad_ = true;
+        return false;
+    }
+
+private:
+    enum class Kind { Null, Other };
+    bool top_member() const { return depth_ == 1 && is_object_; }
+    bool known_key() const { return key_ == "text" || key_ == "v" || optional_field() != nullptr; }
+    std::optional<std::string>* optional_field() {
+        if (key_ == "att_key") return &out_.att_key;
+        if (key_ == "att_nonce") return &out_.att_nonce;
+        if (key_ == "pad") return &pad_;
+        return nullptr;
+    }
+    const std::optional<std::string>* optional_field() const { return const_cast<PayloadReader*>(this)->optional_field(); }
+    bool scalar(Kind kind) {
+        if (depth_ == 0) return bad_ = true, false;  // the document must be an object
+        if (!top_member()) return true;
+        // Absent (null) is allowed for every member but the text; nothing else for known ones.
+        if (key_ == "text" || (known_key() && kind != Kind::Null)) bad_ = true;
+        return !bad_;
+    }
+    bool number(bool fits_v, std::int64_t v) {
+        if (!top_member() || key_ != "v") return scalar(Kind::Other);
+        if (!fits_v) return bad_ = true, false;
+        out_.v = static_cast<std::uint8_t>(v);
+        return true;
+    }
+
+    MessagePayload out_;
+    std::optional<std::string> pad_;
+    std::string key_;
+    std::vector<std::vector<std::string>> keys_;
+    int depth_ = 0;
+    bool is_object_ = false;
+    bool has_text_ = false;
+    bool bad_ = false;
+};
+
+}  // namespace
+
+namespace {
+
+// The shape every client writes (known members, plain strings, a small `v`) read by hand; it
+// answers only for documents it fully understands and leaves everything else to the reader
+// above, which decides. So it can only ever accept what that reader accepts.
+std::optional<MessagePayload> decode_common_shape(std::string_view s) {
+    std::size_t i = 0;
+    auto skip_ws = [&] {
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;
+    };
+    auto plain_string = [&]() -> std::optional<std::string_view> {
+        if (i >= s.size() || s[i] != '"') return std::nullopt;
+        const std::size_t start = ++i;
+        while (i < s.size() && s[i] != '"') {
+            if (s[i] == '\\' || static_cast<unsigned char>(s[i]) < 0x20) return std::nullopt;
+            ++i;
+        }
+        if (i >= s.size()) return std::nullopt;
+        return s.substr(start, i++ - start);
+    };
+    MessagePayload out;
+    unsigned seen = 0;
+    skip_ws();
+    if (i >= s.size() || s[i++] != '{') return std::nullopt;
+    for (;;) {
+        skip_ws();
+        auto key = plain_string();
+        skip_ws();
+        if (!key || i >= s.size() || s[i++] != ':') return std::nullopt;
+        skip_ws();
+        static constexpr std::string_view keys[] = {"text", "att_key", "att_nonce", "pad", "v"};
+        const auto which = static_cast<std::size_t>(std::find(std::begin(keys), std::end(keys), *key) - std::begin(keys));
+        if (which == std::size(keys) || (seen & (1u << which))) return std::nullopt;
+        seen |= 1u << which;
+        if (*key == "v") {
+            const std::size_t start = i;
+            while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+            const std::string_view digits = s.substr(start, i - start);
+            if (digits.empty() || digits.size() > 3 || (digits.size() > 1 && digits[0] == '0')) return std::nullopt;
+            const int v = std::stoi(std::string(digits));
+            if (v > 255) return std::nullopt;
+            out.v = static_cast<std::uint8_t>(v);
+        } else {
+            auto value = plain_string();
+            if (!value) return std::nullopt;
+            if (*key == "text") out.text = std::string(*value);
+            if (*key == "att_key") out.att_key = std::string(*value);
+            if (*key == "att_nonce") out.att_nonce = std::string(*value);
+        }
+        skip_ws();
+        if (i >= s.size()) return std::nullopt;
+        if (s[i] == '}') break;
+        if (s[i++] != ',') return std::nullopt;
+    }
+    ++i;
+    skip_ws();
+    if (i != s.size() || !(seen & 1u) || !valid_utf8(s)) return std::nullopt;
+    return out;
+}
+
+}  // namespace
+
+std::optional<MessagePayload> decode_payload(std::string_view text) {
+    if (auto common = decode_common_shape(text)) return common;
+    PayloadReader reader;
+    if (!Json::sax_parse(text.begin(), text.end(), &reader, nlohmann::detail::input_format_t::json, true))
+        return std::nullopt;
+    return reader.result();
+}
+
+}  // namespace quorvane::crypto

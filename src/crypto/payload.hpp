@@ -1,0 +1,33 @@
+#pragma once
+// The plaintext of every encrypted message: a small JSON document with the text, the key and
+// nonce of an attachment, and an optional random filler that hides the text's length.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quorvane::crypto {
+
+struct MessagePayload {
+    // Every member has an initialiser: g++ 12 warns about designated initialisers that leave
+    // out a member without one.
+    std::string text{};
+    std::optional<std::string> att_key{};
+    std::optional<std::string> att_nonce{};
+    std::optional<std::string> pad{};
+    std::optional<std::uint8_t> v{};
+    bool operator==(const MessagePayload&) const = default;
+};
+
+//! Compact JSON, members in the order text, att_key, att_nonce, pad, v; absent ones left out.
+std::string encode_payload(const MessagePayload& payload);
+//! The JSON of a copy with `v` 2 and a random `pad` sized so that the whole document is exactly
+//! one bucket long (64, 128, ... 8192 bytes, then multiples of 4096).
+std::string encode_payload_padded(const MessagePayload& payload);
+//! A decrypted plaintext read back; `pad` is dropped. Nothing when it is not a payload.
+std::optional<MessagePayload> decode_payload(std::string_view text);
+
+//! The bucket a document of `length` bytes is padded to.
+std::size_t padding_bucket(std::size_t length);
+
+}  // namespace quorvane::crypto

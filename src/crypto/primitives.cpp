@@ -1,0 +1,259 @@
+#include "crypto/primitives.hpp"
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+
+#include <openssl/core_names.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/kdf.h>
+#include <openssl/rand.h>
+
+#include "util/text.hpp"
+
+namespace quorvane::crypto {
+
+namespace {
+
+struct PkeyFree {
+    void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); }
+};
+struct PkeyCtxFree {
+    void operator()(EVP_PKEY_CTX* p) const { EVP_PKEY_CTX_free(p); }
+};
+struct CipherCtxFree {
+    void operator()(EVP_CIPHER_CTX* p) const { EVP_CIPHER_CTX_free(p); }
+};
+struct KdfFree {
+    void operator()(EVP_KDF* p) const { EVP_KDF_free(p); }
+};
+struct KdfCtxFree {
+    void operator()(EVP_KDF_CTX* p) const { EVP_KDF_CTX_free(p); }
+};
+using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
+using PkeyCtx = std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree>;
+using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree>;
+
+// The fetched algorithms are looked up once; OpenSSL's implicit fetch per call costs more than
+// encrypting a short message.
+EVP_KDF* hkdf_algorithm() {
+    static std::unique_ptr<EVP_KDF, KdfFree> kdf{EVP_KDF_fetch(nullptr, "HKDF", nullptr)};
+    return kdf.get();
+}
+const EVP_MD* sha256_algorithm() {
+    static const EVP_MD* md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    return md;
+}
+
+//! One HKDF context per thread with its digest set once; each derivation passes its own key and
+//! info, which replace the previous ones.
+EVP_KDF_CTX* hkdf_context() {
+    thread_local std::unique_ptr<EVP_KDF_CTX, KdfCtxFree> ctx = [] {
+        std::unique_ptr<EVP_KDF_CTX, KdfCtxFree> made{EVP_KDF_CTX_new(hkdf_algorithm())};
+        char digest[] = "SHA256";
+        OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, digest, 0), OSSL_PARAM_construct_end()};
+        if (made && EVP_KDF_CTX_set_params(made.get(), params) != 1) made.reset();
+        return made;
+    }();
+    return ctx.get();
+}
+
+const EVP_CIPHER* aes_gcm_algorithm() {
+    static const EVP_CIPHER* cipher = EVP_CIPHER_fetch(nullptr, "AES-256-GCM", nullptr);
+    return cipher;
+}
+
+const unsigned char* ptr(ByteView v) {
+    static const unsigned char empty = 0;
+    return v.empty() ? &empty : v.data();
+}
+
+}  // namespace
+
+bool valid_utf8(std::string_view text) {
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return ascii || text::is_valid_utf8(text);
+}
+
+void wipe(std::span<std::uint8_t> secret) { OPENSSL_cleanse(secret.data(), secret.size()); }
+
+void random_fill(std::span<std::uint8_t> out) {
+    if (out.empty()) return;
+    if (RAND_bytes(out.data(), static_cast<int>(out.size())) != 1)
+        throw std::runtime_error("secure random source failed");
+}
+
+Bytes random_bytes(std::size_t n) {
+    Bytes out(n);
+    random_fill(out);
+    return out;
+}
+
+std::uint32_t random_u32() {
+    auto b = random_array<4>();
+    return std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
+}
+
+std::array<std::uint8_t, 32> sha256(ByteView data) {
+    std::array<std::uint8_t, 32> out{};
+    unsigned int len = 0;
+    if (EVP_Digest(ptr(data), data.size(), out.data(), &len, sha256_algorithm(), nullptr) != 1 || len != 32)
+        throw std::runtime_error("SHA-256 failed");
+    return out;
+}
+
+std::string short_hash_hex(ByteView data) {
+    static constexpr char digits[] = "0123456789abcdef";
+    const auto digest = sha256(data);
+    std::string out;
+    for (std::size_t i = 0; i < 8; ++i) {
+        out.push_back(digits[digest[i] >> 4]);
+        out.push_back(digits[digest[i] & 0xF]);
+    }
+    return out;
+}
+
+bool hkdf_sha256(ByteView key_material, std::string_view info, std::span<std::uint8_t> out) {
+    EVP_KDF_CTX* ctx = hkdf_context();
+    if (!ctx) return false;
+    OSSL_PARAM params[] = {
+        OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_KEY, const_cast<unsigned char*>(ptr(key_material)),
+                                          key_material.size()),
+        OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_INFO, const_cast<char*>(info.data()), info.size()),
+        OSSL_PARAM_construct_end(),
+    };
+    return EVP_KDF_derive(ctx, out.data(), out.size(), params) == 1;
+}
+
+Key32 hkdf_sha256_32(ByteView key_material, std::string_view info) {
+    Key32 out{};
+    if (!hkdf_sha256(key_material, info, out))
+        throw std::logic_error("32 bytes is a valid HKDF-SHA256 output length");
+    return out;
+}
+
+std::optional<Key32> x25519_public(const Key32& secret) {
+    Pkey key{EVP_PKEY_new_raw_private_key(EVP_PKEY_X25519, nullptr, secret.data(), secret.size())};
+    if (!key) return std::nullopt;
+    Key32 out{};
+    std::size_t len = out.size();
+    if (EVP_PKEY_get_raw_public_key(key.get(), out.data(), &len) != 1 || len != 32) return std::nullopt;
+    return out;
+}
+
+X25519KeyPair x25519_generate() {
+    X25519KeyPair pair;
+    for (;;) {
+        random_fill(pair.secret);
+        if (auto pub = x25519_public(pair.secret)) {
+            pair.public_key = *pub;
+            return pair;
+        }
+    }
+}
+
+std::optional<Key32> x25519(const Key32& secret, const Key32& peer_public) {
+    Pkey mine{EVP_PKEY_new_raw_private_key(EVP_PKEY_X25519, nullptr, secret.data(), secret.size())};
+    Pkey theirs{EVP_PKEY_new_raw_public_key(EVP_PKEY_X25519, nullptr, peer_public.data(), peer_public.size())};
+    if (!mine || !theirs) return std::nullopt;
+    PkeyCtx ctx{EVP_PKEY_CTX_new(mine.get(), nullptr)};
+    if (!ctx || EVP_PKEY_derive_init(ctx.get()) != 1 || EVP_PKEY_derive_set_peer(ctx.get(), theirs.get()) != 1)
+        return std::nullopt;
+    Key32 out{};
+    std::size_t len = out.size();
+    // OpenSSL refuses an all-zero result, which a low-order peer key gives.
+    if (EVP_PKEY_derive(ctx.get(), out.data(), &len) != 1 || len != 32) return std::nullopt;
+    return out;
+}
+
+std::optional<Bytes> aes_gcm_seal(const Key32& key, const Nonce12& nonce, ByteView plaintext,
+                                  ByteView associated_data) {
+    CipherCtx ctx{EVP_CIPHER_CTX_new()};
+    if (!ctx || EVP_EncryptInit_ex2(ctx.get(), aes_gcm_algorithm(), key.data(), nonce.data(), nullptr) != 1)
+        return std::nullopt;
+    int len = 0;
+    if (!associated_data.empty() &&
+        EVP_EncryptUpdate(ctx.get(), nullptr, &len, associated_data.data(), static_cast<int>(associated_data.size())) != 1)
+        return std::nullopt;
+    Bytes out(plaintext.size() + gcm_tag_size);
+    int written = 0;
+    if (!plaintext.empty()) {
+        if (EVP_EncryptUpdate(ctx.get(), out.data(), &len, plaintext.data(), static_cast<int>(plaintext.size())) != 1)
+            return std::nullopt;
+        written = len;
+    }
+    if (EVP_EncryptFinal_ex(ctx.get(), out.data() + written, &len) != 1) return std::nullopt;
+    written += len;
+    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, gcm_tag_size, out.data() + written) != 1)
+        return std::nullopt;
+    return out;
+}
+
+std::optional<Bytes> aes_gcm_open(const Key32& key, const Nonce12& nonce, ByteView sealed, ByteView associated_data) {
+    if (sealed.size() < gcm_tag_size) return std::nullopt;
+    const std::size_t body = sealed.size() - gcm_tag_size;
+    CipherCtx ctx{EVP_CIPHER_CTX_new()};
+    if (!ctx || EVP_DecryptInit_ex2(ctx.get(), aes_gcm_algorithm(), key.data(), nonce.data(), nullptr) != 1)
+        return std::nullopt;
+    int len = 0;
+    if (!associated_data.empty() &&
+        EVP_DecryptUpdate(ctx.get(), nullptr, &len, associated_data.data(), static_cast<int>(associated_data.size())) != 1)
+        return std::nullopt;
+    Bytes out(body);
+    int written = 0;
+    if (body > 0) {
+        if (EVP_DecryptUpdate(ctx.get(), out.data(), &len, sealed.data(), static_cast<int>(body)) != 1)
+            return std::nullopt;
+        written = len;
+    }
+    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, gcm_tag_size,
+                            const_cast<std::uint8_t*>(sealed.data() + body)) != 1)
+        return std::nullopt;
+    if (EVP_DecryptFinal_ex(ctx.get(), out.data() + written, &len) != 1) {
+        wipe(out);
+        return std::nullopt;
+    }
+    return out;
+}
+
+AesGcmOpener::AesGcmOpener(const Key32& key) : ctx_(EVP_CIPHER_CTX_new()) {
+    auto* ctx = static_cast<EVP_CIPHER_CTX*>(ctx_);
+    ready_ = ctx && EVP_DecryptInit_ex2(ctx, aes_gcm_algorithm(), key.data(), nullptr, nullptr) == 1;
+}
+
+AesGcmOpener::~AesGcmOpener() { EVP_CIPHER_CTX_free(static_cast<EVP_CIPHER_CTX*>(ctx_)); }
+
+std::optional<std::string> AesGcmOpener::open_text(const Nonce12& nonce, ByteView sealed, ByteView associated_data) {
+    auto* ctx = static_cast<EVP_CIPHER_CTX*>(ctx_);
+    if (!ready_ || sealed.size() < gcm_tag_size) return std::nullopt;
+    // A new nonce restarts the cipher with the key schedule it already holds.
+    if (EVP_DecryptInit_ex2(ctx, nullptr, nullptr, nonce.data(), nullptr) != 1) return std::nullopt;
+    const std::size_t body = sealed.size() - gcm_tag_size;
+    int len = 0;
+    if (!associated_data.empty() &&
+        EVP_DecryptUpdate(ctx, nullptr, &len, associated_data.data(), static_cast<int>(associated_data.size())) != 1)
+        return std::nullopt;
+    std::string out(body, '\0');
+    auto* dst = reinterpret_cast<unsigned char*>(out.data());
+    int written = 0;
+    if (body > 0) {
+        if (EVP_DecryptUpdate(ctx, dst, &len, sealed.data(), static_cast<int>(body)) != 1) return std::nullopt;
+        written = len;
+    }
+    if (EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, gcm_tag_size, const_cast<std::uint8_t*>(sealed.data() + body)) != 1 ||
+        EVP_DecryptFinal_ex(ctx, dst + written, &len) != 1) {
+        OPENSSL_cleanse(out.data(), out.size());
+        return std::nullopt;
+    }
+    if (!valid_utf8(out)) return std::nullopt;
+    return out;
+}
+
+std::optional<std::string> aes_gcm_open_text(const Key32& key, const Nonce12& nonce, ByteView sealed,
+                                             ByteView associated_data) {
+    AesGcmOpener opener(key);
+    return opener.open_text(nonce, sealed, associated_data);
+}
+
+}  // namespace quorvane::crypto

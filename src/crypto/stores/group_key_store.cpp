@@ -1,0 +1,59 @@
+#include "crypto/stores/group_key_store.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "crypto/base64.hpp"
+#include "crypto/primitives.hpp"
+#include "crypto/stores/protected_file.hpp"
+#include "crypto/strict_json.hpp"
+
+namespace quorvane::crypto {
+
+std::optional<HeldGroupKey> GroupKeyStore::get(std::string_view conversation_id) const {
+    auto it = keys.find(conversation_id);
+    if (it == keys.end()) return std::nullopt;
+    return it->second;
+}
+
+void GroupKeyStore::put(std::string_view conversation_id, std::uint32_t epoch, const Key32& key) {
+    keys.insert_or_assign(std::string(conversation_id), HeldGroupKey{epoch, key});
+    if (path.empty()) return;
+    std::string json = group_key_store_json(*this);
+    (void)write_protected_file(path, as_bytes(json));
+    wipe(std::span(reinterpret_cast<std::uint8_t*>(json.data()), json.size()));
+}
+
+std::string group_key_store_json(const GroupKeyStore& store) {
+    nlohmann::ordered_json doc = nlohmann::ordered_json::object();
+    for (const auto& [conversation, held] : store.keys)
+        doc[conversation] = {{"epoch", held.epoch}, {"key_b64", base64_encode(held.key)}};
+    return doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::optional<std::map<std::string, HeldGroupKey, std::less<>>> parse_group_key_store_json(std::string_view text) {
+    auto doc = parse_strict_json(text);
+    if (!doc || !doc->is_object()) return std::nullopt;
+    std::map<std::string, HeldGroupKey, std::less<>> keys;
+    for (const auto& [conversation, entry] : doc->items()) {
+        if (!entry.is_object()) return std::nullopt;
+        const auto epoch = json_integer(entry, "epoch", 0, 0xFFFFFFFFll);
+        const std::string* key_b64 = json_string(entry, "key_b64");
+        if (!epoch || !key_b64) return std::nullopt;
+        if (auto key = base64_decode_exact<32>(*key_b64))
+            keys.emplace(conversation, HeldGroupKey{static_cast<std::uint32_t>(*epoch), *key});
+    }
+    return keys;
+}
+
+GroupKeyStore load_group_key_store(const std::filesystem::path& data_dir, std::string_view user_id) {
+    GroupKeyStore store;
+    if (!id_fits_path(user_id)) return store;
+    store.path = data_dir / ("group_keys_" + std::string(user_id) + ".json");
+    if (auto bytes = read_protected_file(store.path)) {
+        if (auto keys = parse_group_key_store_json(as_text(*bytes))) store.keys = std::move(*keys);
+        wipe(*bytes);
+    }
+    return store;
+}
+
+}  // namespace quorvane::crypto

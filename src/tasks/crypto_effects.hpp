@@ -1,0 +1,13 @@
+#pragma once
+// The app-side effects of the encryption area.
+#include "crypto/group_key_distribution.hpp"
+#include "runtime/asio.hpp"
+#include "state/msg/state_msg.hpp"
+
+namespace quorvane::tasks {
+
+//! Runs `ensure_group_key` for the request's conversation and ends with `GroupKeyReady` (the
+//! conversation id, the key and its epoch) or `GroupKeyFailed` with the error text.
+runtime::Task<StateMsg> ensure_group_key_effect(crypto::GroupKeyRequest request);
+
+}  // namespace quorvane::tasks

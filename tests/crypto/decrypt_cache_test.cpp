@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include "crypto/decrypt_cache.hpp"
+#include "crypto/primitives.hpp"
+#include "crypto/stores/protected_file.hpp"
+#include "data_dir.hpp"
+
+namespace quorvane::crypto {
+namespace {
+
+TEST(DecryptCache, KeysAreIdColonAndTheFirst16HexDigitsOfSha256) {
+    // SHA-256("abc") = ba7816bf8f01cfea...
+    EXPECT_EQ(ciphertext_hash("abc"), "ba7816bf8f01cfea");
+    EXPECT_EQ(decrypt_cache_key("m1", "abc"), "m1:ba7816bf8f01cfea");
+    EXPECT_EQ(decrypt_cache_key("", "abc"), ":ba7816bf8f01cfea");
+}
+
+TEST(DecryptCache, LookupsPreferTheIdRowAndFallBackToTheCiphertext) {
+    DecryptCache cache;
+    cache.insert("", "CT", "own copy");
+    EXPECT_EQ(cache.get("any-id", "CT"), "own copy");
+    EXPECT_EQ(cache.get_by_ciphertext("CT"), "own copy");
+    cache.entries[decrypt_cache_key("m1", "CT")] = "by id";
+    EXPECT_EQ(cache.get("m1", "CT"), "by id");
+    EXPECT_EQ(cache.get("m1", "other"), std::nullopt);
+}
+
+// The cache is the only plaintext of messages whose keys are spent: more than 5,000 of them
+// must all stay readable, in memory and through the file.
+TEST(DecryptCache, SurvivesMoreThan5000EntriesWithNothingLost) {
+    testing::DataDir dir;
+    DecryptCache cache;
+    const int count = 6500;
+    for (int i = 0; i < count; ++i) cache.insert("m" + std::to_string(i), "ct" + std::to_string(i), "p" + std::to_string(i));
+    save_decrypt_cache(cache, dir.path, "me", "peer");
+    const auto loaded = load_decrypt_cache(dir.path, "me", "peer");
+    for (const DecryptCache* c : std::initializer_list<const DecryptCache*>{&cache, &loaded}) {
+        EXPECT_EQ(c->by_ciphertext.size(), std::size_t(count));
+        for (int i = 0; i < count; ++i) {
+            ASSERT_EQ(c->get("m" + std::to_string(i), "ct" + std::to_string(i)), "p" + std::to_string(i));
+            ASSERT_EQ(c->get_by_ciphertext("ct" + std::to_string(i)), "p" + std::to_string(i));
+        }
+    }
+    // Each plaintext is stored once in the file, not once per map.
+    EXPECT_LT(loaded.entries.size(), 10u);
+}
+
+TEST(DecryptCache, FileRoundTripAndUnusableFiles) {
+    testing::DataDir dir;
+    DecryptCache cache;
+    cache.insert("m1", "CT1", "{\"text\":\"hi\"}");
+    cache.entries["m2:" + ciphertext_hash("CT2")] = "only by id";
+    save_decrypt_cache(cache, dir.path, "me", "peer");
+    auto loaded = load_decrypt_cache(dir.path, "me", "peer");
+    EXPECT_EQ(loaded.get("m1", "CT1"), "{\"text\":\"hi\"}");
+    EXPECT_EQ(loaded.get("m2", "CT2"), "only by id");
+
+    const auto path = dir.path / "decrypt_cache_me_peer.json";
+    for (std::string_view content : {R"({"entries":{}})", "[]", "not json", "\xff\xfe", R"({"by_ciphertext":{}})",
+                                     R"({"entries":{"a":1}})", R"({"entries":{},"entries":{}})"}) {
+        ASSERT_TRUE(write_protected_file(path, as_bytes(content)));
+        EXPECT_EQ(load_decrypt_cache(dir.path, "me", "peer"), DecryptCache{}) << content;
+        EXPECT_TRUE(std::filesystem::exists(path));
+    }
+    delete_decrypt_cache(dir.path, "me", "peer");
+    EXPECT_FALSE(std::filesystem::exists(path));
+    save_decrypt_cache(cache, dir.path, "me", "a:b");
+    EXPECT_EQ(load_decrypt_cache(dir.path, "me", "a:b"), DecryptCache{});
+}
+
+}  // namespace
+}  // namespace quorvane::crypto

@@ -1,0 +1,257 @@
+// The history copy of direct messages, page decryption of direct and group conversations, and
+// what sign-in prepares, between two local users sharing one data folder.
+#include <gtest/gtest.h>
+
+#include "crypto/base64.hpp"
+#include "crypto/group_key.hpp"
+#include "crypto/history.hpp"
+#include "crypto/primitives.hpp"
+#include "account.hpp"
+#include "data_dir.hpp"
+
+namespace quorvane::crypto {
+namespace {
+
+using testing::Account;
+
+api::Message message(std::string id, std::string body, bool encrypted = true) {
+    api::Message m;
+    m.id = std::move(id);
+    m.body = std::move(body);
+    m.kind = "text";
+    m.encrypted = encrypted;
+    return m;
+}
+
+class History : public ::testing::Test {
+protected:
+    HistoryContext context_of(const Account& me, const Account& peer) {
+        HistoryContext c;
+        c.data_dir = dir.path;
+        c.my_user_id = me.id;
+        c.conversation_id = "c1";
+        c.conversation_kind = "direct";
+        c.peer_user_id = peer.id;
+        auto& friends = me.id == alice.id ? alice_friends : bob_friends;
+        friends = {api::Friend{}};
+        friends[0].user_id = peer.id;
+        friends[0].public_key = peer.public_b64();
+        c.friends = friends;
+        c.pad_messages = false;
+        c.load_identity = [this, &me](std::string_view) -> std::expected<IdentityKeys, std::string> {
+            ++identity_loads;
+            return IdentityKeys{me.keys.secret, me.public_b64()};
+        };
+        return c;
+    }
+
+    testing::DataDir dir;
+    Account alice{"u2"};
+    Account bob{"u10"};
+    std::vector<api::Friend> alice_friends, bob_friends;
+    int identity_loads = 0;
+};
+
+
+TEST_F(History, HistoryCopyReadsOnBothSidesAndTheSenderNeverDecryptsItsOwn) {
+    auto mine = context_of(alice, bob);
+    auto wire = encrypt_history_copy(mine, "c1", bob.id, MessagePayload{.text = "hello", .att_key = "K", .att_nonce = "N"});
+    ASSERT_TRUE(wire) << wire.error();
+
+    // Bob decrypts it through his session; Alice reads it back from her cache only.
+    std::vector<api::Message> theirs = {message("m1", *wire)};
+    decrypt_conversation_page(context_of(bob, alice), theirs);
+    EXPECT_EQ(theirs[0].body, "hello");
+    EXPECT_EQ(theirs[0].att_key, "K");
+    EXPECT_EQ(theirs[0].att_nonce, "N");
+
+    identity_loads = 0;
+    std::vector<api::Message> own = {message("m1", *wire)};
+    decrypt_conversation_page(mine, own);
+    EXPECT_EQ(own[0].body, "hello");
+    EXPECT_EQ(identity_loads, 0);  // no session opened
+
+    // Once cached, Bob's page needs no session either.
+    identity_loads = 0;
+    std::vector<api::Message> again = {message("m1", *wire)};
+    decrypt_conversation_page(context_of(bob, alice), again);
+    EXPECT_EQ(again[0].body, "hello");
+    EXPECT_EQ(identity_loads, 0);
+}
+
+TEST_F(History, PaddingGoesOnTheWireButTheOwnCopyIsUnpadded) {
+    auto mine = context_of(alice, bob);
+    mine.pad_messages = true;
+    auto wire = *encrypt_history_copy(mine, "c1", bob.id, MessagePayload{.text = "hi"});
+    auto cached = load_decrypt_cache(dir.path, alice.id, bob.id).get("", wire);
+    EXPECT_EQ(cached, R"({"text":"hi"})");
+    std::vector<api::Message> theirs = {message("m1", wire)};
+    decrypt_conversation_page(context_of(bob, alice), theirs);
+    EXPECT_EQ(theirs[0].body, "hi");
+    auto padded = load_decrypt_cache(dir.path, bob.id, alice.id).get("m1", wire);
+    ASSERT_TRUE(padded);
+    EXPECT_EQ(padded->size(), 64u);
+}
+
+TEST_F(History, PageRulesForDirectMessages) {
+    auto theirs = context_of(bob, alice);
+    auto wire = *encrypt_history_copy(context_of(alice, bob), "c1", bob.id, MessagePayload{.text = "x"});
+    Bytes short20 = {'V', 'K', 'R', '3'};
+    short20.resize(20);
+    Bytes long21 = short20;
+    long21.resize(21);
+    std::vector<api::Message> page = {
+        message("plain", wire, false),
+        message("deleted", wire),
+        message("call", wire),
+        message("short", base64_encode(short20)),
+        message("unknown", base64_encode(long21)),
+        message("text", "just text"),
+    };
+    page[1].deleted = true;
+    page[2].kind = "call";
+    page[4].att_key = "stale";
+    auto expected = page;
+    expected[4].body = "Unable to decrypt";
+    expected[4].att_key.reset();
+    decrypt_conversation_page(theirs, page);
+    EXPECT_EQ(page, expected);
+}
+
+TEST_F(History, ReplySnippetsAreCutAt80Characters) {
+    auto mine = context_of(alice, bob);
+    const std::string eighty(80, 'e');
+    const std::string eighty_one = std::string(79, 'e') + "üü";
+    auto w80 = *encrypt_history_copy(mine, "c1", bob.id, MessagePayload{.text = eighty});
+    auto w81 = *encrypt_history_copy(mine, "c1", bob.id, MessagePayload{.text = eighty_one});
+    std::vector<api::Message> page = {message("a", "plain", false), message("b", "plain", false), message("c", "plain", false)};
+    page[0].reply_to = api::ReplyPreview{"Alice", w80};
+    page[1].reply_to = api::ReplyPreview{"Alice", w81};
+    page[2].reply_to = api::ReplyPreview{"Alice", base64_encode(Bytes{'V', 'K', 'R', '3', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18})};
+    decrypt_conversation_page(context_of(bob, alice), page);
+    EXPECT_EQ(page[0].reply_to->snippet, eighty);
+    EXPECT_EQ(page[1].reply_to->snippet, std::string(79, 'e') + "ü…");
+    EXPECT_EQ(page[2].reply_to->snippet, "Unable to decrypt");
+}
+
+TEST_F(History, AFailedQuoteLeavesTheMessageItQuotesReadable) {
+    // The quote is tried through the session before the body; with the wrong conversation it
+    // fails, and the body's key must still be there.
+    auto wire = *encrypt_history_copy(context_of(alice, bob), "c1", bob.id, MessagePayload{.text = "body"});
+    auto theirs = context_of(bob, alice);
+    theirs.conversation_id = "other";
+    std::vector<api::Message> quoted = {message("q", "plain", false)};
+    quoted[0].reply_to = api::ReplyPreview{"Alice", wire};
+    decrypt_conversation_page(theirs, quoted);
+    EXPECT_EQ(quoted[0].reply_to->snippet, "Unable to decrypt");
+    std::vector<api::Message> page = {message("m", wire)};
+    decrypt_conversation_page(context_of(bob, alice), page);
+    EXPECT_EQ(page[0].body, "body");
+}
+
+TEST_F(History, HistoryCopyErrors) {
+    auto c = context_of(alice, bob);
+    c.my_user_id.clear();
+    EXPECT_EQ(encrypt_history_copy(c, "c1", bob.id, {}).error(), "Not signed in");
+    c = context_of(alice, bob);
+    EXPECT_EQ(encrypt_history_copy(c, "c1", "stranger", {}).error(), peer_has_no_key);
+    alice_friends[0].public_key.pop_back();
+    EXPECT_EQ(encrypt_history_copy(c, "c1", bob.id, {}).error(), peer_has_no_key);
+
+    c = context_of(alice, bob);
+    c.load_identity = [](std::string_view) -> std::expected<IdentityKeys, std::string> { return std::unexpected("no"); };
+    EXPECT_EQ(encrypt_history_copy(c, "c1", bob.id, {}).error(), peer_has_no_key);
+}
+
+TEST_F(History, AVerifiedPeerWithAChangedPublishedKeyIsRefused) {
+    auto c = context_of(alice, bob);
+    const VerifiedPeerStore trust{alice.id, {{bob.id, {short_hash_hex(x25519_generate().public_key), 1}}}};
+    c.verified_peers = &trust;
+    EXPECT_EQ(encrypt_history_copy(c, "c1", bob.id, {}).error(), "Security key changed");
+    const VerifiedPeerStore same{alice.id, {{bob.id, {short_hash_hex(bob.keys.public_key), 1}}}};
+    c.verified_peers = &same;
+    EXPECT_TRUE(encrypt_history_copy(c, "c1", bob.id, {}));
+}
+
+TEST_F(History, APageWithoutEncryptedMessagesLeavesTheCacheAlone) {
+    std::vector<api::Message> page = {message("a", "hi", false)};
+    decrypt_conversation_page(context_of(bob, alice), page);
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "decrypt_cache_u10_u2.json"));
+    EXPECT_EQ(identity_loads, 0);
+}
+
+TEST_F(History, GroupPages) {
+    const Key32 key = random_array<32>();
+    GroupKeyStore store;
+    HistoryContext c;
+    c.my_user_id = "u1";
+    c.conversation_id = "g1";
+    c.group_keys = &store;
+    const std::string wire = *encrypt_group_message(key, 3, "g1", encode_payload({.text = "hi", .att_key = "K"}));
+    const std::string empty = *encrypt_group_message(key, 3, "g1", "");
+    std::vector<api::Message> page = {message("a", wire), message("b", empty), message("c", "plain", false)};
+    page[2].reply_to = api::ReplyPreview{"X", *encrypt_group_message(key, 1, "g1", "raw quote")};
+    for (const char* kind : {"group", "channel", "voice"}) {
+        c.conversation_kind = kind;
+        auto before_key = page;
+        decrypt_conversation_page(c, before_key);
+        EXPECT_EQ(before_key[0].body, "Unable to decrypt");
+        EXPECT_EQ(before_key[1].body, empty);  // 36 bytes: left as it is
+        EXPECT_EQ(before_key[2].reply_to->snippet, "Unable to decrypt");
+    }
+    store.keys["g1"] = {1, key};  // the store's epoch plays no part
+    auto decrypted = page;
+    decrypt_conversation_page(c, decrypted);
+    EXPECT_EQ(decrypted[0].body, "hi");
+    EXPECT_EQ(decrypted[0].att_key, "K");
+    EXPECT_EQ(decrypted[2].reply_to->snippet, "raw quote");
+    c.conversation_kind = "support";
+    auto untouched = page;
+    decrypt_conversation_page(c, untouched);
+    EXPECT_EQ(untouched, page);
+}
+
+// Channels and voice rooms never fall back to plain text while their key is missing.
+TEST_F(History, GroupSendsWaitForTheKey) {
+    GroupKeyStore store;
+    EXPECT_EQ(encrypt_group_payload(&store, "ch1", {.text = "hi"}, true).error(),
+              "Encrypting… group key not ready yet. Wait a second or reopen the chat.");
+    EXPECT_EQ(encrypt_group_payload(nullptr, "ch1", {.text = "hi"}, true).error(),
+              "Encrypting… group key not ready yet. Wait a second or reopen the chat.");
+    const Key32 key = random_array<32>();
+    store.keys["ch1"] = {5, key};
+    auto padded = encrypt_group_payload(&store, "ch1", {.text = "hi"}, true);
+    ASSERT_TRUE(padded);
+    EXPECT_EQ(decode_payload(*decrypt_group_message(key, "ch1", *padded))->v, 2);
+    auto plain = encrypt_group_payload(&store, "ch1", {.text = "hi"}, false);
+    EXPECT_EQ(decrypt_group_message(key, "ch1", *plain), R"({"text":"hi"})");
+    EXPECT_EQ(base64_decode(*plain)->at(4), 5);  // the held epoch
+}
+
+TEST_F(History, UnlockingTheVaultLoadsTheKeyAndTheTrustRecords) {
+    VerifiedPeerStore trust = VerifiedPeerStore::load(dir.path, alice.id);
+    ASSERT_TRUE(trust.mark_verified(dir.path, bob.id, short_hash_hex(bob.keys.public_key)));
+    auto unlocked = unlock_local_history_vault(dir.path, alice.id, context_of(alice, bob).load_identity);
+    ASSERT_TRUE(unlocked);
+    EXPECT_EQ(unlocked->own_public_key, alice.public_b64());
+    EXPECT_EQ(unlocked->verified_peers, trust);
+    auto failed = unlock_local_history_vault(dir.path, alice.id, [](std::string_view) -> std::expected<IdentityKeys, std::string> {
+        return std::unexpected("the tessaloy identity key file is corrupt");
+    });
+    EXPECT_EQ(failed.error(), "tessaloy identity: the tessaloy identity key file is corrupt");
+}
+
+TEST(PayloadTextOrRaw, PayloadOrPlaintext) {
+    api::Message m;
+    m.att_key = "old";
+    payload_text_or_raw(m, R"({"text":"t","att_nonce":"n","pad":"xx","v":2})");
+    EXPECT_EQ(m.body, "t");
+    EXPECT_EQ(m.att_key, std::nullopt);
+    EXPECT_EQ(m.att_nonce, "n");
+    payload_text_or_raw(m, "not a payload");
+    EXPECT_EQ(m.body, "not a payload");
+    EXPECT_EQ(m.att_nonce, std::nullopt);
+}
+
+}  // namespace
+}  // namespace quorvane::crypto

@@ -1,0 +1,116 @@
+#include <set>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "crypto/attachment.hpp"
+#include "crypto/base64.hpp"
+#include "crypto/payload.hpp"
+
+namespace quorvane::crypto {
+namespace {
+
+TEST(Payload, EncodesMembersInOrderAndLeavesAbsentOnesOut) {
+    EXPECT_EQ(encode_payload({.text = "hi"}), R"({"text":"hi"})");
+    EXPECT_EQ(encode_payload({.text = "a\"b\\c\n\x01 ü", .att_key = "K", .att_nonce = "N", .pad = "P", .v = 2}),
+              "{\"text\":\"a\\\"b\\\\c\\n\\u0001 ü\",\"att_key\":\"K\",\"att_nonce\":\"N\",\"pad\":\"P\",\"v\":2}");
+}
+
+TEST(Payload, DecodeTable) {
+    struct Case {
+        const char* json;
+        std::optional<MessagePayload> expected;
+    };
+    const Case cases[] = {
+        {R"({"text":"hi","pad":"AAAA","v":2})", MessagePayload{.text = "hi", .v = 2}},
+        {R"( {"text":"hi","extra":[1,2]} )", MessagePayload{.text = "hi"}},
+        {R"({"text":"","att_key":"k","att_nonce":null,"pad":null,"v":null})", MessagePayload{.text = "", .att_key = "k"}},
+        {R"({"text":"x","v":255})", MessagePayload{.text = "x", .v = 255}},
+        {R"({"att_key":"k"})", std::nullopt},              // no text
+        {"hello there", std::nullopt},                     // plain text
+        {R"({"text":"a","text":"b"})", std::nullopt},      // a key twice
+        {R"({"text":1})", std::nullopt},                   // wrong type
+        {R"({"text":"a","att_key":5})", std::nullopt},     //
+        {R"({"text":"a","v":256})", std::nullopt},         // v out of range
+        {R"({"text":"a","v":1.5})", std::nullopt},         //
+        {R"({"text":"a"} x)", std::nullopt},               // trailing content
+        {R"(["text"])", std::nullopt},                     //
+        {R"("text")", std::nullopt},                       //
+        {"{\"text\":\"\xff\"}", std::nullopt},              // not UTF-8
+        {"{\"text\":\"\xc3\xbc\"}", MessagePayload{.text = "\xc3\xbc"}},
+        {R"({"text":null})", std::nullopt},                //
+        {R"({"text":"a","att_key":{}})", std::nullopt},    //
+        {R"({"text":"a","att_nonce":true})", std::nullopt},
+        {R"({"text":"a","x":{"k":1,"k":2}})", std::nullopt},  // a key twice further in
+        {R"({"x":{"text":"inner"},"text":"a","y":[{"v":900}]})", MessagePayload{.text = "a"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(decode_payload(c.json), c.expected) << c.json;
+}
+
+TEST(Payload, PaddedEncodingLandsExactlyOnItsBucket) {
+    const std::set<std::size_t> buckets = {64, 128, 256, 512, 1024, 2048, 4096, 8192};
+    // Every length of short text, with and without attachment fields, and some long ones.
+    std::vector<MessagePayload> payloads;
+    for (std::size_t len = 0; len < 300; ++len) payloads.push_back({.text = std::string(len, 'a')});
+    payloads.push_back({.text = "ab", .att_key = std::string(44, 'K'), .att_nonce = std::string(16, 'N')});
+    payloads.push_back({.text = "tschüß \"quoted\"\n", .pad = "old", .v = 9});
+    for (std::size_t len : {4000, 8100, 8200, 20000}) payloads.push_back({.text = std::string(len, 'z')});
+    for (const auto& p : payloads) {
+        const std::string json = encode_payload_padded(p);
+        const std::size_t size = json.size();
+        EXPECT_TRUE(buckets.contains(size) || (size > 8192 && size % 4096 == 0)) << size;
+        EXPECT_EQ(size, padding_bucket(encode_payload({.text = p.text, .att_key = p.att_key, .att_nonce = p.att_nonce,
+                                                       .pad = std::string(24, 'x'), .v = 2})
+                                           .size()));
+        EXPECT_TRUE(json.ends_with(",\"v\":2}"));
+        auto back = decode_payload(json);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->text, p.text);
+        EXPECT_EQ(back->att_key, p.att_key);
+        EXPECT_EQ(back->v, 2);
+    }
+}
+
+TEST(Payload, FillerIsRandomBase64AlphabetOfAtLeast24Characters) {
+    const std::string a = encode_payload_padded({.text = "hi"});
+    const std::string b = encode_payload_padded({.text = "hi"});
+    EXPECT_NE(a, b);
+    auto doc = nlohmann::json::parse(a);
+    const std::string pad = doc["pad"];
+    EXPECT_GE(pad.size(), 24u);
+    EXPECT_EQ(pad.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"),
+              std::string::npos);
+    // "hi" with an empty filler is 28 bytes: 36 filler characters make it 64.
+    EXPECT_EQ(a.size(), 64u);
+    EXPECT_EQ(pad.size(), 36u);
+}
+
+TEST(Attachment, RoundTripWithFreshKeysEveryTime) {
+    const Bytes file(1234, 0x5A);
+    auto one = encrypt_attachment(file);
+    auto two = encrypt_attachment(file);
+    EXPECT_EQ(one.ciphertext.size(), file.size() + 16);
+    EXPECT_EQ(one.key.size(), 44u);
+    EXPECT_EQ(one.nonce.size(), 16u);
+    EXPECT_NE(one.key, two.key);
+    EXPECT_NE(one.nonce, two.nonce);
+    EXPECT_NE(one.ciphertext, two.ciphertext);
+    EXPECT_EQ(decrypt_attachment(one.key, one.nonce, one.ciphertext), file);
+    EXPECT_EQ(decrypt_attachment(one.key, one.nonce, encrypt_attachment({}).ciphertext), std::nullopt);
+    EXPECT_EQ(encrypt_attachment({}).ciphertext.size(), 16u);
+}
+
+TEST(Attachment, RefusesBadKeyNonceAndTag) {
+    auto enc = encrypt_attachment(as_bytes("picture"));
+    const std::string key31 = base64_encode(Bytes(31, 1));
+    const std::string nonce16 = base64_encode(Bytes(16, 1));
+    EXPECT_FALSE(decrypt_attachment(key31, enc.nonce, enc.ciphertext));
+    EXPECT_FALSE(decrypt_attachment(enc.key, nonce16, enc.ciphertext));
+    EXPECT_FALSE(decrypt_attachment("not base64", enc.nonce, enc.ciphertext));
+    Bytes tampered = enc.ciphertext;
+    tampered.back() ^= 0x80;
+    EXPECT_FALSE(decrypt_attachment(enc.key, enc.nonce, tampered));
+}
+
+}  // namespace
+}  // namespace quorvane::crypto

@@ -1,0 +1,129 @@
+// Our code against published RFC vectors and against vectors that Python's cryptography package
+// made independently (tests/crypto/vectors/vectors.py).
+#include <gtest/gtest.h>
+
+#include "crypto/attachment.hpp"
+#include "crypto/group_key.hpp"
+#include "crypto/labels.hpp"
+#include "crypto/primitives.hpp"
+#include "crypto/ratchet.hpp"
+#include "data_dir.hpp"
+#include "vectors.hpp"
+
+namespace quorvane::crypto {
+namespace {
+
+using testing::hex;
+using testing::key_b64;
+using testing::python_vectors;
+
+Key32 key_hex(std::string_view text) {
+    Key32 k{};
+    auto b = hex(text);
+    std::copy(b.begin(), b.end(), k.begin());
+    return k;
+}
+
+TEST(RfcVectors, HkdfSha256WithEmptySaltAndInfo) {
+    const auto& v = python_vectors()["rfc"]["hkdf_rfc5869_a3"];
+    Bytes okm(v["length"].get<std::size_t>());
+    ASSERT_TRUE(hkdf_sha256(hex(v["ikm"].get<std::string>()), "", okm));
+    EXPECT_EQ(okm, hex(v["okm"].get<std::string>()));
+}
+
+TEST(RfcVectors, X25519PublicKeysAndSharedSecret) {
+    const auto& v = python_vectors()["rfc"]["x25519_rfc7748"];
+    const Key32 a = key_hex(v["alice_secret"].get<std::string>());
+    const Key32 b = key_hex(v["bob_secret"].get<std::string>());
+    EXPECT_EQ(x25519_public(a), key_hex(v["alice_public"].get<std::string>()));
+    EXPECT_EQ(x25519_public(b), key_hex(v["bob_public"].get<std::string>()));
+    EXPECT_EQ(x25519(a, *x25519_public(b)), key_hex(v["shared"].get<std::string>()));
+    EXPECT_EQ(x25519(b, *x25519_public(a)), key_hex(v["shared"].get<std::string>()));
+}
+
+TEST(RfcVectors, X25519RefusesALowOrderPoint) {
+    // The all-zero point gives an all-zero secret, which must never become a key.
+    EXPECT_FALSE(x25519(random_array<32>(), Key32{}));
+}
+
+TEST(RfcVectors, Aes256GcmSealAndOpen) {
+    const auto& v = python_vectors()["rfc"]["aes256gcm_case16"];
+    const Key32 key = key_hex(v["key"].get<std::string>());
+    Nonce12 nonce{};
+    auto n = hex(v["nonce"].get<std::string>());
+    std::copy(n.begin(), n.end(), nonce.begin());
+    const Bytes plain = hex(v["plaintext"].get<std::string>());
+    const Bytes aad = hex(v["aad"].get<std::string>());
+    const Bytes sealed = hex(v["ciphertext"].get<std::string>() + v["tag"].get<std::string>());
+    EXPECT_EQ(aes_gcm_seal(key, nonce, plain, aad), sealed);
+    EXPECT_EQ(aes_gcm_open(key, nonce, sealed, aad), plain);
+    Bytes forged = sealed;
+    forged[3] ^= 1;
+    EXPECT_FALSE(aes_gcm_open(key, nonce, forged, aad));
+    EXPECT_FALSE(aes_gcm_open(key, nonce, sealed, {}));
+}
+
+// The labels are fixed for good: a change here makes every stored history unreadable.
+TEST(PinnedVectors, LabelsNeverChange) {
+    const auto& l = python_vectors()["labels"];
+    EXPECT_EQ(l["ratchet_root"], labels::ratchet_root);
+    EXPECT_EQ(l["ratchet_chain0"], labels::ratchet_chain0);
+    EXPECT_EQ(l["ratchet_chain1"], labels::ratchet_chain1);
+    EXPECT_EQ(l["ratchet_step"], labels::ratchet_step);
+    EXPECT_EQ(l["direct_associated_data"], labels::direct_associated_data);
+    EXPECT_EQ(l["group_wrap"], labels::group_wrap);
+    EXPECT_EQ(l["group_message"], labels::group_message);
+    EXPECT_EQ(l["group_associated_data"], labels::group_associated_data);
+    EXPECT_EQ(l.size(), 8u);
+}
+
+TEST(PythonVectors, RatchetDerivationMatches) {
+    const auto& v = python_vectors();
+    testing::DataDir dir;
+    auto bob = open_ratchet_session(dir.path, "u-bob", "u-alice", key_b64(v["bob"]["secret"]),
+                                    v["alice"]["public"].get<std::string>());
+    ASSERT_TRUE(bob);
+    EXPECT_EQ(bob->my_chain_id, 1);
+    EXPECT_EQ(bob->recv_ck, key_b64(v["ratchet"]["chain0"]));
+    EXPECT_EQ(bob->send_ck, key_b64(v["ratchet"]["chain1"]));
+    const ChainStep step = chain_step(key_b64(v["ratchet"]["chain0"]));
+    EXPECT_EQ(step.next_chain, key_b64(v["ratchet"]["step0_next_chain"]));
+    EXPECT_EQ(step.message_key, key_b64(v["ratchet"]["step0_message_key"]));
+    EXPECT_EQ(direct_associated_data("dm-1", "u-bob", "u-alice"), v["ratchet"]["associated_data"]);
+}
+
+TEST(PythonVectors, PythonsVkr3MessagesDecryptHere) {
+    const auto& v = python_vectors();
+    testing::DataDir dir;
+    auto bob = open_ratchet_session(dir.path, "u-bob", "u-alice", key_b64(v["bob"]["secret"]),
+                                    v["alice"]["public"].get<std::string>());
+    ASSERT_TRUE(bob);
+    const std::string ad = v["ratchet"]["associated_data"];
+    // Last first: the earlier ones then come from the stepped-over keys.
+    const auto& messages = v["ratchet"]["alice_to_bob"];
+    for (auto it = messages.rbegin(); it != messages.rend(); ++it)
+        EXPECT_EQ(bob->decrypt((*it)["wire"].get<std::string>(), ad), (*it)["plaintext"].get<std::string>());
+}
+
+TEST(PythonVectors, PythonsGroupMessagesAndPackageOpenHere) {
+    const auto& g = python_vectors()["group"];
+    const Key32 key = key_b64(g["key"]);
+    EXPECT_EQ(group_message_key(key, 1), key_b64(g["message_key_epoch1"]));
+    for (const auto& m : g["messages"])
+        EXPECT_EQ(decrypt_group_message(key, g["conversation_id"].get<std::string>(), m["wire"].get<std::string>()),
+                  m["plaintext"].get<std::string>());
+    EXPECT_EQ(open_group_key_package(key_b64(python_vectors()["bob"]["secret"]),
+                                     g["package_for_bob"]["ephPublicKey"].get<std::string>(),
+                                     g["package_for_bob"]["sealedKey"].get<std::string>()),
+              key);
+}
+
+TEST(PythonVectors, PythonsAttachmentDecryptsHere) {
+    const auto& a = python_vectors()["attachment"];
+    auto cipher = base64_decode(a["ciphertext"].get<std::string>());
+    EXPECT_EQ(decrypt_attachment(a["key"].get<std::string>(), a["nonce"].get<std::string>(), *cipher),
+              base64_decode(a["file"].get<std::string>()));
+}
+
+}  // namespace
+}  // namespace quorvane::crypto

@@ -1,0 +1,55 @@
+// The encryption area of the reducer: group keys from the group-key task go into the account's
+// store (and its file); failures are logged while no group conversation is open.
+#include "state/update/reduce.hpp"
+
+#include "crypto/primitives.hpp"
+#include "crypto/stores/group_key_store.hpp"
+#include "crypto/stores/protected_file.hpp"
+#include "util/log.hpp"
+#include "util/private_home.hpp"
+
+#include <gtest/gtest.h>
+
+namespace q = quorvane;
+namespace msg = quorvane::msg;
+
+namespace {
+
+q::AppState signed_in(const std::string& user_id) {
+    q::AppState s;
+    q::api::AuthSession session;
+    session.user_id = user_id;
+    session.token = "tok";
+    s.connection.session = session;
+    return s;
+}
+
+}  // namespace
+
+TEST(GroupKeys, AReadyKeyIsStoredForTheAccountAndSurvivesARestart) {
+    PrivateHome home;
+    q::AppState s = signed_in("me");
+    const auto key = q::crypto::random_array<32>();
+    EXPECT_TRUE(q::update::reduce(s, q::CryptoMsg{msg::GroupKeyReady{"g1", key, 3}}).is_none());
+    ASSERT_TRUE(s.crypto.group_keys);
+    EXPECT_EQ(s.crypto.group_keys->get("g1"), (q::crypto::HeldGroupKey{3, key}));
+    // A later key for the same conversation replaces the pair.
+    const auto newer = q::crypto::random_array<32>();
+    q::update::reduce(s, q::CryptoMsg{msg::GroupKeyReady{"g1", newer, 4}});
+    EXPECT_EQ(q::crypto::load_group_key_store(q::crypto::app_data_dir(), "me").get("g1"),
+              (q::crypto::HeldGroupKey{4, newer}));
+}
+
+TEST(GroupKeys, SignedOutNothingIsStored) {
+    PrivateHome home;
+    q::AppState s;
+    q::update::reduce(s, q::CryptoMsg{msg::GroupKeyReady{"g1", {}, 1}});
+    EXPECT_FALSE(s.crypto.group_keys);
+}
+
+TEST(GroupKeys, AFailureWithNoGroupOpenIsOneLogLine) {
+    q::log::Capture capture;
+    q::AppState s = signed_in("me");
+    EXPECT_TRUE(q::update::reduce(s, q::CryptoMsg{msg::GroupKeyFailed{"Group key publish failed"}}).is_none());
+    EXPECT_EQ(capture.text(), "group key bootstrap skipped (kind=): Group key publish failed\n");
+}
