@@ -93,6 +93,8 @@ struct Handlers {
 }  // namespace
 
 Effect reduce_results(AppState& state, ResultMsg msg) {
+    // A fetch that was under way at sign-out must not refill the emptied account.
+    if (!state.connection.session) return Effect::none();
     std::visit(Handlers{state}, msg);
     return Effect::none();
 }

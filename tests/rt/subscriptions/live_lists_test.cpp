@@ -325,7 +325,7 @@ TEST_F(LiveLists, TheShippedRateLimitPauseIsTwoMinutes) {
 
 // The call frames drive the current call; the periodic look finds none on this backend.
 TEST_F(LiveLists, TheCurrentCallFollowsItsFrames) {
-    state.connection.session.reset();  // only the task started here follows the call
+    state.connection.session->email_verified = false;  // only the task started here follows the call
     auto task = q::runtime::spawn(runtime.executor(), q::subscriptions::watch_my_call(client, ends.first, fast));
     ASSERT_TRUE(socket_open());
     push({{"type", "call.incoming"}, {"payload", {{"call_id", "c1"}, {"peer_display_name", "Ann"}}}});
@@ -342,7 +342,7 @@ TEST_F(LiveLists, TheCurrentCallFollowsItsFrames) {
 }
 
 TEST_F(LiveLists, TypingNamesOthersForFiveSecondsAfterTheirLatestFrame) {
-    state.connection.session.reset();  // only the task started here watches the typing
+    state.connection.session->email_verified = false;  // only the task started here watches the typing
     state.conversations.selected_conversation_id = "c1";
     const q::subscriptions::TypingTiming timing{.tick = 20ms, .expiry = 300ms};
     auto task = q::runtime::spawn(runtime.executor(),
