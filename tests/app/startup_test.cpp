@@ -2,6 +2,7 @@
 
 #include "platform/single_instance.hpp"
 #include "util/private_home.hpp"
+#include "util/raw_file.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,20 +14,6 @@
 
 namespace app = quorvane::app;
 namespace fs = std::filesystem;
-
-namespace {
-
-void write_raw(const fs::path& p, std::string_view content) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << content;
-}
-
-std::string read_raw(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-}  // namespace
 
 TEST(DeepLinkArg, FirstArgumentWithTheSchemeAsWritten) {
     struct Case {

@@ -2,6 +2,7 @@
 #include "crypto/stores/protected_file.hpp"
 
 #include "util/private_home.hpp"
+#include "util/raw_file.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,20 +10,6 @@
 
 namespace crypto = quorvane::crypto;
 namespace fs = std::filesystem;
-
-namespace {
-
-void write_raw(const fs::path& p, std::string_view content) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << content;
-}
-
-std::string read_raw(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-}  // namespace
 
 TEST(SettingsFile, UnusableFilesGiveTheDefaultRecord) {
     const std::string_view unusable[] = {

@@ -1,6 +1,7 @@
 #include "crypto/stores/protected_file.hpp"
 
 #include "util/private_home.hpp"
+#include "util/raw_file.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +15,6 @@ namespace fs = std::filesystem;
 namespace {
 
 crypto::Bytes bytes(std::string_view s) { return crypto::Bytes(s.begin(), s.end()); }
-
-void write_raw(const fs::path& p, std::string_view content) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << content;
-}
-
-std::string read_raw(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 mode_t mode_of(const fs::path& p) {
     struct stat st{};

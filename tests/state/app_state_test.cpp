@@ -1,6 +1,7 @@
 #include "state/app_state.hpp"
 
 #include "util/private_home.hpp"
+#include "util/raw_file.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,15 +9,6 @@
 
 namespace q = quorvane;
 namespace fs = std::filesystem;
-
-namespace {
-
-void write_raw(const fs::path& p, std::string_view content) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << content;
-}
-
-}  // namespace
 
 TEST(AppStateCreate, NoFilesGiveTheStartValues) {
     PrivateHome home;

@@ -2,6 +2,7 @@
 
 #include "loop_harness.hpp"
 #include "rt/subscriptions/subscription_set.hpp"
+#include "util/raw_file.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +16,6 @@ using quorvane::testing::LoopHarness;
 namespace {
 
 q::StateMsg window(q::WindowMsg m) { return q::StateMsg(std::move(m)); }
-
-std::string read_raw(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 bool wants(const q::AppState& s, std::string_view key) {
     auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
