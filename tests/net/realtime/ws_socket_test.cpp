@@ -187,5 +187,17 @@ TEST_F(RealtimeSocket, StartConnectionOnceRunsTheClientsSocket) {
     ASSERT_TRUE(wait_for([&] { return backend.open_sockets() == 0; }));
 }
 
+TEST_F(RealtimeSocket, TheClientsSocketWaitsAWholePeriodBeforeItsFirstPing) {
+    // The socket as the client builds it, with the settings it ships with.
+    EXPECT_EQ(ws::SocketSettings{}.ping_period, std::chrono::milliseconds(25s));
+    client::set_session_token(*api, Token{"tok"});
+    client::start_connection_once(api);
+    ASSERT_TRUE(wait_for([&] { return backend.open_sockets() == 1; }));
+    run_until(io, [] { return false; }, 1s);
+    EXPECT_TRUE(backend.socket_messages().empty()) << backend.socket_messages().size() << " early pings";
+    client::set_session_token(*api, std::nullopt);
+    ASSERT_TRUE(wait_for([&] { return backend.open_sockets() == 0; }));
+}
+
 }  // namespace
 }  // namespace quorvane::testing
