@@ -75,7 +75,27 @@ struct Connection {
     std::unique_ptr<PlainStream> plain;
     std::unique_ptr<SecureStream> secure;
     beast::flat_buffer buffer;
+
+    tcp::socket& socket() { return plain ? plain->socket() : beast::get_lowest_layer(*secure).socket(); }
 };
+
+namespace {
+
+// An idle connection has nothing to read: a byte, the end of the stream or an error there means
+// the server has closed it (a TLS close alert is such a byte), so it must not carry a request.
+bool still_open(Connection& c) {
+    auto& s = c.socket();
+    boost::system::error_code ec;
+    s.non_blocking(true, ec);
+    if (ec) return false;
+    char byte = 0;
+    s.receive(asio::buffer(&byte, 1), tcp::socket::message_peek, ec);
+    const bool open = ec == asio::error::would_block;
+    s.non_blocking(false, ec);
+    return open && !ec;
+}
+
+}  // namespace
 
 struct HttpClient::Shared {
     HttpSettings settings;
@@ -88,10 +108,12 @@ struct HttpClient::Shared {
     std::unique_ptr<Connection> take_idle(const std::string& key) {
         std::lock_guard lock(m);
         auto it = idle.find(key);
-        if (it == idle.end() || it->second.empty()) return nullptr;
-        auto c = std::move(it->second.back());
-        it->second.pop_back();
-        return c;
+        while (it != idle.end() && !it->second.empty()) {
+            auto c = std::move(it->second.back());
+            it->second.pop_back();
+            if (still_open(*c)) return c;
+        }
+        return nullptr;
     }
 
     void give_back(const std::string& key, std::unique_ptr<Connection> c) {
@@ -146,24 +168,33 @@ Task<std::expected<std::unique_ptr<Connection>, std::string>> open_connection(st
 
 struct Attempt {
     HttpResult result;
-    bool stale = false;         // may be a connection the server had closed: worth one retry
+    bool stale = false;         // may be a connection the server had closed: no reply byte came
+    bool nothing_sent = false;  // not one byte of the request left, so the server never saw it
     bool reusable = false;      // the connection may serve another request
 };
+
+// Methods whose repetition leaves the server as one request would; only these may be sent again
+// after the server may have seen them.
+bool repeatable(http::verb method) {
+    return method == http::verb::get || method == http::verb::head || method == http::verb::put ||
+           method == http::verb::delete_;
+}
 
 template <class Stream>
 Task<Attempt> exchange(Stream& s, beast::flat_buffer& buffer, http::request<http::empty_body>& head,
                        const std::vector<asio::const_buffer>& body, const HttpSettings& settings) {
     auto& lowest = beast::get_lowest_layer(s);
     lowest.expires_after(settings.request_timeout);
-    auto send_failure = [](const boost::system::error_code& ec, bool before_reply) {
+    auto send_failure = [](const boost::system::error_code& ec, bool before_reply, bool nothing_sent = false) {
         // A timeout means a slow server and an abort the caller giving up: neither is staleness.
         const bool stale = before_reply && ec != beast::error::timeout && ec != asio::error::operation_aborted;
-        return Attempt{std::unexpected(HttpFailure{HttpFailure::Stage::Send, ec.message()}), stale, false};
+        return Attempt{std::unexpected(HttpFailure{HttpFailure::Stage::Send, ec.message()}), stale, nothing_sent,
+                       false};
     };
 
     http::request_serializer<http::empty_body> serializer(head);
     if (auto [ec, n] = co_await http::async_write_header(s, serializer, as_result); ec)
-        co_return send_failure(ec, true);
+        co_return send_failure(ec, true, n == 0);
     if (!body.empty()) {
         if (auto [ec, n] = co_await asio::async_write(s, body, as_result); ec) co_return send_failure(ec, true);
     }
@@ -173,12 +204,12 @@ Task<Attempt> exchange(Stream& s, beast::flat_buffer& buffer, http::request<http
     if (auto [ec, n] = co_await http::async_read_header(s, buffer, parser, as_result); ec)
         co_return send_failure(ec, !parser.got_some() && buffer.size() == 0);
     if (auto [ec, n] = co_await http::async_read(s, buffer, parser, as_result); ec)
-        co_return Attempt{std::unexpected(HttpFailure{HttpFailure::Stage::Read, ec.message()}), false, false};
+        co_return Attempt{std::unexpected(HttpFailure{HttpFailure::Stage::Read, ec.message()}), false, false, false};
 
     auto reply = parser.release();
     lowest.expires_never();
     const bool reusable = reply.keep_alive() && !reply.need_eof();
-    co_return Attempt{HttpResponse{reply.result_int(), std::move(reply.body())}, false, reusable};
+    co_return Attempt{HttpResponse{reply.result_int(), std::move(reply.body())}, false, false, reusable};
 }
 
 Task<Attempt> exchange_on(Connection& c, http::request<http::empty_body>& head,
@@ -249,7 +280,8 @@ Task<HttpResult> HttpClient::send(HttpRequest request) {
             if (a.reusable) sh->give_back(target->pool_key, std::move(conn));
             co_return std::move(a.result);
         }
-        if (reused && attempt == 0 && a.stale) continue;
+        // Sent again only where the server cannot have acted on it, or acting twice is harmless.
+        if (reused && attempt == 0 && a.stale && (a.nothing_sent || repeatable(request.method))) continue;
         co_return std::move(a.result);
     }
 }

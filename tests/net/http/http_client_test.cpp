@@ -38,19 +38,46 @@ TEST_F(HttpLayer, ConcurrentRequestsUseSeparateConnectionsThenKeepBoth) {
     EXPECT_EQ(api->http.idle_connections(), 2u);
 }
 
-TEST_F(HttpLayer, ConnectionClosedByTheServerWhileIdleIsRetriedOnce) {
-    // The server drops the connection after answering, without saying so: the client keeps it
-    // and finds it dead on the next request.
+TEST_F(HttpLayer, ConnectionClosedByTheServerWhileIdleIsNotUsedAgain) {
+    // The server drops the connection after answering, without saying so: the client keeps it,
+    // and finds it closed before the next request, which goes out once on a new connection.
     backend.answer("GET", "/thing", Reply::with_mode(Reply::Mode::CloseAfter));
     EXPECT_TRUE(request(Method::Get, "/thing"));
     backend.clear_answers();
+    run_until(io, [] { return false; }, std::chrono::milliseconds(200));  // idle: the close arrives
     backend.answer("POST", "/thing", Reply::json({{"ok", 2}}));
     EXPECT_EQ(request(Method::Post, "/thing", api::RestValue{{"n", 1}}), (api::RestValue{{"ok", 2}}));
 
     const auto log = backend.requests();
-    ASSERT_EQ(log.size(), 2u);  // the retried request reached the backend once
+    ASSERT_EQ(log.size(), 2u);
     EXPECT_NE(log[1].connection, log[0].connection);
     EXPECT_EQ(log[1].body, "{\"n\":1}");
+}
+
+TEST_F(HttpLayer, ARequestTheServerMayHaveSeenIsRepeatedOnlyWhenThatIsHarmless) {
+    // A kept connection carries the request, then the server drops it without a reply: the
+    // server may have acted on it. Only a method whose repetition changes nothing is sent again.
+    struct Case {
+        Method method;
+        const char* verb;
+        std::size_t times_seen;
+    };
+    for (const Case c : {Case{Method::Get, "GET", 2}, Case{Method::Put, "PUT", 2}, Case{Method::Delete, "DELETE", 2},
+                         Case{Method::Post, "POST", 1}, Case{Method::Patch, "PATCH", 1}}) {
+        backend.clear_requests();
+        backend.clear_answers();
+        EXPECT_FALSE(request(Method::Get, "/presence/nobody"));  // leaves a kept connection
+        ASSERT_EQ(api->http.idle_connections(), 1u);
+        backend.answer(c.verb, "/thing", Reply::with_mode(Reply::Mode::DropNoReply));
+        std::optional<api::RestValue> body;
+        if (c.method != Method::Get && c.method != Method::Delete) body = api::RestValue{{"n", 1}};
+        const auto r = request(c.method, "/thing", body);
+        ASSERT_FALSE(r) << c.verb;
+        EXPECT_TRUE(r.error().starts_with("request failed: ")) << r.error();
+        std::size_t seen = 0;
+        for (const auto& logged : backend.requests()) seen += logged.target == "/thing";
+        EXPECT_EQ(seen, c.times_seen) << c.verb;
+    }
 }
 
 TEST_F(HttpLayer, SilentServerEndsTheRequestAtTheTimeLimit) {
