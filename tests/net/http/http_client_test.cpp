@@ -112,10 +112,12 @@ TEST_F(HttpLayer, HandshakeThatNeverEndsHitsTheConnectLimit) {
 class Tls : public ::testing::Test {
 protected:
     // A backend serving a certificate for `names`, made by a CA only the test knows.
-    void serve(const std::vector<std::string>& names, const std::vector<std::string>& ips = {}) {
+    void serve(const std::vector<std::string>& names, const std::vector<std::string>& ips = {},
+               std::string address = "127.0.0.1") {
         pki = fixtures::make_test_pki(names, ips);
         fixtures::LoopbackBackend::Options options;
         options.tls = pki.server;
+        options.address = std::move(address);
         backend = std::make_unique<fixtures::LoopbackBackend>(options);
     }
 
@@ -163,6 +165,29 @@ TEST_F(Tls, AddressLiteralIsCheckedAgainstTheCertificateAddresses) {
     serve({"localhost"}, {"127.0.0.1"});
     EXPECT_TRUE(get("127.0.0.1", true).error().starts_with("404: "));
     EXPECT_EQ(backend->requests().at(0).server_name, "");  // no SNI for an address
+}
+
+TEST_F(Tls, Ipv6AddressIsBracketedInTheHostAndCheckedWithoutAServerName) {
+    serve({"localhost"}, {"::1"}, "::1");
+    EXPECT_TRUE(get("[::1]", true).error().starts_with("404: "));
+    const auto sent = backend->requests().at(0);
+    EXPECT_EQ(sent.server_name, "");
+    EXPECT_EQ(sent.header("host"), "[::1]:" + std::to_string(backend->port()));
+}
+
+TEST(HttpIpv6, PlainRequestsReachABackendOnTheIpv6Loopback) {
+    boost::asio::io_context io;
+    fixtures::LoopbackBackend::Options options;
+    options.address = "::1";
+    fixtures::LoopbackBackend backend(options);
+    backend.with_data([](fixtures::BackendData& d) { d.presence["x"] = {{"status", "online"}}; });
+    auto api = std::make_shared<client::ApiClient>(io.get_executor(), backend.base_url("[::1]"));
+    std::optional<std::expected<api::RestValue, std::string>> result;
+    boost::asio::co_spawn(io, client::send_request(api, Method::Get, "/presence/x"),
+                          [&](std::exception_ptr, std::expected<api::RestValue, std::string> r) { result = r; });
+    ASSERT_TRUE(run_until(io, [&] { return result.has_value(); }));
+    EXPECT_EQ(*result, (api::RestValue{{"status", "online"}}));
+    EXPECT_EQ(backend.requests().at(0).header("host"), "[::1]:" + std::to_string(backend.port()));
 }
 
 }  // namespace

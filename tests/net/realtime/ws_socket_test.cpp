@@ -175,6 +175,34 @@ TEST(RealtimeSocketTls, VerifiesTheServerLikeRestRequests) {
     }
 }
 
+TEST(RealtimeSocketIpv6, OpensOnTheIpv6LoopbackWithABracketedHostAndNoServerName) {
+    for (bool tls : {false, true}) {
+        boost::asio::io_context io;
+        auto pki = fixtures::make_test_pki({"localhost"}, {"::1"});
+        fixtures::LoopbackBackend::Options options;
+        options.address = "::1";
+        if (tls) options.tls = pki.server;
+        fixtures::LoopbackBackend backend(options);
+        client::HttpSettings http;
+        http.extra_ca_pem = pki.ca_pem;
+        auto api = std::make_shared<client::ApiClient>(io.get_executor(), backend.base_url("[::1]"), http);
+        ws::SocketSettings s;
+        s.base_url = api->base_url;
+        s.tls = api->http.tls_context();
+        s.first_delay = 1ms;
+        client::TokenCell cell(Token{"t"});
+        runtime::Broadcast<ws::RealtimeFrame> events;
+        auto task = runtime::spawn(io.get_executor(), ws::run_socket_with(s, cell.subscribe(), events));
+        EXPECT_TRUE(run_until(io, [&] { return backend.open_sockets() == 1; })) << tls;
+        const auto opening = backend.socket_requests();
+        ASSERT_EQ(opening.size(), 1u) << tls;
+        EXPECT_EQ(opening[0].header("host"), "[::1]:" + std::to_string(backend.port())) << tls;
+        EXPECT_EQ(opening[0].server_name, "") << tls;  // an address is no server name
+        task.abort();
+        EXPECT_TRUE(run_until(io, [&] { return task.is_finished(); }));
+    }
+}
+
 TEST_F(RealtimeSocket, StartConnectionOnceRunsTheClientsSocket) {
     auto rx = api->realtime_events.subscribe();
     client::set_session_token(*api, Token{"tok"});
