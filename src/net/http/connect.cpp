@@ -1,11 +1,15 @@
 #include "net/http/connect.hpp"
 
 #include <boost/asio/as_tuple.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/url/parse.hpp>
 #include <openssl/ssl.h>
+
+#include "runtime/channel.hpp"
 
 namespace quorvane::client {
 
@@ -14,6 +18,7 @@ namespace beast = boost::beast;
 namespace ssl = asio::ssl;
 using asio::ip::tcp;
 using runtime::Task;
+using namespace asio::experimental::awaitable_operators;
 
 namespace {
 
@@ -60,11 +65,19 @@ bool is_ip_literal(std::string_view host) {
 
 namespace {
 
-Task<std::expected<tcp::resolver::results_type, std::string>> system_resolve(std::string host, std::string port) {
+Task<std::expected<Endpoints, std::string>> system_resolve(std::string host, std::string port) {
     tcp::resolver resolver(co_await asio::this_coro::executor);
     auto [ec, found] = co_await resolver.async_resolve(host, port, as_result);
     if (ec) co_return std::unexpected(ec.message());
     co_return found;
+}
+
+// Runs apart from the request, so that the request can stop waiting for it.
+Task<void> resolve_into(Resolve resolve, std::string host, std::string port,
+                        runtime::Sender<std::expected<Endpoints, std::string>> found) {
+    auto pending = resolve(std::move(host), std::move(port));
+    auto result = co_await std::move(pending);
+    found.send(std::move(result));
 }
 
 // SNI carries host names only; an address literal is checked against the certificate's address
@@ -81,11 +94,26 @@ std::expected<void, std::string> prepare_tls(SecureStream& s, const Target& t) {
 
 }  // namespace
 
+Task<std::expected<Endpoints, std::string>> look_up(const Target& t, std::chrono::steady_clock::time_point deadline,
+                                                   Resolve resolve) {
+    if (!resolve) resolve = &system_resolve;
+    auto ex = co_await asio::this_coro::executor;
+    auto [tx, rx] = runtime::make_channel<std::expected<Endpoints, std::string>>();
+    // asio's resolver finishes a lookup only when the system's lookup returns, however late:
+    // the request waits for its answer only until the deadline.
+    asio::co_spawn(ex, resolve_into(std::move(resolve), t.host, t.port, std::move(tx)), asio::detached);
+    asio::steady_timer deadline_timer(ex, deadline);
+    co_await (rx.wait_ready() || deadline_timer.async_wait(asio::use_awaitable));
+    auto found = rx.try_recv();
+    if (!found) co_return std::unexpected(std::string("name lookup timed out"));
+    co_return std::move(*found);
+}
+
 Task<std::expected<OpenStream, std::string>> open_stream(const Target& t, ssl::context* tls,
                                                          std::chrono::steady_clock::duration limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     auto ex = co_await asio::this_coro::executor;
-    auto endpoints = co_await system_resolve(t.host, t.port);
+    auto endpoints = co_await look_up(t, deadline);
     if (!endpoints) co_return std::unexpected(std::move(endpoints.error()));
 
     OpenStream out;

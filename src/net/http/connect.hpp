@@ -4,10 +4,12 @@
 // for a host name and checks the certificate against the host name or the address.
 #include <chrono>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/ssl/ssl_stream.hpp>
@@ -39,6 +41,16 @@ struct OpenStream {
     std::unique_ptr<PlainStream> plain;
     std::unique_ptr<SecureStream> secure;
 };
+
+using Endpoints = boost::asio::ip::tcp::resolver::results_type;
+//! A name lookup: the system's (asio's resolver) unless a test hands in another.
+using Resolve = std::function<runtime::Task<std::expected<Endpoints, std::string>>(std::string host, std::string port)>;
+
+//! The addresses of the target's host, or a failure once `deadline` has passed: a lookup that
+//! does not answer is abandoned then (it ends in the background).
+runtime::Task<std::expected<Endpoints, std::string>> look_up(const Target& target,
+                                                             std::chrono::steady_clock::time_point deadline,
+                                                             Resolve resolve = {});
 
 //! Looks the host up, connects and, for a TLS target, shakes hands with `tls` (required then),
 //! all within `limit`.
