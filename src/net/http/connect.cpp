@@ -57,6 +57,22 @@ std::expected<Target, std::string> parse_target(std::string_view url) {
     return t;
 }
 
+std::string transport_failure(Step step, const boost::system::error_code& ec) {
+    struct Words {
+        const char* failed;     // put before the system's description
+        const char* timed_out;  // the whole text when the step ran out of time
+    };
+    static constexpr Words words[] = {
+        {"dns error: ", "dns error: name lookup timed out"},
+        {"connection failed: ", "connection timed out"},
+        {"TLS connection failed: ", "connection timed out in the TLS handshake"},
+        {"connection lost: ", "timed out waiting for the server"},
+    };
+    const Words& w = words[static_cast<int>(step)];
+    if (ec == beast::error::timeout) return w.timed_out;
+    return w.failed + ec.message();
+}
+
 bool is_ip_literal(std::string_view host) {
     boost::system::error_code ec;
     asio::ip::make_address(host, ec);
@@ -68,7 +84,7 @@ namespace {
 Task<std::expected<Endpoints, std::string>> system_resolve(std::string host, std::string port) {
     tcp::resolver resolver(co_await asio::this_coro::executor);
     auto [ec, found] = co_await resolver.async_resolve(host, port, as_result);
-    if (ec) co_return std::unexpected(ec.message());
+    if (ec) co_return std::unexpected(transport_failure(Step::Lookup, ec));
     co_return found;
 }
 
@@ -84,11 +100,11 @@ Task<void> resolve_into(Resolve resolve, std::string host, std::string port,
 // entries instead of its names.
 std::expected<void, std::string> prepare_tls(SecureStream& s, const Target& t) {
     if (!is_ip_literal(t.host) && !SSL_set_tlsext_host_name(s.native_handle(), t.host.c_str()))
-        return std::unexpected(std::string("cannot set the TLS server name"));
+        return std::unexpected(std::string("TLS connection failed: cannot set the server name"));
     boost::system::error_code ec;
     s.set_verify_mode(ssl::verify_peer, ec);
     if (!ec) s.set_verify_callback(ssl::host_name_verification(t.host), ec);
-    if (ec) return std::unexpected(ec.message());
+    if (ec) return std::unexpected(transport_failure(Step::Tls, ec));
     return {};
 }
 
@@ -105,7 +121,7 @@ Task<std::expected<Endpoints, std::string>> look_up(const Target& t, std::chrono
     asio::steady_timer deadline_timer(ex, deadline);
     co_await (rx.wait_ready() || deadline_timer.async_wait(asio::use_awaitable));
     auto found = rx.try_recv();
-    if (!found) co_return std::unexpected(std::string("name lookup timed out"));
+    if (!found) co_return std::unexpected(transport_failure(Step::Lookup, beast::error::timeout));
     co_return std::move(*found);
 }
 
@@ -121,12 +137,12 @@ Task<std::expected<OpenStream, std::string>> open_stream(const Target& t, ssl::c
         out.plain = std::make_unique<PlainStream>(ex);
         out.plain->expires_at(deadline);
         auto [ec, ep] = co_await out.plain->async_connect(*endpoints, as_result);
-        if (ec) co_return std::unexpected(ec.message());
+        if (ec) co_return std::unexpected(transport_failure(Step::Connect, ec));
         out.plain->expires_never();
         co_return out;
     }
 
-    if (!tls) co_return std::unexpected(std::string("no TLS context"));
+    if (!tls) co_return std::unexpected(std::string("TLS connection failed: no TLS context"));
     out.secure = std::make_unique<SecureStream>(ex, *tls);
     auto& s = *out.secure;
     auto prepared = prepare_tls(s, t);
@@ -134,9 +150,9 @@ Task<std::expected<OpenStream, std::string>> open_stream(const Target& t, ssl::c
     auto& lowest = beast::get_lowest_layer(s);
     lowest.expires_at(deadline);
     auto [cec, ep] = co_await lowest.async_connect(*endpoints, as_result);
-    if (cec) co_return std::unexpected(cec.message());
+    if (cec) co_return std::unexpected(transport_failure(Step::Connect, cec));
     auto [hec] = co_await s.async_handshake(ssl::stream_base::client, as_result);
-    if (hec) co_return std::unexpected(hec.message());
+    if (hec) co_return std::unexpected(transport_failure(Step::Tls, hec));
     lowest.expires_never();
     co_return out;
 }

@@ -42,6 +42,14 @@ struct OpenStream {
     std::unique_ptr<SecureStream> secure;
 };
 
+//! The step of reaching the server where a transport failure happened.
+enum class Step { Lookup, Connect, Tls, Exchange };
+
+//! A transport failure in the words the error texts shown to the user are read for ("dns error",
+//! "connection", "timed out"), with the system's description after them: "connection failed:
+//! Connection refused", "timed out waiting for the server".
+std::string transport_failure(Step step, const boost::system::error_code& ec);
+
 using Endpoints = boost::asio::ip::tcp::resolver::results_type;
 //! A name lookup: the system's (asio's resolver) unless a test hands in another.
 using Resolve = std::function<runtime::Task<std::expected<Endpoints, std::string>>(std::string host, std::string port)>;

@@ -130,8 +130,8 @@ Task<Attempt> exchange(Stream& s, beast::flat_buffer& buffer, http::request<http
     auto send_failure = [](const boost::system::error_code& ec, bool before_reply, bool nothing_sent = false) {
         // A timeout means a slow server and an abort the caller giving up: neither is staleness.
         const bool stale = before_reply && ec != beast::error::timeout && ec != asio::error::operation_aborted;
-        return Attempt{std::unexpected(HttpFailure{HttpFailure::Stage::Send, ec.message()}), stale, nothing_sent,
-                       false};
+        return Attempt{std::unexpected(HttpFailure{HttpFailure::Stage::Send, transport_failure(Step::Exchange, ec)}),
+                       stale, nothing_sent, false};
     };
 
     http::request_serializer<http::empty_body> serializer(head);
@@ -146,7 +146,8 @@ Task<Attempt> exchange(Stream& s, beast::flat_buffer& buffer, http::request<http
     if (auto [ec, n] = co_await http::async_read_header(s, buffer, parser, as_result); ec)
         co_return send_failure(ec, !parser.got_some() && buffer.size() == 0);
     if (auto [ec, n] = co_await http::async_read(s, buffer, parser, as_result); ec)
-        co_return Attempt{std::unexpected(HttpFailure{HttpFailure::Stage::Read, ec.message()}), false, false, false};
+        co_return Attempt{std::unexpected(HttpFailure{HttpFailure::Stage::Read, transport_failure(Step::Exchange, ec)}),
+                          false, false, false};
 
     auto reply = parser.release();
     lowest.expires_never();

@@ -68,7 +68,7 @@ runtime::Task<std::expected<Endpoints, std::string>> late_answer(std::string, st
 TEST_F(LookUp, ALookupThatDoesNotAnswerEndsAtTheDeadline) {
     auto r = look_up("https://silent.example/", 50ms, &late_answer);
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error(), "name lookup timed out");
+    EXPECT_EQ(r.error(), "dns error: name lookup timed out");
     // The abandoned lookup ends later on its own without anyone left to tell.
     run_until(io, [] { return false; }, 400ms);
 }

@@ -88,12 +88,12 @@ TEST_F(HttpLayer, SilentServerEndsTheRequestAtTheTimeLimit) {
     backend.answer("GET", "/thing", Reply::with_mode(Reply::Mode::NoReply));
     auto head = run(client::send_request(impatient, Method::Get, "/thing"));
     ASSERT_FALSE(head);
-    EXPECT_EQ(head.error(), "request failed: The socket was closed due to a timeout");
+    EXPECT_EQ(head.error(), "request failed: timed out waiting for the server");
 
     backend.answer("GET", "/thing", Reply::with_mode(Reply::Mode::HeadThenStall));
     auto body = run(client::send_request(impatient, Method::Get, "/thing"));
     ASSERT_FALSE(body);
-    EXPECT_EQ(body.error(), "read failed: The socket was closed due to a timeout");
+    EXPECT_EQ(body.error(), "read failed: timed out waiting for the server");
     // A timed-out request is not retried: each reached the backend once.
     EXPECT_EQ(backend.requests().size(), 2u);
 }
@@ -106,7 +106,7 @@ TEST_F(HttpLayer, HandshakeThatNeverEndsHitsTheConnectLimit) {
     auto impatient = make_client("https://127.0.0.1:" + std::to_string(mute.local_endpoint().port()), quick);
     auto r = run(client::send_request(impatient, Method::Get, "/thing"));
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error(), "request failed: The socket was closed due to a timeout");
+    EXPECT_EQ(r.error(), "request failed: connection timed out in the TLS handshake");
 }
 
 class Tls : public ::testing::Test {
