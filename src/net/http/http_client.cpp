@@ -1,11 +1,11 @@
 #include "net/http/http_client.hpp"
 
 #include "net/http/connect.hpp"
+#include "net/http/exchange.hpp"
 
 #include <map>
 #include <mutex>
 
-#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
@@ -23,8 +23,6 @@ using asio::ip::tcp;
 using runtime::Task;
 
 namespace {
-
-constexpr auto as_result = asio::as_tuple(asio::use_awaitable);
 
 // Idle connections are kept per scheme, host and port.
 std::string pool_key(const Target& t) {
@@ -108,57 +106,19 @@ Task<std::expected<std::unique_ptr<Connection>, std::string>> open_connection(st
     co_return conn;
 }
 
-struct Attempt {
-    HttpResult result;
-    bool stale = false;         // may be a connection the server had closed: no reply byte came
-    bool nothing_sent = false;  // not one byte of the request left, so the server never saw it
-    bool reusable = false;      // the connection may serve another request
-};
-
-// Methods whose repetition leaves the server as one request would; only these may be sent again
-// after the server may have seen them.
-bool repeatable(http::verb method) {
-    return method == http::verb::get || method == http::verb::head || method == http::verb::put ||
-           method == http::verb::delete_;
-}
-
-template <class Stream>
-Task<Attempt> exchange(Stream& s, beast::flat_buffer& buffer, http::request<http::empty_body>& head,
-                       const std::vector<asio::const_buffer>& body, const HttpSettings& settings) {
-    auto& lowest = beast::get_lowest_layer(s);
-    lowest.expires_after(settings.request_timeout);
-    auto send_failure = [](const boost::system::error_code& ec, bool before_reply, bool nothing_sent = false) {
-        // A timeout means a slow server and an abort the caller giving up: neither is staleness.
-        const bool stale = before_reply && ec != beast::error::timeout && ec != asio::error::operation_aborted;
-        return Attempt{std::unexpected(HttpFailure{HttpFailure::Stage::Send, transport_failure(Step::Exchange, ec)}),
-                       stale, nothing_sent, false};
-    };
-
-    http::request_serializer<http::empty_body> serializer(head);
-    if (auto [ec, n] = co_await http::async_write_header(s, serializer, as_result); ec)
-        co_return send_failure(ec, true, n == 0);
-    if (!body.empty()) {
-        if (auto [ec, n] = co_await asio::async_write(s, body, as_result); ec) co_return send_failure(ec, true);
-    }
-
-    http::response_parser<http::string_body> parser;
-    parser.body_limit(settings.body_limit);
-    if (auto [ec, n] = co_await http::async_read_header(s, buffer, parser, as_result); ec)
-        co_return send_failure(ec, !parser.got_some() && buffer.size() == 0);
-    if (auto [ec, n] = co_await http::async_read(s, buffer, parser, as_result); ec)
-        co_return Attempt{std::unexpected(HttpFailure{HttpFailure::Stage::Read, transport_failure(Step::Exchange, ec)}),
-                          false, false, false};
-
-    auto reply = parser.release();
-    lowest.expires_never();
-    const bool reusable = reply.keep_alive() && !reply.need_eof();
-    co_return Attempt{HttpResponse{reply.result_int(), std::move(reply.body())}, false, false, reusable};
-}
-
+// The whole exchange runs under the request's time limit.
 Task<Attempt> exchange_on(Connection& c, http::request<http::empty_body>& head,
                           const std::vector<asio::const_buffer>& body, const HttpSettings& settings) {
-    if (c.secure) co_return co_await exchange(*c.secure, c.buffer, head, body, settings);
-    co_return co_await exchange(*c.plain, c.buffer, head, body, settings);
+    auto& lowest = c.plain ? *c.plain : beast::get_lowest_layer(*c.secure);
+    lowest.expires_after(settings.request_timeout);
+    if (c.secure) {
+        Attempt a = co_await exchange(*c.secure, c.buffer, head, body, settings.body_limit);
+        lowest.expires_never();
+        co_return a;
+    }
+    Attempt a = co_await exchange(*c.plain, c.buffer, head, body, settings.body_limit);
+    lowest.expires_never();
+    co_return a;
 }
 
 }  // namespace
