@@ -46,9 +46,16 @@ runtime::Task<Attempt> exchange(Stream& s, boost::beast::flat_buffer& buffer,
                        stale, nothing_sent, false};
     };
 
+    // The head goes out one write at a time, counting what left: a failed composed write does
+    // not tell how much of it was written before the failure.
     http::request_serializer<http::empty_body> serializer(head);
-    if (auto [ec, n] = co_await http::async_write_header(s, serializer, as_result); ec)
-        co_return send_failure(ec, true, n == 0);
+    serializer.split(true);
+    std::size_t written = 0;
+    while (!serializer.is_header_done()) {
+        auto [ec, n] = co_await http::async_write_some(s, serializer, as_result);
+        written += n;
+        if (ec) co_return send_failure(ec, true, written == 0);
+    }
     if (!body.empty()) {
         if (auto [ec, n] = co_await asio::async_write(s, body, as_result); ec) co_return send_failure(ec, true);
     }

@@ -78,7 +78,9 @@ TEST(ExchangeFaults, AFailureAtEveryStepEndsTheRequestAtItsStage) {
         } else {
             ++reads;
         }
-        EXPECT_EQ(run.attempt.nothing_sent, n == 0) << n;  // only the very first write sends nothing
+        // Said to have sent nothing exactly when nothing reached the server: only then may any
+        // request be sent again.
+        EXPECT_EQ(run.attempt.nothing_sent, run.received.empty()) << n;
         EXPECT_FALSE(run.attempt.reusable);
     }
     // Several writes of the head and body and several reads of the head, then the body's reads.
