@@ -216,8 +216,11 @@ TEST_F(RealtimeSocket, StartConnectionOnceRunsTheClientsSocket) {
 }
 
 TEST_F(RealtimeSocket, TheClientsSocketWaitsAWholePeriodBeforeItsFirstPing) {
-    // The socket as the client builds it, with the settings it ships with.
-    EXPECT_EQ(ws::SocketSettings{}.ping_period, std::chrono::milliseconds(25s));
+    // The socket as the client builds it, with the settings it ships with. The default is read
+    // into a plain number, where g++ sees a member initialised from itself (-Wuninitialized).
+    const ws::SocketSettings shipped;
+    const std::int64_t period_ms = shipped.ping_period.count();
+    EXPECT_EQ(period_ms, 25000);
     client::set_session_token(*api, Token{"tok"});
     client::start_connection_once(api);
     ASSERT_TRUE(wait_for([&] { return backend.open_sockets() == 1; }));
