@@ -6,6 +6,7 @@
 #include "records/value/file_url.hpp"
 #include "net/realtime/ws.hpp"
 #include "records/value/json_readers.hpp"
+#include "records/value/rest_json.hpp"
 #include "runtime/task.hpp"
 #include "util/shell_text.hpp"
 #include "util/text.hpp"
@@ -37,15 +38,7 @@ ApiClient::ApiClient(runtime::Executor ex, std::string_view url, HttpSettings ht
 }
 
 std::expected<api::RestValue, std::string> detail::parse_json(const std::string& text) {
-    try {
-        return api::RestValue::parse(text);
-    } catch (const api::RestValue::parse_error& e) {
-        // what() reads "[json.exception.parse_error.101] parse error at line 1, column 2: ...".
-        std::string_view what = e.what();
-        if (const auto close = what.find("] "); what.starts_with("[") && close != std::string_view::npos)
-            what.remove_prefix(close + 2);
-        return std::unexpected("bad json: " + std::string(what));
-    }
+    return api::parse_rest_json(text);
 }
 
 Task<std::expected<detail::RawReply, std::string>> detail::send_raw(ApiHandle client, http::verb method,

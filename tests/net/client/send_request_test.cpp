@@ -49,6 +49,20 @@ TEST_F(SendRequest, BadJsonNamesTheFault) {
     EXPECT_TRUE(r.error().starts_with("bad json: parse error at line 1, column ")) << r.error();
 }
 
+// Numbers beyond the float range are a reader's failure like any other, and one beneath it is 0.
+TEST_F(SendRequest, NumbersBeyondTheFloatRangeAreBadJson) {
+    const std::vector<ReplyCase> cases = {
+        {"huge", Reply::text(200, "1e400"), std::unexpected("bad json: number overflow parsing '1e400'")},
+        {"huge negative", Reply::text(200, R"({"n":-1e309})"),
+         std::unexpected("bad json: number overflow parsing '-1e309'")},
+        {"tiny", Reply::text(200, "[1e-400]"), RestValue::array({0.0})},
+    };
+    for (const auto& c : cases) {
+        backend.answer("GET", "/thing", c.reply);
+        EXPECT_EQ(request(Method::Get, "/thing"), c.expected) << c.name;
+    }
+}
+
 TEST_F(SendRequest, MalformedUtf8IsReplacedBeforeParsing) {
     backend.answer("GET", "/thing", Reply::text(200, "\"a\xff\""));
     EXPECT_EQ(request(Method::Get, "/thing"), RestValue("a\xEF\xBF\xBD"));

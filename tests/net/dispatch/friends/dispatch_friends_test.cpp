@@ -314,6 +314,19 @@ TEST_F(FriendsWorld, ListRepliesOfOtherShapes) {
     }
 }
 
+// Replies no float can hold end the call with the reader's failure, never an exception out of
+// the worker that reads them.
+TEST_F(FriendsWorld, UnreadableRepliesEndTheCallAsBadJson) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {R"({"friends":[{"user_id":"x","since":1e400}]})", "bad json: number overflow parsing '1e400'"},
+        {R"({"friends":-1e309})", "bad json: number overflow parsing '-1e309'"},
+    };
+    for (const auto& [body, failure] : cases) {
+        backend.answer("GET", "/friends", Reply::text(200, body, "application/json"));
+        EXPECT_EQ(call("friends:listFriends"), std::unexpected(failure)) << body.substr(0, 60);
+    }
+}
+
 TEST_F(FriendsWorld, SocialStatsReadsNumbersAndNumericTexts) {
     const std::vector<std::pair<RestValue, std::array<double, 4>>> cases = {
         {{{"friends_total", 3}, {"friendsOnline", "2"}}, {3, 2, 0, 0}},
