@@ -5,6 +5,7 @@
 
 #include "net/backend_harness.hpp"
 #include "records/value/json_readers.hpp"
+#include "records/value/rest_json.hpp"
 #include "util/shell_text.hpp"
 
 namespace quorvane::testing {
@@ -47,6 +48,25 @@ TEST_F(SendRequest, BadJsonNamesTheFault) {
     auto r = request(Method::Get, "/thing");
     ASSERT_FALSE(r);
     EXPECT_TRUE(r.error().starts_with("bad json: parse error at line 1, column ")) << r.error();
+}
+
+// Nesting is bounded at the parse: 128 levels are read, one more is refused whole.
+TEST_F(SendRequest, NestingBeyondTheLimitIsBadJson) {
+    auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    RestValue deepest = RestValue::array();
+    for (std::size_t i = 1; i < api::max_json_depth; ++i) deepest = RestValue::array({std::move(deepest)});
+    const std::vector<ReplyCase> cases = {
+        {"at the limit", Reply::text(200, nested(api::max_json_depth)), deepest},
+        {"one deeper", Reply::text(200, nested(api::max_json_depth + 1)),
+         std::unexpected("bad json: nested deeper than 128 levels")},
+        {"objects count too", Reply::text(200, "{\"a\":" + nested(api::max_json_depth) + "}"),
+         std::unexpected("bad json: nested deeper than 128 levels")},
+        {"far deeper", Reply::text(200, nested(100000)), std::unexpected("bad json: nested deeper than 128 levels")},
+    };
+    for (const auto& c : cases) {
+        backend.answer("GET", "/thing", c.reply);
+        EXPECT_EQ(request(Method::Get, "/thing"), c.expected) << c.name;
+    }
 }
 
 // Numbers beyond the float range are a reader's failure like any other, and one beneath it is 0.
