@@ -18,6 +18,32 @@ using runtime::Task;
 
 namespace {
 
+// A segment of dots only, escaped or not: a step in the path for some server or other, since
+// URL readers of the WHATWG kind decode "%2E" before they resolve dots.
+bool dot_segment(std::string_view segment) {
+    if (segment.empty()) return false;
+    for (std::size_t i = 0; i < segment.size();) {
+        if (segment[i] == '.') {
+            ++i;
+        } else if (text::ascii_lower(segment.substr(i, 3)) == "%2e") {
+            i += 3;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool has_dot_segment(std::string_view path) {
+    path = path.substr(0, path.find_first_of("?#"));
+    for (std::size_t start = 0; start <= path.size();) {
+        const auto end = std::min(path.find('/', start), path.size());
+        if (dot_segment(path.substr(start, end - start))) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 http::verb verb_of(Method m) {
     switch (m) {
         case Method::Get: return http::verb::get;
@@ -61,6 +87,8 @@ Task<std::expected<detail::RawReply, std::string>> detail::send_raw(ApiHandle cl
 
 Task<std::expected<api::RestValue, RestFailure>> send_rest(ApiHandle client, Method method, std::string path,
                                                           std::optional<api::RestValue> body) {
+    // No encoding of such an id is safe for every server: it never leaves.
+    if (has_dot_segment(path)) co_return std::unexpected(RestFailure{0, "Invalid id", {}});
     std::string payload;
     std::vector<boost::asio::const_buffer> buffers;
     if (body) {
@@ -90,14 +118,7 @@ Task<std::expected<api::RestValue, std::string>> send_request(ApiHandle client, 
     co_return std::move(*reply);
 }
 
-std::string path_segment(std::string_view id) {
-    if (!id.empty() && id.find_first_not_of('.') == std::string_view::npos) {
-        std::string out;
-        for (std::size_t i = 0; i < id.size(); ++i) out += "%2E";
-        return out;
-    }
-    return util::percent_encode(id);
-}
+std::string path_segment(std::string_view id) { return util::percent_encode(id); }
 
 std::optional<std::string> session_token(const ApiClient& client) { return client.token_cell.get(); }
 
