@@ -70,6 +70,7 @@ int main(int argc, char* argv[]) {
     auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
     q::ui::UiBridge bridge(tx);
     QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));  // the client's own module, in the resources
     engine.addImageProvider(QString::fromLatin1(q::ui::image_provider_id), bridge.make_image_provider());
     engine.setInitialProperties({{QStringLiteral("bridge"), QVariant::fromValue(&bridge.window())}});
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Quorvane/ui/main/Main.qml")));
