@@ -41,7 +41,8 @@ void SnapshotPublisher::track(const AppState& state) {
 
 void SnapshotPublisher::publish(const AppState& state) {
     track(state);
-    UiSnapshot snapshot = build_ui_snapshot(state);
+    UiSnapshot snapshot = build_ui_snapshot(state, messages_);
+    messages_ = snapshot.home ? snapshot.home->messages : std::vector<MessagePtr>{};
     snapshot.two_way_marks = marks_;
     snapshot.chat_scroll_request = scroll_counter_;
     unread_.store(snapshot.has_unread, std::memory_order_relaxed);

@@ -42,7 +42,7 @@ std::string peer_avatar_key(const AppState& s) {
     return f == friends.end() ? std::string() : f->avatar_image_url;
 }
 
-HomeSnapshot home_of(const AppState& s, const api::OwnUser& me) {
+HomeSnapshot home_of(const AppState& s, const api::OwnUser& me, const std::vector<MessagePtr>& previous) {
     HomeSnapshot h;
     h.own_user = me;
     h.own_avatar_key = me.avatar_image_url;
@@ -64,7 +64,7 @@ HomeSnapshot home_of(const AppState& s, const api::OwnUser& me) {
     h.selected_conversation_kind = s.conversations.selected_conversation_kind;
     h.dm_peer_id = s.conversations.selected_peer_user_id;
     h.conversation_title = conversation_title(s);
-    h.messages = s.conversations.messages;
+    h.messages = share_messages(s.conversations.messages, previous);
     h.pinned_messages = s.conversations.pinned_messages;
     h.typing_users = s.conversations.typing_users;
     h.chat_error = s.conversations.chat_error;
@@ -143,7 +143,20 @@ TwoWayTexts two_way_texts(const AppState& s) {
     return t;
 }
 
-UiSnapshot build_ui_snapshot(const AppState& s) {
+std::vector<MessagePtr> share_messages(const std::vector<api::Message>& messages, const std::vector<MessagePtr>& previous) {
+    std::vector<MessagePtr> out;
+    out.reserve(messages.size());
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        if (i < previous.size() && *previous[i] == messages[i]) {
+            out.push_back(previous[i]);
+        } else {
+            out.push_back(std::make_shared<const api::Message>(messages[i]));
+        }
+    }
+    return out;
+}
+
+UiSnapshot build_ui_snapshot(const AppState& s, const std::vector<MessagePtr>& previous) {
     UiSnapshot u;
     u.app_screen = app_screen_of(s);
     u.auth_mode = s.auth.auth_mode;
@@ -163,7 +176,7 @@ UiSnapshot build_ui_snapshot(const AppState& s) {
     u.two_way = two_way_texts(s);
     u.has_unread = has_unread(s.conversations.conversations);
     if (const api::OwnUser* me = own_user(s)) {
-        u.home = home_of(s, *me);
+        u.home = home_of(s, *me, previous);
         u.profile = ProfileSnapshot{.profile = std::nullopt, .error = std::nullopt, .loading = true};
         u.account = account_of(s, *me);
     }

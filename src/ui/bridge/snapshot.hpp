@@ -25,6 +25,7 @@
 #include "records/user_records.hpp"
 #include "state/app_state.hpp"
 #include "ui/images/image_cache.hpp"
+#include "ui/rows/message_rows.hpp"
 #include "ui/rows/row_builders.hpp"
 #include "ui/rows/settings_rows.hpp"
 #include "ui/window/main_window.hpp"
@@ -63,7 +64,7 @@ struct HomeSnapshot {
     std::set<std::string, std::less<>> group_pick;
     std::vector<api::Conversation> conversations;
     std::optional<std::string> selected_conversation_id, selected_conversation_kind, dm_peer_id, conversation_title;
-    std::vector<api::Message> messages;
+    std::vector<MessagePtr> messages;  // shared with the previous snapshot where unchanged
     std::map<std::string, std::vector<api::Message>, std::less<>> live_messages;
     std::vector<api::Message> pinned_messages;
     std::vector<std::string> typing_users;
@@ -155,7 +156,12 @@ std::uint8_t app_screen_of(const AppState& state);
 bool has_unread(const std::vector<api::Conversation>& conversations);
 //! The two-way texts of the state, by their field; the texts the state does not hold stay absent.
 TwoWayTexts two_way_texts(const AppState& state);
-//! Everything but the scroll request and the two-way marks, which the publisher adds.
-UiSnapshot build_ui_snapshot(const AppState& state);
+//! The open conversation's messages as shared records: each one that equals the record at its
+//! place in `previous` is that record again, the others are copied.
+std::vector<MessagePtr> share_messages(const std::vector<api::Message>& messages, const std::vector<MessagePtr>& previous);
+
+//! Everything but the scroll request and the two-way marks, which the publisher adds. The messages
+//! reuse the records of `previous` (the last snapshot's) where unchanged.
+UiSnapshot build_ui_snapshot(const AppState& state, const std::vector<MessagePtr>& previous = {});
 
 }  // namespace quorvane::ui

@@ -246,7 +246,7 @@ void WindowSync::sync_messages(const HomeSnapshot& h, const ImageStore& store) {
                          .conversation_kind = h.selected_conversation_kind.value_or(""), .menu_id = h.message_menu_id};
     std::span<const api::Message> live;
     if (const auto* l = find_in(h.live_messages, h.dm_peer_id)) live = *l;
-    auto rows = build_message_items(h.messages, live, viewer, util::now_millis());
+    auto rows = message_rows_.build(h.messages, live, viewer, util::now_millis());
     for (auto& r : rows) {
         r.avatar = images_.url_for(store, r.avatar_key);
         if (r.attachment_url.isEmpty() || r.voice_note) continue;

@@ -8,6 +8,7 @@
 
 #include "ui/bridge/snapshot.hpp"
 #include "ui/images/image_provider.hpp"
+#include "ui/rows/message_rows.hpp"
 #include "ui/window/main_window.hpp"
 
 namespace quorvane::ui {
@@ -36,6 +37,7 @@ private:
 
     MainWindow& window_;
     ImageResolver images_;
+    MessageRowCache message_rows_;
 };
 
 }  // namespace quorvane::ui

@@ -99,24 +99,32 @@ MessageItem message_row(const api::Message& m, const MessageViewer& v, const std
     return row;
 }
 
+//! The rows of one message (a separator when its day starts, then its row), advancing the walk.
+void add_message(std::vector<MessageItem>& out, const api::Message& m, std::string day, const MessageViewer& v,
+                 const std::vector<std::string>& names, Walk& walk, std::int64_t now_ms) {
+    if (!walk.day || *walk.day != day) {
+        out.push_back(separator_row(m, day));
+        walk.day = std::move(day);
+        walk.author.reset();
+    }
+    if (m.kind == "call") {
+        out.push_back(call_row(m, v));
+        walk.author.reset();
+        return;
+    }
+    const bool grouped = walk.author && *walk.author == m.author_id;
+    walk.author = m.author_id;
+    out.push_back(message_row(m, v, names, grouped, now_ms));
+}
+
 void add_rows(std::vector<MessageItem>& out, std::span<const api::Message> messages, const MessageViewer& v,
               const std::vector<std::string>& names, Walk& walk, std::int64_t now_ms) {
-    for (const auto& m : messages) {
-        std::string day = util::format_day_separator(m.sent_at, now_ms);
-        if (!walk.day || *walk.day != day) {
-            out.push_back(separator_row(m, day));
-            walk.day = std::move(day);
-            walk.author.reset();
-        }
-        if (m.kind == "call") {
-            out.push_back(call_row(m, v));
-            walk.author.reset();
-            continue;
-        }
-        const bool grouped = walk.author && *walk.author == m.author_id;
-        walk.author = m.author_id;
-        out.push_back(message_row(m, v, names, grouped, now_ms));
-    }
+    for (const auto& m : messages) add_message(out, m, util::format_day_separator(m.sent_at, now_ms), v, names, walk, now_ms);
+}
+
+std::string viewer_key(const MessageViewer& v) {
+    return v.user_id + '\x1f' + v.username + '\x1f' + v.display_name + '\x1f' + (v.staff ? "1" : "0") + '\x1f' +
+           v.conversation_kind + '\x1f' + (v.menu_id ? "m" + *v.menu_id : std::string());
 }
 
 }  // namespace
@@ -128,6 +136,53 @@ std::vector<MessageItem> build_message_items(std::span<const api::Message> store
     const auto names = viewer_names(viewer);
     Walk walk;
     add_rows(out, stored, viewer, names, walk, now_ms);
+    add_rows(out, live, viewer, names, walk, now_ms);
+    return out;
+}
+
+std::vector<MessageItem> MessageRowCache::build(std::span<const MessagePtr> stored, std::span<const api::Message> live,
+                                                const MessageViewer& viewer, std::int64_t now_ms) {
+    // Day texts ("Today", "Yesterday") move with the date, and every row with the viewer.
+    std::string date = util::format_date_time(now_ms).substr(0, 10);
+    std::string key = viewer_key(viewer);
+    if (date != date_key_ || key != viewer_key_) {
+        entries_.clear();
+        date_key_ = std::move(date);
+        viewer_key_ = std::move(key);
+    }
+    const auto names = viewer_names(viewer);
+    std::vector<MessageItem> out;
+    out.reserve(stored.size() + live.size() + 8);
+    std::vector<Entry> next;
+    next.reserve(stored.size());
+    Walk walk;
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        const MessagePtr& m = stored[i];
+        if (i < entries_.size() && entries_[i].message == m && entries_[i].day_before == walk.day &&
+            entries_[i].author_before == walk.author) {
+            Entry& e = entries_[i];
+            for (auto row : e.rows) {
+                if (row.mentions_me || row.mentions_everyone) {
+                    row.ping = qs("pinged " + text::to_lower(util::format_relative_time(m->sent_at, now_ms)));
+                }
+                out.push_back(std::move(row));
+            }
+            walk.day = e.day;
+            if (m->kind == "call") {
+                walk.author.reset();
+            } else {
+                walk.author = m->author_id;
+            }
+            next.push_back(std::move(e));
+            continue;
+        }
+        Entry e{m, walk.day, walk.author, util::format_day_separator(m->sent_at, now_ms), {}};
+        const std::size_t first = out.size();
+        add_message(out, *m, e.day, viewer, names, walk, now_ms);
+        e.rows.assign(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
+        next.push_back(std::move(e));
+    }
+    entries_ = std::move(next);
     add_rows(out, live, viewer, names, walk, now_ms);
     return out;
 }

@@ -47,30 +47,28 @@ public:
 
     //! Makes the model show `next`, notifying only what changed.
     void apply(std::vector<Row> next) {
-        if (next.size() == rows_.size() && same_keys(next)) {
-            update_in_place(next);
-            return;
+        if (next.size() == rows_.size()) {
+            // Same length: when every row that differs keeps its key, only those rows change.
+            std::vector<std::size_t> changed;
+            bool same_keys = true;
+            for (std::size_t i = 0; i < next.size() && same_keys; ++i) {
+                if (rows_[i] == next[i]) continue;
+                same_keys = Traits::key(rows_[i]) == Traits::key(next[i]);
+                changed.push_back(i);
+            }
+            if (same_keys) {
+                for (const std::size_t i : changed) {
+                    rows_[i] = std::move(next[i]);
+                    const auto at = index(static_cast<int>(i));
+                    emit dataChanged(at, at);
+                }
+                return;
+            }
         }
         apply_by_keys(std::move(next));
     }
 
 private:
-    bool same_keys(const std::vector<Row>& next) const {
-        for (std::size_t i = 0; i < next.size(); ++i) {
-            if (!(Traits::key(rows_[i]) == Traits::key(next[i]))) return false;
-        }
-        return true;
-    }
-
-    void update_in_place(std::vector<Row>& next) {
-        for (std::size_t i = 0; i < next.size(); ++i) {
-            if (rows_[i] == next[i]) continue;
-            rows_[i] = std::move(next[i]);
-            const auto at = index(static_cast<int>(i));
-            emit dataChanged(at, at);
-        }
-    }
-
     std::vector<QString> keys_of(const std::vector<Row>& rows) const {
         std::vector<QString> keys;
         keys.reserve(rows.size());
