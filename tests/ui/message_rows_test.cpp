@@ -116,3 +116,34 @@ TEST(MessageRows, LiveMessagesFollowAndImageRequests) {
     EXPECT_EQ(requests[1], (ui::ImageRequest{"av", std::nullopt, std::nullopt}));
     EXPECT_EQ(requests[2].url, "");
 }
+
+// Kept rows must be the rows a fresh build gives, whatever changed between two builds.
+TEST(MessageRows, TheRowCacheBuildsWhatAFreshBuildBuilds) {
+    std::vector<api::Message> messages;
+    for (int i = 0; i < 12; ++i) messages.push_back(msg("m" + std::to_string(i), i % 3 ? "a" : "b", now - (12 - i) * 3'600'000, i == 5 ? "@Mia hi" : "hi"));
+    std::vector<ui::MessagePtr> shared;
+    for (const auto& m : messages) shared.push_back(std::make_shared<const api::Message>(m));
+    ui::MessageRowCache cache;
+    const auto check = [&](bool same_layout) {
+        std::vector<api::Message> plain;
+        for (const auto& p : shared) plain.push_back(*p);
+        const auto result = cache.build(shared, {}, viewer(), now);
+        EXPECT_EQ(result.rows, ui::build_message_items(plain, {}, viewer(), now));
+        EXPECT_EQ(result.same_layout, same_layout);
+        return result.touched;
+    };
+    check(false);
+    EXPECT_TRUE(check(true).empty());  // nothing changed, nothing touched
+    auto changed = *shared[7];
+    changed.reactions = {{"👍", 3, true}};
+    shared[7] = std::make_shared<const api::Message>(changed);
+    EXPECT_EQ(check(true).size(), 1u);
+    auto other_author = *shared[8];
+    other_author.author_id = "zz";  // the next message loses its grouping too
+    shared[8] = std::make_shared<const api::Message>(other_author);
+    check(true);
+    shared.erase(shared.begin() + 2);
+    check(false);
+    shared.push_back(std::make_shared<const api::Message>(msg("new", "a", now)));
+    check(false);
+}

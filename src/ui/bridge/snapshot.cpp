@@ -104,6 +104,11 @@ ServerSettingsSnapshot server_settings_of(const AppState& s, api::Server server,
 
 }  // namespace
 
+const std::shared_ptr<const ImageStore>& empty_image_store() {
+    static const auto empty = std::make_shared<const ImageStore>();
+    return empty;
+}
+
 std::uint8_t app_screen_of(const AppState& s) {
     const api::OwnUser* me = own_user(s);
     MainScreen screen = MainScreen::Home;

@@ -37,6 +37,9 @@ inline constexpr std::string_view app_version = "0.1.19";
 enum class MainScreen : std::uint8_t { SignIn = 0, VerifyEmail = 1, Home = 2, Profile = 3, UserSettings = 4, ServerSettings = 5 };
 enum class SidebarSection : std::uint8_t { Direct = 0, Friends = 1, Invites = 2, Server = 3, Admin = 4 };
 
+//! The one empty store, so that snapshots without pictures share their store.
+const std::shared_ptr<const ImageStore>& empty_image_store();
+
 struct HomeSnapshot {
     api::OwnUser own_user;
     std::string own_avatar_key;
@@ -140,7 +143,7 @@ struct UiSnapshot {
     std::optional<std::string> toast;
     bool tray_available = false;
     std::uint32_t chat_scroll_request = 0;
-    std::shared_ptr<const ImageStore> image_store = std::make_shared<const ImageStore>();
+    std::shared_ptr<const ImageStore> image_store = empty_image_store();
     //! The two-way texts the state holds (absent: not written by this snapshot), with their marks.
     TwoWayTexts two_way;
     TwoWayMarks two_way_marks{};

@@ -67,10 +67,11 @@ std::unordered_map<std::string, float> gains_of(const HomeSnapshot& h) {
 
 }  // namespace
 
-void WindowSync::sync_home_views(const HomeSnapshot& h, const ImageStore& store) {
+void WindowSync::sync_home_views(const HomeSnapshot& h, const std::shared_ptr<const ImageStore>& store_ptr) {
+    const ImageStore& store = *store_ptr;
     const SidebarSection section = sync_lists(h, store);
     sync_conversation(h, section, store);
-    sync_messages(h, store);
+    sync_messages(h, store_ptr);
     window_.quick_reactions_model().apply(quick_reaction_list());
     sync_composer(h, store);
     sync_members_panel(h, store);
@@ -240,20 +241,31 @@ void WindowSync::sync_conversation(const HomeSnapshot& h, SidebarSection section
     w.voice_participants_model().apply(build_voice_participant_items(h.voice_participants, gains_of(h)));
 }
 
-void WindowSync::sync_messages(const HomeSnapshot& h, const ImageStore& store) {
+void WindowSync::sync_messages(const HomeSnapshot& h, const std::shared_ptr<const ImageStore>& store) {
     MessageViewer viewer{.user_id = h.own_user.user_id, .username = h.own_user.username,
                          .display_name = h.own_user.display_name, .staff = h.own_user.is_staff,
                          .conversation_kind = h.selected_conversation_kind.value_or(""), .menu_id = h.message_menu_id};
     std::span<const api::Message> live;
     if (const auto* l = find_in(h.live_messages, h.dm_peer_id)) live = *l;
-    auto rows = message_rows_.build(h.messages, live, viewer, util::now_millis());
-    for (auto& r : rows) {
-        r.avatar = images_.url_for(store, r.avatar_key);
-        if (r.attachment_url.isEmpty() || r.voice_note) continue;
-        r.attachment_image = images_.url_for(store, r.attachment_url);
+    const auto built = message_rows_.build(h.messages, live, viewer, util::now_millis());
+    const auto with_images = [&](MessageItem r) {
+        r.avatar = images_.url_for(*store, r.avatar_key);
+        if (r.attachment_url.isEmpty() || r.voice_note) return r;
+        r.attachment_image = images_.url_for(*store, r.attachment_url);
         if (!r.attachment_image.isEmpty() || h.failed_images.contains(r.attachment_url.toStdString())) r.image_loading = false;
+        return r;
+    };
+    auto& model = window_.messages_model();
+    // The same rows in the same places and the same pictures: only the touched rows can differ.
+    if (built.same_layout && store == message_images_ && model.rows().size() == built.rows.size()) {
+        for (const std::size_t i : built.touched) model.set_row(i, with_images(built.rows[i]));
+        return;
     }
-    window_.messages_model().apply(std::move(rows));
+    message_images_ = store;
+    std::vector<MessageItem> rows;
+    rows.reserve(built.rows.size());
+    for (const auto& r : built.rows) rows.push_back(with_images(r));
+    model.apply(std::move(rows));
 }
 
 void WindowSync::sync_composer(const HomeSnapshot& h, const ImageStore&) {

@@ -29,7 +29,7 @@ QString friend_request_privacy_label(std::string_view value) {
 
 void WindowSync::sync_main_window(const UiSnapshot& s) {
     sync_root(s);
-    if (s.home) sync_home_views(*s.home, *s.image_store);
+    if (s.home) sync_home_views(*s.home, s.image_store);
     if (s.profile) sync_profile(*s.profile, *s.image_store);
     if (s.account) sync_account(*s.account, *s.image_store);
     if (s.server_settings) sync_server_settings(*s.server_settings, *s.image_store);

@@ -25,11 +25,11 @@ private:
     void sync_profile(const ProfileSnapshot& p, const ImageStore& store);
     void sync_account(const AccountSnapshot& a, const ImageStore& store);
     void sync_server_settings(const ServerSettingsSnapshot& s, const ImageStore& store);
-    void sync_home_views(const HomeSnapshot& h, const ImageStore& store);
+    void sync_home_views(const HomeSnapshot& h, const std::shared_ptr<const ImageStore>& store);
     // The phases of the home screen.
     SidebarSection sync_lists(const HomeSnapshot& h, const ImageStore& store);
     void sync_conversation(const HomeSnapshot& h, SidebarSection section, const ImageStore& store);
-    void sync_messages(const HomeSnapshot& h, const ImageStore& store);
+    void sync_messages(const HomeSnapshot& h, const std::shared_ptr<const ImageStore>& store);
     void sync_composer(const HomeSnapshot& h, const ImageStore& store);
     void sync_members_panel(const HomeSnapshot& h, const ImageStore& store);
     void sync_call(const HomeSnapshot& h);
@@ -38,6 +38,7 @@ private:
     MainWindow& window_;
     ImageResolver images_;
     MessageRowCache message_rows_;
+    std::shared_ptr<const ImageStore> message_images_;  // the store the message rows last took pictures from
 };
 
 }  // namespace quorvane::ui

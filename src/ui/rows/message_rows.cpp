@@ -140,51 +140,103 @@ std::vector<MessageItem> build_message_items(std::span<const api::Message> store
     return out;
 }
 
-std::vector<MessageItem> MessageRowCache::build(std::span<const MessagePtr> stored, std::span<const api::Message> live,
-                                                const MessageViewer& viewer, std::int64_t now_ms) {
+int MessageRowCache::day_number(std::string day) {
+    const auto it = std::ranges::find(days_, day);
+    if (it != days_.end()) return static_cast<int>(it - days_.begin());
+    days_.push_back(std::move(day));
+    return static_cast<int>(days_.size()) - 1;
+}
+
+MessageRowCache::Result MessageRowCache::build(std::span<const MessagePtr> stored, std::span<const api::Message> live,
+                                               const MessageViewer& viewer, std::int64_t now_ms) {
     // Day texts ("Today", "Yesterday") move with the date, and every row with the viewer.
     std::string date = util::format_date_time(now_ms).substr(0, 10);
     std::string key = viewer_key(viewer);
     if (date != date_key_ || key != viewer_key_) {
         entries_.clear();
+        rows_.clear();
+        days_.clear();
+        stored_rows_ = 0;
         date_key_ = std::move(date);
         viewer_key_ = std::move(key);
     }
     const auto names = viewer_names(viewer);
-    std::vector<MessageItem> out;
-    out.reserve(stored.size() + live.size() + 8);
+    const auto walk_of = [&](const Walked& w) {
+        return Walk{w.day < 0 ? std::nullopt : std::optional<std::string>(days_[static_cast<std::size_t>(w.day)]),
+                    w.author ? std::optional<std::string>(*w.author) : std::nullopt};
+    };
+
+    // The walk over the messages without building rows: where each one's rows go and whether the
+    // rows built last time still hold.
     std::vector<Entry> next;
     next.reserve(stored.size());
-    Walk walk;
+    std::vector<bool> kept(stored.size(), false);
+    Walked walk;
+    std::size_t at = 0;
+    bool same_layout = live.empty() && stored_rows_ == rows_.size();
     for (std::size_t i = 0; i < stored.size(); ++i) {
         const MessagePtr& m = stored[i];
-        if (i < entries_.size() && entries_[i].message == m && entries_[i].day_before == walk.day &&
-            entries_[i].author_before == walk.author) {
-            Entry& e = entries_[i];
-            for (auto row : e.rows) {
-                if (row.mentions_me || row.mentions_everyone) {
-                    row.ping = qs("pinged " + text::to_lower(util::format_relative_time(m->sent_at, now_ms)));
-                }
-                out.push_back(std::move(row));
-            }
-            walk.day = e.day;
-            if (m->kind == "call") {
-                walk.author.reset();
-            } else {
-                walk.author = m->author_id;
-            }
-            next.push_back(std::move(e));
-            continue;
+        const Entry* old = i < entries_.size() ? &entries_[i] : nullptr;
+        const bool same_record = old != nullptr && old->message == m;
+        Entry e{m, walk, same_record ? old->day : day_number(util::format_day_separator(m->sent_at, now_ms)), at, 1};
+        kept[i] = same_record && old->before == walk;
+        if (walk.day != e.day) {
+            ++e.count;
+            walk = {e.day, nullptr};
         }
-        Entry e{m, walk.day, walk.author, util::format_day_separator(m->sent_at, now_ms), {}};
-        const std::size_t first = out.size();
-        add_message(out, *m, e.day, viewer, names, walk, now_ms);
-        e.rows.assign(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
+        walk.author = m->kind == "call" ? nullptr : &m->author_id;
+        same_layout = same_layout && old != nullptr && old->start == e.start && old->count == e.count;
+        at += e.count;
         next.push_back(std::move(e));
     }
+    same_layout = same_layout && next.size() == entries_.size();
+
+    std::vector<std::size_t> touched;
+    const auto refresh_ping = [&](MessageItem& row, const api::Message& m) {
+        if (!row.mentions_me && !row.mentions_everyone) return false;
+        QString ping = qs("pinged " + text::to_lower(util::format_relative_time(m.sent_at, now_ms)));
+        if (ping == row.ping) return false;
+        row.ping = std::move(ping);
+        return true;
+    };
+    const auto build_one = [&](std::vector<MessageItem>& out, const Entry& e) {
+        Walk w = walk_of(e.before);
+        add_message(out, *e.message, days_[static_cast<std::size_t>(e.day)], viewer, names, w, now_ms);
+    };
+    if (same_layout) {
+        for (std::size_t i = 0; i < next.size(); ++i) {
+            const Entry& e = next[i];
+            if (kept[i]) {
+                if (refresh_ping(rows_[e.start + e.count - 1], *e.message)) touched.push_back(e.start + e.count - 1);
+                continue;
+            }
+            std::vector<MessageItem> fresh;
+            build_one(fresh, e);
+            for (std::size_t k = 0; k < fresh.size(); ++k) {
+                rows_[e.start + k] = std::move(fresh[k]);
+                touched.push_back(e.start + k);
+            }
+        }
+    } else {
+        std::vector<MessageItem> rows;
+        rows.reserve(at + live.size() + 8);
+        for (std::size_t i = 0; i < next.size(); ++i) {
+            const Entry& e = next[i];
+            if (kept[i]) {
+                const Entry& old = entries_[i];
+                for (std::size_t k = 0; k < old.count; ++k) rows.push_back(std::move(rows_[old.start + k]));
+                refresh_ping(rows.back(), *e.message);
+                continue;
+            }
+            build_one(rows, e);
+        }
+        stored_rows_ = rows.size();
+        Walk w = walk_of(walk);
+        add_rows(rows, live, viewer, names, w, now_ms);
+        rows_ = std::move(rows);
+    }
     entries_ = std::move(next);
-    add_rows(out, live, viewer, names, walk, now_ms);
-    return out;
+    return {rows_, same_layout, std::move(touched)};
 }
 
 std::vector<ImageRequest> message_image_requests(std::span<const api::Message> messages) {

@@ -32,22 +32,42 @@ std::vector<MessageItem> build_message_items(std::span<const api::Message> store
 //! A message shared between snapshots: the publisher copies only the messages that changed.
 using MessagePtr = std::shared_ptr<const api::Message>;
 
-//! The message rows of the last build, reused for every message that is the same shared record
-//! in the same place: a conversation of thousands of messages in which one changed formats one
-//! message, not all of them. Only the "pinged …" age is computed afresh for reused rows.
+//! The message rows of the last build, kept for the next one: a message that is the same shared
+//! record in the same place keeps its rows, so a conversation of thousands of messages in which
+//! one changed formats one message. Only the "pinged …" age is computed afresh for kept rows.
 class MessageRowCache {
 public:
-    std::vector<MessageItem> build(std::span<const MessagePtr> stored, std::span<const api::Message> live,
-                                   const MessageViewer& viewer, std::int64_t now_ms);
+    struct Result {
+        const std::vector<MessageItem>& rows;
+        //! Every row stayed at its index: only the rows in `touched` may differ from the last build.
+        bool same_layout;
+        std::vector<std::size_t> touched;
+    };
+    Result build(std::span<const MessagePtr> stored, std::span<const api::Message> live, const MessageViewer& viewer,
+                 std::int64_t now_ms);
 
 private:
+    //! The walk as it reached a message: the day text (by its number in `days_`, -1 for none) and
+    //! the author of the run it may continue (none after a separator or a call).
+    struct Walked {
+        int day = -1;
+        const std::string* author = nullptr;
+        bool operator==(const Walked& o) const {
+            return day == o.day && (author == o.author || (author && o.author && *author == *o.author));
+        }
+    };
     struct Entry {
         MessagePtr message;
-        std::optional<std::string> day_before, author_before;  // the walk as it reached this message
-        std::string day;
-        std::vector<MessageItem> rows;  // its separator, if any, and its row
+        Walked before;
+        int day = -1;
+        std::size_t start = 0;  // its rows: a separator when its day starts, then its own row
+        std::size_t count = 0;
     };
+    int day_number(std::string day);
+    std::vector<std::string> days_;
+    std::vector<MessageItem> rows_;
     std::vector<Entry> entries_;
+    std::size_t stored_rows_ = 0;  // rows of stored messages; the live ones follow
     std::string viewer_key_;
     std::string date_key_;
 };

@@ -68,6 +68,14 @@ public:
         apply_by_keys(std::move(next));
     }
 
+    //! Replaces one row, notifying only when it changed.
+    void set_row(std::size_t i, Row row) {
+        if (rows_.at(i) == row) return;
+        rows_[i] = std::move(row);
+        const auto at = index(static_cast<int>(i));
+        emit dataChanged(at, at);
+    }
+
 private:
     std::vector<QString> keys_of(const std::vector<Row>& rows) const {
         std::vector<QString> keys;
