@@ -47,6 +47,7 @@ void AppLoop::step(StateMsg msg) {
     const bool toast_before = state_.toast.toast.has_value();
     const std::string activity_before = state_.activity.name;
     const SnapshotRule rule = snapshot_rule(msg);
+    observer_.step_begin(msg);
     after_effect(update::reduce(state_, std::move(msg)));
     const auto command = std::exchange(state_.window.window_request, WindowNone);
     if (command != WindowNone) observer_.window_command(command);
