@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "app/desktop_notifications.hpp"
 #include "app/network_thread.hpp"
 #include "app/startup.hpp"
 #include "app/window_hooks.hpp"
@@ -66,6 +67,7 @@ int main(int argc, char* argv[]) {
 
     QGuiApplication app(argc, argv);
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    q::app::install_desktop_notifications();
     QQmlApplicationEngine engine;
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Quorvane/ui/main/Main.qml")));
     auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());

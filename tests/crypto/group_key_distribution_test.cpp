@@ -58,7 +58,7 @@ protected:
     std::size_t stored_packages(const std::string& user) {
         std::size_t n = 0;
         seed([&](fixtures::SocialState& s) {
-            for (const auto& [epoch, by_user] : s.key_packages["g1"]) n += by_user.count(user);
+            for (const auto& [epoch, by_user] : s.world->key_packages["g1"]) n += by_user.count(user);
         });
         return n;
     }
