@@ -90,6 +90,7 @@ LoopHarness::Options alice(std::function<void(fx::World&)> seed = {}) {
 
 // The lists refetch at once on a social frame rather than at their next period.
 void announce(LoopHarness& h, const char* type = "friend_request.updated") {
+    EXPECT_TRUE(h.wait_for([&](const q::AppState&) { return h.backend().open_sockets() > 0; }));
     h.backend().push_socket_text(std::string(R"({"type":")") + type + R"("})");
 }
 
@@ -100,6 +101,17 @@ bool has_friend(const q::AppState& s, std::string_view username) {
 std::size_t count_requests(LoopHarness& h, std::string_view method, std::string_view target_prefix) {
     std::size_t n = 0;
     for (const auto& r : h.backend().requests()) n += r.method == method && r.target.starts_with(target_prefix);
+    return n;
+}
+
+// Requests whose JSON body carries `key`.
+std::size_t count_bodies_with(LoopHarness& h, std::string_view method, std::string_view target, const char* key) {
+    std::size_t n = 0;
+    for (const auto& r : h.backend().requests()) {
+        if (r.method != method || r.target != target) continue;
+        const auto body = fx::Json::parse(r.body, nullptr, false);
+        n += body.is_object() && body.contains(key);
+    }
     return n;
 }
 
@@ -495,8 +507,11 @@ TEST(People, EachOnlineFriendGetsADirectConversationAskedForOnce) {
         d.presence["u-carol"] = {{"status", "offline"}, {"last_seen_at", 0}};
         d.presence["u-dave"] = {{"status", "dnd"}};
     });
+    // The presence may have been seeded after the first delivery: one more makes sure.
+    announce(h, "presence");
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
-        return s.friends.friends.size() == 3 && s.conversations.conversations_seen;
+        return s.friends.friends.size() == 3 && s.conversations.conversations_seen &&
+               std::ranges::any_of(s.friends.friends, [](const auto& f) { return f.presence == "online"; });
     }));
     // Bob is online without a direct conversation; Carol is offline; Dave has one.
     ASSERT_TRUE(h.wait_for([&](const q::AppState&) { return count_requests(h, "POST", "/conversations/direct") == 1; }));
@@ -516,4 +531,55 @@ TEST(People, EachOnlineFriendGetsADirectConversationAskedForOnce) {
     h.post(friends(msg::PeopleSearchChanged{"sync"}));
     ASSERT_TRUE(h.wait_for([&](const q::AppState&) { return count_requests(h, "GET", "/users/search") == 1; }));
     EXPECT_EQ(count_requests(h, "POST", "/conversations/direct"), 1u);
+}
+
+TEST(People, PresenceAndPrivacySwitchesChangeAtOnceAndStayOnARefusal) {
+    LoopHarness h(alice());
+    ASSERT_TRUE(h.wait_for(signed_in));
+    auto session = [&] { return h.read([](const q::AppState& s) { return *s.connection.session; }); };
+
+    // The presence steps through its four values; each step is stored by the backend.
+    for (const char* next : {"idle", "dnd", "invisible", "online"}) {
+        h.post(friends(msg::SetPresenceStatus{}));
+        ASSERT_TRUE(h.wait_for([&](const q::AppState& s) { return s.connection.session->presence_status == next; }));
+    }
+    ASSERT_TRUE(h.wait_for([&](const q::AppState&) {
+        return count_bodies_with(h, "PATCH", "/users/me", "presence_status") == 4;
+    }));
+
+    // Each privacy switch shows its new value before the backend answers.
+    h.post(q::SettingsMsg{msg::SetPrivacyFlag1{}});
+    h.post(q::SettingsMsg{msg::SetPrivacyFlag4{}});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
+        return s.connection.session->hide_online_status && s.connection.session->friend_request_privacy == "mutual_servers";
+    }));
+    ASSERT_TRUE(h.wait_for([&](const q::AppState&) {
+        return count_bodies_with(h, "PATCH", "/users/me", "hide_online_status") == 1 &&
+               count_bodies_with(h, "PATCH", "/users/me", "friend_request_privacy") == 1;
+    }));
+    h.backend().with_data([](fx::BackendData& d) {
+        EXPECT_EQ(d.world.users["u-alice"]["hide_online_status"], true);
+        EXPECT_EQ(d.world.users["u-alice"]["friend_request_privacy"], "mutual_servers");
+    });
+
+    // A refusal is reported in the settings notice; the switch keeps its new value.
+    h.backend().answer("PATCH", "/users/me", fx::Reply::json({{"error", "Settings are locked"}}, 500));
+    h.post(q::SettingsMsg{msg::SetPrivacyFlag3{}});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
+        return s.user_settings.settings_notice && s.user_settings.settings_notice->error;
+    }));
+    EXPECT_FALSE(session().discoverable);
+
+    // The history switch changes only with its result.
+    h.backend().clear_answers();
+    h.post(q::SettingsMsg{msg::ToggleStoreChatHistory{}});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
+        return !s.connection.session->store_chat_history && s.toast.toast == "Chat history storage: OFF (ephemeral)";
+    }));
+
+    // The about page's ping shows a time.
+    h.post(q::WindowMsg{msg::SendPresenceHeartbeat{}});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
+        return s.window.ping_status && s.window.ping_status->ends_with("ms");
+    }));
 }
