@@ -17,11 +17,12 @@ bool has_direct_conversation(const ConversationsState& c, const std::string& pee
 }
 
 // Every online friend gets a direct conversation, asked for once: a friend already asked for
-// waits for the conversation list rather than being asked again at every delivery.
+// waits for the conversation list rather than being asked again at every delivery, and nobody is
+// asked for before the first conversation list has told who has one.
 std::vector<Effect> ensure_direct_conversations(AppState& state) {
     std::vector<Effect> asks;
     const auto& c = state.connection;
-    if (!c.client || !c.session) return asks;
+    if (!c.client || !c.session || !state.conversations.conversations_seen) return asks;
     auto& asked = state.friends.direct_conversation_asked;
     for (const auto& f : state.friends.friends) {
         if (!api::is_online(f) || has_direct_conversation(state.conversations, f.user_id)) continue;
@@ -74,9 +75,10 @@ Effect friends_loaded(AppState& state, msg::FriendsLoaded m) {
     return Effect::batch(std::move(batch));
 }
 
-void conversations_arrived(AppState& state) {
+Effect conversations_arrived(AppState& state) {
     std::erase_if(state.friends.direct_conversation_asked,
                   [&](const std::string& peer) { return has_direct_conversation(state.conversations, peer); });
+    return Effect::batch(ensure_direct_conversations(state));
 }
 
 Effect incoming_requests_loaded(AppState& state, msg::IncomingRequestsLoaded m) {

@@ -11,8 +11,8 @@ Effect incoming_requests_loaded(AppState& state, msg::IncomingRequestsLoaded m);
 Effect outgoing_requests_loaded(AppState& state, msg::OutgoingRequestsLoaded m);
 Effect suggestions_loaded(AppState& state, msg::SuggestionsLoaded m);
 //! A friend's direct conversation is in the list once it arrives; until then it is not asked
-//! for again.
-void conversations_arrived(AppState& state);
+//! for again. The list also tells which online friends still lack one.
+Effect conversations_arrived(AppState& state);
 
 //! The message sound, unless the own presence is "dnd".
 void play_message_sound(const AppState& state);

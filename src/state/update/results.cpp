@@ -49,10 +49,10 @@ struct Handlers {
 
     void operator()(msg::SocialStatsLoaded& m) { state.friends.social_stats = m.stats; }
     void operator()(msg::BlockedUsersLoaded& m) { state.friends.blocked_users = std::move(m.users); }
-    void operator()(msg::ConversationsLoaded& m) {
+    Effect operator()(msg::ConversationsLoaded& m) {
         state.conversations.conversations = std::move(m.conversations);
         state.conversations.conversations_seen = true;
-        conversations_arrived(state);
+        return conversations_arrived(state);
     }
     void operator()(msg::AdminUsersLoaded& m) { state.admin.admin_users = std::move(m.users); }
     void operator()(msg::MyServersLoaded& m) { my_servers_loaded(state, std::move(m)); }
