@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "app/desktop_notifications.hpp"
 #include "app/network_thread.hpp"
 #include "app/startup.hpp"
 #include "app/window_hooks.hpp"
@@ -67,6 +68,7 @@ int main(int argc, char* argv[]) {
 
     QGuiApplication app(argc, argv);
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    q::app::install_desktop_notifications();
     auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
     q::ui::UiBridge bridge(tx);
     QQmlApplicationEngine engine;

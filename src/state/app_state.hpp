@@ -10,7 +10,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <map>
 #include <vector>
 #include <utility>
@@ -18,6 +20,7 @@
 #include "crypto/stores/group_key_store.hpp"
 #include "crypto/stores/local_settings.hpp"
 #include "net/client/client.hpp"
+#include "records/people_records.hpp"
 #include "records/user_records.hpp"
 #include "state/effect.hpp"
 
@@ -47,6 +50,7 @@ struct WindowState {
     std::uint8_t window_request = WindowNone;  // taken and reset by the loop after each step
     bool window_visible = true;
     bool tray_ready = false;
+    std::optional<std::string> ping_status;  // the about page's server ping line
 };
 
 //! Per-user playback gains, read live by the audio threads.
@@ -126,6 +130,30 @@ struct FriendsState {
     std::vector<api::FriendSuggestion> suggestions;
     std::vector<api::UserBrief> blocked_users;
     bool incoming_requests_seen = false;  // the first delivery after start announces nothing
+    std::uint8_t friends_tab = 0;          // 0 all, 1 online, 2 favourites
+    std::optional<std::string> friends_notice;  // the friends panel's one status or error line
+    std::string people_search;             // the people search box, as typed
+    std::vector<api::PeopleSearchResult> people_results;
+    std::string friend_request_note;       // at most 200 characters
+    bool friend_request_sending = false;   // a friend request is under way
+    std::optional<std::string> block_confirm_user;  // whose block waits for confirmation
+    //! Online friends whose direct conversation was asked for and has not shown up in the
+    //! conversation list yet: not asked again meanwhile.
+    std::set<std::string, std::less<>> direct_conversation_asked;
+};
+
+//! Downloaded avatars, banners and icons by address, and the addresses that failed (not tried
+//! again). Kept across sign-out: the addresses are the same for whoever signs in next.
+struct ImageState {
+    std::unordered_map<std::string, std::vector<std::uint8_t>> image_cache;
+    std::unordered_set<std::string> failed_image_urls;
+    std::unordered_set<std::string> images_in_flight;  // asked for, not answered yet
+};
+
+//! The profile card: the profile shown, or the error of its load.
+struct ProfileState {
+    std::optional<api::UserProfile> profile_card;
+    std::optional<std::string> profile_error;
 };
 
 //! The conversation list, the open conversation and what is shown of it.
@@ -183,6 +211,8 @@ struct UserSettingsState {
     std::string new_password_input;
     std::string confirm_password_input;
     std::optional<Notice> password_notice;
+    bool user_settings_open = false;
+    std::optional<Notice> settings_notice;  // the window's notice line (privacy, profile)
 };
 
 //! The account's encryption state.
@@ -204,10 +234,12 @@ struct AppState {
     PanelState panels;
     ActivityState activity;
     LinkState links;
+    ImageState images;
     // Account-bound: emptied whole by reset_for_sign_out.
     AuthFormState auth;
     VerifyState verify;
     FriendsState friends;
+    ProfileState profile;
     ConversationsState conversations;
     CallState calls;
     ServersState servers;

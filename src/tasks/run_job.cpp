@@ -3,6 +3,8 @@
 #include "tasks/app_effects.hpp"
 #include "tasks/auth_tasks.hpp"
 #include "tasks/crypto_effects.hpp"
+#include "tasks/friend_tasks.hpp"
+#include "tasks/prefs_tasks.hpp"
 #include "tasks/session_store.hpp"
 
 namespace quorvane::tasks {
@@ -52,6 +54,49 @@ runtime::Task<StateMsg> run(job::SetTyping job) {
     if (call) co_await std::move(*call);
     co_return StateMsg(MessagesMsg(msg::TypingSent{}));
 }
+
+// Friends and people.
+runtime::Task<StateMsg> run(job::SearchPeople j) {
+    return task_friends_search_people(std::move(j.client), std::move(j.token), std::move(j.query));
+}
+runtime::Task<StateMsg> run(job::SendFriendRequest j) { return task_friends_send_request(std::move(j)); }
+runtime::Task<StateMsg> run(job::RespondFriendRequest j) {
+    return task_friends_respond_request(std::move(j.client), std::move(j.token), std::move(j.request_id), j.accept);
+}
+runtime::Task<StateMsg> run(job::RespondAllIncoming j) {
+    return task_friends_respond_all_incoming(std::move(j.client), std::move(j.token), j.accept);
+}
+runtime::Task<StateMsg> run(job::CancelFriendRequest j) {
+    return task_friends_cancel_request(std::move(j.client), std::move(j.token), std::move(j.request_id));
+}
+runtime::Task<StateMsg> run(job::RemoveFriend j) {
+    return task_friends_remove_friend(std::move(j.client), std::move(j.token), std::move(j.friend_user_id));
+}
+runtime::Task<StateMsg> run(job::BlockUser j) {
+    return task_friends_block_user(std::move(j.client), std::move(j.token), std::move(j.user_id));
+}
+runtime::Task<StateMsg> run(job::UnblockUser j) {
+    return task_friends_unblock_user(std::move(j.client), std::move(j.token), std::move(j.user_id));
+}
+runtime::Task<StateMsg> run(job::ToggleFavorite j) {
+    return task_friends_toggle_favorite(std::move(j.client), std::move(j.token), std::move(j.friend_user_id));
+}
+runtime::Task<StateMsg> run(job::EnsureDirectConversation j) {
+    return task_conversations_get_or_create_direct_2(std::move(j.client), std::move(j.token),
+                                                     std::move(j.friend_user_id));
+}
+runtime::Task<StateMsg> run(job::GetProfile j) {
+    return task_profile_get_profile(std::move(j.client), std::move(j.token), std::move(j.user_id));
+}
+runtime::Task<StateMsg> run(job::DownloadImage j) { return download_authorized(std::move(j)); }
+
+// Preferences, privacy and presence.
+runtime::Task<StateMsg> run(job::SetStoreChatHistory j) { return task_prefs_set_store_chat_history(std::move(j)); }
+runtime::Task<StateMsg> run(job::SetPrivacyFlag j) { return task_prefs_set_privacy_flags(std::move(j)); }
+runtime::Task<StateMsg> run(job::SetPresenceStatus j) { return task_friends_set_presence_status(std::move(j)); }
+runtime::Task<StateMsg> run(job::SignOutOtherSessions j) { return task_prefs_sign_out_other_sessions(std::move(j)); }
+runtime::Task<StateMsg> run(job::Heartbeat j) { return task_presence_heartbeat_2(std::move(j)); }
+runtime::Task<StateMsg> run(job::Ping j) { return task_presence_heartbeat(std::move(j)); }
 
 template <class... Area>
 runtime::Task<StateMsg> run(std::variant<Area...> area) {
