@@ -15,6 +15,8 @@ public:
     virtual void window_command(std::uint8_t command) = 0;
     //! A snapshot of the state is due.
     virtual void publish_snapshot(const AppState& state) = 0;
+    //! Clipboard and file-dialog work the step asked for, in the order asked.
+    virtual void ui_request(UiRequest) {}
     //! Every step ends here, published or not (tests watch the state through it).
     virtual void step_done(const AppState&) {}
 };

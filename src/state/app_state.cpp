@@ -47,6 +47,7 @@ void AppState::reset_for_sign_out() {
     friends = {};
     conversations = {};
     calls = {};
+    navigation = {};
     servers = {};
     voice = {};
     admin = {};

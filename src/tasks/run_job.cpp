@@ -3,6 +3,7 @@
 #include "tasks/app_effects.hpp"
 #include "tasks/auth_tasks.hpp"
 #include "tasks/crypto_effects.hpp"
+#include "tasks/server_tasks.hpp"
 #include "tasks/session_store.hpp"
 
 namespace quorvane::tasks {
@@ -52,6 +53,15 @@ runtime::Task<StateMsg> run(job::SetTyping job) {
     if (call) co_await std::move(*call);
     co_return StateMsg(MessagesMsg(msg::TypingSent{}));
 }
+
+runtime::Task<StateMsg> run(job::LoadConversationStore job) {
+    auto load = effects::load_conversation_store(std::move(job.client), std::move(job.token),
+                                                 std::move(job.conversation_id));
+    const effects::ConversationStore flags = co_await std::move(load);
+    co_return StateMsg(ConversationsMsg(msg::ConversationStoreLoaded{flags.store, flags.conversation_allows_storage}));
+}
+runtime::Task<StateMsg> run(job::ServerCall job) { return run_server_call(std::move(job)); }
+runtime::Task<StateMsg> run(job::SetServerIcon job) { return task_servers_set_server_icon(std::move(job)); }
 
 template <class... Area>
 runtime::Task<StateMsg> run(std::variant<Area...> area) {

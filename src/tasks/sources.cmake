@@ -5,4 +5,5 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/tasks/run_job.cpp
   src/tasks/app_effects.cpp
   src/tasks/crypto_effects.cpp
+  src/tasks/server_tasks.cpp
 )
