@@ -78,8 +78,13 @@ StateMsg categories(const C& c, O o) {
     return servers(std::move(loaded));
 }
 
+// A Float64 as it is, an Int64 as a number; anything else (a numeric text included) is 0.
 std::uint32_t mask_of(const api::BackendObject& item, std::string_view key) {
-    return api::clamp_u32(api::value_get_number(item, key).value_or(0));
+    const auto* v = api::value_field(item, key);
+    if (!v) return 0;
+    if (const auto* d = std::get_if<double>(&v->v)) return api::clamp_u32(*d);
+    if (const auto* i = std::get_if<std::int64_t>(&v->v)) return api::clamp_u32(static_cast<double>(*i));
+    return 0;
 }
 
 StateMsg overwrites(const C& c, O o) {

@@ -6,4 +6,5 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/tasks/app_effects.cpp
   src/tasks/crypto_effects.cpp
   src/tasks/server_tasks.cpp
+  src/tasks/image_pick.cpp
 )
