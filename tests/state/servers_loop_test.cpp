@@ -55,6 +55,14 @@ void post(LoopHarness& h, q::ServersMsg m) { h.post(q::StateMsg{std::move(m)}); 
 void post(LoopHarness& h, q::RolesMsg m) { h.post(q::StateMsg{std::move(m)}); }
 void post(LoopHarness& h, q::LinksMsg m) { h.post(q::StateMsg{std::move(m)}); }
 
+//! Returns once every message posted before has been handled: the loop takes them in order.
+void settle(LoopHarness& h) {
+    static std::uint8_t mark = 0;
+    const std::uint8_t tab = ++mark;
+    h.post(q::StateMsg{q::ServersMsg{msg::SetServerSettingsTab{tab}}});
+    ASSERT_TRUE(h.wait_for([&](const q::AppState& s) { return s.servers.server_settings_tab == tab; }));
+}
+
 bool toast_is(LoopHarness& h, const std::string& text) {
     return h.wait_for([&](const q::AppState& s) { return s.toast.toast == text; });
 }
@@ -172,9 +180,8 @@ TEST(ServersLoop, CreateChannelsInviteJoinKickAndJoinByCopiedLink) {
         return s.links.join_confirm_open && s.links.join_preview_invite_code == code;
     }));
     post(ben, msg::ConfirmJoinServer{});
-    ASSERT_TRUE(toast_is(ben, "Joined server"));
-    EXPECT_TRUE(ben.read([](const q::AppState& s) {
-        return !s.links.join_confirm_open && s.links.join_preview_invite_code.empty();
+    ASSERT_TRUE(ben.wait_for([](const q::AppState& s) {
+        return !s.links.join_confirm_open && s.links.join_preview_invite_code.empty() && s.toast.toast == "Joined server";
     }));
     EXPECT_TRUE(store(ann, [&](fx::ServersState& s) { return is_member(s, server_id, "u-ben"); }));
 }
@@ -200,8 +207,9 @@ struct OwnerOnServer {
                                   {"channel_type", "text"}, {"position", 1}});
             return 0;
         });
+        const auto count = store(h, [](fx::ServersState& s) { return s.servers.size(); });
         if (!sign_in(h, "ann", "pw-ann")) return false;
-        if (!h.wait_for([](const q::AppState& s) { return s.servers.servers.size() == 1; })) return false;
+        if (!h.wait_for([&](const q::AppState& s) { return s.servers.servers.size() == count; })) return false;
         post(h, msg::SelectServer{server});
         post(h, msg::OpenServerSettings{});
         return h.wait_for([](const q::AppState& s) {
@@ -286,13 +294,16 @@ TEST(ServersLoop, RolesQuickFlipsAndOverwriteCycle) {
     const std::int64_t sending = 0x10, kicking = 0x08, managing_server = 0x01;  // the backend's bits
     ASSERT_EQ(o.role(mods).value("permissions", 0), sending);
     post(h, q::RolesMsg{msg::SetRolePermission{mods, 8}});
-    ASSERT_TRUE(backend_eventually(h, [&](fx::ServersState&) {
-        return o.role(mods).value("permissions", 0) == (sending | kicking);
-    }));
+    auto mask_is = [&](std::int64_t mask) {
+        return backend_eventually(h, [&](fx::ServersState& s) {
+            for (const auto& r : s.roles)
+                if (r.value("id", "") == mods) return r.value("permissions", std::int64_t{0}) == mask;
+            return false;
+        });
+    };
+    ASSERT_TRUE(mask_is(sending | kicking));
     post(h, q::RolesMsg{msg::SetRolePermission{mods, 32}});
-    ASSERT_TRUE(backend_eventually(h, [&](fx::ServersState&) {
-        return o.role(mods).value("permissions", 0) == (sending | kicking | managing_server);
-    }));
+    ASSERT_TRUE(mask_is(sending | kicking | managing_server));
     // A switch the backend keeps no bit for is refused and nothing is sent.
     const auto patches = role_patches(h);
     post(h, q::RolesMsg{msg::SetRolePermission{mods, 1}});
@@ -302,40 +313,49 @@ TEST(ServersLoop, RolesQuickFlipsAndOverwriteCycle) {
     announce(h);
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.servers.pending_role_permissions.empty(); }));
 
-    // The grid opens on the default role and cycles Allow, Deny, Inherit.
+    // The grid opens on the default role, with the overwrites the channel has, and cycles Allow,
+    // Deny, Inherit.
+    store(h, [](fx::ServersState& s) {
+        s.overwrites.push_back({{"id", "ow-x"}, {"channel_id", "c-1"}, {"target_type", "role"}, {"target_id", "r-x"},
+                                {"allow", 0x10}, {"deny", 0}});
+        return 0;
+    });
     post(h, msg::OpenChannelOverwrites{"c-1"});
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.servers.overwrite_role_id == "r-every"; }));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
+        return s.servers.overwrite_role_id == "r-every" && s.servers.overwrites.contains("r-x");
+    }));
     using Sets = std::pair<std::uint32_t, std::uint32_t>;
-    auto grid = [&] {
-        return h.read([](const q::AppState& s) {
-            auto it = s.servers.overwrites.find("r-every");
-            return it == s.servers.overwrites.end() ? Sets{0, 0} : it->second;
-        });
-    };
     auto stored = [&](fx::ServersState& s) {
         for (const auto& ow : s.overwrites)
             if (ow.value("target_id", "") == "r-every") return Sets{ow.value("allow", 0u), ow.value("deny", 0u)};
         return Sets{0, 0};
     };
     const std::uint32_t managing_channels = 0x02;  // the backend's bit for the grid's 4
+    // Each click shows at once and sends the role's full sets.
+    auto grid_is = [&](Sets sets) {
+        return h.wait_for([&](const q::AppState& s) {
+            auto it = s.servers.overwrites.find("r-every");
+            return (it == s.servers.overwrites.end() ? Sets{0, 0} : it->second) == sets;
+        });
+    };
     post(h, q::RolesMsg{msg::CycleOverwrite{4}});
-    EXPECT_EQ(grid(), (Sets{4, 0}));
+    EXPECT_TRUE(grid_is(Sets{4, 0}));
     ASSERT_TRUE(backend_eventually(h, [&](fx::ServersState& s) { return stored(s) == Sets{managing_channels, 0}; }));
     post(h, q::RolesMsg{msg::CycleOverwrite{4}});
-    EXPECT_EQ(grid(), (Sets{0, 4}));
+    EXPECT_TRUE(grid_is(Sets{0, 4}));
     ASSERT_TRUE(backend_eventually(h, [&](fx::ServersState& s) { return stored(s) == Sets{0, managing_channels}; }));
     post(h, q::RolesMsg{msg::CycleOverwrite{4}});
-    EXPECT_EQ(grid(), (Sets{0, 0}));
-    EXPECT_TRUE(h.read([](const q::AppState& s) { return s.servers.overwrites.empty(); }));
-    ASSERT_TRUE(backend_eventually(h, [](fx::ServersState& s) { return s.overwrites.empty(); }));
+    EXPECT_TRUE(h.wait_for([](const q::AppState& s) { return !s.servers.overwrites.contains("r-every"); }));
+    ASSERT_TRUE(backend_eventually(h, [](fx::ServersState& s) { return s.overwrites.size() == 1; }));
 
     // Reopened, the editor loads what the backend holds.
     post(h, q::RolesMsg{msg::CycleOverwrite{8}});
-    ASSERT_TRUE(backend_eventually(h, [&](fx::ServersState& s) { return !s.overwrites.empty(); }));
+    ASSERT_TRUE(backend_eventually(h, [&](fx::ServersState& s) { return s.overwrites.size() == 2; }));
     post(h, msg::CloseChannelOverwrites{});
     post(h, msg::OpenChannelOverwrites{"c-1"});
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
-        return s.servers.overwrites.size() == 1 && s.servers.overwrites.begin()->second == Sets{8, 0};
+        auto it = s.servers.overwrites.find("r-every");
+        return it != s.servers.overwrites.end() && it->second == Sets{8, 0};
     }));
 }
 
@@ -348,7 +368,6 @@ TEST(ServersLoop, ResultsAfterASwitchOfServerChangeOnlyTheirTarget) {
     });
     ASSERT_TRUE(o.ready());
     auto& h = o.h;
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.servers.servers.size() == 2; }));
     post(h, msg::SelectServer{"srv-other"});
 
     // Replies for the first server arrive while the other is shown.
@@ -357,8 +376,11 @@ TEST(ServersLoop, ResultsAfterASwitchOfServerChangeOnlyTheirTarget) {
     post(h, msg::ServerIconSet{std::nullopt, "srv-g", "http://icons/g.png"});
     ASSERT_TRUE(toast_is(h, "Server icon updated"));
     h.read([](const q::AppState& s) {
-        const auto& g = s.servers.servers[0];
-        const auto& other = s.servers.servers[1];
+        auto by_id = [&](const char* id) {
+            return *std::ranges::find(s.servers.servers, std::string(id), &q::api::Server::server_id);
+        };
+        const auto g = by_id("srv-g");
+        const auto other = by_id("srv-other");
         EXPECT_EQ(g.name, "Renamed");
         EXPECT_EQ(g.custom_slug, "guild");
         EXPECT_EQ(g.icon_url, "http://icons/g.png");
@@ -403,7 +425,7 @@ TEST(ServersLoop, ServerLinksResolveToAJoinConfirmation) {
         const auto before = h.backend().requests().size();
         post(h, msg::OpenLink{c.link});
         if (c.server.empty()) {
-            h.read([](const q::AppState&) { return 0; });
+            settle(h);
             EXPECT_EQ(h.backend().requests().size(), before) << c.link;
             EXPECT_FALSE(h.read([](const q::AppState& s) { return s.links.join_confirm_open; })) << c.link;
             continue;
@@ -428,7 +450,7 @@ TEST(ServersLoop, ServerLinksResolveToAJoinConfirmation) {
     // Accepting a confirmation without a code does nothing.
     const auto before = h.backend().requests().size();
     post(h, msg::ConfirmJoinServer{});
-    h.read([](const q::AppState&) { return 0; });
+    settle(h);
     EXPECT_EQ(h.backend().requests().size(), before);
 
     // A link of the form the client copies carries an invite code: it joins with it.

@@ -243,7 +243,9 @@ TEST(ServersReducer, OverwriteGridRoleAndCycles) {
             t.s.servers.roles.push_back(role("r" + std::to_string(i), c.positions[i]));
         t.step(msg::OpenChannelOverwrites{"c1"});
         EXPECT_EQ(t.s.servers.overwrite_role_id, c.opens_on);
-        if (!c.opens_on) EXPECT_TRUE(t.step(msg::CycleOverwrite{4}).is_none());
+        if (!c.opens_on) {
+            EXPECT_TRUE(t.step(msg::CycleOverwrite{4}).is_none());
+        }
     }
     Signed t;
     t.s.servers.roles = {role("r0", 0)};
