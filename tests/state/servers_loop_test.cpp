@@ -7,6 +7,7 @@
 #include "routes_misc.hpp"
 #include "routes_servers.hpp"
 #include "routes_social.hpp"
+#include "util/log.hpp"
 
 namespace q = quorvane;
 namespace msg = quorvane::msg;
@@ -423,9 +424,11 @@ TEST(ServersLoop, ServerLinksResolveToAJoinConfirmation) {
     for (const auto& c : cases) {
         post(h, msg::CancelJoinServer{});
         const auto before = h.backend().requests().size();
+        q::log::Capture log;
         post(h, msg::OpenLink{c.link});
         if (c.server.empty()) {
             settle(h);
+            EXPECT_NE(log.text().find("warning: ignoring malformed deep link: " + c.link + "\n"), std::string::npos);
             EXPECT_EQ(h.backend().requests().size(), before) << c.link;
             EXPECT_FALSE(h.read([](const q::AppState& s) { return s.links.join_confirm_open; })) << c.link;
             continue;

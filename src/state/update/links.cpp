@@ -1,9 +1,8 @@
 // Links handed to the client from the command line or a second start, and the join
 // confirmation a server link brings up.
-#include <iostream>
-
 #include "state/update/reduce.hpp"
 #include "state/update/server_area.hpp"
+#include "util/log.hpp"
 #include "util/shell_text.hpp"
 
 namespace quorvane::update {
@@ -33,7 +32,7 @@ struct Handlers {
         }
         auto code = util::parse_join_link(m.link);
         if (!code) {
-            std::cerr << "warning: ignoring malformed deep link: " << m.link << '\n';
+            log::line("warning: ignoring malformed deep link: " + m.link);
             return Effect::none();
         }
         // Resolved with the code alone: a link may be opened before signing in.
