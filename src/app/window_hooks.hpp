@@ -32,6 +32,7 @@ public:
     void publish_snapshot(const AppState& state) override { publisher_.publish(state); }
     void step_done(const AppState& state) override { publisher_.step_done(state); }
     bool unread() const { return publisher_.unread(); }
+    void ui_request(UiRequest request) override;
 
 private:
     QPointer<QWindow> window_;

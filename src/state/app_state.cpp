@@ -48,6 +48,7 @@ void AppState::reset_for_sign_out() {
     profile = {};
     conversations = {};
     calls = {};
+    navigation = {};
     servers = {};
     voice = {};
     admin = {};

@@ -11,6 +11,7 @@
 #include "state/jobs/crypto.hpp"
 #include "state/jobs/friends.hpp"
 #include "state/jobs/prefs.hpp"
+#include "state/jobs/servers.hpp"
 #include "state/jobs/settings.hpp"
 #include "state/msg/state_msg.hpp"
 
@@ -23,7 +24,7 @@ struct Emit { StateMsg msg; };
 }  // namespace job
 
 //! One task request; areas add their own variant as their tasks are built.
-using Job = std::variant<job::Emit, ConnectionJob, SettingsJob, CryptoJob, ConversationJob, FriendsJob, PrefsJob>;
+using Job = std::variant<job::Emit, ConnectionJob, SettingsJob, CryptoJob, ConversationJob, FriendsJob, PrefsJob, ServersJob>;
 
 struct Effect {
     std::variant<std::monostate, Job, std::vector<Effect>> kind;

@@ -2,6 +2,7 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/state/app_state.cpp
   src/state/read_typing_effects.cpp
   src/state/image_effects.cpp
+  src/state/conversation_opening.cpp
   src/state/update/reduce.cpp
   src/state/update/connection.cpp
   src/state/update/conversations.cpp
@@ -16,4 +17,6 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/state/update/calls.cpp
   src/state/update/settings.cpp
   src/state/update/crypto.cpp
+  src/state/update/servers.cpp
+  src/state/update/roles.cpp
 )

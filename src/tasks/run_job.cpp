@@ -5,6 +5,7 @@
 #include "tasks/crypto_effects.hpp"
 #include "tasks/friend_tasks.hpp"
 #include "tasks/prefs_tasks.hpp"
+#include "tasks/server_tasks.hpp"
 #include "tasks/session_store.hpp"
 
 namespace quorvane::tasks {
@@ -97,6 +98,16 @@ runtime::Task<StateMsg> run(job::SetPresenceStatus j) { return task_friends_set_
 runtime::Task<StateMsg> run(job::SignOutOtherSessions j) { return task_prefs_sign_out_other_sessions(std::move(j)); }
 runtime::Task<StateMsg> run(job::Heartbeat j) { return task_presence_heartbeat_2(std::move(j)); }
 runtime::Task<StateMsg> run(job::Ping j) { return task_presence_heartbeat(std::move(j)); }
+
+// Servers.
+runtime::Task<StateMsg> run(job::LoadConversationStore job) {
+    auto load = effects::load_conversation_store(std::move(job.client), std::move(job.token),
+                                                 std::move(job.conversation_id));
+    const effects::ConversationStore flags = co_await std::move(load);
+    co_return StateMsg(ConversationsMsg(msg::ConversationStoreLoaded{flags.store, flags.conversation_allows_storage}));
+}
+runtime::Task<StateMsg> run(job::ServerCall job) { return run_server_call(std::move(job)); }
+runtime::Task<StateMsg> run(job::SetServerIcon job) { return task_servers_set_server_icon(std::move(job)); }
 
 template <class... Area>
 runtime::Task<StateMsg> run(std::variant<Area...> area) {

@@ -7,4 +7,7 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/tasks/crypto_effects.cpp
   src/tasks/friend_tasks.cpp
   src/tasks/prefs_tasks.cpp
+  src/tasks/server_tasks.cpp
+  src/tasks/image_pick.cpp
+  src/tasks/avatar_tasks.cpp
 )

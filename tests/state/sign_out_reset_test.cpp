@@ -27,9 +27,9 @@ constexpr std::size_t area_count() {
 }
 
 // connection (the session goes, the rest stays), toast, window, settings, panels, activity,
-// links, images, auth, verify, friends, profile, conversations, calls, servers, voice, admin,
-// user_settings, crypto.
-static_assert(area_count<q::AppState>() == 19,
+// links, images, auth, verify, friends, profile, conversations, calls, navigation, servers, voice,
+// admin, user_settings, crypto.
+static_assert(area_count<q::AppState>() == 20,
               "a new area of AppState: put it on the kept or the emptied list of reset_for_sign_out and below");
 
 struct Field {
@@ -63,9 +63,12 @@ const std::vector<Field>& fields() {
         {"pending_link", true, [](auto& s) { s.links.pending_link = "ozmira://join/x"; }, [](auto& s) { return s.links.pending_link.has_value(); }},
         {"image_cache", true, [](auto& s) { s.images.image_cache["http://x/a"] = {1}; }, [](auto& s) { return !s.images.image_cache.empty(); }},
         {"failed_image_urls", true, [](auto& s) { s.images.failed_image_urls.insert("http://x/b"); }, [](auto& s) { return !s.images.failed_image_urls.empty(); }},
+        {"join_confirm_open", true, [](auto& s) { s.links.join_confirm_open = true; }, [](auto& s) { return s.links.join_confirm_open; }},
         // Emptied: the session and everything that belongs to the account.
         {"session", false, [](auto& s) { s.connection.session = q::api::AuthSession{}; }, [](auto& s) { return s.connection.session.has_value(); }},
         {"toast", false, [](auto& s) { s.set_toast("hi"); }, [](auto& s) { return s.toast.toast.has_value(); }},
+        {"section", false, [](auto& s) { s.navigation.section = q::SectionServer; }, [](auto& s) { return s.navigation.section != q::SectionDirect; }},
+        {"server_error", false, [](auto& s) { s.servers.server_error = "x"; }, [](auto& s) { return s.servers.server_error.has_value(); }},
         {"auth_mode", false, [](auto& s) { s.auth.auth_mode = 2; }, [](auto& s) { return s.auth.auth_mode != 0; }},
         {"auth_username", false, [](auto& s) { s.auth.auth_username = "ann"; }, [](auto& s) { return !s.auth.auth_username.empty(); }},
         {"auth_password", false, [](auto& s) { s.auth.auth_password = "pw"; }, [](auto& s) { return !s.auth.auth_password.empty(); }},

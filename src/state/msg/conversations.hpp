@@ -15,8 +15,14 @@ struct DirectConversationEnsured {
     std::string friend_user_id;
     std::expected<std::string, std::string> result;
 };
+//! Whether the open conversation's history is stored: the account's choice and the conversation's.
+struct ConversationStoreLoaded {
+    bool store = true;
+    bool conversation_allows_storage = true;
+};
 }  // namespace msg
 
-using ConversationsMsg = std::variant<msg::MarkReadDone, msg::DirectConversationEnsured>;
+using ConversationsMsg =
+    std::variant<msg::MarkReadDone, msg::DirectConversationEnsured, msg::ConversationStoreLoaded>;
 
 }  // namespace quorvane

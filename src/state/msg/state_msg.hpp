@@ -28,6 +28,8 @@
 #include "state/msg/friends.hpp"
 #include "state/msg/links.hpp"
 #include "state/msg/messages.hpp"
+#include "state/msg/roles.hpp"
+#include "state/msg/servers.hpp"
 #include "state/msg/settings.hpp"
 #include "state/msg/window.hpp"
 
@@ -85,7 +87,7 @@ using ResultMsg = std::variant<msg::PeerInviteLoaded, msg::FriendsLoaded, msg::I
                                msg::SubscriptionSelectEvent, msg::AuthorizedRequestDone>;
 
 using StateMsg = std::variant<ConnectionMsg, WindowMsg, LinksMsg, ResultMsg, FriendsMsg, CallsMsg, SettingsMsg,
-                              CryptoMsg, ConversationsMsg, MessagesMsg>;
+                              CryptoMsg, ConversationsMsg, MessagesMsg, ServersMsg, RolesMsg>;
 
 //! The sending end of the app channel: never blocks; false when the loop has ended.
 using AppSender = runtime::Sender<StateMsg>;

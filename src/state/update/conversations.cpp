@@ -13,6 +13,11 @@ Effect reduce_conversations(AppState& state, ConversationsMsg msg) {
             if (!m.result) s.friends.direct_conversation_asked.erase(m.friend_user_id);
             return Effect::none();
         }
+        Effect operator()(msg::ConversationStoreLoaded& m) {
+            s.conversations.conversation_store = m.store;
+            s.conversations.conversation_allows_storage = m.conversation_allows_storage;
+            return Effect::none();
+        }
     };
     return std::visit(Handlers{state}, msg);
 }

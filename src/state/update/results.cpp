@@ -22,9 +22,13 @@ bool is_selected(const std::optional<std::string>& selected, const std::string& 
 void my_servers_loaded(AppState& state, msg::MyServersLoaded m) {
     auto& s = state.servers;
     if (s.selected_server_id) {
-        const bool still_there = std::ranges::any_of(
-            m.servers, [&](const api::Server& server) { return server.server_id == *s.selected_server_id; });
-        if (!still_there) {
+        auto found = std::ranges::find(m.servers, *s.selected_server_id, &api::Server::server_id);
+        // While the settings window is open its fields keep what the user is typing.
+        if (found != m.servers.end() && !s.server_settings_open) {
+            s.server_name_input = found->name;
+            s.custom_slug_input = found->custom_slug;
+        }
+        if (found == m.servers.end()) {
             s.selected_server_id.reset();
             s.server_settings_open = false;
             s.channels.clear();
@@ -84,7 +88,13 @@ struct Handlers {
     }
     void operator()(msg::RolesLoaded& m) {
         auto& s = state.servers;
-        if (is_selected(s.selected_server_id, m.server_id)) s.roles = std::move(m.roles);
+        if (!is_selected(s.selected_server_id, m.server_id)) return;
+        s.roles = std::move(m.roles);
+        // A mask sent for a role is settled once the list shows it (or the role is gone).
+        std::erase_if(s.pending_role_permissions, [&](const auto& pending) {
+            auto role = std::ranges::find(s.roles, pending.first, &api::Role::role_id);
+            return role == s.roles.end() || role->permissions == pending.second;
+        });
     }
     void operator()(msg::MyCallLoaded& m) { state.calls.my_call = std::move(m.call); }
     void operator()(msg::SubscriptionSelectEvent& m) {
