@@ -28,11 +28,12 @@ struct Connected {
 };
 
 template <class J>
-const J* job_of(const q::Effect& e) {
+std::optional<J> job_of(const q::Effect& e) {
+    // A copy: the effect is usually a temporary that ends with the statement.
     const auto* j = std::get_if<q::Job>(&e.kind);
-    if (!j) return nullptr;
-    const auto* area = std::get_if<q::ConnectionJob>(j);
-    return area ? std::get_if<J>(area) : nullptr;
+    const auto* area = j ? std::get_if<q::ConnectionJob>(j) : nullptr;
+    const auto* job = area ? std::get_if<J>(area) : nullptr;
+    return job ? std::optional<J>(*job) : std::nullopt;
 }
 
 std::string text_arg(const q::api::BackendObject& args, const std::string& key) {
@@ -88,8 +89,8 @@ TEST(SignInForm, ChecksAndTrimsEachFieldInOrder) {
         EXPECT_EQ(f.auth_username_error, c.username_error);
         EXPECT_EQ(f.auth_password_error, c.password_error);
         EXPECT_EQ(f.auth_email_error, c.email_error);
-        const auto* sign_in = job_of<job::SignIn>(e);
-        EXPECT_EQ(f.auth_busy, sign_in != nullptr);
+        const auto sign_in = job_of<job::SignIn>(e);
+        EXPECT_EQ(f.auth_busy, sign_in.has_value());
         if (c.sent_username.empty()) {
             EXPECT_TRUE(e.is_none());
             continue;
@@ -146,7 +147,7 @@ TEST(SignInForm, TheResetRunsInTwoStages) {
     EXPECT_EQ(t.s.auth.auth_email_error, "Enter a valid email address");
 
     t.post(msg::AuthInput4Changed{" ann@example.org "});
-    const auto* request = job_of<job::RequestPasswordReset>(t.post(msg::SubmitAuthForm{}));
+    const auto request = job_of<job::RequestPasswordReset>(t.post(msg::SubmitAuthForm{}));
     ASSERT_TRUE(request);
     EXPECT_EQ(request->email, "ann@example.org");
     t.post(msg::PasswordResetRequestDone{});
@@ -177,7 +178,7 @@ TEST(SignInForm, TheResetRunsInTwoStages) {
     t.post(msg::AuthInput6Changed{"654 321"});
     t.post(msg::AuthInput2Changed{" new pw "});
     t.post(msg::AuthInput5Changed{" new pw "});
-    const auto* reset = job_of<job::ResetPasswordWithCode>(t.post(msg::SubmitAuthForm{}));
+    const auto reset = job_of<job::ResetPasswordWithCode>(t.post(msg::SubmitAuthForm{}));
     ASSERT_TRUE(reset);
     EXPECT_EQ(reset->email, "ann@example.org");
     EXPECT_EQ(reset->code, "654321");
@@ -215,7 +216,7 @@ TEST(SignInForm, ASignInSavesTheTokenAndAnnouncesThisDevice) {
 
     std::array<char, 256> host{};
     ASSERT_EQ(gethostname(host.data(), host.size() - 1), 0);
-    const auto* touch = job_of<job::TouchSession>(e);
+    const auto touch = job_of<job::TouchSession>(e);
     ASSERT_TRUE(touch);
     EXPECT_EQ(touch->token, "tok-1");
     EXPECT_EQ(touch->device_label, std::string("linux \u00b7 ") + host.data());
@@ -227,7 +228,7 @@ TEST(SignInForm, RetryConnectsOnlyWithoutAClient) {
     s.auth.auth_error = "Still connecting\u2026 wait a second, or press Retry.";
     for (int i = 0; i < 2; ++i) {
         const q::Effect e = q::update::reduce(s, q::ConnectionMsg{msg::SignInViewAction{}});
-        const auto* connect = job_of<job::Connect>(e);
+        const auto connect = job_of<job::Connect>(e);
         ASSERT_TRUE(connect);
         EXPECT_EQ(connect->api_url, "http://127.0.0.1:1");
         EXPECT_EQ(s.connection.status, "Reconnecting\u2026");
@@ -253,7 +254,7 @@ TEST(VerificationForm, ChecksTheAddressAndTheCode) {
     }
     t.post(msg::VerifyInput1Changed{" new@example.org "});
     EXPECT_FALSE(t.s.verify.verify_error);
-    const auto* resend = job_of<job::RequestEmailVerification>(t.post(msg::ResendVerificationEmail{}));
+    const auto resend = job_of<job::RequestEmailVerification>(t.post(msg::ResendVerificationEmail{}));
     ASSERT_TRUE(resend);
     EXPECT_EQ(resend->email, "new@example.org");
     EXPECT_EQ(resend->token, "tok");
@@ -274,7 +275,7 @@ TEST(VerificationForm, ChecksTheAddressAndTheCode) {
     EXPECT_TRUE(t.post(msg::SubmitVerificationCode{}).is_none());
     EXPECT_EQ(t.s.verify.verify_error, "Enter the code from your email");
     t.post(msg::VerifyInput2Changed{" 65 43 "});
-    const auto* code = job_of<job::VerifyEmailCode>(t.post(msg::SubmitVerificationCode{}));
+    const auto code = job_of<job::VerifyEmailCode>(t.post(msg::SubmitVerificationCode{}));
     ASSERT_TRUE(code);
     EXPECT_EQ(code->code, "65 43");
     t.post(msg::EmailVerified{});
