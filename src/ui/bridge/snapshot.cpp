@@ -99,7 +99,19 @@ AccountSnapshot account_of(const AppState& s, const api::OwnUser& me) {
 ServerSettingsSnapshot server_settings_of(const AppState& s, api::Server server, const api::OwnUser* me) {
     return {.server = std::move(server), .channels = s.servers.channels, .members = s.servers.members,
             .roles = s.servers.roles, .my_permissions = s.servers.my_permissions,
-            .own_is_staff = me != nullptr && me->is_staff};
+            .own_is_staff = me != nullptr && me->is_staff,
+            .tab = s.servers.server_settings_tab,
+            .icon_busy = s.servers.server_icon_busy,
+            .server_error = s.servers.server_error,
+            .new_channel_voice = s.servers.new_channel_voice,
+            .delete_confirm = s.servers.confirm_delete_server,
+            .renaming_channel_id = s.servers.renaming_channel_id,
+            .overwrite_channel_id = s.servers.overwrite_channel_id,
+            .overwrite_role_id = s.servers.overwrite_role_id,
+            .overwrites = s.servers.overwrites,
+            .editing_role_id = s.servers.editing_role_id,
+            .role_delete_confirm_id = s.servers.confirm_delete_role_id,
+            .role_list_member_id = s.servers.role_flyout_id};
 }
 
 }  // namespace

@@ -129,6 +129,19 @@ struct ServerSettingsSnapshot {
     std::vector<api::Role> roles;
     std::uint32_t my_permissions = 0;
     bool own_is_staff = false;
+    // The window's own forms and editors, as the servers area keeps them.
+    std::uint8_t tab = 0;
+    bool icon_busy = false;
+    std::optional<std::string> server_error;
+    bool new_channel_voice = false;
+    bool delete_confirm = false;
+    std::optional<std::string> renaming_channel_id;
+    std::optional<std::string> overwrite_channel_id;
+    std::optional<std::string> overwrite_role_id;
+    std::map<std::string, std::pair<std::uint32_t, std::uint32_t>, std::less<>> overwrites;
+    std::optional<std::string> editing_role_id;
+    std::optional<std::string> role_delete_confirm_id;
+    std::optional<std::string> role_list_member_id;
 };
 
 struct UiSnapshot {

@@ -25,6 +25,24 @@ QString friend_request_privacy_label(std::string_view value) {
     return QStringLiteral("Everyone");
 }
 
+//! A status line reads as an error when it says so; the settings show both kinds on one line.
+bool status_reads_as_error(const std::string& text) {
+    const QString lower = qs(text).toLower();
+    for (const char* word : {"only the", "failed", "error", "must"}) {
+        if (lower.contains(QLatin1String(word))) return true;
+    }
+    return false;
+}
+
+template <class T, class Id>
+const T* find_by(const std::vector<T>& items, Id T::* id, const std::optional<std::string>& wanted) {
+    if (!wanted) return nullptr;
+    for (const auto& item : items) {
+        if (item.*id == *wanted) return &item;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 void WindowSync::sync_main_window(const UiSnapshot& s) {
@@ -101,6 +119,8 @@ void WindowSync::sync_account(const AccountSnapshot& a, const ImageStore& store)
 void WindowSync::sync_server_settings(const ServerSettingsSnapshot& ss, const ImageStore& store) {
     auto& w = window_;
     const auto& s = ss.server;
+    const std::string none;
+    w.write_server_settings_tab(ss.tab);
     w.write_server_settings_name(qs(s.name));
     w.write_server_settings_initial(first_upper(s.name, u"#"));
     w.write_server_settings_icon(images_.url_for(store, s.icon_url));
@@ -109,22 +129,37 @@ void WindowSync::sync_server_settings(const ServerSettingsSnapshot& ss, const Im
     w.write_server_settings_summary(qs(summary));
     w.write_server_settings_is_owner(s.is_owner);
     w.write_server_settings_is_staff(ss.own_is_staff);
-    w.write_server_settings_status_is_error(false);
+    w.write_server_settings_icon_busy(ss.icon_busy);
+    const std::string& status = ss.server_error.value_or(none);
+    w.write_server_settings_status(qs(status));
+    w.write_server_settings_status_is_error(status_reads_as_error(status));
     w.write_server_settings_slug(qs(s.custom_slug));
     w.write_server_settings_can_manage_channels((ss.my_permissions & manage_channels_bit) != 0);
+    w.write_server_settings_new_channel_voice(ss.new_channel_voice);
     w.write_server_settings_has_several_channels(ss.channels.size() >= 2);
-    w.server_settings_channels_model().apply(build_channel_edit_items(ss.channels, {}, {}));
-    w.server_settings_overwrite_roles_model().apply(build_overwrite_target_items(ss.roles, {}, {}));
-    w.overwrite_grid_model().apply(build_overwrite_grid({}, {}));
+    w.server_settings_channels_model().apply(build_channel_edit_items(
+        ss.channels, ss.renaming_channel_id.value_or(none), ss.overwrite_channel_id.value_or(none)));
+    w.write_overwrites_channel_id(qs(ss.overwrite_channel_id.value_or(none)));
+    const auto* overwritten = find_by(ss.channels, &api::Channel::conversation_id, ss.overwrite_channel_id);
+    w.write_overwrites_channel_name(overwritten ? qs(overwritten->name) : QString());
+    const std::string& target = ss.overwrite_role_id.value_or(none);
+    w.server_settings_overwrite_roles_model().apply(build_overwrite_target_items(ss.roles, ss.overwrites, target));
+    w.overwrite_grid_model().apply(build_overwrite_grid(ss.overwrites, target));
     w.write_server_settings_can_manage_roles((ss.my_permissions & manage_roles_bit) != 0);
     w.write_server_settings_can_kick((ss.my_permissions & kick_members_bit) != 0);
-    auto members = build_member_manage_items(ss.members, grantable_roles(ss.roles), {});
+    auto members = build_member_manage_items(ss.members, grantable_roles(ss.roles), ss.role_list_member_id.value_or(none));
     for (auto& m : members) RowTraits<MemberManageItem>::fill_images(m, [&](const QString& k) { return images_.url_for(store, k); });
     w.server_settings_members_model().apply(std::move(members));
-    w.role_list_model().apply(build_role_list_items(ss.roles, {}));
-    w.write_editing_role_is_default(false);
-    w.editing_role_permissions_model().apply({});
+    w.write_editing_role_id(qs(ss.editing_role_id.value_or(none)));
+    w.role_list_model().apply(build_role_list_items(ss.roles, ss.editing_role_id.value_or(none)));
+    // Without an edited role the colour text is left as it was.
+    const auto* edited = find_by(ss.roles, &api::Role::role_id, ss.editing_role_id);
+    if (edited) w.write_editing_role_color(qs(edited->color));
+    w.write_editing_role_is_default(edited != nullptr && edited->position == 0);
+    w.editing_role_permissions_model().apply(edited ? build_role_permission_items(*edited) : std::vector<RolePermissionItem>{});
+    w.write_role_delete_confirm(ss.role_delete_confirm_id.has_value());
     w.write_server_invite_code_text(qs(s.invite_code));
+    w.write_server_delete_confirm(ss.delete_confirm);
 }
 
 }  // namespace quorvane::ui
