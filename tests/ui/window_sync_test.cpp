@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace ui = quorvane::ui;
 namespace q = quorvane;
 namespace api = quorvane::api;
@@ -159,4 +161,90 @@ TEST(WindowSync, AnUnchangedSnapshotNotifiesNothingAndOneReactionOneRow) {
     EXPECT_EQ(model->rowCount(), 50);
     EXPECT_EQ(reset.count(), 0);
     EXPECT_EQ(model->data(model->index(0, 0), Qt::UserRole + 7).toString(), "date-sep-m1");
+}
+
+// The server settings window follows the servers area: its tab, status line, rename, overwrite
+// editor, role editor and confirmations, and it falls back when the ids point at nothing.
+TEST(WindowSync, ServerSettingsEditorsFollowTheState) {
+    Fixture f;
+    auto s = signed_in();
+    api::Server server;
+    server.server_id = "s1";
+    server.name = "Guild";
+    server.is_owner = true;
+    s.servers.servers = {server};
+    s.servers.selected_server_id = "s1";
+    s.servers.my_permissions = 4 | 16;
+    api::Channel general;
+    general.conversation_id = "c1";
+    general.name = "general";
+    api::Channel voice = general;
+    voice.conversation_id = "c2";
+    voice.name = "lounge";
+    s.servers.channels = {general, voice};
+    api::Role everyone{.role_id = "r0", .name = "everyone", .color = "#99AAB5", .position = 0, .permissions = 1};
+    api::Role mods{.role_id = "r1", .name = "Mods", .color = "#FF8800", .position = 1, .permissions = 4 | 8};
+    s.servers.roles = {everyone, mods};
+    s.servers.server_settings_open = true;
+    s.servers.server_settings_tab = 2;
+    s.servers.server_error = "Renaming failed";
+    s.servers.renaming_channel_id = "c2";
+    s.servers.overwrite_channel_id = "c1";
+    s.servers.overwrite_role_id = "r1";
+    s.servers.overwrites["r1"] = {4, 8};
+    s.servers.editing_role_id = "r1";
+    s.servers.confirm_delete_role_id = "r1";
+    s.servers.confirm_delete_server = true;
+    f.apply(s);
+
+    auto& w = f.w();
+    EXPECT_EQ(w.server_settings_tab(), 2);
+    EXPECT_EQ(w.server_settings_status(), "Renaming failed");
+    EXPECT_TRUE(w.server_settings_status_is_error());
+    EXPECT_TRUE(w.server_delete_confirm());
+    const auto& channels = w.server_settings_channels_model().rows();
+    ASSERT_EQ(channels.size(), 2u);
+    EXPECT_TRUE(channels[0].editing_overwrites);
+    EXPECT_FALSE(channels[0].renaming);
+    EXPECT_TRUE(channels[1].renaming);
+    EXPECT_EQ(w.overwrites_channel_id(), "c1");
+    EXPECT_EQ(w.overwrites_channel_name(), "general");
+    int allowed = 0, denied = 0;
+    for (const auto& cell : w.overwrite_grid_model().rows()) {
+        if (cell.bit == 4) allowed = cell.state;
+        if (cell.bit == 8) denied = cell.state;
+    }
+    EXPECT_EQ(allowed, 1);
+    EXPECT_EQ(denied, 2);
+    EXPECT_EQ(w.editing_role_id(), "r1");
+    EXPECT_EQ(w.editing_role_color(), "#FF8800");
+    EXPECT_FALSE(w.editing_role_is_default());
+    EXPECT_FALSE(w.editing_role_permissions_model().rows().empty());
+    EXPECT_TRUE(w.role_delete_confirm());
+    const auto& roles = w.role_list_model().rows();
+    EXPECT_TRUE(std::ranges::any_of(roles, [](const auto& r) { return r.id == "r1" && r.selected; }));
+
+    // A success line, ids that match nothing, and closed editors.
+    s.servers.server_error = "Channel renamed";
+    s.servers.overwrite_channel_id = "gone";
+    s.servers.overwrite_role_id.reset();
+    s.servers.editing_role_id = "gone";
+    s.servers.confirm_delete_role_id.reset();
+    s.servers.renaming_channel_id.reset();
+    f.apply(s);
+    EXPECT_FALSE(w.server_settings_status_is_error());
+    EXPECT_EQ(w.overwrites_channel_id(), "gone");
+    EXPECT_EQ(w.overwrites_channel_name(), "");
+    for (const auto& cell : w.overwrite_grid_model().rows()) EXPECT_EQ(cell.state, 0) << cell.bit;
+    EXPECT_EQ(w.editing_role_color(), "#FF8800");  // left as it was
+    EXPECT_FALSE(w.editing_role_is_default());
+    EXPECT_TRUE(w.editing_role_permissions_model().rows().empty());
+    EXPECT_FALSE(w.role_delete_confirm());
+    EXPECT_FALSE(w.server_settings_channels_model().rows()[1].renaming);
+
+    // The default role is marked as such.
+    s.servers.editing_role_id = "r0";
+    f.apply(s);
+    EXPECT_TRUE(w.editing_role_is_default());
+    EXPECT_EQ(w.editing_role_color(), "#99AAB5");
 }
