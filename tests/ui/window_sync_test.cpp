@@ -1,5 +1,6 @@
 // Snapshots written into the window: the home screen's sections, counters, panels and lists.
 #include "ui/bridge/ui_bridge.hpp"
+#include "util/time_text.hpp"
 
 #include <QAbstractItemModelTester>
 #include <QGuiApplication>
@@ -247,4 +248,72 @@ TEST(WindowSync, ServerSettingsEditorsFollowTheState) {
     f.apply(s);
     EXPECT_TRUE(w.editing_role_is_default());
     EXPECT_EQ(w.editing_role_color(), "#99AAB5");
+}
+
+// The profile card: loading until a profile or an error arrives, an error keeps the card shown,
+// and the presence falls back to the last sign of life when the backend reports none.
+TEST(WindowSync, ProfileCardFollowsTheLoadedProfile) {
+    Fixture f;
+    auto s = signed_in();
+    f.apply(s);
+    auto& w = f.w();
+    EXPECT_TRUE(w.profile_loading());
+
+    api::UserProfile p;
+    p.user_id = "u2";
+    p.username = "zed";
+    p.display_name = "zed q";
+    p.avatar_color = "#112233";
+    p.presence = "  DND ";
+    p.relation = "friend";
+    p.is_friend = true;
+    p.can_support_dm = true;
+    p.mutual_servers = {"Guild", "Den"};
+    s.profile.profile_card = p;
+    s.friends.blocked_users = {api::UserBrief{.user_id = "u2", .display_name = "zed q"}};
+    s.friends.block_confirm_user = "u2";
+    f.apply(s);
+    EXPECT_FALSE(w.profile_loading());
+    EXPECT_EQ(w.profile_user_id(), "u2");
+    EXPECT_EQ(w.profile_initial(), "Z");
+    EXPECT_EQ(w.profile_color(), QColor(0x11, 0x22, 0x33));
+    EXPECT_TRUE(w.profile_is_dnd());
+    EXPECT_FALSE(w.profile_is_online());
+    EXPECT_TRUE(w.profile_is_other());
+    EXPECT_TRUE(w.profile_can_support_dm());
+    EXPECT_TRUE(w.profile_is_blocked());
+    EXPECT_TRUE(w.profile_block_confirm());
+    EXPECT_EQ(w.profile_mutual_servers_line(), "Servers in common: Guild, Den");
+
+    struct Case {
+        const char* presence;
+        std::int64_t seen_ago_ms;  // 0: never seen
+        bool online;
+    };
+    const std::int64_t now = q::util::now_millis();
+    for (const Case& c : {Case{"", 1'000, true}, Case{"", 200'000, false}, Case{"", 0, false},
+                          Case{"Idle", 0, false}, Case{"online", 0, true}}) {
+        s.profile.profile_card->presence = c.presence;
+        s.profile.profile_card->last_seen_at = c.seen_ago_ms == 0 ? 0 : now - c.seen_ago_ms;
+        f.apply(s);
+        EXPECT_EQ(w.profile_is_online(), c.online) << c.presence << " " << c.seen_ago_ms;
+    }
+    EXPECT_TRUE(w.profile_is_online());
+
+    // Looking at oneself: no support chat and not another user.
+    s.profile.profile_card->user_id = "me";
+    s.profile.profile_card->mutual_servers.clear();
+    f.apply(s);
+    EXPECT_FALSE(w.profile_can_support_dm());
+    EXPECT_FALSE(w.profile_is_other());
+    EXPECT_FALSE(w.profile_block_confirm());
+    EXPECT_EQ(w.profile_mutual_servers_line(), "");
+
+    // A failed reload shows its error over the card it had.
+    s.profile.profile_card.reset();
+    s.profile.profile_error = "User not found";
+    f.apply(s);
+    EXPECT_FALSE(w.profile_loading());
+    EXPECT_EQ(w.profile_error(), "User not found");
+    EXPECT_EQ(w.profile_user_id(), "me");
 }

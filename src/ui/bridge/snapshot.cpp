@@ -194,7 +194,10 @@ UiSnapshot build_ui_snapshot(const AppState& s, const std::vector<MessagePtr>& p
     u.has_unread = has_unread(s.conversations.conversations);
     if (const api::OwnUser* me = own_user(s)) {
         u.home = home_of(s, *me, previous);
-        u.profile = ProfileSnapshot{.profile = std::nullopt, .error = std::nullopt, .loading = true};
+        u.profile = ProfileSnapshot{.profile = s.profile.profile_card, .error = s.profile.profile_error,
+                                    .loading = !s.profile.profile_card && !s.profile.profile_error,
+                                    .own_user_id = me->user_id, .blocked_users = s.friends.blocked_users,
+                                    .block_confirm_user = s.friends.block_confirm_user};
         u.account = account_of(s, *me);
     }
     if (auto server = selected_server(s)) u.server_settings = server_settings_of(s, std::move(*server), own_user(s));

@@ -105,6 +105,9 @@ struct ProfileSnapshot {
     std::optional<api::UserProfile> profile;
     std::optional<std::string> error;
     bool loading = false;
+    std::string own_user_id;
+    std::vector<api::UserBrief> blocked_users;
+    std::optional<std::string> block_confirm_user;
 };
 
 struct AccountSnapshot {

@@ -1,11 +1,16 @@
 // The window root, the profile page and the two settings windows.
 #include <QString>
 
+#include <algorithm>
+#include <cctype>
+
 #include "crypto/stores/protected_file.hpp"
 #include "crypto/stores/trust_store.hpp"
+#include "records/rules/presence.hpp"
 #include "ui/bridge/window_sync.hpp"
 #include "ui/qr_image.hpp"
 #include "ui/rows/row_text.hpp"
+#include "util/time_text.hpp"
 
 namespace quorvane::ui {
 
@@ -32,6 +37,24 @@ bool status_reads_as_error(const std::string& text) {
         if (lower.contains(QLatin1String(word))) return true;
     }
     return false;
+}
+
+//! The presence a profile shows: the reported one, or online while the last sign of life is recent.
+std::string effective_presence(const api::UserProfile& p, std::int64_t now_ms) {
+    std::string presence = qs(p.presence).trimmed().toStdString();
+    std::ranges::transform(presence, presence.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (!presence.empty()) return presence;
+    const bool recent = p.last_seen_at > 0 && now_ms - p.last_seen_at < api::recent_activity_ms;
+    return recent ? "online" : "offline";
+}
+
+std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
+    std::string out;
+    for (const auto& part : parts) {
+        if (!out.empty()) out += separator;
+        out += part;
+    }
+    return out;
 }
 
 template <class T, class Id>
@@ -80,9 +103,41 @@ void WindowSync::sync_root(const UiSnapshot& s) {
     w.write_tray_available(s.tray_available);
 }
 
-void WindowSync::sync_profile(const ProfileSnapshot& p, const ImageStore&) {
-    window_.write_profile_loading(p.loading);
-    window_.write_profile_error(qs(p.error.value_or(std::string())));
+void WindowSync::sync_profile(const ProfileSnapshot& snap, const ImageStore& store) {
+    auto& w = window_;
+    w.write_profile_loading(snap.loading);
+    w.write_profile_error(qs(snap.error.value_or(std::string())));
+    if (!snap.profile) return;  // a failed load keeps the card it showed
+    const api::UserProfile& p = *snap.profile;
+    const bool own = !snap.own_user_id.empty() && snap.own_user_id == p.user_id;
+    const std::string presence = effective_presence(p, util::now_millis());
+    w.write_profile_user_id(qs(p.user_id));
+    w.write_profile_username(qs(p.username));
+    w.write_profile_display_name(qs(p.display_name));
+    w.write_profile_initial(avatar_initial(p.display_name));
+    w.write_profile_color(parse_hex_color(p.avatar_color));
+    w.write_profile_avatar(images_.url_for(store, p.avatar_image_url));
+    w.write_profile_is_online(presence == "online");
+    w.write_profile_is_idle(presence == "idle");
+    w.write_profile_is_dnd(presence == "dnd");
+    w.write_profile_presence_label(presence_label(presence));
+    w.write_profile_status_message(qs(p.status_message));
+    w.write_profile_activity(qs(p.activity));
+    w.write_profile_activity_icon(qs(p.activity_icon));
+    w.write_profile_bio(qs(p.bio));
+    w.write_profile_is_staff(p.is_staff);
+    w.write_profile_has_banner(!p.profile_banner_url.empty());
+    w.write_profile_banner(images_.url_for(store, p.profile_banner_url));
+    w.write_profile_can_support_dm(p.can_support_dm && !own);
+    w.write_profile_is_friend(p.is_friend);
+    w.write_profile_is_favorite(p.favorite);
+    w.write_profile_relation(qs(p.relation));
+    w.write_profile_request_id(qs(p.request_id));
+    w.write_profile_is_other(!own && p.relation != "self");
+    w.write_profile_is_blocked(std::ranges::any_of(snap.blocked_users, [&](const api::UserBrief& b) { return b.user_id == p.user_id; }));
+    w.write_profile_block_confirm(snap.block_confirm_user == p.user_id);
+    w.write_profile_mutual_servers_line(
+        p.mutual_servers.empty() ? QString() : qs("Servers in common: " + joined(p.mutual_servers, ", ")));
 }
 
 void WindowSync::sync_account(const AccountSnapshot& a, const ImageStore& store) {
