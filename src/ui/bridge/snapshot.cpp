@@ -156,6 +156,18 @@ TwoWayTexts two_way_texts(const AppState& s) {
         put(TwoWay::password_new_text, s.user_settings.new_password_input);
         put(TwoWay::account_input3_text, s.user_settings.confirm_password_input);
         put(TwoWay::friends_filter, s.friends.friends_filter);
+        put(TwoWay::people_search_query, s.friends.people_search);
+        put(TwoWay::friend_request_note, s.friends.friend_request_note);
+        put(TwoWay::add_server_name, s.servers.new_server_name);
+        put(TwoWay::add_server_join_code, s.servers.join_code);
+        put(TwoWay::server_settings_name_input, s.servers.server_name_input);
+        put(TwoWay::server_settings_slug_input, s.servers.custom_slug_input);
+        // One name behind both new-channel boxes (the dialog and the settings page).
+        put(TwoWay::create_channel_name, s.servers.new_channel_name);
+        put(TwoWay::server_settings_new_channel_name, s.servers.new_channel_name);
+        put(TwoWay::channel_rename_text, s.servers.channel_rename_input);
+        put(TwoWay::new_role_name, s.servers.new_role_name);
+        put(TwoWay::role_name_input, s.servers.role_name_input);
     }
     return t;
 }
