@@ -6,9 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include <chrono>
+#include <functional>
 
 #include "app/network_thread.hpp"
 #include "app/window_hooks.hpp"

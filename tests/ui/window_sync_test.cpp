@@ -317,3 +317,48 @@ TEST(WindowSync, ProfileCardFollowsTheLoadedProfile) {
     EXPECT_EQ(w.profile_error(), "User not found");
     EXPECT_EQ(w.profile_user_id(), "me");
 }
+
+// The friends panel's and the server area's own lines and dialogs follow the state, and go back
+// to their empty values when the state clears them.
+TEST(WindowSync, FriendsAndServerDialogsFollowTheState) {
+    Fixture f;
+    auto s = signed_in();
+    api::Server server;
+    server.server_id = "s1";
+    s.servers.servers = {server};
+    s.servers.selected_server_id = "s1";
+    s.friends.friends_tab = 2;
+    s.friends.friends_notice = "Request sent";
+    s.friends.friend_request_sending = true;
+    s.friends.block_confirm_user = "u7";
+    s.servers.server_error = "Invite code not found";
+    s.servers.create_channel_open = true;
+    s.servers.new_channel_voice = true;
+    s.servers.channel_categories = {api::Category{.category_id = "k1", .name = "Talk"}};
+    s.servers.new_channel_category = "k1";
+    f.apply(s);
+    auto& w = f.w();
+    EXPECT_EQ(w.friends_tab(), 2);
+    EXPECT_EQ(w.friend_request_status(), "Request sent");
+    EXPECT_TRUE(w.friend_request_pending());
+    EXPECT_EQ(w.block_confirm_user(), "u7");
+    EXPECT_EQ(w.server_error(), "Invite code not found");
+    EXPECT_TRUE(w.create_channel_open());
+    EXPECT_TRUE(w.create_channel_voice());
+    EXPECT_EQ(w.create_channel_category(), "k1");
+    EXPECT_EQ(w.create_channel_categories()->rowCount(), 1);
+
+    s.friends.friends_notice.reset();
+    s.friends.friend_request_sending = false;
+    s.friends.block_confirm_user.reset();
+    s.servers.server_error.reset();
+    s.servers.create_channel_open = false;
+    s.servers.new_channel_category.reset();
+    f.apply(s);
+    EXPECT_EQ(w.friend_request_status(), "");
+    EXPECT_FALSE(w.friend_request_pending());
+    EXPECT_EQ(w.block_confirm_user(), "");
+    EXPECT_EQ(w.server_error(), "");
+    EXPECT_FALSE(w.create_channel_open());
+    EXPECT_EQ(w.create_channel_category(), "");
+}

@@ -59,6 +59,17 @@ HomeSnapshot home_of(const AppState& s, const api::OwnUser& me, const std::vecto
     h.friend_suggestions = s.friends.suggestions;
     h.blocked_users = s.friends.blocked_users;
     h.social_stats = s.friends.social_stats;
+    h.friends_tab = s.friends.friends_tab;
+    h.people_search_results = s.friends.people_results;
+    h.friend_request_status = s.friends.friends_notice;
+    h.block_confirm_user = s.friends.block_confirm_user;
+    h.friend_request_pending = s.friends.friend_request_sending;
+    h.add_server_open = s.servers.add_server_open;
+    h.server_error = s.servers.server_error;
+    h.create_channel_open = s.servers.create_channel_open;
+    h.create_channel_voice = s.servers.new_channel_voice;
+    h.create_channel_category = s.servers.new_channel_category;
+    h.categories = s.servers.channel_categories;
     h.conversations = s.conversations.conversations;
     h.selected_conversation_id = s.conversations.selected_conversation_id;
     h.selected_conversation_kind = s.conversations.selected_conversation_kind;

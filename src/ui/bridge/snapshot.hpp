@@ -52,6 +52,9 @@ struct HomeSnapshot {
     std::uint32_t my_permissions = 0;
     std::string add_server_name, add_server_join_code;
     bool add_server_open = false;
+    std::optional<std::string> server_error;
+    bool create_channel_open = false, create_channel_voice = false;
+    std::optional<std::string> create_channel_category;
     std::vector<api::Friend> friends;
     std::string friends_filter;
     std::uint8_t friends_tab = 0;
