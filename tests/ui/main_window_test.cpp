@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 namespace ui = quorvane::ui;
@@ -162,4 +163,117 @@ TEST(MainWindow, StaleSnapshotsNeverOverwriteTyping) {
     EXPECT_EQ(w.auth_input1_text(), "");
     w.write_two_way(field, QStringLiteral("abc"), {3, 1});
     EXPECT_EQ(w.auth_input1_text(), "abc");
+}
+
+// The callbacks whose payload is not a plain copy of their arguments: constants, dropped
+// arguments, clamped or mapped numbers, and names the table spells otherwise than the message.
+TEST(MainWindow, PeopleAndServerCallbacksBuildTheirPayloads) {
+    app();
+    auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
+    ui::MainWindow w(tx);
+    const auto s = [](const char* t) { return QString::fromUtf8(t); };
+    using Check = std::function<void(const q::StateMsg&)>;
+    const struct {
+        const char* what;
+        std::function<void()> call;
+        Check check;
+    } cases[] = {
+        {"friends tab 1", [&] { w.set_friends_tab(1); },
+         [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::SetFriendsTab>(std::get<q::FriendsMsg>(m)).tab, 1); }},
+        {"friends tab 2", [&] { w.set_friends_tab(2); },
+         [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::SetFriendsTab>(std::get<q::FriendsMsg>(m)).tab, 2); }},
+        {"friends tab out of range", [&] { w.set_friends_tab(7); },
+         [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::SetFriendsTab>(std::get<q::FriendsMsg>(m)).tab, 0); }},
+        {"friends tab negative", [&] { w.set_friends_tab(-1); },
+         [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::SetFriendsTab>(std::get<q::FriendsMsg>(m)).tab, 0); }},
+        {"respond drops the middle argument", [&] { w.respond_friend_request(s("r1"), s("u9"), false); },
+         [](const q::StateMsg& m) {
+             const auto& r = std::get<msg::RespondFriendRequest>(std::get<q::FriendsMsg>(m));
+             EXPECT_EQ(r.request_id, "r1");
+             EXPECT_FALSE(r.accept);
+         }},
+        {"profile respond accepts", [&] { w.profile_respond_friend_request(s("r2")); },
+         [](const q::StateMsg& m) {
+             const auto& r = std::get<msg::RespondFriendRequest>(std::get<q::FriendsMsg>(m));
+             EXPECT_EQ(r.request_id, "r2");
+             EXPECT_TRUE(r.accept);
+         }},
+        {"accept all", [&] { w.accept_all_incoming(); },
+         [](const q::StateMsg& m) { EXPECT_TRUE(std::get<msg::RespondAllIncoming>(std::get<q::FriendsMsg>(m)).accept); }},
+        {"decline all", [&] { w.decline_all_incoming(); },
+         [](const q::StateMsg& m) { EXPECT_FALSE(std::get<msg::RespondAllIncoming>(std::get<q::FriendsMsg>(m)).accept); }},
+        {"profile card opens a profile", [&] { w.call_open_profile(s("u3")); },
+         [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::OpenProfile>(std::get<q::FriendsMsg>(m)).user_id, "u3"); }},
+        {"mute for zero hours mutes for one", [&] { w.mute_member(s("u1"), 0); },
+         [](const q::StateMsg& m) {
+             const auto& r = std::get<msg::MuteMember>(std::get<q::ServersMsg>(m));
+             EXPECT_EQ(r.user_id, "u1");
+             EXPECT_EQ(r.hours, 1);
+         }},
+        {"mute for negative hours mutes for one", [&] { w.mute_member(s("u1"), -4); },
+         [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::MuteMember>(std::get<q::ServersMsg>(m)).hours, 1); }},
+        {"mute keeps a real duration", [&] { w.mute_member(s("u1"), 24); },
+         [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::MuteMember>(std::get<q::ServersMsg>(m)).hours, 24); }},
+        {"server settings tab", [&] { w.set_server_settings_tab(3); },
+         [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::SetServerSettingsTab>(std::get<q::ServersMsg>(m)).tab, 3); }},
+        {"confirm join goes to links", [&] { w.confirm_join_server(); },
+         [](const q::StateMsg& m) { EXPECT_TRUE(std::holds_alternative<msg::ConfirmJoinServer>(std::get<q::LinksMsg>(m))); }},
+        {"start a channel rename", [&] { w.server_settings_pair_action(s("c1"), s("général")); },
+         [](const q::StateMsg& m) {
+             const auto& r = std::get<msg::StartChannelRename>(std::get<q::ServersMsg>(m));
+             EXPECT_EQ(r.channel_id, "c1");
+             EXPECT_EQ(r.name, "général");
+         }},
+        {"move a channel down", [&] { w.server_settings_input3_changed(s("c2")); },
+         [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::MoveChannelDown>(std::get<q::ServersMsg>(m)).channel_id, "c2"); }},
+        {"choose the overwrite role", [&] { w.server_settings_input4_changed(s("r5")); },
+         [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::SelectOverwriteRole>(std::get<q::RolesMsg>(m)).role_id, "r5"); }},
+        {"open the role editor", [&] { w.role_name_changed(s("r6")); },
+         [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::EditRole>(std::get<q::RolesMsg>(m)).role_id, "r6"); }},
+        {"set a role colour", [&] { w.move_role(s("r7"), s("#FF8800")); },
+         [](const q::StateMsg& m) {
+             const auto& r = std::get<msg::SetRoleColor>(std::get<q::RolesMsg>(m));
+             EXPECT_EQ(r.role_id, "r7");
+             EXPECT_EQ(r.color, "#FF8800");
+         }},
+        {"ask to delete a role", [&] { w.role_editor_input_changed(s("r8")); },
+         [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::AskDeleteRole>(std::get<q::RolesMsg>(m)).role_id, "r8"); }},
+        {"grant a member a role", [&] { w.toggle_member_role(s("u4"), s("r9")); },
+         [](const q::StateMsg& m) {
+             const auto& r = std::get<msg::ToggleMemberRole>(std::get<q::RolesMsg>(m));
+             EXPECT_EQ(r.user_id, "u4");
+             EXPECT_EQ(r.role_id, "r9");
+         }},
+        {"set a role permission", [&] { w.set_role_permission(s("r1"), 13); },
+         [](const q::StateMsg& m) {
+             const auto& r = std::get<msg::SetRolePermission>(std::get<q::RolesMsg>(m));
+             EXPECT_EQ(r.role_id, "r1");
+             EXPECT_EQ(r.bit, 13);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.call();
+        auto m = rx.try_recv();
+        ASSERT_TRUE(m);
+        c.check(*m);
+        EXPECT_FALSE(rx.try_recv());
+    }
+}
+
+// Both new-channel name boxes post one message; typing in either must not be overwritten by an
+// older snapshot of the shared name.
+TEST(MainWindow, EitherChannelNameBoxKeepsItsTyping) {
+    app();
+    auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
+    ui::MainWindow w(tx);
+    w.server_settings_new_channel_name_changed(QStringLiteral("voice-2"));
+    EXPECT_EQ(w.server_settings_new_channel_name(), QStringLiteral("voice-2"));
+    EXPECT_EQ(std::get<msg::NewChannelNameChanged>(std::get<q::ServersMsg>(*rx.try_recv())).text, "voice-2");
+    w.write_two_way(ui::TwoWay::server_settings_new_channel_name, QString(), {0, 0});  // not caught up
+    EXPECT_EQ(w.server_settings_new_channel_name(), QStringLiteral("voice-2"));
+    w.write_two_way(ui::TwoWay::server_settings_new_channel_name, QStringLiteral("voice-2"), {1, 0});
+    EXPECT_EQ(w.server_settings_new_channel_name(), QStringLiteral("voice-2"));
+    w.write_two_way(ui::TwoWay::server_settings_new_channel_name, QString(), {1, 1});  // created: cleared
+    EXPECT_EQ(w.server_settings_new_channel_name(), QString());
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 
 #include "app/network_thread.hpp"
 #include "app/window_hooks.hpp"
@@ -180,4 +181,46 @@ TEST(Publisher, ASnapshotForABridgeThatIsGoneIsDropped) {
     deliver(ui::build_ui_snapshot(q::AppState{}));
     QCoreApplication::processEvents();
     SUCCEED();
+}
+
+// The people and server forms reach their two-way texts; one new-channel name stands behind two
+// boxes, so one edit of it is taken in by both.
+TEST(Publisher, PeopleAndServerFormsAreTwoWay) {
+    Collect c;
+    auto s = signed_in();
+    using T = ui::TwoWay;
+    const struct {
+        T field;
+        std::function<void(q::AppState&)> set;
+    } cases[] = {
+        {T::people_search_query, [](q::AppState& a) { a.friends.people_search = "zed"; }},
+        {T::friend_request_note, [](q::AppState& a) { a.friends.friend_request_note = "hi"; }},
+        {T::add_server_name, [](q::AppState& a) { a.servers.new_server_name = "Den"; }},
+        {T::add_server_join_code, [](q::AppState& a) { a.servers.join_code = "abc"; }},
+        {T::server_settings_name_input, [](q::AppState& a) { a.servers.server_name_input = "Guild"; }},
+        {T::server_settings_slug_input, [](q::AppState& a) { a.servers.custom_slug_input = "guild"; }},
+        {T::channel_rename_text, [](q::AppState& a) { a.servers.channel_rename_input = "general"; }},
+        {T::new_role_name, [](q::AppState& a) { a.servers.new_role_name = "Mods"; }},
+        {T::role_name_input, [](q::AppState& a) { a.servers.role_name_input = "Admins"; }},
+    };
+    for (const auto& k : cases) {
+        auto t = s;
+        k.set(t);
+        c.publisher.publish(t);
+        const auto i = static_cast<std::size_t>(k.field);
+        ASSERT_TRUE(c.got.back().two_way[i]);
+        EXPECT_FALSE(c.got.back().two_way[i]->empty()) << i;
+    }
+
+    const auto dialog = static_cast<std::size_t>(T::create_channel_name);
+    const auto page = static_cast<std::size_t>(T::server_settings_new_channel_name);
+    const auto before_dialog = c.got.back().two_way_marks[dialog];
+    const auto before_page = c.got.back().two_way_marks[page];
+    c.publisher.step_begin(q::ServersMsg{msg::NewChannelNameChanged{"news"}});
+    s.servers.new_channel_name = "news";
+    c.publisher.publish(s);
+    EXPECT_EQ(c.got.back().two_way_marks[dialog].acked, before_dialog.acked + 1);
+    EXPECT_EQ(c.got.back().two_way_marks[page].acked, before_page.acked + 1);
+    EXPECT_EQ(c.got.back().two_way[dialog], std::optional<std::string>("news"));
+    EXPECT_EQ(c.got.back().two_way[page], std::optional<std::string>("news"));
 }

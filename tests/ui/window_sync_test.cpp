@@ -1,11 +1,14 @@
 // Snapshots written into the window: the home screen's sections, counters, panels and lists.
 #include "ui/bridge/ui_bridge.hpp"
+#include "util/time_text.hpp"
 
 #include <QAbstractItemModelTester>
 #include <QGuiApplication>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace ui = quorvane::ui;
 namespace q = quorvane;
@@ -159,4 +162,203 @@ TEST(WindowSync, AnUnchangedSnapshotNotifiesNothingAndOneReactionOneRow) {
     EXPECT_EQ(model->rowCount(), 50);
     EXPECT_EQ(reset.count(), 0);
     EXPECT_EQ(model->data(model->index(0, 0), Qt::UserRole + 7).toString(), "date-sep-m1");
+}
+
+// The server settings window follows the servers area: its tab, status line, rename, overwrite
+// editor, role editor and confirmations, and it falls back when the ids point at nothing.
+TEST(WindowSync, ServerSettingsEditorsFollowTheState) {
+    Fixture f;
+    auto s = signed_in();
+    api::Server server;
+    server.server_id = "s1";
+    server.name = "Guild";
+    server.is_owner = true;
+    s.servers.servers = {server};
+    s.servers.selected_server_id = "s1";
+    s.servers.my_permissions = 4 | 16;
+    api::Channel general;
+    general.conversation_id = "c1";
+    general.name = "general";
+    api::Channel voice = general;
+    voice.conversation_id = "c2";
+    voice.name = "lounge";
+    s.servers.channels = {general, voice};
+    api::Role everyone{.role_id = "r0", .name = "everyone", .color = "#99AAB5", .position = 0, .permissions = 1};
+    api::Role mods{.role_id = "r1", .name = "Mods", .color = "#FF8800", .position = 1, .permissions = 4 | 8};
+    s.servers.roles = {everyone, mods};
+    s.servers.server_settings_open = true;
+    s.servers.server_settings_tab = 2;
+    s.servers.server_error = "Renaming failed";
+    s.servers.renaming_channel_id = "c2";
+    s.servers.overwrite_channel_id = "c1";
+    s.servers.overwrite_role_id = "r1";
+    s.servers.overwrites["r1"] = {4, 8};
+    s.servers.editing_role_id = "r1";
+    s.servers.confirm_delete_role_id = "r1";
+    s.servers.confirm_delete_server = true;
+    f.apply(s);
+
+    auto& w = f.w();
+    EXPECT_EQ(w.server_settings_tab(), 2);
+    EXPECT_EQ(w.server_settings_status(), "Renaming failed");
+    EXPECT_TRUE(w.server_settings_status_is_error());
+    EXPECT_TRUE(w.server_delete_confirm());
+    const auto& channels = w.server_settings_channels_model().rows();
+    ASSERT_EQ(channels.size(), 2u);
+    EXPECT_TRUE(channels[0].editing_overwrites);
+    EXPECT_FALSE(channels[0].renaming);
+    EXPECT_TRUE(channels[1].renaming);
+    EXPECT_EQ(w.overwrites_channel_id(), "c1");
+    EXPECT_EQ(w.overwrites_channel_name(), "general");
+    int allowed = 0, denied = 0;
+    for (const auto& cell : w.overwrite_grid_model().rows()) {
+        if (cell.bit == 4) allowed = cell.state;
+        if (cell.bit == 8) denied = cell.state;
+    }
+    EXPECT_EQ(allowed, 1);
+    EXPECT_EQ(denied, 2);
+    EXPECT_EQ(w.editing_role_id(), "r1");
+    EXPECT_EQ(w.editing_role_color(), "#FF8800");
+    EXPECT_FALSE(w.editing_role_is_default());
+    EXPECT_FALSE(w.editing_role_permissions_model().rows().empty());
+    EXPECT_TRUE(w.role_delete_confirm());
+    const auto& roles = w.role_list_model().rows();
+    EXPECT_TRUE(std::ranges::any_of(roles, [](const auto& r) { return r.id == "r1" && r.selected; }));
+
+    // A success line, ids that match nothing, and closed editors.
+    s.servers.server_error = "Channel renamed";
+    s.servers.overwrite_channel_id = "gone";
+    s.servers.overwrite_role_id.reset();
+    s.servers.editing_role_id = "gone";
+    s.servers.confirm_delete_role_id.reset();
+    s.servers.renaming_channel_id.reset();
+    f.apply(s);
+    EXPECT_FALSE(w.server_settings_status_is_error());
+    EXPECT_EQ(w.overwrites_channel_id(), "gone");
+    EXPECT_EQ(w.overwrites_channel_name(), "");
+    for (const auto& cell : w.overwrite_grid_model().rows()) EXPECT_EQ(cell.state, 0) << cell.bit;
+    EXPECT_EQ(w.editing_role_color(), "#FF8800");  // left as it was
+    EXPECT_FALSE(w.editing_role_is_default());
+    EXPECT_TRUE(w.editing_role_permissions_model().rows().empty());
+    EXPECT_FALSE(w.role_delete_confirm());
+    EXPECT_FALSE(w.server_settings_channels_model().rows()[1].renaming);
+
+    // The default role is marked as such.
+    s.servers.editing_role_id = "r0";
+    f.apply(s);
+    EXPECT_TRUE(w.editing_role_is_default());
+    EXPECT_EQ(w.editing_role_color(), "#99AAB5");
+}
+
+// The profile card: loading until a profile or an error arrives, an error keeps the card shown,
+// and the presence falls back to the last sign of life when the backend reports none.
+TEST(WindowSync, ProfileCardFollowsTheLoadedProfile) {
+    Fixture f;
+    auto s = signed_in();
+    f.apply(s);
+    auto& w = f.w();
+    EXPECT_TRUE(w.profile_loading());
+
+    api::UserProfile p;
+    p.user_id = "u2";
+    p.username = "zed";
+    p.display_name = "zed q";
+    p.avatar_color = "#112233";
+    p.presence = "  DND ";
+    p.relation = "friend";
+    p.is_friend = true;
+    p.can_support_dm = true;
+    p.mutual_servers = {"Guild", "Den"};
+    s.profile.profile_card = p;
+    s.friends.blocked_users = {api::UserBrief{.user_id = "u2", .display_name = "zed q"}};
+    s.friends.block_confirm_user = "u2";
+    f.apply(s);
+    EXPECT_FALSE(w.profile_loading());
+    EXPECT_EQ(w.profile_user_id(), "u2");
+    EXPECT_EQ(w.profile_initial(), "Z");
+    EXPECT_EQ(w.profile_color(), QColor(0x11, 0x22, 0x33));
+    EXPECT_TRUE(w.profile_is_dnd());
+    EXPECT_FALSE(w.profile_is_online());
+    EXPECT_TRUE(w.profile_is_other());
+    EXPECT_TRUE(w.profile_can_support_dm());
+    EXPECT_TRUE(w.profile_is_blocked());
+    EXPECT_TRUE(w.profile_block_confirm());
+    EXPECT_EQ(w.profile_mutual_servers_line(), "Servers in common: Guild, Den");
+
+    struct Case {
+        const char* presence;
+        std::int64_t seen_ago_ms;  // 0: never seen
+        bool online;
+    };
+    const std::int64_t now = q::util::now_millis();
+    for (const Case& c : {Case{"", 1'000, true}, Case{"", 200'000, false}, Case{"", 0, false},
+                          Case{"Idle", 0, false}, Case{"online", 0, true}}) {
+        s.profile.profile_card->presence = c.presence;
+        s.profile.profile_card->last_seen_at = c.seen_ago_ms == 0 ? 0 : now - c.seen_ago_ms;
+        f.apply(s);
+        EXPECT_EQ(w.profile_is_online(), c.online) << c.presence << " " << c.seen_ago_ms;
+    }
+    EXPECT_TRUE(w.profile_is_online());
+
+    // Looking at oneself: no support chat and not another user.
+    s.profile.profile_card->user_id = "me";
+    s.profile.profile_card->mutual_servers.clear();
+    f.apply(s);
+    EXPECT_FALSE(w.profile_can_support_dm());
+    EXPECT_FALSE(w.profile_is_other());
+    EXPECT_FALSE(w.profile_block_confirm());
+    EXPECT_EQ(w.profile_mutual_servers_line(), "");
+
+    // A failed reload shows its error over the card it had.
+    s.profile.profile_card.reset();
+    s.profile.profile_error = "User not found";
+    f.apply(s);
+    EXPECT_FALSE(w.profile_loading());
+    EXPECT_EQ(w.profile_error(), "User not found");
+    EXPECT_EQ(w.profile_user_id(), "me");
+}
+
+// The friends panel's and the server area's own lines and dialogs follow the state, and go back
+// to their empty values when the state clears them.
+TEST(WindowSync, FriendsAndServerDialogsFollowTheState) {
+    Fixture f;
+    auto s = signed_in();
+    api::Server server;
+    server.server_id = "s1";
+    s.servers.servers = {server};
+    s.servers.selected_server_id = "s1";
+    s.friends.friends_tab = 2;
+    s.friends.friends_notice = "Request sent";
+    s.friends.friend_request_sending = true;
+    s.friends.block_confirm_user = "u7";
+    s.servers.server_error = "Invite code not found";
+    s.servers.create_channel_open = true;
+    s.servers.new_channel_voice = true;
+    s.servers.channel_categories = {api::Category{.category_id = "k1", .name = "Talk"}};
+    s.servers.new_channel_category = "k1";
+    f.apply(s);
+    auto& w = f.w();
+    EXPECT_EQ(w.friends_tab(), 2);
+    EXPECT_EQ(w.friend_request_status(), "Request sent");
+    EXPECT_TRUE(w.friend_request_pending());
+    EXPECT_EQ(w.block_confirm_user(), "u7");
+    EXPECT_EQ(w.server_error(), "Invite code not found");
+    EXPECT_TRUE(w.create_channel_open());
+    EXPECT_TRUE(w.create_channel_voice());
+    EXPECT_EQ(w.create_channel_category(), "k1");
+    EXPECT_EQ(w.create_channel_categories()->rowCount(), 1);
+
+    s.friends.friends_notice.reset();
+    s.friends.friend_request_sending = false;
+    s.friends.block_confirm_user.reset();
+    s.servers.server_error.reset();
+    s.servers.create_channel_open = false;
+    s.servers.new_channel_category.reset();
+    f.apply(s);
+    EXPECT_EQ(w.friend_request_status(), "");
+    EXPECT_FALSE(w.friend_request_pending());
+    EXPECT_EQ(w.block_confirm_user(), "");
+    EXPECT_EQ(w.server_error(), "");
+    EXPECT_FALSE(w.create_channel_open());
+    EXPECT_EQ(w.create_channel_category(), "");
 }

@@ -59,6 +59,17 @@ HomeSnapshot home_of(const AppState& s, const api::OwnUser& me, const std::vecto
     h.friend_suggestions = s.friends.suggestions;
     h.blocked_users = s.friends.blocked_users;
     h.social_stats = s.friends.social_stats;
+    h.friends_tab = s.friends.friends_tab;
+    h.people_search_results = s.friends.people_results;
+    h.friend_request_status = s.friends.friends_notice;
+    h.block_confirm_user = s.friends.block_confirm_user;
+    h.friend_request_pending = s.friends.friend_request_sending;
+    h.add_server_open = s.servers.add_server_open;
+    h.server_error = s.servers.server_error;
+    h.create_channel_open = s.servers.create_channel_open;
+    h.create_channel_voice = s.servers.new_channel_voice;
+    h.create_channel_category = s.servers.new_channel_category;
+    h.categories = s.servers.channel_categories;
     h.conversations = s.conversations.conversations;
     h.selected_conversation_id = s.conversations.selected_conversation_id;
     h.selected_conversation_kind = s.conversations.selected_conversation_kind;
@@ -99,7 +110,19 @@ AccountSnapshot account_of(const AppState& s, const api::OwnUser& me) {
 ServerSettingsSnapshot server_settings_of(const AppState& s, api::Server server, const api::OwnUser* me) {
     return {.server = std::move(server), .channels = s.servers.channels, .members = s.servers.members,
             .roles = s.servers.roles, .my_permissions = s.servers.my_permissions,
-            .own_is_staff = me != nullptr && me->is_staff};
+            .own_is_staff = me != nullptr && me->is_staff,
+            .tab = s.servers.server_settings_tab,
+            .icon_busy = s.servers.server_icon_busy,
+            .server_error = s.servers.server_error,
+            .new_channel_voice = s.servers.new_channel_voice,
+            .delete_confirm = s.servers.confirm_delete_server,
+            .renaming_channel_id = s.servers.renaming_channel_id,
+            .overwrite_channel_id = s.servers.overwrite_channel_id,
+            .overwrite_role_id = s.servers.overwrite_role_id,
+            .overwrites = s.servers.overwrites,
+            .editing_role_id = s.servers.editing_role_id,
+            .role_delete_confirm_id = s.servers.confirm_delete_role_id,
+            .role_list_member_id = s.servers.role_flyout_id};
 }
 
 }  // namespace
@@ -144,6 +167,18 @@ TwoWayTexts two_way_texts(const AppState& s) {
         put(TwoWay::password_new_text, s.user_settings.new_password_input);
         put(TwoWay::account_input3_text, s.user_settings.confirm_password_input);
         put(TwoWay::friends_filter, s.friends.friends_filter);
+        put(TwoWay::people_search_query, s.friends.people_search);
+        put(TwoWay::friend_request_note, s.friends.friend_request_note);
+        put(TwoWay::add_server_name, s.servers.new_server_name);
+        put(TwoWay::add_server_join_code, s.servers.join_code);
+        put(TwoWay::server_settings_name_input, s.servers.server_name_input);
+        put(TwoWay::server_settings_slug_input, s.servers.custom_slug_input);
+        // One name behind both new-channel boxes (the dialog and the settings page).
+        put(TwoWay::create_channel_name, s.servers.new_channel_name);
+        put(TwoWay::server_settings_new_channel_name, s.servers.new_channel_name);
+        put(TwoWay::channel_rename_text, s.servers.channel_rename_input);
+        put(TwoWay::new_role_name, s.servers.new_role_name);
+        put(TwoWay::role_name_input, s.servers.role_name_input);
     }
     return t;
 }
@@ -182,7 +217,10 @@ UiSnapshot build_ui_snapshot(const AppState& s, const std::vector<MessagePtr>& p
     u.has_unread = has_unread(s.conversations.conversations);
     if (const api::OwnUser* me = own_user(s)) {
         u.home = home_of(s, *me, previous);
-        u.profile = ProfileSnapshot{.profile = std::nullopt, .error = std::nullopt, .loading = true};
+        u.profile = ProfileSnapshot{.profile = s.profile.profile_card, .error = s.profile.profile_error,
+                                    .loading = !s.profile.profile_card && !s.profile.profile_error,
+                                    .own_user_id = me->user_id, .blocked_users = s.friends.blocked_users,
+                                    .block_confirm_user = s.friends.block_confirm_user};
         u.account = account_of(s, *me);
     }
     if (auto server = selected_server(s)) u.server_settings = server_settings_of(s, std::move(*server), own_user(s));

@@ -52,6 +52,9 @@ struct HomeSnapshot {
     std::uint32_t my_permissions = 0;
     std::string add_server_name, add_server_join_code;
     bool add_server_open = false;
+    std::optional<std::string> server_error;
+    bool create_channel_open = false, create_channel_voice = false;
+    std::optional<std::string> create_channel_category;
     std::vector<api::Friend> friends;
     std::string friends_filter;
     std::uint8_t friends_tab = 0;
@@ -105,6 +108,9 @@ struct ProfileSnapshot {
     std::optional<api::UserProfile> profile;
     std::optional<std::string> error;
     bool loading = false;
+    std::string own_user_id;
+    std::vector<api::UserBrief> blocked_users;
+    std::optional<std::string> block_confirm_user;
 };
 
 struct AccountSnapshot {
@@ -129,6 +135,19 @@ struct ServerSettingsSnapshot {
     std::vector<api::Role> roles;
     std::uint32_t my_permissions = 0;
     bool own_is_staff = false;
+    // The window's own forms and editors, as the servers area keeps them.
+    std::uint8_t tab = 0;
+    bool icon_busy = false;
+    std::optional<std::string> server_error;
+    bool new_channel_voice = false;
+    bool delete_confirm = false;
+    std::optional<std::string> renaming_channel_id;
+    std::optional<std::string> overwrite_channel_id;
+    std::optional<std::string> overwrite_role_id;
+    std::map<std::string, std::pair<std::uint32_t, std::uint32_t>, std::less<>> overwrites;
+    std::optional<std::string> editing_role_id;
+    std::optional<std::string> role_delete_confirm_id;
+    std::optional<std::string> role_list_member_id;
 };
 
 struct UiSnapshot {

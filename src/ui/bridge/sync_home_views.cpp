@@ -119,6 +119,8 @@ SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const ImageStore& s
     apply_with_images(w.friends_model(), build_friend_items(shown, h.peer_key_state, now), images_, store);
     w.blocked_users_model().apply(build_blocked_items(h.blocked_users));
     w.write_friend_request_pending(h.friend_request_pending);
+    w.write_friend_request_status(qs(h.friend_request_status.value_or(std::string())));
+    w.write_block_confirm_user(qs(h.block_confirm_user.value_or(std::string())));
     apply_with_images(w.incoming_requests_model(), build_request_items(h.incoming_requests, now), images_, store);
     apply_with_images(w.outgoing_requests_model(), build_outgoing_request_items(h.outgoing_requests, now), images_, store);
 
@@ -137,7 +139,11 @@ SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const ImageStore& s
         w.write_server_description({});
     }
     w.write_can_manage_channels((h.my_permissions & manage_channels_bit) != 0);
-    w.create_channel_categories_model().apply(build_category_items(h.categories, {}));
+    w.write_server_error(qs(h.server_error.value_or(std::string())));
+    w.write_create_channel_open(h.create_channel_open);
+    w.write_create_channel_voice(h.create_channel_voice);
+    w.write_create_channel_category(qs(h.create_channel_category.value_or(std::string())));
+    w.create_channel_categories_model().apply(build_category_items(h.categories, h.create_channel_category.value_or(std::string())));
     const std::string open = h.selected_conversation_id.value_or("");
     w.text_channels_model().apply(build_channel_items(h.channels, false, open));
     w.voice_channels_model().apply(build_channel_items(h.channels, true, open));

@@ -1,11 +1,16 @@
 // The window root, the profile page and the two settings windows.
 #include <QString>
 
+#include <algorithm>
+#include <cctype>
+
 #include "crypto/stores/protected_file.hpp"
 #include "crypto/stores/trust_store.hpp"
+#include "records/rules/presence.hpp"
 #include "ui/bridge/window_sync.hpp"
 #include "ui/qr_image.hpp"
 #include "ui/rows/row_text.hpp"
+#include "util/time_text.hpp"
 
 namespace quorvane::ui {
 
@@ -23,6 +28,42 @@ QString friend_request_privacy_label(std::string_view value) {
     if (value == "nobody") return QStringLiteral("Nobody");
     if (value == "mutual_servers") return QStringLiteral("Shared servers only");
     return QStringLiteral("Everyone");
+}
+
+//! A status line reads as an error when it says so; the settings show both kinds on one line.
+bool status_reads_as_error(const std::string& text) {
+    const QString lower = qs(text).toLower();
+    for (const char* word : {"only the", "failed", "error", "must"}) {
+        if (lower.contains(QLatin1String(word))) return true;
+    }
+    return false;
+}
+
+//! The presence a profile shows: the reported one, or online while the last sign of life is recent.
+std::string effective_presence(const api::UserProfile& p, std::int64_t now_ms) {
+    std::string presence = qs(p.presence).trimmed().toStdString();
+    std::ranges::transform(presence, presence.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (!presence.empty()) return presence;
+    const bool recent = p.last_seen_at > 0 && now_ms - p.last_seen_at < api::recent_activity_ms;
+    return recent ? "online" : "offline";
+}
+
+std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
+    std::string out;
+    for (const auto& part : parts) {
+        if (!out.empty()) out += separator;
+        out += part;
+    }
+    return out;
+}
+
+template <class T, class Id>
+const T* find_by(const std::vector<T>& items, Id T::* id, const std::optional<std::string>& wanted) {
+    if (!wanted) return nullptr;
+    for (const auto& item : items) {
+        if (item.*id == *wanted) return &item;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -62,9 +103,41 @@ void WindowSync::sync_root(const UiSnapshot& s) {
     w.write_tray_available(s.tray_available);
 }
 
-void WindowSync::sync_profile(const ProfileSnapshot& p, const ImageStore&) {
-    window_.write_profile_loading(p.loading);
-    window_.write_profile_error(qs(p.error.value_or(std::string())));
+void WindowSync::sync_profile(const ProfileSnapshot& snap, const ImageStore& store) {
+    auto& w = window_;
+    w.write_profile_loading(snap.loading);
+    w.write_profile_error(qs(snap.error.value_or(std::string())));
+    if (!snap.profile) return;  // a failed load keeps the card it showed
+    const api::UserProfile& p = *snap.profile;
+    const bool own = !snap.own_user_id.empty() && snap.own_user_id == p.user_id;
+    const std::string presence = effective_presence(p, util::now_millis());
+    w.write_profile_user_id(qs(p.user_id));
+    w.write_profile_username(qs(p.username));
+    w.write_profile_display_name(qs(p.display_name));
+    w.write_profile_initial(avatar_initial(p.display_name));
+    w.write_profile_color(parse_hex_color(p.avatar_color));
+    w.write_profile_avatar(images_.url_for(store, p.avatar_image_url));
+    w.write_profile_is_online(presence == "online");
+    w.write_profile_is_idle(presence == "idle");
+    w.write_profile_is_dnd(presence == "dnd");
+    w.write_profile_presence_label(presence_label(presence));
+    w.write_profile_status_message(qs(p.status_message));
+    w.write_profile_activity(qs(p.activity));
+    w.write_profile_activity_icon(qs(p.activity_icon));
+    w.write_profile_bio(qs(p.bio));
+    w.write_profile_is_staff(p.is_staff);
+    w.write_profile_has_banner(!p.profile_banner_url.empty());
+    w.write_profile_banner(images_.url_for(store, p.profile_banner_url));
+    w.write_profile_can_support_dm(p.can_support_dm && !own);
+    w.write_profile_is_friend(p.is_friend);
+    w.write_profile_is_favorite(p.favorite);
+    w.write_profile_relation(qs(p.relation));
+    w.write_profile_request_id(qs(p.request_id));
+    w.write_profile_is_other(!own && p.relation != "self");
+    w.write_profile_is_blocked(std::ranges::any_of(snap.blocked_users, [&](const api::UserBrief& b) { return b.user_id == p.user_id; }));
+    w.write_profile_block_confirm(snap.block_confirm_user == p.user_id);
+    w.write_profile_mutual_servers_line(
+        p.mutual_servers.empty() ? QString() : qs("Servers in common: " + joined(p.mutual_servers, ", ")));
 }
 
 void WindowSync::sync_account(const AccountSnapshot& a, const ImageStore& store) {
@@ -101,6 +174,8 @@ void WindowSync::sync_account(const AccountSnapshot& a, const ImageStore& store)
 void WindowSync::sync_server_settings(const ServerSettingsSnapshot& ss, const ImageStore& store) {
     auto& w = window_;
     const auto& s = ss.server;
+    const std::string none;
+    w.write_server_settings_tab(ss.tab);
     w.write_server_settings_name(qs(s.name));
     w.write_server_settings_initial(first_upper(s.name, u"#"));
     w.write_server_settings_icon(images_.url_for(store, s.icon_url));
@@ -109,22 +184,37 @@ void WindowSync::sync_server_settings(const ServerSettingsSnapshot& ss, const Im
     w.write_server_settings_summary(qs(summary));
     w.write_server_settings_is_owner(s.is_owner);
     w.write_server_settings_is_staff(ss.own_is_staff);
-    w.write_server_settings_status_is_error(false);
+    w.write_server_settings_icon_busy(ss.icon_busy);
+    const std::string& status = ss.server_error.value_or(none);
+    w.write_server_settings_status(qs(status));
+    w.write_server_settings_status_is_error(status_reads_as_error(status));
     w.write_server_settings_slug(qs(s.custom_slug));
     w.write_server_settings_can_manage_channels((ss.my_permissions & manage_channels_bit) != 0);
+    w.write_server_settings_new_channel_voice(ss.new_channel_voice);
     w.write_server_settings_has_several_channels(ss.channels.size() >= 2);
-    w.server_settings_channels_model().apply(build_channel_edit_items(ss.channels, {}, {}));
-    w.server_settings_overwrite_roles_model().apply(build_overwrite_target_items(ss.roles, {}, {}));
-    w.overwrite_grid_model().apply(build_overwrite_grid({}, {}));
+    w.server_settings_channels_model().apply(build_channel_edit_items(
+        ss.channels, ss.renaming_channel_id.value_or(none), ss.overwrite_channel_id.value_or(none)));
+    w.write_overwrites_channel_id(qs(ss.overwrite_channel_id.value_or(none)));
+    const auto* overwritten = find_by(ss.channels, &api::Channel::conversation_id, ss.overwrite_channel_id);
+    w.write_overwrites_channel_name(overwritten ? qs(overwritten->name) : QString());
+    const std::string& target = ss.overwrite_role_id.value_or(none);
+    w.server_settings_overwrite_roles_model().apply(build_overwrite_target_items(ss.roles, ss.overwrites, target));
+    w.overwrite_grid_model().apply(build_overwrite_grid(ss.overwrites, target));
     w.write_server_settings_can_manage_roles((ss.my_permissions & manage_roles_bit) != 0);
     w.write_server_settings_can_kick((ss.my_permissions & kick_members_bit) != 0);
-    auto members = build_member_manage_items(ss.members, grantable_roles(ss.roles), {});
+    auto members = build_member_manage_items(ss.members, grantable_roles(ss.roles), ss.role_list_member_id.value_or(none));
     for (auto& m : members) RowTraits<MemberManageItem>::fill_images(m, [&](const QString& k) { return images_.url_for(store, k); });
     w.server_settings_members_model().apply(std::move(members));
-    w.role_list_model().apply(build_role_list_items(ss.roles, {}));
-    w.write_editing_role_is_default(false);
-    w.editing_role_permissions_model().apply({});
+    w.write_editing_role_id(qs(ss.editing_role_id.value_or(none)));
+    w.role_list_model().apply(build_role_list_items(ss.roles, ss.editing_role_id.value_or(none)));
+    // Without an edited role the colour text is left as it was.
+    const auto* edited = find_by(ss.roles, &api::Role::role_id, ss.editing_role_id);
+    if (edited) w.write_editing_role_color(qs(edited->color));
+    w.write_editing_role_is_default(edited != nullptr && edited->position == 0);
+    w.editing_role_permissions_model().apply(edited ? build_role_permission_items(*edited) : std::vector<RolePermissionItem>{});
+    w.write_role_delete_confirm(ss.role_delete_confirm_id.has_value());
     w.write_server_invite_code_text(qs(s.invite_code));
+    w.write_server_delete_confirm(ss.delete_confirm);
 }
 
 }  // namespace quorvane::ui

@@ -261,6 +261,7 @@ def window_source(props, callbacks):
                 if cb['edits'] not in by_type[(cb['area'], cb['type'])]:
                     by_type[(cb['area'], cb['type'])].append(cb['edits'])
     out = ['// Generated from main_window_interface.txt.', '#include "ui/window/main_window.hpp"', '',
+           '#include <algorithm>', '',
            'namespace quorvane::ui {', '', 'namespace {',
            '[[maybe_unused]] std::uint8_t narrow(int v) { return static_cast<std::uint8_t>(v); }',
            '}  // namespace', '',
