@@ -24,12 +24,15 @@ private:
 //! The loop's observer in the running program. Snapshots wait for the UI bridge.
 class WindowObserver : public LoopObserver {
 public:
-    explicit WindowObserver(QWindow* window) : window_(window) {}
+    explicit WindowObserver(QWindow* window, platform::DesktopHandle desktop = nullptr)
+        : window_(window), desktop_(std::move(desktop)) {}
     void window_command(std::uint8_t command) override;
     void publish_snapshot(const AppState&) override {}
+    platform::DesktopHandle desktop() override { return desktop_; }
 
 private:
     QPointer<QWindow> window_;
+    platform::DesktopHandle desktop_;
 };
 
 }  // namespace quorvane::app

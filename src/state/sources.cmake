@@ -12,4 +12,8 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/state/update/calls.cpp
   src/state/update/settings.cpp
   src/state/update/crypto.cpp
+  src/state/update/admin.cpp
+  src/state/update/bots.cpp
+  src/state/update/user_settings.cpp
+  src/state/update/privacy.cpp
 )

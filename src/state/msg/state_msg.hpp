@@ -20,6 +20,7 @@
 #include "records/server_records.hpp"
 #include "records/user_records.hpp"
 #include "runtime/channel.hpp"
+#include "state/msg/admin.hpp"
 #include "state/msg/calls.hpp"
 #include "state/msg/connection.hpp"
 #include "state/msg/conversations.hpp"
@@ -79,7 +80,7 @@ using ResultMsg = std::variant<msg::PeerInviteLoaded, msg::FriendsLoaded, msg::I
                                msg::SubscriptionSelectEvent>;
 
 using StateMsg = std::variant<ConnectionMsg, WindowMsg, LinksMsg, ResultMsg, FriendsMsg, CallsMsg, SettingsMsg,
-                              CryptoMsg, ConversationsMsg, MessagesMsg>;
+                              CryptoMsg, ConversationsMsg, MessagesMsg, AdminMsg>;
 
 //! The sending end of the app channel: never blocks; false when the loop has ended.
 using AppSender = runtime::Sender<StateMsg>;
