@@ -47,6 +47,7 @@ void AppState::reset_for_sign_out() {
     friends = {};
     conversations = {};
     calls = {};
+    navigation = {};
     servers = {};
     voice = {};
     std::string report_filter = std::move(admin.admin_report_filter);  // a console preference

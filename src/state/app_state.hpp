@@ -142,8 +142,18 @@ struct ConversationsState {
     std::vector<api::Message> messages;
     std::vector<api::Message> pinned_messages;
     std::vector<std::string> typing_users;  // who else is typing in the open conversation
+    // The open conversation's history storage, as last loaded.
+    bool conversation_store = true;
+    bool conversation_allows_storage = true;
     //! Peer invites loaded while no live link to the peer is known: user id -> invite.
     std::map<std::string, std::string, std::less<>> pending_peer_invites;
+};
+
+//! What the home view shows: Direct 0, Friends 1, Invites 2, Server 3, Admin 4.
+enum SidebarSection : std::uint8_t { SectionDirect = 0, SectionFriends = 1, SectionInvites = 2, SectionServer = 3, SectionAdmin = 4 };
+
+struct NavigationState {
+    std::uint8_t section = SectionDirect;
 };
 
 //! The user's servers, the selected one and its live lists.
@@ -155,6 +165,9 @@ struct ServersState {
     std::vector<api::Member> members;
     std::vector<api::Role> roles;
     std::uint32_t my_permissions = 0;
+    // The create-channel form.
+    std::string new_channel_name;  // a text channel's already slugified
+    bool new_channel_voice = false;
 };
 
 //! The joined voice channel and who is in the voice room shown.
@@ -249,6 +262,7 @@ struct AppState {
     FriendsState friends;
     ConversationsState conversations;
     CallState calls;
+    NavigationState navigation;
     ServersState servers;
     VoiceState voice;
     AdminState admin;

@@ -48,6 +48,7 @@ runtime::Task<StateMsg> run(job::RemoveAvatarImage j) { return task_profile_remo
 runtime::Task<StateMsg> run(job::SetPrivacyFlag j) { return task_prefs_set_privacy_flags(std::move(j)); }
 runtime::Task<StateMsg> run(job::SetStoreChatHistory j) { return task_prefs_set_store_chat_history(std::move(j)); }
 runtime::Task<StateMsg> run(job::SignOutOtherSessions j) { return task_prefs_sign_out_other_sessions(std::move(j)); }
+runtime::Task<StateMsg> run(job::SetConversationStore j) { return task_prefs_set_conversation_store(std::move(j)); }
 runtime::Task<StateMsg> run(job::LoadAdminStats j) { return task_admin_admin_stats(std::move(j)); }
 runtime::Task<StateMsg> run(job::LoadAdminUser j) { return task_admin_admin_user_detail(std::move(j)); }
 runtime::Task<StateMsg> run(job::SetUserRole j) { return task_admin_set_role(std::move(j)); }

@@ -93,4 +93,13 @@ runtime::Task<StateMsg> task_prefs_sign_out_other_sessions(job::SignOutOtherSess
     co_return SettingsMsg{std::move(done)};
 }
 
+runtime::Task<StateMsg> task_prefs_set_conversation_store(job::SetConversationStore j) {
+    Args args = with(with(session_args(j.token), "conversationId", j.conversation_id), "store", j.store);
+    auto pending = mutation(std::move(j.client), "prefs:setConversationStore", std::move(args));
+    client::Outcome outcome = co_await std::move(pending);
+    msg::ConversationStoreSet done{j.store};
+    if (auto error = cleaned(outcome)) done.result = std::unexpected(std::move(*error));
+    co_return SettingsMsg{std::move(done)};
+}
+
 }  // namespace quorvane::tasks

@@ -21,5 +21,7 @@ runtime::Task<StateMsg> task_prefs_set_privacy_flags(job::SetPrivacyFlag j);
 runtime::Task<StateMsg> task_prefs_set_store_chat_history(job::SetStoreChatHistory j);
 //! "prefs:signOutOtherSessions"; `OtherSessionsSignedOut` with the reply's `killed` count.
 runtime::Task<StateMsg> task_prefs_sign_out_other_sessions(job::SignOutOtherSessions j);
+//! "prefs:setConversationStore"; `ConversationStoreSet` with the value sent, or the error.
+runtime::Task<StateMsg> task_prefs_set_conversation_store(job::SetConversationStore j);
 
 }  // namespace quorvane::tasks

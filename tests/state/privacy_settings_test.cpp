@@ -2,10 +2,13 @@
 // the avatar through the file dialog, and the local settings written to "settings.json".
 #include <fstream>
 
+#include <boost/asio/use_future.hpp>
+
 #include "crypto/stores/local_settings.hpp"
 #include "routes_conv.hpp"
 #include "routes_misc.hpp"
 #include "state/update/reduce.hpp"
+#include "tasks/run_job.hpp"
 
 #include "loop_harness.hpp"
 #include "scripted_desktop.hpp"
@@ -268,4 +271,75 @@ TEST(UserSettings, TheAvatarIsPickedThroughTheDialogAndUploaded) {
                s.connection.session->avatar_image_url.empty();
     }));
     EXPECT_FALSE(user_of(h, "u-ann").contains("avatar_storage_key"));
+}
+
+TEST(Privacy, SidebarSectionsEmptyTheirFiltersAndOpenTheConsole) {
+    struct Case {
+        std::uint8_t section;
+        bool keeps_friends_filter, keeps_admin_search, loads_console;
+    };
+    const Case cases[] = {{0, false, false, false}, {1, true, false, false}, {2, false, false, false},
+                          {3, false, false, false}, {4, false, true, true}};
+    for (const auto& c : cases) {
+        q::AppState s;
+        s.friends.friends_filter = "al";
+        s.admin.admin_user_search = "bo";
+        const auto e = post(s, msg::SetSidebarSection{c.section});
+        EXPECT_EQ(s.navigation.section, c.section);
+        EXPECT_EQ(s.friends.friends_filter.empty(), !c.keeps_friends_filter) << int(c.section);
+        EXPECT_EQ(s.admin.admin_user_search.empty(), !c.keeps_admin_search) << int(c.section);
+        const auto* batch = std::get_if<std::vector<q::Effect>>(&e.kind);
+        EXPECT_EQ(batch != nullptr, c.loads_console) << int(c.section);
+        if (!batch) continue;
+        ASSERT_EQ(batch->size(), 2u);
+        // Counters first, then the queue.
+        auto area = [](const q::Effect& x) {
+            return std::get<q::AdminMsg>(std::get<q::job::Emit>(std::get<q::Job>(x.kind)).msg).index();
+        };
+        EXPECT_EQ(area((*batch)[0]), q::AdminMsg(msg::LoadAdminStats{}).index());
+        EXPECT_EQ(area((*batch)[1]), q::AdminMsg(msg::LoadReports{}).index());
+    }
+}
+
+TEST(Privacy, ChannelTypeSlugifiesTextChannelNames) {
+    q::AppState s;
+    s.servers.new_channel_name = "My Channel";
+    post(s, msg::SetChannelType{1});
+    EXPECT_TRUE(s.servers.new_channel_voice);
+    EXPECT_EQ(s.servers.new_channel_name, "My Channel");
+    post(s, msg::SetChannelType{0});
+    EXPECT_FALSE(s.servers.new_channel_voice);
+    EXPECT_EQ(s.servers.new_channel_name, "my-channel");
+    s.servers.new_channel_name = "Voice Room";
+    post(s, msg::ToggleChannelType{});  // to voice: kept
+    EXPECT_EQ(s.servers.new_channel_name, "Voice Room");
+    post(s, msg::ToggleChannelType{});  // back to text: slugified
+    EXPECT_FALSE(s.servers.new_channel_voice);
+    EXPECT_EQ(s.servers.new_channel_name, "voice-room");
+}
+
+TEST(Privacy, ThePerChatSwitchShowsTheBackendsRefusalAndStays) {
+    LoopHarness h(ann_signed_in());
+    ASSERT_TRUE(h.wait_for(signed_in));
+    q::AppState s;
+    s.connection.client = h.read([](const q::AppState& st) { return st.connection.client; });
+    s.connection.session = q::api::AuthSession{};
+    s.connection.session->token = "tok-ann";
+    EXPECT_TRUE(post(s, msg::ToggleConversationStore{}).is_none());  // no conversation open
+    s.conversations.selected_conversation_id = "c1";
+    auto e = post(s, msg::ToggleConversationStore{});
+    ASSERT_FALSE(e.is_none());
+    EXPECT_TRUE(s.conversations.conversation_store);  // nothing changes before the reply
+
+    // The task against the backend: the per-chat switch is refused, and the refusal is shown.
+    auto task = q::tasks::run_job(std::get<q::Job>(std::move(e.kind)));
+    auto result = q::runtime::asio::co_spawn(s.connection.client->executor, std::move(task),
+                                             q::runtime::asio::use_future);
+    q::update::reduce(s, result.get());
+    EXPECT_EQ(s.conversations.chat_error, "Per-chat history settings are not available");
+    EXPECT_TRUE(s.conversations.conversation_store);
+
+    post(s, msg::ConversationStoreSet{false});
+    EXPECT_FALSE(s.conversations.conversation_store);
+    EXPECT_EQ(s.toast.toast, "This chat: history OFF");
 }

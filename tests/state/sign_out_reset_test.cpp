@@ -33,9 +33,9 @@ constexpr std::size_t area_count() {
 }
 
 // connection (the session goes, the rest stays), toast, window, settings, panels, activity,
-// links, auth, verify, friends, conversations, calls, servers, voice, admin, bots, settings_window,
-// user_settings, crypto, and the desktop handle.
-static_assert(area_count<q::AppState>() == 20,
+// links, auth, verify, friends, conversations, calls, navigation, servers, voice, admin, bots,
+// settings_window, user_settings, crypto, and the desktop handle.
+static_assert(area_count<q::AppState>() == 21,
               "a new area of AppState: put it on the kept or the emptied list of reset_for_sign_out and below");
 
 struct Field {
@@ -110,6 +110,8 @@ const std::vector<Field>& fields() {
         {"selected_server_id", false, [](auto& s) { s.servers.selected_server_id = "s"; }, [](auto& s) { return s.servers.selected_server_id.has_value(); }},
         {"voice_channel_id", false, [](auto& s) { s.voice.voice_channel_id = "v"; }, [](auto& s) { return s.voice.voice_channel_id.has_value(); }},
         {"admin_users", false, [](auto& s) { s.admin.admin_users.resize(1); }, [](auto& s) { return !s.admin.admin_users.empty(); }},
+        {"section", false, [](auto& s) { s.navigation.section = q::SectionAdmin; }, [](auto& s) { return s.navigation.section != q::SectionDirect; }},
+        {"new_channel_name", false, [](auto& s) { s.servers.new_channel_name = "general"; }, [](auto& s) { return !s.servers.new_channel_name.empty(); }},
         {"admin_stats", false, [](auto& s) { s.admin.admin_stats = q::api::AdminStats{}; }, [](auto& s) { return s.admin.admin_stats.has_value(); }},
         {"admin_reason", false, [](auto& s) { s.admin.admin_reason = "spam"; }, [](auto& s) { return !s.admin.admin_reason.empty(); }},
         {"admin_user_detail", false, [](auto& s) { s.admin.admin_user_detail = q::api::AdminUserInfo{}; }, [](auto& s) { return s.admin.admin_user_detail.has_value(); }},

@@ -32,10 +32,17 @@ struct SetPrivacyFlag { client::ApiHandle client; std::string token; msg::Privac
 struct SetStoreChatHistory { client::ApiHandle client; std::string token; bool store = true; };
 //! "prefs:signOutOtherSessions"; ends with `OtherSessionsSignedOut`.
 struct SignOutOtherSessions { client::ApiHandle client; std::string token; };
+//! "prefs:setConversationStore"; ends with `ConversationStoreSet`.
+struct SetConversationStore {
+    client::ApiHandle client;
+    std::string token;
+    std::string conversation_id;
+    bool store = true;
+};
 }  // namespace job
 
 using SettingsJob = std::variant<job::ChangePassword, job::UpdateProfile, job::PickAvatarImage, job::SetAvatarImage,
                                  job::RemoveAvatarImage, job::SetPrivacyFlag, job::SetStoreChatHistory,
-                                 job::SignOutOtherSessions>;
+                                 job::SignOutOtherSessions, job::SetConversationStore>;
 
 }  // namespace quorvane

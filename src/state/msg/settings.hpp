@@ -86,6 +86,15 @@ struct UserSettingsAction2 {};  // padding of encrypted messages
 struct SignOutOtherSessions {};
 //! How many sessions were ended, or the error text.
 struct OtherSessionsSignedOut { std::expected<std::uint32_t, std::string> result; };
+
+// The home view's section and the create-channel form's type switch.
+struct SetSidebarSection { std::uint8_t section = 0; };
+struct SetChannelType { std::uint8_t type = 0; };  // 0 text, 1 voice
+struct ToggleChannelType {};
+// The open conversation's history storage.
+struct ToggleConversationStore {};
+//! The value that was sent, or the error text.
+struct ConversationStoreSet { std::expected<bool, std::string> result; };
 }  // namespace msg
 
 using SettingsMsg = std::variant<
@@ -96,6 +105,8 @@ using SettingsMsg = std::variant<
     msg::RemoveAvatarImage, msg::AvatarImageRemoved, msg::VoiceSettingInput1Changed, msg::VoiceSettingInput2Changed,
     msg::SetNoiseGate, msg::SetUiScale, msg::SetPrivacyFlag1, msg::SetPrivacyFlag2, msg::SetPrivacyFlag3,
     msg::SetPrivacyFlag4, msg::PrivacyFlagsSet, msg::ToggleStoreChatHistory, msg::StoreChatHistorySet,
-    msg::UserSettingsAction1, msg::UserSettingsAction2, msg::SignOutOtherSessions, msg::OtherSessionsSignedOut>;
+    msg::UserSettingsAction1, msg::UserSettingsAction2, msg::SignOutOtherSessions, msg::OtherSessionsSignedOut,
+    msg::SetSidebarSection, msg::SetChannelType, msg::ToggleChannelType, msg::ToggleConversationStore,
+    msg::ConversationStoreSet>;
 
 }  // namespace quorvane

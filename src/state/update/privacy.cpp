@@ -1,6 +1,8 @@
 // Privacy: the account's four switches, history storage for the account, the local switches
 // for activity sharing and message padding, and the sign-out of the other sessions.
 #include "records/rules/setting_cycles.hpp"
+#include "state/update/admin_area.hpp"
+#include "util/shell_text.hpp"
 #include "state/update/settings_area.hpp"
 
 namespace quorvane::update {
@@ -105,6 +107,47 @@ Effect other_sessions_signed_out(AppState& s, msg::OtherSessionsSignedOut m) {
         return Effect::none();
     }
     s.set_toast("Signed out " + std::to_string(*m.result) + " other session(s)");
+    return Effect::none();
+}
+
+Effect set_sidebar_section(AppState& s, std::uint8_t section) {
+    s.navigation.section = section;
+    if (section != SectionFriends) s.friends.friends_filter.clear();
+    if (section != SectionAdmin) s.admin.admin_user_search.clear();
+    if (section != SectionAdmin) return Effect::none();
+    return Effect::batch({emit_message(AdminMsg{msg::LoadAdminStats{}}), emit_message(AdminMsg{msg::LoadReports{}})});
+}
+
+Effect set_channel_type(AppState& s, std::uint8_t type) {
+    auto& sv = s.servers;
+    sv.new_channel_voice = type == 1;
+    if (type == 0) sv.new_channel_name = util::slugify(sv.new_channel_name);
+    return Effect::none();
+}
+
+Effect toggle_channel_type(AppState& s) {
+    auto& sv = s.servers;
+    const bool was_voice = sv.new_channel_voice;
+    sv.new_channel_voice = !was_voice;
+    if (was_voice) sv.new_channel_name = util::slugify(sv.new_channel_name);  // now a text channel
+    return Effect::none();
+}
+
+Effect toggle_conversation_store(AppState& s) {
+    const auto& id = s.conversations.selected_conversation_id;
+    if (!signed_in(s) || !id) return Effect::none();
+    return Effect::task(SettingsJob{job::SetConversationStore{s.connection.client, s.connection.session->token, *id,
+                                                              !s.conversations.conversation_store}});
+}
+
+Effect conversation_store_set(AppState& s, msg::ConversationStoreSet m) {
+    if (!m.result) {
+        // The switch stays as it was: the backend did not take the change.
+        s.conversations.chat_error = std::move(m.result.error());
+        return Effect::none();
+    }
+    s.conversations.conversation_store = *m.result;
+    s.set_toast(*m.result ? "This chat: history ON" : "This chat: history OFF");
     return Effect::none();
 }
 

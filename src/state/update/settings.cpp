@@ -86,6 +86,11 @@ Effect reduce_settings(AppState& state, SettingsMsg msg) {
         Effect operator()(msg::UserSettingsAction2&) { return toggle_message_padding(s); }
         Effect operator()(msg::SignOutOtherSessions&) { return sign_out_other_sessions(s); }
         Effect operator()(msg::OtherSessionsSignedOut& m) { return other_sessions_signed_out(s, std::move(m)); }
+        Effect operator()(msg::SetSidebarSection& m) { return set_sidebar_section(s, m.section); }
+        Effect operator()(msg::SetChannelType& m) { return set_channel_type(s, m.type); }
+        Effect operator()(msg::ToggleChannelType&) { return toggle_channel_type(s); }
+        Effect operator()(msg::ToggleConversationStore&) { return toggle_conversation_store(s); }
+        Effect operator()(msg::ConversationStoreSet& m) { return conversation_store_set(s, std::move(m)); }
         static Effect set(std::string& field, std::string& text) {
             field = std::move(text);
             return Effect::none();

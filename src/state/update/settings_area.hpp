@@ -28,5 +28,10 @@ Effect toggle_activity_sharing(AppState& s);
 Effect toggle_message_padding(AppState& s);
 Effect sign_out_other_sessions(AppState& s);
 Effect other_sessions_signed_out(AppState& s, msg::OtherSessionsSignedOut m);
+Effect set_sidebar_section(AppState& s, std::uint8_t section);
+Effect set_channel_type(AppState& s, std::uint8_t type);
+Effect toggle_channel_type(AppState& s);
+Effect toggle_conversation_store(AppState& s);
+Effect conversation_store_set(AppState& s, msg::ConversationStoreSet m);
 
 }  // namespace quorvane::update
