@@ -73,6 +73,27 @@ TEST_F(RealtimeSocket, PublishesTheFramesThatCarryEvents) {
     EXPECT_EQ(got[1], (ws::RealtimeFrame{"message.new", "c1", api::RestValue{{"id", "m"}}}));
 }
 
+// A frame nested far deeper than any event is refused at the parse, before any receiver copies
+// it; the socket reads on.
+TEST_F(RealtimeSocket, AFrameNestedTooDeepReachesNoReceiver) {
+    auto first = events.subscribe();
+    auto second = events.subscribe();
+    cell.set(Token{"t"});
+    start();
+    ASSERT_TRUE(wait_for([&] { return backend.open_sockets() == 1; }));
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    backend.push_socket_text(R"({"type":"presence","payload":)" + deep + "}");
+    backend.push_socket_text(R"({"type":"typing"})");
+    for (auto* rx : {&first, &second}) {
+        std::optional<ws::RealtimeFrame> got;
+        ASSERT_TRUE(wait_for([&] {
+            if (auto r = rx->try_recv()) got = std::get<ws::RealtimeFrame>(*r);
+            return got.has_value();
+        }));
+        EXPECT_EQ(got->type, "typing");
+    }
+}
+
 TEST_F(RealtimeSocket, ASlowReceiverIsToldHowManyFramesItLost) {
     auto slow = events.subscribe();
     auto fast = events.subscribe();
