@@ -14,8 +14,12 @@ public:
     virtual ~LoopObserver() = default;
     //! 0 hide the window, 1 show it, 2 quit the UI event loop.
     virtual void window_command(std::uint8_t command) = 0;
+    //! A message is about to be reduced (the bridge counts the text edits it carries).
+    virtual void step_begin(const StateMsg&) {}
     //! A snapshot of the state is due.
     virtual void publish_snapshot(const AppState& state) = 0;
+    //! Clipboard and file-dialog work the step asked for, in the order asked.
+    virtual void ui_request(UiRequest) {}
     //! Every step ends here, published or not (tests watch the state through it).
     virtual void step_done(const AppState&) {}
     //! The desktop's dialogs and device lists the state may ask for; none without a window.

@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <thread>
 
+#include "app/desktop_notifications.hpp"
 #include "app/network_thread.hpp"
 #include "app/startup.hpp"
 #include "app/window_hooks.hpp"
+#include "ui/bridge/ui_bridge.hpp"
 #include "crypto/stores/protected_file.hpp"
 #include "platform/data_dir.hpp"
 #include "platform/single_instance.hpp"
@@ -68,7 +70,13 @@ int main(int argc, char* argv[]) {
     // A widgets application, so the native file dialog is at hand.
     QApplication app(argc, argv);
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    q::app::install_desktop_notifications();
+    auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
+    q::ui::UiBridge bridge(tx);
     QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));  // the client's own module, in the resources
+    engine.addImageProvider(QString::fromLatin1(q::ui::image_provider_id), bridge.make_image_provider());
+    engine.setInitialProperties({{QStringLiteral("bridge"), QVariant::fromValue(&bridge.window())}});
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Quorvane/ui/main/Main.qml")));
     auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     if (window == nullptr) {
@@ -77,7 +85,6 @@ int main(int argc, char* argv[]) {
     }
     window->resize(1180, 760);
 
-    auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
     q::app::CloseRequests close_requests(tx);
     window->installEventFilter(&close_requests);
 
@@ -89,7 +96,7 @@ int main(int argc, char* argv[]) {
     }
     if (link) tx.send(q::LinksMsg{q::msg::OpenLink{*link}});
 
-    q::app::WindowObserver observer(window, std::make_shared<q::ui::QtDesktop>());
+    q::app::WindowObserver observer(window, q::ui::deliver_to(&bridge), std::make_shared<q::ui::QtDesktop>());
     q::app::NetworkThread network(*api_url, std::move(rx), tx, observer);
 
     window->show();

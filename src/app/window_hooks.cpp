@@ -1,7 +1,11 @@
 #include "app/window_hooks.hpp"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
+
+#include "util/log.hpp"
 
 namespace quorvane::app {
 
@@ -25,6 +29,21 @@ void WindowObserver::window_command(std::uint8_t command) {
             }
         },
         Qt::QueuedConnection);
+}
+
+void WindowObserver::ui_request(UiRequest request) {
+    if (auto* copy = std::get_if<CopyTextRequest>(&request)) {
+        // The clipboard belongs to the UI thread; a clipboard that cannot be written stays as it was.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [text = QString::fromStdString(copy->text)] {
+                if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    // The image file dialog is a screen of its own; until it exists the request goes unanswered.
+    log::line("[ui] no image file dialog to open yet");
 }
 
 }  // namespace quorvane::app

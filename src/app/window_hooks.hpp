@@ -7,6 +7,7 @@
 #include <QWindow>
 
 #include "app/loop_observer.hpp"
+#include "ui/bridge/publisher.hpp"
 
 namespace quorvane::app {
 
@@ -21,17 +22,23 @@ private:
     AppSender tx_;
 };
 
-//! The loop's observer in the running program. Snapshots wait for the UI bridge.
+//! The loop's observer in the running program: window commands go to the window, snapshots
+//! through the publisher to the UI bridge.
 class WindowObserver : public LoopObserver {
 public:
-    explicit WindowObserver(QWindow* window, platform::DesktopHandle desktop = nullptr)
-        : window_(window), desktop_(std::move(desktop)) {}
+    WindowObserver(QWindow* window, ui::SnapshotPublisher::Deliver deliver, platform::DesktopHandle desktop = nullptr)
+        : window_(window), publisher_(std::move(deliver)), desktop_(std::move(desktop)) {}
     void window_command(std::uint8_t command) override;
-    void publish_snapshot(const AppState&) override {}
+    void step_begin(const StateMsg& msg) override { publisher_.step_begin(msg); }
+    void publish_snapshot(const AppState& state) override { publisher_.publish(state); }
+    void step_done(const AppState& state) override { publisher_.step_done(state); }
+    bool unread() const { return publisher_.unread(); }
+    void ui_request(UiRequest request) override;
     platform::DesktopHandle desktop() override { return desktop_; }
 
 private:
     QPointer<QWindow> window_;
+    ui::SnapshotPublisher publisher_;
     platform::DesktopHandle desktop_;
 };
 

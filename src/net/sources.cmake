@@ -1,8 +1,10 @@
 list(APPEND QUORVANE_CORE_SOURCES
+  src/net/http/connect.cpp
   src/net/http/http_client.cpp
   src/net/client/client.cpp
   src/net/client/presence_lookup.cpp
   src/net/client/upload.cpp
+  src/net/client/avatar_upload.cpp
   src/net/realtime/ws.cpp
   src/net/realtime/ws_frame.cpp
   src/net/dispatch/frame.cpp

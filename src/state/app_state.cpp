@@ -45,6 +45,7 @@ void AppState::reset_for_sign_out() {
     auth = {};
     verify = {};
     friends = {};
+    profile = {};
     conversations = {};
     calls = {};
     navigation = {};

@@ -6,6 +6,9 @@
 #include "tasks/crypto_effects.hpp"
 #include "tasks/picker_tasks.hpp"
 #include "tasks/settings_tasks.hpp"
+#include "tasks/friend_tasks.hpp"
+#include "tasks/prefs_tasks.hpp"
+#include "tasks/server_tasks.hpp"
 #include "tasks/session_store.hpp"
 
 namespace quorvane::tasks {
@@ -75,6 +78,56 @@ runtime::Task<StateMsg> run(job::SetTyping job) {
     if (call) co_await std::move(*call);
     co_return StateMsg(MessagesMsg(msg::TypingSent{}));
 }
+
+// Friends and people.
+runtime::Task<StateMsg> run(job::SearchPeople j) {
+    return task_friends_search_people(std::move(j.client), std::move(j.token), std::move(j.query));
+}
+runtime::Task<StateMsg> run(job::SendFriendRequest j) { return task_friends_send_request(std::move(j)); }
+runtime::Task<StateMsg> run(job::RespondFriendRequest j) {
+    return task_friends_respond_request(std::move(j.client), std::move(j.token), std::move(j.request_id), j.accept);
+}
+runtime::Task<StateMsg> run(job::RespondAllIncoming j) {
+    return task_friends_respond_all_incoming(std::move(j.client), std::move(j.token), j.accept);
+}
+runtime::Task<StateMsg> run(job::CancelFriendRequest j) {
+    return task_friends_cancel_request(std::move(j.client), std::move(j.token), std::move(j.request_id));
+}
+runtime::Task<StateMsg> run(job::RemoveFriend j) {
+    return task_friends_remove_friend(std::move(j.client), std::move(j.token), std::move(j.friend_user_id));
+}
+runtime::Task<StateMsg> run(job::BlockUser j) {
+    return task_friends_block_user(std::move(j.client), std::move(j.token), std::move(j.user_id));
+}
+runtime::Task<StateMsg> run(job::UnblockUser j) {
+    return task_friends_unblock_user(std::move(j.client), std::move(j.token), std::move(j.user_id));
+}
+runtime::Task<StateMsg> run(job::ToggleFavorite j) {
+    return task_friends_toggle_favorite(std::move(j.client), std::move(j.token), std::move(j.friend_user_id));
+}
+runtime::Task<StateMsg> run(job::EnsureDirectConversation j) {
+    return task_conversations_get_or_create_direct_2(std::move(j.client), std::move(j.token),
+                                                     std::move(j.friend_user_id));
+}
+runtime::Task<StateMsg> run(job::GetProfile j) {
+    return task_profile_get_profile(std::move(j.client), std::move(j.token), std::move(j.user_id));
+}
+runtime::Task<StateMsg> run(job::DownloadImage j) { return download_authorized(std::move(j)); }
+
+// Presence.
+runtime::Task<StateMsg> run(job::SetPresenceStatus j) { return task_friends_set_presence_status(std::move(j)); }
+runtime::Task<StateMsg> run(job::Heartbeat j) { return task_presence_heartbeat_2(std::move(j)); }
+runtime::Task<StateMsg> run(job::Ping j) { return task_presence_heartbeat(std::move(j)); }
+
+// Servers.
+runtime::Task<StateMsg> run(job::LoadConversationStore job) {
+    auto load = effects::load_conversation_store(std::move(job.client), std::move(job.token),
+                                                 std::move(job.conversation_id));
+    const effects::ConversationStore flags = co_await std::move(load);
+    co_return StateMsg(ConversationsMsg(msg::ConversationStoreLoaded{flags.store, flags.conversation_allows_storage}));
+}
+runtime::Task<StateMsg> run(job::ServerCall job) { return run_server_call(std::move(job)); }
+runtime::Task<StateMsg> run(job::SetServerIcon job) { return task_servers_set_server_icon(std::move(job)); }
 
 template <class... Area>
 runtime::Task<StateMsg> run(std::variant<Area...> area) {

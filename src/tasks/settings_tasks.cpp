@@ -1,5 +1,7 @@
 #include "tasks/settings_tasks.hpp"
 
+#include "tasks/avatar_tasks.hpp"
+
 #include "net/client/upload.hpp"
 #include "records/value/convex_parse.hpp"
 #include "records/value/value_readers.hpp"
@@ -34,24 +36,15 @@ runtime::Task<StateMsg> task_profile_update_profile(job::UpdateProfile j) {
 }
 
 runtime::Task<StateMsg> task_profile_set_avatar_image(job::SetAvatarImage j) {
-    const std::string name = j.image.mime == "image/png" ? "avatar.png" : "avatar.jpg";
-    client::ApiHandle client = j.client;
-    auto uploading = client::upload_file(j.image.bytes, name, client);
-    std::expected<std::string, std::string> key = co_await std::move(uploading);
+    // The avatar endpoint first, the general upload only when it fails; the bytes stay for the
+    // card, which shows the new picture before any download.
+    auto setting = set_avatar_image(std::move(j.client), j.image.bytes, j.image.mime);
+    std::expected<std::string, std::string> url = co_await std::move(setting);
     msg::AvatarImageSet done{std::unexpected(std::string())};
-    if (!key) {
-        done.result = std::unexpected(std::move(key.error()));
-        co_return SettingsMsg{std::move(done)};
-    }
-    Args args = with(with(Args{}, "storageId", *key), "avatarStorageId", *key);
-    auto pending = mutation(client, "profile:setAvatarImage", std::move(args));
-    client::Outcome outcome = co_await std::move(pending);
-    if (auto error = outcome_error(outcome, Cleaning::AsIs)) {
-        done.result = std::unexpected(std::move(*error));
-    } else if (std::string url = client::file_url(*client, *key); url.empty()) {
-        done.result = std::unexpected(std::string("Server accepted the upload but returned no avatar URL"));
+    if (!url) {
+        done.result = std::unexpected(std::move(url.error()));
     } else {
-        done.result = AvatarImage{std::move(url), std::move(j.image.bytes)};
+        done.result = AvatarImage{std::move(*url), std::move(j.image.bytes)};
     }
     co_return SettingsMsg{std::move(done)};
 }

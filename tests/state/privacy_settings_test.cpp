@@ -339,7 +339,8 @@ TEST(Privacy, ThePerChatSwitchShowsTheBackendsRefusalAndStays) {
     EXPECT_EQ(s.conversations.chat_error, "Per-chat history settings are not available");
     EXPECT_TRUE(s.conversations.conversation_store);
 
-    post(s, msg::ConversationStoreSet{false});
+    // A change the backend took is followed by a reload of what it stores for the chat.
+    EXPECT_FALSE(post(s, msg::ConversationStoreSet{false}).is_none());
     EXPECT_FALSE(s.conversations.conversation_store);
     EXPECT_EQ(s.toast.toast, "This chat: history OFF");
 }

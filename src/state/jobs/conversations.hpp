@@ -21,8 +21,14 @@ struct SetTyping {
     std::string conversation_id;
     bool typing = false;
 };
+//! "prefs:getConversationStore"; ends with `ConversationStoreLoaded`.
+struct LoadConversationStore {
+    client::ApiHandle client;
+    std::string token;
+    std::string conversation_id;
+};
 }  // namespace job
 
-using ConversationJob = std::variant<job::MarkRead, job::SetTyping>;
+using ConversationJob = std::variant<job::MarkRead, job::SetTyping, job::LoadConversationStore>;
 
 }  // namespace quorvane

@@ -1,6 +1,7 @@
 // Privacy: the account's four switches, history storage for the account, the local switches
 // for activity sharing and message padding, and the sign-out of the other sessions.
 #include "records/rules/setting_cycles.hpp"
+#include "state/conversation_opening.hpp"
 #include "state/update/admin_area.hpp"
 #include "util/shell_text.hpp"
 #include "state/update/settings_area.hpp"
@@ -148,7 +149,8 @@ Effect conversation_store_set(AppState& s, msg::ConversationStoreSet m) {
     }
     s.conversations.conversation_store = *m.result;
     s.set_toast(*m.result ? "This chat: history ON" : "This chat: history OFF");
-    return Effect::none();
+    // The backend may weigh the chat's own rule against the account's: show what it stores.
+    return conversation_store_effect(s);
 }
 
 }  // namespace quorvane::update
