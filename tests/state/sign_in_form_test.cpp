@@ -146,7 +146,8 @@ TEST(SignInForm, TheResetRunsInTwoStages) {
     EXPECT_EQ(t.s.auth.auth_email_error, "Enter a valid email address");
 
     t.post(msg::AuthInput4Changed{" ann@example.org "});
-    const auto* request = job_of<job::RequestPasswordReset>(t.post(msg::SubmitAuthForm{}));
+    const q::Effect request_effect = t.post(msg::SubmitAuthForm{});
+    const auto* request = job_of<job::RequestPasswordReset>(request_effect);
     ASSERT_TRUE(request);
     EXPECT_EQ(request->email, "ann@example.org");
     t.post(msg::PasswordResetRequestDone{});
@@ -177,7 +178,8 @@ TEST(SignInForm, TheResetRunsInTwoStages) {
     t.post(msg::AuthInput6Changed{"654 321"});
     t.post(msg::AuthInput2Changed{" new pw "});
     t.post(msg::AuthInput5Changed{" new pw "});
-    const auto* reset = job_of<job::ResetPasswordWithCode>(t.post(msg::SubmitAuthForm{}));
+    const q::Effect reset_effect = t.post(msg::SubmitAuthForm{});
+    const auto* reset = job_of<job::ResetPasswordWithCode>(reset_effect);
     ASSERT_TRUE(reset);
     EXPECT_EQ(reset->email, "ann@example.org");
     EXPECT_EQ(reset->code, "654321");
@@ -253,7 +255,8 @@ TEST(VerificationForm, ChecksTheAddressAndTheCode) {
     }
     t.post(msg::VerifyInput1Changed{" new@example.org "});
     EXPECT_FALSE(t.s.verify.verify_error);
-    const auto* resend = job_of<job::RequestEmailVerification>(t.post(msg::ResendVerificationEmail{}));
+    const q::Effect resend_effect = t.post(msg::ResendVerificationEmail{});
+    const auto* resend = job_of<job::RequestEmailVerification>(resend_effect);
     ASSERT_TRUE(resend);
     EXPECT_EQ(resend->email, "new@example.org");
     EXPECT_EQ(resend->token, "tok");
@@ -274,7 +277,8 @@ TEST(VerificationForm, ChecksTheAddressAndTheCode) {
     EXPECT_TRUE(t.post(msg::SubmitVerificationCode{}).is_none());
     EXPECT_EQ(t.s.verify.verify_error, "Enter the code from your email");
     t.post(msg::VerifyInput2Changed{" 65 43 "});
-    const auto* code = job_of<job::VerifyEmailCode>(t.post(msg::SubmitVerificationCode{}));
+    const q::Effect code_effect = t.post(msg::SubmitVerificationCode{});
+    const auto* code = job_of<job::VerifyEmailCode>(code_effect);
     ASSERT_TRUE(code);
     EXPECT_EQ(code->code, "65 43");
     t.post(msg::EmailVerified{});
