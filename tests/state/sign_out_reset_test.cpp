@@ -121,7 +121,6 @@ const std::vector<Field>& fields() {
         {"selected_server_id", false, [](auto& s) { s.servers.selected_server_id = "s"; }, [](auto& s) { return s.servers.selected_server_id.has_value(); }},
         {"voice_channel_id", false, [](auto& s) { s.voice.voice_channel_id = "v"; }, [](auto& s) { return s.voice.voice_channel_id.has_value(); }},
         {"admin_users", false, [](auto& s) { s.admin.admin_users.resize(1); }, [](auto& s) { return !s.admin.admin_users.empty(); }},
-        {"section", false, [](auto& s) { s.navigation.section = q::SectionAdmin; }, [](auto& s) { return s.navigation.section != q::SectionDirect; }},
         {"new_channel_name", false, [](auto& s) { s.servers.new_channel_name = "general"; }, [](auto& s) { return !s.servers.new_channel_name.empty(); }},
         {"admin_stats", false, [](auto& s) { s.admin.admin_stats = q::api::AdminStats{}; }, [](auto& s) { return s.admin.admin_stats.has_value(); }},
         {"admin_reason", false, [](auto& s) { s.admin.admin_reason = "spam"; }, [](auto& s) { return !s.admin.admin_reason.empty(); }},

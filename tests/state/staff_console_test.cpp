@@ -291,6 +291,8 @@ TEST(StaffConsole, AFailedBanOnTheBackendRollsBack) {
         const auto bob = std::ranges::find(u, std::string("u-bob"), &q::api::AdminUser::user_id);
         return s.admin.admin_notice == "Cannot ban staff" && bob != u.end() && !bob->banned;
     }));
+    // The two bans run side by side: Ann's may answer after Bob's refusal.
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.toast.toast == "Ban updated"; }));
     bool ann_banned = false;
     h.backend().with_data([&](fx::BackendData& d) { ann_banned = d.world.users["u-ann"].value("banned", false); });
     EXPECT_TRUE(ann_banned);
