@@ -20,9 +20,10 @@ bool publish_after(SnapshotRule rule, bool toast_before, const std::string& acti
         case SnapshotRule::Always: return true;
         case SnapshotRule::AfterHeartbeat: return toast_changed;
         case SnapshotRule::AfterTick:
-            // The open settings window and the own profile card show the activity live; they
-            // join this rule with their areas.
-            return toast_changed || after.activity.name != activity_before;
+            // The open settings window shows the activity live; the own profile card joins this
+            // rule with its area.
+            return toast_changed || after.activity.name != activity_before ||
+                   after.settings_window.user_settings_open;
     }
     return true;
 }
@@ -31,6 +32,7 @@ AppLoop::AppLoop(std::string api_url, AppSender tx, runtime::Executor tasks, Loo
     : tx_(std::move(tx)), tasks_(std::move(tasks)), observer_(observer) {
     auto [state, first] = AppState::create(std::move(api_url));
     state_ = std::move(state);
+    state_.desktop = observer_.desktop();
     after_effect(std::move(first));
     observer_.publish_snapshot(state_);
     observer_.step_done(state_);

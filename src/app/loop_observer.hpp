@@ -4,6 +4,7 @@
 // implementation copies what it needs and posts it to the UI thread.
 #include <cstdint>
 
+#include "platform/desktop.hpp"
 #include "state/app_state.hpp"
 
 namespace quorvane::app {
@@ -21,6 +22,8 @@ public:
     virtual void ui_request(UiRequest) {}
     //! Every step ends here, published or not (tests watch the state through it).
     virtual void step_done(const AppState&) {}
+    //! The desktop's dialogs and device lists the state may ask for; none without a window.
+    virtual platform::DesktopHandle desktop() { return nullptr; }
 };
 
 }  // namespace quorvane::app

@@ -1,5 +1,5 @@
 // The process: one client per user, the window on the UI thread, the network loop behind it.
-#include <QGuiApplication>
+#include <QApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QUrl>
@@ -16,6 +16,7 @@
 #include "platform/data_dir.hpp"
 #include "platform/single_instance.hpp"
 #include "platform/url_scheme.hpp"
+#include "ui/desktop_qt.hpp"
 #include "util/log.hpp"
 
 namespace q = quorvane;
@@ -66,7 +67,8 @@ int main(int argc, char* argv[]) {
     }
     q::log::line("Quorvane backend: " + *api_url);
 
-    QGuiApplication app(argc, argv);
+    // A widgets application, so the native file dialog is at hand.
+    QApplication app(argc, argv);
     QGuiApplication::setQuitOnLastWindowClosed(false);
     q::app::install_desktop_notifications();
     auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
@@ -94,7 +96,7 @@ int main(int argc, char* argv[]) {
     }
     if (link) tx.send(q::LinksMsg{q::msg::OpenLink{*link}});
 
-    q::app::WindowObserver observer(window, q::ui::deliver_to(&bridge));
+    q::app::WindowObserver observer(window, q::ui::deliver_to(&bridge), std::make_shared<q::ui::QtDesktop>());
     q::app::NetworkThread network(*api_url, std::move(rx), tx, observer);
 
     window->show();

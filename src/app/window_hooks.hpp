@@ -26,17 +26,20 @@ private:
 //! through the publisher to the UI bridge.
 class WindowObserver : public LoopObserver {
 public:
-    WindowObserver(QWindow* window, ui::SnapshotPublisher::Deliver deliver) : window_(window), publisher_(std::move(deliver)) {}
+    WindowObserver(QWindow* window, ui::SnapshotPublisher::Deliver deliver, platform::DesktopHandle desktop = nullptr)
+        : window_(window), publisher_(std::move(deliver)), desktop_(std::move(desktop)) {}
     void window_command(std::uint8_t command) override;
     void step_begin(const StateMsg& msg) override { publisher_.step_begin(msg); }
     void publish_snapshot(const AppState& state) override { publisher_.publish(state); }
     void step_done(const AppState& state) override { publisher_.step_done(state); }
     bool unread() const { return publisher_.unread(); }
     void ui_request(UiRequest request) override;
+    platform::DesktopHandle desktop() override { return desktop_; }
 
 private:
     QPointer<QWindow> window_;
     ui::SnapshotPublisher publisher_;
+    platform::DesktopHandle desktop_;
 };
 
 }  // namespace quorvane::app

@@ -51,7 +51,13 @@ void AppState::reset_for_sign_out() {
     navigation = {};
     servers = {};
     voice = {};
+    std::string report_filter = std::move(admin.admin_report_filter);  // a console preference
     admin = {};
+    admin.admin_report_filter = std::move(report_filter);
+    bots.new_bot_token.reset();
+    settings_window.user_settings_open = false;
+    settings_window.user_settings_tab = 0;
+    settings_window.settings_notice.reset();
     user_settings = {};
     crypto = {};
 }

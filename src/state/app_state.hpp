@@ -21,6 +21,9 @@
 #include "crypto/stores/group_key_store.hpp"
 #include "crypto/stores/local_settings.hpp"
 #include "net/client/client.hpp"
+#include "platform/desktop.hpp"
+#include "records/admin_records.hpp"
+#include "records/report_bot_records.hpp"
 #include "records/people_records.hpp"
 #include "records/user_records.hpp"
 #include "state/effect.hpp"
@@ -257,8 +260,18 @@ struct VoiceState {
     std::vector<api::UserBrief> voice_participants;
 };
 
+//! The staff console. Sign-out empties it, all but the report filter.
 struct AdminState {
-    std::vector<api::AdminUser> admin_users;
+    std::optional<api::AdminStats> admin_stats;
+    std::vector<api::AdminUser> admin_users;  // as last delivered, with ban and mute patches
+    std::string admin_user_search;            // as typed
+    std::vector<api::Report> admin_reports;
+    std::string admin_report_filter = "pending";  // a report status; sent with every load
+    std::optional<std::string> admin_reports_error;
+    std::optional<api::AdminUserInfo> admin_user_detail;  // the open detail
+    std::optional<std::string> admin_notice;
+    std::string admin_reason;       // ban / mute reason, as typed
+    std::string admin_custom_days;  // as typed
 };
 
 //! The one-to-one call.
@@ -274,14 +287,38 @@ struct Notice {
     bool operator==(const Notice&) const = default;
 };
 
+//! The bots page. Sign-out takes only the shown token.
+struct BotsState {
+    std::vector<api::Bot> my_bots;
+    std::string bot_name_input;
+    std::string bot_invite_username;
+    std::optional<Notice> bots_notice;
+    //! The token of the bot just created or renewed, shown once; gone when dismissed, when the
+    //! settings window closes and at sign-out.
+    std::optional<std::string> new_bot_token;
+};
+
+//! The user settings window, its profile editor and avatar, and the account-wide notice line.
+//! Sign-out closes the window and clears the notice; the editor texts and devices stay.
+struct SettingsWindowState {
+    bool user_settings_open = false;
+    std::uint8_t user_settings_tab = 0;  // 3 is the bots page
+    std::string profile_display_name_input;
+    std::string profile_status_input;
+    std::string profile_bio_input;
+    std::string profile_color_input = "#3FB36B";
+    std::optional<Notice> settings_notice;
+    std::vector<std::string> input_devices;   // listed when the window opens
+    std::vector<std::string> output_devices;
+    bool avatar_busy = false;  // an avatar is being picked or uploaded
+};
+
 //! The user settings window's password section.
 struct UserSettingsState {
     std::string current_password_input;
     std::string new_password_input;
     std::string confirm_password_input;
     std::optional<Notice> password_notice;
-    bool user_settings_open = false;
-    std::optional<Notice> settings_notice;  // the window's notice line (privacy, profile)
 };
 
 //! The account's encryption state.
@@ -321,12 +358,17 @@ struct AppState {
     ServersState servers;
     VoiceState voice;
     AdminState admin;
+    BotsState bots;
+    SettingsWindowState settings_window;
     UserSettingsState user_settings;
     CryptoState crypto;
 
     //! The state at start, read from the data folder's files, and the first effect: the
     //! connect task for `api_url`.
     static std::pair<AppState, Effect> create(std::string api_url);
+
+    //! The desktop's dialogs and device lists; none in a state without a window.
+    platform::DesktopHandle desktop;
 
     //! Shows `text` as the toast for 3 s from now, replacing any earlier one.
     void set_toast(std::string text);

@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "state/jobs/admin.hpp"
 #include "state/jobs/connection.hpp"
 #include "state/jobs/conversations.hpp"
 #include "state/jobs/crypto.hpp"
@@ -24,7 +25,8 @@ struct Emit { StateMsg msg; };
 }  // namespace job
 
 //! One task request; areas add their own variant as their tasks are built.
-using Job = std::variant<job::Emit, ConnectionJob, SettingsJob, CryptoJob, ConversationJob, FriendsJob, PrefsJob, ServersJob>;
+using Job = std::variant<job::Emit, ConnectionJob, SettingsJob, CryptoJob, ConversationJob, AdminJob, FriendsJob, PrefsJob,
+                         ServersJob>;
 
 struct Effect {
     std::variant<std::monostate, Job, std::vector<Effect>> kind;

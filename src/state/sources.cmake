@@ -17,6 +17,9 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/state/update/calls.cpp
   src/state/update/settings.cpp
   src/state/update/crypto.cpp
+  src/state/update/admin.cpp
+  src/state/update/bots.cpp
+  src/state/update/user_settings.cpp
   src/state/update/servers.cpp
   src/state/update/roles.cpp
 )

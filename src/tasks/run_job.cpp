@@ -1,8 +1,11 @@
 #include "tasks/run_job.hpp"
 
+#include "tasks/admin_tasks.hpp"
 #include "tasks/app_effects.hpp"
 #include "tasks/auth_tasks.hpp"
 #include "tasks/crypto_effects.hpp"
+#include "tasks/picker_tasks.hpp"
+#include "tasks/settings_tasks.hpp"
 #include "tasks/friend_tasks.hpp"
 #include "tasks/prefs_tasks.hpp"
 #include "tasks/server_tasks.hpp"
@@ -41,6 +44,26 @@ runtime::Task<StateMsg> run(job::ChangePassword j) {
 runtime::Task<StateMsg> run(job::VerifyEmailCode j) {
     return task_email_verify_email_code(std::move(j.client), std::move(j.token), std::move(j.code));
 }
+runtime::Task<StateMsg> run(job::UpdateProfile j) { return task_profile_update_profile(std::move(j)); }
+runtime::Task<StateMsg> run(job::PickAvatarImage j) { return task_pick_avatar_image(std::move(j)); }
+runtime::Task<StateMsg> run(job::SetAvatarImage j) { return task_profile_set_avatar_image(std::move(j)); }
+runtime::Task<StateMsg> run(job::RemoveAvatarImage j) { return task_profile_remove_avatar_image(std::move(j)); }
+runtime::Task<StateMsg> run(job::SetPrivacyFlag j) { return task_prefs_set_privacy_flags(std::move(j)); }
+runtime::Task<StateMsg> run(job::SetStoreChatHistory j) { return task_prefs_set_store_chat_history(std::move(j)); }
+runtime::Task<StateMsg> run(job::SignOutOtherSessions j) { return task_prefs_sign_out_other_sessions(std::move(j)); }
+runtime::Task<StateMsg> run(job::SetConversationStore j) { return task_prefs_set_conversation_store(std::move(j)); }
+runtime::Task<StateMsg> run(job::LoadAdminStats j) { return task_admin_admin_stats(std::move(j)); }
+runtime::Task<StateMsg> run(job::LoadAdminUser j) { return task_admin_admin_user_detail(std::move(j)); }
+runtime::Task<StateMsg> run(job::SetUserRole j) { return task_admin_set_role(std::move(j)); }
+runtime::Task<StateMsg> run(job::SetUserRestriction j) { return task_admin_set_restriction(std::move(j)); }
+runtime::Task<StateMsg> run(job::RevokeUserSessions j) { return task_admin_admin_revoke_sessions(std::move(j)); }
+runtime::Task<StateMsg> run(job::LoadReports j) { return task_reports_admin_list_reports(std::move(j)); }
+runtime::Task<StateMsg> run(job::ResolveReport j) { return task_reports_admin_resolve_report(std::move(j)); }
+runtime::Task<StateMsg> run(job::CreateBot j) { return task_bots_create(std::move(j)); }
+runtime::Task<StateMsg> run(job::LoadMyBots j) { return task_bots_list_mine(std::move(j)); }
+runtime::Task<StateMsg> run(job::InviteBot j) { return task_bots_invite_to_server(std::move(j)); }
+runtime::Task<StateMsg> run(job::RegenerateBotToken j) { return task_bots_regenerate_token(std::move(j)); }
+runtime::Task<StateMsg> run(job::DestroyBot j) { return task_bots_destroy(std::move(j)); }
 runtime::Task<StateMsg> run(job::EnsureGroupKey job) { return ensure_group_key_effect(std::move(job.request)); }
 
 // The effect builders only ask with a client, so the call always has one to go through.
@@ -91,11 +114,8 @@ runtime::Task<StateMsg> run(job::GetProfile j) {
 }
 runtime::Task<StateMsg> run(job::DownloadImage j) { return download_authorized(std::move(j)); }
 
-// Preferences, privacy and presence.
-runtime::Task<StateMsg> run(job::SetStoreChatHistory j) { return task_prefs_set_store_chat_history(std::move(j)); }
-runtime::Task<StateMsg> run(job::SetPrivacyFlag j) { return task_prefs_set_privacy_flags(std::move(j)); }
+// Presence.
 runtime::Task<StateMsg> run(job::SetPresenceStatus j) { return task_friends_set_presence_status(std::move(j)); }
-runtime::Task<StateMsg> run(job::SignOutOtherSessions j) { return task_prefs_sign_out_other_sessions(std::move(j)); }
 runtime::Task<StateMsg> run(job::Heartbeat j) { return task_presence_heartbeat_2(std::move(j)); }
 runtime::Task<StateMsg> run(job::Ping j) { return task_presence_heartbeat(std::move(j)); }
 

@@ -24,6 +24,9 @@ TEST(PasswordChange, TheFirstBrokenRuleIsShownAndNothingStarts) {
         {"", "abc", "abd", "Enter your current password"},
         {"old-pass", "abcde", "abcdx", "New password must be at least 6 characters"},
         {"old-pass", "abcdef", "abcdeg", "Passwords don't match"},
+        // Characters, not bytes: five of two bytes each are too few, six pass on to the next rule.
+        {"old-pass", "\u00e9\u00e9\u00e9\u00e9\u00e9", "\u00e9\u00e9\u00e9\u00e9\u00e9", "New password must be at least 6 characters"},
+        {"old-pass", "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9", "x", "Passwords don't match"},
         {"old-pass", "abcdef", "abcdef ", "Passwords don't match"},
         {"old-pass", "old-pass", "old-pass", "New password must be different from the current one"},
     };

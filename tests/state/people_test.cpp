@@ -562,13 +562,13 @@ TEST(People, PresenceAndPrivacySwitchesChangeAtOnceAndStayOnARefusal) {
         EXPECT_EQ(d.world.users["u-alice"]["friend_request_privacy"], "mutual_servers");
     });
 
-    // A refusal is reported in the settings notice; the switch keeps its new value.
+    // A refusal is reported in the settings notice and the switch goes back to its earlier value.
     h.backend().answer("PATCH", "/users/me", fx::Reply::json({{"error", "Settings are locked"}}, 500));
     h.post(q::SettingsMsg{msg::SetPrivacyFlag3{}});
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
-        return s.user_settings.settings_notice && s.user_settings.settings_notice->error;
+        return s.settings_window.settings_notice && s.settings_window.settings_notice->error;
     }));
-    EXPECT_FALSE(session().discoverable);
+    EXPECT_TRUE(session().discoverable);
 
     // The history switch changes only with its result.
     h.backend().clear_answers();

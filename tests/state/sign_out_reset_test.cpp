@@ -13,6 +13,12 @@ namespace q = quorvane;
 
 namespace {
 
+struct Desktop : q::platform::Desktop {
+    void pick_file(q::platform::FileFilter, q::platform::FileAnswer) override {}
+    std::vector<std::string> audio_inputs() const override { return {}; }
+    std::vector<std::string> audio_outputs() const override { return {}; }
+};
+
 // Counts the members of an aggregate whose members are themselves plain structs.
 struct AnyArea {
     template <class T>
@@ -27,9 +33,10 @@ constexpr std::size_t area_count() {
 }
 
 // connection (the session goes, the rest stays), toast, window, settings, panels, activity,
+// connection (the session goes, the rest stays), toast, window, settings, panels, activity,
 // links, images, auth, verify, friends, profile, conversations, calls, navigation, servers, voice,
-// admin, user_settings, crypto.
-static_assert(area_count<q::AppState>() == 20,
+// admin, bots, settings_window, user_settings, crypto, and the desktop handle.
+static_assert(area_count<q::AppState>() == 23,
               "a new area of AppState: put it on the kept or the emptied list of reset_for_sign_out and below");
 
 struct Field {
@@ -60,6 +67,14 @@ const std::vector<Field>& fields() {
         {"members_panel_width", true, [](auto& s) { s.panels.members_panel_width = 300; }, [](auto& s) { return s.panels.members_panel_width == 300; }},
         {"members_panel_open", true, [](auto& s) { s.panels.members_panel_open = false; }, [](auto& s) { return !s.panels.members_panel_open; }},
         {"activity", true, [](auto& s) { s.activity.name = "Editor"; }, [](auto& s) { return s.activity.name == "Editor"; }},
+        {"desktop", true, [](auto& s) { s.desktop = std::make_shared<Desktop>(); }, [](auto& s) { return s.desktop != nullptr; }},
+        // The console's filter, the bots page and the settings editor outlive the account.
+        {"admin_report_filter", true, [](auto& s) { s.admin.admin_report_filter = "dismissed"; }, [](auto& s) { return s.admin.admin_report_filter == "dismissed"; }},
+        {"my_bots", true, [](auto& s) { s.bots.my_bots.resize(1); }, [](auto& s) { return !s.bots.my_bots.empty(); }},
+        {"bot_name_input", true, [](auto& s) { s.bots.bot_name_input = "b"; }, [](auto& s) { return !s.bots.bot_name_input.empty(); }},
+        {"bots_notice", true, [](auto& s) { s.bots.bots_notice = q::Notice{"x", true}; }, [](auto& s) { return s.bots.bots_notice.has_value(); }},
+        {"profile_display_name_input", true, [](auto& s) { s.settings_window.profile_display_name_input = "Ann"; }, [](auto& s) { return !s.settings_window.profile_display_name_input.empty(); }},
+        {"input_devices", true, [](auto& s) { s.settings_window.input_devices = {"mic"}; }, [](auto& s) { return !s.settings_window.input_devices.empty(); }},
         {"pending_link", true, [](auto& s) { s.links.pending_link = "ozmira://join/x"; }, [](auto& s) { return s.links.pending_link.has_value(); }},
         {"image_cache", true, [](auto& s) { s.images.image_cache["http://x/a"] = {1}; }, [](auto& s) { return !s.images.image_cache.empty(); }},
         {"failed_image_urls", true, [](auto& s) { s.images.failed_image_urls.insert("http://x/b"); }, [](auto& s) { return !s.images.failed_image_urls.empty(); }},
@@ -106,6 +121,14 @@ const std::vector<Field>& fields() {
         {"selected_server_id", false, [](auto& s) { s.servers.selected_server_id = "s"; }, [](auto& s) { return s.servers.selected_server_id.has_value(); }},
         {"voice_channel_id", false, [](auto& s) { s.voice.voice_channel_id = "v"; }, [](auto& s) { return s.voice.voice_channel_id.has_value(); }},
         {"admin_users", false, [](auto& s) { s.admin.admin_users.resize(1); }, [](auto& s) { return !s.admin.admin_users.empty(); }},
+        {"new_channel_name", false, [](auto& s) { s.servers.new_channel_name = "general"; }, [](auto& s) { return !s.servers.new_channel_name.empty(); }},
+        {"admin_stats", false, [](auto& s) { s.admin.admin_stats = q::api::AdminStats{}; }, [](auto& s) { return s.admin.admin_stats.has_value(); }},
+        {"admin_reason", false, [](auto& s) { s.admin.admin_reason = "spam"; }, [](auto& s) { return !s.admin.admin_reason.empty(); }},
+        {"admin_user_detail", false, [](auto& s) { s.admin.admin_user_detail = q::api::AdminUserInfo{}; }, [](auto& s) { return s.admin.admin_user_detail.has_value(); }},
+        {"new_bot_token", false, [](auto& s) { s.bots.new_bot_token = "secret"; }, [](auto& s) { return s.bots.new_bot_token.has_value(); }},
+        {"user_settings_open", false, [](auto& s) { s.settings_window.user_settings_open = true; }, [](auto& s) { return s.settings_window.user_settings_open; }},
+        {"user_settings_tab", false, [](auto& s) { s.settings_window.user_settings_tab = 3; }, [](auto& s) { return s.settings_window.user_settings_tab != 0; }},
+        {"settings_notice", false, [](auto& s) { s.settings_window.settings_notice = q::Notice{"x", false}; }, [](auto& s) { return s.settings_window.settings_notice.has_value(); }},
         {"group_keys", false, [](auto& s) { s.crypto.group_keys = q::crypto::GroupKeyStore{}; }, [](auto& s) { return s.crypto.group_keys.has_value(); }},
     };
     return table;

@@ -2,6 +2,7 @@
 // calls against the loopback backend.
 #include "tasks/friend_tasks.hpp"
 #include "tasks/prefs_tasks.hpp"
+#include "tasks/settings_tasks.hpp"
 
 #include "loopback_backend.hpp"
 #include "routes_conv.hpp"
@@ -146,7 +147,7 @@ TEST(PresenceTasks, HeartbeatPingAndPresence) {
 
 TEST(PrefsTasks, PrivacyHistoryAndOtherSessions) {
     Backend b;
-    auto flag = run(b.rt, tasks::task_prefs_set_privacy_flags({b.client, "tok-me", "hideOnlineStatus", true}));
+    auto flag = run(b.rt, tasks::task_prefs_set_privacy_flags({b.client, "tok-me", msg::PrivacyChange{1, true, false, "", ""}}));
     EXPECT_EQ(std::get<msg::PrivacyFlagsSet>(std::get<q::SettingsMsg>(flag)).error, std::nullopt);
     auto stored = run(b.rt, tasks::task_prefs_set_store_chat_history({b.client, "tok-me", false}));
     EXPECT_EQ(std::get<msg::StoreChatHistorySet>(std::get<q::SettingsMsg>(stored)).result, false);

@@ -12,16 +12,9 @@
 
 #include "records/channel_records.hpp"
 #include "records/server_records.hpp"
+#include "state/msg/picked_image.hpp"
 
 namespace quorvane {
-
-//! What an image file dialog gave: nothing, a file over the size limit, or the file.
-struct PickedImage {
-    enum class Kind : std::uint8_t { Cancelled, TooLarge, Picked };
-    Kind kind = Kind::Cancelled;
-    std::vector<std::uint8_t> bytes;
-    std::string mime;  // "image/png" or "image/jpeg"
-};
 
 namespace msg {
 // The rail and the add-server dialog.

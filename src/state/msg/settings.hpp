@@ -1,39 +1,112 @@
 #pragma once
-// Settings and privacy: the user settings window's password section.
+// Settings and privacy: the user settings window (profile editor, avatar, password, voice and
+// appearance), the account's privacy switches, history storage and the other sessions.
 #include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
+
+#include "state/msg/picked_image.hpp"
 
 namespace quorvane {
 
+//! The profile texts as one save sent them: trimmed, the colour as typed.
+struct ProfileTexts {
+    std::string display_name;
+    std::string status_message;
+    std::string bio;
+    std::string avatar_color;
+    bool operator==(const ProfileTexts&) const = default;
+};
+
+//! A new avatar: where it can be fetched, and the picture itself so it shows without a download.
+struct AvatarImage {
+    std::string url;
+    std::vector<std::uint8_t> bytes;
+};
+
 namespace msg {
+// The password section.
 struct AccountInput1Changed { std::string text; };  // current password
 struct AccountInput2Changed { std::string text; };  // new password
 struct AccountInput3Changed { std::string text; };  // new password repeated
 struct ChangePassword {};
 //! None on success, else the error text.
 struct PasswordChanged { std::optional<std::string> error; };
-//! A privacy switch or the presence status was stored: none, or the error text.
-struct PrivacyFlagsSet { std::optional<std::string> error; };
-// The privacy page: four switches, the account's history storage and its other sessions.
-struct SetPrivacyFlag1 {};  // hideOnlineStatus
-struct SetPrivacyFlag2 {};  // friendsOnlyDms
+
+// The window, its pages and the profile editor.
+struct OpenUserSettings {};
+struct UserSettingsAction4 {};  // close the window
+struct SetUserSettingsTab { std::uint8_t tab = 0; };
+struct ProfileInput1Changed { std::string text; };  // display name
+struct ProfileInput2Changed { std::string text; };  // status message
+struct ProfileInput3Changed { std::string text; };  // bio
+struct ProfileInput4Changed { std::string text; };  // avatar colour
+struct SaveProfile {};
+//! The texts that were sent, and none on success or the error text.
+struct ProfileSaved { std::optional<std::string> error; ProfileTexts sent; };
+
+// The avatar.
+struct PickAvatarImage {};
+struct AvatarImagePicked { PickedImage image; };
+struct AvatarImageSet { std::expected<AvatarImage, std::string> result; };
+struct RemoveAvatarImage {};
+struct AvatarImageRemoved { std::optional<std::string> error; };
+
+// Voice and appearance: local settings, saved at once.
+struct VoiceSettingInput1Changed { std::string device; };  // input device; "" the system default
+struct VoiceSettingInput2Changed { std::string device; };  // output device
+struct SetNoiseGate { float value = 0; };
+struct SetUiScale { float value = 1; };
+
+// Privacy and sessions.
+struct SetPrivacyFlag1 {};  // hide online status
+struct SetPrivacyFlag2 {};  // direct messages from friends only
 struct SetPrivacyFlag3 {};  // discoverable
-struct SetPrivacyFlag4 {};  // friendRequestPrivacy, stepped
+struct SetPrivacyFlag4 {};  // who may send friend requests: the next of the cycle
+//! A privacy switch change: which switch (1 to 4, as `SetPrivacyFlagN`), the value sent and
+//! the value it replaced; a switch is a flag, the friend-request setting a text.
+struct PrivacyChange {
+    std::uint8_t flag = 0;
+    bool sent = false;
+    bool previous = false;
+    std::string sent_text;
+    std::string previous_text;
+};
+//! None on success, else the error text; the change made in advance, when there was one (the
+//! presence status shares this result and makes none).
+struct PrivacyFlagsSet { std::optional<std::string> error; std::optional<PrivacyChange> change; };
 struct ToggleStoreChatHistory {};
-//! The flag that was stored, or the error text.
+//! The value that was sent, or the error text.
 struct StoreChatHistorySet { std::expected<bool, std::string> result; };
+struct UserSettingsAction1 {};  // app activity sharing
+struct UserSettingsAction2 {};  // padding of encrypted messages
 struct SignOutOtherSessions {};
-//! How many other sessions were ended, or the error text.
+//! How many sessions were ended, or the error text.
 struct OtherSessionsSignedOut { std::expected<std::uint32_t, std::string> result; };
+
+// The home view's section and the create-channel form's type switch.
+struct SetSidebarSection { std::uint8_t section = 0; };
+struct SetChannelType { std::uint8_t type = 0; };  // 0 text, 1 voice
+struct ToggleChannelType {};
+// The open conversation's history storage.
+struct ToggleConversationStore {};
+//! The value that was sent, or the error text.
+struct ConversationStoreSet { std::expected<bool, std::string> result; };
 }  // namespace msg
 
-using SettingsMsg = std::variant<msg::AccountInput1Changed, msg::AccountInput2Changed, msg::AccountInput3Changed,
-                                 msg::ChangePassword, msg::PasswordChanged, msg::PrivacyFlagsSet, msg::SetPrivacyFlag1,
-                                 msg::SetPrivacyFlag2, msg::SetPrivacyFlag3, msg::SetPrivacyFlag4,
-                                 msg::ToggleStoreChatHistory, msg::StoreChatHistorySet, msg::SignOutOtherSessions,
-                                 msg::OtherSessionsSignedOut>;
+using SettingsMsg = std::variant<
+    msg::AccountInput1Changed, msg::AccountInput2Changed, msg::AccountInput3Changed, msg::ChangePassword,
+    msg::PasswordChanged, msg::OpenUserSettings, msg::UserSettingsAction4, msg::SetUserSettingsTab,
+    msg::ProfileInput1Changed, msg::ProfileInput2Changed, msg::ProfileInput3Changed, msg::ProfileInput4Changed,
+    msg::SaveProfile, msg::ProfileSaved, msg::PickAvatarImage, msg::AvatarImagePicked, msg::AvatarImageSet,
+    msg::RemoveAvatarImage, msg::AvatarImageRemoved, msg::VoiceSettingInput1Changed, msg::VoiceSettingInput2Changed,
+    msg::SetNoiseGate, msg::SetUiScale, msg::SetPrivacyFlag1, msg::SetPrivacyFlag2, msg::SetPrivacyFlag3,
+    msg::SetPrivacyFlag4, msg::PrivacyFlagsSet, msg::ToggleStoreChatHistory, msg::StoreChatHistorySet,
+    msg::UserSettingsAction1, msg::UserSettingsAction2, msg::SignOutOtherSessions, msg::OtherSessionsSignedOut,
+    msg::SetSidebarSection, msg::SetChannelType, msg::ToggleChannelType, msg::ToggleConversationStore,
+    msg::ConversationStoreSet>;
 
 }  // namespace quorvane

@@ -21,6 +21,7 @@
 #include "records/server_records.hpp"
 #include "records/user_records.hpp"
 #include "runtime/channel.hpp"
+#include "state/msg/admin.hpp"
 #include "state/msg/calls.hpp"
 #include "state/msg/connection.hpp"
 #include "state/msg/conversations.hpp"
@@ -87,7 +88,7 @@ using ResultMsg = std::variant<msg::PeerInviteLoaded, msg::FriendsLoaded, msg::I
                                msg::SubscriptionSelectEvent, msg::AuthorizedRequestDone>;
 
 using StateMsg = std::variant<ConnectionMsg, WindowMsg, LinksMsg, ResultMsg, FriendsMsg, CallsMsg, SettingsMsg,
-                              CryptoMsg, ConversationsMsg, MessagesMsg, ServersMsg, RolesMsg>;
+                              CryptoMsg, ConversationsMsg, MessagesMsg, AdminMsg, ServersMsg, RolesMsg>;
 
 //! The sending end of the app channel: never blocks; false when the loop has ended.
 using AppSender = runtime::Sender<StateMsg>;

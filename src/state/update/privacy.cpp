@@ -1,72 +1,156 @@
-#include "state/update/privacy.hpp"
-
-
+// Privacy: the account's four switches, history storage for the account, the local switches
+// for activity sharing and message padding, and the sign-out of the other sessions.
 #include "records/rules/setting_cycles.hpp"
+#include "state/conversation_opening.hpp"
+#include "state/update/admin_area.hpp"
+#include "util/shell_text.hpp"
+#include "state/update/settings_area.hpp"
 
 namespace quorvane::update {
 
 namespace {
 
+bool signed_in(const AppState& s) { return s.connection.client && s.connection.session; }
 Notice error_notice(std::string text) { return Notice{std::move(text), true}; }
+
+// The three flag switches by number; 4 is the friend-request text.
+bool* flag_of(api::OwnUser& account, std::uint8_t flag) {
+    switch (flag) {
+        case 1: return &account.hide_online_status;
+        case 2: return &account.friends_only_dms;
+        case 3: return &account.discoverable;
+        default: return nullptr;
+    }
+}
+
+// Puts the switch back when it still shows what the failed request sent: a later click that
+// succeeded is not undone.
+void undo(api::OwnUser& account, const msg::PrivacyChange& c) {
+    if (bool* flag = flag_of(account, c.flag)) {
+        if (*flag == c.sent) *flag = c.previous;
+    } else if (c.flag == 4 && account.friend_request_privacy == c.sent_text) {
+        account.friend_request_privacy = c.previous_text;
+    }
+}
 
 }  // namespace
 
-Effect set_privacy_flag(AppState& state, int flag) {
-    auto& c = state.connection;
-    if (!c.client || !c.session) return Effect::none();
-    auto& a = *c.session;
-    job::SetPrivacyFlag task{c.client, a.token, {}, false};
-    // The page shows the new value before the backend answers.
-    switch (flag) {
-        case 1: task.key = "hideOnlineStatus", task.value = a.hide_online_status = !a.hide_online_status; break;
-        case 2: task.key = "friendsOnlyDms", task.value = a.friends_only_dms = !a.friends_only_dms; break;
-        case 3: task.key = "discoverable", task.value = a.discoverable = !a.discoverable; break;
-        default:
-            a.friend_request_privacy = api::next_request_privacy(a.friend_request_privacy);
-            task.key = "friendRequestPrivacy";
-            task.value = a.friend_request_privacy;
-    }
-    return Effect::task(PrefsJob{std::move(task)});
-}
-
-Effect privacy_flags_set(AppState& state, msg::PrivacyFlagsSet m) {
-    if (m.error) {
-        state.user_settings.settings_notice = error_notice(std::move(*m.error));
+Effect set_privacy_flag(AppState& s, std::uint8_t flag) {
+    if (!signed_in(s)) return Effect::none();
+    auto& account = *s.connection.session;
+    msg::PrivacyChange change;
+    change.flag = flag;
+    if (bool* value = flag_of(account, flag)) {
+        change.previous = *value;
+        change.sent = !*value;
+        *value = change.sent;  // the page shows the new state before the backend answers
     } else {
-        state.set_toast("Privacy updated");
+        change.previous_text = account.friend_request_privacy;
+        change.sent_text = api::next_request_privacy(account.friend_request_privacy);
+        account.friend_request_privacy = change.sent_text;
     }
-    return Effect::none();
+    return Effect::task(SettingsJob{job::SetPrivacyFlag{s.connection.client, account.token, std::move(change)}});
 }
 
-Effect toggle_store_chat_history(AppState& state) {
-    const auto& c = state.connection;
-    if (!c.client || !c.session) return Effect::none();
-    return Effect::task(PrefsJob{job::SetStoreChatHistory{c.client, c.session->token, !c.session->store_chat_history}});
-}
-
-Effect store_chat_history_set(AppState& state, msg::StoreChatHistorySet m) {
-    if (!m.result) {
-        state.user_settings.settings_notice = error_notice(std::move(m.result.error()));
+Effect privacy_flags_set(AppState& s, msg::PrivacyFlagsSet m) {
+    if (!m.error) {
+        s.set_toast("Privacy updated");
         return Effect::none();
     }
-    if (state.connection.session) state.connection.session->store_chat_history = *m.result;
-    state.set_toast(*m.result ? "Chat history storage: ON" : "Chat history storage: OFF (ephemeral)");
+    if (m.change && s.connection.session) undo(*s.connection.session, *m.change);
+    s.settings_window.settings_notice = error_notice(std::move(*m.error));
     return Effect::none();
 }
 
-Effect sign_out_other_sessions(AppState& state) {
-    const auto& c = state.connection;
-    if (!c.client || !c.session) return Effect::none();
-    return Effect::task(PrefsJob{job::SignOutOtherSessions{c.client, c.session->token}});
+Effect toggle_store_chat_history(AppState& s) {
+    if (!signed_in(s)) return Effect::none();
+    const auto& account = *s.connection.session;
+    return Effect::task(
+        SettingsJob{job::SetStoreChatHistory{s.connection.client, account.token, !account.store_chat_history}});
 }
 
-Effect other_sessions_signed_out(AppState& state, msg::OtherSessionsSignedOut m) {
+Effect store_chat_history_set(AppState& s, msg::StoreChatHistorySet m) {
     if (!m.result) {
-        state.user_settings.settings_notice = error_notice(std::move(m.result.error()));
+        s.settings_window.settings_notice = error_notice(std::move(m.result.error()));
         return Effect::none();
     }
-    state.set_toast("Signed out " + std::to_string(*m.result) + " other session(s)");
+    if (auto& account = s.connection.session) account->store_chat_history = *m.result;
+    s.set_toast(*m.result ? "Chat history storage: ON" : "Chat history storage: OFF (ephemeral)");
     return Effect::none();
+}
+
+Effect toggle_activity_sharing(AppState& s) {
+    auto& settings = s.settings;
+    settings.share_activity = !settings.share_activity;
+    if (!settings.share_activity) s.activity = {};  // the own card stops showing it at once
+    s.persist_settings();
+    s.set_toast(settings.share_activity ? "App activity sharing on" : "App activity sharing off");
+    return Effect::none();
+}
+
+Effect toggle_message_padding(AppState& s) {
+    auto& settings = s.settings;
+    settings.e2ee_pad_messages = !settings.e2ee_pad_messages;
+    s.persist_settings();
+    s.set_toast(settings.e2ee_pad_messages ? "Hardened E2EE padding on \u2014 message lengths hidden"
+                                           : "E2EE padding off");
+    return Effect::none();
+}
+
+Effect sign_out_other_sessions(AppState& s) {
+    if (!signed_in(s)) return Effect::none();
+    return Effect::task(SettingsJob{job::SignOutOtherSessions{s.connection.client, s.connection.session->token}});
+}
+
+Effect other_sessions_signed_out(AppState& s, msg::OtherSessionsSignedOut m) {
+    if (!m.result) {
+        s.settings_window.settings_notice = error_notice(std::move(m.result.error()));
+        return Effect::none();
+    }
+    s.set_toast("Signed out " + std::to_string(*m.result) + " other session(s)");
+    return Effect::none();
+}
+
+Effect set_sidebar_section(AppState& s, std::uint8_t section) {
+    s.navigation.section = section;
+    if (section != SectionFriends) s.friends.friends_filter.clear();
+    if (section != SectionAdmin) s.admin.admin_user_search.clear();
+    if (section != SectionAdmin) return Effect::none();
+    return Effect::batch({emit_message(AdminMsg{msg::LoadAdminStats{}}), emit_message(AdminMsg{msg::LoadReports{}})});
+}
+
+Effect set_channel_type(AppState& s, std::uint8_t type) {
+    auto& sv = s.servers;
+    sv.new_channel_voice = type == 1;
+    if (type == 0) sv.new_channel_name = util::slugify(sv.new_channel_name);
+    return Effect::none();
+}
+
+Effect toggle_channel_type(AppState& s) {
+    auto& sv = s.servers;
+    const bool was_voice = sv.new_channel_voice;
+    sv.new_channel_voice = !was_voice;
+    if (was_voice) sv.new_channel_name = util::slugify(sv.new_channel_name);  // now a text channel
+    return Effect::none();
+}
+
+Effect toggle_conversation_store(AppState& s) {
+    const auto& id = s.conversations.selected_conversation_id;
+    if (!signed_in(s) || !id) return Effect::none();
+    return Effect::task(SettingsJob{job::SetConversationStore{s.connection.client, s.connection.session->token, *id,
+                                                              !s.conversations.conversation_store}});
+}
+
+Effect conversation_store_set(AppState& s, msg::ConversationStoreSet m) {
+    if (!m.result) {
+        // The switch stays as it was: the backend did not take the change.
+        s.conversations.chat_error = std::move(m.result.error());
+        return Effect::none();
+    }
+    s.conversations.conversation_store = *m.result;
+    s.set_toast(*m.result ? "This chat: history ON" : "This chat: history OFF");
+    // The backend may weigh the chat's own rule against the account's: show what it stores.
+    return conversation_store_effect(s);
 }
 
 }  // namespace quorvane::update

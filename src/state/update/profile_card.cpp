@@ -27,7 +27,7 @@ Effect open_profile(AppState& state, msg::OpenProfile m) {
     const auto& c = state.connection;
     if (!c.client || !c.session) return Effect::none();
     state.profile = {};
-    state.user_settings.user_settings_open = false;
+    state.settings_window.user_settings_open = false;
     return Effect::task(FriendsJob{job::GetProfile{c.client, c.session->token, std::move(m.user_id)}});
 }
 

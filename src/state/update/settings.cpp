@@ -1,7 +1,6 @@
-// Settings: the password section of the user settings window.
+// Settings: the message list of the area, and the password section of the user settings window.
 #include "records/value/convex_parse.hpp"
-#include "state/update/privacy.hpp"
-#include "state/update/reduce.hpp"
+#include "state/update/settings_area.hpp"
 #include "util/text.hpp"
 
 namespace quorvane::update {
@@ -52,20 +51,46 @@ Effect reduce_settings(AppState& state, SettingsMsg msg) {
     struct Handlers {
         AppState& s;
         UserSettingsState& u = s.user_settings;
+        SettingsWindowState& w = s.settings_window;
         Effect operator()(msg::AccountInput1Changed& m) { return set(u.current_password_input, m.text); }
         Effect operator()(msg::AccountInput2Changed& m) { return set(u.new_password_input, m.text); }
         Effect operator()(msg::AccountInput3Changed& m) { return set(u.confirm_password_input, m.text); }
         Effect operator()(msg::ChangePassword&) { return change_password(s); }
         Effect operator()(msg::PasswordChanged& m) { return password_changed(s, std::move(m)); }
-        Effect operator()(msg::PrivacyFlagsSet& m) { return privacy_flags_set(s, std::move(m)); }
+        Effect operator()(msg::OpenUserSettings&) { return open_user_settings(s); }
+        Effect operator()(msg::UserSettingsAction4&) { return close_user_settings(s); }
+        Effect operator()(msg::SetUserSettingsTab& m) { return set_user_settings_tab(s, m.tab); }
+        Effect operator()(msg::ProfileInput1Changed& m) { return set(w.profile_display_name_input, m.text); }
+        Effect operator()(msg::ProfileInput2Changed& m) { return set(w.profile_status_input, m.text); }
+        Effect operator()(msg::ProfileInput3Changed& m) { return set(w.profile_bio_input, m.text); }
+        Effect operator()(msg::ProfileInput4Changed& m) { return set(w.profile_color_input, m.text); }
+        Effect operator()(msg::SaveProfile&) { return save_profile(s); }
+        Effect operator()(msg::ProfileSaved& m) { return profile_saved(s, std::move(m)); }
+        Effect operator()(msg::PickAvatarImage&) { return pick_avatar_image(s); }
+        Effect operator()(msg::AvatarImagePicked& m) { return avatar_image_picked(s, std::move(m)); }
+        Effect operator()(msg::AvatarImageSet& m) { return avatar_image_set(s, std::move(m)); }
+        Effect operator()(msg::RemoveAvatarImage&) { return remove_avatar_image(s); }
+        Effect operator()(msg::AvatarImageRemoved& m) { return avatar_image_removed(s, std::move(m)); }
+        Effect operator()(msg::VoiceSettingInput1Changed& m) { return set_input_device(s, std::move(m.device)); }
+        Effect operator()(msg::VoiceSettingInput2Changed& m) { return set_output_device(s, std::move(m.device)); }
+        Effect operator()(msg::SetNoiseGate& m) { return set_noise_gate(s, m.value); }
+        Effect operator()(msg::SetUiScale& m) { return set_ui_scale(s, m.value); }
         Effect operator()(msg::SetPrivacyFlag1&) { return set_privacy_flag(s, 1); }
         Effect operator()(msg::SetPrivacyFlag2&) { return set_privacy_flag(s, 2); }
         Effect operator()(msg::SetPrivacyFlag3&) { return set_privacy_flag(s, 3); }
         Effect operator()(msg::SetPrivacyFlag4&) { return set_privacy_flag(s, 4); }
+        Effect operator()(msg::PrivacyFlagsSet& m) { return privacy_flags_set(s, std::move(m)); }
         Effect operator()(msg::ToggleStoreChatHistory&) { return toggle_store_chat_history(s); }
         Effect operator()(msg::StoreChatHistorySet& m) { return store_chat_history_set(s, std::move(m)); }
+        Effect operator()(msg::UserSettingsAction1&) { return toggle_activity_sharing(s); }
+        Effect operator()(msg::UserSettingsAction2&) { return toggle_message_padding(s); }
         Effect operator()(msg::SignOutOtherSessions&) { return sign_out_other_sessions(s); }
         Effect operator()(msg::OtherSessionsSignedOut& m) { return other_sessions_signed_out(s, std::move(m)); }
+        Effect operator()(msg::SetSidebarSection& m) { return set_sidebar_section(s, m.section); }
+        Effect operator()(msg::SetChannelType& m) { return set_channel_type(s, m.type); }
+        Effect operator()(msg::ToggleChannelType&) { return toggle_channel_type(s); }
+        Effect operator()(msg::ToggleConversationStore&) { return toggle_conversation_store(s); }
+        Effect operator()(msg::ConversationStoreSet& m) { return conversation_store_set(s, std::move(m)); }
         static Effect set(std::string& field, std::string& text) {
             field = std::move(text);
             return Effect::none();

@@ -25,6 +25,8 @@ class MiscDispatch : public DispatcherHarness {
 protected:
     MiscDispatch() {
         fixtures::add_misc_routes(backend, state);
+        // The console's routes serve staff only: the caller is an admin of the world.
+        backend.with_data([](fixtures::BackendData& d) { d.world.add_user("u-admin", "root", "tok-admin", {{"role", "admin"}}); });
         client::set_session_token(*api, "tok-admin");
         api->clock = &fixed_now;
     }
@@ -42,6 +44,12 @@ protected:
         Json user{{"id", id}, {"username", "user_" + id}, {"display_name", "User " + id}, {"role", "user"}};
         user.update(extra);
         seed([&](fixtures::MiscBackendState& s) { s.world->users[id] = user; });
+    }
+
+    //! A bot of the calling admin's.
+    static Json mine(Json bot) {
+        bot["owner_id"] = "u-admin";
+        return bot;
     }
 
     std::shared_ptr<fixtures::MiscBackendState> state = std::make_shared<fixtures::MiscBackendState>();
@@ -137,7 +145,7 @@ TEST_F(MiscDispatch, MissingRequiredArgumentsSendNothing) {
 }
 
 TEST_F(MiscDispatch, FailedRequestsFollowTheFunctionTable) {
-    seed([](fixtures::MiscBackendState& s) { s.bots.push_back({{"id", "b9"}, {"username", "helper"}}); });
+    seed([](fixtures::MiscBackendState& s) { s.world->bots.push_back(mine({{"id", "b9"}, {"username", "helper"}})); });
     const std::pair<unsigned, std::string> failures[] = {{422, " nope "}, {503, "boom"}, {400, ""}};
     for (const auto& row : dispatch_misc::rows()) {
         const BackendObject& args = kSampleArgs.at(name_of(row));
@@ -209,9 +217,9 @@ TEST_F(MiscDispatch, CreateFallsBackToTheSentUsername) {
 
 TEST_F(MiscDispatch, ListDestroyAndRegenerate) {
     seed([](fixtures::MiscBackendState& s) {
-        s.bots.push_back({{"id", "b1"}, {"username", "bot_a"}, {"display_name", "A"}, {"avatar_color", "#111"},
-                          {"token", "secret"}});
-        s.bots.push_back({{"bot_id", "b2"}, {"username", "bot_b"}, {"displayName", "B"}});
+        s.world->bots.push_back(mine({{"id", "b1"}, {"username", "bot_a"}, {"display_name", "A"}, {"avatar_color", "#111"},
+                          {"token", "secret"}}));
+        s.world->bots.push_back(mine({{"bot_id", "b2"}, {"username", "bot_b"}, {"displayName", "B"}}));
     });
     EXPECT_EQ(call("bots", "listMine"),
               value(BackendArray{
@@ -223,7 +231,7 @@ TEST_F(MiscDispatch, ListDestroyAndRegenerate) {
     ASSERT_TRUE(regenerated && regenerated->value.as_object());
     EXPECT_EQ(backend.requests().back().target, "/bots/b1/regenerate-token");
     seed([&](fixtures::MiscBackendState& s) {
-        EXPECT_EQ(BackendValue(s.bots[0]["token"].get<std::string>()), regenerated->value.as_object()->at("token"));
+        EXPECT_EQ(BackendValue(s.world->bots[0]["token"].get<std::string>()), regenerated->value.as_object()->at("token"));
     });
 
     EXPECT_EQ(call("bots", "destroy", {{"botId", "b1"}}), value(nullptr));
@@ -236,9 +244,9 @@ TEST_F(MiscDispatch, ListDestroyAndRegenerate) {
 
 TEST_F(MiscDispatch, InviteFindsTheBotByUsernameOrTakesAnId) {
     seed([](fixtures::MiscBackendState& s) {
-        s.bots.push_back({{"username", "mybot"}, {"id", ""}, {"bot_id", "never"}});  // no usable id: skipped
-        s.bots.push_back({{"id", "b2"}, {"username", "mybot"}});
-        s.bots.push_back({{"id", "b3"}, {"username", "other"}});
+        s.world->bots.push_back(mine({{"username", "mybot"}, {"id", ""}, {"bot_id", "never"}}));  // no usable id: skipped
+        s.world->bots.push_back(mine({{"id", "b2"}, {"username", "mybot"}}));
+        s.world->bots.push_back(mine({{"id", "b3"}, {"username", "other"}}));
     });
     EXPECT_EQ(call("bots", "inviteToServer", {{"serverId", "s1"}, {"botUsername", "  MyBot "}}), value("b2"));
     auto sent = backend.requests();
@@ -360,7 +368,7 @@ TEST_F(MiscDispatch, StatsReadTheStatsObjectOrTheReply) {
     backend.clear_answers();
     seed_user("u1", {{"banned", true}});
     seed_user("u2", {{"role", "admin"}});
-    EXPECT_EQ(call("admin", "adminStats"), value(stats(2, 0, 1, 1, 0, 0)));
+    EXPECT_EQ(call("admin", "adminStats"), value(stats(3, 0, 1, 2, 0, 0)));  // u-admin, u1, u2
 }
 
 TEST_F(MiscDispatch, ListUsersKeepsRealAccountsAndFallsBack) {
@@ -370,7 +378,16 @@ TEST_F(MiscDispatch, ListUsersKeepsRealAccountsAndFallsBack) {
     seed_user("u4", {{"username", "qa1234567890"}});
     const auto listed = call("admin", "listUsers");
     EXPECT_EQ(only_request().target, "/admin/users?limit=500");
-    EXPECT_EQ(listed, value(BackendArray{BackendObject{{"userId", "u1"},
+    // The calling admin is a world user too, listed first by id.
+    EXPECT_EQ(listed, value(BackendArray{BackendObject{{"userId", "u-admin"},
+                                                       {"username", "root"},
+                                                       {"displayName", "root"},
+                                                       {"role", "admin"},
+                                                       {"banned", false},
+                                                       {"banExpiresAt", 0.0},
+                                                       {"muted", false},
+                                                       {"muteExpiresAt", 0.0}},
+                                         BackendObject{{"userId", "u1"},
                                                        {"username", "user_u1"},
                                                        {"displayName", "User u1"},
                                                        {"role", "user"},

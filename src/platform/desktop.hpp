@@ -1,0 +1,37 @@
+#pragma once
+// What the client needs from the desktop session that only the UI thread may do or know: the
+// open-file dialog and the audio device names. The network side asks through this interface and
+// never waits on the UI thread: a dialog's answer comes back through a callback, and the device
+// names are a list the UI thread keeps current.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorvane::platform {
+
+//! The one named filter of an open-file dialog: "Images" with "png", "jpg", "jpeg".
+struct FileFilter {
+    std::string name;
+    std::vector<std::string> extensions;
+};
+
+//! The chosen file, or none when the dialog was closed without a choice.
+using FileAnswer = std::function<void(std::optional<std::filesystem::path>)>;
+
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+    //! Shows an open-file dialog for one file. `answer` is called once, on any thread; an
+    //! implementation that drops it uncalled means no choice.
+    virtual void pick_file(FileFilter filter, FileAnswer answer) = 0;
+    //! The audio device names as last listed; empty when the host cannot list them.
+    virtual std::vector<std::string> audio_inputs() const = 0;
+    virtual std::vector<std::string> audio_outputs() const = 0;
+};
+
+using DesktopHandle = std::shared_ptr<Desktop>;
+
+}  // namespace quorvane::platform

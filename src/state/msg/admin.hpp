@@ -1,0 +1,89 @@
+#pragma once
+// Admin and bots: the staff console (counters, report queue, user detail, role, ban, mute and
+// session revocation) and the bots page of the user settings.
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "records/admin_records.hpp"
+#include "records/report_bot_records.hpp"
+
+namespace quorvane {
+
+//! One user's ban or mute state before an optimistic change: the flag and its end (ms since
+//! the Unix epoch, 0 none).
+struct AdminFlagSnapshot {
+    std::string user_id;
+    bool flag = false;
+    std::int64_t expires_at = 0;
+    bool operator==(const AdminFlagSnapshot&) const = default;
+};
+
+namespace msg {
+// The console.
+struct AdminInput1Changed { std::string text; };  // user search
+struct AdminAction1 { std::string status; };      // report filter tab
+struct LoadReports {};
+struct ReportsLoaded { std::expected<std::vector<api::Report>, std::string> result; };
+struct ResolveReport { std::string report_id; std::string action; };
+struct ResolveReportDone { std::optional<std::string> error; };
+struct LoadAdminStats {};
+struct AdminStatsLoaded { std::expected<api::AdminStats, std::string> result; };
+struct OpenAdminUser { std::string user_id; };
+//! None when the detail could not be loaded.
+struct AdminUserLoaded { std::optional<api::AdminUserInfo> user; };
+struct AdminAction4 {};  // close the user detail
+
+// Staff actions.
+struct AdminInput2Changed { std::string text; };  // ban / mute reason
+struct AdminInput3Changed { std::string text; };  // custom days
+struct AdminAction2 { std::string user_id; };     // ban for the custom days
+struct AdminAction3 { std::string user_id; };     // mute for the custom days
+struct AdminSetRole { std::string user_id; std::string role; };
+struct AdminRoleSet { std::optional<std::string> error; };
+struct AdminSetBanned { std::string user_id; std::optional<std::uint32_t> hours; bool banned = false; };
+struct AdminBanDone { std::optional<std::string> error; };
+//! `snapshot`: the target's rows before the change; `applied`: what the change wrote into them,
+//! so a row that a fresher delivery replaced since is left alone.
+struct AdminBanFailed { std::string error; std::vector<AdminFlagSnapshot> snapshot; AdminFlagSnapshot applied; };
+struct AdminSetMuted { std::string user_id; std::optional<std::uint32_t> hours; bool muted = false; };
+struct AdminMuteDone { std::optional<std::string> error; };
+struct AdminMuteFailed { std::string error; std::vector<AdminFlagSnapshot> snapshot; AdminFlagSnapshot applied; };
+struct AdminRevokeSessions { std::string user_id; };
+struct AdminSessionsRevoked { std::optional<std::string> error; };
+
+// Bots. The token of a new or renewed bot travels only inside its result message.
+struct BotNameChanged { std::string text; };
+struct BotInputChanged { std::string text; };  // bot username to add to the selected server
+struct CreateBot {};
+struct NewBotToken {
+    std::string label;  // "{name} (@{username})"
+    std::string token;
+};
+struct BotCreated { std::expected<NewBotToken, std::string> result; };
+struct LoadMyBots {};
+struct MyBotsLoaded { std::vector<api::Bot> bots; };
+struct InviteBotToServer {};
+struct BotInvitedToServer { std::optional<std::string> error; };
+struct RegenerateBotToken { std::string bot_id; };
+struct BotTokenRegenerated { std::expected<std::string, std::string> result; };
+struct DestroyBot { std::string bot_id; };
+struct BotDestroyed { std::optional<std::string> error; };
+struct UserSettingsAction3 {};  // dismiss the shown token
+}  // namespace msg
+
+using AdminMsg = std::variant<
+    msg::AdminInput1Changed, msg::AdminAction1, msg::LoadReports, msg::ReportsLoaded, msg::ResolveReport,
+    msg::ResolveReportDone, msg::LoadAdminStats, msg::AdminStatsLoaded, msg::OpenAdminUser, msg::AdminUserLoaded,
+    msg::AdminAction4, msg::AdminInput2Changed, msg::AdminInput3Changed, msg::AdminAction2, msg::AdminAction3,
+    msg::AdminSetRole, msg::AdminRoleSet, msg::AdminSetBanned, msg::AdminBanDone, msg::AdminBanFailed,
+    msg::AdminSetMuted, msg::AdminMuteDone, msg::AdminMuteFailed, msg::AdminRevokeSessions,
+    msg::AdminSessionsRevoked, msg::BotNameChanged, msg::BotInputChanged, msg::CreateBot, msg::BotCreated,
+    msg::LoadMyBots, msg::MyBotsLoaded, msg::InviteBotToServer, msg::BotInvitedToServer, msg::RegenerateBotToken,
+    msg::BotTokenRegenerated, msg::DestroyBot, msg::BotDestroyed, msg::UserSettingsAction3>;
+
+}  // namespace quorvane

@@ -1,0 +1,252 @@
+// The staff console: counters with a local fallback, the report queue, the user detail, and the
+// staff actions on users (role, ban, mute, session revocation). Bots share the area (bots.cpp).
+#include <algorithm>
+#include <ranges>
+
+#include "records/rules/setting_cycles.hpp"
+#include "state/update/admin_area.hpp"
+#include "util/shell_text.hpp"
+#include "util/time_text.hpp"
+
+namespace quorvane::update {
+
+namespace {
+
+constexpr std::int64_t kHourMs = 3'600'000;
+
+bool signed_in(const AppState& s) { return s.connection.client && s.connection.session; }
+const std::string& token(const AppState& s) { return s.connection.session->token; }
+
+Effect admin_task(AdminJob job) { return Effect::task(Job{std::move(job)}); }
+
+Effect load_reports(AppState& s) {
+    if (!signed_in(s)) return Effect::none();
+    return admin_task(job::LoadReports{s.connection.client, token(s), s.admin.admin_report_filter});
+}
+
+Effect load_stats(AppState& s) {
+    if (!signed_in(s)) return Effect::none();
+    return admin_task(job::LoadAdminStats{s.connection.client, token(s)});
+}
+
+// Notices that only a stats failure writes; a later success takes them away.
+bool is_stats_notice(const std::string& text) {
+    return text.find("admin stats") != std::string::npos || text.find("Could not read") != std::string::npos;
+}
+
+void stats_loaded(AppState& s, msg::AdminStatsLoaded m) {
+    auto& a = s.admin;
+    if (m.result) {
+        a.admin_stats = *m.result;
+        if (a.admin_notice && is_stats_notice(*a.admin_notice)) a.admin_notice.reset();
+        return;
+    }
+    if (a.admin_users.empty()) {
+        a.admin_notice = std::move(m.result.error());
+        return;
+    }
+    // Counts the console can make from what it holds, so the header is not left blank.
+    api::AdminStats local;
+    local.total_users = static_cast<std::int64_t>(a.admin_users.size());
+    local.banned = std::ranges::count_if(a.admin_users, &api::AdminUser::banned);
+    local.staff = static_cast<std::int64_t>(api::count_staff_users(a.admin_users));
+    local.servers = static_cast<std::int64_t>(s.servers.servers.size());
+    a.admin_stats = local;
+    a.admin_notice = "Stats API: " + m.result.error() + " \u2014 showing counts from user list";
+}
+
+Effect open_user(AppState& s, msg::OpenAdminUser m) {
+    auto& detail = s.admin.admin_user_detail;
+    if (detail && detail->user_id == m.user_id) {
+        detail.reset();
+        return Effect::none();
+    }
+    if (!signed_in(s)) return Effect::none();
+    return admin_task(job::LoadAdminUser{s.connection.client, token(s), std::move(m.user_id)});
+}
+
+Effect custom_length(AppState& s, std::string user_id, bool ban) {
+    const std::uint32_t days = util::parse_day_count(s.admin.admin_custom_days);
+    if (days == 0) {
+        s.admin.admin_notice = "Enter custom days as a positive number (e.g. 3, 14, 90)";
+        return Effect::none();
+    }
+    const std::uint64_t hours = std::min<std::uint64_t>(std::uint64_t{days} * 24, UINT32_MAX);
+    const auto h = static_cast<std::uint32_t>(hours);
+    if (ban) return emit_message(AdminMsg{msg::AdminSetBanned{std::move(user_id), h, true}});
+    return emit_message(AdminMsg{msg::AdminSetMuted{std::move(user_id), h, true}});
+}
+
+using FlagOf = bool api::AdminUser::*;
+using EndOf = std::int64_t api::AdminUser::*;
+
+// Only the target's rows are taken and put back: a failure must not undo what other actions
+// or a fresher delivery did to anybody else.
+std::vector<AdminFlagSnapshot> snapshot_of(const std::vector<api::AdminUser>& users, const std::string& user_id,
+                                           FlagOf flag, EndOf end) {
+    std::vector<AdminFlagSnapshot> out;
+    for (const auto& u : users)
+        if (u.user_id == user_id) out.push_back({u.user_id, u.*flag, u.*end});
+    return out;
+}
+
+void patch(std::vector<api::AdminUser>& users, const AdminFlagSnapshot& value, FlagOf flag, EndOf end) {
+    for (auto& u : users)
+        if (u.user_id == value.user_id) {
+            u.*flag = value.flag;
+            u.*end = value.expires_at;
+        }
+}
+
+// A row still showing what the failed change wrote goes back to its snapshot; a row that a
+// delivery replaced since keeps the backend's word.
+void roll_back(std::vector<api::AdminUser>& users, const std::vector<AdminFlagSnapshot>& snapshot,
+               const AdminFlagSnapshot& applied, FlagOf flag, EndOf end) {
+    for (const auto& entry : snapshot) {
+        const auto row = std::ranges::find(users, entry.user_id, &api::AdminUser::user_id);
+        if (row == users.end()) continue;
+        api::AdminUser& u = *row;
+        if (u.*flag != applied.flag || u.*end != applied.expires_at) continue;
+        u.*flag = entry.flag;
+        u.*end = entry.expires_at;
+    }
+}
+
+Effect set_restriction(AppState& s, job::SetUserRestriction::Kind kind, std::string user_id,
+                       std::optional<std::uint32_t> hours, bool on) {
+    if (!signed_in(s)) return Effect::none();
+    const bool ban = kind == job::SetUserRestriction::Kind::Ban;
+    const bool timed = hours && *hours > 0;
+    if (!ban && on && !timed) {
+        s.admin.admin_notice = "Mute must be temporary (pick 1h / 24h / 7d)";
+        return Effect::none();
+    }
+    const FlagOf flag = ban ? &api::AdminUser::banned : &api::AdminUser::muted;
+    const EndOf end = ban ? &api::AdminUser::ban_expires_at : &api::AdminUser::mute_expires_at;
+    auto& users = s.admin.admin_users;
+    auto snapshot = snapshot_of(users, user_id, flag, end);
+    const std::int64_t until = on && timed ? util::now_millis() + static_cast<std::int64_t>(*hours) * kHourMs : 0;
+    AdminFlagSnapshot applied{user_id, on, until};
+    patch(users, applied, flag, end);
+    return admin_task(job::SetUserRestriction{kind, s.connection.client, token(s), std::move(user_id), hours, on,
+                                              s.admin.admin_reason, std::move(snapshot), std::move(applied)});
+}
+
+void restriction_done(AppState& s, const std::optional<std::string>& error, bool ban) {
+    if (error) {
+        s.admin.admin_notice = *error;
+        return;
+    }
+    s.admin.admin_notice.reset();
+    if (ban) s.admin.admin_reason.clear();
+    s.set_toast(ban ? "Ban updated" : "Mute updated");
+}
+
+void report_result(AppState& s, const std::optional<std::string>& error, const char* success) {
+    if (error)
+        s.admin.admin_notice = *error;
+    else
+        s.set_toast(success);
+}
+
+using Kind = job::SetUserRestriction::Kind;
+
+struct Handlers {
+        AppState& s;
+        AdminState& a = s.admin;
+        Effect operator()(msg::AdminInput1Changed& m) { return set(a.admin_user_search, m.text); }
+        Effect operator()(msg::AdminAction1& m) {
+            a.admin_report_filter = std::move(m.status);
+            return emit_message(AdminMsg{msg::LoadReports{}});
+        }
+        Effect operator()(msg::LoadReports&) { return load_reports(s); }
+        Effect operator()(msg::ReportsLoaded& m) {
+            if (m.result) {
+                a.admin_reports = std::move(*m.result);
+                a.admin_reports_error.reset();
+            } else {
+                a.admin_reports_error = std::move(m.result.error());
+            }
+            return Effect::none();
+        }
+        Effect operator()(msg::ResolveReport& m) {
+            if (!signed_in(s)) return Effect::none();
+            return admin_task(job::ResolveReport{s.connection.client, token(s), std::move(m.report_id),
+                                                 std::move(m.action)});
+        }
+        Effect operator()(msg::ResolveReportDone& m) {
+            if (!m.error) return emit_message(AdminMsg{msg::LoadReports{}});
+            a.admin_reports_error = std::move(m.error);
+            return Effect::none();
+        }
+        Effect operator()(msg::LoadAdminStats&) { return load_stats(s); }
+        Effect operator()(msg::AdminStatsLoaded& m) {
+            stats_loaded(s, std::move(m));
+            return Effect::none();
+        }
+        Effect operator()(msg::OpenAdminUser& m) { return open_user(s, std::move(m)); }
+        Effect operator()(msg::AdminUserLoaded& m) {
+            a.admin_user_detail = std::move(m.user);
+            return Effect::none();
+        }
+        Effect operator()(msg::AdminAction4&) {
+            a.admin_user_detail.reset();
+            return Effect::none();
+        }
+        Effect operator()(msg::AdminInput2Changed& m) { return set(a.admin_reason, m.text); }
+        Effect operator()(msg::AdminInput3Changed& m) { return set(a.admin_custom_days, m.text); }
+        Effect operator()(msg::AdminAction2& m) { return custom_length(s, std::move(m.user_id), true); }
+        Effect operator()(msg::AdminAction3& m) { return custom_length(s, std::move(m.user_id), false); }
+        Effect operator()(msg::AdminSetRole& m) {
+            if (!signed_in(s)) return Effect::none();
+            return admin_task(job::SetUserRole{s.connection.client, token(s), std::move(m.user_id), std::move(m.role)});
+        }
+        Effect operator()(msg::AdminRoleSet& m) {
+            report_result(s, m.error, "Role updated");
+            return Effect::none();
+        }
+        Effect operator()(msg::AdminSetBanned& m) {
+            return set_restriction(s, Kind::Ban, std::move(m.user_id), m.hours, m.banned);
+        }
+        Effect operator()(msg::AdminBanDone& m) {
+            restriction_done(s, m.error, true);
+            return Effect::none();
+        }
+        Effect operator()(msg::AdminBanFailed& m) {
+            roll_back(a.admin_users, m.snapshot, m.applied, &api::AdminUser::banned, &api::AdminUser::ban_expires_at);
+            a.admin_notice = std::move(m.error);
+            return Effect::none();
+        }
+        Effect operator()(msg::AdminSetMuted& m) {
+            return set_restriction(s, Kind::Mute, std::move(m.user_id), m.hours, m.muted);
+        }
+        Effect operator()(msg::AdminMuteDone& m) {
+            restriction_done(s, m.error, false);
+            return Effect::none();
+        }
+        Effect operator()(msg::AdminMuteFailed& m) {
+            roll_back(a.admin_users, m.snapshot, m.applied, &api::AdminUser::muted, &api::AdminUser::mute_expires_at);
+            a.admin_notice = std::move(m.error);
+            return Effect::none();
+        }
+        Effect operator()(msg::AdminRevokeSessions& m) {
+            if (!signed_in(s)) return Effect::none();
+            return admin_task(job::RevokeUserSessions{s.connection.client, token(s), std::move(m.user_id)});
+        }
+        Effect operator()(msg::AdminSessionsRevoked& m) {
+            report_result(s, m.error, "Sessions revoked");
+            return Effect::none();
+        }
+        // The bots page shares the area's message list.
+        Effect operator()(auto& m) { return reduce_bots(s, std::move(m)); }
+        static Effect set(std::string& field, std::string& text) {
+            field = std::move(text);
+            return Effect::none();
+        }
+};
+
+}  // namespace
+
+Effect reduce_admin(AppState& state, AdminMsg msg) { return std::visit(Handlers{state}, msg); }
+
+}  // namespace quorvane::update

@@ -1,0 +1,117 @@
+// The bots page: create, list, add to the selected server, renew the token and delete. A new
+// token is kept only for the page to show once.
+#include "state/update/admin_area.hpp"
+#include "util/text.hpp"
+
+namespace quorvane::update {
+
+namespace {
+
+bool signed_in(const AppState& s) { return s.connection.client && s.connection.session; }
+const std::string& token(const AppState& s) { return s.connection.session->token; }
+Effect bots_task(AdminJob job) { return Effect::task(Job{std::move(job)}); }
+Notice error_notice(std::string text) { return Notice{std::move(text), true}; }
+
+}  // namespace
+
+Effect load_my_bots(const AppState& s) {
+    if (!signed_in(s)) return Effect::none();
+    return bots_task(job::LoadMyBots{s.connection.client, token(s)});
+}
+
+Effect reduce_bots(AppState& s, msg::BotNameChanged m) {
+    s.bots.bot_name_input = std::move(m.text);
+    return Effect::none();
+}
+
+Effect reduce_bots(AppState& s, msg::BotInputChanged m) {
+    s.bots.bot_invite_username = std::move(m.text);
+    return Effect::none();
+}
+
+Effect reduce_bots(AppState& s, msg::CreateBot) {
+    if (!signed_in(s)) return Effect::none();
+    const std::string name(text::trim(s.bots.bot_name_input));
+    if (name.size() < 2) {
+        s.bots.bots_notice = error_notice("Bot needs a name (min 2 chars)");
+        return Effect::none();
+    }
+    return bots_task(job::CreateBot{s.connection.client, token(s), name});
+}
+
+Effect reduce_bots(AppState& s, msg::BotCreated m) {
+    auto& b = s.bots;
+    if (!m.result) {
+        b.bots_notice = error_notice(std::move(m.result.error()));
+        return Effect::none();
+    }
+    b.bot_name_input.clear();
+    b.new_bot_token = std::move(m.result->token);
+    b.bots_notice = Notice{"Created " + m.result->label + " \u2014 copy token now!", false};
+    s.set_toast("Bot created");
+    return load_my_bots(s);
+}
+
+Effect reduce_bots(AppState& s, msg::LoadMyBots) { return load_my_bots(s); }
+
+Effect reduce_bots(AppState& s, msg::MyBotsLoaded m) {
+    s.bots.my_bots = std::move(m.bots);
+    return Effect::none();
+}
+
+Effect reduce_bots(AppState& s, msg::InviteBotToServer) {
+    if (!signed_in(s)) return Effect::none();
+    if (!s.servers.selected_server_id) {
+        s.bots.bots_notice = error_notice("Open a server first");
+        return Effect::none();
+    }
+    const std::string username(text::trim(s.bots.bot_invite_username));
+    if (username.empty()) return Effect::none();
+    return bots_task(job::InviteBot{s.connection.client, token(s), *s.servers.selected_server_id, username});
+}
+
+Effect reduce_bots(AppState& s, msg::BotInvitedToServer m) {
+    if (m.error) {
+        s.bots.bots_notice = error_notice(std::move(*m.error));
+        return Effect::none();
+    }
+    s.bots.bot_invite_username.clear();
+    s.set_toast("Bot invited to server");
+    return Effect::none();
+}
+
+Effect reduce_bots(AppState& s, msg::RegenerateBotToken m) {
+    if (!signed_in(s)) return Effect::none();
+    return bots_task(job::RegenerateBotToken{s.connection.client, token(s), std::move(m.bot_id)});
+}
+
+Effect reduce_bots(AppState& s, msg::BotTokenRegenerated m) {
+    if (!m.result) {
+        s.bots.bots_notice = error_notice(std::move(m.result.error()));
+        return Effect::none();
+    }
+    s.bots.new_bot_token = std::move(*m.result);
+    s.bots.bots_notice = Notice{"New token ready \u2014 copy it now", false};
+    return Effect::none();
+}
+
+Effect reduce_bots(AppState& s, msg::DestroyBot m) {
+    if (!signed_in(s)) return Effect::none();
+    return bots_task(job::DestroyBot{s.connection.client, token(s), std::move(m.bot_id)});
+}
+
+Effect reduce_bots(AppState& s, msg::BotDestroyed m) {
+    if (m.error) {
+        s.bots.bots_notice = error_notice(std::move(*m.error));
+        return Effect::none();
+    }
+    s.set_toast("Bot deleted");
+    return emit_message(AdminMsg{msg::LoadMyBots{}});
+}
+
+Effect reduce_bots(AppState& s, msg::UserSettingsAction3) {
+    s.bots.new_bot_token.reset();
+    return Effect::none();
+}
+
+}  // namespace quorvane::update

@@ -1,0 +1,166 @@
+// The user settings window: opening and closing, pages, the profile editor, the avatar, and
+// the voice and appearance settings that are saved to "settings.json" at once.
+#include <algorithm>
+
+#include "state/update/admin_area.hpp"
+#include "state/update/settings_area.hpp"
+#include "util/text.hpp"
+
+namespace quorvane::update {
+
+namespace {
+
+constexpr std::uint8_t kBotsPage = 3;
+
+bool signed_in(const AppState& s) { return s.connection.client && s.connection.session; }
+Notice error_notice(std::string text) { return Notice{std::move(text), true}; }
+Effect reload_bots() { return emit_message(AdminMsg{msg::LoadMyBots{}}); }
+
+}  // namespace
+
+Effect open_user_settings(AppState& s) {
+    auto& w = s.settings_window;
+    if (const auto& account = s.connection.session) {
+        w.profile_display_name_input = account->display_name;
+        w.profile_status_input = account->status_message;
+        w.profile_bio_input = account->bio;
+        w.profile_color_input = account->avatar_color.empty() ? "#3FB36B" : account->avatar_color;
+    }
+    w.settings_notice.reset();
+    auto& u = s.user_settings;
+    u.password_notice.reset();
+    u.current_password_input.clear();
+    u.new_password_input.clear();
+    u.confirm_password_input.clear();
+    // The UI thread keeps these lists; taking them never waits on it.
+    w.input_devices = s.desktop ? s.desktop->audio_inputs() : std::vector<std::string>{};
+    w.output_devices = s.desktop ? s.desktop->audio_outputs() : std::vector<std::string>{};
+    w.user_settings_open = true;
+    w.user_settings_tab = 0;
+    s.bots.bots_notice.reset();
+    return reload_bots();
+}
+
+Effect close_user_settings(AppState& s) {
+    s.settings_window.user_settings_open = false;
+    // A bot token is shown once: it does not outlive the window it was shown in.
+    s.bots.new_bot_token.reset();
+    return Effect::none();
+}
+
+Effect set_user_settings_tab(AppState& s, std::uint8_t tab) {
+    s.settings_window.user_settings_tab = tab;
+    return tab == kBotsPage ? reload_bots() : Effect::none();
+}
+
+Effect save_profile(AppState& s) {
+    if (!signed_in(s)) return Effect::none();
+    auto& w = s.settings_window;
+    ProfileTexts texts{std::string(text::trim(w.profile_display_name_input)),
+                       std::string(text::trim(w.profile_status_input)), std::string(text::trim(w.profile_bio_input)),
+                       w.profile_color_input};
+    if (texts.display_name.empty()) {
+        w.settings_notice = error_notice("Display name can't be empty");
+        return Effect::none();
+    }
+    return Effect::task(SettingsJob{job::UpdateProfile{s.connection.client, s.connection.session->token,
+                                                       std::move(texts)}});
+}
+
+Effect profile_saved(AppState& s, msg::ProfileSaved m) {
+    auto& w = s.settings_window;
+    if (m.error) {
+        w.settings_notice = error_notice(std::move(*m.error));
+        return Effect::none();
+    }
+    // What was sent is what the backend stored; later typing in the fields is not.
+    if (auto& account = s.connection.session) {
+        account->display_name = std::move(m.sent.display_name);
+        account->status_message = std::move(m.sent.status_message);
+        account->bio = std::move(m.sent.bio);
+        account->avatar_color = std::move(m.sent.avatar_color);
+    }
+    w.settings_notice = Notice{"Profile saved", false};
+    return Effect::none();
+}
+
+Effect pick_avatar_image(AppState& s) {
+    auto& w = s.settings_window;
+    if (w.avatar_busy) return Effect::none();
+    w.avatar_busy = true;
+    w.settings_notice.reset();
+    return Effect::task(SettingsJob{job::PickAvatarImage{s.desktop}});
+}
+
+Effect avatar_image_picked(AppState& s, msg::AvatarImagePicked m) {
+    auto& w = s.settings_window;
+    switch (m.image.kind) {
+        case PickedImage::Kind::Cancelled: w.avatar_busy = false; return Effect::none();
+        case PickedImage::Kind::TooLarge:
+            w.avatar_busy = false;
+            w.settings_notice = error_notice("Image must be smaller than 2MB");
+            return Effect::none();
+        case PickedImage::Kind::Picked: break;
+    }
+    if (!signed_in(s)) {
+        w.avatar_busy = false;
+        return Effect::none();
+    }
+    w.settings_notice = Notice{"Uploading...", false};
+    return Effect::task(SettingsJob{job::SetAvatarImage{s.connection.client, std::move(m.image)}});
+}
+
+Effect avatar_image_set(AppState& s, msg::AvatarImageSet m) {
+    auto& w = s.settings_window;
+    w.avatar_busy = false;
+    if (!m.result) {
+        w.settings_notice = error_notice(std::move(m.result.error()));
+        return Effect::none();
+    }
+    w.settings_notice = Notice{"Photo updated", false};
+    if (auto& account = s.connection.session) account->avatar_image_url = std::move(m.result->url);
+    return Effect::none();
+}
+
+Effect remove_avatar_image(AppState& s) {
+    if (!signed_in(s)) return Effect::none();
+    return Effect::task(SettingsJob{job::RemoveAvatarImage{s.connection.client, s.connection.session->token}});
+}
+
+Effect avatar_image_removed(AppState& s, msg::AvatarImageRemoved m) {
+    auto& w = s.settings_window;
+    if (m.error) {
+        w.settings_notice = error_notice(std::move(*m.error));
+        return Effect::none();
+    }
+    if (auto& account = s.connection.session) account->avatar_image_url.clear();
+    w.settings_notice = Notice{"Photo removed", false};
+    return Effect::none();
+}
+
+Effect set_input_device(AppState& s, std::string device) {
+    s.settings.input_device = device.empty() ? std::nullopt : std::optional(std::move(device));
+    s.persist_settings();
+    return Effect::none();
+}
+
+Effect set_output_device(AppState& s, std::string device) {
+    s.settings.output_device = device.empty() ? std::nullopt : std::optional(std::move(device));
+    s.persist_settings();
+    return Effect::none();
+}
+
+Effect set_noise_gate(AppState& s, float value) {
+    s.settings.noise_gate->store(value);
+    s.persist_settings();
+    return Effect::none();
+}
+
+Effect set_ui_scale(AppState& s, float value) {
+    // Not-a-number fails every comparison: it takes the smallest scale rather than none.
+    s.settings.ui_scale = value >= 0.8f ? std::min(value, 1.4f) : 0.8f;
+    s.persist_settings();
+    return Effect::none();
+}
+
+}  // namespace quorvane::update

@@ -1,0 +1,37 @@
+#include "ui/desktop_qt.hpp"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QString>
+
+namespace quorvane::ui {
+
+QString dialog_filter(const platform::FileFilter& filter) {
+    QStringList patterns;
+    for (const auto& ext : filter.extensions) patterns << QStringLiteral("*.") + QString::fromStdString(ext);
+    return QString::fromStdString(filter.name) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+           QLatin1Char(')');
+}
+
+QtDesktop::QtDesktop() : devices_(std::make_unique<media::AudioDeviceList>()) {}
+QtDesktop::~QtDesktop() = default;
+
+void QtDesktop::pick_file(platform::FileFilter filter, platform::FileAnswer answer) {
+    // Asked from the network side: the dialog is shown from the UI event loop, and the caller
+    // goes on at once; the answer comes back through the callback.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [filter = std::move(filter), answer = std::move(answer)] {
+            const QString chosen = QFileDialog::getOpenFileName(nullptr, QString(), QString(), dialog_filter(filter));
+            if (chosen.isEmpty())
+                answer(std::nullopt);
+            else
+                answer(std::filesystem::path(chosen.toStdString()));
+        },
+        Qt::QueuedConnection);
+}
+
+std::vector<std::string> QtDesktop::audio_inputs() const { return devices_->inputs(); }
+std::vector<std::string> QtDesktop::audio_outputs() const { return devices_->outputs(); }
+
+}  // namespace quorvane::ui

@@ -1,0 +1,27 @@
+#pragma once
+// The desktop services on Qt: the open-file dialog runs on the UI thread, however it is asked
+// for, and the device lists come from the UI thread's cache.
+#include <memory>
+
+#include "media/devices/audio_device_list.hpp"
+#include "platform/desktop.hpp"
+
+namespace quorvane::ui {
+
+class QtDesktop : public platform::Desktop {
+public:
+    //! Create on the UI thread, after the application object.
+    QtDesktop();
+    ~QtDesktop() override;
+    void pick_file(platform::FileFilter filter, platform::FileAnswer answer) override;
+    std::vector<std::string> audio_inputs() const override;
+    std::vector<std::string> audio_outputs() const override;
+
+private:
+    std::unique_ptr<media::AudioDeviceList> devices_;
+};
+
+//! The dialog's filter text: "Images (*.png *.jpg *.jpeg)".
+QString dialog_filter(const platform::FileFilter& filter);
+
+}  // namespace quorvane::ui

@@ -1,0 +1,324 @@
+// The staff console against the loopback backend: counters, the report queue and its filter,
+// the user detail, and role, ban and mute with their optimistic change and rollback.
+#include "crypto/stores/local_settings.hpp"
+#include "routes_conv.hpp"
+#include "routes_misc.hpp"
+#include "state/update/reduce.hpp"
+#include "tasks/admin_tasks.hpp"
+
+#include "loop_harness.hpp"
+
+#include <gtest/gtest.h>
+
+namespace q = quorvane;
+namespace msg = quorvane::msg;
+namespace fx = quorvane::fixtures;
+using quorvane::testing::LoopHarness;
+
+namespace {
+
+q::Effect post(q::AppState& s, q::AdminMsg m) { return q::update::reduce(s, std::move(m)); }
+
+q::AppState signed_in_state() {
+    q::AppState s;
+    s.connection.client = std::make_shared<q::client::ApiClient>(q::runtime::Executor(), "http://127.0.0.1:1");
+    s.connection.session = q::api::AuthSession{};
+    s.connection.session->token = "tok";
+    return s;
+}
+
+q::api::AdminUser user(std::string id, std::string role = "user", bool banned = false) {
+    q::api::AdminUser u;
+    u.user_id = std::move(id);
+    u.role = std::move(role);
+    u.banned = banned;
+    return u;
+}
+
+// The follow-up message an effect emits, if it is one.
+template <class M>
+const M* emitted(const q::Effect& e) {
+    const auto* job = std::get_if<q::Job>(&e.kind);
+    const auto* emit = job ? std::get_if<q::job::Emit>(job) : nullptr;
+    const auto* area = emit ? std::get_if<q::AdminMsg>(&emit->msg) : nullptr;
+    return area ? std::get_if<M>(area) : nullptr;
+}
+
+const q::job::SetUserRestriction* restriction(const q::Effect& e) {
+    const auto* job = std::get_if<q::Job>(&e.kind);
+    const auto* admin = job ? std::get_if<q::AdminJob>(job) : nullptr;
+    return admin ? std::get_if<q::job::SetUserRestriction>(admin) : nullptr;
+}
+
+// A staff account (admin), a moderator and a normal user, signed in as the staff account.
+LoopHarness::Options staff_world(std::string token = "tok-staff") {
+    LoopHarness::Options o;
+    o.serve = [](fx::LoopbackBackend& b) {
+        fx::add_conv_routes(b);
+        fx::add_misc_routes(b);
+        b.with_data([](fx::BackendData& d) {
+            d.world.add_user("u-staff", "staff", "tok-staff", {{"email_verified", true}});
+            d.world.make_staff("u-staff");
+            d.world.add_user("u-ann", "ann", "tok-ann", {{"email_verified", true}});
+            d.world.add_user("u-bob", "bob", "tok-bob", {{"email_verified", true}, {"role", "moderator"}});
+            for (const auto& [id, status] : {std::pair{"r1", "pending"}, {"r2", "pending"}, {"r3", "dismissed"}})
+                d.world.reports.push_back({{"id", id}, {"message_id", std::string("m-") + id}, {"reason", "spam"},
+                                           {"status", status}, {"created_at", 1}});
+        });
+    };
+    o.prepare = [token](const auto&) { q::crypto::save_session_file(token); };
+    return o;
+}
+
+bool listed(const q::AppState& s) { return s.admin.admin_users.size() == 3; }
+
+}  // namespace
+
+TEST(StaffConsole, CountersReportsAndUserDetail) {
+    LoopHarness h(staff_world());
+    ASSERT_TRUE(h.wait_for(listed));  // the staff-only user list runs for a staff account
+    h.post(q::AdminMsg{msg::LoadAdminStats{}});
+    h.post(q::AdminMsg{msg::LoadReports{}});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
+        return s.admin.admin_stats && s.admin.admin_stats->total_users == 3 && s.admin.admin_stats->staff == 2 &&
+               s.admin.admin_reports.size() == 2;
+    }));
+
+    // A filter reloads the queue; the empty filter sends no status and lists every report.
+    h.post(q::AdminMsg{msg::AdminAction1{"dismissed"}});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
+        return s.admin.admin_reports.size() == 1 && s.admin.admin_reports[0].report_id == "r3";
+    }));
+    h.backend().clear_requests();
+    h.post(q::AdminMsg{msg::AdminAction1{""}});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.admin.admin_reports.size() == 3; }));
+    for (const auto& r : h.backend().requests()) {
+        if (r.target.starts_with("/admin/reports")) {
+            EXPECT_EQ(r.target, "/admin/reports");
+        }
+    }
+
+    // Resolving reloads the queue with the backend's new status.
+    h.post(q::AdminMsg{msg::ResolveReport{"r1", "delete_message"}});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
+        return s.admin.admin_reports.size() == 3 && s.admin.admin_reports[0].status == "actioned";
+    }));
+    h.post(q::AdminMsg{msg::ResolveReport{"r-none", "dismiss"}});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.admin.admin_reports_error == "Report not found"; }));
+
+    // The detail opens, and a second click on the same user closes it without a request.
+    h.post(q::AdminMsg{msg::OpenAdminUser{"u-ann"}});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
+        return s.admin.admin_user_detail && s.admin.admin_user_detail->username == "ann";
+    }));
+    h.backend().clear_requests();
+    h.post(q::AdminMsg{msg::OpenAdminUser{"u-ann"}});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return !s.admin.admin_user_detail; }));
+    for (const auto& r : h.backend().requests()) EXPECT_NE(r.target, "/admin/users/u-ann");
+
+    h.post(q::AdminMsg{msg::AdminSetRole{"u-ann", "moderator"}});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.toast.toast == "Role updated"; }));
+    std::string role;
+    h.backend().with_data([&](fx::BackendData& d) { role = d.world.users["u-ann"]["role"]; });
+    EXPECT_EQ(role, "moderator");
+}
+
+TEST(StaffConsole, ANormalAccountIsRefusedByTheBackend) {
+    LoopHarness h(staff_world("tok-ann"));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.connection.session.has_value(); }));
+    h.post(q::AdminMsg{msg::LoadAdminStats{}});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.admin.admin_notice.has_value(); }));
+    // The counters never show an error reply's own text.
+    EXPECT_EQ(h.read([](const q::AppState& s) { return s.admin.admin_notice; }), "Could not read admin stats");
+    EXPECT_FALSE(h.read([](const q::AppState& s) { return s.admin.admin_stats.has_value(); }));
+    h.post(q::AdminMsg{msg::AdminSetBanned{"u-bob", std::nullopt, true}});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.admin.admin_notice == "Staff only"; }));
+    bool banned = true;
+    h.backend().with_data([&](fx::BackendData& d) { banned = d.world.users["u-bob"].value("banned", false); });
+    EXPECT_FALSE(banned);
+}
+
+TEST(StaffConsole, StatsFailureCountsFromTheUserList) {
+    auto s = signed_in_state();
+    s.servers.servers.resize(2);
+    // Nobody listed: the failure text alone, and no counters.
+    post(s, msg::AdminStatsLoaded{std::unexpected(std::string("boom"))});
+    EXPECT_EQ(s.admin.admin_notice, "boom");
+    EXPECT_FALSE(s.admin.admin_stats);
+
+    s.admin.admin_users = {user("a", "user", true), user("b", "moderator"), user("c", "owner"), user("d", "Admin")};
+    post(s, msg::AdminStatsLoaded{std::unexpected(std::string("Could not read admin stats"))});
+    q::api::AdminStats local{4, 0, 1, 2, 0, 2};  // "Admin" in capitals is not a staff role
+    EXPECT_EQ(s.admin.admin_stats, local);
+    EXPECT_EQ(s.admin.admin_notice, "Stats API: Could not read admin stats \u2014 showing counts from user list");
+
+    // A success removes a stats notice, and keeps any other.
+    q::api::AdminStats fresh{9, 1, 1, 1, 1, 1};
+    post(s, msg::AdminStatsLoaded{fresh});
+    EXPECT_EQ(s.admin.admin_stats, fresh);
+    EXPECT_FALSE(s.admin.admin_notice);
+    s.admin.admin_notice = "Ban failed";
+    post(s, msg::AdminStatsLoaded{fresh});
+    EXPECT_EQ(s.admin.admin_notice, "Ban failed");
+}
+
+TEST(StaffConsole, CustomDaysBecomeSaturatingHours) {
+    struct Case {
+        const char* days;
+        std::optional<std::uint32_t> hours;  // none: refused
+    };
+    const Case cases[] = {
+        {" 14 days", 336},   {"3.5", 72},  {"1", 24}, {"200000000", 4294967295u}, {"178956970", 4294967280u},
+        {"5000000000", {}},  {"+3", {}},   {"-3", {}}, {"days", {}},                {"0", {}},
+        {"", {}},
+    };
+    for (bool ban : {true, false}) {
+        for (const auto& c : cases) {
+            auto s = signed_in_state();
+            post(s, msg::AdminInput3Changed{c.days});
+            const auto e = ban ? post(s, msg::AdminAction2{"u1"}) : post(s, msg::AdminAction3{"u1"});
+            EXPECT_EQ(s.admin.admin_custom_days, c.days);
+            if (!c.hours) {
+                EXPECT_TRUE(e.is_none()) << c.days;
+                EXPECT_EQ(s.admin.admin_notice, "Enter custom days as a positive number (e.g. 3, 14, 90)") << c.days;
+                continue;
+            }
+            if (ban) {
+                const auto* m = emitted<msg::AdminSetBanned>(e);
+                ASSERT_TRUE(m) << c.days;
+                EXPECT_EQ(m->hours, c.hours) << c.days;
+                EXPECT_TRUE(m->banned);
+            } else {
+                const auto* m = emitted<msg::AdminSetMuted>(e);
+                ASSERT_TRUE(m) << c.days;
+                EXPECT_EQ(m->hours, c.hours) << c.days;
+                EXPECT_TRUE(m->muted);
+            }
+        }
+    }
+}
+
+TEST(StaffConsole, BanAndMuteArguments) {
+    using Kind = q::job::SetUserRestriction::Kind;
+    using A = q::tasks::Args;
+    using V = q::api::BackendValue;
+    struct Case {
+        const char* what;
+        Kind kind;
+        std::optional<std::uint32_t> hours;
+        bool on;
+        const char* reason;
+        A args;  // beside sessionToken and userId
+    };
+    const Case cases[] = {
+        {"timed ban", Kind::Ban, 72, true, "", {{"banned", V(true)}, {"durationHours", V(72.0)}, {"permanent", V(false)}}},
+        {"permanent ban", Kind::Ban, std::nullopt, true, "spam", {{"banned", V(true)}, {"permanent", V(true)}, {"reason", V("spam")}}},
+        {"zero-hour ban", Kind::Ban, 0, true, "", {{"banned", V(true)}, {"permanent", V(true)}}},
+        {"blank reason", Kind::Ban, 1, true, "  ", {{"banned", V(true)}, {"durationHours", V(1.0)}, {"permanent", V(false)}, {"reason", V("  ")}}},
+        {"unban", Kind::Ban, 24, false, "spam", {{"banned", V(false)}}},
+        {"mute", Kind::Mute, 24, true, "loud", {{"muted", V(true)}, {"durationHours", V(24.0)}, {"reason", V("loud")}}},
+        {"unmute", Kind::Mute, 24, false, "loud", {{"muted", V(false)}}},
+    };
+    for (const auto& c : cases) {
+        q::job::SetUserRestriction j;
+        j.kind = c.kind;
+        j.token = "tok";
+        j.user_id = "u1";
+        j.hours = c.hours;
+        j.on = c.on;
+        j.reason = c.reason;
+        A expected = c.args;
+        expected.emplace("sessionToken", V("tok"));
+        expected.emplace("userId", V("u1"));
+        EXPECT_EQ(q::tasks::restriction_args(j), expected) << c.what;
+    }
+}
+
+TEST(StaffConsole, ChangesPatchTheListAndAFailureRollsBackOnlyItsTarget) {
+    auto s = signed_in_state();
+    s.admin.admin_users = {user("a"), user("b")};
+    // A mute needs a length; nothing changes.
+    EXPECT_TRUE(post(s, msg::AdminSetMuted{"a", std::nullopt, true}).is_none());
+    EXPECT_EQ(s.admin.admin_notice, "Mute must be temporary (pick 1h / 24h / 7d)");
+    EXPECT_FALSE(s.admin.admin_users[0].muted);
+
+    post(s, msg::AdminInput2Changed{"spam"});
+    const auto first = post(s, msg::AdminSetBanned{"a", 24, true});
+    const auto second = post(s, msg::AdminSetBanned{"b", std::nullopt, true});
+    ASSERT_TRUE(restriction(first) && restriction(second));
+    EXPECT_TRUE(s.admin.admin_users[0].banned);
+    EXPECT_GT(s.admin.admin_users[0].ban_expires_at, 0);
+    EXPECT_TRUE(s.admin.admin_users[1].banned);
+    EXPECT_EQ(s.admin.admin_users[1].ban_expires_at, 0);  // for good
+    EXPECT_EQ(restriction(first)->reason, "spam");
+    ASSERT_EQ(restriction(first)->snapshot.size(), 1u);
+
+    // The first fails after the second was applied: only "a" goes back.
+    const auto* j = restriction(first);
+    post(s, msg::AdminBanFailed{"nope", j->snapshot, j->applied});
+    EXPECT_FALSE(s.admin.admin_users[0].banned);
+    EXPECT_EQ(s.admin.admin_users[0].ban_expires_at, 0);
+    EXPECT_TRUE(s.admin.admin_users[1].banned);
+    EXPECT_EQ(s.admin.admin_notice, "nope");
+
+    // A fresher delivery of the target's row is the backend's word: the late failure keeps it.
+    const auto* k = restriction(second);
+    auto delivered = user("b", "user", true);
+    delivered.ban_expires_at = 123;
+    q::update::reduce(s, q::ResultMsg{msg::AdminUsersLoaded{{user("a"), delivered}}});
+    post(s, msg::AdminBanFailed{"late", k->snapshot, k->applied});
+    EXPECT_EQ(s.admin.admin_users[1], delivered);
+
+    // A success clears the notice and, after a ban only, the reason.
+    post(s, msg::AdminBanDone{});
+    EXPECT_FALSE(s.admin.admin_notice);
+    EXPECT_EQ(s.admin.admin_reason, "");
+    EXPECT_EQ(s.toast.toast, "Ban updated");
+    post(s, msg::AdminInput2Changed{"again"});
+    post(s, msg::AdminMuteDone{});
+    EXPECT_EQ(s.admin.admin_reason, "again");
+    EXPECT_EQ(s.toast.toast, "Mute updated");
+}
+
+TEST(StaffConsole, AFailedBanOnTheBackendRollsBack) {
+    LoopHarness h(staff_world());
+    ASSERT_TRUE(h.wait_for(listed));
+    h.backend().answer("POST", "/admin/users/u-bob/ban", fx::Reply::json({{"error", "Cannot ban staff"}}, 403));
+    h.post(q::AdminMsg{msg::AdminSetBanned{"u-ann", 48, true}});
+    h.post(q::AdminMsg{msg::AdminSetBanned{"u-bob", std::nullopt, true}});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
+        const auto& u = s.admin.admin_users;
+        const auto bob = std::ranges::find(u, std::string("u-bob"), &q::api::AdminUser::user_id);
+        return s.admin.admin_notice == "Cannot ban staff" && bob != u.end() && !bob->banned;
+    }));
+    // The two bans run side by side: Ann's may answer after Bob's refusal.
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.toast.toast == "Ban updated"; }));
+    bool ann_banned = false;
+    h.backend().with_data([&](fx::BackendData& d) { ann_banned = d.world.users["u-ann"].value("banned", false); });
+    EXPECT_TRUE(ann_banned);
+    h.post(q::AdminMsg{msg::AdminRevokeSessions{"u-ann"}});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.toast.toast == "Sessions revoked"; }));
+    std::size_t ann_sessions = 1;
+    h.backend().with_data([&](fx::BackendData& d) {
+        ann_sessions = std::ranges::count(d.world.sessions, std::string("u-ann"), &fx::World::Session::user_id);
+    });
+    EXPECT_EQ(ann_sessions, 0u);
+}
+
+TEST(StaffConsole, NothingStartsSignedOut) {
+    q::AppState s;
+    s.admin.admin_users = {user("a")};
+    for (q::AdminMsg m : {q::AdminMsg{msg::LoadReports{}}, q::AdminMsg{msg::ResolveReport{"r", "dismiss"}},
+                          q::AdminMsg{msg::LoadAdminStats{}}, q::AdminMsg{msg::OpenAdminUser{"a"}},
+                          q::AdminMsg{msg::AdminSetRole{"a", "admin"}}, q::AdminMsg{msg::AdminSetBanned{"a", 1, true}},
+                          q::AdminMsg{msg::AdminSetMuted{"a", std::nullopt, true}},
+                          q::AdminMsg{msg::AdminRevokeSessions{"a"}}})
+        EXPECT_TRUE(post(s, std::move(m)).is_none());
+    EXPECT_FALSE(s.admin.admin_users[0].banned);
+    EXPECT_FALSE(s.admin.admin_notice);
+    // The open detail still closes on its own user.
+    s.admin.admin_user_detail = q::api::AdminUserInfo{};
+    s.admin.admin_user_detail->user_id = "a";
+    post(s, msg::OpenAdminUser{"a"});
+    EXPECT_FALSE(s.admin.admin_user_detail);
+}
