@@ -50,6 +50,7 @@ void AppLoop::step(StateMsg msg) {
     after_effect(update::reduce(state_, std::move(msg)));
     const auto command = std::exchange(state_.window.window_request, WindowNone);
     if (command != WindowNone) observer_.window_command(command);
+    if (auto text = std::exchange(state_.window.clipboard_request, std::nullopt)) observer_.copy_text(*text);
     if (publish_after(rule, toast_before, activity_before, state_)) observer_.publish_snapshot(state_);
     observer_.step_done(state_);
 }

@@ -3,6 +3,7 @@
 // are called on the network thread, the command before the snapshot of the same step; an
 // implementation copies what it needs and posts it to the UI thread.
 #include <cstdint>
+#include <string>
 
 #include "state/app_state.hpp"
 
@@ -15,6 +16,8 @@ public:
     virtual void window_command(std::uint8_t command) = 0;
     //! A snapshot of the state is due.
     virtual void publish_snapshot(const AppState& state) = 0;
+    //! A text for the system clipboard; called before the step's snapshot.
+    virtual void copy_text(const std::string&) {}
     //! Every step ends here, published or not (tests watch the state through it).
     virtual void step_done(const AppState&) {}
 };

@@ -1,7 +1,9 @@
 #include "app/window_hooks.hpp"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 
 namespace quorvane::app {
 
@@ -23,6 +25,18 @@ void WindowObserver::window_command(std::uint8_t command) {
             } else if (window) {
                 command == WindowHide ? window->hide() : window->show();
             }
+        },
+        Qt::QueuedConnection);
+}
+
+
+
+void WindowObserver::copy_text(const std::string& text) {
+    // The clipboard belongs to the UI thread; a clipboard that cannot be reached is ignored.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [text = QString::fromStdString(text)] {
+            if (auto* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
         },
         Qt::QueuedConnection);
 }

@@ -26,6 +26,7 @@ class WindowObserver : public LoopObserver {
 public:
     explicit WindowObserver(QWindow* window) : window_(window) {}
     void window_command(std::uint8_t command) override;
+    void copy_text(const std::string& text) override;
     void publish_snapshot(const AppState&) override {}
 
 private:

@@ -12,11 +12,13 @@
 #include <string_view>
 #include <unordered_map>
 #include <map>
+#include <set>
 #include <vector>
 #include <utility>
 
 #include "crypto/stores/group_key_store.hpp"
 #include "crypto/stores/local_settings.hpp"
+#include "crypto/stores/trust_store.hpp"
 #include "net/client/client.hpp"
 #include "records/user_records.hpp"
 #include "state/effect.hpp"
@@ -47,6 +49,8 @@ struct WindowState {
     std::uint8_t window_request = WindowNone;  // taken and reset by the loop after each step
     bool window_visible = true;
     bool tray_ready = false;
+    //! A text for the system clipboard; taken by the loop after the step like `window_request`.
+    std::optional<std::string> clipboard_request;
 };
 
 //! Per-user playback gains, read live by the audio threads.
@@ -128,6 +132,28 @@ struct FriendsState {
     bool incoming_requests_seen = false;  // the first delivery after start announces nothing
 };
 
+//! The attachment waiting in the composer.
+struct ComposerAttachment {
+    std::vector<std::uint8_t> bytes;
+    std::string mime;
+};
+
+//! The message a reply answers: its id, then the two texts of the reply banner.
+struct ReplyTarget {
+    std::string message_id;
+    std::string author;
+    std::string text;
+};
+
+//! A send or edit under way: what the composer held, so that it is emptied only once the
+//! backend took the message and is kept, with the error, when it did not.
+struct PendingSend {
+    std::string conversation_id;
+    std::string composer_text;
+    std::optional<std::string> editing_message_id;  // an edit
+    bool editing_encrypted = false;
+};
+
 //! The conversation list, the open conversation and what is shown of it.
 struct ConversationsState {
     std::optional<std::string> chat_error;  // the conversation view's error line
@@ -137,10 +163,44 @@ struct ConversationsState {
     std::optional<std::string> selected_conversation_kind;  // "direct", "group", "voice", ...
     std::optional<std::string> selected_peer_user_id;       // the other user of a direct one
     std::vector<api::Message> messages;
+    //! The last page as delivered, still encrypted: decrypted again when a group key arrives.
+    std::vector<api::Message> delivered_messages;
     std::vector<api::Message> pinned_messages;
     std::vector<std::string> typing_users;  // who else is typing in the open conversation
     //! Peer invites loaded while no live link to the peer is known: user id -> invite.
     std::map<std::string, std::string, std::less<>> pending_peer_invites;
+
+    // The conversation list: each conversation's activity as of the previous delivery, and
+    // the activity at which the open one was last marked read.
+    std::unordered_map<std::string, std::int64_t> conversation_activity;
+    std::unordered_map<std::string, std::int64_t> read_marks;
+    std::optional<std::string> selected_conversation_title;
+    // The group-creation panel of the direct-message sidebar.
+    bool group_create_open = false;
+    std::string group_name_input;
+    std::set<std::string> group_members;  // byte order
+    std::optional<std::string> group_error;
+    // The open conversation's view.
+    bool messages_loading = false;  // its first page has not arrived yet
+    bool conversation_overlay_open = false;
+    std::optional<std::string> report_target;     // the message whose report menu is open
+    std::optional<std::string> image_viewer_key;  // the media key shown full size
+    bool conversation_store = true;               // its history is stored on the backend
+    bool conversation_allows_storage = true;
+    // The composer.
+    std::string composer_text;
+    std::vector<std::string> mention_suggestions;
+    std::optional<ComposerAttachment> composer_attachment;
+    bool sending = false;  // a send or edit is under way
+    std::optional<PendingSend> pending_send;
+    bool typing_active = false;
+    std::optional<MonoClock::time_point> typing_sent_at;
+    std::optional<ReplyTarget> reply_target;
+    std::optional<std::string> editing_message_id;
+    bool editing_encrypted = false;
+    // Clearing the chat.
+    bool clear_chat_confirm = false;
+    bool clearing_chat = false;
 };
 
 //! The user's servers, the selected one and its live lists.
@@ -189,6 +249,9 @@ struct UserSettingsState {
 struct CryptoState {
     //! The group keys held; loaded the first time they are needed after sign-in.
     std::optional<crypto::GroupKeyStore> group_keys;
+    //! Set at sign-in when the account's identity is unlocked.
+    std::optional<std::string> own_public_key;
+    crypto::VerifiedPeerStore verified_peers;
 };
 
 struct LinkState {

@@ -9,6 +9,7 @@
 #include "state/jobs/connection.hpp"
 #include "state/jobs/conversations.hpp"
 #include "state/jobs/crypto.hpp"
+#include "state/jobs/messages.hpp"
 #include "state/jobs/settings.hpp"
 #include "state/msg/state_msg.hpp"
 
@@ -21,7 +22,7 @@ struct Emit { StateMsg msg; };
 }  // namespace job
 
 //! One task request; areas add their own variant as their tasks are built.
-using Job = std::variant<job::Emit, ConnectionJob, SettingsJob, CryptoJob, ConversationJob>;
+using Job = std::variant<job::Emit, ConnectionJob, SettingsJob, CryptoJob, ConversationJob, MessageJob>;
 
 struct Effect {
     std::variant<std::monostate, Job, std::vector<Effect>> kind;

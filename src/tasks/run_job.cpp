@@ -2,7 +2,9 @@
 
 #include "tasks/app_effects.hpp"
 #include "tasks/auth_tasks.hpp"
+#include "tasks/conversation_tasks.hpp"
 #include "tasks/crypto_effects.hpp"
+#include "tasks/message_tasks.hpp"
 #include "tasks/session_store.hpp"
 
 namespace quorvane::tasks {
@@ -52,6 +54,27 @@ runtime::Task<StateMsg> run(job::SetTyping job) {
     if (call) co_await std::move(*call);
     co_return StateMsg(MessagesMsg(msg::TypingSent{}));
 }
+
+runtime::Task<StateMsg> run(job::PublishPublicKey job) {
+    auto call = effects::publish_public_key(std::move(job.client), std::move(job.token), std::move(job.public_key));
+    co_await std::move(call);
+    co_return StateMsg(ConnectionMsg(msg::PublicKeyPublished{}));
+}
+
+runtime::Task<StateMsg> run(job::GetOrCreateDirect j) { return task_conversations_get_or_create_direct(std::move(j)); }
+runtime::Task<StateMsg> run(job::OpenSupportDm j) { return task_conversations_open_support_dm(std::move(j)); }
+runtime::Task<StateMsg> run(job::CreateGroup j) { return task_conversations_create_group(std::move(j)); }
+runtime::Task<StateMsg> run(job::LoadConversationStore j) { return load_conversation_store_effect(std::move(j)); }
+runtime::Task<StateMsg> run(job::SendHistoryCopy j) { return task_messages_send(std::move(j)); }
+runtime::Task<StateMsg> run(job::SendMessage j) { return task_messages_send_3(std::move(j)); }
+runtime::Task<StateMsg> run(job::EditMessage j) { return task_messages_edit(std::move(j)); }
+runtime::Task<StateMsg> run(job::RemoveMessage j) { return task_messages_remove(std::move(j)); }
+runtime::Task<StateMsg> run(job::PinMessage j) { return task_messages_pin(std::move(j)); }
+runtime::Task<StateMsg> run(job::ToggleReaction j) { return task_messages_toggle_reaction(std::move(j)); }
+runtime::Task<StateMsg> run(job::ClearConversation j) { return task_messages_clear_conversation(std::move(j)); }
+runtime::Task<StateMsg> run(job::ReportMessage j) { return task_reports_report_message(std::move(j)); }
+// The desktop notice service is the window side's; until it is there a notice is dropped here.
+runtime::Task<StateMsg> run(job::Notify) { co_return StateMsg(MessagesMsg(msg::NotificationShown{})); }
 
 template <class... Area>
 runtime::Task<StateMsg> run(std::variant<Area...> area) {

@@ -5,4 +5,6 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/tasks/run_job.cpp
   src/tasks/app_effects.cpp
   src/tasks/crypto_effects.cpp
+  src/tasks/message_tasks.cpp
+  src/tasks/conversation_tasks.cpp
 )
