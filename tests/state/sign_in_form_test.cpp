@@ -29,6 +29,12 @@ struct Connected {
 
 template <class J>
 const J* job_of(const q::Effect& e) {
+    // A batch (the sign-in's) is searched in order.
+    if (const auto* list = std::get_if<std::vector<q::Effect>>(&e.kind)) {
+        for (const auto& x : *list)
+            if (const auto* found = job_of<J>(x)) return found;
+        return nullptr;
+    }
     const auto* j = std::get_if<q::Job>(&e.kind);
     if (!j) return nullptr;
     const auto* area = std::get_if<q::ConnectionJob>(j);
