@@ -26,6 +26,14 @@ std::int64_t now_ms() {
 
 bool can_call(const AppState& state) { return state.connection.client && state.connection.session; }
 
+bool awaits_group_key(const AppState& state) {
+    const auto& c = state.conversations;
+    const auto& kind = c.selected_conversation_kind;
+    if (kind != "group" && kind != "channel" && kind != "voice") return false;
+    const auto& keys = state.crypto.group_keys;
+    return !keys || !c.selected_conversation_id || !keys->get(*c.selected_conversation_id);
+}
+
 // In server channels a message without an author image takes the member's.
 void fill_author_images(const AppState& state, std::vector<api::Message>& page) {
     const auto& kind = state.conversations.selected_conversation_kind;
@@ -268,8 +276,12 @@ Effect messages_loaded(AppState& state, msg::MessagesLoaded m) {
     auto& c = state.conversations;
     if (c.selected_conversation_id != m.conversation_id) return Effect::none();
     c.messages_loading = false;
-    c.delivered_messages = m.messages;
     auto page = std::move(m.messages);
+    // Kept as delivered only while a group key is still awaited, to be decrypted once it comes.
+    if (awaits_group_key(state))
+        c.delivered_messages = page;
+    else
+        c.delivered_messages.clear();
     crypto::decrypt_conversation_page(history_context(state), page);
     fill_author_images(state, page);
     Effect notice = mention_notice(state, page);
