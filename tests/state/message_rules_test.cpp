@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "crypto/base64.hpp"
+#include "crypto/group_key.hpp"
+#include "crypto/primitives.hpp"
+#include "crypto/ratchet.hpp"
 #include "crypto/history.hpp"
 #include "crypto/stores/identity_file.hpp"
 #include "crypto/stores/protected_file.hpp"
 #include "state/rules/mentions.hpp"
+#include "state/update/message_handlers.hpp"
 #include "state/update/reduce.hpp"
 #include "util/private_home.hpp"
 
@@ -378,4 +382,73 @@ TEST(Mentions, TheQueryBeingTypedItsSuggestionsAndInsertion) {
     EXPECT_EQ(rules::flatten_newlines("a\nb", 140), "a b");
     EXPECT_EQ(rules::flatten_newlines(std::string(141, 'x'), 140), std::string(139, 'x') + "\u2026");
     EXPECT_EQ(rules::flatten_newlines("abc", 0), "\u2026");
+}
+
+TEST(DirectHistory, TheHistoryCopyGoesToTheBackendOnlyEncryptedAndOnlyWhenStored) {
+    PrivateHome home;
+    const auto dir = q::crypto::app_data_dir();
+    auto bob_keys = q::crypto::load_or_create_identity(dir, "u-bob");
+    ASSERT_TRUE(bob_keys);
+    q::AppState s = signed_in("u-alice");
+    q::api::Friend bob;
+    bob.user_id = "u-bob";
+    bob.public_key = bob_keys->public_b64;
+    s.friends.friends = {bob};
+    s.conversations.selected_conversation_id = "d1";
+    s.conversations.selected_conversation_kind = "direct";
+    s.conversations.selected_peer_user_id = "u-bob";
+
+    const auto plain = jobs_of<q::job::SendHistoryCopy>(q::update::history_copy_effect(s, "hello", std::nullopt));
+    ASSERT_EQ(plain.size(), 1u);
+    EXPECT_TRUE(q::crypto::is_direct_ciphertext(plain[0].body));
+    EXPECT_FALSE(plain[0].attachment);
+    EXPECT_TRUE(s.conversations.sending);
+
+    // An image travels encrypted, under the name its type gives.
+    s.conversations.sending = false;
+    const std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', 1, 2, 3};
+    const auto with_image = jobs_of<q::job::SendHistoryCopy>(
+        q::update::history_copy_effect(s, "look", q::ComposerAttachment{png, "image/png"}));
+    ASSERT_EQ(with_image.size(), 1u);
+    ASSERT_TRUE(with_image[0].attachment);
+    EXPECT_EQ(with_image[0].attachment->file_name, "attachment.png");
+    EXPECT_NE(with_image[0].attachment->bytes, png);
+
+    // History off for the account or the conversation: live only, nothing stored.
+    s.conversations.sending = false;
+    s.conversations.conversation_store = false;
+    EXPECT_TRUE(q::update::history_copy_effect(s, "hello", std::nullopt).is_none());
+    s.conversations.conversation_store = true;
+    s.connection.session->store_chat_history = false;
+    EXPECT_TRUE(q::update::history_copy_effect(s, "hello", std::nullopt).is_none());
+
+    // A peer without a published key: said, and nothing sent.
+    s.connection.session->store_chat_history = true;
+    s.friends.friends[0].public_key.clear();
+    EXPECT_TRUE(q::update::history_copy_effect(s, "hello", std::nullopt).is_none());
+    EXPECT_EQ(s.conversations.chat_error, std::string(q::crypto::peer_has_no_key));
+    EXPECT_FALSE(s.conversations.sending);
+}
+
+TEST(GroupKeyResults, TheOpenGroupShowsAFailureAndReadsItsPageWhenTheKeyComes) {
+    PrivateHome home;
+    q::AppState s = signed_in();
+    s.conversations.selected_conversation_id = "g";
+    s.conversations.selected_conversation_kind = "group";
+    q::update::reduce(s, q::CryptoMsg{msg::GroupKeyFailed{"Group key publish failed"}});
+    EXPECT_EQ(s.conversations.chat_error, "Group encryption: Group key publish failed");
+
+    // A page that came before the key reads once the key is there.
+    const auto key = q::crypto::random_array<32>();
+    q::api::Message sealed;
+    sealed.id = "m1";
+    sealed.kind = "text";
+    sealed.encrypted = true;
+    sealed.body = *q::crypto::encrypt_group_message(key, 1, "g", "{\"text\":\"at last\"}");
+    q::update::reduce(s, q::ResultMsg{msg::MessagesLoaded{{sealed}, "g"}});
+    EXPECT_EQ(s.conversations.messages[0].body, "Unable to decrypt");
+    s.conversations.chat_error = std::string(q::crypto::group_key_not_ready);
+    q::update::reduce(s, q::CryptoMsg{msg::GroupKeyReady{"g", key, 1}});
+    EXPECT_EQ(s.conversations.messages[0].body, "at last");
+    EXPECT_FALSE(s.conversations.chat_error);
 }
