@@ -80,11 +80,11 @@ runtime::Task<StateMsg> task_messages_edit(job::EditMessage job) {
 runtime::Task<StateMsg> task_messages_remove(job::RemoveMessage job) {
     auto args = session_args(job.token);
     put(args, "messageId", std::move(job.message_id));
-    const bool forever = job.forever;
-    auto pending = call(std::move(job.client), forever ? "messages:purge" : "messages:remove", std::move(args),
+    const bool permanent = job.permanent;
+    auto pending = call(std::move(job.client), permanent ? "messages:purge" : "messages:remove", std::move(args),
                         Cleaning::AsIs);
     auto error = co_await std::move(pending);
-    if (forever) co_return MessagesMsg{msg::MessagePurged{std::move(error)}};
+    if (permanent) co_return MessagesMsg{msg::MessagePurged{std::move(error)}};
     co_return MessagesMsg{msg::MessageDeleted{std::move(error)}};
 }
 

@@ -43,13 +43,13 @@ struct EditMessage {
     std::string message_id;
     std::string body;
 };
-//! "messages:remove", or "messages:purge" when `forever`; ends with `MessageDeleted` or
+//! "messages:remove", or "messages:purge" when `permanent`; ends with `MessageDeleted` or
 //! `MessagePurged`.
 struct RemoveMessage {
     client::ApiHandle client;
     std::string token;
     std::string message_id;
-    bool forever = false;
+    bool permanent = false;
 };
 //! "messages:pinMessage" or "messages:unpinMessage"; ends with `PinChangeDone`.
 struct PinMessage {

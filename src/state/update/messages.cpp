@@ -240,10 +240,10 @@ struct Handlers {
         const auto& conn = state.connection;
         return message_task(job::PinMessage{conn.client, conn.session->token, std::move(message_id), on});
     }
-    Effect remove(std::string message_id, bool forever) {
+    Effect remove(std::string message_id, bool permanent) {
         if (!can_call(state)) return Effect::none();
         const auto& conn = state.connection;
-        return message_task(job::RemoveMessage{conn.client, conn.session->token, std::move(message_id), forever});
+        return message_task(job::RemoveMessage{conn.client, conn.session->token, std::move(message_id), permanent});
     }
     Effect show_error(std::optional<std::string> error) {
         if (error) c.chat_error = std::move(*error);
