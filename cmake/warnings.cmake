@@ -1,4 +1,7 @@
 # Our own code builds with warnings as errors; third-party headers come in as system headers.
+# -Winit-self with -Wuninitialized reports a variable or member initialised from itself where the
+# optimiser sees it read (the Check build's -O1; nothing at -O0). A member read only inside a
+# coroutine frame stays hidden from g++, so a settings struct's defaults are also read by a test.
 function(quorvane_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Winit-self -Wuninitialized -Werror)
 endfunction()

@@ -1,4 +1,5 @@
 list(APPEND QUORVANE_CORE_SOURCES
+  src/net/http/connect.cpp
   src/net/http/http_client.cpp
   src/net/client/client.cpp
   src/net/client/presence_lookup.cpp

@@ -4,6 +4,7 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/records/value/file_url.cpp
   src/records/value/json_readers.cpp
   src/records/value/reply_text.cpp
+  src/records/value/rest_json.cpp
   src/records/value/value_readers.cpp
   src/records/value/user_ref.cpp
   src/records/rules/highest_position.cpp

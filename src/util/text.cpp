@@ -1,5 +1,8 @@
 #include "util/text.hpp"
 
+#include <charconv>
+#include <cmath>
+
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
@@ -150,6 +153,13 @@ bool is_valid_utf8(std::string_view bytes) {
         if (c == U'\uFFFD' && bytes.substr(start, pos - start) != "\xEF\xBF\xBD") return false;
     }
     return true;
+}
+
+std::string fixed_decimal(double value, int decimals) {
+    if (!std::isfinite(value)) return std::isnan(value) ? "nan" : value < 0 ? "-inf" : "inf";
+    char buf[400];  // the longest double in fixed notation has 309 digits before the point
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    return ec == std::errc{} ? std::string(buf, end) : std::string();
 }
 
 }  // namespace quorvane::text

@@ -24,6 +24,10 @@ void append_lower(std::string& out, char32_t c);
 //! Lower-cases ASCII letters only; every other byte is kept.
 std::string ascii_lower(std::string_view s);
 
+//! `value` with exactly `decimals` digits after a "." (rounded to nearest), whatever the process
+//! locale: fixed texts read "30.0 MB" on every desktop, never "30,0 MB".
+std::string fixed_decimal(double value, int decimals);
+
 //! Number of Unicode scalar values; each invalid sequence counts as one replacement character.
 std::size_t scalar_count(std::string_view s);
 

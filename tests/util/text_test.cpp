@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
+#include "util/comma_locale.hpp"
+
 namespace text = quorvane::text;
 
 TEST(Text, TrimUsesUnicodeWhiteSpace) {
@@ -39,4 +43,20 @@ TEST(Text, CountsScalarValuesAndDecodesLossily) {
     EXPECT_TRUE(text::is_valid_utf8("é\uFFFD"));
     EXPECT_FALSE(text::is_valid_utf8("\xC3"));
     EXPECT_FALSE(text::is_valid_utf8("\xED\xA0\x80"));  // encoded surrogate
+}
+
+TEST(Text, FixedDecimalWritesAPointUnderEveryLocale) {
+    CommaLocale comma;
+    ASSERT_TRUE(comma.active()) << "the de_DE.UTF-8 locale is missing (scripts/install-deps)";
+    struct Case {
+        double value;
+        int decimals;
+        const char* text;
+    } cases[] = {
+        {30.0, 1, "30.0"}, {25.74, 1, "25.7"}, {0.25, 1, "0.2"},  // 0.25 is exact: ties go to even
+        {0.35, 1, "0.3"},  // 0.35 is a little below 0.35 as a double
+        {1234567.891, 2, "1234567.89"}, {-2.5, 0, "-2"}, {3, 0, "3"}, {1e20, 1, "100000000000000000000.0"},
+        {std::numeric_limits<double>::infinity(), 1, "inf"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(text::fixed_decimal(c.value, c.decimals), c.text) << c.text;
 }

@@ -6,6 +6,7 @@
 #include "records/value/file_url.hpp"
 #include "net/realtime/ws.hpp"
 #include "records/value/json_readers.hpp"
+#include "records/value/rest_json.hpp"
 #include "runtime/task.hpp"
 #include "util/shell_text.hpp"
 #include "util/text.hpp"
@@ -16,6 +17,32 @@ namespace http = boost::beast::http;
 using runtime::Task;
 
 namespace {
+
+// A segment of dots only, escaped or not: a step in the path for some server or other, since
+// URL readers of the WHATWG kind decode "%2E" before they resolve dots.
+bool dot_segment(std::string_view segment) {
+    if (segment.empty()) return false;
+    for (std::size_t i = 0; i < segment.size();) {
+        if (segment[i] == '.') {
+            ++i;
+        } else if (text::ascii_lower(segment.substr(i, 3)) == "%2e") {
+            i += 3;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool has_dot_segment(std::string_view path) {
+    path = path.substr(0, path.find_first_of("?#"));
+    for (std::size_t start = 0; start <= path.size();) {
+        const auto end = std::min(path.find('/', start), path.size());
+        if (dot_segment(path.substr(start, end - start))) return true;
+        start = end + 1;
+    }
+    return false;
+}
 
 http::verb verb_of(Method m) {
     switch (m) {
@@ -37,15 +64,7 @@ ApiClient::ApiClient(runtime::Executor ex, std::string_view url, HttpSettings ht
 }
 
 std::expected<api::RestValue, std::string> detail::parse_json(const std::string& text) {
-    try {
-        return api::RestValue::parse(text);
-    } catch (const api::RestValue::parse_error& e) {
-        // what() reads "[json.exception.parse_error.101] parse error at line 1, column 2: ...".
-        std::string_view what = e.what();
-        if (const auto close = what.find("] "); what.starts_with("[") && close != std::string_view::npos)
-            what.remove_prefix(close + 2);
-        return std::unexpected("bad json: " + std::string(what));
-    }
+    return api::parse_rest_json(text);
 }
 
 Task<std::expected<detail::RawReply, std::string>> detail::send_raw(ApiHandle client, http::verb method,
@@ -68,6 +87,8 @@ Task<std::expected<detail::RawReply, std::string>> detail::send_raw(ApiHandle cl
 
 Task<std::expected<api::RestValue, RestFailure>> send_rest(ApiHandle client, Method method, std::string path,
                                                           std::optional<api::RestValue> body) {
+    // No encoding of such an id is safe for every server: it never leaves.
+    if (has_dot_segment(path)) co_return std::unexpected(RestFailure{0, "Invalid id", {}});
     std::string payload;
     std::vector<boost::asio::const_buffer> buffers;
     if (body) {
@@ -97,14 +118,7 @@ Task<std::expected<api::RestValue, std::string>> send_request(ApiHandle client, 
     co_return std::move(*reply);
 }
 
-std::string path_segment(std::string_view id) {
-    if (!id.empty() && id.find_first_not_of('.') == std::string_view::npos) {
-        std::string out;
-        for (std::size_t i = 0; i < id.size(); ++i) out += "%2E";
-        return out;
-    }
-    return util::percent_encode(id);
-}
+std::string path_segment(std::string_view id) { return util::percent_encode(id); }
 
 std::optional<std::string> session_token(const ApiClient& client) { return client.token_cell.get(); }
 

@@ -79,7 +79,8 @@ struct RestFailure {
 };
 
 //! One REST request: base URL + `path`, the bearer token when signed in, `body` as JSON.
-//! A blank 2xx body gives JSON null.
+//! A blank 2xx body gives JSON null. A path with a segment of dots only fails as "Invalid id"
+//! without a request.
 runtime::Task<std::expected<api::RestValue, RestFailure>> send_rest(ApiHandle client, Method method, std::string path,
                                                                    std::optional<api::RestValue> body = {});
 //! send_rest with the failure as its text only.
@@ -87,9 +88,9 @@ runtime::Task<std::expected<api::RestValue, std::string>> send_request(ApiHandle
                                                                        std::string path,
                                                                        std::optional<api::RestValue> body = {});
 
-//! One path segment from an argument, made safe to insert into a request path: percent-encoded
-//! like a query value, and a segment of dots only ("." or "..") with its dots escaped so that
-//! no server reads it as a step up the path.
+//! One path segment from an argument, percent-encoded like a query value. Dots stay as they are:
+//! an id of dots only ("." or "..") would be a step in the path however it were escaped, so
+//! send_rest refuses every path holding such a segment ("Invalid id") before anything is sent.
 std::string path_segment(std::string_view id);
 
 //! The current session token (a copy), or none when signed out.

@@ -1,9 +1,19 @@
 #include "net/client/presence_lookup.hpp"
 
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <memory>
+
+#include <boost/asio/deferred.hpp>
+#include <boost/asio/experimental/parallel_group.hpp>
+
 #include "records/value/json_readers.hpp"
 #include "records/value/value_readers.hpp"
 
 namespace quorvane::client {
+
+namespace asio = boost::asio;
 
 runtime::Task<std::optional<api::RestValue>> fetch_presence(ApiHandle client, std::string user_id) {
     if (user_id.empty()) co_return std::nullopt;
@@ -20,6 +30,68 @@ runtime::Task<LastSeen> fetch_last_seen(ApiHandle client, std::string user_id) {
     if (!member) member = api::rest_member(*reply, "lastSeenAt");
     const std::int64_t at = member && member->is_number() ? api::saturating_i64(member->get<double>()) : 0;
     co_return LastSeen{std::move(user_id), at};
+}
+
+namespace {
+
+template <class Result>
+using Lookup = runtime::Task<Result> (*)(ApiHandle, std::string);
+
+template <class Result>
+struct Batch {
+    ApiHandle client;
+    Lookup<Result> lookup = nullptr;
+    std::vector<std::string> ids;
+    std::vector<Result> results;
+    std::atomic<std::size_t> next{0};
+};
+
+//! Takes the next id until none is left; so the batch never has more requests in flight than workers.
+template <class Result>
+runtime::Task<void> worker(std::shared_ptr<Batch<Result>> batch) {
+    for (;;) {
+        const std::size_t i = batch->next.fetch_add(1);
+        if (i >= batch->ids.size()) co_return;
+        auto pending = batch->lookup(batch->client, batch->ids[i]);
+        auto result = co_await std::move(pending);
+        batch->results[i] = std::move(result);
+    }
+}
+
+template <class Result>
+runtime::Task<std::vector<Result>> run_batch(ApiHandle client, Lookup<Result> lookup, std::vector<std::string> ids,
+                                            std::size_t in_flight) {
+    auto batch = std::make_shared<Batch<Result>>();
+    batch->client = std::move(client);
+    batch->lookup = lookup;
+    batch->results.resize(ids.size());
+    batch->ids = std::move(ids);
+    const std::size_t workers = std::min(std::max<std::size_t>(in_flight, 1), batch->ids.size());
+    if (workers > 0) {
+        auto executor = co_await asio::this_coro::executor;
+        using Op = decltype(asio::co_spawn(executor, worker(batch), asio::deferred));
+        std::vector<Op> ops;
+        ops.reserve(workers);
+        for (std::size_t w = 0; w < workers; ++w) ops.push_back(asio::co_spawn(executor, worker(batch), asio::deferred));
+        auto waited = co_await asio::experimental::make_parallel_group(std::move(ops))
+                          .async_wait(asio::experimental::wait_for_all(), runtime::use_awaitable);
+        for (const auto& failure : std::get<1>(waited))
+            if (failure) std::rethrow_exception(failure);
+    }
+    co_return std::move(batch->results);
+}
+
+}  // namespace
+
+runtime::Task<std::vector<std::optional<api::RestValue>>> fetch_presences(ApiHandle client,
+                                                                          std::vector<std::string> ids,
+                                                                          std::size_t in_flight) {
+    return run_batch<std::optional<api::RestValue>>(std::move(client), &fetch_presence, std::move(ids), in_flight);
+}
+
+runtime::Task<std::vector<LastSeen>> fetch_last_seen_of(ApiHandle client, std::vector<std::string> ids,
+                                                        std::size_t in_flight) {
+    return run_batch<LastSeen>(std::move(client), &fetch_last_seen, std::move(ids), in_flight);
 }
 
 }  // namespace quorvane::client

@@ -48,9 +48,8 @@ std::string quoted_file_name(std::string_view name) {
 
 std::optional<std::string> upload_refusal(std::size_t size, std::string_view file_name) {
     if (size > max_upload_bytes) {
-        char mib[32];
-        std::snprintf(mib, sizeof mib, "%.1f", static_cast<double>(size) / 1048576.0);
-        return "File is too large (" + std::string(mib) + " MB) \u2014 the maximum upload size is 25 MB";
+        const auto mib = text::fixed_decimal(static_cast<double>(size) / 1048576.0, 1);
+        return "File is too large (" + mib + " MB) \u2014 the maximum upload size is 25 MB";
     }
     const auto dot = file_name.rfind('.');
     const std::string ext = text::ascii_lower(dot == std::string_view::npos ? file_name : file_name.substr(dot + 1));

@@ -1,8 +1,10 @@
 #pragma once
 // The HTTP client under the backend client: Beast over asio::ssl. Certificates are always
-// verified (system store, SNI, host name); redirects are never followed; idle connections are
-// kept per host and reused; every request runs under a connect limit and a whole-request limit,
-// so a dead server ends a request with a failure instead of hanging the task that awaits it.
+// verified (system store, SNI for host names, the host name or address); redirects are never
+// followed; idle connections are kept per host and reused; every request runs under a connect
+// limit (name lookup included) and a whole-request limit, so a dead server ends a request with a
+// failure instead of hanging the task that awaits it. Failures read as transport failures
+// ("dns error", "connection failed", "connection lost", "timed out").
 #include <chrono>
 #include <cstddef>
 #include <expected>
@@ -63,8 +65,10 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    //! One request and its whole reply. A reused connection that the server had already closed
-    //! (it fails before any reply byte) is retried once on a new connection.
+    //! One request and its whole reply. An idle connection the server has closed is dropped
+    //! before use. A reused connection that still fails before any reply byte is retried once on
+    //! a new connection only when the server cannot have acted on the request: nothing of it was
+    //! written, or its method is GET, HEAD, PUT or DELETE, which may be repeated.
     runtime::Task<HttpResult> send(HttpRequest request);
 
     const HttpSettings& settings() const;

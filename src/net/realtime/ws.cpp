@@ -1,17 +1,18 @@
 #include "net/realtime/ws.hpp"
 
+#include <algorithm>
+
 #include <boost/asio/detached.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/redirect_error.hpp>
-#include <boost/asio/ssl/host_name_verification.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
-#include <boost/url/parse.hpp>
 
 #include "net/client/client.hpp"
+#include "net/http/connect.hpp"
 #include "runtime/channel.hpp"
 #include "runtime/timer.hpp"
 
@@ -27,63 +28,19 @@ using namespace asio::experimental::awaitable_operators;
 
 namespace {
 
-struct Endpoint {
-    bool tls = false;
-    std::string host;
-    std::string port;
-    std::string target;
-};
-
-std::optional<Endpoint> parse_endpoint(const std::string& url) {
-    auto u = boost::urls::parse_uri(url);
-    if (!u) return std::nullopt;
-    Endpoint e;
-    e.tls = u->scheme() == "wss";
-    if (!e.tls && u->scheme() != "ws") return std::nullopt;
-    e.host = u->host();  // encoded form: an IPv6 literal keeps its brackets
-    if (e.host.size() > 1 && e.host.front() == '[') e.host = e.host.substr(1, e.host.size() - 2);
-    e.port = u->has_port() ? std::string(u->port()) : (e.tls ? "443" : "80");
-    e.target = std::string(u->encoded_path()) + "?" + std::string(u->encoded_query());
-    return e;
-}
-
 enum class Outcome { TokenChanged, Lost };
 
-using Plain = websocket::stream<beast::tcp_stream>;
-using Secure = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
+using Plain = websocket::stream<client::PlainStream>;
+using Secure = websocket::stream<client::SecureStream>;
 
-// Opens the TCP connection (and TLS) under the time limit; the handshake follows in `open`.
-Task<void> connect_layers(Plain& ws, const tcp::resolver::results_type& addrs, const Endpoint&,
-                          std::chrono::milliseconds limit) {
-    beast::get_lowest_layer(ws).expires_after(limit);
-    co_await beast::get_lowest_layer(ws).async_connect(addrs, use_awaitable);
-}
-
-Task<void> connect_layers(Secure& ws, const tcp::resolver::results_type& addrs, const Endpoint& e,
-                          std::chrono::milliseconds limit) {
-    auto& tcp_layer = beast::get_lowest_layer(ws);
-    tcp_layer.expires_after(limit);
-    co_await tcp_layer.async_connect(addrs, use_awaitable);
-    auto* ssl = ws.next_layer().native_handle();
-    if (!SSL_set_tlsext_host_name(ssl, e.host.c_str()))
-        throw beast::system_error(beast::error_code(static_cast<int>(::ERR_get_error()),
-                                                    asio::error::get_ssl_category()));
-    ws.next_layer().set_verify_callback(asio::ssl::host_name_verification(e.host));
-    co_await ws.next_layer().async_handshake(asio::ssl::stream_base::client, use_awaitable);
-}
-
+// The opening handshake, within what is left of the connect's time limit.
 template <class Stream>
-Task<void> open(Stream& ws, const Endpoint& e, std::chrono::milliseconds limit) {
-    auto ex = co_await asio::this_coro::executor;
-    tcp::resolver resolver(ex);
-    auto addrs = co_await resolver.async_resolve(e.host, e.port, use_awaitable);
-    co_await connect_layers(ws, addrs, e, limit);
-    beast::get_lowest_layer(ws).expires_never();
+Task<void> open(Stream& ws, const client::Target& target, std::chrono::steady_clock::time_point deadline) {
     auto timeouts = websocket::stream_base::timeout::suggested(beast::role_type::client);
-    timeouts.handshake_timeout = limit;
+    const auto left = deadline - std::chrono::steady_clock::now();
+    timeouts.handshake_timeout = std::max<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(1));
     ws.set_option(timeouts);
-    std::string host_header = e.host + ":" + e.port;
-    co_await ws.async_handshake(host_header, e.target, use_awaitable);
+    co_await ws.async_handshake(target.host_header, target.path_and_query, use_awaitable);
 }
 
 // Reads messages into `inbox` until the stream fails; an empty optional marks the end. It is the
@@ -138,12 +95,11 @@ Task<Outcome> serve(std::shared_ptr<Stream> ws, const SocketSettings& settings, 
 
 // One connection from open to loss or token change. The socket is dropped without a closing
 // handshake either way; closing its TCP layer also ends the reader.
-template <class Stream, class... Layers>
-Task<Outcome> connect_and_serve(const Endpoint& e, const SocketSettings& settings, const std::string& token,
-                                TokenReceiver& cell, const runtime::Broadcast<RealtimeFrame>& events,
-                                Layers&... layers) {
-    auto ex = co_await asio::this_coro::executor;
-    auto ws = std::make_shared<Stream>(ex, layers...);
+template <class Stream>
+Task<Outcome> serve_stream(std::shared_ptr<Stream> ws, const client::Target& target,
+                           std::chrono::steady_clock::time_point deadline, const SocketSettings& settings,
+                           const std::string& token, TokenReceiver& cell,
+                           const runtime::Broadcast<RealtimeFrame>& events) {
     // Closing the TCP layer on every way out also ends the reader, which holds the stream.
     struct CloseOnExit {
         Stream& ws;
@@ -153,7 +109,7 @@ Task<Outcome> connect_and_serve(const Endpoint& e, const SocketSettings& setting
         }
     } close_on_exit{*ws};
     try {
-        co_await open(*ws, e, settings.open_limit);
+        co_await open(*ws, target, deadline);
         if (settings.on_open) settings.on_open();
         const Outcome served = co_await serve(ws, settings, token, cell, events);
         co_return served;
@@ -166,16 +122,19 @@ Task<Outcome> connect_and_serve(const Endpoint& e, const SocketSettings& setting
 // One attempt: connect, serve until the connection ends, say how it ended.
 Task<Outcome> attempt(const SocketSettings& settings, const std::string& token, TokenReceiver& cell,
                       const runtime::Broadcast<RealtimeFrame>& events) {
-    auto endpoint = parse_endpoint(socket_url(settings.base_url, token));
-    if (endpoint && endpoint->tls && settings.tls) {
-        const Outcome o = co_await connect_and_serve<Secure>(*endpoint, settings, token, cell, events, *settings.tls);
+    auto target = client::parse_target(socket_url(settings.base_url, token));
+    if (!target) co_return Outcome::Lost;
+    const auto deadline = std::chrono::steady_clock::now() + settings.open_limit;
+    auto opened = co_await client::open_stream(*target, settings.tls.get(), settings.open_limit);
+    if (!opened) co_return Outcome::Lost;
+    if (opened->secure) {
+        auto ws = std::make_shared<Secure>(std::move(*opened->secure));
+        const Outcome o = co_await serve_stream(std::move(ws), *target, deadline, settings, token, cell, events);
         co_return o;
     }
-    if (endpoint && !endpoint->tls) {
-        const Outcome o = co_await connect_and_serve<Plain>(*endpoint, settings, token, cell, events);
-        co_return o;
-    }
-    co_return Outcome::Lost;
+    auto ws = std::make_shared<Plain>(std::move(*opened->plain));
+    const Outcome o = co_await serve_stream(std::move(ws), *target, deadline, settings, token, cell, events);
+    co_return o;
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ struct SocketSettings {
     std::string base_url;
     //! Verifies "wss" servers; the client's context (system roots, peer verification on).
     std::shared_ptr<boost::asio::ssl::context> tls;
-    std::chrono::milliseconds ping_period = ping_period;
+    std::chrono::milliseconds ping_period = ws::ping_period;  // qualified: the bare name is this member
     std::chrono::milliseconds first_delay = first_reconnect_delay;
     std::chrono::milliseconds max_delay = max_reconnect_delay;
     //! Bounds name lookup, connect, TLS and the opening handshake, so that a server that

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "records/value/rest_json.hpp"
 #include "util/shell_text.hpp"
 
 namespace quorvane::ws {
@@ -20,8 +21,9 @@ std::string socket_url(std::string_view base_url, std::string_view token) {
 }
 
 std::optional<RealtimeFrame> read_frame(std::string_view text) {
-    auto json = api::RestValue::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (!json.is_object()) return std::nullopt;  // also covers a syntax error (discarded value)
+    auto parsed = api::parse_rest_json(text);
+    if (!parsed || !parsed->is_object()) return std::nullopt;
+    auto& json = *parsed;
     auto type = json.find("type");
     if (type == json.end() || !type->is_string()) return std::nullopt;
     const auto& type_text = type->get_ref<const std::string&>();

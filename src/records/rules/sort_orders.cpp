@@ -14,10 +14,12 @@ namespace {
 
 // Three-way byte compare; std::string_view's own compare is avoided on purpose so that the
 // order never depends on whether plain char is signed.
+// Written out: libc++ 16, which the fuzz targets build on, has no lexicographical_compare_three_way.
 std::strong_ordering text_order(std::string_view a, std::string_view b) {
-    return std::lexicographical_compare_three_way(
-        a.begin(), a.end(), b.begin(), b.end(),
-        [](char x, char y) { return static_cast<unsigned char>(x) <=> static_cast<unsigned char>(y); });
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i)
+        if (auto c = static_cast<unsigned char>(a[i]) <=> static_cast<unsigned char>(b[i]); c != 0) return c;
+    return a.size() <=> b.size();
 }
 
 bool flag_key(const BackendValue& v, std::string_view key) {

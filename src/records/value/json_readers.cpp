@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "records/value/file_url.hpp"
+#include "records/value/rest_json.hpp"
 #include "records/value/value_readers.hpp"
 #include "util/text.hpp"
 
@@ -201,8 +202,8 @@ std::expected<BackendReply, std::string> rest_error_outcome(std::string failure)
 }
 
 std::string reply_error_text(std::string_view body) {
-    auto json = RestValue::parse(body, nullptr, /*allow_exceptions=*/false);
-    if (const auto* error = rest_member(json, "error"); error && error->is_string()) return error->get<std::string>();
+    if (auto json = parse_rest_json(body))
+        if (const auto* error = rest_member(*json, "error"); error && error->is_string()) return error->get<std::string>();
     auto whole = text::from_utf8_lossy(body);
     auto trimmed = text::trim(whole);
     return trimmed.empty() ? "request failed" : std::string(trimmed);

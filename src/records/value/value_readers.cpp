@@ -1,10 +1,14 @@
 #include "records/value/value_readers.hpp"
 
-#include <charconv>
+#include <locale.h>  // newlocale, LC_ALL_MASK
+#include <stdlib.h>  // strtod_l
+
+#include <string>
 #include <cmath>
 #include <limits>
 
 #include "records/value/convex_parse.hpp"
+#include "util/text.hpp"
 
 namespace quorvane::api {
 
@@ -37,14 +41,57 @@ std::uint64_t saturating_u64(double d) { return clamp_to<std::uint64_t>(d, 0.0, 
 
 double round_half_away(double d) { return std::round(d); }
 
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+std::size_t digits_at(std::string_view s, std::size_t at) {
+    std::size_t end = at;
+    while (end < s.size() && is_digit(s[end])) ++end;
+    return end - at;
+}
+
+// Numbers read as in the "C" locale whatever the process locale is. strtod rather than
+// from_chars: libc++ 16, which the fuzz targets build on, has no from_chars for double.
+double c_strtod(std::string_view number) {
+    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", nullptr);
+    const std::string text(number);
+    return strtod_l(text.c_str(), nullptr, c_locale);
+}
+
+}  // namespace
+
 std::optional<double> parse_float(std::string_view s) {
-    // from_chars refuses a leading plus that other float readers take.
-    if (s.size() > 1 && s[0] == '+' && s[1] != '-' && s[1] != '+') s.remove_prefix(1);
-    if (s.empty()) return std::nullopt;
-    double out = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    if (ec != std::errc{} || end != s.data() + s.size()) return std::nullopt;
-    return out;
+    // Sign? ("inf" | "infinity" | "nan" | Number), letters in any case, where
+    // Number = (Digit+ | Digit+ "." Digit* | Digit* "." Digit+) (("e" | "E") Sign? Digit+)?
+    const bool negative = !s.empty() && s[0] == '-';
+    if (!s.empty() && (s[0] == '+' || s[0] == '-')) s.remove_prefix(1);
+    const double sign = negative ? -1.0 : 1.0;
+    const auto word = text::ascii_lower(s);
+    if (word == "inf" || word == "infinity") return sign * std::numeric_limits<double>::infinity();
+    if (word == "nan") return std::numeric_limits<double>::quiet_NaN();
+
+    const std::size_t whole = digits_at(s, 0);
+    std::size_t at = whole;
+    std::size_t fraction = 0;
+    if (at < s.size() && s[at] == '.') {
+        fraction = digits_at(s, at + 1);
+        at += 1 + fraction;
+    }
+    if (whole + fraction == 0) return std::nullopt;
+    if (at < s.size() && (s[at] == 'e' || s[at] == 'E')) {
+        std::size_t exp_at = at + 1;
+        if (exp_at < s.size() && (s[exp_at] == '+' || s[exp_at] == '-')) ++exp_at;
+        const std::size_t exp_digits = digits_at(s, exp_at);
+        if (exp_digits == 0) return std::nullopt;
+        at = exp_at + exp_digits;
+    }
+    if (at != s.size()) return std::nullopt;
+
+    // The text is a number now, read rounded to the nearest double: beyond the range of a double
+    // that is infinity, beneath it zero.
+    const double out = c_strtod(s);
+    return sign * out;
 }
 
 std::string value_text(const BackendObject& obj, std::string_view key, std::string_view fallback) {

@@ -25,7 +25,9 @@ std::uint32_t clamp_u32(double d);
 std::uint64_t saturating_u64(double d);
 //! Rounds halves away from zero (2.5 gives 3, -2.5 gives -3).
 double round_half_away(double d);
-//! Parses the whole text as a decimal float ("12.5", "-3", "1e9", "+2", "inf"); no blanks allowed.
+//! Parses the whole text as a decimal float: an optional sign, then "inf", "infinity" or "nan" in
+//! any letter case, or digits with an optional fraction and exponent ("12.5", "-3", ".5", "5.",
+//! "1e9", "+2"); no blanks. Beyond the range of a double gives infinity, beneath it zero.
 std::optional<double> parse_float(std::string_view s);
 
 // --- Field rules.

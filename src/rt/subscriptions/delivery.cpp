@@ -59,7 +59,9 @@ std::int64_t expiry_ms(double expires_at) {
 }  // namespace
 
 bool deliver_pinned_messages(std::string_view f, BackendReply r, const AppSender& tx, std::string_view scope) {
-    return list_handler<msg::PinnedMessagesLoaded, api::Message>(f, std::move(r), tx, api::decode_pinned_message, scope);
+    // Pinned rows carry their text as "snippet", not "body": they have a decoder of their own.
+    return list_handler<msg::PinnedMessagesLoaded, api::Message>(f, std::move(r), tx, api::decode_pinned_message,
+                                                                 scope);
 }
 bool deliver_roles(std::string_view f, BackendReply r, const AppSender& tx, std::string_view scope) {
     return list_handler<msg::RolesLoaded, api::Role>(f, std::move(r), tx, api::decode_role, scope);

@@ -5,6 +5,7 @@
 
 #include "net/backend_harness.hpp"
 #include "records/value/json_readers.hpp"
+#include "records/value/rest_json.hpp"
 #include "util/shell_text.hpp"
 
 namespace quorvane::testing {
@@ -47,6 +48,39 @@ TEST_F(SendRequest, BadJsonNamesTheFault) {
     auto r = request(Method::Get, "/thing");
     ASSERT_FALSE(r);
     EXPECT_TRUE(r.error().starts_with("bad json: parse error at line 1, column ")) << r.error();
+}
+
+// Nesting is bounded at the parse: 128 levels are read, one more is refused whole.
+TEST_F(SendRequest, NestingBeyondTheLimitIsBadJson) {
+    auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    RestValue deepest = RestValue::array();
+    for (std::size_t i = 1; i < api::max_json_depth; ++i) deepest = RestValue::array({std::move(deepest)});
+    const std::vector<ReplyCase> cases = {
+        {"at the limit", Reply::text(200, nested(api::max_json_depth)), deepest},
+        {"one deeper", Reply::text(200, nested(api::max_json_depth + 1)),
+         std::unexpected("bad json: nested deeper than 128 levels")},
+        {"objects count too", Reply::text(200, "{\"a\":" + nested(api::max_json_depth) + "}"),
+         std::unexpected("bad json: nested deeper than 128 levels")},
+        {"far deeper", Reply::text(200, nested(100000)), std::unexpected("bad json: nested deeper than 128 levels")},
+    };
+    for (const auto& c : cases) {
+        backend.answer("GET", "/thing", c.reply);
+        EXPECT_EQ(request(Method::Get, "/thing"), c.expected) << c.name;
+    }
+}
+
+// Numbers beyond the float range are a reader's failure like any other, and one beneath it is 0.
+TEST_F(SendRequest, NumbersBeyondTheFloatRangeAreBadJson) {
+    const std::vector<ReplyCase> cases = {
+        {"huge", Reply::text(200, "1e400"), std::unexpected("bad json: number overflow parsing '1e400'")},
+        {"huge negative", Reply::text(200, R"({"n":-1e309})"),
+         std::unexpected("bad json: number overflow parsing '-1e309'")},
+        {"tiny", Reply::text(200, "[1e-400]"), RestValue::array({0.0})},
+    };
+    for (const auto& c : cases) {
+        backend.answer("GET", "/thing", c.reply);
+        EXPECT_EQ(request(Method::Get, "/thing"), c.expected) << c.name;
+    }
 }
 
 TEST_F(SendRequest, MalformedUtf8IsReplacedBeforeParsing) {
@@ -124,8 +158,7 @@ TEST_F(SendRequest, PathSegmentsFromArgumentsAreEscaped) {
         {"../admin", "..%2Fadmin"},
         {"x?y=1#z", "x%3Fy%3D1%23z"},
         {"a\r\nb c", "a%0D%0Ab%20c"},
-        {"..", "%2E%2E"},
-        {".", "%2E"},
+        {"..a", "..a"},
         {"caf\xC3\xA9", "caf%C3%A9"},
     };
     backend.route("GET", "/echo/{}", [](const fixtures::Request& req, fixtures::BackendData&) {
@@ -142,6 +175,23 @@ TEST_F(SendRequest, PathSegmentsFromArgumentsAreEscaped) {
         if (id != "." && id != "..") {
             EXPECT_EQ((*r)["id"], id);
         }
+    }
+}
+
+// An id of dots only is a step in the path for some server however it is escaped ("%2E%2E" reads
+// as ".." to URL readers of the WHATWG kind): such a path is refused before anything is sent.
+TEST_F(SendRequest, PathsWithASegmentOfDotsOnlyAreNeverSent) {
+    backend.route("GET", "/echo/{}", [](const fixtures::Request&, fixtures::BackendData&) { return Reply::json(1); });
+    for (const char* path : {"/echo/..", "/echo/.", "/echo/.../x", "/echo/%2E%2E", "/echo/%2e", "/echo/.%2E?x=1",
+                             "/echo/..#f"}) {
+        backend.clear_requests();
+        EXPECT_EQ(request(Method::Get, path), std::unexpected(std::string("Invalid id"))) << path;
+        EXPECT_TRUE(backend.requests().empty()) << path;
+    }
+    for (const char* path : {"/echo/..a", "/echo/a.b", "/echo/x?next=..", "/echo/%2E1"}) {
+        backend.clear_requests();
+        EXPECT_TRUE(request(Method::Get, path)) << path;
+        EXPECT_EQ(backend.requests().size(), 1u) << path;
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "net/backend_harness.hpp"
 #include "net/client/upload.hpp"
+#include "util/comma_locale.hpp"
 
 namespace quorvane::testing {
 namespace {
@@ -23,6 +24,16 @@ protected:
         return file;
     }
 };
+
+// The size in the refusal is a fixed text: a point on every desktop, whatever its locale.
+TEST_F(Upload, TheSizeInARefusalIgnoresTheLocale) {
+    CommaLocale comma;
+    ASSERT_TRUE(comma.active()) << "the de_DE.UTF-8 locale is missing (scripts/install-deps)";
+    EXPECT_EQ(client::upload_refusal(31'457'280, "big.png"),
+              "File is too large (30.0 MB) \u2014 the maximum upload size is 25 MB");
+    EXPECT_EQ(client::upload_refusal(27'000'000, "big.png"),
+              "File is too large (25.7 MB) \u2014 the maximum upload size is 25 MB");
+}
 
 TEST_F(Upload, RefusalsComeBeforeAnyRequest) {
     const std::vector<std::tuple<std::size_t, std::string, std::string>> cases = {

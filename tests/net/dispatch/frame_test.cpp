@@ -39,7 +39,7 @@ TEST(DispatchArgs, EachReaderTakesItsKindsOnly) {
     EXPECT_TRUE(a.texts("a").empty());
     ASSERT_NE(a.array("l"), nullptr);
     EXPECT_EQ(a.array("a"), nullptr);
-    EXPECT_EQ(a.segment("id"), "%2E%2E");
+    EXPECT_EQ(a.segment("id"), "..");  // refused at the send
 }
 
 client::RestFailure refusal(unsigned status, std::string message) {

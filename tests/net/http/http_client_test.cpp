@@ -38,19 +38,46 @@ TEST_F(HttpLayer, ConcurrentRequestsUseSeparateConnectionsThenKeepBoth) {
     EXPECT_EQ(api->http.idle_connections(), 2u);
 }
 
-TEST_F(HttpLayer, ConnectionClosedByTheServerWhileIdleIsRetriedOnce) {
-    // The server drops the connection after answering, without saying so: the client keeps it
-    // and finds it dead on the next request.
+TEST_F(HttpLayer, ConnectionClosedByTheServerWhileIdleIsNotUsedAgain) {
+    // The server drops the connection after answering, without saying so: the client keeps it,
+    // and finds it closed before the next request, which goes out once on a new connection.
     backend.answer("GET", "/thing", Reply::with_mode(Reply::Mode::CloseAfter));
     EXPECT_TRUE(request(Method::Get, "/thing"));
     backend.clear_answers();
+    run_until(io, [] { return false; }, std::chrono::milliseconds(200));  // idle: the close arrives
     backend.answer("POST", "/thing", Reply::json({{"ok", 2}}));
     EXPECT_EQ(request(Method::Post, "/thing", api::RestValue{{"n", 1}}), (api::RestValue{{"ok", 2}}));
 
     const auto log = backend.requests();
-    ASSERT_EQ(log.size(), 2u);  // the retried request reached the backend once
+    ASSERT_EQ(log.size(), 2u);
     EXPECT_NE(log[1].connection, log[0].connection);
     EXPECT_EQ(log[1].body, "{\"n\":1}");
+}
+
+TEST_F(HttpLayer, ARequestTheServerMayHaveSeenIsRepeatedOnlyWhenThatIsHarmless) {
+    // A kept connection carries the request, then the server drops it without a reply: the
+    // server may have acted on it. Only a method whose repetition changes nothing is sent again.
+    struct Case {
+        Method method;
+        const char* verb;
+        std::size_t times_seen;
+    };
+    for (const Case c : {Case{Method::Get, "GET", 2}, Case{Method::Put, "PUT", 2}, Case{Method::Delete, "DELETE", 2},
+                         Case{Method::Post, "POST", 1}, Case{Method::Patch, "PATCH", 1}}) {
+        backend.clear_requests();
+        backend.clear_answers();
+        EXPECT_FALSE(request(Method::Get, "/presence/nobody"));  // leaves a kept connection
+        ASSERT_EQ(api->http.idle_connections(), 1u);
+        backend.answer(c.verb, "/thing", Reply::with_mode(Reply::Mode::DropNoReply));
+        std::optional<api::RestValue> body;
+        if (c.method != Method::Get && c.method != Method::Delete) body = api::RestValue{{"n", 1}};
+        const auto r = request(c.method, "/thing", body);
+        ASSERT_FALSE(r) << c.verb;
+        EXPECT_TRUE(r.error().starts_with("request failed: ")) << r.error();
+        std::size_t seen = 0;
+        for (const auto& logged : backend.requests()) seen += logged.target == "/thing";
+        EXPECT_EQ(seen, c.times_seen) << c.verb;
+    }
 }
 
 TEST_F(HttpLayer, SilentServerEndsTheRequestAtTheTimeLimit) {
@@ -61,12 +88,12 @@ TEST_F(HttpLayer, SilentServerEndsTheRequestAtTheTimeLimit) {
     backend.answer("GET", "/thing", Reply::with_mode(Reply::Mode::NoReply));
     auto head = run(client::send_request(impatient, Method::Get, "/thing"));
     ASSERT_FALSE(head);
-    EXPECT_EQ(head.error(), "request failed: The socket was closed due to a timeout");
+    EXPECT_EQ(head.error(), "request failed: timed out waiting for the server");
 
     backend.answer("GET", "/thing", Reply::with_mode(Reply::Mode::HeadThenStall));
     auto body = run(client::send_request(impatient, Method::Get, "/thing"));
     ASSERT_FALSE(body);
-    EXPECT_EQ(body.error(), "read failed: The socket was closed due to a timeout");
+    EXPECT_EQ(body.error(), "read failed: timed out waiting for the server");
     // A timed-out request is not retried: each reached the backend once.
     EXPECT_EQ(backend.requests().size(), 2u);
 }
@@ -79,16 +106,18 @@ TEST_F(HttpLayer, HandshakeThatNeverEndsHitsTheConnectLimit) {
     auto impatient = make_client("https://127.0.0.1:" + std::to_string(mute.local_endpoint().port()), quick);
     auto r = run(client::send_request(impatient, Method::Get, "/thing"));
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error(), "request failed: The socket was closed due to a timeout");
+    EXPECT_EQ(r.error(), "request failed: connection timed out in the TLS handshake");
 }
 
 class Tls : public ::testing::Test {
 protected:
     // A backend serving a certificate for `names`, made by a CA only the test knows.
-    void serve(const std::vector<std::string>& names, const std::vector<std::string>& ips = {}) {
+    void serve(const std::vector<std::string>& names, const std::vector<std::string>& ips = {},
+               std::string address = "127.0.0.1") {
         pki = fixtures::make_test_pki(names, ips);
         fixtures::LoopbackBackend::Options options;
         options.tls = pki.server;
+        options.address = std::move(address);
         backend = std::make_unique<fixtures::LoopbackBackend>(options);
     }
 
@@ -136,6 +165,29 @@ TEST_F(Tls, AddressLiteralIsCheckedAgainstTheCertificateAddresses) {
     serve({"localhost"}, {"127.0.0.1"});
     EXPECT_TRUE(get("127.0.0.1", true).error().starts_with("404: "));
     EXPECT_EQ(backend->requests().at(0).server_name, "");  // no SNI for an address
+}
+
+TEST_F(Tls, Ipv6AddressIsBracketedInTheHostAndCheckedWithoutAServerName) {
+    serve({"localhost"}, {"::1"}, "::1");
+    EXPECT_TRUE(get("[::1]", true).error().starts_with("404: "));
+    const auto sent = backend->requests().at(0);
+    EXPECT_EQ(sent.server_name, "");
+    EXPECT_EQ(sent.header("host"), "[::1]:" + std::to_string(backend->port()));
+}
+
+TEST(HttpIpv6, PlainRequestsReachABackendOnTheIpv6Loopback) {
+    boost::asio::io_context io;
+    fixtures::LoopbackBackend::Options options;
+    options.address = "::1";
+    fixtures::LoopbackBackend backend(options);
+    backend.with_data([](fixtures::BackendData& d) { d.presence["x"] = {{"status", "online"}}; });
+    auto api = std::make_shared<client::ApiClient>(io.get_executor(), backend.base_url("[::1]"));
+    std::optional<std::expected<api::RestValue, std::string>> result;
+    boost::asio::co_spawn(io, client::send_request(api, Method::Get, "/presence/x"),
+                          [&](std::exception_ptr, std::expected<api::RestValue, std::string> r) { result = r; });
+    ASSERT_TRUE(run_until(io, [&] { return result.has_value(); }));
+    EXPECT_EQ(*result, (api::RestValue{{"status", "online"}}));
+    EXPECT_EQ(backend.requests().at(0).header("host"), "[::1]:" + std::to_string(backend.port()));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "records/value/rest_json.hpp"
+
 using namespace quorvane;
 using namespace std::chrono_literals;
 
@@ -46,6 +48,19 @@ TEST(ReadFrame, KeepsOnlyMessagesThatCarryAnEvent) {
         ASSERT_TRUE(frame) << c.text;
         EXPECT_EQ(*frame, c.frame) << c.text;
     }
+}
+
+// Frames are read like REST bodies: nothing unreadable throws, and nesting stops at the limit.
+TEST(ReadFrame, DropsFramesNoFloatOrStackCanHold) {
+    auto frame_with = [](const std::string& payload) { return R"({"type":"presence","payload":)" + payload + "}"; };
+    auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    for (const auto& text : {frame_with("1e400"), frame_with("-1e309"), frame_with(nested(api::max_json_depth)),
+                             frame_with(nested(100000))})
+        EXPECT_FALSE(ws::read_frame(text)) << text.substr(0, 60);
+    // The frame's own object is the first level: its payload may take the other 127.
+    auto frame = ws::read_frame(frame_with(nested(api::max_json_depth - 1)));
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->type, "presence");
 }
 
 TEST(ParseFrame, PublishesToCurrentReceiversOnly) {

@@ -73,6 +73,27 @@ TEST_F(RealtimeSocket, PublishesTheFramesThatCarryEvents) {
     EXPECT_EQ(got[1], (ws::RealtimeFrame{"message.new", "c1", api::RestValue{{"id", "m"}}}));
 }
 
+// A frame nested far deeper than any event is refused at the parse, before any receiver copies
+// it; the socket reads on.
+TEST_F(RealtimeSocket, AFrameNestedTooDeepReachesNoReceiver) {
+    auto first = events.subscribe();
+    auto second = events.subscribe();
+    cell.set(Token{"t"});
+    start();
+    ASSERT_TRUE(wait_for([&] { return backend.open_sockets() == 1; }));
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    backend.push_socket_text(R"({"type":"presence","payload":)" + deep + "}");
+    backend.push_socket_text(R"({"type":"typing"})");
+    for (auto* rx : {&first, &second}) {
+        std::optional<ws::RealtimeFrame> got;
+        ASSERT_TRUE(wait_for([&] {
+            if (auto r = rx->try_recv()) got = std::get<ws::RealtimeFrame>(*r);
+            return got.has_value();
+        }));
+        EXPECT_EQ(got->type, "typing");
+    }
+}
+
 TEST_F(RealtimeSocket, ASlowReceiverIsToldHowManyFramesItLost) {
     auto slow = events.subscribe();
     auto fast = events.subscribe();
@@ -175,6 +196,34 @@ TEST(RealtimeSocketTls, VerifiesTheServerLikeRestRequests) {
     }
 }
 
+TEST(RealtimeSocketIpv6, OpensOnTheIpv6LoopbackWithABracketedHostAndNoServerName) {
+    for (bool tls : {false, true}) {
+        boost::asio::io_context io;
+        auto pki = fixtures::make_test_pki({"localhost"}, {"::1"});
+        fixtures::LoopbackBackend::Options options;
+        options.address = "::1";
+        if (tls) options.tls = pki.server;
+        fixtures::LoopbackBackend backend(options);
+        client::HttpSettings http;
+        http.extra_ca_pem = pki.ca_pem;
+        auto api = std::make_shared<client::ApiClient>(io.get_executor(), backend.base_url("[::1]"), http);
+        ws::SocketSettings s;
+        s.base_url = api->base_url;
+        s.tls = api->http.tls_context();
+        s.first_delay = 1ms;
+        client::TokenCell cell(Token{"t"});
+        runtime::Broadcast<ws::RealtimeFrame> events;
+        auto task = runtime::spawn(io.get_executor(), ws::run_socket_with(s, cell.subscribe(), events));
+        EXPECT_TRUE(run_until(io, [&] { return backend.open_sockets() == 1; })) << tls;
+        const auto opening = backend.socket_requests();
+        ASSERT_EQ(opening.size(), 1u) << tls;
+        EXPECT_EQ(opening[0].header("host"), "[::1]:" + std::to_string(backend.port())) << tls;
+        EXPECT_EQ(opening[0].server_name, "") << tls;  // an address is no server name
+        task.abort();
+        EXPECT_TRUE(run_until(io, [&] { return task.is_finished(); }));
+    }
+}
+
 TEST_F(RealtimeSocket, StartConnectionOnceRunsTheClientsSocket) {
     auto rx = api->realtime_events.subscribe();
     client::set_session_token(*api, Token{"tok"});
@@ -184,6 +233,21 @@ TEST_F(RealtimeSocket, StartConnectionOnceRunsTheClientsSocket) {
     backend.push_socket_text(R"({"type":"typing","channel":"c"})");
     ASSERT_TRUE(wait_for([&] { return rx.try_recv().has_value(); }));
     client::set_session_token(*api, std::nullopt);  // lets the task rest: it holds the client
+    ASSERT_TRUE(wait_for([&] { return backend.open_sockets() == 0; }));
+}
+
+TEST_F(RealtimeSocket, TheClientsSocketWaitsAWholePeriodBeforeItsFirstPing) {
+    // The socket as the client builds it, with the settings it ships with. The default is read
+    // into a plain number, where g++ sees a member initialised from itself (-Wuninitialized).
+    const ws::SocketSettings shipped;
+    const std::int64_t period_ms = shipped.ping_period.count();
+    EXPECT_EQ(period_ms, 25000);
+    client::set_session_token(*api, Token{"tok"});
+    client::start_connection_once(api);
+    ASSERT_TRUE(wait_for([&] { return backend.open_sockets() == 1; }));
+    run_until(io, [] { return false; }, 1s);
+    EXPECT_TRUE(backend.socket_messages().empty()) << backend.socket_messages().size() << " early pings";
+    client::set_session_token(*api, std::nullopt);
     ASSERT_TRUE(wait_for([&] { return backend.open_sockets() == 0; }));
 }
 

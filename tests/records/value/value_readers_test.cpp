@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 using namespace quorvane::api;
 
@@ -42,6 +44,32 @@ TEST(NumberConversions, SaturateTruncateAndRound) {
     EXPECT_EQ(round_half_away(2.5), 3);
     EXPECT_EQ(round_half_away(-2.5), -3);
     EXPECT_EQ(round_half_away(0.49999999999999994), 0);
+}
+
+// The numeric-text grammar: an optional sign, then inf, infinity or nan in any case, or digits
+// with an optional fraction and exponent; anything else is no number. Out of range rounds.
+TEST(ParseFloat, FollowsTheNumberGrammarExactly) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<std::pair<const char*, double>> numbers = {
+        {"12.5", 12.5},   {"-3", -3},       {"+2", 2},          {".5", 0.5},       {"5.", 5},
+        {"-.5", -0.5},    {"1e9", 1e9},     {"1E+2", 100},      {"2.5e-3", 2.5e-3}, {"007", 7},
+        {"inf", inf},     {"-Infinity", -inf}, {"+INF", inf},   {"1e400", inf},    {"-1e309", -inf},
+        {"1e-400", 0},    {"-1e-400", 0},   {"1e-310", 1e-310}, {"0e99999999999999999999", 0},
+        {"1e99999999999999999999", inf},   {"0.000000000000000000001e-320", 0},
+        {"1000000000000000000000000000000e300", inf},
+    };
+    for (const auto& [text, value] : numbers) {
+        const auto got = parse_float(text);
+        ASSERT_TRUE(got) << text;
+        EXPECT_EQ(*got, value) << text;
+    }
+    EXPECT_TRUE(std::signbit(*parse_float("-1e-400")));
+    for (const char* text : {"nan", "NaN", "-nan", "+NAN"}) EXPECT_TRUE(std::isnan(parse_float(text).value_or(0))) << text;
+
+    for (const char* text : {"", "+", "-", ".", "e5", ".e5", "1e", "1e+", "1.2.3", "--1", "+-1", "+ 1", " 1", "1 ",
+                             "nan()", "nan(1)", "infin", "infinityy", "0x10", "1,5", "1_000", "\xD9\xA1", "1d",
+                             "i", "e"})
+        EXPECT_EQ(parse_float(text), std::nullopt) << text;
 }
 
 TEST(ValueReaders, FlagRules) {

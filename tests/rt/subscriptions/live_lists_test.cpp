@@ -181,6 +181,23 @@ TEST_F(LiveLists, AReconnectRefetchesEveryList) {
     }, 10s));
 }
 
+// Pinned rows carry their text as a snippet: the pins list shows it, not an empty line.
+TEST_F(LiveLists, PinnedMessagesArriveWithTheirText) {
+    lists.set([](Lists& l) {
+        auto pinned = message("m2");
+        pinned["pinned"] = true;
+        l.messages["c1"] = Json::array({pinned, message("m1")});
+    });
+    state.conversations.selected_conversation_id = "c1";
+    reconcile();
+    ASSERT_TRUE(until([](const q::AppState& s) { return s.conversations.pinned_messages.size() == 1; }));
+    const auto& pin = state.conversations.pinned_messages[0];
+    EXPECT_EQ(pin.id, "m2");
+    EXPECT_EQ(pin.body, "hi m2");
+    EXPECT_EQ(pin.kind, "text");
+    EXPECT_TRUE(pin.pinned);
+}
+
 TEST_F(LiveLists, ABurstOfFramesGivesOneFetchAndOtherConversationsNone) {
     lists.set([](Lists& l) { l.messages["c1"] = Json::array({message("m1")}); });
     state.conversations.selected_conversation_id = "c1";

@@ -1,12 +1,6 @@
 #include "net/dispatch/friends/dispatch_friends.hpp"
 
 #include <array>
-#include <atomic>
-#include <exception>
-#include <memory>
-
-#include <boost/asio/deferred.hpp>
-#include <boost/asio/experimental/parallel_group.hpp>
 
 #include "records/friend_records.hpp"
 #include "records/value/json_readers.hpp"
@@ -20,7 +14,6 @@ namespace quorvane::dispatch_friends {
 
 namespace {
 
-namespace asio = boost::asio;
 using namespace dispatch;
 
 // --- Shapes of the replies.
@@ -87,7 +80,7 @@ Task<Outcome> list_friends(Call& call) {
         std::vector<std::string> ids;
         ids.reserve(entries.size());
         for (const auto& e : entries) ids.push_back(api::friend_user_id(e));
-        auto presences = co_await fetch_presences(call.client(), std::move(ids), presence_lookups_in_flight);
+        auto presences = co_await client::fetch_presences(call.client(), std::move(ids), presence_lookups_in_flight);
         for (std::size_t i = 0; i < entries.size(); ++i)
             if (presences[i]) complete_presence(entries[i], *presences[i]);
     }
@@ -261,50 +254,9 @@ constexpr auto table = std::to_array<Row>({
 });
 static_assert(well_formed(table));
 
-// --- Presence look-ups, a bounded number at a time.
-
-struct PresenceBatch {
-    client::ApiHandle client;
-    std::vector<std::string> ids;
-    std::vector<std::optional<RestValue>> results;
-    std::atomic<std::size_t> next{0};
-};
-
-//! Takes the next id until none is left; so the batch never has more requests in flight than workers.
-Task<void> presence_worker(std::shared_ptr<PresenceBatch> batch) {
-    for (;;) {
-        const std::size_t i = batch->next.fetch_add(1);
-        if (i >= batch->ids.size()) co_return;
-        auto presence = co_await client::fetch_presence(batch->client, batch->ids[i]);
-        batch->results[i] = std::move(presence);
-    }
-}
-
 }  // namespace
 
 std::span<const dispatch::Row> rows() { return table; }
-
-Task<std::vector<std::optional<RestValue>>> fetch_presences(client::ApiHandle client, std::vector<std::string> ids,
-                                                            std::size_t in_flight) {
-    auto batch = std::make_shared<PresenceBatch>();
-    batch->client = std::move(client);
-    batch->results.resize(ids.size());
-    batch->ids = std::move(ids);
-    const std::size_t workers = std::min(std::max<std::size_t>(in_flight, 1), batch->ids.size());
-    if (workers > 0) {
-        auto executor = co_await asio::this_coro::executor;
-        using Op = decltype(asio::co_spawn(executor, presence_worker(batch), asio::deferred));
-        std::vector<Op> ops;
-        ops.reserve(workers);
-        for (std::size_t w = 0; w < workers; ++w)
-            ops.push_back(asio::co_spawn(executor, presence_worker(batch), asio::deferred));
-        auto waited = co_await asio::experimental::make_parallel_group(std::move(ops))
-                          .async_wait(asio::experimental::wait_for_all(), runtime::use_awaitable);
-        for (const auto& failure : std::get<1>(waited))
-            if (failure) std::rethrow_exception(failure);
-    }
-    co_return std::move(batch->results);
-}
 
 Task<Outcome> dispatch(client::ApiHandle client, std::string module, std::string function, BackendObject args) {
     return dispatch::run(table, std::move(client), std::move(module), std::move(function), std::move(args));

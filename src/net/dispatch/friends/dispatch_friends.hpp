@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "net/client/presence_lookup.hpp"
 #include "net/dispatch/frame.hpp"
 
 namespace quorvane::dispatch_friends {
@@ -19,12 +20,6 @@ runtime::Task<client::Outcome> dispatch(client::ApiHandle client, std::string mo
 std::span<const dispatch::Row> rows();
 
 //! How many presence look-ups of one friend list are in flight at once.
-inline constexpr std::size_t presence_lookups_in_flight = 8;
-
-//! GET /presence/<id> for every id, at most `in_flight` at a time; results matched to ids by
-//! position, none where the id is empty or the request failed.
-runtime::Task<std::vector<std::optional<api::RestValue>>> fetch_presences(client::ApiHandle client,
-                                                                          std::vector<std::string> ids,
-                                                                          std::size_t in_flight);
+inline constexpr std::size_t presence_lookups_in_flight = client::presence_lookups_in_flight;
 
 }  // namespace quorvane::dispatch_friends

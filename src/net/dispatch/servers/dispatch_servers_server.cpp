@@ -3,9 +3,6 @@
 #include <map>
 #include <vector>
 
-#include <boost/asio/deferred.hpp>
-#include <boost/asio/experimental/parallel_group.hpp>
-
 #include "net/dispatch/servers/dispatch_servers_functions.hpp"
 #include "records/member_records.hpp"
 #include "net/client/presence_lookup.hpp"
@@ -24,24 +21,12 @@ runtime::Task<Outcome> create(Call& c, std::string target, RestValue body, std::
     co_return ok(api::json_entity_id(*reply, key));
 }
 
-// The last-seen times of these users, looked up all at once; a failed lookup gives 0.
+// The last-seen times of these users, a bounded number of lookups at a time; a failed lookup gives 0.
 runtime::Task<api::LastSeenMap> gather_last_seen(client::ApiHandle client, std::vector<std::string> user_ids) {
     api::LastSeenMap seen;
     if (user_ids.empty()) co_return seen;
-    const auto executor = co_await runtime::asio::this_coro::executor;
-    using Lookup = decltype(runtime::asio::co_spawn(executor, client::fetch_last_seen(client, std::string()),
-                                                    runtime::asio::deferred));
-    std::vector<Lookup> lookups;
-    lookups.reserve(user_ids.size());
-    for (auto& id : user_ids)
-        lookups.push_back(
-            runtime::asio::co_spawn(executor, client::fetch_last_seen(client, std::move(id)), runtime::asio::deferred));
-    auto [order, failures, results] =
-        co_await runtime::asio::experimental::make_parallel_group(std::move(lookups))
-            .async_wait(runtime::asio::experimental::wait_for_all(), runtime::use_awaitable);
-    (void)order;
-    for (std::size_t i = 0; i < results.size(); ++i)
-        if (!failures[i]) seen[results[i].user_id] = static_cast<double>(results[i].last_seen_at);
+    auto results = co_await client::fetch_last_seen_of(std::move(client), std::move(user_ids));
+    for (const auto& r : results) seen[r.user_id] = static_cast<double>(r.last_seen_at);
     co_return seen;
 }
 

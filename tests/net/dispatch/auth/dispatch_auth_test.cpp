@@ -123,6 +123,9 @@ TEST_F(AuthDispatch, FunctionsThatSendNothing) {
     const std::vector<Case> cases = {
         {"prefs:revokeSession", {}, BackendReply::error_message("Session id required")},
         {"prefs:revokeSession", {{"sessionId", std::int64_t{4}}}, BackendReply::error_message("Session id required")},
+        // "/auth/sessions/%2E%2E" would read as "/auth/" to many servers: an id of dots never leaves.
+        {"prefs:revokeSession", {{"sessionId", ".."}}, error("Invalid id")},
+        {"prefs:revokeSession", {{"sessionId", "."}}, error("Invalid id")},
         {"prefs:setPrivacyFlags", {{"hideOnlineStatus", "yes"}, {"friendRequestPrivacy", std::int64_t{1}}},
          BackendReply::ok(nullptr)},
         {"typing:setTyping", {{"conversationId", "c1"}}, BackendReply::ok(nullptr)},

@@ -132,7 +132,7 @@ TEST_F(ConvDispatch, Requests) {
         {"messages:edit", {{"messageId", "m1"}, {"body", "new"}}, "PATCH", "/messages/m1", {{"body", "new"}}},
         {"messages:remove", {{"messageId", "m1"}}, "DELETE", "/messages/m1", nullptr},
         {"messages:remove", {}, "DELETE", "/messages/", nullptr},
-        {"messages:purge", {{"messageId", ".."}}, "DELETE", "/messages/%2E%2E?permanent=true", nullptr},
+        {"messages:purge", {{"messageId", "m.1"}}, "DELETE", "/messages/m.1?permanent=true", nullptr},
         {"messages:listPinned", c1, "GET", "/conversations/c1/messages?limit=100", nullptr},
         {"messages:pinMessage", {{"messageId", "m1"}}, "POST", "/messages/m1/pin", nullptr},
         {"messages:unpinMessage", {{"messageId", "m1"}}, "DELETE", "/messages/m1/pin", nullptr},

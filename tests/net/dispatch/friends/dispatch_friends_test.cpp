@@ -314,6 +314,21 @@ TEST_F(FriendsWorld, ListRepliesOfOtherShapes) {
     }
 }
 
+// Replies no float or stack can hold end the call with the reader's failure, never an
+// exception or a crash of the worker that reads them.
+TEST_F(FriendsWorld, UnreadableRepliesEndTheCallAsBadJson) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {R"({"friends":[{"user_id":"x","since":1e400}]})", "bad json: number overflow parsing '1e400'"},
+        {R"({"friends":-1e309})", "bad json: number overflow parsing '-1e309'"},
+        {R"({"friends":)" + deep + "}", "bad json: nested deeper than 128 levels"},
+    };
+    for (const auto& [body, failure] : cases) {
+        backend.answer("GET", "/friends", Reply::text(200, body, "application/json"));
+        EXPECT_EQ(call("friends:listFriends"), std::unexpected(failure)) << body.substr(0, 60);
+    }
+}
+
 TEST_F(FriendsWorld, SocialStatsReadsNumbersAndNumericTexts) {
     const std::vector<std::pair<RestValue, std::array<double, 4>>> cases = {
         {{{"friends_total", 3}, {"friendsOnline", "2"}}, {3, 2, 0, 0}},

@@ -375,8 +375,9 @@ TEST_F(MediaDispatch, ParticipantRowsTakeEitherShape) {
 TEST_F(MediaDispatch, IdsAreOneEscapedSegment) {
     call("calls", "endCall", {{"callId", "../../admin"}});
     EXPECT_EQ(backend.requests().back().target, "/calls/..%2F..%2Fadmin/end");
-    call("voice", "join", {{"conversationId", ".."}});
-    EXPECT_EQ(backend.requests().back().target, "/conversations/%2E%2E/voice/join");
+    backend.clear_requests();
+    EXPECT_EQ(call("voice", "join", {{"conversationId", ".."}}), error("Invalid id"));  // never sent
+    EXPECT_TRUE(backend.requests().empty());
     call("calls", "endCall");  // a missing id leaves the segment empty
     EXPECT_EQ(backend.requests().back().target, "/calls//end");
 }

@@ -2,9 +2,11 @@
 // real HTTP against the loopback backend.
 #include <chrono>
 #include <map>
+#include <set>
 
 #include <gtest/gtest.h>
 
+#include "net/client/presence_lookup.hpp"
 #include "net/dispatch/rows_harness.hpp"
 #include "net/dispatch/servers/dispatch_servers.hpp"
 #include "net/dispatch/servers_harness.hpp"
@@ -232,6 +234,34 @@ TEST_F(ServerFunctions, ListMembersOrdersOwnersHumansBotsAndReadsLastSeen) {
     std::sort(all.begin() + 1, all.end());
     EXPECT_EQ(all, (std::vector<std::string>{"GET /servers/srv-a", "GET /presence/u-alice", "GET /presence/u-bob",
                                              "GET /presence/u-bot", "GET /presence/u-carol"}));
+}
+
+TEST_F(ServerFunctions, ListMembersOfALargeServerKeepsAFewLookupsInFlight) {
+    constexpr int count = 30;
+    with_state([](auto& s) {
+        for (int i = 0; i < count; ++i)
+            s.members.push_back({{"server_id", "srv-b"}, {"user_id", "m" + std::to_string(i)}, {"joined_at", i}});
+    });
+    backend.with_data([](fixtures::BackendData& d) {
+        for (int i = 0; i < count; ++i) d.presence["m" + std::to_string(i)] = {{"last_seen_at", 1000 + i}};
+    });
+    const auto outcome = call("servers:listMembers", {{"serverId", "srv-b"}});
+    ASSERT_TRUE(outcome);
+    std::map<std::string, BackendValue> seen;
+    for (const auto& m : *outcome->value.as_array())
+        seen[*m.as_object()->at("userId").as_string()] = m.as_object()->at("lastSeenAt");
+    for (int i = 0; i < count; ++i) EXPECT_EQ(seen["m" + std::to_string(i)], BackendValue(1000.0 + i)) << i;
+
+    std::set<std::uint64_t> connections;
+    std::size_t lookups = 0;
+    for (const auto& r : backend.requests())
+        if (r.target.starts_with("/presence/")) {
+            ++lookups;
+            connections.insert(r.connection);
+        }
+    EXPECT_EQ(lookups, static_cast<std::size_t>(count) + 1);  // and Alice, the server's first member
+    // Each connection carries one request at a time, so the connections opened bound what was in flight.
+    EXPECT_LE(connections.size(), client::presence_lookups_in_flight);
 }
 
 TEST_F(ServerFunctions, ListMembersOfAServerWithoutMembersAsksNoPresence) {

@@ -1,0 +1,76 @@
+#pragma once
+// One request and its reply on an open connection, apart from the connection pool, so that the
+// tests can run it over a stream that fails at a chosen step.
+#include <cstddef>
+#include <vector>
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/buffer.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http.hpp>
+
+#include "net/http/connect.hpp"
+#include "net/http/http_client.hpp"
+
+namespace quorvane::client {
+
+struct Attempt {
+    HttpResult result;
+    bool stale = false;         // may be a connection the server had closed: no reply byte came
+    bool nothing_sent = false;  // not one byte of the request left, so the server never saw it
+    bool reusable = false;      // the connection may serve another request
+};
+
+// Methods whose repetition leaves the server as one request would; only these may be sent again
+// after the server may have seen them.
+inline bool repeatable(boost::beast::http::verb method) {
+    using boost::beast::http::verb;
+    return method == verb::get || method == verb::head || method == verb::put || method == verb::delete_;
+}
+
+//! Writes the request and reads its whole reply on `s`, over any stream (a TCP or TLS one in
+//! use, a test stream that fails on demand in the tests). The caller bounds its time.
+template <class Stream>
+runtime::Task<Attempt> exchange(Stream& s, boost::beast::flat_buffer& buffer,
+                                boost::beast::http::request<boost::beast::http::empty_body>& head,
+                                const std::vector<boost::asio::const_buffer>& body, std::size_t body_limit) {
+    namespace asio = boost::asio;
+    namespace beast = boost::beast;
+    namespace http = beast::http;
+    constexpr auto as_result = asio::as_tuple(asio::use_awaitable);
+    auto send_failure = [](const boost::system::error_code& ec, bool before_reply, bool nothing_sent = false) {
+        // A timeout means a slow server and an abort the caller giving up: neither is staleness.
+        const bool stale = before_reply && ec != beast::error::timeout && ec != asio::error::operation_aborted;
+        return Attempt{std::unexpected(HttpFailure{HttpFailure::Stage::Send, transport_failure(Step::Exchange, ec)}),
+                       stale, nothing_sent, false};
+    };
+
+    // The head goes out one write at a time, counting what left: a failed composed write does
+    // not tell how much of it was written before the failure.
+    http::request_serializer<http::empty_body> serializer(head);
+    serializer.split(true);
+    std::size_t written = 0;
+    while (!serializer.is_header_done()) {
+        auto [ec, n] = co_await http::async_write_some(s, serializer, as_result);
+        written += n;
+        if (ec) co_return send_failure(ec, true, written == 0);
+    }
+    if (!body.empty()) {
+        if (auto [ec, n] = co_await asio::async_write(s, body, as_result); ec) co_return send_failure(ec, true);
+    }
+
+    http::response_parser<http::string_body> parser;
+    parser.body_limit(body_limit);
+    if (auto [ec, n] = co_await http::async_read_header(s, buffer, parser, as_result); ec)
+        co_return send_failure(ec, !parser.got_some() && buffer.size() == 0);
+    if (auto [ec, n] = co_await http::async_read(s, buffer, parser, as_result); ec)
+        co_return Attempt{std::unexpected(HttpFailure{HttpFailure::Stage::Read, transport_failure(Step::Exchange, ec)}),
+                          false, false, false};
+
+    auto reply = parser.release();
+    const bool reusable = reply.keep_alive() && !reply.need_eof();
+    co_return Attempt{HttpResponse{reply.result_int(), std::move(reply.body())}, false, false, reusable};
+}
+
+}  // namespace quorvane::client

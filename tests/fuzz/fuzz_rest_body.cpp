@@ -1,0 +1,167 @@
+// The REST body road: bytes as a reply body, read as JSON, through the REST-side readers and the
+// reshapers into app-side values, and those through the record decoders. Nothing may throw or
+// crash, and a body the reader refuses never reaches a reshaper.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "records/admin_records.hpp"
+#include "records/call_records.hpp"
+#include "records/channel_records.hpp"
+#include "records/conversation_records.hpp"
+#include "records/friend_records.hpp"
+#include "records/member_records.hpp"
+#include "records/message_records.hpp"
+#include "records/people_records.hpp"
+#include "records/report_bot_records.hpp"
+#include "records/request_records.hpp"
+#include "records/rules/highest_position.hpp"
+#include "records/rules/permissions.hpp"
+#include "records/rules/sort_orders.hpp"
+#include "records/server_records.hpp"
+#include "records/user_records.hpp"
+#include "records/value/json_readers.hpp"
+#include "records/value/rest_json.hpp"
+#include "records/value/value_readers.hpp"
+
+namespace {
+
+using namespace quorvane::api;
+
+constexpr std::string_view base = "https://api.example";
+
+// Any REST value as an app-side one, so that the decoders also meet shapes no reshaper writes.
+BackendValue as_backend(const RestValue& v) {
+    switch (v.type()) {
+        case RestValue::value_t::boolean: return v.get<bool>();
+        case RestValue::value_t::number_integer: return v.get<std::int64_t>();
+        case RestValue::value_t::number_unsigned:
+        case RestValue::value_t::number_float: return v.get<double>();
+        case RestValue::value_t::string: return v.get<std::string>();
+        case RestValue::value_t::array: {
+            BackendArray out;
+            for (const auto& item : v) out.push_back(as_backend(item));
+            return out;
+        }
+        case RestValue::value_t::object: {
+            BackendObject out;
+            for (const auto& [k, item] : v.items()) out.emplace(k, as_backend(item));
+            return out;
+        }
+        default: return nullptr;
+    }
+}
+
+void decode_all(const BackendValue& value) {
+    (void)debug_string(value);
+    const auto reply = BackendReply::ok(value);
+    (void)decode_admin_stats(reply);
+    (void)decode_admin_user_info(reply);
+    (void)decode_server_stats(reply);
+    (void)decode_server_summary(reply);
+    (void)decode_report_list(reply);
+    (void)decode_purge_result(reply);
+    (void)decode_auth_session(reply);
+    (void)decode_own_user(reply);
+    (void)decode_user_profile(reply);
+    (void)decode_role_chips(value);
+    (void)decode_reactions(value);
+    (void)decode_report(value);
+    for (const auto& row : value_array_items(reply)) {
+        (void)decode_admin_user(row);
+        (void)decode_channel(row);
+        (void)decode_category(row);
+        (void)decode_role(row);
+        (void)decode_conversation(row);
+        (void)decode_friend(row);
+        (void)decode_member(row);
+        (void)decode_message(row);
+        (void)decode_pinned_message(row);
+        (void)decode_message_search_hit(row);
+        (void)decode_friend_suggestion(row);
+        (void)decode_people_search_result(row);
+        (void)decode_bot(row);
+        (void)decode_incoming_request(row);
+        (void)decode_outgoing_request(row);
+        (void)decode_server(row);
+        (void)decode_user_brief(row);
+    }
+}
+
+void reshape_all(const RestValue& item, std::span<const RestValue> items) {
+    const BackendValue shaped[] = {
+        reshape_admin_user(item),
+        reshape_user_detail(base, item, 1'700'000'000'000),
+        reshape_ice_candidate(item),
+        BackendValue(reshape_ice_candidate_list(item)),
+        reshape_channel(item, true, permission_flags_from_rest(item)),
+        reshape_category(item),
+        reshape_role(item),
+        rest_string_items(item),
+        reshape_friend(base, item),
+        reshape_member(item, "owner", items, base, LastSeenMap{{"u", 1e12}}),
+        reshape_voice_participant(item),
+        reshape_message(base, item),
+        reshape_suggestion(base, item),
+        reshape_blocked(item),
+        reshape_report(item),
+        reshape_bot(item),
+        reshape_incoming_request(base, item),
+        reshape_outgoing_request(base, item),
+        reshape_server(item, "me", base),
+        read_rest_user(base, item, "token"),
+        reshape_profile(base, item),
+        reshape_overwrite(item),
+    };
+    BackendArray list;
+    for (const auto& v : shaped) {
+        decode_all(v);
+        list.push_back(v);
+    }
+    decode_all(BackendValue(std::move(list)));
+}
+
+void read_all(const RestValue& reply) {
+    const Keys keys{"id", "user.id", "items", "created_at", "name"};
+    (void)json_first_string(reply, keys);
+    (void)json_first_str(reply, keys);
+    (void)json_first_bool(reply, keys, false);
+    (void)json_first_number(reply, keys);
+    (void)json_first_number_strict(reply, keys);
+    (void)json_first_unix_time_ms(reply, keys);
+    (void)json_first_time_ms(reply, keys);
+    (void)json_path_text(reply, keys);
+    (void)json_path_number(reply, keys);
+    (void)json_path_bool(reply, keys);
+    (void)json_first_array_clone(reply, keys);
+    (void)json_favorite_flag(reply);
+    (void)json_timestamp_ms(reply);
+    (void)newest_key_package(reply);
+    (void)compute_server_permissions(reply, "me");
+    (void)rest_file_url(base, reply, {"avatar_url"}, {"avatar_storage_key"});
+    // The first items only: reshaping each against all of them would make long lists quadratic.
+    const auto all = rest_list_items(reply);
+    const auto items = all.first(std::min<std::size_t>(all.size(), 64));
+    (void)highest_position(items);
+    (void)next_position(items);
+    (void)find_default_role(items);
+    for (std::size_t i = 0; i + 1 < items.size() && i < 8; ++i) (void)rest_position_before(items[i], items[i + 1]);
+    reshape_all(reply, items);
+    for (const auto& item : items) reshape_all(item, items);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view body(reinterpret_cast<const char*>(data), size);
+    (void)reply_error_text(body);
+    auto reply = parse_rest_json(body);
+    if (!reply) {
+        if (!reply.error().starts_with("bad json: ")) std::abort();
+        return 0;
+    }
+    read_all(*reply);
+    decode_all(as_backend(*reply));
+    return 0;
+}
