@@ -2,6 +2,9 @@
 # -Winit-self with -Wuninitialized reports a variable or member initialised from itself where the
 # optimiser sees it read (the Check build's -O1; nothing at -O0). A member read only inside a
 # coroutine frame stays hidden from g++, so a settings struct's defaults are also read by a test.
+# -Wmismatched-new-delete is off: g++ 12 reports asio's own coroutine frame allocator wherever
+# the optimiser inlines it, a different file with every change (g++ 12 rule 4, docs/toolchain.md).
 function(quorvane_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Winit-self -Wuninitialized -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Winit-self -Wuninitialized -Werror
+    -Wno-mismatched-new-delete)
 endfunction()

@@ -51,10 +51,11 @@ void AppLoop::step(StateMsg msg) {
     const bool toast_before = state_.toast.toast.has_value();
     const std::string activity_before = state_.activity.name;
     const SnapshotRule rule = snapshot_rule(msg);
+    observer_.step_begin(msg);
     after_effect(update::reduce(state_, std::move(msg)));
     const auto command = std::exchange(state_.window.window_request, WindowNone);
     if (command != WindowNone) observer_.window_command(command);
-    if (auto text = std::exchange(state_.window.clipboard_request, std::nullopt)) observer_.copy_text(*text);
+    for (auto& request : std::exchange(state_.window.ui_requests, {})) observer_.ui_request(std::move(request));
     if (publish_after(rule, toast_before, activity_before, state_)) observer_.publish_snapshot(state_);
     observer_.step_done(state_);
 }

@@ -14,10 +14,12 @@ public:
     virtual ~LoopObserver() = default;
     //! 0 hide the window, 1 show it, 2 quit the UI event loop.
     virtual void window_command(std::uint8_t command) = 0;
+    //! A message is about to be reduced (the bridge counts the text edits it carries).
+    virtual void step_begin(const StateMsg&) {}
     //! A snapshot of the state is due.
     virtual void publish_snapshot(const AppState& state) = 0;
-    //! A text for the system clipboard; called before the step's snapshot.
-    virtual void copy_text(const std::string&) {}
+    //! Clipboard and file-dialog work the step asked for, in the order asked.
+    virtual void ui_request(UiRequest) {}
     //! Every step ends here, published or not (tests watch the state through it).
     virtual void step_done(const AppState&) {}
 };

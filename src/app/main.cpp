@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <thread>
 
+#include "app/desktop_notifications.hpp"
 #include "app/network_thread.hpp"
 #include "app/startup.hpp"
 #include "app/window_hooks.hpp"
+#include "ui/bridge/ui_bridge.hpp"
 #include "crypto/stores/protected_file.hpp"
 #include "platform/data_dir.hpp"
 #include "platform/single_instance.hpp"
@@ -66,7 +68,13 @@ int main(int argc, char* argv[]) {
 
     QGuiApplication app(argc, argv);
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    q::app::install_desktop_notifications();
+    auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
+    q::ui::UiBridge bridge(tx);
     QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));  // the client's own module, in the resources
+    engine.addImageProvider(QString::fromLatin1(q::ui::image_provider_id), bridge.make_image_provider());
+    engine.setInitialProperties({{QStringLiteral("bridge"), QVariant::fromValue(&bridge.window())}});
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Quorvane/ui/main/Main.qml")));
     auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     if (window == nullptr) {
@@ -75,7 +83,6 @@ int main(int argc, char* argv[]) {
     }
     window->resize(1180, 760);
 
-    auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
     q::app::CloseRequests close_requests(tx);
     window->installEventFilter(&close_requests);
 
@@ -87,7 +94,7 @@ int main(int argc, char* argv[]) {
     }
     if (link) tx.send(q::LinksMsg{q::msg::OpenLink{*link}});
 
-    q::app::WindowObserver observer(window);
+    q::app::WindowObserver observer(window, q::ui::deliver_to(&bridge));
     q::app::NetworkThread network(*api_url, std::move(rx), tx, observer);
 
     window->show();

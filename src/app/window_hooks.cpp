@@ -5,6 +5,8 @@
 #include <QEvent>
 #include <QGuiApplication>
 
+#include "util/log.hpp"
+
 namespace quorvane::app {
 
 bool CloseRequests::eventFilter(QObject* watched, QEvent* event) {
@@ -29,16 +31,19 @@ void WindowObserver::window_command(std::uint8_t command) {
         Qt::QueuedConnection);
 }
 
-
-
-void WindowObserver::copy_text(const std::string& text) {
-    // The clipboard belongs to the UI thread; a clipboard that cannot be reached is ignored.
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [text = QString::fromStdString(text)] {
-            if (auto* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
-        },
-        Qt::QueuedConnection);
+void WindowObserver::ui_request(UiRequest request) {
+    if (auto* copy = std::get_if<CopyTextRequest>(&request)) {
+        // The clipboard belongs to the UI thread; a clipboard that cannot be written stays as it was.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [text = QString::fromStdString(copy->text)] {
+                if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    // The image file dialog is a screen of its own; until it exists the request goes unanswered.
+    log::line("[ui] no image file dialog to open yet");
 }
 
 }  // namespace quorvane::app

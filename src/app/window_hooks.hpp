@@ -7,6 +7,7 @@
 #include <QWindow>
 
 #include "app/loop_observer.hpp"
+#include "ui/bridge/publisher.hpp"
 
 namespace quorvane::app {
 
@@ -21,16 +22,21 @@ private:
     AppSender tx_;
 };
 
-//! The loop's observer in the running program. Snapshots wait for the UI bridge.
+//! The loop's observer in the running program: window commands go to the window, snapshots
+//! through the publisher to the UI bridge.
 class WindowObserver : public LoopObserver {
 public:
-    explicit WindowObserver(QWindow* window) : window_(window) {}
+    WindowObserver(QWindow* window, ui::SnapshotPublisher::Deliver deliver) : window_(window), publisher_(std::move(deliver)) {}
     void window_command(std::uint8_t command) override;
-    void copy_text(const std::string& text) override;
-    void publish_snapshot(const AppState&) override {}
+    void step_begin(const StateMsg& msg) override { publisher_.step_begin(msg); }
+    void publish_snapshot(const AppState& state) override { publisher_.publish(state); }
+    void step_done(const AppState& state) override { publisher_.step_done(state); }
+    bool unread() const { return publisher_.unread(); }
+    void ui_request(UiRequest request) override;
 
 private:
     QPointer<QWindow> window_;
+    ui::SnapshotPublisher publisher_;
 };
 
 }  // namespace quorvane::app

@@ -4,6 +4,7 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/net/client/client.cpp
   src/net/client/presence_lookup.cpp
   src/net/client/upload.cpp
+  src/net/client/avatar_upload.cpp
   src/net/realtime/ws.cpp
   src/net/realtime/ws_frame.cpp
   src/net/dispatch/frame.cpp

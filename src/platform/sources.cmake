@@ -6,4 +6,5 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/platform/url_scheme.cpp
   src/platform/single_instance.cpp
   src/platform/host_name.cpp
+  src/platform/desktop_notification.cpp
 )

@@ -45,8 +45,10 @@ void AppState::reset_for_sign_out() {
     auth = {};
     verify = {};
     friends = {};
+    profile = {};
     conversations = {};
     calls = {};
+    navigation = {};
     servers = {};
     voice = {};
     admin = {};

@@ -10,16 +10,19 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <map>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
+#include <map>
 #include <vector>
 #include <utility>
+#include <variant>
 
 #include "crypto/stores/group_key_store.hpp"
 #include "crypto/stores/local_settings.hpp"
 #include "crypto/stores/trust_store.hpp"
 #include "net/client/client.hpp"
+#include "records/people_records.hpp"
 #include "records/user_records.hpp"
 #include "state/effect.hpp"
 
@@ -45,12 +48,19 @@ struct ToastState {
     MonoClock::time_point toast_at{};  // meaningful only while `toast` is present
 };
 
+//! Puts a text on the system clipboard; a clipboard that cannot be opened is left as it was.
+struct CopyTextRequest { std::string text; };
+//! Opens the image file dialog; its outcome comes back as `ServerIconPicked`.
+struct PickServerIconRequest {};
+//! Work that only the UI thread can do, asked for by a step and handed over after it.
+using UiRequest = std::variant<CopyTextRequest, PickServerIconRequest>;
+
 struct WindowState {
     std::uint8_t window_request = WindowNone;  // taken and reset by the loop after each step
+    std::vector<UiRequest> ui_requests;        // taken by the loop after each step
     bool window_visible = true;
     bool tray_ready = false;
-    //! A text for the system clipboard; taken by the loop after the step like `window_request`.
-    std::optional<std::string> clipboard_request;
+    std::optional<std::string> ping_status;  // the about page's server ping line
 };
 
 //! Per-user playback gains, read live by the audio threads.
@@ -130,6 +140,30 @@ struct FriendsState {
     std::vector<api::FriendSuggestion> suggestions;
     std::vector<api::UserBrief> blocked_users;
     bool incoming_requests_seen = false;  // the first delivery after start announces nothing
+    std::uint8_t friends_tab = 0;          // 0 all, 1 online, 2 favourites
+    std::optional<std::string> friends_notice;  // the friends panel's one status or error line
+    std::string people_search;             // the people search box, as typed
+    std::vector<api::PeopleSearchResult> people_results;
+    std::string friend_request_note;       // at most 200 characters
+    bool friend_request_sending = false;   // a friend request is under way
+    std::optional<std::string> block_confirm_user;  // whose block waits for confirmation
+    //! Online friends whose direct conversation was asked for and has not shown up in the
+    //! conversation list yet: not asked again meanwhile.
+    std::set<std::string, std::less<>> direct_conversation_asked;
+};
+
+//! Downloaded avatars, banners and icons by address, and the addresses that failed (not tried
+//! again). Kept across sign-out: the addresses are the same for whoever signs in next.
+struct ImageState {
+    std::unordered_map<std::string, std::vector<std::uint8_t>> image_cache;
+    std::unordered_set<std::string> failed_image_urls;
+    std::unordered_set<std::string> images_in_flight;  // asked for, not answered yet
+};
+
+//! The profile card: the profile shown, or the error of its load.
+struct ProfileState {
+    std::optional<api::UserProfile> profile_card;
+    std::optional<std::string> profile_error;
 };
 
 //! The attachment waiting in the composer.
@@ -166,7 +200,14 @@ struct ConversationsState {
     //! The last page as delivered, still encrypted: decrypted again when a group key arrives.
     std::vector<api::Message> delivered_messages;
     std::vector<api::Message> pinned_messages;
+    std::optional<std::string> selected_conversation_title;
+    bool messages_loading = false;
     std::vector<std::string> typing_users;  // who else is typing in the open conversation
+    bool typing_active = false;             // the user's typing signal is on
+    std::optional<MonoClock::time_point> typing_sent_at;  // when it was last sent
+    // The open conversation's history storage, as last loaded.
+    bool conversation_store = true;
+    bool conversation_allows_storage = true;
     //! Peer invites loaded while no live link to the peer is known: user id -> invite.
     std::map<std::string, std::string, std::less<>> pending_peer_invites;
 
@@ -174,27 +215,21 @@ struct ConversationsState {
     // the activity at which the open one was last marked read.
     std::unordered_map<std::string, std::int64_t> conversation_activity;
     std::unordered_map<std::string, std::int64_t> read_marks;
-    std::optional<std::string> selected_conversation_title;
     // The group-creation panel of the direct-message sidebar.
     bool group_create_open = false;
     std::string group_name_input;
     std::set<std::string> group_members;  // byte order
     std::optional<std::string> group_error;
     // The open conversation's view.
-    bool messages_loading = false;  // its first page has not arrived yet
     bool conversation_overlay_open = false;
     std::optional<std::string> report_target;     // the message whose report menu is open
     std::optional<std::string> image_viewer_key;  // the media key shown full size
-    bool conversation_store = true;               // its history is stored on the backend
-    bool conversation_allows_storage = true;
     // The composer.
     std::string composer_text;
     std::vector<std::string> mention_suggestions;
     std::optional<ComposerAttachment> composer_attachment;
     bool sending = false;  // a send or edit is under way
     std::optional<PendingSend> pending_send;
-    bool typing_active = false;
-    std::optional<MonoClock::time_point> typing_sent_at;
     std::optional<ReplyTarget> reply_target;
     std::optional<std::string> editing_message_id;
     bool editing_encrypted = false;
@@ -203,15 +238,68 @@ struct ConversationsState {
     bool clearing_chat = false;
 };
 
-//! The user's servers, the selected one and its live lists.
+//! What the home view shows: Direct 0, Friends 1, Invites 2, Server 3, Admin 4.
+enum SidebarSection : std::uint8_t { SectionDirect = 0, SectionFriends = 1, SectionInvites = 2, SectionServer = 3, SectionAdmin = 4 };
+
+struct NavigationState {
+    std::uint8_t section = SectionDirect;
+};
+
+//! The user's servers, the selected one and its live lists, and the forms and windows that
+//! administer them. The selected server is kept by id: its record is the entry of `servers`.
 struct ServersState {
     std::vector<api::Server> servers;
     std::optional<std::string> selected_server_id;
-    bool server_settings_open = false;
     std::vector<api::Channel> channels;
     std::vector<api::Member> members;
     std::vector<api::Role> roles;
     std::uint32_t my_permissions = 0;
+    //! The one error line of the server area.
+    std::optional<std::string> server_error;
+
+    // The add-server dialog.
+    bool add_server_open = false;
+    std::string new_server_name;
+    std::string join_code;
+
+    // The create-channel form.
+    bool create_channel_open = false;
+    std::string new_channel_name;  // a text channel's already slugified
+    bool new_channel_voice = false;
+    std::optional<std::string> new_channel_category;
+    std::vector<api::Category> channel_categories;
+
+    // The server settings window.
+    bool server_settings_open = false;
+    std::uint8_t server_settings_tab = 0;
+    std::string server_name_input;
+    std::string server_description_input;
+    std::string custom_slug_input;
+    bool confirm_delete_server = false;
+    bool server_icon_busy = false;
+    bool description_busy = false;
+    bool ownership_busy = false;
+    bool welcome_channel_busy = false;
+    bool invites_paused_busy = false;
+    std::optional<api::ServerStats> server_stats;  // of the selected server, once loaded
+
+    // Channel administration.
+    std::optional<std::string> renaming_channel_id;
+    std::string channel_rename_input;
+    std::optional<std::string> overwrite_channel_id;
+    std::optional<std::string> overwrite_role_id;
+    //! Role id -> (allow, deny) of the open channel; a role with both empty has no entry.
+    std::map<std::string, std::pair<std::uint32_t, std::uint32_t>, std::less<>> overwrites;
+
+    // Roles.
+    std::string new_role_name;
+    std::optional<std::string> editing_role_id;
+    std::string role_name_input;
+    std::optional<std::string> confirm_delete_role_id;
+    std::optional<std::string> role_flyout_id;
+    //! Permission masks sent for a role and not yet seen in a delivered role list: a second
+    //! switch flip builds on the first instead of on the older delivered mask.
+    std::map<std::string, std::uint32_t, std::less<>> pending_role_permissions;
 };
 
 //! The joined voice channel and who is in the voice room shown.
@@ -243,6 +331,8 @@ struct UserSettingsState {
     std::string new_password_input;
     std::string confirm_password_input;
     std::optional<Notice> password_notice;
+    bool user_settings_open = false;
+    std::optional<Notice> settings_notice;  // the window's notice line (privacy, profile)
 };
 
 //! The account's encryption state.
@@ -257,6 +347,12 @@ struct CryptoState {
 struct LinkState {
     //! A link that came before the backend client: resolved once the client is up.
     std::optional<std::string> pending_link;
+    // The join confirmation of a resolved server link.
+    bool join_confirm_open = false;
+    std::string join_preview_name;
+    std::string join_preview_icon_url;
+    std::string join_preview_invite_code;
+    bool join_preview_invites_paused = false;
 };
 
 struct AppState {
@@ -267,12 +363,15 @@ struct AppState {
     PanelState panels;
     ActivityState activity;
     LinkState links;
+    ImageState images;
     // Account-bound: emptied whole by reset_for_sign_out.
     AuthFormState auth;
     VerifyState verify;
     FriendsState friends;
+    ProfileState profile;
     ConversationsState conversations;
     CallState calls;
+    NavigationState navigation;
     ServersState servers;
     VoiceState voice;
     AdminState admin;

@@ -2,75 +2,8 @@
 
 #include "crypto/stores/identity_file.hpp"
 #include "crypto/stores/protected_file.hpp"
-#include "state/read_typing_effects.hpp"
 
 namespace quorvane {
-
-namespace {
-bool is_group_keyed(const std::optional<std::string>& kind) {
-    return kind == "channel" || kind == "group" || kind == "voice";
-}
-}  // namespace
-
-Effect withdraw_typing(AppState& state) {
-    auto& c = state.conversations;
-    if (!c.typing_active) return Effect::none();
-    c.typing_active = false;
-    c.typing_sent_at.reset();
-    if (!c.selected_conversation_id) return Effect::none();
-    return set_typing_effect(state, *c.selected_conversation_id, false);
-}
-
-Effect open_conversation(AppState& state, Opening o) {
-    Effect withdraw = withdraw_typing(state);
-    auto& c = state.conversations;
-    state.servers.selected_server_id.reset();
-    c.selected_conversation_id = std::move(o.conversation_id);
-    c.selected_conversation_kind = std::move(o.kind);
-    c.selected_peer_user_id = std::move(o.peer_user_id);
-    c.selected_conversation_title = std::move(o.title);
-    if (o.loading) c.messages_loading = true;
-    c.messages.clear();
-    c.delivered_messages.clear();
-    c.pinned_messages.clear();
-    c.conversation_overlay_open = false;
-    c.chat_error.reset();
-    c.editing_message_id.reset();
-    c.clear_chat_confirm = false;
-    c.clearing_chat = false;
-    c.composer_text.clear();
-    c.mention_suggestions.clear();
-    c.composer_attachment.reset();
-    c.reply_target.reset();
-    c.typing_users.clear();
-    return withdraw;
-}
-
-Effect conversation_store_effect(const AppState& state) {
-    const auto& conn = state.connection;
-    const auto& id = state.conversations.selected_conversation_id;
-    if (!conn.client || !conn.session || !id) return Effect::none();
-    return Effect::task(ConversationJob{job::LoadConversationStore{conn.client, conn.session->token, *id}});
-}
-
-Effect group_key_effect(AppState& state) {
-    const auto& conn = state.connection;
-    const auto& c = state.conversations;
-    if (!conn.client || !conn.session || !c.selected_conversation_id) return Effect::none();
-    if (!is_group_keyed(c.selected_conversation_kind)) return Effect::none();
-    const auto data_dir = crypto::app_data_dir();
-    auto& store = state.crypto.group_keys;
-    if (!store) store = crypto::load_group_key_store(data_dir, conn.session->user_id);
-    if (store->get(*c.selected_conversation_id)) return Effect::none();
-    auto identity = crypto::load_or_create_identity(data_dir, conn.session->user_id);
-    if (!identity) {
-        return emit_message(CryptoMsg{msg::GroupKeyFailed{"Identity for group crypto: " + identity.error()}});
-    }
-    crypto::GroupKeyRequest request{conn.client, conn.session->token, *c.selected_conversation_id, identity->secret,
-                                    state.crypto.verified_peers};
-    crypto::wipe(identity->secret);
-    return Effect::task(CryptoJob{job::EnsureGroupKey{std::move(request)}});
-}
 
 Effect unlock_local_history_vault(AppState& state) {
     const auto& conn = state.connection;

@@ -10,6 +10,9 @@
 #include "state/jobs/conversations.hpp"
 #include "state/jobs/crypto.hpp"
 #include "state/jobs/messages.hpp"
+#include "state/jobs/friends.hpp"
+#include "state/jobs/prefs.hpp"
+#include "state/jobs/servers.hpp"
 #include "state/jobs/settings.hpp"
 #include "state/msg/state_msg.hpp"
 
@@ -22,7 +25,8 @@ struct Emit { StateMsg msg; };
 }  // namespace job
 
 //! One task request; areas add their own variant as their tasks are built.
-using Job = std::variant<job::Emit, ConnectionJob, SettingsJob, CryptoJob, ConversationJob, MessageJob>;
+using Job = std::variant<job::Emit, ConnectionJob, SettingsJob, CryptoJob, ConversationJob, MessageJob, FriendsJob, PrefsJob,
+                         ServersJob>;
 
 struct Effect {
     std::variant<std::monostate, Job, std::vector<Effect>> kind;

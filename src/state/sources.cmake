@@ -2,6 +2,8 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/state/app_state.cpp
   src/state/read_typing_effects.cpp
   src/state/conversation_ops.cpp
+  src/state/image_effects.cpp
+  src/state/conversation_opening.cpp
   src/state/update/reduce.cpp
   src/state/update/connection.cpp
   src/state/update/conversations.cpp
@@ -11,7 +13,12 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/state/update/results.cpp
   src/state/update/window.cpp
   src/state/update/friends.cpp
+  src/state/update/friends_lists.cpp
+  src/state/update/profile_card.cpp
+  src/state/update/privacy.cpp
   src/state/update/calls.cpp
   src/state/update/settings.cpp
   src/state/update/crypto.cpp
+  src/state/update/servers.cpp
+  src/state/update/roles.cpp
 )

@@ -36,6 +36,10 @@ bool same_origin(std::string_view url, std::string_view backend_base_url) {
     const auto a = boost::urls::parse_absolute_uri(url);
     const auto b = boost::urls::parse_absolute_uri(backend_base_url);
     if (!a || !b) return false;
+    // Boost.URL 1.81 reads "http://127.0.0.1.evil.example/" as the host 127.0.0.1 and a path
+    // that does not start with "/": such an address is not the backend's.
+    auto rooted = [](const boost::urls::url_view& u) { return u.path().empty() || u.path().starts_with('/'); };
+    if (!rooted(*a) || !rooted(*b)) return false;
     auto port = [](const boost::urls::url_view& u) -> std::string {
         if (u.has_port()) return std::string(u.port());
         return text::ascii_lower(u.scheme()) == "https" ? "443" : "80";

@@ -67,11 +67,4 @@ runtime::Task<StateMsg> task_conversations_create_group(job::CreateGroup job) {
     co_return ConversationsMsg{std::move(created)};
 }
 
-runtime::Task<StateMsg> load_conversation_store_effect(job::LoadConversationStore job) {
-    auto pending =
-        effects::load_conversation_store(std::move(job.client), std::move(job.token), std::move(job.conversation_id));
-    const auto flags = co_await std::move(pending);
-    co_return ConversationsMsg{msg::ConversationStoreLoaded{flags.store, flags.conversation_allows_storage}};
-}
-
 }  // namespace quorvane::tasks

@@ -9,6 +9,5 @@ namespace quorvane::tasks {
 runtime::Task<StateMsg> task_conversations_get_or_create_direct(job::GetOrCreateDirect job);
 runtime::Task<StateMsg> task_conversations_open_support_dm(job::OpenSupportDm job);
 runtime::Task<StateMsg> task_conversations_create_group(job::CreateGroup job);
-runtime::Task<StateMsg> load_conversation_store_effect(job::LoadConversationStore job);
 
 }  // namespace quorvane::tasks

@@ -1,10 +1,14 @@
 #include "tasks/run_job.hpp"
 
+#include "platform/desktop_notification.hpp"
 #include "tasks/app_effects.hpp"
 #include "tasks/auth_tasks.hpp"
 #include "tasks/conversation_tasks.hpp"
 #include "tasks/crypto_effects.hpp"
 #include "tasks/message_tasks.hpp"
+#include "tasks/friend_tasks.hpp"
+#include "tasks/prefs_tasks.hpp"
+#include "tasks/server_tasks.hpp"
 #include "tasks/session_store.hpp"
 
 namespace quorvane::tasks {
@@ -64,7 +68,6 @@ runtime::Task<StateMsg> run(job::PublishPublicKey job) {
 runtime::Task<StateMsg> run(job::GetOrCreateDirect j) { return task_conversations_get_or_create_direct(std::move(j)); }
 runtime::Task<StateMsg> run(job::OpenSupportDm j) { return task_conversations_open_support_dm(std::move(j)); }
 runtime::Task<StateMsg> run(job::CreateGroup j) { return task_conversations_create_group(std::move(j)); }
-runtime::Task<StateMsg> run(job::LoadConversationStore j) { return load_conversation_store_effect(std::move(j)); }
 runtime::Task<StateMsg> run(job::SendHistoryCopy j) { return task_messages_send(std::move(j)); }
 runtime::Task<StateMsg> run(job::SendMessage j) { return task_messages_send_3(std::move(j)); }
 runtime::Task<StateMsg> run(job::EditMessage j) { return task_messages_edit(std::move(j)); }
@@ -73,8 +76,65 @@ runtime::Task<StateMsg> run(job::PinMessage j) { return task_messages_pin(std::m
 runtime::Task<StateMsg> run(job::ToggleReaction j) { return task_messages_toggle_reaction(std::move(j)); }
 runtime::Task<StateMsg> run(job::ClearConversation j) { return task_messages_clear_conversation(std::move(j)); }
 runtime::Task<StateMsg> run(job::ReportMessage j) { return task_reports_report_message(std::move(j)); }
-// The desktop notice service is the window side's; until it is there a notice is dropped here.
-runtime::Task<StateMsg> run(job::Notify) { co_return StateMsg(MessagesMsg(msg::NotificationShown{})); }
+// Both only queue the request for the window side, so the task never waits on the desktop.
+runtime::Task<StateMsg> run(job::Notify j) {
+    if (j.sound) platform::play_notification_sound();
+    platform::show_desktop_notification(std::move(j.summary), std::move(j.body));
+    co_return StateMsg(MessagesMsg(msg::NotificationShown{}));
+}
+
+// Friends and people.
+runtime::Task<StateMsg> run(job::SearchPeople j) {
+    return task_friends_search_people(std::move(j.client), std::move(j.token), std::move(j.query));
+}
+runtime::Task<StateMsg> run(job::SendFriendRequest j) { return task_friends_send_request(std::move(j)); }
+runtime::Task<StateMsg> run(job::RespondFriendRequest j) {
+    return task_friends_respond_request(std::move(j.client), std::move(j.token), std::move(j.request_id), j.accept);
+}
+runtime::Task<StateMsg> run(job::RespondAllIncoming j) {
+    return task_friends_respond_all_incoming(std::move(j.client), std::move(j.token), j.accept);
+}
+runtime::Task<StateMsg> run(job::CancelFriendRequest j) {
+    return task_friends_cancel_request(std::move(j.client), std::move(j.token), std::move(j.request_id));
+}
+runtime::Task<StateMsg> run(job::RemoveFriend j) {
+    return task_friends_remove_friend(std::move(j.client), std::move(j.token), std::move(j.friend_user_id));
+}
+runtime::Task<StateMsg> run(job::BlockUser j) {
+    return task_friends_block_user(std::move(j.client), std::move(j.token), std::move(j.user_id));
+}
+runtime::Task<StateMsg> run(job::UnblockUser j) {
+    return task_friends_unblock_user(std::move(j.client), std::move(j.token), std::move(j.user_id));
+}
+runtime::Task<StateMsg> run(job::ToggleFavorite j) {
+    return task_friends_toggle_favorite(std::move(j.client), std::move(j.token), std::move(j.friend_user_id));
+}
+runtime::Task<StateMsg> run(job::EnsureDirectConversation j) {
+    return task_conversations_get_or_create_direct_2(std::move(j.client), std::move(j.token),
+                                                     std::move(j.friend_user_id));
+}
+runtime::Task<StateMsg> run(job::GetProfile j) {
+    return task_profile_get_profile(std::move(j.client), std::move(j.token), std::move(j.user_id));
+}
+runtime::Task<StateMsg> run(job::DownloadImage j) { return download_authorized(std::move(j)); }
+
+// Preferences, privacy and presence.
+runtime::Task<StateMsg> run(job::SetStoreChatHistory j) { return task_prefs_set_store_chat_history(std::move(j)); }
+runtime::Task<StateMsg> run(job::SetPrivacyFlag j) { return task_prefs_set_privacy_flags(std::move(j)); }
+runtime::Task<StateMsg> run(job::SetPresenceStatus j) { return task_friends_set_presence_status(std::move(j)); }
+runtime::Task<StateMsg> run(job::SignOutOtherSessions j) { return task_prefs_sign_out_other_sessions(std::move(j)); }
+runtime::Task<StateMsg> run(job::Heartbeat j) { return task_presence_heartbeat_2(std::move(j)); }
+runtime::Task<StateMsg> run(job::Ping j) { return task_presence_heartbeat(std::move(j)); }
+
+// Servers.
+runtime::Task<StateMsg> run(job::LoadConversationStore job) {
+    auto load = effects::load_conversation_store(std::move(job.client), std::move(job.token),
+                                                 std::move(job.conversation_id));
+    const effects::ConversationStore flags = co_await std::move(load);
+    co_return StateMsg(ConversationsMsg(msg::ConversationStoreLoaded{flags.store, flags.conversation_allows_storage}));
+}
+runtime::Task<StateMsg> run(job::ServerCall job) { return run_server_call(std::move(job)); }
+runtime::Task<StateMsg> run(job::SetServerIcon job) { return task_servers_set_server_icon(std::move(job)); }
 
 template <class... Area>
 runtime::Task<StateMsg> run(std::variant<Area...> area) {

@@ -7,4 +7,9 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/tasks/crypto_effects.cpp
   src/tasks/message_tasks.cpp
   src/tasks/conversation_tasks.cpp
+  src/tasks/friend_tasks.cpp
+  src/tasks/prefs_tasks.cpp
+  src/tasks/server_tasks.cpp
+  src/tasks/image_pick.cpp
+  src/tasks/avatar_tasks.cpp
 )

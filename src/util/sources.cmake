@@ -3,4 +3,5 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/util/log.cpp
   src/util/shell_text.cpp
   src/util/time_text.cpp
+  src/util/mentions.cpp
 )

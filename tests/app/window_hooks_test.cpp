@@ -53,7 +53,7 @@ TEST(WindowHooks, CommandsFromTheNetworkThreadReachTheWindowThroughTheEventLoop)
     app();
     auto window = std::make_unique<QWindow>();
     window->show();
-    q::app::WindowObserver observer(window.get());
+    q::app::WindowObserver observer(window.get(), [](q::ui::UiSnapshot) {});
     std::thread([&] { observer.window_command(q::WindowHide); }).join();
     EXPECT_TRUE(window->isVisible());  // nothing happens off the UI event loop
     ASSERT_TRUE(process_until([&] { return !window->isVisible(); }));

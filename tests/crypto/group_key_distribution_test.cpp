@@ -58,7 +58,7 @@ protected:
     std::size_t stored_packages(const std::string& user) {
         std::size_t n = 0;
         seed([&](fixtures::SocialState& s) {
-            for (const auto& [epoch, by_user] : s.key_packages["g1"]) n += by_user.count(user);
+            for (const auto& [epoch, by_user] : s.world->key_packages["g1"]) n += by_user.count(user);
         });
         return n;
     }
@@ -98,7 +98,7 @@ TEST_F(GroupKeyDistribution, TheDeviceThatLosesTheBootstrapRaceTakesTheWinnersKe
     int stale_views = 1;
     backend.route("GET", "/conversations/{}/key-packages", [&](const fixtures::Request&, fixtures::BackendData&) {
         if (stale_views-- > 0) return fixtures::Reply::json({{"packages", fixtures::Json::array()}});
-        const auto& own = state->key_packages["g1"][1]["u2"];
+        const auto& own = state->world->key_packages["g1"][1]["u2"];
         return fixtures::Reply::json(
             {{"packages", {{{"epoch", 1}, {"sealed_key", own.sealed_key}, {"eph_public_key", own.eph_public_key}}}}});
     });

@@ -27,8 +27,9 @@ constexpr std::size_t area_count() {
 }
 
 // connection (the session goes, the rest stays), toast, window, settings, panels, activity,
-// links, auth, verify, friends, conversations, calls, servers, voice, admin, user_settings, crypto.
-static_assert(area_count<q::AppState>() == 17,
+// links, images, auth, verify, friends, profile, conversations, calls, navigation, servers, voice,
+// admin, user_settings, crypto.
+static_assert(area_count<q::AppState>() == 20,
               "a new area of AppState: put it on the kept or the emptied list of reset_for_sign_out and below");
 
 struct Field {
@@ -60,9 +61,14 @@ const std::vector<Field>& fields() {
         {"members_panel_open", true, [](auto& s) { s.panels.members_panel_open = false; }, [](auto& s) { return !s.panels.members_panel_open; }},
         {"activity", true, [](auto& s) { s.activity.name = "Editor"; }, [](auto& s) { return s.activity.name == "Editor"; }},
         {"pending_link", true, [](auto& s) { s.links.pending_link = "ozmira://join/x"; }, [](auto& s) { return s.links.pending_link.has_value(); }},
+        {"image_cache", true, [](auto& s) { s.images.image_cache["http://x/a"] = {1}; }, [](auto& s) { return !s.images.image_cache.empty(); }},
+        {"failed_image_urls", true, [](auto& s) { s.images.failed_image_urls.insert("http://x/b"); }, [](auto& s) { return !s.images.failed_image_urls.empty(); }},
+        {"join_confirm_open", true, [](auto& s) { s.links.join_confirm_open = true; }, [](auto& s) { return s.links.join_confirm_open; }},
         // Emptied: the session and everything that belongs to the account.
         {"session", false, [](auto& s) { s.connection.session = q::api::AuthSession{}; }, [](auto& s) { return s.connection.session.has_value(); }},
         {"toast", false, [](auto& s) { s.set_toast("hi"); }, [](auto& s) { return s.toast.toast.has_value(); }},
+        {"section", false, [](auto& s) { s.navigation.section = q::SectionServer; }, [](auto& s) { return s.navigation.section != q::SectionDirect; }},
+        {"server_error", false, [](auto& s) { s.servers.server_error = "x"; }, [](auto& s) { return s.servers.server_error.has_value(); }},
         {"auth_mode", false, [](auto& s) { s.auth.auth_mode = 2; }, [](auto& s) { return s.auth.auth_mode != 0; }},
         {"auth_username", false, [](auto& s) { s.auth.auth_username = "ann"; }, [](auto& s) { return !s.auth.auth_username.empty(); }},
         {"auth_password", false, [](auto& s) { s.auth.auth_password = "pw"; }, [](auto& s) { return !s.auth.auth_password.empty(); }},
@@ -90,6 +96,11 @@ const std::vector<Field>& fields() {
         {"chat_error", false, [](auto& s) { s.conversations.chat_error = "x"; }, [](auto& s) { return s.conversations.chat_error.has_value(); }},
         // The live lists of the account.
         {"friends", false, [](auto& s) { s.friends.friends.resize(1); }, [](auto& s) { return !s.friends.friends.empty(); }},
+        {"people_results", false, [](auto& s) { s.friends.people_results.resize(1); }, [](auto& s) { return !s.friends.people_results.empty(); }},
+        {"friend_request_sending", false, [](auto& s) { s.friends.friend_request_sending = true; }, [](auto& s) { return s.friends.friend_request_sending; }},
+        {"block_confirm_user", false, [](auto& s) { s.friends.block_confirm_user = "u"; }, [](auto& s) { return s.friends.block_confirm_user.has_value(); }},
+        {"profile_card", false, [](auto& s) { s.profile.profile_card = q::api::UserProfile{}; }, [](auto& s) { return s.profile.profile_card.has_value(); }},
+        {"profile_error", false, [](auto& s) { s.profile.profile_error = "x"; }, [](auto& s) { return s.profile.profile_error.has_value(); }},
         {"selected_conversation_id", false, [](auto& s) { s.conversations.selected_conversation_id = "c"; }, [](auto& s) { return s.conversations.selected_conversation_id.has_value(); }},
         {"my_call", false, [](auto& s) { s.calls.my_call = q::api::MyCall{}; }, [](auto& s) { return s.calls.my_call.has_value(); }},
         {"selected_server_id", false, [](auto& s) { s.servers.selected_server_id = "s"; }, [](auto& s) { return s.servers.selected_server_id.has_value(); }},

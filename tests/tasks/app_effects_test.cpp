@@ -84,6 +84,10 @@ TEST(FetchImage, SameOriginComparesSchemeHostAndPort) {
         {"not a url", false},
     };
     for (const auto& c : cases) EXPECT_EQ(effects::same_origin(c.url, "https://api.example"), c.same) << c.url;
+
+    // An address-literal backend: a longer host that starts with its digits is another host.
+    EXPECT_TRUE(effects::same_origin("http://127.0.0.1/files/a", "http://127.0.0.1"));
+    EXPECT_FALSE(effects::same_origin("http://127.0.0.1.evil.example/a.png", "http://127.0.0.1"));
 }
 
 TEST(BackendEffects, CallTheirFunctionsAndReportAsTheirMessagesNeed) {

@@ -3,6 +3,8 @@ import QtQuick.Window
 
 Window {
     id: root
+    // The main window's interface: its properties, models and callbacks.
+    required property QtObject bridge
     width: 1180
     height: 760
     visible: true

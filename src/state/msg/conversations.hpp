@@ -25,8 +25,12 @@ struct DirectMessageOpened { std::expected<OpenedConversation, std::string> resu
 //! "Support message" on a staff member's profile card.
 struct OpenSupportDm { std::string user_id; };
 struct SupportDmOpened { std::expected<OpenedConversation, std::string> result; };
-//! The background opening of a direct conversation with an online friend; nothing is shown.
-struct DirectConversationEnsured { std::expected<std::string, std::string> result; };
+//! The background opening of an online friend's direct conversation: the friend, and the
+//! conversation id or the error text. The conversation itself arrives with the list.
+struct DirectConversationEnsured {
+    std::string friend_user_id;
+    std::expected<std::string, std::string> result;
+};
 
 // The group-creation panel.
 struct ToggleGroupCreate {};
@@ -39,7 +43,7 @@ struct CreatedGroup {
 };
 struct GroupCreated { std::expected<CreatedGroup, std::string> result; };
 
-//! The open conversation's storage switches ("prefs:getConversationStore").
+//! Whether the open conversation's history is stored: the account's choice and the conversation's.
 struct ConversationStoreLoaded {
     bool store = true;
     bool conversation_allows_storage = true;

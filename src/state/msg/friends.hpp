@@ -1,15 +1,76 @@
 #pragma once
-// Friends and people: the user's actions on the friends panel.
+// Friends and people: the friends panel, friend requests, blocks, people search, favourites, the
+// own presence and the profile card, with the results of their tasks.
+#include <cstdint>
+#include <expected>
+#include <optional>
 #include <string>
+#include <utility>
 #include <variant>
+#include <vector>
+
+#include "records/people_records.hpp"
+#include "records/user_records.hpp"
 
 namespace quorvane {
 
 namespace msg {
 //! The friends panel's filter text, as typed.
 struct MainViewInput5Changed { std::string text; };
+//! The friends list's filter: 0 all, 1 online, 2 favourites (the sender maps anything else to 0).
+struct SetFriendsTab { std::uint8_t tab = 0; };
+
+struct PeopleSearchChanged { std::string text; };
+struct PeopleSearchDone { std::expected<std::vector<api::PeopleSearchResult>, std::string> result; };
+struct FriendRequestNoteChanged { std::string text; };
+//! Sends a request to the name in the people search box, with the note.
+struct SendFriendRequest {};
+struct SendFriendRequestDone { std::optional<std::string> error; };
+//! Sends a request to a listed person or the profile card's user, by user name.
+struct SendFriendRequestTo { std::string username; };
+struct SendFriendRequestToDone { std::optional<std::string> error; };
+struct RespondFriendRequest { std::string request_id; bool accept = false; };
+struct RespondFriendRequestDone { std::optional<std::string> error; };
+//! "Accept all" (true) or "Decline all" (false).
+struct RespondAllIncoming { bool accept = false; };
+//! How many requests were answered, or the error text.
+struct RespondAllIncomingDone { std::expected<std::uint32_t, std::string> result; };
+struct CancelFriendRequest { std::string request_id; };
+struct CancelFriendRequestDone { std::optional<std::string> error; };
+struct RemoveFriend { std::string user_id; };
+struct RemoveFriendDone { std::optional<std::string> error; };
+
+// Blocking takes two steps: ask, then confirm (or cancel).
+struct AskBlockUser { std::string user_id; };
+struct CancelBlockUser {};
+struct BlockUser { std::string user_id; };
+struct BlockUserDone { std::optional<std::string> error; };
+struct UnblockUser { std::string user_id; };
+struct UnblockUserDone { std::optional<std::string> error; };
+
+struct ToggleFavorite { std::string user_id; };
+//! The friend's user id and the new favourite flag, or the error text.
+struct ToggleFavoriteDone { std::expected<std::pair<std::string, bool>, std::string> result; };
+
+//! Steps the own presence: online, idle, dnd, invisible, online.
+struct SetPresenceStatus {};
+
+//! Opens the profile card of a user.
+struct OpenProfile { std::string user_id; };
+//! The profile card's load: the profile, or the error text.
+struct DataVariant { std::expected<api::UserProfile, std::string> result; };
+//! Closes the profile card.
+struct ProfileCardAction {};
 }  // namespace msg
 
-using FriendsMsg = std::variant<msg::MainViewInput5Changed>;
+using FriendsMsg =
+    std::variant<msg::MainViewInput5Changed, msg::SetFriendsTab, msg::PeopleSearchChanged, msg::PeopleSearchDone,
+                 msg::FriendRequestNoteChanged, msg::SendFriendRequest, msg::SendFriendRequestDone,
+                 msg::SendFriendRequestTo, msg::SendFriendRequestToDone, msg::RespondFriendRequest,
+                 msg::RespondFriendRequestDone, msg::RespondAllIncoming, msg::RespondAllIncomingDone,
+                 msg::CancelFriendRequest, msg::CancelFriendRequestDone, msg::RemoveFriend, msg::RemoveFriendDone,
+                 msg::AskBlockUser, msg::CancelBlockUser, msg::BlockUser, msg::BlockUserDone, msg::UnblockUser,
+                 msg::UnblockUserDone, msg::ToggleFavorite, msg::ToggleFavoriteDone, msg::SetPresenceStatus,
+                 msg::OpenProfile, msg::DataVariant, msg::ProfileCardAction>;
 
 }  // namespace quorvane

@@ -9,15 +9,9 @@
 #include <variant>
 #include <vector>
 
-namespace quorvane {
+#include "state/msg/picked_image.hpp"
 
-//! What the image picker gave.
-struct PickedImage {
-    enum class Kind { Cancelled, TooLarge, Picked };
-    Kind kind = Kind::Cancelled;
-    std::vector<std::uint8_t> bytes;
-    std::string mime;
-};
+namespace quorvane {
 
 namespace msg {
 //! The user's typing signal went out; a failure is not shown either.

@@ -3,6 +3,7 @@
 // areas, so no single translation unit instantiates hundreds of alternatives. Areas join as the
 // parts that send and reduce them are built.
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <variant>
@@ -27,6 +28,8 @@
 #include "state/msg/friends.hpp"
 #include "state/msg/links.hpp"
 #include "state/msg/messages.hpp"
+#include "state/msg/roles.hpp"
+#include "state/msg/servers.hpp"
 #include "state/msg/settings.hpp"
 #include "state/msg/window.hpp"
 
@@ -67,6 +70,11 @@ struct MyPermissionsLoaded { std::uint32_t mask = 0; std::string server_id; };
 struct MyCallLoaded { std::optional<api::MyCall> call; };
 //! The names typing in a conversation, sorted, without duplicates.
 struct SubscriptionSelectEvent { std::vector<std::string> names; std::string conversation_id; };
+//! One image download: its address, and the bytes or the error text.
+struct AuthorizedRequestDone {
+    std::string url;
+    std::expected<std::vector<std::uint8_t>, std::string> result;
+};
 
 }  // namespace msg
 
@@ -76,10 +84,10 @@ using ResultMsg = std::variant<msg::PeerInviteLoaded, msg::FriendsLoaded, msg::I
                                msg::MessagesLoaded, msg::PinnedMessagesLoaded, msg::MyServersLoaded,
                                msg::ChannelsLoaded, msg::MembersLoaded, msg::VoiceParticipantsLoaded,
                                msg::RolesLoaded, msg::MyPermissionsLoaded, msg::MyCallLoaded,
-                               msg::SubscriptionSelectEvent>;
+                               msg::SubscriptionSelectEvent, msg::AuthorizedRequestDone>;
 
 using StateMsg = std::variant<ConnectionMsg, WindowMsg, LinksMsg, ResultMsg, FriendsMsg, CallsMsg, SettingsMsg,
-                              CryptoMsg, ConversationsMsg, MessagesMsg>;
+                              CryptoMsg, ConversationsMsg, MessagesMsg, ServersMsg, RolesMsg>;
 
 //! The sending end of the app channel: never blocks; false when the loop has ended.
 using AppSender = runtime::Sender<StateMsg>;

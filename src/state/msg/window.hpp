@@ -1,6 +1,7 @@
 #pragma once
 // Timers, the main window and its two resizable side panels.
 #include <cstdint>
+#include <optional>
 #include <variant>
 
 namespace quorvane {
@@ -21,10 +22,15 @@ struct MovePanelResize { float x = 0; };
 struct EndPanelResize {};
 //! Dismisses the toast at once.
 struct SettingsViewAction {};
+//! The about page's "Ping server".
+struct SendPresenceHeartbeat {};
+//! The ping's round trip in whole milliseconds; none when the call failed.
+struct PresenceHeartbeatDone { std::optional<std::uint64_t> ms; };
 }  // namespace msg
 
 using WindowMsg = std::variant<msg::Tick, msg::HeartbeatDone, msg::WindowCloseRequested, msg::ToggleMembersPanel,
                                msg::MembersPanelAnimationTick, msg::BeginPanelResize, msg::MovePanelResize,
-                               msg::EndPanelResize, msg::SettingsViewAction>;
+                               msg::EndPanelResize, msg::SettingsViewAction, msg::SendPresenceHeartbeat,
+                               msg::PresenceHeartbeatDone>;
 
 }  // namespace quorvane

@@ -6,6 +6,7 @@
 #include "state/conversation_ops.hpp"
 #include "state/read_typing_effects.hpp"
 #include "state/update/conversation_handlers.hpp"
+#include "state/update/friends_lists.hpp"
 #include "state/update/reduce.hpp"
 #include "util/text.hpp"
 
@@ -14,6 +15,15 @@ namespace quorvane::update {
 namespace {
 
 bool can_call(const AppState& state) { return state.connection.client && state.connection.session; }
+
+// A conversation of the direct-message side becomes the open one: the typing signal of the one
+// left is withdrawn (the effect returned) and no server stays selected.
+Effect open_conversation(AppState& state, OpenedConversation opened) {
+    Effect withdraw = withdraw_typing(state);
+    open_conversation_view(state, std::move(opened));
+    state.servers.selected_server_id.reset();
+    return withdraw;
+}
 
 // The first conversation, in list order, whose activity grew since the last delivery; the open
 // one and conversations new to the list are never announced.
@@ -41,7 +51,7 @@ Effect open_listed(AppState& state, msg::OpenConversation m) {
     const auto& list = state.conversations.conversations;
     const auto it = std::ranges::find(list, m.conversation_id, &api::Conversation::conversation_id);
     if (it == list.end()) return Effect::none();
-    Opening opening{it->conversation_id, it->kind, it->peer_user_id, it->title};
+    OpenedConversation opening{it->conversation_id, it->kind, it->peer_user_id, it->title};
     const bool group = it->kind == "group";
     Effect withdraw = open_conversation(state, std::move(opening));
     return Effect::batch({std::move(withdraw), mark_read_effect(state, m.conversation_id),
@@ -88,8 +98,7 @@ Effect support_opened(AppState& state, msg::SupportDmOpened m) {
     auto& r = *m.result;
     const auto selected_server = state.servers.selected_server_id;
     const bool loading = state.conversations.messages_loading;
-    Effect withdraw = open_conversation(
-        state, {std::move(r.conversation_id), "direct", std::move(r.user_id), std::move(r.title), false});
+    Effect withdraw = open_conversation(state, {std::move(r.conversation_id), "direct", std::move(r.user_id), std::move(r.title)});
     // This opener leaves the server selection and the loading flag as they were.
     state.servers.selected_server_id = selected_server;
     state.conversations.messages_loading = loading;
@@ -143,8 +152,11 @@ struct Handlers {
     Effect operator()(msg::DirectMessageOpened& m) { return direct_opened(state, std::move(m)); }
     Effect operator()(msg::OpenSupportDm& m) { return open_support(state, std::move(m)); }
     Effect operator()(msg::SupportDmOpened& m) { return support_opened(state, std::move(m)); }
-    // The conversation reaches the list through its live query; a failure is tried again then.
-    Effect operator()(msg::DirectConversationEnsured&) { return Effect::none(); }
+    // The conversation arrives with the list; a failure lets the next friends delivery ask again.
+    Effect operator()(msg::DirectConversationEnsured& m) {
+        if (!m.result) state.friends.direct_conversation_asked.erase(m.friend_user_id);
+        return Effect::none();
+    }
     Effect operator()(msg::ToggleGroupCreate&) {
         state.conversations.group_create_open = !state.conversations.group_create_open;
         state.conversations.group_error.reset();
@@ -178,6 +190,8 @@ Effect conversations_loaded(AppState& state, msg::ConversationsLoaded m) {
     c.conversations = std::move(m.conversations);
 
     std::vector<Effect> effects;
+    // Online friends still without a direct conversation get one asked for.
+    if (Effect ensure = conversations_arrived(state); !ensure.is_none()) effects.push_back(std::move(ensure));
     if (title && !muted_title(state, c.conversations, *title)) {
         effects.push_back(notify_effect(state, "Quorvane", "New message \u00b7 " + *title));
     }

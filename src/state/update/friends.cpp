@@ -1,12 +1,225 @@
-// Friends and people: the friends panel.
+// Friends and people: the friends panel, the people search, friend requests, blocks,
+// favourites, the own presence and the profile card.
+#include <algorithm>
+
+#include "records/rules/setting_cycles.hpp"
+#include "records/value/convex_parse.hpp"
+#include "state/image_effects.hpp"
+#include "state/update/profile_card.hpp"
 #include "state/update/reduce.hpp"
+#include "util/text.hpp"
 
 namespace quorvane::update {
 
-Effect reduce_friends(AppState& state, FriendsMsg msg) {
-    // Kept exactly as typed: the panel filters with it, and trimming would fight the typing.
-    state.friends.friends_filter = std::move(std::get<msg::MainViewInput5Changed>(msg).text);
-    return Effect::none();
+namespace {
+
+constexpr std::size_t note_limit = 200;
+
+// A name typed into the search box: trimmed, with every leading "@" removed.
+std::string bare_name(std::string_view typed) {
+    std::string_view name = text::trim(typed);
+    while (name.starts_with('@')) name.remove_prefix(1);
+    return std::string(name);
 }
+
+bool same_ascii_name(std::string_view a, std::string_view b) { return text::ascii_lower(a) == text::ascii_lower(b); }
+
+//! A task for the signed-in user: none without a client or a session.
+template <class Make>
+Effect for_user(const AppState& state, Make make) {
+    const auto& c = state.connection;
+    if (!c.client || !c.session) return Effect::none();
+    return Effect::task(FriendsJob{make(c.client, c.session->token)});
+}
+
+struct Handlers {
+    AppState& s;
+    FriendsState& f = s.friends;
+
+    Effect operator()(msg::MainViewInput5Changed& m) {
+        // Kept exactly as typed: the panel filters with it, and trimming would fight the typing.
+        f.friends_filter = std::move(m.text);
+        return Effect::none();
+    }
+    Effect operator()(msg::SetFriendsTab& m) {
+        f.friends_tab = m.tab <= 2 ? m.tab : 0;
+        return Effect::none();
+    }
+
+    Effect operator()(msg::PeopleSearchChanged& m) {
+        f.people_search = std::move(m.text);
+        std::string query = bare_name(f.people_search);
+        if (text::scalar_count(query) < 2) {
+            f.people_results.clear();
+            return Effect::none();
+        }
+        return for_user(s, [&](auto client, auto token) {
+            return job::SearchPeople{std::move(client), std::move(token), std::move(query)};
+        });
+    }
+    Effect operator()(msg::PeopleSearchDone& m) {
+        if (!m.result) {
+            f.friends_notice = std::move(m.result.error());
+            return Effect::none();
+        }
+        f.people_results = std::move(*m.result);
+        std::vector<std::string> urls;
+        for (const auto& r : f.people_results) urls.push_back(r.avatar_image_url);
+        return fetch_missing_images(s, urls);
+    }
+
+    Effect operator()(msg::FriendRequestNoteChanged& m) {
+        if (text::scalar_count(m.text) <= note_limit) f.friend_request_note = std::move(m.text);
+        return Effect::none();
+    }
+    Effect operator()(msg::SendFriendRequest&) { return send_from_box(); }
+    Effect operator()(msg::SendFriendRequestDone& m) {
+        f.friend_request_sending = false;
+        if (m.error) {
+            f.friends_notice = convex_parse::clean_error(*m.error);
+            return Effect::none();
+        }
+        f.people_search.clear();
+        f.friend_request_note.clear();
+        f.friends_notice = "Request sent";
+        s.set_toast("Friend request sent");
+        return Effect::none();
+    }
+    Effect operator()(msg::SendFriendRequestTo& m) {
+        if (f.friend_request_sending) return Effect::none();
+        Effect task = for_user(s, [&](auto client, auto token) {
+            return job::SendFriendRequest{std::move(client), std::move(token), std::move(m.username), {}, false};
+        });
+        if (!task.is_none()) f.friend_request_sending = true;
+        return task;
+    }
+    Effect operator()(msg::SendFriendRequestToDone& m) {
+        f.friend_request_sending = false;
+        s.set_toast(m.error ? std::move(*m.error) : std::string("Friend request sent"));
+        return Effect::none();
+    }
+
+    Effect operator()(msg::RespondFriendRequest& m) {
+        return for_user(s, [&](auto client, auto token) {
+            return job::RespondFriendRequest{std::move(client), std::move(token), std::move(m.request_id), m.accept};
+        });
+    }
+    Effect operator()(msg::RespondFriendRequestDone& m) { return notice_or_toast(m.error, "Friend request updated"); }
+    Effect operator()(msg::RespondAllIncoming& m) {
+        return for_user(s, [&](auto client, auto token) {
+            return job::RespondAllIncoming{std::move(client), std::move(token), m.accept};
+        });
+    }
+    Effect operator()(msg::RespondAllIncomingDone& m) {
+        if (!m.result) return notice_or_toast(std::move(m.result.error()), "");
+        s.set_toast("Updated " + std::to_string(*m.result) + " request(s)");
+        return Effect::none();
+    }
+    Effect operator()(msg::CancelFriendRequest& m) {
+        return for_user(s, [&](auto client, auto token) {
+            return job::CancelFriendRequest{std::move(client), std::move(token), std::move(m.request_id)};
+        });
+    }
+    Effect operator()(msg::CancelFriendRequestDone& m) { return notice_or_toast(m.error, "Request cancelled"); }
+    Effect operator()(msg::RemoveFriend& m) {
+        return for_user(s, [&](auto client, auto token) {
+            return job::RemoveFriend{std::move(client), std::move(token), std::move(m.user_id)};
+        });
+    }
+    Effect operator()(msg::RemoveFriendDone& m) { return notice_or_toast(m.error, {}); }
+
+    Effect operator()(msg::AskBlockUser& m) {
+        f.block_confirm_user = std::move(m.user_id);
+        return Effect::none();
+    }
+    Effect operator()(msg::CancelBlockUser&) {
+        f.block_confirm_user.reset();
+        return Effect::none();
+    }
+    Effect operator()(msg::BlockUser& m) {
+        Effect task = for_user(s, [&](auto client, auto token) {
+            return job::BlockUser{std::move(client), std::move(token), std::move(m.user_id)};
+        });
+        // Without a session the confirmation stays up.
+        if (!task.is_none()) f.block_confirm_user.reset();
+        return task;
+    }
+    Effect operator()(msg::BlockUserDone& m) {
+        s.set_toast(m.error ? std::move(*m.error) : std::string("User blocked"));
+        return Effect::none();
+    }
+    Effect operator()(msg::UnblockUser& m) {
+        return for_user(s, [&](auto client, auto token) {
+            return job::UnblockUser{std::move(client), std::move(token), std::move(m.user_id)};
+        });
+    }
+    // A refused unblock is reported as the other friend actions are; success says nothing.
+    Effect operator()(msg::UnblockUserDone& m) { return notice_or_toast(m.error, {}); }
+
+    Effect operator()(msg::ToggleFavorite& m) {
+        return for_user(s, [&](auto client, auto token) {
+            return job::ToggleFavorite{std::move(client), std::move(token), std::move(m.user_id)};
+        });
+    }
+    Effect operator()(msg::ToggleFavoriteDone& m) {
+        if (!m.result) return notice_or_toast(std::move(m.result.error()), "");
+        const auto& [user_id, favorite] = *m.result;
+        auto it = std::ranges::find(f.friends, user_id, &api::Friend::user_id);
+        if (it != f.friends.end()) it->favorite = favorite;
+        s.set_toast(favorite ? "Added to favorites" : "Removed from favorites");
+        return Effect::none();
+    }
+
+    Effect operator()(msg::SetPresenceStatus&) {
+        auto& c = s.connection;
+        if (!c.client || !c.session) return Effect::none();
+        // Shown at once; a refusal is reported but not rolled back.
+        c.session->presence_status = api::next_presence_status(c.session->presence_status);
+        return Effect::task(PrefsJob{job::SetPresenceStatus{c.client, c.session->token, c.session->presence_status}});
+    }
+
+    Effect operator()(msg::OpenProfile& m) { return open_profile(s, std::move(m)); }
+    Effect operator()(msg::DataVariant& m) { return profile_loaded(s, std::move(m)); }
+    Effect operator()(msg::ProfileCardAction&) { return close_profile(s); }
+
+    // A failure goes to the notice line; a success shows `toast` when there is one. A success
+    // never clears an earlier error in the notice line.
+    Effect notice_or_toast(std::optional<std::string> error, std::string_view toast) {
+        if (error) {
+            f.friends_notice = std::move(*error);
+        } else if (!toast.empty()) {
+            s.set_toast(toast);
+        }
+        return Effect::none();
+    }
+
+    // The search box's send button: the checks in the order the user reads them.
+    Effect send_from_box() {
+        const auto& c = s.connection;
+        if (!c.client || !c.session || f.friend_request_sending) return Effect::none();
+        std::string target = bare_name(f.people_search);
+        if (target.empty()) {
+            f.friends_notice = "Enter a username";
+            return Effect::none();
+        }
+        if (std::ranges::any_of(f.friends, [&](const api::Friend& fr) { return same_ascii_name(fr.username, target); })) {
+            f.friends_notice = "You're already friends";
+            return Effect::none();
+        }
+        if (same_ascii_name(target, c.session->username)) {
+            f.friends_notice = "You can't add yourself";
+            return Effect::none();
+        }
+        f.friends_notice = "Sending\u2026";
+        f.friend_request_sending = true;
+        f.people_search = target;  // the box shows the cleaned name
+        return Effect::task(FriendsJob{job::SendFriendRequest{c.client, c.session->token, text::ascii_lower(target),
+                                                              std::string(text::trim(f.friend_request_note)), true}});
+    }
+};
+
+}  // namespace
+
+Effect reduce_friends(AppState& state, FriendsMsg msg) { return std::visit(Handlers{state}, msg); }
 
 }  // namespace quorvane::update

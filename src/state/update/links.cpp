@@ -1,15 +1,92 @@
-// Links handed to the client from the command line or a second start.
+// Links handed to the client from the command line or a second start, and the join
+// confirmation a server link brings up.
 #include "state/update/reduce.hpp"
+#include "state/update/server_area.hpp"
+#include "util/log.hpp"
+#include "util/shell_text.hpp"
 
 namespace quorvane::update {
 
-Effect reduce_links(AppState& state, LinksMsg msg) {
-    auto& link = std::get<msg::OpenLink>(msg).link;
-    // Before the backend client exists nothing can resolve the link: keep the latest one for
-    // ServerConnected instead of dropping it.
-    if (!state.connection.client) state.links.pending_link = std::move(link);
-    // With a client, join links are resolved by the join confirmation's handler.
-    return Effect::none();
+namespace {
+
+using api::BackendValue;
+
+void close_confirmation(LinkState& l) {
+    l.join_confirm_open = false;
+    l.join_preview_name.clear();
+    l.join_preview_icon_url.clear();
+    l.join_preview_invite_code.clear();
+    l.join_preview_invites_paused = false;
 }
+
+struct Handlers {
+    AppState& state;
+    LinkState& l = state.links;
+
+    Effect operator()(msg::OpenLink& m) {
+        // Before the backend client exists nothing can resolve the link: keep the latest one for
+        // ServerConnected instead of dropping it.
+        if (!state.connection.client) {
+            l.pending_link = std::move(m.link);
+            return Effect::none();
+        }
+        auto code = util::parse_join_link(m.link);
+        if (!code) {
+            log::line("warning: ignoring malformed deep link: " + m.link);
+            return Effect::none();
+        }
+        // Resolved with the code alone: a link may be opened before signing in.
+        job::ServerCall call;
+        call.task = ServerTask::ResolveCustomSlug;
+        call.client = state.connection.client;
+        call.value = *code;
+        call.args.emplace("slug", BackendValue(std::move(*code)));
+        return start(std::move(call));
+    }
+    Effect operator()(msg::CustomSlugResolved& m) {
+        if (m.error) {
+            state.set_toast(std::move(*m.error));
+            return Effect::none();
+        }
+        if (!m.server) {
+            if (m.code.empty()) {
+                state.set_toast("That server link is no longer valid");
+                return Effect::none();
+            }
+            // The links the client copies carry an invite code: offer to join with it, and the
+            // backend answers an unknown code when the user accepts.
+            m.server.emplace();
+            m.server->invite_code = std::move(m.code);
+        }
+        l.join_preview_name = std::move(m.server->name);
+        l.join_preview_icon_url = std::move(m.server->icon_url);
+        l.join_preview_invite_code = std::move(m.server->invite_code);
+        l.join_preview_invites_paused = m.server->invites_paused;
+        l.join_confirm_open = true;
+        return Effect::none();
+    }
+    Effect operator()(msg::ConfirmJoinServer&) {
+        if (!can_call(state) || l.join_preview_invite_code.empty()) return Effect::none();
+        auto call = server_call(state, ServerTask::ConfirmJoin);
+        return start(with(call, "inviteCode", BackendValue(l.join_preview_invite_code)));
+    }
+    Effect operator()(msg::ConfirmJoinServerDone& m) {
+        if (m.error) {
+            state.set_toast(std::move(*m.error));
+            return Effect::none();
+        }
+        close_confirmation(l);
+        state.set_toast("Joined server");
+        return Effect::none();
+    }
+    Effect operator()(msg::CancelJoinServer&) {
+        close_confirmation(l);
+        return Effect::none();
+    }
+};
+
+}  // namespace
+
+Effect reduce_links(AppState& state, LinksMsg msg) { return std::visit(Handlers{state}, msg); }
 
 }  // namespace quorvane::update

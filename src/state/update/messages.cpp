@@ -211,7 +211,7 @@ struct Handlers {
     Effect operator()(msg::MessagePurged& m) { return show_error(std::move(m.error)); }
     Effect operator()(msg::CopyText& m) {
         state.set_toast("Copied to clipboard");
-        state.window.clipboard_request = std::move(m.text);
+        state.window.ui_requests.emplace_back(CopyTextRequest{std::move(m.text)});
         return Effect::none();
     }
     Effect operator()(msg::ToggleReaction& m) {

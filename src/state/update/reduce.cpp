@@ -22,6 +22,8 @@ Effect reduce(AppState& state, StateMsg msg) {
             [&](CallsMsg& m) { return reduce_calls(state, std::move(m)); },
             [&](SettingsMsg& m) { return reduce_settings(state, std::move(m)); },
             [&](CryptoMsg& m) { return reduce_crypto(state, std::move(m)); },
+            [&](ServersMsg& m) { return reduce_servers(state, std::move(m)); },
+            [&](RolesMsg& m) { return reduce_roles(state, std::move(m)); },
         },
         msg);
 }

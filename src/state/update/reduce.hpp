@@ -20,5 +20,7 @@ Effect reduce_friends(AppState& state, FriendsMsg msg);
 Effect reduce_calls(AppState& state, CallsMsg msg);
 Effect reduce_settings(AppState& state, SettingsMsg msg);
 Effect reduce_crypto(AppState& state, CryptoMsg msg);
+Effect reduce_servers(AppState& state, ServersMsg msg);
+Effect reduce_roles(AppState& state, RolesMsg msg);
 
 }  // namespace quorvane::update

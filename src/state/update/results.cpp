@@ -2,9 +2,12 @@
 // server, conversation or voice room is taken only while that one is still chosen: a reply
 // fetched just before the user switched belongs to the previous choice.
 #include <algorithm>
+#include <type_traits>
 
+#include "state/image_effects.hpp"
 #include "state/rules/live_scopes.hpp"
 #include "state/update/conversation_handlers.hpp"
+#include "state/update/friends_lists.hpp"
 #include "state/update/reduce.hpp"
 
 namespace quorvane::update {
@@ -20,9 +23,13 @@ bool is_selected(const std::optional<std::string>& selected, const std::string& 
 void my_servers_loaded(AppState& state, msg::MyServersLoaded m) {
     auto& s = state.servers;
     if (s.selected_server_id) {
-        const bool still_there = std::ranges::any_of(
-            m.servers, [&](const api::Server& server) { return server.server_id == *s.selected_server_id; });
-        if (!still_there) {
+        auto found = std::ranges::find(m.servers, *s.selected_server_id, &api::Server::server_id);
+        // While the settings window is open its fields keep what the user is typing.
+        if (found != m.servers.end() && !s.server_settings_open) {
+            s.server_name_input = found->name;
+            s.custom_slug_input = found->custom_slug;
+        }
+        if (found == m.servers.end()) {
             s.selected_server_id.reset();
             s.server_settings_open = false;
             s.channels.clear();
@@ -35,14 +42,17 @@ void my_servers_loaded(AppState& state, msg::MyServersLoaded m) {
 struct Handlers {
     AppState& state;
 
-    void operator()(msg::FriendsLoaded& m) { state.friends.friends = std::move(m.friends); }
-    void operator()(msg::IncomingRequestsLoaded& m) {
-        state.friends.incoming_requests = std::move(m.requests);
-        state.friends.incoming_requests_seen = true;
+    // Lists whose delivery asks for more (images, conversations) give the effect.
+    Effect operator()(msg::FriendsLoaded& m) { return friends_loaded(state, std::move(m)); }
+    Effect operator()(msg::IncomingRequestsLoaded& m) { return incoming_requests_loaded(state, std::move(m)); }
+    Effect operator()(msg::OutgoingRequestsLoaded& m) { return outgoing_requests_loaded(state, std::move(m)); }
+    Effect operator()(msg::SuggestionsLoaded& m) { return suggestions_loaded(state, std::move(m)); }
+    Effect operator()(msg::AuthorizedRequestDone& m) {
+        image_downloaded(state, std::move(m));
+        return Effect::none();
     }
-    void operator()(msg::OutgoingRequestsLoaded& m) { state.friends.outgoing_requests = std::move(m.requests); }
+
     void operator()(msg::SocialStatsLoaded& m) { state.friends.social_stats = m.stats; }
-    void operator()(msg::SuggestionsLoaded& m) { state.friends.suggestions = std::move(m.suggestions); }
     void operator()(msg::BlockedUsersLoaded& m) { state.friends.blocked_users = std::move(m.users); }
     void operator()(msg::ConversationsLoaded&) {}  // reduce_results hands it on
     void operator()(msg::AdminUsersLoaded& m) { state.admin.admin_users = std::move(m.users); }
@@ -69,7 +79,13 @@ struct Handlers {
     }
     void operator()(msg::RolesLoaded& m) {
         auto& s = state.servers;
-        if (is_selected(s.selected_server_id, m.server_id)) s.roles = std::move(m.roles);
+        if (!is_selected(s.selected_server_id, m.server_id)) return;
+        s.roles = std::move(m.roles);
+        // A mask sent for a role is settled once the list shows it (or the role is gone).
+        std::erase_if(s.pending_role_permissions, [&](const auto& pending) {
+            auto role = std::ranges::find(s.roles, pending.first, &api::Role::role_id);
+            return role == s.roles.end() || role->permissions == pending.second;
+        });
     }
     void operator()(msg::MyCallLoaded& m) { state.calls.my_call = std::move(m.call); }
     void operator()(msg::SubscriptionSelectEvent& m) {
@@ -85,14 +101,28 @@ struct Handlers {
 }  // namespace
 
 Effect reduce_results(AppState& state, ResultMsg msg) {
+    // Images are filed whoever is signed in: the cache outlives the account.
+    if (auto* image = std::get_if<msg::AuthorizedRequestDone>(&msg)) {
+        image_downloaded(state, std::move(*image));
+        return Effect::none();
+    }
     // A fetch that was under way at sign-out must not refill the emptied account.
     if (!state.connection.session) return Effect::none();
     // The conversation and message lists have handlers of their own, with effects.
     if (auto* m = std::get_if<msg::ConversationsLoaded>(&msg)) return conversations_loaded(state, std::move(*m));
     if (auto* m = std::get_if<msg::MessagesLoaded>(&msg)) return messages_loaded(state, std::move(*m));
     if (auto* m = std::get_if<msg::PinnedMessagesLoaded>(&msg)) return pinned_messages_loaded(state, std::move(*m));
-    std::visit(Handlers{state}, msg);
-    return Effect::none();
+    return std::visit(
+        [&](auto& m) -> Effect {
+            Handlers handlers{state};
+            if constexpr (std::is_same_v<decltype(handlers(m)), void>) {
+                handlers(m);
+                return Effect::none();
+            } else {
+                return handlers(m);
+            }
+        },
+        msg);
 }
 
 }  // namespace quorvane::update

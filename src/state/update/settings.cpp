@@ -1,5 +1,6 @@
 // Settings: the password section of the user settings window.
 #include "records/value/convex_parse.hpp"
+#include "state/update/privacy.hpp"
 #include "state/update/reduce.hpp"
 #include "util/text.hpp"
 
@@ -56,6 +57,15 @@ Effect reduce_settings(AppState& state, SettingsMsg msg) {
         Effect operator()(msg::AccountInput3Changed& m) { return set(u.confirm_password_input, m.text); }
         Effect operator()(msg::ChangePassword&) { return change_password(s); }
         Effect operator()(msg::PasswordChanged& m) { return password_changed(s, std::move(m)); }
+        Effect operator()(msg::PrivacyFlagsSet& m) { return privacy_flags_set(s, std::move(m)); }
+        Effect operator()(msg::SetPrivacyFlag1&) { return set_privacy_flag(s, 1); }
+        Effect operator()(msg::SetPrivacyFlag2&) { return set_privacy_flag(s, 2); }
+        Effect operator()(msg::SetPrivacyFlag3&) { return set_privacy_flag(s, 3); }
+        Effect operator()(msg::SetPrivacyFlag4&) { return set_privacy_flag(s, 4); }
+        Effect operator()(msg::ToggleStoreChatHistory&) { return toggle_store_chat_history(s); }
+        Effect operator()(msg::StoreChatHistorySet& m) { return store_chat_history_set(s, std::move(m)); }
+        Effect operator()(msg::SignOutOtherSessions&) { return sign_out_other_sessions(s); }
+        Effect operator()(msg::OtherSessionsSignedOut& m) { return other_sessions_signed_out(s, std::move(m)); }
         static Effect set(std::string& field, std::string& text) {
             field = std::move(text);
             return Effect::none();

@@ -14,7 +14,19 @@ constexpr float collapsed_members_width = 28.0f;
 Effect tick(AppState& state) {
     auto& t = state.toast;
     if (t.toast && MonoClock::now() - t.toast_at >= toast_lifetime) t.toast.reset();
-    return Effect::none();
+    // The presence heartbeat: every tick while signed in, whether or not the last one answered.
+    const auto& c = state.connection;
+    if (!c.client || !c.session) return Effect::none();
+    const std::string activity = state.settings.share_activity ? state.activity.name : std::string();
+    return Effect::batch(
+        {Effect::task(PrefsJob{job::Heartbeat{c.client, c.session->token, c.session->presence_status, activity}})});
+}
+
+Effect ping(AppState& state) {
+    const auto& c = state.connection;
+    if (!c.client || !c.session) return Effect::none();
+    state.window.ping_status = "Measuring...";
+    return Effect::task(PrefsJob{job::Ping{c.client, c.session->token}});
 }
 
 // Without a tray to live in, closing the window quits.
@@ -82,6 +94,11 @@ Effect reduce_window(AppState& state, WindowMsg msg) {
         }
         Effect operator()(msg::MovePanelResize& m) { return move_panel_resize(s.panels, m.x); }
         Effect operator()(msg::EndPanelResize&) { return end_panel_resize(s.panels); }
+        Effect operator()(msg::SendPresenceHeartbeat&) { return ping(s); }
+        Effect operator()(msg::PresenceHeartbeatDone& m) {
+            s.window.ping_status = m.ms ? std::to_string(*m.ms) + "ms" : std::string("Ping failed");
+            return Effect::none();
+        }
         Effect operator()(msg::SettingsViewAction&) {
             s.toast.toast.reset();
             return Effect::none();

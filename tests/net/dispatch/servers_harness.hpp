@@ -13,7 +13,7 @@ protected:
     using Json = fixtures::Json;
 
     ServersHarness() {
-        fixtures::add_servers_routes(backend, state);
+        fixtures::add_servers_routes(backend);
         seed();
         sign_in_as("u-bob", bob_token);
         sign_in_as("u-alice", alice_token);
@@ -21,7 +21,9 @@ protected:
 
     // Alpha (owned by bob; alice holds Helper) comes before Beta (owned by alice) in GET /servers.
     void seed() {
-        auto& s = *state;
+        with_state([](fixtures::ServersState& s) { seed(s); });
+    }
+    static void seed(fixtures::ServersState& s) {
         s.servers = Json::array({
             {{"id", "srv-a"}, {"name", "Alpha"}, {"owner_id", "u-bob"}, {"invite_code", "inv-a"},
              {"custom_slug", "Alpha-Team"}, {"icon_storage_key", "icon-a"}, {"created_at", 1690000000000}},
@@ -72,14 +74,12 @@ protected:
 
     template <class F>
     void with_state(F&& f) {
-        std::lock_guard lock(state->lock);
-        f(*state);
+        backend.with_data([&](fixtures::BackendData& data) { f(data.world.server_store); });
     }
 
     static client::Outcome ok(api::BackendValue v = {}) { return value(std::move(v)); }
     static client::Outcome refused(std::string text) { return message(std::move(text)); }
 
-    std::shared_ptr<fixtures::ServersState> state = std::make_shared<fixtures::ServersState>();
     std::string alice_token = "alice-token", bob_token = "bob-token";
 };
 

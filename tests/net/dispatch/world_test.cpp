@@ -37,10 +37,13 @@ protected:
 
 TEST_F(OneWorld, OneAccountServesEveryGroup) {
     const auto session = call("auth:signUp", {{"username", "ann"}, {"password", "pw-ann"}});
-    const auto* token = member(session, "token").as_string();
+    // Kept by value: the pointers below point into them.
+    const BackendValue token_value = member(session, "token");
+    const auto* token = token_value.as_string();
     ASSERT_NE(token, nullptr);
     client::set_session_token(*api, *token);
-    const auto* id = member(session, "userId").as_string();
+    const BackendValue id_value = member(session, "userId");
+    const auto* id = id_value.as_string();
     ASSERT_NE(id, nullptr);
 
     // The profile group knows the account the auth group made.

@@ -37,10 +37,10 @@ protected:
             s.add_user("dave", "dave");
             s.add_user("erin", "erin");
             s.befriend("me", "alice");
-            s.friends["me"]["alice"].meta = {{"favorite", true}, {"nickname", "Al"}};
+            s.world->friends["me"]["alice"].meta = {{"favorite", true}, {"nickname", "Al"}};
             s.request("bob", "me", "hello");
             s.request("me", "carol");
-            s.blocks["me"].insert("dave");
+            s.world->blocks["me"].insert("dave");
         });
     }
 };

@@ -41,7 +41,7 @@ protected:
             s.add_user("carol", "carol");
             s.add_user("erin", "erin", "", {{"display_name", "Erin"}});
             s.befriend("me", "alice");
-            s.friends["me"]["alice"].meta = {{"favorite", true}, {"nickname", "Al"}, {"private_note", "n"}};
+            s.world->friends["me"]["alice"].meta = {{"favorite", true}, {"nickname", "Al"}, {"private_note", "n"}};
             s.request("bob", "me");
             s.request("me", "carol");
             s.world->conversations.push_back({"g1", "group", "", {"me", "alice", "bob"}, 0, {}, 0});

@@ -1,0 +1,22 @@
+#pragma once
+// Desktop notifications through the freedesktop Notifications service on the session bus. The
+// network thread only queues a notification for the UI thread, which sends it without waiting
+// for an answer; with no session bus or no service nothing is shown and nothing fails.
+#include <QString>
+
+#include "platform/desktop_notification.hpp"
+
+namespace quorvane::app {
+
+//! Installs the notification sink of the platform layer; call once the Qt application exists.
+//! Also asks the service, without waiting, whether it reads markup in the body.
+void install_desktop_notifications();
+
+//! Sends one notification on the session bus (UI thread); gives whether it was handed to the bus.
+bool send_desktop_notification(const platform::DesktopNotification& notification);
+
+//! The body as the service is to read it: escaped when it reads markup, so a name or a note
+//! from another user cannot bring links or images into the notification.
+QString notification_body(const std::string& body, bool service_reads_markup);
+
+}  // namespace quorvane::app

@@ -1,0 +1,28 @@
+#pragma once
+// Desktop notifications and the message sound, as the reducer asks for them. The reducer runs on
+// the network thread and must never wait, so each request is handed to a sink installed at
+// start-up, which only queues it; with no sink installed nothing is shown and nothing fails.
+#include <functional>
+#include <string>
+
+namespace quorvane::platform {
+
+struct DesktopNotification {
+    std::string app_name = "Quorvane";
+    std::string summary;  // one line
+    std::string body;
+};
+
+using NotificationSink = std::function<void(DesktopNotification)>;
+using SoundSink = std::function<void()>;
+
+//! Replaces the sink (an empty one removes it); safe from any thread.
+void set_notification_sink(NotificationSink sink);
+void set_message_sound_sink(SoundSink sink);
+
+//! Hands the notification to the sink; returns at once.
+void show_desktop_notification(std::string summary, std::string body);
+//! Asks the sound player for the message sound; returns at once.
+void play_notification_sound();
+
+}  // namespace quorvane::platform

@@ -1,0 +1,75 @@
+#include "state/conversation_opening.hpp"
+
+#include <array>
+
+#include "crypto/stores/identity_file.hpp"
+#include "crypto/stores/local_settings.hpp"
+#include "crypto/stores/protected_file.hpp"
+#include "state/read_typing_effects.hpp"
+
+namespace quorvane {
+
+namespace {
+
+constexpr std::array<std::string_view, 3> group_kinds{"channel", "group", "voice"};
+
+}  // namespace
+
+void open_conversation_view(AppState& state, OpenedConversation opened) {
+    auto& c = state.conversations;
+    c.selected_conversation_id = std::move(opened.id);
+    c.selected_conversation_kind = std::move(opened.kind);
+    c.selected_peer_user_id = std::move(opened.peer_user_id);
+    c.selected_conversation_title = std::move(opened.title);
+    c.messages_loading = true;
+    c.messages.clear();
+    c.delivered_messages.clear();
+    c.pinned_messages.clear();
+    c.chat_error.reset();
+    c.typing_users.clear();
+    // Nothing of the previous conversation's composer or menus carries over.
+    c.conversation_overlay_open = false;
+    c.editing_message_id.reset();
+    c.clear_chat_confirm = false;
+    c.clearing_chat = false;
+    c.composer_text.clear();
+    c.mention_suggestions.clear();
+    c.composer_attachment.reset();
+    c.reply_target.reset();
+}
+
+Effect withdraw_typing(AppState& state) {
+    auto& c = state.conversations;
+    const bool was_typing = std::exchange(c.typing_active, false);
+    c.typing_sent_at.reset();
+    if (!was_typing || !c.selected_conversation_id) return Effect::none();
+    return set_typing_effect(state, *c.selected_conversation_id, false);
+}
+
+Effect conversation_store_effect(const AppState& state) {
+    const auto& conn = state.connection;
+    const auto& id = state.conversations.selected_conversation_id;
+    if (!conn.client || !conn.session || !id) return Effect::none();
+    return Effect::task(ConversationJob{job::LoadConversationStore{conn.client, conn.session->token, *id}});
+}
+
+Effect group_key_effect(AppState& state) {
+    const auto& conn = state.connection;
+    const auto& c = state.conversations;
+    if (!conn.client || !conn.session || !c.selected_conversation_id || !c.selected_conversation_kind)
+        return Effect::none();
+    if (std::ranges::find(group_kinds, *c.selected_conversation_kind) == group_kinds.end()) return Effect::none();
+    auto& store = state.crypto.group_keys;
+    if (!store) store = crypto::load_group_key_store(crypto::app_data_dir(), conn.session->user_id);
+    if (store->get(*c.selected_conversation_id)) return Effect::none();
+    // The account's X25519 identity opens the group key sealed to it.
+    auto identity = crypto::load_or_create_identity(crypto::app_data_dir(), conn.session->user_id);
+    if (!identity)
+        return emit_message(CryptoMsg{msg::GroupKeyFailed{"Identity for group crypto: " + identity.error()}});
+    crypto::GroupKeyRequest request{conn.client, conn.session->token, *c.selected_conversation_id, identity->secret,
+                                    state.crypto.verified_peers};
+    crypto::wipe(identity->secret);
+    return Effect::task(CryptoJob{job::EnsureGroupKey{std::move(request)}});
+}
+
+}  // namespace quorvane

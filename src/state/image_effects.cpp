@@ -1,0 +1,42 @@
+#include "state/image_effects.hpp"
+
+#include "util/log.hpp"
+
+namespace quorvane {
+
+Effect fetch_missing_images(AppState& state, const std::vector<std::string>& urls) {
+    const auto& client = state.connection.client;
+    const std::optional<std::string> token = client ? client::session_token(*client) : std::nullopt;
+    auto& images = state.images;
+    std::vector<Effect> downloads;
+    for (const auto& url : urls) {
+        if (url.empty() || images.image_cache.contains(url) || images.failed_image_urls.contains(url)) continue;
+        if (!images.images_in_flight.insert(url).second) continue;
+        job::DownloadImage download{url, token, client ? client->base_url : state.connection.api_url, {}};
+        if (client) download.http_settings = client->http.settings();
+        downloads.push_back(Effect::task(FriendsJob{std::move(download)}));
+    }
+    return Effect::batch(std::move(downloads));
+}
+
+Effect fetch_profile_images(AppState& state, const std::optional<std::string>& avatar,
+                            const std::optional<std::string>& banner) {
+    std::vector<std::string> urls;
+    for (const auto* url : {&avatar, &banner})
+        if (*url) urls.push_back(**url);
+    return fetch_missing_images(state, urls);
+}
+
+void image_downloaded(AppState& state, msg::AuthorizedRequestDone done) {
+    auto& images = state.images;
+    images.images_in_flight.erase(done.url);
+    if (!done.result) {
+        log::line("[img] fetch failed: " + done.result.error());
+        images.failed_image_urls.insert(std::move(done.url));
+        return;
+    }
+    images.failed_image_urls.erase(done.url);
+    images.image_cache.insert_or_assign(std::move(done.url), std::move(*done.result));
+}
+
+}  // namespace quorvane

@@ -1,0 +1,118 @@
+#pragma once
+// Servers and channels: the rail, the add-server dialog, the channel list and the create-channel
+// form, the server settings window with its icon, custom URL, members and danger zone.
+//
+// Results of changes made to one server carry that server's id and the value that was sent, so
+// a reply that arrives after the user chose another server changes only the server it is for.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "records/channel_records.hpp"
+#include "records/server_records.hpp"
+#include "state/msg/picked_image.hpp"
+
+namespace quorvane {
+
+namespace msg {
+// The rail and the add-server dialog.
+struct SelectServer { std::string server_id; };
+struct ShowDirectMessages {};
+struct OpenAddServer {};
+struct NewServerNameChanged { std::string text; };
+struct JoinCodeChanged { std::string text; };
+struct CreateServer {};
+struct ServerCreated { std::optional<std::string> error; };
+struct JoinServer {};
+struct JoinServerDone { std::optional<std::string> error; };
+struct CopyInviteCode { std::string code; };
+struct CopyInviteLink { std::string code; };
+
+// Channels and the create-channel form.
+struct SelectChannel { std::string channel_id; };
+struct OpenCreateChannel {};
+struct NewChannelNameChanged { std::string text; };
+struct CreateChannel {};
+struct ChannelCreated { std::optional<std::string> error; };
+struct LoadCategories {};
+//! The categories of `server_id`; a failed load is an empty list.
+struct CategoriesLoaded { std::vector<api::Category> categories; std::string server_id; };
+//! The category picker: a category id, or "" for none.
+struct DialogInputChanged { std::string text; };
+
+// The server settings window.
+struct OpenServerSettings {};
+struct SetServerSettingsTab { std::uint8_t tab = 0; };
+struct ServerNameChanged { std::string text; };
+struct RenameServer {};
+struct ServerRenamed { std::optional<std::string> error; std::string server_id; std::string name; };
+struct RegenerateInviteCode {};
+struct InviteCodeRegenerated { std::optional<std::string> error; };
+struct KickMember { std::string user_id; };
+struct KickMemberDone { std::optional<std::string> error; };
+//! The danger zone's delete confirmation switch.
+struct ServerSettingsAction1 {};
+struct DeleteServer {};
+struct ServerDeleted { std::optional<std::string> error; std::string server_id; };
+struct SetServerDescription {};
+struct ServerDescriptionSet { std::optional<std::string> error; std::string server_id; std::string description; };
+struct TransferOwnership { std::string user_id; };
+struct OwnershipTransferred { std::optional<std::string> error; std::string server_id; };
+struct SetWelcomeChannel { std::string channel_id; };
+struct WelcomeChannelSet { std::optional<std::string> error; std::string server_id; std::string channel_id; };
+struct SetInvitesPaused {};
+struct InvitesPausedSet { std::optional<std::string> error; std::string server_id; bool paused = false; };
+struct LoadServerStats {};
+//! None when the statistics could not be loaded.
+struct ServerStatsLoaded { std::optional<api::ServerStats> stats; std::string server_id; };
+
+// The server icon and custom URL.
+struct PickServerIcon {};
+struct ServerIconPicked { PickedImage image; };
+struct ServerIconSet { std::optional<std::string> error; std::string server_id; std::string icon_url; };
+struct RemoveServerIcon {};
+struct ServerIconRemoved { std::optional<std::string> error; std::string server_id; };
+struct CustomSlugChanged { std::string text; };
+struct SetCustomSlug {};
+struct ClearCustomSlug {};
+//! The custom URL after the change ("" after clearing), or the error.
+struct CustomSlugDone { std::optional<std::string> error; std::string server_id; std::string slug; };
+
+// Member mutes.
+struct MuteMember { std::string user_id; std::int32_t hours = 0; };
+struct UnmuteMember { std::string user_id; };
+//! The text to show on success, else the error.
+struct MemberMuteDone { std::optional<std::string> error; std::string text; };
+
+// Channel administration.
+struct StartChannelRename { std::string channel_id; std::string name; };
+struct ChannelRenameTextChanged { std::string text; };
+struct RenameChannel {};
+struct ChannelRenamed { std::optional<std::string> error; };
+struct CancelChannelRename {};
+struct DeleteChannel { std::string channel_id; };
+struct ChannelDeleted { std::optional<std::string> error; };
+struct MoveChannelUp { std::string channel_id; };
+struct MoveChannelDown { std::string channel_id; };
+struct ChannelMoved { std::optional<std::string> error; };
+}  // namespace msg
+
+using ServersMsg = std::variant<
+    msg::SelectServer, msg::ShowDirectMessages, msg::OpenAddServer, msg::NewServerNameChanged, msg::JoinCodeChanged,
+    msg::CreateServer, msg::ServerCreated, msg::JoinServer, msg::JoinServerDone, msg::CopyInviteCode,
+    msg::CopyInviteLink, msg::SelectChannel, msg::OpenCreateChannel, msg::NewChannelNameChanged, msg::CreateChannel,
+    msg::ChannelCreated, msg::LoadCategories, msg::CategoriesLoaded, msg::DialogInputChanged, msg::OpenServerSettings,
+    msg::SetServerSettingsTab, msg::ServerNameChanged, msg::RenameServer, msg::ServerRenamed,
+    msg::RegenerateInviteCode, msg::InviteCodeRegenerated, msg::KickMember, msg::KickMemberDone,
+    msg::ServerSettingsAction1, msg::DeleteServer, msg::ServerDeleted, msg::SetServerDescription,
+    msg::ServerDescriptionSet, msg::TransferOwnership, msg::OwnershipTransferred, msg::SetWelcomeChannel,
+    msg::WelcomeChannelSet, msg::SetInvitesPaused, msg::InvitesPausedSet, msg::LoadServerStats,
+    msg::ServerStatsLoaded, msg::PickServerIcon, msg::ServerIconPicked, msg::ServerIconSet, msg::RemoveServerIcon,
+    msg::ServerIconRemoved, msg::CustomSlugChanged, msg::SetCustomSlug, msg::ClearCustomSlug, msg::CustomSlugDone,
+    msg::MuteMember, msg::UnmuteMember, msg::MemberMuteDone, msg::StartChannelRename, msg::ChannelRenameTextChanged,
+    msg::RenameChannel, msg::ChannelRenamed, msg::CancelChannelRename, msg::DeleteChannel, msg::ChannelDeleted,
+    msg::MoveChannelUp, msg::MoveChannelDown, msg::ChannelMoved>;
+
+}  // namespace quorvane

@@ -1,0 +1,110 @@
+#include "state/update/friends_lists.hpp"
+
+#include <algorithm>
+
+#include "platform/desktop_notification.hpp"
+#include "records/rules/presence.hpp"
+#include "state/image_effects.hpp"
+
+namespace quorvane::update {
+
+namespace {
+
+bool has_direct_conversation(const ConversationsState& c, const std::string& peer) {
+    return std::ranges::any_of(c.conversations, [&](const api::Conversation& conv) {
+        return conv.kind == "direct" && conv.peer_user_id && *conv.peer_user_id == peer;
+    });
+}
+
+// Every online friend gets a direct conversation, asked for once: a friend already asked for
+// waits for the conversation list rather than being asked again at every delivery, and nobody is
+// asked for before the first conversation list has told who has one.
+std::vector<Effect> ensure_direct_conversations(AppState& state) {
+    std::vector<Effect> asks;
+    const auto& c = state.connection;
+    if (!c.client || !c.session || !state.conversations.conversations_seen) return asks;
+    auto& asked = state.friends.direct_conversation_asked;
+    for (const auto& f : state.friends.friends) {
+        if (!api::is_online(f) || has_direct_conversation(state.conversations, f.user_id)) continue;
+        if (!asked.insert(f.user_id).second) continue;
+        asks.push_back(Effect::task(FriendsJob{job::EnsureDirectConversation{c.client, c.session->token, f.user_id}}));
+    }
+    return asks;
+}
+
+template <class Range, class Field>
+std::vector<std::string> urls_of(const Range& items, Field field) {
+    std::vector<std::string> urls;
+    urls.reserve(items.size());
+    for (const auto& item : items) urls.push_back(item.*field);
+    return urls;
+}
+
+std::string request_body(const api::IncomingFriendRequest& r) {
+    const std::string who = r.from_display_name + " (@" + r.from_username + ")";
+    if (!r.note.empty()) return who + ": " + r.note;
+    return who + " wants to add you as a friend";
+}
+
+// The first delivered request that the current list lacks, when the list grew after the first
+// delivery; none otherwise.
+std::optional<api::IncomingFriendRequest> new_request(const FriendsState& f,
+                                                      const std::vector<api::IncomingFriendRequest>& delivered) {
+    if (!f.incoming_requests_seen || delivered.size() <= f.incoming_requests.size()) return std::nullopt;
+    for (const auto& r : delivered) {
+        const bool known = std::ranges::any_of(
+            f.incoming_requests, [&](const api::IncomingFriendRequest& old) { return old.request_id == r.request_id; });
+        if (!known) return r;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void play_message_sound(const AppState& state) {
+    const auto& session = state.connection.session;
+    if (session && session->presence_status == "dnd") return;
+    platform::play_notification_sound();
+}
+
+Effect friends_loaded(AppState& state, msg::FriendsLoaded m) {
+    std::vector<Effect> batch;
+    batch.push_back(fetch_missing_images(state, urls_of(m.friends, &api::Friend::avatar_image_url)));
+    state.friends.friends = std::move(m.friends);
+    for (auto& ask : ensure_direct_conversations(state)) batch.push_back(std::move(ask));
+    return Effect::batch(std::move(batch));
+}
+
+Effect conversations_arrived(AppState& state) {
+    std::erase_if(state.friends.direct_conversation_asked,
+                  [&](const std::string& peer) { return has_direct_conversation(state.conversations, peer); });
+    return Effect::batch(ensure_direct_conversations(state));
+}
+
+Effect incoming_requests_loaded(AppState& state, msg::IncomingRequestsLoaded m) {
+    auto& f = state.friends;
+    const auto announced = new_request(f, m.requests);
+    f.incoming_requests_seen = true;
+    auto urls = urls_of(m.requests, &api::IncomingFriendRequest::from_avatar_image_url);
+    f.incoming_requests = std::move(m.requests);
+    if (announced) {
+        play_message_sound(state);
+        // Shown in "dnd" too, and whether or not the window is visible.
+        platform::show_desktop_notification("Friend request", request_body(*announced));
+    }
+    return fetch_missing_images(state, urls);
+}
+
+Effect outgoing_requests_loaded(AppState& state, msg::OutgoingRequestsLoaded m) {
+    auto urls = urls_of(m.requests, &api::OutgoingFriendRequest::to_avatar_image_url);
+    state.friends.outgoing_requests = std::move(m.requests);
+    return fetch_missing_images(state, urls);
+}
+
+Effect suggestions_loaded(AppState& state, msg::SuggestionsLoaded m) {
+    auto urls = urls_of(m.suggestions, &api::FriendSuggestion::avatar_image_url);
+    state.friends.suggestions = std::move(m.suggestions);
+    return fetch_missing_images(state, urls);
+}
+
+}  // namespace quorvane::update

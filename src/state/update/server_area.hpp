@@ -1,0 +1,48 @@
+#pragma once
+// What the reducers of the server area share: the request guard, the task requests they start
+// and the look-up of a server by id.
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "state/app_state.hpp"
+#include "state/effect.hpp"
+#include "util/text.hpp"
+
+namespace quorvane::update {
+
+//! A backend task needs the client and a signed-in session; without them a handler does nothing.
+inline bool can_call(const AppState& state) { return state.connection.client && state.connection.session; }
+
+//! A call of `task` with "sessionToken" first; the caller adds its own keys.
+inline job::ServerCall server_call(const AppState& state, ServerTask task) {
+    job::ServerCall call;
+    call.task = task;
+    call.client = state.connection.client;
+    call.args.emplace("sessionToken", api::BackendValue(state.connection.session->token));
+    return call;
+}
+
+inline job::ServerCall& with(job::ServerCall& call, const char* key, api::BackendValue value) {
+    call.args.insert_or_assign(key, std::move(value));
+    return call;
+}
+
+inline Effect start(job::ServerCall call) { return Effect::task(ServersJob{std::move(call)}); }
+
+inline api::Server* find_server(ServersState& s, std::string_view id) {
+    auto it = std::ranges::find(s.servers, id, &api::Server::server_id);
+    return it == s.servers.end() ? nullptr : &*it;
+}
+
+//! The selected server's record; none when no server is selected or it left the list.
+inline const api::Server* selected_server(const AppState& state) {
+    const auto& s = state.servers;
+    if (!s.selected_server_id) return nullptr;
+    auto it = std::ranges::find(s.servers, *s.selected_server_id, &api::Server::server_id);
+    return it == s.servers.end() ? nullptr : &*it;
+}
+
+inline std::string trimmed(std::string_view s) { return std::string(text::trim(s)); }
+
+}  // namespace quorvane::update

@@ -1,0 +1,215 @@
+#include "tasks/server_tasks.hpp"
+
+#include <array>
+
+#include "net/client/upload.hpp"
+#include "records/value/convex_parse.hpp"
+#include "records/value/reply_text.hpp"
+#include "records/value/value_readers.hpp"
+#include "tasks/task_frame.hpp"
+#include "util/shell_text.hpp"
+
+// A false warning about asio's coroutine frames (g++ 12 rule 4, docs/toolchain.md).
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace quorvane::tasks {
+
+namespace {
+
+using Build = StateMsg (*)(const job::ServerCall&, client::Outcome);
+using O = client::Outcome;
+using C = job::ServerCall;
+
+std::optional<std::string> as_is(const O& o) { return outcome_error(o, Cleaning::AsIs); }
+std::optional<std::string> cleaned(const O& o) { return outcome_error(o, Cleaning::Cleaned); }
+//! A reply that must be a text, whose text is not used.
+std::optional<std::string> text_reply(O o, Cleaning cleaning) {
+    auto text = outcome_text(std::move(o), cleaning);
+    if (text) return std::nullopt;
+    return std::move(text.error());
+}
+
+StateMsg servers(auto m) { return ServersMsg{std::move(m)}; }
+StateMsg roles(auto m) { return RolesMsg{std::move(m)}; }
+StateMsg links(auto m) { return LinksMsg{std::move(m)}; }
+
+StateMsg resolved(const C& c, O o) {
+    msg::CustomSlugResolved r;
+    r.code = c.value;
+    if (!o) {
+        r.error = convex_parse::clean_error(o.error());
+        return links(std::move(r));
+    }
+    auto summary = api::decode_server_summary(*o);
+    if (!summary)
+        r.error = std::move(summary.error());
+    else
+        r.server = std::move(*summary);
+    return links(std::move(r));
+}
+
+StateMsg stats(const C& c, O o) {
+    std::optional<api::ServerStats> s;
+    if (o) s = api::decode_server_stats(*o);
+    return servers(msg::ServerStatsLoaded{std::move(s), c.target_id});
+}
+
+// The backend answers a set custom URL with nothing or with the URL: either is success.
+StateMsg custom_slug(const C& c, O o) {
+    msg::CustomSlugDone done{std::nullopt, c.target_id, {}};
+    if (!o) {
+        done.error = convex_parse::clean_error(o.error());
+    } else if (o->kind == api::BackendReply::Kind::Value && o->value.is_null()) {
+        done.slug = c.value;
+    } else {
+        auto text = api::api_reply_text(std::move(*o));
+        if (text)
+            done.slug = std::move(*text);
+        else
+            done.error = std::move(text.error());
+    }
+    return servers(std::move(done));
+}
+
+StateMsg categories(const C& c, O o) {
+    msg::CategoriesLoaded loaded{{}, c.target_id};
+    if (o)
+        for (const auto& item : api::value_array_items(std::move(*o))) loaded.categories.push_back(api::decode_category(item));
+    return servers(std::move(loaded));
+}
+
+// A Float64 as it is, an Int64 as a number; anything else (a numeric text included) is 0.
+std::uint32_t mask_of(const api::BackendObject& item, std::string_view key) {
+    const auto* v = api::value_field(item, key);
+    if (!v) return 0;
+    if (const auto* d = std::get_if<double>(&v->v)) return api::clamp_u32(*d);
+    if (const auto* i = std::get_if<std::int64_t>(&v->v)) return api::clamp_u32(static_cast<double>(*i));
+    return 0;
+}
+
+StateMsg overwrites(const C& c, O o) {
+    msg::OverwritesLoaded loaded{std::nullopt, c.target_id, {}};
+    if (!o) {
+        loaded.error = convex_parse::clean_error(o.error());
+        return roles(std::move(loaded));
+    }
+    for (const auto& item : api::value_array_items(std::move(*o))) {
+        const auto* type = api::value_field(item, "targetType");
+        if (!type || *type != api::BackendValue("role")) continue;
+        loaded.overwrites.push_back({api::value_text(item, "targetId"), mask_of(item, "allow"), mask_of(item, "deny")});
+    }
+    return roles(std::move(loaded));
+}
+
+struct TaskRow {
+    ServerTask task;
+    std::string_view function;
+    Build build;
+};
+
+constexpr auto rows = std::to_array<TaskRow>({
+    {ServerTask::CreateServer, "servers:createServer",
+     [](const C&, O o) { return servers(msg::ServerCreated{text_reply(std::move(o), Cleaning::AsIs)}); }},
+    {ServerTask::JoinByInviteCode, "servers:joinByInviteCode",
+     [](const C&, O o) { return servers(msg::JoinServerDone{text_reply(std::move(o), Cleaning::AsIs)}); }},
+    {ServerTask::ConfirmJoin, "servers:joinByInviteCode",
+     [](const C&, O o) { return links(msg::ConfirmJoinServerDone{text_reply(std::move(o), Cleaning::AsIs)}); }},
+    {ServerTask::ResolveCustomSlug, "servers:resolveCustomSlug", resolved},
+    {ServerTask::ServerStats, "servers:serverStats", stats},
+    {ServerTask::RenameServer, "servers:renameServer",
+     [](const C& c, O o) { return servers(msg::ServerRenamed{cleaned(o), c.target_id, c.value}); }},
+    {ServerTask::SetServerDescription, "servers:setServerDescription",
+     [](const C& c, O o) { return servers(msg::ServerDescriptionSet{cleaned(o), c.target_id, c.value}); }},
+    {ServerTask::DeleteServer, "servers:deleteServer",
+     [](const C& c, O o) { return servers(msg::ServerDeleted{as_is(o), c.target_id}); }},
+    {ServerTask::RegenerateInviteCode, "servers:regenerateInviteCode",
+     [](const C&, O o) { return servers(msg::InviteCodeRegenerated{text_reply(std::move(o), Cleaning::AsIs)}); }},
+    {ServerTask::SetInvitesPaused, "servers:setInvitesPaused",
+     [](const C& c, O o) { return servers(msg::InvitesPausedSet{cleaned(o), c.target_id, c.flag}); }},
+    {ServerTask::SetWelcomeChannel, "servers:setWelcomeChannel",
+     [](const C& c, O o) { return servers(msg::WelcomeChannelSet{cleaned(o), c.target_id, c.value}); }},
+    {ServerTask::TransferOwnership, "servers:transferOwnership",
+     [](const C& c, O o) { return servers(msg::OwnershipTransferred{cleaned(o), c.target_id}); }},
+    {ServerTask::SetCustomSlug, "servers:setCustomSlug", custom_slug},
+    {ServerTask::ClearCustomSlug, "servers:clearCustomSlug",
+     [](const C& c, O o) { return servers(msg::CustomSlugDone{cleaned(o), c.target_id, {}}); }},
+    {ServerTask::MuteMember, "servers:muteMember",
+     [](const C& c, O o) {
+         return servers(msg::MemberMuteDone{cleaned(o), "Member muted for " + std::to_string(c.number) + "h"});
+     }},
+    {ServerTask::UnmuteMember, "servers:unmuteMember",
+     [](const C&, O o) { return servers(msg::MemberMuteDone{cleaned(o), "Member unmuted"}); }},
+    {ServerTask::KickMember, "servers:kickMember",
+     [](const C&, O o) { return servers(msg::KickMemberDone{as_is(o)}); }},
+    {ServerTask::RemoveServerIcon, "servers:removeServerIcon",
+     [](const C& c, O o) { return servers(msg::ServerIconRemoved{cleaned(o), c.target_id}); }},
+    {ServerTask::CreateChannel, "servers:createChannel",
+     [](const C&, O o) { return servers(msg::ChannelCreated{text_reply(std::move(o), Cleaning::AsIs)}); }},
+    {ServerTask::RenameChannel, "servers:renameChannel",
+     [](const C&, O o) { return servers(msg::ChannelRenamed{as_is(o)}); }},
+    {ServerTask::DeleteChannel, "servers:deleteChannel",
+     [](const C&, O o) { return servers(msg::ChannelDeleted{as_is(o)}); }},
+    {ServerTask::ListCategories, "channels:listCategories", categories},
+    {ServerTask::MoveChannel, "channels:moveChannel",
+     [](const C&, O o) { return servers(msg::ChannelMoved{cleaned(o)}); }},
+    {ServerTask::ListOverwrites, "channels:listOverwrites", overwrites},
+    {ServerTask::SetOverwrite, "channels:setOverwrite",
+     [](const C&, O o) { return roles(msg::OverwriteSet{cleaned(o)}); }},
+    {ServerTask::CreateRole, "roles:createRole",
+     [](const C&, O o) { return roles(msg::RoleCreated{text_reply(std::move(o), Cleaning::Cleaned)}); }},
+    {ServerTask::UpdateRole, "roles:updateRole", [](const C&, O o) { return roles(msg::RoleUpdated{cleaned(o)}); }},
+    {ServerTask::UpdateRolePermissions, "roles:updateRole",
+     [](const C& c, O o) { return roles(msg::RoleUpdated{cleaned(o), c.target_id}); }},
+    {ServerTask::DeleteRole, "roles:deleteRole", [](const C&, O o) { return roles(msg::RoleUpdated{cleaned(o)}); }},
+    {ServerTask::ToggleRole, "roles:toggleRole",
+     [](const C&, O o) { return roles(msg::MemberRoleToggled{cleaned(o)}); }},
+});
+
+const TaskRow& row_of(ServerTask task) {
+    const auto& row = rows[static_cast<std::size_t>(task)];
+    return row;
+}
+
+// The rows are listed in the order of the task names, so a task finds its row by its number.
+constexpr bool rows_in_order() {
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (static_cast<std::size_t>(rows[i].task) != i) return false;
+    return rows.size() == static_cast<std::size_t>(ServerTask::ToggleRole) + 1;
+}
+static_assert(rows_in_order());
+
+}  // namespace
+
+std::string_view server_task_function(ServerTask task) { return row_of(task).function; }
+
+StateMsg server_call_result(const job::ServerCall& call, client::Outcome outcome) {
+    return row_of(call.task).build(call, std::move(outcome));
+}
+
+runtime::Task<StateMsg> run_server_call(job::ServerCall call) {
+    auto pending = query(call.client, std::string(server_task_function(call.task)), call.args);
+    client::Outcome outcome = co_await std::move(pending);
+    co_return server_call_result(call, std::move(outcome));
+}
+
+runtime::Task<StateMsg> task_servers_set_server_icon(job::SetServerIcon job) {
+    msg::ServerIconSet result{std::nullopt, job.server_id, {}};
+    std::string file_name = util::file_extension_for_mime(job.mime, "icon");
+    auto upload = client::upload_file(std::move(job.bytes), std::move(file_name), job.client);
+    auto key = co_await std::move(upload);
+    if (!key) {
+        result.error = convex_parse::clean_error(key.error());
+        co_return ServersMsg{std::move(result)};
+    }
+    std::string url = client::file_url(*job.client, *key);
+    Args args = session_args(job.token);
+    args.emplace("serverId", api::BackendValue(job.server_id));
+    args.emplace("iconStorageId", api::BackendValue(*key));
+    auto call = mutation(job.client, "servers:setServerIcon", std::move(args));
+    const client::Outcome outcome = co_await std::move(call);
+    result.error = cleaned(outcome);
+    if (!result.error) result.icon_url = std::move(url);
+    co_return ServersMsg{std::move(result)};
+}
+
+}  // namespace quorvane::tasks

@@ -1,0 +1,192 @@
+#include "ui/bridge/snapshot.hpp"
+
+#include <algorithm>
+
+namespace quorvane::ui {
+
+namespace {
+
+std::string or_empty(const std::optional<std::string>& s) { return s.value_or(std::string()); }
+
+const api::OwnUser* own_user(const AppState& s) {
+    return s.connection.session ? static_cast<const api::OwnUser*>(&*s.connection.session) : nullptr;
+}
+
+std::optional<api::Server> selected_server(const AppState& s) {
+    if (!s.servers.selected_server_id) return std::nullopt;
+    const auto it = std::ranges::find(s.servers.servers, *s.servers.selected_server_id, &api::Server::server_id);
+    if (it == s.servers.servers.end()) return std::nullopt;
+    return *it;
+}
+
+//! The open conversation's title: from the conversation list, else the channel's name.
+std::optional<std::string> conversation_title(const AppState& s) {
+    const auto& id = s.conversations.selected_conversation_id;
+    if (!id) return std::nullopt;
+    const auto& list = s.conversations.conversations;
+    if (const auto c = std::ranges::find(list, *id, &api::Conversation::conversation_id); c != list.end()) {
+        return c->title;
+    }
+    const auto& channels = s.servers.channels;
+    if (const auto c = std::ranges::find(channels, *id, &api::Channel::conversation_id); c != channels.end()) {
+        return c->name;
+    }
+    return std::nullopt;
+}
+
+std::string peer_avatar_key(const AppState& s) {
+    const auto& peer = s.conversations.selected_peer_user_id;
+    if (!peer) return {};
+    const auto& friends = s.friends.friends;
+    const auto f = std::ranges::find(friends, *peer, &api::Friend::user_id);
+    return f == friends.end() ? std::string() : f->avatar_image_url;
+}
+
+HomeSnapshot home_of(const AppState& s, const api::OwnUser& me, const std::vector<MessagePtr>& previous) {
+    HomeSnapshot h;
+    h.own_user = me;
+    h.own_avatar_key = me.avatar_image_url;
+    h.peer_avatar_key = peer_avatar_key(s);
+    h.servers = s.servers.servers;
+    h.selected_server = selected_server(s);
+    h.channels = s.servers.channels;
+    h.members = s.servers.members;
+    h.my_permissions = s.servers.my_permissions;
+    h.friends = s.friends.friends;
+    h.friends_filter = s.friends.friends_filter;
+    h.incoming_requests = s.friends.incoming_requests;
+    h.outgoing_requests = s.friends.outgoing_requests;
+    h.friend_suggestions = s.friends.suggestions;
+    h.blocked_users = s.friends.blocked_users;
+    h.social_stats = s.friends.social_stats;
+    h.conversations = s.conversations.conversations;
+    h.selected_conversation_id = s.conversations.selected_conversation_id;
+    h.selected_conversation_kind = s.conversations.selected_conversation_kind;
+    h.dm_peer_id = s.conversations.selected_peer_user_id;
+    h.conversation_title = conversation_title(s);
+    h.messages = share_messages(s.conversations.messages, previous);
+    h.pinned_messages = s.conversations.pinned_messages;
+    h.typing_users = s.conversations.typing_users;
+    h.chat_error = s.conversations.chat_error;
+    h.voice_participants = s.voice.voice_participants;
+    h.joined_voice_id = s.voice.voice_channel_id;
+    h.user_volumes = s.settings.voice_gains;
+    h.call = s.calls.my_call;
+    h.call_label = s.calls.call_status;
+    h.admin_users = s.admin.admin_users;
+    for (const auto& [id, ttl] : s.settings.chat_ttl_seconds) h.disappear_seconds.emplace(id, ttl);
+    h.members_panel_pos = s.panels.members_panel_pos;
+    h.sidebar_width = s.panels.sidebar_width;
+    h.pad_messages = s.settings.e2ee_pad_messages;
+    return h;
+}
+
+AccountSnapshot account_of(const AppState& s, const api::OwnUser& me) {
+    AccountSnapshot a;
+    a.own_user = me;
+    a.own_avatar_key = me.avatar_image_url;
+    a.input_device = s.settings.input_device;
+    a.output_device = s.settings.output_device;
+    a.password_status = s.user_settings.password_notice;
+    a.current_activity = s.activity.name;
+    a.noise_gate = s.settings.noise_gate->load();
+    a.ui_scale = s.settings.ui_scale;
+    a.pad_messages = s.settings.e2ee_pad_messages;
+    a.share_activity = s.settings.share_activity;
+    return a;
+}
+
+ServerSettingsSnapshot server_settings_of(const AppState& s, api::Server server, const api::OwnUser* me) {
+    return {.server = std::move(server), .channels = s.servers.channels, .members = s.servers.members,
+            .roles = s.servers.roles, .my_permissions = s.servers.my_permissions,
+            .own_is_staff = me != nullptr && me->is_staff};
+}
+
+}  // namespace
+
+const std::shared_ptr<const ImageStore>& empty_image_store() {
+    static const auto empty = std::make_shared<const ImageStore>();
+    return empty;
+}
+
+std::uint8_t app_screen_of(const AppState& s) {
+    const api::OwnUser* me = own_user(s);
+    MainScreen screen = MainScreen::Home;
+    if (me == nullptr) {
+        screen = MainScreen::SignIn;
+    } else if (!me->email_verified) {
+        screen = MainScreen::VerifyEmail;
+    } else if (s.servers.server_settings_open && selected_server(s)) {
+        screen = MainScreen::ServerSettings;
+    }
+    return static_cast<std::uint8_t>(screen);
+}
+
+bool has_unread(const std::vector<api::Conversation>& conversations) {
+    return std::ranges::any_of(conversations, [](const api::Conversation& c) {
+        return c.mention_count != 0 || (c.unread && c.kind == "direct");
+    });
+}
+
+TwoWayTexts two_way_texts(const AppState& s) {
+    TwoWayTexts t;
+    const auto put = [&](TwoWay f, const std::string& v) { t[static_cast<std::size_t>(f)] = v; };
+    put(TwoWay::auth_input1_text, s.auth.auth_username);
+    put(TwoWay::auth_input2_text, s.auth.auth_password);
+    put(TwoWay::auth_input3_text, s.auth.auth_display_name);
+    put(TwoWay::auth_input4_text, s.auth.auth_email);
+    put(TwoWay::auth_input5_text, s.auth.auth_password_confirm);
+    put(TwoWay::auth_input6_text, s.auth.auth_reset_code);
+    put(TwoWay::verify_input1_text, s.verify.verify_email);
+    put(TwoWay::verify_input2_text, s.verify.verify_code);
+    if (s.connection.session) {
+        put(TwoWay::password_current_text, s.user_settings.current_password_input);
+        put(TwoWay::password_new_text, s.user_settings.new_password_input);
+        put(TwoWay::account_input3_text, s.user_settings.confirm_password_input);
+        put(TwoWay::friends_filter, s.friends.friends_filter);
+    }
+    return t;
+}
+
+std::vector<MessagePtr> share_messages(const std::vector<api::Message>& messages, const std::vector<MessagePtr>& previous) {
+    std::vector<MessagePtr> out;
+    out.reserve(messages.size());
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        if (i < previous.size() && *previous[i] == messages[i]) {
+            out.push_back(previous[i]);
+        } else {
+            out.push_back(std::make_shared<const api::Message>(messages[i]));
+        }
+    }
+    return out;
+}
+
+UiSnapshot build_ui_snapshot(const AppState& s, const std::vector<MessagePtr>& previous) {
+    UiSnapshot u;
+    u.app_screen = app_screen_of(s);
+    u.auth_mode = s.auth.auth_mode;
+    u.auth_error = or_empty(s.auth.auth_error);
+    u.auth_input1_error = or_empty(s.auth.auth_username_error);
+    u.auth_input2_error = or_empty(s.auth.auth_password_error);
+    u.auth_input4_error = or_empty(s.auth.auth_email_error);
+    u.auth_reset_code_sent = s.auth.reset_code_sent;
+    u.auth_busy = s.auth.auth_busy;
+    u.verify_error = or_empty(s.verify.verify_error);
+    u.verify_email_sent = s.verify.verify_code_sent;
+    u.verify_busy = s.verify.verify_busy;
+    u.connection_status = s.connection.status;
+    u.version_line = "v" + std::string(app_version) + " · E2EE · P2P CALLS";
+    u.toast = s.toast.toast;
+    u.tray_available = s.window.tray_ready;
+    u.two_way = two_way_texts(s);
+    u.has_unread = has_unread(s.conversations.conversations);
+    if (const api::OwnUser* me = own_user(s)) {
+        u.home = home_of(s, *me, previous);
+        u.profile = ProfileSnapshot{.profile = std::nullopt, .error = std::nullopt, .loading = true};
+        u.account = account_of(s, *me);
+    }
+    if (auto server = selected_server(s)) u.server_settings = server_settings_of(s, std::move(*server), own_user(s));
+    return u;
+}
+
+}  // namespace quorvane::ui

@@ -1,0 +1,170 @@
+#pragma once
+// The copy of the state that the window shows, built on the network thread after a reducer step
+// and applied on the UI thread. It shares nothing mutable with the state but the per-user volume
+// map (behind its lock) and image bytes, which are never changed once stored.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "records/admin_records.hpp"
+#include "records/call_records.hpp"
+#include "records/channel_records.hpp"
+#include "records/conversation_records.hpp"
+#include "records/friend_records.hpp"
+#include "records/member_records.hpp"
+#include "records/message_records.hpp"
+#include "records/people_records.hpp"
+#include "records/report_bot_records.hpp"
+#include "records/request_records.hpp"
+#include "records/server_records.hpp"
+#include "records/user_records.hpp"
+#include "state/app_state.hpp"
+#include "ui/images/image_cache.hpp"
+#include "ui/rows/message_rows.hpp"
+#include "ui/rows/row_builders.hpp"
+#include "ui/rows/settings_rows.hpp"
+#include "ui/window/main_window.hpp"
+
+namespace quorvane::ui {
+
+inline constexpr std::string_view app_version = "0.1.19";
+
+enum class MainScreen : std::uint8_t { SignIn = 0, VerifyEmail = 1, Home = 2, Profile = 3, UserSettings = 4, ServerSettings = 5 };
+enum class SidebarSection : std::uint8_t { Direct = 0, Friends = 1, Invites = 2, Server = 3, Admin = 4 };
+
+//! The one empty store, so that snapshots without pictures share their store.
+const std::shared_ptr<const ImageStore>& empty_image_store();
+
+struct HomeSnapshot {
+    api::OwnUser own_user;
+    std::string own_avatar_key;
+    std::string peer_avatar_key;
+    std::vector<api::Server> servers;
+    std::optional<api::Server> selected_server;
+    std::vector<api::Channel> channels;
+    std::vector<api::Category> categories;
+    std::vector<api::Member> members;
+    std::uint32_t my_permissions = 0;
+    std::string add_server_name, add_server_join_code;
+    bool add_server_open = false;
+    std::vector<api::Friend> friends;
+    std::string friends_filter;
+    std::uint8_t friends_tab = 0;
+    std::vector<api::IncomingFriendRequest> incoming_requests;
+    std::vector<api::OutgoingFriendRequest> outgoing_requests;
+    std::vector<api::FriendSuggestion> friend_suggestions;
+    std::vector<api::PeopleSearchResult> people_search_results;
+    std::vector<api::UserBrief> blocked_users;
+    SocialStats social_stats;
+    std::string people_search_query, friend_request_note;
+    std::optional<std::string> friend_request_status, block_confirm_user;
+    bool friend_request_pending = false;
+    std::set<std::string, std::less<>> group_pick;
+    std::vector<api::Conversation> conversations;
+    std::optional<std::string> selected_conversation_id, selected_conversation_kind, dm_peer_id, conversation_title;
+    std::vector<MessagePtr> messages;  // shared with the previous snapshot where unchanged
+    std::map<std::string, std::vector<api::Message>, std::less<>> live_messages;
+    std::vector<api::Message> pinned_messages;
+    std::vector<std::string> typing_users;
+    std::optional<std::string> chat_error, message_menu_id, editing_message_id;
+    std::string composer_text;
+    std::vector<std::string> composer_suggestions;
+    std::set<std::string, std::less<>> failed_images;
+    std::vector<api::UserBrief> voice_participants;
+    std::optional<std::string> joined_voice_id, voice_status;
+    std::shared_ptr<VoiceGains> user_volumes;
+    std::optional<api::MyCall> call;
+    std::optional<std::string> call_label;
+    std::vector<ShareSource> share_sources;
+    std::vector<api::AdminUser> admin_users;
+    std::vector<api::Report> reports;
+    std::string admin_user_search, admin_reason_text, admin_custom_days_text;
+    std::string admin_report_status = "pending";
+    std::optional<api::AdminStats> admin_stats;
+    std::optional<api::AdminUserInfo> admin_user_detail;
+    std::optional<std::string> admin_action_status, admin_reports_error;
+    std::map<std::string, std::int64_t, std::less<>> disappear_seconds;
+    KeyStates peer_key_state;
+    std::map<std::string, bool, std::less<>> peer_link_ready;
+    std::map<std::string, std::string, std::less<>> peer_link_status, peer_safety_number, peer_link_detail_a,
+        peer_link_detail_b;
+    float members_panel_pos = 220.0f;
+    float sidebar_width = 260.0f;
+    bool pad_messages = true;
+    bool chat_store_on = true, chat_store_allowed = true;
+    bool mic_muted = false, deafened = false;
+    std::uint8_t section = 0;
+};
+
+struct ProfileSnapshot {
+    std::optional<api::UserProfile> profile;
+    std::optional<std::string> error;
+    bool loading = false;
+};
+
+struct AccountSnapshot {
+    api::OwnUser own_user;
+    std::string own_avatar_key;
+    std::vector<std::string> input_devices, output_devices;
+    std::optional<std::string> input_device, output_device;
+    std::optional<Notice> password_status;
+    std::vector<api::Bot> bots;
+    std::string current_activity;
+    float noise_gate = 0.0f;
+    float ui_scale = 1.0f;
+    bool pad_messages = true;
+    bool share_activity = true;
+    std::string vault_dir;
+};
+
+struct ServerSettingsSnapshot {
+    api::Server server;
+    std::vector<api::Channel> channels;
+    std::vector<api::Member> members;
+    std::vector<api::Role> roles;
+    std::uint32_t my_permissions = 0;
+    bool own_is_staff = false;
+};
+
+struct UiSnapshot {
+    std::uint8_t app_screen = 0;
+    std::uint8_t auth_mode = 0;
+    std::string auth_error, auth_input1_error, auth_input2_error, auth_input4_error;
+    bool auth_reset_code_sent = false, auth_busy = false;
+    std::string verify_error;
+    bool verify_email_sent = false, verify_busy = false;
+    std::string connection_status;
+    std::string version_line;
+    std::optional<std::string> toast;
+    bool tray_available = false;
+    std::uint32_t chat_scroll_request = 0;
+    std::shared_ptr<const ImageStore> image_store = empty_image_store();
+    //! The two-way texts the state holds (absent: not written by this snapshot), with their marks.
+    TwoWayTexts two_way;
+    TwoWayMarks two_way_marks{};
+    std::optional<HomeSnapshot> home;
+    std::optional<ProfileSnapshot> profile;
+    std::optional<AccountSnapshot> account;
+    std::optional<ServerSettingsSnapshot> server_settings;
+    bool has_unread = false;
+};
+
+std::uint8_t app_screen_of(const AppState& state);
+//! A mention anywhere, or an unread direct conversation; a group counts only through mentions.
+bool has_unread(const std::vector<api::Conversation>& conversations);
+//! The two-way texts of the state, by their field; the texts the state does not hold stay absent.
+TwoWayTexts two_way_texts(const AppState& state);
+//! The open conversation's messages as shared records: each one that equals the record at its
+//! place in `previous` is that record again, the others are copied.
+std::vector<MessagePtr> share_messages(const std::vector<api::Message>& messages, const std::vector<MessagePtr>& previous);
+
+//! Everything but the scroll request and the two-way marks, which the publisher adds. The messages
+//! reuse the records of `previous` (the last snapshot's) where unchanged.
+UiSnapshot build_ui_snapshot(const AppState& state, const std::vector<MessagePtr>& previous = {});
+
+}  // namespace quorvane::ui

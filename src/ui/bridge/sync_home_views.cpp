@@ -1,0 +1,358 @@
+// The home screen: lists, sections and panels, the open conversation, the composer and the call.
+#include <algorithm>
+
+#include "records/rules/presence.hpp"
+#include "ui/bridge/window_sync.hpp"
+#include "ui/rows/message_rows.hpp"
+#include "ui/rows/row_text.hpp"
+#include "util/mentions.hpp"
+#include "util/time_text.hpp"
+
+namespace quorvane::ui {
+
+namespace {
+
+constexpr std::uint32_t manage_channels_bit = 4;
+const QString connecting_text = QStringLiteral("Connecting secure channel…");
+
+template <class Row>
+void apply_with_images(RowModel<Row>& model, std::vector<Row> rows, ImageResolver& images, const ImageStore& store) {
+    for (auto& r : rows) RowTraits<Row>::fill_images(r, [&](const QString& key) { return images.url_for(store, key); });
+    model.apply(std::move(rows));
+}
+
+const char* section_title(SidebarSection s) {
+    switch (s) {
+        case SidebarSection::Direct: return "Direct";
+        case SidebarSection::Friends: return "Friends";
+        case SidebarSection::Invites: return "Invites";
+        case SidebarSection::Server: return "Server";
+        case SidebarSection::Admin: return "Admin";
+    }
+    return "Direct";
+}
+
+template <class Map>
+const typename Map::mapped_type* find_in(const Map& map, const std::optional<std::string>& key) {
+    if (!key) return nullptr;
+    const auto it = map.find(*key);
+    return it == map.end() ? nullptr : &it->second;
+}
+
+const api::Channel* open_channel(const HomeSnapshot& h) {
+    if (!h.selected_conversation_id) return nullptr;
+    const auto it = std::ranges::find(h.channels, *h.selected_conversation_id, &api::Channel::conversation_id);
+    return it == h.channels.end() ? nullptr : &*it;
+}
+
+bool link_ready(const HomeSnapshot& h) {
+    const bool* ready = find_in(h.peer_link_ready, h.dm_peer_id);
+    return ready != nullptr && *ready;
+}
+
+QString disappear_label(const HomeSnapshot& h) {
+    const std::int64_t* ttl = find_in(h.disappear_seconds, h.selected_conversation_id);
+    if (ttl == nullptr) return QStringLiteral("Disappear: off");
+    switch (*ttl) {
+        case 3600: return QStringLiteral("Disappear: 1h");
+        case 86400: return QStringLiteral("Disappear: 24h");
+        case 604800: return QStringLiteral("Disappear: 7d");
+        default: return QStringLiteral("Disappear: off");
+    }
+}
+
+std::unordered_map<std::string, float> gains_of(const HomeSnapshot& h) {
+    return h.user_volumes ? h.user_volumes->copy() : std::unordered_map<std::string, float>{};
+}
+
+}  // namespace
+
+void WindowSync::sync_home_views(const HomeSnapshot& h, const std::shared_ptr<const ImageStore>& store_ptr) {
+    const ImageStore& store = *store_ptr;
+    const SidebarSection section = sync_lists(h, store);
+    sync_conversation(h, section, store);
+    sync_messages(h, store_ptr);
+    window_.quick_reactions_model().apply(quick_reaction_list());
+    sync_composer(h, store);
+    sync_members_panel(h, store);
+    sync_call(h);
+}
+
+SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const ImageStore& store) {
+    auto& w = window_;
+    const std::int64_t now = util::now_millis();
+    // Section and title: a selected server shows itself unless the friends, invites or admin page is up.
+    auto section = static_cast<SidebarSection>(std::min<int>(h.section, 4));
+    QString title = QString::fromLatin1(section_title(section));
+    if (h.selected_server && (section == SidebarSection::Direct || section == SidebarSection::Server)) {
+        section = SidebarSection::Server;
+        title = qs(h.selected_server->name);
+    }
+    w.write_home_sidebar_visible(!h.selected_server && section != SidebarSection::Server);
+    w.write_direct_unread_total(static_cast<int>(std::ranges::count_if(h.conversations, [](const api::Conversation& c) {
+        return (c.kind == "direct" || c.kind == "group") && c.unread;
+    })));
+    const std::string selected_server_id = h.selected_server ? h.selected_server->server_id : std::string();
+    apply_with_images(w.servers_model(), build_server_items(h.servers, selected_server_id), images_, store);
+    w.write_add_server_open(h.add_server_open);
+    w.write_friends_online_count(static_cast<int>(h.social_stats.friends_online));
+    w.write_section_is_friends(section == SidebarSection::Friends);
+    w.write_section_is_invites(section == SidebarSection::Invites);
+    w.write_section_is_admin(section == SidebarSection::Admin);
+    w.write_incoming_request_count(static_cast<int>(h.incoming_requests.size()));
+    w.write_admin_available(h.own_user.is_staff || h.own_user.is_admin || h.own_user.role == "moderator");
+    w.write_section(static_cast<int>(section));
+    w.write_section_title(title);
+    w.write_server_selected(h.selected_server.has_value());
+    w.write_sidebar_width(static_cast<double>(h.sidebar_width));
+
+    w.group_pick_friends_model().apply(build_group_pick_items(h.friends, h.group_pick));
+    w.conversations_model().apply(build_conversation_items(h.conversations, h.selected_conversation_id.value_or("")));
+
+    const auto& st = h.social_stats;
+    w.write_social_counts_line(QStringLiteral("%1 friends · %2 online · %3 in · %4 out")
+                                 .arg(st.friends_total).arg(st.friends_online).arg(st.incoming_pending).arg(st.outgoing_pending));
+    w.write_friends_tab(h.friends_tab);
+    apply_with_images(w.people_search_results_model(), build_people_search_items(h.people_search_results), images_, store);
+    apply_with_images(w.friend_suggestions_model(), build_suggestion_items(h.friend_suggestions), images_, store);
+    const auto shown = filter_friends(h.friends, h.friends_tab, h.friends_filter, now);
+    apply_with_images(w.friends_model(), build_friend_items(shown, h.peer_key_state, now), images_, store);
+    w.blocked_users_model().apply(build_blocked_items(h.blocked_users));
+    w.write_friend_request_pending(h.friend_request_pending);
+    apply_with_images(w.incoming_requests_model(), build_request_items(h.incoming_requests, now), images_, store);
+    apply_with_images(w.outgoing_requests_model(), build_outgoing_request_items(h.outgoing_requests, now), images_, store);
+
+    if (const auto& s = h.selected_server) {
+        w.write_server_name(qs(s->name));
+        const std::string count = std::to_string(h.channels.size());
+        w.write_server_subtitle(qs(s->custom_slug.empty() ? count + " channels" : "/" + s->custom_slug + " · " + count + " channels"));
+        w.write_server_can_manage(s->is_owner || h.own_user.is_staff);
+        w.write_server_invite_code(qs(s->invite_code));
+        w.write_server_description(qs(s->description));
+    } else {
+        w.write_server_name({});
+        w.write_server_subtitle({});
+        w.write_server_can_manage(false);
+        w.write_server_invite_code({});
+        w.write_server_description({});
+    }
+    w.write_can_manage_channels((h.my_permissions & manage_channels_bit) != 0);
+    w.create_channel_categories_model().apply(build_category_items(h.categories, {}));
+    const std::string open = h.selected_conversation_id.value_or("");
+    w.text_channels_model().apply(build_channel_items(h.channels, false, open));
+    w.voice_channels_model().apply(build_channel_items(h.channels, true, open));
+
+    w.admin_users_model().apply(build_admin_user_items(h.admin_users, h.admin_user_search, h.own_user.username));
+    if (const auto& a = h.admin_stats) {
+        w.write_admin_total_users(static_cast<int>(a->total_users));
+        w.write_admin_online_users(static_cast<int>(a->online));
+        w.write_admin_banned_users(static_cast<int>(a->banned));
+        w.write_admin_staff_users(static_cast<int>(a->staff));
+        w.write_admin_bot_users(static_cast<int>(a->bots));
+        w.write_admin_server_count(static_cast<int>(a->servers));
+    } else {
+        const auto& users = h.admin_users;
+        w.write_admin_total_users(static_cast<int>(users.size()));
+        w.write_admin_online_users(0);
+        w.write_admin_banned_users(static_cast<int>(std::ranges::count_if(users, &api::AdminUser::banned)));
+        w.write_admin_staff_users(static_cast<int>(std::ranges::count_if(users, [](const api::AdminUser& u) {
+            return u.role == "moderator" || u.role == "admin" || u.role == "owner";
+        })));
+        w.write_admin_bot_users(0);
+        w.write_admin_server_count(static_cast<int>(h.servers.size()));
+    }
+    w.reports_model().apply(build_report_items(h.reports, now));
+    w.write_admin_report_status(qs(h.admin_report_status));
+    w.write_admin_user_detail(build_admin_user_card(h.admin_user_detail ? &*h.admin_user_detail : nullptr));
+
+    const auto& me = h.own_user;
+    w.write_own_is_staff(me.is_staff);
+    w.write_own_display_name(qs(me.display_name));
+    w.write_own_initial(avatar_initial(me.display_name));
+    w.write_own_color(parse_hex_color(me.avatar_color));
+    w.write_own_avatar(images_.url_for(store, h.own_avatar_key));
+    const RoleBadge badge = role_badge_label(me.role);
+    w.write_own_badge(badge.text);
+    w.write_own_badge_color(badge.fill);
+    w.write_own_badge_text_color(badge.text_color);
+    return section;
+}
+
+void WindowSync::sync_conversation(const HomeSnapshot& h, SidebarSection section, const ImageStore& store) {
+    auto& w = window_;
+    const std::string kind = h.selected_conversation_kind.value_or("");
+    const bool open = h.selected_conversation_id.has_value();
+    w.write_chat_visible(open && ((section == SidebarSection::Direct && (kind == "group" || kind == "direct")) ||
+                                (section == SidebarSection::Server && (kind == "voice" || kind == "channel"))));
+    const api::Friend* peer = nullptr;
+    if (h.dm_peer_id) {
+        const auto it = std::ranges::find(h.friends, *h.dm_peer_id, &api::Friend::user_id);
+        if (it != h.friends.end()) peer = &*it;
+    }
+    w.write_chat_peer_not_friend(peer == nullptr);
+    w.write_chat_title(h.conversation_title ? qs(*h.conversation_title) : QStringLiteral("Chat"));
+    if (peer != nullptr) {
+        w.write_chat_peer_initial(avatar_initial(peer->nickname.empty() ? peer->display_name : peer->nickname));
+        w.write_chat_peer_color(parse_hex_color(peer->avatar_color));
+        w.write_chat_peer_online(api::is_online(peer->presence, peer->last_seen_at));
+        w.write_chat_peer_avatar(images_.url_for(store, h.peer_avatar_key));
+    } else {
+        w.write_chat_peer_initial(QStringLiteral("#"));
+        w.write_chat_peer_online(false);
+        w.write_chat_peer_avatar({});
+    }
+    const bool direct = kind == "direct";
+    const bool ready = link_ready(h);
+    w.write_chat_is_direct(direct);
+    w.write_chat_link_ready(h.dm_peer_id.has_value() && ready);
+    if (direct) {
+        if (ready) {
+            const std::string* a = find_in(h.peer_link_detail_a, h.dm_peer_id);
+            const std::string* b = find_in(h.peer_link_detail_b, h.dm_peer_id);
+            w.write_chat_security_line(qs(std::string(h.pad_messages ? "E2EE · pad · tessaloy · " : "E2EE · tessaloy · ") +
+                                        (a ? *a : std::string("?")) + " · " + (b ? *b : std::string("—"))));
+        } else {
+            const std::string* status = find_in(h.peer_link_status, h.dm_peer_id);
+            w.write_chat_security_line(status ? qs(*status) : connecting_text);
+        }
+        const std::string* number = find_in(h.peer_safety_number, h.dm_peer_id);
+        w.write_chat_safety_number(number ? qs(*number) : QString());
+        const std::string* key = find_in(h.peer_key_state, h.dm_peer_id);
+        w.write_chat_key_state(key ? qs(*key) : QString());
+    } else {
+        w.write_chat_security_line({});
+        w.write_chat_safety_number({});
+        w.write_chat_key_state({});
+    }
+    w.write_chat_disappear_label(disappear_label(h));
+    w.write_chat_can_call(!h.call && direct);
+    w.write_chat_is_channel(kind == "voice" || kind == "channel");
+    const api::Channel* channel = open_channel(h);
+    w.write_chat_channel_muted(channel != nullptr && channel->muted);
+    w.write_chat_store_on(h.chat_store_on);
+    w.write_chat_store_allowed(h.chat_store_allowed);
+    const bool voice_or_group = kind == "voice" || kind == "group";
+    w.write_chat_is_voice_or_group(voice_or_group);
+    w.write_chat_voice_joined(voice_or_group && h.joined_voice_id && h.joined_voice_id == h.selected_conversation_id);
+    w.write_voice_status(qs(h.voice_status.value_or("")));
+    QStringList names;
+    for (const auto& p : h.voice_participants) names.push_back(qs(p.display_name));
+    w.write_voice_participant_names(names.join(QStringLiteral(", ")));
+    w.voice_participants_model().apply(build_voice_participant_items(h.voice_participants, gains_of(h)));
+}
+
+void WindowSync::sync_messages(const HomeSnapshot& h, const std::shared_ptr<const ImageStore>& store) {
+    MessageViewer viewer{.user_id = h.own_user.user_id, .username = h.own_user.username,
+                         .display_name = h.own_user.display_name, .staff = h.own_user.is_staff,
+                         .conversation_kind = h.selected_conversation_kind.value_or(""), .menu_id = h.message_menu_id};
+    std::span<const api::Message> live;
+    if (const auto* l = find_in(h.live_messages, h.dm_peer_id)) live = *l;
+    const auto built = message_rows_.build(h.messages, live, viewer, util::now_millis());
+    const auto with_images = [&](MessageItem r) {
+        r.avatar = images_.url_for(*store, r.avatar_key);
+        if (r.attachment_url.isEmpty() || r.voice_note) return r;
+        r.attachment_image = images_.url_for(*store, r.attachment_url);
+        if (!r.attachment_image.isEmpty() || h.failed_images.contains(r.attachment_url.toStdString())) r.image_loading = false;
+        return r;
+    };
+    auto& model = window_.messages_model();
+    // The same rows in the same places and the same pictures: only the touched rows can differ.
+    if (built.same_layout && store == message_images_ && model.rows().size() == built.rows.size()) {
+        for (const std::size_t i : built.touched) model.set_row(i, with_images(built.rows[i]));
+        return;
+    }
+    message_images_ = store;
+    std::vector<MessageItem> rows;
+    rows.reserve(built.rows.size());
+    for (const auto& r : built.rows) rows.push_back(with_images(r));
+    model.apply(std::move(rows));
+}
+
+void WindowSync::sync_composer(const HomeSnapshot& h, const ImageStore&) {
+    auto& w = window_;
+    const bool editing = h.editing_message_id.has_value();
+    const api::Channel* channel = open_channel(h);
+    const bool can_send = channel == nullptr || channel->can_send;
+    QString placeholder = editing ? QStringLiteral("Edit message...")
+                          : !can_send ? QStringLiteral("Only staff can post in announcements")
+                                      : QStringLiteral("Type a message...");
+    const bool ready = h.selected_conversation_kind != "direct" || link_ready(h);
+    if (!ready) placeholder = QStringLiteral("Waiting for secure channel…");
+    w.write_composer_editing(editing);
+    w.write_composer_placeholder(placeholder);
+    w.write_composer_send_label(editing ? QStringLiteral("Save") : QStringLiteral("Send"));
+    w.write_composer_enabled(can_send && ready);
+    std::vector<QString> suggestions;
+    for (const auto& s : h.composer_suggestions) suggestions.push_back(qs(s));
+    w.composer_suggestions_model().apply(std::move(suggestions));
+    const auto typing = util::typing_line(h.typing_users);
+    w.write_typing_line(qs(typing.value_or("")));
+    w.write_chat_error(qs(h.chat_error.value_or("")));
+    if (h.chat_error || ready) {
+        w.write_composer_link_status({});
+    } else {
+        const std::string* status = find_in(h.peer_link_status, h.dm_peer_id);
+        w.write_composer_link_status(status ? qs(*status) : connecting_text);
+    }
+}
+
+void WindowSync::sync_members_panel(const HomeSnapshot& h, const ImageStore& store) {
+    auto& w = window_;
+    const float pos = h.members_panel_pos;
+    const float width = pos < 100.0f ? 28.0f : std::clamp(pos, 180.0f, 220.0f);
+    w.write_members_panel_width(static_cast<double>(width));
+    w.write_members_panel_collapsed(width <= 32.0f);
+    w.write_member_count(static_cast<int>(h.members.size()));
+    const std::int64_t now = util::now_millis();
+    std::vector<api::Member> online, offline, bots;
+    for (const auto& m : h.members) {
+        if (m.is_bot) {
+            bots.push_back(m);
+        } else if (m.last_seen_at > 0 && now - m.last_seen_at < api::recent_activity_ms) {
+            online.push_back(m);
+        } else {
+            offline.push_back(m);
+        }
+    }
+    w.write_members_online_count(static_cast<int>(online.size()));
+    apply_with_images(w.members_online_model(), build_member_items(online, now), images_, store);
+    apply_with_images(w.members_offline_model(), build_member_items(offline, now), images_, store);
+    apply_with_images(w.members_bots_model(), build_member_items(bots, now), images_, store);
+}
+
+void WindowSync::sync_call(const HomeSnapshot& h) {
+    auto& w = window_;
+    w.pinned_messages_model().apply(build_pinned_items(h.pinned_messages));
+    w.write_mic_muted(h.mic_muted);
+    w.write_deafened(h.deafened);
+    const auto gains = gains_of(h);
+    const auto all = gains.find("*");
+    w.write_all_users_volume(all == gains.end() ? 1.0 : static_cast<double>(all->second));
+    if (!h.call) {
+        w.write_call_present(false);
+        w.write_live_stream_visible(false);
+        w.write_call_stats_text({});
+        return;
+    }
+    const auto& c = *h.call;
+    const bool ringing = c.status == "ringing";
+    w.write_call_present(true);
+    w.write_call_ringing(ringing);
+    w.write_call_incoming(ringing && !c.is_caller);
+    w.write_call_connected(c.status == "active");
+    QString banner;
+    if (c.status == "active") {
+        banner = h.call_label ? qs(*h.call_label) : QStringLiteral("On call with ") + qs(c.peer_display_name);
+    } else if (ringing) {
+        banner = c.is_caller ? QStringLiteral("Calling %1…").arg(qs(c.peer_display_name))
+                             : QStringLiteral("Incoming call from ") + qs(c.peer_display_name);
+    }
+    w.write_call_banner_text(banner);
+    w.write_call_mic_muted(h.mic_muted);
+    w.write_call_deafened(h.mic_muted && h.deafened);
+    w.share_sources_model().apply(build_share_source_items(h.share_sources));
+    w.write_live_stream_visible(false);
+    w.write_live_stream_title(qs(c.peer_display_name + "'s screen"));
+}
+
+}  // namespace quorvane::ui

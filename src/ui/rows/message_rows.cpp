@@ -1,0 +1,252 @@
+#include "ui/rows/message_rows.hpp"
+
+#include "ui/rows/row_builders.hpp"
+#include "ui/rows/row_text.hpp"
+#include "util/mentions.hpp"
+#include "util/text.hpp"
+#include "util/time_text.hpp"
+
+namespace quorvane::ui {
+
+namespace {
+
+const QColor& system_color() {
+    static const QColor c = parse_hex_color("#4DB884");
+    return c;
+}
+
+struct Walk {
+    std::optional<std::string> day;
+    std::optional<std::string> author;
+};
+
+MessageItem separator_row(const api::Message& m, const std::string& day) {
+    MessageItem row;
+    row.body = qs(day);
+    row.id = qs("date-sep-" + m.id);
+    row.avatar_color = system_color();
+    row.is_system = true;
+    return row;
+}
+
+MessageItem call_row(const api::Message& m, const MessageViewer& v) {
+    const bool mine = m.author_id == v.user_id;
+    MessageItem row;
+    row.author_id = qs(m.author_id);
+    row.body = qs(m.body);
+    row.id = qs(m.id);
+    row.avatar_color = system_color();
+    row.deleted = m.deleted && (v.staff || mine);
+    row.can_delete = !m.deleted && v.staff;
+    row.can_purge = v.staff && m.deleted;
+    row.encrypted = m.encrypted;
+    row.is_system = true;
+    row.mine = mine;
+    return row;
+}
+
+std::vector<std::string> viewer_names(const MessageViewer& v) {
+    std::vector<std::string> names;
+    for (const auto* n : {&v.display_name, &v.username}) {
+        if (!text::trim(*n).empty()) names.push_back(*n);
+    }
+    return names;
+}
+
+MessageItem message_row(const api::Message& m, const MessageViewer& v, const std::vector<std::string>& names,
+                        bool grouped, std::int64_t now_ms) {
+    const bool mine = m.author_id == v.user_id;
+    const bool shown_deleted = m.deleted && (v.staff || mine);
+    MessageItem row;
+    row.attachment_url = qs(m.attachment_url);
+    row.author_id = qs(m.author_id);
+    row.author_initial = avatar_initial(m.author_name);
+    row.author_name = qs(m.author_name);
+    row.avatar_key = qs(m.author_avatar_image_url);
+    row.id = qs(m.id);
+    row.time = qs(util::format_time_of_day(m.sent_at) + (m.edited ? " (edited)" : ""));
+    if (m.reply_to) row.reply_line = qs("↩ " + m.reply_to->author_name + ": " + m.reply_to->snippet);
+    row.avatar_color = parse_hex_color(m.author_avatar_color);
+
+    if (shown_deleted) {
+        row.body = qs(m.body.empty() ? std::string("(deleted)") : m.body + " (deleted)");
+    } else {
+        row.reactions = build_reaction_items(m.reactions);
+        row.voice_note = !m.attachment_url.empty() && m.body == voice_note_marker;
+        if (!row.voice_note) row.body = qs(m.body);
+        row.has_attachment = !m.attachment_url.empty();
+        row.image_loading = row.has_attachment && !row.voice_note;
+    }
+    if (!m.deleted) {
+        row.mentions_me = mentions::match_mentioned_members(m.body, names);
+        const bool many = v.conversation_kind == "group" || v.conversation_kind == "channel";
+        row.mentions_everyone = many && mentions::mentions_everyone(m.body);
+        if (row.mentions_me || row.mentions_everyone) {
+            row.ping = qs("pinged " + text::to_lower(util::format_relative_time(m.sent_at, now_ms)));
+        }
+    }
+    row.deleted = shown_deleted;
+    row.can_delete = !m.deleted && (v.staff || mine);
+    row.can_edit = mine && !m.deleted;
+    row.can_purge = v.staff && m.deleted;
+    row.can_react = !m.deleted;
+    row.can_report = !mine && !shown_deleted;
+    row.encrypted = m.encrypted;
+    row.grouped = grouped;
+    row.author_is_bot = m.author_is_bot;
+    row.mine = mine;
+    row.highlighted = v.menu_id && *v.menu_id == m.id;
+    return row;
+}
+
+//! The rows of one message (a separator when its day starts, then its row), advancing the walk.
+void add_message(std::vector<MessageItem>& out, const api::Message& m, std::string day, const MessageViewer& v,
+                 const std::vector<std::string>& names, Walk& walk, std::int64_t now_ms) {
+    if (!walk.day || *walk.day != day) {
+        out.push_back(separator_row(m, day));
+        walk.day = std::move(day);
+        walk.author.reset();
+    }
+    if (m.kind == "call") {
+        out.push_back(call_row(m, v));
+        walk.author.reset();
+        return;
+    }
+    const bool grouped = walk.author && *walk.author == m.author_id;
+    walk.author = m.author_id;
+    out.push_back(message_row(m, v, names, grouped, now_ms));
+}
+
+void add_rows(std::vector<MessageItem>& out, std::span<const api::Message> messages, const MessageViewer& v,
+              const std::vector<std::string>& names, Walk& walk, std::int64_t now_ms) {
+    for (const auto& m : messages) add_message(out, m, util::format_day_separator(m.sent_at, now_ms), v, names, walk, now_ms);
+}
+
+std::string viewer_key(const MessageViewer& v) {
+    return v.user_id + '\x1f' + v.username + '\x1f' + v.display_name + '\x1f' + (v.staff ? "1" : "0") + '\x1f' +
+           v.conversation_kind + '\x1f' + (v.menu_id ? "m" + *v.menu_id : std::string());
+}
+
+}  // namespace
+
+std::vector<MessageItem> build_message_items(std::span<const api::Message> stored, std::span<const api::Message> live,
+                                             const MessageViewer& viewer, std::int64_t now_ms) {
+    std::vector<MessageItem> out;
+    out.reserve(stored.size() + live.size() + 8);
+    const auto names = viewer_names(viewer);
+    Walk walk;
+    add_rows(out, stored, viewer, names, walk, now_ms);
+    add_rows(out, live, viewer, names, walk, now_ms);
+    return out;
+}
+
+int MessageRowCache::day_number(std::string day) {
+    const auto it = std::ranges::find(days_, day);
+    if (it != days_.end()) return static_cast<int>(it - days_.begin());
+    days_.push_back(std::move(day));
+    return static_cast<int>(days_.size()) - 1;
+}
+
+MessageRowCache::Result MessageRowCache::build(std::span<const MessagePtr> stored, std::span<const api::Message> live,
+                                               const MessageViewer& viewer, std::int64_t now_ms) {
+    // Day texts ("Today", "Yesterday") move with the date, and every row with the viewer.
+    std::string date = util::format_date_time(now_ms).substr(0, 10);
+    std::string key = viewer_key(viewer);
+    if (date != date_key_ || key != viewer_key_) {
+        entries_.clear();
+        rows_.clear();
+        days_.clear();
+        stored_rows_ = 0;
+        date_key_ = std::move(date);
+        viewer_key_ = std::move(key);
+    }
+    const auto names = viewer_names(viewer);
+    const auto walk_of = [&](const Walked& w) {
+        return Walk{w.day < 0 ? std::nullopt : std::optional<std::string>(days_[static_cast<std::size_t>(w.day)]),
+                    w.author ? std::optional<std::string>(*w.author) : std::nullopt};
+    };
+
+    // The walk over the messages without building rows: where each one's rows go and whether the
+    // rows built last time still hold.
+    std::vector<Entry> next;
+    next.reserve(stored.size());
+    std::vector<bool> kept(stored.size(), false);
+    Walked walk;
+    std::size_t at = 0;
+    bool same_layout = live.empty() && stored_rows_ == rows_.size();
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        const MessagePtr& m = stored[i];
+        const Entry* old = i < entries_.size() ? &entries_[i] : nullptr;
+        const bool same_record = old != nullptr && old->message == m;
+        Entry e{m, walk, same_record ? old->day : day_number(util::format_day_separator(m->sent_at, now_ms)), at, 1};
+        kept[i] = same_record && old->before == walk;
+        if (walk.day != e.day) {
+            ++e.count;
+            walk = {e.day, nullptr};
+        }
+        walk.author = m->kind == "call" ? nullptr : &m->author_id;
+        same_layout = same_layout && old != nullptr && old->start == e.start && old->count == e.count;
+        at += e.count;
+        next.push_back(std::move(e));
+    }
+    same_layout = same_layout && next.size() == entries_.size();
+
+    std::vector<std::size_t> touched;
+    const auto refresh_ping = [&](MessageItem& row, const api::Message& m) {
+        if (!row.mentions_me && !row.mentions_everyone) return false;
+        QString ping = qs("pinged " + text::to_lower(util::format_relative_time(m.sent_at, now_ms)));
+        if (ping == row.ping) return false;
+        row.ping = std::move(ping);
+        return true;
+    };
+    const auto build_one = [&](std::vector<MessageItem>& out, const Entry& e) {
+        Walk w = walk_of(e.before);
+        add_message(out, *e.message, days_[static_cast<std::size_t>(e.day)], viewer, names, w, now_ms);
+    };
+    if (same_layout) {
+        for (std::size_t i = 0; i < next.size(); ++i) {
+            const Entry& e = next[i];
+            if (kept[i]) {
+                if (refresh_ping(rows_[e.start + e.count - 1], *e.message)) touched.push_back(e.start + e.count - 1);
+                continue;
+            }
+            std::vector<MessageItem> fresh;
+            build_one(fresh, e);
+            for (std::size_t k = 0; k < fresh.size(); ++k) {
+                rows_[e.start + k] = std::move(fresh[k]);
+                touched.push_back(e.start + k);
+            }
+        }
+    } else {
+        std::vector<MessageItem> rows;
+        rows.reserve(at + live.size() + 8);
+        for (std::size_t i = 0; i < next.size(); ++i) {
+            const Entry& e = next[i];
+            if (kept[i]) {
+                const Entry& old = entries_[i];
+                for (std::size_t k = 0; k < old.count; ++k) rows.push_back(std::move(rows_[old.start + k]));
+                refresh_ping(rows.back(), *e.message);
+                continue;
+            }
+            build_one(rows, e);
+        }
+        stored_rows_ = rows.size();
+        Walk w = walk_of(walk);
+        add_rows(rows, live, viewer, names, w, now_ms);
+        rows_ = std::move(rows);
+    }
+    entries_ = std::move(next);
+    return {rows_, same_layout, std::move(touched)};
+}
+
+std::vector<ImageRequest> message_image_requests(std::span<const api::Message> messages) {
+    std::vector<ImageRequest> out;
+    out.reserve(messages.size() * 2);
+    for (const auto& m : messages) {
+        out.push_back({m.attachment_url, m.att_key, m.att_nonce});
+        out.push_back({m.author_avatar_image_url, std::nullopt, std::nullopt});
+    }
+    return out;
+}
+
+}  // namespace quorvane::ui

@@ -1,0 +1,76 @@
+#pragma once
+// The rows of the home screen's and the admin console's lists, built from snapshot records. Each
+// builder is a pure function: one row per kept record, in the input's order.
+#include <cstdint>
+#include <map>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "records/admin_records.hpp"
+#include "records/channel_records.hpp"
+#include "records/conversation_records.hpp"
+#include "records/friend_records.hpp"
+#include "records/member_records.hpp"
+#include "records/message_records.hpp"
+#include "records/people_records.hpp"
+#include "records/report_bot_records.hpp"
+#include "records/request_records.hpp"
+#include "records/server_records.hpp"
+#include "records/user_records.hpp"
+#include "ui/window/main_window_rows.hpp"
+
+namespace quorvane::ui {
+
+//! A user's key trust as the rows show it: "verified", "changed", or "" (undecided, unknown).
+using KeyStates = std::map<std::string, std::string, std::less<>>;
+
+//! One source of the screen-share picker.
+struct ShareSource {
+    bool monitor = true;  // else a window
+    std::string name;
+    bool operator==(const ShareSource&) const = default;
+};
+
+std::vector<ServerItem> build_server_items(std::span<const api::Server> servers, std::string_view selected_id);
+std::vector<ConversationItem> build_conversation_items(std::span<const api::Conversation> conversations,
+                                                       std::string_view selected_id);
+//! Mode 0 all, 1 online, any other favorites; then the lower-cased text against the shown name,
+//! the username and the display name.
+std::vector<api::Friend> filter_friends(std::span<const api::Friend> friends, int mode, std::string_view filter,
+                                        std::int64_t now_ms);
+std::vector<FriendItem> build_friend_items(std::span<const api::Friend> friends, const KeyStates& keys,
+                                           std::int64_t now_ms);
+std::vector<GroupPickItem> build_group_pick_items(std::span<const api::Friend> friends,
+                                                  const std::set<std::string, std::less<>>& picked);
+std::vector<BlockedItem> build_blocked_items(std::span<const api::UserBrief> blocked);
+std::vector<FriendRequestItem> build_request_items(std::span<const api::IncomingFriendRequest> requests,
+                                                   std::int64_t now_ms);
+std::vector<OutgoingRequestItem> build_outgoing_request_items(std::span<const api::OutgoingFriendRequest> requests,
+                                                              std::int64_t now_ms);
+std::vector<SuggestionItem> build_suggestion_items(std::span<const api::FriendSuggestion> suggestions);
+std::vector<PeopleSearchItem> build_people_search_items(std::span<const api::PeopleSearchResult> results);
+std::vector<CategoryItem> build_category_items(std::span<const api::Category> categories, std::string_view chosen_id);
+std::vector<ChannelItem> build_channel_items(std::span<const api::Channel> channels, bool voice,
+                                             std::string_view selected_conversation_id);
+std::vector<MemberItem> build_member_items(std::span<const api::Member> members, std::int64_t now_ms);
+QList<RoleChipItem> build_role_chip_items(std::span<const api::RoleChip> roles);
+std::vector<PinnedItem> build_pinned_items(std::span<const api::Message> pinned);
+std::vector<VoiceParticipantItem> build_voice_participant_items(std::span<const api::UserBrief> participants,
+                                                                const std::unordered_map<std::string, float>& gains);
+std::vector<ShareSourceItem> build_share_source_items(std::span<const ShareSource> sources);
+std::vector<ReportItem> build_report_items(std::span<const api::Report> reports, std::int64_t now_ms);
+std::vector<AdminUserItem> build_admin_user_items(std::span<const api::AdminUser> users, std::string_view search,
+                                                  std::string_view own_username);
+QList<ReactionItem> build_reaction_items(std::span<const api::Reaction> reactions);
+std::vector<QString> quick_reaction_list();
+//! Each friend's shown name: the nickname when set, else the display name.
+std::vector<std::string> friend_name_list(std::span<const api::Friend> friends);
+
+//! The admin console's detail card of a loaded user; the empty card without one.
+AdminUserCard build_admin_user_card(const api::AdminUserInfo* info);
+
+}  // namespace quorvane::ui

@@ -1,0 +1,55 @@
+#pragma once
+// The rows of the user-settings and server-settings windows, and the permission table they list.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "records/channel_records.hpp"
+#include "records/member_records.hpp"
+#include "records/report_bot_records.hpp"
+#include "ui/window/main_window_rows.hpp"
+
+namespace quorvane::ui {
+
+struct PermissionEntry {
+    std::uint32_t bit;
+    const char* name;
+};
+inline constexpr std::array<PermissionEntry, 9> permission_table{{
+    {0x1, "View channels"},
+    {0x2, "Send messages"},
+    {0x4, "Manage channels"},
+    {0x8, "Kick members"},
+    {0x10, "Manage roles"},
+    {0x20, "Manage server"},
+    {0x40, "Connect to voice"},
+    {0x80, "Speak"},
+    {0x100, "Post announcements"},
+}};
+
+//! A channel's overwrites by role id: (allow mask, deny mask).
+using OverwriteMap = std::map<std::string, std::pair<std::uint32_t, std::uint32_t>, std::less<>>;
+
+std::vector<BotItem> build_bot_items(std::span<const api::Bot> bots);
+//! "System default" first, then one row per device name.
+std::vector<DeviceItem> build_device_items(std::span<const std::string> names, const std::optional<std::string>& chosen);
+std::vector<ChannelEditItem> build_channel_edit_items(std::span<const api::Channel> channels,
+                                                      std::string_view renaming_id, std::string_view overwrites_id);
+std::vector<OverwriteTargetItem> build_overwrite_target_items(std::span<const api::Role> roles,
+                                                              const OverwriteMap& overwrites, std::string_view chosen);
+std::vector<PermissionOverwriteItem> build_overwrite_grid(const OverwriteMap& overwrites, std::string_view chosen);
+std::vector<RoleListItem> build_role_list_items(std::span<const api::Role> roles, std::string_view edited_id);
+std::vector<RolePermissionItem> build_role_permission_items(const api::Role& role);
+//! Roles other than the default one (position 0), in role order.
+std::vector<api::Role> grantable_roles(std::span<const api::Role> roles);
+std::vector<MemberManageItem> build_member_manage_items(std::span<const api::Member> members,
+                                                        std::span<const api::Role> grantable,
+                                                        std::string_view chosen_member_id);
+
+}  // namespace quorvane::ui

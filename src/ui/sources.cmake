@@ -1,0 +1,34 @@
+# The Qt bridge. The main window's interface is generated from its one table at build time.
+set(QUORVANE_UI_GENERATED ${CMAKE_BINARY_DIR}/generated)
+set(QUORVANE_UI_GENERATED_DIR ${QUORVANE_UI_GENERATED}/ui/window)
+set(QUORVANE_UI_GENERATED_FILES
+  ${QUORVANE_UI_GENERATED_DIR}/main_window.hpp
+  ${QUORVANE_UI_GENERATED_DIR}/main_window.cpp
+  ${QUORVANE_UI_GENERATED_DIR}/main_window_rows.hpp
+  ${QUORVANE_UI_GENERATED_DIR}/main_window_rows.cpp)
+add_custom_command(
+  OUTPUT ${QUORVANE_UI_GENERATED_FILES}
+  COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/src/ui/window/generate_main_window.py
+          ${PROJECT_SOURCE_DIR}/src/ui/window/main_window_interface.txt ${QUORVANE_UI_GENERATED_DIR}
+  DEPENDS ${PROJECT_SOURCE_DIR}/src/ui/window/generate_main_window.py
+          ${PROJECT_SOURCE_DIR}/src/ui/window/main_window_interface.txt
+  COMMENT "Generating the main window's interface"
+  VERBATIM)
+
+target_sources(quorvane_ui PRIVATE
+  ${QUORVANE_UI_GENERATED_FILES}
+  src/ui/qr_image.cpp
+  src/ui/window/list_model.cpp)
+
+target_sources(quorvane_ui PRIVATE
+  src/ui/rows/row_text.cpp
+  src/ui/rows/row_builders.cpp
+  src/ui/rows/message_rows.cpp
+  src/ui/rows/settings_rows.cpp
+  src/ui/images/image_cache.cpp
+  src/ui/images/image_provider.cpp
+  src/ui/bridge/snapshot.cpp
+  src/ui/bridge/publisher.cpp
+  src/ui/bridge/sync_main_window.cpp
+  src/ui/bridge/sync_home_views.cpp
+  src/ui/bridge/ui_bridge.cpp)

@@ -1,0 +1,332 @@
+#!/usr/bin/env python3
+"""Writes the main window's C++ interface from its one table (main_window_interface.txt).
+
+Out of one table come the row structs with their roles, the QObject with every property (a getter,
+a setter that compares before it emits, a change signal), one long-lived list model per model
+property, and every callback slot with the message its sender posts. Run by the build; the output
+is never edited by hand.
+
+Usage: generate_main_window.py TABLE OUT_DIR
+"""
+import re
+import sys
+from pathlib import Path
+
+CXX = {'text': 'QString', 'bool': 'bool', 'int': 'int', 'real': 'double', 'color': 'QColor', 'image': 'QString'}
+ARG = {'string': 'const QString&', 'int': 'int', 'real': 'double', 'bool': 'bool'}
+
+
+def fail(msg):
+    sys.exit(f'generate_main_window: {msg}')
+
+
+def parse(path):
+    props, callbacks, rows = [], [], []
+    for n, raw in enumerate(Path(path).read_text(encoding='utf-8').splitlines(), 1):
+        line = raw.split('  # ')[0].rstrip()
+        if not line or line.startswith('#'):
+            continue
+        kind, _, rest = line.partition(' ')
+        if kind == 'property':
+            parts = rest.split()
+            p = {'name': parts[0], 'type': parts[1], 'twoway': 'twoway' in parts[2:], 'default': None, 'row': None}
+            extra = [x for x in parts[2:] if x != 'twoway']
+            if p['type'] == 'model':
+                p['row'] = extra[0]
+            elif extra:
+                p['default'] = ' '.join(extra)
+            props.append(p)
+        elif kind == 'callback':
+            m = re.match(r'(\w+)\((.*?)\)\s*(?:edits (\w+)\s*)?->\s*(.*)$', rest)
+            if not m:
+                fail(f'line {n}: bad callback')
+            args = []
+            for a in filter(None, (x.strip() for x in m.group(2).split(','))):
+                t, name = a.split()
+                args.append((t, name))
+            target = m.group(4).strip()
+            cb = {'name': m.group(1), 'args': args, 'edits': m.group(3), 'waits': None, 'area': None, 'expr': None}
+            if target.startswith('waits '):
+                cb['waits'] = target.split()[1]
+            else:
+                area, _, expr = target.partition(' ')
+                cb['area'], cb['expr'] = area, expr.strip()
+                cb['type'] = expr.split('{')[0].strip()
+            callbacks.append(cb)
+        elif kind == 'row':
+            parts = rest.split()
+            r = {'name': parts[0], 'key': None, 'fields': []}
+            for f in parts[1:]:
+                if f.startswith('key='):
+                    r['key'] = f[4:]
+                    continue
+                fname, ftype = f.split(':', 1)
+                image_key = None
+                m = re.match(r'image\((\w+)\)', ftype)
+                if m:
+                    ftype, image_key = 'image', m.group(1)
+                r['fields'].append({'name': fname, 'type': ftype, 'image_key': image_key})
+            rows.append(r)
+        else:
+            fail(f'line {n}: unknown entry {kind}')
+    return props, callbacks, rows
+
+
+def default_value(p):
+    t, d = p['type'], p['default']
+    if d is None:
+        return {'text': '', 'bool': 'false', 'int': '0', 'real': '0.0', 'color': 'QColor(0, 0, 0)',
+                'image': '', 'card': ''}[t]
+    if t == 'text':
+        return f'QStringLiteral({d})'
+    if t == 'color':
+        return f'QColor(QStringLiteral("{d}"))'
+    return d
+
+
+def row_header(rows):
+    names = {r['name'] for r in rows}
+    out = ['#pragma once', '// Generated from main_window_interface.txt: the row types of the main window\'s list models.',
+           '#include <QColor>', '#include <QHash>', '#include <QList>', '#include <QString>', '#include <QVariant>', '',
+           'namespace quorvane::ui {', '']
+    for r in rows:
+        out.append(f'struct {r["name"]} {{')
+        for f in r['fields']:
+            t = f['type']
+            if t in names:
+                out.append(f'    QList<{t}> {f["name"]};')
+            else:
+                init = {'bool': ' = false', 'int': ' = 0', 'real': ' = 0.0'}.get(t, '')
+                out.append(f'    {CXX[t]} {f["name"]}{init};')
+        out.append(f'    bool operator==(const {r["name"]}&) const = default;')
+        out.append('};')
+        out.append('')
+    out.append('template <class Row>\nstruct RowTraits;\n')
+    for r in rows:
+        n = r['name']
+        key = r['key']
+        out.append(f'template <>\nstruct RowTraits<{n}> {{')
+        out.append(f'    static constexpr int field_count = {len(r["fields"])};')
+        out.append('    static QHash<int, QByteArray> role_names();')
+        out.append(f'    static QVariant value(const {n}& row, int field);')
+        out.append(f'    static QVariantMap to_map(const {n}& row);')
+        if key:
+            kf = next(f for f in r['fields'] if f['name'] == key)
+            expr = f'QString::number(row.{key})' if kf['type'] == 'int' else f'row.{key}'
+            out.append(f'    static QString key(const {n}& row) {{ return {expr}; }}')
+        imgs = [f for f in r['fields'] if f['image_key']]
+        out.append('    //! Puts each image field\'s picture (a provider URL, or "") from its key field.')
+        out.append('    template <class Lookup>')
+        out.append(f'    static void fill_images([[maybe_unused]] {n}& row, [[maybe_unused]] Lookup&& lookup) {{')
+        for f in imgs:
+            out.append(f'        row.{f["name"]} = lookup(row.{f["image_key"]});')
+        out.append('    }')
+        out.append('};')
+        out.append('')
+    out.append('}  // namespace quorvane::ui')
+    return '\n'.join(out) + '\n'
+
+
+def row_source(rows):
+    names = {r['name'] for r in rows}
+    out = ['// Generated from main_window_interface.txt.', '#include "ui/window/main_window_rows.hpp"', '',
+           'namespace quorvane::ui {', '', 'namespace {',
+           'template <class Row>', 'QVariantList list_value(const QList<Row>& rows) {',
+           '    QVariantList out;', '    out.reserve(rows.size());',
+           '    for (const auto& r : rows) out.push_back(RowTraits<Row>::to_map(r));', '    return out;', '}',
+           '}  // namespace', '']
+    for r in rows:
+        n = r['name']
+        out.append(f'QHash<int, QByteArray> RowTraits<{n}>::role_names() {{')
+        out.append('    return {')
+        for i, f in enumerate(r['fields']):
+            out.append(f'        {{Qt::UserRole + {i}, QByteArrayLiteral("{f["name"]}")}},')
+        out.append('    };\n}\n')
+        out.append(f'QVariant RowTraits<{n}>::value(const {n}& row, int field) {{')
+        out.append('    switch (field) {')
+        for i, f in enumerate(r['fields']):
+            v = f'list_value(row.{f["name"]})' if f['type'] in names else f'QVariant::fromValue(row.{f["name"]})'
+            out.append(f'        case {i}: return {v};')
+        out.append('        default: return {};')
+        out.append('    }\n}\n')
+        out.append(f'QVariantMap RowTraits<{n}>::to_map(const {n}& row) {{')
+        out.append('    QVariantMap map;')
+        for i, f in enumerate(r['fields']):
+            out.append(f'    map.insert(QStringLiteral("{f["name"]}"), value(row, {i}));')
+        out.append('    return map;\n}\n')
+    out.append('}  // namespace quorvane::ui')
+    return '\n'.join(out) + '\n'
+
+
+def model_type(p):
+    return 'StringListModel' if p['row'] == 'string' else f'RowModel<{p["row"]}>'
+
+
+def window_header(props, callbacks, rows):
+    twoway = [p for p in props if p['twoway']]
+    out = ['#pragma once',
+           '// Generated from main_window_interface.txt: the main window\'s properties, models and callbacks.',
+           '#include <QAbstractItemModel>', '#include <QColor>', '#include <QObject>', '#include <QString>',
+           '#include <QVariantMap>', '', '#include <array>', '#include <cstdint>', '#include <optional>', '#include <vector>', '',
+           '#include "state/msg/state_msg.hpp"', '#include "ui/window/list_model.hpp"',
+           '#include "ui/window/main_window_rows.hpp"', '#include "ui/window/two_way_guard.hpp"', '',
+           'namespace quorvane::ui {', '',
+           '//! The two-way texts: properties that an input writes at once and the state writes back.',
+           'enum class TwoWay : std::uint8_t {']
+    for p in twoway:
+        out.append(f'    {p["name"]},')
+    out.append('};')
+    out.append(f'inline constexpr std::size_t two_way_count = {len(twoway)};')
+    out.append('using TwoWayTexts = std::array<std::optional<std::string>, two_way_count>;')
+    out.append('using TwoWayMarks = std::array<EditMark, two_way_count>;')
+    out.append('')
+    out.append('//! The two-way texts that one message edits, with the text it carries; empty for other messages.')
+    out.append('struct TextEdit { std::vector<TwoWay> fields; std::string_view text; };')
+    out.append('std::optional<TextEdit> text_edit_of(const StateMsg& msg);')
+    out.append('')
+    out.append('//! One callback of the window: its name and whether its message exists yet.')
+    out.append('struct CallbackInfo { const char* name; const char* message; bool wired; };')
+    out.append(f'extern const std::array<CallbackInfo, {len(callbacks)}> callback_table;')
+    out.append('')
+    out.append('class MainWindow : public QObject {')
+    out.append('    Q_OBJECT')
+    for p in props:
+        n = p['name']
+        if p['type'] == 'model':
+            out.append(f'    Q_PROPERTY(QAbstractItemModel* {n} READ {n} CONSTANT)')
+        elif p['type'] == 'card':
+            out.append(f'    Q_PROPERTY(QVariantMap {n} READ {n} NOTIFY {n}_changed)')
+        else:
+            out.append(f'    Q_PROPERTY({CXX[p["type"]]} {n} READ {n} NOTIFY {n}_changed)')
+    out.append('')
+    out.append('public:')
+    out.append('    explicit MainWindow(AppSender tx, QObject* parent = nullptr);')
+    out.append('')
+    for p in props:
+        n = p['name']
+        if p['type'] == 'model':
+            out.append(f'    QAbstractItemModel* {n}() {{ return &{n}_; }}')
+            out.append(f'    {model_type(p)}& {n}_model() {{ return {n}_; }}')
+        elif p['type'] == 'card':
+            out.append(f'    QVariantMap {n}() const {{ return RowTraits<AdminUserCard>::to_map({n}_); }}')
+            out.append(f'    const AdminUserCard& {n}_card() const {{ return {n}_; }}')
+            out.append(f'    void write_{n}(const AdminUserCard& v) {{ if ({n}_ == v) return; {n}_ = v; emit {n}_changed(); }}')
+        else:
+            t = CXX[p['type']]
+            ref = f'const {t}&' if t in ('QString', 'QColor') else t
+            out.append(f'    {t} {n}() const {{ return {n}_; }}')
+            out.append(f'    void write_{n}({ref} v) {{ if ({n}_ == v) return; {n}_ = v; emit {n}_changed(); }}')
+    out.append('')
+    out.append('    //! Writes a two-way text from a snapshot unless the user typed past it (see TwoWayGuard).')
+    out.append('    void write_two_way(TwoWay field, const QString& text, const EditMark& mark);')
+    out.append('    const TwoWayGuard& two_way_guard() const { return guard_; }')
+    out.append('')
+    for cb in callbacks:
+        args = ', '.join(f'{ARG[t]} {n}' for t, n in cb['args'])
+        out.append(f'    Q_INVOKABLE void {cb["name"]}({args});')
+    out.append('')
+    out.append('signals:')
+    for p in props:
+        if p['type'] != 'model':
+            out.append(f'    void {p["name"]}_changed();')
+    out.append('')
+    out.append('private:')
+    out.append('    void post(StateMsg msg);')
+    out.append('    AppSender tx_;')
+    out.append(f'    TwoWayGuard guard_{{two_way_count}};')
+    for p in props:
+        n = p['name']
+        if p['type'] == 'model':
+            out.append(f'    {model_type(p)} {n}_;')
+        elif p['type'] == 'card':
+            out.append(f'    AdminUserCard {n}_;')
+        else:
+            d = default_value(p)
+            out.append(f'    {CXX[p["type"]]} {n}_' + (f'{{{d}}};' if d else '{};'))
+    out.append('};')
+    out.append('')
+    out.append('}  // namespace quorvane::ui')
+    return '\n'.join(out) + '\n'
+
+
+def window_source(props, callbacks):
+    twoway = {p['name'] for p in props if p['twoway']}
+    by_type = {}
+    for cb in callbacks:
+        if cb['edits']:
+            if cb['edits'] not in twoway:
+                fail(f'{cb["name"]} edits {cb["edits"]}, which is not a two-way text')
+            if cb['waits'] is None:
+                by_type.setdefault((cb['area'], cb['type']), [])
+                if cb['edits'] not in by_type[(cb['area'], cb['type'])]:
+                    by_type[(cb['area'], cb['type'])].append(cb['edits'])
+    out = ['// Generated from main_window_interface.txt.', '#include "ui/window/main_window.hpp"', '',
+           'namespace quorvane::ui {', '', 'namespace {',
+           '[[maybe_unused]] std::uint8_t narrow(int v) { return static_cast<std::uint8_t>(v); }',
+           '}  // namespace', '',
+           'MainWindow::MainWindow(AppSender tx, QObject* parent) : QObject(parent), tx_(std::move(tx)) {}', '',
+           'void MainWindow::post(StateMsg msg) {',
+           '    tx_.send(std::move(msg));  // dropped without a word once the loop has ended', '}', '',
+           'void MainWindow::write_two_way(TwoWay field, const QString& text, const EditMark& mark) {',
+           '    if (!guard_.accept(static_cast<std::size_t>(field), mark)) return;',
+           '    switch (field) {']
+    for p in props:
+        if p['twoway']:
+            out.append(f'        case TwoWay::{p["name"]}: write_{p["name"]}(text); break;')
+    out.append('    }\n}\n')
+    out.append('std::optional<TextEdit> text_edit_of(const StateMsg& msg) {')
+    for (area, typ), fields in by_type.items():
+        fl = ', '.join(f'TwoWay::{f}' for f in fields)
+        out.append(f'    if (const auto* a = std::get_if<{area}>(&msg)) {{')
+        out.append(f'        if (const auto* m = std::get_if<{typ}>(a)) return TextEdit{{{{{fl}}}, m->text}};')
+        out.append('    }')
+    out.append('    return std::nullopt;\n}\n')
+    out.append(f'const std::array<CallbackInfo, {len(callbacks)}> callback_table{{{{')
+    for cb in callbacks:
+        msgname = cb['waits'] or cb['type'].replace('msg::', '')
+        out.append(f'    {{"{cb["name"]}", "{msgname}", {"false" if cb["waits"] else "true"}}},')
+    out.append('}};\n')
+    for cb in callbacks:
+        args = ', '.join(f'{ARG[t]} {n}_in' for t, n in cb['args'])
+        out.append(f'void MainWindow::{cb["name"]}({args}) {{')
+        if cb['waits']:
+            for t, n in cb['args']:
+                out.append(f'    (void){n}_in;')
+            out.append(f'    // {cb["waits"]} is posted once its area exists.')
+            out.append('}\n')
+            continue
+        for t, n in cb['args']:
+            if t == 'string':
+                out.append(f'    [[maybe_unused]] std::string {n} = {n}_in.toStdString();')
+            else:
+                out.append(f'    [[maybe_unused]] auto {n} = {n}_in;')
+        if cb['edits']:
+            text_arg = next(n for t, n in cb['args'] if t == 'string')
+            out.append(f'    write_{cb["edits"]}({text_arg}_in);')
+            for f in by_type[(cb['area'], cb['type'])]:
+                out.append(f'    guard_.sent(static_cast<std::size_t>(TwoWay::{f}));')
+        out.append(f'    post(StateMsg{{{cb["area"]}{{{cb["expr"]}}}}});')
+        out.append('}\n')
+    out.append('}  // namespace quorvane::ui')
+    return '\n'.join(out) + '\n'
+
+
+def write(path, text):
+    p = Path(path)
+    if p.exists() and p.read_text(encoding='utf-8') == text:
+        return  # unchanged: keep the time stamp so nothing rebuilds
+    p.write_text(text, encoding='utf-8')
+
+
+def main():
+    table, out_dir = sys.argv[1], Path(sys.argv[2])
+    props, callbacks, rows = parse(table)
+    out_dir.mkdir(parents=True, exist_ok=True)
+    write(out_dir / 'main_window_rows.hpp', row_header(rows))
+    write(out_dir / 'main_window_rows.cpp', row_source(rows))
+    write(out_dir / 'main_window.hpp', window_header(props, callbacks, rows))
+    write(out_dir / 'main_window.cpp', window_source(props, callbacks))
+
+
+if __name__ == '__main__':
+    main()

@@ -1,0 +1,150 @@
+#pragma once
+// One long-lived list model per model property. A new list of rows is applied as a diff against
+// the rows shown: removals, moves and insertions by row key, and `dataChanged` for the rows whose
+// content changed, so a one-row change never resets the model and the other rows keep their
+// delegates (hover, press, scroll position).
+#include <QAbstractListModel>
+#include <QHash>
+#include <QString>
+
+#include <vector>
+
+#include "ui/window/main_window_rows.hpp"
+
+namespace quorvane::ui {
+
+//! The rows of a plain string list: one role, "text" (QML's `modelData` reads it too).
+template <>
+struct RowTraits<QString> {
+    static constexpr int field_count = 1;
+    static QHash<int, QByteArray> role_names() { return {{Qt::UserRole, QByteArrayLiteral("text")}}; }
+    static QVariant value(const QString& row, int) { return row; }
+    static QString key(const QString& row) { return row; }
+};
+
+//! Keys made unique by their occurrence, so equal keys (two equal strings) pair up in order.
+std::vector<QString> occurrence_keys(std::vector<QString> keys);
+
+template <class Row>
+class RowModel : public QAbstractListModel {
+public:
+    using Traits = RowTraits<Row>;
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
+        const int field = role - Qt::UserRole;
+        if (field < 0 || field >= Traits::field_count) return {};
+        return Traits::value(rows_[static_cast<std::size_t>(index.row())], field);
+    }
+
+    QHash<int, QByteArray> roleNames() const override { return Traits::role_names(); }
+
+    const std::vector<Row>& rows() const { return rows_; }
+
+    //! Makes the model show `next`, notifying only what changed.
+    void apply(std::vector<Row> next) {
+        if (next.size() == rows_.size()) {
+            // Same length: when every row that differs keeps its key, only those rows change.
+            std::vector<std::size_t> changed;
+            bool same_keys = true;
+            for (std::size_t i = 0; i < next.size() && same_keys; ++i) {
+                if (rows_[i] == next[i]) continue;
+                same_keys = Traits::key(rows_[i]) == Traits::key(next[i]);
+                changed.push_back(i);
+            }
+            if (same_keys) {
+                for (const std::size_t i : changed) {
+                    rows_[i] = std::move(next[i]);
+                    const auto at = index(static_cast<int>(i));
+                    emit dataChanged(at, at);
+                }
+                return;
+            }
+        }
+        apply_by_keys(std::move(next));
+    }
+
+    //! Replaces one row, notifying only when it changed.
+    void set_row(std::size_t i, Row row) {
+        if (rows_.at(i) == row) return;
+        rows_[i] = std::move(row);
+        const auto at = index(static_cast<int>(i));
+        emit dataChanged(at, at);
+    }
+
+private:
+    std::vector<QString> keys_of(const std::vector<Row>& rows) const {
+        std::vector<QString> keys;
+        keys.reserve(rows.size());
+        for (const auto& r : rows) keys.push_back(Traits::key(r));
+        return occurrence_keys(std::move(keys));
+    }
+
+    void apply_by_keys(std::vector<Row> next) {
+        const auto next_keys = keys_of(next);
+        auto keys = keys_of(rows_);
+        QHash<QString, int> wanted;
+        wanted.reserve(static_cast<qsizetype>(next_keys.size()));
+        for (const auto& k : next_keys) wanted.insert(k, 0);
+
+        // Rows that go away, from the end so earlier indexes stay valid; runs in one removal.
+        for (int i = static_cast<int>(rows_.size()) - 1; i >= 0;) {
+            if (wanted.contains(keys[static_cast<std::size_t>(i)])) {
+                --i;
+                continue;
+            }
+            int first = i;
+            while (first > 0 && !wanted.contains(keys[static_cast<std::size_t>(first - 1)])) --first;
+            beginRemoveRows({}, first, i);
+            rows_.erase(rows_.begin() + first, rows_.begin() + i + 1);
+            keys.erase(keys.begin() + first, keys.begin() + i + 1);
+            endRemoveRows();
+            i = first - 1;
+        }
+
+        QHash<QString, int> present;
+        present.reserve(static_cast<qsizetype>(keys.size()));
+        for (const auto& k : keys) present.insert(k, 0);
+
+        for (std::size_t i = 0; i < next.size(); ++i) {
+            const int row = static_cast<int>(i);
+            if (i < rows_.size() && keys[i] == next_keys[i]) {
+                if (!(rows_[i] == next[i])) {
+                    rows_[i] = std::move(next[i]);
+                    emit dataChanged(index(row), index(row));
+                }
+                continue;
+            }
+            if (present.contains(next_keys[i])) {
+                // Shown further down: move it up to here, then bring its content up to date.
+                std::size_t from = i + 1;
+                while (keys[from] != next_keys[i]) ++from;
+                beginMoveRows({}, static_cast<int>(from), static_cast<int>(from), {}, row);
+                std::rotate(rows_.begin() + static_cast<std::ptrdiff_t>(i), rows_.begin() + static_cast<std::ptrdiff_t>(from),
+                            rows_.begin() + static_cast<std::ptrdiff_t>(from) + 1);
+                std::rotate(keys.begin() + static_cast<std::ptrdiff_t>(i), keys.begin() + static_cast<std::ptrdiff_t>(from),
+                            keys.begin() + static_cast<std::ptrdiff_t>(from) + 1);
+                endMoveRows();
+                if (!(rows_[i] == next[i])) {
+                    rows_[i] = std::move(next[i]);
+                    emit dataChanged(index(row), index(row));
+                }
+                continue;
+            }
+            beginInsertRows({}, row, row);
+            rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(i), std::move(next[i]));
+            keys.insert(keys.begin() + static_cast<std::ptrdiff_t>(i), next_keys[i]);
+            endInsertRows();
+        }
+    }
+
+    std::vector<Row> rows_;
+};
+
+using StringListModel = RowModel<QString>;
+
+}  // namespace quorvane::ui

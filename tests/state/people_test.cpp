@@ -1,0 +1,585 @@
+// Friends and people end to end: the real loop, runtime and tasks against the loopback backend,
+// whose social graph lives in the same world as its accounts.
+#include <algorithm>
+#include <mutex>
+
+#include "crypto/stores/local_settings.hpp"
+#include "platform/desktop_notification.hpp"
+#include "routes_conv.hpp"
+#include "routes_social.hpp"
+
+#include "loop_harness.hpp"
+
+#include <gtest/gtest.h>
+
+namespace q = quorvane;
+namespace msg = quorvane::msg;
+namespace fx = quorvane::fixtures;
+using quorvane::testing::LoopHarness;
+
+namespace {
+
+void serve_people(fx::LoopbackBackend& b) {
+    fx::add_conv_routes(b);
+    fx::add_social_routes(b);
+}
+
+// What the reducer handed to the desktop while a test runs.
+class Desktop {
+public:
+    Desktop() {
+        q::platform::set_notification_sink([this](q::platform::DesktopNotification n) {
+            std::lock_guard lock(mutex_);
+            notes_.push_back(n.summary + " | " + n.body);
+        });
+        q::platform::set_message_sound_sink([this] {
+            std::lock_guard lock(mutex_);
+            ++sounds_;
+        });
+    }
+    ~Desktop() {
+        q::platform::set_notification_sink({});
+        q::platform::set_message_sound_sink({});
+    }
+    std::vector<std::string> notes() const {
+        std::lock_guard lock(mutex_);
+        return notes_;
+    }
+    int sounds() const {
+        std::lock_guard lock(mutex_);
+        return sounds_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> notes_;
+    int sounds_ = 0;
+};
+
+q::StateMsg friends(q::FriendsMsg m) { return m; }
+
+bool signed_in(const q::AppState& s) { return s.connection.session.has_value(); }
+
+// A new account through the sign-up form, verified with the code the loopback backend mails.
+void sign_up(LoopHarness& h, const std::string& name) {
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.connection.client != nullptr; }));
+    h.post(q::ConnectionMsg{msg::SetAuthMode{1}});
+    h.post(q::ConnectionMsg{msg::AuthInput1Changed{name}});
+    h.post(q::ConnectionMsg{msg::AuthInput2Changed{"secret pw"}});
+    h.post(q::ConnectionMsg{msg::AuthInput4Changed{name + "@example.org"}});
+    h.post(q::ConnectionMsg{msg::SubmitAuthForm{}});
+    ASSERT_TRUE(h.wait_for(signed_in));
+    h.post(q::ConnectionMsg{msg::VerifyInput2Changed{"654321"}});
+    h.post(q::ConnectionMsg{msg::SubmitVerificationCode{}});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return signed_in(s) && s.connection.session->email_verified; }));
+}
+
+// Alice signed in from her saved session, with `seed` adding the rest of the world.
+LoopHarness::Options alice(std::function<void(fx::World&)> seed = {}) {
+    LoopHarness::Options o;
+    o.serve = [seed](fx::LoopbackBackend& b) {
+        serve_people(b);
+        b.with_data([&](fx::BackendData& d) {
+            d.world.add_user("u-alice", "alice", "tok-alice", {{"email", "alice@example.org"}, {"email_verified", true}});
+            if (seed) seed(d.world);
+        });
+    };
+    o.prepare = [](const auto&) { q::crypto::save_session_file("tok-alice"); };
+    return o;
+}
+
+// The lists refetch at once on a social frame rather than at their next period.
+void announce(LoopHarness& h, const char* type = "friend_request.updated") {
+    EXPECT_TRUE(h.wait_for([&](const q::AppState&) { return h.backend().open_sockets() > 0; }));
+    h.backend().push_socket_text(std::string(R"({"type":")") + type + R"("})");
+}
+
+bool has_friend(const q::AppState& s, std::string_view username) {
+    return std::ranges::any_of(s.friends.friends, [&](const auto& f) { return f.username == username; });
+}
+
+std::size_t count_requests(LoopHarness& h, std::string_view method, std::string_view target_prefix) {
+    std::size_t n = 0;
+    for (const auto& r : h.backend().requests()) n += r.method == method && r.target.starts_with(target_prefix);
+    return n;
+}
+
+// Requests whose JSON body carries `key`.
+std::size_t count_bodies_with(LoopHarness& h, std::string_view method, std::string_view target, const char* key) {
+    std::size_t n = 0;
+    for (const auto& r : h.backend().requests()) {
+        if (r.method != method || r.target != target) continue;
+        const auto body = fx::Json::parse(r.body, nullptr, false);
+        n += body.is_object() && body.contains(key);
+    }
+    return n;
+}
+
+}  // namespace
+
+TEST(People, TwoAccountsMadeInOneRunBefriendEachOther) {
+    Desktop desktop;
+    LoopHarness::Options first;
+    first.serve = serve_people;
+    LoopHarness a(first);
+    sign_up(a, "alice");
+
+    LoopHarness::Options second;
+    second.api_url = a.backend().base_url();
+    LoopHarness b(second);
+    sign_up(b, "bob");
+    // Bob's first delivery of requests is in: a request after it is news.
+    ASSERT_TRUE(b.wait_for([](const q::AppState& s) { return s.friends.incoming_requests_seen; }));
+
+    a.post(friends(msg::PeopleSearchChanged{"@bo"}));
+    ASSERT_TRUE(a.wait_for([](const q::AppState& s) {
+        return s.friends.people_results.size() == 1 && s.friends.people_results[0].username == "bob";
+    }));
+    a.post(friends(msg::PeopleSearchChanged{"@bob"}));
+    a.post(friends(msg::FriendRequestNoteChanged{"hi bob"}));
+    a.post(friends(msg::SendFriendRequest{}));
+    const bool sent = a.wait_for([](const q::AppState& s) {
+        return s.friends.friends_notice == "Request sent" && s.toast.toast == "Friend request sent" &&
+               s.friends.people_search.empty() && s.friends.friend_request_note.empty() &&
+               !s.friends.friend_request_sending;
+    });
+    ASSERT_TRUE(sent) << a.read([](const q::AppState& s) {
+        return s.friends.friends_notice.value_or("-") + " / " + s.toast.toast.value_or("-") + " / " + s.friends.people_search;
+    });
+
+    announce(a, "friend_request.created");
+    ASSERT_TRUE(b.wait_for([](const q::AppState& s) {
+        return s.friends.incoming_requests.size() == 1 && s.friends.incoming_requests[0].from_username == "alice";
+    }));
+    EXPECT_EQ(desktop.notes(), std::vector<std::string>{"Friend request | alice (@alice): hi bob"});
+    EXPECT_EQ(desktop.sounds(), 1);
+
+    const auto request_id = b.read([](const q::AppState& s) { return s.friends.incoming_requests[0].request_id; });
+    b.post(friends(msg::RespondFriendRequest{request_id, true}));
+    ASSERT_TRUE(b.wait_for([](const q::AppState& s) { return s.toast.toast == "Friend request updated"; }));
+    announce(a, "friend_request.accepted");
+    EXPECT_TRUE(a.wait_for([](const q::AppState& s) { return has_friend(s, "bob"); }));
+    EXPECT_TRUE(b.wait_for([](const q::AppState& s) { return has_friend(s, "alice") && s.friends.incoming_requests.empty(); }));
+}
+
+TEST(People, BlockingTakesTwoStepsAndRemovesTheFriendAndTheirRequests) {
+    LoopHarness h(alice([](fx::World& w) {
+        w.add_user("u-bob", "bob");
+        w.add_user("u-carol", "carol");
+        w.befriend("u-alice", "u-bob");
+        w.request("u-carol", "u-alice", "let me in");
+    }));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
+        return has_friend(s, "bob") && s.friends.incoming_requests.size() == 1;
+    }));
+
+    // Asking shows the confirmation; cancelling takes it away and nothing is sent.
+    h.post(friends(msg::AskBlockUser{"u-carol"}));
+    h.post(friends(msg::AskBlockUser{"u-bob"}));
+    EXPECT_TRUE(h.wait_for([](const q::AppState& s) { return s.friends.block_confirm_user == "u-bob"; }));
+    h.post(friends(msg::CancelBlockUser{}));
+    EXPECT_TRUE(h.wait_for([](const q::AppState& s) { return !s.friends.block_confirm_user; }));
+    EXPECT_EQ(count_requests(h, "POST", "/blocks/"), 0u);
+
+    h.post(friends(msg::AskBlockUser{"u-carol"}));
+    h.post(friends(msg::BlockUser{"u-carol"}));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.toast.toast == "User blocked"; }));
+    EXPECT_FALSE(h.read([](const q::AppState& s) { return s.friends.block_confirm_user; }));
+    h.post(friends(msg::AskBlockUser{"u-bob"}));
+    h.post(friends(msg::BlockUser{"u-bob"}));
+    ASSERT_TRUE(h.wait_for([&](const q::AppState&) { return count_requests(h, "POST", "/blocks/") == 2; }));
+    announce(h);
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
+        return s.friends.friends.empty() && s.friends.incoming_requests.empty() && s.friends.blocked_users.size() == 2;
+    }));
+
+    // Blocked people are not found either.
+    h.post(friends(msg::PeopleSearchChanged{"carol"}));
+    ASSERT_TRUE(h.wait_for([&](const q::AppState&) { return count_requests(h, "GET", "/users/search") == 1; }));
+    EXPECT_TRUE(h.read([](const q::AppState& s) { return s.friends.people_results.empty(); }));
+
+    // An unblock the backend refuses is reported; one that works lifts the block.
+    h.backend().answer("DELETE", "/blocks/{}", fx::Reply::json({{"error", "Blocks are read-only today"}}, 500));
+    h.post(friends(msg::UnblockUser{"u-carol"}));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
+        return s.friends.friends_notice && s.friends.friends_notice->find("Blocks are read-only today") != std::string::npos;
+    }));
+    h.backend().clear_answers();
+    h.post(friends(msg::UnblockUser{"u-carol"}));
+    ASSERT_TRUE(h.wait_for([&](const q::AppState&) { return count_requests(h, "DELETE", "/blocks/") == 2; }));
+    announce(h);
+    EXPECT_TRUE(h.wait_for([](const q::AppState& s) {
+        return s.friends.blocked_users.size() == 1 && s.friends.blocked_users[0].user_id == "u-bob";
+    }));
+}
+
+TEST(People, ASearchNeedsTwoCharactersAfterTheAtSigns) {
+    LoopHarness h(alice([](fx::World& w) {
+        w.add_user("u-bob", "bob");
+        w.add_user("u-bobby", "bobby");
+    }));
+    ASSERT_TRUE(h.wait_for(signed_in));
+    struct Case {
+        const char* typed;
+        const char* query;  // what is searched; none: no search, and the results are emptied
+    } const cases[] = {
+        {"@", nullptr},           {"@b", nullptr},     {"\u00e9", nullptr},
+        {"@bo", "bo"},            {"  @@bob ", "bob"}, {"\U0001F600\U0001F600", "%F0%9F%98%80%F0%9F%98%80"},
+        {"b", nullptr},
+    };
+    std::vector<std::string> expected;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        h.post(friends(msg::PeopleSearchChanged{c.typed}));
+        if (c.query == nullptr) {
+            EXPECT_TRUE(h.wait_for([&](const q::AppState& s) {
+                return s.friends.people_search == c.typed && s.friends.people_results.empty();
+            }));
+            continue;
+        }
+        expected.push_back(std::string("/users/search?q=") + c.query);
+        // Each search's results arrive before the next text: the table stays in order.
+        ASSERT_TRUE(h.wait_for([&](const q::AppState&) {
+            return count_requests(h, "GET", "/users/search") == expected.size();
+        }));
+        if (std::string_view(c.query) == "bo") {
+            ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.friends.people_results.size() == 2; }));
+        }
+    }
+    std::vector<std::string> sent;
+    for (const auto& r : h.backend().requests())
+        if (r.target.starts_with("/users/search")) sent.push_back(r.target);
+    EXPECT_EQ(sent, expected);
+}
+
+TEST(People, TheSearchBoxChecksItsNameBeforeSending) {
+    LoopHarness h(alice([](fx::World& w) {
+        w.add_user("u-bob", "bob");
+        w.add_user("u-carol", "carol");
+        w.befriend("u-alice", "u-bob");
+    }));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return has_friend(s, "bob"); }));
+
+    struct Case {
+        const char* typed;
+        const char* notice;
+    } const cases[] = {
+        {"  @Bob ", "You're already friends"},  // the friend check comes before the own name
+        {" @ALICE", "You can't add yourself"},
+        {"  @ ", "Enter a username"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        h.post(friends(msg::PeopleSearchChanged{c.typed}));
+        h.post(friends(msg::SendFriendRequest{}));
+        EXPECT_TRUE(h.wait_for([&](const q::AppState& s) { return s.friends.friends_notice == c.notice; }));
+    }
+    EXPECT_EQ(count_requests(h, "POST", "/friends/requests"), 0u);
+
+    // The note takes 200 characters and refuses the 201st.
+    h.post(friends(msg::FriendRequestNoteChanged{std::string(200, 'n')}));
+    h.post(friends(msg::FriendRequestNoteChanged{std::string(201, 'x')}));
+    h.post(friends(msg::PeopleSearchChanged{"after the note"}));
+    EXPECT_TRUE(h.wait_for([](const q::AppState& s) {
+        return s.friends.people_search == "after the note" && s.friends.friend_request_note == std::string(200, 'n');
+    }));
+    h.post(friends(msg::FriendRequestNoteChanged{"  see you  "}));
+
+    // A refused name keeps the cleaned name and the note; a second press meanwhile does nothing.
+    h.post(friends(msg::PeopleSearchChanged{"  @@Nobody "}));
+    h.post(friends(msg::SendFriendRequest{}));
+    h.post(friends(msg::SendFriendRequest{}));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
+        return s.friends.people_search == "Nobody" && !s.friends.friend_request_sending;
+    }));
+    EXPECT_TRUE(h.read([](const q::AppState& s) {
+        return s.friends.friends_notice == "User not found" && s.friends.people_search == "Nobody" &&
+               s.friends.friend_request_note == "  see you  ";
+    }));
+    ASSERT_EQ(count_requests(h, "POST", "/friends/requests"), 1u);
+
+    // The name goes lower-cased, the note trimmed.
+    h.post(friends(msg::PeopleSearchChanged{"CAROL"}));
+    h.post(friends(msg::SendFriendRequest{}));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.friends.friends_notice == "Request sent"; }));
+    const auto sent = h.backend().requests();
+    const auto last = std::find_if(sent.rbegin(), sent.rend(), [](const auto& r) { return r.method == "POST"; });
+    EXPECT_EQ(fx::Json::parse(last->body), (fx::Json{{"username", "carol"}, {"note", "see you"}}));
+}
+
+TEST(People, FriendActionsReportTheirResults) {
+    LoopHarness h(alice([](fx::World& w) {
+        for (const char* id : {"u-bob", "u-carol", "u-dave", "u-erin"}) w.add_user(id, id + 2);
+        w.befriend("u-alice", "u-bob");
+        w.request("u-carol", "u-alice");
+        w.request("u-dave", "u-alice");
+        w.request("u-alice", "u-erin");
+    }));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
+        return has_friend(s, "bob") && s.friends.incoming_requests.size() == 2 && s.friends.outgoing_requests.size() == 1;
+    }));
+
+    h.post(friends(msg::ToggleFavorite{"u-bob"}));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
+        return s.toast.toast == "Added to favorites" && s.friends.friends[0].favorite;
+    }));
+    h.post(friends(msg::ToggleFavorite{"u-bob"}));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
+        return s.toast.toast == "Removed from favorites" && !s.friends.friends[0].favorite;
+    }));
+
+    const auto outgoing = h.read([](const q::AppState& s) { return s.friends.outgoing_requests[0].request_id; });
+    h.post(friends(msg::CancelFriendRequest{outgoing}));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.toast.toast == "Request cancelled"; }));
+    h.post(friends(msg::RespondAllIncoming{true}));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.toast.toast == "Updated 2 request(s)"; }));
+
+    // A failure goes to the notice line, which a later success leaves as it is.
+    h.backend().answer("DELETE", "/friends/{}", fx::Reply::json({{"error", "Try again later"}}, 500));
+    h.post(friends(msg::RemoveFriend{"u-bob"}));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.friends.friends_notice.has_value(); }));
+    const auto notice = h.read([](const q::AppState& s) { return *s.friends.friends_notice; });
+    h.backend().clear_answers();
+    h.post(friends(msg::RemoveFriend{"u-bob"}));
+    announce(h);
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
+        return !has_friend(s, "bob") && has_friend(s, "carol") && has_friend(s, "dave") &&
+               s.friends.incoming_requests.empty() && s.friends.outgoing_requests.empty();
+    }));
+    EXPECT_EQ(h.read([](const q::AppState& s) { return s.friends.friends_notice; }), notice);
+}
+
+TEST(People, ANewIncomingRequestIsAnnouncedOnce) {
+    Desktop desktop;
+    LoopHarness h(alice([](fx::World& w) {
+        for (const char* id : {"u-r1", "u-r2", "u-r3", "u-r4", "u-r5", "u-r6", "u-r7"}) w.add_user(id, id + 2);
+        for (const char* id : {"u-r1", "u-r2", "u-r3"}) w.request(id, "u-alice");
+    }));
+    // The first delivery after sign-in announces nothing, however many it brings.
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.friends.incoming_requests.size() == 3; }));
+    EXPECT_TRUE(desktop.notes().empty());
+
+    auto ask = [&](const char* id, const char* note) {
+        h.backend().with_data([&](fx::BackendData& d) { d.world.request(id, "u-alice", note); });
+    };
+    auto drop = [&](const char* id) {
+        h.backend().with_data([&](fx::BackendData& d) {
+            std::erase_if(d.world.friend_requests, [&](const auto& r) { return r.from == id; });
+        });
+    };
+    ask("u-r4", "");
+    announce(h);
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.friends.incoming_requests.size() == 4; }));
+    EXPECT_EQ(desktop.notes(), std::vector<std::string>{"Friend request | r4 (@r4) wants to add you as a friend"});
+
+    // One answered and another arrived: the count did not grow, so nothing is announced.
+    drop("u-r1");
+    ask("u-r5", "");
+    announce(h);
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
+        return s.friends.incoming_requests.size() == 4 && s.friends.incoming_requests.back().from_user_id == "u-r5";
+    }));
+    EXPECT_EQ(desktop.notes().size(), 1u);
+
+    // Two at once: the first in delivery order is announced, with its note.
+    ask("u-r6", "we met at the fair");
+    ask("u-r7", "");
+    announce(h);
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.friends.incoming_requests.size() == 6; }));
+    EXPECT_EQ(desktop.notes().back(), "Friend request | r6 (@r6): we met at the fair");
+    EXPECT_EQ(desktop.sounds(), 2);
+
+    // "Do not disturb" keeps the notification and silences the sound.
+    h.post(friends(msg::SetPresenceStatus{}));
+    h.post(friends(msg::SetPresenceStatus{}));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.connection.session->presence_status == "dnd"; }));
+    drop("u-r2");
+    ask("u-r2", "again");
+    ask("u-r1", "");
+    announce(h);
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.friends.incoming_requests.size() == 7; }));
+    EXPECT_EQ(desktop.notes().size(), 3u);
+    EXPECT_EQ(desktop.notes().back(), "Friend request | r2 (@r2): again");
+    EXPECT_EQ(desktop.sounds(), 2);
+}
+
+TEST(People, TheProfileCardOfSelfAndOfAFriend) {
+    LoopHarness h(alice([](fx::World& w) {
+        w.users["u-alice"]["avatar_storage_key"] = "av-alice";
+        w.add_user("u-bob", "bob", {}, {{"display_name", "Bobby"}, {"bio", "hi"}});
+        w.befriend("u-alice", "u-bob");
+    }));
+    h.backend().with_data([](fx::BackendData& d) { d.world.files["av-alice"] = {"a.png", "image/png", "PNG-alice"}; });
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return has_friend(s, "bob"); }));
+
+    // The presence the user chose shows on the own card at once.
+    h.post(friends(msg::SetPresenceStatus{}));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.toast.toast == "Privacy updated"; }));
+    h.backend().with_data([](fx::BackendData& d) { EXPECT_EQ(d.world.users["u-alice"]["presence_status"], "idle"); });
+
+    h.post(friends(msg::OpenProfile{"u-alice"}));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.profile.profile_card.has_value(); }));
+    const auto own = h.read([](const q::AppState& s) { return *s.profile.profile_card; });
+    EXPECT_EQ(own.user_id, "u-alice");
+    EXPECT_EQ(own.relation, "self");
+    EXPECT_EQ(own.presence, "idle");
+    const std::string avatar = h.backend().base_url() + "/files/av-alice";
+    EXPECT_EQ(own.avatar_image_url, avatar);
+    ASSERT_TRUE(h.wait_for([&](const q::AppState& s) { return s.images.image_cache.contains(avatar); }));
+    EXPECT_EQ(h.read([&](const q::AppState& s) { return s.images.image_cache.at(avatar); }),
+              (std::vector<std::uint8_t>{'P', 'N', 'G', '-', 'a', 'l', 'i', 'c', 'e'}));
+
+    h.post(friends(msg::OpenProfile{"u-bob"}));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
+        return s.profile.profile_card && s.profile.profile_card->user_id == "u-bob";
+    }));
+    const auto bob = h.read([](const q::AppState& s) { return *s.profile.profile_card; });
+    EXPECT_EQ(bob.display_name, "Bobby");
+    EXPECT_EQ(bob.relation, "friends");
+    EXPECT_TRUE(bob.is_friend);
+
+    h.post(friends(msg::ProfileCardAction{}));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return !s.profile.profile_card; }));
+
+    // A card that cannot be loaded shows the error alone.
+    h.backend().answer("GET", "/users/me", fx::Reply::json({{"error", "Profile service down"}}, 500));
+    h.post(friends(msg::OpenProfile{"u-bob"}));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.profile.profile_error.has_value(); }));
+    EXPECT_FALSE(h.read([](const q::AppState& s) { return s.profile.profile_card; }));
+}
+
+TEST(People, TheSessionTokenGoesWithImagesToTheBackendOnly) {
+    fx::LoopbackBackend elsewhere;
+    elsewhere.route("GET", "/img/{}", [](const fx::Request&, fx::BackendData&) {
+        return fx::Reply::text(200, "FOREIGN", "image/png");
+    });
+    LoopHarness h(alice([](fx::World& w) { w.users["u-alice"]["avatar_storage_key"] = "av-alice"; }));
+    h.backend().with_data([](fx::BackendData& d) { d.world.files["av-alice"] = {"a.png", "image/png", "PNG"}; });
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.friends.incoming_requests_seen; }));
+
+    const std::string own = h.backend().base_url() + "/files/av-alice";
+    const std::string foreign = elsewhere.base_url() + "/img/a.png";
+    const std::string gone = elsewhere.base_url() + "/missing/b.png";
+    auto person = [](const char* id, std::string avatar) {
+        q::api::Friend f;
+        f.user_id = id;
+        f.avatar_image_url = std::move(avatar);
+        return f;
+    };
+    // Two people share an address: it is fetched once. An empty address is not fetched.
+    const std::vector<q::api::Friend> people = {person("u-x", foreign), person("u-y", foreign), person("u-z", gone),
+                                                person("u-w", own), person("u-v", "")};
+    h.post(q::ResultMsg{msg::FriendsLoaded{people}});
+    ASSERT_TRUE(h.wait_for([&](const q::AppState& s) {
+        return s.images.image_cache.contains(foreign) && s.images.image_cache.contains(own) &&
+               s.images.failed_image_urls.contains(gone) && s.images.images_in_flight.empty();
+    }));
+
+    const auto abroad = elsewhere.requests();
+    ASSERT_EQ(abroad.size(), 2u);
+    for (const auto& r : abroad) EXPECT_FALSE(r.header("authorization")) << r.target;
+    bool own_fetched = false;
+    for (const auto& r : h.backend().requests()) {
+        if (r.target != "/files/av-alice") continue;
+        own_fetched = true;
+        EXPECT_EQ(r.header("authorization"), "Bearer tok-alice");
+    }
+    EXPECT_TRUE(own_fetched);
+
+    // Known and failed addresses are not fetched again.
+    h.post(q::ResultMsg{msg::FriendsLoaded{people}});
+    h.post(friends(msg::PeopleSearchChanged{"after the list"}));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.friends.people_search == "after the list"; }));
+    EXPECT_TRUE(h.read([](const q::AppState& s) { return s.images.images_in_flight.empty(); }));
+    EXPECT_EQ(elsewhere.requests().size(), 2u);
+}
+
+TEST(People, EachOnlineFriendGetsADirectConversationAskedForOnce) {
+    LoopHarness h(alice([](fx::World& w) {
+        for (const char* id : {"u-bob", "u-carol", "u-dave"}) {
+            w.add_user(id, id + 2);
+            w.befriend("u-alice", id);
+        }
+        w.conversations.push_back({"c-dave", "direct", "", {"u-alice", "u-dave"}, 0, {}, 0});
+    }));
+    h.backend().with_data([](fx::BackendData& d) {
+        d.presence["u-bob"] = {{"status", "online"}};
+        d.presence["u-carol"] = {{"status", "offline"}, {"last_seen_at", 0}};
+        d.presence["u-dave"] = {{"status", "dnd"}};
+    });
+    // The presence may have been seeded after the first delivery: one more makes sure.
+    announce(h, "presence");
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
+        return s.friends.friends.size() == 3 && s.conversations.conversations_seen &&
+               std::ranges::any_of(s.friends.friends, [](const auto& f) { return f.presence == "online"; });
+    }));
+    // Bob is online without a direct conversation; Carol is offline; Dave has one.
+    ASSERT_TRUE(h.wait_for([&](const q::AppState&) { return count_requests(h, "POST", "/conversations/direct") == 1; }));
+    std::string asked;
+    for (const auto& r : h.backend().requests())
+        if (r.target == "/conversations/direct") asked = fx::Json::parse(r.body).value("userId", "");
+    EXPECT_EQ(asked, "u-bob");
+
+    // Later deliveries of the friends list do not ask again while the list of conversations
+    // has not caught up.
+    h.backend().with_data([](fx::BackendData& d) { d.presence["u-bob"] = {{"status", "idle"}}; });
+    announce(h, "presence");
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
+        return std::ranges::any_of(s.friends.friends, [](const auto& f) { return f.presence == "idle"; });
+    }));
+    // A search after the delivery: once its request is in, a second ask would be too.
+    h.post(friends(msg::PeopleSearchChanged{"sync"}));
+    ASSERT_TRUE(h.wait_for([&](const q::AppState&) { return count_requests(h, "GET", "/users/search") == 1; }));
+    EXPECT_EQ(count_requests(h, "POST", "/conversations/direct"), 1u);
+}
+
+TEST(People, PresenceAndPrivacySwitchesChangeAtOnceAndStayOnARefusal) {
+    LoopHarness h(alice());
+    ASSERT_TRUE(h.wait_for(signed_in));
+    auto session = [&] { return h.read([](const q::AppState& s) { return *s.connection.session; }); };
+
+    // The presence steps through its four values; each step is stored by the backend.
+    for (const char* next : {"idle", "dnd", "invisible", "online"}) {
+        h.post(friends(msg::SetPresenceStatus{}));
+        ASSERT_TRUE(h.wait_for([&](const q::AppState& s) { return s.connection.session->presence_status == next; }));
+    }
+    ASSERT_TRUE(h.wait_for([&](const q::AppState&) {
+        return count_bodies_with(h, "PATCH", "/users/me", "presence_status") == 4;
+    }));
+
+    // Each privacy switch shows its new value before the backend answers.
+    h.post(q::SettingsMsg{msg::SetPrivacyFlag1{}});
+    h.post(q::SettingsMsg{msg::SetPrivacyFlag4{}});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
+        return s.connection.session->hide_online_status && s.connection.session->friend_request_privacy == "mutual_servers";
+    }));
+    ASSERT_TRUE(h.wait_for([&](const q::AppState&) {
+        return count_bodies_with(h, "PATCH", "/users/me", "hide_online_status") == 1 &&
+               count_bodies_with(h, "PATCH", "/users/me", "friend_request_privacy") == 1;
+    }));
+    h.backend().with_data([](fx::BackendData& d) {
+        EXPECT_EQ(d.world.users["u-alice"]["hide_online_status"], true);
+        EXPECT_EQ(d.world.users["u-alice"]["friend_request_privacy"], "mutual_servers");
+    });
+
+    // A refusal is reported in the settings notice; the switch keeps its new value.
+    h.backend().answer("PATCH", "/users/me", fx::Reply::json({{"error", "Settings are locked"}}, 500));
+    h.post(q::SettingsMsg{msg::SetPrivacyFlag3{}});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
+        return s.user_settings.settings_notice && s.user_settings.settings_notice->error;
+    }));
+    EXPECT_FALSE(session().discoverable);
+
+    // The history switch changes only with its result.
+    h.backend().clear_answers();
+    h.post(q::SettingsMsg{msg::ToggleStoreChatHistory{}});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
+        return !s.connection.session->store_chat_history && s.toast.toast == "Chat history storage: OFF (ephemeral)";
+    }));
+
+    // The about page's ping shows a time.
+    h.post(q::WindowMsg{msg::SendPresenceHeartbeat{}});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
+        return s.window.ping_status && s.window.ping_status->ends_with("ms");
+    }));
+}

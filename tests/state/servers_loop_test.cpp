@@ -1,0 +1,467 @@
+// The server area end to end: the real loop, runtime and tasks of two accounts against one
+// loopback backend, whose world holds the servers both of them see.
+#include <gtest/gtest.h>
+
+#include "loop_harness.hpp"
+#include "routes_conv.hpp"
+#include "routes_misc.hpp"
+#include "routes_servers.hpp"
+#include "routes_social.hpp"
+#include "util/log.hpp"
+
+namespace q = quorvane;
+namespace msg = quorvane::msg;
+namespace fx = quorvane::fixtures;
+using quorvane::testing::LoopHarness;
+
+namespace {
+
+using Json = fx::Json;
+
+// Every route group, and the accounts (id, name, password) with verified addresses.
+LoopHarness::Options world_of(std::vector<std::array<std::string, 3>> accounts) {
+    LoopHarness::Options o;
+    o.serve = [accounts](fx::LoopbackBackend& b) {
+        fx::add_misc_routes(b);
+        fx::add_social_routes(b);
+        fx::add_conv_routes(b);
+        fx::add_servers_routes(b);
+        b.with_data([&](fx::BackendData& d) {
+            for (const auto& [id, name, password] : accounts) {
+                d.world.add_user(id, name, "", {{"email", name + "@example.org"}, {"email_verified", true}});
+                d.world.passwords[id] = password;
+            }
+        });
+    };
+    return o;
+}
+
+//! Another client of the same backend.
+LoopHarness::Options client_of(LoopHarness& first) {
+    LoopHarness::Options o;
+    o.api_url = first.backend().base_url();
+    return o;
+}
+
+bool sign_in(LoopHarness& h, const std::string& username, const std::string& password) {
+    if (!h.wait_for([](const q::AppState& s) { return s.connection.client != nullptr; })) return false;
+    h.post(q::ConnectionMsg{msg::SetAuthMode{0}});
+    h.post(q::ConnectionMsg{msg::AuthInput1Changed{username}});
+    h.post(q::ConnectionMsg{msg::AuthInput2Changed{password}});
+    h.post(q::ConnectionMsg{msg::SubmitAuthForm{}});
+    return h.wait_for([](const q::AppState& s) { return s.connection.session.has_value(); });
+}
+
+void post(LoopHarness& h, q::ServersMsg m) { h.post(q::StateMsg{std::move(m)}); }
+void post(LoopHarness& h, q::RolesMsg m) { h.post(q::StateMsg{std::move(m)}); }
+void post(LoopHarness& h, q::LinksMsg m) { h.post(q::StateMsg{std::move(m)}); }
+
+//! Returns once every message posted before has been handled: the loop takes them in order.
+void settle(LoopHarness& h) {
+    static std::uint8_t mark = 0;
+    const std::uint8_t tab = ++mark;
+    h.post(q::StateMsg{q::ServersMsg{msg::SetServerSettingsTab{tab}}});
+    ASSERT_TRUE(h.wait_for([&](const q::AppState& s) { return s.servers.server_settings_tab == tab; }));
+}
+
+bool toast_is(LoopHarness& h, const std::string& text) {
+    return h.wait_for([&](const q::AppState& s) { return s.toast.toast == text; });
+}
+
+//! The backend tells every client that servers changed, as it does after a change.
+void announce(LoopHarness& h) { h.backend().push_socket_text(R"({"type":"server.updated"})"); }
+
+template <class F>
+auto store(LoopHarness& h, F f) {
+    decltype(f(std::declval<fx::ServersState&>())) out{};
+    h.backend().with_data([&](fx::BackendData& d) { out = f(d.world.server_store); });
+    return out;
+}
+
+bool backend_eventually(LoopHarness& h, const std::function<bool(fx::ServersState&)>& pred) {
+    // Polled on the loop's steps: each backend change the test waits for ends in a result message.
+    return h.wait_for([&](const q::AppState&) { return store(h, pred); });
+}
+
+bool is_member(fx::ServersState& s, const std::string& server, const std::string& user) {
+    for (const auto& m : s.members)
+        if (m.value("server_id", "") == server && m.value("user_id", "") == user) return true;
+    return false;
+}
+
+std::string copied_text(LoopHarness& h) {
+    auto requests = h.ui_requests();
+    for (auto it = requests.rbegin(); it != requests.rend(); ++it)
+        if (auto* copy = std::get_if<q::CopyTextRequest>(&*it)) return copy->text;
+    return {};
+}
+
+}  // namespace
+
+TEST(ServersLoop, CreateChannelsInviteJoinKickAndJoinByCopiedLink) {
+    LoopHarness ann(world_of({{{"u-ann", "ann", "pw-ann"}}, {{"u-ben", "ben", "pw-ben"}}}));
+    LoopHarness ben(client_of(ann));
+    ASSERT_TRUE(sign_in(ann, "ann", "pw-ann"));
+    ASSERT_TRUE(sign_in(ben, "ben", "pw-ben"));
+    ASSERT_TRUE(ann.wait_for([&](const q::AppState&) { return ann.backend().open_sockets() >= 2; }));
+
+    // A name of spaces is refused; a padded one is sent trimmed.
+    post(ann, msg::NewServerNameChanged{"   "});
+    post(ann, msg::CreateServer{});
+    ASSERT_TRUE(ann.wait_for([](const q::AppState& s) { return s.servers.server_error == "Enter a server name"; }));
+    post(ann, msg::OpenAddServer{});
+    post(ann, msg::NewServerNameChanged{"  Guild  "});
+    post(ann, msg::CreateServer{});
+    ASSERT_TRUE(toast_is(ann, "Server created"));
+    EXPECT_TRUE(ann.read([](const q::AppState& s) {
+        return s.servers.new_server_name.empty() && !s.servers.add_server_open && !s.servers.server_error;
+    }));
+    const auto server_id = store(ann, [](fx::ServersState& s) { return s.servers.back().value("id", ""); });
+    EXPECT_EQ(store(ann, [](fx::ServersState& s) { return s.servers.back().value("name", ""); }), "Guild");
+
+    // The rail shows it with the next delivery; selecting it shows the server section.
+    announce(ann);
+    ASSERT_TRUE(ann.wait_for([](const q::AppState& s) { return s.servers.servers.size() == 1; }));
+    post(ann, msg::SelectServer{server_id});
+    ASSERT_TRUE(ann.wait_for([&](const q::AppState& s) {
+        return s.servers.selected_server_id == server_id && s.navigation.section == q::SectionServer;
+    }));
+
+    // A category, and a text channel in it: the form slugifies, loads the categories on opening.
+    store(ann, [&](fx::ServersState& s) {
+        s.categories.push_back({{"id", "cat-1"}, {"server_id", server_id}, {"name", "Talk"}, {"position", 0}});
+        return 0;
+    });
+    post(ann, msg::OpenCreateChannel{});
+    ASSERT_TRUE(ann.wait_for([](const q::AppState& s) { return s.servers.channel_categories.size() == 1; }));
+    post(ann, msg::NewChannelNameChanged{"--Off Topic--"});
+    ASSERT_TRUE(ann.wait_for([](const q::AppState& s) { return s.servers.new_channel_name == "--off-topic--"; }));
+    post(ann, msg::DialogInputChanged{"cat-1"});
+    post(ann, msg::CreateChannel{});
+    ASSERT_TRUE(ann.wait_for([](const q::AppState& s) {
+        return !s.servers.create_channel_open && !s.servers.new_channel_category && s.servers.new_channel_name.empty();
+    }));
+    EXPECT_TRUE(backend_eventually(ann, [](fx::ServersState& s) {
+        return !s.channels.empty() && s.channels.back().value("name", "") == "off-topic" &&
+               s.channels.back().value("category_id", "") == "cat-1" &&
+               s.channels.back().value("channel_type", "") == "text";
+    }));
+
+    // The owner copies the invite link; the other account joins by the code pasted as a link.
+    const auto code = ann.read([](const q::AppState& s) {
+        return s.servers.servers.empty() ? std::string() : s.servers.servers[0].invite_code;
+    });
+    ASSERT_FALSE(code.empty());
+    post(ann, msg::CopyInviteLink{code});
+    ASSERT_TRUE(toast_is(ann, "Invite link copied"));
+    EXPECT_EQ(copied_text(ann), "ozmira://join/" + code);
+    post(ann, msg::CopyInviteCode{code});
+    ASSERT_TRUE(toast_is(ann, "Invite code copied"));
+    EXPECT_EQ(copied_text(ann), code);
+
+    post(ben, msg::OpenAddServer{});
+    post(ben, msg::JoinCodeChanged{"  https://example.org/invite/" + code + "/ "});
+    post(ben, msg::JoinServer{});
+    ASSERT_TRUE(toast_is(ben, "Joined server"));
+    EXPECT_TRUE(ben.read([](const q::AppState& s) { return s.servers.join_code.empty() && !s.servers.add_server_open; }));
+    EXPECT_TRUE(store(ann, [&](fx::ServersState& s) { return is_member(s, server_id, "u-ben"); }));
+
+    // A wrong code keeps the dialog open with the backend's text.
+    post(ben, msg::OpenAddServer{});
+    post(ben, msg::JoinCodeChanged{"no-such-code"});
+    post(ben, msg::JoinServer{});
+    ASSERT_TRUE(ben.wait_for([](const q::AppState& s) { return s.servers.server_error.has_value(); }));
+    EXPECT_TRUE(ben.read([](const q::AppState& s) { return s.servers.add_server_open; }));
+
+    // Kicked, then back through the link the owner copied.
+    post(ann, msg::KickMember{"u-ben"});
+    ASSERT_TRUE(backend_eventually(ann, [&](fx::ServersState& s) { return !is_member(s, server_id, "u-ben"); }));
+    post(ben, msg::OpenLink{"ozmira://join/" + code});
+    ASSERT_TRUE(ben.wait_for([&](const q::AppState& s) {
+        return s.links.join_confirm_open && s.links.join_preview_invite_code == code;
+    }));
+    post(ben, msg::ConfirmJoinServer{});
+    ASSERT_TRUE(ben.wait_for([](const q::AppState& s) {
+        return !s.links.join_confirm_open && s.links.join_preview_invite_code.empty() && s.toast.toast == "Joined server";
+    }));
+    EXPECT_TRUE(store(ann, [&](fx::ServersState& s) { return is_member(s, server_id, "u-ben"); }));
+}
+
+namespace {
+
+// One owner signed in on a server with two channels and the default role, selected, with the
+// settings window open.
+struct OwnerOnServer {
+    LoopHarness h{world_of({{{"u-ann", "ann", "pw-ann"}}, {{"u-ben", "ben", "pw-ben"}}})};
+    std::string server = "srv-g";
+
+    bool ready() {
+        store(h, [&](fx::ServersState& s) {
+            s.servers.push_back({{"id", server}, {"name", "Guild"}, {"owner_id", "u-ann"}, {"invite_code", "inv-g"}});
+            s.members.push_back({{"server_id", server}, {"user_id", "u-ann"}});
+            s.members.push_back({{"server_id", server}, {"user_id", "u-ben"}});
+            s.roles.push_back({{"id", "r-every"}, {"server_id", server}, {"name", "everyone"}, {"position", 0},
+                               {"permissions", 16}});
+            s.channels.push_back({{"id", "c-1"}, {"server_id", server}, {"name", "general"},
+                                  {"channel_type", "text"}, {"position", 0}});
+            s.channels.push_back({{"id", "c-2"}, {"server_id", server}, {"name", "random"},
+                                  {"channel_type", "text"}, {"position", 1}});
+            return 0;
+        });
+        const auto count = store(h, [](fx::ServersState& s) { return s.servers.size(); });
+        if (!sign_in(h, "ann", "pw-ann")) return false;
+        if (!h.wait_for([&](const q::AppState& s) { return s.servers.servers.size() == count; })) return false;
+        post(h, msg::SelectServer{server});
+        post(h, msg::OpenServerSettings{});
+        return h.wait_for([](const q::AppState& s) {
+            return s.servers.channels.size() == 2 && s.servers.roles.size() == 1 && s.servers.server_stats;
+        });
+    }
+    Json role(const std::string& id) {
+        return store(h, [&](fx::ServersState& s) {
+            for (const auto& r : s.roles)
+                if (r.value("id", "") == id) return r;
+            return Json();
+        });
+    }
+};
+
+std::size_t role_patches(LoopHarness& h) {
+    std::size_t n = 0;
+    for (const auto& r : h.backend().requests()) n += r.method == "PATCH" && r.target.starts_with("/roles/");
+    return n;
+}
+
+}  // namespace
+
+TEST(ServersLoop, RenameAndMoveChannelsMuteAndRenameTheServer) {
+    OwnerOnServer o;
+    ASSERT_TRUE(o.ready());
+    auto& h = o.h;
+
+    post(h, msg::StartChannelRename{"c-1", "general"});
+    post(h, msg::ChannelRenameTextChanged{"  Main Hall  "});
+    post(h, msg::RenameChannel{});
+    ASSERT_TRUE(toast_is(h, "Channel renamed"));
+    EXPECT_TRUE(h.read([](const q::AppState& s) { return !s.servers.renaming_channel_id; }));
+    EXPECT_EQ(store(h, [](fx::ServersState& s) { return s.channels[0].value("name", ""); }), "Main Hall");
+
+    post(h, msg::MoveChannelDown{"c-1"});
+    ASSERT_TRUE(backend_eventually(h, [](fx::ServersState& s) {
+        return s.channels[0].value("position", -1) == 1 && s.channels[1].value("position", -1) == 0;
+    }));
+
+    post(h, msg::MuteMember{"u-ben", 0});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.servers.server_error == "Server mute must be temporary"; }));
+    post(h, msg::MuteMember{"u-ben", 24});
+    ASSERT_TRUE(toast_is(h, "Member muted for 24h"));
+    EXPECT_TRUE(h.read([](const q::AppState& s) { return !s.servers.server_error; }));
+    EXPECT_EQ(store(h, [](fx::ServersState& s) { return s.member_mutes.size(); }), 1u);
+    post(h, msg::UnmuteMember{"u-ben"});
+    ASSERT_TRUE(toast_is(h, "Member unmuted"));
+
+    // The name sent is the one written, whatever the field holds by the time the reply comes.
+    post(h, msg::ServerNameChanged{"  Guild Two "});
+    post(h, msg::RenameServer{});
+    post(h, msg::ServerNameChanged{"still typing"});
+    ASSERT_TRUE(toast_is(h, "Server name updated"));
+    EXPECT_EQ(h.read([](const q::AppState& s) { return s.servers.servers[0].name; }), "Guild Two");
+
+    // The danger zone: a confirmed deletion leaves the server section with no server.
+    post(h, msg::ServerSettingsAction1{});
+    post(h, msg::DeleteServer{});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return !s.servers.selected_server_id; }));
+    EXPECT_TRUE(h.read([](const q::AppState& s) {
+        return !s.servers.server_settings_open && !s.servers.confirm_delete_server &&
+               s.navigation.section == q::SectionServer && s.servers.channels.empty();
+    }));
+    EXPECT_EQ(store(h, [](fx::ServersState& s) { return s.servers.size(); }), 0u);
+}
+
+TEST(ServersLoop, RolesQuickFlipsAndOverwriteCycle) {
+    OwnerOnServer o;
+    ASSERT_TRUE(o.ready());
+    auto& h = o.h;
+
+    post(h, msg::NewRoleNameChanged{"  Mods "});
+    post(h, msg::CreateRole{});
+    ASSERT_TRUE(toast_is(h, "Role created"));
+    const auto mods = store(h, [](fx::ServersState& s) { return s.roles.back().value("id", ""); });
+    EXPECT_EQ(o.role(mods).value("name", ""), "Mods");
+    announce(h);
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.servers.roles.size() == 2; }));
+
+    // Two flips before the role list comes again: the second builds on the first.
+    const std::int64_t sending = 0x10, kicking = 0x08, managing_server = 0x01;  // the backend's bits
+    ASSERT_EQ(o.role(mods).value("permissions", 0), sending);
+    post(h, q::RolesMsg{msg::SetRolePermission{mods, 8}});
+    auto mask_is = [&](std::int64_t mask) {
+        return backend_eventually(h, [&](fx::ServersState& s) {
+            for (const auto& r : s.roles)
+                if (r.value("id", "") == mods) return r.value("permissions", std::int64_t{0}) == mask;
+            return false;
+        });
+    };
+    ASSERT_TRUE(mask_is(sending | kicking));
+    post(h, q::RolesMsg{msg::SetRolePermission{mods, 32}});
+    ASSERT_TRUE(mask_is(sending | kicking | managing_server));
+    // A switch the backend keeps no bit for is refused and nothing is sent.
+    const auto patches = role_patches(h);
+    post(h, q::RolesMsg{msg::SetRolePermission{mods, 1}});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.servers.server_error == "This permission can't be changed"; }));
+    EXPECT_EQ(role_patches(h), patches);
+    // Flipping an unflipped bit twice after the list caught up gives the list's mask back.
+    announce(h);
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.servers.pending_role_permissions.empty(); }));
+
+    // The grid opens on the default role, with the overwrites the channel has, and cycles Allow,
+    // Deny, Inherit.
+    store(h, [](fx::ServersState& s) {
+        s.overwrites.push_back({{"id", "ow-x"}, {"channel_id", "c-1"}, {"target_type", "role"}, {"target_id", "r-x"},
+                                {"allow", 0x10}, {"deny", 0}});
+        return 0;
+    });
+    post(h, msg::OpenChannelOverwrites{"c-1"});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
+        return s.servers.overwrite_role_id == "r-every" && s.servers.overwrites.contains("r-x");
+    }));
+    using Sets = std::pair<std::uint32_t, std::uint32_t>;
+    auto stored = [&](fx::ServersState& s) {
+        for (const auto& ow : s.overwrites)
+            if (ow.value("target_id", "") == "r-every") return Sets{ow.value("allow", 0u), ow.value("deny", 0u)};
+        return Sets{0, 0};
+    };
+    const std::uint32_t managing_channels = 0x02;  // the backend's bit for the grid's 4
+    // Each click shows at once and sends the role's full sets.
+    auto grid_is = [&](Sets sets) {
+        return h.wait_for([&](const q::AppState& s) {
+            auto it = s.servers.overwrites.find("r-every");
+            return (it == s.servers.overwrites.end() ? Sets{0, 0} : it->second) == sets;
+        });
+    };
+    post(h, q::RolesMsg{msg::CycleOverwrite{4}});
+    EXPECT_TRUE(grid_is(Sets{4, 0}));
+    ASSERT_TRUE(backend_eventually(h, [&](fx::ServersState& s) { return stored(s) == Sets{managing_channels, 0}; }));
+    post(h, q::RolesMsg{msg::CycleOverwrite{4}});
+    EXPECT_TRUE(grid_is(Sets{0, 4}));
+    ASSERT_TRUE(backend_eventually(h, [&](fx::ServersState& s) { return stored(s) == Sets{0, managing_channels}; }));
+    post(h, q::RolesMsg{msg::CycleOverwrite{4}});
+    EXPECT_TRUE(h.wait_for([](const q::AppState& s) { return !s.servers.overwrites.contains("r-every"); }));
+    ASSERT_TRUE(backend_eventually(h, [](fx::ServersState& s) { return s.overwrites.size() == 1; }));
+
+    // Reopened, the editor loads what the backend holds.
+    post(h, q::RolesMsg{msg::CycleOverwrite{8}});
+    ASSERT_TRUE(backend_eventually(h, [&](fx::ServersState& s) { return s.overwrites.size() == 2; }));
+    post(h, msg::CloseChannelOverwrites{});
+    post(h, msg::OpenChannelOverwrites{"c-1"});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
+        auto it = s.servers.overwrites.find("r-every");
+        return it != s.servers.overwrites.end() && it->second == Sets{8, 0};
+    }));
+}
+
+TEST(ServersLoop, ResultsAfterASwitchOfServerChangeOnlyTheirTarget) {
+    OwnerOnServer o;
+    store(o.h, [](fx::ServersState& s) {
+        s.servers.push_back({{"id", "srv-other"}, {"name", "Other"}, {"owner_id", "u-ann"}, {"custom_slug", "oth"}});
+        s.members.push_back({{"server_id", "srv-other"}, {"user_id", "u-ann"}});
+        return 0;
+    });
+    ASSERT_TRUE(o.ready());
+    auto& h = o.h;
+    post(h, msg::SelectServer{"srv-other"});
+
+    // Replies for the first server arrive while the other is shown.
+    post(h, msg::ServerRenamed{std::nullopt, "srv-g", "Renamed"});
+    post(h, msg::CustomSlugDone{std::nullopt, "srv-g", "guild"});
+    post(h, msg::ServerIconSet{std::nullopt, "srv-g", "http://icons/g.png"});
+    ASSERT_TRUE(toast_is(h, "Server icon updated"));
+    h.read([](const q::AppState& s) {
+        auto by_id = [&](const char* id) {
+            return *std::ranges::find(s.servers.servers, std::string(id), &q::api::Server::server_id);
+        };
+        const auto g = by_id("srv-g");
+        const auto other = by_id("srv-other");
+        EXPECT_EQ(g.name, "Renamed");
+        EXPECT_EQ(g.custom_slug, "guild");
+        EXPECT_EQ(g.icon_url, "http://icons/g.png");
+        EXPECT_EQ(other.name, "Other");
+        EXPECT_EQ(other.custom_slug, "oth");
+        EXPECT_EQ(other.icon_url, "");
+        EXPECT_EQ(s.servers.custom_slug_input, "oth");
+        return 0;
+    });
+}
+
+TEST(ServersLoop, ServerLinksResolveToAJoinConfirmation) {
+    LoopHarness h(world_of({{{"u-ann", "ann", "pw-ann"}}}));
+    store(h, [](fx::ServersState& s) {
+        auto server = [&](std::string id, std::string slug, bool paused = false) {
+            s.servers.push_back({{"id", id}, {"name", "Server " + id}, {"owner_id", "u-x"}, {"invite_code", "inv-" + id},
+                                 {"custom_slug", slug}, {"invites_paused", paused}});
+        };
+        server("1", "myserver");
+        server("2", "my server");
+        server("3", "abc", true);
+        server("4", "%zz");
+        server("5", "a%2");
+        server("6", "ab");
+        return 0;
+    });
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.connection.client != nullptr; }));
+
+    // Opened before signing in: the link is resolved with its code alone.
+    struct Case {
+        std::string link;
+        std::string server;  // "" when the link is ignored
+    };
+    const std::vector<Case> cases{
+        {"ozmira://join/MyServer", "1"},    {"ozmira://join/my%20server/", "2"}, {"ozmira://join/abc?ref=x#top", "3"},
+        {"ozmira://join/%zz", "4"},         {"ozmira://join/a%2", "5"},          {"ozmira://join/%41%62", "6"},
+        {"ozmira://join/", ""},             {"ozmira://join///", ""},            {"OZMIRA://join/abc", ""},
+        {"ozmira://invite/abc", ""},
+    };
+    for (const auto& c : cases) {
+        post(h, msg::CancelJoinServer{});
+        const auto before = h.backend().requests().size();
+        q::log::Capture log;
+        post(h, msg::OpenLink{c.link});
+        if (c.server.empty()) {
+            settle(h);
+            EXPECT_NE(log.text().find("warning: ignoring malformed deep link: " + c.link + "\n"), std::string::npos);
+            EXPECT_EQ(h.backend().requests().size(), before) << c.link;
+            EXPECT_FALSE(h.read([](const q::AppState& s) { return s.links.join_confirm_open; })) << c.link;
+            continue;
+        }
+        EXPECT_TRUE(h.wait_for([&](const q::AppState& s) {
+            return s.links.join_confirm_open && s.links.join_preview_name == "Server " + c.server &&
+                   s.links.join_preview_invite_code == "inv-" + c.server;
+        })) << c.link;
+    }
+    EXPECT_TRUE(h.read([](const q::AppState& s) { return !s.links.join_preview_invites_paused; }));
+
+    // The paused server says so; joining it after signing in is the backend's refusal, a toast.
+    post(h, msg::CancelJoinServer{});
+    post(h, msg::OpenLink{"ozmira://join/abc"});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.links.join_preview_invites_paused; }));
+    ASSERT_TRUE(sign_in(h, "ann", "pw-ann"));
+    post(h, msg::ConfirmJoinServer{});
+    ASSERT_TRUE(toast_is(h, "Invites are paused"));
+    EXPECT_TRUE(h.read([](const q::AppState& s) { return s.links.join_confirm_open; }));
+    post(h, msg::CancelJoinServer{});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return !s.links.join_confirm_open && s.links.join_preview_name.empty(); }));
+    // Accepting a confirmation without a code does nothing.
+    const auto before = h.backend().requests().size();
+    post(h, msg::ConfirmJoinServer{});
+    settle(h);
+    EXPECT_EQ(h.backend().requests().size(), before);
+
+    // A link of the form the client copies carries an invite code: it joins with it.
+    post(h, msg::OpenLink{"ozmira://join/inv-1"});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
+        return s.links.join_confirm_open && s.links.join_preview_invite_code == "inv-1";
+    }));
+    post(h, msg::ConfirmJoinServer{});
+    ASSERT_TRUE(toast_is(h, "Joined server"));
+    EXPECT_TRUE(store(h, [](fx::ServersState& s) { return is_member(s, "1", "u-ann"); }));
+}

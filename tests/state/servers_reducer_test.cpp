@@ -1,0 +1,288 @@
+// The server area's reducer steps on their own: which task each asks for with which arguments,
+// and what it changes. The tasks themselves run in servers_loop_test against the backend.
+#include <gtest/gtest.h>
+
+#include "runtime/runtime.hpp"
+#include "state/update/reduce.hpp"
+#include "util/private_home.hpp"
+
+namespace q = quorvane;
+namespace msg = quorvane::msg;
+using q::api::BackendValue;
+
+namespace {
+
+struct Signed {
+    PrivateHome home;  // the group-key store is looked up in the data folder
+    q::runtime::Runtime rt{1};
+    q::AppState s;
+    Signed() {
+        s.connection.client = std::make_shared<q::client::ApiClient>(rt.executor(), "http://127.0.0.1:1");
+        q::api::AuthSession session;
+        session.token = "tok";
+        session.user_id = "u1";
+        s.connection.session = session;
+        q::api::Server g;
+        g.server_id = "g";
+        g.name = "Guild";
+        g.is_owner = true;
+        g.custom_slug = "gld";
+        s.servers.servers = {g};
+    }
+    q::Effect step(q::ServersMsg m) { return q::update::reduce(s, q::StateMsg{std::move(m)}); }
+    q::Effect step(q::RolesMsg m) { return q::update::reduce(s, q::StateMsg{std::move(m)}); }
+    q::Effect step(q::ResultMsg m) { return q::update::reduce(s, q::StateMsg{std::move(m)}); }
+};
+
+const q::job::ServerCall* call_of(const q::Effect& e) {
+    const auto* job = std::get_if<q::Job>(&e.kind);
+    if (!job) return nullptr;
+    const auto* area = std::get_if<q::ServersJob>(job);
+    return area ? std::get_if<q::job::ServerCall>(area) : nullptr;
+}
+
+BackendValue arg(const q::Effect& e, const char* key) {
+    const auto* call = call_of(e);
+    if (!call) return {};
+    auto it = call->args.find(key);
+    return it == call->args.end() ? BackendValue() : it->second;
+}
+
+q::api::Channel channel(std::string id, std::string type) {
+    q::api::Channel c;
+    c.conversation_id = std::move(id);
+    c.name = "n-" + c.conversation_id;
+    c.channel_type = std::move(type);
+    return c;
+}
+
+q::api::Role role(std::string id, std::int64_t position, std::uint32_t permissions = 0) {
+    q::api::Role r;
+    r.role_id = std::move(id);
+    r.name = "role " + r.role_id;
+    r.position = position;
+    r.permissions = permissions;
+    return r;
+}
+
+}  // namespace
+
+TEST(ServersReducer, SelectChannelOpensItWithItsBatchInOrder) {
+    Signed t;
+    t.step(msg::SelectServer{"g"});
+    t.s.servers.channels = {channel("c-text", "text"), channel("c-voice", "voice"), channel("c-cap", "Voice")};
+    t.s.conversations.selected_conversation_id = "c-old";
+    t.s.conversations.typing_active = true;
+
+    const auto effect = t.step(msg::SelectChannel{"c-voice"});
+    const auto& c = t.s.conversations;
+    EXPECT_EQ(c.selected_conversation_id, "c-voice");
+    EXPECT_EQ(c.selected_conversation_kind, "voice");
+    EXPECT_EQ(c.selected_conversation_title, "n-c-voice");
+    EXPECT_TRUE(c.messages_loading);
+    EXPECT_FALSE(c.typing_active);
+    EXPECT_EQ(t.s.servers.selected_server_id, "g");
+    EXPECT_EQ(t.s.navigation.section, q::SectionServer);
+
+    // Typing withdrawn from the conversation left, then storage, read mark and the group key.
+    const auto* batch = std::get_if<std::vector<q::Effect>>(&effect.kind);
+    ASSERT_TRUE(batch);
+    ASSERT_EQ(batch->size(), 4u);
+    auto conversation_job = [&](std::size_t i) {
+        return std::get<q::ConversationJob>(std::get<q::Job>((*batch)[i].kind));
+    };
+    const auto typing = std::get<q::job::SetTyping>(conversation_job(0));
+    EXPECT_EQ(typing.conversation_id, "c-old");
+    EXPECT_FALSE(typing.typing);
+    EXPECT_EQ(std::get<q::job::LoadConversationStore>(conversation_job(1)).conversation_id, "c-voice");
+    EXPECT_EQ(std::get<q::job::MarkRead>(conversation_job(2)).conversation_id, "c-voice");
+    EXPECT_FALSE((*batch)[3].is_none());
+
+    // 'Voice' is not a voice channel; an unknown id changes nothing.
+    t.step(msg::SelectChannel{"c-cap"});
+    EXPECT_EQ(t.s.conversations.selected_conversation_kind, "channel");
+    EXPECT_TRUE(t.step(msg::SelectChannel{"nope"}).is_none());
+    EXPECT_EQ(t.s.conversations.selected_conversation_id, "c-cap");
+}
+
+TEST(ServersReducer, SelectServerAndServerDeliveries) {
+    Signed t;
+    EXPECT_TRUE(t.step(msg::SelectServer{"missing"}).is_none());
+    EXPECT_EQ(t.s.navigation.section, q::SectionDirect);
+    t.step(msg::SelectServer{"g"});
+    t.step(msg::OpenServerSettings{});
+    t.s.servers.channels = {channel("c", "text")};
+    // Selecting the selected server again keeps the window and the channels.
+    t.step(msg::OpenAddServer{});
+    t.step(msg::SelectServer{"g"});
+    EXPECT_TRUE(t.s.servers.server_settings_open);
+    EXPECT_EQ(t.s.servers.channels.size(), 1u);
+    EXPECT_FALSE(t.s.servers.add_server_open);
+
+    // While the window is open a delivery keeps the texts being edited.
+    t.step(msg::ServerNameChanged{"typing"});
+    auto renamed = t.s.servers.servers;
+    renamed[0].name = "Elsewhere";
+    renamed[0].custom_slug = "else";
+    t.step(msg::MyServersLoaded{renamed});
+    EXPECT_EQ(t.s.servers.server_name_input, "typing");
+    EXPECT_EQ(t.s.servers.custom_slug_input, "gld");
+    // A delivery without the server deselects it; the section stays.
+    t.step(msg::MyServersLoaded{{}});
+    EXPECT_FALSE(t.s.servers.selected_server_id);
+    EXPECT_FALSE(t.s.servers.server_settings_open);
+    EXPECT_TRUE(t.s.servers.channels.empty());
+    EXPECT_EQ(t.s.navigation.section, q::SectionServer);
+}
+
+TEST(ServersReducer, CreateChannelNamesAndTheForm) {
+    Signed t;
+    t.step(msg::SelectServer{"g"});
+    t.step(msg::OpenCreateChannel{});
+    t.step(msg::NewChannelNameChanged{"Off Topic"});
+    EXPECT_EQ(t.s.servers.new_channel_name, "off-topic");
+    t.step(msg::NewChannelNameChanged{" x "});
+    EXPECT_EQ(t.s.servers.new_channel_name, "-x-");
+    auto created = t.step(msg::CreateChannel{});
+    EXPECT_EQ(arg(created, "name"), BackendValue("x"));
+    EXPECT_EQ(arg(created, "channelType"), BackendValue("text"));
+    EXPECT_TRUE(arg(created, "categoryId").is_null());
+    t.step(msg::DialogInputChanged{""});
+    EXPECT_FALSE(t.s.servers.new_channel_category);
+    t.step(msg::NewChannelNameChanged{"---"});
+    EXPECT_TRUE(t.step(msg::CreateChannel{}).is_none());
+    EXPECT_EQ(t.s.servers.server_error, "Enter a channel name");
+    // Opened twice it closes and keeps the name; opened again it starts empty.
+    t.step(msg::OpenCreateChannel{});
+    EXPECT_FALSE(t.s.servers.create_channel_open);
+    EXPECT_EQ(t.s.servers.new_channel_name, "---");
+    EXPECT_FALSE(t.step(msg::OpenCreateChannel{}).is_none());  // asks for the categories
+    EXPECT_EQ(t.s.servers.new_channel_name, "");
+}
+
+TEST(ServersReducer, OwnerChecksAndTheRenameOrder) {
+    Signed t;
+    t.step(msg::SelectServer{"g"});
+    t.s.servers.servers[0].is_owner = false;
+    t.step(msg::ServerNameChanged{""});
+    EXPECT_TRUE(t.step(msg::RenameServer{}).is_none());
+    EXPECT_EQ(t.s.servers.server_error, "Only the server owner can rename the server");
+    t.step(msg::PickServerIcon{});
+    EXPECT_EQ(t.s.servers.server_error, "Only the server owner can change the icon");
+    t.s.servers.servers[0].is_owner = true;
+    t.step(msg::ServerNameChanged{"   "});
+    t.step(msg::RenameServer{});
+    EXPECT_EQ(t.s.servers.server_error, "Enter a server name");
+    // The icon: picking waits while an upload runs; a file over 2 MiB is refused.
+    t.step(msg::PickServerIcon{});
+    EXPECT_EQ(t.s.window.ui_requests.size(), 1u);
+    t.s.servers.server_icon_busy = true;
+    t.s.servers.server_error.reset();
+    t.step(msg::PickServerIcon{});
+    EXPECT_EQ(t.s.window.ui_requests.size(), 1u);
+    EXPECT_FALSE(t.s.servers.server_error);
+    t.step(msg::ServerIconPicked{{q::PickedImage::Kind::TooLarge, {}, {}}});
+    EXPECT_EQ(t.s.servers.server_error, "Icon must be under 2MB");
+}
+
+TEST(ServersReducer, RolePermissionsAndEditor) {
+    Signed t;
+    t.step(msg::SelectServer{"g"});
+    t.s.servers.roles = {role("r1", 0, 0x1C3)};
+    // Flips XOR the mask sent last until the role list shows it.
+    EXPECT_EQ(arg(t.step(msg::SetRolePermission{"r1", 8}), "permissions"), BackendValue(double(0x1CB)));
+    EXPECT_EQ(arg(t.step(msg::SetRolePermission{"r1", 2}), "permissions"), BackendValue(double(0x1C9)));
+    auto delivered = t.s.servers.roles;
+    t.step(msg::RolesLoaded{delivered, "g"});  // fetched before the flips landed
+    EXPECT_EQ(arg(t.step(msg::SetRolePermission{"r1", 8}), "permissions"), BackendValue(double(0x1C1)));
+    delivered[0].permissions = 0x1C1;
+    t.step(msg::RolesLoaded{delivered, "g"});
+    EXPECT_TRUE(t.s.servers.pending_role_permissions.empty());
+    // A refused change is forgotten: the next flip starts from the delivered mask.
+    t.step(msg::SetRolePermission{"r1", 16});
+    t.step(msg::RoleUpdated{"denied", "r1"});
+    EXPECT_EQ(t.s.servers.server_error, "denied");
+    EXPECT_EQ(arg(t.step(msg::SetRolePermission{"r1", 16}), "permissions"), BackendValue(double(0x1D1)));
+    // The four switches without a backend bit, and an unknown role.
+    for (std::int32_t bit : {1, 64, 128, 256}) {
+        t.s.servers.server_error.reset();
+        EXPECT_TRUE(t.step(msg::SetRolePermission{"r1", bit}).is_none()) << bit;
+        EXPECT_EQ(t.s.servers.server_error, "This permission can't be changed");
+    }
+    EXPECT_TRUE(t.step(msg::SetRolePermission{"nope", 8}).is_none());
+
+    // The editor: an unknown id keeps the name text; deleting the edited role closes it.
+    t.step(msg::EditRole{"r1"});
+    EXPECT_EQ(t.s.servers.role_name_input, "role r1");
+    t.step(msg::EditRole{"ghost"});
+    EXPECT_EQ(t.s.servers.role_name_input, "role r1");
+    t.step(msg::AskDeleteRole{"ghost"});
+    t.step(msg::DeleteRole{"ghost"});
+    EXPECT_FALSE(t.s.servers.editing_role_id);
+    EXPECT_FALSE(t.s.servers.confirm_delete_role_id);
+    t.step(msg::RoleNameInputChanged{"  Mods "});
+    EXPECT_TRUE(t.step(msg::SaveRole{}).is_none());  // no role open
+    t.step(msg::EditRole{"r1"});
+    t.step(msg::RoleNameInputChanged{"  Mods "});
+    EXPECT_EQ(arg(t.step(msg::SaveRole{}), "name"), BackendValue("Mods"));
+    // The member flyout opens and closes.
+    t.step(msg::SelectRole{"u2"});
+    EXPECT_EQ(t.s.servers.role_flyout_id, "u2");
+    t.step(msg::SelectRole{"u2"});
+    EXPECT_FALSE(t.s.servers.role_flyout_id);
+}
+
+TEST(ServersReducer, OverwriteGridRoleAndCycles) {
+    struct Case {
+        std::vector<std::int64_t> positions;
+        std::optional<std::string> opens_on;
+    };
+    for (const auto& c : std::vector<Case>{{{1, 0, 2}, "r1"}, {{1, 2}, "r0"}, {{}, std::nullopt}}) {
+        Signed t;
+        for (std::size_t i = 0; i < c.positions.size(); ++i)
+            t.s.servers.roles.push_back(role("r" + std::to_string(i), c.positions[i]));
+        t.step(msg::OpenChannelOverwrites{"c1"});
+        EXPECT_EQ(t.s.servers.overwrite_role_id, c.opens_on);
+        if (!c.opens_on) {
+            EXPECT_TRUE(t.step(msg::CycleOverwrite{4}).is_none());
+        }
+    }
+    Signed t;
+    t.s.servers.roles = {role("r0", 0)};
+    t.step(msg::OpenChannelOverwrites{"c1"});
+    // A stale list for another channel is dropped; an entry of two empty sets is skipped.
+    t.step(msg::OverwritesLoaded{std::nullopt, "c0", {{"r0", 1, 0}}});
+    EXPECT_TRUE(t.s.servers.overwrites.empty());
+    t.step(msg::OverwritesLoaded{std::nullopt, "c1", {{"r0", 2, 0}, {"r9", 0, 0}}});
+    ASSERT_EQ(t.s.servers.overwrites.size(), 1u);
+    // With 2 allowed, clicking 4 sends the growing set, then moves 4 to deny.
+    auto first = t.step(msg::CycleOverwrite{4});
+    EXPECT_EQ(arg(first, "allow"), BackendValue(6.0));
+    EXPECT_EQ(arg(first, "deny"), BackendValue(0.0));
+    auto second = t.step(msg::CycleOverwrite{4});
+    EXPECT_EQ(arg(second, "allow"), BackendValue(2.0));
+    EXPECT_EQ(arg(second, "deny"), BackendValue(4.0));
+    EXPECT_EQ(arg(second, "targetType"), BackendValue("role"));
+}
+
+TEST(ServersReducer, DeletingTheOpenChannelClosesItAtOnce) {
+    Signed t;
+    t.s.conversations.selected_conversation_id = "c1";
+    t.s.conversations.selected_conversation_kind = "channel";
+    t.s.conversations.messages.resize(3);
+    EXPECT_NE(call_of(t.step(msg::DeleteChannel{"c1"})), nullptr);
+    EXPECT_FALSE(t.s.conversations.selected_conversation_id);
+    EXPECT_TRUE(t.s.conversations.messages.empty());
+}
+
+TEST(ServersReducer, NothingWithoutASession) {
+    Signed t;
+    t.s.connection.session.reset();
+    t.step(msg::SelectServer{"g"});
+    for (q::ServersMsg m : std::vector<q::ServersMsg>{msg::CreateServer{}, msg::JoinServer{}, msg::RenameServer{},
+                                                     msg::DeleteServer{}, msg::KickMember{"u"}, msg::MuteMember{"u", 0},
+                                                     msg::SetCustomSlug{}, msg::LoadCategories{}}) {
+        EXPECT_TRUE(t.step(std::move(m)).is_none());
+    }
+    EXPECT_FALSE(t.s.servers.server_error);
+}

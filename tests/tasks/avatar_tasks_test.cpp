@@ -1,0 +1,111 @@
+// Setting the avatar against the loopback backend: the avatar endpoint's reply read for the
+// picture's URL, and the fallback through the file upload when that endpoint fails.
+#include "tasks/avatar_tasks.hpp"
+
+#include <gtest/gtest.h>
+
+#include <boost/asio/use_future.hpp>
+
+#include "loopback_backend.hpp"
+#include "net/client/avatar_upload.hpp"
+#include "runtime/runtime.hpp"
+
+namespace q = quorvane;
+namespace fx = quorvane::fixtures;
+
+namespace {
+
+struct AvatarBackend {
+    AvatarBackend() {
+        backend.with_data([](fx::BackendData& d) { d.world.add_user("u1", "ann", "tok"); });
+        q::client::set_session_token(*client, "tok");
+    }
+    std::expected<std::string, std::string> run(std::size_t size = 4, std::string mime = "image/png") {
+        std::vector<std::uint8_t> bytes(size, 7);
+        return q::runtime::asio::co_spawn(rt.executor(),
+                                          q::tasks::set_avatar_image(client, std::move(bytes), std::move(mime)),
+                                          q::runtime::asio::use_future)
+            .get();
+    }
+    std::size_t posts_to(std::string_view target) const {
+        std::size_t n = 0;
+        for (const auto& r : backend.requests()) n += r.method == "POST" && r.target == target;
+        return n;
+    }
+    std::string base() const { return backend.base_url(); }
+
+    fx::LoopbackBackend backend;
+    q::runtime::Runtime rt{2};
+    q::client::ApiHandle client = std::make_shared<q::client::ApiClient>(rt.executor(), backend.base_url());
+};
+
+}  // namespace
+
+TEST(AvatarUpload, DirectRepliesNameThePicture) {
+    struct Case {
+        fx::Json reply;
+        std::string url;  // with "BASE" for the backend's base URL
+    };
+    const std::vector<Case> cases{
+        {{{"url", "/files/abc"}}, "BASE/files/abc"},
+        {{{"avatar_url", 5}, {"storageKey", "k0"}}, "BASE/files/k0"},
+        {{{"user", {{"avatarImageUrl", "http://cdn.example/x.png"}}}}, "http://cdn.example/x.png"},
+        {{{"avatar", "k1"}}, "BASE/files/k1"},
+        {{{"avatar", {{"storageKey", "k2"}}}}, "BASE/files/k2"},
+    };
+    for (const auto& c : cases) {
+        AvatarBackend b;
+        b.backend.answer("POST", "/users/me/avatar", fx::Reply::json(c.reply));
+        const auto got = b.run();
+        ASSERT_TRUE(got) << c.reply.dump() << ": " << got.error();
+        std::string expected = c.url;
+        if (expected.starts_with("BASE")) expected = b.base() + expected.substr(4);
+        EXPECT_EQ(*got, expected) << c.reply.dump();
+        EXPECT_EQ(b.posts_to("/files"), 0u);
+        // One part named "avatar", typed by its file name, with the session's bearer token.
+        for (const auto& r : b.backend.requests()) {
+            if (r.target != "/users/me/avatar") continue;
+            EXPECT_NE(r.body.find("name=\"avatar\"; filename=\"avatar.png\"\r\nContent-Type: image/png"),
+                      std::string::npos);
+            EXPECT_EQ(r.header("authorization"), "Bearer tok");
+        }
+    }
+}
+
+TEST(AvatarUpload, ABlankUrlIsAnErrorWithoutFallback) {
+    AvatarBackend b;
+    b.backend.answer("POST", "/users/me/avatar", fx::Reply::json({{"url", "   "}}));
+    EXPECT_EQ(b.run(), std::unexpected(std::string("Server accepted the upload but returned no avatar URL")));
+    EXPECT_EQ(b.posts_to("/files"), 0u);
+}
+
+TEST(AvatarUpload, FallsBackToTheFileUpload) {
+    AvatarBackend b;
+    b.backend.answer("POST", "/users/me/avatar", fx::Reply::json({{"url", ""}}));
+    const auto got = b.run(4, "image/jpeg");
+    ASSERT_TRUE(got) << got.error();
+    std::string key;
+    b.backend.with_data([&](fx::BackendData& d) { key = d.world.users["u1"].value("avatar_storage_key", ""); });
+    ASSERT_FALSE(key.empty());
+    EXPECT_EQ(*got, b.base() + "/files/" + key);
+    b.backend.with_data([&](fx::BackendData& d) { EXPECT_EQ(d.world.files[key].file_name, "avatar.jpg"); });
+}
+
+TEST(AvatarUpload, BothUploadsFailing) {
+    AvatarBackend b;
+    b.backend.answer("POST", "/users/me/avatar", fx::Reply::json({{"error", "down"}}, 500));
+    b.backend.answer("POST", "/files", fx::Reply::json({{"error", "full"}}, 507));
+    EXPECT_EQ(b.run(), std::unexpected(std::string(
+                           "Avatar upload failed (500: down); file upload also failed: 507: full")));
+}
+
+TEST(AvatarUpload, AboveEightMegabytesGoesStraightToTheFileUpload) {
+    AvatarBackend b;
+    b.backend.answer("POST", "/users/me/avatar", fx::Reply::json({{"url", "/files/direct"}}));
+    ASSERT_TRUE(b.run(q::client::max_avatar_bytes));
+    EXPECT_EQ(b.posts_to("/users/me/avatar"), 1u);
+    const auto big = b.run(q::client::max_avatar_bytes + 1);
+    ASSERT_TRUE(big) << big.error();
+    EXPECT_EQ(b.posts_to("/users/me/avatar"), 1u);
+    EXPECT_EQ(b.posts_to("/files"), 1u);
+}

@@ -1,0 +1,161 @@
+// The friend, presence and preference tasks: their readers against real reply values, and their
+// calls against the loopback backend.
+#include "tasks/friend_tasks.hpp"
+#include "tasks/prefs_tasks.hpp"
+
+#include "loopback_backend.hpp"
+#include "routes_conv.hpp"
+#include "routes_social.hpp"
+#include "runtime/runtime.hpp"
+
+#include <boost/asio/use_future.hpp>
+
+#include <gtest/gtest.h>
+
+namespace q = quorvane;
+namespace msg = quorvane::msg;
+namespace tasks = quorvane::tasks;
+namespace fx = quorvane::fixtures;
+using q::api::BackendObject;
+using q::api::BackendReply;
+using q::api::BackendValue;
+using Outcome = q::client::Outcome;
+
+namespace {
+
+template <class T>
+T run(q::runtime::Runtime& rt, q::runtime::Task<T> task) {
+    return q::runtime::asio::co_spawn(rt.executor(), std::move(task), q::runtime::asio::use_future).get();
+}
+
+Outcome value(BackendValue v) { return BackendReply::ok(std::move(v)); }
+Outcome object(const char* key, BackendValue v) { return value(BackendObject{{key, std::move(v)}}); }
+
+struct Backend {
+    fx::LoopbackBackend backend;
+    q::runtime::Runtime rt{2};
+    q::client::ApiHandle client = std::make_shared<q::client::ApiClient>(rt.executor(), backend.base_url());
+
+    Backend() {
+        fx::add_conv_routes(backend);
+        fx::add_social_routes(backend);
+        backend.with_data([](fx::BackendData& d) { d.world.add_user("u-me", "me", "tok-me"); });
+        q::client::set_session_token(*client, "tok-me");
+    }
+    fx::Json last_body() {
+        const auto requests = backend.requests();
+        return requests.empty() ? fx::Json() : fx::Json::parse(requests.back().body);
+    }
+};
+
+}  // namespace
+
+TEST(FriendReaders, TheFavouriteFlag) {
+    struct Case {
+        const char* what;
+        Outcome outcome;
+        std::expected<bool, std::string> read;
+    };
+    const Case cases[] = {
+        {"false", object("favorite", false), false},
+        {"true", object("favorite", true), true},
+        {"a text", object("favorite", "yes"), true},
+        {"a number", object("favorite", 0.0), true},
+        {"no key", object("other", true), false},
+        {"a string value", value("fav"), std::unexpected("Unexpected server response")},
+        {"a number value", value(1.0), std::unexpected("Unexpected server response")},
+        {"an array value", value(q::api::BackendArray{}), std::unexpected("Unexpected server response")},
+        {"blank failure", std::unexpected(std::string("  ")), std::unexpected("Something went wrong")},
+    };
+    for (const auto& c : cases) EXPECT_EQ(tasks::read_favorite(c.outcome), c.read) << c.what;
+}
+
+TEST(FriendReaders, TheAnsweredCount) {
+    struct Case {
+        const char* what;
+        Outcome outcome;
+        std::expected<std::uint32_t, std::string> read;
+    };
+    const Case cases[] = {
+        {"3", object("count", 3.0), 3u},
+        {"an integer", object("count", std::int64_t{7}), 7u},
+        {"2.9", object("count", 2.9), 2u},
+        {"negative", object("count", -4.0), 0u},
+        {"huge", object("count", 1e12), 4294967295u},
+        {"a text", object("count", "3"), 0u},
+        {"no key", object("other", 3.0), 0u},
+        {"a string value", value("3"), std::unexpected("Unexpected server response")},
+    };
+    for (const auto& c : cases) EXPECT_EQ(tasks::read_answered_count(c.outcome), c.read) << c.what;
+}
+
+TEST(FriendTasks, ArgumentsAndResultsAgainstTheBackend) {
+    Backend b;
+    b.backend.with_data([](fx::BackendData& d) { d.world.add_user("u-bob", "bob"); });
+
+    // A request with an empty note sends the name alone; a refused one reports the cleaned text.
+    auto sent = run(b.rt, tasks::task_friends_send_request({b.client, "tok-me", "bob", "", true}));
+    EXPECT_EQ(std::get<msg::SendFriendRequestDone>(std::get<q::FriendsMsg>(sent)).error, std::nullopt);
+    EXPECT_EQ(b.last_body(), (fx::Json{{"username", "bob"}}));
+    auto again = run(b.rt, tasks::task_friends_send_request({b.client, "tok-me", "bob", "hi", false}));
+    EXPECT_EQ(std::get<msg::SendFriendRequestToDone>(std::get<q::FriendsMsg>(again)).error, "Request already pending");
+
+    // A failed unblock is reported.
+    b.backend.answer("DELETE", "/blocks/{}", fx::Reply::json({{"error", "Blocks are down"}}, 500));
+    auto unblocked = run(b.rt, tasks::task_friends_unblock_user(b.client, "tok-me", "u-bob"));
+    EXPECT_TRUE(std::get<msg::UnblockUserDone>(std::get<q::FriendsMsg>(unblocked)).error);
+    b.backend.clear_answers();
+
+    // The profile is asked for by `userId`.
+    auto profile = run(b.rt, tasks::task_profile_get_profile(b.client, "tok-me", "u-me"));
+    const auto& loaded = std::get<msg::DataVariant>(std::get<q::FriendsMsg>(profile)).result;
+    ASSERT_TRUE(loaded) << loaded.error();
+    EXPECT_EQ(loaded->user_id, "u-me");
+    EXPECT_EQ(loaded->relation, "self");
+
+    // The background opening of a direct conversation names the friend in its result.
+    auto ensured = run(b.rt, tasks::task_conversations_get_or_create_direct_2(b.client, "tok-me", "u-bob"));
+    const auto& direct = std::get<msg::DirectConversationEnsured>(std::get<q::ConversationsMsg>(ensured));
+    EXPECT_EQ(direct.friend_user_id, "u-bob");
+    EXPECT_TRUE(direct.result);
+}
+
+TEST(PresenceTasks, HeartbeatPingAndPresence) {
+    Backend b;
+    // The heartbeat leaves out an empty status but always sends the activity.
+    run(b.rt, tasks::task_presence_heartbeat_2({b.client, "tok-me", "", ""}));
+    const auto quiet = b.last_body();
+    EXPECT_FALSE(quiet.contains("status")) << quiet;
+    EXPECT_TRUE(quiet.contains("activity")) << quiet;
+    run(b.rt, tasks::task_presence_heartbeat_2({b.client, "tok-me", "dnd", "Chess"}));
+    EXPECT_EQ(b.last_body(), (fx::Json{{"status", "dnd"}, {"activity", "Chess"}}));
+
+    // The ping times any reply, a refusal too; a call that fails has no time.
+    auto timed = run(b.rt, tasks::task_presence_heartbeat({b.client, "tok-me"}));
+    EXPECT_TRUE(std::get<msg::PresenceHeartbeatDone>(std::get<q::WindowMsg>(timed)).ms);
+    auto dead = std::make_shared<q::client::ApiClient>(b.rt.executor(), "http://127.0.0.1:9");
+    auto failed = run(b.rt, tasks::task_presence_heartbeat({dead, "tok-me"}));
+    EXPECT_FALSE(std::get<msg::PresenceHeartbeatDone>(std::get<q::WindowMsg>(failed)).ms);
+
+    auto presence = run(b.rt, tasks::task_friends_set_presence_status({b.client, "tok-me", "idle"}));
+    EXPECT_EQ(std::get<msg::PrivacyFlagsSet>(std::get<q::SettingsMsg>(presence)).error, std::nullopt);
+    b.backend.with_data([](fx::BackendData& d) { EXPECT_EQ(d.world.users["u-me"]["presence_status"], "idle"); });
+    auto refused = run(b.rt, tasks::task_friends_set_presence_status({b.client, "tok-me", "asleep"}));
+    EXPECT_TRUE(std::get<msg::PrivacyFlagsSet>(std::get<q::SettingsMsg>(refused)).error);
+}
+
+TEST(PrefsTasks, PrivacyHistoryAndOtherSessions) {
+    Backend b;
+    auto flag = run(b.rt, tasks::task_prefs_set_privacy_flags({b.client, "tok-me", "hideOnlineStatus", true}));
+    EXPECT_EQ(std::get<msg::PrivacyFlagsSet>(std::get<q::SettingsMsg>(flag)).error, std::nullopt);
+    auto stored = run(b.rt, tasks::task_prefs_set_store_chat_history({b.client, "tok-me", false}));
+    EXPECT_EQ(std::get<msg::StoreChatHistorySet>(std::get<q::SettingsMsg>(stored)).result, false);
+    b.backend.with_data([](fx::BackendData& d) {
+        EXPECT_EQ(d.world.users["u-me"]["hide_online_status"], true);
+        EXPECT_EQ(d.world.users["u-me"]["store_chat_history"], false);
+        d.world.add_session("u-me", "tok-2");
+        d.world.add_session("u-me", "tok-3");
+    });
+    auto ended = run(b.rt, tasks::task_prefs_sign_out_other_sessions({b.client, "tok-me"}));
+    EXPECT_EQ(std::get<msg::OtherSessionsSignedOut>(std::get<q::SettingsMsg>(ended)).result, 2u);
+}

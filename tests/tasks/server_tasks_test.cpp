@@ -1,0 +1,195 @@
+// The server area's tasks: how each reads its reply into its result message, the icon upload
+// against the loopback backend, and the image file a dialog chose.
+#include "tasks/server_tasks.hpp"
+
+#include <gtest/gtest.h>
+
+#include <boost/asio/use_future.hpp>
+
+#include "loopback_backend.hpp"
+#include "util/private_home.hpp"
+#include "util/raw_file.hpp"
+#include "routes_servers.hpp"
+#include "runtime/runtime.hpp"
+#include "records/value/convex_parse.hpp"
+#include "tasks/image_pick.hpp"
+
+namespace q = quorvane;
+namespace msg = quorvane::msg;
+using q::api::BackendReply;
+using q::api::BackendValue;
+
+namespace {
+
+q::client::Outcome value(BackendValue v) { return BackendReply::ok(std::move(v)); }
+q::client::Outcome failure(std::string text) { return std::unexpected(std::move(text)); }
+
+q::StateMsg result(q::ServerTask task, q::client::Outcome outcome, std::string value = {}) {
+    q::job::ServerCall call;
+    call.task = task;
+    call.target_id = "srv-1";
+    call.value = std::move(value);
+    call.number = 720;
+    return q::tasks::server_call_result(call, std::move(outcome));
+}
+
+template <class M>
+M servers_result(const q::StateMsg& m) {
+    return std::get<M>(std::get<q::ServersMsg>(m));
+}
+template <class M>
+M roles_result(const q::StateMsg& m) {
+    return std::get<M>(std::get<q::RolesMsg>(m));
+}
+template <class M>
+M links_result(const q::StateMsg& m) {
+    return std::get<M>(std::get<q::LinksMsg>(m));
+}
+
+}  // namespace
+
+TEST(ServerTasks, TextRepliesMustBeTexts) {
+    // Creation, joining and regeneration take any String as success and report anything else.
+    EXPECT_EQ((servers_result<msg::ServerCreated>(result(q::ServerTask::CreateServer, value(""))).error),
+              std::nullopt);
+    EXPECT_EQ((servers_result<msg::JoinServerDone>(result(q::ServerTask::JoinByInviteCode, value(BackendValue(
+                   q::api::BackendObject{}))))
+                   .error),
+              "Unexpected server response");
+    EXPECT_EQ((links_result<msg::ConfirmJoinServerDone>(
+                   result(q::ServerTask::ConfirmJoin, BackendReply::error_message("Invites are paused")))
+                   .error),
+              "Invites are paused");
+    EXPECT_EQ((roles_result<msg::RoleCreated>(result(q::ServerTask::CreateRole, value(BackendValue(4.0)))).error),
+              "Unexpected server response");
+}
+
+TEST(ServerTasks, FailureTextsCleanedOrAsTheTaskSays) {
+    const std::string raw = "  boom  ";
+    const std::string clean = q::convex_parse::clean_error(raw);
+    ASSERT_NE(clean, raw);
+    // Kick, delete and channel changes hand the text on as it came; the others clean it.
+    EXPECT_EQ(servers_result<msg::KickMemberDone>(result(q::ServerTask::KickMember, failure(raw))).error, raw);
+    EXPECT_EQ(servers_result<msg::ServerDeleted>(result(q::ServerTask::DeleteServer, failure(raw))).error, raw);
+    EXPECT_EQ(servers_result<msg::ChannelRenamed>(result(q::ServerTask::RenameChannel, failure(raw))).error, raw);
+    EXPECT_EQ(servers_result<msg::ServerRenamed>(result(q::ServerTask::RenameServer, failure(raw))).error, clean);
+    EXPECT_EQ(roles_result<msg::OverwriteSet>(result(q::ServerTask::SetOverwrite, failure(raw))).error, clean);
+    EXPECT_EQ(servers_result<msg::MemberMuteDone>(result(q::ServerTask::MuteMember, failure(raw))).error, clean);
+}
+
+TEST(ServerTasks, ResultsNameTheirServerAndWhatWasSent) {
+    const auto renamed = servers_result<msg::ServerRenamed>(result(q::ServerTask::RenameServer, value({}), "New"));
+    EXPECT_EQ(renamed.server_id, "srv-1");
+    EXPECT_EQ(renamed.name, "New");
+    // The backend answers a set custom URL with nothing or with the URL: both succeed.
+    const auto by_null = servers_result<msg::CustomSlugDone>(result(q::ServerTask::SetCustomSlug, value({}), "team"));
+    EXPECT_EQ(by_null.error, std::nullopt);
+    EXPECT_EQ(by_null.slug, "team");
+    const auto by_text =
+        servers_result<msg::CustomSlugDone>(result(q::ServerTask::SetCustomSlug, value("Team"), "team"));
+    EXPECT_EQ(by_text.slug, "Team");
+    const auto cleared = servers_result<msg::CustomSlugDone>(result(q::ServerTask::ClearCustomSlug, value({})));
+    EXPECT_EQ(cleared.slug, "");
+    // Hours are written as they are, never as days.
+    EXPECT_EQ(servers_result<msg::MemberMuteDone>(result(q::ServerTask::MuteMember, value({}))).text,
+              "Member muted for 720h");
+    EXPECT_EQ(servers_result<msg::MemberMuteDone>(result(q::ServerTask::UnmuteMember, value({}))).text,
+              "Member unmuted");
+}
+
+TEST(ServerTasks, LinkResolution) {
+    const auto none = links_result<msg::CustomSlugResolved>(result(q::ServerTask::ResolveCustomSlug, value({}), "x"));
+    EXPECT_EQ(none.error, std::nullopt);
+    EXPECT_FALSE(none.server);
+    EXPECT_EQ(none.code, "x");
+    const auto empty = links_result<msg::CustomSlugResolved>(
+        result(q::ServerTask::ResolveCustomSlug, value(BackendValue(q::api::BackendObject{}))));
+    ASSERT_TRUE(empty.server);
+    EXPECT_EQ(*empty.server, q::api::ServerSummary{});
+    EXPECT_EQ(links_result<msg::CustomSlugResolved>(result(q::ServerTask::ResolveCustomSlug, value("srv")))
+                  .error,
+              "Unexpected server response");
+}
+
+TEST(ServerTasks, OverwriteListKeepsRoleOverwritesWithSaturatedMasks) {
+    auto item = [](BackendValue type, BackendValue target, BackendValue allow, BackendValue deny) {
+        q::api::BackendObject o;
+        if (!type.is_null()) o["targetType"] = std::move(type);
+        if (!target.is_null()) o["targetId"] = std::move(target);
+        o["allow"] = std::move(allow);
+        o["deny"] = std::move(deny);
+        return BackendValue(std::move(o));
+    };
+    q::api::BackendArray items{
+        item("role", "r1", 8.9, -1.0),
+        item("member", "u1", 1.0, 0.0),
+        item("Role", "r2", 1.0, 0.0),
+        item({}, "r3", 1.0, 0.0),
+        item("role", {}, 5000000000.0, "8"),
+        item("role", "r4", std::int64_t{4}, std::int64_t{0}),
+    };
+    const auto loaded =
+        roles_result<msg::OverwritesLoaded>(result(q::ServerTask::ListOverwrites, value(BackendValue(items))));
+    EXPECT_EQ(loaded.channel_id, "srv-1");
+    const std::vector<q::RoleOverwrite> expected{{"r1", 8, 0}, {"", 4294967295u, 0}, {"r4", 4, 0}};
+    EXPECT_EQ(loaded.overwrites, expected);
+    // An error reply reads as a channel without overwrites; a failure is an error.
+    EXPECT_TRUE(roles_result<msg::OverwritesLoaded>(
+                    result(q::ServerTask::ListOverwrites, BackendReply::error_message("nope")))
+                    .overwrites.empty());
+    EXPECT_TRUE(roles_result<msg::OverwritesLoaded>(result(q::ServerTask::ListOverwrites, failure("x"))).error);
+    // A failed category load is an empty list, never an error.
+    EXPECT_TRUE(servers_result<msg::CategoriesLoaded>(result(q::ServerTask::ListCategories, failure("x")))
+                    .categories.empty());
+}
+
+TEST(ServerTasks, IconUploadThenSetOnItsServer) {
+    q::fixtures::LoopbackBackend backend;
+    q::fixtures::add_servers_routes(backend);
+    backend.with_data([](q::fixtures::BackendData& d) {
+        d.world.add_user("u1", "ann", "tok");
+        d.world.server_store.servers.push_back({{"id", "srv-1"}, {"name", "Guild"}, {"owner_id", "u1"}});
+    });
+    q::runtime::Runtime rt(2);
+    auto client = std::make_shared<q::client::ApiClient>(rt.executor(), backend.base_url());
+    q::client::set_session_token(*client, "tok");
+    auto run = [&](std::string mime) {
+        q::job::SetServerIcon job{client, "tok", "srv-1", {0x89, 'P', 'N', 'G'}, std::move(mime)};
+        return q::runtime::asio::co_spawn(rt.executor(), q::tasks::task_servers_set_server_icon(std::move(job)),
+                                          q::runtime::asio::use_future)
+            .get();
+    };
+    const auto set = servers_result<msg::ServerIconSet>(run("image/png"));
+    ASSERT_EQ(set.error, std::nullopt);
+    EXPECT_EQ(set.server_id, "srv-1");
+    std::string key;
+    backend.with_data([&](q::fixtures::BackendData& d) {
+        key = d.world.server_store.servers[0].value("icon_storage_key", "");
+        ASSERT_TRUE(d.world.files.contains(key));
+        EXPECT_EQ(d.world.files[key].file_name, "icon.png");
+    });
+    EXPECT_EQ(set.icon_url, backend.base_url() + "/files/" + key);
+    // The file name follows the content type.
+    ASSERT_EQ(servers_result<msg::ServerIconSet>(run("image/jpeg")).error, std::nullopt);
+    backend.with_data([&](q::fixtures::BackendData& d) {
+        EXPECT_EQ(d.world.files[d.world.server_store.servers[0].value("icon_storage_key", "")].file_name, "icon.jpg");
+    });
+}
+
+TEST(ImagePick, SizeLimitAndContentTypeByName) {
+    TempDir dir;
+    const auto at_limit = dir.path() / "LOGO.PNG";
+    write_raw(at_limit, std::string(q::tasks::max_server_icon_bytes, 'x'));
+    const auto over = dir.path() / "big.png";
+    write_raw(over, std::string(q::tasks::max_server_icon_bytes + 1, 'x'));
+    const auto jpeg = dir.path() / "logo.jpeg";
+    write_raw(jpeg, "jpg");
+
+    const auto picked = q::tasks::read_picked_image(at_limit);
+    EXPECT_EQ(picked.kind, q::PickedImage::Kind::Picked);
+    EXPECT_EQ(picked.mime, "image/png");
+    EXPECT_EQ(picked.bytes.size(), q::tasks::max_server_icon_bytes);
+    EXPECT_EQ(q::tasks::read_picked_image(over).kind, q::PickedImage::Kind::TooLarge);
+    EXPECT_EQ(q::tasks::read_picked_image(jpeg).mime, "image/jpeg");
+    EXPECT_EQ(q::tasks::read_picked_image(std::nullopt).kind, q::PickedImage::Kind::Cancelled);
+}

@@ -1,0 +1,183 @@
+// Snapshots: what they hold, when the scroll counter moves, how the two-way texts are marked,
+// and the whole road from the network thread into the window's properties.
+#include "ui/bridge/publisher.hpp"
+
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "app/network_thread.hpp"
+#include "app/window_hooks.hpp"
+#include "loopback_backend.hpp"
+#include "ui/bridge/ui_bridge.hpp"
+#include "util/private_home.hpp"
+
+namespace ui = quorvane::ui;
+namespace q = quorvane;
+namespace msg = quorvane::msg;
+namespace api = quorvane::api;
+
+namespace {
+
+QGuiApplication& app() {
+    static int argc = 1;
+    static char name[] = "publisher_test";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication a(argc, argv);
+    return a;
+}
+
+q::AppState signed_in(bool verified = true) {
+    q::AppState s;
+    api::AuthSession session;
+    session.user_id = "me";
+    session.display_name = "Mia";
+    session.email_verified = verified;
+    s.connection.session = session;
+    return s;
+}
+
+struct Collect {
+    std::vector<ui::UiSnapshot> got;
+    ui::SnapshotPublisher publisher{[this](ui::UiSnapshot s) { got.push_back(std::move(s)); }};
+};
+
+template <class F>
+bool process_until(F done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST(Snapshot, ScreenAndBlocks) {
+    q::AppState out;
+    out.servers.server_settings_open = true;
+    auto u = ui::build_ui_snapshot(out);
+    EXPECT_EQ(u.app_screen, 0);
+    EXPECT_FALSE(u.home || u.profile || u.account || u.server_settings);
+
+    EXPECT_EQ(ui::build_ui_snapshot(signed_in(false)).app_screen, 1);
+    auto in = signed_in();
+    in.servers.server_settings_open = true;
+    EXPECT_EQ(ui::build_ui_snapshot(in).app_screen, 2);  // settings open without a server
+    api::Server server;
+    server.server_id = "s";
+    in.servers.servers = {server};
+    in.servers.selected_server_id = "s";
+    u = ui::build_ui_snapshot(in);
+    EXPECT_EQ(u.app_screen, 5);
+    EXPECT_TRUE(u.home && u.profile && u.account && u.server_settings);
+    EXPECT_EQ(u.version_line, "v0.1.19 · E2EE · P2P CALLS");
+}
+
+TEST(Snapshot, UnreadFlag) {
+    const auto conv = [](std::string kind, bool unread, std::uint32_t mentions) {
+        api::Conversation c;
+        c.kind = std::move(kind);
+        c.unread = unread;
+        c.mention_count = mentions;
+        return c;
+    };
+    EXPECT_FALSE(ui::has_unread({}));
+    EXPECT_FALSE(ui::has_unread({conv("group", true, 0)}));
+    EXPECT_TRUE(ui::has_unread({conv("direct", true, 0)}));
+    EXPECT_TRUE(ui::has_unread({conv("channel", false, 1)}));
+}
+
+TEST(Publisher, ScrollCounterMovesOncePerPublicationWhenTheConversationGrows) {
+    Collect c;
+    auto s = signed_in();
+    s.conversations.selected_conversation_id = "c1";
+    c.publisher.publish(s);
+    s.conversations.messages.resize(2);
+    c.publisher.step_begin(q::WindowMsg{msg::Tick{}});
+    c.publisher.step_done(s);
+    s.conversations.messages.resize(3);
+    c.publisher.step_begin(q::WindowMsg{msg::Tick{}});
+    c.publisher.publish(s);
+    EXPECT_EQ(c.got.back().chat_scroll_request, 2u);  // each growth once
+    c.publisher.step_begin(q::WindowMsg{msg::Tick{}});
+    c.publisher.publish(s);
+    EXPECT_EQ(c.got.back().chat_scroll_request, 2u);  // nothing new: the value stays
+    s.conversations.selected_conversation_id = "c2";
+    s.conversations.messages.resize(9);
+    c.publisher.step_begin(q::WindowMsg{msg::Tick{}});
+    c.publisher.publish(s);
+    EXPECT_EQ(c.got.back().chat_scroll_request, 2u);  // another conversation is no growth
+}
+
+TEST(Publisher, MarksEditsAndTheStatesOwnChanges) {
+    Collect c;
+    auto s = signed_in();
+    const auto code = static_cast<std::size_t>(ui::TwoWay::auth_input6_text);
+    c.publisher.publish(s);
+    EXPECT_EQ(c.got.back().two_way_marks[code], (ui::EditMark{0, 0}));
+
+    c.publisher.step_begin(q::ConnectionMsg{msg::AuthInput6Changed{"12"}});
+    s.auth.auth_reset_code = "12";
+    c.publisher.publish(s);
+    EXPECT_EQ(c.got.back().two_way_marks[code], (ui::EditMark{1, 0}));
+
+    c.publisher.step_begin(q::ConnectionMsg{msg::AuthInput6Changed{"12a"}});  // the reducer keeps digits
+    c.publisher.publish(s);
+    EXPECT_EQ(c.got.back().two_way_marks[code], (ui::EditMark{2, 1}));
+
+    c.publisher.step_begin(q::ConnectionMsg{msg::SignOut{}});
+    s.auth.auth_reset_code.clear();
+    c.publisher.publish(s);
+    EXPECT_EQ(c.got.back().two_way_marks[code], (ui::EditMark{2, 2}));
+    EXPECT_EQ(c.got.back().two_way[code], std::optional<std::string>(""));
+}
+
+// The real loop on its network thread, the publisher in the window observer and the bridge on
+// this thread: typing reaches the state and comes back, and the screen follows the state.
+TEST(Publisher, TheRoadFromTheLoopToTheWindow) {
+    app();
+    PrivateHome home;
+    q::fixtures::LoopbackBackend backend;
+    auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
+    ui::UiBridge bridge(tx);
+    std::vector<bool> unread;
+    bridge.on_unread([&](bool u) { unread.push_back(u); });
+    QWindow window;
+    q::app::WindowObserver observer(&window, ui::deliver_to(&bridge));
+    q::app::NetworkThread network(backend.base_url(), std::move(rx), tx, observer, 1);
+    ui::MainWindow& w = bridge.window();
+
+    ASSERT_TRUE(process_until([&] { return bridge.applied() > 0; }));
+    EXPECT_EQ(w.app_version_line(), "v0.1.19 · E2EE · P2P CALLS");
+    EXPECT_EQ(w.app_screen(), 0);
+
+    w.set_auth_mode(1);
+    w.auth_input1_changed(QStringLiteral("an"));
+    w.auth_input1_changed(QStringLiteral("anna"));
+    EXPECT_EQ(w.auth_input1_text(), "anna");
+    ASSERT_TRUE(process_until([&] {
+        return w.two_way_guard().sent_count(0) == 2 && w.auth_mode() == 1 && w.auth_input1_text() == "anna";
+    }));
+    w.settings_view_action();
+    ASSERT_TRUE(process_until([&] { return bridge.applied() >= 5; }));
+    EXPECT_EQ(w.auth_input1_text(), "anna");
+    EXPECT_FALSE(unread.empty());
+    network.stop();
+}
+
+TEST(Publisher, ASnapshotForABridgeThatIsGoneIsDropped) {
+    app();
+    auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
+    auto bridge = std::make_unique<ui::UiBridge>(tx);
+    auto deliver = ui::deliver_to(bridge.get());
+    deliver(ui::build_ui_snapshot(q::AppState{}));
+    bridge.reset();
+    QCoreApplication::processEvents();
+    deliver(ui::build_ui_snapshot(q::AppState{}));
+    QCoreApplication::processEvents();
+    SUCCEED();
+}

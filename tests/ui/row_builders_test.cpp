@@ -1,0 +1,286 @@
+#include "ui/rows/row_builders.hpp"
+
+#include <gtest/gtest.h>
+
+#include "ui/rows/settings_rows.hpp"
+
+namespace ui = quorvane::ui;
+namespace api = quorvane::api;
+
+namespace {
+
+constexpr std::int64_t now = 1'700'000'000'000;
+
+api::Friend buddy(std::string id, std::string name) {
+    api::Friend f;
+    f.user_id = std::move(id);
+    f.display_name = name;
+    f.username = name + "_u";
+    return f;
+}
+
+api::Member member(std::string id, std::int64_t last_seen, bool bot = false) {
+    api::Member m;
+    m.user_id = std::move(id);
+    m.display_name = "M";
+    m.last_seen_at = last_seen;
+    m.is_bot = bot;
+    return m;
+}
+
+api::Conversation conv(std::string id, std::string kind, std::string title, bool support = false, bool unread = false) {
+    api::Conversation c;
+    c.conversation_id = std::move(id);
+    c.kind = std::move(kind);
+    c.title = std::move(title);
+    c.is_support = support;
+    c.unread = unread;
+    return c;
+}
+
+struct ChannelSpec {
+    const char* id;
+    const char* name = "";
+    const char* type = "text";
+    bool announcement = false;
+    bool system = false;
+    bool muted = false;
+};
+
+api::Channel chan(const ChannelSpec& spec) {
+    api::Channel c;
+    c.conversation_id = spec.id;
+    c.name = spec.name;
+    c.channel_type = spec.type;
+    c.is_announcement = spec.announcement;
+    c.is_system = spec.system;
+    c.muted = spec.muted;
+    return c;
+}
+
+api::Role role(std::string id, std::string name, std::string color, std::int64_t position, std::uint32_t permissions) {
+    api::Role r;
+    r.role_id = std::move(id);
+    r.name = std::move(name);
+    r.color = std::move(color);
+    r.position = position;
+    r.permissions = permissions;
+    return r;
+}
+
+}  // namespace
+
+TEST(RowBuilders, ServersAndConversations) {
+    std::vector<api::Server> servers(2);
+    servers[0].server_id = "s1";
+    servers[1].server_id = "s2";
+    servers[1].name = "zeta";
+    const auto rows = ui::build_server_items(servers, "s2");
+    EXPECT_EQ(rows[0].initial, "#");
+    EXPECT_FALSE(rows[0].selected);
+    EXPECT_EQ(rows[1].initial, "Z");
+    EXPECT_TRUE(rows[1].selected);
+    EXPECT_FALSE(ui::build_server_items(servers, "")[0].selected);
+
+    const std::vector conversations{conv("c1", "direct", "Bo"), conv("c2", "channel", "general"),
+                                    conv("c3", "group", "Team", true, true)};
+    const auto conv = ui::build_conversation_items(conversations, "c1");
+    ASSERT_EQ(conv.size(), 2u);
+    EXPECT_TRUE(conv[0].selected);
+    EXPECT_EQ(conv[1].title, "Support");
+    EXPECT_TRUE(conv[1].unread);
+}
+
+TEST(RowBuilders, FriendsFilterAndRows) {
+    auto a = buddy("a", "Anna");
+    a.nickname = "Bo";
+    a.favorite = true;
+    a.status_message = "busy";
+    a.mutual_servers = {"S1"};
+    a.presence = "idle";
+    auto b = buddy("b", "Carl");
+    b.mutual_servers = {"S1", "S2"};
+    b.last_seen_at = now - 90'000;
+    auto c = buddy("c", "Dora");
+    c.last_seen_at = now - 89'999;
+    const std::vector<api::Friend> all{a, b, c};
+
+    EXPECT_EQ(ui::filter_friends(all, 0, "", now).size(), 3u);
+    EXPECT_EQ(ui::filter_friends(all, 1, "", now).size(), 2u);  // idle and seen 89,999 ms ago
+    EXPECT_EQ(ui::filter_friends(all, 2, "", now).size(), 1u);  // favorites
+    EXPECT_EQ(ui::filter_friends(all, 0, "BO", now).size(), 1u);  // by the nickname
+    EXPECT_EQ(ui::filter_friends(all, 0, "anna", now).size(), 1u);  // by the display name
+    EXPECT_EQ(ui::filter_friends(all, 0, "carl_u", now).size(), 1u);  // by the username
+
+    const auto rows = ui::build_friend_items(all, {{"a", "verified"}}, now);
+    EXPECT_EQ(rows[0].name, "★ Bo");
+    EXPECT_EQ(rows[0].initial, "B");
+    EXPECT_EQ(rows[0].detail, "@Anna_u · busy");
+    EXPECT_EQ(rows[0].key_state, "verified");
+    EXPECT_TRUE(rows[0].status_line.startsWith("Idle · friends since "));
+    EXPECT_EQ(rows[1].detail, "@Carl_u · S1, S2");
+    EXPECT_FALSE(rows[1].online);
+    EXPECT_EQ(rows[1].key_state, "");
+}
+
+TEST(RowBuilders, RequestsSuggestionsAndSearch) {
+    api::IncomingFriendRequest in;
+    in.presence = "";
+    api::IncomingFriendRequest in2;
+    in2.presence = "Offline";
+    api::IncomingFriendRequest in3;
+    in3.presence = "offline";
+    const auto rows = ui::build_request_items(std::vector{in, in2, in3}, now);
+    EXPECT_TRUE(rows[0].online);
+    EXPECT_TRUE(rows[1].online);
+    EXPECT_FALSE(rows[2].online);
+
+    std::vector<api::FriendSuggestion> suggestions(7);
+    suggestions[0].username = "x";
+    suggestions[0].mutual_servers = {"A", "B"};
+    const auto sugg = ui::build_suggestion_items(suggestions);
+    EXPECT_EQ(sugg.size(), 6u);
+    EXPECT_EQ(sugg[0].subtitle, "@x · A, B");
+
+    api::OutgoingFriendRequest out;
+    out.sent_at = 0;
+    EXPECT_EQ(ui::build_outgoing_request_items(std::vector{out}, now)[0].subtitle, "Sent · ");
+}
+
+TEST(RowBuilders, ChannelsSplitAndLabels) {
+    const std::vector channels{chan({.id = "t1", .name = "news", .announcement = true, .muted = true}),
+                               chan({.id = "t2", .name = "general"}),
+                               chan({.id = "v1", .name = "talk", .type = "voice", .announcement = true})};
+    const auto text = ui::build_channel_items(channels, false, "t2");
+    ASSERT_EQ(text.size(), 2u);
+    EXPECT_EQ(text[0].label, "!  news 🔇");
+    EXPECT_EQ(text[1].label, "#  general");
+    EXPECT_TRUE(text[1].selected);
+    const auto voice = ui::build_channel_items(channels, true, "t2");
+    ASSERT_EQ(voice.size(), 1u);
+    EXPECT_EQ(voice[0].label, "v  talk");
+    EXPECT_TRUE(voice[0].is_voice);
+}
+
+TEST(RowBuilders, MemberBadgesAndPresence) {
+    auto owner = member("o", now - 1000);
+    owner.is_owner = true;
+    owner.platform_role = "admin";
+    auto bot_mod = member("b1", 0, true);
+    bot_mod.platform_role = "moderator";
+    auto bot = member("b2", 0, true);
+    const auto rows = ui::build_member_items(std::vector{owner, bot_mod, bot, member("x", now - 90'000),
+                                                         member("y", now - 89'999), member("z", 0)},
+                                             now);
+    EXPECT_EQ(rows[0].badge, "OWNER");
+    EXPECT_EQ(rows[0].badge_color.rgb() & 0xFFFFFF, 0xD1BC4Du);
+    EXPECT_EQ(rows[0].badge_text_color.rgb() & 0xFFFFFF, 0x0D0D05u);
+    EXPECT_EQ(rows[1].badge, "MOD");
+    EXPECT_EQ(rows[2].badge, "*bot");
+    EXPECT_EQ(rows[2].badge_color.rgb() & 0xFFFFFF, 0x4DB884u);
+    EXPECT_FALSE(rows[3].online);
+    EXPECT_TRUE(rows[4].online);
+    EXPECT_FALSE(rows[5].online);
+}
+
+TEST(RowBuilders, ReportsAdminUsersAndCard) {
+    api::Report r;
+    r.reason = "Spam";
+    api::Report r2;
+    r2.reason = "illegal_content";
+    const auto reports = ui::build_report_items(std::vector{r, r2}, now);
+    EXPECT_EQ(reports[0].reason, "Other");
+    EXPECT_EQ(reports[1].reason, "Illegal content");
+
+    api::AdminUser banned;
+    banned.username = "Bob";
+    banned.display_name = "Bobby";
+    banned.role = "owner";
+    banned.banned = true;
+    api::AdminUser me;
+    me.username = "me";
+    me.role = "user";
+    me.muted = true;
+    const std::vector users{banned, me};
+    const auto rows = ui::build_admin_user_items(users, "  BOB ", "me");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].detail, "owner · permanent ban");
+    EXPECT_TRUE(rows[0].rank_locked);
+    const auto all = ui::build_admin_user_items(users, "", "me");
+    EXPECT_EQ(all[1].detail, "user · muted");
+    EXPECT_TRUE(all[1].rank_locked);
+
+    EXPECT_FALSE(ui::build_admin_user_card(nullptr).present);
+    api::AdminUserInfo info;
+    info.banned = true;
+    const auto card = ui::build_admin_user_card(&info);
+    EXPECT_EQ(card.ban_text, "permanent ban");
+    EXPECT_EQ(card.last_seen, "—");
+    EXPECT_EQ(card.servers, "—");
+    EXPECT_EQ(card.mute_text, "not muted");
+    EXPECT_TRUE(card.present);
+}
+
+TEST(RowBuilders, SmallLists) {
+    EXPECT_EQ(ui::quick_reaction_list().size(), 6u);
+    EXPECT_EQ(ui::quick_reaction_list()[1], QString::fromUtf8("\u2764\ufe0f"));
+    const std::vector<ui::ShareSource> sources{{true, "HDMI-1"}, {false, "Editor"}};
+    const auto share = ui::build_share_source_items(sources);
+    EXPECT_EQ(share[0].id, "monitor:HDMI-1");
+    EXPECT_EQ(share[0].label, "HDMI-1 — entire screen");
+    EXPECT_EQ(share[1].label, "Editor — app window");
+    const auto voice = ui::build_voice_participant_items(std::vector<api::UserBrief>{{"u1", "A"}, {"u2", "B"}},
+                                                         {{"u1", 2.5f}});
+    EXPECT_DOUBLE_EQ(voice[0].volume, 2.5);
+    EXPECT_DOUBLE_EQ(voice[1].volume, 1.0);
+    api::Message pin;
+    pin.attachment_url = "k";
+    EXPECT_EQ(ui::build_pinned_items(std::vector{pin})[0].text, "[image]");
+}
+
+TEST(SettingsRows, DevicesChannelsRolesAndMembers) {
+    EXPECT_EQ(ui::build_device_items({}, std::nullopt).size(), 1u);
+    EXPECT_TRUE(ui::build_device_items({}, std::nullopt)[0].selected);
+    const std::vector<std::string> devices{"mic"};
+    const auto gone = ui::build_device_items(devices, std::string("old"));
+    EXPECT_FALSE(gone[0].selected);
+    EXPECT_FALSE(gone[1].selected);
+
+    const std::vector channels{chan({.id = "general", .name = "general"}),
+                               chan({.id = "rules", .name = "rules", .system = true}),
+                               chan({.id = "news", .name = "news", .announcement = true}),
+                               chan({.id = "v1", .type = "voice"}), chan({.id = "v2", .type = "voice"}),
+                               chan({.id = "v3", .type = "voice"})};
+    const auto rows = ui::build_channel_edit_items(channels, "v2", "news");
+    EXPECT_FALSE(rows[0].can_move_up || rows[0].can_move_down);
+    EXPECT_FALSE(rows[1].can_move_up || rows[1].can_move_down);
+    EXPECT_TRUE(rows[2].editing_overwrites);
+    EXPECT_TRUE(rows[3].can_move_down && !rows[3].can_move_up);
+    EXPECT_TRUE(rows[4].renaming && rows[4].can_move_up && rows[4].can_move_down);
+    EXPECT_TRUE(rows[5].can_move_up && !rows[5].can_move_down);
+
+    const api::Role base = role("r0", "everyone", "", 0, 0);
+    const api::Role mod = role("r1", "mod", "#112233", 1, 0x3);
+    const std::vector roles{base, mod};
+    const auto perms = ui::build_role_permission_items(mod);
+    ASSERT_EQ(perms.size(), 9u);
+    EXPECT_TRUE(perms[0].granted && perms[1].granted && !perms[2].granted);
+    const auto grid = ui::build_overwrite_grid({{"r1", {0x2, 0x6}}}, "r1");
+    EXPECT_EQ(grid[1].state, 1);  // allow wins
+    EXPECT_EQ(grid[2].state, 2);
+    EXPECT_EQ(grid[0].state, 0);
+    EXPECT_EQ(ui::grantable_roles(roles).size(), 1u);
+    EXPECT_EQ(ui::build_role_list_items(roles, "r1").size(), 2u);
+    EXPECT_TRUE(ui::build_overwrite_target_items(roles, {{"r0", {1, 0}}}, "r1")[0].has_overwrite);
+
+    api::Member plain = member("p", 0);
+    api::Member owner = member("o", 0);
+    owner.is_owner = true;
+    owner.roles = {{"r1", "mod", "#fff"}};
+    const auto members = ui::build_member_manage_items(std::vector{plain, owner}, ui::grantable_roles(roles), "o");
+    EXPECT_EQ(members[0].role_summary, "Member");
+    EXPECT_EQ(members[1].role_summary, "Owner");
+    EXPECT_TRUE(members[1].selected);
+    ASSERT_EQ(members[1].roles.size(), 1);
+    EXPECT_TRUE(members[1].roles[0].granted);
+}

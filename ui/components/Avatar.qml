@@ -1,0 +1,88 @@
+import QtQuick
+
+// The round picture of a user or a server: the photo when one is loaded, else the initial on a
+// coloured disc; optionally a presence dot. Everything is cut to the circle.
+Item {
+    id: avatar
+    property real size: 36
+    property color color: "#8B5CF6"
+    property string initial: "?"
+    property url image: ""
+    property bool show_status: false
+    property bool online: false
+    property bool idle: false
+    property bool dnd: false
+
+    // A photo counts once it has loaded with a width; until then the initial shows.
+    readonly property bool has_photo: probe.status === Image.Ready && probe.implicitWidth > 0
+    readonly property int border_width: has_photo ? 0 : 1
+
+    width: size
+    height: size
+
+    Image {
+        id: probe
+        visible: false
+        source: avatar.image
+        asynchronous: true
+    }
+
+    Rectangle {
+        id: disc
+        anchors.fill: parent
+        radius: avatar.size * 0.5
+        color: avatar.has_photo ? "transparent" : avatar.color
+        border.color: "#12FFFFFF"
+        border.width: avatar.border_width
+        clip: true
+
+        Loader {
+            objectName: "AvatarPhoto"
+            active: avatar.has_photo
+            visible: active
+            anchors.fill: parent
+            sourceComponent: Image {
+                source: avatar.image
+                fillMode: Image.PreserveAspectCrop
+                Accessible.role: Accessible.Graphic
+            }
+        }
+
+        Loader {
+            objectName: "AvatarInitials"
+            active: !avatar.has_photo
+            visible: active
+            anchors.fill: parent
+            sourceComponent: Item {
+                Text {
+                    text: avatar.initial
+                    textFormat: Text.PlainText
+                    color: "#FFFFFF"
+                    font.pixelSize: avatar.size * 0.4
+                    width: implicitWidth
+                    height: implicitHeight
+                    x: (avatar.size - width) * 0.5
+                    y: (avatar.size - height) * 0.5
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: avatar.initial
+                }
+            }
+        }
+
+        Loader {
+            objectName: "AvatarStatusDot"
+            active: avatar.show_status
+            visible: active
+            x: avatar.size - 10
+            y: avatar.size - 10
+            width: 10
+            height: 10
+            sourceComponent: Rectangle {
+                radius: 5
+                border.width: 2
+                border.color: "#1C1726"
+                color: avatar.dnd ? "#F23F43" : avatar.idle ? "#F0B232" : avatar.online ? "#23A55A" : "#80848E"
+            }
+        }
+    }
+}

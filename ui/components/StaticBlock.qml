@@ -1,0 +1,7 @@
+import QtQuick
+
+// A divider line.
+Rectangle {
+    height: 1
+    color: "#12FFFFFF"
+}
