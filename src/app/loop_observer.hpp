@@ -3,6 +3,7 @@
 // are called on the network thread, the command before the snapshot of the same step; an
 // implementation copies what it needs and posts it to the UI thread.
 #include <cstdint>
+#include <string>
 
 #include "platform/desktop.hpp"
 #include "state/app_state.hpp"

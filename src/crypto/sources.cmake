@@ -13,4 +13,5 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/crypto/stores/group_key_store.cpp
   src/crypto/stores/trust_store.cpp
   src/crypto/stores/local_settings.cpp
+  src/crypto/stores/identity_file.cpp
 )

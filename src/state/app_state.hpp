@@ -20,6 +20,7 @@
 
 #include "crypto/stores/group_key_store.hpp"
 #include "crypto/stores/local_settings.hpp"
+#include "crypto/stores/trust_store.hpp"
 #include "net/client/client.hpp"
 #include "platform/desktop.hpp"
 #include "records/admin_records.hpp"
@@ -168,6 +169,28 @@ struct ProfileState {
     std::optional<std::string> profile_error;
 };
 
+//! The attachment waiting in the composer.
+struct ComposerAttachment {
+    std::vector<std::uint8_t> bytes;
+    std::string mime;
+};
+
+//! The message a reply answers: its id, then the two texts of the reply banner.
+struct ReplyTarget {
+    std::string message_id;
+    std::string author;
+    std::string text;
+};
+
+//! A send or edit under way: what the composer held, so that it is emptied only once the
+//! backend took the message and is kept, with the error, when it did not.
+struct PendingSend {
+    std::string conversation_id;
+    std::string composer_text;
+    std::optional<std::string> editing_message_id;  // an edit
+    bool editing_encrypted = false;
+};
+
 //! The conversation list, the open conversation and what is shown of it.
 struct ConversationsState {
     std::optional<std::string> chat_error;  // the conversation view's error line
@@ -177,17 +200,45 @@ struct ConversationsState {
     std::optional<std::string> selected_conversation_kind;  // "direct", "group", "voice", ...
     std::optional<std::string> selected_peer_user_id;       // the other user of a direct one
     std::vector<api::Message> messages;
+    //! The last page as delivered, still encrypted: decrypted again when a group key arrives.
+    std::vector<api::Message> delivered_messages;
     std::vector<api::Message> pinned_messages;
     std::optional<std::string> selected_conversation_title;
     bool messages_loading = false;
     std::vector<std::string> typing_users;  // who else is typing in the open conversation
     bool typing_active = false;             // the user's typing signal is on
-    std::int64_t typing_sent_at = 0;        // when it was last sent; 0 none
+    std::optional<MonoClock::time_point> typing_sent_at;  // when it was last sent
     // The open conversation's history storage, as last loaded.
     bool conversation_store = true;
     bool conversation_allows_storage = true;
     //! Peer invites loaded while no live link to the peer is known: user id -> invite.
     std::map<std::string, std::string, std::less<>> pending_peer_invites;
+
+    // The conversation list: each conversation's activity as of the previous delivery, and
+    // the activity at which the open one was last marked read.
+    std::unordered_map<std::string, std::int64_t> conversation_activity;
+    std::unordered_map<std::string, std::int64_t> read_marks;
+    // The group-creation panel of the direct-message sidebar.
+    bool group_create_open = false;
+    std::string group_name_input;
+    std::set<std::string> group_members;  // byte order
+    std::optional<std::string> group_error;
+    // The open conversation's view.
+    bool conversation_overlay_open = false;
+    std::optional<std::string> report_target;     // the message whose report menu is open
+    std::optional<std::string> image_viewer_key;  // the media key shown full size
+    // The composer.
+    std::string composer_text;
+    std::vector<std::string> mention_suggestions;
+    std::optional<ComposerAttachment> composer_attachment;
+    bool sending = false;  // a send or edit is under way
+    std::optional<PendingSend> pending_send;
+    std::optional<ReplyTarget> reply_target;
+    std::optional<std::string> editing_message_id;
+    bool editing_encrypted = false;
+    // Clearing the chat.
+    bool clear_chat_confirm = false;
+    bool clearing_chat = false;
 };
 
 //! What the home view shows: Direct 0, Friends 1, Invites 2, Server 3, Admin 4.
@@ -325,6 +376,9 @@ struct UserSettingsState {
 struct CryptoState {
     //! The group keys held; loaded the first time they are needed after sign-in.
     std::optional<crypto::GroupKeyStore> group_keys;
+    //! Set at sign-in when the account's identity is unlocked.
+    std::optional<std::string> own_public_key;
+    crypto::VerifiedPeerStore verified_peers;
 };
 
 struct LinkState {

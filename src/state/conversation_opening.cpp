@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "crypto/stores/identity_file.hpp"
 #include "crypto/stores/local_settings.hpp"
 #include "crypto/stores/protected_file.hpp"
 #include "state/read_typing_effects.hpp"
@@ -11,12 +12,6 @@ namespace quorvane {
 namespace {
 
 constexpr std::array<std::string_view, 3> group_kinds{"channel", "group", "voice"};
-
-// The account's X25519 identity comes with the live peer transport's identity file; until it
-// exists there is no secret to open group keys with, and the group-key task cannot start.
-std::expected<crypto::Key32, std::string> identity_secret_for(const AppState&) {
-    return std::unexpected(std::string("no identity key on this device yet"));
-}
 
 }  // namespace
 
@@ -28,15 +23,25 @@ void open_conversation_view(AppState& state, OpenedConversation opened) {
     c.selected_conversation_title = std::move(opened.title);
     c.messages_loading = true;
     c.messages.clear();
+    c.delivered_messages.clear();
     c.pinned_messages.clear();
     c.chat_error.reset();
     c.typing_users.clear();
+    // Nothing of the previous conversation's composer or menus carries over.
+    c.conversation_overlay_open = false;
+    c.editing_message_id.reset();
+    c.clear_chat_confirm = false;
+    c.clearing_chat = false;
+    c.composer_text.clear();
+    c.mention_suggestions.clear();
+    c.composer_attachment.reset();
+    c.reply_target.reset();
 }
 
 Effect withdraw_typing(AppState& state) {
     auto& c = state.conversations;
     const bool was_typing = std::exchange(c.typing_active, false);
-    c.typing_sent_at = 0;
+    c.typing_sent_at.reset();
     if (!was_typing || !c.selected_conversation_id) return Effect::none();
     return set_typing_effect(state, *c.selected_conversation_id, false);
 }
@@ -57,12 +62,13 @@ Effect group_key_effect(AppState& state) {
     auto& store = state.crypto.group_keys;
     if (!store) store = crypto::load_group_key_store(crypto::app_data_dir(), conn.session->user_id);
     if (store->get(*c.selected_conversation_id)) return Effect::none();
-    auto secret = identity_secret_for(state);
-    if (!secret)
-        return emit_message(CryptoMsg{msg::GroupKeyFailed{"Identity for group crypto: " + secret.error()}});
-    crypto::GroupKeyRequest request{conn.client, conn.session->token, *c.selected_conversation_id, *secret,
-                                    crypto::VerifiedPeerStore::load(crypto::app_data_dir(), conn.session->user_id)};
-    crypto::wipe(*secret);
+    // The account's X25519 identity opens the group key sealed to it.
+    auto identity = crypto::load_or_create_identity(crypto::app_data_dir(), conn.session->user_id);
+    if (!identity)
+        return emit_message(CryptoMsg{msg::GroupKeyFailed{"Identity for group crypto: " + identity.error()}});
+    crypto::GroupKeyRequest request{conn.client, conn.session->token, *c.selected_conversation_id, identity->secret,
+                                    state.crypto.verified_peers};
+    crypto::wipe(identity->secret);
     return Effect::task(CryptoJob{job::EnsureGroupKey{std::move(request)}});
 }
 

@@ -10,6 +10,7 @@
 #include "state/jobs/connection.hpp"
 #include "state/jobs/conversations.hpp"
 #include "state/jobs/crypto.hpp"
+#include "state/jobs/messages.hpp"
 #include "state/jobs/friends.hpp"
 #include "state/jobs/prefs.hpp"
 #include "state/jobs/servers.hpp"
@@ -25,7 +26,7 @@ struct Emit { StateMsg msg; };
 }  // namespace job
 
 //! One task request; areas add their own variant as their tasks are built.
-using Job = std::variant<job::Emit, ConnectionJob, SettingsJob, CryptoJob, ConversationJob, AdminJob, FriendsJob, PrefsJob,
+using Job = std::variant<job::Emit, ConnectionJob, SettingsJob, CryptoJob, ConversationJob, AdminJob, MessageJob, FriendsJob, PrefsJob,
                          ServersJob>;
 
 struct Effect {

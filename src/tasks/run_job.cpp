@@ -1,11 +1,14 @@
 #include "tasks/run_job.hpp"
 
 #include "tasks/admin_tasks.hpp"
+#include "platform/desktop_notification.hpp"
 #include "tasks/app_effects.hpp"
 #include "tasks/auth_tasks.hpp"
+#include "tasks/conversation_tasks.hpp"
 #include "tasks/crypto_effects.hpp"
 #include "tasks/picker_tasks.hpp"
 #include "tasks/settings_tasks.hpp"
+#include "tasks/message_tasks.hpp"
 #include "tasks/friend_tasks.hpp"
 #include "tasks/prefs_tasks.hpp"
 #include "tasks/server_tasks.hpp"
@@ -77,6 +80,30 @@ runtime::Task<StateMsg> run(job::SetTyping job) {
                                     job.typing);
     if (call) co_await std::move(*call);
     co_return StateMsg(MessagesMsg(msg::TypingSent{}));
+}
+
+runtime::Task<StateMsg> run(job::PublishPublicKey job) {
+    auto call = effects::publish_public_key(std::move(job.client), std::move(job.token), std::move(job.public_key));
+    co_await std::move(call);
+    co_return StateMsg(ConnectionMsg(msg::PublicKeyPublished{}));
+}
+
+runtime::Task<StateMsg> run(job::GetOrCreateDirect j) { return task_conversations_get_or_create_direct(std::move(j)); }
+runtime::Task<StateMsg> run(job::OpenSupportDm j) { return task_conversations_open_support_dm(std::move(j)); }
+runtime::Task<StateMsg> run(job::CreateGroup j) { return task_conversations_create_group(std::move(j)); }
+runtime::Task<StateMsg> run(job::SendHistoryCopy j) { return task_messages_send(std::move(j)); }
+runtime::Task<StateMsg> run(job::SendMessage j) { return task_messages_send_3(std::move(j)); }
+runtime::Task<StateMsg> run(job::EditMessage j) { return task_messages_edit(std::move(j)); }
+runtime::Task<StateMsg> run(job::RemoveMessage j) { return task_messages_remove(std::move(j)); }
+runtime::Task<StateMsg> run(job::PinMessage j) { return task_messages_pin(std::move(j)); }
+runtime::Task<StateMsg> run(job::ToggleReaction j) { return task_messages_toggle_reaction(std::move(j)); }
+runtime::Task<StateMsg> run(job::ClearConversation j) { return task_messages_clear_conversation(std::move(j)); }
+runtime::Task<StateMsg> run(job::ReportMessage j) { return task_reports_report_message(std::move(j)); }
+// Both only queue the request for the window side, so the task never waits on the desktop.
+runtime::Task<StateMsg> run(job::Notify j) {
+    if (j.sound) platform::play_notification_sound();
+    platform::show_desktop_notification(std::move(j.summary), std::move(j.body));
+    co_return StateMsg(MessagesMsg(msg::NotificationShown{}));
 }
 
 // Friends and people.

@@ -8,6 +8,8 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/tasks/admin_tasks.cpp
   src/tasks/settings_tasks.cpp
   src/tasks/picker_tasks.cpp
+  src/tasks/message_tasks.cpp
+  src/tasks/conversation_tasks.cpp
   src/tasks/friend_tasks.cpp
   src/tasks/prefs_tasks.cpp
   src/tasks/server_tasks.cpp

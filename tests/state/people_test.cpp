@@ -409,7 +409,7 @@ TEST(People, TheProfileCardOfSelfAndOfAFriend) {
         w.add_user("u-bob", "bob", {}, {{"display_name", "Bobby"}, {"bio", "hi"}});
         w.befriend("u-alice", "u-bob");
     }));
-    h.backend().with_data([](fx::BackendData& d) { d.files["av-alice"] = {"a.png", "image/png", "PNG-alice"}; });
+    h.backend().with_data([](fx::BackendData& d) { d.world.files["av-alice"] = {"a.png", "image/png", "PNG-alice"}; });
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return has_friend(s, "bob"); }));
 
     // The presence the user chose shows on the own card at once.
@@ -454,7 +454,7 @@ TEST(People, TheSessionTokenGoesWithImagesToTheBackendOnly) {
         return fx::Reply::text(200, "FOREIGN", "image/png");
     });
     LoopHarness h(alice([](fx::World& w) { w.users["u-alice"]["avatar_storage_key"] = "av-alice"; }));
-    h.backend().with_data([](fx::BackendData& d) { d.files["av-alice"] = {"a.png", "image/png", "PNG"}; });
+    h.backend().with_data([](fx::BackendData& d) { d.world.files["av-alice"] = {"a.png", "image/png", "PNG"}; });
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.friends.incoming_requests_seen; }));
 
     const std::string own = h.backend().base_url() + "/files/av-alice";

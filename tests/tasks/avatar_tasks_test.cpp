@@ -88,7 +88,7 @@ TEST(AvatarUpload, FallsBackToTheFileUpload) {
     b.backend.with_data([&](fx::BackendData& d) { key = d.world.users["u1"].value("avatar_storage_key", ""); });
     ASSERT_FALSE(key.empty());
     EXPECT_EQ(*got, b.base() + "/files/" + key);
-    b.backend.with_data([&](fx::BackendData& d) { EXPECT_EQ(d.files[key].file_name, "avatar.jpg"); });
+    b.backend.with_data([&](fx::BackendData& d) { EXPECT_EQ(d.world.files[key].file_name, "avatar.jpg"); });
 }
 
 TEST(AvatarUpload, BothUploadsFailing) {

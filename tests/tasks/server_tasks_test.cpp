@@ -165,14 +165,14 @@ TEST(ServerTasks, IconUploadThenSetOnItsServer) {
     std::string key;
     backend.with_data([&](q::fixtures::BackendData& d) {
         key = d.world.server_store.servers[0].value("icon_storage_key", "");
-        ASSERT_TRUE(d.files.contains(key));
-        EXPECT_EQ(d.files[key].file_name, "icon.png");
+        ASSERT_TRUE(d.world.files.contains(key));
+        EXPECT_EQ(d.world.files[key].file_name, "icon.png");
     });
     EXPECT_EQ(set.icon_url, backend.base_url() + "/files/" + key);
     // The file name follows the content type.
     ASSERT_EQ(servers_result<msg::ServerIconSet>(run("image/jpeg")).error, std::nullopt);
     backend.with_data([&](q::fixtures::BackendData& d) {
-        EXPECT_EQ(d.files[d.world.server_store.servers[0].value("icon_storage_key", "")].file_name, "icon.jpg");
+        EXPECT_EQ(d.world.files[d.world.server_store.servers[0].value("icon_storage_key", "")].file_name, "icon.jpg");
     });
 }
 

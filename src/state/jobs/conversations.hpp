@@ -1,7 +1,9 @@
 #pragma once
-// Task requests for the open conversation: the read mark and the typing signal.
+// Task requests for the conversation list and the open conversation: the openers, group
+// creation, the read mark, the typing signal and the storage switches.
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "net/client/client.hpp"
 
@@ -21,6 +23,28 @@ struct SetTyping {
     std::string conversation_id;
     bool typing = false;
 };
+//! "conversations:getOrCreateDirect" for a friend; ends with `DirectMessageOpened` carrying the
+//! friend's display name and id.
+struct GetOrCreateDirect {
+    client::ApiHandle client;
+    std::string token;
+    std::string friend_user_id;
+    std::string display_name;
+};
+//! "conversations:openSupportDm"; ends with `SupportDmOpened` carrying `title`.
+struct OpenSupportDm {
+    client::ApiHandle client;
+    std::string token;
+    std::string peer_user_id;
+    std::string title;
+};
+//! "conversations:createGroup" with the members in byte order; ends with `GroupCreated`.
+struct CreateGroup {
+    client::ApiHandle client;
+    std::string token;
+    std::string name;
+    std::vector<std::string> member_user_ids;
+};
 //! "prefs:getConversationStore"; ends with `ConversationStoreLoaded`.
 struct LoadConversationStore {
     client::ApiHandle client;
@@ -29,6 +53,7 @@ struct LoadConversationStore {
 };
 }  // namespace job
 
-using ConversationJob = std::variant<job::MarkRead, job::SetTyping, job::LoadConversationStore>;
+using ConversationJob = std::variant<job::MarkRead, job::SetTyping, job::GetOrCreateDirect, job::OpenSupportDm,
+                                     job::CreateGroup, job::LoadConversationStore>;
 
 }  // namespace quorvane

@@ -1,5 +1,6 @@
 #pragma once
 // Task requests of the encryption area.
+#include <string>
 #include <variant>
 
 #include "crypto/group_key_distribution.hpp"
@@ -11,8 +12,14 @@ namespace job {
 struct EnsureGroupKey {
     crypto::GroupKeyRequest request;
 };
+//! "profile:setPublicKey" after the identity was unlocked; ends with `PublicKeyPublished`.
+struct PublishPublicKey {
+    client::ApiHandle client;
+    std::string token;
+    std::string public_key;
+};
 }  // namespace job
 
-using CryptoJob = std::variant<job::EnsureGroupKey>;
+using CryptoJob = std::variant<job::EnsureGroupKey, job::PublishPublicKey>;
 
 }  // namespace quorvane

@@ -1,5 +1,6 @@
 #pragma once
-// Conversation messages: the results of the calls made for the open conversation.
+// Conversation messages: the list's openers, group creation and the results of the calls made
+// for the open conversation.
 #include <expected>
 #include <string>
 #include <variant>
@@ -9,12 +10,39 @@ namespace quorvane {
 namespace msg {
 //! The open conversation was marked read; the outcome is not shown.
 struct MarkReadDone {};
+
+//! A conversation of the list, by id.
+struct OpenConversation { std::string conversation_id; };
+//! "Message" on a friend: the direct conversation with that user.
+struct OpenDirectMessage { std::string user_id; };
+//! A conversation the backend found or made for an opener: its title, the other user, its id.
+struct OpenedConversation {
+    std::string title;
+    std::string user_id;
+    std::string conversation_id;
+};
+struct DirectMessageOpened { std::expected<OpenedConversation, std::string> result; };
+//! "Support message" on a staff member's profile card.
+struct OpenSupportDm { std::string user_id; };
+struct SupportDmOpened { std::expected<OpenedConversation, std::string> result; };
 //! The background opening of an online friend's direct conversation: the friend, and the
 //! conversation id or the error text. The conversation itself arrives with the list.
 struct DirectConversationEnsured {
     std::string friend_user_id;
     std::expected<std::string, std::string> result;
 };
+
+// The group-creation panel.
+struct ToggleGroupCreate {};
+struct GroupNameChanged { std::string text; };
+struct ToggleGroupMember { std::string user_id; };
+struct CreateGroup {};
+struct CreatedGroup {
+    std::string name;
+    std::string conversation_id;
+};
+struct GroupCreated { std::expected<CreatedGroup, std::string> result; };
+
 //! Whether the open conversation's history is stored: the account's choice and the conversation's.
 struct ConversationStoreLoaded {
     bool store = true;
@@ -23,6 +51,9 @@ struct ConversationStoreLoaded {
 }  // namespace msg
 
 using ConversationsMsg =
-    std::variant<msg::MarkReadDone, msg::DirectConversationEnsured, msg::ConversationStoreLoaded>;
+    std::variant<msg::MarkReadDone, msg::OpenConversation, msg::OpenDirectMessage, msg::DirectMessageOpened,
+                 msg::OpenSupportDm, msg::SupportDmOpened, msg::DirectConversationEnsured, msg::ToggleGroupCreate,
+                 msg::GroupNameChanged, msg::ToggleGroupMember, msg::CreateGroup, msg::GroupCreated,
+                 msg::ConversationStoreLoaded>;
 
 }  // namespace quorvane

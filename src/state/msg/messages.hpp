@@ -1,14 +1,90 @@
 #pragma once
-// Message and composer messages: the results of the composer's own calls.
+// Message and composer messages: the conversation view's actions on the composer and on
+// messages, and the results of their calls. A result without a value carries the error text,
+// none on success.
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
 #include <variant>
+#include <vector>
+
+#include "state/msg/picked_image.hpp"
 
 namespace quorvane {
 
 namespace msg {
 //! The user's typing signal went out; a failure is not shown either.
 struct TypingSent {};
+//! A desktop notice was handed on; nothing to show.
+struct NotificationShown {};
+
+// The message list.
+struct ToggleConversationOverlay {};
+struct MainViewInput1Changed { std::string message_id; };  // the report menu opens
+struct MainViewAction1 {};                                 // the report menu closes
+struct ReportMessage {
+    std::string message_id;
+    std::string body;
+    std::string reason;  // "spam", "harassment", "illegal_content" or "other"
+};
+struct ReportMessageDone { std::optional<std::string> error; };
+struct MainViewInput4Changed { std::string media_key; };  // the image viewer opens
+struct DialogAction1 {};                                  // the image viewer closes
+struct PinMessage { std::string message_id; };
+struct UnpinMessage { std::string message_id; };
+struct PinChangeDone { std::optional<std::string> error; };
+
+// The composer.
+struct MainViewInput2Changed { std::string text; };  // the composer's text
+struct MainViewInput3Changed { std::string name; };  // a picked mention suggestion
+struct AttachmentImagePicked { PickedImage image; };
+struct MainViewAction2 {};  // drop the attachment
+struct SubmitComposer {};
+struct MessageSent { std::optional<std::string> error; };
+
+// Actions on messages and on the chat.
+struct MessageMenuAction {  // start editing
+    std::string message_id;
+    std::string text;
+    bool encrypted = false;
+};
+struct MainViewAction3 {};  // cancel editing
+struct MessageEdited { std::optional<std::string> error; };
+struct MessageAction3 {  // start a reply
+    std::string message_id;
+    std::string author;
+    std::string text;
+};
+struct MainViewAction4 {};  // cancel the reply
+struct DeleteMessage { std::string message_id; };
+struct MessageDeleted { std::optional<std::string> error; };
+struct PurgeMessage { std::string message_id; };
+struct MessagePurged { std::optional<std::string> error; };
+struct CopyText { std::string text; };
+struct ToggleReaction {
+    std::string message_id;
+    std::string emoji;
+};
+struct ReactionToggled {
+    std::string message_id;
+    std::string emoji;
+    std::optional<std::string> error;
+};
+struct MainViewAction5 {};  // the clear-chat confirmation
+struct ClearChat {};
+struct ChatCleared { std::expected<std::string, std::string> result; };
 }  // namespace msg
 
-using MessagesMsg = std::variant<msg::TypingSent>;
+using MessagesMsg =
+    std::variant<msg::TypingSent, msg::NotificationShown, msg::ToggleConversationOverlay, msg::MainViewInput1Changed,
+                 msg::MainViewAction1, msg::ReportMessage, msg::ReportMessageDone, msg::MainViewInput4Changed,
+                 msg::DialogAction1, msg::PinMessage, msg::UnpinMessage, msg::PinChangeDone,
+                 msg::MainViewInput2Changed, msg::MainViewInput3Changed, msg::AttachmentImagePicked,
+                 msg::MainViewAction2, msg::SubmitComposer, msg::MessageSent,
+                 msg::MessageMenuAction, msg::MainViewAction3, msg::MessageEdited, msg::MessageAction3,
+                 msg::MainViewAction4, msg::DeleteMessage, msg::MessageDeleted, msg::PurgeMessage, msg::MessagePurged,
+                 msg::CopyText, msg::ToggleReaction, msg::ReactionToggled, msg::MainViewAction5, msg::ClearChat,
+                 msg::ChatCleared>;
 
 }  // namespace quorvane

@@ -4,6 +4,7 @@
 #include "platform/host_name.hpp"
 #include "records/value/convex_parse.hpp"
 #include "state/rules/auth_form.hpp"
+#include "state/conversation_ops.hpp"
 #include "state/update/reduce.hpp"
 #include "util/text.hpp"
 
@@ -162,7 +163,8 @@ Effect signed_in(AppState& state, msg::SignedIn m) {
     if (!client) return Effect::none();
     client::set_session_token(*client, token);
     client::start_connection_once(client);
-    return connection_task(job::TouchSession{client, token, device_label()});
+    Effect vault = unlock_local_history_vault(state);
+    return Effect::batch({std::move(vault), connection_task(job::TouchSession{client, token, device_label()})});
 }
 
 Effect current_user_loaded(AppState& state, msg::CurrentUserLoaded m) {
@@ -171,7 +173,7 @@ Effect current_user_loaded(AppState& state, msg::CurrentUserLoaded m) {
         // A retried restore said "Reconnecting…" until now.
         if (c.client) c.status = "Connected to server";
         take_session(state, std::move(*m.result));
-        return Effect::none();
+        return unlock_local_history_vault(state);
     }
     const std::string& error = m.result.error();
     if (auth_form::refuses_session(error)) {

@@ -1,25 +1,218 @@
-// Conversations: the results of the open conversation's own calls.
+// Conversations: the list delivered by its live query, the openers (a conversation of the list,
+// the direct conversation with a friend, the support conversation), group creation, and the
+// results of the open conversation's own calls.
+#include <algorithm>
+
+#include "state/conversation_ops.hpp"
+#include "state/read_typing_effects.hpp"
+#include "state/update/conversation_handlers.hpp"
+#include "state/update/friends_lists.hpp"
 #include "state/update/reduce.hpp"
+#include "util/text.hpp"
 
 namespace quorvane::update {
 
-Effect reduce_conversations(AppState& state, ConversationsMsg msg) {
-    struct Handlers {
-        AppState& s;
-        // The read mark's outcome is not shown; the next conversation list tells the truth.
-        Effect operator()(msg::MarkReadDone&) { return Effect::none(); }
-        // The conversation arrives with the list; a failure lets the next friends delivery ask again.
-        Effect operator()(msg::DirectConversationEnsured& m) {
-            if (!m.result) s.friends.direct_conversation_asked.erase(m.friend_user_id);
-            return Effect::none();
-        }
-        Effect operator()(msg::ConversationStoreLoaded& m) {
-            s.conversations.conversation_store = m.store;
-            s.conversations.conversation_allows_storage = m.conversation_allows_storage;
-            return Effect::none();
-        }
-    };
-    return std::visit(Handlers{state}, msg);
+namespace {
+
+bool can_call(const AppState& state) { return state.connection.client && state.connection.session; }
+
+// A conversation of the direct-message side becomes the open one: the typing signal of the one
+// left is withdrawn (the effect returned) and no server stays selected.
+Effect open_conversation(AppState& state, OpenedConversation opened) {
+    Effect withdraw = withdraw_typing(state);
+    open_conversation_view(state, std::move(opened));
+    state.servers.selected_server_id.reset();
+    return withdraw;
 }
+
+// The first conversation, in list order, whose activity grew since the last delivery; the open
+// one and conversations new to the list are never announced.
+std::optional<std::string> announced_title(const ConversationsState& c, const std::vector<api::Conversation>& list) {
+    if (!c.conversations_seen || c.conversation_activity.empty()) return std::nullopt;
+    for (const auto& conv : list) {
+        if (conv.conversation_id == c.selected_conversation_id) continue;
+        const auto before = c.conversation_activity.find(conv.conversation_id);
+        if (before == c.conversation_activity.end()) continue;
+        if (before->second >= 1 && before->second < conv.last_message_at) return conv.title;
+    }
+    return std::nullopt;
+}
+
+// Muted channels silence the announcement; the match goes by title.
+bool muted_title(const AppState& state, const std::vector<api::Conversation>& list, const std::string& title) {
+    return std::ranges::any_of(state.servers.channels, [&](const api::Channel& ch) {
+        return ch.muted && std::ranges::any_of(list, [&](const api::Conversation& conv) {
+                   return conv.title == title && conv.conversation_id == ch.conversation_id;
+               });
+    });
+}
+
+Effect open_listed(AppState& state, msg::OpenConversation m) {
+    const auto& list = state.conversations.conversations;
+    const auto it = std::ranges::find(list, m.conversation_id, &api::Conversation::conversation_id);
+    if (it == list.end()) return Effect::none();
+    OpenedConversation opening{it->conversation_id, it->kind, it->peer_user_id, it->title};
+    const bool group = it->kind == "group";
+    Effect withdraw = open_conversation(state, std::move(opening));
+    return Effect::batch({std::move(withdraw), mark_read_effect(state, m.conversation_id),
+                          conversation_store_effect(state), group ? group_key_effect(state) : Effect::none()});
+}
+
+Effect open_direct(AppState& state, msg::OpenDirectMessage m) {
+    const auto& friends = state.friends.friends;
+    const auto f = std::ranges::find(friends, m.user_id, &api::Friend::user_id);
+    if (f == friends.end() || !can_call(state)) return Effect::none();
+    const auto& conn = state.connection;
+    return Effect::task(ConversationJob{job::GetOrCreateDirect{conn.client, conn.session->token, f->user_id, f->display_name}});
+}
+
+Effect opened_effects(AppState& state, Effect withdraw) {
+    const std::string id = *state.conversations.selected_conversation_id;
+    return Effect::batch({std::move(withdraw), mark_read_effect(state, id), conversation_store_effect(state)});
+}
+
+Effect direct_opened(AppState& state, msg::DirectMessageOpened m) {
+    if (!m.result) {
+        state.conversations.messages_loading = false;
+        state.conversations.chat_error = std::move(m.result.error());
+        return Effect::none();
+    }
+    auto& r = *m.result;
+    Effect withdraw = open_conversation(state, {std::move(r.conversation_id), "direct", std::move(r.user_id), std::move(r.title)});
+    return opened_effects(state, std::move(withdraw));
+}
+
+Effect open_support(AppState& state, msg::OpenSupportDm m) {
+    if (!can_call(state)) return Effect::none();
+    const auto& conn = state.connection;
+    // The title is the profile card's name; the card is not built yet, so it is empty.
+    return Effect::task(ConversationJob{job::OpenSupportDm{conn.client, conn.session->token, std::move(m.user_id), ""}});
+}
+
+Effect support_opened(AppState& state, msg::SupportDmOpened m) {
+    if (!m.result) {
+        state.conversations.chat_error = std::move(m.result.error());
+        return Effect::none();
+    }
+    state.set_toast("Support chat opened");
+    auto& r = *m.result;
+    const auto selected_server = state.servers.selected_server_id;
+    const bool loading = state.conversations.messages_loading;
+    Effect withdraw = open_conversation(state, {std::move(r.conversation_id), "direct", std::move(r.user_id), std::move(r.title)});
+    // This opener leaves the server selection and the loading flag as they were.
+    state.servers.selected_server_id = selected_server;
+    state.conversations.messages_loading = loading;
+    return opened_effects(state, std::move(withdraw));
+}
+
+Effect create_group(AppState& state) {
+    if (!can_call(state)) return Effect::none();
+    auto& c = state.conversations;
+    std::string name(text::trim(c.group_name_input));
+    if (name.empty() || c.group_members.empty()) {
+        c.group_error = "Enter a name and select at least one friend";
+        return Effect::none();
+    }
+    const auto& conn = state.connection;
+    std::vector<std::string> members(c.group_members.begin(), c.group_members.end());
+    return Effect::task(ConversationJob{job::CreateGroup{conn.client, conn.session->token, std::move(name), std::move(members)}});
+}
+
+Effect group_created(AppState& state, msg::GroupCreated m) {
+    auto& c = state.conversations;
+    if (!m.result) {
+        c.group_error = std::move(m.result.error());
+        return Effect::none();
+    }
+    c.group_create_open = false;
+    c.group_name_input.clear();
+    c.group_members.clear();
+    c.group_error.reset();
+    // Only part of an opening: the composer and the rest of the view stay as they were.
+    c.selected_conversation_id = std::move(m.result->conversation_id);
+    c.selected_conversation_kind = "group";
+    c.selected_peer_user_id.reset();
+    c.selected_conversation_title = std::move(m.result->name);
+    c.messages_loading = true;
+    c.messages.clear();
+    c.delivered_messages.clear();
+    c.pinned_messages.clear();
+    c.conversation_overlay_open = false;
+    state.servers.selected_server_id.reset();
+    return group_key_effect(state);
+}
+
+struct Handlers {
+    AppState& state;
+
+    // The read mark's outcome is not shown; the next conversation list tells the truth.
+    Effect operator()(msg::MarkReadDone&) { return Effect::none(); }
+    Effect operator()(msg::OpenConversation& m) { return open_listed(state, std::move(m)); }
+    Effect operator()(msg::OpenDirectMessage& m) { return open_direct(state, std::move(m)); }
+    Effect operator()(msg::DirectMessageOpened& m) { return direct_opened(state, std::move(m)); }
+    Effect operator()(msg::OpenSupportDm& m) { return open_support(state, std::move(m)); }
+    Effect operator()(msg::SupportDmOpened& m) { return support_opened(state, std::move(m)); }
+    // The conversation arrives with the list; a failure lets the next friends delivery ask again.
+    Effect operator()(msg::DirectConversationEnsured& m) {
+        if (!m.result) state.friends.direct_conversation_asked.erase(m.friend_user_id);
+        return Effect::none();
+    }
+    Effect operator()(msg::ToggleGroupCreate&) {
+        state.conversations.group_create_open = !state.conversations.group_create_open;
+        state.conversations.group_error.reset();
+        return Effect::none();
+    }
+    Effect operator()(msg::GroupNameChanged& m) {
+        state.conversations.group_name_input = std::move(m.text);
+        return Effect::none();
+    }
+    Effect operator()(msg::ToggleGroupMember& m) {
+        auto& members = state.conversations.group_members;
+        if (!members.erase(m.user_id)) members.insert(std::move(m.user_id));
+        return Effect::none();
+    }
+    Effect operator()(msg::CreateGroup&) { return create_group(state); }
+    Effect operator()(msg::GroupCreated& m) { return group_created(state, std::move(m)); }
+    Effect operator()(msg::ConversationStoreLoaded& m) {
+        state.conversations.conversation_store = m.store;
+        state.conversations.conversation_allows_storage = m.conversation_allows_storage;
+        return Effect::none();
+    }
+};
+
+}  // namespace
+
+Effect conversations_loaded(AppState& state, msg::ConversationsLoaded m) {
+    auto& c = state.conversations;
+    const auto title = announced_title(c, m.conversations);
+    for (const auto& conv : m.conversations) c.conversation_activity[conv.conversation_id] = conv.last_message_at;
+    c.conversations_seen = true;
+    c.conversations = std::move(m.conversations);
+
+    std::vector<Effect> effects;
+    // Online friends still without a direct conversation get one asked for.
+    if (Effect ensure = conversations_arrived(state); !ensure.is_none()) effects.push_back(std::move(ensure));
+    if (title && !muted_title(state, c.conversations, *title)) {
+        effects.push_back(notify_effect(state, "Quorvane", "New message \u00b7 " + *title));
+    }
+    // The open conversation is marked read once per new activity.
+    if (c.selected_conversation_id) {
+        const auto open = std::ranges::find(c.conversations, *c.selected_conversation_id,
+                                            &api::Conversation::conversation_id);
+        if (open != c.conversations.end() && open->unread) {
+            const auto mark = c.read_marks.find(open->conversation_id);
+            const bool due = mark == c.read_marks.end() ? open->last_message_at > 0 : mark->second < open->last_message_at;
+            if (due) {
+                c.read_marks[open->conversation_id] = open->last_message_at;
+                effects.push_back(mark_read_effect(state, open->conversation_id));
+            }
+        }
+    }
+    if (effects.empty()) return Effect::none();
+    if (effects.size() == 1) return std::move(effects.front());
+    return Effect::batch(std::move(effects));
+}
+
+Effect reduce_conversations(AppState& state, ConversationsMsg msg) { return std::visit(Handlers{state}, msg); }
 
 }  // namespace quorvane::update

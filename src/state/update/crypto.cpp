@@ -1,5 +1,7 @@
-// The encryption area: group keys that a group-key task delivers, and its failures.
+// The encryption area: group keys that a group-key task delivers, and its failures; the open
+// conversation is decrypted again when its key arrives.
 #include "crypto/stores/protected_file.hpp"
+#include "state/update/conversation_handlers.hpp"
 #include "state/update/reduce.hpp"
 #include "util/log.hpp"
 
@@ -13,13 +15,18 @@ Effect group_key_ready(AppState& state, msg::GroupKeyReady& m) {
         store = crypto::load_group_key_store(crypto::app_data_dir(), state.connection.session->user_id);
     if (store) store->put(m.conversation_id, m.epoch, m.key);
     crypto::wipe(m.key);
+    group_key_arrived(state, m.conversation_id);
     return Effect::none();
 }
 
-Effect group_key_failed(AppState&, msg::GroupKeyFailed& m) {
-    // No conversation is open in this state yet, so the failure is no group's to show: the
-    // line names the open conversation's kind, empty when none.
-    log::line("group key bootstrap skipped (kind=): " + m.error);
+Effect key_failed(AppState& state, msg::GroupKeyFailed& m) {
+    // An open group shows the failure; for any other kind it is only a diagnostic line.
+    const auto& kind = state.conversations.selected_conversation_kind;
+    if (kind == "group") {
+        group_key_failed(state, m.error);
+        return Effect::none();
+    }
+    log::line("group key bootstrap skipped (kind=" + kind.value_or("") + "): " + m.error);
     return Effect::none();
 }
 
@@ -31,7 +38,7 @@ Effect reduce_crypto(AppState& state, CryptoMsg msg) {
             if constexpr (std::is_same_v<std::decay_t<decltype(m)>, msg::GroupKeyReady>)
                 return group_key_ready(state, m);
             else
-                return group_key_failed(state, m);
+                return key_failed(state, m);
         },
         msg);
 }

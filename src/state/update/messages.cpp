@@ -1,14 +1,319 @@
-// Messages and the composer: the results of the composer's own calls.
+// Messages: the message list of the open conversation (decrypted pages, pins, reports, the
+// image viewer), the composer's messages, and the actions on messages and on the whole chat.
+#include <algorithm>
+#include <chrono>
+
+#include "crypto/decrypt_cache.hpp"
+#include "crypto/stores/protected_file.hpp"
+#include "crypto/stores/trust_store.hpp"
+#include "state/conversation_ops.hpp"
+#include "state/rules/mentions.hpp"
+#include "state/update/conversation_handlers.hpp"
+#include "state/update/message_handlers.hpp"
 #include "state/update/reduce.hpp"
 
 namespace quorvane::update {
 
-Effect reduce_messages(AppState&, MessagesMsg msg) {
-    struct Handlers {
-        // A lost typing signal only delays the others' typing line; nothing to show.
-        Effect operator()(msg::TypingSent&) { return Effect::none(); }
-    };
-    return std::visit(Handlers{}, msg);
+namespace {
+
+constexpr std::int64_t mention_window_ms = 120'000;
+constexpr std::string_view clear_request = "\x1e" "FWIGLBA_IOCYU_PWTUBHV" "\x1e";
+
+std::int64_t now_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
+
+bool can_call(const AppState& state) { return state.connection.client && state.connection.session; }
+
+bool awaits_group_key(const AppState& state) {
+    const auto& c = state.conversations;
+    const auto& kind = c.selected_conversation_kind;
+    if (kind != "group" && kind != "channel" && kind != "voice") return false;
+    const auto& keys = state.crypto.group_keys;
+    return !keys || !c.selected_conversation_id || !keys->get(*c.selected_conversation_id);
+}
+
+// In server channels a message without an author image takes the member's.
+void fill_author_images(const AppState& state, std::vector<api::Message>& page) {
+    const auto& kind = state.conversations.selected_conversation_kind;
+    const auto& members = state.servers.members;
+    if ((kind != "voice" && kind != "channel") || members.empty()) return;
+    for (auto& m : page) {
+        if (!m.author_avatar_image_url.empty()) continue;
+        const auto member = std::ranges::find(members, m.author_id, &api::Member::user_id);
+        if (member == members.end()) continue;
+        if (!member->avatar_image_url.empty()) m.author_avatar_image_url = member->avatar_image_url;
+        if (m.author_avatar_color.empty()) m.author_avatar_color = member->avatar_color;
+    }
+}
+
+// While the window is hidden, the first new message that mentions the user is announced.
+Effect mention_notice(const AppState& state, const std::vector<api::Message>& page) {
+    if (state.window.window_visible || !state.connection.session) return Effect::none();
+    const auto& c = state.conversations;
+    const auto now = now_ms();
+    const auto names = own_mention_names(state);
+    const bool everyone_counts = c.selected_conversation_kind == "group" || c.selected_conversation_kind == "channel";
+    for (const auto& m : page) {
+        if (m.author_id == state.connection.session->user_id || m.kind == "call" || m.deleted) continue;
+        if (std::llabs(now - m.sent_at) > mention_window_ms) continue;
+        if (std::ranges::any_of(c.messages, [&](const api::Message& seen) { return seen.id == m.id; })) continue;
+        const bool mentioned = rules::match_mentioned_members(m.body, names) ||
+                               (everyone_counts && rules::mentions_everyone(m.body));
+        if (!mentioned) continue;
+        return notify_effect(state, m.author_name + " mentioned you", rules::flatten_newlines(m.body, 140));
+    }
+    return Effect::none();
+}
+
+void apply_reaction(AppState& state, const msg::ReactionToggled& m) {
+    auto& messages = state.conversations.messages;
+    const auto message = std::ranges::find(messages, m.message_id, &api::Message::id);
+    if (message == messages.end()) return;
+    auto& reactions = message->reactions;
+    const auto r = std::ranges::find(reactions, m.emoji, &api::Reaction::emoji);
+    if (r == reactions.end()) {
+        reactions.push_back({m.emoji, 1, true});
+    } else if (!r->reacted_by_me) {
+        ++r->count;
+        r->reacted_by_me = true;
+    } else if (r->count >= 2) {
+        --r->count;
+        r->reacted_by_me = false;
+    } else {
+        reactions.erase(r);
+    }
+}
+
+Effect clear_chat(AppState& state) {
+    auto& c = state.conversations;
+    const auto& kind = c.selected_conversation_kind;
+    if (kind == "voice" || kind == "channel") {
+        c.clear_chat_confirm = false;
+        state.set_toast("Server channels can't be wiped this way");
+        return Effect::none();
+    }
+    if (!can_call(state) || !c.selected_conversation_id || c.clearing_chat) return Effect::none();
+    c.clear_chat_confirm = false;
+    c.clearing_chat = true;
+    c.chat_error.reset();
+    // The peer is told over the live link (`clear_request`) once the link runs in the state.
+    (void)clear_request;
+    const std::string conversation_id = *c.selected_conversation_id;
+    clear_local_chat(state);
+    const auto& conn = state.connection;
+    return Effect::task(MessageJob{job::ClearConversation{conn.client, conn.session->token, conversation_id}});
+}
+
+Effect chat_cleared(AppState& state, msg::ChatCleared m) {
+    auto& c = state.conversations;
+    c.clearing_chat = false;
+    if (!m.result) {
+        c.chat_error = "Server history: " + m.result.error();
+        state.set_toast("Local caches cleared");
+        return Effect::none();
+    }
+    clear_local_chat(state);
+    state.set_toast(std::move(*m.result));
+    return Effect::none();
+}
+
+template <class Job>
+Effect message_task(Job job) {
+    return Effect::task(MessageJob{std::move(job)});
+}
+
+struct Handlers {
+    AppState& state;
+    ConversationsState& c = state.conversations;
+
+    // A lost typing signal only delays the others' typing line; nothing to show.
+    Effect operator()(msg::TypingSent&) { return Effect::none(); }
+    Effect operator()(msg::NotificationShown&) { return Effect::none(); }
+
+    Effect operator()(msg::ToggleConversationOverlay&) {
+        c.conversation_overlay_open = !c.conversation_overlay_open;
+        return Effect::none();
+    }
+    Effect operator()(msg::MainViewInput1Changed& m) {
+        c.report_target = std::move(m.message_id);
+        return Effect::none();
+    }
+    Effect operator()(msg::MainViewAction1&) {
+        c.report_target.reset();
+        return Effect::none();
+    }
+    Effect operator()(msg::ReportMessage& m) {
+        c.report_target.reset();
+        if (!can_call(state)) return Effect::none();
+        const auto& conn = state.connection;
+        return message_task(job::ReportMessage{conn.client, conn.session->token, std::move(m.message_id),
+                                                      std::move(m.body), std::move(m.reason)});
+    }
+    Effect operator()(msg::ReportMessageDone& m) {
+        if (m.error)
+            c.chat_error = std::move(*m.error);
+        else
+            state.set_toast("Reported to staff");
+        return Effect::none();
+    }
+    Effect operator()(msg::MainViewInput4Changed& m) {
+        c.image_viewer_key = std::move(m.media_key);
+        return Effect::none();
+    }
+    Effect operator()(msg::DialogAction1&) {
+        c.image_viewer_key.reset();
+        return Effect::none();
+    }
+    Effect operator()(msg::PinMessage& m) { return pin(std::move(m.message_id), true); }
+    Effect operator()(msg::UnpinMessage& m) { return pin(std::move(m.message_id), false); }
+    // The pinned list follows through its live query; only a failure is shown.
+    Effect operator()(msg::PinChangeDone& m) {
+        if (m.error) state.set_toast(std::move(*m.error));
+        return Effect::none();
+    }
+
+    Effect operator()(msg::MainViewInput2Changed& m) { return composer_text_changed(state, std::move(m.text)); }
+    Effect operator()(msg::MainViewInput3Changed& m) { return mention_picked(state, m.name); }
+    Effect operator()(msg::AttachmentImagePicked& m) { return attachment_picked(state, std::move(m.image)); }
+    Effect operator()(msg::MainViewAction2&) {
+        c.composer_attachment.reset();
+        return Effect::none();
+    }
+    Effect operator()(msg::SubmitComposer&) { return submit_composer(state); }
+    Effect operator()(msg::MessageSent& m) { return message_sent(state, std::move(m.error)); }
+
+    Effect operator()(msg::MessageMenuAction& m) {
+        c.editing_message_id = std::move(m.message_id);
+        c.editing_encrypted = m.encrypted;
+        c.composer_text = std::move(m.text);
+        return Effect::none();
+    }
+    Effect operator()(msg::MainViewAction3&) {
+        c.editing_message_id.reset();
+        c.composer_text.clear();
+        c.mention_suggestions.clear();
+        return Effect::none();
+    }
+    Effect operator()(msg::MessageEdited& m) { return message_edited(state, std::move(m.error)); }
+    Effect operator()(msg::MessageAction3& m) {
+        c.reply_target = ReplyTarget{std::move(m.message_id), std::move(m.author), std::move(m.text)};
+        return Effect::none();
+    }
+    Effect operator()(msg::MainViewAction4&) {
+        c.reply_target.reset();
+        return Effect::none();
+    }
+    Effect operator()(msg::DeleteMessage& m) { return remove(std::move(m.message_id), false); }
+    Effect operator()(msg::PurgeMessage& m) { return remove(std::move(m.message_id), true); }
+    Effect operator()(msg::MessageDeleted& m) { return show_error(std::move(m.error)); }
+    Effect operator()(msg::MessagePurged& m) { return show_error(std::move(m.error)); }
+    Effect operator()(msg::CopyText& m) {
+        state.set_toast("Copied to clipboard");
+        state.window.ui_requests.emplace_back(CopyTextRequest{std::move(m.text)});
+        return Effect::none();
+    }
+    Effect operator()(msg::ToggleReaction& m) {
+        if (!can_call(state)) return Effect::none();
+        const auto& conn = state.connection;
+        return message_task(job::ToggleReaction{conn.client, conn.session->token, std::move(m.message_id),
+                                                       std::move(m.emoji)});
+    }
+    // Applied only once the backend accepted it.
+    Effect operator()(msg::ReactionToggled& m) {
+        if (m.error)
+            c.chat_error = std::move(*m.error);
+        else
+            apply_reaction(state, m);
+        return Effect::none();
+    }
+    Effect operator()(msg::MainViewAction5&) {
+        if (!c.clearing_chat) c.clear_chat_confirm = !c.clear_chat_confirm;
+        return Effect::none();
+    }
+    Effect operator()(msg::ClearChat&) { return clear_chat(state); }
+    Effect operator()(msg::ChatCleared& m) { return chat_cleared(state, std::move(m)); }
+
+    Effect pin(std::string message_id, bool on) {
+        if (!can_call(state)) return Effect::none();
+        const auto& conn = state.connection;
+        return message_task(job::PinMessage{conn.client, conn.session->token, std::move(message_id), on});
+    }
+    Effect remove(std::string message_id, bool permanent) {
+        if (!can_call(state)) return Effect::none();
+        const auto& conn = state.connection;
+        return message_task(job::RemoveMessage{conn.client, conn.session->token, std::move(message_id), permanent});
+    }
+    Effect show_error(std::optional<std::string> error) {
+        if (error) c.chat_error = std::move(*error);
+        return Effect::none();
+    }
+};
+
+}  // namespace
+
+void clear_local_chat(AppState& state) {
+    auto& c = state.conversations;
+    const auto data_dir = crypto::app_data_dir();
+    if (const auto& session = state.connection.session) {
+        if (c.selected_conversation_id)
+            crypto::delete_conversation_history(data_dir, session->user_id, *c.selected_conversation_id);
+        // The peer's decrypt cache holds this chat's plaintexts. The ratchet session stays: it
+        // is the pair's key state, and a fresh one would make the next messages unreadable.
+        if (c.selected_peer_user_id) crypto::delete_decrypt_cache(data_dir, session->user_id, *c.selected_peer_user_id);
+    }
+    c.messages.clear();
+    c.delivered_messages.clear();
+    c.composer_attachment.reset();
+    c.reply_target.reset();
+    c.editing_message_id.reset();
+    c.composer_text.clear();
+    c.clear_chat_confirm = false;
+}
+
+Effect messages_loaded(AppState& state, msg::MessagesLoaded m) {
+    auto& c = state.conversations;
+    if (c.selected_conversation_id != m.conversation_id) return Effect::none();
+    c.messages_loading = false;
+    auto page = std::move(m.messages);
+    // Kept as delivered only while a group key is still awaited, to be decrypted once it comes.
+    if (awaits_group_key(state))
+        c.delivered_messages = page;
+    else
+        c.delivered_messages.clear();
+    crypto::decrypt_conversation_page(history_context(state), page);
+    fill_author_images(state, page);
+    Effect notice = mention_notice(state, page);
+    c.messages = std::move(page);
+    return notice;
+}
+
+Effect pinned_messages_loaded(AppState& state, msg::PinnedMessagesLoaded m) {
+    auto& c = state.conversations;
+    if (c.selected_conversation_id != m.conversation_id) return Effect::none();
+    crypto::decrypt_conversation_page(history_context(state), m.messages);
+    c.pinned_messages = std::move(m.messages);
+    return Effect::none();
+}
+
+void group_key_arrived(AppState& state, const std::string& conversation_id) {
+    auto& c = state.conversations;
+    if (c.selected_conversation_id != conversation_id) return;
+    if (c.chat_error == crypto::group_key_not_ready) c.chat_error.reset();
+    // From the page as delivered: rows that could not be read before the key now can.
+    auto page = c.delivered_messages;
+    crypto::decrypt_conversation_page(history_context(state), page);
+    fill_author_images(state, page);
+    c.messages = std::move(page);
+}
+
+void group_key_failed(AppState& state, const std::string& error) {
+    if (state.conversations.selected_conversation_kind == "group") {
+        state.conversations.chat_error = "Group encryption: " + error;
+    }
+}
+
+Effect reduce_messages(AppState& state, MessagesMsg msg) { return std::visit(Handlers{state}, msg); }
 
 }  // namespace quorvane::update

@@ -6,6 +6,7 @@
 
 #include "state/image_effects.hpp"
 #include "state/rules/live_scopes.hpp"
+#include "state/update/conversation_handlers.hpp"
 #include "state/update/friends_lists.hpp"
 #include "state/update/reduce.hpp"
 
@@ -53,11 +54,7 @@ struct Handlers {
 
     void operator()(msg::SocialStatsLoaded& m) { state.friends.social_stats = m.stats; }
     void operator()(msg::BlockedUsersLoaded& m) { state.friends.blocked_users = std::move(m.users); }
-    Effect operator()(msg::ConversationsLoaded& m) {
-        state.conversations.conversations = std::move(m.conversations);
-        state.conversations.conversations_seen = true;
-        return conversations_arrived(state);
-    }
+    void operator()(msg::ConversationsLoaded&) {}  // reduce_results hands it on
     void operator()(msg::AdminUsersLoaded& m) { state.admin.admin_users = std::move(m.users); }
     void operator()(msg::MyServersLoaded& m) { my_servers_loaded(state, std::move(m)); }
     void operator()(msg::PeerInviteLoaded& m) {
@@ -65,14 +62,8 @@ struct Handlers {
         state.conversations.pending_peer_invites[m.peer_user_id] = std::move(m.invite);
     }
 
-    void operator()(msg::MessagesLoaded& m) {
-        auto& c = state.conversations;
-        if (is_selected(c.selected_conversation_id, m.conversation_id)) c.messages = std::move(m.messages);
-    }
-    void operator()(msg::PinnedMessagesLoaded& m) {
-        auto& c = state.conversations;
-        if (is_selected(c.selected_conversation_id, m.conversation_id)) c.pinned_messages = std::move(m.messages);
-    }
+    void operator()(msg::MessagesLoaded&) {}        // reduce_results hands it on
+    void operator()(msg::PinnedMessagesLoaded&) {}  // reduce_results hands it on
     void operator()(msg::VoiceParticipantsLoaded& m) {
         if (is_selected(rules::voice_room_id(state), m.conversation_id)) {
             state.voice.voice_participants = std::move(m.users);
@@ -117,6 +108,10 @@ Effect reduce_results(AppState& state, ResultMsg msg) {
     }
     // A fetch that was under way at sign-out must not refill the emptied account.
     if (!state.connection.session) return Effect::none();
+    // The conversation and message lists have handlers of their own, with effects.
+    if (auto* m = std::get_if<msg::ConversationsLoaded>(&msg)) return conversations_loaded(state, std::move(*m));
+    if (auto* m = std::get_if<msg::MessagesLoaded>(&msg)) return messages_loaded(state, std::move(*m));
+    if (auto* m = std::get_if<msg::PinnedMessagesLoaded>(&msg)) return pinned_messages_loaded(state, std::move(*m));
     return std::visit(
         [&](auto& m) -> Effect {
             Handlers handlers{state};

@@ -20,7 +20,7 @@ protected:
 
     fixtures::StoredFile stored(const std::string& key) {
         fixtures::StoredFile file;
-        backend.with_data([&](fixtures::BackendData& d) { file = d.files.at(key); });
+        backend.with_data([&](fixtures::BackendData& d) { file = d.world.files.at(key); });
         return file;
     }
 };

@@ -1,0 +1,28 @@
+#pragma once
+// What the conversation and message handlers share beyond the opening itself
+// (state/conversation_opening.hpp): the account's history vault, the encryption context of the
+// open conversation and the user's notifications.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "crypto/history.hpp"
+#include "state/app_state.hpp"
+#include "state/conversation_opening.hpp"
+#include "state/effect.hpp"
+
+namespace quorvane {
+
+//! After a sign-in: the account's identity and trust records, and the task that publishes the
+//! public key. A failure shows in the conversation view's error line.
+Effect unlock_local_history_vault(AppState& state);
+
+//! What the encryption functions read of the open conversation.
+crypto::HistoryContext history_context(const AppState& state);
+
+//! The names the signed-in user is mentioned by: display name, then username.
+std::vector<std::string> own_mention_names(const AppState& state);
+//! A desktop notification, with the message sound unless the user is "dnd".
+Effect notify_effect(const AppState& state, std::string summary, std::string body);
+
+}  // namespace quorvane

@@ -1,0 +1,291 @@
+// The composer: its text with mention suggestions and the typing signal, the attachment, and
+// sending: an edit, a new message (group-encrypted where the conversation has a key), or a
+// direct message, which travels over the live peer link with an encrypted history copy.
+#include <algorithm>
+
+#include "crypto/attachment.hpp"
+#include "crypto/history.hpp"
+#include "records/value/convex_parse.hpp"
+#include "state/conversation_ops.hpp"
+#include "state/read_typing_effects.hpp"
+#include "state/rules/mentions.hpp"
+#include "state/update/message_handlers.hpp"
+#include "util/shell_text.hpp"
+#include "util/text.hpp"
+
+namespace quorvane::update {
+
+namespace {
+
+constexpr std::string_view voice_note_marker = "\x01QUORVANE_VOICE_NOTE\x01";
+constexpr auto typing_interval = std::chrono::seconds(2);
+
+bool group_keyed(const std::optional<std::string>& kind) {
+    return kind == "group" || kind == "voice" || kind == "channel";
+}
+
+std::string shown_name(const api::Friend& f) { return f.nickname.empty() ? f.display_name : f.nickname; }
+
+std::vector<std::string> mention_candidates(const AppState& state) {
+    const auto& kind = state.conversations.selected_conversation_kind;
+    std::vector<std::string> names;
+    if (kind == "voice" || kind == "channel") {
+        for (const auto& m : state.servers.members) names.push_back(m.display_name);
+        names.emplace_back("everyone");
+        return names;
+    }
+    const auto& friends = state.friends.friends;
+    if (kind == "group") {
+        for (const auto& f : friends) names.push_back(shown_name(f));
+        names.emplace_back("everyone");
+        return names;
+    }
+    if (const auto& peer = state.conversations.selected_peer_user_id) {
+        const auto f = std::ranges::find(friends, *peer, &api::Friend::user_id);
+        if (f != friends.end()) return {shown_name(*f)};
+    }
+    for (const auto& f : friends) names.push_back(shown_name(f));
+    return names;
+}
+
+std::string attachment_file_name(const ComposerAttachment& a) { return util::file_extension_for_mime(a.mime, "attachment"); }
+
+void remember_pending(AppState& state, std::optional<std::string> editing_id, bool editing_encrypted) {
+    auto& c = state.conversations;
+    c.sending = true;
+    c.pending_send = PendingSend{*c.selected_conversation_id, c.composer_text, std::move(editing_id), editing_encrypted};
+}
+
+// B: an edit of an earlier message; edit mode ends here whatever follows.
+Effect submit_edit(AppState& state, const std::string& text) {
+    auto& c = state.conversations;
+    std::string message_id = std::move(*c.editing_message_id);
+    c.editing_message_id.reset();
+    if (text.empty()) return Effect::none();
+    std::string body = text;
+    if (c.editing_encrypted) {
+        const crypto::MessagePayload payload{.text = text};
+        if (group_keyed(c.selected_conversation_kind)) {
+            const auto* store = state.crypto.group_keys ? &*state.crypto.group_keys : nullptr;
+            if (!store || !c.selected_conversation_id || !store->get(*c.selected_conversation_id)) {
+                c.chat_error = "Group key not ready \u2014 wait a moment and try again";
+                return Effect::none();
+            }
+            auto wire = crypto::encrypt_group_payload(store, *c.selected_conversation_id, payload,
+                                                      state.settings.e2ee_pad_messages);
+            if (!wire) {
+                c.chat_error = "Could not re-encrypt edited message";
+                return Effect::none();
+            }
+            body = std::move(*wire);
+        } else if (c.selected_conversation_kind == "direct") {
+            std::expected<std::string, std::string> wire = std::unexpected(std::string());
+            if (c.selected_peer_user_id && c.selected_conversation_id) {
+                wire = crypto::encrypt_history_copy(history_context(state), *c.selected_conversation_id,
+                                                    *c.selected_peer_user_id, payload);
+            }
+            if (!wire) {
+                c.chat_error = "Could not re-encrypt edited message";
+                return Effect::none();
+            }
+            body = std::move(*wire);
+        }
+    }
+    if (!c.selected_conversation_id) return Effect::none();
+    c.mention_suggestions.clear();
+    // The composer keeps the text until the backend took the edit.
+    remember_pending(state, message_id, c.editing_encrypted);
+    const auto& conn = state.connection;
+    return Effect::task(MessageJob{job::EditMessage{conn.client, conn.session->token, std::move(message_id), std::move(body)}});
+}
+
+// C: a new message of a group, a server channel or another conversation that is not direct.
+Effect submit_new(AppState& state, const std::string& text) {
+    auto& c = state.conversations;
+    const auto& attachment = c.composer_attachment;
+    if (text.empty() && !attachment) return Effect::none();
+    if (!c.selected_conversation_id) return Effect::none();
+    const std::string& conversation_id = *c.selected_conversation_id;
+    std::optional<crypto::HeldGroupKey> key;
+    if (group_keyed(c.selected_conversation_kind) && state.crypto.group_keys) key = state.crypto.group_keys->get(conversation_id);
+    // A group never goes out in clear: it waits for its key.
+    if (c.selected_conversation_kind == "group" && !key) {
+        c.chat_error = std::string(crypto::group_key_not_ready);
+        return group_key_effect(state);
+    }
+    std::string body = text;
+    bool encrypted = false;
+    std::optional<job::Upload> upload;
+    if (attachment) upload = job::Upload{attachment->bytes, attachment_file_name(*attachment)};
+    if (key) {
+        crypto::MessagePayload payload{.text = text};
+        if (upload) {
+            auto sealed = crypto::encrypt_attachment(upload->bytes);
+            upload->bytes = std::move(sealed.ciphertext);
+            payload.att_key = std::move(sealed.key);
+            payload.att_nonce = std::move(sealed.nonce);
+        }
+        auto wire = crypto::encrypt_group_payload(&*state.crypto.group_keys, conversation_id, payload,
+                                                  state.settings.e2ee_pad_messages);
+        if (!wire) {
+            c.chat_error = "Could not encrypt message";
+            return Effect::none();
+        }
+        body = std::move(*wire);
+        encrypted = true;
+    }
+    std::optional<std::string> reply_to;
+    if (c.reply_target) reply_to = c.reply_target->message_id;
+    c.mention_suggestions.clear();
+    c.chat_error.reset();
+    // The composer, attachment and reply stay until the backend took the message.
+    remember_pending(state, std::nullopt, false);
+    Effect withdraw = withdraw_typing(state);
+    const auto& conn = state.connection;
+    job::SendMessage send{conn.client, conn.session->token, conversation_id, std::move(body), encrypted,
+                          std::move(upload), std::move(reply_to)};
+    return Effect::batch({std::move(withdraw), Effect::task(MessageJob{std::move(send)})});
+}
+
+// A: a direct message goes over the live peer link, which the state does not run yet: the
+// link checks come first and refuse it.
+Effect submit_direct(AppState& state) {
+    auto& c = state.conversations;
+    if (!c.selected_peer_user_id) {
+        c.chat_error = "Secure channel is not running";
+        return Effect::none();
+    }
+    c.chat_error = "Secure channel not connected yet";
+    return Effect::none();
+}
+
+}  // namespace
+
+void update_mention_suggestions(AppState& state) {
+    auto& c = state.conversations;
+    c.mention_suggestions = rules::mention_suggestions(c.composer_text, mention_candidates(state), 8);
+}
+
+Effect composer_text_changed(AppState& state, std::string text) {
+    auto& c = state.conversations;
+    c.composer_text = std::move(text);
+    update_mention_suggestions(state);
+    if (!c.selected_conversation_id) return Effect::none();
+    if (!text::trim(c.composer_text).empty()) {
+        const auto now = MonoClock::now();
+        if (c.typing_sent_at && now - *c.typing_sent_at < typing_interval) return Effect::none();
+        c.typing_active = true;
+        c.typing_sent_at = now;
+        return set_typing_effect(state, *c.selected_conversation_id, true);
+    }
+    return withdraw_typing(state);
+}
+
+Effect mention_picked(AppState& state, const std::string& name) {
+    auto& c = state.conversations;
+    c.composer_text = rules::insert_mention(c.composer_text, name);
+    c.mention_suggestions.clear();
+    return Effect::none();
+}
+
+Effect attachment_picked(AppState& state, PickedImage image) {
+    auto& c = state.conversations;
+    switch (image.kind) {
+        case PickedImage::Kind::Cancelled: break;
+        case PickedImage::Kind::TooLarge: c.chat_error = "Attachment must be smaller than 5MB"; break;
+        case PickedImage::Kind::Picked:
+            c.composer_attachment = ComposerAttachment{std::move(image.bytes), std::move(image.mime)};
+            c.chat_error.reset();
+            break;
+    }
+    return Effect::none();
+}
+
+Effect submit_composer(AppState& state) {
+    auto& c = state.conversations;
+    if (!state.connection.client || !state.connection.session || c.sending) return Effect::none();
+    std::string text(text::trim(c.composer_text));
+    if (text::scalar_count(text) > max_message_scalars) {
+        c.chat_error = "Message is too long (max 4000 characters)";
+        return Effect::none();
+    }
+    if (c.composer_attachment && c.composer_attachment->mime == "audio/wav") text = voice_note_marker;
+    if (c.selected_conversation_kind == "direct" && !c.editing_message_id) return submit_direct(state);
+    if (c.editing_message_id) return submit_edit(state, text);
+    return submit_new(state, text);
+}
+
+Effect history_copy_effect(AppState& state, const std::string& text, const std::optional<ComposerAttachment>& attachment) {
+    auto& c = state.conversations;
+    const auto& session = state.connection.session;
+    if (!session || !session->store_chat_history || !c.conversation_store) return Effect::none();
+    if (!c.selected_conversation_id || !c.selected_peer_user_id || !state.connection.client) return Effect::none();
+    crypto::MessagePayload payload{.text = text};
+    std::optional<job::Upload> upload;
+    if (attachment) {
+        auto sealed = crypto::encrypt_attachment(attachment->bytes);
+        payload.att_key = std::move(sealed.key);
+        payload.att_nonce = std::move(sealed.nonce);
+        upload = job::Upload{std::move(sealed.ciphertext), attachment_file_name(*attachment)};
+    }
+    auto wire = crypto::encrypt_history_copy(history_context(state), *c.selected_conversation_id,
+                                             *c.selected_peer_user_id, payload);
+    if (!wire) {
+        c.chat_error = std::move(wire.error());
+        return Effect::none();
+    }
+    c.sending = true;
+    return Effect::task(MessageJob{job::SendHistoryCopy{state.connection.client, session->token,
+                                                        *c.selected_conversation_id, std::move(*wire), std::move(upload)}});
+}
+
+// The composer is emptied only when it still holds what was sent, in the same conversation:
+// whatever the user typed or opened since stays.
+namespace {
+bool composer_unchanged(const ConversationsState& c, const PendingSend& p) {
+    return c.selected_conversation_id == p.conversation_id && c.composer_text == p.composer_text;
+}
+}  // namespace
+
+Effect message_sent(AppState& state, std::optional<std::string> error) {
+    auto& c = state.conversations;
+    c.sending = false;
+    auto pending = std::exchange(c.pending_send, std::nullopt);
+    if (error) {
+        c.chat_error = convex_parse::clean_error(*error);
+        return Effect::none();
+    }
+    c.chat_error.reset();
+    if (pending && composer_unchanged(c, *pending)) {
+        c.composer_text.clear();
+        c.mention_suggestions.clear();
+        c.composer_attachment.reset();
+        c.reply_target.reset();
+    }
+    return Effect::none();
+}
+
+Effect message_edited(AppState& state, std::optional<std::string> error) {
+    auto& c = state.conversations;
+    c.sending = false;
+    auto pending = std::exchange(c.pending_send, std::nullopt);
+    const bool unchanged = pending && composer_unchanged(c, *pending);
+    if (error) {
+        c.chat_error = convex_parse::clean_error(*error);
+        // Still the same text: back in edit mode, so that Send tries the edit again.
+        if (unchanged && !c.editing_message_id) {
+            c.editing_message_id = pending->editing_message_id;
+            c.editing_encrypted = pending->editing_encrypted;
+        }
+        return Effect::none();
+    }
+    c.chat_error.reset();
+    state.set_toast("Message updated");
+    if (unchanged) {
+        c.composer_text.clear();
+        c.mention_suggestions.clear();
+    }
+    return Effect::none();
+}
+
+}  // namespace quorvane::update

@@ -1,0 +1,141 @@
+#include "tasks/message_tasks.hpp"
+
+#include "net/client/upload.hpp"
+#include "records/message_records.hpp"
+#include "records/value/convex_parse.hpp"
+#include "tasks/task_frame.hpp"
+
+// asio's coroutine frame allocator inlined here draws a false -Wmismatched-new-delete (rule 4,
+// docs/toolchain.md).
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace quorvane::tasks {
+
+namespace {
+
+using api::BackendValue;
+
+void put(Args& args, const char* key, std::string value) { args.insert_or_assign(key, BackendValue(std::move(value))); }
+
+StateMsg sent(std::optional<std::string> error) { return MessagesMsg{msg::MessageSent{std::move(error)}}; }
+
+// Uploads the attachment when there is one: its storage key, none without one, or the
+// cleaned upload error.
+runtime::Task<std::expected<std::optional<std::string>, std::string>> upload(client::ApiHandle client,
+                                                                            std::optional<job::Upload> attachment) {
+    if (!attachment) co_return std::optional<std::string>{};
+    auto pending = client::upload_file(std::move(attachment->bytes), std::move(attachment->file_name), std::move(client));
+    auto key = co_await std::move(pending);
+    if (!key) co_return std::unexpected(convex_parse::clean_error(key.error()));
+    co_return std::optional<std::string>{std::move(*key)};
+}
+
+runtime::Task<std::optional<std::string>> call(client::ApiHandle client, const char* name, Args args,
+                                               Cleaning cleaning) {
+    auto pending = mutation(std::move(client), name, std::move(args));
+    const client::Outcome outcome = co_await std::move(pending);
+    co_return outcome_error(outcome, cleaning);
+}
+
+}  // namespace
+
+runtime::Task<StateMsg> task_messages_send(job::SendHistoryCopy job) {
+    auto uploading = upload(job.client, std::move(job.attachment));
+    auto key = co_await std::move(uploading);
+    if (!key) co_return sent(std::move(key.error()));
+    auto args = session_args(job.token);
+    put(args, "conversationId", std::move(job.conversation_id));
+    put(args, "body", std::move(job.body));
+    if (*key) put(args, "attachmentStorageId", std::move(**key));
+    args.insert_or_assign("encrypted", BackendValue(true));
+    auto pending = call(std::move(job.client), "messages:send", std::move(args), Cleaning::Cleaned);
+    auto error = co_await std::move(pending);
+    co_return sent(std::move(error));
+}
+
+runtime::Task<StateMsg> task_messages_send_3(job::SendMessage job) {
+    auto uploading = upload(job.client, std::move(job.attachment));
+    auto key = co_await std::move(uploading);
+    if (!key) co_return sent(std::move(key.error()));
+    auto args = session_args(job.token);
+    put(args, "conversationId", std::move(job.conversation_id));
+    put(args, "body", std::move(job.body));
+    if (job.encrypted) args.insert_or_assign("encrypted", BackendValue(true));
+    if (*key) put(args, "attachmentStorageId", std::move(**key));
+    if (job.reply_to) put(args, "replyToMessageId", std::move(*job.reply_to));
+    auto pending = call(std::move(job.client), "messages:send", std::move(args), Cleaning::Cleaned);
+    auto error = co_await std::move(pending);
+    co_return sent(std::move(error));
+}
+
+runtime::Task<StateMsg> task_messages_edit(job::EditMessage job) {
+    auto args = session_args(job.token);
+    put(args, "messageId", std::move(job.message_id));
+    put(args, "body", std::move(job.body));
+    auto pending = call(std::move(job.client), "messages:edit", std::move(args), Cleaning::Cleaned);
+    auto error = co_await std::move(pending);
+    co_return MessagesMsg{msg::MessageEdited{std::move(error)}};
+}
+
+runtime::Task<StateMsg> task_messages_remove(job::RemoveMessage job) {
+    auto args = session_args(job.token);
+    put(args, "messageId", std::move(job.message_id));
+    const bool permanent = job.permanent;
+    auto pending = call(std::move(job.client), permanent ? "messages:purge" : "messages:remove", std::move(args),
+                        Cleaning::AsIs);
+    auto error = co_await std::move(pending);
+    if (permanent) co_return MessagesMsg{msg::MessagePurged{std::move(error)}};
+    co_return MessagesMsg{msg::MessageDeleted{std::move(error)}};
+}
+
+runtime::Task<StateMsg> task_messages_pin(job::PinMessage job) {
+    auto args = session_args(job.token);
+    put(args, "messageId", std::move(job.message_id));
+    auto pending = call(std::move(job.client), job.pin ? "messages:pinMessage" : "messages:unpinMessage",
+                        std::move(args), Cleaning::Cleaned);
+    auto error = co_await std::move(pending);
+    co_return MessagesMsg{msg::PinChangeDone{std::move(error)}};
+}
+
+runtime::Task<StateMsg> task_messages_toggle_reaction(job::ToggleReaction job) {
+    auto args = session_args(job.token);
+    put(args, "messageId", job.message_id);
+    put(args, "emoji", job.emoji);
+    auto pending = call(std::move(job.client), "messages:toggleReaction", std::move(args), Cleaning::AsIs);
+    auto error = co_await std::move(pending);
+    co_return MessagesMsg{msg::ReactionToggled{std::move(job.message_id), std::move(job.emoji), std::move(error)}};
+}
+
+runtime::Task<StateMsg> task_messages_clear_conversation(job::ClearConversation job, std::size_t pass_limit) {
+    std::uint64_t total = 0;
+    auto failed = [](std::string text) { return StateMsg{MessagesMsg{msg::ChatCleared{std::unexpected(std::move(text))}}}; };
+    for (std::size_t pass = 0; pass < pass_limit; ++pass) {
+        auto args = session_args(job.token);
+        put(args, "conversationId", job.conversation_id);
+        auto pending = mutation(job.client, "messages:clearConversation", std::move(args));
+        client::Outcome outcome = co_await std::move(pending);
+        if (!outcome) co_return failed(convex_parse::clean_error(outcome.error()));
+        auto result = api::decode_purge_result(std::move(*outcome));
+        if (!result) co_return failed(std::move(result.error()));
+        total += result->purged;
+        if (!result->done) continue;
+        std::string summary = total > 0 ? "Chat cleared \u00b7 " + std::to_string(total) + " messages removed from server"
+                                        : "Chat cleared (server + local caches)";
+        co_return MessagesMsg{msg::ChatCleared{std::move(summary)}};
+    }
+    // A backend that keeps saying "not done" would otherwise hold the task for ever.
+    co_return failed("stopped after " + std::to_string(pass_limit) + " passes with " + std::to_string(total) +
+                     " messages removed; some messages may remain on the server");
+}
+
+runtime::Task<StateMsg> task_reports_report_message(job::ReportMessage job) {
+    auto args = session_args(job.token);
+    put(args, "messageId", std::move(job.message_id));
+    put(args, "messageBody", std::move(job.body));
+    put(args, "reason", std::move(job.reason));
+    auto pending = call(std::move(job.client), "reports:reportMessage", std::move(args), Cleaning::Cleaned);
+    auto error = co_await std::move(pending);
+    co_return MessagesMsg{msg::ReportMessageDone{std::move(error)}};
+}
+
+}  // namespace quorvane::tasks

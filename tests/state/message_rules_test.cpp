@@ -1,0 +1,454 @@
+// The conversation and message handlers step by step on a state of their own: announcements and
+// read marks of the conversation list, the opening batch, mention notices, reaction arithmetic,
+// the composer's refusals, and the mention rules.
+#include <gtest/gtest.h>
+
+#include "crypto/base64.hpp"
+#include "crypto/group_key.hpp"
+#include "crypto/primitives.hpp"
+#include "crypto/ratchet.hpp"
+#include "crypto/history.hpp"
+#include "crypto/stores/identity_file.hpp"
+#include "crypto/stores/protected_file.hpp"
+#include "state/rules/mentions.hpp"
+#include "state/update/message_handlers.hpp"
+#include "state/update/reduce.hpp"
+#include "util/private_home.hpp"
+
+namespace q = quorvane;
+namespace msg = quorvane::msg;
+namespace rules = quorvane::rules;
+
+namespace {
+
+q::AppState signed_in(const std::string& user_id = "me") {
+    q::AppState s;
+    q::api::AuthSession session;
+    session.user_id = user_id;
+    session.token = "tok";
+    session.display_name = "Ann Lee";
+    session.username = "ann";
+    s.connection.session = session;
+    s.connection.client = std::make_shared<q::client::ApiClient>(q::runtime::Executor(), "http://127.0.0.1:1");
+    return s;
+}
+
+// The task requests of an effect, in run order; `none` slots as monostate.
+void flatten(const q::Effect& e, std::vector<const q::Effect*>& out) {
+    if (const auto* list = std::get_if<std::vector<q::Effect>>(&e.kind)) {
+        for (const auto& x : *list) flatten(x, out);
+    } else {
+        out.push_back(&e);
+    }
+}
+template <class T, class V>
+struct has_alternative : std::false_type {};
+template <class T, class... A>
+struct has_alternative<T, std::variant<A...>> : std::bool_constant<(std::is_same_v<T, A> || ...)> {};
+
+template <class Job>
+std::vector<Job> jobs_of(const q::Effect& e) {
+    std::vector<const q::Effect*> all;
+    flatten(e, all);
+    std::vector<Job> out;
+    for (const auto* x : all) {
+        const auto* job = std::get_if<q::Job>(&x->kind);
+        if (!job) continue;
+        std::visit(
+            [&](const auto& area) {
+                if constexpr (has_alternative<Job, std::decay_t<decltype(area)>>::value) {
+                    if (const auto* j = std::get_if<Job>(&area)) out.push_back(*j);
+                }
+            },
+            *job);
+    }
+    return out;
+}
+
+q::api::Conversation conv(std::string id, std::string title, std::int64_t at, bool unread = false) {
+    q::api::Conversation c;
+    c.conversation_id = std::move(id);
+    c.title = std::move(title);
+    c.kind = "group";
+    c.last_message_at = at;
+    c.unread = unread;
+    return c;
+}
+
+q::Effect load(q::AppState& s, std::vector<q::api::Conversation> list) {
+    return q::update::reduce(s, q::ResultMsg{msg::ConversationsLoaded{std::move(list)}});
+}
+
+std::vector<std::string> notices(const q::Effect& e) {
+    std::vector<std::string> out;
+    for (const auto& n : jobs_of<q::job::Notify>(e)) out.push_back(n.summary + "|" + n.body);
+    return out;
+}
+
+}  // namespace
+
+TEST(ConversationList, NewActivityIsAnnouncedOnceAfterTheFirstDelivery) {
+    q::AppState s = signed_in();
+    EXPECT_TRUE(notices(load(s, {conv("a", "Alpha", 5, true), conv("b", "Beta", 0, true)})).empty());
+    struct Case {
+        std::vector<q::api::Conversation> list;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {{conv("a", "Alpha", 5), conv("b", "Beta", 0)}, {}},                              // nothing grew
+        {{conv("a", "Alpha", 5), conv("b", "Beta", 7)}, {}},                              // first message ever
+        {{conv("a", "Alpha", 9), conv("b", "Beta", 9)}, {"Quorvane|New message \u00b7 Alpha"}},  // first in order
+        {{conv("c", "New", 50), conv("a", "Alpha", 9), conv("b", "Beta", 12)}, {"Quorvane|New message \u00b7 Beta"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(notices(load(s, c.list)), c.expected);
+}
+
+TEST(ConversationList, TheOpenConversationIsMarkedReadOncePerActivityAndNeverAnnounced) {
+    q::AppState s = signed_in();
+    load(s, {conv("a", "Alpha", 5, true)});
+    s.conversations.selected_conversation_id = "a";
+    const auto first = load(s, {conv("a", "Alpha", 8, true)});
+    EXPECT_TRUE(notices(first).empty());
+    ASSERT_EQ(jobs_of<q::job::MarkRead>(first).size(), 1u);
+    EXPECT_TRUE(jobs_of<q::job::MarkRead>(load(s, {conv("a", "Alpha", 8, true)})).empty());
+    EXPECT_EQ(jobs_of<q::job::MarkRead>(load(s, {conv("a", "Renamed", 9, true)})).size(), 1u);
+    EXPECT_EQ(s.conversations.selected_conversation_id, "a");
+}
+
+TEST(ConversationList, AMutedChannelSilencesEveryConversationOfItsTitle) {
+    q::AppState s = signed_in();
+    load(s, {conv("a", "general", 5), conv("b", "general", 5)});
+    q::api::Channel muted;
+    muted.conversation_id = "b";
+    muted.muted = true;
+    s.servers.channels = {muted};
+    EXPECT_TRUE(notices(load(s, {conv("a", "general", 6), conv("b", "general", 5)})).empty());
+}
+
+TEST(OpeningConversations, AGroupBatchIsTypingMarkReadStoreAndGroupKeyInThisOrder) {
+    PrivateHome home;
+    q::AppState s = signed_in();
+    load(s, {conv("g", "Crew", 5)});
+    s.conversations.selected_conversation_id = "old";
+    s.conversations.typing_active = true;
+    s.conversations.composer_text = "left behind";
+    const auto e = q::update::reduce(s, q::ConversationsMsg{msg::OpenConversation{"g"}});
+    const auto* list = std::get_if<std::vector<q::Effect>>(&e.kind);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->size(), 4u);
+    const auto typing = jobs_of<q::job::SetTyping>((*list)[0]);
+    ASSERT_EQ(typing.size(), 1u);
+    EXPECT_EQ(typing[0].conversation_id, "old");
+    EXPECT_FALSE(typing[0].typing);
+    EXPECT_EQ(jobs_of<q::job::MarkRead>((*list)[1]).size(), 1u);
+    EXPECT_EQ(jobs_of<q::job::LoadConversationStore>((*list)[2]).size(), 1u);
+    EXPECT_EQ(jobs_of<q::job::EnsureGroupKey>((*list)[3]).size(), 1u);
+    EXPECT_TRUE(s.conversations.composer_text.empty());
+    EXPECT_EQ(s.conversations.selected_conversation_title, "Crew");
+    // An id not in the list is ignored.
+    EXPECT_TRUE(q::update::reduce(s, q::ConversationsMsg{msg::OpenConversation{"nope"}}).is_none());
+}
+
+TEST(GroupCreation, NeedsANameAndAMemberAndSendsMembersInByteOrder) {
+    q::AppState s = signed_in();
+    s.conversations.group_name_input = "   ";
+    s.conversations.group_members = {"b"};
+    EXPECT_TRUE(q::update::reduce(s, q::ConversationsMsg{msg::CreateGroup{}}).is_none());
+    EXPECT_EQ(s.conversations.group_error, "Enter a name and select at least one friend");
+    s.conversations.group_name_input = " Crew ";
+    for (const char* id : {"z", "B", "a", "z"}) q::update::reduce(s, q::ConversationsMsg{msg::ToggleGroupMember{id}});
+    const auto jobs = jobs_of<q::job::CreateGroup>(q::update::reduce(s, q::ConversationsMsg{msg::CreateGroup{}}));
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].name, "Crew");
+    EXPECT_EQ(jobs[0].member_user_ids, (std::vector<std::string>{"B", "a", "b"}));
+}
+
+TEST(Reactions, TheArithmeticOfAToggleTheBackendAccepted) {
+    struct Case {
+        std::vector<q::api::Reaction> before;
+        std::vector<q::api::Reaction> after;
+    };
+    const std::vector<Case> cases = {
+        {{}, {{"👍", 1, true}}},
+        {{{"👍", 2, false}}, {{"👍", 3, true}}},
+        {{{"👍", 3, true}}, {{"👍", 2, false}}},
+        {{{"❤", 1, false}, {"👍", 1, true}, {"🎉", 4, false}}, {{"❤", 1, false}, {"🎉", 4, false}}},
+        {{{"👍", 0, true}}, {}},
+    };
+    for (const auto& c : cases) {
+        q::AppState s = signed_in();
+        q::api::Message m;
+        m.id = "m1";
+        m.reactions = c.before;
+        s.conversations.messages = {m};
+        q::update::reduce(s, q::MessagesMsg{msg::ReactionToggled{"m1", "👍", std::nullopt}});
+        EXPECT_EQ(s.conversations.messages[0].reactions, c.after);
+    }
+    // Refused, or for a message no longer shown: nothing changes but the error line.
+    q::AppState s = signed_in();
+    q::update::reduce(s, q::MessagesMsg{msg::ReactionToggled{"gone", "👍", std::nullopt}});
+    q::update::reduce(s, q::MessagesMsg{msg::ReactionToggled{"m1", "👍", "Message not found"}});
+    EXPECT_EQ(s.conversations.chat_error, "Message not found");
+}
+
+TEST(MentionNotices, OnlyWhileHiddenForRecentMentionsOfOthers) {
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    struct Case {
+        std::string author;
+        std::string body;
+        std::int64_t age_ms;
+        std::string kind;
+        bool visible;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"u2", "hey @ann\nlook", 1000, "group", false, {"Bo mentioned you|hey @ann look"}},
+        {"u2", "hey @Ann Lee", 1000, "direct", false, {"Bo mentioned you|hey @Ann Lee"}},
+        {"u2", "hey @ann", 1000, "group", true, {}},
+        {"u2", "hey @ann", 130'000, "group", false, {}},
+        {"me", "hey @ann", 1000, "group", false, {}},
+        {"u2", "@everyone up", 1000, "group", false, {"Bo mentioned you|@everyone up"}},
+        {"u2", "@everyone up", 1000, "direct", false, {}},
+        {"u2", "@everyone up", 1000, "voice", false, {}},
+    };
+    for (const auto& c : cases) {
+        q::AppState s = signed_in();
+        s.window.window_visible = c.visible;
+        s.conversations.selected_conversation_id = "c";
+        s.conversations.selected_conversation_kind = c.kind;
+        q::api::Message m;
+        m.id = "m";
+        m.author_id = c.author;
+        m.author_name = "Bo";
+        m.body = c.body;
+        m.kind = "text";
+        m.sent_at = now - c.age_ms;
+        const auto e = q::update::reduce(s, q::ResultMsg{msg::MessagesLoaded{{m}, "c"}});
+        EXPECT_EQ(notices(e), c.expected) << c.body;
+        // The same page again announces nothing.
+        EXPECT_TRUE(notices(q::update::reduce(s, q::ResultMsg{msg::MessagesLoaded{{m}, "c"}})).empty());
+    }
+}
+
+TEST(Composer, RefusalsKeepTheComposer) {
+    PrivateHome home;
+    q::AppState s = signed_in();
+    s.conversations.selected_conversation_id = "g";
+    s.conversations.selected_conversation_kind = "group";
+    s.conversations.composer_text = "secret plans";
+    s.conversations.reply_target = q::ReplyTarget{"m0", "Bo", "earlier"};
+    // A group without its key waits for it: nothing goes out in clear.
+    const auto e = q::update::reduce(s, q::MessagesMsg{msg::SubmitComposer{}});
+    EXPECT_TRUE(jobs_of<q::job::SendMessage>(e).empty());
+    EXPECT_EQ(jobs_of<q::job::EnsureGroupKey>(e).size(), 1u);
+    EXPECT_EQ(s.conversations.chat_error, "Encrypting\u2026 group key not ready yet. Wait a second or reopen the chat.");
+    EXPECT_EQ(s.conversations.composer_text, "secret plans");
+    EXPECT_TRUE(s.conversations.reply_target);
+    EXPECT_FALSE(s.conversations.sending);
+
+    // A voice note's text is the marker whatever was typed; a sending flag holds a second press.
+    s.conversations.selected_conversation_kind = "channel";
+    s.conversations.composer_attachment = q::ComposerAttachment{{1, 2, 3}, "audio/wav"};
+    const auto sent = jobs_of<q::job::SendMessage>(q::update::reduce(s, q::MessagesMsg{msg::SubmitComposer{}}));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].body, "\x01QUORVANE_VOICE_NOTE\x01");
+    EXPECT_EQ(sent[0].reply_to, "m0");
+    ASSERT_TRUE(sent[0].attachment);
+    EXPECT_EQ(sent[0].attachment->file_name, "attachment.txt");  // no extension of its own for WAV
+    EXPECT_TRUE(q::update::reduce(s, q::MessagesMsg{msg::SubmitComposer{}}).is_none());
+
+    // Submitting an empty edit ends edit mode and sends nothing.
+    q::update::reduce(s, q::MessagesMsg{msg::MessageSent{std::nullopt}});
+    s.conversations.editing_message_id = "m9";
+    s.conversations.composer_text = "   ";
+    s.conversations.composer_attachment.reset();
+    EXPECT_TRUE(q::update::reduce(s, q::MessagesMsg{msg::SubmitComposer{}}).is_none());
+    EXPECT_FALSE(s.conversations.editing_message_id);
+}
+
+TEST(ClearChat, ServerChannelsAreRefusedAndAClearRunsOnce) {
+    PrivateHome home;
+    q::AppState s = signed_in();
+    s.conversations.selected_conversation_id = "ch";
+    s.conversations.selected_conversation_kind = "channel";
+    s.conversations.clear_chat_confirm = true;
+    EXPECT_TRUE(q::update::reduce(s, q::MessagesMsg{msg::ClearChat{}}).is_none());
+    EXPECT_EQ(s.toast.toast, "Server channels can't be wiped this way");
+    EXPECT_FALSE(s.conversations.clear_chat_confirm);
+
+    s.conversations.selected_conversation_kind = "group";
+    EXPECT_EQ(jobs_of<q::job::ClearConversation>(q::update::reduce(s, q::MessagesMsg{msg::ClearChat{}})).size(), 1u);
+    EXPECT_TRUE(q::update::reduce(s, q::MessagesMsg{msg::ClearChat{}}).is_none());
+    q::update::reduce(s, q::MessagesMsg{msg::MainViewAction5{}});
+    EXPECT_FALSE(s.conversations.clear_chat_confirm);
+    q::update::reduce(s, q::MessagesMsg{msg::ChatCleared{std::unexpected(std::string("HTTP 500"))}});
+    EXPECT_EQ(s.conversations.chat_error, "Server history: HTTP 500");
+    EXPECT_EQ(s.toast.toast, "Local caches cleared");
+}
+
+TEST(DirectHistory, AForgedReplySnippetSpendsNoKeyOfTheMessageItQuotes) {
+    PrivateHome home;
+    const auto dir = q::crypto::app_data_dir();
+    auto alice_keys = q::crypto::load_or_create_identity(dir, "u-alice");
+    auto bob_keys = q::crypto::load_or_create_identity(dir, "u-bob");
+    ASSERT_TRUE(alice_keys && bob_keys);
+
+    // Bob writes two history copies to Alice.
+    q::api::Friend alice_as_friend;
+    alice_as_friend.user_id = "u-alice";
+    alice_as_friend.public_key = alice_keys->public_b64;
+    std::vector<q::api::Friend> bobs_friends = {alice_as_friend};
+    q::crypto::HistoryContext bob;
+    bob.data_dir = dir;
+    bob.my_user_id = "u-bob";
+    bob.friends = bobs_friends;
+    bob.load_identity = q::crypto::identity_loader(dir);
+    auto first = q::crypto::encrypt_history_copy(bob, "d1", "u-alice", {.text = "first"});
+    auto second = q::crypto::encrypt_history_copy(bob, "d1", "u-alice", {.text = "second"});
+    ASSERT_TRUE(first && second);
+
+    // Alice's page quotes the second message with a damaged copy of it before it arrives.
+    auto bytes = *q::crypto::base64_decode(*second);
+    bytes.back() ^= 0x01;
+    const std::string forged = q::crypto::base64_encode(bytes);
+    auto message = [](std::string id, std::string body) {
+        q::api::Message m;
+        m.id = std::move(id);
+        m.author_id = "u-bob";
+        m.kind = "text";
+        m.encrypted = true;
+        m.body = std::move(body);
+        return m;
+    };
+    auto quoting = message("m1", *first);
+    quoting.reply_to = q::api::ReplyPreview{"bob", forged};
+    q::AppState s = signed_in("u-alice");
+    q::api::Friend bob_as_friend;
+    bob_as_friend.user_id = "u-bob";
+    bob_as_friend.public_key = bob_keys->public_b64;
+    s.friends.friends = {bob_as_friend};
+    s.conversations.selected_conversation_id = "d1";
+    s.conversations.selected_conversation_kind = "direct";
+    s.conversations.selected_peer_user_id = "u-bob";
+    q::update::reduce(s, q::ResultMsg{msg::MessagesLoaded{{quoting, message("m2", *second)}, "d1"}});
+    const auto& page = s.conversations.messages;
+    ASSERT_EQ(page.size(), 2u);
+    EXPECT_EQ(page[0].body, "first");
+    EXPECT_EQ(page[0].reply_to->snippet, "Unable to decrypt");
+    EXPECT_EQ(page[1].body, "second");
+}
+
+TEST(Mentions, FindingMentions) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> names;
+        std::vector<rules::MentionSpan> spans;
+    };
+    const std::vector<Case> cases = {
+        {"hi @anna", {"Anna"}, {{"Anna", 3, 8, false}}},
+        {"hi @annabel", {"Anna"}, {}},
+        {"hi @anna, ok", {"Anna"}, {{"Anna", 3, 8, false}}},
+        {"hi @anna_b", {"Anna"}, {}},
+        {"mail@anna", {"Anna"}, {}},
+        {"@ann lee", {"Ann", "Ann Lee"}, {{"Ann Lee", 0, 8, false}}},
+        {"@EVERYONE now", {}, {{"everyone", 0, 9, true}}},
+        {"@everyones", {}, {}},
+        {"@bo", {"Bo", "BO"}, {{"Bo", 0, 3, false}}},
+        {"é@anna", {"Anna"}, {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(rules::find_mentions(c.text, c.names), c.spans) << c.text;
+    EXPECT_FALSE(rules::match_mentioned_members("@everyone", {}));
+    EXPECT_FALSE(rules::match_mentioned_members("@everyone", {"ann"}));
+    EXPECT_TRUE(rules::match_mentioned_members("hey @ANN", {"Ann"}));
+}
+
+TEST(Mentions, TheQueryBeingTypedItsSuggestionsAndInsertion) {
+    EXPECT_EQ(rules::mention_query_at_end("hello @"), (rules::MentionQuery{6, ""}));
+    EXPECT_FALSE(rules::mention_query_at_end("a@b"));
+    EXPECT_FALSE(rules::mention_query_at_end("@" + std::string(25, 'x')));
+    EXPECT_TRUE(rules::mention_query_at_end("@" + std::string(24, 'x')));
+    EXPECT_FALSE(rules::mention_query_at_end("@ann\nx"));
+    EXPECT_EQ(rules::mention_query_at_end("@a @bo"), (rules::MentionQuery{3, "bo"}));
+    EXPECT_EQ(rules::mention_suggestions("@an", {" Anna ", "andy", "ANNA", "Bob"}, 8),
+              (std::vector<std::string>{"andy", "Anna"}));
+    std::vector<std::string> many;
+    for (char c = 'j'; c >= 'a'; --c) many.push_back(std::string("n") + c);
+    EXPECT_EQ(rules::mention_suggestions("@n", many, 8).size(), 8u);
+    EXPECT_EQ(rules::mention_suggestions("@n", many, 8).front(), "na");
+    for (const char* text : {"hi @an", "hi", "hi "}) EXPECT_EQ(rules::insert_mention(text, "Anna"), "hi @Anna ");
+    EXPECT_EQ(rules::insert_mention("", "Anna"), "@Anna ");
+    EXPECT_EQ(rules::flatten_newlines("a\nb", 140), "a b");
+    EXPECT_EQ(rules::flatten_newlines(std::string(141, 'x'), 140), std::string(139, 'x') + "\u2026");
+    EXPECT_EQ(rules::flatten_newlines("abc", 0), "\u2026");
+}
+
+TEST(DirectHistory, TheHistoryCopyGoesToTheBackendOnlyEncryptedAndOnlyWhenStored) {
+    PrivateHome home;
+    const auto dir = q::crypto::app_data_dir();
+    auto bob_keys = q::crypto::load_or_create_identity(dir, "u-bob");
+    ASSERT_TRUE(bob_keys);
+    q::AppState s = signed_in("u-alice");
+    q::api::Friend bob;
+    bob.user_id = "u-bob";
+    bob.public_key = bob_keys->public_b64;
+    s.friends.friends = {bob};
+    s.conversations.selected_conversation_id = "d1";
+    s.conversations.selected_conversation_kind = "direct";
+    s.conversations.selected_peer_user_id = "u-bob";
+
+    const auto plain = jobs_of<q::job::SendHistoryCopy>(q::update::history_copy_effect(s, "hello", std::nullopt));
+    ASSERT_EQ(plain.size(), 1u);
+    EXPECT_TRUE(q::crypto::is_direct_ciphertext(plain[0].body));
+    EXPECT_FALSE(plain[0].attachment);
+    EXPECT_TRUE(s.conversations.sending);
+
+    // An image travels encrypted, under the name its type gives.
+    s.conversations.sending = false;
+    const std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', 1, 2, 3};
+    const auto with_image = jobs_of<q::job::SendHistoryCopy>(
+        q::update::history_copy_effect(s, "look", q::ComposerAttachment{png, "image/png"}));
+    ASSERT_EQ(with_image.size(), 1u);
+    ASSERT_TRUE(with_image[0].attachment);
+    EXPECT_EQ(with_image[0].attachment->file_name, "attachment.png");
+    EXPECT_NE(with_image[0].attachment->bytes, png);
+
+    // History off for the account or the conversation: live only, nothing stored.
+    s.conversations.sending = false;
+    s.conversations.conversation_store = false;
+    EXPECT_TRUE(q::update::history_copy_effect(s, "hello", std::nullopt).is_none());
+    s.conversations.conversation_store = true;
+    s.connection.session->store_chat_history = false;
+    EXPECT_TRUE(q::update::history_copy_effect(s, "hello", std::nullopt).is_none());
+
+    // A peer without a published key: said, and nothing sent.
+    s.connection.session->store_chat_history = true;
+    s.friends.friends[0].public_key.clear();
+    EXPECT_TRUE(q::update::history_copy_effect(s, "hello", std::nullopt).is_none());
+    EXPECT_EQ(s.conversations.chat_error, std::string(q::crypto::peer_has_no_key));
+    EXPECT_FALSE(s.conversations.sending);
+}
+
+TEST(GroupKeyResults, TheOpenGroupShowsAFailureAndReadsItsPageWhenTheKeyComes) {
+    PrivateHome home;
+    q::AppState s = signed_in();
+    s.conversations.selected_conversation_id = "g";
+    s.conversations.selected_conversation_kind = "group";
+    q::update::reduce(s, q::CryptoMsg{msg::GroupKeyFailed{"Group key publish failed"}});
+    EXPECT_EQ(s.conversations.chat_error, "Group encryption: Group key publish failed");
+
+    // A page that came before the key reads once the key is there.
+    const auto key = q::crypto::random_array<32>();
+    q::api::Message sealed;
+    sealed.id = "m1";
+    sealed.kind = "text";
+    sealed.encrypted = true;
+    sealed.body = *q::crypto::encrypt_group_message(key, 1, "g", "{\"text\":\"at last\"}");
+    q::update::reduce(s, q::ResultMsg{msg::MessagesLoaded{{sealed}, "g"}});
+    EXPECT_EQ(s.conversations.messages[0].body, "Unable to decrypt");
+    s.conversations.chat_error = std::string(q::crypto::group_key_not_ready);
+    q::update::reduce(s, q::CryptoMsg{msg::GroupKeyReady{"g", key, 1}});
+    EXPECT_EQ(s.conversations.messages[0].body, "at last");
+    EXPECT_FALSE(s.conversations.chat_error);
+}

@@ -1,0 +1,449 @@
+// Conversations and messages end to end: two accounts on two headless clients against one
+// loopback backend, with real group keys, ciphertext on the backend and plaintext on both sides.
+#include <gtest/gtest.h>
+
+#include "crypto/primitives.hpp"
+#include "crypto/stores/protected_file.hpp"
+#include "crypto/stores/trust_store.hpp"
+#include "loop_harness.hpp"
+#include "routes_conv.hpp"
+#include "routes_misc.hpp"
+#include "routes_social.hpp"
+#include "util/raw_file.hpp"
+
+namespace q = quorvane;
+namespace msg = quorvane::msg;
+namespace fx = quorvane::fixtures;
+using quorvane::testing::LoopHarness;
+
+namespace {
+
+const std::string alice_id = "u-alice";
+const std::string bob_id = "u-bob";
+
+bool session_ready(const q::AppState& s) {
+    return s.connection.session && s.connection.session->email_verified && s.crypto.own_public_key;
+}
+
+void sign_in(LoopHarness& h, const std::string& username) {
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.connection.client != nullptr; }));
+    h.post(q::ConnectionMsg{msg::SetAuthMode{0}});
+    h.post(q::ConnectionMsg{msg::AuthInput1Changed{username}});
+    h.post(q::ConnectionMsg{msg::AuthInput2Changed{"pw-" + username}});
+    h.post(q::ConnectionMsg{msg::SubmitAuthForm{}});
+    ASSERT_TRUE(h.wait_for(session_ready));
+}
+
+q::StateMsg message(q::MessagesMsg m) { return q::StateMsg{std::move(m)}; }
+q::StateMsg conversation(q::ConversationsMsg m) { return q::StateMsg{std::move(m)}; }
+
+// Alice's client serves the backend; Bob's client talks to the same one.
+class MessagesRoad : public ::testing::Test {
+protected:
+    static LoopHarness::Options alice_options() {
+        LoopHarness::Options o;
+        o.serve = [](fx::LoopbackBackend& b) {
+            fx::add_conv_routes(b);
+            auto social = std::make_shared<fx::SocialState>();
+            fx::add_social_routes(b, social);
+            fx::add_misc_routes(b);
+            b.with_data([&](fx::BackendData& d) {
+                for (const auto& [id, name] : {std::pair{alice_id, "alice"}, std::pair{bob_id, "bob"}}) {
+                    d.world.add_user(id, name, {}, {{"email", name + std::string("@example.org")}, {"email_verified", true}});
+                    d.world.passwords[id] = "pw-" + std::string(name);
+                }
+                social->befriend(alice_id, bob_id);
+            });
+        };
+        return o;
+    }
+    static LoopHarness::Options bob_options(LoopHarness& a) {
+        LoopHarness::Options o;
+        o.api_url = a.backend().base_url();
+        return o;
+    }
+
+    void SetUp() override {
+        sign_in(alice, "alice");
+        sign_in(bob, "bob");
+        // Each publishes its key at sign-in: group keys can be sealed for both.
+        for (auto* h : {&alice, &bob}) {
+            const std::string id = h == &alice ? alice_id : bob_id;
+            ASSERT_TRUE(h->wait_for([&](const q::AppState&) {
+                bool published = false;
+                backend().with_data([&](fx::BackendData& d) { published = d.world.users[id].contains("public_key"); });
+                return published;
+            }));
+        }
+    }
+
+    fx::LoopbackBackend& backend() { return alice.backend(); }
+
+    // Waits, step by step of `h`, until the backend's world satisfies `pred`.
+    bool wait_backend(LoopHarness& h, const std::function<bool(fx::World&)>& pred) {
+        return h.wait_for([&](const q::AppState&) {
+            bool ok = false;
+            backend().with_data([&](fx::BackendData& d) { ok = pred(d.world); });
+            return ok;
+        });
+    }
+    static bool record_is(fx::World& w, const std::string& conversation_id, const std::string& id, const char* key,
+                          bool value) {
+        for (const auto& m : w.messages[conversation_id])
+            if (m.record.value("id", "") == id) return m.record.value(key, !value) == value;
+        return false;
+    }
+
+    std::vector<fx::Json> stored(const std::string& conversation_id) {
+        std::vector<fx::Json> out;
+        backend().with_data([&](fx::BackendData& d) {
+            for (const auto& m : d.world.messages[conversation_id]) out.push_back(m.record);
+        });
+        return out;
+    }
+
+    // A realtime frame wakes both clients' live lists of the conversation.
+    void announce(const std::string& conversation_id) {
+        backend().push_socket_text(fx::Json{{"type", "message.new"}, {"channel", conversation_id}}.dump());
+    }
+
+    // Alice makes the group "Crew" with Bob and waits for its key.
+    std::string create_group(const std::string& previous = {}) {
+        alice.post(conversation(msg::GroupNameChanged{"  Crew "}));
+        alice.post(conversation(msg::ToggleGroupMember{bob_id}));
+        alice.post(conversation(msg::CreateGroup{}));
+        std::string id;
+        EXPECT_TRUE(alice.wait_for([&](const q::AppState& s) {
+            const auto& c = s.conversations;
+            if (c.selected_conversation_kind != "group" || !c.selected_conversation_id || !s.crypto.group_keys) return false;
+            if (!s.crypto.group_keys->get(*c.selected_conversation_id)) return false;
+            id = *c.selected_conversation_id;
+            return id != previous && c.selected_conversation_title == "Crew" && !c.group_create_open && c.group_members.empty();
+        }));
+        return id;
+    }
+
+    // Bob opens a conversation once his list shows it.
+    void bob_opens(const std::string& id) {
+        announce(id);
+        ASSERT_TRUE(bob.wait_for([&](const q::AppState& s) {
+            return std::ranges::any_of(s.conversations.conversations,
+                                       [&](const q::api::Conversation& c) { return c.conversation_id == id; });
+        }));
+        bob.post(conversation(msg::OpenConversation{id}));
+    }
+
+    // Types and sends, then waits until the send was handled and any task it started ended.
+    static void send(LoopHarness& h, const std::string& text) {
+        h.post(message(msg::MainViewInput2Changed{text}));
+        submit(h);
+    }
+    // The report menu's target serves as a marker: messages are handled in order, so once it
+    // shows, the send before it was handled.
+    static void submit(LoopHarness& h) {
+        static int next = 0;
+        const std::string marker = "marker-" + std::to_string(++next);
+        h.post(message(msg::SubmitComposer{}));
+        h.post(message(msg::MainViewInput1Changed{marker}));
+        ASSERT_TRUE(h.wait_for([&](const q::AppState& s) {
+            return s.conversations.report_target == marker && !s.conversations.sending;
+        }));
+        h.post(message(msg::MainViewAction1{}));
+    }
+
+    static auto shows(const std::string& body) {
+        return [body](const q::AppState& s) {
+            return std::ranges::any_of(s.conversations.messages, [&](const q::api::Message& m) { return m.body == body; });
+        };
+    }
+
+    static std::string id_of(const q::AppState& s, const std::string& body) {
+        for (const auto& m : s.conversations.messages)
+            if (m.body == body) return m.id;
+        return {};
+    }
+
+    LoopHarness alice{alice_options()};
+    LoopHarness bob{bob_options(alice)};
+};
+
+TEST_F(MessagesRoad, AGroupMessageIsCiphertextOnTheBackendAndPlainTextOnBothClients) {
+    const std::string group = create_group();
+    ASSERT_FALSE(group.empty());
+    send(alice, "hello @bob");
+    EXPECT_FALSE(alice.read([](const q::AppState& s) { return s.conversations.chat_error; }));
+
+    const auto records = stored(group);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_TRUE(records[0].value("encrypted", false));
+    const std::string body = records[0].value("body", "");
+    EXPECT_EQ(body.find("hello"), std::string::npos);
+    EXPECT_TRUE(body.starts_with("VkdLM")) << body;  // base64 of the "VGK1" tag
+
+    announce(group);
+    EXPECT_TRUE(alice.wait_for(shows("hello @bob")));
+    // The composer is emptied only once the backend took the message.
+    EXPECT_TRUE(alice.read([](const q::AppState& s) { return s.conversations.composer_text.empty(); }));
+
+    // Bob has no key yet: opening the group fetches his sealed package, and the page reads.
+    bob_opens(group);
+    EXPECT_TRUE(bob.wait_for(shows("hello @bob")));
+    EXPECT_TRUE(bob.read([&](const q::AppState& s) {
+        return s.crypto.group_keys && s.crypto.group_keys->get(group) == alice.read([&](const q::AppState& a) {
+                   return a.crypto.group_keys->get(group);
+               });
+    }));
+
+    // Bob answers with a reply; Alice sees both, the quote decrypted.
+    const auto quoted = bob.read([](const q::AppState& s) { return id_of(s, "hello @bob"); });
+    bob.post(message(msg::MessageAction3{quoted, "alice", "hello @bob"}));
+    send(bob, "hi alice");
+    announce(group);
+    ASSERT_TRUE(alice.wait_for(shows("hi alice")));
+    EXPECT_TRUE(alice.read([](const q::AppState& s) {
+        for (const auto& m : s.conversations.messages)
+            if (m.body == "hi alice") return m.reply_to && m.reply_to->snippet == "hello @bob";
+        return false;
+    }));
+    EXPECT_FALSE(bob.read([](const q::AppState& s) { return s.conversations.reply_target.has_value(); }));
+}
+
+TEST_F(MessagesRoad, AChannelWithoutKeySendsPlainTextAndWithItsKeyCiphertext) {
+    std::string channel = "c-general";
+    backend().with_data([&](fx::BackendData& d) {
+        d.world.conversations.push_back({channel, "channel", "general", {alice_id, bob_id}, 0, {}, 0});
+    });
+    announce(channel);
+    ASSERT_TRUE(alice.wait_for([&](const q::AppState& s) { return !s.conversations.conversations.empty(); }));
+    alice.post(conversation(msg::OpenConversation{channel}));
+    send(alice, "in the clear");
+    ASSERT_EQ(stored(channel).size(), 1u);
+    EXPECT_EQ(stored(channel)[0].value("body", ""), "in the clear");
+    EXPECT_FALSE(stored(channel)[0].value("encrypted", false));
+
+    // Both hold the channel's key: the next message is sealed, and both read it.
+    const auto key = q::crypto::random_array<32>();
+    alice.post(q::CryptoMsg{msg::GroupKeyReady{channel, key, 1}});
+    bob.post(q::CryptoMsg{msg::GroupKeyReady{channel, key, 1}});
+    send(alice, "sealed");
+    const auto records = stored(channel);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_TRUE(records[1].value("encrypted", false));
+    EXPECT_NE(records[1].value("body", ""), "sealed");
+    bob_opens(channel);
+    EXPECT_TRUE(bob.wait_for([](const q::AppState& s) { return shows("sealed")(s) && shows("in the clear")(s); }));
+}
+
+TEST_F(MessagesRoad, EditReactPinDeleteAndPurge) {
+    const std::string group = create_group();
+    send(alice, "first draft");
+    send(alice, "keep me");
+    send(alice, "gone for good");
+    announce(group);
+    ASSERT_TRUE(alice.wait_for(shows("gone for good")));
+    const auto draft = alice.read([](const q::AppState& s) { return id_of(s, "first draft"); });
+    const auto kept = alice.read([](const q::AppState& s) { return id_of(s, "keep me"); });
+    const auto purged = alice.read([](const q::AppState& s) { return id_of(s, "gone for good"); });
+
+    // The edit is sealed again under the group key.
+    alice.post(message(msg::MessageMenuAction{draft, "first draft", true}));
+    alice.post(message(msg::MainViewInput2Changed{"final text"}));
+    alice.post(message(msg::SubmitComposer{}));
+    ASSERT_TRUE(alice.wait_for([](const q::AppState& s) { return s.toast.toast == "Message updated"; }));
+    EXPECT_TRUE(alice.read([](const q::AppState& s) {
+        return !s.conversations.editing_message_id && s.conversations.composer_text.empty();
+    }));
+    announce(group);
+    ASSERT_TRUE(alice.wait_for(shows("final text")));
+    for (const auto& r : stored(group)) {
+        if (r.value("id", "") == draft) {
+            EXPECT_NE(r.value("body", ""), "final text");
+        }
+    }
+
+    // A reaction added, then removed: applied locally only after the backend took it.
+    auto reactions = [&](const q::AppState& s) {
+        for (const auto& m : s.conversations.messages)
+            if (m.id == kept) return m.reactions;
+        return std::vector<q::api::Reaction>{};
+    };
+    alice.post(message(msg::ToggleReaction{kept, "👍"}));
+    ASSERT_TRUE(alice.wait_for([&](const q::AppState& s) {
+        return reactions(s) == std::vector<q::api::Reaction>{{"👍", 1, true}};
+    }));
+    alice.post(message(msg::ToggleReaction{kept, "👍"}));
+    ASSERT_TRUE(alice.wait_for([&](const q::AppState& s) { return reactions(s).empty(); }));
+    backend().with_data([&](fx::BackendData& d) {
+        for (const auto& m : d.world.messages[group]) {
+            if (m.record.value("id", "") == kept) {
+                EXPECT_TRUE(m.reactions.empty() || m.reactions.begin()->second.empty());
+            }
+        }
+    });
+
+    // Pin, then unpin: the pinned list follows through its live query.
+    alice.post(message(msg::PinMessage{kept}));
+    ASSERT_TRUE(wait_backend(alice, [&](fx::World& w) { return record_is(w, group, kept, "pinned", true); }));
+    announce(group);
+    ASSERT_TRUE(alice.wait_for([&](const q::AppState& s) {
+        return s.conversations.pinned_messages.size() == 1 && s.conversations.pinned_messages[0].id == kept &&
+               s.conversations.pinned_messages[0].body == "keep me";
+    })) << alice.read([](const q::AppState& s) {
+        std::string out;
+        for (const auto& m : s.conversations.pinned_messages) out += m.id + ":" + m.body + (m.encrypted ? " enc" : "") + "\n";
+        return out;
+    });
+    alice.post(message(msg::UnpinMessage{kept}));
+    ASSERT_TRUE(wait_backend(alice, [&](fx::World& w) { return record_is(w, group, kept, "pinned", false); }));
+    announce(group);
+    ASSERT_TRUE(alice.wait_for([](const q::AppState& s) { return s.conversations.pinned_messages.empty(); }));
+    // Unpinning again fails: the error is a toast.
+    alice.post(message(msg::UnpinMessage{kept}));
+    ASSERT_TRUE(alice.wait_for([](const q::AppState& s) { return s.toast.toast == "Message is not pinned"; }));
+
+    // Delete marks the message deleted; purge removes it from the backend.
+    alice.post(message(msg::DeleteMessage{kept}));
+    alice.post(message(msg::PurgeMessage{purged}));
+    ASSERT_TRUE(wait_backend(alice, [&](fx::World& w) {
+        return record_is(w, group, kept, "deleted", true) && w.messages[group].size() == 2;
+    }));
+    announce(group);
+    ASSERT_TRUE(alice.wait_for([&](const q::AppState& s) {
+        bool deleted = false, present = false;
+        for (const auto& m : s.conversations.messages) {
+            deleted = deleted || (m.id == kept && m.deleted);
+            present = present || m.id == purged;
+        }
+        return deleted && !present;
+    }));
+    EXPECT_FALSE(alice.read([](const q::AppState& s) { return s.conversations.chat_error; }));
+
+    // Deleting someone else's message is refused and shown.
+    bob_opens(group);
+    ASSERT_TRUE(bob.wait_for(shows("final text")));
+    bob.post(message(msg::DeleteMessage{draft}));
+    EXPECT_TRUE(bob.wait_for([](const q::AppState& s) { return s.conversations.chat_error.has_value(); }));
+}
+
+TEST_F(MessagesRoad, AFailedSendKeepsTheComposerTextAndAttachment) {
+    create_group();
+    const std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G'};
+    alice.post(message(msg::AttachmentImagePicked{{q::PickedImage::Kind::Picked, png, "image/png"}}));
+    backend().answer("POST", "/conversations/{}/messages", fx::Reply::json({{"error", "Database is down"}}, 500));
+    send(alice, "do not lose me");
+    EXPECT_TRUE(alice.read([&](const q::AppState& s) {
+        const auto& c = s.conversations;
+        return c.composer_text == "do not lose me" && c.composer_attachment && c.composer_attachment->bytes == png &&
+               c.chat_error && !c.chat_error->empty();
+    }));
+
+    // Send again once the backend is back: the text and the attachment go, the composer empties.
+    backend().clear_answers();
+    submit(alice);
+    EXPECT_TRUE(alice.read([](const q::AppState& s) {
+        return s.conversations.composer_text.empty() && !s.conversations.composer_attachment;
+    }));
+    const auto group = alice.read([](const q::AppState& s) { return *s.conversations.selected_conversation_id; });
+    ASSERT_EQ(stored(group).size(), 1u);
+    EXPECT_TRUE(stored(group)[0].contains("attachment_key"));
+}
+
+TEST_F(MessagesRoad, TheLengthLimitCountsScalars) {
+    const std::string group = create_group();
+    std::string longest;
+    for (int i = 0; i < 4000; ++i) longest += "\U0001F600";
+    struct Case {
+        std::string text;
+        bool sent;
+    };
+    for (const auto& [text, sent] : {Case{longest + "\U0001F600", false}, Case{"  " + longest + "\n", true}}) {
+        const auto before = stored(group).size();
+        send(alice, text);
+        const auto error = alice.read([](const q::AppState& s) { return s.conversations.chat_error; });
+        EXPECT_EQ(stored(group).size(), before + (sent ? 1 : 0));
+        if (sent)
+            EXPECT_FALSE(error);
+        else
+            EXPECT_EQ(error, "Message is too long (max 4000 characters)");
+    }
+}
+
+TEST_F(MessagesRoad, ClearingOneChatLeavesAnotherChatsMessagesAndFiles) {
+    const std::string first = create_group();
+    send(alice, "in the first");
+    const std::string second = create_group(first);
+    ASSERT_NE(first, second);
+    send(alice, "in the second");
+
+    // Both chats have local history files and the direct peer's decrypt cache exists.
+    const auto dir = q::crypto::app_data_dir();
+    const auto chats = q::crypto::vault_dir(dir, alice_id) / "chats";
+    for (const auto& id : {first, second})
+        write_raw(chats / (q::crypto::reduced_conversation_id(id) + ".bin"), "history");
+
+    announce(first);
+    ASSERT_TRUE(alice.wait_for([](const q::AppState& s) { return !s.conversations.conversations.empty(); }));
+    alice.post(conversation(msg::OpenConversation{first}));
+    ASSERT_TRUE(alice.wait_for(shows("in the first")));
+    alice.post(message(msg::MainViewAction5{}));
+    alice.post(message(msg::ClearChat{}));
+    ASSERT_TRUE(alice.wait_for([](const q::AppState& s) {
+        return !s.conversations.clearing_chat && s.toast.toast == "Chat cleared \u00b7 1 messages removed from server";
+    }));
+    EXPECT_TRUE(stored(first).empty());
+    EXPECT_EQ(stored(second).size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(chats / (q::crypto::reduced_conversation_id(first) + ".bin")));
+    EXPECT_TRUE(std::filesystem::exists(chats / (q::crypto::reduced_conversation_id(second) + ".bin")));
+
+    alice.post(conversation(msg::OpenConversation{second}));
+    EXPECT_TRUE(alice.wait_for(shows("in the second")));
+}
+
+TEST_F(MessagesRoad, OpenersOfDirectAndSupportConversationsAndTheirErrors) {
+    // The friends list arrives through its live query; then "Message" opens the direct one.
+    ASSERT_TRUE(alice.wait_for([](const q::AppState& s) { return !s.friends.friends.empty(); }));
+    alice.post(conversation(msg::OpenDirectMessage{bob_id}));
+    ASSERT_TRUE(alice.wait_for([](const q::AppState& s) {
+        const auto& c = s.conversations;
+        return c.selected_conversation_kind == "direct" && c.selected_peer_user_id == bob_id &&
+               c.selected_conversation_title == "bob" && c.messages_loading;
+    }));
+    // The direct road waits for the live link: the composer says so and nothing is stored.
+    const auto direct = alice.read([](const q::AppState& s) { return *s.conversations.selected_conversation_id; });
+    send(alice, "over the link");
+    EXPECT_EQ(alice.read([](const q::AppState& s) { return s.conversations.chat_error; }),
+              "Secure channel not connected yet");
+    EXPECT_TRUE(stored(direct).empty());
+
+    // A stranger is no friend: nothing happens.
+    alice.post(conversation(msg::OpenDirectMessage{"u-stranger"}));
+    alice.post(conversation(msg::OpenSupportDm{"u-staff"}));
+    ASSERT_TRUE(alice.wait_for([](const q::AppState& s) { return s.toast.toast == "Support chat opened"; }));
+    EXPECT_TRUE(alice.read([](const q::AppState& s) {
+        return s.conversations.selected_peer_user_id == "u-staff" && s.conversations.selected_conversation_title == "";
+    }));
+    // Support from someone who is no staff member: the error goes to the profile's line, which
+    // is the conversation view's until the profile card exists.
+    alice.post(conversation(msg::OpenSupportDm{bob_id}));
+    EXPECT_TRUE(alice.wait_for([](const q::AppState& s) { return s.conversations.chat_error == "Not a staff member"; }));
+}
+
+TEST_F(MessagesRoad, ReportCopyAndTheImageViewer) {
+    create_group();
+    send(alice, "report me");
+    alice.post(message(msg::MainViewInput1Changed{"m-1"}));
+    alice.post(message(msg::ReportMessage{"m-1", "report me", "spam"}));
+    ASSERT_TRUE(alice.wait_for([](const q::AppState& s) { return s.toast.toast == "Reported to staff"; }));
+    EXPECT_FALSE(alice.read([](const q::AppState& s) { return s.conversations.report_target.has_value(); }));
+
+    alice.post(message(msg::CopyText{"copied words"}));
+    ASSERT_TRUE(alice.wait_for([](const q::AppState& s) { return s.toast.toast == "Copied to clipboard"; }));
+    EXPECT_EQ(alice.copied_texts(), std::vector<std::string>{"copied words"});
+
+    alice.post(message(msg::MainViewInput4Changed{"vaultmedia:m1"}));
+    ASSERT_TRUE(alice.wait_for([](const q::AppState& s) { return s.conversations.image_viewer_key == "vaultmedia:m1"; }));
+    alice.post(message(msg::DialogAction1{}));
+    EXPECT_TRUE(alice.wait_for([](const q::AppState& s) { return !s.conversations.image_viewer_key; }));
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+// The message and conversation-opening tasks over real HTTP against the loopback backend: what
+// each sends, and the result message each ends with.
+#include "tasks/conversation_tasks.hpp"
+#include "tasks/message_tasks.hpp"
+
+#include "loopback_backend.hpp"
+#include "net/client/upload.hpp"
+#include "routes_conv.hpp"
+#include "runtime/runtime.hpp"
+
+#include <gtest/gtest.h>
+
+#include <boost/asio/use_future.hpp>
+
+namespace q = quorvane;
+namespace msg = quorvane::msg;
+namespace fx = quorvane::fixtures;
+namespace job = quorvane::job;
+
+namespace {
+
+struct Backend {
+    fx::LoopbackBackend backend;
+    q::runtime::Runtime rt{2};
+    q::client::ApiHandle client = std::make_shared<q::client::ApiClient>(rt.executor(), backend.base_url());
+    std::string conversation = "c-1";
+
+    Backend() {
+        q::client::set_session_token(*client, "tok");
+        fx::add_conv_routes(backend);
+        backend.with_data([&](fx::BackendData& d) {
+            d.world.add_user("u-ann", "ann", "tok");
+            d.world.add_user("u-bo", "bo", "tok-bo");
+            d.world.conversations.push_back({conversation, "group", "Crew", {"u-ann", "u-bo"}, 0, {}, 0});
+        });
+    }
+
+    q::StateMsg run(q::runtime::Task<q::StateMsg> task) {
+        return q::runtime::asio::co_spawn(rt.executor(), std::move(task), q::runtime::asio::use_future).get();
+    }
+    template <class M, class Area>
+    M result(q::runtime::Task<q::StateMsg> task) {
+        auto m = run(std::move(task));
+        return std::get<M>(std::get<Area>(m));
+    }
+    //! The JSON body of the last request to `method` `path`.
+    fx::Json last_body(const std::string& method, const std::string& path) {
+        fx::Json body;
+        for (const auto& r : backend.requests())
+            if (r.method == method && r.target == path) body = fx::Json::parse(r.body.empty() ? "null" : r.body);
+        return body;
+    }
+    std::size_t count(const std::string& method, const std::string& path) {
+        std::size_t n = 0;
+        for (const auto& r : backend.requests()) n += r.method == method && r.target == path;
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST(MessageTasks, TheSendRoadsCarryExactlyTheirKeys) {
+    Backend b;
+    const std::string path = "/conversations/c-1/messages";
+    auto sent = b.result<msg::MessageSent, q::MessagesMsg>(
+        q::tasks::task_messages_send_3({b.client, "tok", b.conversation, "plain words", false, std::nullopt, std::nullopt}));
+    EXPECT_FALSE(sent.error) << *sent.error;
+    EXPECT_EQ(b.last_body("POST", path), (fx::Json{{"body", "plain words"}}));
+
+    // The history copy is always marked encrypted; a sealed group message with a reply too.
+    b.result<msg::MessageSent, q::MessagesMsg>(q::tasks::task_messages_send({b.client, "tok", b.conversation, "VKR3..", std::nullopt}));
+    EXPECT_EQ(b.last_body("POST", path), (fx::Json{{"body", "VKR3.."}, {"encrypted", true}}));
+    b.backend.with_data([&](fx::BackendData& d) { d.world.messages[b.conversation].clear(); });
+
+    auto first = b.result<msg::MessageSent, q::MessagesMsg>(
+        q::tasks::task_messages_send_3({b.client, "tok", b.conversation, "quoted", false, std::nullopt, std::nullopt}));
+    std::string quoted_id;
+    b.backend.with_data([&](fx::BackendData& d) { quoted_id = d.world.messages[b.conversation].back().record["id"]; });
+    job::Upload file{{'G', 'I', 'F', '8'}, "attachment.gif"};
+    b.result<msg::MessageSent, q::MessagesMsg>(
+        q::tasks::task_messages_send_3({b.client, "tok", b.conversation, "VGK1..", true, file, quoted_id}));
+    const auto body = b.last_body("POST", path);
+    EXPECT_EQ(body["encrypted"], true);
+    EXPECT_EQ(body["replyTo"], quoted_id);
+    ASSERT_TRUE(body.contains("attachmentKey"));
+    b.backend.with_data([&](fx::BackendData& d) {
+        EXPECT_EQ(d.world.files.at(body["attachmentKey"].get<std::string>()).bytes, "GIF8");
+    });
+
+    // A refused upload sends no message and carries the cleaned upload error.
+    const auto before = b.count("POST", path);
+    job::Upload big{std::vector<std::uint8_t>(q::client::max_upload_bytes + 1, 0), "attachment.png"};
+    auto refused = b.result<msg::MessageSent, q::MessagesMsg>(
+        q::tasks::task_messages_send_3({b.client, "tok", b.conversation, "x", false, big, std::nullopt}));
+    EXPECT_TRUE(refused.error);
+    EXPECT_EQ(b.count("POST", path), before);
+}
+
+TEST(MessageTasks, ClearingSumsWhatTheBackendRemoved) {
+    struct Case {
+        std::size_t stored;
+        std::string summary;
+    };
+    for (const auto& c : {Case{3, "Chat cleared \u00b7 3 messages removed from server"},
+                          Case{0, "Chat cleared (server + local caches)"}}) {
+        Backend b;
+        b.backend.with_data([&](fx::BackendData& d) { d.world.messages[b.conversation].resize(c.stored); });
+        auto cleared = b.result<msg::ChatCleared, q::MessagesMsg>(
+            q::tasks::task_messages_clear_conversation({b.client, "tok", b.conversation}));
+        EXPECT_EQ(cleared.result, c.summary);
+        EXPECT_EQ(b.count("DELETE", "/conversations/c-1/messages?all=true"), 1u);
+    }
+    Backend b;
+    auto refused = b.result<msg::ChatCleared, q::MessagesMsg>(q::tasks::task_messages_clear_conversation({b.client, "tok", "c-none"}));
+    EXPECT_EQ(refused.result, std::unexpected(std::string("Conversation not found")));
+    // The shipped limit on passes.
+    EXPECT_EQ(q::tasks::clear_pass_limit, 100u);
+}
+
+TEST(MessageTasks, AReactionResultNamesItsRequestAlsoOnFailure) {
+    Backend b;
+    auto failed = b.result<msg::ReactionToggled, q::MessagesMsg>(
+        q::tasks::task_messages_toggle_reaction({b.client, "tok", "m-none", "👍"}));
+    EXPECT_EQ(failed.message_id, "m-none");
+    EXPECT_EQ(failed.emoji, "👍");
+    EXPECT_TRUE(failed.error);
+}
+
+TEST(ConversationTasks, OpenersHandBackTheirValuesOrUnexpectedReplies) {
+    Backend b;
+    auto direct = b.result<msg::DirectMessageOpened, q::ConversationsMsg>(
+        q::tasks::task_conversations_get_or_create_direct({b.client, "tok", "u-bo", "Bo"}));
+    ASSERT_TRUE(direct.result);
+    EXPECT_EQ(direct.result->title, "Bo");
+    EXPECT_EQ(direct.result->user_id, "u-bo");
+
+    auto group = b.result<msg::GroupCreated, q::ConversationsMsg>(
+        q::tasks::task_conversations_create_group({b.client, "tok", "Crew", {"u-bo"}}));
+    ASSERT_TRUE(group.result);
+    EXPECT_EQ(group.result->name, "Crew");
+
+    // A reply that names no conversation fails the same way for every opener.
+    b.backend.answer("POST", "/conversations/direct", fx::Reply::json({{"something", 1}}));
+    b.backend.answer("POST", "/conversations/group", fx::Reply::json({{"something", 1}}));
+    b.backend.answer("POST", "/conversations/support", fx::Reply::json({{"something", 1}}));
+    const std::string unexpected = "Unexpected server response";
+    auto direct_error = b.result<msg::DirectMessageOpened, q::ConversationsMsg>(
+        q::tasks::task_conversations_get_or_create_direct({b.client, "tok", "u-bo", "Bo"}));
+    auto group_error = b.result<msg::GroupCreated, q::ConversationsMsg>(
+        q::tasks::task_conversations_create_group({b.client, "tok", "Crew", {"u-bo"}}));
+    auto support_error = b.result<msg::SupportDmOpened, q::ConversationsMsg>(
+        q::tasks::task_conversations_open_support_dm({b.client, "tok", "u-staff", ""}));
+    ASSERT_FALSE(direct_error.result);
+    EXPECT_EQ(direct_error.result.error(), unexpected);
+    ASSERT_FALSE(group_error.result);
+    EXPECT_EQ(group_error.result.error(), unexpected);
+    ASSERT_FALSE(support_error.result);
+    EXPECT_EQ(support_error.result.error(), unexpected);
+}
