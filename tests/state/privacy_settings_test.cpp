@@ -262,7 +262,7 @@ TEST(UserSettings, TheAvatarIsPickedThroughTheDialogAndUploaded) {
     const auto key = user_of(h, "u-ann")["avatar_storage_key"].get<std::string>();
     EXPECT_EQ(url, h.backend().base_url() + "/files/" + key);
     std::string uploaded_type;
-    h.backend().with_data([&](fx::BackendData& d) { uploaded_type = d.files[key].content_type; });
+    h.backend().with_data([&](fx::BackendData& d) { uploaded_type = d.world.files[key].content_type; });
     EXPECT_EQ(uploaded_type, "image/png");
 
     h.post(q::SettingsMsg{msg::RemoveAvatarImage{}});

@@ -29,7 +29,14 @@ struct Connected {
 
 template <class J>
 std::optional<J> job_of(const q::Effect& e) {
-    // A copy: the effect is usually a temporary that ends with the statement.
+    // A copy: the effect is usually a temporary that ends with the statement. A batch is searched
+    // in order, so a sign-in that also unlocks the history vault still shows its task.
+    if (const auto* batch = std::get_if<std::vector<q::Effect>>(&e.kind)) {
+        for (const auto& part : *batch) {
+            if (auto found = job_of<J>(part)) return found;
+        }
+        return std::nullopt;
+    }
     const auto* j = std::get_if<q::Job>(&e.kind);
     const auto* area = j ? std::get_if<q::ConnectionJob>(j) : nullptr;
     const auto* job = area ? std::get_if<J>(area) : nullptr;
