@@ -1,9 +1,5 @@
 #include "app/app_loop.hpp"
 
-// asio's coroutine frame allocator inlined here draws a false -Wmismatched-new-delete (rule 4,
-// docs/toolchain.md).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 #include "rt/run_effect.hpp"
 #include "rt/subscriptions/subscription_set.hpp"
 #include "state/update/reduce.hpp"

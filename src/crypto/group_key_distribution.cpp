@@ -1,9 +1,5 @@
 #include "crypto/group_key_distribution.hpp"
 
-// asio's coroutine frame allocator inlined here draws a false -Wmismatched-new-delete (rule 4,
-// docs/toolchain.md).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 #include <algorithm>
 #include <cmath>
 

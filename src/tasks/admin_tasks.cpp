@@ -10,11 +10,6 @@ namespace {
 using api::BackendReply;
 using api::BackendValue;
 
-Args with(Args args, const char* key, BackendValue value) {
-    args.insert_or_assign(key, std::move(value));
-    return args;
-}
-
 // The console's functions name their user `userId`, as the dispatcher reads it.
 Args user_args(const std::string& token, const std::string& user_id) {
     return with(session_args(token), "userId", user_id);

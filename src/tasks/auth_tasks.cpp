@@ -2,20 +2,11 @@
 
 #include "records/value/convex_parse.hpp"
 
-// asio's coroutine frame allocator inlined here draws a false -Wmismatched-new-delete (rule 4,
-// docs/toolchain.md).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 namespace quorvane::tasks {
 
 namespace {
 
 using api::BackendValue;
-
-Args with(Args args, const char* key, std::string value) {
-    args.insert_or_assign(key, BackendValue(std::move(value)));
-    return args;
-}
 
 // Every task here that reports an outcome cleans a failure text; the reply's own error texts
 // pass as they are.

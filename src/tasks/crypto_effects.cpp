@@ -1,9 +1,5 @@
 #include "tasks/crypto_effects.hpp"
 
-// asio's coroutine frame allocator inlined here draws a false -Wmismatched-new-delete (rule 4,
-// docs/toolchain.md).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 namespace quorvane::tasks {
 
 runtime::Task<StateMsg> ensure_group_key_effect(crypto::GroupKeyRequest request) {

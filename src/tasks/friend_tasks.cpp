@@ -10,11 +10,6 @@ namespace {
 
 using api::BackendValue;
 
-Args with(Args args, const char* key, BackendValue value) {
-    args.insert_or_assign(key, std::move(value));
-    return args;
-}
-
 Args one(const std::string& token, const char* key, BackendValue value) {
     return with(session_args(token), key, std::move(value));
 }

@@ -5,10 +5,6 @@
 #include "records/value/convex_parse.hpp"
 #include "tasks/task_frame.hpp"
 
-// asio's coroutine frame allocator inlined here draws a false -Wmismatched-new-delete (rule 4,
-// docs/toolchain.md).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 namespace quorvane::tasks {
 
 namespace {

@@ -12,11 +12,6 @@ namespace {
 
 using api::BackendValue;
 
-Args with(Args args, const char* key, BackendValue value) {
-    args.insert_or_assign(key, std::move(value));
-    return args;
-}
-
 }  // namespace
 
 runtime::Task<StateMsg> task_friends_set_presence_status(job::SetPresenceStatus job) {

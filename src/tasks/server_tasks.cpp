@@ -9,9 +9,6 @@
 #include "tasks/task_frame.hpp"
 #include "util/shell_text.hpp"
 
-// A false warning about asio's coroutine frames (g++ 12 rule 4, docs/toolchain.md).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 namespace quorvane::tasks {
 
 namespace {

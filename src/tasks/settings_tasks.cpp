@@ -12,11 +12,6 @@ namespace {
 
 using api::BackendValue;
 
-Args with(Args args, const char* key, BackendValue value) {
-    args.insert_or_assign(key, std::move(value));
-    return args;
-}
-
 std::optional<std::string> cleaned(const client::Outcome& outcome) { return outcome_error(outcome, Cleaning::Cleaned); }
 
 constexpr const char* kPrivacyKeys[] = {"", "hideOnlineStatus", "friendsOnlyDms", "discoverable",

@@ -19,6 +19,11 @@ Args session_args(std::string_view token) {
     return args;
 }
 
+Args with(Args args, const char* key, api::BackendValue value) {
+    args.insert_or_assign(key, std::move(value));
+    return args;
+}
+
 // One entry point under three names: each task keeps the kind of function it calls.
 runtime::Task<client::Outcome> query(client::ApiHandle client, std::string name, Args args) {
     return client::call_backend({std::move(name), std::move(args), std::move(client)});

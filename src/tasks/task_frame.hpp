@@ -17,6 +17,9 @@ using Args = api::BackendObject;
 //! The argument object of a task that acts for the signed-in user: "sessionToken" first.
 Args session_args(std::string_view token);
 
+//! `args` with `key` set to `value`, for building argument objects in one expression.
+Args with(Args args, const char* key, api::BackendValue value);
+
 //! Reads, changes and the account functions that do server-side work: the three behave the
 //! same and hand the call to the backend router unchanged.
 runtime::Task<client::Outcome> query(client::ApiHandle client, std::string name, Args args);

@@ -1,5 +1,3 @@
-// g++ 12 rule 4 (docs/toolchain.md): asio's frame allocator inlined here.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #include "rt/subscriptions/live_query.hpp"
 
 #include <algorithm>

@@ -8,9 +8,6 @@
 #include "records/server_records.hpp"
 #include "records/rules/sort_orders.hpp"
 
-// A false warning about asio's coroutine frames (g++ 12 rule 4, docs/toolchain.md).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 namespace quorvane::dispatch_servers {
 
 namespace {

@@ -4,9 +4,6 @@
 #include "net/dispatch/servers/dispatch_servers_functions.hpp"
 #include "records/member_records.hpp"
 
-// A false warning about asio's coroutine frames (g++ 12 rule 4, docs/toolchain.md).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 namespace quorvane::dispatch_servers {
 
 namespace {
