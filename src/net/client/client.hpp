@@ -105,7 +105,7 @@ void start_connection_once(const ApiHandle& client);
 //! The address of a stored file: a full http(s) URL unchanged, else base URL + "/files/" + key.
 std::string file_url(const ApiClient& client, std::string_view reference);
 
-// Shared by send_request and upload_file: one request to the backend with the session token.
+// Shared by send_request and detail::post_multipart: one request to the backend with the session token.
 namespace detail {
 struct RawReply {
     unsigned status = 0;

@@ -64,28 +64,38 @@ std::optional<std::string> upload_refusal(std::size_t size, std::string_view fil
     return std::nullopt;
 }
 
-runtime::Task<std::expected<std::string, std::string>> upload_file(std::vector<std::uint8_t> bytes,
-                                                                    std::string file_name, ApiHandle client) {
-    if (auto refusal = upload_refusal(bytes.size(), file_name)) co_return std::unexpected(std::move(*refusal));
-
+runtime::Task<std::expected<detail::MultipartReply, std::string>> detail::post_multipart(
+    ApiHandle client, std::string path, std::string part_name, std::vector<std::uint8_t> bytes,
+    std::string file_name) {
     // The bytes go out as they are, between a head and a tail: no copy of the file is made.
     const std::string boundary = new_boundary();
-    const std::string head = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" +
-                             quoted_file_name(file_name) + "\"\r\nContent-Type: " +
+    const std::string head = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + part_name +
+                             "\"; filename=\"" + quoted_file_name(file_name) + "\"\r\nContent-Type: " +
                              std::string(api::image_mime_for_name(file_name)) + "\r\n\r\n";
     const std::string tail = "\r\n--" + boundary + "--\r\n";
     std::vector<boost::asio::const_buffer> body{boost::asio::buffer(head), boost::asio::buffer(bytes),
                                                 boost::asio::buffer(tail)};
 
-    auto raw = co_await detail::send_raw(client, boost::beast::http::verb::post, client->base_url + "/files",
-                                         "multipart/form-data; boundary=" + boundary, std::move(body));
+    auto sending = send_raw(client, boost::beast::http::verb::post, client->base_url + path,
+                            "multipart/form-data; boundary=" + boundary, std::move(body));
+    auto raw = co_await std::move(sending);
     if (!raw) co_return std::unexpected(std::move(raw.error()));
     if (raw->status < 200 || raw->status > 299)
         co_return std::unexpected(std::to_string(raw->status) + ": " + api::reply_error_text(raw->text));
 
-    auto reply = detail::parse_json(raw->text);
+    auto json = parse_json(raw->text);
+    if (!json) co_return std::unexpected(std::move(json.error()));
+    co_return MultipartReply{std::move(*json), std::move(raw->text)};
+}
+
+runtime::Task<std::expected<std::string, std::string>> upload_file(std::vector<std::uint8_t> bytes,
+                                                                    std::string file_name, ApiHandle client) {
+    if (auto refusal = upload_refusal(bytes.size(), file_name)) co_return std::unexpected(std::move(*refusal));
+
+    auto posting = detail::post_multipart(std::move(client), "/files", "file", std::move(bytes), std::move(file_name));
+    auto reply = co_await std::move(posting);
     if (!reply) co_return std::unexpected(std::move(reply.error()));
-    const auto* key = api::rest_member(*reply, "key");
+    const auto* key = api::rest_member(reply->json, "key");
     if (!key || !key->is_string() || key->get_ref<const std::string&>().empty())
         co_return std::unexpected(std::string("bad json: missing file key"));
     co_return key->get<std::string>();

@@ -2,6 +2,7 @@
 // Uploads one file to the backend's file store and gives back its storage key.
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,5 +21,21 @@ runtime::Task<std::expected<std::string, std::string>> upload_file(std::vector<s
 
 //! The refusal of a file by its size or kind, or none when it may be uploaded.
 std::optional<std::string> upload_refusal(std::size_t size, std::string_view file_name);
+
+// Shared by upload_file and upload_avatar: one file sent as a multipart form.
+namespace detail {
+struct MultipartReply {
+    api::RestValue json;  // the reply's whole text read as JSON
+    std::string text;     // that text as it came
+};
+//! POSTs `bytes` to base URL + `path` as the one multipart part `part_name`, whose file name is
+//! `file_name` (a quote, CR or LF in it escaped) and whose type follows that name's extension.
+//! The reply of a 2xx answer, else why not: the transport's failure, "<status>: <error text>" or
+//! "bad json: ...".
+runtime::Task<std::expected<MultipartReply, std::string>> post_multipart(ApiHandle client, std::string path,
+                                                                          std::string part_name,
+                                                                          std::vector<std::uint8_t> bytes,
+                                                                          std::string file_name);
+}  // namespace detail
 
 }  // namespace quorvane::client

@@ -1,7 +1,8 @@
-// The file upload helper: its checks before sending, the multipart body and the reply forms.
+// The file upload helper: its checks before sending, the multipart body (the avatar's too) and the reply forms.
 #include <gtest/gtest.h>
 
 #include "net/backend_harness.hpp"
+#include "net/client/avatar_upload.hpp"
 #include "net/client/upload.hpp"
 #include "util/comma_locale.hpp"
 
@@ -94,6 +95,18 @@ TEST_F(Upload, RequestIsOneMultipartPostWithTheToken) {
                             "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"a.png\"\r\n"
                             "Content-Type: image/png\r\n\r\nx\r\n--" +
                             boundary + "--\r\n");
+}
+
+// The avatar's post builds its part the same way: its file name cannot break out of the header either.
+TEST_F(Upload, AvatarFileNameIsEscapedLikeAnUpload) {
+    backend.answer("POST", "/users/me/avatar", Reply::json({{"url", "/files/a"}}));
+    auto url = run(client::upload_avatar(api, {'x'}, "say \"hi\"\r\n.png"));
+    ASSERT_TRUE(url) << url.error();
+    const auto req = backend.requests().at(0);
+    EXPECT_EQ(req.target, "/users/me/avatar");
+    EXPECT_NE(req.body.find("name=\"avatar\"; filename=\"say %22hi%22%0D%0A.png\"\r\nContent-Type: image/png\r\n"),
+              std::string::npos)
+        << req.body;
 }
 
 TEST_F(Upload, ReplyForms) {
