@@ -80,7 +80,7 @@ Task<Outcome> list_friends(Call& call) {
         std::vector<std::string> ids;
         ids.reserve(entries.size());
         for (const auto& e : entries) ids.push_back(api::friend_user_id(e));
-        auto presences = co_await client::fetch_presences(call.client(), std::move(ids), presence_lookups_in_flight);
+        auto presences = co_await client::fetch_presences(call.client(), std::move(ids));
         for (std::size_t i = 0; i < entries.size(); ++i)
             if (presences[i]) complete_presence(entries[i], *presences[i]);
     }

@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "net/client/presence_lookup.hpp"
 #include "net/dispatch/frame.hpp"
 
 namespace quorvane::dispatch_friends {
@@ -18,8 +17,5 @@ runtime::Task<client::Outcome> dispatch(client::ApiHandle client, std::string mo
                                         api::BackendObject args);
 //! Every function of the module `friends`, in one table.
 std::span<const dispatch::Row> rows();
-
-//! How many presence look-ups of one friend list are in flight at once.
-inline constexpr std::size_t presence_lookups_in_flight = client::presence_lookups_in_flight;
 
 }  // namespace quorvane::dispatch_friends

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "net/client/presence_lookup.hpp"
 #include "net/dispatch/friends/dispatch_friends.hpp"
 #include "net/dispatch/rows_harness.hpp"
 #include "records/friend_records.hpp"
@@ -411,7 +412,7 @@ TEST_F(SocialHarness, PresenceLookupsOfALongListAreBoundedAndMatchedByPosition) 
         }
     EXPECT_EQ(lookups, static_cast<std::size_t>(count));
     // Each connection carries one request at a time, so the connections opened bound what was in flight.
-    EXPECT_LE(connections.size(), dispatch_friends::presence_lookups_in_flight);
+    EXPECT_LE(connections.size(), client::presence_lookups_in_flight);
 }
 
 // --- The functions of several requests.
