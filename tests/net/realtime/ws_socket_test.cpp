@@ -242,6 +242,9 @@ TEST_F(RealtimeSocket, TheClientsSocketWaitsAWholePeriodBeforeItsFirstPing) {
     const ws::SocketSettings shipped;
     const std::int64_t period_ms = shipped.ping_period.count();
     EXPECT_EQ(period_ms, 25000);
+    // Opening (lookup, connect, TLS and the upgrade) is given 30 seconds before the attempt counts as lost.
+    const std::int64_t open_limit_ms = shipped.open_limit.count();
+    EXPECT_EQ(open_limit_ms, 30000);
     client::set_session_token(*api, Token{"tok"});
     client::start_connection_once(api);
     ASSERT_TRUE(wait_for([&] { return backend.open_sockets() == 1; }));
