@@ -126,8 +126,7 @@ Task<std::expected<Endpoints, std::string>> look_up(const Target& t, std::chrono
 }
 
 Task<std::expected<OpenStream, std::string>> open_stream(const Target& t, ssl::context* tls,
-                                                         std::chrono::steady_clock::duration limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+                                                         std::chrono::steady_clock::time_point deadline) {
     auto ex = co_await asio::this_coro::executor;
     auto endpoints = co_await look_up(t, deadline);
     if (!endpoints) co_return std::unexpected(std::move(endpoints.error()));

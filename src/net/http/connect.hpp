@@ -61,9 +61,9 @@ runtime::Task<std::expected<Endpoints, std::string>> look_up(const Target& targe
                                                              Resolve resolve = {});
 
 //! Looks the host up, connects and, for a TLS target, shakes hands with `tls` (required then),
-//! all within `limit`.
+//! all before `deadline`.
 runtime::Task<std::expected<OpenStream, std::string>> open_stream(const Target& target,
                                                                   boost::asio::ssl::context* tls,
-                                                                  std::chrono::steady_clock::duration limit);
+                                                                  std::chrono::steady_clock::time_point deadline);
 
 }  // namespace quorvane::client

@@ -98,7 +98,8 @@ using Shared = HttpClient::Shared;
 Task<std::expected<std::unique_ptr<Connection>, std::string>> open_connection(std::shared_ptr<Shared> sh,
                                                                              const Target& t) {
     if (t.tls && !sh->tls_error.empty()) co_return std::unexpected(sh->tls_error);
-    auto opened = co_await open_stream(t, &sh->tls, sh->settings.connect_timeout);
+    auto opened = co_await open_stream(t, &sh->tls,
+                                       std::chrono::steady_clock::now() + sh->settings.connect_timeout);
     if (!opened) co_return std::unexpected(std::move(opened.error()));
     auto conn = std::make_unique<Connection>();
     conn->plain = std::move(opened->plain);
