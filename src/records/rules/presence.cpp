@@ -18,14 +18,10 @@ std::int64_t wall_now_ms() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-bool seen_recently(const Member& m, std::int64_t now_ms) {
-    return m.last_seen_at > 0 && now_ms - m.last_seen_at < recent_activity_ms;
-}
-
 std::vector<Member> humans_where(std::span<const Member> members, bool online, std::int64_t now_ms) {
     std::vector<Member> out;
     for (const auto& m : members) {
-        if (!m.is_bot && seen_recently(m, now_ms) == online) out.push_back(m);
+        if (!m.is_bot && is_online({}, m.last_seen_at, now_ms) == online) out.push_back(m);
     }
     return out;
 }
@@ -41,12 +37,6 @@ std::vector<Member> online_members(std::span<const Member> members, std::int64_t
 }
 std::vector<Member> offline_members(std::span<const Member> members, std::int64_t now_ms) {
     return humans_where(members, false, now_ms);
-}
-std::vector<Member> online_members(std::span<const Member> members) {
-    return online_members(members, wall_now_ms());
-}
-std::vector<Member> offline_members(std::span<const Member> members) {
-    return offline_members(members, wall_now_ms());
 }
 
 }  // namespace quorvane::api

@@ -33,8 +33,5 @@ bool is_online(const Record& r) {
 //! order, as copies.
 std::vector<Member> online_members(std::span<const Member> members, std::int64_t now_ms);
 std::vector<Member> offline_members(std::span<const Member> members, std::int64_t now_ms);
-//! As above against the current UTC time.
-std::vector<Member> online_members(std::span<const Member> members);
-std::vector<Member> offline_members(std::span<const Member> members);
 
 }  // namespace quorvane::api

@@ -12,11 +12,19 @@ const api::OwnUser* own_user(const AppState& s) {
     return s.connection.session ? static_cast<const api::OwnUser*>(&*s.connection.session) : nullptr;
 }
 
-std::optional<api::Server> selected_server(const AppState& s) {
-    if (!s.servers.selected_server_id) return std::nullopt;
+//! The selected server's entry of the server list, or null.
+const api::Server* selected_server(const AppState& s) {
+    if (!s.servers.selected_server_id) return nullptr;
     const auto it = std::ranges::find(s.servers.servers, *s.servers.selected_server_id, &api::Server::server_id);
-    if (it == s.servers.servers.end()) return std::nullopt;
-    return *it;
+    return it == s.servers.servers.end() ? nullptr : &*it;
+}
+
+MainScreen screen_of(const AppState& s, const api::Server* server) {
+    const api::OwnUser* me = own_user(s);
+    if (me == nullptr) return MainScreen::SignIn;
+    if (!me->email_verified) return MainScreen::VerifyEmail;
+    if (s.servers.server_settings_open && server != nullptr) return MainScreen::ServerSettings;
+    return MainScreen::Home;
 }
 
 //! The open conversation's title: from the conversation list, else the channel's name.
@@ -42,13 +50,13 @@ std::string peer_avatar_key(const AppState& s) {
     return f == friends.end() ? std::string() : f->avatar_image_url;
 }
 
-HomeSnapshot home_of(const AppState& s, const api::OwnUser& me, const std::vector<MessagePtr>& previous) {
+HomeSnapshot home_of(const AppState& s, const api::OwnUser& me, const api::Server* server,
+                     const std::vector<MessagePtr>& previous) {
     HomeSnapshot h;
     h.own_user = me;
-    h.own_avatar_key = me.avatar_image_url;
     h.peer_avatar_key = peer_avatar_key(s);
     h.servers = s.servers.servers;
-    h.selected_server = selected_server(s);
+    if (server != nullptr) h.selected_server = *server;
     h.channels = s.servers.channels;
     h.members = s.servers.members;
     h.my_permissions = s.servers.my_permissions;
@@ -95,7 +103,6 @@ HomeSnapshot home_of(const AppState& s, const api::OwnUser& me, const std::vecto
 AccountSnapshot account_of(const AppState& s, const api::OwnUser& me) {
     AccountSnapshot a;
     a.own_user = me;
-    a.own_avatar_key = me.avatar_image_url;
     a.input_device = s.settings.input_device;
     a.output_device = s.settings.output_device;
     a.password_status = s.user_settings.password_notice;
@@ -107,8 +114,8 @@ AccountSnapshot account_of(const AppState& s, const api::OwnUser& me) {
     return a;
 }
 
-ServerSettingsSnapshot server_settings_of(const AppState& s, api::Server server, const api::OwnUser* me) {
-    return {.server = std::move(server), .channels = s.servers.channels, .members = s.servers.members,
+ServerSettingsSnapshot server_settings_of(const AppState& s, const api::Server& server, const api::OwnUser* me) {
+    return {.server = server, .channels = s.servers.channels, .members = s.servers.members,
             .roles = s.servers.roles, .my_permissions = s.servers.my_permissions,
             .own_is_staff = me != nullptr && me->is_staff,
             .tab = s.servers.server_settings_tab,
@@ -132,18 +139,7 @@ const std::shared_ptr<const ImageStore>& empty_image_store() {
     return empty;
 }
 
-std::uint8_t app_screen_of(const AppState& s) {
-    const api::OwnUser* me = own_user(s);
-    MainScreen screen = MainScreen::Home;
-    if (me == nullptr) {
-        screen = MainScreen::SignIn;
-    } else if (!me->email_verified) {
-        screen = MainScreen::VerifyEmail;
-    } else if (s.servers.server_settings_open && selected_server(s)) {
-        screen = MainScreen::ServerSettings;
-    }
-    return static_cast<std::uint8_t>(screen);
-}
+std::uint8_t app_screen_of(const AppState& s) { return static_cast<std::uint8_t>(screen_of(s, selected_server(s))); }
 
 bool has_unread(const std::vector<api::Conversation>& conversations) {
     return std::ranges::any_of(conversations, [](const api::Conversation& c) {
@@ -197,8 +193,9 @@ std::vector<MessagePtr> share_messages(const std::vector<api::Message>& messages
 }
 
 UiSnapshot build_ui_snapshot(const AppState& s, const std::vector<MessagePtr>& previous) {
+    const api::Server* server = selected_server(s);
     UiSnapshot u;
-    u.app_screen = app_screen_of(s);
+    u.app_screen = static_cast<std::uint8_t>(screen_of(s, server));
     u.auth_mode = s.auth.auth_mode;
     u.auth_error = or_empty(s.auth.auth_error);
     u.auth_input1_error = or_empty(s.auth.auth_username_error);
@@ -216,14 +213,14 @@ UiSnapshot build_ui_snapshot(const AppState& s, const std::vector<MessagePtr>& p
     u.two_way = two_way_texts(s);
     u.has_unread = has_unread(s.conversations.conversations);
     if (const api::OwnUser* me = own_user(s)) {
-        u.home = home_of(s, *me, previous);
+        u.home = home_of(s, *me, server, previous);
         u.profile = ProfileSnapshot{.profile = s.profile.profile_card, .error = s.profile.profile_error,
                                     .loading = !s.profile.profile_card && !s.profile.profile_error,
                                     .own_user_id = me->user_id, .blocked_users = s.friends.blocked_users,
                                     .block_confirm_user = s.friends.block_confirm_user};
         u.account = account_of(s, *me);
     }
-    if (auto server = selected_server(s)) u.server_settings = server_settings_of(s, std::move(*server), own_user(s));
+    if (server != nullptr) u.server_settings = server_settings_of(s, *server, own_user(s));
     return u;
 }
 

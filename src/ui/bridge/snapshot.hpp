@@ -35,14 +35,12 @@ namespace quorvane::ui {
 inline constexpr std::string_view app_version = "0.1.19";
 
 enum class MainScreen : std::uint8_t { SignIn = 0, VerifyEmail = 1, Home = 2, Profile = 3, UserSettings = 4, ServerSettings = 5 };
-enum class SidebarSection : std::uint8_t { Direct = 0, Friends = 1, Invites = 2, Server = 3, Admin = 4 };
 
 //! The one empty store, so that snapshots without pictures share their store.
 const std::shared_ptr<const ImageStore>& empty_image_store();
 
 struct HomeSnapshot {
     api::OwnUser own_user;
-    std::string own_avatar_key;
     std::string peer_avatar_key;
     std::vector<api::Server> servers;
     std::optional<api::Server> selected_server;
@@ -50,7 +48,6 @@ struct HomeSnapshot {
     std::vector<api::Category> categories;
     std::vector<api::Member> members;
     std::uint32_t my_permissions = 0;
-    std::string add_server_name, add_server_join_code;
     bool add_server_open = false;
     std::optional<std::string> server_error;
     bool create_channel_open = false, create_channel_voice = false;
@@ -64,7 +61,6 @@ struct HomeSnapshot {
     std::vector<api::PeopleSearchResult> people_search_results;
     std::vector<api::UserBrief> blocked_users;
     SocialStats social_stats;
-    std::string people_search_query, friend_request_note;
     std::optional<std::string> friend_request_status, block_confirm_user;
     bool friend_request_pending = false;
     std::set<std::string, std::less<>> group_pick;
@@ -75,7 +71,6 @@ struct HomeSnapshot {
     std::vector<api::Message> pinned_messages;
     std::vector<std::string> typing_users;
     std::optional<std::string> chat_error, message_menu_id, editing_message_id;
-    std::string composer_text;
     std::vector<std::string> composer_suggestions;
     std::set<std::string, std::less<>> failed_images;
     std::vector<api::UserBrief> voice_participants;
@@ -86,11 +81,10 @@ struct HomeSnapshot {
     std::vector<ShareSource> share_sources;
     std::vector<api::AdminUser> admin_users;
     std::vector<api::Report> reports;
-    std::string admin_user_search, admin_reason_text, admin_custom_days_text;
+    std::string admin_user_search;
     std::string admin_report_status = "pending";
     std::optional<api::AdminStats> admin_stats;
     std::optional<api::AdminUserInfo> admin_user_detail;
-    std::optional<std::string> admin_action_status, admin_reports_error;
     std::map<std::string, std::int64_t, std::less<>> disappear_seconds;
     KeyStates peer_key_state;
     std::map<std::string, bool, std::less<>> peer_link_ready;
@@ -115,7 +109,6 @@ struct ProfileSnapshot {
 
 struct AccountSnapshot {
     api::OwnUser own_user;
-    std::string own_avatar_key;
     std::vector<std::string> input_devices, output_devices;
     std::optional<std::string> input_device, output_device;
     std::optional<Notice> password_status;

@@ -1,6 +1,7 @@
 // The home screen: lists, sections and panels, the open conversation, the composer and the call.
 #include <algorithm>
 
+#include "records/rules/permissions.hpp"
 #include "records/rules/presence.hpp"
 #include "ui/bridge/window_sync.hpp"
 #include "ui/rows/message_rows.hpp"
@@ -12,7 +13,6 @@ namespace quorvane::ui {
 
 namespace {
 
-constexpr std::uint32_t manage_channels_bit = 4;
 const QString connecting_text = QStringLiteral("Connecting secure channel…");
 
 template <class Row>
@@ -23,11 +23,11 @@ void apply_with_images(RowModel<Row>& model, std::vector<Row> rows, ImageResolve
 
 const char* section_title(SidebarSection s) {
     switch (s) {
-        case SidebarSection::Direct: return "Direct";
-        case SidebarSection::Friends: return "Friends";
-        case SidebarSection::Invites: return "Invites";
-        case SidebarSection::Server: return "Server";
-        case SidebarSection::Admin: return "Admin";
+        case SectionDirect: return "Direct";
+        case SectionFriends: return "Friends";
+        case SectionInvites: return "Invites";
+        case SectionServer: return "Server";
+        case SectionAdmin: return "Admin";
     }
     return "Direct";
 }
@@ -72,7 +72,6 @@ void WindowSync::sync_home_views(const HomeSnapshot& h, const std::shared_ptr<co
     const SidebarSection section = sync_lists(h, store);
     sync_conversation(h, section, store);
     sync_messages(h, store_ptr);
-    window_.quick_reactions_model().apply(quick_reaction_list());
     sync_composer(h, store);
     sync_members_panel(h, store);
     sync_call(h);
@@ -84,11 +83,11 @@ SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const ImageStore& s
     // Section and title: a selected server shows itself unless the friends, invites or admin page is up.
     auto section = static_cast<SidebarSection>(std::min<int>(h.section, 4));
     QString title = QString::fromLatin1(section_title(section));
-    if (h.selected_server && (section == SidebarSection::Direct || section == SidebarSection::Server)) {
-        section = SidebarSection::Server;
+    if (h.selected_server && (section == SectionDirect || section == SectionServer)) {
+        section = SectionServer;
         title = qs(h.selected_server->name);
     }
-    w.write_home_sidebar_visible(!h.selected_server && section != SidebarSection::Server);
+    w.write_home_sidebar_visible(!h.selected_server && section != SectionServer);
     w.write_direct_unread_total(static_cast<int>(std::ranges::count_if(h.conversations, [](const api::Conversation& c) {
         return (c.kind == "direct" || c.kind == "group") && c.unread;
     })));
@@ -96,9 +95,9 @@ SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const ImageStore& s
     apply_with_images(w.servers_model(), build_server_items(h.servers, selected_server_id), images_, store);
     w.write_add_server_open(h.add_server_open);
     w.write_friends_online_count(static_cast<int>(h.social_stats.friends_online));
-    w.write_section_is_friends(section == SidebarSection::Friends);
-    w.write_section_is_invites(section == SidebarSection::Invites);
-    w.write_section_is_admin(section == SidebarSection::Admin);
+    w.write_section_is_friends(section == SectionFriends);
+    w.write_section_is_invites(section == SectionInvites);
+    w.write_section_is_admin(section == SectionAdmin);
     w.write_incoming_request_count(static_cast<int>(h.incoming_requests.size()));
     w.write_admin_available(h.own_user.is_staff || h.own_user.is_admin || h.own_user.role == "moderator");
     w.write_section(static_cast<int>(section));
@@ -138,7 +137,7 @@ SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const ImageStore& s
         w.write_server_invite_code({});
         w.write_server_description({});
     }
-    w.write_can_manage_channels((h.my_permissions & manage_channels_bit) != 0);
+    w.write_can_manage_channels((h.my_permissions & api::permission::manage_channels) != 0);
     w.write_server_error(qs(h.server_error.value_or(std::string())));
     w.write_create_channel_open(h.create_channel_open);
     w.write_create_channel_voice(h.create_channel_voice);
@@ -176,7 +175,7 @@ SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const ImageStore& s
     w.write_own_display_name(qs(me.display_name));
     w.write_own_initial(avatar_initial(me.display_name));
     w.write_own_color(parse_hex_color(me.avatar_color));
-    w.write_own_avatar(images_.url_for(store, h.own_avatar_key));
+    w.write_own_avatar(images_.url_for(store, h.own_user.avatar_image_url));
     const RoleBadge badge = role_badge_label(me.role);
     w.write_own_badge(badge.text);
     w.write_own_badge_color(badge.fill);
@@ -188,8 +187,8 @@ void WindowSync::sync_conversation(const HomeSnapshot& h, SidebarSection section
     auto& w = window_;
     const std::string kind = h.selected_conversation_kind.value_or("");
     const bool open = h.selected_conversation_id.has_value();
-    w.write_chat_visible(open && ((section == SidebarSection::Direct && (kind == "group" || kind == "direct")) ||
-                                (section == SidebarSection::Server && (kind == "voice" || kind == "channel"))));
+    w.write_chat_visible(open && ((section == SectionDirect && (kind == "group" || kind == "direct")) ||
+                                (section == SectionServer && (kind == "voice" || kind == "channel"))));
     const api::Friend* peer = nullptr;
     if (h.dm_peer_id) {
         const auto it = std::ranges::find(h.friends, *h.dm_peer_id, &api::Friend::user_id);
@@ -310,16 +309,10 @@ void WindowSync::sync_members_panel(const HomeSnapshot& h, const ImageStore& sto
     w.write_members_panel_collapsed(width <= 32.0f);
     w.write_member_count(static_cast<int>(h.members.size()));
     const std::int64_t now = util::now_millis();
-    std::vector<api::Member> online, offline, bots;
-    for (const auto& m : h.members) {
-        if (m.is_bot) {
-            bots.push_back(m);
-        } else if (m.last_seen_at > 0 && now - m.last_seen_at < api::recent_activity_ms) {
-            online.push_back(m);
-        } else {
-            offline.push_back(m);
-        }
-    }
+    const auto online = api::online_members(h.members, now);
+    const auto offline = api::offline_members(h.members, now);
+    std::vector<api::Member> bots;
+    std::ranges::copy_if(h.members, std::back_inserter(bots), &api::Member::is_bot);
     w.write_members_online_count(static_cast<int>(online.size()));
     apply_with_images(w.members_online_model(), build_member_items(online, now), images_, store);
     apply_with_images(w.members_offline_model(), build_member_items(offline, now), images_, store);

@@ -6,6 +6,7 @@
 
 #include "crypto/stores/protected_file.hpp"
 #include "crypto/stores/trust_store.hpp"
+#include "records/rules/permissions.hpp"
 #include "records/rules/presence.hpp"
 #include "ui/bridge/window_sync.hpp"
 #include "ui/qr_image.hpp"
@@ -15,10 +16,6 @@
 namespace quorvane::ui {
 
 namespace {
-
-constexpr std::uint32_t manage_channels_bit = 4;
-constexpr std::uint32_t kick_members_bit = 8;
-constexpr std::uint32_t manage_roles_bit = 16;
 
 QString noise_gate_text(float gate) {
     return gate <= 0.0005f ? QStringLiteral("Off") : QString::number(static_cast<double>(gate), 'f', 3);
@@ -44,17 +41,7 @@ std::string effective_presence(const api::UserProfile& p, std::int64_t now_ms) {
     std::string presence = qs(p.presence).trimmed().toStdString();
     std::ranges::transform(presence, presence.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (!presence.empty()) return presence;
-    const bool recent = p.last_seen_at > 0 && now_ms - p.last_seen_at < api::recent_activity_ms;
-    return recent ? "online" : "offline";
-}
-
-std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
-    std::string out;
-    for (const auto& part : parts) {
-        if (!out.empty()) out += separator;
-        out += part;
-    }
-    return out;
+    return api::is_online({}, p.last_seen_at, now_ms) ? "online" : "offline";
 }
 
 template <class T, class Id>
@@ -67,6 +54,12 @@ const T* find_by(const std::vector<T>& items, Id T::* id, const std::optional<st
 }
 
 }  // namespace
+
+WindowSync::WindowSync(MainWindow& window, std::shared_ptr<ImageShelf> shelf)
+    : window_(window), images_(std::move(shelf)) {
+    window_.write_about_version_line(QStringLiteral("Quorvane v") + qs(app_version));
+    window_.quick_reactions_model().apply(quick_reaction_list());
+}
 
 void WindowSync::sync_main_window(const UiSnapshot& s) {
     sync_root(s);
@@ -144,8 +137,8 @@ void WindowSync::sync_account(const AccountSnapshot& a, const ImageStore& store)
     auto& w = window_;
     const auto& me = a.own_user;
     w.write_account_initial(avatar_initial(me.display_name));
-    w.write_account_avatar(images_.url_for(store, a.own_avatar_key));
-    w.write_account_has_avatar(!a.own_avatar_key.empty());
+    w.write_account_avatar(images_.url_for(store, a.own_user.avatar_image_url));
+    w.write_account_has_avatar(!a.own_user.avatar_image_url.empty());
     w.write_password_status(a.password_status ? qs(a.password_status->text) : QString());
     w.write_password_status_error(a.password_status && a.password_status->error);
     const RoleBadge badge = role_badge_label(me.role);
@@ -167,7 +160,6 @@ void WindowSync::sync_account(const AccountSnapshot& a, const ImageStore& store)
     w.write_noise_gate(static_cast<double>(a.noise_gate));
     w.write_noise_gate_text(noise_gate_text(a.noise_gate));
     w.write_ui_scale(static_cast<double>(a.ui_scale));
-    w.write_about_version_line(QStringLiteral("Quorvane v") + qs(app_version));
     w.write_vault_dir(qs(crypto::vault_dir_text(crypto::app_data_dir(), me.user_id)));
 }
 
@@ -189,7 +181,7 @@ void WindowSync::sync_server_settings(const ServerSettingsSnapshot& ss, const Im
     w.write_server_settings_status(qs(status));
     w.write_server_settings_status_is_error(status_reads_as_error(status));
     w.write_server_settings_slug(qs(s.custom_slug));
-    w.write_server_settings_can_manage_channels((ss.my_permissions & manage_channels_bit) != 0);
+    w.write_server_settings_can_manage_channels((ss.my_permissions & api::permission::manage_channels) != 0);
     w.write_server_settings_new_channel_voice(ss.new_channel_voice);
     w.write_server_settings_has_several_channels(ss.channels.size() >= 2);
     w.server_settings_channels_model().apply(build_channel_edit_items(
@@ -200,8 +192,8 @@ void WindowSync::sync_server_settings(const ServerSettingsSnapshot& ss, const Im
     const std::string& target = ss.overwrite_role_id.value_or(none);
     w.server_settings_overwrite_roles_model().apply(build_overwrite_target_items(ss.roles, ss.overwrites, target));
     w.overwrite_grid_model().apply(build_overwrite_grid(ss.overwrites, target));
-    w.write_server_settings_can_manage_roles((ss.my_permissions & manage_roles_bit) != 0);
-    w.write_server_settings_can_kick((ss.my_permissions & kick_members_bit) != 0);
+    w.write_server_settings_can_manage_roles((ss.my_permissions & api::permission::manage_roles) != 0);
+    w.write_server_settings_can_kick((ss.my_permissions & api::permission::kick_members) != 0);
     auto members = build_member_manage_items(ss.members, grantable_roles(ss.roles), ss.role_list_member_id.value_or(none));
     for (auto& m : members) RowTraits<MemberManageItem>::fill_images(m, [&](const QString& k) { return images_.url_for(store, k); });
     w.server_settings_members_model().apply(std::move(members));

@@ -2,7 +2,7 @@
 // The UI side of the road: writes a snapshot into the main window's properties and models. Every
 // property of a present block is written on every snapshot (a setter that sees the same value does
 // nothing); an absent block leaves its properties as they were; list models take their rows as a
-// diff. UI thread only.
+// diff; the constant texts and rows are written once, at construction. UI thread only.
 #include <functional>
 #include <memory>
 
@@ -15,7 +15,8 @@ namespace quorvane::ui {
 
 class WindowSync {
 public:
-    WindowSync(MainWindow& window, std::shared_ptr<ImageShelf> shelf) : window_(window), images_(std::move(shelf)) {}
+    //! Writes the texts and rows that never change (the about line, the quick reactions) once.
+    WindowSync(MainWindow& window, std::shared_ptr<ImageShelf> shelf);
 
     void sync_main_window(const UiSnapshot& s);
     ImageResolver& images() { return images_; }

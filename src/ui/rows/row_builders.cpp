@@ -15,27 +15,13 @@ using util::format_time_of_day;
 
 namespace {
 
-constexpr std::int64_t online_window_ms = 90'000;
 constexpr std::size_t max_suggestions = 6;
 constexpr std::string_view dot = " · ";
-
-std::string joined(std::span<const std::string> parts, std::string_view sep) {
-    std::string out;
-    for (const auto& p : parts) {
-        if (!out.empty()) out.append(sep);
-        out.append(p);
-    }
-    return out;
-}
 
 const std::string& shown_name(const api::Friend& f) { return f.nickname.empty() ? f.display_name : f.nickname; }
 
 bool friend_online(const api::Friend& f, std::int64_t now_ms) {
     return api::is_online(f.presence, f.last_seen_at, now_ms);
-}
-
-bool recently_seen(std::int64_t last_seen_at, std::int64_t now_ms) {
-    return last_seen_at > 0 && now_ms - last_seen_at < online_window_ms;
 }
 
 bool contains(std::string_view hay, std::string_view needle) { return hay.find(needle) != std::string_view::npos; }
@@ -271,7 +257,7 @@ std::vector<MemberItem> build_member_items(std::span<const api::Member> members,
             .badge_color = badge.fill,
             .badge_text_color = badge.text_color,
             .is_bot = m.is_bot,
-            .online = recently_seen(m.last_seen_at, now_ms),
+            .online = api::is_online({}, m.last_seen_at, now_ms),
         });
     }
     return out;

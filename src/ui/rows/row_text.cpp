@@ -1,30 +1,26 @@
 #include "ui/rows/row_text.hpp"
 
 #include <array>
-#include <optional>
 
+#include "util/shell_text.hpp"
 #include "util/text.hpp"
 
 namespace quorvane::ui {
 
 namespace {
 
-std::optional<int> hex_pair(std::string_view two) {
-    int value = 0;
-    for (const char c : two) {
-        int digit = -1;
-        if (c >= '0' && c <= '9') digit = c - '0';
-        if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-        if (digit < 0) return std::nullopt;
-        value = value * 16 + digit;
-    }
-    return value;
-}
-
 bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 }  // namespace
+
+std::string joined(std::span<const std::string> parts, std::string_view separator) {
+    std::string out;
+    for (const auto& part : parts) {
+        if (!out.empty()) out.append(separator);
+        out.append(part);
+    }
+    return out;
+}
 
 QString first_upper(std::string_view name, QStringView empty) {
     if (name.empty()) return empty.toString();
@@ -42,7 +38,10 @@ QColor parse_hex_color(std::string_view text) {
         return QColor(fallback[0], fallback[1], fallback[2]);
     }
     std::array<int, 3> rgb{};
-    for (std::size_t i = 0; i < 3; ++i) rgb[i] = hex_pair(text.substr(i * 2, 2)).value_or(fallback[i]);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto byte = util::hex_decode(text.substr(i * 2, 2));
+        rgb[i] = byte ? (*byte)[0] : fallback[i];
+    }
     return QColor(rgb[0], rgb[1], rgb[2]);
 }
 

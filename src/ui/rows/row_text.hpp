@@ -1,8 +1,9 @@
 #pragma once
-// The text functions every row builder shares: initials, colours, presence and role labels.
+// The text functions every row builder shares: initials, colours, presence and role labels, lists.
 #include <QColor>
 #include <QString>
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,9 @@ namespace quorvane::ui {
 
 //! A snapshot text as the UI's string.
 inline QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+//! The parts with `separator` between each two ("" for none).
+std::string joined(std::span<const std::string> parts, std::string_view separator);
 
 //! The first character of `name`, fully upper-cased (ß gives SS); "?" for an empty name.
 QString avatar_initial(std::string_view name);

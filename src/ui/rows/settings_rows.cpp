@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "records/rules/permissions.hpp"
 #include "ui/rows/row_text.hpp"
 
 namespace quorvane::ui {
@@ -62,9 +63,9 @@ std::vector<PermissionOverwriteItem> build_overwrite_grid(const OverwriteMap& ov
     const auto entry = chosen.empty() ? overwrites.end() : overwrites.find(chosen);
     const auto [allow, deny] = entry == overwrites.end() ? std::pair<std::uint32_t, std::uint32_t>{} : entry->second;
     std::vector<PermissionOverwriteItem> out;
-    for (const auto& p : permission_table) {
-        const int state = (allow & p.bit) != 0 ? 1 : (deny & p.bit) != 0 ? 2 : 0;
-        out.push_back({.name = QString::fromUtf8(p.name), .bit = static_cast<int>(p.bit), .state = state});
+    for (const auto& p : api::permission_labels) {
+        const int state = (allow & p.flag) != 0 ? 1 : (deny & p.flag) != 0 ? 2 : 0;
+        out.push_back({.name = qs(p.label), .bit = static_cast<int>(p.flag), .state = state});
     }
     return out;
 }
@@ -81,9 +82,9 @@ std::vector<RoleListItem> build_role_list_items(std::span<const api::Role> roles
 
 std::vector<RolePermissionItem> build_role_permission_items(const api::Role& role) {
     std::vector<RolePermissionItem> out;
-    for (const auto& p : permission_table) {
-        out.push_back({.name = QString::fromUtf8(p.name), .bit = static_cast<int>(p.bit),
-                       .granted = (static_cast<std::uint32_t>(role.permissions) & p.bit) != 0});
+    for (const auto& p : api::permission_labels) {
+        out.push_back({.name = qs(p.label), .bit = static_cast<int>(p.flag),
+                       .granted = (static_cast<std::uint32_t>(role.permissions) & p.flag) != 0});
     }
     return out;
 }

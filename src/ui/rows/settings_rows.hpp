@@ -1,6 +1,5 @@
 #pragma once
-// The rows of the user-settings and server-settings windows, and the permission table they list.
-#include <array>
+// The rows of the user-settings and server-settings windows.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -16,22 +15,6 @@
 #include "ui/window/main_window_rows.hpp"
 
 namespace quorvane::ui {
-
-struct PermissionEntry {
-    std::uint32_t bit;
-    const char* name;
-};
-inline constexpr std::array<PermissionEntry, 9> permission_table{{
-    {0x1, "View channels"},
-    {0x2, "Send messages"},
-    {0x4, "Manage channels"},
-    {0x8, "Kick members"},
-    {0x10, "Manage roles"},
-    {0x20, "Manage server"},
-    {0x40, "Connect to voice"},
-    {0x80, "Speak"},
-    {0x100, "Post announcements"},
-}};
 
 //! A channel's overwrites by role id: (allow mask, deny mask).
 using OverwriteMap = std::map<std::string, std::pair<std::uint32_t, std::uint32_t>, std::less<>>;
