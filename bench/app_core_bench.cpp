@@ -6,14 +6,13 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "app/network_thread.hpp"
 #include "crypto/stores/local_settings.hpp"
 #include "state/app_state.hpp"
 #include "state/update/reduce.hpp"
+#include "util/private_home.hpp"
 
 namespace q = quorvane;
 using Clock = std::chrono::steady_clock;
@@ -22,21 +21,6 @@ namespace {
 
 constexpr double step_goal_seconds = 50e-6;
 constexpr double frame_seconds = 1.0 / 60;
-
-// The benchmarks read and write a private home, never the user's own files.
-void private_home() {
-    static const std::string home = [] {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "quorvane-bench-XXXXXX").string();
-        if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
-        return tmpl;
-    }();
-    ::setenv("HOME", home.c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-    ::unsetenv("APPDATA");
-    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    ::unsetenv("XDG_RUNTIME_DIR");
-}
 
 void report(benchmark::State& state, Clock::duration total, double goal_seconds) {
     const double per_iteration = std::chrono::duration<double>(total).count() / static_cast<double>(state.iterations());
@@ -53,7 +37,7 @@ public:
 }  // namespace
 
 static void app_state_new(benchmark::State& state) {
-    private_home();
+    const PrivateHome home;  // a private home, never the user's own files
     q::crypto::PersistedSettings stored;
     stored.ui_scale = 1.2f;
     stored.voice_gains = {{"*", 1.0f}, {"u1", 0.5f}};
@@ -72,7 +56,7 @@ static void app_state_new(benchmark::State& state) {
 BENCHMARK(app_state_new)->Unit(benchmark::kMicrosecond);
 
 static void reducer_step(benchmark::State& state) {
-    private_home();
+    const PrivateHome home;  // a private home, never the user's own files
     auto [s, first] = q::AppState::create("http://127.0.0.1:9");
     Clock::duration total{};
     for (auto _ : state) {
@@ -86,7 +70,7 @@ static void reducer_step(benchmark::State& state) {
 BENCHMARK(reducer_step);
 
 static void loop_round_trip(benchmark::State& state) {
-    private_home();
+    const PrivateHome home;  // a private home, never the user's own files
     auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
     CountingObserver observer;
     q::app::NetworkThread thread("http://127.0.0.1:9", std::move(rx), tx, observer, 2);

@@ -3,12 +3,11 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "state/app_state.hpp"
 #include "state/update/reduce.hpp"
+#include "util/private_home.hpp"
 
 namespace q = quorvane;
 namespace msg = quorvane::msg;
@@ -18,17 +17,6 @@ namespace {
 
 constexpr double step_goal_seconds = 50e-6;
 constexpr std::size_t held = 10'000;
-
-void private_home() {
-    static const std::string home = [] {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "quorvane-bench-XXXXXX").string();
-        if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
-        return tmpl;
-    }();
-    ::setenv("HOME", home.c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-    ::unsetenv("APPDATA");
-}
 
 q::api::Message message(std::size_t i) {
     q::api::Message m;
@@ -61,7 +49,7 @@ void report(benchmark::State& state, Clock::duration total) {
 }  // namespace
 
 static void new_message_arrives(benchmark::State& state) {
-    private_home();
+    const PrivateHome home;  // a private home, never the user's own files
     auto s = open_conversation();
     std::vector<q::api::Message> page = s.conversations.messages;
     page.push_back(message(held));
@@ -78,7 +66,7 @@ static void new_message_arrives(benchmark::State& state) {
 BENCHMARK(new_message_arrives)->Unit(benchmark::kMicrosecond);
 
 static void reaction_toggled(benchmark::State& state) {
-    private_home();
+    const PrivateHome home;  // a private home, never the user's own files
     auto s = open_conversation();
     Clock::duration total{};
     for (auto _ : state) {

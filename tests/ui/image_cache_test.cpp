@@ -82,3 +82,35 @@ TEST(ImageProvider, VersionedUrlsServeTheShelf) {
     EXPECT_TRUE(resolver.url_for(store, std::string_view("nothing")).isEmpty());
     EXPECT_TRUE(provider.requestImage(QStringLiteral("gone?v=1"), &size, {}).isNull());
 }
+
+TEST(ImageProvider, TheShelfFallsBackToTheCachedKeysPastTwiceTheCapacity) {
+    auto shelf = std::make_shared<ui::ImageShelf>();
+    ui::ImageResolver resolver(shelf);
+    ui::ImageProvider provider(shelf);
+    const auto served = [&](const QString& url) {
+        QSize size;
+        return !provider.requestImage(url.mid(QStringLiteral("image://quorvane/").size()), &size, {}).isNull();
+    };
+    QImage frame(2, 2, QImage::Format_ARGB32);
+    frame.fill(Qt::green);
+    const QString frame_url = resolver.url_for_image(QStringLiteral("camera"), frame);  // not from the store
+    const auto bytes = png(1);
+    ui::ImageStore store;
+    const std::size_t keys = 2 * ui::ImageCache::capacity;  // with the frame, one more than the shelf keeps
+    for (std::size_t i = 0; i < keys; ++i) store.emplace("k" + std::to_string(i), bytes);
+    QString first_url, last_url;
+    for (std::size_t i = 0; i + 1 < keys; ++i) {
+        const QString url = resolver.url_for(store, std::string_view("k" + std::to_string(i)));
+        ASSERT_FALSE(url.isEmpty());
+        if (i == 0) first_url = url;
+    }
+    EXPECT_EQ(shelf->size(), keys);  // at twice the capacity nothing is dropped yet
+    EXPECT_TRUE(served(first_url));
+    last_url = resolver.url_for(store, std::string_view("k" + std::to_string(keys - 1)));
+    // The 513th key: the shelf keeps only what the cache holds and the pictures from outside the store.
+    EXPECT_EQ(shelf->size(), ui::ImageCache::capacity + 1);
+    EXPECT_TRUE(served(last_url));
+    EXPECT_TRUE(served(frame_url));
+    EXPECT_FALSE(served(first_url));
+    EXPECT_EQ(resolver.cache().size(), ui::ImageCache::capacity);
+}
