@@ -1,7 +1,9 @@
 // The conversation and message handlers step by step on a state of their own: announcements and
 // read marks of the conversation list, the opening batch, mention notices, reaction arithmetic,
-// the composer's refusals, and the mention rules.
+// and the composer's refusals and typing signal.
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 #include "crypto/base64.hpp"
 #include "crypto/group_key.hpp"
@@ -10,14 +12,12 @@
 #include "crypto/history.hpp"
 #include "crypto/stores/identity_file.hpp"
 #include "crypto/stores/protected_file.hpp"
-#include "state/rules/mentions.hpp"
 #include "state/update/message_handlers.hpp"
 #include "state/update/reduce.hpp"
 #include "util/private_home.hpp"
 
 namespace q = quorvane;
 namespace msg = quorvane::msg;
-namespace rules = quorvane::rules;
 
 namespace {
 
@@ -268,6 +268,27 @@ TEST(Composer, RefusalsKeepTheComposer) {
     EXPECT_FALSE(s.conversations.editing_message_id);
 }
 
+TEST(Composer, TheTypingSignalGoesAtMostOnceInTwoSeconds) {
+    q::AppState s = signed_in();
+    s.conversations.selected_conversation_id = "g";
+    auto type = [&](std::string text) {
+        return jobs_of<q::job::SetTyping>(q::update::reduce(s, q::MessagesMsg{msg::MainViewInput2Changed{text}}));
+    };
+    const auto first = type("h");
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].conversation_id, "g");
+    EXPECT_TRUE(first[0].typing);
+    ASSERT_TRUE(s.conversations.typing_sent_at);
+    // A keystroke within the two seconds sends nothing.
+    s.conversations.typing_sent_at = q::MonoClock::now() - std::chrono::seconds(1);
+    EXPECT_TRUE(type("he").empty());
+    // Two seconds after the last signal the next keystroke sends it again.
+    s.conversations.typing_sent_at = q::MonoClock::now() - std::chrono::seconds(2);
+    const auto again = type("hel");
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_TRUE(again[0].typing);
+}
+
 TEST(ClearChat, ServerChannelsAreRefusedAndAClearRunsOnce) {
     PrivateHome home;
     q::AppState s = signed_in();
@@ -338,50 +359,6 @@ TEST(DirectHistory, AForgedReplySnippetSpendsNoKeyOfTheMessageItQuotes) {
     EXPECT_EQ(page[0].body, "first");
     EXPECT_EQ(page[0].reply_to->snippet, "Unable to decrypt");
     EXPECT_EQ(page[1].body, "second");
-}
-
-TEST(Mentions, FindingMentions) {
-    struct Case {
-        std::string text;
-        std::vector<std::string> names;
-        std::vector<rules::MentionSpan> spans;
-    };
-    const std::vector<Case> cases = {
-        {"hi @anna", {"Anna"}, {{"Anna", 3, 8, false}}},
-        {"hi @annabel", {"Anna"}, {}},
-        {"hi @anna, ok", {"Anna"}, {{"Anna", 3, 8, false}}},
-        {"hi @anna_b", {"Anna"}, {}},
-        {"mail@anna", {"Anna"}, {}},
-        {"@ann lee", {"Ann", "Ann Lee"}, {{"Ann Lee", 0, 8, false}}},
-        {"@EVERYONE now", {}, {{"everyone", 0, 9, true}}},
-        {"@everyones", {}, {}},
-        {"@bo", {"Bo", "BO"}, {{"Bo", 0, 3, false}}},
-        {"é@anna", {"Anna"}, {}},
-    };
-    for (const auto& c : cases) EXPECT_EQ(rules::find_mentions(c.text, c.names), c.spans) << c.text;
-    EXPECT_FALSE(rules::match_mentioned_members("@everyone", {}));
-    EXPECT_FALSE(rules::match_mentioned_members("@everyone", {"ann"}));
-    EXPECT_TRUE(rules::match_mentioned_members("hey @ANN", {"Ann"}));
-}
-
-TEST(Mentions, TheQueryBeingTypedItsSuggestionsAndInsertion) {
-    EXPECT_EQ(rules::mention_query_at_end("hello @"), (rules::MentionQuery{6, ""}));
-    EXPECT_FALSE(rules::mention_query_at_end("a@b"));
-    EXPECT_FALSE(rules::mention_query_at_end("@" + std::string(25, 'x')));
-    EXPECT_TRUE(rules::mention_query_at_end("@" + std::string(24, 'x')));
-    EXPECT_FALSE(rules::mention_query_at_end("@ann\nx"));
-    EXPECT_EQ(rules::mention_query_at_end("@a @bo"), (rules::MentionQuery{3, "bo"}));
-    EXPECT_EQ(rules::mention_suggestions("@an", {" Anna ", "andy", "ANNA", "Bob"}, 8),
-              (std::vector<std::string>{"andy", "Anna"}));
-    std::vector<std::string> many;
-    for (char c = 'j'; c >= 'a'; --c) many.push_back(std::string("n") + c);
-    EXPECT_EQ(rules::mention_suggestions("@n", many, 8).size(), 8u);
-    EXPECT_EQ(rules::mention_suggestions("@n", many, 8).front(), "na");
-    for (const char* text : {"hi @an", "hi", "hi "}) EXPECT_EQ(rules::insert_mention(text, "Anna"), "hi @Anna ");
-    EXPECT_EQ(rules::insert_mention("", "Anna"), "@Anna ");
-    EXPECT_EQ(rules::flatten_newlines("a\nb", 140), "a b");
-    EXPECT_EQ(rules::flatten_newlines(std::string(141, 'x'), 140), std::string(139, 'x') + "\u2026");
-    EXPECT_EQ(rules::flatten_newlines("abc", 0), "\u2026");
 }
 
 TEST(DirectHistory, TheHistoryCopyGoesToTheBackendOnlyEncryptedAndOnlyWhenStored) {

@@ -82,3 +82,47 @@ TEST(Mentions, FlattenNewlines) {
     EXPECT_EQ(m::flatten_newlines("é\r\né", 4), "é\r é");
     EXPECT_EQ(m::flatten_newlines("é\r\né", 3), "é\r…");
 }
+
+TEST(Mentions, FindingMentions) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> names;
+        std::vector<m::MentionSpan> spans;
+    };
+    const std::vector<Case> cases = {
+        {"hi @anna", {"Anna"}, {{"Anna", 3, 8, false}}},
+        {"hi @annabel", {"Anna"}, {}},
+        {"hi @anna, ok", {"Anna"}, {{"Anna", 3, 8, false}}},
+        {"hi @anna_b", {"Anna"}, {}},
+        {"mail@anna", {"Anna"}, {}},
+        {"@ann lee", {"Ann", "Ann Lee"}, {{"Ann Lee", 0, 8, false}}},
+        {"@EVERYONE now", {}, {{"everyone", 0, 9, true}}},
+        {"@everyones", {}, {}},
+        {"@bo", {"Bo", "BO"}, {{"Bo", 0, 3, false}}},
+        {"é@anna", {"Anna"}, {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(m::find_mentions(c.text, c.names), c.spans) << c.text;
+    EXPECT_FALSE(m::match_mentioned_members("@everyone", {}));
+    EXPECT_FALSE(m::match_mentioned_members("@everyone", names({"ann"})));
+    EXPECT_TRUE(m::match_mentioned_members("hey @ANN", names({"Ann"})));
+}
+
+TEST(Mentions, TheQueryBeingTypedItsSuggestionsAndInsertion) {
+    EXPECT_EQ(m::mention_query_at_end("hello @"), (m::MentionQuery{6, ""}));
+    EXPECT_FALSE(m::mention_query_at_end("a@b"));
+    EXPECT_FALSE(m::mention_query_at_end("@" + std::string(25, 'x')));
+    EXPECT_TRUE(m::mention_query_at_end("@" + std::string(24, 'x')));
+    EXPECT_FALSE(m::mention_query_at_end("@ann\nx"));
+    EXPECT_EQ(m::mention_query_at_end("@a @bo"), (m::MentionQuery{3, "bo"}));
+    EXPECT_EQ(m::mention_suggestions("@an", names({" Anna ", "andy", "ANNA", "Bob"}), 8),
+              (std::vector<std::string>{"andy", "Anna"}));
+    std::vector<std::string> many;
+    for (char c = 'j'; c >= 'a'; --c) many.push_back(std::string("n") + c);
+    EXPECT_EQ(m::mention_suggestions("@n", many, 8).size(), 8u);
+    EXPECT_EQ(m::mention_suggestions("@n", many, 8).front(), "na");
+    for (const char* text : {"hi @an", "hi", "hi "}) EXPECT_EQ(m::insert_mention(text, "Anna"), "hi @Anna ");
+    EXPECT_EQ(m::insert_mention("", "Anna"), "@Anna ");
+    EXPECT_EQ(m::flatten_newlines("a\nb", 140), "a b");
+    EXPECT_EQ(m::flatten_newlines(std::string(141, 'x'), 140), std::string(139, 'x') + "\u2026");
+    EXPECT_EQ(m::flatten_newlines("abc", 0), "\u2026");
+}

@@ -4,5 +4,4 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/state/rules/search_predicates.cpp
   src/state/rules/live_scopes.cpp
   src/state/rules/auth_form.cpp
-  src/state/rules/mentions.cpp
 )

@@ -8,8 +8,9 @@
 #include "records/value/convex_parse.hpp"
 #include "state/conversation_ops.hpp"
 #include "state/read_typing_effects.hpp"
-#include "state/rules/mentions.hpp"
 #include "state/update/message_handlers.hpp"
+#include "state/update/reduce.hpp"
+#include "util/mentions.hpp"
 #include "util/shell_text.hpp"
 #include "util/text.hpp"
 
@@ -163,7 +164,7 @@ Effect submit_direct(AppState& state) {
 
 void update_mention_suggestions(AppState& state) {
     auto& c = state.conversations;
-    c.mention_suggestions = rules::mention_suggestions(c.composer_text, mention_candidates(state), 8);
+    c.mention_suggestions = mentions::mention_suggestions(c.composer_text, mention_candidates(state), 8);
 }
 
 Effect composer_text_changed(AppState& state, std::string text) {
@@ -183,7 +184,7 @@ Effect composer_text_changed(AppState& state, std::string text) {
 
 Effect mention_picked(AppState& state, const std::string& name) {
     auto& c = state.conversations;
-    c.composer_text = rules::insert_mention(c.composer_text, name);
+    c.composer_text = mentions::insert_mention(c.composer_text, name);
     c.mention_suggestions.clear();
     return Effect::none();
 }
@@ -203,7 +204,7 @@ Effect attachment_picked(AppState& state, PickedImage image) {
 
 Effect submit_composer(AppState& state) {
     auto& c = state.conversations;
-    if (!state.connection.client || !state.connection.session || c.sending) return Effect::none();
+    if (!can_call(state) || c.sending) return Effect::none();
     std::string text(text::trim(c.composer_text));
     if (text::scalar_count(text) > max_message_scalars) {
         c.chat_error = "Message is too long (max 4000 characters)";

@@ -7,10 +7,10 @@
 #include "crypto/stores/protected_file.hpp"
 #include "crypto/stores/trust_store.hpp"
 #include "state/conversation_ops.hpp"
-#include "state/rules/mentions.hpp"
 #include "state/update/conversation_handlers.hpp"
 #include "state/update/message_handlers.hpp"
 #include "state/update/reduce.hpp"
+#include "util/mentions.hpp"
 
 namespace quorvane::update {
 
@@ -24,7 +24,6 @@ std::int64_t now_ms() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-bool can_call(const AppState& state) { return state.connection.client && state.connection.session; }
 
 bool awaits_group_key(const AppState& state) {
     const auto& c = state.conversations;
@@ -59,10 +58,10 @@ Effect mention_notice(const AppState& state, const std::vector<api::Message>& pa
         if (m.author_id == state.connection.session->user_id || m.kind == "call" || m.deleted) continue;
         if (std::llabs(now - m.sent_at) > mention_window_ms) continue;
         if (std::ranges::any_of(c.messages, [&](const api::Message& seen) { return seen.id == m.id; })) continue;
-        const bool mentioned = rules::match_mentioned_members(m.body, names) ||
-                               (everyone_counts && rules::mentions_everyone(m.body));
+        const bool mentioned = mentions::match_mentioned_members(m.body, names) ||
+                               (everyone_counts && mentions::mentions_everyone(m.body));
         if (!mentioned) continue;
-        return notify_effect(state, m.author_name + " mentioned you", rules::flatten_newlines(m.body, 140));
+        return notify_effect(state, m.author_name + " mentioned you", mentions::flatten_newlines(m.body, 140));
     }
     return Effect::none();
 }
