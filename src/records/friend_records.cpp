@@ -1,5 +1,6 @@
 #include "records/friend_records.hpp"
 
+#include "records/rules/staff.hpp"
 #include "records/value/file_url.hpp"
 #include "records/value/json_readers.hpp"
 #include "records/value/value_readers.hpp"
@@ -39,8 +40,7 @@ bool rest_is_staff(const RestValue& user) {
     const RestValue* flag = rest_member(user, "is_staff");
     if (!flag) flag = rest_member(user, "isStaff");
     if (flag && flag->is_boolean()) return flag->get<bool>();
-    const std::string role = value_get_string(user, "role");
-    return role == "admin" || role == "owner" || role == "moderator";
+    return api::is_staff_role(value_get_string(user, "role"));
 }
 
 std::string friend_user_id(const RestValue& entry) {

@@ -1,5 +1,6 @@
 #include "records/member_records.hpp"
 
+#include "records/rules/staff.hpp"
 #include "records/value/file_url.hpp"
 #include "records/value/json_readers.hpp"
 #include "records/value/value_readers.hpp"
@@ -28,7 +29,7 @@ bool member_is_bot(const RestValue& entry) {
 
 std::string platform_role(const RestValue& entry) {
     std::string role = member_text_field(entry, "role");
-    return role == "moderator" || role == "owner" || role == "admin" ? role : std::string("user");
+    return api::is_staff_role(role) ? role : std::string("user");
 }
 
 // One chip per role id naming a role that is not the server's default role (position 0).

@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "records/rules/staff.hpp"
+
 namespace quorvane::api {
 
 namespace {
@@ -27,9 +29,8 @@ std::string next_presence_status(std::string_view current) { return next_in(pres
 std::string next_request_privacy(std::string_view current) { return next_in(privacy_steps, current, "everyone"); }
 
 std::size_t count_staff_users(std::span<const AdminUser> users) {
-    return static_cast<std::size_t>(std::ranges::count_if(users, [](const AdminUser& u) {
-        return u.role == "moderator" || u.role == "admin" || u.role == "owner";
-    }));
+    return static_cast<std::size_t>(
+        std::ranges::count_if(users, [](const AdminUser& u) { return is_staff_role(u.role); }));
 }
 
 }  // namespace quorvane::api

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "records/rules/presence.hpp"
+#include "records/rules/staff.hpp"
 #include "rt/subscriptions/call_state.hpp"
 #include "rt/subscriptions/live_lists.hpp"
 #include "rt/subscriptions/typing.hpp"
@@ -79,7 +80,7 @@ struct Builder {
         out.push_back({"my-call-subscription", subscriptions::watch_my_call(state.connection.client, tx, timing)});
         out.push_back({"tick", tick_timer(tx)});
         const auto& session = *state.connection.session;
-        if (session.role == "moderator" || session.role == "admin" || session.role == "owner") {
+        if (api::is_staff_role(session.role)) {
             live("admin-users-subscription");
         }
         if (const auto& server = state.servers.selected_server_id) {

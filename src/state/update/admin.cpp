@@ -14,18 +14,17 @@ namespace {
 
 constexpr std::int64_t kHourMs = 3'600'000;
 
-bool signed_in(const AppState& s) { return s.connection.client && s.connection.session; }
 const std::string& token(const AppState& s) { return s.connection.session->token; }
 
 Effect admin_task(AdminJob job) { return Effect::task(Job{std::move(job)}); }
 
 Effect load_reports(AppState& s) {
-    if (!signed_in(s)) return Effect::none();
+    if (!can_call(s)) return Effect::none();
     return admin_task(job::LoadReports{s.connection.client, token(s), s.admin.admin_report_filter});
 }
 
 Effect load_stats(AppState& s) {
-    if (!signed_in(s)) return Effect::none();
+    if (!can_call(s)) return Effect::none();
     return admin_task(job::LoadAdminStats{s.connection.client, token(s)});
 }
 
@@ -61,7 +60,7 @@ Effect open_user(AppState& s, msg::OpenAdminUser m) {
         detail.reset();
         return Effect::none();
     }
-    if (!signed_in(s)) return Effect::none();
+    if (!can_call(s)) return Effect::none();
     return admin_task(job::LoadAdminUser{s.connection.client, token(s), std::move(m.user_id)});
 }
 
@@ -114,7 +113,7 @@ void roll_back(std::vector<api::AdminUser>& users, const std::vector<AdminFlagSn
 
 Effect set_restriction(AppState& s, job::SetUserRestriction::Kind kind, std::string user_id,
                        std::optional<std::uint32_t> hours, bool on) {
-    if (!signed_in(s)) return Effect::none();
+    if (!can_call(s)) return Effect::none();
     const bool ban = kind == job::SetUserRestriction::Kind::Ban;
     const bool timed = hours && *hours > 0;
     if (!ban && on && !timed) {
@@ -170,7 +169,7 @@ struct Handlers {
             return Effect::none();
         }
         Effect operator()(msg::ResolveReport& m) {
-            if (!signed_in(s)) return Effect::none();
+            if (!can_call(s)) return Effect::none();
             return admin_task(job::ResolveReport{s.connection.client, token(s), std::move(m.report_id),
                                                  std::move(m.action)});
         }
@@ -198,7 +197,7 @@ struct Handlers {
         Effect operator()(msg::AdminAction2& m) { return custom_length(s, std::move(m.user_id), true); }
         Effect operator()(msg::AdminAction3& m) { return custom_length(s, std::move(m.user_id), false); }
         Effect operator()(msg::AdminSetRole& m) {
-            if (!signed_in(s)) return Effect::none();
+            if (!can_call(s)) return Effect::none();
             return admin_task(job::SetUserRole{s.connection.client, token(s), std::move(m.user_id), std::move(m.role)});
         }
         Effect operator()(msg::AdminRoleSet& m) {
@@ -230,7 +229,7 @@ struct Handlers {
             return Effect::none();
         }
         Effect operator()(msg::AdminRevokeSessions& m) {
-            if (!signed_in(s)) return Effect::none();
+            if (!can_call(s)) return Effect::none();
             return admin_task(job::RevokeUserSessions{s.connection.client, token(s), std::move(m.user_id)});
         }
         Effect operator()(msg::AdminSessionsRevoked& m) {

@@ -7,7 +7,6 @@ namespace quorvane::update {
 
 namespace {
 
-bool signed_in(const AppState& s) { return s.connection.client && s.connection.session; }
 const std::string& token(const AppState& s) { return s.connection.session->token; }
 Effect bots_task(AdminJob job) { return Effect::task(Job{std::move(job)}); }
 Notice error_notice(std::string text) { return Notice{std::move(text), true}; }
@@ -15,7 +14,7 @@ Notice error_notice(std::string text) { return Notice{std::move(text), true}; }
 }  // namespace
 
 Effect load_my_bots(const AppState& s) {
-    if (!signed_in(s)) return Effect::none();
+    if (!can_call(s)) return Effect::none();
     return bots_task(job::LoadMyBots{s.connection.client, token(s)});
 }
 
@@ -30,7 +29,7 @@ Effect reduce_bots(AppState& s, msg::BotInputChanged m) {
 }
 
 Effect reduce_bots(AppState& s, msg::CreateBot) {
-    if (!signed_in(s)) return Effect::none();
+    if (!can_call(s)) return Effect::none();
     const std::string name(text::trim(s.bots.bot_name_input));
     if (name.size() < 2) {
         s.bots.bots_notice = error_notice("Bot needs a name (min 2 chars)");
@@ -60,7 +59,7 @@ Effect reduce_bots(AppState& s, msg::MyBotsLoaded m) {
 }
 
 Effect reduce_bots(AppState& s, msg::InviteBotToServer) {
-    if (!signed_in(s)) return Effect::none();
+    if (!can_call(s)) return Effect::none();
     if (!s.servers.selected_server_id) {
         s.bots.bots_notice = error_notice("Open a server first");
         return Effect::none();
@@ -81,7 +80,7 @@ Effect reduce_bots(AppState& s, msg::BotInvitedToServer m) {
 }
 
 Effect reduce_bots(AppState& s, msg::RegenerateBotToken m) {
-    if (!signed_in(s)) return Effect::none();
+    if (!can_call(s)) return Effect::none();
     return bots_task(job::RegenerateBotToken{s.connection.client, token(s), std::move(m.bot_id)});
 }
 
@@ -96,7 +95,7 @@ Effect reduce_bots(AppState& s, msg::BotTokenRegenerated m) {
 }
 
 Effect reduce_bots(AppState& s, msg::DestroyBot m) {
-    if (!signed_in(s)) return Effect::none();
+    if (!can_call(s)) return Effect::none();
     return bots_task(job::DestroyBot{s.connection.client, token(s), std::move(m.bot_id)});
 }
 

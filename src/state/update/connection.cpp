@@ -223,7 +223,7 @@ Effect reset_done(AuthFormState& f, AppState& state, msg::PasswordResetDone m) {
 // --- e-mail verification
 
 bool can_request(const AppState& state) {
-    return state.connection.client && state.connection.session && !state.verify.verify_busy;
+    return can_call(state) && !state.verify.verify_busy;
 }
 
 Effect resend_verification(AppState& state) {
@@ -288,7 +288,7 @@ Effect sign_out(AppState& state) {
     // First and always: a process that ends before the backend answers must not restore.
     crypto::delete_session_file();
     auto& c = state.connection;
-    if (c.client && c.session) return connection_task(job::SignOut{c.client, c.session->token});
+    if (can_call(state)) return connection_task(job::SignOut{c.client, c.session->token});
     if (c.client) client::set_session_token(*c.client, std::nullopt);
     state.reset_for_sign_out();
     return Effect::none();

@@ -14,8 +14,6 @@ namespace quorvane::update {
 
 namespace {
 
-bool can_call(const AppState& state) { return state.connection.client && state.connection.session; }
-
 // A conversation of the direct-message side becomes the open one: the typing signal of the one
 // left is withdrawn (the effect returned) and no server stays selected.
 Effect open_conversation(AppState& state, OpenedConversation opened) {

@@ -27,8 +27,8 @@ bool same_ascii_name(std::string_view a, std::string_view b) { return text::asci
 //! A task for the signed-in user: none without a client or a session.
 template <class Make>
 Effect for_user(const AppState& state, Make make) {
+    if (!can_call(state)) return Effect::none();
     const auto& c = state.connection;
-    if (!c.client || !c.session) return Effect::none();
     return Effect::task(FriendsJob{make(c.client, c.session->token)});
 }
 
@@ -171,8 +171,8 @@ struct Handlers {
     }
 
     Effect operator()(msg::SetPresenceStatus&) {
+        if (!can_call(s)) return Effect::none();
         auto& c = s.connection;
-        if (!c.client || !c.session) return Effect::none();
         // Shown at once; a refusal is reported but not rolled back.
         c.session->presence_status = api::next_presence_status(c.session->presence_status);
         return Effect::task(PrefsJob{job::SetPresenceStatus{c.client, c.session->token, c.session->presence_status}});
@@ -196,7 +196,7 @@ struct Handlers {
     // The search box's send button: the checks in the order the user reads them.
     Effect send_from_box() {
         const auto& c = s.connection;
-        if (!c.client || !c.session || f.friend_request_sending) return Effect::none();
+        if (!can_call(s) || f.friend_request_sending) return Effect::none();
         std::string target = bare_name(f.people_search);
         if (target.empty()) {
             f.friends_notice = "Enter a username";

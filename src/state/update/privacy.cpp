@@ -10,7 +10,6 @@ namespace quorvane::update {
 
 namespace {
 
-bool signed_in(const AppState& s) { return s.connection.client && s.connection.session; }
 Notice error_notice(std::string text) { return Notice{std::move(text), true}; }
 
 // The three flag switches by number; 4 is the friend-request text.
@@ -36,7 +35,7 @@ void undo(api::OwnUser& account, const msg::PrivacyChange& c) {
 }  // namespace
 
 Effect set_privacy_flag(AppState& s, std::uint8_t flag) {
-    if (!signed_in(s)) return Effect::none();
+    if (!can_call(s)) return Effect::none();
     auto& account = *s.connection.session;
     msg::PrivacyChange change;
     change.flag = flag;
@@ -63,7 +62,7 @@ Effect privacy_flags_set(AppState& s, msg::PrivacyFlagsSet m) {
 }
 
 Effect toggle_store_chat_history(AppState& s) {
-    if (!signed_in(s)) return Effect::none();
+    if (!can_call(s)) return Effect::none();
     const auto& account = *s.connection.session;
     return Effect::task(
         SettingsJob{job::SetStoreChatHistory{s.connection.client, account.token, !account.store_chat_history}});
@@ -98,7 +97,7 @@ Effect toggle_message_padding(AppState& s) {
 }
 
 Effect sign_out_other_sessions(AppState& s) {
-    if (!signed_in(s)) return Effect::none();
+    if (!can_call(s)) return Effect::none();
     return Effect::task(SettingsJob{job::SignOutOtherSessions{s.connection.client, s.connection.session->token}});
 }
 
@@ -136,7 +135,7 @@ Effect toggle_channel_type(AppState& s) {
 
 Effect toggle_conversation_store(AppState& s) {
     const auto& id = s.conversations.selected_conversation_id;
-    if (!signed_in(s) || !id) return Effect::none();
+    if (!can_call(s) || !id) return Effect::none();
     return Effect::task(SettingsJob{job::SetConversationStore{s.connection.client, s.connection.session->token, *id,
                                                               !s.conversations.conversation_store}});
 }

@@ -1,6 +1,7 @@
 #include "state/update/profile_card.hpp"
 
 #include "state/image_effects.hpp"
+#include "state/update/reduce.hpp"
 
 namespace quorvane::update {
 
@@ -24,8 +25,8 @@ void apply_own_overrides(const AppState& state, api::UserProfile& p) {
 }  // namespace
 
 Effect open_profile(AppState& state, msg::OpenProfile m) {
+    if (!can_call(state)) return Effect::none();
     const auto& c = state.connection;
-    if (!c.client || !c.session) return Effect::none();
     state.profile = {};
     state.settings_window.user_settings_open = false;
     return Effect::task(FriendsJob{job::GetProfile{c.client, c.session->token, std::move(m.user_id)}});

@@ -7,6 +7,9 @@
 
 namespace quorvane::update {
 
+//! A backend task needs the client and a signed-in session; without them a handler does nothing.
+inline bool can_call(const AppState& state) { return state.connection.client && state.connection.session; }
+
 Effect reduce(AppState& state, StateMsg msg);
 
 // One reducer per area; `reduce` hands each message to its area's.

@@ -3,6 +3,7 @@
 // fetched just before the user switched belongs to the previous choice.
 #include <algorithm>
 #include <type_traits>
+#include <variant>
 
 #include "state/image_effects.hpp"
 #include "state/rules/live_scopes.hpp"
@@ -47,23 +48,20 @@ struct Handlers {
     Effect operator()(msg::IncomingRequestsLoaded& m) { return incoming_requests_loaded(state, std::move(m)); }
     Effect operator()(msg::OutgoingRequestsLoaded& m) { return outgoing_requests_loaded(state, std::move(m)); }
     Effect operator()(msg::SuggestionsLoaded& m) { return suggestions_loaded(state, std::move(m)); }
-    Effect operator()(msg::AuthorizedRequestDone& m) {
-        image_downloaded(state, std::move(m));
-        return Effect::none();
-    }
+    Effect operator()(msg::ConversationsLoaded& m) { return conversations_loaded(state, std::move(m)); }
+    Effect operator()(msg::MessagesLoaded& m) { return messages_loaded(state, std::move(m)); }
+    Effect operator()(msg::PinnedMessagesLoaded& m) { return pinned_messages_loaded(state, std::move(m)); }
 
     void operator()(msg::SocialStatsLoaded& m) { state.friends.social_stats = m.stats; }
     void operator()(msg::BlockedUsersLoaded& m) { state.friends.blocked_users = std::move(m.users); }
-    void operator()(msg::ConversationsLoaded&) {}  // reduce_results hands it on
     void operator()(msg::AdminUsersLoaded& m) { state.admin.admin_users = std::move(m.users); }
     void operator()(msg::MyServersLoaded& m) { my_servers_loaded(state, std::move(m)); }
+    void operator()(msg::AuthorizedRequestDone& m) { image_downloaded(state, std::move(m)); }
     void operator()(msg::PeerInviteLoaded& m) {
         // Kept until the live link to the peer starts and takes it; a later invite replaces it.
         state.conversations.pending_peer_invites[m.peer_user_id] = std::move(m.invite);
     }
 
-    void operator()(msg::MessagesLoaded&) {}        // reduce_results hands it on
-    void operator()(msg::PinnedMessagesLoaded&) {}  // reduce_results hands it on
     void operator()(msg::VoiceParticipantsLoaded& m) {
         if (is_selected(rules::voice_room_id(state), m.conversation_id)) {
             state.voice.voice_participants = std::move(m.users);
@@ -101,17 +99,9 @@ struct Handlers {
 }  // namespace
 
 Effect reduce_results(AppState& state, ResultMsg msg) {
-    // Images are filed whoever is signed in: the cache outlives the account.
-    if (auto* image = std::get_if<msg::AuthorizedRequestDone>(&msg)) {
-        image_downloaded(state, std::move(*image));
-        return Effect::none();
-    }
-    // A fetch that was under way at sign-out must not refill the emptied account.
-    if (!state.connection.session) return Effect::none();
-    // The conversation and message lists have handlers of their own, with effects.
-    if (auto* m = std::get_if<msg::ConversationsLoaded>(&msg)) return conversations_loaded(state, std::move(*m));
-    if (auto* m = std::get_if<msg::MessagesLoaded>(&msg)) return messages_loaded(state, std::move(*m));
-    if (auto* m = std::get_if<msg::PinnedMessagesLoaded>(&msg)) return pinned_messages_loaded(state, std::move(*m));
+    // A fetch that was under way at sign-out must not refill the emptied account; images are
+    // filed whoever is signed in, as the cache outlives the account.
+    if (!state.connection.session && !std::holds_alternative<msg::AuthorizedRequestDone>(msg)) return Effect::none();
     return std::visit(
         [&](auto& m) -> Effect {
             Handlers handlers{state};

@@ -7,12 +7,10 @@
 
 #include "state/app_state.hpp"
 #include "state/effect.hpp"
+#include "state/update/reduce.hpp"
 #include "util/text.hpp"
 
 namespace quorvane::update {
-
-//! A backend task needs the client and a signed-in session; without them a handler does nothing.
-inline bool can_call(const AppState& state) { return state.connection.client && state.connection.session; }
 
 //! A call of `task` with "sessionToken" first; the caller adds its own keys.
 inline job::ServerCall server_call(const AppState& state, ServerTask task) {

@@ -19,8 +19,8 @@ std::optional<std::string> password_rule(const UserSettingsState& u) {
 }
 
 Effect change_password(AppState& state) {
+    if (!can_call(state)) return Effect::none();
     const auto& c = state.connection;
-    if (!c.client || !c.session) return Effect::none();
     auto& u = state.user_settings;
     if (auto broken = password_rule(u)) {
         u.password_notice = error_notice(std::move(*broken));

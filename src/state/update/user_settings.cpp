@@ -12,7 +12,6 @@ namespace {
 
 constexpr std::uint8_t kBotsPage = 3;
 
-bool signed_in(const AppState& s) { return s.connection.client && s.connection.session; }
 Notice error_notice(std::string text) { return Notice{std::move(text), true}; }
 Effect reload_bots() { return emit_message(AdminMsg{msg::LoadMyBots{}}); }
 
@@ -54,7 +53,7 @@ Effect set_user_settings_tab(AppState& s, std::uint8_t tab) {
 }
 
 Effect save_profile(AppState& s) {
-    if (!signed_in(s)) return Effect::none();
+    if (!can_call(s)) return Effect::none();
     auto& w = s.settings_window;
     ProfileTexts texts{std::string(text::trim(w.profile_display_name_input)),
                        std::string(text::trim(w.profile_status_input)), std::string(text::trim(w.profile_bio_input)),
@@ -102,7 +101,7 @@ Effect avatar_image_picked(AppState& s, msg::AvatarImagePicked m) {
             return Effect::none();
         case PickedImage::Kind::Picked: break;
     }
-    if (!signed_in(s)) {
+    if (!can_call(s)) {
         w.avatar_busy = false;
         return Effect::none();
     }
@@ -123,7 +122,7 @@ Effect avatar_image_set(AppState& s, msg::AvatarImageSet m) {
 }
 
 Effect remove_avatar_image(AppState& s) {
-    if (!signed_in(s)) return Effect::none();
+    if (!can_call(s)) return Effect::none();
     return Effect::task(SettingsJob{job::RemoveAvatarImage{s.connection.client, s.connection.session->token}});
 }
 

@@ -15,16 +15,15 @@ Effect tick(AppState& state) {
     auto& t = state.toast;
     if (t.toast && MonoClock::now() - t.toast_at >= toast_lifetime) t.toast.reset();
     // The presence heartbeat: every tick while signed in, whether or not the last one answered.
+    if (!can_call(state)) return Effect::none();
     const auto& c = state.connection;
-    if (!c.client || !c.session) return Effect::none();
     const std::string activity = state.settings.share_activity ? state.activity.name : std::string();
-    return Effect::batch(
-        {Effect::task(PrefsJob{job::Heartbeat{c.client, c.session->token, c.session->presence_status, activity}})});
+    return Effect::task(PrefsJob{job::Heartbeat{c.client, c.session->token, c.session->presence_status, activity}});
 }
 
 Effect ping(AppState& state) {
+    if (!can_call(state)) return Effect::none();
     const auto& c = state.connection;
-    if (!c.client || !c.session) return Effect::none();
     state.window.ping_status = "Measuring...";
     return Effect::task(PrefsJob{job::Ping{c.client, c.session->token}});
 }
