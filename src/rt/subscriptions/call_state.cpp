@@ -90,9 +90,7 @@ runtime::Task<void> watch_my_call(client::ApiHandle client, AppSender tx, LiveTi
             } else if (const auto* lagged = std::get_if<runtime::Lagged>(&*event)) {
                 log::line("[net] calls:myCall dropped " + std::to_string(lagged->missed) + " WS events");
             } else {
-                co_await runtime::sleep_for(timing.reconnect_delay);
-                client::start_connection_once(client);
-                inbox = subscribe_frames(client, ex);
+                inbox = co_await resubscribe_frames(client, ex, timing.reconnect_delay);
                 break;
             }
         }

@@ -13,28 +13,26 @@
 
 namespace quorvane::delivery {
 
-using Handler = bool (*)(std::string_view function, api::BackendReply reply, const AppSender& tx);
-
 bool deliver_pinned_messages(std::string_view function, api::BackendReply reply, const AppSender& tx,
-                  std::string_view scope = {});
+                  std::string_view scope);
 bool deliver_roles(std::string_view function, api::BackendReply reply, const AppSender& tx,
-                  std::string_view scope = {});
+                  std::string_view scope);
 bool deliver_blocked_users(std::string_view function, api::BackendReply reply, const AppSender& tx);
 bool deliver_friends(std::string_view function, api::BackendReply reply, const AppSender& tx);
 bool deliver_members(std::string_view function, api::BackendReply reply, const AppSender& tx,
-                  std::string_view scope = {});
+                  std::string_view scope);
 bool deliver_my_servers(std::string_view function, api::BackendReply reply, const AppSender& tx);
 bool deliver_channels(std::string_view function, api::BackendReply reply, const AppSender& tx,
-                  std::string_view scope = {});
+                  std::string_view scope);
 bool deliver_messages(std::string_view function, api::BackendReply reply, const AppSender& tx,
-                  std::string_view scope = {});
+                  std::string_view scope);
 bool deliver_my_permissions(std::string_view function, api::BackendReply reply, const AppSender& tx,
-                  std::string_view scope = {});
+                  std::string_view scope);
 bool deliver_incoming_requests(std::string_view function, api::BackendReply reply, const AppSender& tx);
 bool deliver_admin_users(std::string_view function, api::BackendReply reply, const AppSender& tx);
 bool deliver_suggestions(std::string_view function, api::BackendReply reply, const AppSender& tx);
 bool deliver_voice_participants(std::string_view function, api::BackendReply reply, const AppSender& tx,
-                  std::string_view scope = {});
+                  std::string_view scope);
 bool deliver_social_stats(std::string_view function, api::BackendReply reply, const AppSender& tx);
 bool deliver_conversations(std::string_view function, api::BackendReply reply, const AppSender& tx);
 bool deliver_outgoing_requests(std::string_view function, api::BackendReply reply, const AppSender& tx);

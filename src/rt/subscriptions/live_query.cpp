@@ -38,6 +38,13 @@ runtime::Receiver<FrameEvent> subscribe_frames(const client::ApiHandle& client, 
     return std::move(rx);
 }
 
+runtime::Task<runtime::Receiver<FrameEvent>> resubscribe_frames(client::ApiHandle client, runtime::Executor ex,
+                                                                runtime::Clock::duration delay) {
+    co_await runtime::sleep_for(delay);
+    client::start_connection_once(client);
+    co_return subscribe_frames(client, ex);
+}
+
 bool is_rate_limited(std::string_view error) {
     const auto start = error.find_first_not_of(" \t\r\n\f\v");
     return start != std::string_view::npos && error.substr(start).starts_with("429");
@@ -86,9 +93,7 @@ runtime::Task<void> watch_list(client::ApiHandle client, AppSender tx, LiveQuery
             }
         }
         if (reconnect) {
-            co_await runtime::sleep_for(timing.reconnect_delay);
-            client::start_connection_once(client);
-            inbox = subscribe_frames(client, ex);
+            inbox = co_await resubscribe_frames(client, ex, timing.reconnect_delay);
             fetch = true;
             now = Clock::now();
         }

@@ -49,6 +49,10 @@ struct LiveQuery {
 using FrameEvent = runtime::BroadcastResult<ws::RealtimeFrame>;
 //! A receiver of the client's realtime frames that a select may wait on without losing one.
 runtime::Receiver<FrameEvent> subscribe_frames(const client::ApiHandle& client, const runtime::Executor& ex);
+//! After the frames ended: waits `delay`, starts the connection again (unless it is under way)
+//! and gives a fresh receiver.
+runtime::Task<runtime::Receiver<FrameEvent>> resubscribe_frames(client::ApiHandle client, runtime::Executor ex,
+                                                                runtime::Clock::duration delay);
 
 //! A failure text that reports a rate limit: "429" after leading white space.
 bool is_rate_limited(std::string_view error);

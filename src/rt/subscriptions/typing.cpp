@@ -51,9 +51,7 @@ runtime::Task<void> watch_typing(client::ApiHandle client, AppSender tx, std::st
             if (const auto* frame = std::get_if<ws::RealtimeFrame>(&*event)) {
                 changed = table.take(*frame, now) || changed;
             } else if (std::holds_alternative<runtime::Closed>(*event)) {
-                co_await runtime::sleep_for(reconnect_delay);
-                client::start_connection_once(client);
-                inbox = subscribe_frames(client, ex);
+                inbox = co_await resubscribe_frames(client, ex, reconnect_delay);
                 break;
             }  // lost frames are not worth a refresh: the next frame of each typist comes soon
         }

@@ -58,7 +58,7 @@ TEST(Delivery, ListRepliesKeepObjectItemsAndDeliverEmptyListsForOtherShapes) {
     BackendValue mixed{BackendArray{1, BackendObject{}, "x", BackendObject{{"userId", "u2"}}}};
     EXPECT_TRUE(delivery::deliver_friends("friends:listFriends", BackendReply::ok(mixed), ch.tx));
     EXPECT_TRUE(delivery::deliver_friends("friends:listFriends", BackendReply::ok(BackendValue{}), ch.tx));
-    EXPECT_TRUE(delivery::deliver_roles("roles:listRoles", BackendReply::ok(BackendValue{BackendObject{}}), ch.tx));
+    EXPECT_TRUE(delivery::deliver_roles("roles:listRoles", BackendReply::ok(BackendValue{BackendObject{}}), ch.tx, ""));
     EXPECT_TRUE(delivery::deliver_blocked_users(
         "friends:listBlocked", BackendReply::ok(BackendValue{BackendArray{BackendObject{{"userId", "b"}}}}), ch.tx));
     auto msgs = ch.drain();
@@ -90,14 +90,14 @@ TEST(Delivery, PermissionMaskFollowsTheNumberRule) {
         Channel ch;
         delivery::deliver_my_permissions("roles:myPermissions",
                                          BackendReply::ok(BackendValue{BackendObject{{"permissions", c.permissions}}}),
-                                         ch.tx);
+                                         ch.tx, "");
         auto got = of<msg::MyPermissionsLoaded>(ch.drain());
         ASSERT_EQ(got.size(), 1u) << debug_string(c.permissions);
         EXPECT_EQ(got[0].mask, c.mask) << debug_string(c.permissions);
     }
     Channel ch;
-    delivery::deliver_my_permissions("roles:myPermissions", BackendReply::ok(BackendValue{BackendObject{}}), ch.tx);
-    delivery::deliver_my_permissions("roles:myPermissions", BackendReply::ok(BackendValue{BackendArray{}}), ch.tx);
+    delivery::deliver_my_permissions("roles:myPermissions", BackendReply::ok(BackendValue{BackendObject{}}), ch.tx, "");
+    delivery::deliver_my_permissions("roles:myPermissions", BackendReply::ok(BackendValue{BackendArray{}}), ch.tx, "");
     auto got = of<msg::MyPermissionsLoaded>(ch.drain());
     ASSERT_EQ(got.size(), 1u);  // the array pushes nothing, the empty object pushes 0
     EXPECT_EQ(got[0].mask, 0u);
@@ -159,10 +159,10 @@ TEST(Delivery, PeerInviteIsTakenOncePerPayloadAndOnlyFromThePeer) {
 TEST(Delivery, AClosedAppChannelEndsTheSubscriptionOnlyWhenAPushFails) {
     auto [tx, rx] = runtime::make_channel<StateMsg>();
     { auto gone = std::move(rx); }
-    EXPECT_FALSE(delivery::deliver_messages("messages:list", BackendReply::ok(BackendValue{BackendArray{}}), tx));
+    EXPECT_FALSE(delivery::deliver_messages("messages:list", BackendReply::ok(BackendValue{BackendArray{}}), tx, ""));
     {
         const log::Capture quiet;
-        EXPECT_TRUE(delivery::deliver_messages("messages:list", BackendReply::error_message("x"), tx));
+        EXPECT_TRUE(delivery::deliver_messages("messages:list", BackendReply::error_message("x"), tx, ""));
     }
     EXPECT_TRUE(delivery::deliver_social_stats("friends:socialStats", BackendReply::ok(BackendValue{}), tx));
 }

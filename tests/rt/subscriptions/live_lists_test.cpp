@@ -327,6 +327,7 @@ TEST_F(LiveLists, TheShippedRateLimitPauseIsTwoMinutes) {
     EXPECT_EQ(q::subscriptions::shipped_timing.period, 30s);
     EXPECT_EQ(q::subscriptions::shipped_timing.quiet, 400ms);
     EXPECT_EQ(q::subscriptions::shipped_timing.cap, 1s);
+    EXPECT_EQ(q::subscriptions::shipped_timing.reconnect_delay, 1s);
     q::log::Capture log;
     backend.answer("GET", "/friends", Reply::text(429, "slow down"));
     auto task = q::runtime::spawn(runtime.executor(), q::subscriptions::watch_list(
