@@ -3,7 +3,6 @@
 #include "net/dispatch/router.hpp"
 #include "records/value/reply_text.hpp"
 #include "records/value/convex_parse.hpp"
-#include "net/dispatch/router.hpp"
 
 namespace quorvane::tasks {
 
