@@ -18,15 +18,23 @@ Item {
 
     height: 44
 
+    // The text of one row of a string list: the window's lists keep it in their first user
+    // role ("text"), a plain list model in its first role.
+    function row_text(model, row) {
+        const index = model.index(row, 0);
+        let value = model.data(index, Qt.UserRole);
+        if (value === undefined)
+            value = model.data(index, Qt.DisplayRole);
+        return value === undefined ? "" : String(value);
+    }
+
     // Enter picks the highlighted suggestion while a list shows, else sends when posting is allowed.
     function accept() {
         if (!chat)
             return;
         if (suggestion_count > 0) {
             const row = Math.min(chat.mention_selection, suggestion_count - 1);
-            const model = chat.composer_suggestions;
-            const text = model.data(model.index(row, 0), Qt.UserRole);
-            chat.main_view_input3_changed(text === undefined ? "" : String(text));
+            chat.main_view_input3_changed(row_text(chat.composer_suggestions, row));
         } else if (can_send) {
             chat.submit_composer();
         }
@@ -39,10 +47,8 @@ Item {
             return;
         const reactions = chat.quick_reactions;
         let emoji = "😊";
-        if (reactions && reactions.rowCount() > 0) {
-            const first = reactions.data(reactions.index(0, 0), Qt.UserRole);
-            emoji = first === undefined ? "" : String(first);
-        }
+        if (reactions && reactions.rowCount() > 0)
+            emoji = row_text(reactions, 0);
         chat.main_view_input2_changed(draft + emoji);
     }
 
