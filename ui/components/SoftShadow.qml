@@ -1,7 +1,8 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects
 
 // A blurred shadow or glow of a rounded rectangle, drawn under the item it belongs to; the
-// parent sizes it like that item. Canvas blur keeps it free of an extra effects module.
+// parent sizes it like that item. `blur` is the blur radius; 0 draws nothing.
 Item {
     id: shadow
     property color color: "#3D8B5CF6"
@@ -10,31 +11,15 @@ Item {
     property real offset_x: 0
     property real offset_y: 0
 
-    Canvas {
-        id: canvas
-        readonly property real margin: Math.ceil(shadow.blur * 2) + 2
-        x: shadow.offset_x - margin
-        y: shadow.offset_y - margin
-        width: shadow.width + 2 * margin
-        height: shadow.height + 2 * margin
+    RectangularGlow {
+        x: shadow.offset_x
+        y: shadow.offset_y
+        width: shadow.width
+        height: shadow.height
         visible: shadow.blur > 0
-        property var look: [shadow.color, shadow.blur, shadow.radius, shadow.width, shadow.height]
-        onLookChanged: requestPaint()
-        onPaint: {
-            const ctx = getContext("2d");
-            ctx.reset();
-            if (shadow.blur <= 0)
-                return;
-            // The shape is drawn far outside the canvas and only its shadow is moved in, so
-            // nothing but the blur shows.
-            const away = width + 100;
-            ctx.shadowColor = shadow.color;
-            ctx.shadowBlur = shadow.blur;
-            ctx.shadowOffsetX = away;
-            ctx.fillStyle = "#000000";
-            ctx.beginPath();
-            ctx.roundedRect(margin - away, margin, shadow.width, shadow.height, shadow.radius, shadow.radius);
-            ctx.fill();
-        }
+        glowRadius: shadow.blur
+        spread: 0
+        color: shadow.color
+        cornerRadius: shadow.radius + shadow.blur
     }
 }

@@ -5,8 +5,9 @@ import QtQuick
 // the window's callbacks.
 Item {
     id: home
-    property QtObject bridge: null
-    readonly property QtObject b: bridge
+    // The main window interface, handed over by the window.
+    required property QtObject window_interface
+    readonly property QtObject b: window_interface
 
     ServerRail {
         id: rail

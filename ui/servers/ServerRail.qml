@@ -52,7 +52,7 @@ Rectangle {
                 selected: rail.home_sidebar_visible
                 has_badge: true
                 badge_count: rail.direct_unread_total
-                image: "icons/logo.png"
+                image: "qrc:/qt/qml/Quorvane/ui/auth/logo.png"
                 image_size: 32
                 onClicked: rail.home_clicked()
             }
