@@ -4,6 +4,7 @@ import QtQuick
 // marks and, for the support conversation, a "SUPPORT" tag. A click opens it.
 Rectangle {
     id: row
+    objectName: "ConversationRow"
     property string conversation_id: ""
     property string row_title: ""
     property bool row_selected: false

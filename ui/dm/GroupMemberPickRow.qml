@@ -4,6 +4,7 @@ import QtQuick
 // name. Only the box answers a click; the pick itself changes in the state, never here.
 Item {
     id: row
+    objectName: "GroupMemberPickRow"
     property string label: ""
     property string user_id: ""
     property bool picked: false

@@ -4,6 +4,7 @@ import QtQuick
 // 34-pixel strip. Announcement channels are tinted amber, voice channels never are.
 Item {
     id: row
+    objectName: "ChannelRow"
     property real sidebar_width: 320
     property bool voice: false
     property string channel_id: ""

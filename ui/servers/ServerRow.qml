@@ -4,6 +4,7 @@ import QtQuick
 // off while hovered or selected, with the selection pill on the rail's edge.
 Item {
     id: row
+    objectName: "ServerRow"
     property string server_id: ""
     property string icon: ""
     property string initial: "#"

@@ -6,9 +6,10 @@ Item {
     property string text: ""
     signal clicked()
 
-    // The cell takes the label's size; the frame is drawn 26 high and 16 wider from its corner.
-    implicitWidth: label.implicitWidth
-    implicitHeight: label.implicitHeight
+    // The cell is the frame itself (label + 16 by 26): a cell of the label's size alone would let
+    // neighbouring buttons overlap by 10 pixels and the frame reach into the line below.
+    implicitWidth: label.implicitWidth + 16
+    implicitHeight: 26
     width: implicitWidth
     height: implicitHeight
 

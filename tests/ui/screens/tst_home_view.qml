@@ -1,0 +1,184 @@
+import QtQuick
+import QtTest
+import Quorvane
+
+// The home view in the real window against the real core and the loopback backend: servers from
+// the rail, the switch between servers and direct messages, and
+// the sidebar width that a drag saves and the next start shows again.
+Item {
+    id: root
+    Component { id: main_window; Main {} }
+
+    function find(item, name) {
+        for (let i = 0; i < item.children.length; ++i) {
+            const c = item.children[i];
+            if (c.objectName === name) return c;
+            const deeper = find(c, name);
+            if (deeper) return deeper;
+        }
+        return null;
+    }
+    function find_all(item, name, out) {
+        out = out || [];
+        for (let i = 0; i < item.children.length; ++i) {
+            const c = item.children[i];
+            if (c.objectName === name) out.push(c);
+            find_all(c, name, out);
+        }
+        return out;
+    }
+
+    TestCase {
+        name: "HomeView"
+        when: windowShown
+
+        function init() { harness.restart(); }
+
+        function open_window() {
+            const w = createTemporaryObject(main_window, root, {bridge: harness.bridge});
+            verify(w);
+            tryCompare(harness.bridge, "connection_status", "Connected to server");
+            return w;
+        }
+
+        function sign_up(b, name) {
+            b.set_auth_mode(1);
+            b.auth_input1_changed(name);
+            b.auth_input2_changed("secret-pass-1");
+            b.auth_input4_changed(name + "@example.org");
+            b.submit_auth_form();
+            tryCompare(b, "app_screen", 1);
+            b.verify_input2_changed(harness.mailed_code(name + "@example.org"));
+            b.submit_verification_code();
+            tryCompare(b, "app_screen", 2);
+        }
+
+        function sign_in(b, name) {
+            b.auth_input1_changed(name);
+            b.auth_input2_changed("secret-pass-1");
+            b.submit_auth_form();
+            tryCompare(b, "app_screen", 2);
+        }
+
+        function home_of(w) {
+            const loader = find(w.contentItem, "HomeView");
+            tryVerify(() => loader.item !== null);
+            return loader.item;
+        }
+
+        function create_server(w, b, name) {
+            mouseClick(find(home_of(w), "RailAddServerButton"));
+            tryCompare(b, "add_server_open", true);
+            // The add-server dialog's own inputs are another screen's; its messages are these.
+            b.new_server_name_changed(name);
+            b.create_server();
+        }
+
+        function test_servers_from_the_rail_and_back_to_direct_messages() {
+            const w = open_window();
+            const b = harness.bridge;
+            sign_up(b, "rail_user");
+            const home = home_of(w);
+            verify(find(home, "WelcomePane").active);
+            verify(find(home, "NoChatsText").active);
+            compare(find(home, "SectionTitle").text, "Direct");
+            waitForRendering(w.contentItem);
+            harness.screenshot(w, "home-empty");
+
+            create_server(w, b, "Night Owls");
+            tryVerify(() => harness.requests_to("POST", "/servers") === 1 && !b.add_server_open, 10000);
+            create_server(w, b, "Day Crew");
+            tryVerify(() => harness.requests_to("POST", "/servers") === 2 && !b.add_server_open, 10000);
+            // The server list is fetched again on its shipped period (the loopback backend sends
+            // no frame for a new server), so this waits for the client's own refresh.
+            tryVerify(() => find_all(home, "ServerRow").length === 2, 45000);
+
+            const rows = find_all(home, "ServerRow").sort((p, q) => p.parent.y - q.parent.y);
+            mouseClick(rows[0]);
+            tryVerify(() => rows[0].selected);
+            verify(!rows[1].selected);
+            compare(b.section, 3);
+            verify(b.server_selected);
+            tryVerify(() => find(home, "ChannelSidebar").active);
+            verify(find(home, "ServerHeaderRow").active);
+            const first_name = find(home, "ServerHeaderName").text;
+            verify(first_name === "Night Owls" || first_name === "Day Crew", first_name);
+            compare(find(home, "ChannelSidebarTitle").text, first_name);
+            // A new server has no channel yet: the owner makes one (the create-channel dialog is
+            // another screen; these are its messages), it is listed at the next channel fetch,
+            // and its row opens it.
+            b.open_create_channel();
+            tryCompare(b, "create_channel_open", true);
+            b.dialog_new_channel_name_changed("lobby");
+            b.dialog_create_channel();
+            tryVerify(() => find_all(home, "ChannelRow").length > 0, 45000);
+            const channel = () => find_all(home, "ChannelRow").sort((p, q) => p.y - q.y)[0];
+            compare(channel().label, "#  lobby");
+            verify(!channel().selected);
+            mouseClick(channel());
+            tryVerify(() => channel().selected, 10000);
+            tryVerify(() => find(home, "ConversationView").active);
+            compare(find(home, "ChatTitle").text, "lobby");
+
+            mouseClick(rows[1]);
+            tryVerify(() => rows[1].selected);
+            verify(!rows[0].selected);
+            tryVerify(() => find(home, "ServerHeaderName").text !== first_name);
+            waitForRendering(w.contentItem);
+            harness.screenshot(w, "home-with-servers");
+
+            mouseClick(find(home, "RailHomeButton"));
+            tryCompare(b, "section", 0);
+            verify(!b.server_selected);
+            tryVerify(() => find(home, "ConversationScrollList").active);
+            verify(!find(home, "ChannelSidebar").active);
+            verify(find(home, "WelcomePane").active);
+            verify(find(home, "RailHomeButton").selected);
+            verify(!rows[0].selected && !rows[1].selected);
+        }
+
+        function test_a_dragged_sidebar_width_is_saved_and_shown_after_a_restart() {
+            const w = open_window();
+            const b = harness.bridge;
+            sign_up(b, "drag_user");
+            const home = home_of(w);
+            // The width the client starts with when nothing is saved.
+            tryCompare(b, "sidebar_width", 260);
+            const sidebar = find(home, "DirectMessageSidebar");
+            compare(sidebar.width, 264);
+
+            const handle = find(home, "SidebarDragArea");
+            mousePress(handle, 2, 200);
+            mouseMove(handle, 2, 200, -1, Qt.LeftButton);
+            // Moves are given in window coordinates, so each step is measured from the press.
+            mouseMove(handle, 32, 200, -1, Qt.LeftButton);
+            mouseMove(find(home, "SidebarDragArea"), 32, 200, -1, Qt.LeftButton);
+            tryCompare(b, "sidebar_width", 290);
+            mouseRelease(find(home, "SidebarDragArea"), 32, 200);
+            tryVerify(() => harness.data_file("panel_prefs.txt").startsWith("290"));
+
+            // Far to the left stops at the narrowest width.
+            const again = find(home, "SidebarDragArea");
+            mousePress(again, 2, 200);
+            mouseMove(again, 2, 200, -1, Qt.LeftButton);
+            mouseMove(again, -400, 200, -1, Qt.LeftButton);
+            tryCompare(b, "sidebar_width", 180);
+            mouseRelease(again, -400, 200);
+            tryVerify(() => harness.data_file("panel_prefs.txt").startsWith("180"));
+            mousePress(find(home, "SidebarDragArea"), 2, 200);
+            mouseMove(find(home, "SidebarDragArea"), 2, 200, -1, Qt.LeftButton);
+            mouseMove(find(home, "SidebarDragArea"), 112, 200, -1, Qt.LeftButton);
+            tryCompare(b, "sidebar_width", 290);
+            mouseRelease(find(home, "SidebarDragArea"), 112, 200);
+            tryVerify(() => harness.data_file("panel_prefs.txt").startsWith("290"));
+
+            w.destroy();
+            harness.restart_client();
+            const w2 = open_window();
+            const b2 = harness.bridge;
+            tryCompare(b2, "app_screen", 2, 10000);
+            tryCompare(b2, "sidebar_width", 290);
+            tryCompare(find(home_of(w2), "DirectMessageSidebar"), "width", 294);
+        }
+    }
+}
