@@ -14,7 +14,7 @@ Item {
     property bool has_error: false
     property bool busy: false
     readonly property bool focused: input.activeFocus
-    readonly property alias input: input
+    readonly property alias text_input: input
     signal edited(string text)
     signal accepted()
 

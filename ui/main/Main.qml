@@ -25,7 +25,7 @@ Window {
     Component.onCompleted: UiScale.scale = bridge ? bridge.ui_scale : 1.0
     Connections {
         target: root.bridge
-        function onUi_scaleChanged() { UiScale.scale = root.bridge.ui_scale; }
+        function onUi_scale_changed() { UiScale.scale = root.bridge.ui_scale; }
     }
 
     Loader {

@@ -1,6 +1,8 @@
 #include "screen_harness.hpp"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QInputMethodEvent>
 #include <QImage>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -133,6 +135,10 @@ void ScreenHarness::answer(const QString& method, const QString& pattern, int st
                           fx::Reply::text(static_cast<unsigned>(status), body.toStdString(), "application/json"));
 }
 
+void ScreenHarness::stall(const QString& method, const QString& pattern) {
+    core_->backend.answer(method.toStdString(), pattern.toStdString(), fx::Reply::with_mode(fx::Reply::Mode::NoReply));
+}
+
 void ScreenHarness::clear_answers() { core_->backend.clear_answers(); }
 
 int ScreenHarness::requests_to(const QString& method, const QString& path) const {
@@ -156,6 +162,15 @@ void ScreenHarness::type_text(QObject* target, const QString& text) {
     for (const QChar c : text) {
         QTest::sendKeyEvent(QTest::Click, window, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
+}
+
+void ScreenHarness::insert_text(QObject* target, const QString& text) {
+    QWindow* window = window_of(target);
+    QObject* focus = window != nullptr ? window->focusObject() : nullptr;
+    if (focus == nullptr) return;
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QCoreApplication::sendEvent(focus, &event);
 }
 
 void ScreenHarness::key_click(QObject* target, int key, int modifiers) {

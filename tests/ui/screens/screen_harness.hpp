@@ -40,7 +40,9 @@ public:
     Q_INVOKABLE QString mailed_code(const QString& email) const;
     //! Answers `method` `pattern` with `status` and the JSON `body` from now on ("{}" segments match one).
     Q_INVOKABLE void answer(const QString& method, const QString& pattern, int status, const QString& body);
-    //! Drops what answer() installed: the routes serve again.
+    //! Leaves every request to `method` `pattern` waiting without a reply from now on.
+    Q_INVOKABLE void stall(const QString& method, const QString& pattern);
+    //! Drops what answer() and stall() installed: the routes serve again.
     Q_INVOKABLE void clear_answers();
     //! How many requests reached `method` `path` (the path without its query).
     Q_INVOKABLE int requests_to(const QString& method, const QString& path) const;
@@ -49,6 +51,9 @@ public:
 
     //! Types `text` into the window that `target` (a window or an item in one) belongs to.
     Q_INVOKABLE void type_text(QObject* target, const QString& text);
+    //! Commits `text` as one input-method insertion into the window's focused input (a paste
+    //! or a composed text arrives so: whole).
+    Q_INVOKABLE void insert_text(QObject* target, const QString& text);
     //! Sends one key click (a Qt.Key_ value) with `modifiers` to that window.
     Q_INVOKABLE void key_click(QObject* target, int key, int modifiers = 0);
     //! Renders the window and saves it as `name`.png in screenshot_dir; gives the file's path ("" on failure).
