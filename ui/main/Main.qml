@@ -58,6 +58,31 @@ Window {
     }
 
     Loader {
+        objectName: "ProfilePage"
+        active: root.screen === 3
+        visible: active
+        anchors.fill: parent
+        sourceComponent: ProfilePage { window_interface: root.bridge }
+    }
+
+    UserSettingsHost {
+        objectName: "UserSettingsHost"
+        active: root.screen === 4
+        visible: active
+        anchors.fill: parent
+        window_interface: root.bridge
+    }
+
+    ServerSettingsHost {
+        objectName: "ServerSettingsHost"
+        active: root.screen === 5
+        visible: active
+        anchors.fill: parent
+        window_interface: root.bridge
+    }
+
+    // The home view comes after the other screens, as the overlays' order expects.
+    Loader {
         objectName: "HomeView"
         active: root.screen === 2
         visible: active

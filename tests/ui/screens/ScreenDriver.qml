@@ -43,8 +43,12 @@ QtObject {
 
     function type_into(name, text) {
         const i = input(name);
-        test.mouseClick(i);
-        test.tryVerify(() => i.activeFocus, 5000, name + " takes the focus");
+        // A field that has just appeared may not be laid out at its place yet: click again until
+        // the click lands on it.
+        test.tryVerify(() => {
+            if (!i.activeFocus) test.mouseClick(i);
+            return i.activeFocus;
+        }, 5000, name + " takes the focus");
         harness.type_text(window, text);
     }
 

@@ -1,5 +1,6 @@
 #include "screen_harness.hpp"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QDir>
 #include <QInputMethodEvent>
@@ -185,6 +186,28 @@ QString ScreenHarness::screenshot(QObject* target, const QString& name) {
     if (image.isNull() || !dir.mkpath(QStringLiteral("."))) return {};
     const QString path = dir.filePath(name + QStringLiteral(".png"));
     return image.save(path) ? path : QString();
+}
+
+QVariant ScreenHarness::accessible_text(QObject* item, const QString& which) const {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(item);
+    if (iface == nullptr) return {};
+    return iface->text(which == QStringLiteral("value") ? QAccessible::Value : QAccessible::Name);
+}
+
+namespace {
+
+void collect_values(QAccessibleInterface* node, QStringList& values, int depth) {
+    if (node == nullptr || depth > 64) return;
+    values.push_back(node->text(QAccessible::Value));
+    for (int i = 0; i < node->childCount(); ++i) collect_values(node->child(i), values, depth + 1);
+}
+
+}  // namespace
+
+QStringList ScreenHarness::accessible_values(QObject* target) const {
+    QStringList values;
+    if (QWindow* window = window_of(target)) collect_values(QAccessible::queryAccessibleInterface(window), values, 0);
+    return values;
 }
 
 QColor ScreenHarness::pixel(QObject* target, int x, int y) {

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <QVariantList>
 
 #include <memory>
@@ -60,6 +62,13 @@ public:
     Q_INVOKABLE QString screenshot(QObject* target, const QString& name);
     //! The colour of one pixel of the rendered window, in device pixels.
     Q_INVOKABLE QColor pixel(QObject* target, int x, int y);
+
+    //! What assistive technology reads of `item`: its name ("name") or its value ("value"), and
+    //! whether it has an accessible interface at all (an empty QVariant when it has none).
+    Q_INVOKABLE QVariant accessible_text(QObject* item, const QString& which) const;
+
+    //! The value of every node of the window's accessibility tree, depth first.
+    Q_INVOKABLE QStringList accessible_values(QObject* target) const;
 
 signals:
     void restarted();

@@ -241,6 +241,16 @@ Item {
             compare(ui.part("SignInTitle").font.pixelSize, 36);
         }
 
+        function test_a_password_input_discloses_no_value() {
+            const w = ui.open(main_window, root);
+            ui.type_into("UsernameField", "visible");
+            ui.type_into("PasswordField", "secret-pw");
+            const values = harness.accessible_values(w);
+            verify(values.indexOf("visible") >= 0, values);  // a plain input tells its text
+            for (const value of values) verify(value.indexOf("secret") < 0, "assistive technology reads " + value);
+            compare(harness.accessible_text(ui.find(ui.part("PasswordField"), "FieldCaption"), "name"), "PASSWORD");
+        }
+
         function test_the_window_keeps_its_size_limits() {
             const w = ui.open(main_window, root);
             compare(w.width, 1180);
