@@ -4,7 +4,7 @@ sign-in screen, and the resident memory at that frame. Runs the client against t
 backend in a fresh home, a few times with the default renderer (llvmpipe here) and a few times
 with QT_QUICK_BACKEND=software, and prints each median with its ratio to the goal.
 
-The first frame is the renderer's first "Frame rendered" line (Qt's render-loop timing log);
+The first frame is the renderer's first "frame rendered" line (Qt's render-loop timing log);
 the sign-in screen is the window's first screen, so that frame shows it.
 
 usage: bench_startup [--runs N] [--client PATH] [--backend PATH]"""
@@ -86,7 +86,7 @@ def one_start(client, display, api_url, extra_env):
                 if not chunk:
                     break
                 buffer += chunk
-                if b"Frame rendered" in buffer:
+                if b"rame rendered" in buffer:  # "Frame rendered with 'basic' ..." or "frame rendered in"
                     seconds = time.monotonic() - start
                     return seconds, resident_mb(proc.pid)
             sys.exit("bench_startup: no first frame; the client said:\n" + buffer.decode(errors="replace")[-2000:])
