@@ -253,6 +253,8 @@ Item {
 
         function test_the_window_keeps_its_size_limits() {
             const w = ui.open(main_window, root);
+            // The shortcut scope holds the keyboard focus from the start, until an input takes it.
+            compare(w.activeFocusItem.objectName, "ShortcutScope");
             compare(w.width, 1180);
             compare(w.height, 760);
             compare(w.minimumWidth, 980);
