@@ -14,7 +14,7 @@ Item {
     property bool has_error: false
     property bool busy: false
     readonly property bool focused: input.activeFocus
-    readonly property alias input: input
+    readonly property alias text_input: input
     signal edited(string text)
     signal accepted()
 
@@ -73,8 +73,25 @@ Item {
             onTextEdited: box_group.edited(text)
             onAccepted: box_group.accepted()
             Accessible.role: Accessible.EditableText
-            Accessible.passwordEdit: box_group.password
             Accessible.readOnly: false
+            // The toolkit would read a password input's real text to assistive technology; the
+            // stand-in below takes its place there.
+            Accessible.ignored: box_group.password
+        }
+
+        // A password input as assistive technology sees it: an enabled or disabled text input
+        // that tells nothing of its value.
+        Item {
+            objectName: "PasswordAccessible"
+            anchors.fill: input
+            Accessible.ignored: !box_group.password
+            Accessible.role: Accessible.EditableText
+            Accessible.passwordEdit: true
+            Accessible.readOnly: false
+            Accessible.name: box_group.placeholder
+            Accessible.focusable: true
+            Accessible.focused: input.activeFocus
+            enabled: !box_group.busy
         }
 
         RegularExpressionValidator {

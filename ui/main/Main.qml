@@ -25,7 +25,7 @@ Window {
     Component.onCompleted: UiScale.scale = bridge ? bridge.ui_scale : 1.0
     Connections {
         target: root.bridge
-        function onUi_scaleChanged() { UiScale.scale = root.bridge.ui_scale; }
+        function onUi_scale_changed() { UiScale.scale = root.bridge.ui_scale; }
     }
 
     Loader {
@@ -57,6 +57,31 @@ Window {
         }
     }
 
+    Loader {
+        objectName: "ProfilePage"
+        active: root.screen === 3
+        visible: active
+        anchors.fill: parent
+        sourceComponent: ProfilePage { window_interface: root.bridge }
+    }
+
+    UserSettingsHost {
+        objectName: "UserSettingsHost"
+        active: root.screen === 4
+        visible: active
+        anchors.fill: parent
+        window_interface: root.bridge
+    }
+
+    ServerSettingsHost {
+        objectName: "ServerSettingsHost"
+        active: root.screen === 5
+        visible: active
+        anchors.fill: parent
+        window_interface: root.bridge
+    }
+
+    // The home view comes after the other screens, as the overlays' order expects.
     Loader {
         objectName: "HomeView"
         active: root.screen === 2

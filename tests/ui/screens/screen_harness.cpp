@@ -1,7 +1,10 @@
 #include "screen_harness.hpp"
 
+#include <QAccessible>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QImage>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -162,6 +165,10 @@ void ScreenHarness::answer(const QString& method, const QString& pattern, int st
                           fx::Reply::text(static_cast<unsigned>(status), body.toStdString(), "application/json"));
 }
 
+void ScreenHarness::stall(const QString& method, const QString& pattern) {
+    core_->backend.answer(method.toStdString(), pattern.toStdString(), fx::Reply::with_mode(fx::Reply::Mode::NoReply));
+}
+
 void ScreenHarness::clear_answers() { core_->backend.clear_answers(); }
 
 int ScreenHarness::requests_to(const QString& method, const QString& path) const {
@@ -187,6 +194,15 @@ void ScreenHarness::type_text(QObject* target, const QString& text) {
     }
 }
 
+void ScreenHarness::insert_text(QObject* target, const QString& text) {
+    QWindow* window = window_of(target);
+    QObject* focus = window != nullptr ? window->focusObject() : nullptr;
+    if (focus == nullptr) return;
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QCoreApplication::sendEvent(focus, &event);
+}
+
 void ScreenHarness::key_click(QObject* target, int key, int modifiers) {
     if (QWindow* window = window_of(target)) {
         QTest::keyClick(window, static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
@@ -199,6 +215,28 @@ QString ScreenHarness::screenshot(QObject* target, const QString& name) {
     if (image.isNull() || !dir.mkpath(QStringLiteral("."))) return {};
     const QString path = dir.filePath(name + QStringLiteral(".png"));
     return image.save(path) ? path : QString();
+}
+
+QVariant ScreenHarness::accessible_text(QObject* item, const QString& which) const {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(item);
+    if (iface == nullptr) return {};
+    return iface->text(which == QStringLiteral("value") ? QAccessible::Value : QAccessible::Name);
+}
+
+namespace {
+
+void collect_values(QAccessibleInterface* node, QStringList& values, int depth) {
+    if (node == nullptr || depth > 64) return;
+    values.push_back(node->text(QAccessible::Value));
+    for (int i = 0; i < node->childCount(); ++i) collect_values(node->child(i), values, depth + 1);
+}
+
+}  // namespace
+
+QStringList ScreenHarness::accessible_values(QObject* target) const {
+    QStringList values;
+    if (QWindow* window = window_of(target)) collect_values(QAccessible::queryAccessibleInterface(window), values, 0);
+    return values;
 }
 
 QColor ScreenHarness::pixel(QObject* target, int x, int y) {

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <QVariantList>
 
 #include <memory>
@@ -47,7 +49,9 @@ public:
     Q_INVOKABLE QString mailed_code(const QString& email) const;
     //! Answers `method` `pattern` with `status` and the JSON `body` from now on ("{}" segments match one).
     Q_INVOKABLE void answer(const QString& method, const QString& pattern, int status, const QString& body);
-    //! Drops what answer() installed: the routes serve again.
+    //! Leaves every request to `method` `pattern` waiting without a reply from now on.
+    Q_INVOKABLE void stall(const QString& method, const QString& pattern);
+    //! Drops what answer() and stall() installed: the routes serve again.
     Q_INVOKABLE void clear_answers();
     //! How many requests reached `method` `path` (the path without its query).
     Q_INVOKABLE int requests_to(const QString& method, const QString& path) const;
@@ -56,12 +60,22 @@ public:
 
     //! Types `text` into the window that `target` (a window or an item in one) belongs to.
     Q_INVOKABLE void type_text(QObject* target, const QString& text);
+    //! Commits `text` as one input-method insertion into the window's focused input (a paste
+    //! or a composed text arrives so: whole).
+    Q_INVOKABLE void insert_text(QObject* target, const QString& text);
     //! Sends one key click (a Qt.Key_ value) with `modifiers` to that window.
     Q_INVOKABLE void key_click(QObject* target, int key, int modifiers = 0);
     //! Renders the window and saves it as `name`.png in screenshot_dir; gives the file's path ("" on failure).
     Q_INVOKABLE QString screenshot(QObject* target, const QString& name);
     //! The colour of one pixel of the rendered window, in device pixels.
     Q_INVOKABLE QColor pixel(QObject* target, int x, int y);
+
+    //! What assistive technology reads of `item`: its name ("name") or its value ("value"), and
+    //! whether it has an accessible interface at all (an empty QVariant when it has none).
+    Q_INVOKABLE QVariant accessible_text(QObject* item, const QString& which) const;
+
+    //! The value of every node of the window's accessibility tree, depth first.
+    Q_INVOKABLE QStringList accessible_values(QObject* target) const;
 
 signals:
     void restarted();
