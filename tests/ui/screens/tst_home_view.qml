@@ -66,6 +66,16 @@ Item {
             return loader.item;
         }
 
+        // Waits until every part that fades in has arrived, so a screenshot shows the settled view.
+        function settled(w, home, name) {
+            for (const part of ["WelcomePane", "ConversationView", "ConversationScrollList", "ChannelSidebar", "NoServerPlaceholder"]) {
+                const loader = find(home, part);
+                if (loader && loader.item) tryCompare(loader.item, "opacity", 1);
+            }
+            waitForRendering(w.contentItem);
+            harness.screenshot(w, name);
+        }
+
         function create_server(w, b, name) {
             mouseClick(find(home_of(w), "RailAddServerButton"));
             tryCompare(b, "add_server_open", true);
@@ -82,8 +92,7 @@ Item {
             verify(find(home, "WelcomePane").active);
             verify(find(home, "NoChatsText").active);
             compare(find(home, "SectionTitle").text, "Direct");
-            waitForRendering(w.contentItem);
-            harness.screenshot(w, "home-empty");
+            settled(w, home, "home-empty");
 
             create_server(w, b, "Night Owls");
             tryVerify(() => harness.requests_to("POST", "/servers") === 1 && !b.add_server_open, 10000);
@@ -124,8 +133,7 @@ Item {
             tryVerify(() => rows[1].selected);
             verify(!rows[0].selected);
             tryVerify(() => find(home, "ServerHeaderName").text !== first_name);
-            waitForRendering(w.contentItem);
-            harness.screenshot(w, "home-with-servers");
+            settled(w, home, "home-with-servers");
 
             mouseClick(find(home, "RailHomeButton"));
             tryCompare(b, "section", 0);
@@ -135,6 +143,33 @@ Item {
             verify(find(home, "WelcomePane").active);
             verify(find(home, "RailHomeButton").selected);
             verify(!rows[0].selected && !rows[1].selected);
+        }
+
+        function test_a_direct_conversation_and_back_from_a_section() {
+            for (const name of ["dm_owner", "ada"])
+                harness.add_user(name, "secret-pass-1", name + "@example.org", true);
+            harness.befriend("dm_owner", "ada");
+            const w = open_window();
+            const b = harness.bridge;
+            sign_in(b, "dm_owner");
+            const home = home_of(w);
+            verify(find(home, "NoChatsText").active);
+
+            // The friends list's message button is another screen's; this is its message.
+            b.open_direct_message("u-ada");
+            tryVerify(() => find(home, "ConversationView").active, 10000);
+            tryVerify(() => find_all(home, "ConversationRow").length === 1, 45000);
+            const row = () => find_all(home, "ConversationRow")[0];
+            compare(row().row_title, "ada");
+            tryVerify(() => row().row_selected);
+            verify(find(home, "DirectMessagesHeader").active);
+            verify(!find(home, "NoChatsText").active);
+            compare(find(home, "ChatTitle").text, "ada");
+            // A friend's conversation shows the friend's avatar, not the channel mark.
+            verify(find(home, "ChatHeaderAvatar").active);
+            verify(!find(home, "HeaderHashMark").active);
+            settled(w, home, "home-with-direct-messages");
+
         }
 
         function test_a_dragged_sidebar_width_is_saved_and_shown_after_a_restart() {
