@@ -82,8 +82,9 @@ Item {
                 id: title
                 objectName: "ChatTitle"
                 height: 30
-                width: Math.min(implicitWidth, Math.max(header.width - 16 - 12 - header_right.width - 10
-                                                        - (title.x - header_left.x) - title_tail.width, 0))
+                // The row leaves the title what the marks after it and the right-hand buttons do not take.
+                width: Math.min(implicitWidth, Math.max(header.width - 16 - 12 - header_right.width - 10 - x
+                                                        - (title_tail.width > 0 ? title_tail.width + 10 : 0), 0))
                 text: view.chat ? view.chat.chat_title : ""
                 textFormat: Text.PlainText
                 font.family: "Roboto Medium"
