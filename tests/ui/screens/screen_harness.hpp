@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <QVariantMap>
 
 #include <memory>
 
@@ -36,6 +37,8 @@ public:
     //! A fresh start: an empty backend world, a new private home, a new core and bridge. Call it
     //! before creating the window of a test (the old bridge goes once the event loop runs).
     Q_INVOKABLE void restart();
+    //! The same, with files (name -> text) written into the new data folder before the core starts.
+    Q_INVOKABLE void restart_with_files(const QVariantMap& files);
     //! Adds an account to the backend's world.
     Q_INVOKABLE void add_user(const QString& username, const QString& password, const QString& email, bool verified);
     //! The last code the backend mailed to `email` (verification or password reset); "" if none.

@@ -251,6 +251,22 @@ Item {
             compare(harness.accessible_text(ui.find(ui.part("PasswordField"), "FieldCaption"), "name"), "PASSWORD");
         }
 
+        // The saved scale (written with the account's values once signed in) becomes the UI's
+        // scale; the other tests run the shipped 1.0.
+        function test_the_saved_ui_scale_becomes_the_ui_scale() {
+            harness.restart_with_files({"settings.json": '{"ui_scale": 1.25}'});
+            harness.add_user("scaled", "pw-123456", "scaled@example.org", true);
+            ui.open(main_window, root);
+            compare(UiScale.scale, 1.0);
+            ui.type_into("UsernameField", "scaled");
+            ui.type_into("PasswordField", "pw-123456");
+            ui.click("SubmitButton");
+            tryCompare(harness.bridge, "app_screen", 2, 10000);
+            tryCompare(harness.bridge, "ui_scale", 1.25);
+            tryCompare(UiScale, "scale", 1.25);
+            compare(UiScale.space_32, 40);
+        }
+
         function test_the_window_keeps_its_size_limits() {
             const w = ui.open(main_window, root);
             // The shortcut scope holds the keyboard focus from the start, until an input takes it.
