@@ -173,6 +173,24 @@ Item {
             compare(harness.requests_to("POST", "/auth/login"), 0);
         }
 
+        function test_the_main_button_follows_the_pointer() {
+            const w = ui.open(main_window, root);
+            ui.type_into("UsernameField", "pointer");
+            ui.type_into("PasswordField", "pw-123456");
+            const button = ui.part("SubmitButton");
+            const face = ui.find(button, "ButtonFace");
+            tryVerify(() => Qt.colorEqual(face.color, "#7c4de8"));
+            mouseMove(button, button.width / 2, button.height / 2);
+            tryVerify(() => Qt.colorEqual(face.color, "#8b5cf6"));
+            mousePress(button, button.width / 2, button.height / 2);
+            tryVerify(() => Qt.colorEqual(face.color, "#6939d1"));
+            mouseRelease(button, button.width / 2, button.height / 2);
+            tryVerify(() => harness.requests_to("POST", "/auth/login") === 1, 10000);  // the click submitted
+            tryVerify(() => ui.shown("AuthErrorLine"), 10000);  // no such account
+            mouseMove(w.contentItem, 5, 5);
+            tryVerify(() => Qt.colorEqual(face.color, "#7c4de8"));
+        }
+
         function test_display_name_enter_submits_nothing() {
             const w = ui.open(main_window, root);
             harness.bridge.set_auth_mode(1);
