@@ -11,6 +11,8 @@
 #include <QQuickWindow>
 #include <QtTest/QTest>
 
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <vector>
 
@@ -75,7 +77,11 @@ struct ScreenHarness::Core {
     std::unique_ptr<ScreenObserver> observer;
     std::unique_ptr<app::NetworkThread> thread;
 
-    Core() {
+    explicit Core(const QVariantMap& files) {
+        std::filesystem::create_directories(home.data_dir());
+        for (auto it = files.begin(); it != files.end(); ++it) {
+            std::ofstream(home.data_dir() / it.key().toStdString()) << it.value().toString().toStdString();
+        }
         fx::add_misc_routes(backend);
         fx::add_social_routes(backend);
         fx::add_conv_routes(backend);
@@ -111,9 +117,11 @@ QString ScreenHarness::screenshot_dir() const {
     return dir.isEmpty() ? QDir::current().filePath(QStringLiteral("screenshots")) : QString::fromLocal8Bit(dir);
 }
 
-void ScreenHarness::restart() {
+void ScreenHarness::restart() { restart_with_files({}); }
+
+void ScreenHarness::restart_with_files(const QVariantMap& files) {
     core_.reset();  // the old home's variables are put back before the new home sets its own
-    core_ = std::make_unique<Core>();
+    core_ = std::make_unique<Core>(files);
     const QString id = QString::fromLatin1(ui::image_provider_id);
     engine_->removeImageProvider(id);
     engine_->addImageProvider(id, core_->bridge->make_image_provider());

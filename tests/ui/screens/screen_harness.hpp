@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <QVariantMap>
 
 #include <memory>
 
@@ -41,6 +42,8 @@ public:
     Q_INVOKABLE void restart_client();
     //! The text of a file in the client's data folder; "" when it does not exist.
     Q_INVOKABLE QString data_file(const QString& name) const;
+    //! The same, with files (name -> text) written into the new data folder before the core starts.
+    Q_INVOKABLE void restart_with_files(const QVariantMap& files);
     //! Adds an account to the backend's world.
     Q_INVOKABLE void add_user(const QString& username, const QString& password, const QString& email, bool verified);
     //! Makes two accounts of the world friends (by username).

@@ -173,6 +173,24 @@ Item {
             compare(harness.requests_to("POST", "/auth/login"), 0);
         }
 
+        function test_the_main_button_follows_the_pointer() {
+            const w = ui.open(main_window, root);
+            ui.type_into("UsernameField", "pointer");
+            ui.type_into("PasswordField", "pw-123456");
+            const button = ui.part("SubmitButton");
+            const face = ui.find(button, "ButtonFace");
+            tryVerify(() => Qt.colorEqual(face.color, "#7c4de8"));
+            mouseMove(button, button.width / 2, button.height / 2);
+            tryVerify(() => Qt.colorEqual(face.color, "#8b5cf6"));
+            mousePress(button, button.width / 2, button.height / 2);
+            tryVerify(() => Qt.colorEqual(face.color, "#6939d1"));
+            mouseRelease(button, button.width / 2, button.height / 2);
+            tryVerify(() => harness.requests_to("POST", "/auth/login") === 1, 10000);  // the click submitted
+            tryVerify(() => ui.shown("AuthErrorLine"), 10000);  // no such account
+            mouseMove(w.contentItem, 5, 5);
+            tryVerify(() => Qt.colorEqual(face.color, "#7c4de8"));
+        }
+
         function test_display_name_enter_submits_nothing() {
             const w = ui.open(main_window, root);
             harness.bridge.set_auth_mode(1);
@@ -249,6 +267,22 @@ Item {
             verify(values.indexOf("visible") >= 0, values);  // a plain input tells its text
             for (const value of values) verify(value.indexOf("secret") < 0, "assistive technology reads " + value);
             compare(harness.accessible_text(ui.find(ui.part("PasswordField"), "FieldCaption"), "name"), "PASSWORD");
+        }
+
+        // The saved scale (written with the account's values once signed in) becomes the UI's
+        // scale; the other tests run the shipped 1.0.
+        function test_the_saved_ui_scale_becomes_the_ui_scale() {
+            harness.restart_with_files({"settings.json": '{"ui_scale": 1.25}'});
+            harness.add_user("scaled", "pw-123456", "scaled@example.org", true);
+            ui.open(main_window, root);
+            compare(UiScale.scale, 1.0);
+            ui.type_into("UsernameField", "scaled");
+            ui.type_into("PasswordField", "pw-123456");
+            ui.click("SubmitButton");
+            tryCompare(harness.bridge, "app_screen", 2, 10000);
+            tryCompare(harness.bridge, "ui_scale", 1.25);
+            tryCompare(UiScale, "scale", 1.25);
+            compare(UiScale.space_32, 40);
         }
 
         function test_the_window_keeps_its_size_limits() {
