@@ -3,7 +3,7 @@ import QtTest
 import Quorvane
 
 // The home view in the real window against the real core and the loopback backend: servers from
-// the rail, the switch between servers and direct messages, and
+// the rail, the switch between servers and direct messages, a group from the new-group form, and
 // the sidebar width that a drag saves and the next start shows again.
 Item {
     id: root
@@ -170,6 +170,79 @@ Item {
             verify(!find(home, "HeaderHashMark").active);
             settled(w, home, "home-with-direct-messages");
 
+            // Another section drops the list and the conversation; back in Direct both return.
+            mouseClick(find(home, "RailFriendsButton"));
+            tryCompare(b, "section", 1);
+            verify(find(home, "RailFriendsButton").selected);
+            verify(!find(home, "ConversationScrollList").active);
+            tryVerify(() => find(home, "WelcomePane").active);
+            compare(find(home, "SectionTitle").text, "Friends");
+            compare(find(home, "SectionCaption").text, "FRIENDS");
+            mouseClick(find(home, "RailHomeButton"));
+            tryCompare(b, "section", 0);
+            tryVerify(() => find(home, "ConversationScrollList").active);
+            tryVerify(() => find_all(home, "ConversationRow").length === 1);
+            mouseClick(row());
+            tryVerify(() => find(home, "ConversationView").active);
+            compare(find(home, "ChatTitle").text, "ada");
+        }
+
+        function test_a_group_from_the_new_group_form() {
+            for (const name of ["group_owner", "ada", "bo"])
+                harness.add_user(name, "secret-pass-1", name + "@example.org", true);
+            harness.befriend("group_owner", "ada");
+            harness.befriend("group_owner", "bo");
+            const w = open_window();
+            const b = harness.bridge;
+            sign_in(b, "group_owner");
+            const home = home_of(w);
+
+            mouseClick(find(home, "NewGroupToggle"));
+            tryVerify(() => find(home, "NewGroupForm").active);
+            compare(find(home, "NewGroupToggleLabel").text, "Cancel");
+            tryVerify(() => b.group_pick_friends.rowCount() === 2, 10000, "friends: " + b.group_pick_friends.rowCount());
+            tryVerify(() => find_all(home, "GroupMemberPickRow").length === 2, 10000);
+
+            // Nothing typed, nobody picked: the state's message under the button, nothing sent.
+            mouseClick(find(home, "CreateGroupButton"));
+            tryVerify(() => find(home, "GroupErrorText").active);
+            compare(find(home, "GroupErrorText").item.text, "Enter a name and select at least one friend");
+            compare(harness.requests_to("POST", "/conversations/group"), 0);
+
+            const input = find(home, "GroupNameInput");
+            mouseClick(input);
+            harness.type_text(w, "Crew");
+            tryCompare(b, "group_name", "Crew");
+            const ada = find_all(home, "GroupMemberPickRow").filter(r => r.label === "ada")[0];
+            mouseClick(find(ada, "PickBox"));
+            tryVerify(() => ada.picked);
+            mouseClick(find(home, "CreateGroupButton"));
+
+            // Success closes the form and opens the group.
+            tryVerify(() => !find(home, "NewGroupForm").active, 10000);
+            compare(find(home, "NewGroupToggleLabel").text, "+ New group");
+            compare(harness.requests_to("POST", "/conversations/group"), 1);
+            tryVerify(() => find(home, "ConversationView").active, 10000);
+            // The list shows the group at its next fetch (the loopback backend sends no frame).
+            const crew = () => find_all(home, "ConversationRow").filter(r => r.row_title === "Crew")[0];
+            tryVerify(() => crew() !== undefined, 45000);
+            verify(find(home, "DirectMessagesHeader").active);
+            tryVerify(() => crew().row_selected);
+            mouseClick(crew());
+            tryCompare(find(home, "ChatTitle"), "text", "Crew");
+            settled(w, home, "home-with-a-group");
+
+            // To another section and back: a fresh list, the group still in it, and it opens again.
+            mouseClick(find(home, "RailFriendsButton"));
+            tryCompare(b, "section", 1);
+            verify(!find(home, "ConversationScrollList").active);
+            verify(!find(home, "ConversationView").active);
+            mouseClick(find(home, "RailHomeButton"));
+            tryCompare(b, "section", 0);
+            tryVerify(() => crew() !== undefined);
+            mouseClick(crew());
+            tryVerify(() => find(home, "ConversationView").active);
+            compare(find(home, "ChatTitle").text, "Crew");
         }
 
         function test_a_dragged_sidebar_width_is_saved_and_shown_after_a_restart() {
