@@ -42,6 +42,19 @@ void WindowObserver::ui_request(UiRequest request) {
             Qt::QueuedConnection);
         return;
     }
+    if (auto* update = std::get_if<ApplyUpdateRequest>(&request)) {
+        // Posted like the quit command after it, so the swap is under way before the loop ends.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [apply = apply_update, update = *update] {
+                if (apply)
+                    apply(update);
+                else
+                    log::line("[update] no installer in this build; the update stays at " + update.path);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     // The image file dialog is a screen of its own; until it exists the request goes unanswered.
     log::line("[ui] no image file dialog to open yet");
 }

@@ -43,6 +43,7 @@ enum class ServerTask : std::uint8_t {
     UpdateRolePermissions,
     DeleteRole,
     ToggleRole,
+    SetChannelMute,
 };
 
 namespace job {
