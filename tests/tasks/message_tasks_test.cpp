@@ -158,16 +158,12 @@ TEST(ConversationTasks, OpenersHandBackTheirValuesOrUnexpectedReplies) {
     EXPECT_EQ(support_error.result.error(), unexpected);
 }
 
-// The backend answers no search yet: no hits and no error, for the query that was asked.
+// The conversation dispatcher answers the search itself with "Search not available yet", before
+// any request: no hits and no error, for the query that was asked.
 TEST(MessageTasks, SearchAnswersItsQuery) {
     Backend b;
     auto done = b.result<msg::MessageSearchResult, q::LinksMsg>(q::tasks::task_messages_search({b.client, "tok", " hi "}));
     EXPECT_EQ(done.query, " hi ");
     ASSERT_TRUE(done.result);
     EXPECT_TRUE(done.result->empty());
-    // A call that cannot reach the backend is the error, cleaned.
-    auto gone = std::make_shared<q::client::ApiClient>(b.rt.executor(), "http://127.0.0.1:1");
-    auto failed = b.result<msg::MessageSearchResult, q::LinksMsg>(q::tasks::task_messages_search({gone, "tok", "hi"}));
-    EXPECT_EQ(failed.query, "hi");
-    EXPECT_FALSE(failed.result);
 }
