@@ -14,16 +14,26 @@ SnapshotRule snapshot_rule(const StateMsg& msg) {
     return SnapshotRule::Always;
 }
 
-bool publish_after(SnapshotRule rule, bool toast_before, const std::string& activity_before, const AppState& after) {
-    const bool toast_changed = toast_before != after.toast.toast.has_value();
+Shown Shown::of(const AppState& state) {
+    return {state.toast.toast.has_value(), state.activity.name, state.conversations.messages.size()};
+}
+
+bool own_card_open(const AppState& state) {
+    const auto& card = state.profile.profile_card;
+    const auto& session = state.connection.session;
+    return card && session && card->user_id == session->user_id;
+}
+
+bool publish_after(SnapshotRule rule, const Shown& before, const AppState& after) {
+    const bool toast_changed = before.toast != after.toast.toast.has_value();
     switch (rule) {
         case SnapshotRule::Always: return true;
         case SnapshotRule::AfterHeartbeat: return toast_changed;
         case SnapshotRule::AfterTick:
-            // The open settings window shows the activity live; the own profile card joins this
-            // rule with its area.
-            return toast_changed || after.activity.name != activity_before ||
-                   after.settings_window.user_settings_open;
+            // The open settings window and the own profile card show the activity live.
+            return toast_changed || after.activity.name != before.activity ||
+                   after.conversations.messages.size() != before.messages ||
+                   after.settings_window.user_settings_open || own_card_open(after);
     }
     return true;
 }
@@ -46,15 +56,15 @@ void AppLoop::after_effect(Effect effect) {
 }
 
 void AppLoop::step(StateMsg msg) {
-    const bool toast_before = state_.toast.toast.has_value();
-    const std::string activity_before = state_.activity.name;
+    const Shown before = Shown::of(state_);
     const SnapshotRule rule = snapshot_rule(msg);
     observer_.step_begin(msg);
     after_effect(update::reduce(state_, std::move(msg)));
+    // UI work before the window command: an update is installed before the quit that follows it.
+    for (auto& request : std::exchange(state_.window.ui_requests, {})) observer_.ui_request(std::move(request));
     const auto command = std::exchange(state_.window.window_request, WindowNone);
     if (command != WindowNone) observer_.window_command(command);
-    for (auto& request : std::exchange(state_.window.ui_requests, {})) observer_.ui_request(std::move(request));
-    if (publish_after(rule, toast_before, activity_before, state_)) observer_.publish_snapshot(state_);
+    if (publish_after(rule, before, state_)) observer_.publish_snapshot(state_);
     observer_.step_done(state_);
 }
 

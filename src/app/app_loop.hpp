@@ -39,7 +39,14 @@ private:
 //! when something visible changed, so an idle client does not redraw every 5 s.
 enum class SnapshotRule { Always, AfterTick, AfterHeartbeat };
 SnapshotRule snapshot_rule(const StateMsg& msg);
-bool publish_after(SnapshotRule rule, bool toast_before, const std::string& activity_before, const AppState& after);
+//! What a quiet step may change that the window shows, as it stood before the step.
+struct Shown {
+    bool toast = false;
+    std::string activity;
+    std::size_t messages = 0;  // a tick hides expired messages
+    static Shown of(const AppState& state);
+};
+bool publish_after(SnapshotRule rule, const Shown& before, const AppState& after);
 
 //! Runs the loop until the channel closes or the task is aborted.
 runtime::Task<void> app_loop(std::string api_url, runtime::Receiver<StateMsg> rx, AppSender tx,

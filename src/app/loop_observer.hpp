@@ -19,7 +19,8 @@ public:
     virtual void step_begin(const StateMsg&) {}
     //! A snapshot of the state is due.
     virtual void publish_snapshot(const AppState& state) = 0;
-    //! Clipboard work the step asked for, in the order asked.
+    //! Clipboard and update-install work the step asked for, in the order asked, before the
+    //! step's window command.
     virtual void ui_request(UiRequest) {}
     //! Every step ends here, published or not (tests watch the state through it).
     virtual void step_done(const AppState&) {}

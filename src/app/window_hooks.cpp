@@ -31,12 +31,24 @@ void WindowObserver::window_command(std::uint8_t command) {
 }
 
 void WindowObserver::ui_request(UiRequest request) {
-    const auto& copy = std::get<CopyTextRequest>(request);
-    // The clipboard belongs to the UI thread; a clipboard that cannot be written stays as it was.
+    if (auto* copy = std::get_if<CopyTextRequest>(&request)) {
+        // The clipboard belongs to the UI thread; a clipboard that cannot be written stays as it was.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [text = QString::fromStdString(copy->text)] {
+                if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    // Posted like the quit command after it, so the swap is under way before the loop ends.
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [text = QString::fromStdString(copy.text)] {
-            if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
+        [apply = apply_update, update = std::get<ApplyUpdateRequest>(request)] {
+            if (apply)
+                apply(update);
+            else
+                log::line("[update] no installer in this build; the update stays at " + update.path);
         },
         Qt::QueuedConnection);
 }

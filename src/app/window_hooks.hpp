@@ -2,6 +2,8 @@
 // The two ways between the main window and the network loop on the UI side: the window's
 // close request becomes a message, and the loop's window commands reach the window only by
 // being posted to the UI event loop.
+#include <functional>
+
 #include <QObject>
 #include <QPointer>
 #include <QWindow>
@@ -35,6 +37,8 @@ public:
     bool unread() const { return publisher_.unread(); }
     void ui_request(UiRequest request) override;
     platform::DesktopHandle desktop() override { return desktop_; }
+    //! Installs a downloaded update; run on the UI thread ahead of the quit that follows it.
+    std::function<void(const ApplyUpdateRequest&)> apply_update;
 
 private:
     QPointer<QWindow> window_;

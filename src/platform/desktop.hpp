@@ -1,6 +1,6 @@
 #pragma once
 // What the client needs from the desktop session that only the UI thread may do or know: the
-// open-file dialog and the audio device names. The network side asks through this interface and
+// open-file dialog and the audio device names; and the application in the foreground. The network side asks through this interface and
 // never waits on the UI thread: a dialog's answer comes back through a callback, and the device
 // names are a list the UI thread keeps current.
 #include <filesystem>
@@ -18,6 +18,13 @@ struct FileFilter {
     std::vector<std::string> extensions;
 };
 
+//! The application the user is in: its name, a second text, and the text of its icon.
+struct ForegroundActivity {
+    std::string name;
+    std::string detail;
+    std::string icon;
+};
+
 //! The chosen file, or none when the dialog was closed without a choice.
 using FileAnswer = std::function<void(std::optional<std::filesystem::path>)>;
 
@@ -30,6 +37,9 @@ public:
     //! The audio device names as last listed; empty when the host cannot list them.
     virtual std::vector<std::string> audio_inputs() const = 0;
     virtual std::vector<std::string> audio_outputs() const = 0;
+    //! The foreground application, asked on every tick from the network thread: cheap and
+    //! safe from any thread. None when it cannot be told (or the host does not look).
+    virtual std::optional<ForegroundActivity> detect_activity() const { return std::nullopt; }
 };
 
 using DesktopHandle = std::shared_ptr<Desktop>;

@@ -47,6 +47,7 @@ void AppState::reset_for_sign_out() {
     friends = {};
     profile = {};
     conversations = {};
+    search = {};
     calls = {};
     navigation = {};
     servers = {};

@@ -24,6 +24,7 @@
 #include "net/client/client.hpp"
 #include "platform/desktop.hpp"
 #include "records/admin_records.hpp"
+#include "records/message_records.hpp"
 #include "records/report_bot_records.hpp"
 #include "records/people_records.hpp"
 #include "records/user_records.hpp"
@@ -53,8 +54,20 @@ struct ToastState {
 
 //! Puts a text on the system clipboard; a clipboard that cannot be opened is left as it was.
 struct CopyTextRequest { std::string text; };
+//! Swaps the executable for the downloaded update, then starts it again when `restart`. Asked
+//! for just before a quit: handed over ahead of the quit command of the same step.
+struct ApplyUpdateRequest {
+    std::string path;
+    bool restart = false;
+};
 //! Work that only the UI thread can do, asked for by a step and handed over after it.
-using UiRequest = std::variant<CopyTextRequest>;
+using UiRequest = std::variant<CopyTextRequest, ApplyUpdateRequest>;
+
+//! A downloaded update waiting to be installed: its file, and the word delivered with it.
+struct PendingUpdate {
+    std::string path;
+    std::uint64_t word = 0;
+};
 
 struct WindowState {
     std::uint8_t window_request = WindowNone;  // taken and reset by the loop after each step
@@ -62,6 +75,8 @@ struct WindowState {
     bool window_visible = true;
     bool tray_ready = false;
     std::optional<std::string> ping_status;  // the about page's server ping line
+    std::optional<std::string> update_status;  // the about page's update line
+    std::optional<PendingUpdate> pending_update;
 };
 
 //! Per-user playback gains, read live by the audio threads.
@@ -240,6 +255,16 @@ struct ConversationsState {
     // Clearing the chat.
     bool clear_chat_confirm = false;
     bool clearing_chat = false;
+    //! The user's own messages whose lifetime ran out and whose deletion was asked for: asked
+    //! once each, not again on every tick while the list still shows them.
+    std::set<std::string, std::less<>> expiry_deletes_sent;
+};
+
+//! The message search dialog. Hits are kept only while it is open.
+struct SearchState {
+    bool message_search_open = false;
+    std::string message_search_query;  // as typed
+    std::vector<api::MessageSearchHit> message_search_results;
 };
 
 //! What the home view shows: Direct 0, Friends 1, Invites 2, Server 3, Admin 4.
@@ -263,6 +288,7 @@ struct ServersState {
 
     // The add-server dialog.
     bool add_server_open = false;
+    bool invite_qr_shown = false;  // the Invites page shows the invite's QR code
     std::string new_server_name;
     std::string join_code;
 
@@ -408,6 +434,7 @@ struct AppState {
     FriendsState friends;
     ProfileState profile;
     ConversationsState conversations;
+    SearchState search;
     CallState calls;
     NavigationState navigation;
     ServersState servers;

@@ -15,6 +15,7 @@
 #include "state/jobs/prefs.hpp"
 #include "state/jobs/servers.hpp"
 #include "state/jobs/settings.hpp"
+#include "state/jobs/update.hpp"
 #include "state/msg/state_msg.hpp"
 
 namespace quorvane {
@@ -27,7 +28,7 @@ struct Emit { StateMsg msg; };
 
 //! One task request; areas add their own variant as their tasks are built.
 using Job = std::variant<job::Emit, ConnectionJob, SettingsJob, CryptoJob, ConversationJob, AdminJob, MessageJob, FriendsJob, PrefsJob,
-                         ServersJob>;
+                         ServersJob, UpdateJob>;
 
 struct Effect {
     std::variant<std::monostate, Job, std::vector<Effect>> kind;

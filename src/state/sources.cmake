@@ -12,6 +12,9 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/state/update/links.cpp
   src/state/update/results.cpp
   src/state/update/window.cpp
+  src/state/update/dismiss.cpp
+  src/state/update/search.cpp
+  src/state/update/message_lifetime.cpp
   src/state/update/friends.cpp
   src/state/update/friends_lists.cpp
   src/state/update/profile_card.cpp

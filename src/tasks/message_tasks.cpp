@@ -3,6 +3,7 @@
 #include "net/client/upload.hpp"
 #include "records/message_records.hpp"
 #include "records/value/convex_parse.hpp"
+#include "records/value/value_readers.hpp"
 #include "tasks/task_frame.hpp"
 
 namespace quorvane::tasks {
@@ -132,6 +133,23 @@ runtime::Task<StateMsg> task_reports_report_message(job::ReportMessage job) {
     auto pending = call(std::move(job.client), "reports:reportMessage", std::move(args), Cleaning::Cleaned);
     auto error = co_await std::move(pending);
     co_return MessagesMsg{msg::ReportMessageDone{std::move(error)}};
+}
+
+runtime::Task<StateMsg> task_messages_search(job::SearchMessages job) {
+    auto args = session_args(job.token);
+    put(args, "query", job.query);
+    auto pending = query(std::move(job.client), "messages:search", std::move(args));
+    client::Outcome outcome = co_await std::move(pending);
+    msg::MessageSearchResult done{std::move(job.query), {}};
+    if (!outcome) {
+        done.result = std::unexpected(convex_parse::clean_error(outcome.error()));
+        co_return LinksMsg{std::move(done)};
+    }
+    // An error in the reply is an empty list, not an error: the search shows no hits.
+    std::vector<api::MessageSearchHit> hits;
+    for (const auto& item : api::value_array_items(std::move(*outcome))) hits.push_back(api::decode_message_search_hit(item));
+    done.result = std::move(hits);
+    co_return LinksMsg{std::move(done)};
 }
 
 }  // namespace quorvane::tasks

@@ -1,6 +1,6 @@
 #pragma once
-// The message tasks: the three send roads, edit, remove, purge, pin, react, report and the
-// clearing of a conversation's stored history. One result message each.
+// The message tasks: the three send roads, edit, remove, purge, pin, react, report, search and
+// the clearing of a conversation's stored history. One result message each.
 #include <cstddef>
 
 #include "runtime/asio.hpp"
@@ -21,5 +21,8 @@ runtime::Task<StateMsg> task_messages_toggle_reaction(job::ToggleReaction job);
 runtime::Task<StateMsg> task_messages_clear_conversation(job::ClearConversation job,
                                                          std::size_t pass_limit = clear_pass_limit);
 runtime::Task<StateMsg> task_reports_report_message(job::ReportMessage job);
+//! "messages:search": the hits of an Array reply; any other reply is no hits, and only a failed
+//! call is an error. The result names the query it answers.
+runtime::Task<StateMsg> task_messages_search(job::SearchMessages job);
 
 }  // namespace quorvane::tasks

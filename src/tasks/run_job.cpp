@@ -13,6 +13,7 @@
 #include "tasks/prefs_tasks.hpp"
 #include "tasks/server_tasks.hpp"
 #include "tasks/session_store.hpp"
+#include "tasks/update_tasks.hpp"
 
 namespace quorvane::tasks {
 
@@ -99,6 +100,7 @@ runtime::Task<StateMsg> run(job::PinMessage j) { return task_messages_pin(std::m
 runtime::Task<StateMsg> run(job::ToggleReaction j) { return task_messages_toggle_reaction(std::move(j)); }
 runtime::Task<StateMsg> run(job::ClearConversation j) { return task_messages_clear_conversation(std::move(j)); }
 runtime::Task<StateMsg> run(job::ReportMessage j) { return task_reports_report_message(std::move(j)); }
+runtime::Task<StateMsg> run(job::SearchMessages j) { return task_messages_search(std::move(j)); }
 // Both only queue the request for the window side, so the task never waits on the desktop.
 runtime::Task<StateMsg> run(job::Notify j) {
     if (j.sound) platform::play_notification_sound();
@@ -156,6 +158,9 @@ runtime::Task<StateMsg> run(job::LoadConversationStore job) {
 runtime::Task<StateMsg> run(job::ServerCall job) { return run_server_call(std::move(job)); }
 runtime::Task<StateMsg> run(job::SetServerIcon job) { return task_servers_set_server_icon(std::move(job)); }
 runtime::Task<StateMsg> run(job::PickServerIcon job) { return task_pick_server_icon(std::move(job)); }
+
+// The self-update.
+runtime::Task<StateMsg> run(job::DownloadUpdate j) { return task_update_download(j); }
 
 template <class... Area>
 runtime::Task<StateMsg> run(std::variant<Area...> area) {

@@ -98,6 +98,13 @@ StateMsg overwrites(const C& c, O o) {
     return roles(std::move(loaded));
 }
 
+// The flag that was sent, or the error: cleaned, the backend's own texts too.
+StateMsg channel_muted(const C& c, O o) {
+    msg::ChannelMuteSet done{c.flag};
+    if (auto error = as_is(o)) done.result = std::unexpected(convex_parse::clean_error(*error));
+    return servers(std::move(done));
+}
+
 struct TaskRow {
     ServerTask task;
     std::string_view function;
@@ -160,6 +167,7 @@ constexpr auto rows = std::to_array<TaskRow>({
     {ServerTask::DeleteRole, "roles:deleteRole", [](const C&, O o) { return roles(msg::RoleUpdated{cleaned(o)}); }},
     {ServerTask::ToggleRole, "roles:toggleRole",
      [](const C&, O o) { return roles(msg::MemberRoleToggled{cleaned(o)}); }},
+    {ServerTask::SetChannelMute, "channels:setMute", channel_muted},
 });
 
 const TaskRow& row_of(ServerTask task) {
@@ -171,7 +179,7 @@ const TaskRow& row_of(ServerTask task) {
 constexpr bool rows_in_order() {
     for (std::size_t i = 0; i < rows.size(); ++i)
         if (static_cast<std::size_t>(rows[i].task) != i) return false;
-    return rows.size() == static_cast<std::size_t>(ServerTask::ToggleRole) + 1;
+    return rows.size() == static_cast<std::size_t>(ServerTask::SetChannelMute) + 1;
 }
 static_assert(rows_in_order());
 

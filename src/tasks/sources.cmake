@@ -15,4 +15,5 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/tasks/server_tasks.cpp
   src/tasks/image_pick.cpp
   src/tasks/avatar_tasks.cpp
+  src/tasks/update_tasks.cpp
 )

@@ -41,13 +41,27 @@ TEST(SnapshotRule, TicksPublishOnlyVisibleChanges) {
     const auto tick = q::app::snapshot_rule(q::WindowMsg{msg::Tick{}});
     const auto beat = q::app::snapshot_rule(q::WindowMsg{msg::HeartbeatDone{}});
     const auto other = q::app::snapshot_rule(q::WindowMsg{msg::ToggleMembersPanel{}});
-    EXPECT_FALSE(q::app::publish_after(tick, false, "", after));
-    EXPECT_TRUE(q::app::publish_after(tick, true, "", after));  // the toast went
-    EXPECT_TRUE(q::app::publish_after(tick, false, "Firefox", after));
-    EXPECT_FALSE(q::app::publish_after(beat, false, "Firefox", after));
-    EXPECT_TRUE(q::app::publish_after(other, false, "", after));
+    const q::app::Shown quiet{};
+    const q::app::Shown toast{true, "", 0};
+    const q::app::Shown firefox{false, "Firefox", 0};
+    const q::app::Shown one_message{false, "", 1};
+    EXPECT_FALSE(q::app::publish_after(tick, quiet, after));
+    EXPECT_TRUE(q::app::publish_after(tick, toast, after));  // the toast went
+    EXPECT_TRUE(q::app::publish_after(tick, firefox, after));
+    EXPECT_TRUE(q::app::publish_after(tick, one_message, after));  // an expired message was hidden
+    EXPECT_FALSE(q::app::publish_after(beat, firefox, after));
+    EXPECT_TRUE(q::app::publish_after(other, quiet, after));
     after.set_toast("x");
-    EXPECT_TRUE(q::app::publish_after(beat, false, "", after));
+    EXPECT_TRUE(q::app::publish_after(beat, quiet, after));
+    after.toast.toast.reset();
+    // The user's own card shows the activity live; another user's does not.
+    after.connection.session = q::api::AuthSession{};
+    after.connection.session->user_id = "me";
+    after.profile.profile_card = q::api::UserProfile{};
+    after.profile.profile_card->user_id = "other";
+    EXPECT_FALSE(q::app::publish_after(tick, quiet, after));
+    after.profile.profile_card->user_id = "me";
+    EXPECT_TRUE(q::app::publish_after(tick, quiet, after));
 }
 
 TEST(AppLoop, StopsPromptlyEvenRightAfterStart) {

@@ -520,3 +520,25 @@ TEST(ServersLoop, TheIconIsPickedThroughTheDialogAndUploaded) {
     h.backend().with_data([&](fx::BackendData& d) { uploaded_type = d.world.files[key].content_type; });
     EXPECT_EQ(uploaded_type, "image/png");
 }
+
+TEST(ServersLoop, ChannelMuteIsSentForAnHourAndAFailureShowsOnTheErrorLine) {
+    OwnerOnServer o;
+    ASSERT_TRUE(o.ready());
+    auto& h = o.h;
+    post(h, msg::SelectChannel{"c-1"});
+    post(h, msg::ToggleChannelMute{});
+    ASSERT_TRUE(toast_is(h, "Channel muted for 1h"));
+    const auto mutes = store(h, [](fx::ServersState& s) { return s.mutes; });
+    ASSERT_EQ(mutes.size(), 1u);
+    EXPECT_EQ(mutes[0].value("scope", ""), "conversation");
+    EXPECT_EQ(mutes[0].value("targetId", ""), "c-1");
+    EXPECT_EQ(mutes[0].value("duration_ms", 0.0), 3'600'000.0);
+
+    // Whichever way the next toggle goes, the backend refuses it.
+    h.backend().answer("POST", "/prefs/mutes", fx::Reply::json({{"error", "Mutes are down"}}, 500));
+    h.backend().answer("DELETE", "/prefs/mutes/{}/{}", fx::Reply::json({{"error", "Mutes are down"}}, 500));
+    post(h, msg::ToggleChannelMute{});
+    EXPECT_TRUE(h.wait_for([](const q::AppState& s) { return s.conversations.chat_error.has_value(); }));
+    EXPECT_EQ(h.read([](const q::AppState& s) { return s.conversations.chat_error; }), "500: Mutes are down");
+}
+

@@ -284,3 +284,51 @@ TEST(ServersReducer, NothingWithoutASession) {
     }
     EXPECT_FALSE(t.s.servers.server_error);
 }
+
+TEST(ServersReducer, ChannelMuteFlipsTheListedFlagAtOnceAndMutesForAnHour) {
+    struct Case {
+        const char* what;
+        std::optional<bool> listed;  // the open channel's flag in the list; none when not listed
+        bool sent;
+    } cases[] = {{"unmuted channel", false, true}, {"muted channel", true, false}, {"not in the list", std::nullopt, true}};
+    for (const auto& c : cases) {
+        Signed t;
+        t.s.conversations.selected_conversation_id = "c-1";
+        if (c.listed) {
+            t.s.servers.channels = {channel("c-1", "text")};
+            t.s.servers.channels[0].muted = *c.listed;
+        }
+        const q::Effect e = t.step(msg::ToggleChannelMute{});
+        ASSERT_TRUE(call_of(e)) << c.what;
+        EXPECT_EQ(call_of(e)->task, q::ServerTask::SetChannelMute);
+        EXPECT_EQ(arg(e, "scope"), BackendValue("conversation"));
+        EXPECT_EQ(arg(e, "targetId"), BackendValue("c-1"));
+        EXPECT_EQ(arg(e, "muted"), BackendValue(c.sent)) << c.what;
+        EXPECT_EQ(call_of(e)->args.contains("durationHours"), c.sent) << c.what;
+        if (c.sent) {
+            EXPECT_EQ(arg(e, "durationHours"), BackendValue(1.0));
+        }
+        if (c.listed) {
+            EXPECT_EQ(t.s.servers.channels[0].muted, c.sent) << c.what;
+        }
+    }
+    Signed none;
+    EXPECT_TRUE(none.step(msg::ToggleChannelMute{}).is_none());  // no open conversation
+
+    // The result: a toast either way; a failure goes to the error line and keeps the flag.
+    Signed t;
+    t.step(msg::ChannelMuteSet{true});
+    EXPECT_EQ(t.s.toast.toast, "Channel muted for 1h");
+    t.step(msg::ChannelMuteSet{false});
+    EXPECT_EQ(t.s.toast.toast, "Channel unmuted");
+    t.step(msg::ChannelMuteSet{std::unexpected(std::string("Mutes are down"))});
+    EXPECT_EQ(t.s.conversations.chat_error, "Mutes are down");
+}
+
+TEST(ServersReducer, InviteQrSwitch) {
+    Signed t;
+    t.step(msg::SetInviteQrShown{1});
+    EXPECT_TRUE(t.s.servers.invite_qr_shown);
+    t.step(msg::SetInviteQrShown{0});
+    EXPECT_FALSE(t.s.servers.invite_qr_shown);
+}

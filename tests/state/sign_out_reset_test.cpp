@@ -33,10 +33,9 @@ constexpr std::size_t area_count() {
 }
 
 // connection (the session goes, the rest stays), toast, window, settings, panels, activity,
-// connection (the session goes, the rest stays), toast, window, settings, panels, activity,
-// links, images, auth, verify, friends, profile, conversations, calls, navigation, servers, voice,
-// admin, bots, settings_window, user_settings, crypto, and the desktop handle.
-static_assert(area_count<q::AppState>() == 23,
+// links, images, auth, verify, friends, profile, conversations, search, calls, navigation, servers,
+// voice, admin, bots, settings_window, user_settings, crypto, and the desktop handle.
+static_assert(area_count<q::AppState>() == 24,
               "a new area of AppState: put it on the kept or the emptied list of reset_for_sign_out and below");
 
 struct Field {
@@ -129,6 +128,8 @@ const std::vector<Field>& fields() {
         {"user_settings_open", false, [](auto& s) { s.settings_window.user_settings_open = true; }, [](auto& s) { return s.settings_window.user_settings_open; }},
         {"user_settings_tab", false, [](auto& s) { s.settings_window.user_settings_tab = 3; }, [](auto& s) { return s.settings_window.user_settings_tab != 0; }},
         {"settings_notice", false, [](auto& s) { s.settings_window.settings_notice = q::Notice{"x", false}; }, [](auto& s) { return s.settings_window.settings_notice.has_value(); }},
+        {"message_search_results", false, [](auto& s) { s.search.message_search_results.resize(1); }, [](auto& s) { return !s.search.message_search_results.empty(); }},
+        {"pending_update", true, [](auto& s) { s.window.pending_update = q::PendingUpdate{"/tmp/u", 1}; }, [](auto& s) { return s.window.pending_update.has_value(); }},
         {"group_keys", false, [](auto& s) { s.crypto.group_keys = q::crypto::GroupKeyStore{}; }, [](auto& s) { return s.crypto.group_keys.has_value(); }},
     };
     return table;

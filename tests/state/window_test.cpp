@@ -1,16 +1,22 @@
 #include "state/update/reduce.hpp"
 
 #include "loop_harness.hpp"
+#include "routes_conv.hpp"
+#include "routes_misc.hpp"
+#include "routes_social.hpp"
 #include "rt/subscriptions/subscription_set.hpp"
+#include "scripted_desktop.hpp"
 #include "util/raw_file.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 
 namespace q = quorvane;
 namespace msg = quorvane::msg;
+namespace fx = quorvane::fixtures;
 using quorvane::testing::LoopHarness;
 
 namespace {
@@ -130,4 +136,202 @@ TEST(MembersPanel, AnimatesToTheTargetAndStopsItsTimer) {
     h.post(window(msg::ToggleMembersPanel{}));
     ASSERT_TRUE(h.wait_for([](const q::AppState& st) { return st.panels.members_panel_pos == 220.0f; }));
     EXPECT_TRUE(h.read([](const q::AppState& st) { return st.panels.members_panel_open; }));
+}
+
+namespace {
+
+// One verified account on every route group, with the presence the backend last heard from it.
+LoopHarness::Options signed_in_world(std::shared_ptr<q::testing::ScriptedDesktop> desktop = nullptr) {
+    LoopHarness::Options o;
+    o.desktop = std::move(desktop);
+    o.serve = [](fx::LoopbackBackend& b) {
+        fx::add_misc_routes(b);
+        fx::add_social_routes(b);
+        fx::add_conv_routes(b);
+        b.with_data([](fx::BackendData& d) {
+            d.world.add_user("u-ann", "ann", "", {{"email", "ann@example.org"}, {"email_verified", true}});
+            d.world.passwords["u-ann"] = "pw-ann";
+        });
+    };
+    return o;
+}
+
+bool sign_in(LoopHarness& h) {
+    if (!h.wait_for([](const q::AppState& s) { return s.connection.client != nullptr; })) return false;
+    h.post(q::ConnectionMsg{msg::SetAuthMode{0}});
+    h.post(q::ConnectionMsg{msg::AuthInput1Changed{"ann"}});
+    h.post(q::ConnectionMsg{msg::AuthInput2Changed{"pw-ann"}});
+    h.post(q::ConnectionMsg{msg::SubmitAuthForm{}});
+    return h.wait_for([](const q::AppState& s) { return s.connection.session.has_value(); });
+}
+
+//! What the backend last heard as the account's activity; "-" before any heartbeat.
+std::string heard_activity(LoopHarness& h) {
+    std::string out = "-";
+    h.backend().with_data([&](fx::BackendData& d) {
+        if (!d.presence.contains("u-ann") || !d.presence["u-ann"].contains("activity")) return;
+        const auto& a = d.presence["u-ann"]["activity"];
+        out = a.is_string() ? a.get<std::string>() : std::string();
+    });
+    return out;
+}
+
+}  // namespace
+
+// The shipped tick (5 s) and toast lifetime (3 s): the toast goes by itself.
+TEST(Tick, TheShippedTimerExpiresTheToast) {
+    LoopHarness h(signed_in_world());
+    ASSERT_TRUE(sign_in(h));
+    h.post(q::MessagesMsg{msg::CopyText{"x"}});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.toast.toast == "Copied to clipboard"; }));
+    EXPECT_TRUE(h.wait_for([](const q::AppState& s) { return !s.toast.toast; }, std::chrono::seconds(20)));
+}
+
+TEST(Tick, SendsTheHeartbeatWithTheDetectedActivityOnlyWhileSharing) {
+    auto desktop = std::make_shared<q::testing::ScriptedDesktop>();
+    desktop->set_activity(q::platform::ForegroundActivity{"Krita", "painting", "krita-icon"});
+    LoopHarness h(signed_in_world(desktop));
+    ASSERT_TRUE(sign_in(h));
+    h.post(window(msg::Tick{}));
+    ASSERT_TRUE(h.wait_for([&](const q::AppState&) { return heard_activity(h) == "Krita"; }));
+    EXPECT_TRUE(h.read([](const q::AppState& s) { return s.activity.name == "Krita" && s.activity.icon == "krita-icon"; }));
+
+    // The user's own card follows the activity; nothing is detected once sharing is off.
+    h.post(q::SettingsMsg{msg::UserSettingsAction1{}});
+    desktop->set_activity(q::platform::ForegroundActivity{"Secret", "", "x"});
+    h.post(window(msg::Tick{}));
+    ASSERT_TRUE(h.wait_for([&](const q::AppState&) { return heard_activity(h).empty(); }));
+    EXPECT_TRUE(h.read([](const q::AppState& s) { return s.activity.name.empty() && s.activity.icon.empty(); }));
+
+    // Sharing again, with nothing in the foreground: both texts empty, the heartbeat still goes.
+    h.post(q::SettingsMsg{msg::UserSettingsAction1{}});
+    desktop->set_activity(std::nullopt);
+    h.backend().with_data([](fx::BackendData& d) { d.presence.erase("u-ann"); });
+    h.post(window(msg::Tick{}));
+    ASSERT_TRUE(h.wait_for([&](const q::AppState&) { return heard_activity(h).empty(); }));
+}
+
+TEST(Tick, TheOwnProfileCardShowsTheActivityWhileSharing) {
+    struct Case {
+        bool sharing;
+        const char* card_user;
+        const char* shown;
+    } cases[] = {{true, "me", "Krita"}, {false, "me", ""}, {true, "other", "before"}};
+    for (const auto& c : cases) {
+        auto desktop = std::make_shared<q::testing::ScriptedDesktop>();
+        desktop->set_activity(q::platform::ForegroundActivity{"Krita", "", "k"});
+        q::AppState s;
+        s.desktop = desktop;
+        s.settings.share_activity = c.sharing;
+        s.activity = {"Old", "o"};
+        s.connection.session = q::api::AuthSession{};
+        s.connection.session->user_id = "me";
+        s.profile.profile_card = q::api::UserProfile{};
+        s.profile.profile_card->user_id = c.card_user;
+        s.profile.profile_card->activity = "before";
+        q::update::reduce(s, window(msg::Tick{}));
+        EXPECT_EQ(s.profile.profile_card->activity, c.shown) << c.sharing << c.card_user;
+        EXPECT_EQ(s.activity.name, c.sharing ? "Krita" : "");
+    }
+}
+
+TEST(WindowArea, TrayEventsDecideWhetherClosingHidesOrQuits) {
+    q::AppState s;
+    const auto tray = [&](q::TrayEvent e) { q::update::reduce(s, q::ResultMsg{msg::TrayEventReceived{std::move(e)}}); };
+    const auto close = [&] {
+        s.window.window_request = q::WindowNone;
+        q::update::reduce(s, window(msg::WindowCloseRequested{}));
+        return s.window.window_request;
+    };
+    // Signed out too: the tray serves every screen.
+    EXPECT_EQ(close(), q::WindowQuit);
+    tray(q::tray_event::Ready{});
+    EXPECT_EQ(close(), q::WindowHide);
+    EXPECT_FALSE(s.window.window_visible);
+    tray(q::tray_event::Show{});
+    EXPECT_EQ(s.window.window_request, q::WindowShow);
+    EXPECT_TRUE(s.window.window_visible);
+    tray(q::tray_event::Failed{"no host"});
+    EXPECT_EQ(s.toast.toast, "Tray icon unavailable (no host) \u2014 closing will quit");
+    EXPECT_EQ(close(), q::WindowQuit);
+    s.window.window_request = q::WindowNone;
+    tray(q::tray_event::Quit{});
+    EXPECT_EQ(s.window.window_request, q::WindowQuit);
+    EXPECT_TRUE(s.window.ui_requests.empty());  // nothing downloaded, nothing to install
+}
+
+TEST(Update, StatusLineAndInstallOnEveryWayOut) {
+    q::AppState s;
+    const auto step = [&](q::WindowMsg m) { return q::update::reduce(s, window(std::move(m))); };
+    EXPECT_FALSE(step(msg::CheckForUpdates{}).is_none());
+    EXPECT_EQ(s.window.update_status, "Checking...");
+    step(msg::UpdateDownloaded{q::update_result::UpToDate{}});
+    EXPECT_EQ(s.window.update_status, "You're up to date.");
+    step(msg::UpdateDownloaded{q::update_result::Failed{"timed out"}});
+    EXPECT_EQ(s.window.update_status, "Update check failed: timed out");
+    // Restart & install does nothing without a downloaded update.
+    step(msg::RestartAndInstallUpdate{});
+    EXPECT_EQ(s.window.window_request, q::WindowNone);
+
+    step(msg::UpdateDownloaded{q::update_result::Downloaded{"/tmp/q-1.2", 7, "1.2"}});
+    EXPECT_EQ(s.window.update_status, "Update to v1.2 downloaded \u2014 installs next time Quorvane restarts.");
+    EXPECT_EQ(s.toast.toast, "Update ready (v1.2) \u2014 installs on next restart");
+    step(msg::UpdateDownloaded{q::update_result::Downloaded{"/tmp/q-1.3", 8, "1.3"}});
+    ASSERT_TRUE(s.window.pending_update);
+    EXPECT_EQ(s.window.pending_update->path, "/tmp/q-1.3");  // the newer one replaces it
+    EXPECT_TRUE(step(msg::CheckForUpdates{}).is_none());     // no new check once one is ready
+    EXPECT_EQ(s.window.update_status, "Update ready -- press Restart & install.");
+
+    struct Case {
+        const char* way;
+        std::function<void()> act;
+        bool restart;
+    } cases[] = {
+        {"close without tray", [&] { step(msg::WindowCloseRequested{}); }, false},
+        {"tray quit", [&] { q::update::reduce(s, q::ResultMsg{msg::TrayEventReceived{q::tray_event::Quit{}}}); }, false},
+        {"restart and install", [&] { step(msg::RestartAndInstallUpdate{}); }, true},
+    };
+    for (const auto& c : cases) {
+        s.window.ui_requests.clear();
+        s.window.window_request = q::WindowNone;
+        c.act();
+        EXPECT_EQ(s.window.window_request, q::WindowQuit) << c.way;
+        ASSERT_EQ(s.window.ui_requests.size(), 1u) << c.way;
+        const auto& apply = std::get<q::ApplyUpdateRequest>(s.window.ui_requests[0]);
+        EXPECT_EQ(apply.path, "/tmp/q-1.3") << c.way;
+        EXPECT_EQ(apply.restart, c.restart) << c.way;
+    }
+}
+
+// The loop hands the install over before the quit it comes with, so the window side runs it
+// before its event loop ends.
+TEST(Update, TheInstallReachesTheWindowBeforeTheQuit) {
+    LoopHarness h;
+    h.post(window(msg::UpdateDownloaded{q::update_result::Downloaded{"/tmp/q-2", 1, "2"}}));
+    h.post(window(msg::RestartAndInstallUpdate{}));
+    ASSERT_TRUE(h.wait_for([&](const q::AppState&) { return !h.window_commands().empty(); }));
+    const auto requests = h.ui_requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(std::get<q::ApplyUpdateRequest>(requests[0]).restart);
+    EXPECT_EQ(h.window_commands(), std::vector<std::uint8_t>{q::WindowQuit});
+}
+
+TEST(PanelDrag, SavedWidthsAreReadBackAtTheNextStart) {
+    std::string saved;
+    {
+        LoopHarness h;
+        h.post(window(msg::BeginPanelResize{0}));
+        h.post(window(msg::MovePanelResize{100}));
+        h.post(window(msg::MovePanelResize{150}));
+        h.post(window(msg::EndPanelResize{}));
+        ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.panels.panel_drag == 2 && s.panels.sidebar_width == 310; }));
+        saved = read_raw(h.data_dir() / "panel_prefs.txt");
+    }
+    EXPECT_EQ(saved, "310,220");
+    LoopHarness::Options o;
+    o.prepare = [&](const std::filesystem::path& dir) { write_raw(dir / "panel_prefs.txt", saved); };
+    LoopHarness next(o);
+    EXPECT_TRUE(next.read([](const q::AppState& s) {
+        return s.panels.sidebar_width == 310 && s.panels.members_panel_width == 220;
+    }));
 }

@@ -157,3 +157,13 @@ TEST(ConversationTasks, OpenersHandBackTheirValuesOrUnexpectedReplies) {
     ASSERT_FALSE(support_error.result);
     EXPECT_EQ(support_error.result.error(), unexpected);
 }
+
+// The conversation dispatcher answers the search itself with "Search not available yet", before
+// any request: no hits and no error, for the query that was asked.
+TEST(MessageTasks, SearchAnswersItsQuery) {
+    Backend b;
+    auto done = b.result<msg::MessageSearchResult, q::LinksMsg>(q::tasks::task_messages_search({b.client, "tok", " hi "}));
+    EXPECT_EQ(done.query, " hi ");
+    ASSERT_TRUE(done.result);
+    EXPECT_TRUE(done.result->empty());
+}

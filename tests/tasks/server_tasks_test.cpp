@@ -193,3 +193,17 @@ TEST(ImagePick, SizeLimitAndContentTypeByName) {
     EXPECT_EQ(q::tasks::read_picked_image(jpeg).mime, "image/jpeg");
     EXPECT_EQ(q::tasks::read_picked_image(std::nullopt).kind, q::PickedImage::Kind::Cancelled);
 }
+
+TEST(ServerTasks, ChannelMuteHandsBackTheFlagSentOrTheCleanedError) {
+    const auto muted = [](bool flag, q::client::Outcome outcome) {
+        q::job::ServerCall call;
+        call.task = q::ServerTask::SetChannelMute;
+        call.flag = flag;
+        return servers_result<msg::ChannelMuteSet>(q::tasks::server_call_result(call, std::move(outcome))).result;
+    };
+    EXPECT_EQ(muted(true, value({})), true);
+    EXPECT_EQ(muted(false, value({})), false);
+    EXPECT_EQ(muted(true, failure("  boom  ")).error(), q::convex_parse::clean_error("  boom  "));
+    EXPECT_EQ(muted(true, BackendReply::error_message("")).error(), "Something went wrong");
+    EXPECT_EQ(q::tasks::server_task_function(q::ServerTask::SetChannelMute), "channels:setMute");
+}

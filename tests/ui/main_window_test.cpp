@@ -430,4 +430,31 @@ TEST(MainWindow, NewlyWiredTextsKeepTheirTyping) {
         w.write_two_way(f.field, QString(), {1, 1});  // the state emptied it (sent, saved, created)
         EXPECT_EQ(f.shown(), QString());
     }
+
+// The window's lifetime, search and dismissal callbacks, where the payload is not a plain copy.
+TEST(MainWindow, SearchDismissAndSwitchCallbacksBuildTheirPayloads) {
+    app();
+    auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
+    ui::MainWindow w(tx);
+    const auto next = [&] {
+        auto m = rx.try_recv();
+        EXPECT_TRUE(m);
+        return m ? std::move(*m) : q::StateMsg{};
+    };
+    w.jump_to_search_result(3);
+    EXPECT_EQ(std::get<msg::JumpToSearchResult>(std::get<q::LinksMsg>(next())).index, 3u);
+    // A negative row is sign-extended, so it is past every hit.
+    w.jump_to_search_result(-1);
+    EXPECT_EQ(std::get<msg::JumpToSearchResult>(std::get<q::LinksMsg>(next())).index, ~std::uint64_t{0});
+    w.message_search_changed(QStringLiteral(" h\u00e9 "));
+    EXPECT_EQ(std::get<msg::MessageSearchChanged>(std::get<q::LinksMsg>(next())).text, " h\u00e9 ");
+    w.set_member_panel_tab_1();
+    EXPECT_EQ(std::get<msg::SetInviteQrShown>(std::get<q::ServersMsg>(next())).shown, 1);
+    w.set_member_panel_tab_0();
+    EXPECT_EQ(std::get<msg::SetInviteQrShown>(std::get<q::ServersMsg>(next())).shown, 0);
+    w.root_action2();
+    EXPECT_TRUE(std::holds_alternative<msg::RootAction2>(std::get<q::WindowMsg>(next())));
+    w.check_for_updates();
+    EXPECT_TRUE(std::holds_alternative<msg::CheckForUpdates>(std::get<q::WindowMsg>(next())));
+    EXPECT_FALSE(rx.try_recv());
 }

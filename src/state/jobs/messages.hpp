@@ -79,6 +79,12 @@ struct ReportMessage {
     std::string body;
     std::string reason;
 };
+//! "messages:search" with the query as typed; ends with `MessageSearchResult` for that query.
+struct SearchMessages {
+    client::ApiHandle client;
+    std::string token;
+    std::string query;
+};
 //! The message sound (unless `sound` is false) and a desktop notification; ends with
 //! `NotificationShown`.
 struct Notify {
@@ -90,6 +96,6 @@ struct Notify {
 
 using MessageJob = std::variant<job::SendHistoryCopy, job::SendMessage, job::EditMessage, job::RemoveMessage,
                                 job::PinMessage, job::ToggleReaction, job::ClearConversation, job::ReportMessage,
-                                job::Notify>;
+                                job::Notify, job::SearchMessages>;
 
 }  // namespace quorvane

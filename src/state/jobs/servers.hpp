@@ -44,6 +44,7 @@ enum class ServerTask : std::uint8_t {
     UpdateRolePermissions,
     DeleteRole,
     ToggleRole,
+    SetChannelMute,
 };
 
 namespace job {

@@ -1,10 +1,14 @@
 #pragma once
-// Links handed to the client from outside (the command line and a second start), and the join
-// confirmation a server link brings up.
+// Links handed to the client from outside (the command line and a second start), the join
+// confirmation a server link brings up, and the message search dialog that jumps to a hit.
+#include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
+#include "records/message_records.hpp"
 #include "records/server_records.hpp"
 
 namespace quorvane {
@@ -21,9 +25,25 @@ struct CustomSlugResolved {
 struct ConfirmJoinServer {};
 struct ConfirmJoinServerDone { std::optional<std::string> error; };
 struct CancelJoinServer {};
+
+// The message search dialog ("Search messages & jump").
+//! Opens the search (Ctrl+K).
+struct RootAction1 {};
+struct CloseMessageSearch {};
+struct MessageSearchChanged { std::string text; };
+//! The hits of the search for `query`, or the error. The query comes back with the answer so
+//! that an answer to an older text, arriving late, is told apart from the current one.
+struct MessageSearchResult {
+    std::string query;
+    std::expected<std::vector<api::MessageSearchHit>, std::string> result;
+};
+//! A hit row of the dialog, by its index.
+struct JumpToSearchResult { std::uint64_t index = 0; };
 }  // namespace msg
 
 using LinksMsg = std::variant<msg::OpenLink, msg::CustomSlugResolved, msg::ConfirmJoinServer,
-                              msg::ConfirmJoinServerDone, msg::CancelJoinServer>;
+                              msg::ConfirmJoinServerDone, msg::CancelJoinServer, msg::RootAction1,
+                              msg::CloseMessageSearch, msg::MessageSearchChanged, msg::MessageSearchResult,
+                              msg::JumpToSearchResult>;
 
 }  // namespace quorvane

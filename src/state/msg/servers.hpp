@@ -5,6 +5,7 @@
 // Results of changes made to one server carry that server's id and the value that was sent, so
 // a reply that arrives after the user chose another server changes only the server it is for.
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <variant>
@@ -97,6 +98,13 @@ struct ChannelDeleted { std::optional<std::string> error; };
 struct MoveChannelUp { std::string channel_id; };
 struct MoveChannelDown { std::string channel_id; };
 struct ChannelMoved { std::optional<std::string> error; };
+
+// The open channel's mute switch and the Invites page's QR code.
+struct ToggleChannelMute {};
+//! The muted flag that was sent, or the error.
+struct ChannelMuteSet { std::expected<bool, std::string> result; };
+//! 1 shows the invite QR code, 0 hides it.
+struct SetInviteQrShown { std::uint8_t shown = 0; };
 }  // namespace msg
 
 using ServersMsg = std::variant<
@@ -113,6 +121,7 @@ using ServersMsg = std::variant<
     msg::ServerIconRemoved, msg::CustomSlugChanged, msg::SetCustomSlug, msg::ClearCustomSlug, msg::CustomSlugDone,
     msg::MuteMember, msg::UnmuteMember, msg::MemberMuteDone, msg::StartChannelRename, msg::ChannelRenameTextChanged,
     msg::RenameChannel, msg::ChannelRenamed, msg::CancelChannelRename, msg::DeleteChannel, msg::ChannelDeleted,
-    msg::MoveChannelUp, msg::MoveChannelDown, msg::ChannelMoved>;
+    msg::MoveChannelUp, msg::MoveChannelDown, msg::ChannelMoved, msg::ToggleChannelMute, msg::ChannelMuteSet,
+    msg::SetInviteQrShown>;
 
 }  // namespace quorvane

@@ -72,6 +72,8 @@ struct MyCallLoaded { std::optional<api::MyCall> call; };
 //! The names typing in a conversation, sorted, without duplicates.
 struct SubscriptionSelectEvent { std::vector<std::string> names; std::string conversation_id; };
 //! One image download: its address, and the bytes or the error text.
+//! The "tray-subscription": an event of the tray icon.
+struct TrayEventReceived { TrayEvent event; };
 struct AuthorizedRequestDone {
     std::string url;
     std::expected<std::vector<std::uint8_t>, std::string> result;
@@ -85,7 +87,8 @@ using ResultMsg = std::variant<msg::PeerInviteLoaded, msg::FriendsLoaded, msg::I
                                msg::MessagesLoaded, msg::PinnedMessagesLoaded, msg::MyServersLoaded,
                                msg::ChannelsLoaded, msg::MembersLoaded, msg::VoiceParticipantsLoaded,
                                msg::RolesLoaded, msg::MyPermissionsLoaded, msg::MyCallLoaded,
-                               msg::SubscriptionSelectEvent, msg::AuthorizedRequestDone>;
+                               msg::SubscriptionSelectEvent, msg::AuthorizedRequestDone,
+                               msg::TrayEventReceived>;
 
 using StateMsg = std::variant<ConnectionMsg, WindowMsg, LinksMsg, ResultMsg, FriendsMsg, CallsMsg, SettingsMsg,
                               CryptoMsg, ConversationsMsg, MessagesMsg, AdminMsg, ServersMsg, RolesMsg>;

@@ -2,9 +2,32 @@
 // Timers, the main window and its two resizable side panels.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <variant>
 
 namespace quorvane {
+
+//! How an update check ended.
+namespace update_result {
+//! Nothing newer exists.
+struct UpToDate {};
+//! A newer release was saved beside the executable: its path, one word kept with it (the
+//! reducer never reads it), and its version.
+struct Downloaded { std::string path; std::uint64_t word = 0; std::string version; };
+struct Failed { std::string error; };
+}  // namespace update_result
+using UpdateCheckResult = std::variant<update_result::UpToDate, update_result::Downloaded, update_result::Failed>;
+
+//! What the tray icon reports.
+namespace tray_event {
+struct Show {};
+struct Quit {};
+//! The icon is up: closing the window may hide it into the tray.
+struct Ready {};
+//! No tray host: closing the window quits.
+struct Failed { std::string error; };
+}  // namespace tray_event
+using TrayEvent = std::variant<tray_event::Show, tray_event::Quit, tray_event::Ready, tray_event::Failed>;
 
 namespace msg {
 //! The "tick" timer: every 5 s while signed in, and while a toast waits to expire.
@@ -26,11 +49,20 @@ struct SettingsViewAction {};
 struct SendPresenceHeartbeat {};
 //! The ping's round trip in whole milliseconds; none when the call failed.
 struct PresenceHeartbeatDone { std::optional<std::uint64_t> ms; };
+//! The about page's "Check for updates", and the "update-check" timer.
+struct CheckForUpdates {};
+//! The update check and download ended.
+struct UpdateDownloaded { UpdateCheckResult result; };
+//! The about page's "Restart & install update".
+struct RestartAndInstallUpdate {};
+//! The main window's dismiss key (Escape): closes the topmost open layer.
+struct RootAction2 {};
 }  // namespace msg
 
 using WindowMsg = std::variant<msg::Tick, msg::HeartbeatDone, msg::WindowCloseRequested, msg::ToggleMembersPanel,
                                msg::MembersPanelAnimationTick, msg::BeginPanelResize, msg::MovePanelResize,
                                msg::EndPanelResize, msg::SettingsViewAction, msg::SendPresenceHeartbeat,
-                               msg::PresenceHeartbeatDone>;
+                               msg::PresenceHeartbeatDone, msg::CheckForUpdates, msg::UpdateDownloaded,
+                               msg::RestartAndInstallUpdate, msg::RootAction2>;
 
 }  // namespace quorvane

@@ -2,6 +2,7 @@
 // confirmation a server link brings up.
 #include "state/update/reduce.hpp"
 #include "state/update/server_area.hpp"
+#include "state/update/window_area.hpp"
 #include "util/log.hpp"
 #include "util/shell_text.hpp"
 
@@ -83,6 +84,14 @@ struct Handlers {
         close_confirmation(l);
         return Effect::none();
     }
+    Effect operator()(msg::RootAction1&) { return open_message_search(state); }
+    Effect operator()(msg::CloseMessageSearch&) {
+        close_message_search(state);
+        return Effect::none();
+    }
+    Effect operator()(msg::MessageSearchChanged& m) { return message_search_changed(state, std::move(m.text)); }
+    Effect operator()(msg::MessageSearchResult& m) { return message_search_result(state, std::move(m)); }
+    Effect operator()(msg::JumpToSearchResult& m) { return jump_to_search_result(state, m.index); }
 };
 
 }  // namespace

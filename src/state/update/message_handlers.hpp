@@ -19,6 +19,11 @@ Effect message_edited(AppState& state, std::optional<std::string> error);
 Effect history_copy_effect(AppState& state, const std::string& text, const std::optional<ComposerAttachment>& attachment);
 
 void update_mention_suggestions(AppState& state);
+//! In a conversation with a lifetime, the others' messages older than it leave the list.
+void hide_expired_messages(AppState& state);
+//! `hide_expired_messages`, then a `DeleteMessage` for each of the user's own expired messages
+//! not asked for before.
+std::vector<Effect> expire_messages(AppState& state);
 //! The local part of clearing the open chat: its stored history, its decrypt cache, its page
 //! and the composer. Other conversations keep everything.
 void clear_local_chat(AppState& state);

@@ -285,6 +285,7 @@ Effect messages_loaded(AppState& state, msg::MessagesLoaded m) {
     fill_author_images(state, page);
     Effect notice = mention_notice(state, page);
     c.messages = std::move(page);
+    hide_expired_messages(state);
     return notice;
 }
 
@@ -305,6 +306,7 @@ void group_key_arrived(AppState& state, const std::string& conversation_id) {
     crypto::decrypt_conversation_page(history_context(state), page);
     fill_author_images(state, page);
     c.messages = std::move(page);
+    hide_expired_messages(state);
 }
 
 void group_key_failed(AppState& state, const std::string& error) {

@@ -10,6 +10,7 @@
 #include "state/update/conversation_handlers.hpp"
 #include "state/update/friends_lists.hpp"
 #include "state/update/reduce.hpp"
+#include "state/update/window_area.hpp"
 
 namespace quorvane::update {
 
@@ -90,6 +91,7 @@ struct Handlers {
         auto& c = state.conversations;
         if (is_selected(c.selected_conversation_id, m.conversation_id)) c.typing_users = std::move(m.names);
     }
+    Effect operator()(msg::TrayEventReceived& m) { return tray_event_received(state, std::move(m.event)); }
     void operator()(msg::MyPermissionsLoaded& m) {
         auto& s = state.servers;
         if (is_selected(s.selected_server_id, m.server_id)) s.my_permissions = m.mask;
@@ -100,8 +102,11 @@ struct Handlers {
 
 Effect reduce_results(AppState& state, ResultMsg msg) {
     // A fetch that was under way at sign-out must not refill the emptied account; images are
-    // filed whoever is signed in, as the cache outlives the account.
-    if (!state.connection.session && !std::holds_alternative<msg::AuthorizedRequestDone>(msg)) return Effect::none();
+    // filed whoever is signed in, as the cache outlives the account, and the tray serves every
+    // screen.
+    const bool any_phase =
+        std::holds_alternative<msg::AuthorizedRequestDone>(msg) || std::holds_alternative<msg::TrayEventReceived>(msg);
+    if (!state.connection.session && !any_phase) return Effect::none();
     return std::visit(
         [&](auto& m) -> Effect {
             Handlers handlers{state};

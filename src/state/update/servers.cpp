@@ -476,6 +476,35 @@ struct Handlers {
     }
     //! The selected server when a task may start for it.
     const api::Server* admin_target() const { return can_call(state) ? selected_server(state) : nullptr; }
+    // --- The open channel's mute switch and the invite QR code.
+
+    Effect operator()(msg::ToggleChannelMute&) {
+        const auto& open = state.conversations.selected_conversation_id;
+        if (!can_call(state) || !open) return Effect::none();
+        // Shown at once; a failure leaves it, and the next channel list brings the backend's.
+        auto channel = std::ranges::find(s.channels, *open, &api::Channel::conversation_id);
+        const bool muted = channel == s.channels.end() || !channel->muted;
+        if (channel != s.channels.end()) channel->muted = muted;
+        auto call = server_call(state, ServerTask::SetChannelMute);
+        call.flag = muted;
+        with(call, "scope", BackendValue("conversation"));
+        with(call, "targetId", BackendValue(*open));
+        with(call, "muted", BackendValue(muted));
+        if (muted) with(call, "durationHours", BackendValue(1.0));
+        return start(std::move(call));
+    }
+    Effect operator()(msg::ChannelMuteSet& m) {
+        if (!m.result)
+            state.conversations.chat_error = std::move(m.result.error());
+        else
+            state.set_toast(*m.result ? "Channel muted for 1h" : "Channel unmuted");
+        return Effect::none();
+    }
+    Effect operator()(msg::SetInviteQrShown& m) {
+        s.invite_qr_shown = m.shown != 0;
+        return Effect::none();
+    }
+
     //! The selected server for an owner's switch that is not already under way.
     const api::Server* owner_action(bool& busy, const char* refusal) {
         const api::Server* server = admin_target();

@@ -1,8 +1,11 @@
-// Timers, the main window, the toast and the two resizable side panels.
+// Timers, the main window and the tray, the self-update's status, the toast and the two
+// resizable side panels.
 #include <algorithm>
 #include <cmath>
 
+#include "state/update/message_handlers.hpp"
 #include "state/update/reduce.hpp"
+#include "state/update/window_area.hpp"
 
 namespace quorvane::update {
 
@@ -11,14 +14,76 @@ namespace {
 constexpr auto toast_lifetime = std::chrono::seconds(3);
 constexpr float collapsed_members_width = 28.0f;
 
+void refresh_activity(AppState& state) {
+    auto& a = state.activity;
+    const bool sharing = state.settings.share_activity;
+    if (sharing) {
+        const auto found = state.desktop ? state.desktop->detect_activity() : std::nullopt;
+        a = found ? ActivityState{found->name, found->icon} : ActivityState{};
+    } else if (!a.name.empty()) {
+        a = {};
+    }
+    // The user's own open card shows what the others see.
+    auto& card = state.profile.profile_card;
+    const auto& session = state.connection.session;
+    if (card && session && card->user_id == session->user_id) {
+        card->activity = sharing ? a.name : std::string();
+        card->activity_icon = sharing ? a.icon : std::string();
+    }
+}
+
 Effect tick(AppState& state) {
     auto& t = state.toast;
     if (t.toast && MonoClock::now() - t.toast_at >= toast_lifetime) t.toast.reset();
+    refresh_activity(state);
     // The presence heartbeat: every tick while signed in, whether or not the last one answered.
     if (!can_call(state)) return Effect::none();
     const auto& c = state.connection;
     const std::string activity = state.settings.share_activity ? state.activity.name : std::string();
-    return Effect::task(PrefsJob{job::Heartbeat{c.client, c.session->token, c.session->presence_status, activity}});
+    std::vector<Effect> effects;
+    effects.push_back(
+        Effect::task(PrefsJob{job::Heartbeat{c.client, c.session->token, c.session->presence_status, activity}}));
+    for (auto& e : expire_messages(state)) effects.push_back(std::move(e));
+    return Effect::batch(std::move(effects));
+}
+
+// Every way out first installs a downloaded update; the swap waits for the quit.
+void quit(AppState& state, bool restart) {
+    if (const auto& update = state.window.pending_update)
+        state.window.ui_requests.emplace_back(ApplyUpdateRequest{update->path, restart});
+    state.window.window_request = WindowQuit;
+}
+
+Effect check_for_updates(AppState& state) {
+    auto& w = state.window;
+    if (w.pending_update) {
+        w.update_status = "Update ready -- press Restart & install.";
+        return Effect::none();
+    }
+    w.update_status = "Checking...";
+    return Effect::task(UpdateJob{job::DownloadUpdate{}});
+}
+
+Effect update_downloaded(AppState& state, UpdateCheckResult result) {
+    auto& w = state.window;
+    struct Handlers {
+        AppState& state;
+        WindowState& w;
+        void operator()(update_result::UpToDate&) { w.update_status = "You're up to date."; }
+        void operator()(update_result::Failed& f) { w.update_status = "Update check failed: " + f.error; }
+        void operator()(update_result::Downloaded& d) {
+            w.update_status = "Update to v" + d.version + " downloaded \u2014 installs next time Quorvane restarts.";
+            w.pending_update = PendingUpdate{std::move(d.path), d.word};
+            state.set_toast("Update ready (v" + d.version + ") \u2014 installs on next restart");
+        }
+    };
+    std::visit(Handlers{state, w}, result);
+    return Effect::none();
+}
+
+Effect restart_and_install(AppState& state) {
+    if (state.window.pending_update) quit(state, true);
+    return Effect::none();
 }
 
 Effect ping(AppState& state) {
@@ -34,7 +99,7 @@ Effect close_requested(AppState& state) {
         state.window.window_request = WindowHide;
         state.window.window_visible = false;
     } else {
-        state.window.window_request = WindowQuit;
+        quit(state, false);
     }
     return Effect::none();
 }
@@ -78,6 +143,26 @@ Effect end_panel_resize(PanelState& p) {
 
 }  // namespace
 
+Effect tray_event_received(AppState& state, TrayEvent event) {
+    auto& w = state.window;
+    struct Handlers {
+        AppState& state;
+        WindowState& w;
+        void operator()(tray_event::Show&) {
+            w.window_request = WindowShow;
+            w.window_visible = true;
+        }
+        void operator()(tray_event::Quit&) { quit(state, false); }
+        void operator()(tray_event::Ready&) { w.tray_ready = true; }
+        void operator()(tray_event::Failed& f) {
+            w.tray_ready = false;
+            state.set_toast("Tray icon unavailable (" + f.error + ") \u2014 closing will quit");
+        }
+    };
+    std::visit(Handlers{state, w}, event);
+    return Effect::none();
+}
+
 Effect reduce_window(AppState& state, WindowMsg msg) {
     struct Handlers {
         AppState& s;
@@ -102,6 +187,10 @@ Effect reduce_window(AppState& state, WindowMsg msg) {
             s.toast.toast.reset();
             return Effect::none();
         }
+        Effect operator()(msg::CheckForUpdates&) { return check_for_updates(s); }
+        Effect operator()(msg::UpdateDownloaded& m) { return update_downloaded(s, std::move(m.result)); }
+        Effect operator()(msg::RestartAndInstallUpdate&) { return restart_and_install(s); }
+        Effect operator()(msg::RootAction2&) { return dismiss_top_layer(s); }
     };
     return std::visit(Handlers{state}, msg);
 }

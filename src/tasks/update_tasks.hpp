@@ -1,0 +1,11 @@
+#pragma once
+// The self-update's check and download, as the task the reducer starts on `CheckForUpdates`.
+#include "runtime/asio.hpp"
+#include "state/effect.hpp"
+
+namespace quorvane::tasks {
+
+//! Ends with `UpdateDownloaded`.
+runtime::Task<StateMsg> task_update_download(job::DownloadUpdate job);
+
+}  // namespace quorvane::tasks
