@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QInputMethodEvent>
 #include <QImage>
 #include <QQmlEngine>
@@ -85,13 +86,19 @@ struct ScreenHarness::Core {
         fx::add_social_routes(backend);
         fx::add_conv_routes(backend);
         fx::add_servers_routes(backend);
+        start_client();
+    }
+    ~Core() { stop_client(); }
+
+    void start_client() {
         auto [tx, rx] = runtime::make_channel<StateMsg>();
         bridge = std::make_unique<ui::UiBridge>(tx);
         observer = std::make_unique<ScreenObserver>(ui::deliver_to(bridge.get()));
         thread = std::make_unique<app::NetworkThread>(backend.base_url(), std::move(rx), tx, *observer, 2);
     }
-    ~Core() {
+    void stop_client() {
         thread->stop();
+        thread.reset();
         // A window of the test may still bind to the interface until the event loop runs again.
         bridge.release()->deleteLater();
     }
@@ -121,12 +128,34 @@ void ScreenHarness::restart_with_files(const QVariantMap& files) {
     emit restarted();
 }
 
+void ScreenHarness::restart_client() {
+    core_->stop_client();
+    core_->start_client();
+    const QString id = QString::fromLatin1(ui::image_provider_id);
+    engine_->removeImageProvider(id);
+    engine_->addImageProvider(id, core_->bridge->make_image_provider());
+    emit restarted();
+}
+
+QString ScreenHarness::data_file(const QString& name) const {
+    QFile file(QDir(QString::fromStdString(core_->home.data_dir().string())).filePath(name));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
 void ScreenHarness::add_user(const QString& username, const QString& password, const QString& email, bool verified) {
     core_->backend.with_data([&](fx::BackendData& data) {
         const std::string id = "u-" + username.toStdString();
         data.world.add_user(id, username.toStdString(), {},
                             {{"email", email.toStdString()}, {"email_verified", verified}});
         data.world.passwords[id] = password.toStdString();
+    });
+}
+
+void ScreenHarness::befriend(const QString& username_a, const QString& username_b) {
+    core_->backend.with_data([&](fx::BackendData& data) {
+        auto* a = data.world.user_by_name(username_a.toStdString());
+        auto* b = data.world.user_by_name(username_b.toStdString());
+        if (a != nullptr && b != nullptr) data.world.befriend((*a)["id"].get<std::string>(), (*b)["id"].get<std::string>());
     });
 }
 

@@ -37,10 +37,17 @@ public:
     //! A fresh start: an empty backend world, a new private home, a new core and bridge. Call it
     //! before creating the window of a test (the old bridge goes once the event loop runs).
     Q_INVOKABLE void restart();
+    //! Starts the client again as a new process would: a new core and bridge over the same home
+    //! (its saved files) and the same backend world.
+    Q_INVOKABLE void restart_client();
+    //! The text of a file in the client's data folder; "" when it does not exist.
+    Q_INVOKABLE QString data_file(const QString& name) const;
     //! The same, with files (name -> text) written into the new data folder before the core starts.
     Q_INVOKABLE void restart_with_files(const QVariantMap& files);
     //! Adds an account to the backend's world.
     Q_INVOKABLE void add_user(const QString& username, const QString& password, const QString& email, bool verified);
+    //! Makes two accounts of the world friends (by username).
+    Q_INVOKABLE void befriend(const QString& username_a, const QString& username_b);
     //! The last code the backend mailed to `email` (verification or password reset); "" if none.
     Q_INVOKABLE QString mailed_code(const QString& email) const;
     //! Answers `method` `pattern` with `status` and the JSON `body` from now on ("{}" segments match one).
