@@ -1,12 +1,17 @@
 // Building and applying one snapshot of a conversation with 10,000 message rows in which one
 // message changed: the publisher's copy on the network side, then the rows, the diff and the
-// property writes on the UI side. Goal: under 2 ms, with exactly one dataChanged. Prints the
-// median time, its ratio to the goal and the notifications of the last pass.
+// property writes on the UI side. The authors have downloaded avatars, as in use. Goal: under
+// 2 ms, with exactly one dataChanged. Prints the median time, its ratio to the goal and the
+// notifications of the last pass.
+#include <QBuffer>
 #include <QGuiApplication>
+#include <QImage>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "ui/bridge/publisher.hpp"
@@ -19,6 +24,20 @@ namespace {
 
 constexpr int message_count = 10'000;
 constexpr double goal_ms = 2.0;
+constexpr int author_count = 7;
+
+std::string avatar_url(int author) { return "http://127.0.0.1/files/avatar-" + std::to_string(author); }
+
+//! A small decodable picture, as an avatar download brings.
+std::vector<std::uint8_t> avatar_png(int author) {
+    QImage image(32, 32, QImage::Format_ARGB32);
+    image.fill(QColor::fromHsv(author * 40, 160, 200));
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return {data.begin(), data.end()};
+}
 
 q::AppState conversation_state() {
     q::AppState s;
@@ -34,14 +53,18 @@ q::AppState conversation_state() {
     for (int i = 0; i < message_count; ++i) {
         q::api::Message m;
         m.id = "m" + std::to_string(i);
-        m.author_id = i % 3 == 0 ? "me" : "u" + std::to_string(i % 7);
-        m.author_name = "Author " + std::to_string(i % 7);
+        m.author_id = i % 3 == 0 ? "me" : "u" + std::to_string(i % author_count);
+        m.author_name = "Author " + std::to_string(i % author_count);
         m.author_avatar_color = "#4DB884";
+        m.author_avatar_image_url = avatar_url(i % author_count);
         m.body = "message number " + std::to_string(i) + ", a usual short line of chat";
         m.kind = "text";
         m.sent_at = start + static_cast<std::int64_t>(i) * 60'000;
         if (i % 10 == 0) m.reactions = {{"👍", 1, false}};
         s.conversations.messages.push_back(std::move(m));
+    }
+    for (int a = 0; a < author_count; ++a) {
+        s.images.image_cache[avatar_url(a)] = std::make_shared<const std::vector<std::uint8_t>>(avatar_png(a));
     }
     return s;
 }
