@@ -204,6 +204,33 @@ TEST(PeerLinksReducer, SendingOverTheLinkWithAndWithoutHistory) {
     EXPECT_EQ(live[2].body, "caption");
 }
 
+TEST(PeerLinksReducer, FriendsWhoAreNoLongerOnlineLoseTheirLinkAndState) {
+    Signed t;
+    FakeLinkEnd offline, online;
+    t.step(msg::PeerLinkStarted{"p1", offline.channel.first});
+    t.step(msg::PeerLinkStarted{"p2", online.channel.first});
+    t.event("p1", peer::ev::TextReceived{"bye"});
+    t.event("p2", peer::ev::Status{"Waiting for peer invite…"});
+    t.event("p3", peer::ev::TextReceived{"no link, no status"});
+    q::api::Friend away;
+    away.user_id = "p1";
+    away.presence = "offline";
+    q::api::Friend here;
+    here.user_id = "p2";
+    here.presence = "online";
+    q::update::reduce(t.s, q::StateMsg{q::ResultMsg{msg::FriendsLoaded{{away, here}}}});
+    const auto to_offline = offline.taken();
+    ASSERT_EQ(to_offline.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<peer::cmd::Shutdown>(to_offline[0]));
+    EXPECT_TRUE(online.taken().empty());
+    EXPECT_FALSE(t.s.peer.peer_links.contains("p1"));
+    EXPECT_FALSE(t.s.peer.live_messages.contains("p1"));
+    EXPECT_TRUE(t.s.peer.peer_links.contains("p2"));
+    EXPECT_EQ(t.s.peer.peer_link_status["p2"], "Waiting for peer invite…");
+    // An id that is in none of the link maps keeps its messages.
+    EXPECT_TRUE(t.s.peer.live_messages.contains("p3"));
+}
+
 TEST(PeerLinksReducer, SignOutEndsEveryLink) {
     Signed t;
     FakeLinkEnd end;

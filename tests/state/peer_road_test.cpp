@@ -94,6 +94,25 @@ protected:
         }
     }
 
+    // Both links end before the clients go: a runtime torn down under a connected relay link
+    // destroys its pumps with it, which the transport's pipe does not survive.
+    void TearDown() override {
+        for (auto* h : {&alice, &bob}) {
+            const std::string other = h == &alice ? bob_id : alice_id;
+            auto handle = h->read([&](const q::AppState& s) -> std::optional<q::peer::PeerLinkHandle> {
+                const auto it = s.peer.peer_links.find(other);
+                if (it == s.peer.peer_links.end()) return std::nullopt;
+                return it->second;
+            });
+            if (handle) q::peer::send_peer_command(*handle, q::peer::cmd::Shutdown{});
+        }
+        for (auto* h : {&alice, &bob}) {
+            EXPECT_TRUE(h->wait_for([](const q::AppState& s) {
+                return std::ranges::none_of(s.peer.peer_link_up, [](const auto& e) { return e.second; });
+            }, std::chrono::seconds(40)));
+        }
+    }
+
     fx::LoopbackBackend& backend() { return alice.backend(); }
 
     std::vector<fx::Json> stored(const std::string& conversation_id) {

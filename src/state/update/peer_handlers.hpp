@@ -17,4 +17,8 @@ crypto::PeerStatus peer_key_state_of(const crypto::VerifiedPeerStore& store, std
 //! invite replaces an earlier one).
 void deliver_peer_invite_to_link(AppState& state, const std::string& peer_id, std::string invite);
 
+//! After a friends delivery: the links of users who are no longer online friends end, and all
+//! their per-peer state goes.
+void prune_peer_links(AppState& state);
+
 }  // namespace quorvane::update

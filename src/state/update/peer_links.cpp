@@ -2,7 +2,10 @@
 // link, the backend and the invite watcher, and every event a link reports.
 #include <algorithm>
 
+#include <set>
+
 #include "crypto/stores/trust_store.hpp"
+#include "records/rules/presence.hpp"
 #include "state/conversation_ops.hpp"
 #include "state/update/message_handlers.hpp"
 #include "state/update/peer_handlers.hpp"
@@ -162,6 +165,34 @@ void deliver_peer_invite_to_link(AppState& state, const std::string& peer_id, st
         return;
     }
     state.conversations.pending_peer_invites.insert_or_assign(peer_id, std::move(invite));
+}
+
+void prune_peer_links(AppState& state) {
+    auto& p = state.peer;
+    std::set<std::string, std::less<>> keep;
+    for (const auto& f : state.friends.friends)
+        if (api::is_online(f)) keep.insert(f.user_id);
+    std::set<std::string, std::less<>> candidates;
+    for (const auto& [id, h] : p.peer_links) candidates.insert(id);
+    for (const auto& [id, st] : p.peer_link_status) candidates.insert(id);
+    for (const auto& [id, up] : p.peer_link_up) candidates.insert(id);
+    for (const auto& id : candidates) {
+        if (keep.contains(id)) continue;
+        if (auto it = p.peer_links.find(id); it != p.peer_links.end()) {
+            peer::send_peer_command(it->second, peer::cmd::Shutdown{});
+            p.peer_links.erase(it);
+        }
+        p.peer_link_up.erase(id);
+        p.peer_link_status.erase(id);
+        p.peer_link_failed.erase(id);
+        p.peer_emoji_fingerprint.erase(id);
+        p.peer_transport.erase(id);
+        p.peer_key_id.erase(id);
+        p.peer_key_state.erase(id);
+        p.live_messages.erase(id);
+        p.pending_publish_results.erase(id);
+        state.conversations.pending_peer_invites.erase(id);
+    }
 }
 
 Effect reduce_peer(AppState& state, PeerMsg msg) {
