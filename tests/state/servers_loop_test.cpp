@@ -1,5 +1,7 @@
 // The server area end to end: the real loop, runtime and tasks of two accounts against one
 // loopback backend, whose world holds the servers both of them see.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "loop_harness.hpp"
@@ -450,11 +452,16 @@ TEST(ServersLoop, ServerLinksResolveToAJoinConfirmation) {
     EXPECT_TRUE(h.read([](const q::AppState& s) { return s.links.join_confirm_open; }));
     post(h, msg::CancelJoinServer{});
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return !s.links.join_confirm_open && s.links.join_preview_name.empty(); }));
-    // Accepting a confirmation without a code does nothing.
-    const auto before = h.backend().requests().size();
+    // Accepting a confirmation without a code does nothing. Signed in, the live lists keep
+    // polling, so only join requests are counted.
+    const auto joins = [&] {
+        const auto all = h.backend().requests();
+        return std::ranges::count_if(all, [](const fx::RecordedRequest& r) { return r.target.starts_with("/servers/join"); });
+    };
+    const auto before = joins();
     post(h, msg::ConfirmJoinServer{});
     settle(h);
-    EXPECT_EQ(h.backend().requests().size(), before);
+    EXPECT_EQ(joins(), before);
 
     // A link of the form the client copies carries an invite code: it joins with it.
     post(h, msg::OpenLink{"ozmira://join/inv-1"});
