@@ -5,6 +5,8 @@
 #include <QEvent>
 #include <QGuiApplication>
 
+#include "util/log.hpp"
+
 
 namespace quorvane::app {
 

@@ -25,4 +25,6 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/net/dispatch/misc/dispatch_misc.cpp
   src/net/dispatch/misc/dispatch_misc_admin.cpp
   src/net/dispatch/media/dispatch_media.cpp
+  src/net/peer/peer_link_types.cpp
+  src/net/peer/relay_notice.cpp
 )

@@ -1,4 +1,7 @@
 list(APPEND QUORVANE_CORE_SOURCES
   src/rt/run_effect.cpp
   src/rt/subscription_registry.cpp
+  src/rt/peer/peer_link.cpp
+  src/rt/peer/peer_attempts.cpp
+  src/rt/peer/peer_connected.cpp
 )

@@ -61,6 +61,11 @@ void AppState::reset_for_sign_out() {
     settings_window.settings_notice.reset();
     user_settings = {};
     crypto = {};
+    // The links end with the account: their handles go, and a Shutdown ends each at once.
+    for (const auto& [id, handle] : peer.peer_links) peer::send_peer_command(handle, peer::cmd::Shutdown{});
+    const auto photo_seq = peer.peer_photo_seq;
+    peer = {};
+    peer.peer_photo_seq = photo_seq;
 }
 
 void AppState::persist_settings() const {

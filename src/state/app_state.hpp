@@ -22,6 +22,7 @@
 #include "crypto/stores/local_settings.hpp"
 #include "crypto/stores/trust_store.hpp"
 #include "net/client/client.hpp"
+#include "net/peer/peer_link_types.hpp"
 #include "platform/desktop.hpp"
 #include "records/admin_records.hpp"
 #include "records/message_records.hpp"
@@ -170,6 +171,9 @@ struct FriendsState {
 
 //! Image bytes, never changed once stored: the window's snapshots share them instead of copying.
 using SharedBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+inline SharedBytes share_bytes(std::vector<std::uint8_t> bytes) {
+    return std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+}
 
 //! Downloaded avatars, banners and icons by address, and the addresses that failed (not tried
 //! again). Kept across sign-out: the addresses are the same for whoever signs in next.
@@ -408,6 +412,24 @@ struct CryptoState {
     crypto::VerifiedPeerStore verified_peers;
 };
 
+//! The live peer links, each map keyed by the peer's user id (never by a conversation id).
+struct PeerLinksState {
+    std::map<std::string, peer::PeerLinkHandle, std::less<>> peer_links;
+    std::map<std::string, bool, std::less<>> peer_link_up;
+    std::map<std::string, std::string, std::less<>> peer_link_status;
+    //! Peers whose status is the error that ended their link: kept when the link closes.
+    std::set<std::string, std::less<>> peer_link_failed;
+    std::map<std::string, std::string, std::less<>> peer_emoji_fingerprint;
+    std::map<std::string, std::string, std::less<>> peer_transport;  // "direct" or "relay"
+    std::map<std::string, std::string, std::less<>> peer_key_id;     // 16 hex digits, or "unknown"
+    std::map<std::string, crypto::PeerStatus, std::less<>> peer_key_state;
+    //! Messages exchanged over a link that the stored history does not show yet.
+    std::map<std::string, std::vector<api::Message>, std::less<>> live_messages;
+    //! Publication outcomes while no link handle is known: none = stored, else the error text.
+    std::map<std::string, std::optional<std::string>, std::less<>> pending_publish_results;
+    std::uint64_t peer_photo_seq = 0;  // shared by all peers
+};
+
 struct LinkState {
     //! A link that came before the backend client: resolved once the client is up.
     std::optional<std::string> pending_link;
@@ -444,6 +466,7 @@ struct AppState {
     SettingsWindowState settings_window;
     UserSettingsState user_settings;
     CryptoState crypto;
+    PeerLinksState peer;
 
     //! The state at start, read from the data folder's files, and the first effect: the
     //! connect task for `api_url`.

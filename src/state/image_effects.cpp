@@ -37,7 +37,7 @@ void image_downloaded(AppState& state, msg::AuthorizedRequestDone done) {
     }
     images.failed_image_urls.erase(done.url);
     images.image_cache.insert_or_assign(std::move(done.url),
-                                        std::make_shared<const std::vector<std::uint8_t>>(std::move(*done.result)));
+                                        share_bytes(std::move(*done.result)));
 }
 
 }  // namespace quorvane

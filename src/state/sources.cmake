@@ -5,6 +5,7 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/state/image_effects.cpp
   src/state/conversation_opening.cpp
   src/state/update/reduce.cpp
+  src/state/update/peer_links.cpp
   src/state/update/connection.cpp
   src/state/update/conversations.cpp
   src/state/update/messages.cpp

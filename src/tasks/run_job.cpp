@@ -83,6 +83,16 @@ runtime::Task<StateMsg> run(job::SetTyping job) {
     co_return StateMsg(MessagesMsg(msg::TypingSent{}));
 }
 
+runtime::Task<StateMsg> run(job::PublishInvite job) {
+    auto call = effects::publish_invite(std::move(job.client), std::move(job.token), std::move(job.peer_user_id),
+                                        std::move(job.conversation_id), std::move(job.invite),
+                                        static_cast<double>(job.expires_at_ms));
+    auto [peer, error] = co_await std::move(call);
+    msg::InvitePublished published{std::move(peer), {}};
+    if (error) published.result = std::unexpected(std::move(*error));
+    co_return StateMsg(PeerMsg(std::move(published)));
+}
+
 runtime::Task<StateMsg> run(job::PublishPublicKey job) {
     auto call = effects::publish_public_key(std::move(job.client), std::move(job.token), std::move(job.public_key));
     co_await std::move(call);

@@ -9,6 +9,7 @@
 #include "routes_conv.hpp"
 #include "routes_misc.hpp"
 #include "routes_social.hpp"
+#include "util/env_guard.hpp"
 #include "util/raw_file.hpp"
 
 namespace q = quorvane;
@@ -78,6 +79,8 @@ protected:
     }
 
     fx::LoopbackBackend& backend() { return alice.backend(); }
+    // The live links of direct conversations find no relay here: nothing leaves the machine.
+    EnvGuard no_relay{"TESSALOY_RELAY", "ws://127.0.0.1:1"};
 
     // Waits, step by step of `h`, until the backend's world satisfies `pred`.
     bool wait_backend(LoopHarness& h, const std::function<bool(fx::World&)>& pred) {
@@ -408,11 +411,16 @@ TEST_F(MessagesRoad, OpenersOfDirectAndSupportConversationsAndTheirErrors) {
         return c.selected_conversation_kind == "direct" && c.selected_peer_user_id == bob_id &&
                c.selected_conversation_title == "bob" && c.messages_loading;
     }));
-    // The direct road waits for the live link: the composer says so and nothing is stored.
+    // The direct road waits for the live link: the composer shows the link's status (or that
+    // there is none yet) and nothing is stored.
     const auto direct = alice.read([](const q::AppState& s) { return *s.conversations.selected_conversation_id; });
     send(alice, "over the link");
-    EXPECT_EQ(alice.read([](const q::AppState& s) { return s.conversations.chat_error; }),
-              "Secure channel not connected yet");
+    const auto [error, status] = alice.read([](const q::AppState& s) {
+        const auto it = s.peer.peer_link_status.find(bob_id);
+        return std::pair{s.conversations.chat_error,
+                         it == s.peer.peer_link_status.end() ? std::string("Secure channel not connected yet") : it->second};
+    });
+    EXPECT_EQ(error, status);
     EXPECT_TRUE(stored(direct).empty());
 
     // A stranger is no friend: nothing happens.

@@ -34,8 +34,9 @@ constexpr std::size_t area_count() {
 
 // connection (the session goes, the rest stays), toast, window, settings, panels, activity,
 // links, images, auth, verify, friends, profile, conversations, search, calls, navigation, servers,
-// voice, admin, bots, settings_window, user_settings, crypto, and the desktop handle.
-static_assert(area_count<q::AppState>() == 24,
+// voice, admin, bots, settings_window, user_settings, crypto, peer (the live links), and the desktop
+// handle.
+static_assert(area_count<q::AppState>() == 25,
               "a new area of AppState: put it on the kept or the emptied list of reset_for_sign_out and below");
 
 struct Field {
@@ -130,6 +131,9 @@ const std::vector<Field>& fields() {
         {"settings_notice", false, [](auto& s) { s.settings_window.settings_notice = q::Notice{"x", false}; }, [](auto& s) { return s.settings_window.settings_notice.has_value(); }},
         {"message_search_results", false, [](auto& s) { s.search.message_search_results.resize(1); }, [](auto& s) { return !s.search.message_search_results.empty(); }},
         {"pending_update", true, [](auto& s) { s.window.pending_update = q::PendingUpdate{"/tmp/u", 1}; }, [](auto& s) { return s.window.pending_update.has_value(); }},
+        {"live_messages", false, [](auto& s) { s.peer.live_messages["p"].emplace_back(); }, [](auto& s) { return !s.peer.live_messages.empty(); }},
+        {"peer_link_status", false, [](auto& s) { s.peer.peer_link_status["p"] = "Secure channel ready"; }, [](auto& s) { return !s.peer.peer_link_status.empty(); }},
+        {"peer_photo_seq", true, [](auto& s) { s.peer.peer_photo_seq = 3; }, [](auto& s) { return s.peer.peer_photo_seq == 3; }},
         {"group_keys", false, [](auto& s) { s.crypto.group_keys = q::crypto::GroupKeyStore{}; }, [](auto& s) { return s.crypto.group_keys.has_value(); }},
     };
     return table;

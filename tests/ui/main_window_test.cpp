@@ -430,6 +430,7 @@ TEST(MainWindow, NewlyWiredTextsKeepTheirTyping) {
         w.write_two_way(f.field, QString(), {1, 1});  // the state emptied it (sent, saved, created)
         EXPECT_EQ(f.shown(), QString());
     }
+}
 
 // The window's lifetime, search and dismissal callbacks, where the payload is not a plain copy.
 TEST(MainWindow, SearchDismissAndSwitchCallbacksBuildTheirPayloads) {

@@ -39,6 +39,8 @@ struct Invite {
   Result<Bytes> to_bytes() const;
   Result<std::string> to_invite_string() const;
   Status check_expiry() const;
+  // The invite with `url`, normalized, as its relay address (replacing any earlier one).
+  Result<Invite> with_relay_url(std::string_view url) &&;
 
   bool operator==(const Invite&) const = default;
 };

@@ -23,11 +23,18 @@ struct Node {
   // A node holding a TCP listener bound at `address` ("0.0.0.0:0": every interface, any port).
   static Task<Result<Node>> bind(std::string address);
 
+  // The node with `url`, normalized, as its relay address (replacing any earlier one).
+  Result<Node> with_relay(std::string_view url) &&;
+
   Result<Invite> make_invite(std::chrono::seconds ttl) const;
 
   // The host's wait for the guest holding `invite`, directly, through the relay, or both at once.
   // `expected_peer`, when given, is the only guest static key accepted.
   Task<Result<Session>> accept_peer(Invite invite, std::optional<Key32> expected_peer = std::nullopt) const;
+
+  // The guest's join: directly when the configuration allows and the invite lists addresses,
+  // else (or after that failed) through the invite's relay room, or the node's when it names none.
+  Task<Result<Session>> connect_peer(Invite invite) const;
 };
 
 // The direct addresses a host advertises for a port, loopback first.

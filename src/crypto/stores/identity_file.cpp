@@ -1,5 +1,8 @@
 #include "crypto/stores/identity_file.hpp"
 
+#include <array>
+#include <mutex>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -28,18 +31,45 @@ std::vector<std::string_view> non_empty_lines(std::string_view text) {
     return lines;
 }
 
-std::expected<X25519KeyPair, std::string> read_pair(const std::filesystem::path& path) {
-    auto bytes = read_protected_file(path);
+struct StoredPair {
+    X25519KeyPair pair;
+    bool protected_on_disk = false;  // false: an old plain file, to be sealed once
+};
+
+std::expected<StoredPair, std::string> read_pair(const std::filesystem::path& path) {
+    auto stored = read_file(path);
+    if (!stored) return std::unexpected(std::string(unreadable));
+    const bool sealed = is_protected_blob(*stored);
+    auto bytes = open_stored_content(std::move(*stored));
     if (!bytes) return std::unexpected(std::string(unreadable));
     const std::string_view content(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-    if (!text::is_valid_utf8(content)) return std::unexpected(std::string(corrupt));
-    const auto lines = non_empty_lines(content);
-    if (lines.size() < 2) return std::unexpected(std::string(corrupt));
-    auto public_key = base64_decode_exact<32>(lines[0]);
-    auto secret = base64_decode_exact<32>(lines[1]);
+    std::optional<std::array<std::uint8_t, 32>> public_key;
+    std::optional<std::array<std::uint8_t, 32>> secret;
+    if (text::is_valid_utf8(content)) {
+        const auto lines = non_empty_lines(content);
+        if (lines.size() >= 2) {
+            public_key = base64_decode_exact<32>(lines[0]);
+            secret = base64_decode_exact<32>(lines[1]);
+        }
+    }
     wipe(*bytes);
     if (!public_key || !secret) return std::unexpected(std::string(corrupt));
-    return X25519KeyPair{*secret, *public_key};
+    return StoredPair{X25519KeyPair{*secret, *public_key}, sealed};
+}
+
+std::expected<void, std::string> write_pair(const std::filesystem::path& path, const X25519KeyPair& pair) {
+    std::string content = base64_encode(pair.public_key) + "\n" + base64_encode(pair.secret) + "\n";
+    auto written = write_protected_file(
+        path, std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size()));
+    wipe(std::span(reinterpret_cast<std::uint8_t*>(content.data()), content.size()));
+    return written;
+}
+
+// Every task that needs the key loads it (the link, the history, the group keys), often at once
+// after sign-in: one at a time, so two first loads cannot each make a key and replace the other's.
+std::mutex& identity_files_lock() {
+    static std::mutex lock;
+    return lock;
 }
 
 }  // namespace
@@ -52,26 +82,33 @@ std::expected<IdentityKeys, std::string> load_or_create_identity(const std::file
                                                                  std::string_view user_id) {
     if (!id_fits_path(user_id)) return std::unexpected(std::string("user id cannot name a key file"));
     const auto path = identity_file_path(data_dir, user_id);
+    std::lock_guard lock(identity_files_lock());
     std::error_code ec;
     std::filesystem::create_directories(data_dir, ec);
-    X25519KeyPair pair;
-    if (std::filesystem::exists(path, ec)) {
+    // Only a file known to be missing makes a new key: one that cannot be looked at is an error,
+    // since a new key would replace the account key and with it every stored history.
+    const auto status = std::filesystem::symlink_status(path, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory) return std::unexpected(ec.message());
+    StoredPair stored;
+    const bool exists = std::filesystem::exists(status);
+    if (exists) {
         auto read = read_pair(path);
         if (!read) return std::unexpected(std::move(read.error()));
-        pair = *read;
+        stored = *read;
     } else {
-        pair = x25519_generate();
+        stored.pair = x25519_generate();
     }
-    IdentityKeys keys{pair.secret, base64_encode(pair.public_key)};
-    std::string content = keys.public_b64 + "\n" + base64_encode(pair.secret) + "\n";
-    auto written = write_protected_file(
-        path, std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size()));
-    wipe(std::span(reinterpret_cast<std::uint8_t*>(content.data()), content.size()));
-    wipe(pair.secret);
-    if (!written) {
-        wipe(keys.secret);
-        return std::unexpected(std::move(written.error()));
+    IdentityKeys keys{stored.pair.secret, base64_encode(stored.pair.public_key)};
+    // Written only when made, or to seal an old plain file: a key read back is never rewritten.
+    if (!exists || !stored.protected_on_disk) {
+        auto written = write_pair(path, stored.pair);
+        if (!written) {
+            wipe(stored.pair.secret);
+            wipe(keys.secret);
+            return std::unexpected(std::move(written.error()));
+        }
     }
+    wipe(stored.pair.secret);
     return keys;
 }
 

@@ -13,8 +13,9 @@ namespace quorvane::crypto {
 
 std::filesystem::path identity_file_path(const std::filesystem::path& data_dir, std::string_view user_id);
 
-//! The stored pair, or a new one made and stored when there is no file. A pair read from the
-//! file is written back, so an old plain file becomes a protected one.
+//! The stored pair, or a new one made and stored when there is no file. Loads run one at a time
+//! in the process. The file is written only when the pair is made or when an old plain file is
+//! sealed; a file that cannot be read or does not hold a pair is an error and stays as it is.
 std::expected<IdentityKeys, std::string> load_or_create_identity(const std::filesystem::path& data_dir,
                                                                  std::string_view user_id);
 

@@ -77,13 +77,19 @@ std::expected<void, std::string> write_protected_file(const std::filesystem::pat
     return write_file_atomic(path, *blob);
 }
 
+bool is_protected_blob(std::span<const std::uint8_t> stored) {
+    return stored.size() >= header_size && std::equal(std::begin(header), std::end(header), stored.begin());
+}
+
+std::optional<Bytes> open_stored_content(Bytes stored) {
+    if (is_protected_blob(stored)) return platform::unprotect(std::span(stored).subspan(header_size));
+    return stored;
+}
+
 std::optional<Bytes> read_protected_file(const std::filesystem::path& path) {
     auto content = read_file(path);
     if (!content) return std::nullopt;
-    if (content->size() >= header_size && std::equal(std::begin(header), std::end(header), content->begin())) {
-        return platform::unprotect(std::span(*content).subspan(header_size));
-    }
-    return content;
+    return open_stored_content(std::move(*content));
 }
 
 std::expected<void, std::string> write_file_atomic(const std::filesystem::path& path,

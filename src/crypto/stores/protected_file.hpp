@@ -36,6 +36,13 @@ std::expected<void, std::string> write_protected_file(const std::filesystem::pat
 //! missing file or a blob this user cannot open.
 std::optional<Bytes> read_protected_file(const std::filesystem::path& path);
 
+//! Whether stored bytes are a protected blob ("VKDP" "1" ahead of the sealed content).
+bool is_protected_blob(std::span<const std::uint8_t> stored);
+
+//! The plain content of stored bytes: a protected blob opened, plain bytes as they are; none
+//! for a blob this user cannot open.
+std::optional<Bytes> open_stored_content(Bytes stored);
+
 //! Writes `content` to a temporary file beside `path` ("<name>.tmp", 0600) and renames it over
 //! `path`, creating missing parent folders with 0700. Readers see the old file or the new one.
 std::expected<void, std::string> write_file_atomic(const std::filesystem::path& path,

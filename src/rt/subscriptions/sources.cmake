@@ -6,4 +6,5 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/rt/subscriptions/live_lists.cpp
   src/rt/subscriptions/call_state.cpp
   src/rt/subscriptions/typing.cpp
+  src/rt/subscriptions/peer_session.cpp
 )

@@ -6,7 +6,10 @@
 #include "records/rules/presence.hpp"
 #include "records/rules/staff.hpp"
 #include "rt/subscriptions/call_state.hpp"
+#include "crypto/base64.hpp"
+#include "crypto/stores/protected_file.hpp"
 #include "rt/subscriptions/live_lists.hpp"
+#include "rt/subscriptions/peer_session.hpp"
 #include "rt/subscriptions/typing.hpp"
 #include "rt/subscriptions/timers.hpp"
 #include "state/rules/live_scopes.hpp"
@@ -43,8 +46,19 @@ struct Builder {
         out.push_back({std::move(key), subscriptions::watch_list(state.connection.client, tx, std::move(*query), timing)});
     }
 
+    // The peer's published key, the only one its link accepts.
+    std::optional<tessaloy::Key32> published_key(std::string_view peer) const {
+        const auto& friends = state.friends.friends;
+        const auto f = std::ranges::find(friends, peer, &api::Friend::user_id);
+        if (f == friends.end()) return std::nullopt;
+        return crypto::base64_decode_exact<32>(f->public_key);
+    }
+
+    // The live link with the peer and, on the side that joins, the watcher of the peer's invite.
     void peer_invite(const std::string& peer, const std::string& conversation_id) {
         const auto& own = state.connection.session->user_id;
+        peer::PeerLinkArgs args{own, peer, crypto::app_data_dir(), published_key(peer)};
+        out.push_back({"tessaloy-session:" + peer, subscriptions::peer_session_subscription(tx, std::move(args))});
         if (!fetches_invite(own, peer)) return;
         out.push_back({"tessaloy-invite:" + peer,
                        subscriptions::watch_list(state.connection.client, tx,

@@ -1,6 +1,7 @@
 #pragma once
 // Task requests for the conversation list and the open conversation: the openers, group
 // creation, the read mark, the typing signal and the storage switches.
+#include <cstdint>
 #include <string>
 #include <variant>
 #include <vector>
@@ -51,9 +52,19 @@ struct LoadConversationStore {
     std::string token;
     std::string conversation_id;
 };
+//! "peer:publishInvite": the host's live-link invite for the peer, stored with the direct
+//! conversation (`publish_invite_effect`); ends with `InvitePublished` for the peer.
+struct PublishInvite {
+    client::ApiHandle client;
+    std::string token;
+    std::string peer_user_id;
+    std::string conversation_id;
+    std::string invite;
+    std::uint64_t expires_at_ms = 0;
+};
 }  // namespace job
 
-using ConversationJob = std::variant<job::MarkRead, job::SetTyping, job::GetOrCreateDirect, job::OpenSupportDm,
+using ConversationJob = std::variant<job::PublishInvite, job::MarkRead, job::SetTyping, job::GetOrCreateDirect, job::OpenSupportDm,
                                      job::CreateGroup, job::LoadConversationStore>;
 
 }  // namespace quorvane

@@ -29,6 +29,7 @@
 #include "state/msg/friends.hpp"
 #include "state/msg/links.hpp"
 #include "state/msg/messages.hpp"
+#include "state/msg/peer.hpp"
 #include "state/msg/roles.hpp"
 #include "state/msg/servers.hpp"
 #include "state/msg/settings.hpp"
@@ -91,7 +92,7 @@ using ResultMsg = std::variant<msg::PeerInviteLoaded, msg::FriendsLoaded, msg::I
                                msg::TrayEventReceived>;
 
 using StateMsg = std::variant<ConnectionMsg, WindowMsg, LinksMsg, ResultMsg, FriendsMsg, CallsMsg, SettingsMsg,
-                              CryptoMsg, ConversationsMsg, MessagesMsg, AdminMsg, ServersMsg, RolesMsg>;
+                              CryptoMsg, ConversationsMsg, MessagesMsg, AdminMsg, ServersMsg, RolesMsg, PeerMsg>;
 
 //! The sending end of the app channel: never blocks; false when the loop has ended.
 using AppSender = runtime::Sender<StateMsg>;

@@ -1,4 +1,5 @@
 #include "state/update/friends_lists.hpp"
+#include "state/update/peer_handlers.hpp"
 
 #include <algorithm>
 
@@ -72,6 +73,7 @@ Effect friends_loaded(AppState& state, msg::FriendsLoaded m) {
     batch.push_back(fetch_missing_images(state, urls_of(m.friends, &api::Friend::avatar_image_url)));
     state.friends.friends = std::move(m.friends);
     for (auto& ask : ensure_direct_conversations(state)) batch.push_back(std::move(ask));
+    prune_peer_links(state);
     return Effect::batch(std::move(batch));
 }
 

@@ -264,6 +264,8 @@ void clear_local_chat(AppState& state) {
     }
     c.messages.clear();
     c.delivered_messages.clear();
+    // Only this conversation's live messages: a peer's clear request reaches no other chat.
+    if (c.selected_peer_user_id) state.peer.live_messages.erase(*c.selected_peer_user_id);
     c.composer_attachment.reset();
     c.reply_target.reset();
     c.editing_message_id.reset();

@@ -25,6 +25,7 @@ Effect reduce(AppState& state, StateMsg msg) {
             [&](AdminMsg& m) { return reduce_admin(state, std::move(m)); },
             [&](ServersMsg& m) { return reduce_servers(state, std::move(m)); },
             [&](RolesMsg& m) { return reduce_roles(state, std::move(m)); },
+            [&](PeerMsg& m) { return reduce_peer(state, std::move(m)); },
         },
         msg);
 }

@@ -26,5 +26,6 @@ Effect reduce_crypto(AppState& state, CryptoMsg msg);
 Effect reduce_admin(AppState& state, AdminMsg msg);
 Effect reduce_servers(AppState& state, ServersMsg msg);
 Effect reduce_roles(AppState& state, RolesMsg msg);
+Effect reduce_peer(AppState& state, PeerMsg msg);
 
 }  // namespace quorvane::update

@@ -9,6 +9,7 @@
 #include "state/rules/live_scopes.hpp"
 #include "state/update/conversation_handlers.hpp"
 #include "state/update/friends_lists.hpp"
+#include "state/update/peer_handlers.hpp"
 #include "state/update/reduce.hpp"
 #include "state/update/window_area.hpp"
 
@@ -59,8 +60,7 @@ struct Handlers {
     void operator()(msg::MyServersLoaded& m) { my_servers_loaded(state, std::move(m)); }
     void operator()(msg::AuthorizedRequestDone& m) { image_downloaded(state, std::move(m)); }
     void operator()(msg::PeerInviteLoaded& m) {
-        // Kept until the live link to the peer starts and takes it; a later invite replaces it.
-        state.conversations.pending_peer_invites[m.peer_user_id] = std::move(m.invite);
+        deliver_peer_invite_to_link(state, m.peer_user_id, std::move(m.invite));
     }
 
     void operator()(msg::VoiceParticipantsLoaded& m) {

@@ -2,6 +2,8 @@
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/experimental/concurrent_channel.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
 #include <algorithm>
@@ -24,11 +26,12 @@ struct Direction {
   Signal readable;
   Signal writable;
 
-  void close() {
+  void close(bool signal) {
     {
       std::lock_guard lock(mutex);
       closed = true;
     }
+    if (!signal) return;
     readable.try_send(ErrorCode{});
     writable.try_send(ErrorCode{});
   }
@@ -43,11 +46,25 @@ struct PipeShared {
 PipeEnd::PipeEnd(std::shared_ptr<PipeShared> shared, bool first, asio::any_io_executor executor)
     : shared_(std::move(shared)), first_(first), executor_(std::move(executor)) {}
 
+namespace {
+// A stopped loop that is being torn down destroys the coroutines still parked in it, and with
+// them the last pipe ends; its channel service may already be gone by then, and nobody is left
+// to wake.
+bool loop_stopped(const asio::any_io_executor& executor) {
+  using IoExecutor = asio::io_context::executor_type;
+  if (const auto* e = executor.target<IoExecutor>()) return e->context().stopped();
+  if (const auto* s = executor.target<asio::strand<IoExecutor>>()) return s->get_inner_executor().context().stopped();
+  if (const auto* s = executor.target<asio::strand<asio::any_io_executor>>()) return loop_stopped(s->get_inner_executor());
+  return false;
+}
+}  // namespace
+
 PipeEnd::~PipeEnd() { close(); }
 
 void PipeEnd::close() {
-  shared_->to_second.close();
-  shared_->to_first.close();
+  const bool signal = !loop_stopped(executor_);
+  shared_->to_second.close(signal);
+  shared_->to_first.close(signal);
 }
 
 Task<IoResult> PipeEnd::read_some(asio::mutable_buffer buffer) {

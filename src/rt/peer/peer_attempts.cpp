@@ -1,0 +1,234 @@
+// The meeting: the host publishes invites and waits in the relay room, the guest joins with the
+// newest invite the application delivered. Each side retries within its own limit.
+#include <memory>
+
+#include <boost/asio/experimental/awaitable_operators.hpp>
+#include <optional>
+
+#include "net/peer/relay_notice.hpp"
+#include "rt/peer/peer_link_context.hpp"
+#include "runtime/task.hpp"
+#include "tessaloy/node.hpp"
+
+namespace quorvane::peer::detail {
+
+namespace {
+
+constexpr int host_attempt_limit = 8;
+constexpr std::uint32_t guest_attempt_limit = 3 * host_attempt_limit;
+
+std::unexpected<std::string> ended(std::string_view text) { return std::unexpected(std::string(text)); }
+
+runtime::Task<void> pause(runtime::Clock::duration d) {
+    auto sleeping = runtime::sleep_for(d);
+    co_await std::move(sleeping);
+}
+
+//! Takes every command already waiting, without waiting: an invite goes into `invite` (when
+//! given), anything else but Shutdown is dropped. False on Shutdown.
+bool take_waiting(LinkContext& link, std::optional<std::string>* invite) {
+    while (auto c = link.commands.try_recv()) {
+        if (std::holds_alternative<cmd::Shutdown>(*c)) return false;
+        if (auto* d = std::get_if<cmd::DeliverInvite>(&*c); d && invite) *invite = std::move(d->invite);
+    }
+    return true;
+}
+
+// The host's accept runs as a task of its own, so that commands are answered while it waits; its
+// outcome comes back through a channel.
+runtime::Task<void> accept_into(tessaloy::Node node, tessaloy::Invite invite, std::optional<tessaloy::Key32> expected,
+                                runtime::Sender<tessaloy::Result<tessaloy::Session>> out) {
+    auto accepting = node.accept_peer(std::move(invite), expected);
+    auto accepted = co_await std::move(accepting);
+    out.send(std::move(accepted));
+}
+
+struct AbortOnExit {
+    runtime::TaskHandle task;
+    ~AbortOnExit() { task.abort(); }
+};
+
+enum class Publish { Published, Failed, Cancelled };
+
+runtime::Task<Publish> wait_for_publication(LinkContext& link, std::string& error) {
+    for (;;) {
+        auto next = link.commands.recv();
+        auto c = co_await std::move(next);
+        if (!c || std::holds_alternative<cmd::Shutdown>(*c)) co_return Publish::Cancelled;
+        if (std::holds_alternative<cmd::InvitePublished>(*c)) co_return Publish::Published;
+        if (auto* f = std::get_if<cmd::InvitePublishFailed>(&*c)) {
+            error = std::move(f->error);
+            co_return Publish::Failed;
+        }
+    }
+}
+
+// Step 10 of a host attempt: the guest's arrival, answering commands meanwhile.
+runtime::Task<std::optional<tessaloy::Result<tessaloy::Session>>> wait_for_guest(LinkContext& link,
+                                                                                 const tessaloy::Node& node,
+                                                                                 const tessaloy::Invite& invite) {
+    using namespace runtime::asio::experimental::awaitable_operators;
+    const runtime::Executor ex = co_await runtime::asio::this_coro::executor;
+    auto channel = runtime::make_channel<tessaloy::Result<tessaloy::Session>>();
+    auto outcome = std::move(channel.second);
+    AbortOnExit accept{runtime::spawn(ex, accept_into(node, invite, link.args.expected_peer_key,
+                                                      std::move(channel.first)))};
+    for (;;) {
+        auto either = outcome.wait_ready() || link.commands.wait_ready();
+        auto woken = co_await std::move(either);
+        if (auto result = outcome.try_recv()) co_return std::move(*result);
+        if (woken.index() == 0) co_return tessaloy::Result<tessaloy::Session>(
+            std::unexpected(tessaloy::TransportError::session("accept ended")));
+        auto c = link.commands.try_recv();
+        if (!c || std::holds_alternative<cmd::Shutdown>(*c)) co_return std::nullopt;
+        auto said1 = status(link, "Still waiting for peer to join…");
+        co_await std::move(said1);
+    }
+}
+
+}  // namespace
+
+runtime::Task<Attempt> host_attempts(LinkContext& link) {
+    const std::string of = std::to_string(host_attempt_limit);
+    for (int n = 1; n <= host_attempt_limit; ++n) {
+        const std::string attempt = std::to_string(n);
+        if (!take_waiting(link, nullptr)) co_return ended(cancelled);
+        auto said2 = status(link, "Host attempt " + attempt + "/" + of + " — creating invite…");
+        co_await std::move(said2);
+        auto binding = tessaloy::Node::bind("0.0.0.0:0");
+        auto bound = co_await std::move(binding);
+        if (!bound) co_return ended(bound.error().to_string());
+        bound->config = link.config;
+        bound->identity = link.identity;
+        auto node = std::move(*bound).with_relay(link.relay);
+        if (!node) co_return ended(node.error().to_string());
+        auto invite = node->make_invite(link.args.timing.invite_lifetime);
+        if (!invite) co_return ended(invite.error().to_string());
+        auto text = invite->to_invite_string();
+        if (!text) co_return ended(text.error().to_string());
+        auto ready = send_peer_event(ev::InviteReady{std::move(*text), invite->expires_at * 1000}, link.events);
+        co_await std::move(ready);
+        auto said3 = status(link, "Saving invite for peer…");
+        co_await std::move(said3);
+
+        std::string publish_error;
+        auto publication = wait_for_publication(link, publish_error);
+        const Publish published = co_await std::move(publication);
+        if (published == Publish::Cancelled) co_return ended(cancelled);
+        if (published == Publish::Failed) {
+            link.last_error = publish_error;
+            log_line("[peer] host: invite publish failed: " + publish_error + "\n");
+            auto said4 = status(link, "Invite publish failed: " + publish_error);
+            co_await std::move(said4);
+            if (n < host_attempt_limit) {
+                co_await pause(link.args.timing.publish_retry);
+                continue;
+            }
+            co_return ended(describe_relay_error(link.last_error));
+        }
+
+        co_await pause(link.args.timing.published_settle);
+        auto said5 = status(link, "Invite ready — waiting for peer on relay (" + attempt + "/" + of + ")…");
+        co_await std::move(said5);
+        auto waiting = wait_for_guest(link, *node, *invite);
+        auto accepted = co_await std::move(waiting);
+        if (!accepted) co_return ended(cancelled);
+        if (*accepted) {
+            log_line("[peer] host: peer joined the room (attempt " + attempt + ")\n");
+            co_return std::move(**accepted);
+        }
+        link.last_error = accepted->error().to_string();
+        log_line("[peer] host: accept failed (attempt " + attempt + "): " + link.last_error + "\n");
+        auto said6 = status(link, describe_relay_error(link.last_error));
+        co_await std::move(said6);
+        if (is_relay_drop_error(link.last_error) && n < host_attempt_limit) {
+            co_await pause(link.args.timing.relay_drop_retry);
+            continue;
+        }
+        co_return ended(describe_relay_error(link.last_error));
+    }
+    co_return ended(describe_relay_error(link.last_error));
+}
+
+namespace {
+
+// The host's key is what the invite names; a guest that knows the peer's key takes no invite
+// naming another, whoever posted it on the backend.
+std::optional<std::string> foreign_host_key(const LinkContext& link, const tessaloy::Invite& invite) {
+    const auto& expected = link.args.expected_peer_key;
+    if (!expected || invite.host_pk == *expected) return std::nullopt;
+    return tessaloy::TransportError::identity("invite host key does not match the expected peer key").to_string();
+}
+
+runtime::Task<std::optional<std::string>> wait_for_invite(LinkContext& link) {
+    auto said7 = status(link, "Waiting for host invite… (host must open this DM too)");
+    co_await std::move(said7);
+    for (;;) {
+        auto next = link.commands.recv();
+        auto c = co_await std::move(next);
+        if (!c || std::holds_alternative<cmd::Shutdown>(*c)) co_return std::nullopt;
+        if (auto* d = std::get_if<cmd::DeliverInvite>(&*c)) {
+            log_line("[peer] guest: invite received (" + std::to_string(d->invite.size()) + " chars)\n");
+            co_return std::move(d->invite);
+        }
+        auto said8 = status(link, "Still waiting for host invite…");
+        co_await std::move(said8);
+    }
+}
+
+}  // namespace
+
+runtime::Task<Attempt> guest_attempts(LinkContext& link) {
+    std::uint32_t counter = 0;
+    std::optional<std::string> pending;
+    for (;;) {
+        if (counter != UINT32_MAX) ++counter;
+        if (counter > guest_attempt_limit) co_return ended(describe_relay_error(link.last_error));
+        const std::string attempt = std::to_string(counter);
+        std::optional<std::string> current = std::exchange(pending, std::nullopt);
+        if (!current) {
+            auto waiting = wait_for_invite(link);
+            current = co_await std::move(waiting);
+            if (!current) co_return ended(cancelled);
+        }
+        // Settle: join with the newest invite delivered within the pause.
+        if (!take_waiting(link, &current)) co_return ended(cancelled);
+        co_await pause(link.args.timing.guest_settle);
+        if (!take_waiting(link, &current)) co_return ended(cancelled);
+
+        auto said9 = status(link, "Joining relay (try " + attempt + ")…");
+        co_await std::move(said9);
+        auto invite = tessaloy::Invite::parse(*current);
+        if (!invite) {
+            link.last_error = invite.error().to_string();
+            auto said10 = status(link, "Bad invite, waiting for a new one… (" + link.last_error + ")");
+            co_await std::move(said10);
+            continue;
+        }
+        auto node = tessaloy::Node::from_env();
+        node.config = link.config;
+        node.identity = link.identity;
+        auto relayed = std::move(node).with_relay(link.relay);
+        if (!relayed) co_return ended(relayed.error().to_string());
+
+        tessaloy::Result<tessaloy::Session> joined = std::unexpected(tessaloy::TransportError::session(""));
+        if (auto foreign = foreign_host_key(link, *invite)) {
+            link.last_error = *foreign;
+        } else {
+            auto joining = relayed->connect_peer(std::move(*invite));
+            joined = co_await std::move(joining);
+            if (joined) {
+                log_line("[peer] guest: joined room (attempt " + attempt + ")\n");
+                co_return std::move(*joined);
+            }
+            link.last_error = joined.error().to_string();
+        }
+        log_line("[peer] guest: join failed (attempt " + attempt + "): " + link.last_error + "\n");
+        auto said11 = status(link, describe_relay_error(link.last_error));
+        co_await std::move(said11);
+        co_await pause(link.args.timing.join_retry);
+        if (!take_waiting(link, &pending)) co_return ended(cancelled);
+    }
+}
+
+}  // namespace quorvane::peer::detail

@@ -1,0 +1,104 @@
+#include "rt/peer/peer_link.hpp"
+
+#include <cstdio>
+
+#include "crypto/base64.hpp"
+#include "crypto/stores/identity_file.hpp"
+#include "net/peer/relay_notice.hpp"
+#include "rt/peer/peer_link_context.hpp"
+#include "runtime/task.hpp"
+
+namespace quorvane::peer {
+
+namespace detail {
+
+runtime::Task<void> status(LinkContext& link, std::string text) {
+    auto sending = send_peer_event(ev::Status{std::move(text)}, link.events);
+    co_await std::move(sending);
+}
+
+void log_line(const std::string& line) {
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+}
+
+}  // namespace detail
+
+namespace {
+
+using detail::LinkContext;
+
+// Both roles meet only through the relay, with the account's key on both sides.
+tessaloy::NodeConfig link_config() {
+    auto c = tessaloy::NodeConfig::defaults();
+    c.dial_timeout = std::chrono::seconds(5);
+    c.relay_wait = std::chrono::seconds(90);
+    c.accept_timeout = tessaloy::Duration(std::chrono::seconds(90));
+    c.try_direct = false;
+    c.force_relay = true;
+    return c;
+}
+
+std::expected<tessaloy::Identity, std::string> account_identity(const PeerLinkArgs& args) {
+    auto keys = crypto::load_or_create_identity(args.data_dir, args.own_user_id);
+    if (!keys) return std::unexpected(std::move(keys.error()));
+    auto public_key = crypto::base64_decode_exact<32>(keys->public_b64);
+    if (!public_key) return std::unexpected(std::string("the tessaloy identity key file is corrupt"));
+    tessaloy::Identity identity{keys->secret, *public_key};
+    crypto::wipe(keys->secret);
+    return identity;
+}
+
+runtime::Task<std::expected<void, std::string>> run_peer_link(const PeerLinkArgs& args, const PeerEventSender& events,
+                                                              PeerCommandReceiver& commands) {
+    const PeerRole role = peer_role(args.own_user_id, args.peer_user_id);
+    auto identity = account_identity(args);
+    if (!identity) co_return std::unexpected(std::move(identity.error()));
+    auto relay = peer_relay_url();
+    if (!relay) co_return std::unexpected(std::move(relay.error()));
+    detail::log_line("[peer] session start: role=" + std::string(role_text(role)) + " relay=" + *relay +
+                     " peer=" + args.peer_user_id + "\n");
+    LinkContext link{args, events, commands, *identity, *relay, link_config(), {}};
+    crypto::wipe(identity->private_key);
+    auto said1 = detail::status(link, role == PeerRole::Host ? "Starting secure host via " + *relay + "…"
+                                                         : std::string("Waiting for peer invite…"));
+    co_await std::move(said1);
+    auto attempts = role == PeerRole::Host ? detail::host_attempts(link) : detail::guest_attempts(link);
+    auto session = co_await std::move(attempts);
+    crypto::wipe(link.identity.private_key);
+    if (!session) co_return std::unexpected(std::move(session.error()));
+    auto loop = detail::connected_loop(link, *session);
+    co_await std::move(loop);
+    co_return std::expected<void, std::string>{};
+}
+
+}  // namespace
+
+runtime::Task<void> send_peer_event(PeerEvent event, const PeerEventSender& events) {
+    auto sending = events.send(std::move(event));
+    co_await std::move(sending);
+}
+
+runtime::Task<void> run_peer_task(PeerLinkArgs args, PeerEventSender events, PeerCommandReceiver commands) {
+    std::optional<std::string> error;
+    {
+        const PeerEventSender link_events = events;
+        auto running = run_peer_link(args, link_events, commands);
+        auto ended = co_await std::move(running);
+        if (!ended && ended.error() != detail::cancelled) error = std::move(ended.error());
+    }
+    if (error) {
+        auto failing = send_peer_event(ev::Error{std::move(*error)}, events);
+        co_await std::move(failing);
+    }
+    auto closing = send_peer_event(ev::Closed{}, events);
+    co_await std::move(closing);
+}
+
+PeerLinkHandle spawn_peer_link(const runtime::Executor& executor, PeerLinkArgs args, PeerEventSender events) {
+    auto [tx, rx] = runtime::make_channel<PeerCommand>();
+    runtime::spawn(executor, run_peer_task(std::move(args), std::move(events), std::move(rx)));
+    return tx;
+}
+
+}  // namespace quorvane::peer

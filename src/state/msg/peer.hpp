@@ -1,0 +1,31 @@
+#pragma once
+// Messages of the live peer links: a link's start with its command sender, each of its events,
+// and the outcome of publishing the host's invite.
+#include <expected>
+#include <string>
+#include <variant>
+
+#include "net/peer/peer_link_types.hpp"
+
+namespace quorvane {
+
+namespace msg {
+//! Posted once when the link for a peer starts, before any of its events.
+struct PeerLinkStarted {
+    std::string peer_user_id;
+    peer::PeerLinkHandle handle;
+};
+struct PeerLinkEvent {
+    std::string peer_user_id;
+    peer::PeerEvent event;
+};
+//! The backend stored the peer's invite, or the error text.
+struct InvitePublished {
+    std::string peer_user_id;
+    std::expected<void, std::string> result;
+};
+}  // namespace msg
+
+using PeerMsg = std::variant<msg::PeerLinkStarted, msg::PeerLinkEvent, msg::InvitePublished>;
+
+}  // namespace quorvane

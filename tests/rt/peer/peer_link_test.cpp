@@ -1,0 +1,200 @@
+// Live links against each other through a loopback relay, on the real runtime, with the account
+// keys in a private data folder.
+#include <gtest/gtest.h>
+
+#include "crypto/base64.hpp"
+#include "crypto/stores/identity_file.hpp"
+#include "crypto/stores/protected_file.hpp"
+#include "rt/peer/link_pair.hpp"
+#include "tessaloy/identity.hpp"
+
+namespace quorvane::peer {
+namespace {
+
+using testing::EventLog;
+using testing::LinkWorld;
+using testing::RunningLink;
+
+template <class E>
+std::vector<E> all_of(const EventLog& log) {
+    std::vector<E> out;
+    for (const auto& e : log.events())
+        if (auto* x = std::get_if<E>(&e)) out.push_back(*x);
+    return out;
+}
+
+tessaloy::Key32 account_key(const std::filesystem::path& dir, const std::string& user) {
+    auto keys = crypto::load_or_create_identity(dir, user);
+    return *crypto::base64_decode_exact<32>(keys->public_b64);
+}
+
+// The application's part between two links: the host's invite is "published" and handed to the
+// guest, as the backend's invite store would.
+void hand_over_invite(const RunningLink& host, const RunningLink& guest) {
+    ASSERT_TRUE(host.log->wait_for<ev::InviteReady>());
+    auto invite = host.log->find<ev::InviteReady>();
+    send_peer_command(host.commands, cmd::InvitePublished{});
+    send_peer_command(guest.commands, cmd::DeliverInvite{invite->invite});
+}
+
+TEST(PeerLink, RolesFollowTheByteOrderOfTheIds) {
+    const struct { const char* own; const char* peer; PeerRole role; } cases[] = {
+        {"a", "ab", PeerRole::Host}, {"ab", "a", PeerRole::Guest}, {"b", "a", PeerRole::Guest},
+        {"a", "b", PeerRole::Host},  {"same", "same", PeerRole::Guest}, {"Z", "a", PeerRole::Host},
+        {"\xc3\xa9", "z", PeerRole::Guest},
+    };
+    for (const auto& c : cases) EXPECT_EQ(peer_role(c.own, c.peer), c.role) << c.own << " / " << c.peer;
+}
+
+// The shipped waits throughout: the 400 ms after publishing, the guest's 500 ms settle, the
+// keepalive's first ping at once.
+TEST(PeerLink, LinkUpTextsAndPhotosBothWaysThenShutdown) {
+    LinkWorld world;
+    const auto dir = world.home().data_dir();
+    const auto alice_key = account_key(dir, "alice");
+    const auto bob_key = account_key(dir, "bob");
+    auto host = world.start({"alice", "bob", dir, bob_key});
+    auto guest = world.start({"bob", "alice", dir, alice_key});
+    hand_over_invite(host, guest);
+    ASSERT_TRUE(host.log->wait_for<ev::Connected>()) << ::testing::PrintToString(host.log->statuses());
+    ASSERT_TRUE(guest.log->wait_for<ev::Connected>()) << ::testing::PrintToString(guest.log->statuses());
+
+    const std::string relay = world.relay().base_url();
+    EXPECT_EQ(host.log->statuses(),
+              (std::vector<std::string>{"Starting secure host via " + relay + "…", "Host attempt 1/8 — creating invite…",
+                                        "Saving invite for peer…", "Invite ready — waiting for peer on relay (1/8)…"}));
+    EXPECT_EQ(guest.log->statuses(),
+              (std::vector<std::string>{"Waiting for peer invite…",
+                                        "Waiting for host invite… (host must open this DM too)", "Joining relay (try 1)…"}));
+    const auto hc = *host.log->find<ev::Connected>();
+    const auto gc = *guest.log->find<ev::Connected>();
+    EXPECT_EQ(hc.mode, "relay");
+    EXPECT_EQ(hc.sas, gc.sas);
+    EXPECT_FALSE(hc.sas.empty());
+    EXPECT_EQ(hc.peer_fingerprint, tessaloy::short_fingerprint(bob_key));
+    EXPECT_EQ(gc.peer_fingerprint, tessaloy::short_fingerprint(alice_key));
+    const auto invite = host.log->find<ev::InviteReady>();
+    const auto now_ms = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                       std::chrono::system_clock::now().time_since_epoch())
+                                                       .count());
+    EXPECT_EQ(invite->invite.rfind("ts1:", 0), 0u);
+    EXPECT_GT(invite->expires_at_ms, now_ms + 100'000);
+    EXPECT_LE(invite->expires_at_ms, now_ms + 121'000);
+
+    send_peer_command(host.commands, cmd::SendText{"hello bob"});
+    send_peer_command(guest.commands, cmd::SendText{"hi alice"});
+    std::vector<std::uint8_t> photo(120'000);
+    for (std::size_t i = 0; i < photo.size(); ++i) photo[i] = static_cast<std::uint8_t>(i * 31);
+    send_peer_command(guest.commands, cmd::SendPhoto{photo, "image/png", 0, 0});
+    ASSERT_TRUE(guest.log->wait_for<ev::TextReceived>());
+    ASSERT_TRUE(host.log->wait_for<ev::PhotoReceived>());
+    EXPECT_EQ(guest.log->find<ev::TextReceived>()->text, "hello bob");
+    EXPECT_EQ(host.log->find<ev::TextReceived>()->text, "hi alice");
+    EXPECT_EQ(*host.log->find<ev::PhotoReceived>(), (ev::PhotoReceived{photo, "image/png"}));
+
+    // Shutdown ends the host quietly. The relay closes the guest's connection, which the guest
+    // notices at its next keepalive, 25 s on.
+    send_peer_command(host.commands, cmd::Shutdown{});
+    ASSERT_TRUE(host.log->wait_for<ev::Closed>());
+    ASSERT_TRUE(guest.log->wait_for<ev::Closed>());
+    EXPECT_TRUE(all_of<ev::Error>(*host.log).empty());
+    EXPECT_TRUE(std::holds_alternative<ev::Closed>(host.log->events().back()));
+    const auto guest_errors = all_of<ev::Error>(*guest.log);
+    ASSERT_EQ(guest_errors.size(), 1u);
+    EXPECT_EQ(guest_errors[0].text.rfind("session closed: ", 0), 0u) << guest_errors[0].text;
+    EXPECT_TRUE(std::holds_alternative<ev::Closed>(guest.log->events().back()));
+}
+
+TEST(PeerLink, AGuestWithAnotherKeyIsRefusedByTheHost) {
+    LinkWorld world;
+    const auto dir = world.home().data_dir();
+    const auto alice_key = account_key(dir, "alice");
+    account_key(dir, "bob");
+    const auto mallory_key = account_key(dir, "mallory");
+    auto host = world.start({"alice", "bob", dir, mallory_key});
+    auto guest = world.start({"bob", "alice", dir, alice_key});
+    hand_over_invite(host, guest);
+    ASSERT_TRUE(host.log->wait_for<ev::Closed>());
+    const auto errors = all_of<ev::Error>(*host.log);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].text.find("does not match the expected peer key"), std::string::npos) << errors[0].text;
+    EXPECT_FALSE(host.log->find<ev::Connected>());
+    // The guest's side of the handshake ends before the host checks its key: it may see its
+    // session come up and close at once.
+    send_peer_command(guest.commands, cmd::Shutdown{});
+    ASSERT_TRUE(guest.log->wait_for<ev::Closed>());
+}
+
+TEST(PeerLink, AGuestTakesNoInviteNamingAnotherHostKey) {
+    LinkWorld world;
+    const auto dir = world.home().data_dir();
+    auto host = world.start({"alice", "bob", dir, std::nullopt});
+    auto guest = world.start({"bob", "alice", dir, account_key(dir, "mallory")});
+    hand_over_invite(host, guest);
+    ASSERT_TRUE(guest.log->wait([](const auto& all) {
+        for (const auto& e : all)
+            if (auto* s = std::get_if<ev::Status>(&e); s && s->text.find("invite host key") != std::string::npos)
+                return true;
+        return false;
+    }));
+    send_peer_command(guest.commands, cmd::Shutdown{});
+    send_peer_command(host.commands, cmd::Shutdown{});
+    ASSERT_TRUE(guest.log->wait_for<ev::Closed>());
+    ASSERT_TRUE(host.log->wait_for<ev::Closed>());
+    EXPECT_FALSE(guest.log->find<ev::Connected>());
+    EXPECT_TRUE(all_of<ev::Error>(*host.log).empty());
+}
+
+TEST(PeerLink, EightFailedPublicationsEndTheHost) {
+    LinkWorld world;
+    PeerLinkTiming quick;
+    quick.publish_retry = std::chrono::milliseconds(1);
+    auto host = world.start({"a", "ab", {}, std::nullopt, quick});
+    for (int n = 1; n <= 8; ++n) {
+        ASSERT_TRUE(host.log->wait([n](const auto& all) {
+            return std::count_if(all.begin(), all.end(),
+                                 [](const auto& e) { return std::holds_alternative<ev::InviteReady>(e); }) >= n;
+        }));
+        send_peer_command(host.commands, cmd::InvitePublishFailed{"refused " + std::to_string(n)});
+    }
+    ASSERT_TRUE(host.log->wait_for<ev::Closed>());
+    const auto statuses = host.log->statuses();
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), "Host attempt 8/8 — creating invite…"), 1);
+    EXPECT_EQ(statuses.back(), "Invite publish failed: refused 8");
+    const auto errors = all_of<ev::Error>(*host.log);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].text, "refused 8");
+}
+
+TEST(PeerLink, GuestWaitsThroughBadInvitesAndOtherCommands) {
+    LinkWorld world;
+    auto guest = world.start({"b", "a", {}, std::nullopt});
+    ASSERT_TRUE(guest.log->wait([](const auto& all) { return all.size() >= 2; }));
+    send_peer_command(guest.commands, cmd::SendText{"too early"});
+    send_peer_command(guest.commands, cmd::DeliverInvite{"ts1:garbage"});
+    ASSERT_TRUE(guest.log->wait([](const auto& all) { return all.size() >= 6; }));
+    const auto statuses = guest.log->statuses();
+    ASSERT_GE(statuses.size(), 6u);
+    EXPECT_EQ(statuses[2], "Still waiting for host invite…");
+    EXPECT_EQ(statuses[3], "Joining relay (try 1)…");
+    EXPECT_EQ(statuses[4].rfind("Bad invite, waiting for a new one… (invalid invite", 0), 0u) << statuses[4];
+    EXPECT_EQ(statuses[5], "Waiting for host invite… (host must open this DM too)");
+    // Dropping the last command sender ends the link as Shutdown would: no error.
+    guest.commands = PeerLinkHandle(runtime::make_channel<PeerCommand>().first);
+    ASSERT_TRUE(guest.log->wait_for<ev::Closed>());
+    EXPECT_TRUE(all_of<ev::Error>(*guest.log).empty());
+}
+
+TEST(PeerLink, AnUnreadableIdentityEndsTheLinkBeforeAnyStatus) {
+    LinkWorld world;
+    const auto dir = world.home().data_dir();
+    ASSERT_TRUE(crypto::write_file_atomic(crypto::identity_file_path(dir, "b"), std::string_view("not a key")));
+    auto link = world.start({"b", "a", dir, std::nullopt});
+    ASSERT_TRUE(link.log->wait_for<ev::Closed>());
+    const auto events = link.log->events();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(std::get<ev::Error>(events[0]).text, "the tessaloy identity key file is corrupt");
+}
+
+}  // namespace
+}  // namespace quorvane::peer

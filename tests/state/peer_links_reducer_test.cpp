@@ -1,0 +1,245 @@
+// The live links' reducer steps on their own: what reaches a link's command channel, and what the
+// state shows. Links themselves meet in peer_road_test and in the link's own tests.
+#include <gtest/gtest.h>
+
+#include "runtime/runtime.hpp"
+#include "state/update/reduce.hpp"
+#include "util/private_home.hpp"
+
+namespace q = quorvane;
+namespace msg = quorvane::msg;
+namespace peer = quorvane::peer;
+
+namespace {
+
+// A link's command channel whose receiving end the test holds.
+struct FakeLinkEnd {
+    std::pair<peer::PeerLinkHandle, q::runtime::Receiver<peer::PeerCommand>> channel =
+        q::runtime::make_channel<peer::PeerCommand>();
+    std::vector<peer::PeerCommand> taken() {
+        std::vector<peer::PeerCommand> out;
+        while (auto c = channel.second.try_recv()) out.push_back(std::move(*c));
+        return out;
+    }
+};
+
+struct Signed {
+    PrivateHome home;
+    q::runtime::Runtime rt{1};
+    q::AppState s;
+    Signed() {
+        s.connection.client = std::make_shared<q::client::ApiClient>(rt.executor(), "http://127.0.0.1:1");
+        q::api::AuthSession session;
+        session.token = "tok";
+        session.user_id = "u1";
+        session.display_name = "Me";
+        session.username = "me";
+        s.connection.session = session;
+        q::api::Friend f;
+        f.user_id = "p1";
+        f.display_name = "Pat";
+        s.friends.friends = {f};
+        q::api::Conversation d;
+        d.conversation_id = "c1";
+        d.kind = "direct";
+        d.peer_user_id = "p1";
+        s.conversations.conversations = {d};
+    }
+    q::Effect step(q::PeerMsg m) { return q::update::reduce(s, q::StateMsg{std::move(m)}); }
+    q::Effect event(std::string peer_id, peer::PeerEvent e) { return step(msg::PeerLinkEvent{std::move(peer_id), std::move(e)}); }
+    void open(const std::string& peer_id) {
+        s.conversations.selected_conversation_id = "c1";
+        s.conversations.selected_conversation_kind = "direct";
+        s.conversations.selected_peer_user_id = peer_id;
+    }
+};
+
+TEST(PeerLinksReducer, InvitesAndPublicationOutcomesWaitForTheLink) {
+    Signed t;
+    t.s.conversations.pending_peer_invites.clear();
+    q::update::reduce(t.s, q::StateMsg{q::ResultMsg{msg::PeerInviteLoaded{"p1", "ts1:first"}}});
+    q::update::reduce(t.s, q::StateMsg{q::ResultMsg{msg::PeerInviteLoaded{"p1", "ts1:second"}}});
+    t.step(msg::InvitePublished{"p2", std::unexpected(std::string("refused"))});
+    EXPECT_EQ(t.s.peer.peer_link_status["p2"], "Invite publish failed: refused");
+
+    FakeLinkEnd one, two;
+    t.step(msg::PeerLinkStarted{"p1", one.channel.first});
+    t.step(msg::PeerLinkStarted{"p2", two.channel.first});
+    auto to_one = one.taken();
+    ASSERT_EQ(to_one.size(), 1u);
+    EXPECT_EQ(std::get<peer::cmd::DeliverInvite>(to_one[0]).invite, "ts1:second");
+    auto to_two = two.taken();
+    ASSERT_EQ(to_two.size(), 1u);
+    EXPECT_EQ(std::get<peer::cmd::InvitePublishFailed>(to_two[0]).error, "refused");
+    EXPECT_TRUE(t.s.conversations.pending_peer_invites.empty());
+    EXPECT_TRUE(t.s.peer.pending_publish_results.empty());
+
+    // With the link running, both go straight to it.
+    q::update::reduce(t.s, q::StateMsg{q::ResultMsg{msg::PeerInviteLoaded{"p1", "ts1:third"}}});
+    t.step(msg::InvitePublished{"p1", {}});
+    to_one = one.taken();
+    ASSERT_EQ(to_one.size(), 2u);
+    EXPECT_EQ(std::get<peer::cmd::DeliverInvite>(to_one[0]).invite, "ts1:third");
+    EXPECT_TRUE(std::holds_alternative<peer::cmd::InvitePublished>(to_one[1]));
+    EXPECT_EQ(t.s.peer.peer_link_status["p1"], "Invite saved — waiting for peer…");
+}
+
+TEST(PeerLinksReducer, AnInviteIsPublishedWithTheDirectConversationOnly) {
+    Signed t;
+    auto effect = t.event("p1", peer::ev::InviteReady{"ts1:abc", 1'700'000'000'000});
+    EXPECT_EQ(t.s.peer.peer_link_status["p1"], "Publishing invite…");
+    const auto& job = std::get<q::ConversationJob>(std::get<q::Job>(effect.kind));
+    const auto& publish = std::get<q::job::PublishInvite>(job);
+    EXPECT_EQ(publish.conversation_id, "c1");
+    EXPECT_EQ(publish.invite, "ts1:abc");
+    EXPECT_EQ(publish.expires_at_ms, 1'700'000'000'000u);
+
+    // No direct conversation with the peer: the failure goes round as a publication result.
+    auto refused = t.event("p9", peer::ev::InviteReady{"ts1:abc", 1});
+    const auto& emitted = std::get<q::job::Emit>(std::get<q::Job>(refused.kind));
+    auto step = q::update::reduce(t.s, emitted.msg);
+    EXPECT_TRUE(step.is_none());
+    EXPECT_EQ(t.s.peer.peer_link_status["p9"], "Invite publish failed: no direct conversation yet");
+    EXPECT_EQ(t.s.peer.pending_publish_results["p9"], "no direct conversation yet");
+}
+
+TEST(PeerLinksReducer, StatusThroughConnectionErrorAndClose) {
+    Signed t;
+    t.open("p1");
+    t.s.conversations.chat_error = "old";
+    FakeLinkEnd end;
+    t.step(msg::PeerLinkStarted{"p1", end.channel.first});
+    t.s.crypto.verified_peers.entries["p1"] = {"ffffffffffffffff", 1};
+    t.event("p1", peer::ev::Connected{"🐶 🐱", "relay", "0123456789abcdef"});
+    EXPECT_TRUE(t.s.peer.peer_link_up["p1"]);
+    EXPECT_EQ(t.s.peer.peer_link_status["p1"], "Secure channel ready");
+    EXPECT_EQ(t.s.peer.peer_key_id["p1"], "0123456789abcdef");
+    EXPECT_EQ(t.s.peer.peer_key_state["p1"], (q::crypto::PeerStatus{q::crypto::PeerTrust::Changed, "ffffffffffffffff"}));
+    EXPECT_FALSE(t.s.conversations.chat_error);
+
+    // Closed after being ready: the status says closed, so a send fails with that text.
+    t.event("p1", peer::ev::Closed{});
+    EXPECT_FALSE(t.s.peer.peer_link_up["p1"]);
+    EXPECT_EQ(t.s.peer.peer_link_status["p1"], "Secure channel closed");
+    EXPECT_FALSE(t.s.peer.peer_links.contains("p1"));
+    t.s.conversations.composer_text = "hi";
+    q::update::reduce(t.s, q::StateMsg{q::MessagesMsg{msg::SubmitComposer{}}});
+    EXPECT_EQ(t.s.conversations.chat_error, "Secure channel closed");
+
+    // An error and then the close: the error stays.
+    FakeLinkEnd again;
+    t.step(msg::PeerLinkStarted{"p1", again.channel.first});
+    t.event("p1", peer::ev::Connected{"x", "relay", "unknown"});
+    EXPECT_EQ(t.s.peer.peer_key_state["p1"].trust, q::crypto::PeerTrust::Changed);
+    t.event("p1", peer::ev::Error{"session closed: io error: eof"});
+    EXPECT_EQ(t.s.conversations.chat_error, "session closed: io error: eof");
+    t.event("p1", peer::ev::Closed{});
+    EXPECT_EQ(t.s.peer.peer_link_status["p1"], "session closed: io error: eof");
+}
+
+TEST(PeerLinksReducer, ReceivedTextsPhotosAndTheClearRequest) {
+    Signed t;
+    t.s.window.window_visible = false;
+    auto effect = t.event("p1", peer::ev::TextReceived{"hey @Me look"});
+    const auto& note = std::get<q::job::Notify>(std::get<q::MessageJob>(std::get<q::Job>(effect.kind)));
+    EXPECT_EQ(note.summary, "Pat mentioned you");
+    t.event("stranger", peer::ev::TextReceived{"who?"});
+    EXPECT_EQ(t.s.peer.live_messages["stranger"][0].author_name, "Peer");
+
+    for (int i = 0; i < 3; ++i) t.event("p1", peer::ev::PhotoReceived{{1, 2, std::uint8_t(i)}, "image/png"});
+    const auto& live = t.s.peer.live_messages["p1"];
+    ASSERT_EQ(live.size(), 4u);
+    EXPECT_TRUE(live[3].id.ends_with("-2")) << live[3].id;
+    EXPECT_EQ(live[3].attachment_url, "vaultmedia:" + live[3].id);
+    EXPECT_EQ(*t.s.images.image_cache.at(live[3].attachment_url), (std::vector<std::uint8_t>{1, 2, 2}));
+
+    // The clear request: from a peer whose chat is not open, nothing; from the open peer, only
+    // that peer's chat is cleared.
+    const std::string clear = "\x1e" "FWIGLBA_IOCYU_PWTUBHV" "\x1e";
+    t.event("stranger", peer::ev::TextReceived{clear});
+    EXPECT_EQ(t.s.peer.live_messages["stranger"].size(), 1u);
+    t.open("p1");
+    t.event("p1", peer::ev::TextReceived{clear});
+    EXPECT_FALSE(t.s.peer.live_messages.contains("p1"));
+    EXPECT_EQ(t.s.peer.live_messages["stranger"].size(), 1u);
+    EXPECT_EQ(t.s.toast.toast, "Peer cleared this chat");
+}
+
+TEST(PeerLinksReducer, SendingOverTheLinkWithAndWithoutHistory) {
+    Signed t;
+    t.open("p1");
+    t.s.connection.session->store_chat_history = false;
+    FakeLinkEnd end;
+    t.step(msg::PeerLinkStarted{"p1", end.channel.first});
+    t.event("p1", peer::ev::Connected{"x", "relay", "0123456789abcdef"});
+    t.s.conversations.composer_text = "  hello  ";
+    t.s.conversations.reply_target = q::ReplyTarget{"m1", "a", "b"};
+    auto effect = q::update::reduce(t.s, q::StateMsg{q::MessagesMsg{msg::SubmitComposer{}}});
+    EXPECT_TRUE(effect.is_none());
+    EXPECT_TRUE(t.s.conversations.composer_text.empty());
+    EXPECT_FALSE(t.s.conversations.reply_target);
+    EXPECT_FALSE(t.s.conversations.sending);
+    auto sent = end.taken();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(std::get<peer::cmd::SendText>(sent[0]).text, "hello");
+    const auto& echo = t.s.peer.live_messages["p1"].back();
+    EXPECT_EQ(echo.id.rfind("peer-out-", 0), 0u);
+    EXPECT_TRUE(echo.id.ends_with("-0"));
+    EXPECT_EQ(echo.body, "hello");
+    EXPECT_EQ(echo.author_id, "u1");
+
+    // A photo with a caption: the photo, then the caption; neither is lost.
+    t.s.conversations.composer_attachment = q::ComposerAttachment{{9, 9}, "image/jpeg"};
+    t.s.conversations.composer_text = "caption";
+    q::update::reduce(t.s, q::StateMsg{q::MessagesMsg{msg::SubmitComposer{}}});
+    sent = end.taken();
+    ASSERT_EQ(sent.size(), 2u);
+    const auto& photo = std::get<peer::cmd::SendPhoto>(sent[0]);
+    EXPECT_EQ(photo.data, (std::vector<std::uint8_t>{9, 9}));
+    EXPECT_EQ(photo.content_type, "image/jpeg");
+    EXPECT_EQ(std::get<peer::cmd::SendText>(sent[1]).text, "caption");
+    const auto& live = t.s.peer.live_messages["p1"];
+    ASSERT_EQ(live.size(), 3u);
+    EXPECT_EQ(*t.s.images.image_cache.at(live[1].attachment_url), (std::vector<std::uint8_t>{9, 9}));
+    EXPECT_EQ(live[2].body, "caption");
+}
+
+TEST(PeerLinksReducer, FriendsWhoAreNoLongerOnlineLoseTheirLinkAndState) {
+    Signed t;
+    FakeLinkEnd offline, online;
+    t.step(msg::PeerLinkStarted{"p1", offline.channel.first});
+    t.step(msg::PeerLinkStarted{"p2", online.channel.first});
+    t.event("p1", peer::ev::TextReceived{"bye"});
+    t.event("p2", peer::ev::Status{"Waiting for peer invite…"});
+    t.event("p3", peer::ev::TextReceived{"no link, no status"});
+    q::api::Friend away;
+    away.user_id = "p1";
+    away.presence = "offline";
+    q::api::Friend here;
+    here.user_id = "p2";
+    here.presence = "online";
+    q::update::reduce(t.s, q::StateMsg{q::ResultMsg{msg::FriendsLoaded{{away, here}}}});
+    const auto to_offline = offline.taken();
+    ASSERT_EQ(to_offline.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<peer::cmd::Shutdown>(to_offline[0]));
+    EXPECT_TRUE(online.taken().empty());
+    EXPECT_FALSE(t.s.peer.peer_links.contains("p1"));
+    EXPECT_FALSE(t.s.peer.live_messages.contains("p1"));
+    EXPECT_TRUE(t.s.peer.peer_links.contains("p2"));
+    EXPECT_EQ(t.s.peer.peer_link_status["p2"], "Waiting for peer invite…");
+    // An id that is in none of the link maps keeps its messages.
+    EXPECT_TRUE(t.s.peer.live_messages.contains("p3"));
+}
+
+TEST(PeerLinksReducer, SignOutEndsEveryLink) {
+    Signed t;
+    FakeLinkEnd end;
+    t.step(msg::PeerLinkStarted{"p1", end.channel.first});
+    t.s.reset_for_sign_out();
+    auto sent = end.taken();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<peer::cmd::Shutdown>(sent[0]));
+    EXPECT_TRUE(t.s.peer.peer_links.empty());
+}
+
+}  // namespace

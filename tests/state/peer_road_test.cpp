@@ -1,0 +1,254 @@
+// Direct messages over the live link, end to end: two headless clients against one loopback
+// backend and a loopback relay, with the shipped waits of the link.
+#include <gtest/gtest.h>
+
+#include "crypto/base64.hpp"
+#include "crypto/stores/identity_file.hpp"
+#include "crypto/stores/protected_file.hpp"
+#include "loop_harness.hpp"
+#include "relay_server/test_relay.hpp"
+#include "routes_conv.hpp"
+#include "routes_misc.hpp"
+#include "routes_social.hpp"
+#include "runtime/runtime.hpp"
+#include "tessaloy/identity.hpp"
+#include "util/env_guard.hpp"
+
+namespace q = quorvane;
+namespace msg = quorvane::msg;
+namespace fx = quorvane::fixtures;
+using quorvane::testing::LoopHarness;
+
+namespace {
+
+const std::string alice_id = "u-alice";  // the smaller id: Alice hosts
+const std::string bob_id = "u-bob";
+
+bool session_ready(const q::AppState& s) {
+    return s.connection.session && s.connection.session->email_verified && s.crypto.own_public_key;
+}
+
+void sign_in(LoopHarness& h, const std::string& username) {
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.connection.client != nullptr; }));
+    h.post(q::ConnectionMsg{msg::SetAuthMode{0}});
+    h.post(q::ConnectionMsg{msg::AuthInput1Changed{username}});
+    h.post(q::ConnectionMsg{msg::AuthInput2Changed{"pw-" + username}});
+    h.post(q::ConnectionMsg{msg::SubmitAuthForm{}});
+    ASSERT_TRUE(h.wait_for(session_ready));
+}
+
+q::StateMsg message(q::MessagesMsg m) { return q::StateMsg{std::move(m)}; }
+q::StateMsg conversation(q::ConversationsMsg m) { return q::StateMsg{std::move(m)}; }
+
+auto link_up(const std::string& peer) {
+    return [peer](const q::AppState& s) {
+        const auto it = s.peer.peer_link_up.find(peer);
+        return it != s.peer.peer_link_up.end() && it->second;
+    };
+}
+
+auto live_has(const std::string& peer, const std::string& body) {
+    return [peer, body](const q::AppState& s) {
+        const auto it = s.peer.live_messages.find(peer);
+        if (it == s.peer.live_messages.end()) return false;
+        return std::ranges::any_of(it->second, [&](const q::api::Message& m) { return m.body == body; });
+    };
+}
+
+class PeerRoad : public ::testing::Test {
+protected:
+    static LoopHarness::Options alice_options() {
+        LoopHarness::Options o;
+        o.serve = [](fx::LoopbackBackend& b) {
+            fx::add_conv_routes(b);
+            auto social = std::make_shared<fx::SocialState>();
+            fx::add_social_routes(b, social);
+            fx::add_misc_routes(b);
+            b.with_data([&](fx::BackendData& d) {
+                for (const auto& [id, name] : {std::pair{alice_id, "alice"}, std::pair{bob_id, "bob"}}) {
+                    d.world.add_user(id, name, {}, {{"email", name + std::string("@example.org")}, {"email_verified", true}});
+                    d.world.passwords[id] = "pw-" + std::string(name);
+                }
+                social->befriend(alice_id, bob_id);
+            });
+        };
+        return o;
+    }
+    static LoopHarness::Options bob_options(LoopHarness& a) {
+        LoopHarness::Options o;
+        o.api_url = a.backend().base_url();
+        return o;
+    }
+
+    void SetUp() override {
+        sign_in(alice, "alice");
+        sign_in(bob, "bob");
+        // Each publishes its key at sign-in.
+        for (auto* h : {&alice, &bob}) {
+            const std::string id = h == &alice ? alice_id : bob_id;
+            ASSERT_TRUE(h->wait_for([&](const q::AppState&) {
+                bool published = false;
+                backend().with_data([&](fx::BackendData& d) { published = d.world.users[id].contains("public_key"); });
+                return published;
+            }));
+        }
+    }
+
+    // Both links end before the clients go: a runtime torn down under a connected relay link
+    // destroys its pumps with it, which the transport's pipe does not survive.
+    void TearDown() override {
+        for (auto* h : {&alice, &bob}) {
+            const std::string other = h == &alice ? bob_id : alice_id;
+            auto handle = h->read([&](const q::AppState& s) -> std::optional<q::peer::PeerLinkHandle> {
+                const auto it = s.peer.peer_links.find(other);
+                if (it == s.peer.peer_links.end()) return std::nullopt;
+                return it->second;
+            });
+            if (handle) q::peer::send_peer_command(*handle, q::peer::cmd::Shutdown{});
+        }
+        for (auto* h : {&alice, &bob}) {
+            EXPECT_TRUE(h->wait_for([](const q::AppState& s) {
+                return std::ranges::none_of(s.peer.peer_link_up, [](const auto& e) { return e.second; });
+            }, std::chrono::seconds(40)));
+        }
+    }
+
+    fx::LoopbackBackend& backend() { return alice.backend(); }
+
+    std::vector<fx::Json> stored(const std::string& conversation_id) {
+        std::vector<fx::Json> out;
+        backend().with_data([&](fx::BackendData& d) {
+            for (const auto& m : d.world.messages[conversation_id]) out.push_back(m.record);
+        });
+        return out;
+    }
+    bool wait_stored(LoopHarness& h, const std::string& conversation_id, std::size_t count) {
+        return h.wait_for([&, conversation_id, count](const q::AppState&) { return stored(conversation_id).size() >= count; });
+    }
+
+    void open_direct() {
+        alice.post(conversation(msg::OpenDirectMessage{bob_id}));
+        bob.post(conversation(msg::OpenDirectMessage{alice_id}));
+        std::string id;
+        for (auto* h : {&alice, &bob}) {
+            ASSERT_TRUE(h->wait_for([&](const q::AppState& s) {
+                if (s.conversations.selected_conversation_kind != "direct" || !s.conversations.selected_conversation_id)
+                    return false;
+                id = *s.conversations.selected_conversation_id;
+                return true;
+            }));
+        }
+        // A realtime frame brings the conversation into both lists: the host publishes its
+        // invite with the direct conversation it finds there.
+        backend().push_socket_text(fx::Json{{"type", "message.new"}, {"channel", id}}.dump());
+        for (auto* h : {&alice, &bob}) {
+            ASSERT_TRUE(h->wait_for([&](const q::AppState& s) {
+                return std::ranges::any_of(s.conversations.conversations,
+                                           [&](const q::api::Conversation& c) { return c.conversation_id == id; });
+            }));
+        }
+    }
+
+    std::string key_id(const std::string& user) {
+        auto keys = q::crypto::load_or_create_identity(q::crypto::app_data_dir(), user);
+        return q::crypto::key_fingerprint(keys->public_b64);
+    }
+
+    // The relay runs on a runtime of its own; the clients find it through the environment.
+    q::runtime::Runtime relay_rt{1};
+    std::unique_ptr<tessaloy::test::TestRelay> relay =
+        std::make_unique<tessaloy::test::TestRelay>(q::runtime::asio::make_strand(relay_rt.executor()));
+    EnvGuard relay_env{"TESSALOY_RELAY", relay->base_url().c_str()};
+    LoopHarness alice{alice_options()};
+    LoopHarness bob{bob_options(alice)};
+};
+
+TEST_F(PeerRoad, LinkUpTextsBothWaysAndAPhotoWithItsCaption) {
+    open_direct();
+    ASSERT_TRUE(alice.wait_for(link_up(bob_id), std::chrono::seconds(60)));
+    ASSERT_TRUE(bob.wait_for(link_up(alice_id), std::chrono::seconds(60)));
+    const auto direct = alice.read([](const q::AppState& s) { return *s.conversations.selected_conversation_id; });
+
+    // Both sides see each other's key.
+    const auto alice_view = alice.read([&](const q::AppState& s) {
+        return std::tuple{s.peer.peer_link_status.at(bob_id), s.peer.peer_transport.at(bob_id),
+                          s.peer.peer_key_id.at(bob_id), s.peer.peer_emoji_fingerprint.at(bob_id),
+                          s.peer.peer_key_state.at(bob_id).trust};
+    });
+    EXPECT_EQ(std::get<0>(alice_view), "Secure channel ready");
+    EXPECT_EQ(std::get<1>(alice_view), "relay");
+    EXPECT_EQ(std::get<2>(alice_view), key_id(bob_id));
+    EXPECT_EQ(std::get<4>(alice_view), q::crypto::PeerTrust::NotVerified);
+    EXPECT_EQ(bob.read([&](const q::AppState& s) { return s.peer.peer_emoji_fingerprint.at(alice_id); }),
+              std::get<3>(alice_view));
+
+    // A text each way: live on the other side at once, and a history copy that the backend holds
+    // only as ciphertext.
+    alice.post(message(msg::MainViewInput2Changed{"hello bob"}));
+    alice.post(message(msg::SubmitComposer{}));
+    ASSERT_TRUE(bob.wait_for(live_has(alice_id, "hello bob")));
+    ASSERT_TRUE(alice.wait_for(live_has(bob_id, "hello bob")));  // the local echo
+    bob.post(message(msg::MainViewInput2Changed{"hi alice"}));
+    bob.post(message(msg::SubmitComposer{}));
+    ASSERT_TRUE(alice.wait_for(live_has(bob_id, "hi alice")));
+    ASSERT_TRUE(wait_stored(alice, direct, 2));
+    for (const auto& record : stored(direct)) {
+        const std::string body = record.value("body", "");
+        EXPECT_TRUE(record.value("encrypted", false)) << record.dump();
+        EXPECT_EQ(body.find("hello"), std::string::npos);
+        EXPECT_EQ(body.find("hi alice"), std::string::npos);
+    }
+    const auto received = bob.read([&](const q::AppState& s) { return s.peer.live_messages.at(alice_id).front(); });
+    EXPECT_EQ(received.author_id, alice_id);
+    EXPECT_EQ(received.author_name, "alice");
+    EXPECT_EQ(received.id.rfind("peer-in-", 0), 0u);
+    EXPECT_TRUE(received.encrypted);
+
+    // A photo with a caption: both travel, and the history copy carries them together.
+    const std::vector<std::uint8_t> photo(70'000, 0x42);
+    alice.post(message(msg::AttachmentImagePicked{q::PickedImage{q::PickedImage::Kind::Picked, photo, "image/png"}}));
+    alice.post(message(msg::MainViewInput2Changed{"look at this"}));
+    alice.post(message(msg::SubmitComposer{}));
+    ASSERT_TRUE(bob.wait_for(live_has(alice_id, "look at this")));
+    const auto photo_seen = bob.read([&](const q::AppState& s) {
+        for (const auto& m : s.peer.live_messages.at(alice_id))
+            if (!m.attachment_url.empty()) return *s.images.image_cache.at(m.attachment_url) == photo;
+        return false;
+    });
+    EXPECT_TRUE(photo_seen);
+    EXPECT_TRUE(alice.read([](const q::AppState& s) {
+        return s.conversations.composer_text.empty() && !s.conversations.composer_attachment;
+    }));
+    ASSERT_TRUE(wait_stored(alice, direct, 3));
+}
+
+TEST_F(PeerRoad, ALinkThatEndsClosesTheOtherSideAndTheLinksMeetAgain) {
+    open_direct();
+    ASSERT_TRUE(alice.wait_for(link_up(bob_id), std::chrono::seconds(60)));
+    ASSERT_TRUE(bob.wait_for(link_up(alice_id), std::chrono::seconds(60)));
+
+    // Bob's link ends; the relay closes Alice's side, which her keepalive notices.
+    {
+        auto handle = bob.read([](const q::AppState& s) { return s.peer.peer_links.at(alice_id); });
+        q::peer::send_peer_command(handle, q::peer::cmd::Shutdown{});
+    }
+    ASSERT_TRUE(alice.wait_for([](const q::AppState& s) { return !link_up(bob_id)(s); }, std::chrono::seconds(40)));
+    const auto closed = alice.read([](const q::AppState& s) { return s.peer.peer_link_status.at(bob_id); });
+    EXPECT_NE(closed, "Secure channel ready");
+    // Sending meanwhile fails with the link's own status, never with the stale "ready".
+    alice.post(message(msg::MainViewInput2Changed{"anyone there?"}));
+    alice.post(message(msg::SubmitComposer{}));
+    ASSERT_TRUE(alice.wait_for([](const q::AppState& s) { return s.conversations.chat_error.has_value(); }));
+    const auto error = alice.read([](const q::AppState& s) { return *s.conversations.chat_error; });
+    EXPECT_NE(error, "Secure channel ready");
+    EXPECT_NE(error, "");
+
+    // Both links start again: a new invite, and the two meet again.
+    ASSERT_TRUE(alice.wait_for(link_up(bob_id), std::chrono::seconds(60)));
+    ASSERT_TRUE(bob.wait_for(link_up(alice_id), std::chrono::seconds(60)));
+    bob.post(message(msg::MainViewInput2Changed{"back again"}));
+    bob.post(message(msg::SubmitComposer{}));
+    ASSERT_TRUE(alice.wait_for(live_has(bob_id, "back again")));
+}
+
+}  // namespace
