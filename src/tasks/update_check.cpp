@@ -171,6 +171,9 @@ runtime::Task<std::expected<Bytes, std::string>> fetch_limited(std::string url, 
     client::HttpResult result = co_await http_client.send(std::move(get));
     if (!result) {
         const auto& failure = result.error();
+        // A refusal is told as such even when its body is too long to read.
+        if (failure.over_limit && (failure.status < 200 || failure.status > 299))
+            co_return std::unexpected("server returned HTTP " + status_line(failure.status));
         if (failure.declared_length)
             co_return std::unexpected("download too large (" + std::to_string(*failure.declared_length) + " bytes)");
         if (failure.over_limit) co_return std::unexpected(std::string("download exceeded the size cap"));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <sys/wait.h>
 #include <xcb/xcb.h>
 
 #include <csignal>
@@ -147,7 +148,13 @@ public:
         if (!pid) return;
         pid_ = *pid;
         const std::string socket = "/tmp/.X11-unix/X" + display_.substr(1);
-        while (!std::filesystem::exists(socket)) ::usleep(20'000);
+        while (!std::filesystem::exists(socket)) {
+            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {  // it could not start (the display is taken)
+                pid_ = -1;
+                return;
+            }
+            ::usleep(20'000);
+        }
     }
     ~XServer() {
         for (auto* c : connections_) xcb_disconnect(c);

@@ -67,8 +67,8 @@ runtime::Task<Attempt> exchange(Stream& s, boost::beast::flat_buffer& buffer,
     // head is read, so the declared length can be read before the body is refused.
     http::response_parser<http::string_body> parser;
     parser.body_limit(boost::none);
-    auto over_limit = [](const std::string& description, std::optional<std::uint64_t> declared) {
-        HttpFailure failure{HttpFailure::Stage::Read, description, true, declared};
+    auto over_limit = [&parser](const std::string& description, std::optional<std::uint64_t> declared) {
+        HttpFailure failure{HttpFailure::Stage::Read, description, true, declared, parser.get().result_int()};
         return Attempt{std::unexpected(std::move(failure)), false, false, false};
     };
     if (auto [ec, n] = co_await http::async_read_header(s, buffer, parser, as_result); ec)

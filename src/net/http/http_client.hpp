@@ -60,6 +60,8 @@ struct HttpFailure {
     bool over_limit = false;
     //! The length the reply's head declared, when it declared one above the limit.
     std::optional<std::uint64_t> declared_length{};
+    //! The status of a reply refused for its length (its head was read).
+    unsigned status = 0;
 };
 
 using HttpResult = std::expected<HttpResponse, HttpFailure>;
