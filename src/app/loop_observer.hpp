@@ -19,7 +19,7 @@ public:
     virtual void step_begin(const StateMsg&) {}
     //! A snapshot of the state is due.
     virtual void publish_snapshot(const AppState& state) = 0;
-    //! Clipboard and file-dialog work the step asked for, in the order asked.
+    //! Clipboard work the step asked for, in the order asked.
     virtual void ui_request(UiRequest) {}
     //! Every step ends here, published or not (tests watch the state through it).
     virtual void step_done(const AppState&) {}

@@ -17,6 +17,7 @@
 #include "platform/single_instance.hpp"
 #include "platform/url_scheme.hpp"
 #include "ui/desktop_qt.hpp"
+#include "ui/fonts.hpp"
 #include "util/log.hpp"
 
 namespace q = quorvane;
@@ -71,6 +72,10 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QGuiApplication::setQuitOnLastWindowClosed(false);
     q::app::install_desktop_notifications();
+    if (auto fonts = q::ui::load_fonts(); !fonts) {
+        q::log::line("error: " + fonts.error());
+        return 1;
+    }
     auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
     q::ui::UiBridge bridge(tx);
     QQmlApplicationEngine engine;

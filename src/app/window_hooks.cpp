@@ -5,7 +5,6 @@
 #include <QEvent>
 #include <QGuiApplication>
 
-#include "util/log.hpp"
 
 namespace quorvane::app {
 
@@ -32,18 +31,14 @@ void WindowObserver::window_command(std::uint8_t command) {
 }
 
 void WindowObserver::ui_request(UiRequest request) {
-    if (auto* copy = std::get_if<CopyTextRequest>(&request)) {
-        // The clipboard belongs to the UI thread; a clipboard that cannot be written stays as it was.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [text = QString::fromStdString(copy->text)] {
-                if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
-            },
-            Qt::QueuedConnection);
-        return;
-    }
-    // The image file dialog is a screen of its own; until it exists the request goes unanswered.
-    log::line("[ui] no image file dialog to open yet");
+    const auto& copy = std::get<CopyTextRequest>(request);
+    // The clipboard belongs to the UI thread; a clipboard that cannot be written stays as it was.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [text = QString::fromStdString(copy.text)] {
+            if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace quorvane::app

@@ -53,10 +53,8 @@ struct ToastState {
 
 //! Puts a text on the system clipboard; a clipboard that cannot be opened is left as it was.
 struct CopyTextRequest { std::string text; };
-//! Opens the image file dialog; its outcome comes back as `ServerIconPicked`.
-struct PickServerIconRequest {};
 //! Work that only the UI thread can do, asked for by a step and handed over after it.
-using UiRequest = std::variant<CopyTextRequest, PickServerIconRequest>;
+using UiRequest = std::variant<CopyTextRequest>;
 
 struct WindowState {
     std::uint8_t window_request = WindowNone;  // taken and reset by the loop after each step
@@ -155,10 +153,13 @@ struct FriendsState {
     std::set<std::string, std::less<>> direct_conversation_asked;
 };
 
+//! Image bytes, never changed once stored: the window's snapshots share them instead of copying.
+using SharedBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+
 //! Downloaded avatars, banners and icons by address, and the addresses that failed (not tried
 //! again). Kept across sign-out: the addresses are the same for whoever signs in next.
 struct ImageState {
-    std::unordered_map<std::string, std::vector<std::uint8_t>> image_cache;
+    std::unordered_map<std::string, SharedBytes> image_cache;
     std::unordered_set<std::string> failed_image_urls;
     std::unordered_set<std::string> images_in_flight;  // asked for, not answered yet
 };

@@ -36,7 +36,8 @@ void image_downloaded(AppState& state, msg::AuthorizedRequestDone done) {
         return;
     }
     images.failed_image_urls.erase(done.url);
-    images.image_cache.insert_or_assign(std::move(done.url), std::move(*done.result));
+    images.image_cache.insert_or_assign(std::move(done.url),
+                                        std::make_shared<const std::vector<std::uint8_t>>(std::move(*done.result)));
 }
 
 }  // namespace quorvane

@@ -7,6 +7,7 @@
 
 #include "platform/desktop.hpp"
 #include "runtime/asio.hpp"
+#include "state/jobs/servers.hpp"
 #include "state/jobs/settings.hpp"
 #include "state/msg/state_msg.hpp"
 
@@ -29,5 +30,7 @@ runtime::Task<PickedImage> pick_image(platform::DesktopHandle desktop, std::uint
 
 //! `AvatarImagePicked` with the pick, at most 2 MiB.
 runtime::Task<StateMsg> task_pick_avatar_image(job::PickAvatarImage j);
+//! `ServerIconPicked` with the pick, at most 2 MiB.
+runtime::Task<StateMsg> task_pick_server_icon(job::PickServerIcon j);
 
 }  // namespace quorvane::tasks

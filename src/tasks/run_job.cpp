@@ -155,6 +155,7 @@ runtime::Task<StateMsg> run(job::LoadConversationStore job) {
 }
 runtime::Task<StateMsg> run(job::ServerCall job) { return run_server_call(std::move(job)); }
 runtime::Task<StateMsg> run(job::SetServerIcon job) { return task_servers_set_server_icon(std::move(job)); }
+runtime::Task<StateMsg> run(job::PickServerIcon job) { return task_pick_server_icon(std::move(job)); }
 
 template <class... Area>
 runtime::Task<StateMsg> run(std::variant<Area...> area) {

@@ -18,6 +18,7 @@ add_custom_command(
 target_sources(quorvane_ui PRIVATE
   ${QUORVANE_UI_GENERATED_FILES}
   src/ui/qr_image.cpp
+  src/ui/fonts.cpp
   src/ui/window/list_model.cpp)
 
 target_sources(quorvane_ui PRIVATE

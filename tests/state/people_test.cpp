@@ -303,7 +303,10 @@ TEST(People, TheSearchBoxChecksItsNameBeforeSending) {
     h.post(friends(msg::SendFriendRequest{}));
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.friends.friends_notice == "Request sent"; }));
     const auto sent = h.backend().requests();
-    const auto last = std::find_if(sent.rbegin(), sent.rend(), [](const auto& r) { return r.method == "POST"; });
+    // The presence heartbeat posts too, at its own time: look for the request's own route.
+    const auto last = std::find_if(sent.rbegin(), sent.rend(), [](const auto& r) {
+        return r.method == "POST" && r.target.starts_with("/friends/requests");
+    });
     EXPECT_EQ(fx::Json::parse(last->body), (fx::Json{{"username", "carol"}, {"note", "see you"}}));
 }
 
@@ -426,7 +429,7 @@ TEST(People, TheProfileCardOfSelfAndOfAFriend) {
     const std::string avatar = h.backend().base_url() + "/files/av-alice";
     EXPECT_EQ(own.avatar_image_url, avatar);
     ASSERT_TRUE(h.wait_for([&](const q::AppState& s) { return s.images.image_cache.contains(avatar); }));
-    EXPECT_EQ(h.read([&](const q::AppState& s) { return s.images.image_cache.at(avatar); }),
+    EXPECT_EQ(h.read([&](const q::AppState& s) { return *s.images.image_cache.at(avatar); }),
               (std::vector<std::uint8_t>{'P', 'N', 'G', '-', 'a', 'l', 'i', 'c', 'e'}));
 
     h.post(friends(msg::OpenProfile{"u-bob"}));

@@ -1,8 +1,14 @@
 // The server area end to end: the real loop, runtime and tasks of two accounts against one
 // loopback backend, whose world holds the servers both of them see.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "loop_harness.hpp"
+#include "scripted_desktop.hpp"
 #include "routes_conv.hpp"
 #include "routes_misc.hpp"
 #include "routes_servers.hpp"
@@ -191,8 +197,15 @@ namespace {
 
 // One owner signed in on a server with two channels and the default role, selected, with the
 // settings window open.
+LoopHarness::Options owner_world(q::platform::DesktopHandle desktop) {
+    auto o = world_of({{{"u-ann", "ann", "pw-ann"}}, {{"u-ben", "ben", "pw-ben"}}});
+    o.desktop = std::move(desktop);
+    return o;
+}
+
 struct OwnerOnServer {
-    LoopHarness h{world_of({{{"u-ann", "ann", "pw-ann"}}, {{"u-ben", "ben", "pw-ben"}}})};
+    explicit OwnerOnServer(q::platform::DesktopHandle desktop = nullptr) : h(owner_world(std::move(desktop))) {}
+    LoopHarness h;
     std::string server = "srv-g";
 
     bool ready() {
@@ -450,11 +463,16 @@ TEST(ServersLoop, ServerLinksResolveToAJoinConfirmation) {
     EXPECT_TRUE(h.read([](const q::AppState& s) { return s.links.join_confirm_open; }));
     post(h, msg::CancelJoinServer{});
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return !s.links.join_confirm_open && s.links.join_preview_name.empty(); }));
-    // Accepting a confirmation without a code does nothing.
-    const auto before = h.backend().requests().size();
+    // Accepting a confirmation without a code does nothing. Signed in, the live lists keep
+    // polling, so only join requests are counted.
+    const auto joins = [&] {
+        const auto all = h.backend().requests();
+        return std::ranges::count_if(all, [](const fx::RecordedRequest& r) { return r.target.starts_with("/servers/join"); });
+    };
+    const auto before = joins();
     post(h, msg::ConfirmJoinServer{});
     settle(h);
-    EXPECT_EQ(h.backend().requests().size(), before);
+    EXPECT_EQ(joins(), before);
 
     // A link of the form the client copies carries an invite code: it joins with it.
     post(h, msg::OpenLink{"ozmira://join/inv-1"});
@@ -464,4 +482,41 @@ TEST(ServersLoop, ServerLinksResolveToAJoinConfirmation) {
     post(h, msg::ConfirmJoinServer{});
     ASSERT_TRUE(toast_is(h, "Joined server"));
     EXPECT_TRUE(store(h, [](fx::ServersState& s) { return is_member(s, "1", "u-ann"); }));
+}
+
+TEST(ServersLoop, TheIconIsPickedThroughTheDialogAndUploaded) {
+    auto desktop = std::make_shared<quorvane::testing::ScriptedDesktop>();
+    OwnerOnServer o(desktop);
+    ASSERT_TRUE(o.ready());
+    auto& h = o.h;
+    std::filesystem::create_directories(h.data_dir());
+    const auto small = h.data_dir() / "Logo.PNG";
+    const auto big = h.data_dir() / "big.jpg";
+    std::ofstream(small, std::ios::binary) << std::string(10, 'p');
+    std::ofstream(big, std::ios::binary) << std::string(2'097'153, 'b');
+
+    // A dialog closed without a choice leaves everything as it was.
+    desktop->choose(std::nullopt);
+    post(h, msg::PickServerIcon{});
+    ASSERT_TRUE(h.wait_for([&](const q::AppState&) { return desktop->dialogs_shown() == 1; }));
+    settle(h);
+    EXPECT_TRUE(h.read([](const q::AppState& s) {
+        return !s.servers.server_icon_busy && !s.servers.server_error && s.servers.servers[0].icon_url.empty();
+    }));
+    EXPECT_EQ(desktop->last_filter()->extensions, (std::vector<std::string>{"png", "jpg", "jpeg"}));
+
+    desktop->choose(big);
+    post(h, msg::PickServerIcon{});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.servers.server_error == "Icon must be under 2MB"; }));
+
+    desktop->choose(small);
+    post(h, msg::PickServerIcon{});
+    ASSERT_TRUE(toast_is(h, "Server icon updated"));
+    EXPECT_EQ(desktop->dialogs_shown(), 3);
+    const std::string url = h.read([](const q::AppState& s) { return s.servers.servers[0].icon_url; });
+    const auto key = store(h, [](fx::ServersState& s) { return s.servers[0].value("icon_storage_key", ""); });
+    EXPECT_EQ(url, h.backend().base_url() + "/files/" + key);
+    std::string uploaded_type;
+    h.backend().with_data([&](fx::BackendData& d) { uploaded_type = d.world.files[key].content_type; });
+    EXPECT_EQ(uploaded_type, "image/png");
 }

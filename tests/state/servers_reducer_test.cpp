@@ -173,13 +173,11 @@ TEST(ServersReducer, OwnerChecksAndTheRenameOrder) {
     t.step(msg::ServerNameChanged{"   "});
     t.step(msg::RenameServer{});
     EXPECT_EQ(t.s.servers.server_error, "Enter a server name");
-    // The icon: picking waits while an upload runs; a file over 2 MiB is refused.
-    t.step(msg::PickServerIcon{});
-    EXPECT_EQ(t.s.window.ui_requests.size(), 1u);
+    // The icon: picking opens the dialog, but not while an upload runs; a file over 2 MiB is refused.
+    EXPECT_FALSE(t.step(msg::PickServerIcon{}).is_none());
     t.s.servers.server_icon_busy = true;
     t.s.servers.server_error.reset();
-    t.step(msg::PickServerIcon{});
-    EXPECT_EQ(t.s.window.ui_requests.size(), 1u);
+    EXPECT_TRUE(t.step(msg::PickServerIcon{}).is_none());
     EXPECT_FALSE(t.s.servers.server_error);
     t.step(msg::ServerIconPicked{{q::PickedImage::Kind::TooLarge, {}, {}}});
     EXPECT_EQ(t.s.servers.server_error, "Icon must be under 2MB");

@@ -259,7 +259,7 @@ TEST(VerificationForm, ChecksTheAddressAndTheCode) {
         EXPECT_TRUE(t.post(msg::ResendVerificationEmail{}).is_none()) << bad;
         EXPECT_EQ(t.s.verify.verify_error, "Enter a valid email address");
     }
-    t.post(msg::VerifyInput1Changed{" new@example.org "});
+    t.post(msg::VerifyInput1Changed{" NEW@Example.ORG "});
     EXPECT_FALSE(t.s.verify.verify_error);
     const auto resend = job_of<job::RequestEmailVerification>(t.post(msg::ResendVerificationEmail{}));
     ASSERT_TRUE(resend);
@@ -287,7 +287,9 @@ TEST(VerificationForm, ChecksTheAddressAndTheCode) {
     EXPECT_EQ(code->code, "65 43");
     t.post(msg::EmailVerified{});
     EXPECT_TRUE(t.s.connection.session->email_verified);
-    EXPECT_EQ(t.s.connection.session->email, " new@example.org ");  // the field as it stood
+    // The address on record is the one the code went to, not the field's spelling of it.
+    EXPECT_EQ(t.s.connection.session->email, "new@example.org");
+    EXPECT_EQ(t.s.verify.verify_email, " NEW@Example.ORG ");
     EXPECT_EQ(t.s.verify.verify_code, "");
     EXPECT_EQ(t.s.toast.toast, "Email verified");
 }

@@ -76,7 +76,7 @@ const std::vector<Field>& fields() {
         {"profile_display_name_input", true, [](auto& s) { s.settings_window.profile_display_name_input = "Ann"; }, [](auto& s) { return !s.settings_window.profile_display_name_input.empty(); }},
         {"input_devices", true, [](auto& s) { s.settings_window.input_devices = {"mic"}; }, [](auto& s) { return !s.settings_window.input_devices.empty(); }},
         {"pending_link", true, [](auto& s) { s.links.pending_link = "ozmira://join/x"; }, [](auto& s) { return s.links.pending_link.has_value(); }},
-        {"image_cache", true, [](auto& s) { s.images.image_cache["http://x/a"] = {1}; }, [](auto& s) { return !s.images.image_cache.empty(); }},
+        {"image_cache", true, [](auto& s) { s.images.image_cache["http://x/a"] = std::make_shared<const std::vector<std::uint8_t>>(1, 1); }, [](auto& s) { return !s.images.image_cache.empty(); }},
         {"failed_image_urls", true, [](auto& s) { s.images.failed_image_urls.insert("http://x/b"); }, [](auto& s) { return !s.images.failed_image_urls.empty(); }},
         {"join_confirm_open", true, [](auto& s) { s.links.join_confirm_open = true; }, [](auto& s) { return s.links.join_confirm_open; }},
         // Emptied: the session and everything that belongs to the account.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <set>
 
 namespace ui = quorvane::ui;
@@ -276,4 +277,157 @@ TEST(MainWindow, EitherChannelNameBoxKeepsItsTyping) {
     EXPECT_EQ(w.server_settings_new_channel_name(), QStringLiteral("voice-2"));
     w.write_two_way(ui::TwoWay::server_settings_new_channel_name, QString(), {1, 1});  // created: cleared
     EXPECT_EQ(w.server_settings_new_channel_name(), QString());
+}
+
+// The settings, conversation, message and staff callbacks: argument order, bound constants,
+// dropped arguments, the ban and mute lengths, and the names the table spells otherwise.
+TEST(MainWindow, SettingsMessageAndStaffCallbacksBuildTheirPayloads) {
+    app();
+    auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
+    ui::MainWindow w(tx);
+    const auto s = [](const char* t) { return QString::fromUtf8(t); };
+    using Check = std::function<void(const q::StateMsg&)>;
+    const auto section = [](int want) {
+        return Check([want](const q::StateMsg& m) {
+            EXPECT_EQ(std::get<msg::SetSidebarSection>(std::get<q::SettingsMsg>(m)).section, want);
+        });
+    };
+    const auto banned = [](std::optional<std::uint32_t> hours, bool flag) {
+        return Check([=](const q::StateMsg& m) {
+            const auto& r = std::get<msg::AdminSetBanned>(std::get<q::AdminMsg>(m));
+            EXPECT_EQ(r.user_id, "u1");
+            EXPECT_EQ(r.hours, hours);
+            EXPECT_EQ(r.banned, flag);
+        });
+    };
+    const auto muted = [](std::optional<std::uint32_t> hours, bool flag) {
+        return Check([=](const q::StateMsg& m) {
+            const auto& r = std::get<msg::AdminSetMuted>(std::get<q::AdminMsg>(m));
+            EXPECT_EQ(r.user_id, "u1");
+            EXPECT_EQ(r.hours, hours);
+            EXPECT_EQ(r.muted, flag);
+        });
+    };
+    const struct {
+        const char* what;
+        std::function<void()> call;
+        Check check;
+    } cases[] = {
+        {"friends section", [&] { w.show_friends_section(); }, section(1)},
+        {"invites section", [&] { w.show_invites_section(); }, section(2)},
+        {"admin section", [&] { w.show_admin_section(); }, section(4)},
+        {"direct section", [&] { w.admin_show_direct_section(); }, section(0)},
+        {"ban for 48 hours", [&] { w.admin_admin_set_banned(s("u1"), 48); }, banned(48u, true)},
+        {"ban for 0 hours has no end", [&] { w.admin_admin_set_banned(s("u1"), 0); }, banned(std::nullopt, true)},
+        {"ban for -1 hours has no end", [&] { w.admin_admin_set_banned(s("u1"), -1); }, banned(std::nullopt, true)},
+        {"lift a ban", [&] { w.admin_admin_set_banned_2(s("u1")); }, banned(std::nullopt, false)},
+        {"mute for 24 hours", [&] { w.admin_admin_set_muted(s("u1"), 24); }, muted(24u, true)},
+        {"mute for 0 hours has no length", [&] { w.admin_admin_set_muted(s("u1"), 0); }, muted(std::nullopt, true)},
+        {"lift a mute", [&] { w.admin_admin_set_muted_2(s("u1")); }, muted(std::nullopt, false)},
+        {"voice channel type", [&] { w.set_channel_type(true); },
+         [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::SetChannelType>(std::get<q::SettingsMsg>(m)).type, 1); }},
+        {"text channel type", [&] { w.set_channel_type(false); },
+         [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::SetChannelType>(std::get<q::SettingsMsg>(m)).type, 0); }},
+        {"either type switch flips the type", [&] { w.close_server_settings_2(); },
+         [](const q::StateMsg& m) { EXPECT_TRUE(std::holds_alternative<msg::ToggleChannelType>(std::get<q::SettingsMsg>(m))); }},
+        {"the pinned panel toggles", [&] { w.close_overlay(); },
+         [](const q::StateMsg& m) {
+             EXPECT_TRUE(std::holds_alternative<msg::ToggleConversationOverlay>(std::get<q::MessagesMsg>(m)));
+         }},
+        {"closing the report menu drops its text", [&] { w.main_view_action1(s("m1")); },
+         [](const q::StateMsg& m) { EXPECT_TRUE(std::holds_alternative<msg::MainViewAction1>(std::get<q::MessagesMsg>(m))); }},
+        {"a report keeps its order, empty reason too", [&] { w.report_message(s("m2"), s("body ✓"), QString()); },
+         [](const q::StateMsg& m) {
+             const auto& r = std::get<msg::ReportMessage>(std::get<q::MessagesMsg>(m));
+             EXPECT_EQ(r.message_id, "m2");
+             EXPECT_EQ(r.body, "body ✓");
+             EXPECT_EQ(r.reason, "");
+         }},
+        {"resolve a report", [&] { w.resolve_report(s("r1"), s("dismissed")); },
+         [](const q::StateMsg& m) {
+             const auto& r = std::get<msg::ResolveReport>(std::get<q::AdminMsg>(m));
+             EXPECT_EQ(r.report_id, "r1");
+             EXPECT_EQ(r.action, "dismissed");
+         }},
+        {"reply to a message", [&] { w.message_action3(s("m3"), s("Ann"), s("hello")); },
+         [](const q::StateMsg& m) {
+             const auto& r = std::get<msg::MessageAction3>(std::get<q::MessagesMsg>(m));
+             EXPECT_EQ(r.message_id, "m3");
+             EXPECT_EQ(r.author, "Ann");
+             EXPECT_EQ(r.text, "hello");
+         }},
+        {"edit an encrypted message", [&] { w.message_menu_action(s("m4"), s("old"), true); },
+         [](const q::StateMsg& m) {
+             const auto& r = std::get<msg::MessageMenuAction>(std::get<q::MessagesMsg>(m));
+             EXPECT_EQ(r.message_id, "m4");
+             EXPECT_EQ(r.text, "old");
+             EXPECT_TRUE(r.encrypted);
+         }},
+        {"toggle a reaction", [&] { w.toggle_reaction(s("m5"), s("👍")); },
+         [](const q::StateMsg& m) {
+             const auto& r = std::get<msg::ToggleReaction>(std::get<q::MessagesMsg>(m));
+             EXPECT_EQ(r.message_id, "m5");
+             EXPECT_EQ(r.emoji, "👍");
+         }},
+        {"the settings copy goes to the clipboard message", [&] { w.settings_copy_text(s("/home/x")); },
+         [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::CopyText>(std::get<q::MessagesMsg>(m)).text, "/home/x"); }},
+        {"the bots page", [&] { w.set_user_settings_tab(3); },
+         [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::SetUserSettingsTab>(std::get<q::SettingsMsg>(m)).tab, 3); }},
+        {"the scale travels unclamped", [&] { w.set_ui_scale(2.0); },
+         [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::SetUiScale>(std::get<q::SettingsMsg>(m)).value, 2.0f); }},
+        {"the noise gate", [&] { w.set_noise_gate(0.02); },
+         [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::SetNoiseGate>(std::get<q::SettingsMsg>(m)).value, 0.02f); }},
+        {"the system's default microphone", [&] { w.voice_setting_input1_changed(QString()); },
+         [](const q::StateMsg& m) {
+             EXPECT_EQ(std::get<msg::VoiceSettingInput1Changed>(std::get<q::SettingsMsg>(m)).device, "");
+         }},
+        {"the profile card's message action", [&] { w.profile_open_direct_message(s("u7")); },
+         [](const q::StateMsg& m) {
+             EXPECT_EQ(std::get<msg::OpenDirectMessage>(std::get<q::ConversationsMsg>(m)).user_id, "u7");
+         }},
+        {"a staff role", [&] { w.admin_set_role(s("u8"), s("moderator")); },
+         [](const q::StateMsg& m) {
+             const auto& r = std::get<msg::AdminSetRole>(std::get<q::AdminMsg>(m));
+             EXPECT_EQ(r.user_id, "u8");
+             EXPECT_EQ(r.role, "moderator");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.call();
+        auto m = rx.try_recv();
+        ASSERT_TRUE(m);
+        c.check(*m);
+        EXPECT_FALSE(rx.try_recv());
+    }
+}
+
+// The texts typed in the settings, the composer and the console are two-way too: each edit
+// shows at once and an older snapshot does not write over it.
+TEST(MainWindow, NewlyWiredTextsKeepTheirTyping) {
+    app();
+    auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
+    ui::MainWindow w(tx);
+    struct Field {
+        std::function<void(const QString&)> type;
+        ui::TwoWay field;
+        std::function<QString()> shown;
+    };
+    const Field fields[] = {
+        {[&](const QString& t) { w.main_view_input2_changed(t); }, ui::TwoWay::composer_text, [&] { return w.composer_text(); }},
+        {[&](const QString& t) { w.profile_input3_changed(t); }, ui::TwoWay::profile_edit_bio, [&] { return w.profile_edit_bio(); }},
+        {[&](const QString& t) { w.bot_name_changed(t); }, ui::TwoWay::bot_name, [&] { return w.bot_name(); }},
+        {[&](const QString& t) { w.group_name_changed(t); }, ui::TwoWay::group_name, [&] { return w.group_name(); }},
+        {[&](const QString& t) { w.admin_input3_changed(t); }, ui::TwoWay::admin_custom_days_text,
+         [&] { return w.admin_custom_days_text(); }},
+    };
+    for (const auto& f : fields) {
+        f.type(QStringLiteral("ab"));
+        EXPECT_EQ(f.shown(), QStringLiteral("ab"));
+        ASSERT_TRUE(rx.try_recv());
+        w.write_two_way(f.field, QStringLiteral("a"), {0, 0});  // the state has not taken the edit
+        EXPECT_EQ(f.shown(), QStringLiteral("ab"));
+        w.write_two_way(f.field, QString(), {1, 1});  // the state emptied it (sent, saved, created)
+        EXPECT_EQ(f.shown(), QString());
+    }
 }

@@ -1,18 +1,28 @@
 // Snapshots written into the window: the home screen's sections, counters, panels and lists.
+#include "crypto/stores/local_settings.hpp"
 #include "ui/bridge/ui_bridge.hpp"
 #include "util/time_text.hpp"
 
 #include <QAbstractItemModelTester>
+#include <QBuffer>
 #include <QGuiApplication>
+#include <QImage>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+
+#include "loop_harness.hpp"
+#include "routes_conv.hpp"
+#include "routes_misc.hpp"
 
 namespace ui = quorvane::ui;
 namespace q = quorvane;
 namespace api = quorvane::api;
+namespace fx = quorvane::fixtures;
+using quorvane::testing::LoopHarness;
 
 namespace {
 
@@ -361,4 +371,267 @@ TEST(WindowSync, FriendsAndServerDialogsFollowTheState) {
     EXPECT_EQ(w.server_error(), "");
     EXPECT_FALSE(w.create_channel_open());
     EXPECT_EQ(w.create_channel_category(), "");
+}
+
+namespace {
+
+//! Real PNG bytes of a small square.
+std::vector<std::uint8_t> png_bytes() {
+    QImage image(4, 4, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return {data.begin(), data.end()};
+}
+
+api::Server guild() {
+    api::Server server;
+    server.server_id = "s1";
+    server.name = "Guild";
+    return server;
+}
+
+bool shows_picture(const QString& url) { return url.startsWith(QStringLiteral("image://")); }
+
+}  // namespace
+
+// The window's parts that follow the state directly: one state change in, the property out.
+TEST(WindowSync, PropertiesFollowTheirStateFields) {
+    using SetUp = std::function<void(q::AppState&)>;
+    using Check = std::function<void(ui::MainWindow&)>;
+    const struct {
+        const char* what;
+        SetUp set;
+        Check check;
+    } cases[] = {
+        {"the friends page", [](q::AppState& s) { s.navigation.section = q::SectionFriends; },
+         [](ui::MainWindow& w) {
+             EXPECT_EQ(w.section(), 1);
+             EXPECT_TRUE(w.section_is_friends());
+             EXPECT_EQ(w.section_title(), "Friends");
+         }},
+        {"the invites page", [](q::AppState& s) { s.navigation.section = q::SectionInvites; },
+         [](ui::MainWindow& w) {
+             EXPECT_EQ(w.section(), 2);
+             EXPECT_TRUE(w.section_is_invites());
+         }},
+        {"the admin page over a selected server",
+         [](q::AppState& s) {
+             s.servers.servers = {guild()};
+             s.servers.selected_server_id = "s1";
+             s.navigation.section = q::SectionAdmin;
+         },
+         [](ui::MainWindow& w) {
+             EXPECT_EQ(w.section(), 4);
+             EXPECT_TRUE(w.section_is_admin());
+             EXPECT_EQ(w.section_title(), "Admin");
+         }},
+        {"the join confirmation",
+         [](q::AppState& s) {
+             s.links.join_confirm_open = true;
+             s.links.join_preview_name = "ßeta";
+             s.links.join_preview_invites_paused = true;
+         },
+         [](ui::MainWindow& w) {
+             EXPECT_TRUE(w.join_server_open());
+             EXPECT_EQ(w.join_server_name(), "ßeta");
+             EXPECT_EQ(w.join_server_initial(), "SS");
+             EXPECT_TRUE(w.join_server_invites_paused());
+             EXPECT_EQ(w.join_server_icon(), "");
+         }},
+        {"the image viewer",
+         [](q::AppState& s) {
+             s.images.image_cache["http://x/p.png"] = std::make_shared<const std::vector<std::uint8_t>>(png_bytes());
+             s.conversations.image_viewer_key = "http://x/p.png";
+         },
+         [](ui::MainWindow& w) {
+             EXPECT_TRUE(w.image_viewer_open());
+             EXPECT_TRUE(shows_picture(w.image_viewer_image()));
+         }},
+        {"a profile of a member of the selected server",
+         [](q::AppState& s) {
+             s.servers.servers = {guild()};
+             s.servers.selected_server_id = "s1";
+             api::Member m;
+             m.user_id = "u2";
+             m.is_owner = true;
+             m.roles = {api::RoleChip{"r1", "Mods", "#FF0000"}, api::RoleChip{"r2", "Art", "#00FF00"}};
+             s.servers.members = {m};
+             api::UserProfile p;
+             p.user_id = "u2";
+             s.profile.profile_card = p;
+             s.friends.friend_request_sending = true;
+         },
+         [](ui::MainWindow& w) {
+             EXPECT_TRUE(w.profile_has_server_role());
+             EXPECT_EQ(w.profile_server_role_title(), "Role in Guild");
+             EXPECT_TRUE(w.profile_member_is_owner());
+             EXPECT_EQ(w.profile_member_roles()->rowCount(), 2);
+             EXPECT_TRUE(w.profile_friend_request_pending());
+         }},
+        {"a profile of someone outside the server",
+         [](q::AppState& s) {
+             api::UserProfile p;
+             p.user_id = "u3";
+             s.profile.profile_card = p;
+         },
+         [](ui::MainWindow& w) { EXPECT_FALSE(w.profile_has_server_role()); }},
+        {"the settings window's pages and profile editor",
+         [](q::AppState& s) {
+             s.settings_window.user_settings_tab = 3;
+             s.settings_window.profile_color_input = "#2E9E6B";
+             s.settings_window.profile_bio_input = "hello";
+             s.settings_window.avatar_busy = true;
+             s.settings_window.settings_notice = q::Notice{"Display name is too long", true};
+         },
+         [](ui::MainWindow& w) {
+             EXPECT_EQ(w.user_settings_tab(), 3);
+             EXPECT_EQ(w.profile_edit_color_index(), 1);
+             EXPECT_EQ(w.account_color(), QColor(0x2E, 0x9E, 0x6B));
+             EXPECT_EQ(w.profile_edit_bio(), "hello");
+             EXPECT_TRUE(w.account_avatar_busy());
+             EXPECT_EQ(w.profile_save_status(), "Display name is too long");
+             EXPECT_TRUE(w.profile_save_status_error());
+         }},
+        {"a swatch written in lower case is none of them",
+         [](q::AppState& s) { s.settings_window.profile_color_input = "#3fb36b"; },
+         [](ui::MainWindow& w) { EXPECT_EQ(w.profile_edit_color_index(), -1); }},
+        {"the bots page and the about page",
+         [](q::AppState& s) {
+             s.bots.my_bots.resize(2);
+             s.bots.my_bots[0].bot_id = "b1";
+             s.bots.my_bots[1].bot_id = "b2";
+             s.bots.new_bot_token = "tok-1";
+             s.bots.bots_notice = q::Notice{"Bot created", false};
+             s.bots.bot_name_input = "Helper";
+             s.window.ping_status = "42 ms";
+         },
+         [](ui::MainWindow& w) {
+             EXPECT_EQ(w.bots()->rowCount(), 2);
+             EXPECT_EQ(w.bot_token(), "tok-1");
+             EXPECT_EQ(w.bot_status(), "Bot created");
+             EXPECT_FALSE(w.bot_status_error());
+             EXPECT_EQ(w.bot_name(), "Helper");
+             EXPECT_EQ(w.ping_status(), "42 ms");
+         }},
+        {"group creation",
+         [](q::AppState& s) {
+             s.conversations.group_create_open = true;
+             s.conversations.group_error = "Pick at least one friend";
+             s.conversations.group_name_input = "Crew";
+         },
+         [](ui::MainWindow& w) {
+             EXPECT_TRUE(w.group_create_open());
+             EXPECT_EQ(w.group_create_error(), "Pick at least one friend");
+             EXPECT_EQ(w.group_name(), "Crew");
+         }},
+        {"the staff console",
+         [](q::AppState& s) {
+             s.admin.admin_notice = "User banned";
+             s.admin.admin_reports_error = "Could not load reports";
+             s.admin.admin_reports = {api::Report{}};
+             s.admin.admin_report_filter = "dismissed";
+             s.admin.admin_stats = api::AdminStats{.total_users = 12};
+             s.admin.admin_custom_days = "14";
+         },
+         [](ui::MainWindow& w) {
+             EXPECT_EQ(w.admin_action_status(), "User banned");
+             EXPECT_EQ(w.admin_reports_error(), "Could not load reports");
+             EXPECT_EQ(w.reports()->rowCount(), 1);
+             EXPECT_EQ(w.admin_report_status(), "dismissed");
+             EXPECT_EQ(w.admin_total_users(), 12);
+             EXPECT_EQ(w.admin_custom_days_text(), "14");
+         }},
+        {"the conversation header and the pinned panel",
+         [](q::AppState& s) {
+             s.conversations.clearing_chat = true;
+             s.conversations.clear_chat_confirm = true;
+             s.conversations.conversation_overlay_open = true;
+             s.conversations.conversation_store = false;
+         },
+         [](ui::MainWindow& w) {
+             EXPECT_TRUE(w.chat_clearing());
+             EXPECT_TRUE(w.chat_wipe_prompt());
+             EXPECT_TRUE(w.pinned_open());
+             EXPECT_FALSE(w.chat_store_on());
+         }},
+        {"the composer's reply, picture and text",
+         [](q::AppState& s) {
+             s.conversations.reply_target = q::ReplyTarget{"m1", "Ann", "see you"};
+             s.conversations.composer_attachment = q::ComposerAttachment{png_bytes(), "image/png"};
+             s.conversations.composer_text = "draft";
+         },
+         [](ui::MainWindow& w) {
+             EXPECT_TRUE(w.composer_replying());
+             EXPECT_EQ(w.composer_reply_line(), "↩  Replying to Ann: see you");
+             EXPECT_TRUE(w.composer_image_pending());
+             EXPECT_TRUE(shows_picture(w.composer_image()));
+             EXPECT_EQ(w.composer_text(), "draft");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        auto s = signed_in();
+        c.set(s);
+        f.apply(s);
+        c.check(f.w());
+    }
+}
+
+// Images reach the window from the state's downloads, and an unchanged set of downloads is the
+// same store again, so the message rows keep their quick path.
+TEST(WindowSync, DownloadedImagesAreSharedNotCopied) {
+    auto s = signed_in();
+    s.images.image_cache["http://x/a.png"] = std::make_shared<const std::vector<std::uint8_t>>(png_bytes());
+    const auto first = ui::share_image_store(s, nullptr);
+    EXPECT_EQ(first->at("http://x/a.png"), s.images.image_cache.at("http://x/a.png"));
+    EXPECT_EQ(ui::share_image_store(s, first), first);
+    s.images.image_cache["http://x/a.png"] = std::make_shared<const std::vector<std::uint8_t>>(png_bytes());
+    EXPECT_NE(ui::share_image_store(s, first), first);  // a download again under the same address
+
+    Fixture f;
+    api::Server server = guild();
+    server.icon_url = "http://x/a.png";
+    s.servers.servers = {server};
+    s.servers.selected_server_id = "s1";
+    f.apply(s);
+    EXPECT_TRUE(shows_picture(f.w().server_settings_icon()));
+}
+
+// A section button goes through the real loop and comes back as the page shown.
+TEST(WindowSync, SectionButtonsShowTheirPageThroughTheLoop) {
+    app();
+    LoopHarness::Options o;
+    o.serve = [](fx::LoopbackBackend& b) {
+        fx::add_conv_routes(b);
+        fx::add_misc_routes(b);
+        b.with_data([](fx::BackendData& d) { d.world.add_user("u-ann", "ann", "tok-ann", {{"email_verified", true}}); });
+    };
+    o.prepare = [](const auto&) { q::crypto::save_session_file("tok-ann"); };
+    LoopHarness h(o);
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.connection.session.has_value(); }));
+    ui::UiBridge bridge(h.sender());
+    auto& w = bridge.window();
+    const struct {
+        const char* what;
+        std::function<void()> click;
+        int section;
+        std::function<bool()> shown;
+    } steps[] = {
+        {"friends", [&] { w.show_friends_section(); }, 1, [&] { return w.section_is_friends(); }},
+        {"invites", [&] { w.show_invites_section(); }, 2, [&] { return w.section_is_invites(); }},
+        {"admin", [&] { w.show_admin_section(); }, 4, [&] { return w.section_is_admin(); }},
+        {"direct", [&] { w.admin_show_direct_section(); }, 0, [&] { return w.section_title() == "Direct"; }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.click();
+        ASSERT_TRUE(h.wait_for([&](const q::AppState& s) { return s.navigation.section == step.section; }));
+        bridge.apply(h.read([](const q::AppState& s) { return ui::build_ui_snapshot(s); }));
+        EXPECT_EQ(w.section(), step.section);
+        EXPECT_TRUE(step.shown());
+    }
 }

@@ -1,13 +1,113 @@
 import QtQuick
 import QtQuick.Window
+import Quorvane
 
+// The one top-level window. It holds the full-window screens, of which the application state
+// (through `app_screen`) lets at most one exist at a time, and the focus scope with the window's
+// shortcuts. Every value comes from `bridge`, the main window interface; every action ends in
+// one of its callbacks. An inactive screen is not built at all and a shown one starts fresh.
 Window {
     id: root
     // The main window's interface: its properties, models and callbacks.
     required property QtObject bridge
+    readonly property int screen: bridge ? bridge.app_screen : -1
+
     width: 1180
     height: 760
+    minimumWidth: 980
+    minimumHeight: 600
     visible: true
     title: "Quorvane"
-    color: "#1e1f22"
+    color: "#221D2C"
+
+    // The UI scale follows the saved setting; a value the appearance page previews directly
+    // stays until the setting itself changes.
+    Component.onCompleted: UiScale.scale = bridge ? bridge.ui_scale : 1.0
+    Connections {
+        target: root.bridge
+        function onUi_scale_changed() { UiScale.scale = root.bridge.ui_scale; }
+    }
+
+    Loader {
+        objectName: "SignInHost"
+        active: root.screen === 0
+        visible: active
+        anchors.fill: parent
+        sourceComponent: SignInHost { window_interface: root.bridge }
+    }
+
+    Loader {
+        objectName: "EmailVerificationGate"
+        active: root.screen === 1
+        visible: active
+        anchors.fill: parent
+        sourceComponent: EmailVerificationGate {
+            readonly property QtObject w: root.bridge
+            email: w ? w.verify_input1_text : ""
+            code: w ? w.verify_input2_text : ""
+            code_sent: w ? w.verify_email_sent : false
+            busy: w ? w.verify_busy : false
+            error: w ? w.verify_error : ""
+            onEmail_edited: (text) => { if (w) w.verify_input1_changed(text); }
+            onCode_edited: (text) => { if (w) w.verify_input2_changed(text); }
+            onSend_code: { if (w) w.resend_verification_email(); }
+            onSubmit_code: { if (w) w.submit_verification_code(); }
+            onChange_email: { if (w) w.verify_view_action(); }
+            onSign_out: { if (w) w.gate_sign_out(); }
+        }
+    }
+
+    Loader {
+        objectName: "ProfilePage"
+        active: root.screen === 3
+        visible: active
+        anchors.fill: parent
+        sourceComponent: ProfilePage { window_interface: root.bridge }
+    }
+
+    UserSettingsHost {
+        objectName: "UserSettingsHost"
+        active: root.screen === 4
+        visible: active
+        anchors.fill: parent
+        window_interface: root.bridge
+    }
+
+    ServerSettingsHost {
+        objectName: "ServerSettingsHost"
+        active: root.screen === 5
+        visible: active
+        anchors.fill: parent
+        window_interface: root.bridge
+    }
+
+    // The home view comes after the other screens, as the overlays' order expects.
+    Loader {
+        objectName: "HomeView"
+        active: root.screen === 2
+        visible: active
+        anchors.fill: parent
+        sourceComponent: HomeView { window_interface: root.bridge }
+    }
+
+    // The window's shortcuts: Escape with any modifiers, and Control+K. They reach it only while
+    // no input of a screen holds the keyboard focus.
+    FocusScope {
+        id: shortcuts
+        objectName: "ShortcutScope"
+        anchors.fill: parent
+        focus: true
+        activeFocusOnTab: true
+        Keys.onPressed: (event) => {
+            if (event.key === Qt.Key_Escape) {
+                if (root.bridge) root.bridge.root_action2();
+                event.accepted = true;
+            } else if (event.key === Qt.Key_K && (event.modifiers & Qt.ControlModifier) && !(event.modifiers & Qt.ShiftModifier)) {
+                if (root.bridge) root.bridge.root_action1();
+                event.accepted = true;
+            } else {
+                event.accepted = false;
+            }
+        }
+    }
 }

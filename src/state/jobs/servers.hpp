@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "net/client/client.hpp"
+#include "platform/desktop.hpp"
 #include "records/value/backend_value.hpp"
 
 namespace quorvane {
@@ -64,8 +65,10 @@ struct SetServerIcon {
     std::vector<std::uint8_t> bytes;
     std::string mime;
 };
+//! The image dialog for a new server icon (at most 2 MiB); ends with `ServerIconPicked`.
+struct PickServerIcon { platform::DesktopHandle desktop; };
 }  // namespace job
 
-using ServersJob = std::variant<job::ServerCall, job::SetServerIcon>;
+using ServersJob = std::variant<job::ServerCall, job::SetServerIcon, job::PickServerIcon>;
 
 }  // namespace quorvane

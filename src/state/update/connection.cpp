@@ -18,6 +18,10 @@ Effect connection_task(ConnectionJob job) { return Effect::task(Job{std::move(jo
 
 std::string trimmed(std::string_view s) { return std::string(text::trim(s)); }
 
+// The address a code is sent to and, once verified, the one on record: trimmed and lower-cased
+// (full Unicode), so the record names the address that received the code.
+std::string normalised_email(std::string_view s) { return text::to_lower(text::trim(s)); }
+
 // The saved token goes to the client, which then opens its realtime connection, and "auth:me"
 // asks whose it is.
 Effect start_restore(ConnectionState& c) {
@@ -229,7 +233,7 @@ bool can_request(const AppState& state) {
 Effect resend_verification(AppState& state) {
     if (!can_request(state)) return Effect::none();
     auto& v = state.verify;
-    std::string email = trimmed(v.verify_email);
+    std::string email = normalised_email(v.verify_email);
     if (!auth_form::plausible_email(email)) {
         v.verify_error = auth_form::invalid_email;
         return Effect::none();
@@ -275,7 +279,7 @@ Effect email_verified(AppState& state, msg::EmailVerified m) {
     }
     v.verify_code.clear();
     if (auto& session = state.connection.session) {
-        session->email = v.verify_email;
+        session->email = normalised_email(v.verify_email);
         session->email_verified = true;
     }
     state.set_toast("Email verified");

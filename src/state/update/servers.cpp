@@ -326,8 +326,7 @@ struct Handlers {
         if (s.server_icon_busy) return Effect::none();
         const api::Server* server = selected_server(state);
         if (!server || !server->is_owner) return refuse("Only the server owner can change the icon");
-        state.window.ui_requests.emplace_back(PickServerIconRequest{});
-        return Effect::none();
+        return Effect::task(ServersJob{job::PickServerIcon{state.desktop}});
     }
     Effect operator()(msg::ServerIconPicked& m) {
         auto& image = m.image;

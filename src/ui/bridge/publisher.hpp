@@ -45,7 +45,7 @@ private:
     std::optional<std::string> scroll_conversation_;
     std::size_t scroll_count_ = 0;
     std::uint32_t scroll_counter_ = 0;
-    std::vector<MessagePtr> messages_;  // the last snapshot's, shared with the next one
+    SharedFromLast last_;  // the last snapshot's messages and composer image, shared with the next one
 };
 
 }  // namespace quorvane::ui

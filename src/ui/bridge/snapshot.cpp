@@ -50,8 +50,7 @@ std::string peer_avatar_key(const AppState& s) {
     return f == friends.end() ? std::string() : f->avatar_image_url;
 }
 
-HomeSnapshot home_of(const AppState& s, const api::OwnUser& me, const api::Server* server,
-                     const std::vector<MessagePtr>& previous) {
+HomeSnapshot home_of(const AppState& s, const api::OwnUser& me, const api::Server* server, const SharedFromLast& last) {
     HomeSnapshot h;
     h.own_user = me;
     h.peer_avatar_key = peer_avatar_key(s);
@@ -72,6 +71,9 @@ HomeSnapshot home_of(const AppState& s, const api::OwnUser& me, const api::Serve
     h.friend_request_status = s.friends.friends_notice;
     h.block_confirm_user = s.friends.block_confirm_user;
     h.friend_request_pending = s.friends.friend_request_sending;
+    h.group_pick.insert(s.conversations.group_members.begin(), s.conversations.group_members.end());
+    h.group_create_open = s.conversations.group_create_open;
+    h.group_create_error = s.conversations.group_error;
     h.add_server_open = s.servers.add_server_open;
     h.server_error = s.servers.server_error;
     h.create_channel_open = s.servers.create_channel_open;
@@ -83,16 +85,37 @@ HomeSnapshot home_of(const AppState& s, const api::OwnUser& me, const api::Serve
     h.selected_conversation_kind = s.conversations.selected_conversation_kind;
     h.dm_peer_id = s.conversations.selected_peer_user_id;
     h.conversation_title = conversation_title(s);
-    h.messages = share_messages(s.conversations.messages, previous);
-    h.pinned_messages = s.conversations.pinned_messages;
-    h.typing_users = s.conversations.typing_users;
-    h.chat_error = s.conversations.chat_error;
+    const auto& c = s.conversations;
+    h.messages = share_messages(c.messages, last.messages);
+    h.pinned_messages = c.pinned_messages;
+    h.typing_users = c.typing_users;
+    h.chat_error = c.chat_error;
+    h.message_menu_id = c.report_target;
+    h.editing_message_id = c.editing_message_id;
+    h.reply_target = c.reply_target;
+    h.composer_image_bytes = share_composer_image(s, last.composer_image);
+    h.composer_suggestions = c.mention_suggestions;
+    h.chat_store_on = c.conversation_store;
+    h.chat_store_allowed = c.conversation_allows_storage;
+    h.chat_clearing = c.clearing_chat;
+    h.chat_wipe_prompt = c.clear_chat_confirm;
+    h.pinned_open = c.conversation_overlay_open;
+    h.failed_images.insert(s.images.failed_image_urls.begin(), s.images.failed_image_urls.end());
     h.voice_participants = s.voice.voice_participants;
     h.joined_voice_id = s.voice.voice_channel_id;
     h.user_volumes = s.settings.voice_gains;
     h.call = s.calls.my_call;
     h.call_label = s.calls.call_status;
-    h.admin_users = s.admin.admin_users;
+    const auto& a = s.admin;
+    h.admin_users = a.admin_users;
+    h.reports = a.admin_reports;
+    h.admin_user_search = a.admin_user_search;
+    h.admin_report_status = a.admin_report_filter;
+    h.admin_stats = a.admin_stats;
+    h.admin_user_detail = a.admin_user_detail;
+    h.admin_action_status = a.admin_notice;
+    h.admin_reports_error = a.admin_reports_error;
+    h.section = s.navigation.section;
     for (const auto& [id, ttl] : s.settings.chat_ttl_seconds) h.disappear_seconds.emplace(id, ttl);
     h.members_panel_pos = s.panels.members_panel_pos;
     h.sidebar_width = s.panels.sidebar_width;
@@ -103,6 +126,17 @@ HomeSnapshot home_of(const AppState& s, const api::OwnUser& me, const api::Serve
 AccountSnapshot account_of(const AppState& s, const api::OwnUser& me) {
     AccountSnapshot a;
     a.own_user = me;
+    const auto& w = s.settings_window;
+    a.user_settings_tab = w.user_settings_tab;
+    a.profile_edit_color = w.profile_color_input;
+    a.avatar_busy = w.avatar_busy;
+    a.profile_save_status = w.settings_notice;
+    a.input_devices = w.input_devices;
+    a.output_devices = w.output_devices;
+    a.bots = s.bots.my_bots;
+    a.bot_token = s.bots.new_bot_token;
+    a.bot_status = s.bots.bots_notice;
+    a.ping_status = s.window.ping_status;
     a.input_device = s.settings.input_device;
     a.output_device = s.settings.output_device;
     a.password_status = s.user_settings.password_notice;
@@ -112,6 +146,20 @@ AccountSnapshot account_of(const AppState& s, const api::OwnUser& me) {
     a.pad_messages = s.settings.e2ee_pad_messages;
     a.share_activity = s.settings.share_activity;
     return a;
+}
+
+ProfileSnapshot profile_of(const AppState& s, const api::OwnUser& me, const api::Server* server) {
+    ProfileSnapshot p{.profile = s.profile.profile_card, .error = s.profile.profile_error,
+                      .loading = !s.profile.profile_card && !s.profile.profile_error, .own_user_id = me.user_id,
+                      .blocked_users = s.friends.blocked_users, .block_confirm_user = s.friends.block_confirm_user,
+                      .friend_request_pending = s.friends.friend_request_sending};
+    if (server != nullptr) p.selected_server_name = server->name;
+    if (p.profile) {
+        const auto& members = s.servers.members;
+        const auto m = std::ranges::find(members, p.profile->user_id, &api::Member::user_id);
+        if (m != members.end()) p.member = *m;
+    }
+    return p;
 }
 
 ServerSettingsSnapshot server_settings_of(const AppState& s, const api::Server& server, const api::OwnUser* me) {
@@ -175,8 +223,41 @@ TwoWayTexts two_way_texts(const AppState& s) {
         put(TwoWay::channel_rename_text, s.servers.channel_rename_input);
         put(TwoWay::new_role_name, s.servers.new_role_name);
         put(TwoWay::role_name_input, s.servers.role_name_input);
+        put(TwoWay::profile_edit_display_name, s.settings_window.profile_display_name_input);
+        put(TwoWay::profile_edit_status_message, s.settings_window.profile_status_input);
+        put(TwoWay::profile_edit_bio, s.settings_window.profile_bio_input);
+        put(TwoWay::bot_name, s.bots.bot_name_input);
+        put(TwoWay::bot_input_text, s.bots.bot_invite_username);
+        put(TwoWay::group_name, s.conversations.group_name_input);
+        put(TwoWay::composer_text, s.conversations.composer_text);
+        put(TwoWay::admin_user_search, s.admin.admin_user_search);
+        put(TwoWay::admin_reason_text, s.admin.admin_reason);
+        put(TwoWay::admin_custom_days_text, s.admin.admin_custom_days);
     }
     return t;
+}
+
+std::shared_ptr<const std::vector<std::uint8_t>> share_composer_image(
+    const AppState& s, const std::shared_ptr<const std::vector<std::uint8_t>>& previous) {
+    const auto& attachment = s.conversations.composer_attachment;
+    if (!attachment) return nullptr;
+    if (previous && *previous == attachment->bytes) return previous;
+    return std::make_shared<const std::vector<std::uint8_t>>(attachment->bytes);
+}
+
+std::shared_ptr<const ImageStore> share_image_store(const AppState& s, const std::shared_ptr<const ImageStore>& previous) {
+    const auto& cache = s.images.image_cache;
+    if (cache.empty()) return empty_image_store();
+    const auto same = [&](const ImageStore::value_type& e) {
+        const auto it = cache.find(e.first);
+        return it != cache.end() && it->second == e.second;
+    };
+    if (previous && previous->size() == cache.size() && std::ranges::all_of(*previous, same)) return previous;
+    auto store = std::make_shared<ImageStore>();
+    for (const auto& [url, bytes] : cache) {
+        if (bytes) store->emplace(url, bytes);
+    }
+    return store;
 }
 
 std::vector<MessagePtr> share_messages(const std::vector<api::Message>& messages, const std::vector<MessagePtr>& previous) {
@@ -192,7 +273,7 @@ std::vector<MessagePtr> share_messages(const std::vector<api::Message>& messages
     return out;
 }
 
-UiSnapshot build_ui_snapshot(const AppState& s, const std::vector<MessagePtr>& previous) {
+UiSnapshot build_ui_snapshot(const AppState& s, const SharedFromLast& last) {
     const api::Server* server = selected_server(s);
     UiSnapshot u;
     u.app_screen = static_cast<std::uint8_t>(screen_of(s, server));
@@ -210,14 +291,18 @@ UiSnapshot build_ui_snapshot(const AppState& s, const std::vector<MessagePtr>& p
     u.version_line = "v" + std::string(app_version) + " · E2EE · P2P CALLS";
     u.toast = s.toast.toast;
     u.tray_available = s.window.tray_ready;
+    u.image_store = share_image_store(s, last.image_store);
+    u.image_viewer_key = s.conversations.image_viewer_key;
+    const auto& link = s.links;
+    u.join_server_open = link.join_confirm_open;
+    u.join_server_name = link.join_preview_name;
+    u.join_server_icon_key = link.join_preview_icon_url;
+    u.join_server_invites_paused = link.join_preview_invites_paused;
     u.two_way = two_way_texts(s);
     u.has_unread = has_unread(s.conversations.conversations);
     if (const api::OwnUser* me = own_user(s)) {
-        u.home = home_of(s, *me, server, previous);
-        u.profile = ProfileSnapshot{.profile = s.profile.profile_card, .error = s.profile.profile_error,
-                                    .loading = !s.profile.profile_card && !s.profile.profile_error,
-                                    .own_user_id = me->user_id, .blocked_users = s.friends.blocked_users,
-                                    .block_confirm_user = s.friends.block_confirm_user};
+        u.home = home_of(s, *me, server, last);
+        u.profile = profile_of(s, *me, server);
         u.account = account_of(s, *me);
     }
     if (server != nullptr) u.server_settings = server_settings_of(s, *server, own_user(s));

@@ -64,6 +64,8 @@ struct HomeSnapshot {
     std::optional<std::string> friend_request_status, block_confirm_user;
     bool friend_request_pending = false;
     std::set<std::string, std::less<>> group_pick;
+    bool group_create_open = false;
+    std::optional<std::string> group_create_error;
     std::vector<api::Conversation> conversations;
     std::optional<std::string> selected_conversation_id, selected_conversation_kind, dm_peer_id, conversation_title;
     std::vector<MessagePtr> messages;  // shared with the previous snapshot where unchanged
@@ -71,6 +73,9 @@ struct HomeSnapshot {
     std::vector<api::Message> pinned_messages;
     std::vector<std::string> typing_users;
     std::optional<std::string> chat_error, message_menu_id, editing_message_id;
+    std::optional<ReplyTarget> reply_target;
+    //! The picked image waiting in the composer, shared with the previous snapshot while unchanged.
+    std::shared_ptr<const std::vector<std::uint8_t>> composer_image_bytes;
     std::vector<std::string> composer_suggestions;
     std::set<std::string, std::less<>> failed_images;
     std::vector<api::UserBrief> voice_participants;
@@ -85,6 +90,7 @@ struct HomeSnapshot {
     std::string admin_report_status = "pending";
     std::optional<api::AdminStats> admin_stats;
     std::optional<api::AdminUserInfo> admin_user_detail;
+    std::optional<std::string> admin_action_status, admin_reports_error;
     std::map<std::string, std::int64_t, std::less<>> disappear_seconds;
     KeyStates peer_key_state;
     std::map<std::string, bool, std::less<>> peer_link_ready;
@@ -94,6 +100,7 @@ struct HomeSnapshot {
     float sidebar_width = 260.0f;
     bool pad_messages = true;
     bool chat_store_on = true, chat_store_allowed = true;
+    bool chat_clearing = false, chat_wipe_prompt = false, pinned_open = false;
     bool mic_muted = false, deafened = false;
     std::uint8_t section = 0;
 };
@@ -105,10 +112,21 @@ struct ProfileSnapshot {
     std::string own_user_id;
     std::vector<api::UserBrief> blocked_users;
     std::optional<std::string> block_confirm_user;
+    bool friend_request_pending = false;
+    //! The selected server's name, and the profile user's member record in it when there is one.
+    std::optional<std::string> selected_server_name;
+    std::optional<api::Member> member;
 };
 
 struct AccountSnapshot {
     api::OwnUser own_user;
+    std::uint8_t user_settings_tab = 0;
+    std::string profile_edit_color;  // the editor's colour text, not the saved one
+    bool avatar_busy = false;
+    std::optional<Notice> profile_save_status;
+    std::optional<std::string> bot_token;
+    std::optional<Notice> bot_status;
+    std::optional<std::string> ping_status;
     std::vector<std::string> input_devices, output_devices;
     std::optional<std::string> input_device, output_device;
     std::optional<Notice> password_status;
@@ -154,6 +172,11 @@ struct UiSnapshot {
     std::string version_line;
     std::optional<std::string> toast;
     bool tray_available = false;
+    std::optional<std::string> image_viewer_key;
+    // The join confirmation of a server link.
+    bool join_server_open = false;
+    std::string join_server_name, join_server_icon_key;
+    bool join_server_invites_paused = false;
     std::uint32_t chat_scroll_request = 0;
     std::shared_ptr<const ImageStore> image_store = empty_image_store();
     //! The two-way texts the state holds (absent: not written by this snapshot), with their marks.
@@ -175,8 +198,22 @@ TwoWayTexts two_way_texts(const AppState& state);
 //! place in `previous` is that record again, the others are copied.
 std::vector<MessagePtr> share_messages(const std::vector<api::Message>& messages, const std::vector<MessagePtr>& previous);
 
+//! The composer's image as shared bytes: `previous` again while the bytes are the same.
+std::shared_ptr<const std::vector<std::uint8_t>> share_composer_image(
+    const AppState& state, const std::shared_ptr<const std::vector<std::uint8_t>>& previous);
+
+//! What a snapshot may take over from the last one instead of copying it again.
+struct SharedFromLast {
+    std::vector<MessagePtr> messages;
+    std::shared_ptr<const std::vector<std::uint8_t>> composer_image;
+    std::shared_ptr<const ImageStore> image_store;
+};
+
+//! The state's downloaded images as a store: `previous` again while it holds the same buffers.
+std::shared_ptr<const ImageStore> share_image_store(const AppState& state, const std::shared_ptr<const ImageStore>& previous);
+
 //! Everything but the scroll request and the two-way marks, which the publisher adds. The messages
-//! reuse the records of `previous` (the last snapshot's) where unchanged.
-UiSnapshot build_ui_snapshot(const AppState& state, const std::vector<MessagePtr>& previous = {});
+//! and the composer's image reuse those of the last snapshot where unchanged.
+UiSnapshot build_ui_snapshot(const AppState& state, const SharedFromLast& last = {});
 
 }  // namespace quorvane::ui

@@ -73,6 +73,7 @@ void WindowSync::sync_home_views(const HomeSnapshot& h, const std::shared_ptr<co
     sync_conversation(h, section, store);
     sync_messages(h, store_ptr);
     sync_composer(h, store);
+    sync_composer_extras(h);
     sync_members_panel(h, store);
     sync_call(h);
 }
@@ -105,6 +106,8 @@ SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const ImageStore& s
     w.write_server_selected(h.selected_server.has_value());
     w.write_sidebar_width(static_cast<double>(h.sidebar_width));
 
+    w.write_group_create_open(h.group_create_open);
+    w.write_group_create_error(qs(h.group_create_error.value_or(std::string())));
     w.group_pick_friends_model().apply(build_group_pick_items(h.friends, h.group_pick));
     w.conversations_model().apply(build_conversation_items(h.conversations, h.selected_conversation_id.value_or("")));
 
@@ -166,7 +169,9 @@ SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const ImageStore& s
         w.write_admin_bot_users(0);
         w.write_admin_server_count(static_cast<int>(h.servers.size()));
     }
+    w.write_admin_action_status(qs(h.admin_action_status.value_or(std::string())));
     w.reports_model().apply(build_report_items(h.reports, now));
+    w.write_admin_reports_error(qs(h.admin_reports_error.value_or(std::string())));
     w.write_admin_report_status(qs(h.admin_report_status));
     w.write_admin_user_detail(build_admin_user_card(h.admin_user_detail ? &*h.admin_user_detail : nullptr));
 
@@ -236,6 +241,8 @@ void WindowSync::sync_conversation(const HomeSnapshot& h, SidebarSection section
     w.write_chat_channel_muted(channel != nullptr && channel->muted);
     w.write_chat_store_on(h.chat_store_on);
     w.write_chat_store_allowed(h.chat_store_allowed);
+    w.write_chat_clearing(h.chat_clearing);
+    w.write_chat_wipe_prompt(h.chat_wipe_prompt);
     const bool voice_or_group = kind == "voice" || kind == "group";
     w.write_chat_is_voice_or_group(voice_or_group);
     w.write_chat_voice_joined(voice_or_group && h.joined_voice_id && h.joined_voice_id == h.selected_conversation_id);
@@ -301,6 +308,22 @@ void WindowSync::sync_composer(const HomeSnapshot& h, const ImageStore&) {
     }
 }
 
+void WindowSync::sync_composer_extras(const HomeSnapshot& h) {
+    auto& w = window_;
+    w.write_composer_replying(h.reply_target.has_value());
+    w.write_composer_reply_line(h.reply_target ? qs("↩  Replying to " + h.reply_target->author + ": " + h.reply_target->text)
+                                               : QString());
+    const auto& bytes = h.composer_image_bytes;
+    w.write_composer_image_pending(bytes != nullptr);
+    // Decoded once per picked image; bytes that do not decode leave the last picture.
+    if (bytes && bytes != composer_image_bytes_) {
+        composer_image_bytes_ = bytes;
+        const QImage image = decode_image(*bytes);
+        if (!image.isNull()) w.write_composer_image(images_.url_for_image(QStringLiteral("composer"), image));
+    }
+    if (!bytes) composer_image_bytes_.reset();
+}
+
 void WindowSync::sync_members_panel(const HomeSnapshot& h, const ImageStore& store) {
     auto& w = window_;
     const float pos = h.members_panel_pos;
@@ -321,6 +344,7 @@ void WindowSync::sync_members_panel(const HomeSnapshot& h, const ImageStore& sto
 
 void WindowSync::sync_call(const HomeSnapshot& h) {
     auto& w = window_;
+    w.write_pinned_open(h.pinned_open);
     w.pinned_messages_model().apply(build_pinned_items(h.pinned_messages));
     w.write_mic_muted(h.mic_muted);
     w.write_deafened(h.deafened);

@@ -2,6 +2,8 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 #include <cctype>
 
 #include "crypto/stores/protected_file.hpp"
@@ -43,6 +45,19 @@ std::string effective_presence(const api::UserProfile& p, std::int64_t now_ms) {
     if (!presence.empty()) return presence;
     return api::is_online({}, p.last_seen_at, now_ms) ? "online" : "offline";
 }
+
+//! The profile editor's colour swatches, in the order the page shows them.
+constexpr std::array<std::string_view, 8> avatar_swatches{"#3FB36B", "#2E9E6B", "#7FCBA0", "#2F8F57",
+                                                          "#A9B85E", "#5FB98C", "#27814F", "#9FD3B5"};
+
+//! The swatch whose text is exactly `color`, or -1.
+int swatch_index(std::string_view color) {
+    const auto it = std::ranges::find(avatar_swatches, color);
+    return it == avatar_swatches.end() ? -1 : static_cast<int>(it - avatar_swatches.begin());
+}
+
+QString notice_text(const std::optional<Notice>& n) { return n ? qs(n->text) : QString(); }
+bool notice_is_error(const std::optional<Notice>& n) { return n && n->error; }
 
 template <class T, class Id>
 const T* find_by(const std::vector<T>& items, Id T::* id, const std::optional<std::string>& wanted) {
@@ -94,6 +109,14 @@ void WindowSync::sync_root(const UiSnapshot& s) {
     w.write_toast_text(qs(s.toast.value_or(std::string())));
     w.write_chat_scroll_request(static_cast<int>(s.chat_scroll_request));
     w.write_tray_available(s.tray_available);
+    const ImageStore& store = *s.image_store;
+    w.write_image_viewer_open(s.image_viewer_key.has_value());
+    w.write_image_viewer_image(s.image_viewer_key ? images_.url_for(store, *s.image_viewer_key) : QString());
+    w.write_join_server_open(s.join_server_open);
+    w.write_join_server_name(qs(s.join_server_name));
+    w.write_join_server_initial(first_upper(s.join_server_name, u"#"));
+    w.write_join_server_icon(images_.url_for(store, s.join_server_icon_key));
+    w.write_join_server_invites_paused(s.join_server_invites_paused);
 }
 
 void WindowSync::sync_profile(const ProfileSnapshot& snap, const ImageStore& store) {
@@ -126,17 +149,32 @@ void WindowSync::sync_profile(const ProfileSnapshot& snap, const ImageStore& sto
     w.write_profile_is_favorite(p.favorite);
     w.write_profile_relation(qs(p.relation));
     w.write_profile_request_id(qs(p.request_id));
+    w.write_profile_friend_request_pending(snap.friend_request_pending);
     w.write_profile_is_other(!own && p.relation != "self");
     w.write_profile_is_blocked(std::ranges::any_of(snap.blocked_users, [&](const api::UserBrief& b) { return b.user_id == p.user_id; }));
     w.write_profile_block_confirm(snap.block_confirm_user == p.user_id);
     w.write_profile_mutual_servers_line(
         p.mutual_servers.empty() ? QString() : qs("Servers in common: " + joined(p.mutual_servers, ", ")));
+    // The member's roles show only for a member of the selected server.
+    const bool in_server = snap.selected_server_name && snap.member;
+    w.write_profile_has_server_role(in_server);
+    if (!in_server) return;
+    w.write_profile_server_role_title(qs("Role in " + *snap.selected_server_name));
+    w.write_profile_member_is_owner(snap.member->is_owner);
+    const QList<RoleChipItem> chips = build_role_chip_items(snap.member->roles);
+    w.profile_member_roles_model().apply(std::vector<RoleChipItem>(chips.begin(), chips.end()));
 }
 
 void WindowSync::sync_account(const AccountSnapshot& a, const ImageStore& store) {
     auto& w = window_;
     const auto& me = a.own_user;
+    w.write_user_settings_tab(a.user_settings_tab);
     w.write_account_initial(avatar_initial(me.display_name));
+    w.write_account_color(parse_hex_color(a.profile_edit_color));
+    w.write_account_avatar_busy(a.avatar_busy);
+    w.write_profile_edit_color_index(swatch_index(a.profile_edit_color));
+    w.write_profile_save_status(notice_text(a.profile_save_status));
+    w.write_profile_save_status_error(notice_is_error(a.profile_save_status));
     w.write_account_avatar(images_.url_for(store, a.own_user.avatar_image_url));
     w.write_account_has_avatar(!a.own_user.avatar_image_url.empty());
     w.write_password_status(a.password_status ? qs(a.password_status->text) : QString());
@@ -155,12 +193,17 @@ void WindowSync::sync_account(const AccountSnapshot& a, const ImageStore& store)
     w.write_friend_request_privacy_label(friend_request_privacy_label(me.friend_request_privacy));
     w.write_own_presence_label(presence_label(me.presence_status));
     w.write_account_is_staff(me.is_staff);
+    w.write_bot_token(qs(a.bot_token.value_or(std::string())));
+    w.bots_model().apply(build_bot_items(a.bots));
+    w.write_bot_status(notice_text(a.bot_status));
+    w.write_bot_status_error(notice_is_error(a.bot_status));
     w.input_devices_model().apply(build_device_items(a.input_devices, a.input_device));
     w.output_devices_model().apply(build_device_items(a.output_devices, a.output_device));
     w.write_noise_gate(static_cast<double>(a.noise_gate));
     w.write_noise_gate_text(noise_gate_text(a.noise_gate));
     w.write_ui_scale(static_cast<double>(a.ui_scale));
     w.write_vault_dir(qs(crypto::vault_dir_text(crypto::app_data_dir(), me.user_id)));
+    w.write_ping_status(qs(a.ping_status.value_or(std::string())));
 }
 
 void WindowSync::sync_server_settings(const ServerSettingsSnapshot& ss, const ImageStore& store) {

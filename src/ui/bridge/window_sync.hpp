@@ -32,6 +32,7 @@ private:
     void sync_conversation(const HomeSnapshot& h, SidebarSection section, const ImageStore& store);
     void sync_messages(const HomeSnapshot& h, const std::shared_ptr<const ImageStore>& store);
     void sync_composer(const HomeSnapshot& h, const ImageStore& store);
+    void sync_composer_extras(const HomeSnapshot& h);
     void sync_members_panel(const HomeSnapshot& h, const ImageStore& store);
     void sync_call(const HomeSnapshot& h);
     void write_two_way(const UiSnapshot& s);
@@ -40,6 +41,7 @@ private:
     ImageResolver images_;
     MessageRowCache message_rows_;
     std::shared_ptr<const ImageStore> message_images_;  // the store the message rows last took pictures from
+    std::shared_ptr<const std::vector<std::uint8_t>> composer_image_bytes_;  // the bytes last decoded
 };
 
 }  // namespace quorvane::ui

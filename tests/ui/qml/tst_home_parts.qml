@@ -1,0 +1,311 @@
+import QtQuick
+import QtTest
+import Quorvane
+
+// The home view's parts on their own, fed plain values and list models: the rules that decide
+// what exists and what it reads. The whole view against the backend is tested with the window.
+Item {
+    id: root
+    width: 1000
+    height: 700
+
+    Component { id: rail_c; ServerRail { height: 700 } }
+    Component { id: sidebar_c; DirectMessageSidebar { height: 600 } }
+    Component { id: row_c; ConversationRow { width: 280 } }
+    Component { id: panel_c; UserPanel { width: 320 } }
+    Component { id: chat_c; ChatArea { width: 700; height: 600 } }
+    Component { id: channels_c; ChannelSidebar { width: 320; height: 500 } }
+    Component { id: list_c; ListModel {} }
+
+    function find(item, name) {
+        for (let i = 0; i < item.children.length; ++i) {
+            const c = item.children[i];
+            if (c.objectName === name) return c;
+            const deeper = find(c, name);
+            if (deeper) return deeper;
+        }
+        return null;
+    }
+    function model_of(rows) {
+        const m = createTemporaryModel();
+        for (const r of rows) m.append(r);
+        return m;
+    }
+    function createTemporaryModel() { return list_c.createObject(root); }
+
+    TestCase {
+        name: "HomeParts"
+        when: windowShown
+
+        function cleanup() { UiScale.scale = 1.0; }
+
+        function test_rail_badge_text_data() {
+            return [
+                {tag: "none", count: 0, shown: false, text: ""},
+                {tag: "negative", count: -3, shown: false, text: ""},
+                {tag: "one", count: 1, shown: true, text: "1"},
+                {tag: "nine", count: 9, shown: true, text: "9"},
+                {tag: "ten", count: 10, shown: true, text: "9+"},
+                {tag: "many", count: 250, shown: true, text: "9+"},
+            ];
+        }
+        function test_rail_badge_text(data) {
+            const rail = createTemporaryObject(rail_c, root, {friends_online_count: data.count});
+            const badge = find(find(rail, "RailFriendsButton"), "CountBadge");
+            compare(badge.active, data.shown);
+            if (data.shown) {
+                compare(badge.item.text, data.text);
+                // The right edge stays 4 pixels right of the tile, whatever the width.
+                compare(badge.x + badge.width, 64);
+                compare(badge.y, 36);
+            }
+            // Neither the add-server nor the admin button ever carries a badge.
+            verify(!find(find(rail, "RailAddServerButton"), "CountBadge").active);
+        }
+
+        function test_rail_admin_cell_collapses_without_the_right() {
+            const rail = createTemporaryObject(rail_c, root, {admin_available: false});
+            const cell = find(rail, "RailAdminCell");
+            compare(cell.height, 0);
+            verify(!find(rail, "RailAdminButton").enabled);
+            rail.admin_available = true;
+            compare(cell.height, 48);
+            verify(find(rail, "RailAdminButton").enabled);
+        }
+
+        function test_rail_server_list_height_data() {
+            return [{tag: "empty", n: 0, h: 56}, {tag: "one", n: 1, h: 56}, {tag: "three", n: 3, h: 168},
+                    {tag: "five", n: 5, h: 280}, {tag: "seven", n: 7, h: 280}];
+        }
+        function test_rail_server_list_height(data) {
+            const rows = [];
+            for (let i = 0; i < data.n; ++i)
+                rows.push({id: "s" + i, icon: "", icon_url: "", initial: "S", name: "S", selected: false});
+            const rail = createTemporaryObject(rail_c, root, {servers: model_of(rows)});
+            compare(find(rail, "ServerList").height, data.h);
+        }
+
+        function test_rail_hover_names_the_button() {
+            const rail = createTemporaryObject(rail_c, root);
+            compare(rail.hover_text, "");
+            const add = find(rail, "RailAddServerButton");
+            mouseMove(add, 30, 20);
+            tryCompare(rail, "hover_text", "Add a server");
+            const friends = find(rail, "RailFriendsButton");
+            mouseMove(friends, 30, 20);
+            tryCompare(rail, "hover_text", "Friends");
+            compare(rail.hover_y, friends.parent.y);
+        }
+
+        function test_sidebar_bodies_follow_the_section_data() {
+            return [
+                {tag: "direct", section: 0, selected: false, body: "ConversationScrollList", header: "SidebarTitleBlock"},
+                {tag: "server without one", section: 3, selected: false, body: "NoServerPlaceholder", header: "SidebarTitleBlock"},
+                {tag: "server", section: 3, selected: true, body: "ChannelSidebar", header: "ServerHeaderRow"},
+                {tag: "admin", section: 4, selected: false, body: "AdminConsoleNotice", header: "SidebarTitleBlock"},
+            ];
+        }
+        function test_sidebar_bodies_follow_the_section(data) {
+            const s = createTemporaryObject(sidebar_c, root, {section: data.section, server_selected: data.selected});
+            for (const name of ["ConversationScrollList", "NoServerPlaceholder", "ChannelSidebar", "AdminConsoleNotice"])
+                compare(find(s, name).active, name === data.body, name);
+            for (const name of ["SidebarTitleBlock", "ServerHeaderRow"])
+                compare(find(s, name).active, name === data.header, name);
+        }
+
+        function test_sidebar_caption_uses_full_case_mapping() {
+            const s = createTemporaryObject(sidebar_c, root, {section: 3, section_title: "straße ünïcode"});
+            compare(find(s, "SectionCaption").text, "STRASSE ÜNÏCODE");
+            compare(find(s, "SectionTitle").text, "straße ünïcode");
+        }
+
+        function test_sidebar_own_sizes_ignore_the_scale() {
+            UiScale.scale = 1.5;
+            const s = createTemporaryObject(sidebar_c, root, {sidebar_width: 250});
+            compare(s.width, 254);
+            compare(find(s, "SidebarDragHandle").width, 4);
+            compare(find(s, "SidebarDragHandle").x, 250);
+        }
+
+        function test_sidebar_drag_sends_window_coordinates() {
+            const s = createTemporaryObject(sidebar_c, root, {x: 72, sidebar_width: 260});
+            const started = signalSpy.createObject(s, {target: s, signalName: "resize_started"});
+            const moved = signalSpy.createObject(s, {target: s, signalName: "resize_moved"});
+            const finished = signalSpy.createObject(s, {target: s, signalName: "resize_finished"});
+            const area = find(s, "SidebarDragArea");
+            mousePress(area, 2, 100);
+            mouseMove(area, 2, 100);
+            mouseMove(area, 42, 100);
+            mouseRelease(area, 42, 100);
+            compare(started.count, 1);
+            compare(finished.count, 1);
+            verify(moved.count >= 1);
+            // 72 (the column's place) + 260 (the handle's place) + 42.
+            compare(moved.signalArguments[moved.count - 1][0], 374);
+        }
+
+        function test_conversation_row_markers_data() {
+            return [
+                {tag: "plain", selected: false, unread: false, support: false, bar: false, dot: false, tag_shown: false, colour: "#9c94ad"},
+                {tag: "open", selected: true, unread: false, support: false, bar: true, dot: false, tag_shown: false, colour: "#e3deee"},
+                {tag: "open and unread", selected: true, unread: true, support: false, bar: true, dot: false, tag_shown: false, colour: "#e3deee"},
+                {tag: "unread", selected: false, unread: true, support: false, bar: false, dot: true, tag_shown: false, colour: "#e3deee"},
+                {tag: "support, open", selected: true, unread: false, support: true, bar: true, dot: false, tag_shown: true, colour: "#e3deee"},
+            ];
+        }
+        function test_conversation_row_markers(data) {
+            const r = createTemporaryObject(row_c, root, {row_title: "Ada", row_selected: data.selected,
+                                                          row_unread: data.unread, row_is_support: data.support});
+            compare(find(r, "SelectionBar").active, data.bar);
+            compare(find(r, "UnreadBar").active, data.dot);
+            compare(find(r, "SupportTag").active, data.tag_shown);
+            const title = find(r, "ConversationTitle");
+            tryCompare(title, "color", Qt.color(data.colour));
+            compare(title.font.family, data.unread && !data.selected ? "Roboto Medium" : "Roboto");
+            if (data.tag_shown)
+                compare(find(r, "SupportTag").x + find(r, "SupportTag").width, 270);
+        }
+
+        function test_user_panel_strikes_data() {
+            return [
+                {tag: "all on", mic: false, deaf: false, mic_struck: false, phones_struck: false},
+                {tag: "muted", mic: true, deaf: false, mic_struck: true, phones_struck: false},
+                {tag: "deafened", mic: false, deaf: true, mic_struck: true, phones_struck: true},
+                {tag: "both", mic: true, deaf: true, mic_struck: true, phones_struck: true},
+            ];
+        }
+        function test_user_panel_strikes(data) {
+            const p = createTemporaryObject(panel_c, root, {mic_muted: data.mic, deafened: data.deaf});
+            compare(find(find(p, "MicButton"), "StrikeMark").active, data.mic_struck);
+            compare(find(find(p, "HeadphonesButton"), "StrikeMark").active, data.phones_struck);
+            verify(!find(find(p, "SettingsButton"), "StrikeMark").active);
+        }
+
+        function test_user_panel_presence_and_badge() {
+            const p = createTemporaryObject(panel_c, root, {sidebar_width: 180});
+            compare(find(p, "NameColumn").width, 48);
+            compare(find(p, "PresenceDot").color, Qt.color("#23A55A"));
+            verify(!find(p, "OwnRoleBadge").active);
+            p.home_presence_status = "idle";
+            compare(find(p, "PresenceDot").color, Qt.color("#F0B232"));
+            p.home_presence_status = "dnd";
+            compare(find(p, "PresenceDot").color, Qt.color("#F23F43"));
+            p.home_presence_status = "";
+            compare(find(p, "PresenceDot").color, Qt.color("#80848E"));
+            p.own_badge = "OWNER";
+            verify(find(p, "OwnRoleBadge").active);
+            compare(find(p, "OwnRoleBadge").item.height, 14);
+        }
+
+        function test_channel_sections() {
+            const text = model_of([{id: "t1", label: "#  general", selected: true, is_announcement: false, muted: false,
+                                    category_id: "", can_send: true, is_voice: false}]);
+            const voice = model_of([]);
+            const c = createTemporaryObject(channels_c, root, {text_channels: text, voice_channels: voice});
+            verify(find(c, "TextChannelsHeader").active);
+            verify(find(c, "TextChannelList").active);
+            verify(!find(c, "VoiceSectionGap").active);
+            verify(!find(c, "VoiceChannelsHeader").active);
+            voice.append({id: "v1", label: "v  lounge", selected: false, is_announcement: true, muted: true,
+                          category_id: "", can_send: true, is_voice: true});
+            verify(find(c, "VoiceSectionGap").active);
+            verify(find(c, "VoiceChannelList").active);
+            // Folding the text section drops its rows and keeps its header.
+            c.text_channels_collapsed = true;
+            verify(find(c, "TextChannelsHeader").active);
+            verify(!find(c, "TextChannelList").active);
+            // No invite code, no rights: no action buttons.
+            verify(!find(c, "ServerSettingsButton").active);
+            verify(!find(c, "CopyInviteLinkButton").active);
+            verify(!find(c, "NewChannelButton").active);
+            c.server_invite_code = "abc";
+            verify(find(c, "CopyInviteLinkButton").active);
+        }
+
+        function test_chat_area_swaps_welcome_and_conversation() {
+            const a = createTemporaryObject(chat_c, root);
+            verify(find(a, "WelcomePane").active);
+            verify(!find(a, "ConversationView").active);
+            a.chat_visible = true;
+            verify(!find(a, "WelcomePane").active);
+            const view = find(a, "ConversationView").item;
+            a.chat_title = "Other";
+            compare(find(a, "ConversationView").item, view);
+        }
+
+        function test_conversation_slots_data() {
+            return [
+                {tag: "direct with a friend", props: {chat_is_direct: true}, on: ["ChatHeaderAvatar", "SecureChannelPill", "DisappearTimerButton", "StoreToggleButton", "ClearHistoryButton", "NoMessagesText"], off: ["HeaderHashMark", "SafetyNumberText", "VerifyKeyButton", "MuteChannelButton", "EphemeralMark"]},
+                {tag: "safety number, no record", props: {chat_is_direct: true, chat_safety_number: "12 34"}, on: ["SafetyNumberText", "VerifyKeyButton"], off: ["KeyVerifiedMark", "KeyChangedMark"]},
+                {tag: "verified", props: {chat_is_direct: true, chat_safety_number: "12 34", chat_key_state: "verified"}, on: ["KeyVerifiedMark"], off: ["KeyChangedMark", "VerifyKeyButton"]},
+                {tag: "changed", props: {chat_is_direct: true, chat_safety_number: "12 34", chat_key_state: "changed"}, on: ["KeyChangedMark", "VerifyKeyButton"], off: ["KeyVerifiedMark"]},
+                {tag: "channel", props: {chat_is_channel: true, chat_peer_not_friend: true}, on: ["HeaderHashMark", "MuteChannelButton"], off: ["ChatHeaderAvatar", "StoreToggleButton", "ClearHistoryButton", "EphemeralMark", "SecureChannelPill"]},
+                {tag: "clearing wins", props: {chat_clearing: true, chat_wipe_prompt: true}, on: ["ClearingText"], off: ["WipePrompt", "WipeYesButton", "ClearHistoryButton"]},
+                {tag: "wipe prompt", props: {chat_wipe_prompt: true}, on: ["WipePrompt", "WipeYesButton", "WipeNoButton"], off: ["ClearingText", "ClearHistoryButton"]},
+                {tag: "error over notice", props: {chat_error: "x", composer_link_status: "y"}, on: ["ComposerErrorLine"], off: ["ComposerWarningLine"]},
+                {tag: "notice", props: {composer_link_status: "y"}, on: ["ComposerWarningLine", "MentionRow", "ComposerHint"], off: ["ComposerErrorLine"]},
+                {tag: "editing", props: {composer_editing: true, composer_text: "hi"}, on: ["EditingBanner", "ComposerBar"], off: ["MentionRow", "ComposerPart", "ComposerHint"]},
+                {tag: "cannot send", props: {composer_enabled: false}, on: [], off: ["MentionRow", "ComposerPart"]},
+                {tag: "voice room without peers", props: {chat_is_voice_or_group: true, chat_voice_joined: true, voice_participant_names: "Ada"}, on: ["VoiceJoinButton", "ChatHeaderInfoB"], off: ["VoiceVolumePanel", "ChatHeaderInfoA"]},
+            ];
+        }
+        function test_conversation_slots(data) {
+            const props = Object.assign({chat_visible: true}, data.props);
+            const a = createTemporaryObject(chat_c, root, props);
+            const view = find(a, "ConversationView").item;
+            for (const name of data.on)
+                verify(find(view, name).active, name + " shown");
+            for (const name of data.off)
+                verify(!find(view, name).active, name + " absent");
+        }
+
+        function test_composer_keys_and_send() {
+            const suggestions = model_of([{text: "@ada"}, {text: "@bob"}, {text: "@cy"}]);
+            const a = createTemporaryObject(chat_c, root, {chat_visible: true});
+            const picked = signalSpy.createObject(a, {target: a, signalName: "main_view_input3_changed"});
+            const submitted = signalSpy.createObject(a, {target: a, signalName: "submit_composer"});
+            const input = find(a, "ComposerInput");
+            input.forceActiveFocus();
+            // Empty draft: the send button is off, Enter still submits.
+            verify(!find(a, "SendButton").parent.parent.send_enabled);
+            keyClick(Qt.Key_Return);
+            compare(submitted.count, 1);
+            a.composer_suggestions = suggestions;
+            compare(a.mention_selection, 0);
+            keyClick(Qt.Key_Down); keyClick(Qt.Key_Down); keyClick(Qt.Key_Down);
+            compare(a.mention_selection, 2);
+            keyClick(Qt.Key_Return);
+            compare(picked.count, 1);
+            compare(picked.signalArguments[0][0], "@cy");
+            compare(submitted.count, 1);
+            keyClick(Qt.Key_Up); keyClick(Qt.Key_Up); keyClick(Qt.Key_Up);
+            compare(a.mention_selection, 0);
+        }
+
+        function test_emoji_button_appends_as_an_edit() {
+            const a = createTemporaryObject(chat_c, root, {chat_visible: true, composer_text: "hi"});
+            const edited = signalSpy.createObject(a, {target: a, signalName: "main_view_input2_changed"});
+            mouseClick(find(a, "EmojiButton"));
+            compare(edited.count, 1);
+            compare(edited.signalArguments[0][0], "hi😊");
+            a.quick_reactions = model_of([{text: "👍"}, {text: "❤️"}]);
+            mouseClick(find(a, "EmojiButton"));
+            compare(edited.signalArguments[1][0], "hi👍");
+        }
+
+        function test_volume_moves_report_once_after_the_shipped_delay() {
+            const a = createTemporaryObject(chat_c, root);
+            compare(a.volume_delay, 400);
+            const reported = signalSpy.createObject(a, {target: a, signalName: "set_peer_volume"});
+            a.peer_volume_moved("ada", 0.2);
+            a.peer_volume_moved("ada", 0.5);
+            a.peer_volume_moved("bob", 0.7);
+            reported.wait(5000);
+            compare(reported.count, 1);
+            compare(reported.signalArguments[0][0], "bob");
+            compare(reported.signalArguments[0][1], 0.7);
+        }
+    }
+
+    Component { id: signalSpy; SignalSpy {} }
+}

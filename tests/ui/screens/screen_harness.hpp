@@ -1,0 +1,92 @@
+#pragma once
+// The real client behind a window for screen tests: the loopback backend with every route group,
+// the application core on its network thread in a private home, and the UI bridge whose main
+// window interface Main.qml takes as `bridge`. QML reaches it as the context property `harness`.
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <memory>
+
+class QQmlEngine;
+
+namespace quorvane::testing {
+
+class ScreenHarness : public QObject {
+    Q_OBJECT
+    //! The current core's main window interface: hand it to Main as its `bridge`.
+    Q_PROPERTY(QObject* bridge READ bridge NOTIFY restarted)
+    //! The loopback backend's base URL.
+    Q_PROPERTY(QString api_url READ api_url NOTIFY restarted)
+    //! Where screenshots are saved (kept by CI as artefacts).
+    Q_PROPERTY(QString screenshot_dir READ screenshot_dir CONSTANT)
+
+public:
+    explicit ScreenHarness(QQmlEngine* engine);
+    ~ScreenHarness() override;
+
+    QObject* bridge() const;
+    QString api_url() const;
+    QString screenshot_dir() const;
+
+    //! A fresh start: an empty backend world, a new private home, a new core and bridge. Call it
+    //! before creating the window of a test (the old bridge goes once the event loop runs).
+    Q_INVOKABLE void restart();
+    //! Starts the client again as a new process would: a new core and bridge over the same home
+    //! (its saved files) and the same backend world.
+    Q_INVOKABLE void restart_client();
+    //! The text of a file in the client's data folder; "" when it does not exist.
+    Q_INVOKABLE QString data_file(const QString& name) const;
+    //! The same, with files (name -> text) written into the new data folder before the core starts.
+    Q_INVOKABLE void restart_with_files(const QVariantMap& files);
+    //! Adds an account to the backend's world.
+    Q_INVOKABLE void add_user(const QString& username, const QString& password, const QString& email, bool verified);
+    //! Makes two accounts of the world friends (by username).
+    Q_INVOKABLE void befriend(const QString& username_a, const QString& username_b);
+    //! The last code the backend mailed to `email` (verification or password reset); "" if none.
+    Q_INVOKABLE QString mailed_code(const QString& email) const;
+    //! Answers `method` `pattern` with `status` and the JSON `body` from now on ("{}" segments match one).
+    Q_INVOKABLE void answer(const QString& method, const QString& pattern, int status, const QString& body);
+    //! Leaves every request to `method` `pattern` waiting without a reply from now on.
+    Q_INVOKABLE void stall(const QString& method, const QString& pattern);
+    //! Drops what answer() and stall() installed: the routes serve again.
+    Q_INVOKABLE void clear_answers();
+    //! How many requests reached `method` `path` (the path without its query).
+    Q_INVOKABLE int requests_to(const QString& method, const QString& path) const;
+    //! The window commands the loop gave (0 hide, 1 show, 2 quit), in order; none is carried out.
+    Q_INVOKABLE QVariantList window_commands() const;
+
+    //! Types `text` into the window that `target` (a window or an item in one) belongs to.
+    Q_INVOKABLE void type_text(QObject* target, const QString& text);
+    //! Commits `text` as one input-method insertion into the window's focused input (a paste
+    //! or a composed text arrives so: whole).
+    Q_INVOKABLE void insert_text(QObject* target, const QString& text);
+    //! Sends one key click (a Qt.Key_ value) with `modifiers` to that window.
+    Q_INVOKABLE void key_click(QObject* target, int key, int modifiers = 0);
+    //! Renders the window and saves it as `name`.png in screenshot_dir; gives the file's path ("" on failure).
+    Q_INVOKABLE QString screenshot(QObject* target, const QString& name);
+    //! The colour of one pixel of the rendered window, in device pixels.
+    Q_INVOKABLE QColor pixel(QObject* target, int x, int y);
+
+    //! What assistive technology reads of `item`: its name ("name") or its value ("value"), and
+    //! whether it has an accessible interface at all (an empty QVariant when it has none).
+    Q_INVOKABLE QVariant accessible_text(QObject* item, const QString& which) const;
+
+    //! The value of every node of the window's accessibility tree, depth first.
+    Q_INVOKABLE QStringList accessible_values(QObject* target) const;
+
+signals:
+    void restarted();
+
+private:
+    struct Core;
+    QQmlEngine* engine_;
+    std::unique_ptr<Core> core_;
+};
+
+}  // namespace quorvane::testing

@@ -1,0 +1,292 @@
+import QtQuick
+import QtTest
+import Quorvane
+
+// The home view in the real window against the real core and the loopback backend: servers from
+// the rail, the switch between servers and direct messages, a group from the new-group form, and
+// the sidebar width that a drag saves and the next start shows again.
+Item {
+    id: root
+    Component { id: main_window; Main {} }
+
+    function find(item, name) {
+        for (let i = 0; i < item.children.length; ++i) {
+            const c = item.children[i];
+            if (c.objectName === name) return c;
+            const deeper = find(c, name);
+            if (deeper) return deeper;
+        }
+        return null;
+    }
+    function find_all(item, name, out) {
+        out = out || [];
+        for (let i = 0; i < item.children.length; ++i) {
+            const c = item.children[i];
+            if (c.objectName === name) out.push(c);
+            find_all(c, name, out);
+        }
+        return out;
+    }
+
+    TestCase {
+        name: "HomeView"
+        when: windowShown
+
+        function init() { harness.restart(); }
+
+        function open_window() {
+            const w = createTemporaryObject(main_window, root, {bridge: harness.bridge});
+            verify(w);
+            tryCompare(harness.bridge, "connection_status", "Connected to server");
+            return w;
+        }
+
+        function sign_up(b, name) {
+            b.set_auth_mode(1);
+            b.auth_input1_changed(name);
+            b.auth_input2_changed("secret-pass-1");
+            b.auth_input4_changed(name + "@example.org");
+            b.submit_auth_form();
+            tryCompare(b, "app_screen", 1);
+            b.verify_input2_changed(harness.mailed_code(name + "@example.org"));
+            b.submit_verification_code();
+            tryCompare(b, "app_screen", 2);
+        }
+
+        function sign_in(b, name) {
+            b.auth_input1_changed(name);
+            b.auth_input2_changed("secret-pass-1");
+            b.submit_auth_form();
+            tryCompare(b, "app_screen", 2);
+        }
+
+        function home_of(w) {
+            const loader = find(w.contentItem, "HomeView");
+            tryVerify(() => loader.item !== null);
+            return loader.item;
+        }
+
+        // Waits until every part that fades in has arrived, so a screenshot shows the settled view.
+        function settled(w, home, name) {
+            for (const part of ["WelcomePane", "ConversationView", "ConversationScrollList", "ChannelSidebar", "NoServerPlaceholder"]) {
+                const loader = find(home, part);
+                if (loader && loader.item) tryCompare(loader.item, "opacity", 1);
+            }
+            waitForRendering(w.contentItem);
+            harness.screenshot(w, name);
+        }
+
+        function create_server(w, b, name) {
+            mouseClick(find(home_of(w), "RailAddServerButton"));
+            tryCompare(b, "add_server_open", true);
+            // The add-server dialog's own inputs are another screen's; its messages are these.
+            b.new_server_name_changed(name);
+            b.create_server();
+        }
+
+        function test_servers_from_the_rail_and_back_to_direct_messages() {
+            const w = open_window();
+            const b = harness.bridge;
+            sign_up(b, "rail_user");
+            const home = home_of(w);
+            verify(find(home, "WelcomePane").active);
+            verify(find(home, "NoChatsText").active);
+            compare(find(home, "SectionTitle").text, "Direct");
+            settled(w, home, "home-empty");
+
+            create_server(w, b, "Night Owls");
+            tryVerify(() => harness.requests_to("POST", "/servers") === 1 && !b.add_server_open, 10000);
+            create_server(w, b, "Day Crew");
+            tryVerify(() => harness.requests_to("POST", "/servers") === 2 && !b.add_server_open, 10000);
+            // The server list is fetched again on its shipped period (the loopback backend sends
+            // no frame for a new server), so this waits for the client's own refresh.
+            tryVerify(() => find_all(home, "ServerRow").length === 2, 45000);
+
+            const rows = find_all(home, "ServerRow").sort((p, q) => p.parent.y - q.parent.y);
+            mouseClick(rows[0]);
+            tryVerify(() => rows[0].selected);
+            verify(!rows[1].selected);
+            compare(b.section, 3);
+            verify(b.server_selected);
+            tryVerify(() => find(home, "ChannelSidebar").active);
+            verify(find(home, "ServerHeaderRow").active);
+            const first_name = find(home, "ServerHeaderName").text;
+            verify(first_name === "Night Owls" || first_name === "Day Crew", first_name);
+            compare(find(home, "ChannelSidebarTitle").text, first_name);
+            // A new server has no channel yet: the owner makes one (the create-channel dialog is
+            // another screen; these are its messages), it is listed at the next channel fetch,
+            // and its row opens it.
+            b.open_create_channel();
+            tryCompare(b, "create_channel_open", true);
+            b.dialog_new_channel_name_changed("lobby");
+            b.dialog_create_channel();
+            tryVerify(() => find_all(home, "ChannelRow").length > 0, 45000);
+            const channel = () => find_all(home, "ChannelRow").sort((p, q) => p.y - q.y)[0];
+            compare(channel().label, "#  lobby");
+            verify(!channel().selected);
+            mouseClick(channel());
+            tryVerify(() => channel().selected, 10000);
+            tryVerify(() => find(home, "ConversationView").active);
+            compare(find(home, "ChatTitle").text, "lobby");
+
+            mouseClick(rows[1]);
+            tryVerify(() => rows[1].selected);
+            verify(!rows[0].selected);
+            tryVerify(() => find(home, "ServerHeaderName").text !== first_name);
+            settled(w, home, "home-with-servers");
+
+            mouseClick(find(home, "RailHomeButton"));
+            tryCompare(b, "section", 0);
+            verify(!b.server_selected);
+            tryVerify(() => find(home, "ConversationScrollList").active);
+            verify(!find(home, "ChannelSidebar").active);
+            verify(find(home, "WelcomePane").active);
+            verify(find(home, "RailHomeButton").selected);
+            verify(!rows[0].selected && !rows[1].selected);
+        }
+
+        function test_a_direct_conversation_and_back_from_a_section() {
+            for (const name of ["dm_owner", "ada"])
+                harness.add_user(name, "secret-pass-1", name + "@example.org", true);
+            harness.befriend("dm_owner", "ada");
+            const w = open_window();
+            const b = harness.bridge;
+            sign_in(b, "dm_owner");
+            const home = home_of(w);
+            verify(find(home, "NoChatsText").active);
+
+            // The friends list's message button is another screen's; this is its message.
+            b.open_direct_message("u-ada");
+            tryVerify(() => find(home, "ConversationView").active, 10000);
+            tryVerify(() => find_all(home, "ConversationRow").length === 1, 45000);
+            const row = () => find_all(home, "ConversationRow")[0];
+            compare(row().row_title, "ada");
+            tryVerify(() => row().row_selected);
+            verify(find(home, "DirectMessagesHeader").active);
+            verify(!find(home, "NoChatsText").active);
+            compare(find(home, "ChatTitle").text, "ada");
+            // A friend's conversation shows the friend's avatar, not the channel mark.
+            verify(find(home, "ChatHeaderAvatar").active);
+            verify(!find(home, "HeaderHashMark").active);
+            settled(w, home, "home-with-direct-messages");
+
+            // Another section drops the list and the conversation; back in Direct both return.
+            mouseClick(find(home, "RailFriendsButton"));
+            tryCompare(b, "section", 1);
+            verify(find(home, "RailFriendsButton").selected);
+            verify(!find(home, "ConversationScrollList").active);
+            tryVerify(() => find(home, "WelcomePane").active);
+            compare(find(home, "SectionTitle").text, "Friends");
+            compare(find(home, "SectionCaption").text, "FRIENDS");
+            mouseClick(find(home, "RailHomeButton"));
+            tryCompare(b, "section", 0);
+            tryVerify(() => find(home, "ConversationScrollList").active);
+            tryVerify(() => find_all(home, "ConversationRow").length === 1);
+            mouseClick(row());
+            tryVerify(() => find(home, "ConversationView").active);
+            compare(find(home, "ChatTitle").text, "ada");
+        }
+
+        function test_a_group_from_the_new_group_form() {
+            for (const name of ["group_owner", "ada", "bo"])
+                harness.add_user(name, "secret-pass-1", name + "@example.org", true);
+            harness.befriend("group_owner", "ada");
+            harness.befriend("group_owner", "bo");
+            const w = open_window();
+            const b = harness.bridge;
+            sign_in(b, "group_owner");
+            const home = home_of(w);
+
+            mouseClick(find(home, "NewGroupToggle"));
+            tryVerify(() => find(home, "NewGroupForm").active);
+            compare(find(home, "NewGroupToggleLabel").text, "Cancel");
+            tryVerify(() => b.group_pick_friends.rowCount() === 2, 10000, "friends: " + b.group_pick_friends.rowCount());
+            tryVerify(() => find_all(home, "GroupMemberPickRow").length === 2, 10000);
+
+            // Nothing typed, nobody picked: the state's message under the button, nothing sent.
+            mouseClick(find(home, "CreateGroupButton"));
+            tryVerify(() => find(home, "GroupErrorText").active);
+            compare(find(home, "GroupErrorText").item.text, "Enter a name and select at least one friend");
+            compare(harness.requests_to("POST", "/conversations/group"), 0);
+
+            const input = find(home, "GroupNameInput");
+            mouseClick(input);
+            harness.type_text(w, "Crew");
+            tryCompare(b, "group_name", "Crew");
+            const ada = find_all(home, "GroupMemberPickRow").filter(r => r.label === "ada")[0];
+            mouseClick(find(ada, "PickBox"));
+            tryVerify(() => ada.picked);
+            mouseClick(find(home, "CreateGroupButton"));
+
+            // Success closes the form and opens the group.
+            tryVerify(() => !find(home, "NewGroupForm").active, 10000);
+            compare(find(home, "NewGroupToggleLabel").text, "+ New group");
+            compare(harness.requests_to("POST", "/conversations/group"), 1);
+            tryVerify(() => find(home, "ConversationView").active, 10000);
+            // The list shows the group at its next fetch (the loopback backend sends no frame).
+            const crew = () => find_all(home, "ConversationRow").filter(r => r.row_title === "Crew")[0];
+            tryVerify(() => crew() !== undefined, 45000);
+            verify(find(home, "DirectMessagesHeader").active);
+            tryVerify(() => crew().row_selected);
+            mouseClick(crew());
+            tryCompare(find(home, "ChatTitle"), "text", "Crew");
+            settled(w, home, "home-with-a-group");
+
+            // To another section and back: a fresh list, the group still in it, and it opens again.
+            mouseClick(find(home, "RailFriendsButton"));
+            tryCompare(b, "section", 1);
+            verify(!find(home, "ConversationScrollList").active);
+            verify(!find(home, "ConversationView").active);
+            mouseClick(find(home, "RailHomeButton"));
+            tryCompare(b, "section", 0);
+            tryVerify(() => crew() !== undefined);
+            mouseClick(crew());
+            tryVerify(() => find(home, "ConversationView").active);
+            compare(find(home, "ChatTitle").text, "Crew");
+        }
+
+        function test_a_dragged_sidebar_width_is_saved_and_shown_after_a_restart() {
+            const w = open_window();
+            const b = harness.bridge;
+            sign_up(b, "drag_user");
+            const home = home_of(w);
+            // The width the client starts with when nothing is saved.
+            tryCompare(b, "sidebar_width", 260);
+            const sidebar = find(home, "DirectMessageSidebar");
+            compare(sidebar.width, 264);
+
+            const handle = find(home, "SidebarDragArea");
+            mousePress(handle, 2, 200);
+            mouseMove(handle, 2, 200, -1, Qt.LeftButton);
+            // Moves are given in window coordinates, so each step is measured from the press.
+            mouseMove(handle, 32, 200, -1, Qt.LeftButton);
+            mouseMove(find(home, "SidebarDragArea"), 32, 200, -1, Qt.LeftButton);
+            tryCompare(b, "sidebar_width", 290);
+            mouseRelease(find(home, "SidebarDragArea"), 32, 200);
+            tryVerify(() => harness.data_file("panel_prefs.txt").startsWith("290"));
+
+            // Far to the left stops at the narrowest width.
+            const again = find(home, "SidebarDragArea");
+            mousePress(again, 2, 200);
+            mouseMove(again, 2, 200, -1, Qt.LeftButton);
+            mouseMove(again, -400, 200, -1, Qt.LeftButton);
+            tryCompare(b, "sidebar_width", 180);
+            mouseRelease(again, -400, 200);
+            tryVerify(() => harness.data_file("panel_prefs.txt").startsWith("180"));
+            mousePress(find(home, "SidebarDragArea"), 2, 200);
+            mouseMove(find(home, "SidebarDragArea"), 2, 200, -1, Qt.LeftButton);
+            mouseMove(find(home, "SidebarDragArea"), 112, 200, -1, Qt.LeftButton);
+            tryCompare(b, "sidebar_width", 290);
+            mouseRelease(find(home, "SidebarDragArea"), 112, 200);
+            tryVerify(() => harness.data_file("panel_prefs.txt").startsWith("290"));
+
+            w.destroy();
+            harness.restart_client();
+            const w2 = open_window();
+            const b2 = harness.bridge;
+            tryCompare(b2, "app_screen", 2, 10000);
+            tryCompare(b2, "sidebar_width", 290);
+            tryCompare(find(home_of(w2), "DirectMessageSidebar"), "width", 294);
+        }
+    }
+}

@@ -1,0 +1,298 @@
+import QtQuick
+import QtTest
+import Quorvane
+
+// The sign-in screens on the real window, the real core and the loopback backend.
+Item {
+    id: root
+    Component { id: main_window; Main {} }
+
+    TestCase {
+        id: test
+        name: "SignInScreens"
+        when: windowShown
+
+        property ScreenDriver ui: ScreenDriver { test: test }
+
+        function init() { harness.restart(); }
+        function cleanup() { UiScale.scale = 1.0; }
+
+        function test_sign_up_verify_the_code_and_reach_home() {
+            const w = ui.open(main_window, root);
+            compare(ui.part("SignInTitle").text, "Welcome back");
+            waitForRendering(w.contentItem);
+            harness.screenshot(w, "sign-in");
+
+            ui.click("ModeLink");
+            tryCompare(harness.bridge, "auth_mode", 1);
+            tryCompare(ui.part("SignInTitle"), "text", "Create an account");
+            ui.type_into("UsernameField", "newcomer");
+            compare(harness.bridge.auth_input1_text, "newcomer");
+            ui.type_into("EmailField", "newcomer@example.org");
+            ui.type_into("PasswordField", "hunter22");
+            tryCompare(ui.part("SubmitButton"), "opacity", 1.0);
+            waitForRendering(w.contentItem);
+            harness.screenshot(w, "sign-up");
+            ui.click("SubmitButton");
+
+            // The account has an address on record, so the gate opens at its code stage.
+            tryCompare(harness.bridge, "app_screen", 1, 10000);
+            tryVerify(() => ui.shown("GateCodeInput"));
+            compare(ui.part("GateExplanation").text, "Enter the 6-digit code we sent to newcomer@example.org.");
+            waitForRendering(w.contentItem);
+            harness.screenshot(w, "verification-gate");
+            const code = harness.mailed_code("newcomer@example.org");
+            verify(code.length === 6, code);
+            ui.type_into("GateCodeInput", code);
+            ui.click("VerifyButton");
+            tryCompare(harness.bridge, "app_screen", 2, 10000);
+            tryVerify(() => ui.shown("HomeView"));
+            verify(!ui.shown("SignInHost") && !ui.shown("EmailVerificationGate"));
+        }
+
+        function test_a_failed_sign_in_shows_the_error_line_and_retry() {
+            harness.add_user("known", "right-password", "known@example.org", true);
+            const w = ui.open(main_window, root);
+            ui.type_into("UsernameField", "known");
+            ui.type_into("PasswordField", "wrong-password");
+            harness.key_click(w, Qt.Key_Return);  // Enter in a field submits the form
+            tryVerify(() => ui.shown("AuthErrorLine"), 10000);
+            compare(ui.find(ui.part("AuthErrorLine"), "ErrorText").text, harness.bridge.auth_error);
+            verify(harness.bridge.auth_error !== "");
+            verify(ui.shown("RetryButton"));
+            waitForRendering(w.contentItem);
+            harness.screenshot(w, "sign-in-error");
+            // Connected already: Retry says so and the error stays.
+            mouseClick(ui.find(ui.part("RetryButton"), "RetryFace"));
+            tryCompare(harness.bridge, "connection_status", "Already connected");
+            verify(ui.shown("AuthErrorLine"));
+            // The next edit clears the error and the right password signs in.
+            ui.type_into("PasswordField", "");
+            const password = ui.input("PasswordField");
+            password.selectAll();
+            harness.type_text(w, "right-password");
+            tryVerify(() => !ui.shown("AuthErrorLine"));
+            ui.click("SubmitButton");
+            tryCompare(harness.bridge, "app_screen", 2, 10000);
+        }
+
+        function test_a_request_in_flight_dims_and_locks_the_form() {
+            harness.add_user("slow", "pw-123456", "slow@example.org", true);
+            const w = ui.open(main_window, root);
+            harness.stall("POST", "/auth/login");
+            ui.type_into("UsernameField", "slow");
+            ui.type_into("PasswordField", "pw-123456");
+            ui.click("SubmitButton");
+            tryCompare(harness.bridge, "auth_busy", true, 10000);
+            tryCompare(ui.find(ui.part("SubmitButton"), "ButtonLabel"), "text", "\u2026");
+            tryCompare(ui.part("SubmitButton"), "opacity", 0.45);
+            verify(!ui.input("UsernameField").enabled);
+            tryCompare(ui.part("UsernameField").box, "opacity", 0.45);
+            compare(ui.find(ui.part("UsernameField"), "FieldCaption").opacity, 1.0);
+            waitForRendering(w.contentItem);
+            harness.screenshot(w, "sign-in-busy");
+        }
+
+        function test_the_forgot_password_road_sets_a_new_password() {
+            harness.add_user("forgetful", "old-password", "forgetful@example.org", true);
+            const w = ui.open(main_window, root);
+            ui.click("ForgotPasswordLink");
+            tryCompare(harness.bridge, "auth_mode", 2);
+            tryCompare(ui.part("SignInTitle"), "text", "Reset password");
+            verify(!ui.shown("UsernameField") && !ui.shown("PasswordField") && !ui.shown("ForgotPasswordLink"));
+            verify(ui.shown("EmailField"));
+            compare(ui.find(ui.part("SubmitButton"), "ButtonLabel").text, "Send reset code");
+            ui.type_into("EmailField", "forgetful@example.org");
+            ui.click("SubmitButton");
+
+            tryCompare(harness.bridge, "auth_reset_code_sent", true, 10000);
+            tryVerify(() => ui.shown("VerificationCodeField") && ui.shown("ConfirmPasswordField"));
+            compare(ui.part("PasswordField").label, "NEW PASSWORD");
+            compare(ui.part("PasswordField").placeholder, "At least 6 characters");
+            compare(ui.find(ui.part("SubmitButton"), "ButtonLabel").text, "Set new password");
+            tryCompare(ui.part("SubmitButton"), "opacity", 0.45);  // three texts still empty
+            waitForRendering(w.contentItem);
+            harness.screenshot(w, "password-reset");
+            ui.type_into("VerificationCodeField", harness.mailed_code("forgetful@example.org"));
+            ui.type_into("PasswordField", "new-password");
+            ui.type_into("ConfirmPasswordField", "new-password");
+            tryCompare(ui.part("SubmitButton"), "opacity", 1.0);
+            ui.click("SubmitButton");
+
+            // Back at sign-in: the new password works.
+            tryCompare(harness.bridge, "auth_mode", 0, 10000);
+            tryVerify(() => ui.shown("ForgotPasswordLink"));
+            ui.type_into("UsernameField", "forgetful");
+            ui.type_into("PasswordField", "new-password");
+            ui.click("SubmitButton");
+            tryCompare(harness.bridge, "app_screen", 2, 10000);
+        }
+
+        function test_fields_shown_by_mode_data() {
+            return [
+                {tag: "sign in", mode: 0, sent: false, shown: ["UsernameField", "PasswordField", "ForgotPasswordLink"], button: "Log in", link: "Sign up"},
+                {tag: "sign up", mode: 1, sent: false, shown: ["UsernameField", "DisplayNameField", "EmailField", "PasswordField"], button: "Create account", link: "Log in"},
+                {tag: "reset", mode: 2, sent: false, shown: ["EmailField"], button: "Send reset code", link: "Back to log in"},
+                {tag: "reset, code sent", mode: 2, sent: true, shown: ["EmailField", "VerificationCodeField", "PasswordField", "ConfirmPasswordField"], button: "Set new password", link: "Back to log in"},
+                {tag: "unknown mode", mode: 7, sent: false, shown: ["UsernameField", "EmailField", "PasswordField"], button: "Log in", link: "Sign up"},
+            ];
+        }
+        function test_fields_shown_by_mode(data) {
+            harness.add_user("table", "pw-123456", "table@example.org", true);
+            ui.open(main_window, root);
+            if (data.sent) {
+                harness.bridge.set_auth_mode(2);
+                tryVerify(() => ui.shown("EmailField"));
+                ui.type_into("EmailField", "table@example.org");
+                ui.click("SubmitButton");
+                tryCompare(harness.bridge, "auth_reset_code_sent", true, 10000);
+            }
+            harness.bridge.set_auth_mode(data.mode);
+            tryCompare(harness.bridge, "auth_mode", data.mode);
+            const all = ["UsernameField", "DisplayNameField", "EmailField", "VerificationCodeField",
+                         "PasswordField", "ConfirmPasswordField", "ForgotPasswordLink"];
+            for (const name of all)
+                compare(ui.shown(name), data.shown.indexOf(name) >= 0, name);
+            compare(ui.find(ui.part("SubmitButton"), "ButtonLabel").text, data.button);
+            compare(ui.part("ModeLink").text, data.link);
+        }
+
+        function test_the_button_needs_every_required_text_but_enter_always_submits() {
+            const w = ui.open(main_window, root);
+            ui.type_into("UsernameField", "a");
+            const button = ui.part("SubmitButton");
+            compare(button.opacity, 0.45);
+            mouseClick(button);
+            wait(0);
+            compare(harness.requests_to("POST", "/auth/login"), 0);
+            compare(harness.bridge.auth_busy, false);
+            // Enter goes to the application, which judges the form: it names the missing password.
+            harness.key_click(w, Qt.Key_Return);
+            tryVerify(() => harness.bridge.auth_input2_error !== "");
+            tryVerify(() => ui.find(ui.part("PasswordField"), "FieldError") !== null && ui.part("PasswordField").has_error);
+            compare(harness.requests_to("POST", "/auth/login"), 0);
+        }
+
+        function test_the_main_button_follows_the_pointer() {
+            const w = ui.open(main_window, root);
+            ui.type_into("UsernameField", "pointer");
+            ui.type_into("PasswordField", "pw-123456");
+            const button = ui.part("SubmitButton");
+            const face = ui.find(button, "ButtonFace");
+            tryVerify(() => Qt.colorEqual(face.color, "#7c4de8"));
+            mouseMove(button, button.width / 2, button.height / 2);
+            tryVerify(() => Qt.colorEqual(face.color, "#8b5cf6"));
+            mousePress(button, button.width / 2, button.height / 2);
+            tryVerify(() => Qt.colorEqual(face.color, "#6939d1"));
+            mouseRelease(button, button.width / 2, button.height / 2);
+            tryVerify(() => harness.requests_to("POST", "/auth/login") === 1, 10000);  // the click submitted
+            tryVerify(() => ui.shown("AuthErrorLine"), 10000);  // no such account
+            mouseMove(w.contentItem, 5, 5);
+            tryVerify(() => Qt.colorEqual(face.color, "#7c4de8"));
+        }
+
+        function test_display_name_enter_submits_nothing() {
+            const w = ui.open(main_window, root);
+            harness.bridge.set_auth_mode(1);
+            tryVerify(() => ui.shown("DisplayNameField"));
+            ui.type_into("DisplayNameField", "Newcomer");
+            harness.key_click(w, Qt.Key_Return);
+            wait(0);
+            compare(harness.bridge.auth_input1_error, "");
+            compare(harness.bridge.auth_busy, false);
+            compare(harness.bridge.auth_input3_text, "Newcomer");
+        }
+
+        SignalSpy { id: edits; signalName: "edited" }
+
+        function test_a_text_the_state_writes_back_is_not_an_edit() {
+            const w = ui.open(main_window, root);
+            const field = ui.part("UsernameField");
+            edits.target = field;
+            edits.clear();
+            // The state keeps the user name without leading white space and writes it back.
+            ui.type_into("UsernameField", " ");
+            compare(edits.count, 1);
+            tryCompare(ui.input("UsernameField"), "text", "");
+            harness.type_text(w, "bob ");
+            tryCompare(harness.bridge, "auth_input1_text", "bob ");
+            compare(edits.count, 5);
+            compare(ui.input("UsernameField").text, "bob ");
+        }
+
+        function test_a_placeholder_shows_only_while_empty_and_unfocused() {
+            ui.open(main_window, root);
+            const field = ui.part("UsernameField");
+            verify(ui.find(field, "InputPlaceholder").active);
+            mouseClick(field.box.text_input);
+            tryVerify(() => !ui.find(field, "InputPlaceholder").active);
+            compare(field.box.text_input.text, "");
+            tryVerify(() => ui.find(field, "InputFrame").border.color.toString() === "#8b5cf6");
+        }
+
+        function test_a_field_that_comes_back_shows_the_window_text() {
+            ui.open(main_window, root);
+            ui.type_into("UsernameField", "keeper");
+            harness.bridge.set_auth_mode(2);
+            tryVerify(() => !ui.shown("UsernameField"));
+            harness.bridge.set_auth_mode(0);
+            tryVerify(() => ui.shown("UsernameField"));
+            compare(ui.input("UsernameField").text, "keeper");
+            verify(!ui.input("UsernameField").activeFocus);
+        }
+
+        function test_the_window_background_and_card_widths() {
+            const w = ui.open(main_window, root);
+            waitForRendering(w.contentItem);
+            compare(harness.pixel(w, 5, 5).toString(), "#221d2c");
+            const card = ui.part("SignInCard");
+            compare(card.width, 420);
+            // The card's left border and the backdrop beside it, on the rendered frame.
+            const y = Math.round(card.y + card.height / 2);
+            compare(harness.pixel(w, card.x - 1, y).toString(), "#221d2c");
+            compare(harness.pixel(w, card.x, y).toString(), "#383045");
+            compare(harness.pixel(w, card.x + 419, y).toString(), "#383045");
+            // At scale 1.5 the card keeps its width and the rows narrow to 324.
+            UiScale.scale = 1.5;
+            compare(card.width, 420);
+            compare(ui.part("UsernameField").width, 324);
+            compare(ui.part("SignInTitle").font.pixelSize, 36);
+        }
+
+        function test_a_password_input_discloses_no_value() {
+            const w = ui.open(main_window, root);
+            ui.type_into("UsernameField", "visible");
+            ui.type_into("PasswordField", "secret-pw");
+            const values = harness.accessible_values(w);
+            verify(values.indexOf("visible") >= 0, values);  // a plain input tells its text
+            for (const value of values) verify(value.indexOf("secret") < 0, "assistive technology reads " + value);
+            compare(harness.accessible_text(ui.find(ui.part("PasswordField"), "FieldCaption"), "name"), "PASSWORD");
+        }
+
+        // The saved scale (written with the account's values once signed in) becomes the UI's
+        // scale; the other tests run the shipped 1.0.
+        function test_the_saved_ui_scale_becomes_the_ui_scale() {
+            harness.restart_with_files({"settings.json": '{"ui_scale": 1.25}'});
+            harness.add_user("scaled", "pw-123456", "scaled@example.org", true);
+            ui.open(main_window, root);
+            compare(UiScale.scale, 1.0);
+            ui.type_into("UsernameField", "scaled");
+            ui.type_into("PasswordField", "pw-123456");
+            ui.click("SubmitButton");
+            tryCompare(harness.bridge, "app_screen", 2, 10000);
+            tryCompare(harness.bridge, "ui_scale", 1.25);
+            tryCompare(UiScale, "scale", 1.25);
+            compare(UiScale.space_32, 40);
+        }
+
+        function test_the_window_keeps_its_size_limits() {
+            const w = ui.open(main_window, root);
+            // The shortcut scope holds the keyboard focus from the start, until an input takes it.
+            compare(w.activeFocusItem.objectName, "ShortcutScope");
+            compare(w.width, 1180);
+            compare(w.height, 760);
+            compare(w.minimumWidth, 980);
+            compare(w.minimumHeight, 600);
+        }
+    }
+}

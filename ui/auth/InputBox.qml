@@ -1,0 +1,121 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+
+// The rounded one-line input of the sign-in form and the verification gate: a glow while focused,
+// a red border in the error state, a grey hint while empty and unfocused, dimmed and locked while
+// busy. `edited` fires only for the user's own edits, never when a binding sets `text`.
+Item {
+    id: box_group
+    property string text: ""
+    property string placeholder: ""
+    property bool password: false
+    //! Each insertion is taken only when all of it is digits.
+    property bool digits_only: false
+    property bool has_error: false
+    property bool busy: false
+    readonly property bool focused: input.activeFocus
+    readonly property alias text_input: input
+    signal edited(string text)
+    signal accepted()
+
+    implicitHeight: 38
+    height: 38
+    opacity: busy ? 0.45 : 1.0
+    Behavior on opacity { NumberAnimation { duration: 140; easing.type: Easing.BezierSpline; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
+
+    RectangularGlow {
+        objectName: "InputGlow"
+        anchors.fill: box
+        glowRadius: box_group.has_error ? 0 : (box_group.focused ? 8 : 0)
+        spread: 0
+        color: "#3D8B5CF6"
+        cornerRadius: UiScale.radius_8 + glowRadius
+        visible: glowRadius > 0
+        Behavior on glowRadius { NumberAnimation { duration: 160; easing.type: Easing.BezierSpline; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
+    }
+
+    Rectangle {
+        id: box
+        objectName: "InputFrame"
+        anchors.fill: parent
+        color: "#141019"
+        radius: UiScale.radius_8
+        border.width: 1
+        border.color: box_group.has_error ? "#DA373C" : (box_group.focused ? "#8B5CF6" : "#00000000")
+        Behavior on border.color { ColorAnimation { duration: 140; easing.type: Easing.BezierSpline; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
+
+        TextInput {
+            id: input
+            objectName: "InputText"
+            x: 10
+            width: box.width - 20
+            height: 38
+            text: box_group.text
+            enabled: !box_group.busy
+            readOnly: false
+            echoMode: box_group.password ? TextInput.Password : TextInput.Normal
+            validator: box_group.digits_only ? digits : null
+            inputMethodHints: box_group.digits_only ? Qt.ImhDigitsOnly : Qt.ImhNone
+            font.family: "Roboto"
+            font.pixelSize: 14 * UiScale.scale
+            color: "#E3DEEE"
+            selectionColor: "#8B5CF6"
+            selectedTextColor: "#FFFFFF"
+            selectByMouse: true
+            horizontalAlignment: TextInput.AlignLeft
+            verticalAlignment: TextInput.AlignVCenter
+            clip: true
+            cursorDelegate: Rectangle {
+                width: 1
+                color: "#E3DEEE"
+                visible: input.cursorVisible
+            }
+            onTextEdited: box_group.edited(text)
+            onAccepted: box_group.accepted()
+            Accessible.role: Accessible.EditableText
+            Accessible.readOnly: false
+            // The toolkit would read a password input's real text to assistive technology; the
+            // stand-in below takes its place there.
+            Accessible.ignored: box_group.password
+        }
+
+        // A password input as assistive technology sees it: an enabled or disabled text input
+        // that tells nothing of its value.
+        Item {
+            objectName: "PasswordAccessible"
+            anchors.fill: input
+            Accessible.ignored: !box_group.password
+            Accessible.role: Accessible.EditableText
+            Accessible.passwordEdit: true
+            Accessible.readOnly: false
+            Accessible.name: box_group.placeholder
+            Accessible.focusable: true
+            Accessible.focused: input.activeFocus
+            enabled: !box_group.busy
+        }
+
+        RegularExpressionValidator {
+            id: digits
+            regularExpression: /[0-9]*/
+        }
+
+        Loader {
+            objectName: "InputPlaceholder"
+            active: box_group.text === "" && input.text === "" && !input.activeFocus
+            visible: active
+            x: 10
+            height: 38
+            sourceComponent: Text {
+                height: 38
+                text: box_group.placeholder
+                textFormat: Text.PlainText
+                font.family: "Roboto"
+                font.pixelSize: 14 * UiScale.scale
+                color: "#9C94AD"
+                verticalAlignment: Text.AlignVCenter
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+        }
+    }
+}

@@ -1,0 +1,217 @@
+import QtQuick
+
+// The composer's input frame: a rounded field with a focus glow, the one-line text input, the
+// emoji button and the send button. The text lives in the window (`composer_text`).
+Item {
+    id: frame
+    property Item chat: null
+    property int suggestion_count: 0
+
+    readonly property bool editing: chat ? chat.composer_editing : false
+    readonly property bool can_send: chat ? chat.composer_enabled : false
+    readonly property string draft: chat ? chat.composer_text : ""
+    readonly property bool send_enabled: can_send && (draft.length > 0 || (chat && chat.composer_image_pending))
+    readonly property real left_edge: editing ? 14 : can_send ? 82 : 14
+    readonly property real send_x: width - (send_label.implicitWidth + 18) - 7
+    readonly property bool focused: input.activeFocus
+    readonly property var bezier: [0, 0, 0.58, 1, 1, 1]
+
+    height: 44
+
+    // The text of one row of a string list: the window's lists keep it in their first user
+    // role ("text"), a plain list model in its first role.
+    function row_text(model, row) {
+        const index = model.index(row, 0);
+        let value = model.data(index, Qt.UserRole);
+        if (value === undefined)
+            value = model.data(index, Qt.DisplayRole);
+        return value === undefined ? "" : String(value);
+    }
+
+    // Enter picks the highlighted suggestion while a list shows, else sends when posting is allowed.
+    function accept() {
+        if (!chat)
+            return;
+        if (suggestion_count > 0) {
+            const row = Math.min(chat.mention_selection, suggestion_count - 1);
+            chat.main_view_input3_changed(row_text(chat.composer_suggestions, row));
+        } else if (can_send) {
+            chat.submit_composer();
+        }
+    }
+
+    // The emoji button appends the first quick reaction (or a smile) as an ordinary edit, so the
+    // state holds the same text the field shows.
+    function append_emoji() {
+        if (!chat)
+            return;
+        const reactions = chat.quick_reactions;
+        let emoji = "😊";
+        if (reactions && reactions.rowCount() > 0)
+            emoji = row_text(reactions, 0);
+        chat.main_view_input2_changed(draft + emoji);
+    }
+
+    SoftShadow {
+        anchors.fill: parent
+        color: "#3D8B5CF6"
+        radius: 12 * UiScale.scale
+        blur: frame.focused ? 10 : 0
+        Behavior on blur { NumberAnimation { duration: 160; easing.type: Easing.Bezier; easing.bezierCurve: frame.bezier } }
+    }
+
+    Rectangle {
+        id: box
+        objectName: "ComposerFrame"
+        anchors.fill: parent
+        radius: 12 * UiScale.scale
+        border.width: 1
+        color: frame.focused ? "#2C2538" : "#141019"
+        border.color: frame.focused ? "#8B5CF6" : "#383045"
+        Behavior on color { ColorAnimation { duration: 120 } }
+        Behavior on border.color { ColorAnimation { duration: 120 } }
+
+        Row {
+            x: 14
+            height: 44
+            SlotLoader { objectName: "MentionRow"; active: !frame.editing && frame.can_send }
+            SlotLoader { objectName: "ComposerPart"; active: !frame.editing && frame.can_send }
+        }
+
+        TextInput {
+            id: input
+            objectName: "ComposerInput"
+            x: frame.left_edge
+            y: 0
+            width: Math.max(frame.send_x - 36 - frame.left_edge - 8, 0)
+            height: 44
+            clip: true
+            text: frame.draft
+            color: "#E3DEEE"
+            font.pixelSize: 14 * UiScale.scale
+            verticalAlignment: TextInput.AlignVCenter
+            cursorDelegate: Rectangle { width: 1; color: "#E3DEEE"; visible: input.cursorVisible }
+            selectByMouse: true
+            onTextEdited: if (frame.chat) frame.chat.main_view_input2_changed(text)
+            onAccepted: frame.accept()
+            Keys.onPressed: (event) => {
+                if (frame.suggestion_count === 0 || !frame.chat)
+                    return;
+                if (event.key === Qt.Key_Down) {
+                    frame.chat.mention_selection = Math.min(frame.chat.mention_selection + 1, frame.suggestion_count - 1);
+                    event.accepted = true;
+                } else if (event.key === Qt.Key_Up) {
+                    frame.chat.mention_selection = Math.max(frame.chat.mention_selection - 1, 0);
+                    event.accepted = true;
+                }
+            }
+            Accessible.role: Accessible.EditableText
+        }
+
+        SlotLoader {
+            objectName: "ComposerHint"
+            active: frame.draft.length === 0
+            x: frame.left_edge
+        }
+
+        Rectangle {
+            id: emoji
+            objectName: "EmojiButton"
+            x: frame.send_x - 36
+            y: 7
+            width: 30
+            height: 30
+            radius: 15
+            color: emoji_area.containsMouse ? "#332B44" : "transparent"
+            Behavior on color { ColorAnimation { duration: 120 } }
+            readonly property color icon_color: emoji_area.containsMouse ? "#E3DEEE" : "#9C94AD"
+
+            MouseArea {
+                id: emoji_area
+                anchors.fill: parent
+                hoverEnabled: true
+                cursorShape: Qt.PointingHandCursor
+                onClicked: frame.append_emoji()
+            }
+            Item {
+                x: 6
+                y: 6
+                width: 18
+                height: 18
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 9
+                    color: "transparent"
+                    border.width: 1.62
+                    border.color: emoji.icon_color
+                    Behavior on border.color { ColorAnimation { duration: 120 } }
+                }
+                Rectangle {
+                    x: 5.22; y: 5.94; width: 1.98; height: 1.98; radius: 0.99
+                    color: emoji.icon_color
+                    Behavior on color { ColorAnimation { duration: 120 } }
+                }
+                Rectangle {
+                    x: 10.8; y: 5.94; width: 1.98; height: 1.98; radius: 0.99
+                    color: emoji.icon_color
+                    Behavior on color { ColorAnimation { duration: 120 } }
+                }
+                Canvas {
+                    x: 4.68
+                    y: 8.28
+                    width: 8.64
+                    height: 5.4
+                    property color tint: emoji.icon_color
+                    onTintChanged: requestPaint()
+                    onPaint: {
+                        const ctx = getContext("2d");
+                        ctx.reset();
+                        ctx.scale(width / 48, height / 30);
+                        ctx.strokeStyle = tint;
+                        ctx.lineWidth = 1.62 * 48 / width;
+                        ctx.beginPath();
+                        ctx.moveTo(5, 5);
+                        ctx.quadraticCurveTo(24, 36, 43, 5);
+                        ctx.stroke();
+                    }
+                }
+            }
+        }
+
+        Rectangle {
+            id: send
+            objectName: "SendButton"
+            x: frame.send_x
+            y: 7
+            width: send_label.implicitWidth + 18
+            height: 30
+            radius: 6
+            border.width: 1
+            color: frame.send_enabled ? (send_area.pressed ? "#6939D1" : send_area.containsMouse ? "#8B5CF6" : "#7C4DE8") : "#1C1726"
+            border.color: frame.send_enabled ? "#8B5CF6" : "#383045"
+            Behavior on color { ColorAnimation { duration: 120 } }
+            Behavior on border.color { ColorAnimation { duration: 120 } }
+
+            MouseArea {
+                id: send_area
+                anchors.fill: parent
+                enabled: frame.send_enabled
+                hoverEnabled: true
+                cursorShape: Qt.PointingHandCursor
+                onClicked: if (frame.chat) frame.chat.submit_composer()
+            }
+            Text {
+                id: send_label
+                x: (send.width - width) / 2
+                y: (30 - height) / 2
+                text: frame.chat ? frame.chat.composer_send_label : ""
+                textFormat: Text.PlainText
+                font.family: "Roboto Medium"
+                font.pixelSize: 12 * UiScale.scale
+                color: frame.send_enabled ? "#FFFFFF" : "#9C94AD"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+        }
+    }
+}

@@ -1,0 +1,254 @@
+import QtQuick
+import QtQuick.Controls
+
+// The open conversation or channel: the header strip, the voice-volume slot, the message list
+// and the composer box. Every value is read from the chat area, `chat`.
+Item {
+    id: view
+    property Item chat: null
+
+    opacity: 0
+    Component.onCompleted: opacity = 1
+    Behavior on opacity { NumberAnimation { duration: 140 } }
+
+    // Each rule reads as "false" while the chat area is being torn down.
+    readonly property bool no_peer: chat ? chat.chat_peer_not_friend : false
+    readonly property bool is_direct: chat ? chat.chat_is_direct : false
+    readonly property bool is_channel: chat ? chat.chat_is_channel : false
+    readonly property bool voice_room: chat ? chat.chat_is_voice_or_group : false
+    readonly property bool in_voice_room: chat ? chat.chat_voice_joined : false
+    readonly property bool has_safety_number: is_direct && chat.chat_safety_number.length > 0
+    readonly property string key_state: chat ? chat.chat_key_state : ""
+    readonly property bool clearing: chat ? chat.chat_clearing : false
+    readonly property bool wipe_prompt: chat ? chat.chat_wipe_prompt : false
+    readonly property bool editing: chat ? chat.composer_editing : false
+    readonly property bool can_send: chat ? chat.composer_enabled : false
+
+    // A closed circle of four cubic quarter arcs, as path text.
+    function circle(cx, cy, r) {
+        const k = 0.5523 * r;
+        return "M" + (cx + r) + " " + cy
+            + " C" + (cx + r) + " " + (cy + k) + " " + (cx + k) + " " + (cy + r) + " " + cx + " " + (cy + r)
+            + " C" + (cx - k) + " " + (cy + r) + " " + (cx - r) + " " + (cy + k) + " " + (cx - r) + " " + cy
+            + " C" + (cx - r) + " " + (cy - k) + " " + (cx - k) + " " + (cy - r) + " " + cx + " " + (cy - r)
+            + " C" + (cx + k) + " " + (cy - r) + " " + (cx + r) + " " + (cy - k) + " " + (cx + r) + " " + cy + " Z ";
+    }
+
+    ModelCount { id: message_count; model: view.chat ? view.chat.messages : null }
+    ModelCount { id: suggestion_count; model: view.chat ? view.chat.composer_suggestions : null }
+    ModelCount { id: voice_peer_count; model: view.chat ? view.chat.voice_participants : null }
+
+    Item {
+        id: header
+        width: view.width
+        height: 48
+        z: 1
+
+        SoftShadow {
+            anchors.fill: parent
+            offset_y: 2
+            blur: 6
+            radius: 0
+            color: "#33000000"
+        }
+        Rectangle {
+            anchors.fill: parent
+            color: "#1C1726"
+            border.width: 1
+            border.color: "#383045"
+        }
+
+        Row {
+            id: header_left
+            x: 16
+            y: 9
+            height: 30
+            spacing: 10
+
+            Loader {
+                objectName: "ChatHeaderAvatar"
+                active: !view.no_peer
+                visible: active
+                sourceComponent: Avatar {
+                    color: view.chat ? view.chat.chat_peer_color : "transparent"
+                    initial: view.chat ? view.chat.chat_peer_initial : ""
+                    image: view.chat ? view.chat.chat_peer_avatar : ""
+                    show_status: true
+                    online: view.chat ? view.chat.chat_peer_online : false
+                }
+            }
+            SlotLoader { objectName: "HeaderHashMark"; active: view.no_peer }
+            Text {
+                id: title
+                objectName: "ChatTitle"
+                height: 30
+                // The row leaves the title what the marks after it and the right-hand buttons do not take.
+                width: Math.min(implicitWidth, Math.max(header.width - 16 - 12 - header_right.width - 10 - x
+                                                        - (title_tail.width > 0 ? title_tail.width + 10 : 0), 0))
+                text: view.chat ? view.chat.chat_title : ""
+                textFormat: Text.PlainText
+                font.family: "Roboto Medium"
+                font.pixelSize: 18 * UiScale.scale
+                color: "#E3DEEE"
+                verticalAlignment: Text.AlignVCenter
+                clip: true
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            Row {
+                id: title_tail
+                spacing: 10
+                SlotLoader { objectName: "SecureChannelPill"; active: view.is_direct }
+                SlotLoader { objectName: "SafetyNumberText"; active: view.has_safety_number }
+                SlotLoader { objectName: "KeyVerifiedMark"; active: view.has_safety_number && view.key_state === "verified" }
+                SlotLoader { objectName: "KeyChangedMark"; active: view.has_safety_number && view.key_state === "changed" }
+                SlotLoader { objectName: "VerifyKeyButton"; active: view.has_safety_number && view.key_state !== "verified" }
+            }
+        }
+
+        Row {
+            id: header_right
+            x: header.width - 12 - width
+            y: 9
+            height: 30
+            spacing: 10
+
+            SlotLoader { objectName: "CallButton"; active: view.chat ? view.chat.chat_can_call : false }
+            SlotLoader { objectName: "MuteChannelButton"; active: view.is_channel }
+            SlotLoader { objectName: "DisappearTimerButton"; active: !view.is_channel }
+            SlotLoader { objectName: "StoreToggleButton"; active: !view.is_channel }
+            SlotLoader { objectName: "EphemeralMark"; active: !view.is_channel && !(view.chat && view.chat.chat_store_allowed) }
+            SlotLoader { objectName: "ClearingText"; active: !view.is_channel && view.clearing }
+            SlotLoader { objectName: "WipePrompt"; active: !view.is_channel && !view.clearing && view.wipe_prompt }
+            SlotLoader { objectName: "WipeYesButton"; active: !view.is_channel && !view.clearing && view.wipe_prompt }
+            SlotLoader { objectName: "WipeNoButton"; active: !view.is_channel && !view.clearing && view.wipe_prompt }
+            SlotLoader { objectName: "ClearHistoryButton"; active: !view.is_channel && !view.clearing && !view.wipe_prompt }
+            SlotLoader { objectName: "VoiceJoinButton"; active: view.voice_room }
+            SlotLoader { objectName: "ChatHeaderInfoA"; active: view.voice_room && view.chat.voice_status.length > 0 }
+            SlotLoader {
+                objectName: "ChatHeaderInfoB"
+                active: view.voice_room && view.in_voice_room && view.chat.voice_participant_names.length > 0
+            }
+            HeaderIconButton {
+                objectName: "PinButton"
+                icon_size: 16
+                icon_path: "M16 9 L16 4 L17 4 L17 2 L7 2 L7 4 L8 4 L8 9 C8 10.7 6.7 12 5 12 L5 14 L11 14 L11 21 "
+                           + "L12 22 L13 21 L13 14 L19 14 L19 12 C17.3 12 16 10.7 16 9 Z"
+                onClicked: if (view.chat) view.chat.close_overlay()
+            }
+            HeaderIconButton {
+                objectName: "MembersButton"
+                icon_size: 18
+                icon_path: view.circle(16, 8, 3) + view.circle(8, 8, 3)
+                           + "M8 13 C5.7 13 1 14.2 1 16.5 L1 19 L15 19 L15 16.5 C15 14.2 10.3 13 8 13 Z "
+                           + "M16 13 C15.7 13 15.4 13 15 13.1 C16.2 13.9 17 15.1 17 16.5 L17 19 L23 19 L23 16.5 "
+                           + "C23 14.2 18.3 13 16 13 Z"
+                onClicked: if (view.chat) view.chat.call_view_action1()
+            }
+        }
+    }
+
+    Column {
+        id: body
+        y: 48
+        width: view.width
+
+        SlotLoader {
+            id: volume_panel
+            objectName: "VoiceVolumePanel"
+            active: view.in_voice_room && voice_peer_count.count > 0
+            width: view.width
+        }
+
+        Rectangle {
+            id: list_area
+            objectName: "MessageListArea"
+            width: view.width
+            height: Math.max(view.height - 48 - composer.height - (volume_panel.visible ? volume_panel.height : 0), 50)
+            color: "#221D2C"
+
+            ListView {
+                id: message_list
+                objectName: "MessageList"
+                anchors.fill: parent
+                clip: true
+                interactive: false
+                model: view.chat ? view.chat.messages : null
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded }
+                Accessible.role: Accessible.List
+                // Wheel and scroll bars move the list; dragging the content does not.
+                WheelHandler {
+                    onWheel: (event) => message_list.flick(0, event.angleDelta.y * 8)
+                }
+                delegate: MessageListRow {
+                    width: message_list.width
+                }
+
+                // A short while after the view appears the newest rows are shown at the bottom;
+                // every later scroll request of the window does the same.
+                Timer {
+                    id: scroll_to_end
+                    interval: 80
+                    running: true
+                    onTriggered: message_list.positionViewAtEnd()
+                }
+                Connections {
+                    target: view.chat
+                    function onChat_scroll_requestChanged() { scroll_to_end.restart(); }
+                }
+            }
+            SlotLoader {
+                objectName: "NoMessagesText"
+                active: message_count.count === 0
+                anchors.fill: parent
+            }
+        }
+
+        Rectangle {
+            id: composer
+            objectName: "ComposerBox"
+            width: view.width
+            height: composer_column.height
+            color: "#1C1726"
+            border.width: 1
+            border.color: "#383045"
+
+            Column {
+                id: composer_column
+                width: composer.width
+                padding: 14
+                spacing: 8
+
+                SlotLoader { objectName: "TypingLine"; active: view.chat ? view.chat.typing_line.length > 0 : false }
+                SlotLoader { objectName: "EditingBanner"; active: view.editing }
+                SlotLoader { objectName: "EditingCancelButton"; active: view.chat ? view.chat.composer_replying : false }
+                SlotLoader { objectName: "AttachmentBar"; active: view.chat ? view.chat.composer_image_pending : false }
+                SlotLoader { objectName: "ComposerErrorLine"; active: view.chat ? view.chat.chat_error.length > 0 : false }
+                SlotLoader {
+                    objectName: "ComposerWarningLine"
+                    active: view.chat ? view.chat.chat_error.length === 0 && view.chat.composer_link_status.length > 0 : false
+                }
+                SlotLoader { objectName: "MentionPopup"; active: suggestion_count.count > 0 }
+
+                Row {
+                    id: input_row
+                    width: composer.width - 28
+                    height: 44
+                    spacing: 8
+                    ComposerInput {
+                        chat: view.chat
+                        suggestion_count: suggestion_count.count
+                        width: input_row.width - (composer_bar.width > 0 ? composer_bar.width + 8 : 0)
+                    }
+                    SlotLoader {
+                        id: composer_bar
+                        objectName: "ComposerBar"
+                        active: view.editing
+                    }
+                }
+            }
+        }
+    }
+}

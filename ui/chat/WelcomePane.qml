@@ -1,0 +1,117 @@
+import QtQuick
+
+// What the chat area shows while nothing is open: the glowing logo tile, a greeting, one line
+// of guidance and a chip naming the rail's shortcuts.
+Item {
+    id: pane
+
+    opacity: 0
+    Component.onCompleted: opacity = 1
+    Behavior on opacity { NumberAnimation { duration: 140 } }
+
+    readonly property real tile_radius: 12 * UiScale.scale + 4
+
+    Column {
+        id: column
+        spacing: 10
+        width: Math.max(76, heading.implicitWidth, subtitle.implicitWidth, chip.width)
+        x: (pane.width - width) / 2
+        y: (pane.height - height) / 2
+
+        Item {
+            width: column.width
+            height: 76
+            Item {
+                id: tile_cell
+                width: 76
+                height: 76
+                x: (column.width - 76) / 2
+
+                SoftShadow {
+                    id: glow
+                    objectName: "WelcomeGlow"
+                    anchors.fill: parent
+                    offset_y: 2
+                    color: "#3D8B5CF6"
+                    radius: pane.tile_radius
+                    // The glow breathes between 14 and 24 with the animation clock, 2.6 s a swing.
+                    // The phase follows the wall clock, so a re-created pane does not restart it.
+                    readonly property real start_phase: (Date.now() % 2600) / 2600
+                    property real phase: start_phase
+                    blur: 14 + 10 * (0.5 + 0.5 * Math.sin(2 * Math.PI * phase))
+                    Behavior on blur { NumberAnimation { duration: 200 } }
+                    NumberAnimation on phase {
+                        from: glow.start_phase
+                        to: glow.start_phase + 1
+                        duration: 2600
+                        loops: Animation.Infinite
+                    }
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    color: "#8B5CF6"
+                    border.width: 1
+                    border.color: "#A78BFA"
+                    radius: pane.tile_radius
+                    Text {
+                        anchors.centerIn: parent
+                        text: ">_"
+                        textFormat: Text.PlainText
+                        font.family: "Roboto Medium"
+                        font.pixelSize: 28
+                        color: "#FFFFFF"
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
+                }
+            }
+        }
+        Text {
+            id: heading
+            width: column.width
+            horizontalAlignment: Text.AlignHCenter
+            text: "Welcome to Quorvane"
+            textFormat: Text.PlainText
+            font.family: "Roboto Medium"
+            font.pixelSize: 30
+            color: "#FFFFFF"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        Text {
+            id: subtitle
+            width: column.width
+            horizontalAlignment: Text.AlignHCenter
+            text: "Pick a chat on the left, or add a friend to get started."
+            textFormat: Text.PlainText
+            font.pixelSize: 14 * UiScale.scale
+            color: "#9C94AD"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        Item {
+            width: column.width
+            height: 32
+            Rectangle {
+                id: chip
+                width: hint.implicitWidth + 28
+                height: 32
+                x: (column.width - width) / 2
+                color: "#1C1726"
+                border.width: 1
+                border.color: "#383045"
+                Text {
+                    id: hint
+                    anchors.centerIn: parent
+                    text: "[DM] chats · [Fr] friends · [+] servers"
+                    textFormat: Text.PlainText
+                    font.family: "Roboto Medium"
+                    font.pixelSize: 12 * UiScale.scale
+                    color: "#9C94AD"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,50 @@
+import QtQuick
+
+// One friend in the new-group form: a square box that fills while the friend is picked, and the
+// name. Only the box answers a click; the pick itself changes in the state, never here.
+Item {
+    id: row
+    objectName: "GroupMemberPickRow"
+    property string label: ""
+    property string user_id: ""
+    property bool picked: false
+    signal toggle()
+
+    height: Math.max(16, name.implicitHeight)
+    implicitHeight: Math.max(16, name.implicitHeight)
+
+    Rectangle {
+        objectName: "PickBox"
+        x: 0
+        y: 0
+        width: 16
+        height: 16
+        border.width: 1
+        radius: 4 * UiScale.scale
+        color: row.picked ? "#8B5CF6" : "transparent"
+        border.color: box_area.containsMouse ? "#8B5CF6" : "#4A4258"
+        MouseArea {
+            id: box_area
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onClicked: row.toggle()
+        }
+    }
+
+    Text {
+        id: name
+        x: 22
+        y: 0
+        width: Math.max(row.width - 22, 0)
+        height: row.height
+        text: row.label
+        textFormat: Text.PlainText
+        font.pixelSize: 12 * UiScale.scale
+        color: "#E3DEEE"
+        verticalAlignment: Text.AlignVCenter
+        clip: true
+        Accessible.role: Accessible.StaticText
+        Accessible.name: row.label
+    }
+}

@@ -1,0 +1,67 @@
+import QtQuick
+
+// The sidebar's heading while a server is selected: its name and a chevron; a click opens (or
+// closes) the server settings for those who may manage the server.
+Item {
+    id: row
+    property real sidebar_width: 320
+    property string server_name: ""
+    property bool server_can_manage: false
+    signal open_server_settings()
+
+    width: sidebar_width
+    height: 56
+
+    Rectangle {
+        anchors.fill: parent
+        color: area.containsMouse ? "#332B44" : "transparent"
+        Behavior on color { ColorAnimation { duration: 120 } }
+    }
+
+    MouseArea {
+        id: area
+        objectName: "ServerHeaderArea"
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: row.server_can_manage ? Qt.PointingHandCursor : Qt.ArrowCursor
+        onClicked: {
+            if (row.server_can_manage)
+                row.open_server_settings();
+        }
+    }
+
+    Text {
+        objectName: "ServerHeaderName"
+        x: 16
+        width: row.sidebar_width - 48
+        height: implicitHeight
+        y: (56 - height) / 2
+        text: row.server_name
+        textFormat: Text.PlainText
+        font.family: "Roboto Medium"
+        font.pixelSize: 15
+        color: "#E3DEEE"
+        elide: Text.ElideRight
+        verticalAlignment: Text.AlignVCenter
+        Accessible.role: Accessible.StaticText
+        Accessible.name: row.server_name
+    }
+
+    Canvas {
+        x: row.sidebar_width - 26
+        y: 22
+        width: 12
+        height: 12
+        property color stroke: area.containsMouse ? "#E3DEEE" : "#9C94AD"
+        onStrokeChanged: requestPaint()
+        onPaint: {
+            const ctx = getContext("2d");
+            ctx.reset();
+            ctx.strokeStyle = stroke;
+            ctx.lineWidth = 1.6;
+            ctx.beginPath();
+            ctx.moveTo(2, 4); ctx.lineTo(6, 8); ctx.lineTo(10, 4);
+            ctx.stroke();
+        }
+    }
+}

@@ -1,0 +1,143 @@
+import QtQuick
+
+// The signed-in user at the foot of the sidebar: avatar with presence dot, name with role badge,
+// status line, and the microphone, headphones and settings buttons.
+Rectangle {
+    id: panel
+    property real sidebar_width: 320
+    property string own_display_name: ""
+    property string own_initial: ""
+    property color own_color: "#8B5CF6"
+    property string own_avatar: ""
+    property string home_presence_label: "Online"
+    property string home_presence_status: "online"
+    property string own_badge: ""
+    property color own_badge_color: "transparent"
+    property color own_badge_text_color: "transparent"
+    property bool mic_muted: false
+    property bool deafened: false
+    signal mic_button_clicked()
+    signal deafen_button_clicked()
+    signal settings_button_clicked()
+
+    readonly property bool mic_red: mic_muted || deafened
+    readonly property bool headphones_red: deafened
+    readonly property real name_column_width: Math.max(sidebar_width - 196, 48)
+
+    height: 56
+    color: "#141019"
+
+    Rectangle { x: 0; y: 0; width: panel.width; height: 1; color: "#12FFFFFF" }
+
+    Item {
+        id: avatar_box
+        x: 10
+        y: 0
+        width: 34
+        height: 34
+        Avatar {
+            x: 1
+            y: 1
+            size: 32
+            color: panel.own_color
+            initial: panel.own_initial
+            image: panel.own_avatar
+        }
+        Rectangle {
+            x: 20
+            y: 20
+            width: 14
+            height: 14
+            radius: 7
+            color: "#141019"
+            Rectangle {
+                objectName: "PresenceDot"
+                x: 3
+                y: 3
+                width: 8
+                height: 8
+                radius: 4
+                color: ({ "online": "#23A55A", "idle": "#F0B232", "dnd": "#F23F43" })[panel.home_presence_status] || "#80848E"
+            }
+        }
+    }
+
+    Column {
+        id: name_column
+        objectName: "NameColumn"
+        x: 10 + 34 + 8
+        width: panel.name_column_width
+        height: 56
+        spacing: 1
+        topPadding: (56 - name_row.height - status.height - 1) / 2
+
+        Item {
+            id: name_row
+            width: name_column.width
+            height: Math.max(name.implicitHeight, 14)
+            Text {
+                id: name
+                width: name_row.width - (badge.active ? badge.width + 6 : 0)
+                height: name_row.height
+                text: panel.own_display_name
+                textFormat: Text.PlainText
+                font.family: "Roboto Medium"
+                font.pixelSize: 13
+                color: "#E3DEEE"
+                verticalAlignment: Text.AlignVCenter
+                elide: Text.ElideRight
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            Loader {
+                id: badge
+                objectName: "OwnRoleBadge"
+                active: panel.own_badge.length > 0
+                visible: active
+                x: name.width + 6
+                y: (name_row.height - 14) / 2
+                sourceComponent: OwnRoleBadge {
+                    text: panel.own_badge
+                    fill: panel.own_badge_color
+                    text_color: panel.own_badge_text_color
+                }
+            }
+        }
+        Text {
+            id: status
+            width: name_column.width
+            text: panel.home_presence_label
+            textFormat: Text.PlainText
+            font.pixelSize: 10 * UiScale.scale
+            color: "#9C94AD"
+            elide: Text.ElideRight
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+    }
+
+    Row {
+        x: panel.width - 6 - width
+        y: 0
+        spacing: 8
+        UserPanelButton {
+            objectName: "MicButton"
+            red: panel.mic_red
+            icon: Component { MicIcon {} }
+            onClicked: panel.mic_button_clicked()
+        }
+        UserPanelButton {
+            objectName: "HeadphonesButton"
+            red: panel.headphones_red
+            icon: Component { HeadphonesIcon {} }
+            onClicked: panel.deafen_button_clicked()
+        }
+        UserPanelButton {
+            objectName: "SettingsButton"
+            red: false
+            strikeable: false
+            icon: Component { GearIcon {} }
+            onClicked: panel.settings_button_clicked()
+        }
+    }
+}

@@ -1,0 +1,166 @@
+import QtQuick
+
+// The signed-in home: the server rail, the sidebar column and the chat area, side by side. Each
+// part's inputs are the window's properties of the same names, and each part's callbacks go to
+// the window's callbacks.
+Item {
+    id: home
+    // The main window interface, handed over by the window.
+    required property QtObject window_interface
+    readonly property QtObject b: window_interface
+
+    ServerRail {
+        id: rail
+        objectName: "ServerRail"
+        x: 0
+        height: home.height
+        home_sidebar_visible: b ? b.home_sidebar_visible : false
+        add_server_open: b ? b.add_server_open : false
+        section_is_friends: b ? b.section_is_friends : false
+        section_is_invites: b ? b.section_is_invites : false
+        section_is_admin: b ? b.section_is_admin : false
+        admin_available: b ? b.admin_available : false
+        direct_unread_total: b ? b.direct_unread_total : 0
+        friends_online_count: b ? b.friends_online_count : 0
+        incoming_request_count: b ? b.incoming_request_count : 0
+        servers: b ? b.servers : null
+        onHome_clicked: b.show_direct_messages()
+        onServer_clicked: (id) => b.select_server(id)
+        onAdd_server_clicked: b.open_add_server()
+        onFriends_clicked: b.show_friends_section()
+        onRequests_clicked: b.show_invites_section()
+        onAdmin_clicked: b.show_admin_section()
+    }
+
+    DirectMessageSidebar {
+        id: sidebar
+        objectName: "DirectMessageSidebar"
+        x: rail.width
+        height: home.height
+        section: b ? b.section : 0
+        section_title: b ? b.section_title : "Direct"
+        server_selected: b ? b.server_selected : false
+        sidebar_width: b ? b.sidebar_width : 320
+        server_name: b ? b.server_name : ""
+        server_can_manage: b ? b.server_can_manage : false
+        conversations: b ? b.conversations : null
+        group_create_open: b ? b.group_create_open : false
+        group_name: b ? b.group_name : ""
+        group_pick_friends: b ? b.group_pick_friends : null
+        group_create_error: b ? b.group_create_error : ""
+        server_subtitle: b ? b.server_subtitle : ""
+        server_invite_code: b ? b.server_invite_code : ""
+        server_description: b ? b.server_description : ""
+        can_manage_channels: b ? b.can_manage_channels : false
+        text_channels: b ? b.text_channels : null
+        voice_channels: b ? b.voice_channels : null
+        own_display_name: b ? b.own_display_name : ""
+        own_initial: b ? b.own_initial : ""
+        own_color: b ? b.own_color : "#8B5CF6"
+        own_avatar: b ? b.own_avatar : ""
+        home_presence_label: b ? b.home_presence_label : "Online"
+        home_presence_status: b ? b.home_presence_status : "online"
+        own_badge: b ? b.own_badge : ""
+        own_badge_color: b ? b.own_badge_color : "transparent"
+        own_badge_text_color: b ? b.own_badge_text_color : "transparent"
+        mic_muted: b ? b.mic_muted : false
+        deafened: b ? b.deafened : false
+        onResize_started: b.set_call_toggle_off()
+        onResize_moved: (x) => b.set_call_volume(x)
+        onResize_finished: b.call_view_action2()
+        onMic_button_clicked: b.call_view_action3()
+        onDeafen_button_clicked: b.call_view_action5()
+        onSettings_button_clicked: b.open_user_settings()
+        onOpen_conversation: (id) => b.open_conversation(id)
+        onToggle_group_create: b.toggle_group_create()
+        onGroup_name_changed: (text) => b.group_name_changed(text)
+        onToggle_group_member: (id) => b.toggle_group_member(id)
+        onCreate_group: b.create_group()
+        onSelect_channel: (id) => b.select_channel(id)
+        onCopy_invite_link: (code) => b.copy_invite_link(code)
+        onOpen_create_channel: b.open_create_channel()
+        onOpen_server_settings: b.open_server_settings()
+    }
+
+    ChatArea {
+        id: chat
+        objectName: "ChatArea"
+        x: sidebar.x + sidebar.width
+        width: Math.max(home.width - x, 0)
+        height: home.height
+        chat_visible: b ? b.chat_visible : false
+        chat_is_direct: b ? b.chat_is_direct : false
+        chat_is_channel: b ? b.chat_is_channel : false
+        chat_is_voice_or_group: b ? b.chat_is_voice_or_group : false
+        chat_peer_not_friend: b ? b.chat_peer_not_friend : false
+        chat_title: b ? b.chat_title : ""
+        chat_peer_initial: b ? b.chat_peer_initial : ""
+        chat_peer_color: b ? b.chat_peer_color : "#8B5CF6"
+        chat_peer_avatar: b ? b.chat_peer_avatar : ""
+        chat_peer_online: b ? b.chat_peer_online : false
+        chat_channel_muted: b ? b.chat_channel_muted : false
+        chat_link_ready: b ? b.chat_link_ready : false
+        chat_security_line: b ? b.chat_security_line : ""
+        chat_safety_number: b ? b.chat_safety_number : ""
+        chat_key_state: b ? b.chat_key_state : ""
+        chat_store_on: b ? b.chat_store_on : true
+        chat_store_allowed: b ? b.chat_store_allowed : true
+        chat_disappear_label: b ? b.chat_disappear_label : ""
+        chat_clearing: b ? b.chat_clearing : false
+        chat_wipe_prompt: b ? b.chat_wipe_prompt : false
+        chat_can_call: b ? b.chat_can_call : false
+        chat_voice_joined: b ? b.chat_voice_joined : false
+        voice_status: b ? b.voice_status : ""
+        voice_participant_names: b ? b.voice_participant_names : ""
+        voice_participants: b ? b.voice_participants : null
+        messages: b ? b.messages : null
+        typing_line: b ? b.typing_line : ""
+        quick_reactions: b ? b.quick_reactions : null
+        chat_scroll_request: b ? b.chat_scroll_request : 0
+        composer_text: b ? b.composer_text : ""
+        composer_placeholder: b ? b.composer_placeholder : ""
+        composer_send_label: b ? b.composer_send_label : "Send"
+        composer_enabled: b ? b.composer_enabled : true
+        composer_editing: b ? b.composer_editing : false
+        composer_replying: b ? b.composer_replying : false
+        composer_reply_line: b ? b.composer_reply_line : ""
+        composer_image_pending: b ? b.composer_image_pending : false
+        composer_image: b ? b.composer_image : ""
+        chat_error: b ? b.chat_error : ""
+        composer_link_status: b ? b.composer_link_status : ""
+        composer_suggestions: b ? b.composer_suggestions : null
+        chat_recording: b ? b.chat_recording : false
+        onSubmit_composer: b.submit_composer()
+        onPick_attachment_image: b.pick_attachment_image()
+        onMain_view_blocking_action1: b.main_view_blocking_action1()
+        onMain_view_blocking_action2: b.main_view_blocking_action2()
+        onMain_view_input1_changed: (text) => b.main_view_input1_changed(text)
+        onMain_view_input2_changed: (text) => b.main_view_input2_changed(text)
+        onMain_view_input3_changed: (text) => b.main_view_input3_changed(text)
+        onMain_view_input4_changed: (text) => b.main_view_input4_changed(text)
+        onMain_view_input6_changed: (text) => b.main_view_input6_changed(text)
+        onMain_view_action1: (unused) => b.main_view_action1(unused)
+        onMain_view_action2: b.main_view_action2()
+        onMain_view_action3: b.main_view_action3()
+        onMain_view_action4: b.main_view_action4()
+        onMain_view_action5: b.main_view_action5()
+        onMain_view_action6: b.main_view_action6()
+        onMain_view_action7: b.main_view_action7()
+        onCopy_text: (text) => b.copy_text(text)
+        onDelete_message: (id) => b.delete_message(id)
+        onPurge_message: (id) => b.purge_message(id)
+        onMessage_menu_action: (id, text, encrypted) => b.message_menu_action(id, text, encrypted)
+        onMessage_action3: (id, author, text) => b.message_action3(id, author, text)
+        onToggle_reaction: (id, emoji) => b.toggle_reaction(id, emoji)
+        onReport_message: (id, text, reason) => b.report_message(id, text, reason)
+        onClear_chat: b.clear_chat()
+        onToggle_conversation_store: b.toggle_conversation_store()
+        onToggle_channel_mute: b.toggle_channel_mute()
+        onStart_call: b.start_call()
+        onCall_view_action1: b.call_view_action1()
+        onJoin_voice: b.join_voice()
+        onLeave_voice: b.leave_voice()
+        onSet_peer_volume: (id, volume) => b.set_peer_volume(id, volume)
+        onClose_overlay: b.close_overlay()
+    }
+}

@@ -1,0 +1,154 @@
+import QtQuick
+import QtQuick.Controls
+
+// The home view's leftmost column: Home, the servers, add a server, Friends, Requests and, for
+// those who may use it, the admin console. It keeps no state; `hover_text` and `hover_y` name
+// the fixed button under the pointer for the home view's hover label.
+Rectangle {
+    id: rail
+    property bool home_sidebar_visible: false
+    property bool add_server_open: false
+    property bool section_is_friends: false
+    property bool section_is_invites: false
+    property bool section_is_admin: false
+    property bool admin_available: false
+    property int direct_unread_total: 0
+    property int friends_online_count: 0
+    property int incoming_request_count: 0
+    property var servers: null
+    signal home_clicked()
+    signal server_clicked(string server_id)
+    signal add_server_clicked()
+    signal friends_clicked()
+    signal requests_clicked()
+    signal admin_clicked()
+
+    readonly property string hover_text: home.hovered ? "Home"
+        : friends.hovered ? "Friends"
+        : add.hovered ? "Add a server"
+        : requests.hovered ? "Requests"
+        : admin.hovered ? "Admin" : ""
+    readonly property real hover_y: home.hovered ? home_cell.y
+        : friends.hovered ? friends_cell.y
+        : add.hovered ? add_cell.y
+        : requests.hovered ? requests_cell.y : admin_cell.y
+
+    width: 72
+    color: "#141019"
+
+    Column {
+        id: column
+        y: 12
+        width: 72
+        spacing: 8
+
+        Item {
+            id: home_cell
+            width: 72
+            height: 48
+            RailButton {
+                id: home
+                objectName: "RailHomeButton"
+                selected: rail.home_sidebar_visible
+                has_badge: true
+                badge_count: rail.direct_unread_total
+                image: "qrc:/qt/qml/Quorvane/ui/auth/logo.png"
+                image_size: 32
+                onClicked: rail.home_clicked()
+            }
+        }
+        RailSeparator {}
+        ListView {
+            id: server_list
+            objectName: "ServerList"
+            width: 72
+            height: Math.min(Math.max(count * 56, 56), 280)
+            clip: true
+            interactive: false
+            boundsBehavior: Flickable.StopAtBounds
+            model: rail.servers
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            // Wheel scrolling only: dragging does not pan the list.
+            WheelHandler {
+                onWheel: (event) => {
+                    const room = Math.max(server_list.contentHeight - server_list.height, 0);
+                    server_list.contentY = Math.min(Math.max(server_list.contentY - event.angleDelta.y / 2, 0), room);
+                }
+            }
+            delegate: ServerRow {
+                server_id: model.id
+                icon: model.icon
+                initial: model.initial
+                selected: model.selected
+                onClicked: rail.server_clicked(server_id)
+            }
+        }
+        RailSeparator {}
+        Item {
+            id: add_cell
+            width: 72
+            height: 48
+            RailButton {
+                id: add
+                objectName: "RailAddServerButton"
+                selected: rail.add_server_open
+                accent_style: true
+                glyph: "+"
+                onClicked: rail.add_server_clicked()
+            }
+        }
+        Item {
+            id: friends_cell
+            width: 72
+            height: 48
+            RailButton {
+                id: friends
+                objectName: "RailFriendsButton"
+                selected: rail.section_is_friends
+                has_badge: true
+                badge_count: rail.friends_online_count
+                image: "icons/friends.png"
+                onClicked: rail.friends_clicked()
+            }
+        }
+        Item {
+            id: requests_cell
+            width: 72
+            height: 48
+            RailButton {
+                id: requests
+                objectName: "RailRequestsButton"
+                selected: rail.section_is_invites
+                has_badge: true
+                badge_count: rail.incoming_request_count
+                image: "icons/requests.png"
+                onClicked: rail.requests_clicked()
+            }
+        }
+        // Hidden, the admin cell stays in the column at 0 pixels, so both spacings remain.
+        Item {
+            id: admin_cell
+            objectName: "RailAdminCell"
+            width: 72
+            height: rail.admin_available ? 48 : 0
+            clip: true
+            RailButton {
+                id: admin
+                objectName: "RailAdminButton"
+                enabled: rail.admin_available
+                visible: rail.admin_available
+                y: rail.admin_available ? 0 : -24
+                selected: rail.section_is_admin
+                image: "icons/admin.png"
+                onClicked: rail.admin_clicked()
+            }
+        }
+    }
+
+    Rectangle {
+        x: 71
+        width: 1
+        height: rail.height
+        color: "#12FFFFFF"
+    }
+}
