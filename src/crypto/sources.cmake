@@ -1,6 +1,7 @@
 list(APPEND QUORVANE_CORE_SOURCES
   src/crypto/base64.cpp
   src/crypto/primitives.cpp
+  src/crypto/signature.cpp
   src/crypto/strict_json.cpp
   src/crypto/payload.cpp
   src/crypto/attachment.cpp

@@ -3,6 +3,10 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/platform/data_dir.cpp
   src/platform/protect.cpp
   src/platform/process.cpp
+  src/platform/bspatch.cpp
+  src/platform/self_replace.cpp
+  src/platform/activity.cpp
+  src/platform/process_list.cpp
   src/platform/url_scheme.cpp
   src/platform/single_instance.cpp
   src/platform/host_name.cpp

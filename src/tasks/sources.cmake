@@ -1,5 +1,6 @@
 list(APPEND QUORVANE_CORE_SOURCES
   src/tasks/task_frame.cpp
+  src/tasks/update_check.cpp
   src/tasks/session_store.cpp
   src/tasks/auth_tasks.cpp
   src/tasks/run_job.cpp

@@ -2,6 +2,8 @@
 // One request and its reply on an open connection, apart from the connection pool, so that the
 // tests can run it over a stream that fails at a chosen step.
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include <boost/asio/as_tuple.hpp>
@@ -60,13 +62,25 @@ runtime::Task<Attempt> exchange(Stream& s, boost::beast::flat_buffer& buffer,
         if (auto [ec, n] = co_await asio::async_write(s, body, as_result); ec) co_return send_failure(ec, true);
     }
 
+    // A body over the limit is the server's answer, not a lost connection: it is told apart, with
+    // the length the head declared when the head gave it away. The limit is set only once the
+    // head is read, so the declared length can be read before the body is refused.
     http::response_parser<http::string_body> parser;
-    parser.body_limit(body_limit);
+    parser.body_limit(boost::none);
+    auto over_limit = [&parser](const std::string& description, std::optional<std::uint64_t> declared) {
+        HttpFailure failure{HttpFailure::Stage::Read, description, true, declared, parser.get().result_int()};
+        return Attempt{std::unexpected(std::move(failure)), false, false, false};
+    };
     if (auto [ec, n] = co_await http::async_read_header(s, buffer, parser, as_result); ec)
         co_return send_failure(ec, !parser.got_some() && buffer.size() == 0);
-    if (auto [ec, n] = co_await http::async_read(s, buffer, parser, as_result); ec)
+    if (const auto declared = parser.content_length(); !parser.is_done() && declared && *declared > body_limit)
+        co_return over_limit(transport_failure(Step::Exchange, http::error::body_limit), *declared);
+    parser.body_limit(body_limit);
+    if (auto [ec, n] = co_await http::async_read(s, buffer, parser, as_result); ec) {
+        if (ec == http::error::body_limit) co_return over_limit(transport_failure(Step::Exchange, ec), std::nullopt);
         co_return Attempt{std::unexpected(HttpFailure{HttpFailure::Stage::Read, transport_failure(Step::Exchange, ec)}),
                           false, false, false};
+    }
 
     auto reply = parser.release();
     const bool reusable = reply.keep_alive() && !reply.need_eof();

@@ -7,8 +7,10 @@
 // ("dns error", "connection failed", "connection lost", "timed out").
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,6 +56,12 @@ struct HttpFailure {
     enum class Stage { Send, Read };
     Stage stage = Stage::Send;
     std::string description;
+    //! The reply's body was longer than the body limit.
+    bool over_limit = false;
+    //! The length the reply's head declared, when it declared one above the limit.
+    std::optional<std::uint64_t> declared_length{};
+    //! The status of a reply refused for its length (its head was read).
+    unsigned status = 0;
 };
 
 using HttpResult = std::expected<HttpResponse, HttpFailure>;

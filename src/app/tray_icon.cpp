@@ -1,0 +1,148 @@
+#include "app/tray_icon.hpp"
+
+#include <exception>
+
+#include <QAction>
+#include <QFile>
+#include <QIcon>
+#include <QMenu>
+#include <QPixmap>
+#include <QSystemTrayIcon>
+
+#include "util/log.hpp"
+
+namespace quorvane::app {
+namespace {
+
+constexpr int icon_size = 32;
+constexpr int poll_ms = 50;
+
+struct MenuItem {
+    const char* id;
+    const char* label;
+};
+constexpr MenuItem menu_items[] = {{"show", "Show Quorvane"}, {"quit", "Quit"}};
+
+QByteArray resource(const char* path) {
+    QFile file(QString::fromLatin1(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QIcon as_icon(const QImage& image) { return QIcon(QPixmap::fromImage(image)); }
+
+}  // namespace
+
+TrayArtwork embedded_artwork() { return {resource(":/quorvane/tray/tray.png"), resource(":/quorvane/tray/tray_unread.png")}; }
+
+QImage prepare_tray_image(const QByteArray& png) {
+    QImage image;
+    if (!image.loadFromData(png, "PNG")) return {};
+    return image.convertToFormat(QImage::Format_RGBA8888)
+        .scaled(icon_size, icon_size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage fallback_tray_image() {
+    QImage image(icon_size, icon_size, QImage::Format_RGBA8888);
+    image.fill(Qt::transparent);
+    for (int y = 3; y <= 28; ++y)
+        for (int x = 3; x <= 28; ++x) image.setPixelColor(x, y, QColor(0x30, 0x72, 0x52, 0xFF));
+    return image;
+}
+
+TrayIcon::TrayIcon(TraySend send, UnreadFlag unread, TrayArtwork artwork)
+    : send_(std::move(send)), unread_(std::move(unread)) {
+    log::line("[tray] thread started");
+    // A fault while setting up ends the tray, never the client.
+    try {
+        set_up(std::move(artwork));
+    } catch (const std::exception& e) {
+        log::line(std::string("[tray] thread PANICKED: ") + e.what());
+        fail(std::string("tray thread panicked: ") + e.what());
+    } catch (...) {
+        log::line("[tray] thread PANICKED: unknown panic");
+        fail("tray thread panicked: unknown panic");
+    }
+}
+
+TrayIcon::~TrayIcon() = default;
+
+void TrayIcon::set_up(TrayArtwork artwork) {
+    menu_ = std::make_unique<QMenu>();
+    for (const auto& item : menu_items) {
+        QAction* action = menu_->addAction(QString::fromUtf8(item.label));
+        const QString id = QString::fromLatin1(item.id);
+        action->setData(id);
+        connect(action, &QAction::triggered, this, [this, id] { menu_chosen(id); });
+    }
+    log::line("[tray] menu built OK");
+
+    normal_ = prepare_tray_image(artwork.normal);
+    unread_image_ = prepare_tray_image(artwork.unread);
+    if (normal_.isNull()) normal_ = fallback_tray_image();
+    if (unread_image_.isNull()) unread_image_ = fallback_tray_image();
+    log::line("[tray] icon bitmaps built OK");
+
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        // Once: a desktop without a tray host does not grow one, so nothing is retried.
+        log::line("[tray] building the tray icon FAILED: the desktop has no system tray");
+        fail("tray icon registration failed: the desktop has no system tray");
+        return;
+    }
+    icon_ = std::make_unique<QSystemTrayIcon>(as_icon(normal_));
+    icon_->setToolTip(QStringLiteral("Quorvane"));
+    icon_->setContextMenu(menu_.get());
+    connect(icon_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::DoubleClick) double_clicked();
+    });
+    icon_->show();
+    log::line("[tray] tray icon built");
+
+    running_ = true;
+    if (!report({TrayReport::Kind::Ready, {}})) {
+        log::line("[tray] Ready send failed (receiver dropped) \u2014 exiting thread");
+        stop();
+        return;
+    }
+    log::line("[tray] Ready sent, entering message loop");
+    connect(&timer_, &QTimer::timeout, this, [this] { poll(); });
+    timer_.start(poll_ms);
+    poll();  // no wait before the first pass
+}
+
+void TrayIcon::fail(const std::string& text) {
+    stop();
+    (void)report({TrayReport::Kind::Failed, text});
+}
+
+void TrayIcon::stop() {
+    running_ = false;
+    timer_.stop();
+    if (icon_) icon_->hide();
+}
+
+bool TrayIcon::report(TrayReport r) { return send_ && send_(std::move(r)); }
+
+void TrayIcon::poll() {
+    if (!running_) return;
+    const bool unread = unread_ && unread_();
+    if (unread == showing_unread_) return;
+    // Recorded even if the icon could not change, so a refused swap waits for the next change.
+    showing_unread_ = unread;
+    if (icon_) icon_->setIcon(as_icon(unread ? unread_image_ : normal_));
+}
+
+void TrayIcon::menu_chosen(const QString& id) {
+    if (!running_) return;
+    if (id == QLatin1String("show")) {
+        if (!report({TrayReport::Kind::Show, {}})) stop();
+    } else if (id == QLatin1String("quit")) {
+        stop();
+        (void)report({TrayReport::Kind::Quit, {}});
+    }
+}
+
+void TrayIcon::double_clicked() {
+    if (running_ && !report({TrayReport::Kind::Show, {}})) stop();
+}
+
+}  // namespace quorvane::app

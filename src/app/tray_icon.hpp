@@ -1,0 +1,87 @@
+#pragma once
+// The notification-area icon: "Show Quorvane" and "Quit" in its menu, a double click to bring the
+// window back, and the unread artwork while something waits to be read. It lives on the UI
+// thread (QSystemTrayIcon must) and reports what happens through `send`. Set-up runs once:
+// where the desktop has no tray host it reports `Failed` and the client goes on without it.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QByteArray>
+#include <QImage>
+#include <QObject>
+#include <QTimer>
+
+class QMenu;
+class QSystemTrayIcon;
+
+namespace quorvane::app {
+
+//! What the tray reports: the icon is up, it could not be set up (with the reason), or the user
+//! asked for the window or to quit.
+struct TrayReport {
+    enum class Kind { Ready, Failed, Show, Quit };
+    Kind kind = Kind::Ready;
+    std::string text;  // why, for `Failed`
+};
+
+//! Hands a report on; false when nobody listens any more.
+using TraySend = std::function<bool(TrayReport)>;
+//! The unread flag of the last snapshot; read on the UI thread on every pass.
+using UnreadFlag = std::function<bool()>;
+
+//! The two pieces of artwork as PNG files: the normal icon and the unread one.
+struct TrayArtwork {
+    QByteArray normal;
+    QByteArray unread;
+};
+//! The artwork compiled into the program.
+TrayArtwork embedded_artwork();
+
+//! A PNG made ready for the tray: decoded, 8-bit RGBA, 32 x 32 with smooth scaling; a null image
+//! when it cannot be decoded.
+QImage prepare_tray_image(const QByteArray& png);
+//! The stand-in for artwork that fails: a green square with a 3-pixel transparent border.
+QImage fallback_tray_image();
+
+class TrayIcon : public QObject {
+public:
+    //! Builds the menu, the icons and the icon itself and reports `Ready` or `Failed`.
+    TrayIcon(TraySend send, UnreadFlag unread, TrayArtwork artwork = embedded_artwork());
+    ~TrayIcon() override;
+
+    //! Whether the icon is up and reporting; false after a failure, "Quit" or a gone listener.
+    bool running() const { return running_; }
+    //! Whether the unread artwork is the one shown.
+    bool showing_unread() const { return showing_unread_; }
+    //! The two icons as prepared (32 x 32).
+    const QImage& normal_image() const { return normal_; }
+    const QImage& unread_image() const { return unread_image_; }
+    //! The context menu ("show" and "quit" in this order; each action's data is its id).
+    QMenu* menu() const { return menu_.get(); }
+
+    //! One pass of the unread check; the timer runs it every 50 ms.
+    void poll();
+    //! A menu item was chosen, by its id.
+    void menu_chosen(const QString& id);
+    //! The icon was double-clicked.
+    void double_clicked();
+
+private:
+    void set_up(TrayArtwork artwork);
+    void fail(const std::string& text);
+    void stop();
+    bool report(TrayReport r);
+
+    TraySend send_;
+    UnreadFlag unread_;
+    std::unique_ptr<QMenu> menu_;
+    std::unique_ptr<QSystemTrayIcon> icon_;
+    QImage normal_;
+    QImage unread_image_;
+    QTimer timer_;
+    bool running_ = false;
+    bool showing_unread_ = false;
+};
+
+}  // namespace quorvane::app

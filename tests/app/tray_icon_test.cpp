@@ -1,0 +1,103 @@
+#include "app/tray_icon.hpp"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "util/log.hpp"
+
+using quorvane::app::TrayIcon;
+using quorvane::app::TrayReport;
+using Kind = TrayReport::Kind;
+
+namespace {
+
+struct Reports {
+    std::vector<TrayReport> list;
+    quorvane::app::TraySend sender() {
+        return [this](TrayReport r) {
+            list.push_back(std::move(r));
+            return true;
+        };
+    }
+};
+
+}  // namespace
+
+TEST(TrayIcon, ArtworkIsPreparedAndBrokenArtworkFallsBack) {
+    const auto artwork = quorvane::app::embedded_artwork();
+    ASSERT_FALSE(artwork.normal.isEmpty());
+    ASSERT_FALSE(artwork.unread.isEmpty());
+    for (const auto& png : {artwork.normal, artwork.unread}) {
+        const QImage image = quorvane::app::prepare_tray_image(png);
+        EXPECT_EQ(image.size(), QSize(32, 32));
+        EXPECT_EQ(image.format(), QImage::Format_RGBA8888);
+    }
+    EXPECT_TRUE(quorvane::app::prepare_tray_image("not a png").isNull());
+
+    const QImage fallback = quorvane::app::fallback_tray_image();
+    EXPECT_EQ(fallback.size(), QSize(32, 32));
+    const QColor green(0x30, 0x72, 0x52, 0xFF);
+    for (const auto& [x, y, inside] : {std::tuple{3, 3, true}, {28, 28, true}, {15, 3, true}, {2, 15, false},
+                                       {29, 15, false}, {15, 31, false}, {0, 0, false}}) {
+        const QColor c = fallback.pixelColor(x, y);
+        if (inside) EXPECT_EQ(c, green) << x << "," << y;
+        else EXPECT_EQ(c.alpha(), 0) << x << "," << y;
+    }
+
+    // One broken piece of artwork: that state shows the square, the other its image.
+    Reports reports;
+    TrayIcon tray(reports.sender(), [] { return false; }, {artwork.normal, QByteArray("broken")});
+    EXPECT_EQ(tray.unread_image(), fallback);
+    EXPECT_EQ(tray.normal_image(), quorvane::app::prepare_tray_image(artwork.normal));
+}
+
+TEST(TrayIcon, MenuHoldsShowAndQuitInOrder) {
+    Reports reports;
+    TrayIcon tray(reports.sender(), [] { return false; });
+    ASSERT_NE(tray.menu(), nullptr);
+    const auto actions = tray.menu()->actions();
+    ASSERT_EQ(actions.size(), 2);
+    EXPECT_EQ(actions[0]->text(), "Show Quorvane");
+    EXPECT_EQ(actions[0]->data().toString(), "show");
+    EXPECT_EQ(actions[1]->text(), "Quit");
+    EXPECT_EQ(actions[1]->data().toString(), "quit");
+    for (auto* a : actions) EXPECT_TRUE(a->isEnabled());
+}
+
+TEST(TrayIcon, NoTrayHostReportsFailedOnceAndNothingMore) {
+    // The offscreen desktop of the tests, like many Wayland desktops, has no tray host.
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+    quorvane::log::Capture log;
+    Reports reports;
+    bool unread = true;
+    TrayIcon tray(reports.sender(), [&] { return unread; });
+    ASSERT_EQ(reports.list.size(), 1u);
+    EXPECT_EQ(reports.list[0].kind, Kind::Failed);
+    EXPECT_EQ(reports.list[0].text, "tray icon registration failed: the desktop has no system tray");
+    EXPECT_FALSE(tray.running());
+    EXPECT_EQ(log.text(),
+              "[tray] thread started\n[tray] menu built OK\n[tray] icon bitmaps built OK\n"
+              "[tray] building the tray icon FAILED: the desktop has no system tray\n");
+
+    // Nothing is retried and a dead tray reports nothing, whatever the user or the state does.
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 60);
+    tray.poll();
+    tray.double_clicked();
+    for (auto* a : tray.menu()->actions()) a->trigger();
+    EXPECT_EQ(reports.list.size(), 1u);
+    EXPECT_FALSE(tray.showing_unread());
+}
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    // Listing the tests runs this too, outside CTest's environment: never reach for a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
