@@ -10,12 +10,14 @@
 #include "app/desktop_notifications.hpp"
 #include "app/network_thread.hpp"
 #include "app/startup.hpp"
+#include "app/tray_icon.hpp"
 #include "app/window_hooks.hpp"
 #include "ui/bridge/ui_bridge.hpp"
 #include "crypto/stores/protected_file.hpp"
 #include "platform/data_dir.hpp"
 #include "platform/single_instance.hpp"
 #include "platform/url_scheme.hpp"
+#include "tasks/update_check.hpp"
 #include "ui/desktop_qt.hpp"
 #include "ui/fonts.hpp"
 #include "util/log.hpp"
@@ -27,6 +29,17 @@ namespace {
 std::filesystem::path executable_path() {
     std::error_code ec;
     return std::filesystem::read_symlink("/proc/self/exe", ec);
+}
+
+q::TrayEvent tray_event(q::app::TrayReport r) {
+    using Kind = q::app::TrayReport::Kind;
+    switch (r.kind) {
+        case Kind::Ready: return q::tray_event::Ready{};
+        case Kind::Show: return q::tray_event::Show{};
+        case Kind::Quit: return q::tray_event::Quit{};
+        case Kind::Failed: break;
+    }
+    return q::tray_event::Failed{std::move(r.text)};
 }
 
 }  // namespace
@@ -102,6 +115,13 @@ int main(int argc, char* argv[]) {
     if (link) tx.send(q::LinksMsg{q::msg::OpenLink{*link}});
 
     q::app::WindowObserver observer(window, q::ui::deliver_to(&bridge), std::make_shared<q::ui::QtDesktop>());
+    observer.apply_update = [](const q::ApplyUpdateRequest& update) {
+        q::update_check::apply_update(q::update_check::configured_settings(), update.path, update.restart);
+    };
+    // The tray lives on the UI thread; its reports reach the loop like any other message.
+    q::app::TrayIcon tray(
+        [tx](q::app::TrayReport r) { return tx.send(q::ResultMsg{q::msg::TrayEventReceived{tray_event(std::move(r))}}); },
+        [&observer] { return observer.unread(); });
     q::app::NetworkThread network(*api_url, std::move(rx), tx, observer);
 
     window->show();

@@ -1,11 +1,28 @@
 #include "tasks/update_tasks.hpp"
 
+#include <utility>
+#include <variant>
+
+#include "tasks/update_check.hpp"
+
 namespace quorvane::tasks {
 
-// This build has no update server to ask: the check says so rather than claiming the client
-// is up to date.
+namespace {
+
+struct ToResult {
+    UpdateCheckResult operator()(update_check::NoUpdate) const { return update_result::UpToDate{}; }
+    UpdateCheckResult operator()(update_check::UpdateSaved& s) const {
+        return update_result::Downloaded{s.path.string(), 0, std::move(s.version)};
+    }
+    UpdateCheckResult operator()(update_check::UpdateError& e) const { return update_result::Failed{std::move(e.text)}; }
+};
+
+}  // namespace
+
 runtime::Task<StateMsg> task_update_download(job::DownloadUpdate) {
-    co_return WindowMsg{msg::UpdateDownloaded{update_result::Failed{"updates are not available in this build"}}};
+    auto pending = update_check::download_update(update_check::configured_settings());
+    update_check::CheckOutcome outcome = co_await std::move(pending);
+    co_return WindowMsg{msg::UpdateDownloaded{std::visit(ToResult{}, outcome)}};
 }
 
 }  // namespace quorvane::tasks

@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QString>
 
+#include "platform/activity.hpp"
+
 namespace quorvane::ui {
 
 QString dialog_filter(const platform::FileFilter& filter) {
@@ -33,5 +35,11 @@ void QtDesktop::pick_file(platform::FileFilter filter, platform::FileAnswer answ
 
 std::vector<std::string> QtDesktop::audio_inputs() const { return devices_->inputs(); }
 std::vector<std::string> QtDesktop::audio_outputs() const { return devices_->outputs(); }
+
+std::optional<platform::ForegroundActivity> QtDesktop::detect_activity() const {
+    auto found = activity::detect_activity();
+    if (!found) return std::nullopt;
+    return platform::ForegroundActivity{std::move(found->text), {}, std::move(found->icon)};
+}
 
 }  // namespace quorvane::ui

@@ -16,6 +16,7 @@ public:
     void pick_file(platform::FileFilter filter, platform::FileAnswer answer) override;
     std::vector<std::string> audio_inputs() const override;
     std::vector<std::string> audio_outputs() const override;
+    std::optional<platform::ForegroundActivity> detect_activity() const override;
 
 private:
     std::unique_ptr<media::AudioDeviceList> devices_;
