@@ -66,13 +66,20 @@ QImage render(QObject* target) {
     return window != nullptr ? window->grabWindow() : QImage();
 }
 
+// The window shows what the user created as soon as the backend announces it.
+fx::LoopbackBackend::Options announcing() {
+    fx::LoopbackBackend::Options options;
+    options.announce_writes = true;
+    return options;
+}
+
 }  // namespace
 
 // Members in the order they must start; they end in reverse: the loop stops before the bridge
 // it delivers to, the backend, and the home whose variables point the core at its folder.
 struct ScreenHarness::Core {
     PrivateHome home;
-    fx::LoopbackBackend backend;
+    fx::LoopbackBackend backend{announcing()};
     std::unique_ptr<ui::UiBridge> bridge;
     std::unique_ptr<ScreenObserver> observer;
     std::unique_ptr<app::NetworkThread> thread;

@@ -98,9 +98,8 @@ Item {
             tryVerify(() => harness.requests_to("POST", "/servers") === 1 && !b.add_server_open, 10000);
             create_server(w, b, "Day Crew");
             tryVerify(() => harness.requests_to("POST", "/servers") === 2 && !b.add_server_open, 10000);
-            // The server list is fetched again on its shipped period (the loopback backend sends
-            // no frame for a new server), so this waits for the client's own refresh.
-            tryVerify(() => find_all(home, "ServerRow").length === 2, 45000);
+            // The backend announces the new servers on the socket; the list is fetched again.
+            tryVerify(() => find_all(home, "ServerRow").length === 2, 10000);
 
             const rows = find_all(home, "ServerRow").sort((p, q) => p.parent.y - q.parent.y);
             mouseClick(rows[0]);
@@ -114,13 +113,13 @@ Item {
             verify(first_name === "Night Owls" || first_name === "Day Crew", first_name);
             compare(find(home, "ChannelSidebarTitle").text, first_name);
             // A new server has no channel yet: the owner makes one (the create-channel dialog is
-            // another screen; these are its messages), it is listed at the next channel fetch,
+            // another screen; these are its messages), it is listed once the backend announces it,
             // and its row opens it.
             b.open_create_channel();
             tryCompare(b, "create_channel_open", true);
             b.dialog_new_channel_name_changed("lobby");
             b.dialog_create_channel();
-            tryVerify(() => find_all(home, "ChannelRow").length > 0, 45000);
+            tryVerify(() => find_all(home, "ChannelRow").length > 0, 10000);
             const channel = () => find_all(home, "ChannelRow").sort((p, q) => p.y - q.y)[0];
             compare(channel().label, "#  lobby");
             verify(!channel().selected);
@@ -158,7 +157,7 @@ Item {
             // The friends list's message button is another screen's; this is its message.
             b.open_direct_message("u-ada");
             tryVerify(() => find(home, "ConversationView").active, 10000);
-            tryVerify(() => find_all(home, "ConversationRow").length === 1, 45000);
+            tryVerify(() => find_all(home, "ConversationRow").length === 1, 10000);
             const row = () => find_all(home, "ConversationRow")[0];
             compare(row().row_title, "ada");
             tryVerify(() => row().row_selected);
@@ -223,9 +222,9 @@ Item {
             compare(find(home, "NewGroupToggleLabel").text, "+ New group");
             compare(harness.requests_to("POST", "/conversations/group"), 1);
             tryVerify(() => find(home, "ConversationView").active, 10000);
-            // The list shows the group at its next fetch (the loopback backend sends no frame).
+            // The list shows the group once the backend announces it.
             const crew = () => find_all(home, "ConversationRow").filter(r => r.row_title === "Crew")[0];
-            tryVerify(() => crew() !== undefined, 45000);
+            tryVerify(() => crew() !== undefined, 10000);
             verify(find(home, "DirectMessagesHeader").active);
             tryVerify(() => crew().row_selected);
             mouseClick(crew());
