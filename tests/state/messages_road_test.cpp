@@ -5,10 +5,7 @@
 #include "crypto/primitives.hpp"
 #include "crypto/stores/protected_file.hpp"
 #include "crypto/stores/trust_store.hpp"
-#include "loop_harness.hpp"
-#include "routes_conv.hpp"
-#include "routes_misc.hpp"
-#include "routes_social.hpp"
+#include "two_friends.hpp"
 #include "util/env_guard.hpp"
 #include "util/raw_file.hpp"
 
@@ -19,64 +16,12 @@ using quorvane::testing::LoopHarness;
 
 namespace {
 
-const std::string alice_id = "u-alice";
-const std::string bob_id = "u-bob";
-
-bool session_ready(const q::AppState& s) {
-    return s.connection.session && s.connection.session->email_verified && s.crypto.own_public_key;
-}
-
-void sign_in(LoopHarness& h, const std::string& username) {
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.connection.client != nullptr; }));
-    h.post(q::ConnectionMsg{msg::SetAuthMode{0}});
-    h.post(q::ConnectionMsg{msg::AuthInput1Changed{username}});
-    h.post(q::ConnectionMsg{msg::AuthInput2Changed{"pw-" + username}});
-    h.post(q::ConnectionMsg{msg::SubmitAuthForm{}});
-    ASSERT_TRUE(h.wait_for(session_ready));
-}
-
-q::StateMsg message(q::MessagesMsg m) { return q::StateMsg{std::move(m)}; }
-q::StateMsg conversation(q::ConversationsMsg m) { return q::StateMsg{std::move(m)}; }
+using namespace q::testing::two_friends;
 
 // Alice's client serves the backend; Bob's client talks to the same one.
 class MessagesRoad : public ::testing::Test {
 protected:
-    static LoopHarness::Options alice_options() {
-        LoopHarness::Options o;
-        o.serve = [](fx::LoopbackBackend& b) {
-            fx::add_conv_routes(b);
-            auto social = std::make_shared<fx::SocialState>();
-            fx::add_social_routes(b, social);
-            fx::add_misc_routes(b);
-            b.with_data([&](fx::BackendData& d) {
-                for (const auto& [id, name] : {std::pair{alice_id, "alice"}, std::pair{bob_id, "bob"}}) {
-                    d.world.add_user(id, name, {}, {{"email", name + std::string("@example.org")}, {"email_verified", true}});
-                    d.world.passwords[id] = "pw-" + std::string(name);
-                }
-                social->befriend(alice_id, bob_id);
-            });
-        };
-        return o;
-    }
-    static LoopHarness::Options bob_options(LoopHarness& a) {
-        LoopHarness::Options o;
-        o.api_url = a.backend().base_url();
-        return o;
-    }
-
-    void SetUp() override {
-        sign_in(alice, "alice");
-        sign_in(bob, "bob");
-        // Each publishes its key at sign-in: group keys can be sealed for both.
-        for (auto* h : {&alice, &bob}) {
-            const std::string id = h == &alice ? alice_id : bob_id;
-            ASSERT_TRUE(h->wait_for([&](const q::AppState&) {
-                bool published = false;
-                backend().with_data([&](fx::BackendData& d) { published = d.world.users[id].contains("public_key"); });
-                return published;
-            }));
-        }
-    }
+    void SetUp() override { sign_in_both(alice, bob); }
 
     fx::LoopbackBackend& backend() { return alice.backend(); }
     // The live links of direct conversations find no relay here: nothing leaves the machine.
@@ -98,11 +43,7 @@ protected:
     }
 
     std::vector<fx::Json> stored(const std::string& conversation_id) {
-        std::vector<fx::Json> out;
-        backend().with_data([&](fx::BackendData& d) {
-            for (const auto& m : d.world.messages[conversation_id]) out.push_back(m.record);
-        });
-        return out;
+        return q::testing::two_friends::stored(backend(), conversation_id);
     }
 
     // A realtime frame wakes both clients' live lists of the conversation.
@@ -415,12 +356,13 @@ TEST_F(MessagesRoad, OpenersOfDirectAndSupportConversationsAndTheirErrors) {
     // there is none yet) and nothing is stored.
     const auto direct = alice.read([](const q::AppState& s) { return *s.conversations.selected_conversation_id; });
     send(alice, "over the link");
-    const auto [error, status] = alice.read([](const q::AppState& s) {
-        const auto it = s.peer.peer_link_status.find(bob_id);
-        return std::pair{s.conversations.chat_error,
-                         it == s.peer.peer_link_status.end() ? std::string("Secure channel not connected yet") : it->second};
-    });
-    EXPECT_EQ(error, status);
+    // The link's status moves on by itself (its attempts run meanwhile): the error is the
+    // status the send saw.
+    const auto error = alice.read([](const q::AppState& s) { return s.conversations.chat_error; });
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(*error == "Secure channel not connected yet" || error->starts_with("Starting secure host") ||
+                error->starts_with("Host attempt"))
+        << *error;
     EXPECT_TRUE(stored(direct).empty());
 
     // A stranger is no friend: nothing happens.

@@ -5,13 +5,10 @@
 #include "crypto/base64.hpp"
 #include "crypto/stores/identity_file.hpp"
 #include "crypto/stores/protected_file.hpp"
-#include "loop_harness.hpp"
 #include "relay_server/test_relay.hpp"
-#include "routes_conv.hpp"
-#include "routes_misc.hpp"
-#include "routes_social.hpp"
 #include "runtime/runtime.hpp"
 #include "tessaloy/identity.hpp"
+#include "two_friends.hpp"
 #include "util/env_guard.hpp"
 
 namespace q = quorvane;
@@ -21,24 +18,7 @@ using quorvane::testing::LoopHarness;
 
 namespace {
 
-const std::string alice_id = "u-alice";  // the smaller id: Alice hosts
-const std::string bob_id = "u-bob";
-
-bool session_ready(const q::AppState& s) {
-    return s.connection.session && s.connection.session->email_verified && s.crypto.own_public_key;
-}
-
-void sign_in(LoopHarness& h, const std::string& username) {
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.connection.client != nullptr; }));
-    h.post(q::ConnectionMsg{msg::SetAuthMode{0}});
-    h.post(q::ConnectionMsg{msg::AuthInput1Changed{username}});
-    h.post(q::ConnectionMsg{msg::AuthInput2Changed{"pw-" + username}});
-    h.post(q::ConnectionMsg{msg::SubmitAuthForm{}});
-    ASSERT_TRUE(h.wait_for(session_ready));
-}
-
-q::StateMsg message(q::MessagesMsg m) { return q::StateMsg{std::move(m)}; }
-q::StateMsg conversation(q::ConversationsMsg m) { return q::StateMsg{std::move(m)}; }
+using namespace q::testing::two_friends;
 
 auto link_up(const std::string& peer) {
     return [peer](const q::AppState& s) {
@@ -57,42 +37,7 @@ auto live_has(const std::string& peer, const std::string& body) {
 
 class PeerRoad : public ::testing::Test {
 protected:
-    static LoopHarness::Options alice_options() {
-        LoopHarness::Options o;
-        o.serve = [](fx::LoopbackBackend& b) {
-            fx::add_conv_routes(b);
-            auto social = std::make_shared<fx::SocialState>();
-            fx::add_social_routes(b, social);
-            fx::add_misc_routes(b);
-            b.with_data([&](fx::BackendData& d) {
-                for (const auto& [id, name] : {std::pair{alice_id, "alice"}, std::pair{bob_id, "bob"}}) {
-                    d.world.add_user(id, name, {}, {{"email", name + std::string("@example.org")}, {"email_verified", true}});
-                    d.world.passwords[id] = "pw-" + std::string(name);
-                }
-                social->befriend(alice_id, bob_id);
-            });
-        };
-        return o;
-    }
-    static LoopHarness::Options bob_options(LoopHarness& a) {
-        LoopHarness::Options o;
-        o.api_url = a.backend().base_url();
-        return o;
-    }
-
-    void SetUp() override {
-        sign_in(alice, "alice");
-        sign_in(bob, "bob");
-        // Each publishes its key at sign-in.
-        for (auto* h : {&alice, &bob}) {
-            const std::string id = h == &alice ? alice_id : bob_id;
-            ASSERT_TRUE(h->wait_for([&](const q::AppState&) {
-                bool published = false;
-                backend().with_data([&](fx::BackendData& d) { published = d.world.users[id].contains("public_key"); });
-                return published;
-            }));
-        }
-    }
+    void SetUp() override { sign_in_both(alice, bob); }
 
     // Both links end before the clients go: a runtime torn down under a connected relay link
     // destroys its pumps with it, which the transport's pipe does not survive.
@@ -116,11 +61,7 @@ protected:
     fx::LoopbackBackend& backend() { return alice.backend(); }
 
     std::vector<fx::Json> stored(const std::string& conversation_id) {
-        std::vector<fx::Json> out;
-        backend().with_data([&](fx::BackendData& d) {
-            for (const auto& m : d.world.messages[conversation_id]) out.push_back(m.record);
-        });
-        return out;
+        return q::testing::two_friends::stored(backend(), conversation_id);
     }
     bool wait_stored(LoopHarness& h, const std::string& conversation_id, std::size_t count) {
         return h.wait_for([&, conversation_id, count](const q::AppState&) { return stored(conversation_id).size() >= count; });
