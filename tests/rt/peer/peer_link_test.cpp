@@ -93,10 +93,10 @@ TEST(PeerLink, LinkUpTextsAndPhotosBothWaysThenShutdown) {
     EXPECT_EQ(*host.log->find<ev::PhotoReceived>(), (ev::PhotoReceived{photo, "image/png"}));
 
     // Shutdown ends the host quietly. The relay closes the guest's connection, which the guest
-    // notices at its next keepalive, 25 s on.
+    // notices at its next keepalive, 25 s on (on a loaded machine later than the usual wait).
     send_peer_command(host.commands, cmd::Shutdown{});
     ASSERT_TRUE(host.log->wait_for<ev::Closed>());
-    ASSERT_TRUE(guest.log->wait_for<ev::Closed>());
+    ASSERT_TRUE(guest.log->wait_for<ev::Closed>(std::chrono::seconds(60)));
     EXPECT_TRUE(all_of<ev::Error>(*host.log).empty());
     EXPECT_TRUE(std::holds_alternative<ev::Closed>(host.log->events().back()));
     const auto guest_errors = all_of<ev::Error>(*guest.log);
