@@ -2,6 +2,8 @@
 // state shows. Links themselves meet in peer_road_test and in the link's own tests.
 #include <gtest/gtest.h>
 
+#include "crypto/stores/protected_file.hpp"
+#include "crypto/stores/trust_store.hpp"
 #include "runtime/runtime.hpp"
 #include "state/update/reduce.hpp"
 #include "util/private_home.hpp"
@@ -240,6 +242,36 @@ TEST(PeerLinksReducer, SignOutEndsEveryLink) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_TRUE(std::holds_alternative<peer::cmd::Shutdown>(sent[0]));
     EXPECT_TRUE(t.s.peer.peer_links.empty());
+}
+
+// Marking the open direct conversation's peer verified: only a real key id counts; the
+// placeholder of a keyless session is refused, so it cannot vouch for later keyless sessions.
+TEST(PeerLinksReducer, MarkingThePeerVerifiedTakesOnlyARealKey) {
+    const struct {
+        const char* what;
+        std::optional<std::string> key_id;
+        bool verified;
+    } cases[] = {
+        {"no key known", std::nullopt, false},
+        {"the placeholder of a keyless session", "unknown", false},
+        {"a key id", "0123456789abcdef", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Signed t;
+        t.s.crypto.verified_peers = q::crypto::VerifiedPeerStore::load(q::crypto::app_data_dir(), "u1");
+        t.open("p1");
+        if (c.key_id) t.s.peer.peer_key_id["p1"] = *c.key_id;
+        q::update::reduce(t.s, q::StateMsg{q::ConversationsMsg{msg::MainViewAction6{}}});
+        const auto reloaded = q::crypto::VerifiedPeerStore::load(q::crypto::app_data_dir(), "u1");
+        EXPECT_EQ(reloaded.entries.contains("p1"), c.verified);
+        EXPECT_EQ(t.s.toast.toast == "Verified — SAS matches", c.verified);
+        EXPECT_EQ(t.s.peer.peer_key_state.contains("p1"), c.verified);
+        if (c.verified) {
+            EXPECT_EQ(t.s.peer.peer_key_state["p1"].trust, q::crypto::PeerTrust::Verified);
+            EXPECT_EQ(reloaded.status("p1", *c.key_id).trust, q::crypto::PeerTrust::Verified);
+        }
+    }
 }
 
 }  // namespace

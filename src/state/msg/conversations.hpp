@@ -48,12 +48,14 @@ struct ConversationStoreLoaded {
     bool store = true;
     bool conversation_allows_storage = true;
 };
+//! The conversation header's control that marks the open direct conversation's peer verified.
+struct MainViewAction6 {};
 }  // namespace msg
 
 using ConversationsMsg =
     std::variant<msg::MarkReadDone, msg::OpenConversation, msg::OpenDirectMessage, msg::DirectMessageOpened,
                  msg::OpenSupportDm, msg::SupportDmOpened, msg::DirectConversationEnsured, msg::ToggleGroupCreate,
                  msg::GroupNameChanged, msg::ToggleGroupMember, msg::CreateGroup, msg::GroupCreated,
-                 msg::ConversationStoreLoaded>;
+                 msg::ConversationStoreLoaded, msg::MainViewAction6>;
 
 }  // namespace quorvane

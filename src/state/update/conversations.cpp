@@ -3,6 +3,8 @@
 // results of the open conversation's own calls.
 #include <algorithm>
 
+#include "crypto/stores/protected_file.hpp"
+#include "crypto/stores/trust_store.hpp"
 #include "state/conversation_ops.hpp"
 #include "state/read_typing_effects.hpp"
 #include "state/update/conversation_handlers.hpp"
@@ -174,6 +176,23 @@ struct Handlers {
     Effect operator()(msg::ConversationStoreLoaded& m) {
         state.conversations.conversation_store = m.store;
         state.conversations.conversation_allows_storage = m.conversation_allows_storage;
+        return Effect::none();
+    }
+    Effect operator()(msg::MainViewAction6&) {
+        const auto& peer = state.conversations.selected_peer_user_id;
+        if (!peer) return Effect::none();
+        const auto key = state.peer.peer_key_id.find(*peer);
+        // A link without the peer's key reports "unknown": marking that verified would vouch for
+        // every later keyless session.
+        if (key == state.peer.peer_key_id.end() || key->second.empty() || key->second == crypto::unknown_fingerprint) {
+            return Effect::none();
+        }
+        if (auto saved = state.crypto.verified_peers.mark_verified(crypto::app_data_dir(), *peer, key->second); !saved) {
+            state.conversations.chat_error = "Could not save verification: " + saved.error();
+            return Effect::none();
+        }
+        state.peer.peer_key_state[*peer] = crypto::PeerStatus{crypto::PeerTrust::Verified, {}};
+        state.set_toast("Verified — SAS matches");
         return Effect::none();
     }
 };
