@@ -143,17 +143,16 @@ namespace {
 // A private X server with windows that a window manager would have marked active.
 class XServer {
 public:
-    XServer() : display_(":" + std::to_string(200 + ::getpid() % 500)) {
-        auto pid = platform::spawn_program({"Xvfb", display_, "-nolisten", "tcp"});
-        if (!pid) return;
-        pid_ = *pid;
-        const std::string socket = "/tmp/.X11-unix/X" + display_.substr(1);
-        while (!std::filesystem::exists(socket)) {
-            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {  // it could not start (the display is taken)
-                pid_ = -1;
-                return;
-            }
-            ::usleep(20'000);
+    XServer() {
+        // A display whose lock or socket exists belongs to somebody else (perhaps a stale one):
+        // pass over it, and over one this server could not take after all.
+        for (int n = 200 + ::getpid() % 500, tries = 0; tries < 20 && pid_ < 0; ++n, ++tries) {
+            const std::string number = std::to_string(n);
+            if (std::filesystem::exists("/tmp/.X" + number + "-lock") ||
+                std::filesystem::exists("/tmp/.X11-unix/X" + number))
+                continue;
+            display_ = ":" + number;
+            start();
         }
     }
     ~XServer() {
@@ -183,6 +182,26 @@ public:
     }
 
 private:
+    // The socket file appears before the server accepts on it: ready means a connection works.
+    // Without -noreset the server resets whenever its last client leaves, and a connection made
+    // during the reset fails.
+    void start() {
+        auto pid = platform::spawn_program({"Xvfb", display_, "-nolisten", "tcp", "-noreset"});
+        if (!pid) return;
+        for (int waited_ms = 0; waited_ms < 20'000; waited_ms += 20) {
+            if (::waitpid(*pid, nullptr, WNOHANG) == *pid) return;  // it could not start
+            xcb_connection_t* c = xcb_connect(display_.c_str(), nullptr);
+            const bool up = xcb_connection_has_error(c) == 0;
+            xcb_disconnect(c);
+            if (up) {
+                pid_ = *pid;
+                return;
+            }
+            ::usleep(20'000);
+        }
+        ::kill(*pid, SIGTERM);
+        platform::wait_program(*pid);
+    }
     static xcb_atom_t atom(xcb_connection_t* c, const char* name) {
         auto* reply =
             xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
