@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModel>
 #include <QAccessible>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,8 @@
 #include <QQuickWindow>
 #include <QtTest/QTest>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -299,6 +302,53 @@ int ScreenHarness::requests_to(const QString& method, const QString& path) const
         if (r.method == method.toStdString() && target == path.toStdString()) ++n;
     }
     return n;
+}
+
+QVariantList ScreenHarness::reports() const {
+    QVariantList list;
+    core_->backend.with_data([&](fx::BackendData& data) {
+        for (const auto& r : data.world.reports) {
+            QVariantMap report;
+            for (const char* key : {"message_id", "reason", "message_body", "reporter_username"}) {
+                report.insert(QString::fromLatin1(key), QString::fromStdString(r.value(key, "")));
+            }
+            list.push_back(report);
+        }
+    });
+    return list;
+}
+
+void ScreenHarness::add_image_message(const QString& conversation_id, const QString& username, int width, int height) {
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(QColor(0x3A, 0x86, 0xC8));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    const std::string conversation = conversation_id.toStdString();
+    core_->backend.with_data([&](fx::BackendData& data) {
+        auto* user = data.world.user_by_name(username.toStdString());
+        if (user == nullptr) return;
+        const std::string key = "picture-" + std::to_string(data.world.files.size() + 1);
+        data.world.files[key] = fx::StoredFile{"picture.png", "image/png", png.toStdString()};
+        auto& stored = data.world.messages[conversation];
+        fx::World::StoredMessage message;
+        const double last = stored.empty() ? 0.0 : stored.back().record.value("created_at", 0.0);
+        const double now = std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
+        message.record = {{"id", "m-" + key},
+                          {"conversation_id", conversation},
+                          {"author_id", (*user)["id"]},
+                          {"author", {{"id", (*user)["id"]}, {"display_name", user->value("display_name", "")}}},
+                          {"body", ""},
+                          {"kind", "text"},
+                          {"encrypted", false},
+                          {"created_at", std::max(now, last + 1)},
+                          {"deleted", false},
+                          {"pinned", false},
+                          {"attachment_key", key}};
+        stored.push_back(std::move(message));
+    });
+    core_->backend.push_socket_text(fx::Json{{"type", "message.new"}, {"channel", conversation}}.dump());
 }
 
 QStringList ScreenHarness::request_log() const {

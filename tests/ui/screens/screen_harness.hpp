@@ -77,6 +77,13 @@ public:
     Q_INVOKABLE void clear_answers();
     //! How many requests reached `method` `path` (the path without its query).
     Q_INVOKABLE int requests_to(const QString& method, const QString& path) const;
+    //! The reports the backend received, oldest first: maps of "message_id", "reason",
+    //! "message_body" and "reporter_username".
+    Q_INVOKABLE QVariantList reports() const;
+    //! Stores a `width` x `height` picture as a file of the backend and a message by `username`
+    //! in conversation `conversation_id` that carries it, and announces the message: the picture
+    //! a client would send, for screens that show what arrives.
+    Q_INVOKABLE void add_image_message(const QString& conversation_id, const QString& username, int width, int height);
     //! Every request the backend received so far, as "METHOD target", in order (for failure texts).
     Q_INVOKABLE QStringList request_log() const;
     //! The window commands the loop gave (0 hide, 1 show, 2 quit), in order; none is carried out.
