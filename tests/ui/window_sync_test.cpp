@@ -853,3 +853,29 @@ TEST(WindowSync, TheProfileAndTheSettingsOpenAndCloseThroughTheLoop) {
     }
     EXPECT_EQ(w.profile_username(), "ann");
 }
+
+// The QR picture keeps its address while the code stays, so the page does not load it again on
+// every snapshot; a new code is a new picture, and hiding it empties the property.
+TEST(WindowSync, TheInviteQrKeepsItsPictureWhileTheCodeStays) {
+    Fixture f;
+    auto s = signed_in();
+    api::Server server = guild();
+    server.invite_code = "first";
+    s.servers.servers = {server};
+    s.servers.selected_server_id = "s1";
+    s.servers.invite_qr_shown = true;
+    f.apply(s);
+    const QString first = f.w().server_invite_qr();
+    ASSERT_TRUE(shows_picture(first));
+    s.servers.server_error = "Invite code copied";
+    f.apply(s);
+    EXPECT_EQ(f.w().server_invite_qr(), first);
+    s.servers.servers[0].invite_code = "second";
+    f.apply(s);
+    EXPECT_TRUE(shows_picture(f.w().server_invite_qr()));
+    EXPECT_NE(f.w().server_invite_qr(), first);
+    s.servers.invite_qr_shown = false;
+    f.apply(s);
+    EXPECT_FALSE(f.w().server_invite_qr_shown());
+    EXPECT_EQ(f.w().server_invite_qr(), "");
+}
