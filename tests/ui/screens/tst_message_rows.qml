@@ -126,6 +126,23 @@ Item {
                     ["ReactionPicker", "MenuReplyItem", "MenuCopyItem", "MenuEditItem", "MenuDeleteItem"]);
         }
 
+        // Each entry of the own message's bar hands the message to the state as its action says.
+        function test_the_entries_of_an_own_message_act_on_it() {
+            send(harness.bridge, "my words");
+            const b = harness.bridge;
+            const cases = [
+                {entry: "MenuCopyItem", done: () => b.toast_text === "Copied to clipboard"},
+                {entry: "MenuReplyItem", done: () => b.composer_replying && b.composer_reply_line.indexOf("my words") >= 0},
+                {entry: "MenuEditItem", done: () => b.composer_editing && b.composer_text === "my words"},
+            ];
+            for (const c of cases) {
+                const r = wait_row(two.first, "my words");
+                open_bar(r);
+                mouseClick(entry(r, c.entry));
+                tryVerify(c.done, 10000, c.entry);
+            }
+        }
+
         function test_a_reply_quotes_the_message_on_both_sides() {
             send(harness.bridge, "lunch at noon?");
             const r = wait_row(two.second, "lunch at noon?");
