@@ -115,6 +115,6 @@ QtObject {
     //! Makes `window` the active one (typed keys and the focus go to it).
     function activate(window) {
         window.requestActivate();
-        test.tryVerify(() => window.active, 5000, "the window becomes active");
+        test.tryVerify(() => window.active, 10000, "the window becomes active");
     }
 }

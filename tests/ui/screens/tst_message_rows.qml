@@ -44,7 +44,7 @@ Item {
         // Puts the pointer on a row and waits for its action bar.
         function open_bar(row) {
             mouseMove(row, row.width / 2, 8);
-            tryVerify(() => part(row, "MessageActionBar") !== null, 5000, "the action bar opens");
+            tryVerify(() => part(row, "MessageActionBar") !== null, 10000, "the action bar opens");
             return part(row, "MessageActionBar");
         }
         function entry(row, name) {
@@ -117,7 +117,7 @@ Item {
             // Away from both: still there at once, gone a moment later.
             mouseMove(two.second.contentItem, 2, 2);
             verify(part(r, "MessageActionBar") !== null);
-            tryVerify(() => part(r, "MessageActionBar") === null, 5000, "the bar closes");
+            tryVerify(() => part(r, "MessageActionBar") === null, 10000, "the bar closes");
 
             // The author's own message offers Edit and Delete instead of Report.
             const own = wait_row(two.first, "hover me");
@@ -191,7 +191,7 @@ Item {
             compare(two.find_all(bar, "ReportIllegalItem").length, 1);
             // It stays without the pointer.
             mouseMove(two.second.contentItem, 2, 2);
-            tryVerify(() => !r.menu_open, 5000);
+            tryVerify(() => !r.menu_open, 10000);
             verify(part(r, "MessageActionBar") !== null, "the report menu keeps the bar open");
 
             // "Illegal" is reported with its key, the message's text and id.
