@@ -97,6 +97,21 @@ Item {
             verify(!part(day, "MessageActionBar"));
         }
 
+        function test_a_mention_marks_the_row_in_amber_for_the_one_mentioned() {
+            send(harness.bridge, "hey @ben, look at this");
+            const theirs = wait_row(two.second, "hey @ben, look at this");
+            tryVerify(() => part(theirs, "MentionBar") !== null, 10000, "ben's row carries the mention bar");
+            verify(!part(theirs, "OwnMessageBar"));
+            // The bridge writes the age in lower case.
+            compare(part(theirs, "MessagePingedLine").text, "pinged just now");
+            tryCompare(theirs, "color", Qt.rgba(0xF0 / 255, 0xB2 / 255, 0x32 / 255, 0x1A / 255));
+            // The writer's own row keeps its violet mark and shows no ping.
+            const mine = wait_row(two.first, "hey @ben, look at this");
+            verify(part(mine, "OwnMessageBar"));
+            verify(!part(mine, "MentionBar"));
+            verify(!part(mine, "MessagePingedLine"));
+        }
+
         function test_the_action_bar_stays_while_the_pointer_moves_onto_it_and_goes_after_it_left() {
             send(harness.bridge, "hover me");
             const r = wait_row(two.second, "hover me");
