@@ -81,7 +81,7 @@ QtObject {
     }
 
     //! Opens the direct conversation of the two on both sides and waits for both views. Its
-    //! messages travel over the live link between the two clients (on the harness's own relay).
+    //! live link never comes up here (README): send messages in a group instead.
     function open_direct() {
         harness.bridge.open_direct_message(harness.user_id(second_name));
         harness.second_bridge.open_direct_message(harness.user_id(first_name));
