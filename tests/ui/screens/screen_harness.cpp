@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QInputMethodEvent>
@@ -164,6 +165,49 @@ void ScreenHarness::befriend(const QString& username_a, const QString& username_
         auto* b = data.world.user_by_name(username_b.toStdString());
         if (a != nullptr && b != nullptr) data.world.befriend((*a)["id"].get<std::string>(), (*b)["id"].get<std::string>());
     });
+}
+
+QString ScreenHarness::add_group(const QString& title, const QStringList& usernames) {
+    const std::string id = "c-" + title.toLower().toStdString();
+    core_->backend.with_data([&](fx::BackendData& data) {
+        std::vector<std::string> members;
+        for (const auto& name : usernames) {
+            if (auto* u = data.world.user_by_name(name.toStdString())) members.push_back((*u)["id"].get<std::string>());
+        }
+        const auto now = static_cast<double>(QDateTime::currentMSecsSinceEpoch());
+        data.world.conversations.push_back({id, "group", title.toStdString(), std::move(members), now, {}, 0});
+    });
+    return QString::fromStdString(id);
+}
+
+void ScreenHarness::add_message(const QString& conversation_id, const QString& username, const QString& body) {
+    core_->backend.with_data([&](fx::BackendData& data) {
+        auto* u = data.world.user_by_name(username.toStdString());
+        if (u == nullptr) return;
+        const std::string author = (*u)["id"].get<std::string>();
+        auto& list = data.world.messages[conversation_id.toStdString()];
+        fx::World::StoredMessage m;
+        m.record = {{"id", "m-" + std::to_string(list.size() + 1) + "-" + conversation_id.toStdString()},
+                    {"conversation_id", conversation_id.toStdString()},
+                    {"author_id", author},
+                    {"author", {{"id", author}, {"display_name", username.toStdString()}}},
+                    {"body", body.toStdString()},
+                    {"kind", "text"},
+                    {"encrypted", false},
+                    {"created_at", QDateTime::currentMSecsSinceEpoch()},
+                    {"deleted", false},
+                    {"pinned", false}};
+        list.push_back(std::move(m));
+    });
+}
+
+int ScreenHarness::stored_messages(const QString& conversation_id) const {
+    int n = 0;
+    core_->backend.with_data([&](fx::BackendData& data) {
+        const auto it = data.world.messages.find(conversation_id.toStdString());
+        if (it != data.world.messages.end()) n = static_cast<int>(it->second.size());
+    });
+    return n;
 }
 
 QString ScreenHarness::mailed_code(const QString& email) const {

@@ -48,6 +48,12 @@ public:
     Q_INVOKABLE void add_user(const QString& username, const QString& password, const QString& email, bool verified);
     //! Makes two accounts of the world friends (by username).
     Q_INVOKABLE void befriend(const QString& username_a, const QString& username_b);
+    //! Adds a group conversation of the given accounts (by username) to the world; gives its id.
+    Q_INVOKABLE QString add_group(const QString& title, const QStringList& usernames);
+    //! Stores a plain text message of `username` in a conversation, sent now.
+    Q_INVOKABLE void add_message(const QString& conversation_id, const QString& username, const QString& body);
+    //! How many messages the backend holds for a conversation.
+    Q_INVOKABLE int stored_messages(const QString& conversation_id) const;
     //! The last code the backend mailed to `email` (verification or password reset); "" if none.
     Q_INVOKABLE QString mailed_code(const QString& email) const;
     //! Answers `method` `pattern` with `status` and the JSON `body` from now on ("{}" segments match one).
