@@ -27,6 +27,7 @@ Item {
     readonly property string voice_names: chat ? chat.voice_participant_names : ""
     readonly property bool editing: chat ? chat.composer_editing : false
     readonly property bool can_send: chat ? chat.composer_enabled : false
+    readonly property bool messages_loading: chat ? chat.chat_messages_loading : false
 
     // A closed circle of four cubic quarter arcs, as path text.
     function circle(cx, cy, r) {
@@ -300,8 +301,13 @@ Item {
                 WheelHandler {
                     onWheel: (event) => message_list.flick(0, event.angleDelta.y * 8)
                 }
+                // Rows scrolled out of view are kept and given the next row coming into view:
+                // building a row from nothing costs more than a frame allows.
+                reuseItems: true
                 delegate: MessageListRow {
                     width: message_list.width
+                    message: model
+                    chat: view.chat
                 }
 
                 // A short while after the view appears the newest rows are shown at the bottom;
@@ -318,9 +324,18 @@ Item {
                 }
             }
             SlotLoader {
+                objectName: "MessagesLoadingText"
+                active: message_count.count === 0 && view.messages_loading
+                x: ((view.chat ? view.chat.width : view.width) - width) / 2
+                y: (list_area.height - height) / 2
+                sourceComponent: MessagesLoadingText {}
+            }
+            SlotLoader {
                 objectName: "NoMessagesText"
-                active: message_count.count === 0
-                anchors.fill: parent
+                active: message_count.count === 0 && !view.messages_loading
+                x: ((view.chat ? view.chat.width : view.width) - width) / 2
+                y: (list_area.height - height) / 2
+                sourceComponent: NoMessagesText {}
             }
         }
 
