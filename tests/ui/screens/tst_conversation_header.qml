@@ -30,8 +30,10 @@ Item {
     }
 
     TestCase {
+        id: test
         name: "ConversationHeader"
         when: windowShown
+        property TwoClients two: TwoClients { test: test }
 
         function init() { harness.restart(); }
 
@@ -130,6 +132,46 @@ Item {
             tryCompare(b, "chat_error", "Per-chat history settings are not available");
             compare(part(home, "StoreToggleButton").label, "Store: ON");
             verify(!find(home, "EphemeralMark").active);
+        }
+
+        function test_verifying_the_peer_of_a_live_direct_conversation() {
+            harness.restart_two();
+            two.open(main_window, root, "ann", "ben");
+            two.open_direct();
+            const a = harness.bridge, b = harness.second_bridge;
+            const ann = home_of(two.first), ben = home_of(two.second);
+
+            // The live channel comes up: the pill turns violet and both sides show one number.
+            tryVerify(() => a.chat_link_ready && b.chat_link_ready, 60000, "the live channel comes up");
+            const pill = part(ann, "SecureChannelPill");
+            tryVerify(() => !pill.warning);
+            compare(pill.text, a.chat_security_line);
+            verify(pill.text.startsWith("E2EE · "), pill.text);
+            tryVerify(() => a.chat_safety_number !== "" && a.chat_safety_number === b.chat_safety_number, 10000);
+            compare(part(ann, "SafetyNumberText").text, "SAS " + a.chat_safety_number);
+            compare(shown_slots(ann), ["ChatHeaderAvatar", "SecureChannelPill", "SafetyNumberText", "VerifyKeyButton",
+                                       "CallButton", "DisappearTimerButton", "StoreToggleButton", "ClearHistoryButton"]);
+            compare(part(ann, "VerifyKeyButton").label, "Verify");
+            settled(two.first, ann, "header-direct-live");
+
+            // Verifying marks ben's key on ann's side only.
+            mouseClick(part(ann, "VerifyKeyButton"));
+            tryVerify(() => find(ann, "KeyVerifiedMark").active, 10000);
+            verify(!find(ann, "VerifyKeyButton").active);
+            compare(a.chat_key_state, "verified");
+            compare(part(ann, "KeyVerifiedMark").text, "✓ Verified");
+            compare(shown_slots(ann).slice(0, 4), ["ChatHeaderAvatar", "SecureChannelPill", "SafetyNumberText", "KeyVerifiedMark"]);
+            settled(two.first, ann, "header-direct-verified");
+            verify(find(ben, "VerifyKeyButton").active);
+            compare(b.chat_key_state, "");
+
+            // A client must not end under a connected link: ann's sign-out ends hers, ben sees
+            // it closed, then he signs out too.
+            a.settings_sign_out();
+            tryCompare(a, "app_screen", 0, 10000);
+            tryVerify(() => !b.chat_link_ready, 60000, "ben's side sees the link closed");
+            b.settings_sign_out();
+            tryCompare(b, "app_screen", 0, 10000);
         }
 
         function test_a_channel_header_and_its_mute_switch() {
