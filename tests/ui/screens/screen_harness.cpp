@@ -113,15 +113,16 @@ struct ScreenHarness::Core {
     // The live links of direct conversations go to a relay of the test's own, so nothing leaves
     // the machine, and it pairs no one: a client stopped while its link is connected takes the
     // program down, and the screen tests stop clients at every restart. It runs on a runtime of
-    // its own and ends after the clients.
+    // its own and ends after the clients. A test that asks for pairing ends the links itself.
+    bool pair_links = false;
     runtime::Runtime relay_runtime{1};
     tessaloy::test::TestRelay relay{runtime::asio::make_strand(relay_runtime.executor()),
-                                    tessaloy::test::RelayScript{.greeting = {}, .pair = false}};
+                                    tessaloy::test::RelayScript{.greeting = {}, .pair = pair_links}};
     EnvGuard relay_env{"TESSALOY_RELAY", relay.base_url().c_str()};
     fx::LoopbackBackend backend{announcing()};
     std::unique_ptr<Client> client;
 
-    explicit Core(const QVariantMap& files) {
+    Core(const QVariantMap& files, bool pair) : pair_links(pair) {
         std::filesystem::create_directories(home.data_dir());
         for (auto it = files.begin(); it != files.end(); ++it) {
             std::ofstream(home.data_dir() / it.key().toStdString()) << it.value().toString().toStdString();
@@ -183,12 +184,14 @@ QString ScreenHarness::screenshot_dir() const {
 
 void ScreenHarness::restart() { restart_with_files({}); }
 
-void ScreenHarness::restart_with_files(const QVariantMap& files) {
+void ScreenHarness::restart_with_files(const QVariantMap& files) { start_core(files, false); }
+
+void ScreenHarness::start_core(const QVariantMap& files, bool pair_links) {
     // The homes' variables are put back newest first, before the new home sets its own.
     const bool had_second = second_ != nullptr;
     second_.reset();
     core_.reset();
-    core_ = std::make_unique<Core>(files);
+    core_ = std::make_unique<Core>(files, pair_links);
     install_image_provider();
     if (had_second) emit second_changed();
     emit restarted();
@@ -213,6 +216,11 @@ void ScreenHarness::start_second() {
 
 void ScreenHarness::restart_two() {
     restart();
+    start_second();
+}
+
+void ScreenHarness::restart_two_linked() {
+    start_core({}, true);
     start_second();
 }
 

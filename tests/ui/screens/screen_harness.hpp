@@ -46,6 +46,10 @@ public:
     Q_INVOKABLE void start_second();
     //! restart() followed by start_second(): two clients on one fresh backend world.
     Q_INVOKABLE void restart_two();
+    //! restart_two() with a relay that pairs the two, so their direct conversation's live link
+    //! comes up. The test ends both links before it ends: a client stopped under a connected link
+    //! takes the program down (sign both out, the second once it sees its link closed).
+    Q_INVOKABLE void restart_two_linked();
     //! Adds two verified accounts (password "secret-pass-1", e-mail "<name>@example.org") who are
     //! friends: the usual pair of a test with two clients.
     Q_INVOKABLE void add_friends(const QString& username_a, const QString& username_b);
@@ -123,6 +127,7 @@ private:
     struct Core;
     struct Second;
     void install_image_provider();
+    void start_core(const QVariantMap& files, bool pair_links);
     QQmlEngine* engine_;
     std::unique_ptr<Core> core_;
     std::unique_ptr<Second> second_;

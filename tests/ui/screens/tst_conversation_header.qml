@@ -135,7 +135,7 @@ Item {
         }
 
         function test_verifying_the_peer_of_a_live_direct_conversation() {
-            harness.restart_two();
+            harness.restart_two_linked();
             two.open(main_window, root, "ann", "ben");
             two.open_direct();
             const a = harness.bridge, b = harness.second_bridge;
