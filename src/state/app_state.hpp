@@ -175,6 +175,10 @@ inline SharedBytes share_bytes(std::vector<std::uint8_t> bytes) {
     return std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
 }
 
+//! The cache key prefix of media that exist only on this machine (photos and attachments sent or
+//! received over a live link), followed by the message id.
+inline constexpr std::string_view local_media_prefix = "vaultmedia:";
+
 //! Downloaded avatars, banners and icons by address, and the addresses that failed (not tried
 //! again). Kept across sign-out: the addresses are the same for whoever signs in next.
 struct ImageState {
@@ -223,6 +227,9 @@ struct ConversationsState {
     //! The last page as delivered, still encrypted: decrypted again when a group key arrives.
     std::vector<api::Message> delivered_messages;
     std::vector<api::Message> pinned_messages;
+    //! Counted up whenever the open conversation gained messages (a longer page, a live message,
+    //! an echo): each raise scrolls the window's message list to the newest message once.
+    std::uint32_t scroll_to_latest = 0;
     std::optional<std::string> selected_conversation_title;
     bool messages_loading = false;
     std::vector<std::string> typing_users;  // who else is typing in the open conversation
