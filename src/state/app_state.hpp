@@ -224,8 +224,11 @@ struct ConversationsState {
     std::optional<std::string> selected_conversation_kind;  // "direct", "group", "voice", ...
     std::optional<std::string> selected_peer_user_id;       // the other user of a direct one
     std::vector<api::Message> messages;
-    //! The last page as delivered, still encrypted: decrypted again when a group key arrives.
-    std::vector<api::Message> delivered_messages;
+    //! The last page as delivered, still encrypted (shared with its live query): decrypted again
+    //! when a group key arrives. `messages` begins with `page_intact` messages made from its
+    //! first ones, unchanged since; the next page keeps them when it keeps theirs.
+    std::shared_ptr<const std::vector<api::Message>> delivered_page;
+    std::size_t page_intact = 0;
     std::vector<api::Message> pinned_messages;
     //! Counted up whenever the open conversation gained messages (a longer page, a live message,
     //! an echo): each raise scrolls the window's message list to the newest message once.

@@ -26,15 +26,6 @@ std::int64_t now_ms() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-
-bool awaits_group_key(const AppState& state) {
-    const auto& c = state.conversations;
-    const auto& kind = c.selected_conversation_kind;
-    if (kind != "group" && kind != "channel" && kind != "voice") return false;
-    const auto& keys = state.crypto.group_keys;
-    return !keys || !c.selected_conversation_id || !keys->get(*c.selected_conversation_id);
-}
-
 // In server channels a message without an author image takes the member's.
 void fill_author_images(const AppState& state, std::vector<api::Message>& page) {
     const auto& kind = state.conversations.selected_conversation_kind;
@@ -112,10 +103,22 @@ void drop_local_media(ImageState& images, const std::vector<api::Message>& messa
     }
 }
 
+// How many leading messages stand for the page's as they will stay: up to the first that could
+// not be decrypted, which a later page may read with a key or a session that came meanwhile.
+std::size_t settled_prefix(const std::vector<api::Message>& messages) {
+    const auto unread = std::ranges::find_if(messages, [](const api::Message& m) {
+        return m.body == crypto::unable_to_decrypt || (m.reply_to && m.reply_to->snippet == crypto::unable_to_decrypt);
+    });
+    return static_cast<std::size_t>(unread - messages.begin());
+}
+
 void apply_reaction(AppState& state, const msg::ReactionToggled& m) {
-    auto& messages = state.conversations.messages;
+    auto& c = state.conversations;
+    auto& messages = c.messages;
     const auto message = std::ranges::find(messages, m.message_id, &api::Message::id);
     if (message == messages.end()) return;
+    // Changed here: the next page brings it as the backend has it.
+    c.page_intact = std::min(c.page_intact, static_cast<std::size_t>(message - messages.begin()));
     auto& reactions = message->reactions;
     const auto r = std::ranges::find(reactions, m.emoji, &api::Reaction::emoji);
     if (r == reactions.end()) {
@@ -319,7 +322,7 @@ void clear_local_chat(AppState& state) {
         }
     }
     c.messages.clear();
-    c.delivered_messages.clear();
+    c.delivered_page.reset();
     c.composer_attachment.reset();
     c.reply_target.reset();
     c.editing_message_id.reset();
@@ -331,18 +334,22 @@ Effect messages_loaded(AppState& state, msg::MessagesLoaded m) {
     auto& c = state.conversations;
     if (c.selected_conversation_id != m.conversation_id) return Effect::none();
     c.messages_loading = false;
-    auto page = std::move(m.messages);
-    // Kept as delivered only while a group key is still awaited, to be decrypted once it comes.
-    if (awaits_group_key(state))
-        c.delivered_messages = page;
-    else
-        c.delivered_messages.clear();
-    crypto::decrypt_conversation_page(history_context(state), page);
-    fill_author_images(state, page);
-    Effect notice = mention_notice(state, page);
-    auto media = page_media(page);
+    auto delivered = m.page ? std::move(m.page) : std::make_shared<const std::vector<api::Message>>(std::move(m.messages));
+    // The leading messages the list already shows as made from the page this one follows stay
+    // as they are: a new message costs what it costs, not what the whole list costs.
+    const bool follows = m.follows && m.follows == c.delivered_page.get();
+    const std::size_t kept = follows ? std::min({m.kept, c.page_intact, c.messages.size(), delivered->size()}) : 0;
+    std::vector<api::Message> fresh(delivered->begin() + static_cast<std::ptrdiff_t>(kept), delivered->end());
+    crypto::decrypt_conversation_page(history_context(state), fresh);
+    fill_author_images(state, fresh);
+    Effect notice = mention_notice(state, fresh);
+    auto media = page_media(fresh);
     const std::size_t held = c.messages.size();
-    c.messages = std::move(page);
+    const std::size_t intact = kept + settled_prefix(fresh);
+    c.messages.erase(c.messages.begin() + static_cast<std::ptrdiff_t>(kept), c.messages.end());
+    c.messages.insert(c.messages.end(), std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+    c.delivered_page = std::move(delivered);
+    c.page_intact = intact;
     if (c.selected_peer_user_id) {
         if (auto live = state.peer.live_messages.find(*c.selected_peer_user_id); live != state.peer.live_messages.end())
             drop_matched_live_messages(live->second, c.messages);
@@ -370,12 +377,14 @@ Effect group_key_arrived(AppState& state, const std::string& conversation_id) {
     auto& c = state.conversations;
     if (c.selected_conversation_id != conversation_id) return Effect::none();
     if (c.chat_error == crypto::group_key_not_ready) c.chat_error.reset();
+    if (!c.delivered_page) return Effect::none();
     // From the page as delivered: rows that could not be read before the key now can.
-    auto page = c.delivered_messages;
+    auto page = *c.delivered_page;
     crypto::decrypt_conversation_page(history_context(state), page);
     fill_author_images(state, page);
     // Attachments whose keys were locked in the payload can be fetched now.
     auto media = page_media(page);
+    c.page_intact = settled_prefix(page);
     c.messages = std::move(page);
     hide_expired_messages(state);
     return fetch_missing_media(state, media);

@@ -87,6 +87,10 @@ struct Handlers {
         auto& s = state.servers;
         if (!is_selected(s.selected_server_id, m.server_id)) return Effect::none();
         s.members = std::move(m.members);
+        // A channel's messages take their authors' images from the members when a page arrives:
+        // the next page makes them all again.
+        const auto& kind = state.conversations.selected_conversation_kind;
+        if (kind == "channel" || kind == "voice") state.conversations.page_intact = 0;
         return fetch_missing_images(state, image_urls(s.members, &api::Member::avatar_image_url));
     }
     void operator()(msg::RolesLoaded& m) {
