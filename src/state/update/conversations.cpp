@@ -145,7 +145,7 @@ Effect group_created(AppState& state, msg::GroupCreated m) {
     c.selected_conversation_title = std::move(m.result->name);
     c.messages_loading = true;
     c.messages.clear();
-    c.delivered_messages.clear();
+    c.delivered_page.reset();
     c.pinned_messages.clear();
     c.conversation_overlay_open = false;
     state.servers.selected_server_id.reset();
