@@ -8,6 +8,11 @@ Rectangle {
     property int selected_index: 0
     signal picked(string name)
 
+    // The popup comes into being inside the list's own insertion signal; a repeater given the
+    // list there counts the inserted rows twice, so it takes the list one event later.
+    property bool settled: false
+    Component.onCompleted: Qt.callLater(() => { popup.settled = true; })
+
     implicitHeight: rows.implicitHeight + 8
     height: implicitHeight
     color: "#141019"
@@ -22,7 +27,7 @@ Rectangle {
         width: popup.width - 8
         spacing: 2
         Repeater {
-            model: popup.names
+            model: popup.settled ? popup.names : null
             delegate: MentionRow {
                 objectName: "MentionRow"
                 required property int index

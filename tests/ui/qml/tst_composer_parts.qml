@@ -111,7 +111,7 @@ Item {
             // Dropping the reply closes the gap: its 36 px and one 8-px spacing.
             const bar_y = find(a, "AttachmentBar").y;
             a.composer_replying = false;
-            compare(find(a, "AttachmentBar").y, bar_y - 44);
+            tryCompare(find(a, "AttachmentBar"), "y", bar_y - 44);
         }
 
         function test_notices_data() {
@@ -147,7 +147,7 @@ Item {
             const popup = part(a, "MentionPopup");
             verify(popup);
             const rows = () => find_all(popup, "MentionRow").sort((p, q) => p.y - q.y);
-            compare(rows().length, 3);
+            tryVerify(() => rows().length === 3);
             compare(popup.height, 28 * 3 + 6);
             compare(popup.width, a.width - 28);
             compare(rows()[0].width, a.width - 36);
@@ -180,8 +180,9 @@ Item {
             compare(a.mention_selection, 2);
             a.composer_suggestions = names_model(["ada", "bo"]);
             compare(a.mention_selection, 2);
-            const rows = find_all(part(a, "MentionPopup"), "MentionRow");
-            verify(rows.every(r => !r.selected), "no row is highlighted");
+            const rows = () => find_all(part(a, "MentionPopup"), "MentionRow");
+            tryVerify(() => rows().length === 2);
+            verify(rows().every(r => !r.selected), "no row is highlighted");
             keyClick(Qt.Key_Return);
             compare(picked.count, 1);
             compare(picked.signalArguments[0][0], "bo");

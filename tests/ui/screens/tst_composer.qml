@@ -2,15 +2,15 @@ import QtQuick
 import QtTest
 import Quorvane
 
-// The composer in the real window against the real core and the loopback backend, in a server
-// channel of the signed-in user: sending with Enter, a new line with Shift+Enter, editing the
+// The composer in the real window against the real core and the loopback backend, in a group of
+// the signed-in user: sending with Enter, a new line with Shift+Enter, editing the
 // last own message with Up, the reply banner, a mention picked from the popup, an image
 // attachment with its size limit, and the length limit of a message.
 Item {
     id: root
     Component { id: main_window; Main {} }
 
-    // The rows of the window's message list, read by role name.
+    // The messages of the window's message list (its day separators left out), read by role name.
     DelegateModel {
         id: message_rows
         model: harness.bridge ? harness.bridge.messages : null
@@ -18,8 +18,10 @@ Item {
     }
     function rows() {
         const out = [];
-        for (let i = 0; i < message_rows.items.count; ++i)
-            out.push(message_rows.items.get(i).model);
+        for (let i = 0; i < message_rows.items.count; ++i) {
+            const row = message_rows.items.get(i).model;
+            if (!row.is_system) out.push(row);
+        }
         return out;
     }
     function bodies() { return rows().map(m => m.body); }
@@ -33,33 +35,38 @@ Item {
 
         function init() { harness.restart(); }
 
-        // Signs "writer" in, makes a server with the channel "lobby" and opens it.
-        function open_channel() {
-            harness.add_user("writer", "secret-pass-1", "writer@example.org", true);
+        // Signs "writer" in and opens a new group with the friend "ada", who stays away.
+        function open_group() {
+            harness.add_friends("writer", "ada");
             const w = ui.open(main_window, root);
             const b = harness.bridge;
             b.auth_input1_changed("writer");
             b.auth_input2_changed("secret-pass-1");
             b.submit_auth_form();
-            tryCompare(b, "app_screen", 2);
-            ui.click("RailAddServerButton");
-            tryCompare(b, "add_server_open", true);
-            b.new_server_name_changed("Composers");
-            b.create_server();
-            tryVerify(() => ui.part("ServerRow") !== null, 10000);
-            ui.click("ServerRow");
-            tryVerify(() => b.server_selected, 10000);
-            b.open_create_channel();
-            tryCompare(b, "create_channel_open", true);
-            b.dialog_new_channel_name_changed("lobby");
-            b.dialog_create_channel();
-            tryVerify(() => ui.part("ChannelRow") !== null, 10000);
-            ui.click("ChannelRow");
+            tryCompare(b, "app_screen", 2, 10000);
+            tryVerify(() => harness.has_published_key("writer"), 10000);
+            // The new-group form is the sidebar's; these are its messages.
+            b.toggle_group_create();
+            b.group_name_changed("Composers");
+            b.toggle_group_member(harness.user_id("ada"));
+            b.create_group();
+            tryVerify(() => b.chat_title === "Composers", 10000, "the group opens");
             tryVerify(() => ui.shown("ConversationView"), 10000);
             tryCompare(ui.part("ConversationView"), "opacity", 1);
             tryCompare(b, "composer_enabled", true);
             focus_input();
             return w;
+        }
+
+        function find_all(item, name, out) {
+            out = out || [];
+            if (!item) return out;
+            for (let i = 0; i < item.children.length; ++i) {
+                const c = item.children[i];
+                if (c.objectName === name) out.push(c);
+                find_all(c, name, out);
+            }
+            return out;
         }
 
         function input() { return ui.part("ComposerInput"); }
@@ -85,7 +92,7 @@ Item {
         }
 
         function test_enter_sends_and_shift_enter_starts_a_new_line() {
-            open_channel();
+            open_group();
             const hint = ui.part("ComposerHint");
             verify(hint);
             compare(hint.text, "Type a message...");
@@ -110,7 +117,7 @@ Item {
         }
 
         function test_up_edits_the_last_own_message_and_cancel_leaves_the_edit() {
-            open_channel();
+            open_group();
             const b = harness.bridge;
             send_line("first");
             send_line("secnod");
@@ -146,7 +153,7 @@ Item {
         }
 
         function test_the_reply_banner_shows_the_target_and_its_cancel_drops_it() {
-            open_channel();
+            open_group();
             const b = harness.bridge;
             send_line("question?");
             const asked = rows()[0];
@@ -169,43 +176,39 @@ Item {
         }
 
         function test_a_mention_is_picked_from_the_popup_by_keys_and_by_click() {
-            open_channel();
-            const b = harness.bridge;
+            open_group();
             harness.type_text(ui.window, "hi @");
             tryVerify(() => ui.shown("MentionPopup"));
-            // The channel's members and "everyone", sorted; "everyone" in amber.
-            const names = () => {
-                const popup = ui.part("MentionPopup");
-                return popup ? popup.children[0].children.filter(c => c.objectName === "MentionRow") : [];
-            };
-            tryVerify(() => names().length === 2);
-            compare(names()[0].name, "everyone");
-            compare(names()[1].name, "writer");
-            compare(ui.find(names()[0], "MentionName").color, Qt.color("#F0B232"));
-            compare(ui.find(names()[1], "MentionName").color, Qt.color("#8B5CF6"));
-            verify(names()[0].selected);
+            // The group's members and "everyone", sorted; "everyone" in amber.
+            const rows = () => find_all(ui.part("MentionPopup"), "MentionRow").sort((p, q) => p.y - q.y);
+            tryVerify(() => rows().length === 2);
+            compare(rows()[0].name, "ada");
+            compare(rows()[1].name, "everyone");
+            compare(ui.find(rows()[0], "MentionName").color, Qt.color("#8B5CF6"));
+            compare(ui.find(rows()[1], "MentionName").color, Qt.color("#F0B232"));
+            verify(rows()[0].selected);
             shot("composer-mentions");
 
             harness.key_click(ui.window, Qt.Key_Down);
-            verify(names()[1].selected && !names()[0].selected);
+            verify(rows()[1].selected && !rows()[0].selected);
             harness.key_click(ui.window, Qt.Key_Return);
-            tryCompare(input(), "text", "hi @writer ");
+            tryCompare(input(), "text", "hi @everyone ");
             tryVerify(() => !ui.shown("MentionPopup"));
             compare(bodies().length, 0, "Enter picked the name and sent nothing");
 
             // A click picks as Enter does.
-            harness.type_text(ui.window, "and @ev");
-            tryVerify(() => ui.shown("MentionPopup") && names().length === 1);
-            mouseClick(names()[0]);
-            tryCompare(input(), "text", "hi @writer and @everyone ");
+            harness.type_text(ui.window, "and @a");
+            tryVerify(() => ui.shown("MentionPopup") && rows().length === 1);
+            mouseClick(rows()[0]);
+            tryCompare(input(), "text", "hi @everyone and @ada ");
             tryVerify(() => !ui.shown("MentionPopup"));
             harness.key_click(ui.window, Qt.Key_Return);
             tryVerify(() => bodies().length === 1, 10000);
-            compare(bodies()[0], "hi @writer and @everyone");
+            compare(bodies()[0], "hi @everyone and @ada");
         }
 
         function test_an_image_attachment_within_the_limit_and_one_byte_over() {
-            open_channel();
+            open_group();
             const b = harness.bridge;
             const limit = 5242880;
             harness.choose_file(harness.write_image_file("too-big.png", 64, 32, limit + 1));
@@ -251,7 +254,7 @@ Item {
             ];
         }
         function test_the_length_limit_counts_characters(data) {
-            open_channel();
+            open_group();
             const b = harness.bridge;
             // Two bytes each in UTF-8: the limit counts characters, not bytes; the blanks around
             // the text are not counted.
