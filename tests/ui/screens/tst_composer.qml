@@ -198,7 +198,9 @@ Item {
 
             // A click picks as Enter does.
             harness.type_text(ui.window, "and @a");
-            tryVerify(() => ui.shown("MentionPopup") && rows().length === 1);
+            tryVerify(() => ui.shown("MentionPopup") && rows().length === 1 && rows()[0].name === "ada");
+            // The column lays the shorter popup out on the next frame: click where it stands then.
+            waitForRendering(ui.window.contentItem);
             mouseClick(rows()[0]);
             tryCompare(input(), "text", "hi @everyone and @ada ");
             tryVerify(() => !ui.shown("MentionPopup"));
