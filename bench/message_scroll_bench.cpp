@@ -99,6 +99,7 @@ Item {
         objectName: "list"
         anchors.fill: parent
         model: messages
+        reuseItems: true
         delegate: MessageListRow { width: list.width; message: model; chat: null }
     }
 }
@@ -122,7 +123,8 @@ int main(int argc, char** argv) {
     engine.addImageProvider(QString::fromLatin1(ui::image_provider_id), bridge.make_image_provider());
     engine.rootContext()->setContextProperty(QStringLiteral("messages"), bridge.window().messages());
     QQmlComponent component(&engine);
-    component.setData(list_qml, QUrl(QStringLiteral("bench:/MessageScroll.qml")));
+    // A local (qrc) address: the component then loads at once, with no network fetch to wait for.
+    component.setData(list_qml, QUrl(QStringLiteral("qrc:/bench/MessageScroll.qml")));
     std::unique_ptr<QObject> root(component.create());
     auto* item = qobject_cast<QQuickItem*>(root.get());
     if (item == nullptr) {
@@ -170,9 +172,11 @@ int main(int argc, char** argv) {
     std::ranges::sort(times);
     std::ranges::sort(still);
     const double worst = times.back();
+    const auto over = std::ranges::count_if(times, [](double t) { return t > goal_ms; });
     std::printf("scrolling %d message rows top to bottom in %zu frames of %.0f px: worst frame %.2f ms, "
-                "median %.2f ms, goal %.0f ms, worst/goal ratio %.2f; a still frame takes %.2f ms\n",
-                message_count, times.size(), notch_px, worst, times[times.size() / 2], goal_ms, worst / goal_ms,
-                still[still.size() / 2]);
+                "99th percentile %.2f ms, median %.2f ms, %td frames over the goal of %.0f ms, "
+                "worst/goal ratio %.2f; a still frame takes %.2f ms\n",
+                message_count, times.size(), notch_px, worst, times[times.size() * 99 / 100], times[times.size() / 2],
+                over, goal_ms, worst / goal_ms, still[still.size() / 2]);
     return 0;
 }

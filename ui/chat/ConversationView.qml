@@ -183,6 +183,9 @@ Item {
                 WheelHandler {
                     onWheel: (event) => message_list.flick(0, event.angleDelta.y * 8)
                 }
+                // Rows scrolled out of view are kept and given the next row coming into view:
+                // building a row from nothing costs more than a frame allows.
+                reuseItems: true
                 delegate: MessageListRow {
                     width: message_list.width
                     message: model

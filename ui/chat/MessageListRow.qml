@@ -66,6 +66,11 @@ Rectangle {
     }
     // start() leaves a running timer alone: a second departure does not put the closing off.
     onClose_requestsChanged: close_timer.start()
+    // A row kept for reuse starts again idle, as a new one would.
+    ListView.onPooled: {
+        close_timer.stop();
+        menu_open = false;
+    }
     Timer {
         id: close_timer
         interval: list_row.close_delay

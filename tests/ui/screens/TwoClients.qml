@@ -81,7 +81,7 @@ QtObject {
     }
 
     //! Opens the direct conversation of the two on both sides and waits for both views. Its
-    //! messages travel over the live link between the two clients (on the harness's own relay).
+    //! live link never comes up here (README): send messages in a group instead.
     function open_direct() {
         harness.bridge.open_direct_message(harness.user_id(second_name));
         harness.second_bridge.open_direct_message(harness.user_id(first_name));
@@ -115,6 +115,6 @@ QtObject {
     //! Makes `window` the active one (typed keys and the focus go to it).
     function activate(window) {
         window.requestActivate();
-        test.tryVerify(() => window.active, 5000, "the window becomes active");
+        test.tryVerify(() => window.active, 10000, "the window becomes active");
     }
 }

@@ -144,10 +144,13 @@ struct ScreenHarness::Client {
 // backend, and the home whose variables point the core at its folder goes last.
 struct ScreenHarness::Core {
     PrivateHome home;
-    // The live links of direct conversations meet on a relay of the test's own: nothing leaves
-    // the machine. It runs on a runtime of its own and ends after the clients.
+    // The live links of direct conversations go to a relay of the test's own, so nothing leaves
+    // the machine, and it pairs no one: a client stopped while its link is connected takes the
+    // program down, and the screen tests stop clients at every restart. It runs on a runtime of
+    // its own and ends after the clients.
     runtime::Runtime relay_runtime{1};
-    tessaloy::test::TestRelay relay{runtime::asio::make_strand(relay_runtime.executor())};
+    tessaloy::test::TestRelay relay{runtime::asio::make_strand(relay_runtime.executor()),
+                                    tessaloy::test::RelayScript{.greeting = {}, .pair = false}};
     EnvGuard relay_env{"TESSALOY_RELAY", relay.base_url().c_str()};
     fx::LoopbackBackend backend{announcing()};
     std::unique_ptr<Client> client;

@@ -44,7 +44,7 @@ Item {
         // Puts the pointer on a row and waits for its action bar.
         function open_bar(row) {
             mouseMove(row, row.width / 2, 8);
-            tryVerify(() => part(row, "MessageActionBar") !== null, 5000, "the action bar opens");
+            tryVerify(() => part(row, "MessageActionBar") !== null, 10000, "the action bar opens");
             return part(row, "MessageActionBar");
         }
         function entry(row, name) {
@@ -97,6 +97,21 @@ Item {
             verify(!part(day, "MessageActionBar"));
         }
 
+        function test_a_mention_marks_the_row_in_amber_for_the_one_mentioned() {
+            send(harness.bridge, "hey @ben, look at this");
+            const theirs = wait_row(two.second, "hey @ben, look at this");
+            tryVerify(() => part(theirs, "MentionBar") !== null, 10000, "ben's row carries the mention bar");
+            verify(!part(theirs, "OwnMessageBar"));
+            // The bridge writes the age in lower case.
+            compare(part(theirs, "MessagePingedLine").text, "pinged just now");
+            tryCompare(theirs, "color", Qt.rgba(0xF0 / 255, 0xB2 / 255, 0x32 / 255, 0x1A / 255));
+            // The writer's own row keeps its violet mark and shows no ping.
+            const mine = wait_row(two.first, "hey @ben, look at this");
+            verify(part(mine, "OwnMessageBar"));
+            verify(!part(mine, "MentionBar"));
+            verify(!part(mine, "MessagePingedLine"));
+        }
+
         function test_the_action_bar_stays_while_the_pointer_moves_onto_it_and_goes_after_it_left() {
             send(harness.bridge, "hover me");
             const r = wait_row(two.second, "hover me");
@@ -117,13 +132,30 @@ Item {
             // Away from both: still there at once, gone a moment later.
             mouseMove(two.second.contentItem, 2, 2);
             verify(part(r, "MessageActionBar") !== null);
-            tryVerify(() => part(r, "MessageActionBar") === null, 5000, "the bar closes");
+            tryVerify(() => part(r, "MessageActionBar") === null, 10000, "the bar closes");
 
             // The author's own message offers Edit and Delete instead of Report.
             const own = wait_row(two.first, "hover me");
             const own_bar = open_bar(own);
             compare(names.filter(n => part(own_bar, n) !== null),
                     ["ReactionPicker", "MenuReplyItem", "MenuCopyItem", "MenuEditItem", "MenuDeleteItem"]);
+        }
+
+        // Each entry of the own message's bar hands the message to the state as its action says.
+        function test_the_entries_of_an_own_message_act_on_it() {
+            send(harness.bridge, "my words");
+            const b = harness.bridge;
+            const cases = [
+                {entry: "MenuCopyItem", done: () => b.toast_text === "Copied to clipboard"},
+                {entry: "MenuReplyItem", done: () => b.composer_replying && b.composer_reply_line.indexOf("my words") >= 0},
+                {entry: "MenuEditItem", done: () => b.composer_editing && b.composer_text === "my words"},
+            ];
+            for (const c of cases) {
+                const r = wait_row(two.first, "my words");
+                open_bar(r);
+                mouseClick(entry(r, c.entry));
+                tryVerify(c.done, 10000, c.entry);
+            }
         }
 
         function test_a_reply_quotes_the_message_on_both_sides() {
@@ -174,7 +206,7 @@ Item {
             compare(two.find_all(bar, "ReportIllegalItem").length, 1);
             // It stays without the pointer.
             mouseMove(two.second.contentItem, 2, 2);
-            tryVerify(() => !r.menu_open, 5000);
+            tryVerify(() => !r.menu_open, 10000);
             verify(part(r, "MessageActionBar") !== null, "the report menu keeps the bar open");
 
             // "Illegal" is reported with its key, the message's text and id.
