@@ -167,7 +167,9 @@ Item {
                 selectByMouse: true
                 Component.onCompleted: frame.show_draft()
                 onCursorRectangleChanged: scroller.follow(cursorRectangle)
-                onTextChanged: if (!frame.showing_draft && frame.chat) frame.chat.main_view_input2_changed(text)
+                // A change that leaves the window's text as it is (a late notice of the window's own
+                // write) is no edit of the user's.
+                onTextChanged: if (!frame.showing_draft && frame.chat && text !== frame.draft) frame.chat.main_view_input2_changed(text)
                 Keys.onPressed: (event) => {
                     if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
                         if (event.modifiers & Qt.ShiftModifier) {
