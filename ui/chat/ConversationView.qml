@@ -354,16 +354,63 @@ Item {
                 padding: 14
                 spacing: 8
 
-                SlotLoader { objectName: "TypingLine"; active: view.chat ? view.chat.typing_line.length > 0 : false }
-                SlotLoader { objectName: "EditingBanner"; active: view.editing }
-                SlotLoader { objectName: "EditingCancelButton"; active: view.chat ? view.chat.composer_replying : false }
-                SlotLoader { objectName: "AttachmentBar"; active: view.chat ? view.chat.composer_image_pending : false }
-                SlotLoader { objectName: "ComposerErrorLine"; active: view.chat ? view.chat.chat_error.length > 0 : false }
+                // Each part below reads "" or false while the chat area is being torn down.
+                readonly property string typing_text: view.chat ? view.chat.typing_line : ""
+                readonly property string error_text: view.chat ? view.chat.chat_error : ""
+                readonly property string warning_text: view.chat ? view.chat.composer_link_status : ""
+
+                SlotLoader {
+                    objectName: "TypingLine"
+                    active: composer_column.typing_text.length > 0
+                    width: composer.width - 28
+                    sourceComponent: TypingLine { text: composer_column.typing_text }
+                }
+                SlotLoader {
+                    objectName: "EditingBanner"
+                    active: view.editing
+                    width: composer.width - 28
+                    sourceComponent: EditingBanner {}
+                }
+                SlotLoader {
+                    objectName: "ReplyBanner"
+                    active: view.chat ? view.chat.composer_replying : false
+                    width: composer.width - 28
+                    sourceComponent: ReplyBanner {
+                        text: view.chat ? view.chat.composer_reply_line : ""
+                        onClicked: if (view.chat) view.chat.main_view_action4()
+                    }
+                }
+                SlotLoader {
+                    objectName: "AttachmentBar"
+                    active: view.chat ? view.chat.composer_image_pending : false
+                    width: composer.width - 28
+                    sourceComponent: AttachmentBar {
+                        image: view.chat ? view.chat.composer_image : ""
+                        onClicked: if (view.chat) view.chat.main_view_action2()
+                    }
+                }
+                SlotLoader {
+                    objectName: "ComposerErrorLine"
+                    active: composer_column.error_text.length > 0
+                    width: composer.width - 28
+                    sourceComponent: ComposerErrorLine { error: composer_column.error_text }
+                }
                 SlotLoader {
                     objectName: "ComposerWarningLine"
-                    active: view.chat ? view.chat.chat_error.length === 0 && view.chat.composer_link_status.length > 0 : false
+                    active: composer_column.error_text.length === 0 && composer_column.warning_text.length > 0
+                    width: composer.width - 28
+                    sourceComponent: ComposerWarningLine { text: composer_column.warning_text }
                 }
-                SlotLoader { objectName: "MentionPopup"; active: suggestion_count.count > 0 }
+                SlotLoader {
+                    objectName: "MentionPopup"
+                    active: suggestion_count.count > 0
+                    width: composer.width - 28
+                    sourceComponent: MentionPopup {
+                        names: view.chat ? view.chat.composer_suggestions : null
+                        selected_index: view.chat ? view.chat.mention_selection : 0
+                        onPicked: (name) => { if (view.chat) view.chat.main_view_input3_changed(name); }
+                    }
+                }
 
                 Row {
                     id: input_row
@@ -377,8 +424,11 @@ Item {
                     }
                     SlotLoader {
                         id: composer_bar
-                        objectName: "ComposerBar"
+                        objectName: "EditCancelButton"
                         active: view.editing
+                        sourceComponent: EditCancelButton {
+                            onClicked: if (view.chat) view.chat.main_view_action3()
+                        }
                     }
                 }
             }

@@ -224,6 +224,7 @@ struct Handlers {
 
     Effect operator()(msg::MainViewInput2Changed& m) { return composer_text_changed(state, std::move(m.text)); }
     Effect operator()(msg::MainViewInput3Changed& m) { return mention_picked(state, m.name); }
+    Effect operator()(msg::PickAttachmentImage&) { return Effect::task(MessageJob{job::PickAttachmentImage{state.desktop}}); }
     Effect operator()(msg::AttachmentImagePicked& m) { return attachment_picked(state, std::move(m.image)); }
     Effect operator()(msg::MainViewAction2&) {
         c.composer_attachment.reset();

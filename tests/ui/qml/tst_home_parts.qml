@@ -243,9 +243,9 @@ Item {
                 {tag: "clearing wins", props: {chat_clearing: true, chat_wipe_prompt: true}, on: ["ClearingText"], off: ["WipePrompt", "WipeYesButton", "ClearHistoryButton"]},
                 {tag: "wipe prompt", props: {chat_wipe_prompt: true}, on: ["WipePrompt", "WipeYesButton", "WipeNoButton"], off: ["ClearingText", "ClearHistoryButton"]},
                 {tag: "error over notice", props: {chat_error: "x", composer_link_status: "y"}, on: ["ComposerErrorLine"], off: ["ComposerWarningLine"]},
-                {tag: "notice", props: {composer_link_status: "y"}, on: ["ComposerWarningLine", "MentionRow", "ComposerHint"], off: ["ComposerErrorLine"]},
-                {tag: "editing", props: {composer_editing: true, composer_text: "hi"}, on: ["EditingBanner", "ComposerBar"], off: ["MentionRow", "ComposerPart", "ComposerHint"]},
-                {tag: "cannot send", props: {composer_enabled: false}, on: [], off: ["MentionRow", "ComposerPart"]},
+                {tag: "notice", props: {composer_link_status: "y"}, on: ["ComposerWarningLine", "AttachImageButton", "ComposerHint"], off: ["ComposerErrorLine"]},
+                {tag: "editing", props: {composer_editing: true, composer_text: "hi"}, on: ["EditingBanner", "EditCancelButton"], off: ["AttachImageButton", "VoiceNoteButton", "ComposerHint"]},
+                {tag: "cannot send", props: {composer_enabled: false}, on: [], off: ["AttachImageButton", "VoiceNoteButton"]},
                 {tag: "voice room without peers", props: {chat_is_voice_or_group: true, chat_voice_joined: true, voice_participant_names: "Ada"}, on: ["VoiceJoinButton", "ChatHeaderInfoB"], off: ["VoiceVolumePanel", "ChatHeaderInfoA"]},
             ];
         }

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "app/loop_observer.hpp"
@@ -40,11 +41,42 @@ namespace {
 
 namespace fx = fixtures;
 
+//! The desktop of the tests: its open-file dialog answers at once with the file a test chose.
+class ChosenFileDesktop : public platform::Desktop {
+public:
+    void choose(std::optional<std::filesystem::path> path) {
+        std::lock_guard lock(mutex_);
+        chosen_ = std::move(path);
+    }
+    int shown() const {
+        std::lock_guard lock(mutex_);
+        return shown_;
+    }
+    void pick_file(platform::FileFilter, platform::FileAnswer answer) override {
+        std::optional<std::filesystem::path> chosen;
+        {
+            std::lock_guard lock(mutex_);
+            ++shown_;
+            chosen = chosen_;
+        }
+        answer(std::move(chosen));
+    }
+    std::vector<std::string> audio_inputs() const override { return {}; }
+    std::vector<std::string> audio_outputs() const override { return {}; }
+
+private:
+    mutable std::mutex mutex_;
+    std::optional<std::filesystem::path> chosen_;
+    int shown_ = 0;
+};
+
 //! The loop's observer for screen tests: snapshots go through the real publisher to the bridge;
 //! window commands are only recorded, so a quit never ends the test program.
 class ScreenObserver : public app::LoopObserver {
 public:
-    explicit ScreenObserver(ui::SnapshotPublisher::Deliver deliver) : publisher_(std::move(deliver)) {}
+    ScreenObserver(ui::SnapshotPublisher::Deliver deliver, std::shared_ptr<ChosenFileDesktop> desktop)
+        : publisher_(std::move(deliver)), desktop_(std::move(desktop)) {}
+    platform::DesktopHandle desktop() override { return desktop_; }
     void window_command(std::uint8_t command) override {
         std::lock_guard lock(mutex_);
         commands_.push_back(command);
@@ -59,6 +91,7 @@ public:
 
 private:
     ui::SnapshotPublisher publisher_;
+    std::shared_ptr<ChosenFileDesktop> desktop_;
     mutable std::mutex mutex_;
     std::vector<std::uint8_t> commands_;
 };
@@ -83,9 +116,11 @@ fx::LoopbackBackend::Options announcing() {
 
 }  // namespace
 
-// One client: the bridge, the observer that delivers to it and the core's thread. They end in
-// reverse: the loop stops before the bridge it delivers to.
+// One client: the bridge, the observer that delivers to it and the core's thread, and the desktop
+// whose file dialog answers with the file a test chose. They end in reverse: the loop stops
+// before the bridge it delivers to.
 struct ScreenHarness::Client {
+    std::shared_ptr<ChosenFileDesktop> desktop = std::make_shared<ChosenFileDesktop>();
     std::unique_ptr<ui::UiBridge> bridge;
     std::unique_ptr<ScreenObserver> observer;
     std::unique_ptr<app::NetworkThread> thread;
@@ -93,7 +128,7 @@ struct ScreenHarness::Client {
     explicit Client(const std::string& api_url) {
         auto [tx, rx] = runtime::make_channel<StateMsg>();
         bridge = std::make_unique<ui::UiBridge>(tx);
-        observer = std::make_unique<ScreenObserver>(ui::deliver_to(bridge.get()));
+        observer = std::make_unique<ScreenObserver>(ui::deliver_to(bridge.get()), desktop);
         thread = std::make_unique<app::NetworkThread>(api_url, std::move(rx), tx, *observer, 2);
     }
     ~Client() {
@@ -475,5 +510,23 @@ QColor ScreenHarness::pixel(QObject* target, int x, int y) {
     const QImage image = render(target);
     return image.valid(x, y) ? image.pixelColor(x, y) : QColor();
 }
+
+QString ScreenHarness::write_image_file(const QString& name, int width, int height, qint64 size) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(0x23, 0xA5, 0x5A));
+    const QString path = QDir(QString::fromStdString(core_->home.path().string())).filePath(name);
+    if (!image.save(path, "PNG")) return {};
+    QFile file(path);
+    if (file.size() < size && file.open(QIODevice::Append)) {
+        file.write(QByteArray(static_cast<qsizetype>(size - file.size()), '\0'));
+    }
+    return path;
+}
+
+void ScreenHarness::choose_file(const QString& path) {
+    core_->client->desktop->choose(path.isEmpty() ? std::nullopt : std::optional<std::filesystem::path>(path.toStdString()));
+}
+
+int ScreenHarness::file_dialogs_shown() const { return core_->client->desktop->shown(); }
 
 }  // namespace quorvane::testing

@@ -106,6 +106,14 @@ public:
     Q_INVOKABLE void insert_text(QObject* target, const QString& text);
     //! Sends one key click (a Qt.Key_ value) with `modifiers` to that window.
     Q_INVOKABLE void key_click(QObject* target, int key, int modifiers = 0);
+    //! Writes a `width` x `height` PNG of one colour under the home, padded with trailing bytes
+    //! to `size` bytes when it is smaller (a picture still decodes so); gives its path.
+    Q_INVOKABLE QString write_image_file(const QString& name, int width, int height, qint64 size);
+    //! The file the next open-file dialogs answer with ("" answers as a closed dialog).
+    Q_INVOKABLE void choose_file(const QString& path);
+    //! How many open-file dialogs the client has shown.
+    Q_INVOKABLE int file_dialogs_shown() const;
+
     //! Renders the window and saves it as `name`.png in screenshot_dir; gives the file's path ("" on failure).
     Q_INVOKABLE QString screenshot(QObject* target, const QString& name);
     //! The colour of one pixel of the rendered window, in device pixels.
