@@ -68,7 +68,7 @@ struct AdminUsersLoaded { std::vector<api::AdminUser> users; };
 struct MessagesLoaded {
     std::vector<api::Message> messages;
     std::string conversation_id;
-    std::shared_ptr<const std::vector<api::Message>> page;
+    std::shared_ptr<const std::vector<api::Message>> page{};
     std::size_t kept = 0;
     const void* follows = nullptr;
 };
