@@ -14,7 +14,6 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/tasks/friend_tasks.cpp
   src/tasks/prefs_tasks.cpp
   src/tasks/server_tasks.cpp
-  src/tasks/image_pick.cpp
   src/tasks/avatar_tasks.cpp
   src/tasks/update_tasks.cpp
 )

@@ -5,9 +5,7 @@
 #include <functional>
 
 #include "loop_harness.hpp"
-#include "routes_conv.hpp"
-#include "routes_misc.hpp"
-#include "routes_social.hpp"
+#include "one_account.hpp"
 #include "state/update/reduce.hpp"
 
 namespace q = quorvane;
@@ -97,22 +95,8 @@ TEST(Dismiss, EachLayerAloneIsClosedByOnePress) {
 
 // Through the real loop: layers opened by the user's own actions close in the same order.
 TEST(Dismiss, TheLoopClosesWhatTheUserOpenedInnermostFirst) {
-    LoopHarness::Options o;
-    o.serve = [](fx::LoopbackBackend& b) {
-        fx::add_misc_routes(b);
-        fx::add_social_routes(b);
-        fx::add_conv_routes(b);
-        b.with_data([](fx::BackendData& d) {
-            d.world.add_user("u-ann", "ann", "", {{"email", "ann@example.org"}, {"email_verified", true}});
-            d.world.passwords["u-ann"] = "pw-ann";
-        });
-    };
-    LoopHarness h(o);
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.connection.client != nullptr; }));
-    h.post(q::ConnectionMsg{msg::AuthInput1Changed{"ann"}});
-    h.post(q::ConnectionMsg{msg::AuthInput2Changed{"pw-ann"}});
-    h.post(q::ConnectionMsg{msg::SubmitAuthForm{}});
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.connection.session.has_value(); }));
+    LoopHarness h(q::testing::one_account::options());
+    ASSERT_TRUE(q::testing::one_account::sign_in(h));
 
     // A toast would sit between the filter and the error line; it expires by itself, so the
     // walk starts without one.

@@ -5,9 +5,7 @@
 #include <atomic>
 
 #include "loop_harness.hpp"
-#include "routes_conv.hpp"
-#include "routes_misc.hpp"
-#include "routes_social.hpp"
+#include "one_account.hpp"
 #include "state/update/reduce.hpp"
 #include "util/private_home.hpp"
 
@@ -63,26 +61,13 @@ TEST(MessageSearch, SearchesFromTwoBytesWithTheQueryAsTyped) {
 
 TEST(MessageSearch, AnAnswerToAnOlderQueryNeverReplacesTheCurrentOne) {
     std::atomic<int> answers{0};
-    LoopHarness::Options o;
+    auto o = q::testing::one_account::options();
     o.on_message = [&](const q::StateMsg& m) {
         const auto* l = std::get_if<q::LinksMsg>(&m);
         if (l && std::holds_alternative<msg::MessageSearchResult>(*l)) ++answers;
     };
-    o.serve = [](fx::LoopbackBackend& b) {
-        fx::add_misc_routes(b);
-        fx::add_social_routes(b);
-        fx::add_conv_routes(b);
-        b.with_data([](fx::BackendData& d) {
-            d.world.add_user("u-ann", "ann", "", {{"email", "ann@example.org"}, {"email_verified", true}});
-            d.world.passwords["u-ann"] = "pw-ann";
-        });
-    };
     LoopHarness h(o);
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.connection.client != nullptr; }));
-    h.post(q::ConnectionMsg{msg::AuthInput1Changed{"ann"}});
-    h.post(q::ConnectionMsg{msg::AuthInput2Changed{"pw-ann"}});
-    h.post(q::ConnectionMsg{msg::SubmitAuthForm{}});
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.connection.session.has_value(); }));
+    ASSERT_TRUE(q::testing::one_account::sign_in(h));
 
     // The real task: the backend has no search, which is no hits and no error.
     h.post(links(msg::RootAction1{}));

@@ -5,6 +5,7 @@
 #include "routes_misc.hpp"
 #include "routes_social.hpp"
 #include "rt/subscriptions/subscription_set.hpp"
+#include "one_account.hpp"
 #include "scripted_desktop.hpp"
 #include "util/raw_file.hpp"
 
@@ -18,6 +19,7 @@ namespace q = quorvane;
 namespace msg = quorvane::msg;
 namespace fx = quorvane::fixtures;
 using quorvane::testing::LoopHarness;
+namespace one_account = quorvane::testing::one_account;
 
 namespace {
 
@@ -140,31 +142,6 @@ TEST(MembersPanel, AnimatesToTheTargetAndStopsItsTimer) {
 
 namespace {
 
-// One verified account on every route group, with the presence the backend last heard from it.
-LoopHarness::Options signed_in_world(std::shared_ptr<q::testing::ScriptedDesktop> desktop = nullptr) {
-    LoopHarness::Options o;
-    o.desktop = std::move(desktop);
-    o.serve = [](fx::LoopbackBackend& b) {
-        fx::add_misc_routes(b);
-        fx::add_social_routes(b);
-        fx::add_conv_routes(b);
-        b.with_data([](fx::BackendData& d) {
-            d.world.add_user("u-ann", "ann", "", {{"email", "ann@example.org"}, {"email_verified", true}});
-            d.world.passwords["u-ann"] = "pw-ann";
-        });
-    };
-    return o;
-}
-
-bool sign_in(LoopHarness& h) {
-    if (!h.wait_for([](const q::AppState& s) { return s.connection.client != nullptr; })) return false;
-    h.post(q::ConnectionMsg{msg::SetAuthMode{0}});
-    h.post(q::ConnectionMsg{msg::AuthInput1Changed{"ann"}});
-    h.post(q::ConnectionMsg{msg::AuthInput2Changed{"pw-ann"}});
-    h.post(q::ConnectionMsg{msg::SubmitAuthForm{}});
-    return h.wait_for([](const q::AppState& s) { return s.connection.session.has_value(); });
-}
-
 //! What the backend last heard as the account's activity; "-" before any heartbeat.
 std::string heard_activity(LoopHarness& h) {
     std::string out = "-";
@@ -180,8 +157,8 @@ std::string heard_activity(LoopHarness& h) {
 
 // The shipped tick (5 s) and toast lifetime (3 s): the toast goes by itself.
 TEST(Tick, TheShippedTimerExpiresTheToast) {
-    LoopHarness h(signed_in_world());
-    ASSERT_TRUE(sign_in(h));
+    LoopHarness h(one_account::options());
+    ASSERT_TRUE(one_account::sign_in(h));
     h.post(q::MessagesMsg{msg::CopyText{"x"}});
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.toast.toast == "Copied to clipboard"; }));
     EXPECT_TRUE(h.wait_for([](const q::AppState& s) { return !s.toast.toast; }, std::chrono::seconds(20)));
@@ -190,8 +167,8 @@ TEST(Tick, TheShippedTimerExpiresTheToast) {
 TEST(Tick, SendsTheHeartbeatWithTheDetectedActivityOnlyWhileSharing) {
     auto desktop = std::make_shared<q::testing::ScriptedDesktop>();
     desktop->set_activity(q::platform::ForegroundActivity{"Krita", "painting", "krita-icon"});
-    LoopHarness h(signed_in_world(desktop));
-    ASSERT_TRUE(sign_in(h));
+    LoopHarness h(one_account::options(desktop));
+    ASSERT_TRUE(one_account::sign_in(h));
     h.post(window(msg::Tick{}));
     ASSERT_TRUE(h.wait_for([&](const q::AppState&) { return heard_activity(h) == "Krita"; }));
     EXPECT_TRUE(h.read([](const q::AppState& s) { return s.activity.name == "Krita" && s.activity.icon == "krita-icon"; }));

@@ -12,7 +12,7 @@
 #include "routes_servers.hpp"
 #include "runtime/runtime.hpp"
 #include "records/value/convex_parse.hpp"
-#include "tasks/image_pick.hpp"
+#include "tasks/picker_tasks.hpp"
 
 namespace q = quorvane;
 namespace msg = quorvane::msg;
@@ -178,20 +178,21 @@ TEST(ServerTasks, IconUploadThenSetOnItsServer) {
 
 TEST(ImagePick, SizeLimitAndContentTypeByName) {
     TempDir dir;
+    const auto limit = q::tasks::kServerIconLimit;
     const auto at_limit = dir.path() / "LOGO.PNG";
-    write_raw(at_limit, std::string(q::tasks::max_server_icon_bytes, 'x'));
+    write_raw(at_limit, std::string(limit, 'x'));
     const auto over = dir.path() / "big.png";
-    write_raw(over, std::string(q::tasks::max_server_icon_bytes + 1, 'x'));
+    write_raw(over, std::string(limit + 1, 'x'));
     const auto jpeg = dir.path() / "logo.jpeg";
     write_raw(jpeg, "jpg");
 
-    const auto picked = q::tasks::read_picked_image(at_limit);
+    const auto picked = q::tasks::read_picked_image(at_limit, limit);
     EXPECT_EQ(picked.kind, q::PickedImage::Kind::Picked);
     EXPECT_EQ(picked.mime, "image/png");
-    EXPECT_EQ(picked.bytes.size(), q::tasks::max_server_icon_bytes);
-    EXPECT_EQ(q::tasks::read_picked_image(over).kind, q::PickedImage::Kind::TooLarge);
-    EXPECT_EQ(q::tasks::read_picked_image(jpeg).mime, "image/jpeg");
-    EXPECT_EQ(q::tasks::read_picked_image(std::nullopt).kind, q::PickedImage::Kind::Cancelled);
+    EXPECT_EQ(picked.bytes.size(), limit);
+    EXPECT_EQ(q::tasks::read_picked_image(over, limit).kind, q::PickedImage::Kind::TooLarge);
+    EXPECT_EQ(q::tasks::read_picked_image(jpeg, limit).mime, "image/jpeg");
+    EXPECT_EQ(q::tasks::read_picked_image(dir.path() / "gone.png", limit).kind, q::PickedImage::Kind::Cancelled);
 }
 
 TEST(ServerTasks, ChannelMuteHandsBackTheFlagSentOrTheCleanedError) {

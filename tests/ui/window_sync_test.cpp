@@ -395,6 +395,34 @@ api::Server guild() {
 
 bool shows_picture(const QString& url) { return url.startsWith(QStringLiteral("image://")); }
 
+//! The value of the role named `role` in row `row` of a window's list model.
+QVariant role_of(QAbstractItemModel* model, int row, const QByteArray& role) {
+    return model->data(model->index(row, 0), model->roleNames().key(role, -1));
+}
+
+//! An open direct conversation with "u2", who is a friend.
+void open_direct_with_u2(q::AppState& s) {
+    api::Friend peer;
+    peer.user_id = "u2";
+    peer.display_name = "Zed";
+    s.friends.friends = {peer};
+    s.conversations.conversations = {conv("d1", "direct", false)};
+    s.conversations.selected_conversation_id = "d1";
+    s.conversations.selected_conversation_kind = "direct";
+    s.conversations.selected_peer_user_id = "u2";
+}
+
+api::Message text_message(std::string id, std::string body) {
+    api::Message m;
+    m.id = std::move(id);
+    m.author_id = "u2";
+    m.author_name = "Zed";
+    m.body = std::move(body);
+    m.kind = "text";
+    m.sent_at = 1'700'000'000'000;
+    return m;
+}
+
 }  // namespace
 
 // The window's parts that follow the state directly: one state change in, the property out.
@@ -570,6 +598,99 @@ TEST(WindowSync, PropertiesFollowTheirStateFields) {
              EXPECT_TRUE(shows_picture(w.composer_image()));
              EXPECT_EQ(w.composer_text(), "draft");
          }},
+        {"the message search",
+         [](q::AppState& s) {
+             s.search.message_search_open = true;
+             s.search.message_search_query = "lunch";
+             s.search.message_search_results = {{"d1", "#general · ann: lunch?", "m1"}, {"d2", "#food · bo: lunch!", "m2"}};
+         },
+         [](ui::MainWindow& w) {
+             EXPECT_TRUE(w.message_search_open());
+             EXPECT_EQ(w.message_search_query(), "lunch");
+             ASSERT_EQ(w.message_search_results()->rowCount(), 2);
+             EXPECT_EQ(role_of(w.message_search_results(), 1, "text").toString(), "#food · bo: lunch!");
+         }},
+        {"a downloaded update waits for the restart",
+         [](q::AppState& s) {
+             s.window.update_status = "Update 0.2.0 ready";
+             s.window.pending_update = q::PendingUpdate{.path = "next.bin", .word = 1};
+         },
+         [](ui::MainWindow& w) {
+             EXPECT_EQ(w.update_status(), "Update 0.2.0 ready");
+             EXPECT_TRUE(w.update_ready());
+         }},
+        {"the invite's QR code",
+         [](q::AppState& s) {
+             api::Server server = guild();
+             server.invite_code = "k3yc0de";
+             s.servers.servers = {server};
+             s.servers.selected_server_id = "s1";
+             s.servers.invite_qr_shown = true;
+         },
+         [](ui::MainWindow& w) {
+             EXPECT_TRUE(w.server_invite_qr_shown());
+             EXPECT_TRUE(shows_picture(w.server_invite_qr()));
+         }},
+        {"the QR code of a server without an invite code",
+         [](q::AppState& s) {
+             s.servers.servers = {guild()};
+             s.servers.selected_server_id = "s1";
+             s.servers.invite_qr_shown = true;
+         },
+         [](ui::MainWindow& w) {
+             EXPECT_TRUE(w.server_invite_qr_shown());
+             EXPECT_EQ(w.server_invite_qr(), "");
+         }},
+        {"a direct conversation whose live link is up",
+         [](q::AppState& s) {
+             open_direct_with_u2(s);
+             auto& p = s.peer;
+             p.peer_link_up["u2"] = true;
+             p.peer_link_status["u2"] = "Secure channel ready";
+             p.peer_transport["u2"] = "relay";
+             p.peer_key_id["u2"] = "0123456789abcdef";
+             p.peer_emoji_fingerprint["u2"] = "🐙🌵🎲🚲🍋";
+             p.peer_key_state["u2"] = q::crypto::PeerStatus{q::crypto::PeerTrust::Verified, ""};
+             p.live_messages["u2"] = {text_message("live-1", "over the link")};
+         },
+         [](ui::MainWindow& w) {
+             EXPECT_TRUE(w.chat_link_ready());
+             EXPECT_EQ(w.chat_security_line(), "E2EE · pad · tessaloy · relay · 0123456789abcdef");
+             EXPECT_EQ(w.chat_safety_number(), "🐙🌵🎲🚲🍋");
+             EXPECT_EQ(w.chat_key_state(), "verified");
+             EXPECT_TRUE(w.composer_enabled());
+             EXPECT_EQ(w.composer_link_status(), "");
+             EXPECT_EQ(role_of(w.friends(), 0, "key_state").toString(), "verified");
+             const int rows = w.messages()->rowCount();
+             ASSERT_GE(rows, 1);
+             EXPECT_EQ(role_of(w.messages(), rows - 1, "body").toString(), "over the link");
+         }},
+        {"a direct conversation whose live link is still coming up",
+         [](q::AppState& s) {
+             open_direct_with_u2(s);
+             s.peer.peer_link_up["u2"] = false;
+             s.peer.peer_link_status["u2"] = "Waiting for Zed…";
+             s.peer.peer_key_state["u2"] = q::crypto::PeerStatus{q::crypto::PeerTrust::Changed, "feedfacefeedface"};
+         },
+         [](ui::MainWindow& w) {
+             EXPECT_FALSE(w.chat_link_ready());
+             EXPECT_EQ(w.chat_security_line(), "Waiting for Zed…");
+             EXPECT_EQ(w.composer_link_status(), "Waiting for Zed…");
+             EXPECT_EQ(w.composer_placeholder(), "Waiting for secure channel…");
+             EXPECT_FALSE(w.composer_enabled());
+             EXPECT_EQ(w.chat_key_state(), "changed");
+             EXPECT_EQ(w.chat_safety_number(), "");
+         }},
+        {"an undecided key shows no trust",
+         [](q::AppState& s) {
+             open_direct_with_u2(s);
+             s.peer.peer_key_state["u2"] = q::crypto::PeerStatus{};
+         },
+         [](ui::MainWindow& w) {
+             EXPECT_EQ(w.chat_key_state(), "");
+             EXPECT_EQ(w.chat_security_line(), "Connecting secure channel…");
+             EXPECT_EQ(role_of(w.friends(), 0, "key_state").toString(), "");
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -634,4 +755,127 @@ TEST(WindowSync, SectionButtonsShowTheirPageThroughTheLoop) {
         EXPECT_EQ(w.section(), step.section);
         EXPECT_TRUE(step.shown());
     }
+}
+
+// One full-window screen at a time: the sign-in and the gate come before anything else, then the
+// profile page, the user settings, the server settings, and home when none of them is up.
+TEST(WindowSync, TheScreenShownFollowsTheState) {
+    using SetUp = std::function<void(q::AppState&)>;
+    const auto profile_card = [](q::AppState& s) { s.profile.profile_card = api::UserProfile{}; };
+    const auto settings_open = [](q::AppState& s) { s.settings_window.user_settings_open = true; };
+    const auto server_settings_open = [](q::AppState& s) {
+        s.servers.servers = {guild()};
+        s.servers.selected_server_id = "s1";
+        s.servers.server_settings_open = true;
+    };
+    const struct {
+        const char* what;
+        SetUp set;
+        int screen;
+    } cases[] = {
+        {"signed out with the settings open",
+         [&](q::AppState& s) {
+             s = q::AppState{};
+             settings_open(s);
+         },
+         0},
+        {"an unverified e-mail with a profile and the settings open",
+         [&](q::AppState& s) {
+             s.connection.session->email_verified = false;
+             profile_card(s);
+             settings_open(s);
+         },
+         1},
+        {"nothing open", [](q::AppState&) {}, 2},
+        {"a loaded profile", profile_card, 3},
+        {"a profile's error over the open settings",
+         [&](q::AppState& s) {
+             s.profile.profile_error = "User not found";
+             settings_open(s);
+         },
+         3},
+        {"the user settings over the server settings",
+         [&](q::AppState& s) {
+             server_settings_open(s);
+             settings_open(s);
+         },
+         4},
+        {"the server settings", server_settings_open, 5},
+        {"the server settings without a selected server",
+         [](q::AppState& s) { s.servers.server_settings_open = true; }, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        auto s = signed_in();
+        c.set(s);
+        f.apply(s);
+        EXPECT_EQ(f.w().app_screen(), c.screen);
+    }
+}
+
+// The profile page and the user settings are reached and left with the window's own buttons,
+// through the real loop and the loopback backend.
+TEST(WindowSync, TheProfileAndTheSettingsOpenAndCloseThroughTheLoop) {
+    app();
+    LoopHarness::Options o;
+    o.serve = [](fx::LoopbackBackend& b) {
+        fx::add_conv_routes(b);
+        fx::add_misc_routes(b);
+        b.with_data([](fx::BackendData& d) { d.world.add_user("u-ann", "ann", "tok-ann", {{"email_verified", true}}); });
+    };
+    o.prepare = [](const auto&) { q::crypto::save_session_file("tok-ann"); };
+    LoopHarness h(o);
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.connection.session.has_value(); }));
+    ui::UiBridge bridge(h.sender());
+    auto& w = bridge.window();
+    const struct {
+        const char* what;
+        std::function<void()> click;
+        std::function<bool(const q::AppState&)> done;
+        int screen;
+    } steps[] = {
+        {"open the settings", [&] { w.open_user_settings(); },
+         [](const q::AppState& s) { return s.settings_window.user_settings_open; }, 4},
+        {"close the settings", [&] { w.user_settings_action4(); },
+         [](const q::AppState& s) { return !s.settings_window.user_settings_open; }, 2},
+        {"open the own profile", [&] { w.open_profile(QStringLiteral("u-ann")); },
+         [](const q::AppState& s) { return s.profile.profile_card.has_value(); }, 3},
+        {"back from the profile", [&] { w.profile_card_action(); },
+         [](const q::AppState& s) { return !s.profile.profile_card && !s.profile.profile_error; }, 2},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.click();
+        ASSERT_TRUE(h.wait_for(step.done));
+        bridge.apply(h.read([](const q::AppState& s) { return ui::build_ui_snapshot(s); }));
+        EXPECT_EQ(w.app_screen(), step.screen);
+    }
+    EXPECT_EQ(w.profile_username(), "ann");
+}
+
+// The QR picture keeps its address while the code stays, so the page does not load it again on
+// every snapshot; a new code is a new picture, and hiding it empties the property.
+TEST(WindowSync, TheInviteQrKeepsItsPictureWhileTheCodeStays) {
+    Fixture f;
+    auto s = signed_in();
+    api::Server server = guild();
+    server.invite_code = "first";
+    s.servers.servers = {server};
+    s.servers.selected_server_id = "s1";
+    s.servers.invite_qr_shown = true;
+    f.apply(s);
+    const QString first = f.w().server_invite_qr();
+    ASSERT_TRUE(shows_picture(first));
+    s.servers.server_error = "Invite code copied";
+    f.apply(s);
+    EXPECT_EQ(f.w().server_invite_qr(), first);
+    s.servers.servers[0].invite_code = "second";
+    f.apply(s);
+    EXPECT_TRUE(shows_picture(f.w().server_invite_qr()));
+    EXPECT_NE(f.w().server_invite_qr(), first);
+    s.servers.invite_qr_shown = false;
+    f.apply(s);
+    EXPECT_FALSE(f.w().server_invite_qr_shown());
+    EXPECT_EQ(f.w().server_invite_qr(), "");
 }

@@ -23,8 +23,33 @@ MainScreen screen_of(const AppState& s, const api::Server* server) {
     const api::OwnUser* me = own_user(s);
     if (me == nullptr) return MainScreen::SignIn;
     if (!me->email_verified) return MainScreen::VerifyEmail;
+    if (s.profile.profile_card || s.profile.profile_error) return MainScreen::Profile;
+    if (s.settings_window.user_settings_open) return MainScreen::UserSettings;
     if (s.servers.server_settings_open && server != nullptr) return MainScreen::ServerSettings;
     return MainScreen::Home;
+}
+
+//! The trust of each peer's key as the window names it; an undecided key has no entry.
+KeyStates key_states_of(const std::map<std::string, crypto::PeerStatus, std::less<>>& states) {
+    KeyStates out;
+    for (const auto& [peer, status] : states) {
+        if (status.trust == crypto::PeerTrust::Verified) out.emplace(peer, "verified");
+        if (status.trust == crypto::PeerTrust::Changed) out.emplace(peer, "changed");
+    }
+    return out;
+}
+
+//! The live links as the conversation header shows them: up or not, the status line, the
+//! emoji code both ends compare, and the two details of the secure-channel line (the way the
+//! link runs, then the peer's key id).
+void copy_peer_links(const PeerLinksState& p, HomeSnapshot& h) {
+    h.peer_link_ready = p.peer_link_up;
+    h.peer_link_status = p.peer_link_status;
+    h.peer_safety_number = p.peer_emoji_fingerprint;
+    h.peer_link_detail_a = p.peer_transport;
+    h.peer_link_detail_b = p.peer_key_id;
+    h.peer_key_state = key_states_of(p.peer_key_state);
+    h.live_messages = p.live_messages;
 }
 
 //! The open conversation's title: from the conversation list, else the channel's name.
@@ -120,6 +145,7 @@ HomeSnapshot home_of(const AppState& s, const api::OwnUser& me, const api::Serve
     h.members_panel_pos = s.panels.members_panel_pos;
     h.sidebar_width = s.panels.sidebar_width;
     h.pad_messages = s.settings.e2ee_pad_messages;
+    copy_peer_links(s.peer, h);
     return h;
 }
 
@@ -137,6 +163,8 @@ AccountSnapshot account_of(const AppState& s, const api::OwnUser& me) {
     a.bot_token = s.bots.new_bot_token;
     a.bot_status = s.bots.bots_notice;
     a.ping_status = s.window.ping_status;
+    a.update_status = s.window.update_status;
+    a.update_ready = s.window.pending_update.has_value();
     a.input_device = s.settings.input_device;
     a.output_device = s.settings.output_device;
     a.password_status = s.user_settings.password_notice;
@@ -171,6 +199,7 @@ ServerSettingsSnapshot server_settings_of(const AppState& s, const api::Server& 
             .server_error = s.servers.server_error,
             .new_channel_voice = s.servers.new_channel_voice,
             .delete_confirm = s.servers.confirm_delete_server,
+            .show_invite_qr = s.servers.invite_qr_shown,
             .renaming_channel_id = s.servers.renaming_channel_id,
             .overwrite_channel_id = s.servers.overwrite_channel_id,
             .overwrite_role_id = s.servers.overwrite_role_id,
@@ -206,6 +235,7 @@ TwoWayTexts two_way_texts(const AppState& s) {
     put(TwoWay::auth_input6_text, s.auth.auth_reset_code);
     put(TwoWay::verify_input1_text, s.verify.verify_email);
     put(TwoWay::verify_input2_text, s.verify.verify_code);
+    put(TwoWay::message_search_query, s.search.message_search_query);
     if (s.connection.session) {
         put(TwoWay::password_current_text, s.user_settings.current_password_input);
         put(TwoWay::password_new_text, s.user_settings.new_password_input);
@@ -293,6 +323,8 @@ UiSnapshot build_ui_snapshot(const AppState& s, const SharedFromLast& last) {
     u.tray_available = s.window.tray_ready;
     u.image_store = share_image_store(s, last.image_store);
     u.image_viewer_key = s.conversations.image_viewer_key;
+    u.message_search_open = s.search.message_search_open;
+    for (const auto& hit : s.search.message_search_results) u.message_search_results.push_back(hit.label);
     const auto& link = s.links;
     u.join_server_open = link.join_confirm_open;
     u.join_server_name = link.join_preview_name;

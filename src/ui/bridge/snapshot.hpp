@@ -127,6 +127,8 @@ struct AccountSnapshot {
     std::optional<std::string> bot_token;
     std::optional<Notice> bot_status;
     std::optional<std::string> ping_status;
+    std::optional<std::string> update_status;
+    bool update_ready = false;  // a downloaded update waits for the restart
     std::vector<std::string> input_devices, output_devices;
     std::optional<std::string> input_device, output_device;
     std::optional<Notice> password_status;
@@ -152,6 +154,7 @@ struct ServerSettingsSnapshot {
     std::optional<std::string> server_error;
     bool new_channel_voice = false;
     bool delete_confirm = false;
+    bool show_invite_qr = false;
     std::optional<std::string> renaming_channel_id;
     std::optional<std::string> overwrite_channel_id;
     std::optional<std::string> overwrite_role_id;
@@ -173,6 +176,9 @@ struct UiSnapshot {
     std::optional<std::string> toast;
     bool tray_available = false;
     std::optional<std::string> image_viewer_key;
+    // The message search dialog: the display text of each hit, in order.
+    bool message_search_open = false;
+    std::vector<std::string> message_search_results;
     // The join confirmation of a server link.
     bool join_server_open = false;
     std::string join_server_name, join_server_icon_key;

@@ -106,6 +106,10 @@ void WindowSync::sync_root(const UiSnapshot& s) {
     w.write_verify_busy(s.verify_busy);
     w.write_connection_status(qs(s.connection_status));
     w.write_app_version_line(qs(s.version_line));
+    w.write_message_search_open(s.message_search_open);
+    std::vector<QString> hits;
+    for (const auto& text : s.message_search_results) hits.push_back(qs(text));
+    w.message_search_results_model().apply(std::move(hits));
     w.write_toast_text(qs(s.toast.value_or(std::string())));
     w.write_chat_scroll_request(static_cast<int>(s.chat_scroll_request));
     w.write_tray_available(s.tray_available);
@@ -203,6 +207,8 @@ void WindowSync::sync_account(const AccountSnapshot& a, const ImageStore& store)
     w.write_noise_gate_text(noise_gate_text(a.noise_gate));
     w.write_ui_scale(static_cast<double>(a.ui_scale));
     w.write_vault_dir(qs(crypto::vault_dir_text(crypto::app_data_dir(), me.user_id)));
+    w.write_update_status(qs(a.update_status.value_or(std::string())));
+    w.write_update_ready(a.update_ready);
     w.write_ping_status(qs(a.ping_status.value_or(std::string())));
 }
 
@@ -249,7 +255,20 @@ void WindowSync::sync_server_settings(const ServerSettingsSnapshot& ss, const Im
     w.editing_role_permissions_model().apply(edited ? build_role_permission_items(*edited) : std::vector<RolePermissionItem>{});
     w.write_role_delete_confirm(ss.role_delete_confirm_id.has_value());
     w.write_server_invite_code_text(qs(s.invite_code));
+    w.write_server_invite_qr_shown(ss.show_invite_qr);
+    w.write_server_invite_qr(ss.show_invite_qr ? invite_qr(s.invite_code) : QString());
     w.write_server_delete_confirm(ss.delete_confirm);
+}
+
+QString WindowSync::invite_qr(const std::string& code) {
+    if (code.empty()) return {};
+    // Drawn once per code: the same picture keeps its address, so the page does not reload it.
+    if (code != invite_qr_code_) {
+        invite_qr_code_ = code;
+        const auto image = render_qr_image("quorvane://invite/" + code);
+        invite_qr_url_ = image ? images_.url_for_image(QStringLiteral("invite-qr"), *image) : QString();
+    }
+    return invite_qr_url_;
 }
 
 }  // namespace quorvane::ui

@@ -36,12 +36,16 @@ private:
     void sync_members_panel(const HomeSnapshot& h, const ImageStore& store);
     void sync_call(const HomeSnapshot& h);
     void write_two_way(const UiSnapshot& s);
+    //! The address of the invite's QR picture; "" without a code or when it cannot be drawn.
+    QString invite_qr(const std::string& code);
 
     MainWindow& window_;
     ImageResolver images_;
     MessageRowCache message_rows_;
     std::shared_ptr<const ImageStore> message_images_;  // the store the message rows last took pictures from
     std::shared_ptr<const std::vector<std::uint8_t>> composer_image_bytes_;  // the bytes last decoded
+    std::string invite_qr_code_;  // the code whose QR was drawn last, and its picture's address
+    QString invite_qr_url_;
 };
 
 }  // namespace quorvane::ui
