@@ -1,6 +1,7 @@
 #include "crypto/primitives.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 
@@ -106,8 +107,17 @@ const unsigned char* ptr(ByteView v) {
 }  // namespace
 
 bool valid_utf8(std::string_view text) {
-    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    return ascii || text::is_valid_utf8(text);
+    // Most plaintexts are ASCII: eight bytes at a time, any high bit sends the text to the full
+    // check.
+    std::size_t i = 0;
+    std::uint64_t high = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + i, 8);
+        high |= word;
+    }
+    for (; i < text.size(); ++i) high |= static_cast<unsigned char>(text[i]);
+    return (high & 0x8080808080808080ULL) == 0 || text::is_valid_utf8(text);
 }
 
 void wipe(std::span<std::uint8_t> secret) { OPENSSL_cleanse(secret.data(), secret.size()); }
