@@ -42,6 +42,7 @@ protected:
     // Both links end before the clients go: a runtime torn down under a connected relay link
     // destroys its pumps with it, which the transport's pipe does not survive.
     void TearDown() override {
+        if (leave_links_up_) return;
         for (auto* h : {&alice, &bob}) {
             const std::string other = h == &alice ? bob_id : alice_id;
             auto handle = h->read([&](const q::AppState& s) -> std::optional<q::peer::PeerLinkHandle> {
@@ -100,6 +101,7 @@ protected:
     std::unique_ptr<tessaloy::test::TestRelay> relay =
         std::make_unique<tessaloy::test::TestRelay>(q::runtime::asio::make_strand(relay_rt.executor()));
     EnvGuard relay_env{"TESSALOY_RELAY", relay->base_url().c_str()};
+    bool leave_links_up_ = false;  // the clients stop under connected links, as a quit does
     LoopHarness alice{alice_options()};
     LoopHarness bob{bob_options(alice)};
 };
@@ -193,3 +195,11 @@ TEST_F(PeerRoad, ALinkThatEndsClosesTheOtherSideAndTheLinksMeetAgain) {
 }
 
 }  // namespace
+
+// Quitting during a live conversation: each client stops with its link connected.
+TEST_F(PeerRoad, ClientsStopCleanlyWithTheirLinksUp) {
+    open_direct();
+    ASSERT_TRUE(alice.wait_for(link_up(bob_id), std::chrono::seconds(60)));
+    ASSERT_TRUE(bob.wait_for(link_up(alice_id), std::chrono::seconds(60)));
+    leave_links_up_ = true;
+}

@@ -105,7 +105,8 @@ TEST(Privacy, RequestPrivacyCyclesAndLateFailuresKeepNewerClicks) {
         {"everyone", "mutual_servers"}, {"mutual_servers", "nobody"}, {"nobody", "everyone"}, {"", "everyone"}, {"odd", "everyone"}};
     for (const auto& [from, to] : cycle) {
         s.connection.session->friend_request_privacy = from;
-        const auto* j = privacy_job(post(s, msg::SetPrivacyFlag4{}));
+        const auto effect = post(s, msg::SetPrivacyFlag4{});
+        const auto* j = privacy_job(effect);
         ASSERT_TRUE(j) << from;
         EXPECT_EQ(j->change.sent_text, to) << from;
         EXPECT_EQ(s.connection.session->friend_request_privacy, to) << from;

@@ -36,6 +36,7 @@ Item {
     property var voice_participants: null
     // Messages.
     property var messages: null
+    property bool chat_messages_loading: false
     property string typing_line: ""
     property var quick_reactions: null
     property int chat_scroll_request: 0

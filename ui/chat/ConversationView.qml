@@ -23,6 +23,7 @@ Item {
     readonly property bool wipe_prompt: chat ? chat.chat_wipe_prompt : false
     readonly property bool editing: chat ? chat.composer_editing : false
     readonly property bool can_send: chat ? chat.composer_enabled : false
+    readonly property bool messages_loading: chat ? chat.chat_messages_loading : false
 
     // A closed circle of four cubic quarter arcs, as path text.
     function circle(cx, cy, r) {
@@ -182,8 +183,13 @@ Item {
                 WheelHandler {
                     onWheel: (event) => message_list.flick(0, event.angleDelta.y * 8)
                 }
+                // Rows scrolled out of view are kept and given the next row coming into view:
+                // building a row from nothing costs more than a frame allows.
+                reuseItems: true
                 delegate: MessageListRow {
                     width: message_list.width
+                    message: model
+                    chat: view.chat
                 }
 
                 // A short while after the view appears the newest rows are shown at the bottom;
@@ -200,9 +206,18 @@ Item {
                 }
             }
             SlotLoader {
+                objectName: "MessagesLoadingText"
+                active: message_count.count === 0 && view.messages_loading
+                x: ((view.chat ? view.chat.width : view.width) - width) / 2
+                y: (list_area.height - height) / 2
+                sourceComponent: MessagesLoadingText {}
+            }
+            SlotLoader {
                 objectName: "NoMessagesText"
-                active: message_count.count === 0
-                anchors.fill: parent
+                active: message_count.count === 0 && !view.messages_loading
+                x: ((view.chat ? view.chat.width : view.width) - width) / 2
+                y: (list_area.height - height) / 2
+                sourceComponent: NoMessagesText {}
             }
         }
 

@@ -1,19 +1,137 @@
 import QtQuick
 
-// Stand-in for a message row until the rows of their own are built: the author and the body on
-// one plain line, so the list has real rows to lay out and virtualise.
-Item {
-    id: row
-    height: line.implicitHeight + 8
-    Text {
-        id: line
-        x: 16
+// One row of the conversation's message list: a day separator or call notice, or a message with
+// the marks at its left edge, a tint under the pointer and for mentions, and the action bar at
+// its top right. Every action leaves through the chat area unchanged; whether the report menu is
+// open comes back in the row's message.
+Rectangle {
+    id: list_row
+    objectName: "MessageListRow"
+    property var message: null
+    property Item chat: null
+
+    // Each read falls back to an empty row while the model row is going.
+    readonly property bool is_system: message ? !!message.is_system : false
+    readonly property bool mentions_me: message ? !!message.mentions_me : false
+    readonly property bool mentions_everyone: message ? !!message.mentions_everyone : false
+    readonly property bool mine: message ? !!message.mine : false
+    readonly property bool report_open: message ? !!message.highlighted : false
+    readonly property bool has_action: message ? (message.can_delete || message.can_edit || message.can_purge
+                                                  || message.can_react || message.can_report) : false
+    readonly property var quick_reactions: chat ? chat.quick_reactions : null
+
+    // The bar stays open while the pointer is on the row or the bar: every arrival counts an
+    // opening, every departure a closing, and the bar goes `close_delay` ms after the last one
+    // unless the pointer is back.
+    property int open_requests: 0
+    property int close_requests: 0
+    property bool menu_open: false
+    readonly property int close_delay: 140
+    readonly property bool bar_hovered: action_bar.item ? action_bar.item.hovered : false
+    readonly property bool highlighted: row_area.containsMouse || menu_open
+    readonly property bool show_menu: report_open || (menu_open && has_action)
+
+    signal reply_clicked(string message_id, string author_name, string text)
+    signal copy_clicked(string text)
+    signal edit_clicked(string message_id, string text, bool encrypted)
+    signal delete_clicked(string message_id)
+    signal delete_forever_clicked(string message_id)
+    signal reaction_clicked(string message_id, string emoji)
+    signal report_clicked(string message_id)
+    signal report_reason_clicked(string message_id, string text, string reason)
+    signal report_cancel_clicked(string message_id)
+    signal image_clicked(string url)
+    signal voice_note_clicked(string url)
+
+    onReply_clicked: (id, author, text) => { if (chat) chat.message_action3(id, author, text); }
+    onCopy_clicked: (text) => { if (chat) chat.copy_text(text); }
+    onEdit_clicked: (id, text, encrypted) => { if (chat) chat.message_menu_action(id, text, encrypted); }
+    onDelete_clicked: (id) => { if (chat) chat.delete_message(id); }
+    onDelete_forever_clicked: (id) => { if (chat) chat.purge_message(id); }
+    onReaction_clicked: (id, emoji) => { if (chat) chat.toggle_reaction(id, emoji); }
+    onReport_clicked: (id) => { if (chat) chat.main_view_input1_changed(id); }
+    onReport_reason_clicked: (id, text, reason) => { if (chat) chat.report_message(id, text, reason); }
+    onReport_cancel_clicked: (id) => { if (chat) chat.main_view_action1(id); }
+    onImage_clicked: (url) => { if (chat) chat.main_view_input4_changed(url); }
+    onVoice_note_clicked: (url) => { if (chat) chat.main_view_input6_changed(url); }
+
+    //! The pointer arrived on (true) or left (false) the bar or one of its entries.
+    function report_hover(hovered) {
+        if (hovered) open_requests = Math.min(open_requests + 1, 2147483647);
+        else close_requests = Math.min(close_requests + 1, 2147483647);
+    }
+    onOpen_requestsChanged: {
+        close_timer.stop();
+        menu_open = true;
+    }
+    // start() leaves a running timer alone: a second departure does not put the closing off.
+    onClose_requestsChanged: close_timer.start()
+    // A row kept for reuse starts again idle, as a new one would.
+    ListView.onPooled: {
+        close_timer.stop();
+        menu_open = false;
+    }
+    Timer {
+        id: close_timer
+        interval: list_row.close_delay
+        repeat: false
+        onTriggered: if (!row_area.containsMouse && !list_row.bar_hovered) list_row.menu_open = false
+    }
+
+    height: is_system ? separator.height : message_row.height
+    color: mentions_me ? (highlighted ? "#2EF0B232" : "#1AF0B232")
+         : mentions_everyone ? (highlighted ? "#14F0B232" : "#0AF0B232")
+         : (highlighted ? "#80332B44" : "#00000000")
+    Behavior on color { ColorAnimation { duration: 120 } }
+    border.width: 1
+    border.color: "#00000000"
+
+    MouseArea {
+        id: row_area
+        anchors.fill: parent
+        hoverEnabled: true
+        acceptedButtons: Qt.NoButton
+        Accessible.ignored: true
+        onContainsMouseChanged: {
+            if (!containsMouse) list_row.report_hover(false);
+            else if (list_row.has_action || list_row.report_open) list_row.report_hover(true);
+        }
+    }
+
+    SlotLoader {
+        objectName: "MentionBar"
+        active: list_row.mentions_me && !list_row.is_system
+        sourceComponent: Rectangle { width: 2; height: list_row.height; color: "#F0B232" }
+    }
+    SlotLoader {
+        objectName: "OwnMessageBar"
+        active: list_row.mine && !list_row.mentions_me && !list_row.is_system
+        sourceComponent: Rectangle { width: 2; height: list_row.height; color: "#7C4DE8" }
+    }
+    SlotLoader {
+        id: separator
+        objectName: "DaySeparator"
+        active: list_row.is_system
+        width: list_row.width
+        sourceComponent: DaySeparator {
+            width: list_row.width
+            text: list_row.message ? list_row.message.body : ""
+            deleted: list_row.message ? !!list_row.message.deleted : false
+        }
+    }
+    SlotLoader {
+        id: message_row
+        objectName: "MessageRow"
+        active: !list_row.is_system
+        width: list_row.width
+        sourceComponent: MessageRow { row: list_row; width: list_row.width }
+    }
+    SlotLoader {
+        id: action_bar
+        objectName: "MessageActionBar"
+        active: list_row.show_menu
+        x: list_row.width - width - 16
         y: 4
-        width: row.width - 32
-        text: (model.author_name ? model.author_name + ": " : "") + (model.body || "")
-        textFormat: Text.PlainText
-        font.pixelSize: 14 * UiScale.scale
-        color: "#E3DEEE"
-        elide: Text.ElideRight
+        sourceComponent: MessageActionBar { row: list_row }
     }
 }

@@ -114,6 +114,7 @@ Item {
         voice_participant_names: b ? b.voice_participant_names : ""
         voice_participants: b ? b.voice_participants : null
         messages: b ? b.messages : null
+        chat_messages_loading: b ? b.conversation_spare_flag1 : false
         typing_line: b ? b.typing_line : ""
         quick_reactions: b ? b.quick_reactions : null
         chat_scroll_request: b ? b.chat_scroll_request : 0

@@ -71,13 +71,18 @@ class Mailbox {
     }
   }
 
+  // Wakes every waiter. Cancelling first also makes this safe while the executor's context is
+  // being torn down: its channel service then drops the waiters without marking the channel
+  // free of them, and a bare try_send would hand the wake-up to a waiter that is gone.
   void close() {
     {
       std::lock_guard lock(mutex_);
       closed_ = true;
     }
-    pushed_.try_send(ErrorCode{});
-    popped_.try_send(ErrorCode{});
+    for (Signal* signal : {&pushed_, &popped_}) {
+      signal->cancel();
+      signal->try_send(ErrorCode{});  // kept for a waiter that has yet to start waiting
+    }
   }
 
  private:

@@ -1,6 +1,8 @@
 #include "screen_harness.hpp"
 
+#include <QAbstractItemModel>
 #include <QAccessible>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -11,6 +13,8 @@
 #include <QQuickWindow>
 #include <QtTest/QTest>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -19,11 +23,14 @@
 #include "app/loop_observer.hpp"
 #include "app/network_thread.hpp"
 #include "loopback_backend.hpp"
+#include "relay_server/test_relay.hpp"
 #include "routes_conv.hpp"
 #include "routes_misc.hpp"
 #include "routes_servers.hpp"
 #include "routes_social.hpp"
+#include "runtime/runtime.hpp"
 #include "ui/bridge/ui_bridge.hpp"
+#include "util/env_guard.hpp"
 #include "util/private_home.hpp"
 
 namespace quorvane::testing {
@@ -75,14 +82,43 @@ fx::LoopbackBackend::Options announcing() {
 
 }  // namespace
 
-// Members in the order they must start; they end in reverse: the loop stops before the bridge
-// it delivers to, the backend, and the home whose variables point the core at its folder.
-struct ScreenHarness::Core {
-    PrivateHome home;
-    fx::LoopbackBackend backend{announcing()};
+// One client: the bridge, the observer that delivers to it and the core's thread. They end in
+// reverse: the loop stops before the bridge it delivers to.
+struct ScreenHarness::Client {
     std::unique_ptr<ui::UiBridge> bridge;
     std::unique_ptr<ScreenObserver> observer;
     std::unique_ptr<app::NetworkThread> thread;
+
+    explicit Client(const std::string& api_url) {
+        auto [tx, rx] = runtime::make_channel<StateMsg>();
+        bridge = std::make_unique<ui::UiBridge>(tx);
+        observer = std::make_unique<ScreenObserver>(ui::deliver_to(bridge.get()));
+        thread = std::make_unique<app::NetworkThread>(api_url, std::move(rx), tx, *observer, 2);
+    }
+    ~Client() {
+        thread->stop();
+        thread.reset();
+        // A window of the test may still bind to the interface until the event loop runs again.
+        bridge.release()->deleteLater();
+    }
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+};
+
+// Members in the order they must start; they end in reverse: the client stops before the
+// backend, and the home whose variables point the core at its folder goes last.
+struct ScreenHarness::Core {
+    PrivateHome home;
+    // The live links of direct conversations go to a relay of the test's own, so nothing leaves
+    // the machine, and it pairs no one: a client stopped while its link is connected takes the
+    // program down, and the screen tests stop clients at every restart. It runs on a runtime of
+    // its own and ends after the clients.
+    runtime::Runtime relay_runtime{1};
+    tessaloy::test::TestRelay relay{runtime::asio::make_strand(relay_runtime.executor()),
+                                    tessaloy::test::RelayScript{.greeting = {}, .pair = false}};
+    EnvGuard relay_env{"TESSALOY_RELAY", relay.base_url().c_str()};
+    fx::LoopbackBackend backend{announcing()};
+    std::unique_ptr<Client> client;
 
     explicit Core(const QVariantMap& files) {
         std::filesystem::create_directories(home.data_dir());
@@ -93,29 +129,49 @@ struct ScreenHarness::Core {
         fx::add_social_routes(backend);
         fx::add_conv_routes(backend);
         fx::add_servers_routes(backend);
-        start_client();
-    }
-    ~Core() { stop_client(); }
-
-    void start_client() {
-        auto [tx, rx] = runtime::make_channel<StateMsg>();
-        bridge = std::make_unique<ui::UiBridge>(tx);
-        observer = std::make_unique<ScreenObserver>(ui::deliver_to(bridge.get()));
-        thread = std::make_unique<app::NetworkThread>(backend.base_url(), std::move(rx), tx, *observer, 2);
-    }
-    void stop_client() {
-        thread->stop();
-        thread.reset();
-        // A window of the test may still bind to the interface until the event loop runs again.
-        bridge.release()->deleteLater();
+        client = std::make_unique<Client>(backend.base_url());
     }
 };
+
+// The second client's home: the client reads its data folder from the process environment, so
+// while both run the newest home (this one) holds the files of both; the files that belong to an
+// account carry its id in their names. Its end puts the first home's variables back.
+struct ScreenHarness::Second {
+    PrivateHome home;
+    Client client;
+    explicit Second(const std::string& api_url) : client(api_url) {}
+};
+
+namespace {
+
+// The engine knows one image provider by the client's id; with two clients it reads the shelves
+// of both (the first's first). A provider's shelves never change: a new client gets a new provider.
+class ShelvesProvider : public QQuickImageProvider {
+public:
+    explicit ShelvesProvider(const std::vector<std::shared_ptr<ui::ImageShelf>>& shelves)
+        : QQuickImageProvider(QQuickImageProvider::Image) {
+        for (const auto& shelf : shelves) readers_.push_back({shelf, std::make_unique<ui::ImageProvider>(shelf)});
+    }
+    QImage requestImage(const QString& id, QSize* size, const QSize& requested_size) override {
+        for (const auto& [shelf, provider] : readers_) {
+            if (!shelf->take(id).isNull()) return provider->requestImage(id, size, requested_size);
+        }
+        return readers_.front().second->requestImage(id, size, requested_size);
+    }
+
+private:
+    std::vector<std::pair<std::shared_ptr<ui::ImageShelf>, std::unique_ptr<ui::ImageProvider>>> readers_;
+};
+
+}  // namespace
 
 ScreenHarness::ScreenHarness(QQmlEngine* engine) : engine_(engine) { restart(); }
 
 ScreenHarness::~ScreenHarness() = default;
 
-QObject* ScreenHarness::bridge() const { return &core_->bridge->window(); }
+QObject* ScreenHarness::bridge() const { return &core_->client->bridge->window(); }
+
+QObject* ScreenHarness::second_bridge() const { return second_ ? &second_->client.bridge->window() : nullptr; }
 
 QString ScreenHarness::api_url() const { return QString::fromStdString(core_->backend.base_url()); }
 
@@ -127,21 +183,59 @@ QString ScreenHarness::screenshot_dir() const {
 void ScreenHarness::restart() { restart_with_files({}); }
 
 void ScreenHarness::restart_with_files(const QVariantMap& files) {
-    core_.reset();  // the old home's variables are put back before the new home sets its own
+    // The homes' variables are put back newest first, before the new home sets its own.
+    const bool had_second = second_ != nullptr;
+    second_.reset();
+    core_.reset();
     core_ = std::make_unique<Core>(files);
-    const QString id = QString::fromLatin1(ui::image_provider_id);
-    engine_->removeImageProvider(id);
-    engine_->addImageProvider(id, core_->bridge->make_image_provider());
+    install_image_provider();
+    if (had_second) emit second_changed();
     emit restarted();
 }
 
 void ScreenHarness::restart_client() {
-    core_->stop_client();
-    core_->start_client();
+    const bool had_second = second_ != nullptr;
+    second_.reset();
+    core_->client.reset();
+    core_->client = std::make_unique<Client>(core_->backend.base_url());
+    install_image_provider();
+    if (had_second) emit second_changed();
+    emit restarted();
+}
+
+void ScreenHarness::start_second() {
+    second_.reset();
+    second_ = std::make_unique<Second>(core_->backend.base_url());
+    install_image_provider();
+    emit second_changed();
+}
+
+void ScreenHarness::restart_two() {
+    restart();
+    start_second();
+}
+
+void ScreenHarness::install_image_provider() {
+    std::vector<std::shared_ptr<ui::ImageShelf>> shelves{core_->client->bridge->shelf()};
+    if (second_) shelves.push_back(second_->client.bridge->shelf());
     const QString id = QString::fromLatin1(ui::image_provider_id);
     engine_->removeImageProvider(id);
-    engine_->addImageProvider(id, core_->bridge->make_image_provider());
-    emit restarted();
+    engine_->addImageProvider(id, new ShelvesProvider(shelves));
+}
+
+void ScreenHarness::add_friends(const QString& username_a, const QString& username_b) {
+    for (const QString& name : {username_a, username_b}) {
+        add_user(name, QStringLiteral("secret-pass-1"), name + QStringLiteral("@example.org"), true);
+    }
+    befriend(username_a, username_b);
+}
+
+QString ScreenHarness::user_id(const QString& username) const {
+    std::string id;
+    core_->backend.with_data([&](fx::BackendData& data) {
+        if (auto* user = data.world.user_by_name(username.toStdString())) id = (*user)["id"].get<std::string>();
+    });
+    return QString::fromStdString(id);
 }
 
 QString ScreenHarness::data_file(const QString& name) const {
@@ -164,6 +258,24 @@ void ScreenHarness::befriend(const QString& username_a, const QString& username_
         auto* b = data.world.user_by_name(username_b.toStdString());
         if (a != nullptr && b != nullptr) data.world.befriend((*a)["id"].get<std::string>(), (*b)["id"].get<std::string>());
     });
+}
+
+bool ScreenHarness::has_published_key(const QString& username) const {
+    bool published = false;
+    core_->backend.with_data([&](fx::BackendData& data) {
+        if (auto* user = data.world.user_by_name(username.toStdString())) published = user->contains("public_key");
+    });
+    return published;
+}
+
+QStringList ScreenHarness::row_values(QObject* model, const QString& role) const {
+    QStringList values;
+    auto* list = qobject_cast<QAbstractItemModel*>(model);
+    if (list == nullptr) return values;
+    const int id = list->roleNames().key(role.toUtf8(), -1);
+    if (id < 0) return values;
+    for (int i = 0; i < list->rowCount(); ++i) values.push_back(list->data(list->index(i, 0), id).toString());
+    return values;
 }
 
 QString ScreenHarness::mailed_code(const QString& email) const {
@@ -195,9 +307,62 @@ int ScreenHarness::requests_to(const QString& method, const QString& path) const
     return n;
 }
 
+QVariantList ScreenHarness::reports() const {
+    QVariantList list;
+    core_->backend.with_data([&](fx::BackendData& data) {
+        for (const auto& r : data.world.reports) {
+            QVariantMap report;
+            for (const char* key : {"message_id", "reason", "message_body", "reporter_username"}) {
+                report.insert(QString::fromLatin1(key), QString::fromStdString(r.value(key, "")));
+            }
+            list.push_back(report);
+        }
+    });
+    return list;
+}
+
+void ScreenHarness::add_image_message(const QString& conversation_id, const QString& username, int width, int height) {
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(QColor(0x3A, 0x86, 0xC8));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    const std::string conversation = conversation_id.toStdString();
+    core_->backend.with_data([&](fx::BackendData& data) {
+        auto* user = data.world.user_by_name(username.toStdString());
+        if (user == nullptr) return;
+        const std::string key = "picture-" + std::to_string(data.world.files.size() + 1);
+        data.world.files[key] = fx::StoredFile{"picture.png", "image/png", png.toStdString()};
+        auto& stored = data.world.messages[conversation];
+        fx::World::StoredMessage message;
+        const double last = stored.empty() ? 0.0 : stored.back().record.value("created_at", 0.0);
+        const double now = std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
+        message.record = {{"id", "m-" + key},
+                          {"conversation_id", conversation},
+                          {"author_id", (*user)["id"]},
+                          {"author", {{"id", (*user)["id"]}, {"display_name", user->value("display_name", "")}}},
+                          {"body", ""},
+                          {"kind", "text"},
+                          {"encrypted", false},
+                          {"created_at", std::max(now, last + 1)},
+                          {"deleted", false},
+                          {"pinned", false},
+                          {"attachment_key", key}};
+        stored.push_back(std::move(message));
+    });
+    core_->backend.push_socket_text(fx::Json{{"type", "message.new"}, {"channel", conversation}}.dump());
+}
+
+QStringList ScreenHarness::request_log() const {
+    QStringList log;
+    for (const auto& r : core_->backend.requests()) log.push_back(QString::fromStdString(r.method + " " + r.target));
+    return log;
+}
+
 QVariantList ScreenHarness::window_commands() const {
     QVariantList list;
-    for (auto c : core_->observer->commands()) list.push_back(static_cast<int>(c));
+    for (auto c : core_->client->observer->commands()) list.push_back(static_cast<int>(c));
     return list;
 }
 

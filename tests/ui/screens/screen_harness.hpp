@@ -21,6 +21,9 @@ class ScreenHarness : public QObject {
     Q_OBJECT
     //! The current core's main window interface: hand it to Main as its `bridge`.
     Q_PROPERTY(QObject* bridge READ bridge NOTIFY restarted)
+    //! The second client's main window interface (null until start_second()): a second core and
+    //! bridge in a home of its own, on the same backend world.
+    Q_PROPERTY(QObject* second_bridge READ second_bridge NOTIFY second_changed)
     //! The loopback backend's base URL.
     Q_PROPERTY(QString api_url READ api_url NOTIFY restarted)
     //! Where screenshots are saved (kept by CI as artefacts).
@@ -31,12 +34,28 @@ public:
     ~ScreenHarness() override;
 
     QObject* bridge() const;
+    QObject* second_bridge() const;
     QString api_url() const;
     QString screenshot_dir() const;
 
     //! A fresh start: an empty backend world, a new private home, a new core and bridge. Call it
     //! before creating the window of a test (the old bridge goes once the event loop runs).
     Q_INVOKABLE void restart();
+    //! Starts a second client (core and bridge, a home of its own) on the current backend world,
+    //! in place of an earlier second one. restart() and restart_client() end it.
+    Q_INVOKABLE void start_second();
+    //! restart() followed by start_second(): two clients on one fresh backend world.
+    Q_INVOKABLE void restart_two();
+    //! Adds two verified accounts (password "secret-pass-1", e-mail "<name>@example.org") who are
+    //! friends: the usual pair of a test with two clients.
+    Q_INVOKABLE void add_friends(const QString& username_a, const QString& username_b);
+    //! The id the backend gives the account `username` ("" when there is none).
+    Q_INVOKABLE QString user_id(const QString& username) const;
+    //! Whether the account `username` has published its public key to the backend (what is
+    //! written to a conversation is sealed only for the members whose keys are known).
+    Q_INVOKABLE bool has_published_key(const QString& username) const;
+    //! The values of one role (by name) of every row of a list model, in order, as texts.
+    Q_INVOKABLE QStringList row_values(QObject* model, const QString& role) const;
     //! Starts the client again as a new process would: a new core and bridge over the same home
     //! (its saved files) and the same backend world.
     Q_INVOKABLE void restart_client();
@@ -58,6 +77,15 @@ public:
     Q_INVOKABLE void clear_answers();
     //! How many requests reached `method` `path` (the path without its query).
     Q_INVOKABLE int requests_to(const QString& method, const QString& path) const;
+    //! The reports the backend received, oldest first: maps of "message_id", "reason",
+    //! "message_body" and "reporter_username".
+    Q_INVOKABLE QVariantList reports() const;
+    //! Stores a `width` x `height` picture as a file of the backend and a message by `username`
+    //! in conversation `conversation_id` that carries it, and announces the message: the picture
+    //! a client would send, for screens that show what arrives.
+    Q_INVOKABLE void add_image_message(const QString& conversation_id, const QString& username, int width, int height);
+    //! Every request the backend received so far, as "METHOD target", in order (for failure texts).
+    Q_INVOKABLE QStringList request_log() const;
     //! The window commands the loop gave (0 hide, 1 show, 2 quit), in order; none is carried out.
     Q_INVOKABLE QVariantList window_commands() const;
 
@@ -82,11 +110,16 @@ public:
 
 signals:
     void restarted();
+    void second_changed();
 
 private:
+    struct Client;
     struct Core;
+    struct Second;
+    void install_image_provider();
     QQmlEngine* engine_;
     std::unique_ptr<Core> core_;
+    std::unique_ptr<Second> second_;
 };
 
 }  // namespace quorvane::testing

@@ -8,8 +8,10 @@ Item {
     Component { id: main_window; Main {} }
 
     TestCase {
+        id: test
         name: "ScreenHarness"
         when: windowShown
+        property TwoClients two: TwoClients { test: test }
 
         function init() { harness.restart(); }
 
@@ -69,6 +71,32 @@ Item {
             const path = harness.screenshot(w, "harness-empty-window");
             verify(path.endsWith("/harness-empty-window.png"), path);
             verify(harness.pixel(w, 5, 5).a === 1.0);
+        }
+
+        function test_two_clients_share_one_world_and_talk_in_their_group() {
+            harness.restart_two();
+            verify(harness.second_bridge !== harness.bridge);
+            two.open(main_window, root, "ann", "ben");
+            compare(harness.user_id("ben"), "u-ben");
+            compare(harness.user_id("nobody"), "");
+            const group = two.open_group("Pair");
+            verify(group !== "");
+
+            // What one client sends arrives, decrypted, on the other.
+            const a = harness.bridge, b = harness.second_bridge;
+            a.main_view_input2_changed("hello ben");
+            a.submit_composer();
+            const bodies = (bridge) => harness.row_values(bridge.messages, "body");
+            tryVerify(() => bodies(b).includes("hello ben"), 10000, "ben receives: " + bodies(b) + " / ann: " + bodies(a) + " / requests: " + harness.request_log().slice(-12).join(", "));
+            tryVerify(() => bodies(a).includes("hello ben"), 10000, "ann sees her own: " + bodies(a));
+
+            // Their direct conversation opens on both sides.
+            two.open_direct();
+
+            // A restart ends the second client and starts one fresh world.
+            harness.restart();
+            compare(harness.second_bridge, null);
+            compare(harness.user_id("ann"), "");
         }
     }
 }

@@ -1,0 +1,182 @@
+// Scrolling a conversation of 10,000 messages from the top to the bottom: the real message rows
+// in a list view, filled by the bridge, under the offscreen platform. Each step moves the list by
+// one wheel notch and renders a frame (layout, the rows coming into view, drawing and reading the
+// picture back). Prints the worst frame, the median and the worst frame's ratio to the 16 ms of
+// one frame at 60 Hz.
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/bridge/publisher.hpp"
+#include "ui/bridge/ui_bridge.hpp"
+#include "ui/fonts.hpp"
+
+Q_IMPORT_QML_PLUGIN(QuorvanePlugin)
+
+namespace q = quorvane;
+namespace ui = quorvane::ui;
+
+namespace {
+
+constexpr int message_count = 10'000;
+constexpr double goal_ms = 16.0;
+constexpr int author_count = 7;
+constexpr qreal notch_px = 120;
+
+std::string avatar_url(int author) { return "http://127.0.0.1/files/avatar-" + std::to_string(author); }
+
+std::vector<std::uint8_t> avatar_png(int author) {
+    QImage image(32, 32, QImage::Format_ARGB32);
+    image.fill(QColor::fromHsv(author * 40, 160, 200));
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return {data.begin(), data.end()};
+}
+
+// A lively conversation: runs of one author, replies, mentions, reactions, long lines, and a
+// new day every few hundred messages.
+q::AppState conversation_state() {
+    q::AppState s;
+    q::api::AuthSession me;
+    me.user_id = "me";
+    me.username = "mia";
+    me.display_name = "Mia";
+    me.email_verified = true;
+    s.connection.session = me;
+    s.conversations.selected_conversation_id = "c1";
+    s.conversations.selected_conversation_kind = "group";
+    const std::int64_t start = 1'700'000'000'000;
+    for (int i = 0; i < message_count; ++i) {
+        q::api::Message m;
+        m.id = "m" + std::to_string(i);
+        const int author = (i / 3) % author_count;
+        m.author_id = author == 0 ? "me" : "u" + std::to_string(author);
+        m.author_name = author == 0 ? "Mia" : "Author " + std::to_string(author);
+        m.author_avatar_color = "#4DB884";
+        m.author_avatar_image_url = avatar_url(author);
+        m.body = "message number " + std::to_string(i) + ", a usual short line of chat";
+        if (i % 7 == 0) m.body += " that goes on for a while, long enough to wrap onto a second line in a usual window";
+        if (i % 11 == 0) m.body += " @mia";
+        m.kind = "text";
+        m.sent_at = start + static_cast<std::int64_t>(i) * 90'000;
+        if (i % 10 == 0) m.reactions = {{"👍", 2, false}, {"🎉", 1, true}};
+        if (i % 13 == 0 && i > 0) {
+            m.reply_to = q::api::ReplyPreview{.author_name = "Author 1", .snippet = "the message before"};
+        }
+        s.conversations.messages.push_back(std::move(m));
+    }
+    for (int a = 0; a < author_count; ++a) {
+        s.images.image_cache[avatar_url(a)] = std::make_shared<const std::vector<std::uint8_t>>(avatar_png(a));
+    }
+    return s;
+}
+
+const char* list_qml = R"(
+import QtQuick
+import Quorvane
+
+Item {
+    width: 900
+    height: 700
+    Rectangle { anchors.fill: parent; color: "#221D2C" }
+    ListView {
+        id: list
+        objectName: "list"
+        anchors.fill: parent
+        model: messages
+        reuseItems: true
+        delegate: MessageListRow { width: list.width; message: model; chat: null }
+    }
+}
+)";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    if (auto fonts = ui::load_fonts(); !fonts) {
+        std::fprintf(stderr, "%s\n", fonts.error().c_str());
+        return 1;
+    }
+    auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
+    ui::UiBridge bridge(tx);
+    ui::SnapshotPublisher publisher([&](ui::UiSnapshot s) { bridge.apply(s); });
+    publisher.publish(conversation_state());
+
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.addImageProvider(QString::fromLatin1(ui::image_provider_id), bridge.make_image_provider());
+    engine.rootContext()->setContextProperty(QStringLiteral("messages"), bridge.window().messages());
+    QQmlComponent component(&engine);
+    // A local (qrc) address: the component then loads at once, with no network fetch to wait for.
+    component.setData(list_qml, QUrl(QStringLiteral("qrc:/bench/MessageScroll.qml")));
+    std::unique_ptr<QObject> root(component.create());
+    auto* item = qobject_cast<QQuickItem*>(root.get());
+    if (item == nullptr) {
+        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        return 1;
+    }
+    QQuickWindow window;
+    window.resize(900, 700);
+    item->setParentItem(window.contentItem());
+    window.show();
+    auto* list = item->findChild<QQuickItem*>(QStringLiteral("list"));
+
+    const auto frame = [&] {
+        const auto t0 = std::chrono::steady_clock::now();
+        const QImage picture = window.grabWindow();
+        const auto t1 = std::chrono::steady_clock::now();
+        if (picture.isNull()) std::fprintf(stderr, "no frame was rendered\n");
+        return std::chrono::duration<double, std::milli>(t1 - t0).count();
+    };
+    // The first frame lays the list out and warms the caches; it is not a scroll.
+    frame();
+
+    std::vector<double> times;
+    const auto move = [&](qreal y) {
+        const auto t0 = std::chrono::steady_clock::now();
+        list->setProperty("contentY", y);
+        frame();
+        const auto t1 = std::chrono::steady_clock::now();
+        times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    };
+    qreal y = list->property("originY").toReal();
+    while (!list->property("atYEnd").toBool()) {
+        y += notch_px;
+        move(y);
+        // The list learns its real height as rows come into view.
+        const qreal end = list->property("originY").toReal() + list->property("contentHeight").toReal()
+                          - list->height();
+        if (y > end) y = end;
+    }
+
+    // The same frame with nothing moved: what rendering and the read-back cost alone.
+    std::vector<double> still;
+    for (int i = 0; i < 50; ++i) still.push_back(frame());
+
+    std::ranges::sort(times);
+    std::ranges::sort(still);
+    const double worst = times.back();
+    const auto over = std::ranges::count_if(times, [](double t) { return t > goal_ms; });
+    std::printf("scrolling %d message rows top to bottom in %zu frames of %.0f px: worst frame %.2f ms, "
+                "99th percentile %.2f ms, median %.2f ms, %td frames over the goal of %.0f ms, "
+                "worst/goal ratio %.2f; a still frame takes %.2f ms\n",
+                message_count, times.size(), notch_px, worst, times[times.size() * 99 / 100], times[times.size() / 2],
+                over, goal_ms, worst / goal_ms, still[still.size() / 2]);
+    return 0;
+}

@@ -1,0 +1,120 @@
+import QtQuick
+import QtTest
+
+// Two signed-in friends, each in a window of their own on their own client, both on the same
+// backend world: `first` runs on harness.bridge, `second` on harness.second_bridge. Call
+// harness.restart_two() in init(), then open(...) and, for a conversation between them,
+// open_direct().
+QtObject {
+    required property TestCase test
+    property var first: null
+    property var second: null
+    property string first_name: ""
+    property string second_name: ""
+
+    function find(item, name) {
+        if (!item) return null;
+        for (let i = 0; i < item.children.length; ++i) {
+            const c = item.children[i];
+            if (c.objectName === name) return c;
+            const deeper = find(c, name);
+            if (deeper) return deeper;
+        }
+        return null;
+    }
+
+    function find_all(item, name, out) {
+        out = out || [];
+        if (!item) return out;
+        for (let i = 0; i < item.children.length; ++i) {
+            const c = item.children[i];
+            if (c.objectName === name) out.push(c);
+            find_all(c, name, out);
+        }
+        return out;
+    }
+
+    //! The part named `name` in `window`: a Loader's loaded item, else the item itself.
+    function part(window, name) {
+        const item = find(window.contentItem, name);
+        if (!item) return null;
+        if ("sourceComponent" in item) return item.active ? item.item : null;
+        return item;
+    }
+
+    function sign_in(bridge, name) {
+        bridge.set_auth_mode(0);
+        bridge.auth_input1_changed(name);
+        bridge.auth_input2_changed("secret-pass-1");
+        bridge.submit_auth_form();
+        test.tryCompare(bridge, "app_screen", 2, 10000);
+    }
+
+    function open_window(component, parent, bridge) {
+        const w = test.createTemporaryObject(component, parent, {bridge: bridge});
+        test.verify(w);
+        test.tryCompare(bridge, "connection_status", "Connected to server", 10000);
+        return w;
+    }
+
+    //! Makes `a` and `b` friends, opens a window of `component` for each and signs `a` in on
+    //! the first client and `b` on the second; waits until both have published their keys, so
+    //! what one writes is sealed for the other too.
+    function open(component, parent, a, b) {
+        test.verify(harness.second_bridge, "harness.restart_two() starts the second client");
+        harness.add_friends(a, b);
+        first_name = a;
+        second_name = b;
+        first = open_window(component, parent, harness.bridge);
+        second = open_window(component, parent, harness.second_bridge);
+        sign_in(harness.bridge, a);
+        sign_in(harness.second_bridge, b);
+        test.tryVerify(() => harness.has_published_key(a) && harness.has_published_key(b), 10000,
+                       "both accounts publish their keys");
+    }
+
+    function wait_view(w) {
+        test.tryVerify(() => {
+            const v = find(w.contentItem, "ConversationView");
+            return v !== null && v.active;
+        }, 10000, "the conversation view opens");
+    }
+
+    //! Opens the direct conversation of the two on both sides and waits for both views. Its
+    //! live link never comes up here (README): send messages in a group instead.
+    function open_direct() {
+        harness.bridge.open_direct_message(harness.user_id(second_name));
+        harness.second_bridge.open_direct_message(harness.user_id(first_name));
+        for (const w of [first, second]) wait_view(w);
+        test.tryVerify(() => harness.bridge.chat_title === second_name, 10000);
+        test.tryVerify(() => harness.second_bridge.chat_title === first_name, 10000);
+    }
+
+    //! The first makes the group `title` with the second, and both open it: its messages go
+    //! through the backend, sealed with the group's key. Gives the group's conversation id.
+    function open_group(title) {
+        const a = harness.bridge, b = harness.second_bridge;
+        a.toggle_group_create();
+        a.group_name_changed(title);
+        a.toggle_group_member(harness.user_id(second_name));
+        a.create_group();
+        test.tryVerify(() => a.chat_title === title, 10000, "the group opens for its maker");
+        const id_of = (bridge) => {
+            const titles = harness.row_values(bridge.conversations, "title");
+            const index = titles.indexOf(title);
+            return index < 0 ? "" : harness.row_values(bridge.conversations, "id")[index];
+        };
+        test.tryVerify(() => id_of(b) !== "", 10000, "the group reaches the second's list");
+        const id = id_of(b);
+        b.open_conversation(id);
+        test.tryVerify(() => b.chat_title === title, 10000, "the second opens the group");
+        for (const w of [first, second]) wait_view(w);
+        return id;
+    }
+
+    //! Makes `window` the active one (typed keys and the focus go to it).
+    function activate(window) {
+        window.requestActivate();
+        test.tryVerify(() => window.active, 10000, "the window becomes active");
+    }
+}

@@ -1,0 +1,282 @@
+import QtQuick
+import QtTest
+import Quorvane
+
+// The message list of two signed-in friends, each in the real window of their own client, in a
+// group of the two on the loopback backend: what one writes shows on both sides as rows, and the
+// rows' action bars reply, react, report and delete.
+Item {
+    id: root
+    width: 400
+    height: 300
+    Component { id: main_window; Main {} }
+
+    TestCase {
+        id: test
+        name: "MessageRows"
+        when: windowShown
+        property TwoClients two: TwoClients { test: test }
+        property string group: ""
+
+        function init() {
+            harness.restart_two();
+            two.open(main_window, root, "ann", "ben");
+            test.group = two.open_group("Pair");
+        }
+
+        function rows(w) { return two.find_all(w.contentItem, "MessageListRow"); }
+        function row_with(w, body) {
+            return rows(w).filter(r => r.message && r.message.body === body)[0];
+        }
+        function wait_row(w, body) {
+            tryVerify(() => row_with(w, body) !== undefined, 10000, "a row shows \"" + body + "\"");
+            return row_with(w, body);
+        }
+        function part(item, name) {
+            const loader = two.find(item, name);
+            return loader && loader.active ? loader.item : null;
+        }
+        function send(bridge, text) {
+            bridge.main_view_input2_changed(text);
+            bridge.submit_composer();
+            tryCompare(bridge, "composer_text", "", 10000);
+        }
+        // Puts the pointer on a row and waits for its action bar.
+        function open_bar(row) {
+            mouseMove(row, row.width / 2, 8);
+            tryVerify(() => part(row, "MessageActionBar") !== null, 10000, "the action bar opens");
+            return part(row, "MessageActionBar");
+        }
+        function entry(row, name) {
+            const e = part(part(row, "MessageActionBar"), name);
+            verify(e, name + " is in the bar");
+            return e;
+        }
+        function chips(row) { return two.find_all(row, "ReactionChip"); }
+
+        function test_a_message_shows_on_both_sides_with_its_author_and_marks() {
+            // Nothing written yet: the empty state in the middle of the message area.
+            for (const w of [two.first, two.second]) {
+                tryVerify(() => part(w.contentItem, "NoMessagesText") !== null);
+                verify(!part(w.contentItem, "MessagesLoadingText"));
+            }
+            send(harness.bridge, "hello ben");
+            send(harness.bridge, "are you there?");
+
+            const theirs = wait_row(two.second, "hello ben");
+            const mine = wait_row(two.first, "hello ben");
+            verify(!part(two.second.contentItem, "NoMessagesText"));
+            // The first of a run: avatar, author line; the user's own in violet with the violet bar.
+            for (const r of [theirs, mine]) {
+                verify(part(r, "MessageAvatar"));
+                compare(two.find(part(r, "MessageAuthorHeader"), "MessageAuthorName").text, "ann");
+                compare(part(r, "MessageBodyPart").text, "hello ben");
+                compare(part(r, "MessageBodyPart").textFormat, Text.PlainText);
+                verify(!part(r, "MentionBar"));
+            }
+            verify(part(mine, "OwnMessageBar"));
+            verify(!part(theirs, "OwnMessageBar"));
+            compare(String(two.find(part(mine, "MessageAuthorHeader"), "MessageAuthorName").color), "#8b5cf6");
+
+            // The second of the run: no avatar or author line, the time only under the pointer.
+            const next = wait_row(two.second, "are you there?");
+            verify(!part(next, "MessageAvatar"));
+            verify(!part(next, "MessageAuthorHeader"));
+            const time = part(next, "MessageCompactTime");
+            verify(time);
+            compare(time.opacity, 0);
+            mouseMove(next, next.width / 2, 6);
+            tryCompare(time, "opacity", 1);
+
+            // The list opens with the day's separator, whose hover opens no bar.
+            const day = rows(two.second).filter(r => r.is_system)[0];
+            verify(day);
+            compare(part(day, "DaySeparator").text, "Today");
+            mouseMove(day, day.width / 2, 10);
+            tryVerify(() => day.highlighted);
+            verify(!part(day, "MessageActionBar"));
+        }
+
+        function test_a_mention_marks_the_row_in_amber_for_the_one_mentioned() {
+            send(harness.bridge, "hey @ben, look at this");
+            const theirs = wait_row(two.second, "hey @ben, look at this");
+            tryVerify(() => part(theirs, "MentionBar") !== null, 10000, "ben's row carries the mention bar");
+            verify(!part(theirs, "OwnMessageBar"));
+            // The bridge writes the age in lower case.
+            compare(part(theirs, "MessagePingedLine").text, "pinged just now");
+            tryCompare(theirs, "color", Qt.rgba(0xF0 / 255, 0xB2 / 255, 0x32 / 255, 0x1A / 255));
+            // The writer's own row keeps its violet mark and shows no ping.
+            const mine = wait_row(two.first, "hey @ben, look at this");
+            verify(part(mine, "OwnMessageBar"));
+            verify(!part(mine, "MentionBar"));
+            verify(!part(mine, "MessagePingedLine"));
+        }
+
+        function test_the_action_bar_stays_while_the_pointer_moves_onto_it_and_goes_after_it_left() {
+            send(harness.bridge, "hover me");
+            const r = wait_row(two.second, "hover me");
+            const bar = open_bar(r);
+            // Another's message: the quick reactions, Reply, Copy and Report, in this order.
+            const names = ["ReactionPicker", "MenuReplyItem", "MenuCopyItem", "MenuEditItem", "MenuDeleteItem",
+                           "MenuDeleteForeverItem", "MenuReportItem", "ReportMenuTitle", "ReportCancelItem"];
+            compare(names.filter(n => part(bar, n) !== null),
+                    ["ReactionPicker", "MenuReplyItem", "MenuCopyItem", "MenuReportItem"]);
+            // 16 from the row's right edge.
+            const panel = two.find(bar, "MessageActionPanel");
+            compare(Math.round(panel.mapToItem(r, panel.width, 0).x), Math.round(r.width - 16));
+
+            // Onto the bar: the row's departure does not close it.
+            mouseMove(entry(r, "MenuCopyItem"), 5, 5);
+            verify(part(r, "MessageActionBar") !== null);
+            tryVerify(() => entry(r, "MenuCopyItem").hovered);
+            // Away from both: still there at once, gone a moment later.
+            mouseMove(two.second.contentItem, 2, 2);
+            verify(part(r, "MessageActionBar") !== null);
+            tryVerify(() => part(r, "MessageActionBar") === null, 10000, "the bar closes");
+
+            // The author's own message offers Edit and Delete instead of Report.
+            const own = wait_row(two.first, "hover me");
+            const own_bar = open_bar(own);
+            compare(names.filter(n => part(own_bar, n) !== null),
+                    ["ReactionPicker", "MenuReplyItem", "MenuCopyItem", "MenuEditItem", "MenuDeleteItem"]);
+        }
+
+        // Each entry of the own message's bar hands the message to the state as its action says.
+        function test_the_entries_of_an_own_message_act_on_it() {
+            send(harness.bridge, "my words");
+            const b = harness.bridge;
+            const cases = [
+                {entry: "MenuCopyItem", done: () => b.toast_text === "Copied to clipboard"},
+                {entry: "MenuReplyItem", done: () => b.composer_replying && b.composer_reply_line.indexOf("my words") >= 0},
+                {entry: "MenuEditItem", done: () => b.composer_editing && b.composer_text === "my words"},
+            ];
+            for (const c of cases) {
+                const r = wait_row(two.first, "my words");
+                open_bar(r);
+                mouseClick(entry(r, c.entry));
+                tryVerify(c.done, 10000, c.entry);
+            }
+        }
+
+        function test_a_reply_quotes_the_message_on_both_sides() {
+            send(harness.bridge, "lunch at noon?");
+            const r = wait_row(two.second, "lunch at noon?");
+            open_bar(r);
+            mouseClick(entry(r, "MenuReplyItem"));
+            tryVerify(() => harness.second_bridge.composer_replying, 10000, "ben replies");
+            send(harness.second_bridge, "sure");
+            for (const w of [two.first, two.second]) {
+                const reply = wait_row(w, "sure");
+                tryVerify(() => part(reply, "MessageReplyQuote") !== null, 10000);
+                compare(part(reply, "MessageReplyQuote").text, "↩ ann: lunch at noon?");
+            }
+        }
+
+        function test_a_quick_reaction_shows_on_both_sides_and_its_chip_takes_it_back() {
+            send(harness.bridge, "react to me");
+            const r = wait_row(two.second, "react to me");
+            open_bar(r);
+            const thumbs = two.find_all(part(r, "MessageActionBar"), "QuickReactionButton").filter(b => b.emoji === "👍")[0];
+            verify(thumbs, "the quick reactions offer 👍");
+            mouseClick(thumbs);
+            for (const w of [two.first, two.second]) {
+                tryVerify(() => chips(row_with(w, "react to me")).length === 1, 10000, "the reaction shows");
+                compare(chips(row_with(w, "react to me"))[0].label, "👍 1");
+            }
+            // Ben's own reaction is marked as his, not on Ann's side.
+            verify(chips(row_with(two.second, "react to me"))[0].mine);
+            verify(!chips(row_with(two.first, "react to me"))[0].mine);
+
+            // Ben's chip takes it back on both sides.
+            mouseClick(chips(row_with(two.second, "react to me"))[0]);
+            for (const w of [two.first, two.second]) {
+                tryVerify(() => part(row_with(w, "react to me"), "MessageReactionsPart") === null, 10000,
+                          "the reaction is gone");
+            }
+        }
+
+        function test_a_report_with_a_reason_reaches_the_backend_and_closes_the_menu() {
+            send(harness.bridge, "buy cheap watches");
+            const r = wait_row(two.second, "buy cheap watches");
+            open_bar(r);
+            mouseClick(entry(r, "MenuReportItem"));
+            tryVerify(() => part(part(r, "MessageActionBar"), "ReportMenuTitle") !== null, 10000, "the report menu opens");
+            const bar = part(r, "MessageActionBar");
+            for (const gone of ["MenuReplyItem", "MenuCopyItem", "MenuReportItem"]) verify(!part(bar, gone), gone);
+            compare(two.find_all(bar, "ReportIllegalItem").length, 1);
+            // It stays without the pointer.
+            mouseMove(two.second.contentItem, 2, 2);
+            tryVerify(() => !r.menu_open, 10000);
+            verify(part(r, "MessageActionBar") !== null, "the report menu keeps the bar open");
+
+            // "Illegal" is reported with its key, the message's text and id.
+            mouseClick(two.find_all(part(r, "MessageActionBar"), "ReportIllegalItem")[0]);
+            tryVerify(() => harness.reports().length === 1, 10000, "the report reaches the backend");
+            const report = harness.reports()[0];
+            compare(report.reason, "illegal_content");
+            compare(report.message_body, "buy cheap watches");
+            compare(report.message_id, r.message.id);
+            compare(report.reporter_username, harness.user_id("ben"));
+            // The menu closes at once; the pointer on the bar keeps the ordinary actions.
+            tryVerify(() => { const b = part(r, "MessageActionBar"); return !b || !part(b, "ReportMenuTitle"); }, 10000,
+                      "the report menu closes");
+        }
+
+        function test_cancel_closes_the_report_menu_without_a_report() {
+            send(harness.bridge, "just kidding");
+            const r = wait_row(two.second, "just kidding");
+            open_bar(r);
+            mouseClick(entry(r, "MenuReportItem"));
+            tryVerify(() => part(part(r, "MessageActionBar"), "ReportCancelItem") !== null, 10000);
+            mouseClick(entry(r, "ReportCancelItem"));
+            tryVerify(() => part(part(r, "MessageActionBar"), "MenuReportItem") !== null, 10000, "the actions return");
+            compare(harness.reports().length, 0);
+        }
+
+        function test_a_deleted_message_leaves_the_other_side_and_shows_as_deleted_to_its_author() {
+            send(harness.bridge, "oops wrong chat");
+            wait_row(two.second, "oops wrong chat");
+            const r = wait_row(two.first, "oops wrong chat");
+            open_bar(r);
+            mouseClick(entry(r, "MenuDeleteItem"));
+            tryVerify(() => row_with(two.second, "oops wrong chat") === undefined, 10000, "gone for ben");
+            // The backend keeps no text of a deleted message: its author sees "(deleted)" in red.
+            const kept = wait_row(two.first, "(deleted)");
+            compare(String(part(kept, "MessageBodyPart").color), "#da373c");
+            // Nothing left to do with it but, for its author, nothing at all: no bar.
+            mouseMove(kept, kept.width / 2, 8);
+            tryVerify(() => kept.highlighted);
+            verify(!part(kept, "MessageActionBar"));
+        }
+
+        function test_an_image_attachment_shows_its_placeholder_on_both_sides_until_the_picture_is_there() {
+            harness.add_image_message(test.group, "ann", 640, 320);
+            for (const w of [two.first, two.second]) {
+                tryVerify(() => rows(w).some(r => part(r, "ImageLoadingText") !== null), 10000, "the attachment shows");
+                const r = rows(w).filter(r => part(r, "ImageLoadingText") !== null)[0];
+                // The client has not fetched the picture into its image store yet.
+                compare(part(r, "ImageLoadingText").text, "[loading image...]");
+                verify(!part(r, "ImageAttachmentPreview"));
+                // A message of a picture alone has no body part.
+                verify(!part(r, "MessageBodyPart"));
+                verify(part(r, "MessageAvatar"));
+            }
+        }
+
+        function test_a_busy_conversation() {
+            send(harness.bridge, "morning! who's up for the hike on saturday?");
+            send(harness.second_bridge, "me, if the weather holds");
+            send(harness.second_bridge, "I can drive, the car has room for four");
+            send(harness.bridge, "perfect, I'll bring snacks");
+            const r = wait_row(two.second, "perfect, I'll bring snacks");
+            open_bar(r);
+            mouseClick(two.find_all(part(r, "MessageActionBar"), "QuickReactionButton")[0]);
+            tryVerify(() => chips(row_with(two.first, "perfect, I'll bring snacks")).length === 1, 10000);
+            wait_row(two.first, "I can drive, the car has room for four");
+            const hovered = row_with(two.first, "me, if the weather holds");
+            open_bar(hovered);
+            waitForRendering(two.first.contentItem);
+            harness.screenshot(two.first, "conversation-busy");
+        }
+    }
+}

@@ -1,0 +1,60 @@
+import QtQuick
+
+// The picture a message carries, fitted whole into a framed card; a click asks for it enlarged.
+Rectangle {
+    id: card
+    property string source: ""
+    signal clicked()
+
+    width: 288
+    height: 240
+    radius: 8 * UiScale.scale
+    color: "#141019"
+    border.width: 1
+    border.color: area.containsMouse ? "#8B5CF6" : "#383045"
+    Behavior on border.color { ColorAnimation { duration: 120 } }
+
+    // The rounded clip, inset by the frame's border so the frame stays visible around the picture.
+    Rectangle {
+        x: 1
+        y: 1
+        width: card.width - 2
+        height: card.height - 2
+        radius: Math.max(card.radius - 1, 0)
+        color: "transparent"
+        clip: true
+
+        Column {
+            x: 3
+            y: (card.height - height) / 2 - 1
+            spacing: 4
+            Image {
+                objectName: "AttachmentImage"
+                width: 280
+                height: 210
+                source: card.source
+                fillMode: Image.PreserveAspectFit
+                asynchronous: true
+                Accessible.role: Accessible.Graphic
+            }
+            Text {
+                width: 280
+                text: "click to enlarge"
+                textFormat: Text.PlainText
+                font.pixelSize: 10 * UiScale.scale
+                color: "#C4B5FD"
+                horizontalAlignment: Text.AlignHCenter
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+        }
+    }
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        Accessible.ignored: true
+        onClicked: card.clicked()
+    }
+}

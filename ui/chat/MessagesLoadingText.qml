@@ -1,0 +1,25 @@
+import QtQuick
+
+// "Loading…", its opacity drifting slowly with the animation clock while the messages load.
+Item {
+    id: loading
+    width: label.implicitWidth
+    height: label.implicitHeight
+
+    // The clock's milliseconds / 420, read as degrees: one swing between 0.3 and 1 takes 151.2 s.
+    property real clock_ms: 0
+    NumberAnimation on clock_ms { from: 0; to: 151200; duration: 151200; loops: Animation.Infinite }
+
+    Text {
+        id: label
+        opacity: 0.65 + 0.35 * Math.sin(loading.clock_ms / 420 * Math.PI / 180)
+        text: "Loading…"
+        textFormat: Text.PlainText
+        font.family: "Roboto Medium"
+        font.pixelSize: 14 * UiScale.scale
+        color: "#9C94AD"
+        horizontalAlignment: Text.AlignHCenter
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+}

@@ -1,0 +1,49 @@
+import QtQuick
+
+// A voice note in a message: "▶ Voice message"; a click asks for it to be played.
+Rectangle {
+    id: bubble
+    signal clicked()
+
+    width: 220
+    height: 44
+    radius: 8 * UiScale.scale
+    color: "#141019"
+    border.width: 1
+    border.color: area.containsMouse ? "#8B5CF6" : "#383045"
+    Behavior on border.color { ColorAnimation { duration: 120 } }
+
+    Row {
+        x: 10
+        y: 10
+        spacing: 8
+        Text {
+            height: 24
+            text: "▶"
+            textFormat: Text.PlainText
+            font.pixelSize: 14 * UiScale.scale
+            color: "#8B5CF6"
+            verticalAlignment: Text.AlignVCenter
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        Text {
+            height: 24
+            text: "Voice message"
+            textFormat: Text.PlainText
+            font.pixelSize: 12 * UiScale.scale
+            color: "#E3DEEE"
+            verticalAlignment: Text.AlignVCenter
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+    }
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        Accessible.ignored: true
+        onClicked: bubble.clicked()
+    }
+}
