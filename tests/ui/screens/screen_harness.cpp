@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QInputMethodEvent>
@@ -112,15 +113,16 @@ struct ScreenHarness::Core {
     // The live links of direct conversations go to a relay of the test's own, so nothing leaves
     // the machine, and it pairs no one: a client stopped while its link is connected takes the
     // program down, and the screen tests stop clients at every restart. It runs on a runtime of
-    // its own and ends after the clients.
+    // its own and ends after the clients. A test that asks for pairing ends the links itself.
+    bool pair_links = false;
     runtime::Runtime relay_runtime{1};
     tessaloy::test::TestRelay relay{runtime::asio::make_strand(relay_runtime.executor()),
-                                    tessaloy::test::RelayScript{.greeting = {}, .pair = false}};
+                                    tessaloy::test::RelayScript{.greeting = {}, .pair = pair_links}};
     EnvGuard relay_env{"TESSALOY_RELAY", relay.base_url().c_str()};
     fx::LoopbackBackend backend{announcing()};
     std::unique_ptr<Client> client;
 
-    explicit Core(const QVariantMap& files) {
+    Core(const QVariantMap& files, bool pair) : pair_links(pair) {
         std::filesystem::create_directories(home.data_dir());
         for (auto it = files.begin(); it != files.end(); ++it) {
             std::ofstream(home.data_dir() / it.key().toStdString()) << it.value().toString().toStdString();
@@ -182,12 +184,14 @@ QString ScreenHarness::screenshot_dir() const {
 
 void ScreenHarness::restart() { restart_with_files({}); }
 
-void ScreenHarness::restart_with_files(const QVariantMap& files) {
+void ScreenHarness::restart_with_files(const QVariantMap& files) { start_core(files, false); }
+
+void ScreenHarness::start_core(const QVariantMap& files, bool pair_links) {
     // The homes' variables are put back newest first, before the new home sets its own.
     const bool had_second = second_ != nullptr;
     second_.reset();
     core_.reset();
-    core_ = std::make_unique<Core>(files);
+    core_ = std::make_unique<Core>(files, pair_links);
     install_image_provider();
     if (had_second) emit second_changed();
     emit restarted();
@@ -212,6 +216,11 @@ void ScreenHarness::start_second() {
 
 void ScreenHarness::restart_two() {
     restart();
+    start_second();
+}
+
+void ScreenHarness::restart_two_linked() {
+    start_core({}, true);
     start_second();
 }
 
@@ -258,6 +267,49 @@ void ScreenHarness::befriend(const QString& username_a, const QString& username_
         auto* b = data.world.user_by_name(username_b.toStdString());
         if (a != nullptr && b != nullptr) data.world.befriend((*a)["id"].get<std::string>(), (*b)["id"].get<std::string>());
     });
+}
+
+QString ScreenHarness::add_group(const QString& title, const QStringList& usernames) {
+    const std::string id = "c-" + title.toLower().toStdString();
+    core_->backend.with_data([&](fx::BackendData& data) {
+        std::vector<std::string> members;
+        for (const auto& name : usernames) {
+            if (auto* u = data.world.user_by_name(name.toStdString())) members.push_back((*u)["id"].get<std::string>());
+        }
+        const auto now = static_cast<double>(QDateTime::currentMSecsSinceEpoch());
+        data.world.conversations.push_back({id, "group", title.toStdString(), std::move(members), now, {}, 0});
+    });
+    return QString::fromStdString(id);
+}
+
+void ScreenHarness::add_message(const QString& conversation_id, const QString& username, const QString& body) {
+    core_->backend.with_data([&](fx::BackendData& data) {
+        auto* u = data.world.user_by_name(username.toStdString());
+        if (u == nullptr) return;
+        const std::string author = (*u)["id"].get<std::string>();
+        auto& list = data.world.messages[conversation_id.toStdString()];
+        fx::World::StoredMessage m;
+        m.record = {{"id", "m-" + std::to_string(list.size() + 1) + "-" + conversation_id.toStdString()},
+                    {"conversation_id", conversation_id.toStdString()},
+                    {"author_id", author},
+                    {"author", {{"id", author}, {"display_name", username.toStdString()}}},
+                    {"body", body.toStdString()},
+                    {"kind", "text"},
+                    {"encrypted", false},
+                    {"created_at", QDateTime::currentMSecsSinceEpoch()},
+                    {"deleted", false},
+                    {"pinned", false}};
+        list.push_back(std::move(m));
+    });
+}
+
+int ScreenHarness::stored_messages(const QString& conversation_id) const {
+    int n = 0;
+    core_->backend.with_data([&](fx::BackendData& data) {
+        const auto it = data.world.messages.find(conversation_id.toStdString());
+        if (it != data.world.messages.end()) n = static_cast<int>(it->second.size());
+    });
+    return n;
 }
 
 bool ScreenHarness::has_published_key(const QString& username) const {
