@@ -3,7 +3,6 @@
 // one wheel notch and renders a frame (layout, the rows coming into view, drawing and reading the
 // picture back). Prints the worst frame, the median and the worst frame's ratio to the 16 ms of
 // one frame at 60 Hz.
-#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QQmlComponent>
@@ -20,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_conversation.hpp"
 #include "ui/bridge/publisher.hpp"
 #include "ui/bridge/ui_bridge.hpp"
 #include "ui/fonts.hpp"
@@ -36,30 +36,12 @@ constexpr double goal_ms = 16.0;
 constexpr int author_count = 7;
 constexpr qreal notch_px = 120;
 
-std::string avatar_url(int author) { return "http://127.0.0.1/files/avatar-" + std::to_string(author); }
-
-std::vector<std::uint8_t> avatar_png(int author) {
-    QImage image(32, 32, QImage::Format_ARGB32);
-    image.fill(QColor::fromHsv(author * 40, 160, 200));
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return {data.begin(), data.end()};
-}
+using quorvane::bench::avatar_url;
 
 // A lively conversation: runs of one author, replies, mentions, reactions, long lines, and a
 // new day every few hundred messages.
 q::AppState conversation_state() {
-    q::AppState s;
-    q::api::AuthSession me;
-    me.user_id = "me";
-    me.username = "mia";
-    me.display_name = "Mia";
-    me.email_verified = true;
-    s.connection.session = me;
-    s.conversations.selected_conversation_id = "c1";
-    s.conversations.selected_conversation_kind = "group";
+    q::AppState s = q::bench::open_group_state();
     const std::int64_t start = 1'700'000'000'000;
     for (int i = 0; i < message_count; ++i) {
         q::api::Message m;
@@ -80,9 +62,7 @@ q::AppState conversation_state() {
         }
         s.conversations.messages.push_back(std::move(m));
     }
-    for (int a = 0; a < author_count; ++a) {
-        s.images.image_cache[avatar_url(a)] = std::make_shared<const std::vector<std::uint8_t>>(avatar_png(a));
-    }
+    q::bench::cache_avatars(s, author_count);
     return s;
 }
 

@@ -3,9 +3,7 @@
 // property writes on the UI side. The authors have downloaded avatars, as in use. Goal: under
 // 2 ms, with exactly one dataChanged. Prints the median time, its ratio to the goal and the
 // notifications of the last pass.
-#include <QBuffer>
 #include <QGuiApplication>
-#include <QImage>
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_conversation.hpp"
 #include "ui/bridge/publisher.hpp"
 #include "ui/bridge/ui_bridge.hpp"
 
@@ -26,29 +25,10 @@ constexpr int message_count = 10'000;
 constexpr double goal_ms = 2.0;
 constexpr int author_count = 7;
 
-std::string avatar_url(int author) { return "http://127.0.0.1/files/avatar-" + std::to_string(author); }
-
-//! A small decodable picture, as an avatar download brings.
-std::vector<std::uint8_t> avatar_png(int author) {
-    QImage image(32, 32, QImage::Format_ARGB32);
-    image.fill(QColor::fromHsv(author * 40, 160, 200));
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return {data.begin(), data.end()};
-}
+using quorvane::bench::avatar_url;
 
 q::AppState conversation_state() {
-    q::AppState s;
-    q::api::AuthSession me;
-    me.user_id = "me";
-    me.username = "mia";
-    me.display_name = "Mia";
-    me.email_verified = true;
-    s.connection.session = me;
-    s.conversations.selected_conversation_id = "c1";
-    s.conversations.selected_conversation_kind = "group";
+    q::AppState s = q::bench::open_group_state();
     const std::int64_t start = 1'700'000'000'000;
     for (int i = 0; i < message_count; ++i) {
         q::api::Message m;
@@ -63,9 +43,7 @@ q::AppState conversation_state() {
         if (i % 10 == 0) m.reactions = {{"👍", 1, false}};
         s.conversations.messages.push_back(std::move(m));
     }
-    for (int a = 0; a < author_count; ++a) {
-        s.images.image_cache[avatar_url(a)] = std::make_shared<const std::vector<std::uint8_t>>(avatar_png(a));
-    }
+    q::bench::cache_avatars(s, author_count);
     return s;
 }
 
