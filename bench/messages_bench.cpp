@@ -2,7 +2,9 @@
 // arriving (the next page delivered) and a reaction toggled. Prints the ratio to the 50 µs goal.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include "state/app_state.hpp"
@@ -48,18 +50,36 @@ void report(benchmark::State& state, Clock::duration total) {
 
 }  // namespace
 
+using Page = std::shared_ptr<const std::vector<q::api::Message>>;
+
+// A page as the live query delivers it: shared, and compared with the one before off the
+// network thread.
+q::StateMsg delivery(const Page& page, const Page& previous) {
+    msg::MessagesLoaded m{{}, "c1", page};
+    if (previous) {
+        m.kept = static_cast<std::size_t>(std::ranges::mismatch(*previous, *page).in1 - previous->begin());
+        m.follows = previous.get();
+    }
+    return q::StateMsg{q::ResultMsg{std::move(m)}};
+}
+
 static void new_message_arrives(benchmark::State& state) {
     const PrivateHome home;  // a private home, never the user's own files
     auto s = open_conversation();
-    std::vector<q::api::Message> page = s.conversations.messages;
-    page.push_back(message(held));
+    const Page before = std::make_shared<const std::vector<q::api::Message>>(s.conversations.messages);
+    auto list = *before;
+    list.push_back(message(held));
+    const Page after = std::make_shared<const std::vector<q::api::Message>>(std::move(list));
+    q::update::reduce(s, delivery(before, nullptr));  // the list as made from a delivered page
     Clock::duration total{};
     for (auto _ : state) {
-        q::StateMsg m{q::ResultMsg{msg::MessagesLoaded{page, "c1"}}};  // the delivery is made outside the step
+        auto m = delivery(after, before);  // the delivery is made outside the step
         const auto start = Clock::now();
         auto effect = q::update::reduce(s, std::move(m));
         total += Clock::now() - start;
         benchmark::DoNotOptimize(effect);
+        // Back to 10,000 messages for the next round, outside the measured step.
+        q::update::reduce(s, delivery(before, after));
     }
     report(state, total);
 }

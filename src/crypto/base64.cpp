@@ -36,32 +36,61 @@ std::string base64_encode(ByteView bytes) {
     return out;
 }
 
-std::optional<Bytes> base64_decode(std::string_view text) {
+namespace {
+
+//! The decoded size of a canonical text, else nothing.
+std::optional<std::size_t> decoded_size(std::string_view text, std::size_t& padding) {
     if (text.size() % 4 != 0) return std::nullopt;
-    std::size_t padding = 0;
+    padding = 0;
     if (!text.empty() && text.back() == '=') padding = text[text.size() - 2] == '=' ? 2 : 1;
-    Bytes out(text.size() / 4 * 3 - padding);
-    std::size_t o = 0;
-    for (std::size_t i = 0; i < text.size(); i += 4) {
-        const bool last = i + 4 == text.size();
-        const std::size_t digits = last ? 4 - padding : 4;
-        std::uint32_t v = 0;
-        for (std::size_t j = 0; j < 4; ++j) {
-            std::int8_t d = 0;
-            if (j < digits) {
-                d = decode_table[static_cast<unsigned char>(text[i + j])];
-                if (d < 0) return std::nullopt;
-            }
-            v = (v << 6) | static_cast<std::uint32_t>(d);
-        }
-        // Bits below the last whole byte must be zero: otherwise two texts would give one value.
-        if (digits == 2 && (v & 0xFFFF) != 0) return std::nullopt;
-        if (digits == 3 && (v & 0xFF) != 0) return std::nullopt;
-        out[o++] = static_cast<std::uint8_t>(v >> 16);
-        if (digits >= 3) out[o++] = static_cast<std::uint8_t>(v >> 8);
-        if (digits == 4) out[o++] = static_cast<std::uint8_t>(v);
+    return text.size() / 4 * 3 - padding;
+}
+
+//! Checks the text and, when `out` is given, writes its bytes there.
+bool decode_into(std::string_view text, std::size_t padding, std::uint8_t* out) {
+    const auto digit = [&](std::size_t i) { return decode_table[static_cast<unsigned char>(text[i])]; };
+    // Every group but a padded last one: four digits, three bytes. One test per group finds a
+    // character outside the alphabet ("=" included), which decodes to -1.
+    const std::size_t whole = padding == 0 ? text.size() : text.size() - 4;
+    for (std::size_t i = 0; i < whole; i += 4) {
+        const int a = digit(i), b = digit(i + 1), c = digit(i + 2), d = digit(i + 3);
+        if ((a | b | c | d) < 0) return false;
+        if (out == nullptr) continue;
+        const auto v = static_cast<std::uint32_t>(a << 18 | b << 12 | c << 6 | d);
+        *out++ = static_cast<std::uint8_t>(v >> 16);
+        *out++ = static_cast<std::uint8_t>(v >> 8);
+        *out++ = static_cast<std::uint8_t>(v);
     }
+    if (padding == 0) return true;
+    // The padded last group: two or three digits. The bits below the last whole byte must be
+    // zero, otherwise two texts would give one value.
+    const std::size_t i = whole;
+    const int a = digit(i), b = digit(i + 1), c = padding == 1 ? digit(i + 2) : 0;
+    if ((a | b | c) < 0) return false;
+    const auto v = static_cast<std::uint32_t>(a << 18 | b << 12 | c << 6);
+    if ((padding == 2 ? v & 0xFFFF : v & 0xFF) != 0) return false;
+    if (out == nullptr) return true;
+    *out++ = static_cast<std::uint8_t>(v >> 16);
+    if (padding == 1) *out = static_cast<std::uint8_t>(v >> 8);
+    return true;
+}
+
+}  // namespace
+
+std::optional<Bytes> base64_decode(std::string_view text) {
+    std::size_t padding = 0;
+    const auto size = decoded_size(text, padding);
+    if (!size) return std::nullopt;
+    Bytes out(*size);
+    if (!decode_into(text, padding, out.data())) return std::nullopt;
     return out;
+}
+
+std::optional<std::size_t> base64_decoded_size(std::string_view text) {
+    std::size_t padding = 0;
+    const auto size = decoded_size(text, padding);
+    if (!size || !decode_into(text, padding, nullptr)) return std::nullopt;
+    return size;
 }
 
 }  // namespace quorvane::crypto

@@ -12,6 +12,8 @@ namespace quorvane::crypto {
 
 std::string base64_encode(ByteView bytes);
 std::optional<Bytes> base64_decode(std::string_view text);
+//! The length base64_decode would give, found without decoding; nothing where it fails.
+std::optional<std::size_t> base64_decoded_size(std::string_view text);
 //! The decoded bytes when they are exactly N long.
 template <std::size_t N>
 std::optional<std::array<std::uint8_t, N>> base64_decode_exact(std::string_view text) {

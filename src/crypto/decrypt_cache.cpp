@@ -46,18 +46,33 @@ std::string decrypt_cache_key(std::string_view id, std::string_view ciphertext) 
 }
 
 std::optional<std::string> DecryptCache::get_by_ciphertext(std::string_view ciphertext) const {
-    auto it = by_ciphertext.find(ciphertext_hash(ciphertext));
-    if (it == by_ciphertext.end()) return std::nullopt;
-    return it->second;
+    const std::string* found = find_by_hash(ciphertext_hash(ciphertext));
+    return found ? std::optional<std::string>(*found) : std::nullopt;
 }
 
 std::optional<std::string> DecryptCache::get(std::string_view id, std::string_view ciphertext) const {
-    if (auto it = entries.find(decrypt_cache_key(id, ciphertext)); it != entries.end()) return it->second;
-    return get_by_ciphertext(ciphertext);
+    const std::string* found = find(id, ciphertext_hash(ciphertext));
+    return found ? std::optional<std::string>(*found) : std::nullopt;
 }
 
 bool DecryptCache::insert(std::string_view id, std::string_view ciphertext, std::string_view plaintext) {
-    const std::string hash = ciphertext_hash(ciphertext);
+    return insert_hashed(id, ciphertext_hash(ciphertext), plaintext);
+}
+
+const std::string* DecryptCache::find_by_hash(const std::string& hash) const {
+    auto it = by_ciphertext.find(hash);
+    return it == by_ciphertext.end() ? nullptr : &it->second;
+}
+
+const std::string* DecryptCache::find(std::string_view id, const std::string& hash) const {
+    std::string key;
+    key.reserve(id.size() + 1 + hash.size());
+    key.append(id).append(1, ':').append(hash);
+    if (auto it = entries.find(key); it != entries.end()) return &it->second;
+    return find_by_hash(hash);
+}
+
+bool DecryptCache::insert_hashed(std::string_view id, const std::string& hash, std::string_view plaintext) {
     auto store = [&](std::map<std::string, std::string>& map, std::string key) {
         auto [it, added] = map.try_emplace(std::move(key), plaintext);
         if (added || it->second == plaintext) return added;

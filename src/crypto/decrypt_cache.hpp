@@ -20,6 +20,13 @@ struct DecryptCache {
     //! Stores the plaintext under both keys; true when that changed the cache.
     bool insert(std::string_view id, std::string_view ciphertext, std::string_view plaintext);
 
+    // The same by the ciphertext's hash (ciphertext_hash), for a caller that looks a ciphertext
+    // up and may then store it: the hash is taken once. The found plaintext is not copied; the
+    // pointer holds until the cache changes.
+    const std::string* find_by_hash(const std::string& hash) const;
+    const std::string* find(std::string_view id, const std::string& hash) const;
+    bool insert_hashed(std::string_view id, const std::string& hash, std::string_view plaintext);
+
     bool operator==(const DecryptCache&) const = default;
 };
 

@@ -29,8 +29,9 @@ void mark_undecryptable(api::Message& m) {
 //! Whether the page needs the session: some encrypted body or quote that the cache cannot answer.
 bool page_misses_cache(const std::vector<api::Message>& messages, const DecryptCache& cache) {
     return std::any_of(messages.begin(), messages.end(), [&](const api::Message& m) {
-        if (decryptable(m) && is_direct_ciphertext(m.body) && !cache.get(m.id, m.body)) return true;
-        return m.reply_to && is_direct_ciphertext(m.reply_to->snippet) && !cache.get_by_ciphertext(m.reply_to->snippet);
+        if (decryptable(m) && is_direct_ciphertext(m.body) && !cache.find(m.id, ciphertext_hash(m.body))) return true;
+        return m.reply_to && is_direct_ciphertext(m.reply_to->snippet) &&
+               !cache.find_by_hash(ciphertext_hash(m.reply_to->snippet));
     });
 }
 
@@ -113,23 +114,30 @@ bool decrypt_dm_messages(std::vector<api::Message>& messages, DecryptCache& cach
                          std::string_view associated_data) {
     bool changed = false;
     // The cache first; the session only for what it lacks, and only that is stored: a cached
-    // plaintext is already found by its ciphertext alone.
-    auto read = [&](std::optional<std::string> cached, std::string_view id, std::string_view ciphertext) {
-        if (cached || !session) return cached;
+    // plaintext is already found by its ciphertext alone. The hash serves the look-up and the
+    // store, and a cached plaintext is read in place. `use` runs last, so it may replace the
+    // ciphertext it was given. A reply quote is looked up by its ciphertext alone.
+    auto read = [&](std::string_view id, std::string_view ciphertext, bool by_id, auto&& use) {
+        const std::string hash = ciphertext_hash(ciphertext);
+        if (const std::string* cached = by_id ? cache.find(id, hash) : cache.find_by_hash(hash)) {
+            use(std::string_view(*cached));
+            return true;
+        }
+        if (!session) return false;
         auto plain = session->decrypt(ciphertext, associated_data);
-        if (plain) changed = cache.insert(id, ciphertext, *plain) || changed;
-        return plain;
+        if (!plain) return false;
+        changed = cache.insert_hashed(id, hash, *plain) || changed;
+        use(std::string_view(*plain));
+        return true;
     };
     for (auto& m : messages) {
         if (m.reply_to && is_direct_ciphertext(m.reply_to->snippet)) {
             std::string& snippet = m.reply_to->snippet;
-            auto plain = read(cache.get_by_ciphertext(snippet), "", snippet);
-            snippet = plain ? reply_snippet(*plain) : std::string(unable_to_decrypt);
+            if (!read("", snippet, false, [&](std::string_view plain) { snippet = reply_snippet(plain); }))
+                snippet = std::string(unable_to_decrypt);
         }
         if (decryptable(m) && is_direct_ciphertext(m.body)) {
-            if (auto plain = read(cache.get(m.id, m.body), m.id, m.body))
-                payload_text_or_raw(m, *plain);
-            else
+            if (!read(m.id, m.body, true, [&](std::string_view plain) { payload_text_or_raw(m, plain); }))
                 mark_undecryptable(m);
         }
     }

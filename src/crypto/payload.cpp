@@ -204,7 +204,8 @@ std::optional<MessagePayload> decode_common_shape(std::string_view s) {
             while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
             const std::string_view digits = s.substr(start, i - start);
             if (digits.empty() || digits.size() > 3 || (digits.size() > 1 && digits[0] == '0')) return std::nullopt;
-            const int v = std::stoi(std::string(digits));
+            int v = 0;
+            for (char c : digits) v = v * 10 + (c - '0');
             if (v > 255) return std::nullopt;
             out.v = static_cast<std::uint8_t>(v);
         } else {

@@ -1,6 +1,7 @@
 #include "crypto/primitives.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 
@@ -25,6 +26,15 @@ struct PkeyCtxFree {
 struct CipherCtxFree {
     void operator()(EVP_CIPHER_CTX* p) const { EVP_CIPHER_CTX_free(p); }
 };
+struct MdCtxFree {
+    void operator()(EVP_MD_CTX* p) const { EVP_MD_CTX_free(p); }
+};
+struct MacFree {
+    void operator()(EVP_MAC* p) const { EVP_MAC_free(p); }
+};
+struct MacCtxFree {
+    void operator()(EVP_MAC_CTX* p) const { EVP_MAC_CTX_free(p); }
+};
 struct KdfFree {
     void operator()(EVP_KDF* p) const { EVP_KDF_free(p); }
 };
@@ -46,13 +56,38 @@ const EVP_MD* sha256_algorithm() {
     return md;
 }
 
-//! One HKDF context per thread with its digest set once; each derivation passes its own key and
-//! info, which replace the previous ones.
-EVP_KDF_CTX* hkdf_context() {
+EVP_MAC* hmac_algorithm() {
+    static std::unique_ptr<EVP_MAC, MacFree> mac{EVP_MAC_fetch(nullptr, "HMAC", nullptr)};
+    return mac.get();
+}
+
+// HKDF in its two halves (RFC 5869, section 2), both OpenSSL's: the extract step is
+// HMAC-SHA256 keyed with the absent salt (as many zero bytes as a digest), the expand step
+// OpenSSL's HKDF in expand-only mode. OpenSSL's whole HKDF fetches HMAC and SHA-256 anew for
+// every extract, which costs more than the rest of a ratchet step; each half keeps one context
+// per thread, set up once, and a derivation passes only its own key and info.
+
+//! HMAC-SHA256 under the all-zero salt, keyed once; each use starts again from that key.
+EVP_MAC_CTX* extract_context() {
+    thread_local std::unique_ptr<EVP_MAC_CTX, MacCtxFree> ctx = [] {
+        static constexpr std::array<unsigned char, 32> zero_salt{};
+        std::unique_ptr<EVP_MAC_CTX, MacCtxFree> made{EVP_MAC_CTX_new(hmac_algorithm())};
+        char digest[] = "SHA256";
+        OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0), OSSL_PARAM_construct_end()};
+        if (made && EVP_MAC_init(made.get(), zero_salt.data(), zero_salt.size(), params) != 1) made.reset();
+        return made;
+    }();
+    return ctx.get();
+}
+
+//! OpenSSL's HKDF expand step with its digest set once.
+EVP_KDF_CTX* expand_context() {
     thread_local std::unique_ptr<EVP_KDF_CTX, KdfCtxFree> ctx = [] {
         std::unique_ptr<EVP_KDF_CTX, KdfCtxFree> made{EVP_KDF_CTX_new(hkdf_algorithm())};
         char digest[] = "SHA256";
-        OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, digest, 0), OSSL_PARAM_construct_end()};
+        int mode = EVP_KDF_HKDF_MODE_EXPAND_ONLY;
+        OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, digest, 0),
+                               OSSL_PARAM_construct_int(OSSL_KDF_PARAM_MODE, &mode), OSSL_PARAM_construct_end()};
         if (made && EVP_KDF_CTX_set_params(made.get(), params) != 1) made.reset();
         return made;
     }();
@@ -72,8 +107,17 @@ const unsigned char* ptr(ByteView v) {
 }  // namespace
 
 bool valid_utf8(std::string_view text) {
-    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    return ascii || text::is_valid_utf8(text);
+    // Most plaintexts are ASCII: eight bytes at a time, any high bit sends the text to the full
+    // check.
+    std::size_t i = 0;
+    std::uint64_t high = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + i, 8);
+        high |= word;
+    }
+    for (; i < text.size(); ++i) high |= static_cast<unsigned char>(text[i]);
+    return (high & 0x8080808080808080ULL) == 0 || text::is_valid_utf8(text);
 }
 
 void wipe(std::span<std::uint8_t> secret) { OPENSSL_cleanse(secret.data(), secret.size()); }
@@ -96,9 +140,14 @@ std::uint32_t random_u32() {
 }
 
 std::array<std::uint8_t, 32> sha256(ByteView data) {
+    // One context per thread: every body of a page is hashed for the decrypt cache, and a new
+    // context per hash costs about as much as hashing a short message.
+    thread_local std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx{EVP_MD_CTX_new()};
     std::array<std::uint8_t, 32> out{};
     unsigned int len = 0;
-    if (EVP_Digest(ptr(data), data.size(), out.data(), &len, sha256_algorithm(), nullptr) != 1 || len != 32)
+    if (!ctx || EVP_DigestInit_ex2(ctx.get(), sha256_algorithm(), nullptr) != 1 ||
+        EVP_DigestUpdate(ctx.get(), ptr(data), data.size()) != 1 || EVP_DigestFinal_ex(ctx.get(), out.data(), &len) != 1 ||
+        len != 32)
         throw std::runtime_error("SHA-256 failed");
     return out;
 }
@@ -115,15 +164,22 @@ std::string short_hash_hex(ByteView data) {
 }
 
 bool hkdf_sha256(ByteView key_material, std::string_view info, std::span<std::uint8_t> out) {
-    EVP_KDF_CTX* ctx = hkdf_context();
-    if (!ctx) return false;
+    EVP_MAC_CTX* extract = extract_context();
+    EVP_KDF_CTX* expand = expand_context();
+    if (!extract || !expand) return false;
+    std::array<unsigned char, 32> prk{};
+    std::size_t prk_size = 0;
+    const bool extracted = EVP_MAC_init(extract, nullptr, 0, nullptr) == 1 &&
+                           EVP_MAC_update(extract, ptr(key_material), key_material.size()) == 1 &&
+                           EVP_MAC_final(extract, prk.data(), &prk_size, prk.size()) == 1 && prk_size == prk.size();
     OSSL_PARAM params[] = {
-        OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_KEY, const_cast<unsigned char*>(ptr(key_material)),
-                                          key_material.size()),
+        OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_KEY, prk.data(), prk.size()),
         OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_INFO, const_cast<char*>(info.data()), info.size()),
         OSSL_PARAM_construct_end(),
     };
-    return EVP_KDF_derive(ctx, out.data(), out.size(), params) == 1;
+    const bool expanded = extracted && EVP_KDF_derive(expand, out.data(), out.size(), params) == 1;
+    OPENSSL_cleanse(prk.data(), prk.size());
+    return expanded;
 }
 
 Key32 hkdf_sha256_32(ByteView key_material, std::string_view info) {

@@ -281,9 +281,13 @@ std::string direct_associated_data(std::string_view conversation_id, std::string
 }
 
 bool is_direct_ciphertext(std::string_view text) {
-    auto bytes = base64_decode(text);
-    if (!bytes || bytes->size() <= 20) return false;
-    const std::string_view tag(reinterpret_cast<const char*>(bytes->data()), 4);
+    // Every body of a page is asked this: the text is checked whole, but only its first group
+    // of eight digits (six bytes) is decoded for the tag.
+    const auto size = base64_decoded_size(text);
+    if (!size || *size <= 20) return false;
+    const auto head = base64_decode(text.substr(0, 8));
+    if (!head) return false;
+    const std::string_view tag(reinterpret_cast<const char*>(head->data()), 4);
     return tag == "VKR3" || tag == "VKR2";
 }
 

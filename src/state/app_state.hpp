@@ -175,6 +175,10 @@ inline SharedBytes share_bytes(std::vector<std::uint8_t> bytes) {
     return std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
 }
 
+//! The cache key prefix of media that exist only on this machine (photos and attachments sent or
+//! received over a live link), followed by the message id.
+inline constexpr std::string_view local_media_prefix = "vaultmedia:";
+
 //! Downloaded avatars, banners and icons by address, and the addresses that failed (not tried
 //! again). Kept across sign-out: the addresses are the same for whoever signs in next.
 struct ImageState {
@@ -220,9 +224,15 @@ struct ConversationsState {
     std::optional<std::string> selected_conversation_kind;  // "direct", "group", "voice", ...
     std::optional<std::string> selected_peer_user_id;       // the other user of a direct one
     std::vector<api::Message> messages;
-    //! The last page as delivered, still encrypted: decrypted again when a group key arrives.
-    std::vector<api::Message> delivered_messages;
+    //! The last page as delivered, still encrypted (shared with its live query): decrypted again
+    //! when a group key arrives. `messages` begins with `page_intact` messages made from its
+    //! first ones, unchanged since; the next page keeps them when it keeps theirs.
+    std::shared_ptr<const std::vector<api::Message>> delivered_page;
+    std::size_t page_intact = 0;
     std::vector<api::Message> pinned_messages;
+    //! Counted up whenever the open conversation gained messages (a longer page, a live message,
+    //! an echo): each raise scrolls the window's message list to the newest message once.
+    std::uint32_t scroll_to_latest = 0;
     std::optional<std::string> selected_conversation_title;
     bool messages_loading = false;
     std::vector<std::string> typing_users;  // who else is typing in the open conversation

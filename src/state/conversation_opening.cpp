@@ -23,7 +23,7 @@ void open_conversation_view(AppState& state, OpenedConversation opened) {
     c.selected_conversation_title = std::move(opened.title);
     c.messages_loading = true;
     c.messages.clear();
-    c.delivered_messages.clear();
+    c.delivered_page.reset();
     c.pinned_messages.clear();
     c.chat_error.reset();
     c.typing_users.clear();

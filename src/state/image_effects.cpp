@@ -4,19 +4,29 @@
 
 namespace quorvane {
 
-Effect fetch_missing_images(AppState& state, const std::vector<std::string>& urls) {
+Effect fetch_missing_media(AppState& state, const std::vector<MediaItem>& items) {
     const auto& client = state.connection.client;
     const std::optional<std::string> token = client ? client::session_token(*client) : std::nullopt;
     auto& images = state.images;
     std::vector<Effect> downloads;
-    for (const auto& url : urls) {
-        if (url.empty() || images.image_cache.contains(url) || images.failed_image_urls.contains(url)) continue;
+    for (const auto& item : items) {
+        const auto& url = item.key;
+        if (url.empty() || url.starts_with(local_media_prefix)) continue;
+        if (images.image_cache.contains(url) || images.failed_image_urls.contains(url)) continue;
         if (!images.images_in_flight.insert(url).second) continue;
-        job::DownloadImage download{url, token, client ? client->base_url : state.connection.api_url, {}};
+        job::DownloadImage download{url, token, client ? client->base_url : state.connection.api_url, {},
+                                    item.att_key, item.att_nonce};
         if (client) download.http_settings = client->http.settings();
         downloads.push_back(Effect::task(FriendsJob{std::move(download)}));
     }
     return Effect::batch(std::move(downloads));
+}
+
+Effect fetch_missing_images(AppState& state, const std::vector<std::string>& urls) {
+    std::vector<MediaItem> items;
+    items.reserve(urls.size());
+    for (const auto& url : urls) items.push_back({url, std::nullopt, std::nullopt});
+    return fetch_missing_media(state, items);
 }
 
 Effect fetch_profile_images(AppState& state, const std::optional<std::string>& avatar,

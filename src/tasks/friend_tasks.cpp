@@ -1,5 +1,6 @@
 #include "tasks/friend_tasks.hpp"
 
+#include "crypto/attachment.hpp"
 #include "records/value/convex_parse.hpp"
 #include "records/value/value_readers.hpp"
 #include "tasks/app_effects.hpp"
@@ -136,6 +137,11 @@ runtime::Task<StateMsg> task_profile_get_profile(client::ApiHandle client, std::
 runtime::Task<StateMsg> download_authorized(job::DownloadImage job) {
     effects::ImageRequest request{std::move(job.url), std::move(job.token), std::move(job.backend_base_url), {},
                                   std::move(job.http_settings)};
+    if (job.att_key && job.att_nonce) {
+        request.decrypt = [key = std::move(*job.att_key), nonce = std::move(*job.att_nonce)](const effects::Bytes& data) {
+            return crypto::decrypt_attachment(key, nonce, data);
+        };
+    }
     auto pending = effects::fetch_image(std::move(request));
     effects::ImageFetched fetched = co_await std::move(pending);
     msg::AuthorizedRequestDone done{std::move(fetched.url), {}};

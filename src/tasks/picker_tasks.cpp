@@ -64,6 +64,12 @@ runtime::Task<StateMsg> task_pick_avatar_image(job::PickAvatarImage j) {
     co_return SettingsMsg{msg::AvatarImagePicked{std::move(image)}};
 }
 
+runtime::Task<StateMsg> task_pick_attachment_image(job::PickAttachmentImage j) {
+    auto pending = pick_image(std::move(j.desktop), kAttachmentImageLimit);
+    PickedImage image = co_await std::move(pending);
+    co_return MessagesMsg{msg::AttachmentImagePicked{std::move(image)}};
+}
+
 runtime::Task<StateMsg> task_pick_server_icon(job::PickServerIcon j) {
     auto pending = pick_image(std::move(j.desktop), kServerIconLimit);
     PickedImage image = co_await std::move(pending);

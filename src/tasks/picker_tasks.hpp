@@ -7,6 +7,7 @@
 
 #include "platform/desktop.hpp"
 #include "runtime/asio.hpp"
+#include "state/jobs/messages.hpp"
 #include "state/jobs/servers.hpp"
 #include "state/jobs/settings.hpp"
 #include "state/msg/state_msg.hpp"
@@ -30,6 +31,8 @@ runtime::Task<PickedImage> pick_image(platform::DesktopHandle desktop, std::uint
 
 //! `AvatarImagePicked` with the pick, at most 2 MiB.
 runtime::Task<StateMsg> task_pick_avatar_image(job::PickAvatarImage j);
+//! `AttachmentImagePicked` with the pick, at most 5 MiB.
+runtime::Task<StateMsg> task_pick_attachment_image(job::PickAttachmentImage j);
 //! `ServerIconPicked` with the pick, at most 2 MiB.
 runtime::Task<StateMsg> task_pick_server_icon(job::PickServerIcon j);
 

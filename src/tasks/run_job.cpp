@@ -50,6 +50,7 @@ runtime::Task<StateMsg> run(job::VerifyEmailCode j) {
 }
 runtime::Task<StateMsg> run(job::UpdateProfile j) { return task_profile_update_profile(std::move(j)); }
 runtime::Task<StateMsg> run(job::PickAvatarImage j) { return task_pick_avatar_image(std::move(j)); }
+runtime::Task<StateMsg> run(job::PickAttachmentImage j) { return task_pick_attachment_image(std::move(j)); }
 runtime::Task<StateMsg> run(job::SetAvatarImage j) { return task_profile_set_avatar_image(std::move(j)); }
 runtime::Task<StateMsg> run(job::RemoveAvatarImage j) { return task_profile_remove_avatar_image(std::move(j)); }
 runtime::Task<StateMsg> run(job::SetPrivacyFlag j) { return task_prefs_set_privacy_flags(std::move(j)); }

@@ -15,6 +15,7 @@ TEST(Base64, Rfc4648TestVectorsBothWays) {
         auto decoded = base64_decode(encoded);
         ASSERT_TRUE(decoded) << encoded;
         EXPECT_EQ(as_text(*decoded), plain);
+        EXPECT_EQ(base64_decoded_size(encoded), plain.size()) << encoded;
     }
 }
 
@@ -48,6 +49,7 @@ TEST(Base64, RefusesEverythingButTheOneCanonicalText) {
              "Zm9\xc3",   // non-ASCII
          }) {
         EXPECT_FALSE(base64_decode(bad)) << bad;
+        EXPECT_FALSE(base64_decoded_size(bad)) << bad;
     }
 }
 

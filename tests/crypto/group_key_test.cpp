@@ -71,6 +71,22 @@ TEST(GroupMessage, EmptyPlaintextAndShortTexts) {
     EXPECT_TRUE(is_group_ciphertext(*encrypt_group_message(key, 1, "c", "x")));
 }
 
+TEST(Utf8Check, EveryPositionOfABadByteIsFound) {
+    // The check reads eight bytes at a time and then the rest one by one: a bad byte is found
+    // in either part, and a good multi-byte letter passes in either.
+    const std::string ascii = "a plaintext of twenty";
+    for (std::size_t at = 0; at <= ascii.size(); ++at) {
+        std::string bad = ascii;
+        bad.insert(at, "\xc3");
+        EXPECT_FALSE(valid_utf8(bad)) << at;
+        std::string good = ascii;
+        good.insert(at, "\xc3\xbc");
+        EXPECT_TRUE(valid_utf8(good)) << at;
+    }
+    EXPECT_TRUE(valid_utf8(ascii));
+    EXPECT_TRUE(valid_utf8(""));
+}
+
 TEST(GroupMessage, APlaintextThatIsNotUtf8GivesNothing) {
     const Key32 key = random_array<32>();
     EXPECT_FALSE(decrypt_group_message(key, "c", *encrypt_group_message(key, 1, "c", "ok \xc3")));

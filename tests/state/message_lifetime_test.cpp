@@ -10,6 +10,7 @@
 #include "routes_conv.hpp"
 #include "routes_misc.hpp"
 #include "routes_social.hpp"
+#include "crypto/stores/local_settings.hpp"
 #include "state/update/reduce.hpp"
 #include "util/private_home.hpp"
 #include "util/raw_file.hpp"
@@ -142,4 +143,41 @@ TEST(MessageLifetime, OnlyMessagesOlderThanTheLifetimeExpire) {
         EXPECT_EQ(batch.size(), c.expires ? 2u : 1u) << c.what;  // the heartbeat, then the deletion
         EXPECT_EQ(s.conversations.messages.size(), 1u) << c.what;  // the own message stays until the backend says
     }
+}
+
+TEST(MessageLifetime, TheHeaderControlStepsTheOpenConversationsLifetimeAndSavesIt) {
+    struct Case {
+        const char* what;
+        std::optional<std::int64_t> before;
+        std::optional<std::int64_t> after;
+    } cases[] = {
+        {"off", std::nullopt, 3600},
+        {"an hour", 3600, 86400},
+        {"a day", 86400, 604800},
+        {"a week", 604800, std::nullopt},
+        {"a value from elsewhere", 120, 3600},
+    };
+    for (const auto& c : cases) {
+        PrivateHome home;
+        q::AppState s;
+        s.conversations.selected_conversation_id = "c-open";
+        s.settings.chat_ttl_seconds["c-other"] = 86400;
+        if (c.before) s.settings.chat_ttl_seconds["c-open"] = *c.before;
+        q::update::reduce(s, q::ConversationsMsg{msg::MainViewAction7{}});
+        const auto& ttl = s.settings.chat_ttl_seconds;
+        EXPECT_EQ(ttl.contains("c-open") ? std::optional(ttl.at("c-open")) : std::nullopt, c.after) << c.what;
+        EXPECT_EQ(ttl.at("c-other"), 86400) << c.what;
+        // Saved at once: a new start reads the same lifetimes.
+        const auto saved = q::crypto::load_settings().chat_ttl_seconds;
+        EXPECT_EQ(saved.contains("c-open") ? std::optional(saved.at("c-open")) : std::nullopt, c.after) << c.what;
+        EXPECT_EQ(saved.size(), ttl.size()) << c.what;
+    }
+}
+
+TEST(MessageLifetime, TheHeaderControlDoesNothingWithNothingOpen) {
+    PrivateHome home;
+    q::AppState s;
+    q::update::reduce(s, q::ConversationsMsg{msg::MainViewAction7{}});
+    EXPECT_TRUE(s.settings.chat_ttl_seconds.empty());
+    EXPECT_FALSE(std::filesystem::exists(home.data_dir() / "settings.json"));
 }

@@ -225,10 +225,10 @@ TEST(MentionNotices, OnlyWhileHiddenForRecentMentionsOfOthers) {
         m.body = c.body;
         m.kind = "text";
         m.sent_at = now - c.age_ms;
-        const auto e = q::update::reduce(s, q::ResultMsg{msg::MessagesLoaded{{m}, "c"}});
+        const auto e = q::update::reduce(s, q::ResultMsg{msg::MessagesLoaded{{m}, "c", {}}});
         EXPECT_EQ(notices(e), c.expected) << c.body;
         // The same page again announces nothing.
-        EXPECT_TRUE(notices(q::update::reduce(s, q::ResultMsg{msg::MessagesLoaded{{m}, "c"}})).empty());
+        EXPECT_TRUE(notices(q::update::reduce(s, q::ResultMsg{msg::MessagesLoaded{{m}, "c", {}}})).empty());
     }
 }
 
@@ -353,7 +353,7 @@ TEST(DirectHistory, AForgedReplySnippetSpendsNoKeyOfTheMessageItQuotes) {
     s.conversations.selected_conversation_id = "d1";
     s.conversations.selected_conversation_kind = "direct";
     s.conversations.selected_peer_user_id = "u-bob";
-    q::update::reduce(s, q::ResultMsg{msg::MessagesLoaded{{quoting, message("m2", *second)}, "d1"}});
+    q::update::reduce(s, q::ResultMsg{msg::MessagesLoaded{{quoting, message("m2", *second)}, "d1", {}}});
     const auto& page = s.conversations.messages;
     ASSERT_EQ(page.size(), 2u);
     EXPECT_EQ(page[0].body, "first");
@@ -422,7 +422,7 @@ TEST(GroupKeyResults, TheOpenGroupShowsAFailureAndReadsItsPageWhenTheKeyComes) {
     sealed.kind = "text";
     sealed.encrypted = true;
     sealed.body = *q::crypto::encrypt_group_message(key, 1, "g", "{\"text\":\"at last\"}");
-    q::update::reduce(s, q::ResultMsg{msg::MessagesLoaded{{sealed}, "g"}});
+    q::update::reduce(s, q::ResultMsg{msg::MessagesLoaded{{sealed}, "g", {}}});
     EXPECT_EQ(s.conversations.messages[0].body, "Unable to decrypt");
     s.conversations.chat_error = std::string(q::crypto::group_key_not_ready);
     q::update::reduce(s, q::CryptoMsg{msg::GroupKeyReady{"g", key, 1}});

@@ -2,6 +2,8 @@
 // loopback backend, with real group keys, ciphertext on the backend and plaintext on both sides.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "crypto/primitives.hpp"
 #include "crypto/stores/protected_file.hpp"
 #include "crypto/stores/trust_store.hpp"
@@ -360,8 +362,11 @@ TEST_F(MessagesRoad, OpenersOfDirectAndSupportConversationsAndTheirErrors) {
     // status the send saw.
     const auto error = alice.read([](const q::AppState& s) { return s.conversations.chat_error; });
     ASSERT_TRUE(error);
-    EXPECT_TRUE(*error == "Secure channel not connected yet" || error->starts_with("Starting secure host") ||
-                error->starts_with("Host attempt"))
+    // Any line of the host's attempts before the link is up.
+    const std::string_view not_yet[] = {"Secure channel not connected yet", "Starting secure host", "Host attempt",
+                                        "Publishing invite", "Saving invite for peer", "Invite saved",
+                                        "Invite publish failed"};
+    EXPECT_TRUE(std::ranges::any_of(not_yet, [&](std::string_view line) { return error->starts_with(line); }))
         << *error;
     EXPECT_TRUE(stored(direct).empty());
 

@@ -55,9 +55,9 @@ Item {
     property var composer_suggestions: null
     property bool chat_recording: false
 
-    // The highlighted row of the mention list; a new list starts again at its first row.
+    // The highlighted row of the mention list, moved only by the composer's Up and Down keys: a
+    // shorter list may leave it past the last row, which Enter then takes.
     property int mention_selection: 0
-    onComposer_suggestionsChanged: mention_selection = 0
 
     // A burst of volume-slider moves becomes one report, `volume_delay` ms after the last move.
     property string volume_peer: ""

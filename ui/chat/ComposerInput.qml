@@ -1,13 +1,16 @@
 import QtQuick
 
-// The composer's input frame: a rounded field with a focus glow, the one-line text input, the
-// emoji button and the send button. The text lives in the window (`composer_text`).
+// The composer's input frame: a rounded field with a focus glow, the round attach and voice-note
+// buttons, the text input with its placeholder, the emoji button and the send button. The text
+// lives in the window (`composer_text`): the input sends each edit of the user and shows the
+// window's text whenever that changes. Enter sends, Shift+Enter starts a new line.
 Item {
     id: frame
     property Item chat: null
     property int suggestion_count: 0
 
     readonly property bool editing: chat ? chat.composer_editing : false
+    readonly property bool recording: chat ? chat.chat_recording : false
     readonly property bool can_send: chat ? chat.composer_enabled : false
     readonly property string draft: chat ? chat.composer_text : ""
     readonly property bool send_enabled: can_send && (draft.length > 0 || (chat && chat.composer_image_pending))
@@ -40,6 +43,39 @@ Item {
         }
     }
 
+    // Up in an empty composer edits the user's newest message that may still be edited.
+    function edit_last_own() {
+        if (!chat)
+            return false;
+        for (let i = own_rows.items.count - 1; i >= 0; --i) {
+            const m = own_rows.items.get(i).model;
+            if (m.mine && m.can_edit) {
+                chat.message_menu_action(m.id, m.body, m.encrypted);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Reads the message rows by role name without building a delegate for any of them.
+    DelegateModel {
+        id: own_rows
+        model: frame.chat ? frame.chat.messages : null
+        delegate: Item {}
+    }
+
+    // The window's text, shown without counting as an edit of the user.
+    property bool showing_draft: false
+    function show_draft() {
+        if (input.text === draft)
+            return;
+        showing_draft = true;
+        input.text = draft;
+        input.cursorPosition = input.length;
+        showing_draft = false;
+    }
+    onDraftChanged: show_draft()
+
     // The emoji button appends the first quick reaction (or a smile) as an ordinary edit, so the
     // state holds the same text the field shows.
     function append_emoji() {
@@ -71,47 +107,106 @@ Item {
         Behavior on color { ColorAnimation { duration: 120 } }
         Behavior on border.color { ColorAnimation { duration: 120 } }
 
-        Row {
-            x: 14
-            height: 44
-            SlotLoader { objectName: "MentionRow"; active: !frame.editing && frame.can_send }
-            SlotLoader { objectName: "ComposerPart"; active: !frame.editing && frame.can_send }
+        SlotLoader {
+            objectName: "AttachImageButton"
+            active: !frame.editing && frame.can_send
+            x: 8
+            y: 7
+            sourceComponent: AttachImageButton {
+                onClicked: if (frame.chat) frame.chat.pick_attachment_image()
+            }
+        }
+        SlotLoader {
+            objectName: "VoiceNoteButton"
+            active: !frame.editing && frame.can_send
+            x: 44
+            y: 7
+            sourceComponent: VoiceNoteButton {
+                recording: frame.recording
+                // The flag of the moment decides: the state ignores a second start.
+                onClicked: {
+                    if (!frame.chat)
+                        return;
+                    if (frame.recording)
+                        frame.chat.main_view_blocking_action2();
+                    else
+                        frame.chat.main_view_blocking_action1();
+                }
+            }
         }
 
-        TextInput {
-            id: input
-            objectName: "ComposerInput"
+        // The text scrolls inside the 44-px band once it has more lines than fit.
+        Flickable {
+            id: scroller
             x: frame.left_edge
             y: 0
             width: Math.max(frame.send_x - 36 - frame.left_edge - 8, 0)
             height: 44
             clip: true
-            text: frame.draft
-            color: "#E3DEEE"
-            font.pixelSize: 14 * UiScale.scale
-            verticalAlignment: TextInput.AlignVCenter
-            cursorDelegate: Rectangle { width: 1; color: "#E3DEEE"; visible: input.cursorVisible }
-            selectByMouse: true
-            onTextEdited: if (frame.chat) frame.chat.main_view_input2_changed(text)
-            onAccepted: frame.accept()
-            Keys.onPressed: (event) => {
-                if (frame.suggestion_count === 0 || !frame.chat)
-                    return;
-                if (event.key === Qt.Key_Down) {
-                    frame.chat.mention_selection = Math.min(frame.chat.mention_selection + 1, frame.suggestion_count - 1);
-                    event.accepted = true;
-                } else if (event.key === Qt.Key_Up) {
-                    frame.chat.mention_selection = Math.max(frame.chat.mention_selection - 1, 0);
-                    event.accepted = true;
-                }
+            interactive: false
+            contentWidth: width
+            contentHeight: input.height
+            function follow(r) {
+                if (contentY > r.y)
+                    contentY = r.y;
+                else if (contentY + height < r.y + r.height + 6)
+                    contentY = Math.min(r.y + r.height + 6 - height, Math.max(contentHeight - height, 0));
             }
-            Accessible.role: Accessible.EditableText
+
+            TextEdit {
+                id: input
+                objectName: "ComposerInput"
+                width: scroller.width
+                height: Math.max(44, contentHeight + 12)
+                color: "#E3DEEE"
+                textFormat: TextEdit.PlainText
+                wrapMode: TextEdit.Wrap
+                font.pixelSize: 14 * UiScale.scale
+                verticalAlignment: TextEdit.AlignVCenter
+                cursorDelegate: Rectangle { width: 1; color: "#E3DEEE"; visible: input.cursorVisible }
+                selectByMouse: true
+                Component.onCompleted: frame.show_draft()
+                onCursorRectangleChanged: scroller.follow(cursorRectangle)
+                // A change that leaves the window's text as it is (a late notice of the window's own
+                // write) is no edit of the user's.
+                onTextChanged: if (!frame.showing_draft && frame.chat && text !== frame.draft) frame.chat.main_view_input2_changed(text)
+                Keys.onPressed: (event) => {
+                    if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                        if (event.modifiers & Qt.ShiftModifier) {
+                            input.remove(input.selectionStart, input.selectionEnd);
+                            input.insert(input.cursorPosition, "\n");
+                        } else {
+                            frame.accept();
+                        }
+                        event.accepted = true;
+                        return;
+                    }
+                    if (!frame.chat)
+                        return;
+                    if (frame.suggestion_count > 0) {
+                        if (event.key === Qt.Key_Down) {
+                            frame.chat.mention_selection = Math.min(frame.chat.mention_selection + 1, frame.suggestion_count - 1);
+                            event.accepted = true;
+                        } else if (event.key === Qt.Key_Up) {
+                            frame.chat.mention_selection = Math.max(frame.chat.mention_selection - 1, 0);
+                            event.accepted = true;
+                        }
+                    } else if (event.key === Qt.Key_Up && frame.draft.length === 0 && !frame.editing) {
+                        event.accepted = frame.edit_last_own();
+                    }
+                }
+                Accessible.role: Accessible.EditableText
+                Accessible.editable: true
+            }
         }
 
         SlotLoader {
             objectName: "ComposerHint"
-            active: frame.draft.length === 0
+            active: frame.draft.length === 0 && input.length === 0
             x: frame.left_edge
+            sourceComponent: ComposerHint {
+                text: frame.chat ? frame.chat.composer_placeholder : ""
+            }
         }
 
         Rectangle {

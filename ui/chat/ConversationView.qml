@@ -21,6 +21,10 @@ Item {
     readonly property string key_state: chat ? chat.chat_key_state : ""
     readonly property bool clearing: chat ? chat.chat_clearing : false
     readonly property bool wipe_prompt: chat ? chat.chat_wipe_prompt : false
+    readonly property bool muted: chat ? chat.chat_channel_muted : false
+    readonly property bool store_on: chat ? chat.chat_store_on : false
+    readonly property string voice_status: chat ? chat.voice_status : ""
+    readonly property string voice_names: chat ? chat.voice_participant_names : ""
     readonly property bool editing: chat ? chat.composer_editing : false
     readonly property bool can_send: chat ? chat.composer_enabled : false
     readonly property bool messages_loading: chat ? chat.chat_messages_loading : false
@@ -78,7 +82,11 @@ Item {
                     online: view.chat ? view.chat.chat_peer_online : false
                 }
             }
-            SlotLoader { objectName: "HeaderHashMark"; active: view.no_peer }
+            SlotLoader {
+                objectName: "HeaderHashMark"
+                active: view.no_peer
+                sourceComponent: HeaderNote { text: "#"; size: 18 }
+            }
             Text {
                 id: title
                 objectName: "ChatTitle"
@@ -99,11 +107,37 @@ Item {
             Row {
                 id: title_tail
                 spacing: 10
-                SlotLoader { objectName: "SecureChannelPill"; active: view.is_direct }
-                SlotLoader { objectName: "SafetyNumberText"; active: view.has_safety_number }
-                SlotLoader { objectName: "KeyVerifiedMark"; active: view.has_safety_number && view.key_state === "verified" }
-                SlotLoader { objectName: "KeyChangedMark"; active: view.has_safety_number && view.key_state === "changed" }
-                SlotLoader { objectName: "VerifyKeyButton"; active: view.has_safety_number && view.key_state !== "verified" }
+                SlotLoader {
+                    objectName: "SecureChannelPill"
+                    active: view.is_direct
+                    sourceComponent: KeyStatePill {
+                        text: view.chat ? view.chat.chat_security_line : ""
+                        warning: !(view.chat && view.chat.chat_link_ready)
+                    }
+                }
+                SlotLoader {
+                    objectName: "SafetyNumberText"
+                    active: view.has_safety_number
+                    sourceComponent: HeaderNote { text: "SAS " + (view.chat ? view.chat.chat_safety_number : "") }
+                }
+                SlotLoader {
+                    objectName: "KeyVerifiedMark"
+                    active: view.has_safety_number && view.key_state === "verified"
+                    sourceComponent: HeaderNote { text: "✓ Verified"; color: "#23A55A" }
+                }
+                SlotLoader {
+                    objectName: "KeyChangedMark"
+                    active: view.has_safety_number && view.key_state === "changed"
+                    sourceComponent: KeyStatePill { text: "⚠ Key changed — re-verify"; warning: true }
+                }
+                SlotLoader {
+                    objectName: "VerifyKeyButton"
+                    active: view.has_safety_number && view.key_state !== "verified"
+                    sourceComponent: HeaderButton {
+                        label: view.key_state === "changed" ? "Re-verify" : "Verify"
+                        onClicked: if (view.chat) view.chat.main_view_action6()
+                    }
+                }
             }
         }
 
@@ -114,21 +148,104 @@ Item {
             height: 30
             spacing: 10
 
-            SlotLoader { objectName: "CallButton"; active: view.chat ? view.chat.chat_can_call : false }
-            SlotLoader { objectName: "MuteChannelButton"; active: view.is_channel }
-            SlotLoader { objectName: "DisappearTimerButton"; active: !view.is_channel }
-            SlotLoader { objectName: "StoreToggleButton"; active: !view.is_channel }
-            SlotLoader { objectName: "EphemeralMark"; active: !view.is_channel && !(view.chat && view.chat.chat_store_allowed) }
-            SlotLoader { objectName: "ClearingText"; active: !view.is_channel && view.clearing }
-            SlotLoader { objectName: "WipePrompt"; active: !view.is_channel && !view.clearing && view.wipe_prompt }
-            SlotLoader { objectName: "WipeYesButton"; active: !view.is_channel && !view.clearing && view.wipe_prompt }
-            SlotLoader { objectName: "WipeNoButton"; active: !view.is_channel && !view.clearing && view.wipe_prompt }
-            SlotLoader { objectName: "ClearHistoryButton"; active: !view.is_channel && !view.clearing && !view.wipe_prompt }
-            SlotLoader { objectName: "VoiceJoinButton"; active: view.voice_room }
-            SlotLoader { objectName: "ChatHeaderInfoA"; active: view.voice_room && view.chat.voice_status.length > 0 }
+            SlotLoader {
+                objectName: "CallButton"
+                active: view.chat ? view.chat.chat_can_call : false
+                sourceComponent: HeaderButton {
+                    label: "Call"
+                    active: true
+                    onClicked: if (view.chat) view.chat.start_call()
+                }
+            }
+            SlotLoader {
+                objectName: "MuteChannelButton"
+                active: view.is_channel
+                sourceComponent: HeaderButton {
+                    label: view.muted ? "Unmute" : "Mute"
+                    active: view.muted
+                    onClicked: if (view.chat) view.chat.toggle_channel_mute()
+                }
+            }
+            SlotLoader {
+                objectName: "DisappearTimerButton"
+                active: !view.is_channel
+                sourceComponent: HeaderButton {
+                    label: view.chat ? view.chat.chat_disappear_label : ""
+                    onClicked: if (view.chat) view.chat.main_view_action7()
+                }
+            }
+            SlotLoader {
+                objectName: "StoreToggleButton"
+                active: !view.is_channel
+                sourceComponent: HeaderButton {
+                    label: view.store_on ? "Store: ON" : "Store: OFF"
+                    active: view.store_on
+                    onClicked: if (view.chat) view.chat.toggle_conversation_store()
+                }
+            }
+            SlotLoader {
+                objectName: "EphemeralMark"
+                active: !view.is_channel && !(view.chat && view.chat.chat_store_allowed)
+                sourceComponent: HeaderNote { text: "ephemeral"; size: 10 * UiScale.scale; color: "#F0B232" }
+            }
+            SlotLoader {
+                objectName: "ClearingText"
+                active: !view.is_channel && view.clearing
+                sourceComponent: HeaderNote { text: "Clearing…"; size: 12 * UiScale.scale }
+            }
+            SlotLoader {
+                objectName: "WipePrompt"
+                active: !view.is_channel && !view.clearing && view.wipe_prompt
+                sourceComponent: HeaderNote { text: "Wipe?"; color: "#F0B232" }
+            }
+            SlotLoader {
+                objectName: "WipeYesButton"
+                active: !view.is_channel && !view.clearing && view.wipe_prompt
+                sourceComponent: HeaderButton {
+                    label: "Yes"
+                    onClicked: if (view.chat) view.chat.clear_chat()
+                }
+            }
+            SlotLoader {
+                objectName: "WipeNoButton"
+                active: !view.is_channel && !view.clearing && view.wipe_prompt
+                // The same request as "Clear": it flips the state's confirmation flag.
+                sourceComponent: HeaderButton {
+                    label: "No"
+                    onClicked: if (view.chat) view.chat.main_view_action5()
+                }
+            }
+            SlotLoader {
+                objectName: "ClearHistoryButton"
+                active: !view.is_channel && !view.clearing && !view.wipe_prompt
+                sourceComponent: HeaderButton {
+                    label: "Clear"
+                    onClicked: if (view.chat) view.chat.main_view_action5()
+                }
+            }
+            SlotLoader {
+                objectName: "VoiceJoinButton"
+                active: view.voice_room
+                sourceComponent: HeaderButton {
+                    label: view.in_voice_room ? "Leave voice" : "Join voice"
+                    active: true
+                    // Decided at the click from the same flag as the label, so it does what it reads.
+                    onClicked: {
+                        if (!view.chat) return;
+                        if (view.in_voice_room) view.chat.leave_voice();
+                        else view.chat.join_voice();
+                    }
+                }
+            }
+            SlotLoader {
+                objectName: "ChatHeaderInfoA"
+                active: view.voice_room && view.voice_status.length > 0
+                sourceComponent: HeaderNote { text: view.voice_status }
+            }
             SlotLoader {
                 objectName: "ChatHeaderInfoB"
-                active: view.voice_room && view.in_voice_room && view.chat.voice_participant_names.length > 0
+                active: view.voice_room && view.in_voice_room && view.voice_names.length > 0
+                sourceComponent: HeaderNote { text: "· " + view.voice_names }
             }
             HeaderIconButton {
                 objectName: "PinButton"
@@ -159,6 +276,7 @@ Item {
             objectName: "VoiceVolumePanel"
             active: view.in_voice_room && voice_peer_count.count > 0
             width: view.width
+            sourceComponent: VoiceVolumePanel { chat: view.chat }
         }
 
         Rectangle {
@@ -236,16 +354,63 @@ Item {
                 padding: 14
                 spacing: 8
 
-                SlotLoader { objectName: "TypingLine"; active: view.chat ? view.chat.typing_line.length > 0 : false }
-                SlotLoader { objectName: "EditingBanner"; active: view.editing }
-                SlotLoader { objectName: "EditingCancelButton"; active: view.chat ? view.chat.composer_replying : false }
-                SlotLoader { objectName: "AttachmentBar"; active: view.chat ? view.chat.composer_image_pending : false }
-                SlotLoader { objectName: "ComposerErrorLine"; active: view.chat ? view.chat.chat_error.length > 0 : false }
+                // Each part below reads "" or false while the chat area is being torn down.
+                readonly property string typing_text: view.chat ? view.chat.typing_line : ""
+                readonly property string error_text: view.chat ? view.chat.chat_error : ""
+                readonly property string warning_text: view.chat ? view.chat.composer_link_status : ""
+
+                SlotLoader {
+                    objectName: "TypingLine"
+                    active: composer_column.typing_text.length > 0
+                    width: composer.width - 28
+                    sourceComponent: TypingLine { text: composer_column.typing_text }
+                }
+                SlotLoader {
+                    objectName: "EditingBanner"
+                    active: view.editing
+                    width: composer.width - 28
+                    sourceComponent: EditingBanner {}
+                }
+                SlotLoader {
+                    objectName: "ReplyBanner"
+                    active: view.chat ? view.chat.composer_replying : false
+                    width: composer.width - 28
+                    sourceComponent: ReplyBanner {
+                        text: view.chat ? view.chat.composer_reply_line : ""
+                        onClicked: if (view.chat) view.chat.main_view_action4()
+                    }
+                }
+                SlotLoader {
+                    objectName: "AttachmentBar"
+                    active: view.chat ? view.chat.composer_image_pending : false
+                    width: composer.width - 28
+                    sourceComponent: AttachmentBar {
+                        image: view.chat ? view.chat.composer_image : ""
+                        onClicked: if (view.chat) view.chat.main_view_action2()
+                    }
+                }
+                SlotLoader {
+                    objectName: "ComposerErrorLine"
+                    active: composer_column.error_text.length > 0
+                    width: composer.width - 28
+                    sourceComponent: ComposerErrorLine { error: composer_column.error_text }
+                }
                 SlotLoader {
                     objectName: "ComposerWarningLine"
-                    active: view.chat ? view.chat.chat_error.length === 0 && view.chat.composer_link_status.length > 0 : false
+                    active: composer_column.error_text.length === 0 && composer_column.warning_text.length > 0
+                    width: composer.width - 28
+                    sourceComponent: ComposerWarningLine { text: composer_column.warning_text }
                 }
-                SlotLoader { objectName: "MentionPopup"; active: suggestion_count.count > 0 }
+                SlotLoader {
+                    objectName: "MentionPopup"
+                    active: suggestion_count.count > 0
+                    width: composer.width - 28
+                    sourceComponent: MentionPopup {
+                        names: view.chat ? view.chat.composer_suggestions : null
+                        selected_index: view.chat ? view.chat.mention_selection : 0
+                        onPicked: (name) => { if (view.chat) view.chat.main_view_input3_changed(name); }
+                    }
+                }
 
                 Row {
                     id: input_row
@@ -259,8 +424,11 @@ Item {
                     }
                     SlotLoader {
                         id: composer_bar
-                        objectName: "ComposerBar"
+                        objectName: "EditCancelButton"
                         active: view.editing
+                        sourceComponent: EditCancelButton {
+                            onClicked: if (view.chat) view.chat.main_view_action3()
+                        }
                     }
                 }
             }

@@ -41,10 +41,39 @@ Item {
             active: avatar.has_photo
             visible: active
             anchors.fill: parent
-            sourceComponent: Image {
-                source: avatar.image
-                fillMode: Image.PreserveAspectCrop
+            // Painted on the CPU, cut to the circle with antialiased edges: a shader mask draws
+            // nothing under the software renderer, and clipping to the disc would cut a square.
+            sourceComponent: Canvas {
+                readonly property url source: avatar.image
+                property url held: ""
                 Accessible.role: Accessible.Graphic
+
+                function hold() {
+                    if (held.toString().length > 0) unloadImage(held);
+                    held = source;
+                    if (held.toString().length > 0) loadImage(held);
+                    requestPaint();
+                }
+                Component.onCompleted: hold()
+                onSourceChanged: hold()
+                onImageLoaded: requestPaint()
+                onWidthChanged: requestPaint()
+                onHeightChanged: requestPaint()
+                onPaint: {
+                    const ctx = getContext("2d");
+                    ctx.reset();
+                    const iw = probe.implicitWidth;
+                    const ih = probe.implicitHeight;
+                    if (!isImageLoaded(held) || iw <= 0 || ih <= 0 || width <= 0 || height <= 0) return;
+                    // The centre of the photo, scaled to cover the whole square.
+                    const s = Math.max(width / iw, height / ih);
+                    const sw = width / s;
+                    const sh = height / s;
+                    ctx.beginPath();
+                    ctx.ellipse(0, 0, width, height);
+                    ctx.clip();
+                    ctx.drawImage(held, (iw - sw) / 2, (ih - sh) / 2, sw, sh, 0, 0, width, height);
+                }
             }
         }
 

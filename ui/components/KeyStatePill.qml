@@ -25,5 +25,7 @@ Rectangle {
         y: (pill.height - height) * 0.5
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
 }

@@ -164,4 +164,15 @@ Item {
         onSet_peer_volume: (id, volume) => b.set_peer_volume(id, volume)
         onClose_overlay: b.close_overlay()
     }
+
+    // The label of the hovered rail button, last so that it lies above everything. It is placed
+    // in the rail's frame, so it follows the rail down when something takes room above it.
+    Loader {
+        objectName: "RailTooltip"
+        active: rail.hover_text.length > 0
+        visible: active
+        x: 80
+        y: rail.y + rail.hover_y + 11
+        sourceComponent: RailTooltip { text: rail.hover_text }
+    }
 }

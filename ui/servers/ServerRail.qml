@@ -28,10 +28,11 @@ Rectangle {
         : add.hovered ? "Add a server"
         : requests.hovered ? "Requests"
         : admin.hovered ? "Admin" : ""
-    readonly property real hover_y: home.hovered ? home_cell.y
+    // In the rail's own frame: the column's top padding included.
+    readonly property real hover_y: column.y + (home.hovered ? home_cell.y
         : friends.hovered ? friends_cell.y
         : add.hovered ? add_cell.y
-        : requests.hovered ? requests_cell.y : admin_cell.y
+        : requests.hovered ? requests_cell.y : admin_cell.y)
 
     width: 72
     color: "#141019"

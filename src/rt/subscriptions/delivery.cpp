@@ -1,7 +1,8 @@
 #include "rt/subscriptions/delivery.hpp"
 
-#include <string>
+#include <algorithm>
 #include <optional>
+#include <string>
 
 #include "records/value/value_readers.hpp"
 #include "util/log.hpp"
@@ -82,7 +83,23 @@ bool deliver_channels(std::string_view f, BackendReply r, const AppSender& tx, s
     return list_handler<msg::ChannelsLoaded, api::Channel>(f, std::move(r), tx, api::decode_channel, scope);
 }
 bool deliver_messages(std::string_view f, BackendReply r, const AppSender& tx, std::string_view scope) {
-    return list_handler<msg::MessagesLoaded, api::Message>(f, std::move(r), tx, api::decode_message, scope);
+    MessagePageMemory none;
+    return deliver_messages(f, std::move(r), tx, scope, none);
+}
+bool deliver_messages(std::string_view f, BackendReply r, const AppSender& tx, std::string_view scope,
+                      MessagePageMemory& memory) {
+    auto value = value_or_log(f, std::move(r));
+    if (!value) return true;
+    auto page = std::make_shared<const std::vector<api::Message>>(
+        decode_items<api::Message>(std::move(*value), api::decode_message));
+    msg::MessagesLoaded loaded{{}, std::string(scope), page};
+    if (memory.last) {
+        const auto differ = std::ranges::mismatch(*memory.last, *page).in1;
+        loaded.kept = static_cast<std::size_t>(differ - memory.last->begin());
+        loaded.follows = memory.last.get();
+    }
+    memory.last = std::move(page);
+    return push(tx, std::move(loaded));
 }
 bool deliver_incoming_requests(std::string_view f, BackendReply r, const AppSender& tx) {
     return list_handler<msg::IncomingRequestsLoaded, api::IncomingFriendRequest>(f, std::move(r), tx,

@@ -5,8 +5,10 @@
 // returns false only when the app channel is closed. The handlers of lists kept for one server or
 // conversation take its id (`scope`) and put it into their message.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "records/value/backend_value.hpp"
 #include "state/msg/state_msg.hpp"
@@ -36,6 +38,15 @@ bool deliver_voice_participants(std::string_view function, api::BackendReply rep
 bool deliver_social_stats(std::string_view function, api::BackendReply reply, const AppSender& tx);
 bool deliver_conversations(std::string_view function, api::BackendReply reply, const AppSender& tx);
 bool deliver_outgoing_requests(std::string_view function, api::BackendReply reply, const AppSender& tx);
+
+//! The memory of one message-list subscription: the page it delivered last, which the reducer
+//! shares; the next page is compared with it here, off the network thread.
+struct MessagePageMemory {
+    std::shared_ptr<const std::vector<api::Message>> last;
+};
+//! Delivers the page shared, with how many leading messages it has in common with the last one.
+bool deliver_messages(std::string_view function, api::BackendReply reply, const AppSender& tx,
+                      std::string_view scope, MessagePageMemory& memory);
 
 //! The memory of one peer-invite subscription: whose invites it accepts and what it delivered last.
 struct InviteWatchState {

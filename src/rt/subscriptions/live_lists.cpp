@@ -97,6 +97,13 @@ std::optional<LiveQuery> live_query(std::string_view key_prefix, std::string sco
         q.deliver = [deliver = m.deliver, scope](std::string_view f, api::BackendReply r, const AppSender& tx) {
             return deliver(f, std::move(r), tx, scope);
         };
+        if (m.key == "messages-subscription") {
+            // The page delivered last lives as long as the query, to compare the next one with.
+            auto memory = std::make_shared<delivery::MessagePageMemory>();
+            q.deliver = [memory, scope](std::string_view f, api::BackendReply r, const AppSender& tx) {
+                return delivery::deliver_messages(f, std::move(r), tx, scope, *memory);
+            };
+        }
         q.scope = std::move(scope);
         return q;
     }

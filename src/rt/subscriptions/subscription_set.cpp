@@ -122,6 +122,8 @@ struct Builder {
 std::vector<rt::Subscription> subscriptions(const AppState& state, const AppSender& tx,
                                             const subscriptions::LiveTiming& timing) {
     Builder b{state, tx, timing, {}};
+    // Wanted in every state, signed in or not.
+    b.out.push_back({"update-check", update_check_timer(tx)});
     const auto& conn = state.connection;
     const bool signed_in = conn.client && conn.session && conn.session->email_verified;
     if (signed_in) b.signed_in();

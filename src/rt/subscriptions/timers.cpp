@@ -20,4 +20,8 @@ runtime::Task<void> members_panel_timer(AppSender tx) {
     return timer(std::move(tx), members_panel_period, WindowMsg{msg::MembersPanelAnimationTick{}}, false);
 }
 
+runtime::Task<void> update_check_timer(AppSender tx, runtime::Clock::duration period) {
+    return timer(std::move(tx), period, WindowMsg{msg::CheckForUpdates{}}, true);
+}
+
 }  // namespace quorvane::app

@@ -10,6 +10,7 @@ namespace quorvane::app {
 
 constexpr auto tick_period = std::chrono::seconds(5);
 constexpr auto members_panel_period = std::chrono::milliseconds(16);
+constexpr auto update_check_period = std::chrono::seconds(1800);
 
 //! Sends `msg` at every tick of an interval of `period`; the first tick is due at once and is
 //! skipped when `skip_first`. Ends when the app channel is closed.
@@ -19,5 +20,8 @@ runtime::Task<void> timer(AppSender tx, runtime::Clock::duration period, StateMs
 runtime::Task<void> tick_timer(AppSender tx);
 //! "animate-members-panel": `MembersPanelAnimationTick` at once, then every 16 ms.
 runtime::Task<void> members_panel_timer(AppSender tx);
+//! "update-check": `CheckForUpdates` one period after the start, then every period; nothing at
+//! the start itself.
+runtime::Task<void> update_check_timer(AppSender tx, runtime::Clock::duration period = update_check_period);
 
 }  // namespace quorvane::app

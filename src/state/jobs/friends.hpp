@@ -40,12 +40,15 @@ struct EnsureDirectConversation { client::ApiHandle client; std::string token; s
 //! "profile:getProfile"; ends with `DataVariant`.
 struct GetProfile { client::ApiHandle client; std::string token; std::string user_id; };
 //! One image download; ends with `AuthorizedRequestDone`. The token goes only to the backend's
-//! own origin: an address from another user's record may point anywhere.
+//! own origin: an address from another user's record may point anywhere. An encrypted
+//! attachment comes with its key and nonce and is decrypted before it is filed.
 struct DownloadImage {
     std::string url;
     std::optional<std::string> token;
     std::string backend_base_url;
     client::HttpSettings http_settings;  // the backend client's (a fresh client per download)
+    std::optional<std::string> att_key;
+    std::optional<std::string> att_nonce;
 };
 }  // namespace job
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "net/client/client.hpp"
+#include "platform/desktop.hpp"
 
 namespace quorvane {
 
@@ -87,6 +88,8 @@ struct SearchMessages {
 };
 //! The message sound (unless `sound` is false) and a desktop notification; ends with
 //! `NotificationShown`.
+//! The image file dialog for the composer's attachment.
+struct PickAttachmentImage { platform::DesktopHandle desktop; };
 struct Notify {
     std::string summary;
     std::string body;
@@ -96,6 +99,6 @@ struct Notify {
 
 using MessageJob = std::variant<job::SendHistoryCopy, job::SendMessage, job::EditMessage, job::RemoveMessage,
                                 job::PinMessage, job::ToggleReaction, job::ClearConversation, job::ReportMessage,
-                                job::Notify, job::SearchMessages>;
+                                job::Notify, job::SearchMessages, job::PickAttachmentImage>;
 
 }  // namespace quorvane

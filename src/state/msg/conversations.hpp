@@ -50,12 +50,14 @@ struct ConversationStoreLoaded {
 };
 //! The conversation header's control that marks the open direct conversation's peer verified.
 struct MainViewAction6 {};
+//! The conversation header's control that steps the open conversation's message lifetime.
+struct MainViewAction7 {};
 }  // namespace msg
 
 using ConversationsMsg =
     std::variant<msg::MarkReadDone, msg::OpenConversation, msg::OpenDirectMessage, msg::DirectMessageOpened,
                  msg::OpenSupportDm, msg::SupportDmOpened, msg::DirectConversationEnsured, msg::ToggleGroupCreate,
                  msg::GroupNameChanged, msg::ToggleGroupMember, msg::CreateGroup, msg::GroupCreated,
-                 msg::ConversationStoreLoaded, msg::MainViewAction6>;
+                 msg::ConversationStoreLoaded, msg::MainViewAction6, msg::MainViewAction7>;
 
 }  // namespace quorvane

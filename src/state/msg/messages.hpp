@@ -38,6 +38,7 @@ struct PinChangeDone { std::optional<std::string> error; };
 // The composer.
 struct MainViewInput2Changed { std::string text; };  // the composer's text
 struct MainViewInput3Changed { std::string name; };  // a picked mention suggestion
+struct PickAttachmentImage {};  // the image file dialog for the attachment
 struct AttachmentImagePicked { PickedImage image; };
 struct MainViewAction2 {};  // drop the attachment
 struct SubmitComposer {};
@@ -80,7 +81,7 @@ using MessagesMsg =
     std::variant<msg::TypingSent, msg::NotificationShown, msg::ToggleConversationOverlay, msg::MainViewInput1Changed,
                  msg::MainViewAction1, msg::ReportMessage, msg::ReportMessageDone, msg::MainViewInput4Changed,
                  msg::DialogAction1, msg::PinMessage, msg::UnpinMessage, msg::PinChangeDone,
-                 msg::MainViewInput2Changed, msg::MainViewInput3Changed, msg::AttachmentImagePicked,
+                 msg::MainViewInput2Changed, msg::MainViewInput3Changed, msg::PickAttachmentImage, msg::AttachmentImagePicked,
                  msg::MainViewAction2, msg::SubmitComposer, msg::MessageSent,
                  msg::MessageMenuAction, msg::MainViewAction3, msg::MessageEdited, msg::MessageAction3,
                  msg::MainViewAction4, msg::DeleteMessage, msg::MessageDeleted, msg::PurgeMessage, msg::MessagePurged,

@@ -4,6 +4,7 @@
 // parts that send and reduce them are built.
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -60,7 +61,17 @@ struct SuggestionsLoaded { std::vector<api::FriendSuggestion> suggestions; };
 struct BlockedUsersLoaded { std::vector<api::UserBrief> users; };
 struct ConversationsLoaded { std::vector<api::Conversation> conversations; };
 struct AdminUsersLoaded { std::vector<api::AdminUser> users; };
-struct MessagesLoaded { std::vector<api::Message> messages; std::string conversation_id; };
+//! A page of the open conversation, oldest first. The live query shares the page it delivers
+//! (`page`, with `messages` left empty) and keeps it to compare the next one with: `kept`
+//! leading messages equal those of the page it delivered before (`follows`), so a list made
+//! from that page keeps them and takes only the rest.
+struct MessagesLoaded {
+    std::vector<api::Message> messages;
+    std::string conversation_id;
+    std::shared_ptr<const std::vector<api::Message>> page{};
+    std::size_t kept = 0;
+    const void* follows = nullptr;
+};
 struct PinnedMessagesLoaded { std::vector<api::Message> messages; std::string conversation_id; };
 struct MyServersLoaded { std::vector<api::Server> servers; };
 struct ChannelsLoaded { std::vector<api::Channel> channels; std::string server_id; };

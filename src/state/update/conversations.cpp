@@ -2,6 +2,7 @@
 // the direct conversation with a friend, the support conversation), group creation, and the
 // results of the open conversation's own calls.
 #include <algorithm>
+#include <utility>
 
 #include "crypto/stores/protected_file.hpp"
 #include "crypto/stores/trust_store.hpp"
@@ -23,6 +24,15 @@ Effect open_conversation(AppState& state, OpenedConversation opened) {
     open_conversation_view(state, std::move(opened));
     state.servers.selected_server_id.reset();
     return withdraw;
+}
+
+// The message lifetime that follows `seconds` (0: none): off, 1 h, 24 h, 7 d and off again; a
+// value from elsewhere starts the cycle at 1 h.
+std::int64_t next_lifetime(std::int64_t seconds) {
+    constexpr std::pair<std::int64_t, std::int64_t> steps[] = {{3600, 86400}, {86400, 604800}, {604800, 0}};
+    for (const auto& [from, to] : steps)
+        if (seconds == from) return to;
+    return 3600;
 }
 
 // The first conversation, in list order, whose activity grew since the last delivery; the open
@@ -135,7 +145,7 @@ Effect group_created(AppState& state, msg::GroupCreated m) {
     c.selected_conversation_title = std::move(m.result->name);
     c.messages_loading = true;
     c.messages.clear();
-    c.delivered_messages.clear();
+    c.delivered_page.reset();
     c.pinned_messages.clear();
     c.conversation_overlay_open = false;
     state.servers.selected_server_id.reset();
@@ -193,6 +203,17 @@ struct Handlers {
         }
         state.peer.peer_key_state[*peer] = crypto::PeerStatus{crypto::PeerTrust::Verified, {}};
         state.set_toast("Verified — SAS matches");
+        return Effect::none();
+    }
+    Effect operator()(msg::MainViewAction7&) {
+        const auto& open = state.conversations.selected_conversation_id;
+        if (!open) return Effect::none();
+        auto& ttl = state.settings.chat_ttl_seconds;
+        const auto it = ttl.find(*open);
+        const std::int64_t next = next_lifetime(it == ttl.end() ? 0 : it->second);
+        if (next > 0) ttl[*open] = next;
+        else ttl.erase(*open);
+        state.persist_settings();
         return Effect::none();
     }
 };

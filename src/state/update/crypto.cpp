@@ -15,8 +15,7 @@ Effect group_key_ready(AppState& state, msg::GroupKeyReady& m) {
         store = crypto::load_group_key_store(crypto::app_data_dir(), state.connection.session->user_id);
     if (store) store->put(m.conversation_id, m.epoch, m.key);
     crypto::wipe(m.key);
-    group_key_arrived(state, m.conversation_id);
-    return Effect::none();
+    return group_key_arrived(state, m.conversation_id);
 }
 
 Effect key_failed(AppState& state, msg::GroupKeyFailed& m) {

@@ -53,8 +53,12 @@ void hide_expired_messages(AppState& state) {
     const auto lifetime = open_lifetime_ms(state);
     if (!lifetime) return;
     const Expiry expired{wall_clock_ms(), *lifetime};
-    std::erase_if(state.conversations.messages,
-                  [&](const api::Message& m) { return expired(m) && !own(state, m); });
+    const auto hidden = [&](const api::Message& m) { return expired(m) && !own(state, m); };
+    auto& c = state.conversations;
+    const auto first = std::ranges::find_if(c.messages, hidden);
+    // The messages after a hidden one no longer sit where the page has them.
+    c.page_intact = std::min(c.page_intact, static_cast<std::size_t>(first - c.messages.begin()));
+    c.messages.erase(std::remove_if(first, c.messages.end(), hidden), c.messages.end());
 }
 
 std::vector<Effect> expire_messages(AppState& state) {

@@ -7,6 +7,7 @@
 #include "crypto/stores/protected_file.hpp"
 #include "crypto/stores/trust_store.hpp"
 #include "state/conversation_ops.hpp"
+#include "state/image_effects.hpp"
 #include "state/update/conversation_handlers.hpp"
 #include "state/update/message_handlers.hpp"
 #include "state/update/reduce.hpp"
@@ -17,20 +18,12 @@ namespace quorvane::update {
 namespace {
 
 constexpr std::int64_t mention_window_ms = 120'000;
+constexpr std::int64_t live_match_window_ms = 120'000;
 constexpr std::string_view clear_request = "\x1e" "FWIGLBA_IOCYU_PWTUBHV" "\x1e";
 
 std::int64_t now_ms() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
-
-
-bool awaits_group_key(const AppState& state) {
-    const auto& c = state.conversations;
-    const auto& kind = c.selected_conversation_kind;
-    if (kind != "group" && kind != "channel" && kind != "voice") return false;
-    const auto& keys = state.crypto.group_keys;
-    return !keys || !c.selected_conversation_id || !keys->get(*c.selected_conversation_id);
 }
 
 // In server channels a message without an author image takes the member's.
@@ -53,11 +46,24 @@ Effect mention_notice(const AppState& state, const std::vector<api::Message>& pa
     const auto& c = state.conversations;
     const auto now = now_ms();
     const auto names = own_mention_names(state);
+    const std::vector<api::Message>* live = nullptr;
+    if (c.selected_peer_user_id) {
+        if (auto found = state.peer.live_messages.find(*c.selected_peer_user_id); found != state.peer.live_messages.end())
+            live = &found->second;
+    }
+    // A message already shown live (and announced then) is not announced again.
+    const auto shown_live = [&](const api::Message& m) {
+        return live && std::ranges::any_of(*live, [&](const api::Message& l) {
+                   return l.author_id == m.author_id && l.body == m.body &&
+                          std::llabs(l.sent_at - m.sent_at) < live_match_window_ms;
+               });
+    };
     const bool everyone_counts = c.selected_conversation_kind == "group" || c.selected_conversation_kind == "channel";
     for (const auto& m : page) {
         if (m.author_id == state.connection.session->user_id || m.kind == "call" || m.deleted) continue;
         if (std::llabs(now - m.sent_at) > mention_window_ms) continue;
         if (std::ranges::any_of(c.messages, [&](const api::Message& seen) { return seen.id == m.id; })) continue;
+        if (shown_live(m)) continue;
         const bool mentioned = mentions::match_mentioned_members(m.body, names) ||
                                (everyone_counts && mentions::mentions_everyone(m.body));
         if (!mentioned) continue;
@@ -66,10 +72,53 @@ Effect mention_notice(const AppState& state, const std::vector<api::Message>& pa
     return Effect::none();
 }
 
+// What a page shows besides text, in page order: each message's attachment (with the key and
+// nonce that open an encrypted one), then its author's image. An encrypted attachment whose key
+// is not known (not decrypted yet, or not decryptable) is left alone: fetched without its key,
+// the ciphertext would be filed as the image for good.
+std::vector<MediaItem> page_media(const std::vector<api::Message>& page) {
+    std::vector<MediaItem> items;
+    items.reserve(page.size() * 2);
+    for (const auto& m : page) {
+        if (!m.encrypted || (m.att_key && m.att_nonce)) items.push_back({m.attachment_url, m.att_key, m.att_nonce});
+        items.push_back({m.author_avatar_image_url, std::nullopt, std::nullopt});
+    }
+    return items;
+}
+
+// A stored message covers a live one (an echo of the user's or a message received over the
+// link) with the same author and body, an attachment on both or on neither, sent within 120 s.
+bool covers(const api::Message& stored, const api::Message& live) {
+    return stored.author_id == live.author_id && stored.body == live.body &&
+           stored.attachment_url.empty() == live.attachment_url.empty() &&
+           std::llabs(stored.sent_at - live.sent_at) < live_match_window_ms;
+}
+
+// The media of these messages that exist only on this machine.
+void drop_local_media(ImageState& images, const std::vector<api::Message>& messages) {
+    for (const auto& m : messages) {
+        if (!m.attachment_url.starts_with(local_media_prefix)) continue;
+        images.image_cache.erase(m.attachment_url);
+        images.failed_image_urls.erase(m.attachment_url);
+    }
+}
+
+// How many leading messages stand for the page's as they will stay: up to the first that could
+// not be decrypted, which a later page may read with a key or a session that came meanwhile.
+std::size_t settled_prefix(const std::vector<api::Message>& messages) {
+    const auto unread = std::ranges::find_if(messages, [](const api::Message& m) {
+        return m.body == crypto::unable_to_decrypt || (m.reply_to && m.reply_to->snippet == crypto::unable_to_decrypt);
+    });
+    return static_cast<std::size_t>(unread - messages.begin());
+}
+
 void apply_reaction(AppState& state, const msg::ReactionToggled& m) {
-    auto& messages = state.conversations.messages;
+    auto& c = state.conversations;
+    auto& messages = c.messages;
     const auto message = std::ranges::find(messages, m.message_id, &api::Message::id);
     if (message == messages.end()) return;
+    // Changed here: the next page brings it as the backend has it.
+    c.page_intact = std::min(c.page_intact, static_cast<std::size_t>(message - messages.begin()));
     auto& reactions = message->reactions;
     const auto r = std::ranges::find(reactions, m.emoji, &api::Reaction::emoji);
     if (r == reactions.end()) {
@@ -175,6 +224,7 @@ struct Handlers {
 
     Effect operator()(msg::MainViewInput2Changed& m) { return composer_text_changed(state, std::move(m.text)); }
     Effect operator()(msg::MainViewInput3Changed& m) { return mention_picked(state, m.name); }
+    Effect operator()(msg::PickAttachmentImage&) { return Effect::task(MessageJob{job::PickAttachmentImage{state.desktop}}); }
     Effect operator()(msg::AttachmentImagePicked& m) { return attachment_picked(state, std::move(m.image)); }
     Effect operator()(msg::MainViewAction2&) {
         c.composer_attachment.reset();
@@ -262,10 +312,18 @@ void clear_local_chat(AppState& state) {
         // is the pair's key state, and a fresh one would make the next messages unreadable.
         if (c.selected_peer_user_id) crypto::delete_decrypt_cache(data_dir, session->user_id, *c.selected_peer_user_id);
     }
+    // Only this conversation's live messages and local media: a peer's clear request reaches
+    // no other chat.
+    drop_local_media(state.images, c.messages);
+    if (c.selected_peer_user_id) {
+        auto& live = state.peer.live_messages;
+        if (auto found = live.find(*c.selected_peer_user_id); found != live.end()) {
+            drop_local_media(state.images, found->second);
+            live.erase(found);
+        }
+    }
     c.messages.clear();
-    c.delivered_messages.clear();
-    // Only this conversation's live messages: a peer's clear request reaches no other chat.
-    if (c.selected_peer_user_id) state.peer.live_messages.erase(*c.selected_peer_user_id);
+    c.delivered_page.reset();
     c.composer_attachment.reset();
     c.reply_target.reset();
     c.editing_message_id.reset();
@@ -277,18 +335,35 @@ Effect messages_loaded(AppState& state, msg::MessagesLoaded m) {
     auto& c = state.conversations;
     if (c.selected_conversation_id != m.conversation_id) return Effect::none();
     c.messages_loading = false;
-    auto page = std::move(m.messages);
-    // Kept as delivered only while a group key is still awaited, to be decrypted once it comes.
-    if (awaits_group_key(state))
-        c.delivered_messages = page;
-    else
-        c.delivered_messages.clear();
-    crypto::decrypt_conversation_page(history_context(state), page);
-    fill_author_images(state, page);
-    Effect notice = mention_notice(state, page);
-    c.messages = std::move(page);
+    auto delivered = m.page ? std::move(m.page) : std::make_shared<const std::vector<api::Message>>(std::move(m.messages));
+    // The leading messages the list already shows as made from the page this one follows stay
+    // as they are: a new message costs what it costs, not what the whole list costs.
+    const bool follows = m.follows && m.follows == c.delivered_page.get();
+    const std::size_t kept = follows ? std::min({m.kept, c.page_intact, c.messages.size(), delivered->size()}) : 0;
+    std::vector<api::Message> fresh(delivered->begin() + static_cast<std::ptrdiff_t>(kept), delivered->end());
+    crypto::decrypt_conversation_page(history_context(state), fresh);
+    fill_author_images(state, fresh);
+    Effect notice = mention_notice(state, fresh);
+    auto media = page_media(fresh);
+    const std::size_t held = c.messages.size();
+    const std::size_t intact = kept + settled_prefix(fresh);
+    c.messages.erase(c.messages.begin() + static_cast<std::ptrdiff_t>(kept), c.messages.end());
+    c.messages.insert(c.messages.end(), std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+    c.delivered_page = std::move(delivered);
+    c.page_intact = intact;
+    if (c.selected_peer_user_id) {
+        if (auto live = state.peer.live_messages.find(*c.selected_peer_user_id); live != state.peer.live_messages.end())
+            drop_matched_live_messages(live->second, c.messages);
+    }
+    if (c.messages.size() > held) ++c.scroll_to_latest;
     hide_expired_messages(state);
-    return notice;
+    return Effect::batch({std::move(notice), fetch_missing_media(state, media)});
+}
+
+void drop_matched_live_messages(std::vector<api::Message>& live, const std::vector<api::Message>& delivered) {
+    std::erase_if(live, [&](const api::Message& m) {
+        return std::ranges::any_of(delivered, [&](const api::Message& stored) { return covers(stored, m); });
+    });
 }
 
 Effect pinned_messages_loaded(AppState& state, msg::PinnedMessagesLoaded m) {
@@ -299,16 +374,21 @@ Effect pinned_messages_loaded(AppState& state, msg::PinnedMessagesLoaded m) {
     return Effect::none();
 }
 
-void group_key_arrived(AppState& state, const std::string& conversation_id) {
+Effect group_key_arrived(AppState& state, const std::string& conversation_id) {
     auto& c = state.conversations;
-    if (c.selected_conversation_id != conversation_id) return;
+    if (c.selected_conversation_id != conversation_id) return Effect::none();
     if (c.chat_error == crypto::group_key_not_ready) c.chat_error.reset();
+    if (!c.delivered_page) return Effect::none();
     // From the page as delivered: rows that could not be read before the key now can.
-    auto page = c.delivered_messages;
+    auto page = *c.delivered_page;
     crypto::decrypt_conversation_page(history_context(state), page);
     fill_author_images(state, page);
+    // Attachments whose keys were locked in the payload can be fetched now.
+    auto media = page_media(page);
+    c.page_intact = settled_prefix(page);
     c.messages = std::move(page);
     hide_expired_messages(state);
+    return fetch_missing_media(state, media);
 }
 
 void group_key_failed(AppState& state, const std::string& error) {

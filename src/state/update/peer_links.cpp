@@ -78,6 +78,7 @@ Effect text_received(AppState& state, const std::string& peer_id, std::string te
         }
     }
     state.peer.live_messages[peer_id].push_back(std::move(m));
+    if (is_open(state, peer_id)) ++state.conversations.scroll_to_latest;
     return effect;
 }
 
@@ -88,6 +89,7 @@ Effect photo_received(AppState& state, const std::string& peer_id, std::vector<s
     state.images.image_cache.insert_or_assign(m.attachment_url, share_bytes(std::move(bytes)));
     Effect effect = unseen(state, peer_id) ? notify_effect(state, "Quorvane", "New message · " + m.author_name) : Effect::none();
     state.peer.live_messages[peer_id].push_back(std::move(m));
+    if (is_open(state, peer_id)) ++state.conversations.scroll_to_latest;
     return effect;
 }
 

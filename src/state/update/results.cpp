@@ -21,10 +21,19 @@ bool is_selected(const std::optional<std::string>& selected, const std::string& 
     return selected && *selected == id;
 }
 
+template <class Item>
+std::vector<std::string> image_urls(const std::vector<Item>& items, std::string Item::*field) {
+    std::vector<std::string> urls;
+    urls.reserve(items.size());
+    for (const auto& item : items) urls.push_back(item.*field);
+    return urls;
+}
+
 // The selected server is kept in step with the server list: one the user no longer belongs to
-// is dropped together with its lists.
-void my_servers_loaded(AppState& state, msg::MyServersLoaded m) {
+// is dropped together with its lists. The icons are fetched as the list shows them.
+Effect my_servers_loaded(AppState& state, msg::MyServersLoaded m) {
     auto& s = state.servers;
+    auto icons = image_urls(m.servers, &api::Server::icon_url);
     if (s.selected_server_id) {
         auto found = std::ranges::find(m.servers, *s.selected_server_id, &api::Server::server_id);
         // While the settings window is open its fields keep what the user is typing.
@@ -40,6 +49,7 @@ void my_servers_loaded(AppState& state, msg::MyServersLoaded m) {
         }
     }
     s.servers = std::move(m.servers);
+    return fetch_missing_images(state, icons);
 }
 
 struct Handlers {
@@ -57,7 +67,7 @@ struct Handlers {
     void operator()(msg::SocialStatsLoaded& m) { state.friends.social_stats = m.stats; }
     void operator()(msg::BlockedUsersLoaded& m) { state.friends.blocked_users = std::move(m.users); }
     void operator()(msg::AdminUsersLoaded& m) { state.admin.admin_users = std::move(m.users); }
-    void operator()(msg::MyServersLoaded& m) { my_servers_loaded(state, std::move(m)); }
+    Effect operator()(msg::MyServersLoaded& m) { return my_servers_loaded(state, std::move(m)); }
     void operator()(msg::AuthorizedRequestDone& m) { image_downloaded(state, std::move(m)); }
     void operator()(msg::PeerInviteLoaded& m) {
         deliver_peer_invite_to_link(state, m.peer_user_id, std::move(m.invite));
@@ -72,9 +82,16 @@ struct Handlers {
         auto& s = state.servers;
         if (is_selected(s.selected_server_id, m.server_id)) s.channels = std::move(m.channels);
     }
-    void operator()(msg::MembersLoaded& m) {
+    // Members of a server no longer chosen are dropped, and their avatars are not fetched.
+    Effect operator()(msg::MembersLoaded& m) {
         auto& s = state.servers;
-        if (is_selected(s.selected_server_id, m.server_id)) s.members = std::move(m.members);
+        if (!is_selected(s.selected_server_id, m.server_id)) return Effect::none();
+        s.members = std::move(m.members);
+        // A channel's messages take their authors' images from the members when a page arrives:
+        // the next page makes them all again.
+        const auto& kind = state.conversations.selected_conversation_kind;
+        if (kind == "channel" || kind == "voice") state.conversations.page_intact = 0;
+        return fetch_missing_images(state, image_urls(s.members, &api::Member::avatar_image_url));
     }
     void operator()(msg::RolesLoaded& m) {
         auto& s = state.servers;

@@ -32,11 +32,13 @@ void SnapshotPublisher::track(const AppState& state) {
 
     const auto& c = state.conversations;
     const std::size_t count = c.messages.size();
-    if (c.selected_conversation_id && c.selected_conversation_id == scroll_conversation_ && count > scroll_count_) {
-        ++scroll_counter_;  // wraps at 2^32; the window reacts to a change, not to the value
-    }
+    const bool grew = c.selected_conversation_id && c.selected_conversation_id == scroll_conversation_ && count > scroll_count_;
+    // The reducer also raises the request for messages outside the list (live ones, echoes).
+    const bool raised = c.scroll_to_latest != scroll_raised_;
+    if (grew || raised) ++scroll_counter_;  // wraps at 2^32; the window reacts to a change, not to the value
     scroll_conversation_ = c.selected_conversation_id;
     scroll_count_ = count;
+    scroll_raised_ = c.scroll_to_latest;
 }
 
 void SnapshotPublisher::publish(const AppState& state) {

@@ -41,10 +41,11 @@ private:
     bool tracked_ = false;
     TwoWayTexts last_texts_;
     TwoWayMarks marks_{};
-    // The scroll counter moves when the open conversation's message list grows.
+    // The scroll counter moves when the open conversation's message list grows or the reducer asks.
     std::optional<std::string> scroll_conversation_;
     std::size_t scroll_count_ = 0;
     std::uint32_t scroll_counter_ = 0;
+    std::uint32_t scroll_raised_ = 0;  // the state's scroll request as last seen
     SharedFromLast last_;  // the last snapshot's messages and composer image, shared with the next one
 };
 

@@ -35,7 +35,7 @@ struct SetFixture {
 };
 
 const std::vector<std::string> own_lists = {
-    "friends-subscription",   "requests-subscription",      "outgoing-requests-subscription",
+    "update-check",           "friends-subscription",   "requests-subscription",      "outgoing-requests-subscription",
     "social-stats-subscription", "suggestions-subscription", "blocked-subscription",
     "conversations-subscription", "servers-subscription",   "my-call-subscription", "tick"};
 
@@ -56,12 +56,13 @@ q::api::Conversation direct(std::string id, std::string peer) {
 
 TEST(SubscriptionSet, NoListsWithoutAClientASessionAndAVerifiedAddress) {
     SetFixture f;
-    EXPECT_TRUE(f.keys().empty());
+    // The update check runs in every state.
+    EXPECT_EQ(f.keys(), std::vector<std::string>{"update-check"});
     f.sign_in("u1", "user", false);
-    EXPECT_EQ(f.keys(), std::vector<std::string>{"tick"});  // the session's housekeeping only
+    EXPECT_EQ(f.keys(), (std::vector<std::string>{"update-check", "tick"}));  // the session's housekeeping only
     f.sign_in("u1");
     f.state.connection.client.reset();
-    EXPECT_EQ(f.keys(), std::vector<std::string>{"tick"});
+    EXPECT_EQ(f.keys(), (std::vector<std::string>{"update-check", "tick"}));
     f.sign_in("u1");
     EXPECT_EQ(f.keys(), own_lists);
     EXPECT_EQ(f.keys(), f.keys());  // stable

@@ -46,6 +46,48 @@ std::vector<Clock::duration> arrivals(q::runtime::Task<void> timer, q::runtime::
 TEST(Timers, ShippedPeriods) {
     EXPECT_EQ(q::app::tick_period, std::chrono::seconds(5));
     EXPECT_EQ(q::app::members_panel_period, std::chrono::milliseconds(16));
+    EXPECT_EQ(q::app::update_check_period, std::chrono::minutes(30));
+}
+
+TEST(Timers, UpdateCheckTimerSendsFirstAfterOnePeriod) {
+    auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
+    const auto period = std::chrono::milliseconds(150);
+    q::StateMsg first = q::LinksMsg{};
+    const auto at = arrivals(q::app::update_check_timer(tx, period), rx, 2, &first);
+    ASSERT_EQ(at.size(), 2u);
+    EXPECT_GE(at[0], period);
+    EXPECT_GE(at[1], 2 * period);
+    EXPECT_TRUE(std::holds_alternative<msg::CheckForUpdates>(std::get<q::WindowMsg>(first)));
+}
+
+TEST(Timers, ShippedUpdateCheckTimerSendsNothingAtTheStart) {
+    // The shipped timer and a fast one share a channel: the fast one's messages come, the
+    // update check does not (its first is half an hour away).
+    q::runtime::Runtime rt(2);
+    auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
+    auto update_check = q::runtime::spawn(rt.executor(), q::app::update_check_timer(tx));
+    auto fast = q::runtime::spawn(rt.executor(), q::app::members_panel_timer(tx));
+    std::promise<std::vector<q::StateMsg>> done;
+    q::runtime::asio::co_spawn(
+        rt.executor(),
+        [&]() -> q::runtime::Task<void> {
+            std::vector<q::StateMsg> got;
+            for (int i = 0; i < 5; ++i) {
+                auto m = co_await rx.recv();
+                if (!m) break;
+                got.push_back(std::move(*m));
+            }
+            done.set_value(std::move(got));
+        },
+        q::runtime::asio::detached);
+    auto f = done.get_future();
+    ASSERT_EQ(f.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    update_check.abort();
+    fast.abort();
+    const auto got = f.get();
+    ASSERT_EQ(got.size(), 5u);
+    for (const auto& m : got)
+        EXPECT_TRUE(std::holds_alternative<msg::MembersPanelAnimationTick>(std::get<q::WindowMsg>(m)));
 }
 
 TEST(Timers, TickAndPanelTimersSendAtOnceThenEveryPeriod) {

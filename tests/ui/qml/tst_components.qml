@@ -55,6 +55,22 @@ Item {
             verify(!find(a, "AvatarInitials").active);
         }
 
+        function test_avatar_photo_is_cut_round() {
+            // A wide photo: the avatar shows its middle, scaled to cover the whole circle.
+            const a = createTemporaryObject(avatar, root, {image: Qt.resolvedUrl("wide_photo.png"), size: 40, x: 20, y: 20});
+            tryVerify(() => a.has_photo);
+            const photo = "#e0402a";
+            tryVerify(() => String(grabImage(a).pixel(20, 20)) === photo);
+            const shot = grabImage(a);
+            compare(String(shot.pixel(20, 2)), photo);
+            compare(String(shot.pixel(2, 20)), photo);
+            // The square's corners outside the circle show what lies behind the avatar.
+            const behind = String(grabImage(root).pixel(5, 5));
+            verify(behind !== photo);
+            compare(String(shot.pixel(1, 1)), behind);
+            compare(String(shot.pixel(38, 38)), behind);
+        }
+
         function test_avatar_status_dot_data() {
             return [
                 {tag: "dnd wins", dnd: true, idle: false, online: true, want: "#f23f43"},

@@ -10,6 +10,7 @@ Item {
     height: 700
 
     Component { id: rail_c; ServerRail { height: 700 } }
+    Component { id: tooltip_c; RailTooltip {} }
     Component { id: sidebar_c; DirectMessageSidebar { height: 600 } }
     Component { id: row_c; ConversationRow { width: 280 } }
     Component { id: panel_c; UserPanel { width: 320 } }
@@ -94,7 +95,30 @@ Item {
             const friends = find(rail, "RailFriendsButton");
             mouseMove(friends, 30, 20);
             tryCompare(rail, "hover_text", "Friends");
-            compare(rail.hover_y, friends.parent.y);
+            // In the rail's frame: the column's top padding counts.
+            compare(rail.hover_y, friends.mapToItem(rail, 0, 0).y);
+        }
+
+        function test_rail_tooltip_box_data() {
+            return [
+                {tag: "scale 1", scale: 1.0, text: "Home", font: 12, radius: 8},
+                {tag: "scale 1.5", scale: 1.5, text: "Home", font: 18, radius: 12},
+                {tag: "long label", scale: 1.0, text: "Add a server ".repeat(12), font: 12, radius: 8},
+            ];
+        }
+        function test_rail_tooltip_box(data) {
+            UiScale.scale = data.scale;
+            const t = createTemporaryObject(tooltip_c, root, {text: data.text});
+            const label = find(t, "RailTooltipText");
+            compare(label.font.pixelSize, data.font);
+            compare(find(t, "RailTooltipBox").radius, data.radius);
+            // The height and the eight pixels each side of the text stay unscaled; the text is
+            // never wrapped nor cut.
+            compare(t.height, 26);
+            compare(label.x, 8);
+            compare(t.width, label.implicitWidth + 16);
+            compare(label.lineCount, 1);
+            verify(!label.truncated);
         }
 
         function test_sidebar_bodies_follow_the_section_data() {
@@ -243,9 +267,9 @@ Item {
                 {tag: "clearing wins", props: {chat_clearing: true, chat_wipe_prompt: true}, on: ["ClearingText"], off: ["WipePrompt", "WipeYesButton", "ClearHistoryButton"]},
                 {tag: "wipe prompt", props: {chat_wipe_prompt: true}, on: ["WipePrompt", "WipeYesButton", "WipeNoButton"], off: ["ClearingText", "ClearHistoryButton"]},
                 {tag: "error over notice", props: {chat_error: "x", composer_link_status: "y"}, on: ["ComposerErrorLine"], off: ["ComposerWarningLine"]},
-                {tag: "notice", props: {composer_link_status: "y"}, on: ["ComposerWarningLine", "MentionRow", "ComposerHint"], off: ["ComposerErrorLine"]},
-                {tag: "editing", props: {composer_editing: true, composer_text: "hi"}, on: ["EditingBanner", "ComposerBar"], off: ["MentionRow", "ComposerPart", "ComposerHint"]},
-                {tag: "cannot send", props: {composer_enabled: false}, on: [], off: ["MentionRow", "ComposerPart"]},
+                {tag: "notice", props: {composer_link_status: "y"}, on: ["ComposerWarningLine", "AttachImageButton", "ComposerHint"], off: ["ComposerErrorLine"]},
+                {tag: "editing", props: {composer_editing: true, composer_text: "hi"}, on: ["EditingBanner", "EditCancelButton"], off: ["AttachImageButton", "VoiceNoteButton", "ComposerHint"]},
+                {tag: "cannot send", props: {composer_enabled: false}, on: [], off: ["AttachImageButton", "VoiceNoteButton"]},
                 {tag: "voice room without peers", props: {chat_is_voice_or_group: true, chat_voice_joined: true, voice_participant_names: "Ada"}, on: ["VoiceJoinButton", "ChatHeaderInfoB"], off: ["VoiceVolumePanel", "ChatHeaderInfoA"]},
             ];
         }

@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QInputMethodEvent>
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "app/loop_observer.hpp"
@@ -39,11 +41,42 @@ namespace {
 
 namespace fx = fixtures;
 
+//! The desktop of the tests: its open-file dialog answers at once with the file a test chose.
+class ChosenFileDesktop : public platform::Desktop {
+public:
+    void choose(std::optional<std::filesystem::path> path) {
+        std::lock_guard lock(mutex_);
+        chosen_ = std::move(path);
+    }
+    int shown() const {
+        std::lock_guard lock(mutex_);
+        return shown_;
+    }
+    void pick_file(platform::FileFilter, platform::FileAnswer answer) override {
+        std::optional<std::filesystem::path> chosen;
+        {
+            std::lock_guard lock(mutex_);
+            ++shown_;
+            chosen = chosen_;
+        }
+        answer(std::move(chosen));
+    }
+    std::vector<std::string> audio_inputs() const override { return {}; }
+    std::vector<std::string> audio_outputs() const override { return {}; }
+
+private:
+    mutable std::mutex mutex_;
+    std::optional<std::filesystem::path> chosen_;
+    int shown_ = 0;
+};
+
 //! The loop's observer for screen tests: snapshots go through the real publisher to the bridge;
 //! window commands are only recorded, so a quit never ends the test program.
 class ScreenObserver : public app::LoopObserver {
 public:
-    explicit ScreenObserver(ui::SnapshotPublisher::Deliver deliver) : publisher_(std::move(deliver)) {}
+    ScreenObserver(ui::SnapshotPublisher::Deliver deliver, std::shared_ptr<ChosenFileDesktop> desktop)
+        : publisher_(std::move(deliver)), desktop_(std::move(desktop)) {}
+    platform::DesktopHandle desktop() override { return desktop_; }
     void window_command(std::uint8_t command) override {
         std::lock_guard lock(mutex_);
         commands_.push_back(command);
@@ -58,6 +91,7 @@ public:
 
 private:
     ui::SnapshotPublisher publisher_;
+    std::shared_ptr<ChosenFileDesktop> desktop_;
     mutable std::mutex mutex_;
     std::vector<std::uint8_t> commands_;
 };
@@ -82,9 +116,11 @@ fx::LoopbackBackend::Options announcing() {
 
 }  // namespace
 
-// One client: the bridge, the observer that delivers to it and the core's thread. They end in
-// reverse: the loop stops before the bridge it delivers to.
+// One client: the bridge, the observer that delivers to it and the core's thread, and the desktop
+// whose file dialog answers with the file a test chose. They end in reverse: the loop stops
+// before the bridge it delivers to.
 struct ScreenHarness::Client {
+    std::shared_ptr<ChosenFileDesktop> desktop = std::make_shared<ChosenFileDesktop>();
     std::unique_ptr<ui::UiBridge> bridge;
     std::unique_ptr<ScreenObserver> observer;
     std::unique_ptr<app::NetworkThread> thread;
@@ -92,7 +128,7 @@ struct ScreenHarness::Client {
     explicit Client(const std::string& api_url) {
         auto [tx, rx] = runtime::make_channel<StateMsg>();
         bridge = std::make_unique<ui::UiBridge>(tx);
-        observer = std::make_unique<ScreenObserver>(ui::deliver_to(bridge.get()));
+        observer = std::make_unique<ScreenObserver>(ui::deliver_to(bridge.get()), desktop);
         thread = std::make_unique<app::NetworkThread>(api_url, std::move(rx), tx, *observer, 2);
     }
     ~Client() {
@@ -112,15 +148,16 @@ struct ScreenHarness::Core {
     // The live links of direct conversations go to a relay of the test's own, so nothing leaves
     // the machine, and it pairs no one: a client stopped while its link is connected takes the
     // program down, and the screen tests stop clients at every restart. It runs on a runtime of
-    // its own and ends after the clients.
+    // its own and ends after the clients. A test that asks for pairing ends the links itself.
+    bool pair_links = false;
     runtime::Runtime relay_runtime{1};
     tessaloy::test::TestRelay relay{runtime::asio::make_strand(relay_runtime.executor()),
-                                    tessaloy::test::RelayScript{.greeting = {}, .pair = false}};
+                                    tessaloy::test::RelayScript{.greeting = {}, .pair = pair_links}};
     EnvGuard relay_env{"TESSALOY_RELAY", relay.base_url().c_str()};
     fx::LoopbackBackend backend{announcing()};
     std::unique_ptr<Client> client;
 
-    explicit Core(const QVariantMap& files) {
+    Core(const QVariantMap& files, bool pair) : pair_links(pair) {
         std::filesystem::create_directories(home.data_dir());
         for (auto it = files.begin(); it != files.end(); ++it) {
             std::ofstream(home.data_dir() / it.key().toStdString()) << it.value().toString().toStdString();
@@ -182,12 +219,14 @@ QString ScreenHarness::screenshot_dir() const {
 
 void ScreenHarness::restart() { restart_with_files({}); }
 
-void ScreenHarness::restart_with_files(const QVariantMap& files) {
+void ScreenHarness::restart_with_files(const QVariantMap& files) { start_core(files, false); }
+
+void ScreenHarness::start_core(const QVariantMap& files, bool pair_links) {
     // The homes' variables are put back newest first, before the new home sets its own.
     const bool had_second = second_ != nullptr;
     second_.reset();
     core_.reset();
-    core_ = std::make_unique<Core>(files);
+    core_ = std::make_unique<Core>(files, pair_links);
     install_image_provider();
     if (had_second) emit second_changed();
     emit restarted();
@@ -212,6 +251,11 @@ void ScreenHarness::start_second() {
 
 void ScreenHarness::restart_two() {
     restart();
+    start_second();
+}
+
+void ScreenHarness::restart_two_linked() {
+    start_core({}, true);
     start_second();
 }
 
@@ -258,6 +302,49 @@ void ScreenHarness::befriend(const QString& username_a, const QString& username_
         auto* b = data.world.user_by_name(username_b.toStdString());
         if (a != nullptr && b != nullptr) data.world.befriend((*a)["id"].get<std::string>(), (*b)["id"].get<std::string>());
     });
+}
+
+QString ScreenHarness::add_group(const QString& title, const QStringList& usernames) {
+    const std::string id = "c-" + title.toLower().toStdString();
+    core_->backend.with_data([&](fx::BackendData& data) {
+        std::vector<std::string> members;
+        for (const auto& name : usernames) {
+            if (auto* u = data.world.user_by_name(name.toStdString())) members.push_back((*u)["id"].get<std::string>());
+        }
+        const auto now = static_cast<double>(QDateTime::currentMSecsSinceEpoch());
+        data.world.conversations.push_back({id, "group", title.toStdString(), std::move(members), now, {}, 0});
+    });
+    return QString::fromStdString(id);
+}
+
+void ScreenHarness::add_message(const QString& conversation_id, const QString& username, const QString& body) {
+    core_->backend.with_data([&](fx::BackendData& data) {
+        auto* u = data.world.user_by_name(username.toStdString());
+        if (u == nullptr) return;
+        const std::string author = (*u)["id"].get<std::string>();
+        auto& list = data.world.messages[conversation_id.toStdString()];
+        fx::World::StoredMessage m;
+        m.record = {{"id", "m-" + std::to_string(list.size() + 1) + "-" + conversation_id.toStdString()},
+                    {"conversation_id", conversation_id.toStdString()},
+                    {"author_id", author},
+                    {"author", {{"id", author}, {"display_name", username.toStdString()}}},
+                    {"body", body.toStdString()},
+                    {"kind", "text"},
+                    {"encrypted", false},
+                    {"created_at", QDateTime::currentMSecsSinceEpoch()},
+                    {"deleted", false},
+                    {"pinned", false}};
+        list.push_back(std::move(m));
+    });
+}
+
+int ScreenHarness::stored_messages(const QString& conversation_id) const {
+    int n = 0;
+    core_->backend.with_data([&](fx::BackendData& data) {
+        const auto it = data.world.messages.find(conversation_id.toStdString());
+        if (it != data.world.messages.end()) n = static_cast<int>(it->second.size());
+    });
+    return n;
 }
 
 bool ScreenHarness::has_published_key(const QString& username) const {
@@ -423,5 +510,23 @@ QColor ScreenHarness::pixel(QObject* target, int x, int y) {
     const QImage image = render(target);
     return image.valid(x, y) ? image.pixelColor(x, y) : QColor();
 }
+
+QString ScreenHarness::write_image_file(const QString& name, int width, int height, qint64 size) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(0x23, 0xA5, 0x5A));
+    const QString path = QDir(QString::fromStdString(core_->home.path().string())).filePath(name);
+    if (!image.save(path, "PNG")) return {};
+    QFile file(path);
+    if (file.size() < size && file.open(QIODevice::Append)) {
+        file.write(QByteArray(static_cast<qsizetype>(size - file.size()), '\0'));
+    }
+    return path;
+}
+
+void ScreenHarness::choose_file(const QString& path) {
+    core_->client->desktop->choose(path.isEmpty() ? std::nullopt : std::optional<std::filesystem::path>(path.toStdString()));
+}
+
+int ScreenHarness::file_dialogs_shown() const { return core_->client->desktop->shown(); }
 
 }  // namespace quorvane::testing

@@ -46,6 +46,10 @@ public:
     Q_INVOKABLE void start_second();
     //! restart() followed by start_second(): two clients on one fresh backend world.
     Q_INVOKABLE void restart_two();
+    //! restart_two() with a relay that pairs the two, so their direct conversation's live link
+    //! comes up. The test ends both links before it ends: a client stopped under a connected link
+    //! takes the program down (sign both out, the second once it sees its link closed).
+    Q_INVOKABLE void restart_two_linked();
     //! Adds two verified accounts (password "secret-pass-1", e-mail "<name>@example.org") who are
     //! friends: the usual pair of a test with two clients.
     Q_INVOKABLE void add_friends(const QString& username_a, const QString& username_b);
@@ -67,6 +71,12 @@ public:
     Q_INVOKABLE void add_user(const QString& username, const QString& password, const QString& email, bool verified);
     //! Makes two accounts of the world friends (by username).
     Q_INVOKABLE void befriend(const QString& username_a, const QString& username_b);
+    //! Adds a group conversation of the given accounts (by username) to the world; gives its id.
+    Q_INVOKABLE QString add_group(const QString& title, const QStringList& usernames);
+    //! Stores a plain text message of `username` in a conversation, sent now.
+    Q_INVOKABLE void add_message(const QString& conversation_id, const QString& username, const QString& body);
+    //! How many messages the backend holds for a conversation.
+    Q_INVOKABLE int stored_messages(const QString& conversation_id) const;
     //! The last code the backend mailed to `email` (verification or password reset); "" if none.
     Q_INVOKABLE QString mailed_code(const QString& email) const;
     //! Answers `method` `pattern` with `status` and the JSON `body` from now on ("{}" segments match one).
@@ -96,6 +106,14 @@ public:
     Q_INVOKABLE void insert_text(QObject* target, const QString& text);
     //! Sends one key click (a Qt.Key_ value) with `modifiers` to that window.
     Q_INVOKABLE void key_click(QObject* target, int key, int modifiers = 0);
+    //! Writes a `width` x `height` PNG of one colour under the home, padded with trailing bytes
+    //! to `size` bytes when it is smaller (a picture still decodes so); gives its path.
+    Q_INVOKABLE QString write_image_file(const QString& name, int width, int height, qint64 size);
+    //! The file the next open-file dialogs answer with ("" answers as a closed dialog).
+    Q_INVOKABLE void choose_file(const QString& path);
+    //! How many open-file dialogs the client has shown.
+    Q_INVOKABLE int file_dialogs_shown() const;
+
     //! Renders the window and saves it as `name`.png in screenshot_dir; gives the file's path ("" on failure).
     Q_INVOKABLE QString screenshot(QObject* target, const QString& name);
     //! The colour of one pixel of the rendered window, in device pixels.
@@ -117,6 +135,7 @@ private:
     struct Core;
     struct Second;
     void install_image_provider();
+    void start_core(const QVariantMap& files, bool pair_links);
     QQmlEngine* engine_;
     std::unique_ptr<Core> core_;
     std::unique_ptr<Second> second_;

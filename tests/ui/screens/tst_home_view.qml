@@ -84,6 +84,32 @@ Item {
             b.create_server();
         }
 
+        function test_rail_tooltip_names_the_hovered_button() {
+            const w = open_window();
+            sign_up(harness.bridge, "hover_user");
+            const home = home_of(w);
+            const tooltip = find(home, "RailTooltip");
+            verify(!tooltip.active);
+            for (const [name, text] of [["RailFriendsButton", "Friends"], ["RailAddServerButton", "Add a server"],
+                                        ["RailHomeButton", "Home"]]) {
+                const button = find(home, name);
+                mouseMove(button, 30, 20);
+                tryVerify(() => tooltip.item !== null && tooltip.item.text === text, 5000, text);
+                // Right of the rail, 11 pixels below the top of the hovered button.
+                compare(tooltip.x, 80);
+                compare(tooltip.y, button.mapToItem(home, 0, 0).y + 11);
+                compare(harness.accessible_text(find(tooltip.item, "RailTooltipText"), "name"), text);
+            }
+            // The bubble is drawn: a pixel of its margin left of the text.
+            waitForRendering(w.contentItem);
+            const margin = tooltip.mapToItem(w.contentItem, 4, 13);
+            compare(harness.pixel(w, margin.x, margin.y).toString(), "#0f0c14");
+            harness.screenshot(w, "home-rail-tooltip");
+            // Leaving the fixed buttons drops the label.
+            mouseMove(find(home, "ChatArea"), 300, 300);
+            tryCompare(tooltip, "active", false);
+        }
+
         function test_servers_from_the_rail_and_back_to_direct_messages() {
             const w = open_window();
             const b = harness.bridge;

@@ -1,0 +1,133 @@
+import QtQuick
+import QtTest
+import Quorvane
+
+// The admin console's user-detail drawer on its own, fed records as the bridge publishes them
+// (admin_user_detail) and the main window's size.
+Item {
+    id: root
+    width: 1400
+    height: 900
+
+    Component { id: detail_c; AdminUserDetail {} }
+    Component { id: spy_c; SignalSpy {} }
+
+    function find(item, name) {
+        for (let i = 0; i < item.children.length; ++i) {
+            const c = item.children[i];
+            if (c.objectName === name) return c;
+            const deeper = find(c, name);
+            if (deeper) return deeper;
+        }
+        return null;
+    }
+
+    TestCase {
+        name: "AdminParts"
+        when: windowShown
+
+        function cleanup() { UiScale.scale = 1.0; }
+
+        function test_drawer_geometry_data() {
+            return [
+                {tag: "large window", w: 1400, h: 900, area_w: 1120, area_h: 760, panel_w: 360, panel_x: 744},
+                {tag: "larger still", w: 1600, h: 1000, area_w: 1120, area_h: 760, panel_w: 360, panel_x: 744},
+                {tag: "small window", w: 600, h: 500, area_w: 560, area_h: 460, panel_w: 360, panel_x: 184},
+                {tag: "narrow window", w: 400, h: 500, area_w: 360, area_h: 460, panel_w: 328, panel_x: 16},
+            ];
+        }
+        function test_drawer_geometry(data) {
+            const v = createTemporaryObject(detail_c, root, {window_width: data.w, window_height: data.h});
+            compare(v.width, data.area_w);
+            compare(v.height, data.area_h);
+            const panel = find(v, "AdminDetailPanel");
+            compare(panel.x, data.panel_x);
+            compare(panel.y, 16);
+            compare(panel.width, data.panel_w);
+            compare(panel.height, data.area_h - 32);
+            // Every child of the column sits 16 px in and is as wide as the panel less 32; the
+            // divider is the fourth, one pixel high.
+            const column = find(v, "AdminDetailColumn");
+            compare(column.x, 16);
+            for (let i = 0; i < column.children.length; ++i)
+                compare(column.children[i].width, data.panel_w - 32, column.children[i].objectName);
+            compare(column.children[3].objectName, "AdminDetailDivider");
+            compare(column.children[3].height, 1);
+            // "Close" ends the header row: 26 high, eight pixels each side of its label.
+            const close = find(v, "AdminDetailCloseButton");
+            const label = find(close, "StaffActionLabel");
+            compare(close.height, 26);
+            compare(close.width, label.implicitWidth + 16);
+            compare(label.x, 8);
+            compare(close.x + close.width, data.panel_w - 32);
+            compare(find(v, "AdminDetailTitle").width, data.panel_w - 32 - close.width);
+        }
+
+        function test_detail_texts_data() {
+            return [
+                {tag: "online, banned for a while, muted",
+                 record: {present: true, online: true, ban_text: "temp ban until 2026-12-24 10:00", mute_text: "muted",
+                          display_name: "Ada", username: "ada", role: "moderator", friend_count: 12,
+                          servers: "Night Owls, Day Crew", bio: "hello", status_message: "  ",
+                          created_at: "2025-01-02 03:04", last_seen: "\u2014"},
+                 status: "Online \u00B7 temp ban until 2026-12-24 10:00 \u00B7 muted", handle: "@ada \u00B7 moderator",
+                 friends: "12", servers: "Night Owls, Day Crew", bio: "hello", message: "  ",
+                 created: "2025-01-02 03:04", last_seen: "\u2014"},
+                {tag: "empty fields",
+                 record: {present: true, online: false, ban_text: "not banned", mute_text: "not muted",
+                          display_name: "Bo", username: "bo", role: "", friend_count: 0, servers: "", bio: "",
+                          status_message: "", created_at: "", last_seen: "2026-01-01 00:00"},
+                 status: "Offline \u00B7 not banned \u00B7 not muted", handle: "@bo \u00B7 ", friends: "0",
+                 servers: "\u2014", bio: "\u2014", message: "\u2014", created: "", last_seen: "2026-01-01 00:00"},
+                {tag: "no record", record: undefined,
+                 status: "Offline \u00B7  \u00B7 ", handle: "@ \u00B7 ", friends: "0", servers: "\u2014",
+                 bio: "\u2014", message: "\u2014", created: "", last_seen: ""},
+            ];
+        }
+        function test_detail_texts(data) {
+            const v = createTemporaryObject(detail_c, root, {detail: data.record});
+            compare(find(v, "AdminDetailStatus").text, data.status);
+            compare(find(v, "AdminDetailHandle").text, data.handle);
+            compare(find(v, "AdminDetailFriends").text, data.friends);
+            compare(find(v, "AdminDetailServers").text, data.servers);
+            compare(find(v, "AdminDetailBio").text, data.bio);
+            compare(find(v, "AdminDetailStatusMessage").text, data.message);
+            compare(find(v, "AdminDetailCreated").text, data.created);
+            compare(find(v, "AdminDetailLastSeen").text, data.last_seen);
+            compare(find(v, "AdminDetailName").text, data.record ? data.record.display_name : "");
+        }
+
+        function test_long_name_stays_on_one_line_and_bio_wraps() {
+            const v = createTemporaryObject(detail_c, root, {window_width: 600, window_height: 500,
+                detail: {display_name: "N".repeat(120), bio: "word ".repeat(120)}});
+            const name = find(v, "AdminDetailName");
+            compare(name.lineCount, 1);
+            verify(!name.truncated);
+            verify(find(v, "AdminDetailBio").lineCount > 1);
+        }
+
+        function test_close_and_backdrop_ask_once_each_the_panel_does_not() {
+            const v = createTemporaryObject(detail_c, root, {window_width: 1400, window_height: 900, detail: {present: true}});
+            const asked = spy_c.createObject(v, {target: v, signalName: "admin_action4"});
+            const closed = spy_c.createObject(v, {target: v, signalName: "close"});
+            mouseClick(find(v, "AdminDetailCloseButton"));
+            compare(closed.count, 1);
+            compare(asked.count, 1);
+            mouseClick(find(v, "AdminDetailPanel"), 100, 400);  // the panel's empty part
+            compare(asked.count, 1);
+            mouseClick(v, 40, 300);  // the dimmed area left of the panel
+            compare(asked.count, 2);
+            compare(closed.count, 1);
+        }
+
+        function test_only_the_corners_follow_the_scale() {
+            UiScale.scale = 2.0;
+            const v = createTemporaryObject(detail_c, root, {window_width: 1400, window_height: 900});
+            compare(find(v, "AdminDetailPanel").radius, 16);
+            compare(find(find(v, "AdminDetailCloseButton"), "StaffActionBody").radius, 8);
+            compare(find(v, "AdminDetailTitle").font.pixelSize, 15);
+            compare(find(v, "AdminDetailPanel").width, 360);
+            compare(find(v, "AdminDetailCloseButton").height, 26);
+        }
+    }
+}

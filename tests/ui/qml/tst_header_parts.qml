@@ -1,0 +1,402 @@
+import QtQuick
+import QtTest
+import Quorvane
+
+// The conversation header's parts and the voice volume panel inside the real chat area, fed
+// plain values: which parts exist for which inputs, what they read, what their clicks ask for.
+// The header against the backend is tested with the whole window (tests/ui/screens).
+Item {
+    id: root
+    width: 1200
+    height: 700
+
+    Component { id: chat_c; ChatArea { width: 1200; height: 600; chat_visible: true } }
+    Component { id: button_c; HeaderButton {} }
+    Component { id: list_c; ListModel {} }
+    Component { id: spy_c; SignalSpy {} }
+
+    readonly property var all_slots: [
+        "ChatHeaderAvatar", "HeaderHashMark", "SecureChannelPill", "SafetyNumberText", "KeyVerifiedMark",
+        "KeyChangedMark", "VerifyKeyButton", "CallButton", "MuteChannelButton", "DisappearTimerButton",
+        "StoreToggleButton", "EphemeralMark", "ClearingText", "WipePrompt", "WipeYesButton", "WipeNoButton",
+        "ClearHistoryButton", "VoiceJoinButton", "ChatHeaderInfoA", "ChatHeaderInfoB"]
+
+    function find(item, name) {
+        for (let i = 0; i < item.children.length; ++i) {
+            const c = item.children[i];
+            if (c.objectName === name) return c;
+            const deeper = find(c, name);
+            if (deeper) return deeper;
+        }
+        return null;
+    }
+    function find_all(item, name, out) {
+        out = out || [];
+        for (let i = 0; i < item.children.length; ++i) {
+            const c = item.children[i];
+            if (c.objectName === name) out.push(c);
+            find_all(c, name, out);
+        }
+        return out;
+    }
+
+    TestCase {
+        name: "HeaderParts"
+        when: windowShown
+
+        function cleanup() { UiScale.scale = 1.0; }
+
+        function chat_with(props) {
+            const chat = createTemporaryObject(chat_c, root, props);
+            tryVerify(() => find(chat, "ConversationView").item !== null);
+            return chat;
+        }
+        function shown(chat, names) { return (names || root.all_slots).filter(n => find(chat, n).active); }
+        function item(chat, name) {
+            const loader = find(chat, name);
+            verify(loader.active, name);
+            return loader.item;
+        }
+        function spy(target, signal_name) {
+            return createTemporaryObject(spy_c, root, {target: target, signalName: signal_name});
+        }
+        function model_of(rows) {
+            const m = list_c.createObject(root);
+            for (const r of rows) m.append(r);
+            return m;
+        }
+
+        function test_key_verification_items_data() {
+            const number = "🐱 🐶 🦊 🐼 🐸";
+            const pill = "SecureChannelPill", sas = "SafetyNumberText", ok = "KeyVerifiedMark",
+                  changed = "KeyChangedMark", verify = "VerifyKeyButton";
+            return [
+                {tag: "no safety number yet", direct: true, number: "", key: "verified", items: [pill], label: ""},
+                {tag: "never verified", direct: true, number: number, key: "", items: [pill, sas, verify], label: "Verify"},
+                {tag: "verified", direct: true, number: number, key: "verified", items: [pill, sas, ok], label: ""},
+                {tag: "changed", direct: true, number: number, key: "changed", items: [pill, sas, changed, verify], label: "Re-verify"},
+                {tag: "another key text", direct: true, number: number, key: "Verified", items: [pill, sas, verify], label: "Verify"},
+                {tag: "not direct", direct: false, number: number, key: "changed", items: [], label: ""},
+            ];
+        }
+        function test_key_verification_items(data) {
+            const chat = chat_with({chat_is_direct: data.direct, chat_safety_number: data.number,
+                                    chat_key_state: data.key, chat_security_line: "Connecting secure channel…"});
+            const names = ["SecureChannelPill", "SafetyNumberText", "KeyVerifiedMark", "KeyChangedMark", "VerifyKeyButton"];
+            compare(shown(chat, names), data.items);
+            if (data.items.indexOf("SafetyNumberText") >= 0) {
+                compare(item(chat, "SafetyNumberText").text, "SAS " + data.number);
+                compare(item(chat, "SafetyNumberText").font.pixelSize, 11);
+            }
+            if (data.items.indexOf("KeyVerifiedMark") >= 0) {
+                compare(item(chat, "KeyVerifiedMark").text, "✓ Verified");
+                compare(String(item(chat, "KeyVerifiedMark").color), "#23a55a");
+            }
+            if (data.items.indexOf("KeyChangedMark") >= 0) {
+                compare(item(chat, "KeyChangedMark").text, "⚠ Key changed — re-verify");
+                verify(item(chat, "KeyChangedMark").warning);
+                compare(item(chat, "KeyChangedMark").height, 22);
+            }
+            if (data.label !== "") {
+                const button = item(chat, "VerifyKeyButton");
+                compare(button.label, data.label);
+                verify(!button.active);
+                const clicks = spy(chat, "main_view_action6");
+                mouseClick(button);
+                compare(clicks.count, 1);
+            }
+        }
+
+        function test_the_secure_pill_follows_the_channel_in_place() {
+            const chat = chat_with({chat_is_direct: true, chat_security_line: "Connecting secure channel…"});
+            const pill = item(chat, "SecureChannelPill");
+            verify(pill.warning);
+            compare(pill.text, "Connecting secure channel…");
+            const narrow = pill.width;
+            chat.chat_link_ready = true;
+            chat.chat_security_line = "E2EE · tessaloy · 3fa9c2 · relay";
+            compare(item(chat, "SecureChannelPill"), pill);
+            verify(!pill.warning);
+            compare(pill.text, "E2EE · tessaloy · 3fa9c2 · relay");
+            verify(pill.width > narrow);
+            compare(pill.height, 22);
+            chat.chat_is_direct = false;
+            verify(!find(chat, "SecureChannelPill").active);
+        }
+
+        function test_header_items_by_kind_of_view_data() {
+            return [
+                {tag: "direct conversation", props: {chat_is_direct: true, chat_can_call: true},
+                 items: ["ChatHeaderAvatar", "SecureChannelPill", "CallButton", "DisappearTimerButton",
+                         "StoreToggleButton", "ClearHistoryButton"]},
+                {tag: "direct conversation during a call", props: {chat_is_direct: true, chat_can_call: false},
+                 items: ["ChatHeaderAvatar", "SecureChannelPill", "DisappearTimerButton", "StoreToggleButton",
+                         "ClearHistoryButton"]},
+                {tag: "direct conversation with someone not a friend", props: {chat_is_direct: true, chat_can_call: true, chat_peer_not_friend: true},
+                 items: ["HeaderHashMark", "SecureChannelPill", "CallButton", "DisappearTimerButton",
+                         "StoreToggleButton", "ClearHistoryButton"]},
+                {tag: "group conversation", props: {chat_peer_not_friend: true, chat_is_voice_or_group: true},
+                 items: ["HeaderHashMark", "DisappearTimerButton", "StoreToggleButton", "ClearHistoryButton",
+                         "VoiceJoinButton"]},
+                {tag: "conversation without stored history", props: {chat_peer_not_friend: true, chat_store_allowed: false},
+                 items: ["HeaderHashMark", "DisappearTimerButton", "StoreToggleButton", "EphemeralMark",
+                         "ClearHistoryButton"]},
+                {tag: "text channel", props: {chat_peer_not_friend: true, chat_is_channel: true, chat_store_allowed: false,
+                                             chat_wipe_prompt: true, chat_clearing: true},
+                 items: ["HeaderHashMark", "MuteChannelButton"]},
+                {tag: "voice channel", props: {chat_peer_not_friend: true, chat_is_channel: true, chat_is_voice_or_group: true},
+                 items: ["HeaderHashMark", "MuteChannelButton", "VoiceJoinButton"]},
+            ];
+        }
+        function test_header_items_by_kind_of_view(data) {
+            compare(shown(chat_with(data.props)), data.items);
+        }
+
+        function test_clear_history_steps_data() {
+            return [
+                {tag: "idle", confirm: false, clearing: false, items: ["ClearHistoryButton"]},
+                {tag: "asking", confirm: true, clearing: false, items: ["WipePrompt", "WipeYesButton", "WipeNoButton"]},
+                {tag: "clearing", confirm: false, clearing: true, items: ["ClearingText"]},
+                {tag: "clearing wins over asking", confirm: true, clearing: true, items: ["ClearingText"]},
+            ];
+        }
+        function test_clear_history_steps(data) {
+            const chat = chat_with({chat_peer_not_friend: true, chat_wipe_prompt: data.confirm, chat_clearing: data.clearing});
+            const names = ["ClearingText", "WipePrompt", "WipeYesButton", "WipeNoButton", "ClearHistoryButton"];
+            compare(shown(chat, names), data.items);
+        }
+
+        function test_clear_history_clicks_and_looks() {
+            const chat = chat_with({chat_peer_not_friend: true});
+            const flips = spy(chat, "main_view_action5");
+            const wipes = spy(chat, "clear_chat");
+            mouseClick(item(chat, "ClearHistoryButton"));
+            compare(flips.count, 1);
+            // The header keeps no flag: it waits for the state to open the prompt.
+            verify(find(chat, "ClearHistoryButton").active);
+            chat.chat_wipe_prompt = true;
+            // The row places the new items when it lays itself out.
+            waitForRendering(chat);
+            compare(item(chat, "WipePrompt").text, "Wipe?");
+            compare(String(item(chat, "WipePrompt").color), "#f0b232");
+            mouseClick(item(chat, "WipeNoButton"));
+            compare(flips.count, 2);
+            mouseClick(item(chat, "WipeYesButton"));
+            compare(wipes.count, 1);
+            chat.chat_wipe_prompt = false;
+            chat.chat_clearing = true;
+            compare(item(chat, "ClearingText").text, "Clearing…");
+            UiScale.scale = 2;
+            compare(item(chat, "ClearingText").font.pixelSize, 24);
+            chat.chat_clearing = false;
+            chat.chat_wipe_prompt = true;
+            compare(item(chat, "WipePrompt").font.pixelSize, 11);
+        }
+
+        function test_action_buttons_send_their_callbacks_data() {
+            return [
+                {tag: "call", props: {chat_is_direct: true, chat_can_call: true}, slot: "CallButton", signal_name: "start_call"},
+                {tag: "mute", props: {chat_is_channel: true}, slot: "MuteChannelButton", signal_name: "toggle_channel_mute"},
+                {tag: "timer", props: {}, slot: "DisappearTimerButton", signal_name: "main_view_action7"},
+                {tag: "store", props: {}, slot: "StoreToggleButton", signal_name: "toggle_conversation_store"},
+            ];
+        }
+        function test_action_buttons_send_their_callbacks(data) {
+            const chat = chat_with(data.props);
+            const clicks = spy(chat, data.signal_name);
+            mouseClick(item(chat, data.slot));
+            compare(clicks.count, 1);
+        }
+
+        function test_switching_buttons_follow_their_flags() {
+            const chat = chat_with({chat_is_channel: true});
+            const mute = item(chat, "MuteChannelButton");
+            compare(mute.label, "Mute");
+            verify(!mute.active);
+            const narrow = mute.width;
+            chat.chat_channel_muted = true;
+            compare(item(chat, "MuteChannelButton"), mute);
+            compare(mute.label, "Unmute");
+            verify(mute.active);
+            compare(mute.width, find(mute, "HeaderButtonLabel").implicitWidth + 20);
+            verify(mute.width > narrow);
+            compare(String(find(mute, "HeaderButtonLabel").color), "#ffffff");
+
+            chat.chat_is_channel = false;
+            chat.chat_store_on = false;
+            const store = item(chat, "StoreToggleButton");
+            compare(store.label, "Store: OFF");
+            verify(!store.active);
+            chat.chat_store_on = true;
+            compare(store.label, "Store: ON");
+            verify(store.active);
+            chat.chat_disappear_label = "Disappear: 24h";
+            compare(item(chat, "DisappearTimerButton").label, "Disappear: 24h");
+        }
+
+        function test_the_ephemeral_mark_and_the_hash_mark_sizes() {
+            const chat = chat_with({chat_peer_not_friend: true, chat_store_allowed: false});
+            const mark = item(chat, "EphemeralMark");
+            compare(mark.text, "ephemeral");
+            compare(String(mark.color), "#f0b232");
+            compare(mark.font.pixelSize, 10);
+            compare(mark.height, 30);
+            compare(item(chat, "HeaderHashMark").text, "#");
+            UiScale.scale = 2;
+            compare(mark.font.pixelSize, 20);
+            // The hash mark keeps its size at any scale; the title next to it grows.
+            compare(item(chat, "HeaderHashMark").font.pixelSize, 18);
+            compare(find(chat, "ChatTitle").font.pixelSize, 36);
+            chat.chat_store_allowed = true;
+            verify(!find(chat, "EphemeralMark").active);
+        }
+
+        function test_the_voice_button_does_what_it_reads() {
+            const chat = chat_with({chat_is_voice_or_group: true, chat_peer_not_friend: true});
+            const joins = spy(chat, "join_voice");
+            const leaves = spy(chat, "leave_voice");
+            const button = item(chat, "VoiceJoinButton");
+            compare(button.label, "Join voice");
+            verify(button.active);
+            mouseClick(button);
+            compare(joins.count, 1);
+            compare(leaves.count, 0);
+            chat.chat_voice_joined = true;
+            compare(item(chat, "VoiceJoinButton"), button);
+            compare(button.label, "Leave voice");
+            mouseClick(button);
+            compare(joins.count, 1);
+            compare(leaves.count, 1);
+        }
+
+        function test_voice_notes_data() {
+            return [
+                {tag: "not joined, no status", joined: false, status: "", names: "ann, bo", items: []},
+                {tag: "not joined, a status", joined: false, status: "Connecting voice…", names: "ann, bo", items: ["ChatHeaderInfoA"]},
+                {tag: "joined with others", joined: true, status: "", names: "ann, bo", items: ["ChatHeaderInfoB"]},
+                {tag: "joined, a status and others", joined: true, status: "Voice connected", names: "ann", items: ["ChatHeaderInfoA", "ChatHeaderInfoB"]},
+                {tag: "joined alone", joined: true, status: "", names: "", items: []},
+            ];
+        }
+        function test_voice_notes(data) {
+            const chat = chat_with({chat_is_voice_or_group: true, chat_peer_not_friend: true, chat_voice_joined: data.joined,
+                                    voice_status: data.status, voice_participant_names: data.names});
+            compare(shown(chat, ["ChatHeaderInfoA", "ChatHeaderInfoB"]), data.items);
+            if (data.items.indexOf("ChatHeaderInfoA") >= 0) compare(item(chat, "ChatHeaderInfoA").text, data.status);
+            if (data.items.indexOf("ChatHeaderInfoB") >= 0) {
+                compare(item(chat, "ChatHeaderInfoB").text, "· " + data.names);
+                // The status comes first.
+                if (data.items.length === 2) verify(find(chat, "ChatHeaderInfoB").x > find(chat, "ChatHeaderInfoA").x);
+            }
+            // A view without a voice room shows neither, whatever the texts hold.
+            chat.chat_is_voice_or_group = false;
+            compare(shown(chat, ["ChatHeaderInfoA", "ChatHeaderInfoB"]), []);
+        }
+
+        function test_header_button_looks() {
+            const b = createTemporaryObject(button_c, root, {label: "Clear", x: 20, y: 20});
+            compare(b.height, 30);
+            compare(b.width, find(b, "HeaderButtonLabel").implicitWidth + 20);
+            compare(String(b.color), "#1c1726");
+            compare(String(b.border.color), "#383045");
+            mouseMove(b, 5, 5);
+            tryCompare(b, "color", Qt.color("#332B44"));
+            tryCompare(b.border, "color", Qt.color("#4A4258"));
+            mousePress(b, 5, 5);
+            tryCompare(b, "color", Qt.color("#141019"));
+            mouseRelease(b, 5, 5);
+            b.active = true;
+            tryCompare(b, "color", Qt.color("#8B5CF6"));
+            compare(String(b.border.color), "#8b5cf6");
+            mousePress(b, 5, 5);
+            tryCompare(b, "color", Qt.color("#6939D1"));
+            mouseRelease(b, 5, 5);
+            mouseMove(root, 600, 600);
+            tryCompare(b, "color", Qt.color("#7C4DE8"));
+            compare(String(b.border.color), "#8b5cf6");
+            compare(b.radius, 4);
+            UiScale.scale = 2;
+            compare(find(b, "HeaderButtonLabel").font.pixelSize, 24);
+            compare(b.radius, 8);
+            compare(b.height, 30);
+            compare(b.width, find(b, "HeaderButtonLabel").implicitWidth + 20);
+        }
+
+        function test_volume_panel_exists_while_in_the_room_with_others() {
+            const peers = model_of([]);
+            const chat = chat_with({chat_is_voice_or_group: true, chat_peer_not_friend: true, voice_participants: peers});
+            verify(!find(chat, "VoiceVolumePanel").active);
+            chat.chat_voice_joined = true;
+            verify(!find(chat, "VoiceVolumePanel").active);
+            peers.append({name: "ann", id: "u-ann", volume: 1.0});
+            tryVerify(() => find(chat, "VoiceVolumePanel").active);
+            // The first other member makes one row, not two.
+            tryVerify(() => find_all(chat, "VoiceVolumeRow").length === 1);
+            waitForRendering(chat);
+            compare(find_all(chat, "VoiceVolumeRow").length, 1);
+            compare(find(chat, "VoiceVolumeCaption").text, "VOICE VOLUME");
+            peers.append({name: "bo", id: "u-bo", volume: 0.5});
+            tryVerify(() => find_all(chat, "VoiceVolumeRow").length === 2);
+            chat.chat_voice_joined = false;
+            verify(!find(chat, "VoiceVolumePanel").active);
+        }
+
+        function test_volume_percentages_data() {
+            return [
+                {tag: "silent", volume: 0, text: "0%"},
+                {tag: "an eighth rounds up", volume: 0.125, text: "13%"},
+                {tag: "half", volume: 0.5, text: "50%"},
+                {tag: "as recorded", volume: 1, text: "100%"},
+                {tag: "the loudest", volume: 5, text: "500%"},
+            ];
+        }
+        function test_volume_percentages(data) {
+            const peers = model_of([{name: "ann", id: "u-ann", volume: data.volume}]);
+            const chat = chat_with({chat_is_voice_or_group: true, chat_voice_joined: true, voice_participants: peers});
+            tryVerify(() => find(chat, "VoiceVolumePercent") !== null);
+            compare(find(chat, "VoiceVolumePercent").text, data.text);
+            compare(find(chat, "VoiceVolumeSlider").value, data.volume);
+            compare(find(chat, "VoiceVolumeSlider").from, 0);
+            compare(find(chat, "VoiceVolumeSlider").to, 5);
+        }
+
+        function test_a_long_name_is_cut_and_the_slider_keeps_its_place() {
+            const peers = model_of([{name: "ann", id: "u-ann", volume: 1},
+                                    {name: "A very long display name that goes on and on and on", id: "u-long", volume: 1}]);
+            const chat = chat_with({chat_is_voice_or_group: true, chat_voice_joined: true, voice_participants: peers});
+            tryVerify(() => find_all(chat, "VoiceVolumeRow").length === 2);
+            const names = find_all(chat, "VoiceVolumeName");
+            const sliders = find_all(chat, "VoiceVolumeSlider");
+            verify(!names[0].truncated);
+            verify(names[1].truncated);
+            compare(names[1].width, 140);
+            compare(sliders[1].x, sliders[0].x);
+            compare(sliders[1].width, sliders[0].width);
+        }
+
+        function test_slider_moves_become_one_report_of_the_last() {
+            const peers = model_of([{name: "ann", id: "u-ann", volume: 1}, {name: "bo", id: "u-bo", volume: 1}]);
+            const chat = chat_with({chat_is_voice_or_group: true, chat_voice_joined: true, voice_participants: peers});
+            tryVerify(() => find_all(chat, "VoiceVolumeSlider").length === 2);
+            const reports = spy(chat, "set_peer_volume");
+            const sliders = find_all(chat, "VoiceVolumeSlider");
+            const before = chat.volume_edit_count;
+            sliders[0].forceActiveFocus();
+            keyClick(Qt.Key_Right);
+            sliders[1].forceActiveFocus();
+            keyClick(Qt.Key_Left);
+            compare(chat.volume_peer, "u-bo");
+            compare(chat.volume_level, sliders[1].value);
+            verify(sliders[1].value < 1);
+            compare(chat.volume_edit_count, before + 2);
+            // The percentage shows the applied volume, not the slider, until the state has it.
+            compare(find_all(chat, "VoiceVolumePercent")[1].text, "100%");
+            // One report, with the shipped delay, for the last move.
+            tryCompare(reports, "count", 1);
+            compare(reports.signalArguments[0][0], "u-bo");
+            compare(reports.signalArguments[0][1], sliders[1].value);
+            peers.setProperty(1, "volume", sliders[1].value);
+            compare(find_all(chat, "VoiceVolumePercent")[1].text, Math.round(sliders[1].value * 100) + "%");
+        }
+    }
+}

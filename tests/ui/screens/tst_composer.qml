@@ -1,0 +1,281 @@
+import QtQuick
+import QtTest
+import Quorvane
+
+// The composer in the real window against the real core and the loopback backend, in a group of
+// the signed-in user: sending with Enter, a new line with Shift+Enter, editing the
+// last own message with Up, the reply banner, a mention picked from the popup, an image
+// attachment with its size limit, and the length limit of a message.
+Item {
+    id: root
+    Component { id: main_window; Main {} }
+
+    // The messages of the window's message list (its day separators left out), read by role name.
+    DelegateModel {
+        id: message_rows
+        model: harness.bridge ? harness.bridge.messages : null
+        delegate: Item {}
+    }
+    function rows() {
+        const out = [];
+        for (let i = 0; i < message_rows.items.count; ++i) {
+            const row = message_rows.items.get(i).model;
+            if (!row.is_system) out.push(row);
+        }
+        return out;
+    }
+    function bodies() { return rows().map(m => m.body); }
+
+    TestCase {
+        id: test
+        name: "Composer"
+        when: windowShown
+
+        property ScreenDriver ui: ScreenDriver { test: test }
+
+        function init() { harness.restart(); }
+
+        // Signs "writer" in and opens a new group with the friend "ada", who stays away.
+        function open_group() {
+            harness.add_friends("writer", "ada");
+            const w = ui.open(main_window, root);
+            const b = harness.bridge;
+            b.auth_input1_changed("writer");
+            b.auth_input2_changed("secret-pass-1");
+            b.submit_auth_form();
+            tryCompare(b, "app_screen", 2, 10000);
+            tryVerify(() => harness.has_published_key("writer"), 10000);
+            // The new-group form is the sidebar's; these are its messages.
+            b.toggle_group_create();
+            b.group_name_changed("Composers");
+            b.toggle_group_member(harness.user_id("ada"));
+            b.create_group();
+            tryVerify(() => b.chat_title === "Composers", 10000, "the group opens");
+            tryVerify(() => ui.shown("ConversationView"), 10000);
+            tryCompare(ui.part("ConversationView"), "opacity", 1);
+            tryCompare(b, "composer_enabled", true);
+            focus_input();
+            return w;
+        }
+
+        function find_all(item, name, out) {
+            out = out || [];
+            if (!item) return out;
+            for (let i = 0; i < item.children.length; ++i) {
+                const c = item.children[i];
+                if (c.objectName === name) out.push(c);
+                find_all(c, name, out);
+            }
+            return out;
+        }
+
+        function input() { return ui.part("ComposerInput"); }
+
+        function focus_input() {
+            tryVerify(() => {
+                if (!input().activeFocus) mouseClick(input());
+                return input().activeFocus;
+            }, 5000, "the composer takes the focus");
+        }
+
+        function send_line(text) {
+            const before = bodies().length;
+            harness.insert_text(ui.window, text);
+            harness.key_click(ui.window, Qt.Key_Return);
+            tryVerify(() => bodies().length === before + 1, 10000, "sent: " + text);
+            tryCompare(harness.bridge, "composer_text", "");
+        }
+
+        function shot(name) {
+            waitForRendering(ui.window.contentItem);
+            harness.screenshot(ui.window, name);
+        }
+
+        function test_enter_sends_and_shift_enter_starts_a_new_line() {
+            open_group();
+            const hint = ui.part("ComposerHint");
+            verify(hint);
+            compare(hint.text, "Type a message...");
+            compare(ui.find(ui.window.contentItem, "ComposerHint").x, 82);
+            verify(ui.shown("AttachImageButton") && ui.shown("VoiceNoteButton"));
+            shot("composer-empty");
+
+            harness.type_text(ui.window, "first line");
+            verify(!ui.shown("ComposerHint"));
+            harness.key_click(ui.window, Qt.Key_Return, Qt.ShiftModifier);
+            harness.type_text(ui.window, "second");
+            compare(harness.bridge.composer_text, "first line\nsecond");
+            compare(bodies().length, 0);
+            shot("composer-two-lines");
+            harness.key_click(ui.window, Qt.Key_Return);
+            tryVerify(() => bodies().length === 1, 10000);
+            compare(bodies()[0], "first line\nsecond");
+            // The sent text leaves the composer; the placeholder comes back.
+            tryCompare(harness.bridge, "composer_text", "");
+            compare(input().text, "");
+            tryVerify(() => ui.shown("ComposerHint"));
+        }
+
+        function test_up_edits_the_last_own_message_and_cancel_leaves_the_edit() {
+            open_group();
+            const b = harness.bridge;
+            send_line("first");
+            send_line("secnod");
+            harness.key_click(ui.window, Qt.Key_Up);
+            tryCompare(b, "composer_editing", true);
+            tryCompare(input(), "text", "secnod");
+            compare(b.composer_send_label, "Save");
+            verify(ui.shown("EditingBanner"));
+            compare(ui.part("EditingBanner").text, "\u258C editing message");
+            verify(ui.shown("EditCancelButton"));
+            verify(!ui.shown("AttachImageButton") && !ui.shown("VoiceNoteButton"));
+            shot("composer-editing");
+
+            // The edited text replaces the message's.
+            input().select(0, input().length);
+            harness.insert_text(ui.window, "second");
+            harness.key_click(ui.window, Qt.Key_Return);
+            tryVerify(() => bodies()[1] === "second", 10000);
+            compare(bodies()[0], "first");
+            tryCompare(b, "composer_editing", false);
+            tryCompare(b, "composer_text", "");
+
+            // Up again, then "Cancel": the edit ends and the composer is empty.
+            harness.key_click(ui.window, Qt.Key_Up);
+            tryCompare(b, "composer_editing", true);
+            tryCompare(input(), "text", "second");
+            ui.click("EditCancelButton");
+            tryCompare(b, "composer_editing", false);
+            tryCompare(input(), "text", "");
+            verify(!ui.shown("EditingBanner") && !ui.shown("EditCancelButton"));
+            tryVerify(() => ui.shown("AttachImageButton"));
+            compare(bodies().length, 2);
+        }
+
+        function test_the_reply_banner_shows_the_target_and_its_cancel_drops_it() {
+            open_group();
+            const b = harness.bridge;
+            send_line("question?");
+            const asked = rows()[0];
+            // The row's "Reply" entry is the message list's; this is its callback.
+            b.message_action3(asked.id, asked.author_name, asked.body);
+            tryVerify(() => ui.shown("ReplyBanner"));
+            compare(ui.part("ReplyText").text, "\u21A9  Replying to " + asked.author_name + ": question?");
+            shot("composer-reply");
+            mouseClick(ui.part("ReplyCancelButton"));
+            tryVerify(() => !ui.shown("ReplyBanner"));
+            compare(b.composer_replying, false);
+
+            // A reply that goes out takes its banner with it.
+            b.message_action3(asked.id, asked.author_name, asked.body);
+            tryVerify(() => ui.shown("ReplyBanner"));
+            focus_input();
+            send_line("answer");
+            tryVerify(() => !ui.shown("ReplyBanner"));
+            compare(rows()[1].reply_line.length > 0, true);
+        }
+
+        function test_a_mention_is_picked_from_the_popup_by_keys_and_by_click() {
+            open_group();
+            harness.type_text(ui.window, "hi @");
+            tryVerify(() => ui.shown("MentionPopup"));
+            // The group's members and "everyone", sorted; "everyone" in amber.
+            const rows = () => find_all(ui.part("MentionPopup"), "MentionRow").sort((p, q) => p.y - q.y);
+            tryVerify(() => rows().length === 2);
+            compare(rows()[0].name, "ada");
+            compare(rows()[1].name, "everyone");
+            compare(ui.find(rows()[0], "MentionName").color, Qt.color("#8B5CF6"));
+            compare(ui.find(rows()[1], "MentionName").color, Qt.color("#F0B232"));
+            verify(rows()[0].selected);
+            shot("composer-mentions");
+
+            harness.key_click(ui.window, Qt.Key_Down);
+            verify(rows()[1].selected && !rows()[0].selected);
+            harness.key_click(ui.window, Qt.Key_Return);
+            tryCompare(input(), "text", "hi @everyone ");
+            tryVerify(() => !ui.shown("MentionPopup"));
+            compare(bodies().length, 0, "Enter picked the name and sent nothing");
+
+            // A click picks as Enter does.
+            harness.type_text(ui.window, "and @a");
+            tryVerify(() => ui.shown("MentionPopup") && rows().length === 1 && rows()[0].name === "ada");
+            // The column lays the shorter popup out on the next frame: click where it stands then.
+            waitForRendering(ui.window.contentItem);
+            mouseClick(rows()[0]);
+            tryCompare(input(), "text", "hi @everyone and @ada ");
+            tryVerify(() => !ui.shown("MentionPopup"));
+            harness.key_click(ui.window, Qt.Key_Return);
+            tryVerify(() => bodies().length === 1, 10000);
+            compare(bodies()[0], "hi @everyone and @ada");
+        }
+
+        function test_an_image_attachment_within_the_limit_and_one_byte_over() {
+            open_group();
+            const b = harness.bridge;
+            const limit = 5242880;
+            harness.choose_file(harness.write_image_file("too-big.png", 64, 32, limit + 1));
+            mouseClick(ui.part("AttachImageButton"));
+            tryCompare(b, "chat_error", "Attachment must be smaller than 5MB");
+            tryVerify(() => ui.shown("ComposerErrorLine"));
+            compare(ui.find(ui.part("ComposerErrorLine"), "NoticeText").text, "\u26A0  Attachment must be smaller than 5MB");
+            verify(!ui.shown("AttachmentBar"));
+            shot("composer-attachment-too-large");
+
+            harness.choose_file(harness.write_image_file("just-fits.png", 64, 32, limit));
+            mouseClick(ui.part("AttachImageButton"));
+            tryVerify(() => ui.shown("AttachmentBar"), 10000);
+            tryVerify(() => !ui.shown("ComposerErrorLine"));
+            const thumbnail = ui.find(ui.part("AttachmentBar"), "AttachmentThumbnail");
+            tryCompare(thumbnail, "status", Image.Ready);
+            shot("composer-attachment");
+            compare(harness.file_dialogs_shown(), 2);
+
+            // "Remove" drops it; a closed dialog changes nothing.
+            mouseClick(ui.part("AttachmentRemoveButton"));
+            tryVerify(() => !ui.shown("AttachmentBar"));
+            harness.choose_file("");
+            mouseClick(ui.part("AttachImageButton"));
+            tryVerify(() => harness.file_dialogs_shown() === 3);
+            verify(!ui.shown("AttachmentBar") && !ui.shown("ComposerErrorLine"));
+
+            // An attachment goes out with the next send, caption or not.
+            harness.choose_file(harness.write_image_file("small.png", 40, 40, 0));
+            mouseClick(ui.part("AttachImageButton"));
+            tryVerify(() => ui.shown("AttachmentBar"), 10000);
+            focus_input();
+            harness.key_click(ui.window, Qt.Key_Return);
+            tryVerify(() => rows().length === 1, 10000);
+            verify(rows()[0].has_attachment);
+            tryVerify(() => !ui.shown("AttachmentBar"), 10000);
+        }
+
+        function test_the_length_limit_counts_characters_data() {
+            return [
+                {tag: "4000 characters are sent", count: 4000, sent: true},
+                {tag: "4001 characters stay", count: 4001, sent: false},
+            ];
+        }
+        function test_the_length_limit_counts_characters(data) {
+            open_group();
+            const b = harness.bridge;
+            // Two bytes each in UTF-8: the limit counts characters, not bytes; the blanks around
+            // the text are not counted.
+            const text = "ü".repeat(data.count);
+            harness.insert_text(ui.window, "  " + text + "  ");
+            harness.key_click(ui.window, Qt.Key_Return);
+            if (data.sent) {
+                tryVerify(() => bodies().length === 1, 10000);
+                compare(bodies()[0], text);
+                verify(!ui.shown("ComposerErrorLine"));
+            } else {
+                tryCompare(b, "chat_error", "Message is too long (max 4000 characters)");
+                tryVerify(() => ui.shown("ComposerErrorLine"));
+                compare(ui.find(ui.part("ComposerErrorLine"), "NoticeText").text,
+                        "\u26A0  Message is too long (max 4000 characters)");
+                compare(b.composer_text, "  " + text + "  ");
+                compare(bodies().length, 0);
+                shot("composer-too-long");
+            }
+        }
+    }
+}

@@ -1,0 +1,66 @@
+import QtQuick
+import QtTest
+import Quorvane
+
+// The composer between two signed-in friends in a group, each on a client of their own: the
+// typing line on the other side, and a mention of the other picked from the popup that reaches
+// the other side in the sent message.
+Item {
+    id: root
+    Component { id: main_window; Main {} }
+
+    TestCase {
+        id: test
+        name: "ComposerTwoClients"
+        when: windowShown
+
+        property TwoClients two: TwoClients { test: test }
+
+        function init() { harness.restart_two(); }
+
+        function focus_input(w) {
+            two.activate(w);
+            tryVerify(() => {
+                const input = two.part(w, "ComposerInput");
+                if (input && !input.activeFocus) mouseClick(input);
+                return input && input.activeFocus;
+            }, 5000, "the composer takes the focus");
+        }
+
+        function test_the_other_side_sees_the_typing_line_while_one_types() {
+            two.open(main_window, root, "typist", "reader");
+            two.open_group("Typing club");
+            verify(!two.part(two.second, "TypingLine"));
+            focus_input(two.first);
+            harness.type_text(two.first, "hel");
+            tryVerify(() => two.part(two.second, "TypingLine") !== null, 10000, "the reader sees the line");
+            const line = two.part(two.second, "TypingLine");
+            compare(two.find(line, "TypingText").text, "typist is typing\u2026");
+            verify(!two.part(two.first, "TypingLine"), "nobody else types on the typist's side");
+            waitForRendering(two.second.contentItem);
+            harness.screenshot(two.second, "composer-typing-line");
+
+            // Only the start of typing is sent: once the typist stops, the line runs out.
+            for (let i = 0; i < 3; ++i)
+                harness.key_click(two.first, Qt.Key_Backspace);
+            tryCompare(harness.bridge, "composer_text", "");
+            tryVerify(() => two.part(two.second, "TypingLine") === null, 10000, "the line goes");
+        }
+
+        function test_a_mention_picked_from_the_popup_reaches_the_other_side() {
+            two.open(main_window, root, "caller", "callee");
+            two.open_group("Mentions");
+            focus_input(two.first);
+            harness.type_text(two.first, "ping @cal");
+            tryVerify(() => two.part(two.first, "MentionPopup") !== null, 10000);
+            const rows = () => two.find_all(two.part(two.first, "MentionPopup"), "MentionRow");
+            tryVerify(() => rows().length === 1 && rows()[0].name === "callee");
+            harness.key_click(two.first, Qt.Key_Return);
+            tryCompare(harness.bridge, "composer_text", "ping @callee ");
+            tryVerify(() => two.part(two.first, "MentionPopup") === null);
+            harness.key_click(two.first, Qt.Key_Return);
+            tryVerify(() => harness.row_values(harness.second_bridge.messages, "body").indexOf("ping @callee") >= 0,
+                      10000, "the message reaches the callee");
+        }
+    }
+}

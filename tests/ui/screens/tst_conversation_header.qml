@@ -1,0 +1,295 @@
+import QtQuick
+import QtTest
+import Quorvane
+
+// The conversation header in the real window against the real core and the loopback backend: a
+// direct conversation (avatar, title, secure pill, call rule, the disappearing timer, the store
+// switch the backend refuses), a channel (hash mark and mute), and a group (the clear-history
+// flow that empties the conversation on the backend).
+Item {
+    id: root
+    Component { id: main_window; Main {} }
+
+    function find(item, name) {
+        for (let i = 0; i < item.children.length; ++i) {
+            const c = item.children[i];
+            if (c.objectName === name) return c;
+            const deeper = find(c, name);
+            if (deeper) return deeper;
+        }
+        return null;
+    }
+    function find_all(item, name, out) {
+        out = out || [];
+        for (let i = 0; i < item.children.length; ++i) {
+            const c = item.children[i];
+            if (c.objectName === name) out.push(c);
+            find_all(c, name, out);
+        }
+        return out;
+    }
+
+    TestCase {
+        id: test
+        name: "ConversationHeader"
+        when: windowShown
+        property TwoClients two: TwoClients { test: test }
+
+        function init() { harness.restart(); }
+
+        function open_window() {
+            const w = createTemporaryObject(main_window, root, {bridge: harness.bridge});
+            verify(w);
+            tryCompare(harness.bridge, "connection_status", "Connected to server");
+            return w;
+        }
+
+        function sign_in(b, name) {
+            b.auth_input1_changed(name);
+            b.auth_input2_changed("secret-pass-1");
+            b.submit_auth_form();
+            tryCompare(b, "app_screen", 2);
+        }
+
+        function add_users(names) {
+            for (const name of names) harness.add_user(name, "secret-pass-1", name + "@example.org", true);
+        }
+
+        function home_of(w) {
+            const loader = find(w.contentItem, "HomeView");
+            tryVerify(() => loader.item !== null);
+            return loader.item;
+        }
+
+        // The header slots present now, left to right.
+        function shown_slots(home) {
+            const names = ["ChatHeaderAvatar", "HeaderHashMark", "SecureChannelPill", "SafetyNumberText",
+                           "KeyVerifiedMark", "KeyChangedMark", "VerifyKeyButton", "CallButton",
+                           "MuteChannelButton", "DisappearTimerButton", "StoreToggleButton", "EphemeralMark",
+                           "ClearingText", "WipePrompt", "WipeYesButton", "WipeNoButton", "ClearHistoryButton",
+                           "VoiceJoinButton", "ChatHeaderInfoA", "ChatHeaderInfoB"];
+            return names.filter(n => find(home, n).active);
+        }
+
+        function part(home, name) {
+            const loader = find(home, name);
+            tryVerify(() => loader.active && loader.item !== null, 10000, name);
+            // A new part has its place in the row once the row has laid itself out.
+            waitForRendering(loader.item);
+            return loader.item;
+        }
+
+        function settled(w, home, name) {
+            tryCompare(find(home, "ConversationView").item, "opacity", 1);
+            waitForRendering(w.contentItem);
+            harness.screenshot(w, name);
+        }
+
+        function test_a_direct_conversation_header() {
+            add_users(["header_owner", "ada"]);
+            harness.befriend("header_owner", "ada");
+            const w = open_window();
+            const b = harness.bridge;
+            sign_in(b, "header_owner");
+            const home = home_of(w);
+
+            b.open_direct_message("u-ada");
+            tryVerify(() => find(home, "ConversationView").active, 10000);
+            tryCompare(find(home, "ChatTitle"), "text", "ada");
+            // Ada is offline: no live channel, so no safety number and nothing to verify yet.
+            compare(shown_slots(home), ["ChatHeaderAvatar", "SecureChannelPill", "CallButton",
+                                        "DisappearTimerButton", "StoreToggleButton", "ClearHistoryButton"]);
+            const pill = part(home, "SecureChannelPill");
+            verify(pill.warning);
+            verify(pill.text.length > 0);
+            compare(pill.text, b.chat_security_line);
+            compare(pill.height, 22);
+            const call = part(home, "CallButton");
+            compare(call.label, "Call");
+            verify(call.active);
+            settled(w, home, "header-direct");
+
+            // The timer steps through its four labels and is saved for the next start; the button
+            // is as wide as each label + 20.
+            let widths = {};
+            for (const label of ["Disappear: 1h", "Disappear: 24h", "Disappear: 7d", "Disappear: off"]) {
+                mouseClick(part(home, "DisappearTimerButton"));
+                tryCompare(part(home, "DisappearTimerButton"), "label", label);
+                const timer = part(home, "DisappearTimerButton");
+                compare(timer.width, find(timer, "HeaderButtonLabel").implicitWidth + 20);
+                widths[label] = timer.width;
+                if (label === "Disappear: 1h") tryVerify(() => harness.data_file("settings.json").indexOf("3600") >= 0);
+            }
+            verify(widths["Disappear: 24h"] > widths["Disappear: 1h"]);
+            tryVerify(() => harness.data_file("settings.json").indexOf("604800") < 0);
+
+            // The store switch: the backend keeps no per-chat setting, so the switch stays as it was
+            // and the refusal is shown.
+            const store = part(home, "StoreToggleButton");
+            compare(store.label, "Store: ON");
+            verify(store.active);
+            mouseClick(store);
+            tryCompare(b, "chat_error", "Per-chat history settings are not available");
+            compare(part(home, "StoreToggleButton").label, "Store: ON");
+            verify(!find(home, "EphemeralMark").active);
+        }
+
+        function test_verifying_the_peer_of_a_live_direct_conversation() {
+            harness.restart_two_linked();
+            two.open(main_window, root, "ann", "ben");
+            two.open_direct();
+            const a = harness.bridge, b = harness.second_bridge;
+            const ann = home_of(two.first), ben = home_of(two.second);
+
+            // The live channel comes up: the pill turns violet and both sides show one number.
+            tryVerify(() => a.chat_link_ready && b.chat_link_ready, 60000, "the live channel comes up");
+            const pill = part(ann, "SecureChannelPill");
+            tryVerify(() => !pill.warning);
+            compare(pill.text, a.chat_security_line);
+            verify(pill.text.startsWith("E2EE · "), pill.text);
+            tryVerify(() => a.chat_safety_number !== "" && a.chat_safety_number === b.chat_safety_number, 10000);
+            compare(part(ann, "SafetyNumberText").text, "SAS " + a.chat_safety_number);
+            compare(shown_slots(ann), ["ChatHeaderAvatar", "SecureChannelPill", "SafetyNumberText", "VerifyKeyButton",
+                                       "CallButton", "DisappearTimerButton", "StoreToggleButton", "ClearHistoryButton"]);
+            compare(part(ann, "VerifyKeyButton").label, "Verify");
+            settled(two.first, ann, "header-direct-live");
+
+            // Verifying marks ben's key on ann's side only.
+            mouseClick(part(ann, "VerifyKeyButton"));
+            tryVerify(() => find(ann, "KeyVerifiedMark").active, 10000);
+            verify(!find(ann, "VerifyKeyButton").active);
+            compare(a.chat_key_state, "verified");
+            compare(part(ann, "KeyVerifiedMark").text, "✓ Verified");
+            compare(shown_slots(ann).slice(0, 4), ["ChatHeaderAvatar", "SecureChannelPill", "SafetyNumberText", "KeyVerifiedMark"]);
+            settled(two.first, ann, "header-direct-verified");
+            verify(find(ben, "VerifyKeyButton").active);
+            compare(b.chat_key_state, "");
+
+            // A client must not end under a connected link: ann's sign-out ends hers, ben sees
+            // it closed, then he signs out too.
+            a.settings_sign_out();
+            tryCompare(a, "app_screen", 0, 10000);
+            tryVerify(() => !b.chat_link_ready, 60000, "ben's side sees the link closed");
+            b.settings_sign_out();
+            tryCompare(b, "app_screen", 0, 10000);
+        }
+
+        function test_a_channel_header_and_its_mute_switch() {
+            add_users(["channel_owner"]);
+            const w = open_window();
+            const b = harness.bridge;
+            sign_in(b, "channel_owner");
+            const home = home_of(w);
+            mouseClick(find(home, "RailAddServerButton"));
+            tryCompare(b, "add_server_open", true);
+            b.new_server_name_changed("Night Owls");
+            b.create_server();
+            tryVerify(() => !b.add_server_open, 10000);
+            tryVerify(() => find_all(home, "ServerRow").length === 1, 10000);
+            mouseClick(find_all(home, "ServerRow")[0]);
+            tryVerify(() => b.server_selected, 10000);
+            b.open_create_channel();
+            tryCompare(b, "create_channel_open", true);
+            b.dialog_new_channel_name_changed("lobby");
+            b.dialog_create_channel();
+            tryVerify(() => find_all(home, "ChannelRow").length > 0, 10000);
+            // The top row: the list may hold a second, stale row for a channel that arrived while
+            // the list was being made.
+            const channel = () => find_all(home, "ChannelRow").sort((p, q) => p.y - q.y)[0];
+            waitForRendering(channel());
+            mouseClick(channel());
+            tryVerify(() => channel().selected, 10000);
+            tryVerify(() => find(home, "ConversationView").active, 10000);
+            tryCompare(find(home, "ChatTitle"), "text", "lobby");
+            compare(shown_slots(home), ["HeaderHashMark", "MuteChannelButton"]);
+            const hash = part(home, "HeaderHashMark");
+            compare(hash.text, "#");
+            compare(hash.font.pixelSize, 18);
+            // The title follows the mark directly.
+            verify(find(home, "ChatTitle").x > find(home, "HeaderHashMark").x);
+
+            const mute = part(home, "MuteChannelButton");
+            compare(mute.label, "Mute");
+            verify(!mute.active);
+            compare(String(mute.color), "#1c1726");
+            mouseClick(mute);
+            tryCompare(part(home, "MuteChannelButton"), "label", "Unmute", 10000);
+            verify(part(home, "MuteChannelButton").active);
+            compare(String(find(part(home, "MuteChannelButton"), "HeaderButtonLabel").color), "#ffffff");
+            settled(w, home, "header-channel");
+            mouseClick(part(home, "MuteChannelButton"));
+            tryCompare(part(home, "MuteChannelButton"), "label", "Mute", 10000);
+            verify(!part(home, "MuteChannelButton").active);
+        }
+
+        function test_a_group_header_and_clearing_its_history() {
+            add_users(["group_owner", "ada", "bo"]);
+            const group = harness.add_group("Crew", ["group_owner", "ada", "bo"]);
+            harness.add_message(group, "ada", "first");
+            harness.add_message(group, "bo", "second");
+            const w = open_window();
+            const b = harness.bridge;
+            sign_in(b, "group_owner");
+            const home = home_of(w);
+            b.open_conversation(group);
+            tryVerify(() => find(home, "ConversationView").active, 10000);
+            tryCompare(find(home, "ChatTitle"), "text", "Crew");
+            // Today's separator and the two messages.
+            tryVerify(() => b.messages.rowCount() === 3, 10000);
+            compare(shown_slots(home), ["HeaderHashMark", "DisappearTimerButton", "StoreToggleButton",
+                                        "ClearHistoryButton", "VoiceJoinButton"]);
+            compare(part(home, "VoiceJoinButton").label, "Join voice");
+            verify(part(home, "VoiceJoinButton").active);
+            settled(w, home, "header-group");
+
+            // "Clear" asks; "No" takes it back without a request.
+            mouseClick(part(home, "ClearHistoryButton"));
+            tryVerify(() => find(home, "WipePrompt").active);
+            compare(shown_slots(home), ["HeaderHashMark", "DisappearTimerButton", "StoreToggleButton",
+                                        "WipePrompt", "WipeYesButton", "WipeNoButton", "VoiceJoinButton"]);
+            compare(part(home, "WipePrompt").text, "Wipe?");
+            settled(w, home, "header-group-wipe-prompt");
+            mouseClick(part(home, "WipeNoButton"));
+            tryVerify(() => find(home, "ClearHistoryButton").active);
+            verify(!find(home, "WipePrompt").active);
+
+            // "Yes" wipes: "Clearing…" alone while the backend has not answered...
+            harness.stall("DELETE", "/conversations/{}/messages");
+            mouseClick(part(home, "ClearHistoryButton"));
+            mouseClick(part(home, "WipeYesButton"));
+            tryVerify(() => find(home, "ClearingText").active);
+            compare(part(home, "ClearingText").text, "Clearing…");
+            compare(shown_slots(home), ["HeaderHashMark", "DisappearTimerButton", "StoreToggleButton",
+                                        "ClearingText", "VoiceJoinButton"]);
+            compare(harness.stored_messages(group), 2);
+        }
+
+        function test_a_wipe_empties_the_conversation_and_a_failed_one_gives_clear_back() {
+            add_users(["wipe_owner", "ada"]);
+            const group = harness.add_group("Pair", ["wipe_owner", "ada"]);
+            harness.add_message(group, "ada", "hello");
+            const w = open_window();
+            const b = harness.bridge;
+            sign_in(b, "wipe_owner");
+            const home = home_of(w);
+            b.open_conversation(group);
+            tryVerify(() => b.messages.rowCount() === 2, 10000);  // the separator and the message
+
+            // A refused wipe: "Clear" comes back and the message stays.
+            harness.answer("DELETE", "/conversations/{}/messages", 500, "{\"error\":\"busy\"}");
+            mouseClick(part(home, "ClearHistoryButton"));
+            mouseClick(part(home, "WipeYesButton"));
+            tryVerify(() => harness.requests_to("DELETE", "/conversations/" + group + "/messages") === 1, 10000);
+            tryVerify(() => find(home, "ClearHistoryButton").active, 10000);
+            compare(harness.stored_messages(group), 1);
+
+            harness.clear_answers();
+            mouseClick(part(home, "ClearHistoryButton"));
+            mouseClick(part(home, "WipeYesButton"));
+            tryVerify(() => harness.stored_messages(group) === 0, 10000);
+            tryVerify(() => b.messages.rowCount() === 0, 10000);
+            tryVerify(() => find(home, "ClearHistoryButton").active, 10000);
+            compare(harness.requests_to("DELETE", "/conversations/" + group + "/messages"), 2);
+        }
+    }
+}

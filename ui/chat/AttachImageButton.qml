@@ -1,0 +1,7 @@
+import QtQuick
+
+// "+": opens the image file dialog for the composer's attachment.
+CircleButton {
+    glyph: "+"
+    glyph_size: 16
+}

@@ -1,0 +1,58 @@
+import QtQuick
+
+// The attachment waiting in the composer: its thumbnail, "Image attached" and "Remove".
+Rectangle {
+    id: bar
+    property string image: ""
+    signal clicked()
+
+    height: 60
+    implicitHeight: 60
+    color: "#141019"
+    border.width: 1
+    border.color: "#383045"
+    radius: 8 * UiScale.scale
+
+    Rectangle {
+        id: frame
+        objectName: "AttachmentThumbnailFrame"
+        x: 8
+        y: 8
+        width: 44
+        height: 44
+        color: "#1C1726"
+        border.width: 1
+        border.color: "#383045"
+        radius: 4 * UiScale.scale
+        Image {
+            objectName: "AttachmentThumbnail"
+            width: 44
+            height: 44
+            source: bar.image
+            fillMode: Image.PreserveAspectCrop
+            clip: true
+            asynchronous: false
+            Accessible.role: Accessible.Graphic
+        }
+    }
+    Text {
+        x: 64
+        y: 8
+        width: Math.max(bar.width - 84 - remove.width, 0)
+        height: 44
+        text: "Image attached"
+        color: "#9C94AD"
+        font.pixelSize: 12 * UiScale.scale
+        verticalAlignment: Text.AlignVCenter
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+    StripButton {
+        id: remove
+        objectName: "AttachmentRemoveButton"
+        x: bar.width - 8 - width
+        y: 8
+        label: "Remove"
+        onClicked: bar.clicked()
+    }
+}

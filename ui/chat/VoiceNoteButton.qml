@@ -1,0 +1,10 @@
+import QtQuick
+
+// Starts a voice note ("🎤") and, while one is recorded, stops it ("■", red).
+CircleButton {
+    property bool recording: false
+    glyph: recording ? "\u25A0" : "\uD83C\uDFA4"
+    glyph_size: 13
+    alert: recording
+    animate_border: false
+}

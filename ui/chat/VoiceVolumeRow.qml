@@ -1,0 +1,59 @@
+import QtQuick
+import QtQuick.Controls
+
+// One other member of the voice room: name, playback-volume slider (0 to 500 %) and the volume
+// the state holds. Moves go to the chat area's debounce, never straight to the window.
+Item {
+    id: row
+    property string name: ""
+    property string user_id: ""
+    property real volume: 1
+    // The chat area; a move while it is already gone is dropped.
+    property Item chat: null
+
+    height: Math.max(name_text.implicitHeight, slider.implicitHeight, percent.implicitHeight)
+
+    Text {
+        id: name_text
+        objectName: "VoiceVolumeName"
+        width: 140
+        height: row.height
+        text: row.name
+        textFormat: Text.PlainText
+        font.pixelSize: 12
+        color: "#E3DEEE"
+        elide: Text.ElideRight
+        maximumLineCount: 1
+        verticalAlignment: Text.AlignVCenter
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+    Slider {
+        id: slider
+        objectName: "VoiceVolumeSlider"
+        x: 150
+        width: Math.max(row.width - 140 - 40 - 20, 0)
+        height: row.height
+        from: 0
+        to: 5
+        stepSize: 0.05
+        value: row.volume
+        Accessible.name: row.name
+        onMoved: if (row.chat) row.chat.peer_volume_moved(row.user_id, value)
+    }
+    Text {
+        id: percent
+        objectName: "VoiceVolumePercent"
+        x: row.width - 40
+        width: 40
+        height: row.height
+        // The applied volume, not the slider's live position: it changes once the state has it.
+        text: Math.round(row.volume * 100) + "%"
+        textFormat: Text.PlainText
+        font.pixelSize: 11
+        color: "#9C94AD"
+        verticalAlignment: Text.AlignVCenter
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+}
