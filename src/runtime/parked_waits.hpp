@@ -30,6 +30,8 @@ struct ParkedWait {
 
     //! The handler, unless another side took it first.
     std::optional<Resume> take();
+    //! For the service's shutdown: the handler, and no further removal from the service.
+    std::optional<Resume> abandon();
 
     std::mutex m;
     std::optional<Resume> resume;    // empty once taken
@@ -68,16 +70,9 @@ private:
             shut_down_ = true;
             parked.swap(parked_);
         }
-        for (auto& [key, w] : parked) {
-            std::optional<ParkedWait::Resume> abandoned;
-            {
-                std::lock_guard lock(w->m);
-                abandoned = std::exchange(w->resume, std::nullopt);
-                w->service = nullptr;
-            }
-            // Freed outside every lock: the frame may lock an owner or wake another wait.
-            abandoned.reset();
-        }
+        // Each handler is freed when abandon() has let go of the wait's mutex, outside every
+        // lock: the frame may lock an owner or wake another wait.
+        for (auto& [key, w] : parked) w->abandon();
     }
 
     std::mutex m_;
@@ -90,6 +85,12 @@ inline std::optional<ParkedWait::Resume> ParkedWait::take() {
     // While the handler is here the service's shutdown has not reached this wait (it needs this
     // mutex), so the service still exists.
     if (service) service->remove(this);
+    service = nullptr;
+    return std::exchange(resume, std::nullopt);
+}
+
+inline std::optional<ParkedWait::Resume> ParkedWait::abandon() {
+    std::lock_guard lock(m);
     service = nullptr;
     return std::exchange(resume, std::nullopt);
 }
