@@ -249,14 +249,14 @@ Item {
             verify(!part(kept, "MessageActionBar"));
         }
 
-        function test_an_image_attachment_shows_its_placeholder_on_both_sides_until_the_picture_is_there() {
+        function test_an_image_attachment_is_shown_on_both_sides() {
             harness.add_image_message(test.group, "ann", 640, 320);
             for (const w of [two.first, two.second]) {
-                tryVerify(() => rows(w).some(r => part(r, "ImageLoadingText") !== null), 10000, "the attachment shows");
-                const r = rows(w).filter(r => part(r, "ImageLoadingText") !== null)[0];
-                // The client has not fetched the picture into its image store yet.
-                compare(part(r, "ImageLoadingText").text, "[loading image...]");
-                verify(!part(r, "ImageAttachmentPreview"));
+                // "[loading image...]" stands until the client has fetched and decoded the
+                // picture; then the picture takes its place.
+                tryVerify(() => rows(w).some(r => part(r, "ImageAttachmentPreview") !== null), 20000, "the picture shows");
+                const r = rows(w).filter(r => part(r, "ImageAttachmentPreview") !== null)[0];
+                verify(!part(r, "ImageLoadingText"));
                 // A message of a picture alone has no body part.
                 verify(!part(r, "MessageBodyPart"));
                 verify(part(r, "MessageAvatar"));
