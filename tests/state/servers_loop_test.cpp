@@ -542,3 +542,35 @@ TEST(ServersLoop, ChannelMuteIsSentForAnHourAndAFailureShowsOnTheErrorLine) {
     EXPECT_EQ(h.read([](const q::AppState& s) { return s.conversations.chat_error; }), "500: Mutes are down");
 }
 
+
+TEST(ServersLoop, AChannelMessageReachesTheServersOtherMember) {
+    OwnerOnServer owner;
+    ASSERT_TRUE(owner.ready());
+    LoopHarness ben(client_of(owner.h));
+    ASSERT_TRUE(sign_in(ben, "ben", "pw-ben"));
+    ASSERT_TRUE(ben.wait_for([](const q::AppState& s) { return s.servers.servers.size() == 1; }));
+    post(ben, msg::SelectServer{owner.server});
+    ASSERT_TRUE(ben.wait_for([](const q::AppState& s) { return s.servers.channels.size() == 2; }));
+    post(ben, msg::SelectChannel{"c-1"});
+    ASSERT_TRUE(ben.wait_for([](const q::AppState& s) { return s.conversations.selected_conversation_id == "c-1"; }));
+
+    post(owner.h, msg::SelectChannel{"c-1"});
+    ASSERT_TRUE(owner.h.wait_for([](const q::AppState& s) { return s.conversations.selected_conversation_id == "c-1"; }));
+    owner.h.post(q::StateMsg{q::MessagesMsg{msg::MainViewInput2Changed{"hello #general"}}});
+    owner.h.post(q::StateMsg{q::MessagesMsg{msg::SubmitComposer{}}});
+    const auto has_it = [](const q::AppState& s) {
+        return std::ranges::any_of(s.conversations.messages, [](const q::api::Message& m) { return m.body == "hello #general"; });
+    };
+    // Stored as it was typed, then announced to the clients as the backend does.
+    ASSERT_TRUE(owner.h.wait_for([&](const q::AppState&) {
+        std::string body;
+        owner.h.backend().with_data([&](fx::BackendData& d) {
+            if (!d.world.messages["c-1"].empty()) body = d.world.messages["c-1"].back().record.value("body", "");
+        });
+        return body == "hello #general";
+    }));
+    owner.h.backend().push_socket_text(R"({"type":"message.new","channel":"c-1"})");
+    ASSERT_TRUE(owner.h.wait_for(has_it));
+    EXPECT_TRUE(ben.wait_for(has_it));
+    EXPECT_FALSE(owner.h.read([](const q::AppState& s) { return s.conversations.chat_error.has_value(); }));
+}
