@@ -293,6 +293,35 @@ Item {
             compare(shown(chat, ["ChatHeaderInfoA", "ChatHeaderInfoB"]), []);
         }
 
+        // The empty state's three lines stack 6 apart, each as wide as the widest, and the stack
+        // sits in the middle of the message area, at any scale.
+        function test_the_empty_state_stacks_its_lines_data() {
+            return [{tag: "scale 1", scale: 1}, {tag: "scale 2", scale: 2}];
+        }
+        function test_the_empty_state_stacks_its_lines(data) {
+            UiScale.scale = data.scale;
+            const chat = chat_with({width: 700});
+            const stack = item(chat, "NoMessagesText");
+            const lines = ["NoMessagesEmoji", "NoMessagesTitle", "NoMessagesHint"].map(n => find(stack, n));
+            waitForRendering(stack);
+            const widest = Math.max(...lines.map(l => l.implicitWidth));
+            verify(widest > 0);
+            compare(stack.width, widest);
+            for (const l of lines) compare(l.width, widest);
+            compare(lines[0].y, 0);
+            compare(lines[1].y, lines[0].height + 6);
+            compare(lines[2].y, lines[1].y + lines[1].height + 6);
+            verify(lines[2].height > 0);
+            compare(stack.height, lines[2].y + lines[2].height);
+            const area = find(chat, "MessageListArea");
+            const box = stack.mapToItem(area, 0, 0);
+            compare(stack.mapToItem(chat, 0, 0).x, (700 - widest) / 2);
+            compare(box.y, (area.height - stack.height) / 2);
+            compare(lines[1].font.pixelSize, 14 * data.scale);
+            compare(lines[2].font.pixelSize, 12 * data.scale);
+            compare(lines[0].font.pixelSize, 26);
+        }
+
         function test_header_button_looks() {
             const b = createTemporaryObject(button_c, root, {label: "Clear", x: 20, y: 20});
             compare(b.height, 30);
