@@ -36,7 +36,9 @@ Item {
         function press_escape(w) {
             // Escape reaches the window's own keys only while no input holds the focus.
             two.activate(w);
-            find(w.contentItem, "ShortcutScope").forceActiveFocus();
+            const scope = find(w.contentItem, "ShortcutScope");
+            scope.forceActiveFocus();
+            tryVerify(() => scope.activeFocus);
             harness.key_click(w, Qt.Key_Escape);
         }
 
@@ -261,6 +263,9 @@ Item {
             // A code the backend does not know: the refusal is the toast, the dialog stays.
             harness.open_link("ozmira://join/nosuchcode", true);
             tryVerify(() => part(w, "JoinServerDialog") !== null, 10000);
+            // The sign-in's own notice goes first, so the next one is the refusal.
+            b.settings_view_action();
+            tryCompare(b, "toast_text", "");
             mouseClick(part(w, "JoinServerButton"));
             tryVerify(() => b.toast_text !== "", 10000, "the refusal shows as the toast");
             verify(part(w, "ToastNotice"));
