@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 
 // The open conversation's pinned messages in a small floating panel at the top right: a title,
 // a Close button and a scrolling list of cards, or a line saying there are none. A click outside
@@ -48,119 +47,120 @@ Item {
         border.color: "#4A4258"
         radius: UiScale.radius_8
 
-        ColumnLayout {
+        // The panel's column, top to bottom from 12 below its top edge, 8 apart: the header,
+        // the separator, the line about no pins, and the list, which is as tall as its cards
+        // need and no taller than the panel leaves; the rest of the panel stays empty.
+        Item {
+            id: header
+            objectName: "PinnedHeader"
             x: 12
             y: 12
             width: dialog.content_width
-            height: panel.height - 24
-            spacing: 8
+            height: Math.max(26, title.implicitHeight)
 
-            RowLayout {
-                objectName: "PinnedHeader"
-                Layout.fillWidth: true
-                Layout.preferredHeight: Math.max(26, title.implicitHeight)
-                Layout.maximumHeight: Layout.preferredHeight
-                spacing: 0
-                Text {
-                    id: title
-                    objectName: "PinnedTitle"
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true
-                    text: "Pinned messages"
-                    textFormat: Text.PlainText
-                    font.family: "Roboto Medium"
-                    font.pixelSize: 14 * UiScale.scale
-                    color: "#E3DEEE"
-                    verticalAlignment: Text.AlignVCenter
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
-                }
-                Item {
-                    objectName: "PinnedCloseButton"
-                    Layout.preferredWidth: close_label.implicitWidth + 16
-                    Layout.preferredHeight: 26
-                    Layout.alignment: Qt.AlignTop
+            Text {
+                id: title
+                objectName: "PinnedTitle"
+                width: header.width - close_button.width
+                height: header.height
+                text: "Pinned messages"
+                textFormat: Text.PlainText
+                font.family: "Roboto Medium"
+                font.pixelSize: 14 * UiScale.scale
+                color: "#E3DEEE"
+                verticalAlignment: Text.AlignVCenter
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            Item {
+                id: close_button
+                objectName: "PinnedCloseButton"
+                x: header.width - width
+                width: close_label.implicitWidth + 16
+                height: 26
+                Rectangle {
+                    anchors.fill: parent
+                    color: "#1C1726"
+                    border.width: 1
+                    border.color: close_area.containsMouse ? "#4A4258" : "#383045"
+                    radius: 4 * UiScale.scale
+                    Behavior on border.color { ColorAnimation { duration: 120 } }
+                    MouseArea {
+                        id: close_area
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: dialog.close()
+                    }
+                    Text {
+                        id: close_label
+                        anchors.centerIn: parent
+                        text: "Close"
+                        textFormat: Text.PlainText
+                        font.pixelSize: 11
+                        color: "#E3DEEE"
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
                     Rectangle {
                         anchors.fill: parent
-                        color: "#1C1726"
-                        border.width: 1
-                        border.color: close_area.containsMouse ? "#4A4258" : "#383045"
                         radius: 4 * UiScale.scale
-                        Behavior on border.color { ColorAnimation { duration: 120 } }
-                        MouseArea {
-                            id: close_area
-                            anchors.fill: parent
-                            hoverEnabled: true
-                            cursorShape: Qt.PointingHandCursor
-                            onClicked: dialog.close()
-                        }
-                        Text {
-                            id: close_label
-                            anchors.centerIn: parent
-                            text: "Close"
-                            textFormat: Text.PlainText
-                            font.pixelSize: 11
-                            color: "#E3DEEE"
-                            Accessible.role: Accessible.StaticText
-                            Accessible.name: text
-                        }
-                        Rectangle {
-                            anchors.fill: parent
-                            radius: 4 * UiScale.scale
-                            color: close_area.pressed ? "#2E000000" : (close_area.containsMouse ? "#0DFFFFFF" : "#00000000")
-                            Behavior on color { ColorAnimation { duration: 120 } }
-                        }
+                        color: close_area.pressed ? "#2E000000" : (close_area.containsMouse ? "#0DFFFFFF" : "#00000000")
+                        Behavior on color { ColorAnimation { duration: 120 } }
                     }
                 }
             }
-            Rectangle {
-                objectName: "PinnedSeparator"
-                Layout.fillWidth: true
-                Layout.preferredHeight: 1
-                Layout.maximumHeight: 1
-                color: "#12FFFFFF"
+        }
+        Rectangle {
+            id: separator
+            objectName: "PinnedSeparator"
+            x: 12
+            y: header.y + header.height + 8
+            width: dialog.content_width
+            height: 1
+            color: "#12FFFFFF"
+        }
+        Loader {
+            id: empty_line
+            objectName: "PinnedEmptyText"
+            active: rows.count === 0
+            visible: active
+            x: 12
+            y: separator.y + 1 + 8
+            width: dialog.content_width
+            sourceComponent: Text {
+                text: "No pinned messages yet."
+                textFormat: Text.PlainText
+                font.pixelSize: 12 * UiScale.scale
+                color: "#9C94AD"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
-            Loader {
-                objectName: "PinnedEmptyText"
-                active: rows.count === 0
-                visible: active
-                Layout.fillWidth: true
-                Layout.preferredHeight: item ? item.implicitHeight : 0
-                Layout.maximumHeight: Layout.preferredHeight
-                sourceComponent: Text {
-                    text: "No pinned messages yet."
-                    textFormat: Text.PlainText
-                    font.pixelSize: 12 * UiScale.scale
-                    color: "#9C94AD"
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
-                }
-            }
-            // As tall as its cards need, and no taller than the panel leaves; it scrolls beyond.
-            Flickable {
-                objectName: "PinnedList"
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                Layout.preferredHeight: cards.implicitHeight
-                Layout.maximumHeight: cards.implicitHeight
-                contentWidth: width
-                contentHeight: cards.implicitHeight
-                clip: true
-                boundsBehavior: Flickable.StopAtBounds
-                Column {
-                    id: cards
-                    width: dialog.content_width
-                    spacing: 8
-                    Repeater {
-                        model: dialog.messages
-                        delegate: PinnedMessageRow {
-                            objectName: "PinnedMessageRow"
-                            width: dialog.content_width
-                            author: model.author
-                            body: model.text
-                            time: model.time
-                            author_color: model.color
-                        }
+        }
+        Flickable {
+            id: list
+            objectName: "PinnedList"
+            x: 12
+            y: empty_line.active ? empty_line.y + empty_line.height + 8 : separator.y + 1 + 8
+            width: dialog.content_width
+            height: Math.max(0, Math.min(cards.implicitHeight, panel.height - 12 - y))
+            contentWidth: width
+            contentHeight: cards.implicitHeight
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            Column {
+                id: cards
+                width: dialog.content_width
+                spacing: 8
+                Repeater {
+                    model: dialog.messages
+                    delegate: PinnedMessageRow {
+                        objectName: "PinnedMessageRow"
+                        width: dialog.content_width
+                        author: model.author
+                        body: model.text
+                        time: model.time
+                        author_color: model.color
                     }
                 }
             }

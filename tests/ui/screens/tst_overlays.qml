@@ -321,6 +321,9 @@ Item {
             compare(find(card, "PinnedBody").text, "remember the tickets for saturday");
             verify(/^\d\d:\d\d$/.test(find(card, "PinnedTime").text), find(card, "PinnedTime").text);
             compare(card.width, 336);
+            // The list is as tall as its one card; the rest of the panel stays empty.
+            compare(find(dialog, "PinnedList").height, card.height);
+            compare(panel.height, 440);
             waitForRendering(w.contentItem);
             harness.screenshot(w, "pinned-messages");
 
