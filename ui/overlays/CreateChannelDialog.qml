@@ -23,6 +23,11 @@ Item {
     readonly property real content_width: card_width - 32
 
     function name_edited(text) { if (w) w.dialog_new_channel_name_changed(text); }
+    function report_outside_edit() {
+        if (!name_box) return;
+        const text = name_box.text_input.text;
+        if (text !== dialog.name) name_edited(text);
+    }
     function submit() { if (w && dialog.name !== "") w.dialog_create_channel(); }
     function choose_no_category() { if (w) w.dialog_input_changed(""); }
     function close() { if (w) w.open_create_channel(); }
@@ -156,6 +161,14 @@ Item {
                         placeholder: dialog.placeholder_text
                         onEdited: (text) => dialog.name_edited(text)
                         onAccepted: dialog.submit()
+                    }
+                    // A value set by assistive technology is no keystroke, yet it is an edit:
+                    // once the change has settled, a text the state has not seen goes out as
+                    // typing does. Typed text has gone out already, and the state's own text
+                    // coming back is equal to it.
+                    Connections {
+                        target: name_box.text_input
+                        function onTextChanged() { Qt.callLater(dialog.report_outside_edit); }
                     }
                 }
                 Text {

@@ -523,6 +523,13 @@ QVariant ScreenHarness::accessible_text(QObject* item, const QString& which) con
     return iface->text(which == QStringLiteral("value") ? QAccessible::Value : QAccessible::Name);
 }
 
+bool ScreenHarness::set_accessible_value(QObject* item, const QString& text) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(item);
+    if (iface == nullptr || iface->role() != QAccessible::EditableText) return false;
+    iface->setText(QAccessible::Value, text);
+    return true;
+}
+
 namespace {
 
 void collect_values(QAccessibleInterface* node, QStringList& values, int depth) {

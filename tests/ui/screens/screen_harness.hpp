@@ -130,6 +130,10 @@ public:
     //! whether it has an accessible interface at all (an empty QVariant when it has none).
     Q_INVOKABLE QVariant accessible_text(QObject* item, const QString& which) const;
 
+    //! Sets the value of a text input as assistive technology does (its set-value action);
+    //! false when `item` is no text input to it.
+    Q_INVOKABLE bool set_accessible_value(QObject* item, const QString& text);
+
     //! The value of every node of the window's accessibility tree, depth first.
     Q_INVOKABLE QStringList accessible_values(QObject* target) const;
 

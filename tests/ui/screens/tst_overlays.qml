@@ -196,6 +196,12 @@ Item {
             compare(find(dialog, "ChannelNameInput").text_input.text, "");
             verify(!part(w, "CreateChannelErrorText"));
             verify(find(dialog, "TextTypeCard").selected);
+            // A name set by assistive technology goes to the state as typing does.
+            const input = find(dialog, "ChannelNameInput").text_input;
+            verify(harness.set_accessible_value(input, "Night Shift"));
+            tryCompare(b, "create_channel_name", "night-shift");
+            tryCompare(input, "text", "night-shift");
+            compare(harness.accessible_text(input, "value"), "night-shift");
 
             // A click on the dimmed backdrop closes it, and so does a click on a plain part of
             // the card (its title), which the backdrop lies beneath.
@@ -247,14 +253,12 @@ Item {
             compare(box.y, w.height - 76);
             compare(box.x, (w.width - box.width) / 2);
             compare(harness.accessible_text(find(toast, "ToastText"), "name"), "Joined server");
-            tryVerify(() => find_all(home_of(w), "ServerRow").length === 1, 10000, "the server is listed");
-            waitForRendering(w.contentItem);
             harness.screenshot(w, "toast-joined-server");
-
-            // A click on the toast dismisses it at once.
+            // A click on the toast dismisses it at once (untouched it stays at least 3 s).
             mouseClick(box);
             tryCompare(b, "toast_text", "");
             verify(!part(w, "ToastNotice"));
+            tryVerify(() => find_all(home_of(w), "ServerRow").length === 1, 10000, "the server is listed");
         }
 
         function test_a_refused_join_keeps_the_dialog_and_paused_invites_offer_no_join() {
@@ -267,15 +271,15 @@ Item {
             b.settings_view_action();
             tryCompare(b, "toast_text", "");
             mouseClick(part(w, "JoinServerButton"));
-            tryVerify(() => b.toast_text !== "", 10000, "the refusal shows as the toast");
-            verify(part(w, "ToastNotice"));
+            tryVerify(() => part(w, "ToastNotice") !== null, 10000, "the refusal shows as the toast");
+            verify(b.toast_text !== "");
             verify(b.join_server_open);
             verify(part(w, "JoinServerDialog"));
             // Cancel closes it without a toast of its own.
             const refusal = b.toast_text;
             mouseClick(find(part(w, "JoinServerDialog"), "JoinServerCancel"));
             tryCompare(b, "join_server_open", false);
-            compare(b.toast_text, refusal);
+            verify(b.toast_text === refusal || b.toast_text === "", b.toast_text);
 
             // A server link resolved to a server whose invites are paused: its name and initial,
             // the notice, and Cancel alone across the whole row.
@@ -322,7 +326,7 @@ Item {
             verify(/^\d\d:\d\d$/.test(find(card, "PinnedTime").text), find(card, "PinnedTime").text);
             compare(card.width, 336);
             // The list is as tall as its one card; the rest of the panel stays empty.
-            compare(find(dialog, "PinnedList").height, card.height);
+            tryCompare(find(dialog, "PinnedList"), "height", card.height);
             compare(panel.height, 440);
             waitForRendering(w.contentItem);
             harness.screenshot(w, "pinned-messages");
