@@ -121,4 +121,53 @@ Window {
             }
         }
     }
+
+    // The overlays of channel creation, joining through a link, pins and pictures, then the
+    // toast above everything; each exists only while its property asks for it.
+    CreateChannelHost {
+        objectName: "CreateChannelHost"
+        anchors.fill: parent
+        window_interface: root.bridge
+    }
+
+    Loader {
+        objectName: "JoinServerDialog"
+        active: root.bridge ? root.bridge.join_server_open : false
+        visible: active
+        anchors.fill: parent
+        sourceComponent: JoinServerDialog { window_interface: root.bridge }
+    }
+
+    Loader {
+        objectName: "PinnedMessagesDialog"
+        active: root.bridge ? root.bridge.pinned_open : false
+        visible: active
+        anchors.fill: parent
+        sourceComponent: PinnedMessagesDialog {
+            messages: root.bridge ? root.bridge.pinned_messages : null
+            onClose: if (root.bridge) root.bridge.close_overlay()
+        }
+    }
+
+    Loader {
+        objectName: "ImageViewer"
+        active: root.bridge ? root.bridge.image_viewer_open : false
+        visible: active
+        anchors.fill: parent
+        sourceComponent: ImageViewer {
+            image: root.bridge ? root.bridge.image_viewer_image : ""
+            onClose: if (root.bridge) root.bridge.dialog_action1()
+        }
+    }
+
+    Loader {
+        objectName: "ToastNotice"
+        active: root.bridge ? root.bridge.toast_text !== "" : false
+        visible: active
+        anchors.fill: parent
+        sourceComponent: ToastNotice {
+            text: root.bridge ? root.bridge.toast_text : ""
+            onDismiss: if (root.bridge) root.bridge.settings_view_action()
+        }
+    }
 }
