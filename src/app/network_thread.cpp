@@ -89,7 +89,11 @@ void NetworkThread::stop() {
         std::lock_guard lock(shared_->mutex);
         shared_->stop_requested = true;
         if (shared_->started) {
-            asio::post(shared_->loop_io, [s = shared_] { s->stop_signal.emit(asio::cancellation_type::terminal); });
+            // A plain pointer: when the loop has already ended (it failed), this handler stays
+            // queued in the context that Shared owns, and an owning pointer there would keep
+            // Shared alive for ever. The join below comes before shared_ can go.
+            asio::post(shared_->loop_io,
+                       [s = shared_.get()] { s->stop_signal.emit(asio::cancellation_type::terminal); });
         }
     }
     thread_.join();

@@ -105,24 +105,23 @@ TEST(MessageLifetime, OwnExpiredMessagesAreDeletedOnceAndOthersHidden) {
 }
 
 TEST(MessageLifetime, OnlyMessagesOlderThanTheLifetimeExpire) {
-    const std::int64_t now = now_ms();
     constexpr auto min = std::numeric_limits<std::int64_t>::min();
     constexpr auto max = std::numeric_limits<std::int64_t>::max();
     struct Case {
         const char* what;
         std::optional<std::int64_t> ttl;
-        std::int64_t sent_at;
+        std::int64_t sent_at;  // milliseconds from the tick, or the earliest time there is
         bool deleted;
         bool expires;
     } cases[] = {
-        {"an hour and a second old", 3600, now - 3'601'000, false, true},
-        {"a second short of an hour", 3600, now - 3'599'000, false, false},
-        {"already deleted", 3600, now - 3'601'000, true, false},
-        {"no lifetime", std::nullopt, now - 3'601'000, false, false},
-        {"a lifetime of zero", 0, now - 3'601'000, false, false},
+        {"an hour and a second old", 3600, -3'601'000, false, true},
+        {"a second short of an hour", 3600, -3'599'000, false, false},
+        {"already deleted", 3600, -3'601'000, true, false},
+        {"no lifetime", std::nullopt, -3'601'000, false, false},
+        {"a lifetime of zero", 0, -3'601'000, false, false},
         {"a lifetime too long to count in milliseconds", max, min, false, false},
         {"sent at the earliest time there is", 3600, min, false, true},
-        {"sent in the future", 3600, now + 3'601'000, false, false},
+        {"sent in the future", 3600, 3'601'000, false, false},
     };
     PrivateHome home;
     for (const auto& c : cases) {
@@ -135,8 +134,10 @@ TEST(MessageLifetime, OnlyMessagesOlderThanTheLifetimeExpire) {
         q::api::Message m;
         m.id = "m";
         m.author_id = "me";
-        m.sent_at = c.sent_at;
         m.deleted = c.deleted;
+        // Read the clock just before the tick: building the client above may take more than the
+        // second that tells two cases apart on a loaded machine or in a sanitizer build.
+        m.sent_at = c.sent_at == min ? min : now_ms() + c.sent_at;
         s.conversations.messages.push_back(m);
         const q::Effect e = q::update::reduce(s, q::WindowMsg{msg::Tick{}});
         const auto& batch = std::get<std::vector<q::Effect>>(e.kind);

@@ -7,17 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include "gui_app.hpp"
+
 namespace ui = quorvane::ui;
 
 namespace {
 
-QCoreApplication& app() {
-    static int argc = 1;
-    static char name[] = "list_model_test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication a(argc, argv);
-    return a;
-}
+QCoreApplication& app() { return quorvane::testing::gui_app(); }
 
 ui::ConversationItem row(const char* id, const char* title = "t") {
     return {.id = QString::fromLatin1(id), .title = QString::fromLatin1(title), .selected = false, .is_support = false,

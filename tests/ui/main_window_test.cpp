@@ -11,19 +11,15 @@
 #include <optional>
 #include <set>
 
+#include "gui_app.hpp"
+
 namespace ui = quorvane::ui;
 namespace q = quorvane;
 namespace msg = quorvane::msg;
 
 namespace {
 
-QGuiApplication& app() {
-    static int argc = 1;
-    static char name[] = "main_window_test";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication a(argc, argv);
-    return a;
-}
+QGuiApplication& app() { return quorvane::testing::gui_app(); }
 
 //! Invokes a callback by name with made-up arguments of its parameter types.
 bool invoke(QObject& o, const QMetaMethod& m) {

@@ -14,6 +14,7 @@
 #include "loopback_backend.hpp"
 #include "ui/bridge/ui_bridge.hpp"
 #include "util/private_home.hpp"
+#include "gui_app.hpp"
 
 namespace ui = quorvane::ui;
 namespace q = quorvane;
@@ -22,13 +23,7 @@ namespace api = quorvane::api;
 
 namespace {
 
-QGuiApplication& app() {
-    static int argc = 1;
-    static char name[] = "publisher_test";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication a(argc, argv);
-    return a;
-}
+QGuiApplication& app() { return quorvane::testing::gui_app(); }
 
 q::AppState signed_in(bool verified = true) {
     q::AppState s;

@@ -17,6 +17,7 @@
 #include "loop_harness.hpp"
 #include "routes_conv.hpp"
 #include "routes_misc.hpp"
+#include "gui_app.hpp"
 
 namespace ui = quorvane::ui;
 namespace q = quorvane;
@@ -26,13 +27,7 @@ using quorvane::testing::LoopHarness;
 
 namespace {
 
-QGuiApplication& app() {
-    static int argc = 1;
-    static char name[] = "window_sync_test";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication a(argc, argv);
-    return a;
-}
+QGuiApplication& app() { return quorvane::testing::gui_app(); }
 
 q::AppState signed_in() {
     q::AppState s;

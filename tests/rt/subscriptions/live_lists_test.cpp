@@ -299,7 +299,9 @@ TEST_F(LiveLists, ARateLimitPausesTheListForItsPeriod) {
     EXPECT_NE(log.text().find("[net] friends:listFriends rate-limited (429) — backing off 1s\n"), std::string::npos)
         << log.text();
     backend.clear_answers();
-    ASSERT_TRUE(until([&](const q::AppState&) { return requests_to("/friends") == 2; }, 2s));
+    // Once the pause is over the list asks every 100 ms: a test thread that a loaded machine (or a
+    // sanitizer build) holds back may first look after the third request.
+    ASSERT_TRUE(until([&](const q::AppState&) { return requests_to("/friends") >= 2; }));
     task.abort();
 }
 
