@@ -28,6 +28,12 @@ Window {
         function onUi_scale_changed() { UiScale.scale = root.bridge.ui_scale; }
     }
 
+    // Gives the key handler the focus back when nothing else holds it.
+    function restore_shortcuts() {
+        const holder = root.activeFocusItem;
+        if (!holder || holder === root.contentItem || holder === search_loader) shortcuts.forceActiveFocus();
+    }
+
     Loader {
         objectName: "SignInHost"
         active: root.screen === 0
@@ -109,5 +115,32 @@ Window {
                 event.accepted = false;
             }
         }
+    }
+
+    // The overlays, bottom to top. Each exists only while its window property holds.
+    Loader {
+        id: search_loader
+        objectName: "MessageSearchDialog"
+        active: root.bridge ? root.bridge.message_search_open : false
+        visible: active
+        anchors.fill: parent
+        sourceComponent: MessageSearchDialog { window_interface: root.bridge }
+        // The search's field took the focus from the key handler; it comes back when the dialog
+        // goes, or Ctrl+K and Escape would stop working until the user clicked the window.
+        onActiveChanged: if (!active) Qt.callLater(root.restore_shortcuts)
+    }
+    Loader {
+        objectName: "AddServerDialog"
+        active: root.bridge ? root.bridge.add_server_open : false
+        visible: active
+        anchors.fill: parent
+        sourceComponent: AddServerDialog { window_interface: root.bridge }
+    }
+    Loader {
+        objectName: "ScanInviteDialog"
+        active: root.bridge ? root.bridge.scan_invite_open : false
+        visible: active
+        anchors.fill: parent
+        sourceComponent: ScanInviteDialog { window_interface: root.bridge }
     }
 }
