@@ -34,6 +34,14 @@ Window {
         if (!holder || holder === root.contentItem || holder === search_loader) shortcuts.forceActiveFocus();
     }
 
+    // Under the screens: a click that nothing on the screen takes gives the keyboard back to the
+    // window's shortcuts, while clicks on buttons beside an input leave the input its focus.
+    MouseArea {
+        objectName: "RefocusArea"
+        anchors.fill: parent
+        onPressed: shortcuts.forceActiveFocus(Qt.MouseFocusReason)
+    }
+
     Loader {
         objectName: "SignInHost"
         active: root.screen === 0
