@@ -306,6 +306,12 @@ struct ServersState {
     std::string new_server_name;
     std::string join_code;
 
+    // The invite scanner over the add-server dialog: the latest camera picture (encoded, shared
+    // with the snapshots as it is) and the failure that ended the scan.
+    bool scan_open = false;
+    std::optional<std::string> scan_error;
+    std::shared_ptr<const std::vector<std::uint8_t>> scan_frame;
+
     // The create-channel form.
     bool create_channel_open = false;
     std::string new_channel_name;  // a text channel's already slugified

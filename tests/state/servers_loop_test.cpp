@@ -193,6 +193,55 @@ TEST(ServersLoop, CreateChannelsInviteJoinKickAndJoinByCopiedLink) {
     EXPECT_TRUE(store(ann, [&](fx::ServersState& s) { return is_member(s, server_id, "u-ben"); }));
 }
 
+// The invite scanner over the add-server dialog, fed what its camera would report: pictures
+// replace each other, a failure drops the picture and stays until the next opening, and a read
+// code closes the scanner and joins with it as "Join" would.
+TEST(ServersLoop, InviteScannerStatesAndAJoinByAReadCode) {
+    LoopHarness ann(world_of({{{"u-ann", "ann", "pw-ann"}}, {{"u-ben", "ben", "pw-ben"}}}));
+    LoopHarness ben(client_of(ann));
+    ASSERT_TRUE(sign_in(ann, "ann", "pw-ann"));
+    ASSERT_TRUE(sign_in(ben, "ben", "pw-ben"));
+    post(ann, msg::NewServerNameChanged{"Harbor"});
+    post(ann, msg::CreateServer{});
+    ASSERT_TRUE(toast_is(ann, "Server created"));
+    const auto code = store(ann, [](fx::ServersState& s) { return s.servers.back().value("invite_code", ""); });
+    const auto server_id = store(ann, [](fx::ServersState& s) { return s.servers.back().value("id", ""); });
+
+    post(ben, msg::OpenAddServer{});
+    post(ben, msg::JoinCodeChanged{"typed"});
+    post(ben, msg::DialogAction2{});
+    post(ben, msg::InviteScanEvent1{{1, 2, 3}});
+    ASSERT_TRUE(ben.wait_for([](const q::AppState& s) { return s.servers.scan_frame != nullptr; }));
+    const auto first = ben.read([](const q::AppState& s) { return s.servers.scan_frame; });
+    post(ben, msg::InviteScanEvent1{{4, 5}});
+    ASSERT_TRUE(ben.wait_for([&](const q::AppState& s) { return s.servers.scan_frame != first; }));
+    EXPECT_EQ(*first, (std::vector<std::uint8_t>{1, 2, 3}));  // a snapshot's picture is never changed
+    EXPECT_TRUE(ben.read([](const q::AppState& s) {
+        return s.servers.scan_open && s.servers.add_server_open && *s.servers.scan_frame == std::vector<std::uint8_t>{4, 5};
+    }));
+
+    post(ben, msg::InviteScanEvent2{"no camera available: none"});
+    ASSERT_TRUE(ben.wait_for([](const q::AppState& s) { return s.servers.scan_error.has_value(); }));
+    EXPECT_TRUE(ben.read([](const q::AppState& s) {
+        return s.servers.scan_open && !s.servers.scan_frame && *s.servers.scan_error == "no camera available: none";
+    }));
+    // Closing and opening again starts without the failure; the dialog beneath keeps its code.
+    post(ben, msg::DialogAction3{});
+    ASSERT_TRUE(ben.wait_for([](const q::AppState& s) { return !s.servers.scan_open && !s.servers.scan_error; }));
+    post(ben, msg::DialogAction2{});
+    ASSERT_TRUE(ben.wait_for([](const q::AppState& s) { return s.servers.scan_open; }));
+    EXPECT_TRUE(ben.read([](const q::AppState& s) {
+        return !s.servers.scan_error && !s.servers.scan_frame && s.servers.join_code == "typed" && s.servers.add_server_open;
+    }));
+
+    post(ben, msg::InviteScanned{"quorvane://invite/" + code});
+    ASSERT_TRUE(toast_is(ben, "Joined server"));
+    EXPECT_TRUE(ben.read([](const q::AppState& s) {
+        return !s.servers.scan_open && !s.servers.add_server_open && s.servers.join_code.empty();
+    }));
+    EXPECT_TRUE(store(ann, [&](fx::ServersState& s) { return is_member(s, server_id, "u-ben"); }));
+}
+
 namespace {
 
 // One owner signed in on a server with two channels and the default role, selected, with the

@@ -28,6 +28,17 @@ Window {
         function onUi_scale_changed() { UiScale.scale = root.bridge.ui_scale; }
     }
 
+    // An overlay is a focus scope: when the input inside it goes with it, the keyboard stays on
+    // the overlay's loader and no key reaches the shortcuts.
+    readonly property var overlays: [search_loader, add_server_loader, scan_loader, create_channel_host,
+                                     join_loader, pinned_loader, viewer_loader]
+
+    // Gives the key handler the focus back when nothing else holds it.
+    function restore_shortcuts() {
+        const holder = root.activeFocusItem;
+        if (!holder || holder === root.contentItem || overlays.indexOf(holder) >= 0) shortcuts.forceActiveFocus();
+    }
+
     // Under the screens: a click that nothing on the screen takes gives the keyboard back to the
     // window's shortcuts, while clicks on buttons beside an input leave the input its focus.
     MouseArea {
@@ -122,16 +133,51 @@ Window {
         }
     }
 
+    // The overlays, bottom to top. Each exists only while its window property holds.
+    Loader {
+        id: search_loader
+        objectName: "MessageSearchDialog"
+        active: root.bridge ? root.bridge.message_search_open : false
+        visible: active
+        anchors.fill: parent
+        sourceComponent: MessageSearchDialog { window_interface: root.bridge }
+        // The search's field took the focus from the key handler; it comes back when the dialog
+        // goes, or Ctrl+K and Escape would stop working until the user clicked the window.
+        onActiveChanged: if (!active) Qt.callLater(root.restore_shortcuts)
+    }
+    Loader {
+        id: add_server_loader
+        objectName: "AddServerDialog"
+        onActiveChanged: if (!active) Qt.callLater(root.restore_shortcuts)
+        active: root.bridge ? root.bridge.add_server_open : false
+        visible: active
+        anchors.fill: parent
+        sourceComponent: AddServerDialog { window_interface: root.bridge }
+    }
+    Loader {
+        id: scan_loader
+        objectName: "ScanInviteDialog"
+        onActiveChanged: if (!active) Qt.callLater(root.restore_shortcuts)
+        active: root.bridge ? root.bridge.scan_invite_open : false
+        visible: active
+        anchors.fill: parent
+        sourceComponent: ScanInviteDialog { window_interface: root.bridge }
+    }
+
     // The overlays of channel creation, joining through a link, pins and pictures, then the
     // toast above everything; each exists only while its property asks for it.
     CreateChannelHost {
+        id: create_channel_host
         objectName: "CreateChannelHost"
+        onActiveChanged: if (!active) Qt.callLater(root.restore_shortcuts)
         anchors.fill: parent
         window_interface: root.bridge
     }
 
     Loader {
+        id: join_loader
         objectName: "JoinServerDialog"
+        onActiveChanged: if (!active) Qt.callLater(root.restore_shortcuts)
         active: root.bridge ? root.bridge.join_server_open : false
         visible: active
         anchors.fill: parent
@@ -139,7 +185,9 @@ Window {
     }
 
     Loader {
+        id: pinned_loader
         objectName: "PinnedMessagesDialog"
+        onActiveChanged: if (!active) Qt.callLater(root.restore_shortcuts)
         active: root.bridge ? root.bridge.pinned_open : false
         visible: active
         anchors.fill: parent
@@ -150,7 +198,9 @@ Window {
     }
 
     Loader {
+        id: viewer_loader
         objectName: "ImageViewer"
+        onActiveChanged: if (!active) Qt.callLater(root.restore_shortcuts)
         active: root.bridge ? root.bridge.image_viewer_open : false
         visible: active
         anchors.fill: parent

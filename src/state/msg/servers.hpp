@@ -31,6 +31,18 @@ struct JoinServerDone { std::optional<std::string> error; };
 struct CopyInviteCode { std::string code; };
 struct CopyInviteLink { std::string code; };
 
+// The invite scanner over the add-server dialog.
+//! Opens the scanner ("Scan QR").
+struct DialogAction2 {};
+//! Closes the scanner ("Cancel", or a click beside its card).
+struct DialogAction3 {};
+//! One camera picture in which no code was found, as encoded image bytes.
+struct InviteScanEvent1 { std::vector<std::uint8_t> picture; };
+//! The camera failed; scanning ends with this text.
+struct InviteScanEvent2 { std::string error; };
+//! The text of the first code the camera read.
+struct InviteScanned { std::string text; };
+
 // Channels and the create-channel form.
 struct SelectChannel { std::string channel_id; };
 struct OpenCreateChannel {};
@@ -122,6 +134,7 @@ using ServersMsg = std::variant<
     msg::MuteMember, msg::UnmuteMember, msg::MemberMuteDone, msg::StartChannelRename, msg::ChannelRenameTextChanged,
     msg::RenameChannel, msg::ChannelRenamed, msg::CancelChannelRename, msg::DeleteChannel, msg::ChannelDeleted,
     msg::MoveChannelUp, msg::MoveChannelDown, msg::ChannelMoved, msg::ToggleChannelMute, msg::ChannelMuteSet,
-    msg::SetInviteQrShown>;
+    msg::SetInviteQrShown, msg::DialogAction2, msg::DialogAction3, msg::InviteScanEvent1, msg::InviteScanEvent2,
+    msg::InviteScanned>;
 
 }  // namespace quorvane

@@ -100,6 +100,40 @@ struct Handlers {
         state.set_toast("Joined server");
         return Effect::none();
     }
+
+    // --- The invite scanner. Opening and closing start afresh; the add-server dialog stays.
+
+    Effect operator()(msg::DialogAction2&) {
+        s.scan_open = true;
+        clear_scan();
+        return Effect::none();
+    }
+    Effect operator()(msg::DialogAction3&) {
+        s.scan_open = false;
+        clear_scan();
+        return Effect::none();
+    }
+    Effect operator()(msg::InviteScanEvent1& m) {
+        s.scan_frame = std::make_shared<const std::vector<std::uint8_t>>(std::move(m.picture));
+        return Effect::none();
+    }
+    Effect operator()(msg::InviteScanEvent2& m) {
+        s.scan_frame.reset();
+        s.scan_error = std::move(m.error);
+        return Effect::none();
+    }
+    // The read code joins as the user's "Join" would, in the next step.
+    Effect operator()(msg::InviteScanned& m) {
+        s.scan_open = false;
+        clear_scan();
+        s.join_code = std::move(m.text);
+        return emit_message(ServersMsg{msg::JoinServer{}});
+    }
+    void clear_scan() {
+        s.scan_frame.reset();
+        s.scan_error.reset();
+    }
+
     Effect operator()(msg::CopyInviteCode& m) { return copy("Invite code copied", std::move(m.code)); }
     Effect operator()(msg::CopyInviteLink& m) {
         return copy("Invite link copied", std::string(invite_link_prefix) + m.code);

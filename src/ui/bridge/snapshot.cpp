@@ -325,6 +325,9 @@ UiSnapshot build_ui_snapshot(const AppState& s, const SharedFromLast& last) {
     u.image_viewer_key = s.conversations.image_viewer_key;
     u.message_search_open = s.search.message_search_open;
     for (const auto& hit : s.search.message_search_results) u.message_search_results.push_back(hit.label);
+    u.scan_open = s.servers.scan_open;
+    u.scan_error = s.servers.scan_error.value_or(std::string());
+    u.scan_frame = s.servers.scan_frame;
     const auto& link = s.links;
     u.join_server_open = link.join_confirm_open;
     u.join_server_name = link.join_preview_name;

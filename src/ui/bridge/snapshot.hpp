@@ -179,6 +179,11 @@ struct UiSnapshot {
     // The message search dialog: the display text of each hit, in order.
     bool message_search_open = false;
     std::vector<std::string> message_search_results;
+    // The invite scanner: open, its failure text, and the latest camera picture (the state's
+    // own block, shared).
+    bool scan_open = false;
+    std::string scan_error;
+    std::shared_ptr<const std::vector<std::uint8_t>> scan_frame;
     // The join confirmation of a server link.
     bool join_server_open = false;
     std::string join_server_name, join_server_icon_key;

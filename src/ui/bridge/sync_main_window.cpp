@@ -11,6 +11,7 @@
 #include "records/rules/permissions.hpp"
 #include "records/rules/presence.hpp"
 #include "ui/bridge/window_sync.hpp"
+#include "ui/images/image_cache.hpp"
 #include "ui/qr_image.hpp"
 #include "ui/rows/row_text.hpp"
 #include "util/time_text.hpp"
@@ -116,11 +117,24 @@ void WindowSync::sync_root(const UiSnapshot& s) {
     const ImageStore& store = *s.image_store;
     w.write_image_viewer_open(s.image_viewer_key.has_value());
     w.write_image_viewer_image(s.image_viewer_key ? images_.url_for(store, *s.image_viewer_key) : QString());
+    sync_invite_scan(s);
     w.write_join_server_open(s.join_server_open);
     w.write_join_server_name(qs(s.join_server_name));
     w.write_join_server_initial(first_upper(s.join_server_name, u"#"));
     w.write_join_server_icon(images_.url_for(store, s.join_server_icon_key));
     w.write_join_server_invites_paused(s.join_server_invites_paused);
+}
+
+// Each camera picture is decoded once, when a new one arrives; one that does not decode blanks
+// the preview until the next good one.
+void WindowSync::sync_invite_scan(const UiSnapshot& s) {
+    auto& w = window_;
+    w.write_scan_invite_open(s.scan_open);
+    w.write_scan_invite_status(qs(s.scan_error));
+    if (s.scan_frame == scan_frame_bytes_) return;
+    scan_frame_bytes_ = s.scan_frame;
+    const QImage image = s.scan_frame ? decode_image(*s.scan_frame) : QImage();
+    w.write_scan_invite_preview(image.isNull() ? QString() : images_.url_for_image(QStringLiteral("scan"), image));
 }
 
 void WindowSync::sync_profile(const ProfileSnapshot& snap, const ImageStore& store) {

@@ -36,6 +36,7 @@ private:
     void sync_members_panel(const HomeSnapshot& h, const ImageStore& store);
     void sync_call(const HomeSnapshot& h);
     void write_two_way(const UiSnapshot& s);
+    void sync_invite_scan(const UiSnapshot& s);
     //! The address of the invite's QR picture; "" without a code or when it cannot be drawn.
     QString invite_qr(const std::string& code);
 
@@ -44,6 +45,7 @@ private:
     MessageRowCache message_rows_;
     std::shared_ptr<const ImageStore> message_images_;  // the store the message rows last took pictures from
     std::shared_ptr<const std::vector<std::uint8_t>> composer_image_bytes_;  // the bytes last decoded
+    std::shared_ptr<const std::vector<std::uint8_t>> scan_frame_bytes_;  // the camera picture last decoded
     std::string invite_qr_code_;  // the code whose QR was drawn last, and its picture's address
     QString invite_qr_url_;
 };

@@ -122,6 +122,7 @@ fx::LoopbackBackend::Options announcing() {
 struct ScreenHarness::Client {
     std::shared_ptr<ChosenFileDesktop> desktop = std::make_shared<ChosenFileDesktop>();
     std::unique_ptr<ui::UiBridge> bridge;
+    std::optional<runtime::Sender<StateMsg>> sender;  // the app channel, for what no screen sends
     std::unique_ptr<ScreenObserver> observer;
     std::unique_ptr<app::NetworkThread> thread;
     //! The app channel's way in, as the process's own link listener has it.
@@ -316,6 +317,21 @@ QString ScreenHarness::add_group(const QString& title, const QStringList& userna
         }
         const auto now = static_cast<double>(QDateTime::currentMSecsSinceEpoch());
         data.world.conversations.push_back({id, "group", title.toStdString(), std::move(members), now, {}, 0});
+    });
+    return QString::fromStdString(id);
+}
+
+QString ScreenHarness::add_server(const QString& owner, const QString& name, const QString& invite_code) {
+    const std::string id = "srv-" + name.toLower().toStdString();
+    core_->backend.with_data([&](fx::BackendData& data) {
+        const auto* u = data.world.user_by_name(owner.toStdString());
+        if (u == nullptr) return;
+        const std::string owner_id = (*u)["id"].get<std::string>();
+        auto& store = data.world.server_store;
+        store.servers.push_back({{"id", id}, {"name", name.toStdString()}, {"owner_id", owner_id},
+                                 {"invite_code", invite_code.toStdString()}, {"created_at", 1700000000000}});
+        store.members.push_back({{"server_id", id}, {"user_id", owner_id}, {"role_ids", fx::Json::array()},
+                                 {"username", owner.toStdString()}});
     });
     return QString::fromStdString(id);
 }
@@ -568,5 +584,30 @@ void ScreenHarness::choose_file(const QString& path) {
 }
 
 int ScreenHarness::file_dialogs_shown() const { return core_->client->desktop->shown(); }
+
+void ScreenHarness::scanner_picture(int width, int height) {
+    std::vector<std::uint8_t> bytes;
+    if (width > 0 && height > 0) {
+        QImage picture(width, height, QImage::Format_RGB32);
+        picture.fill(QColor("#3A7D44"));
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "JPEG", 70);
+        bytes.assign(jpeg.begin(), jpeg.end());
+    } else {
+        const std::string_view junk = "not a picture";
+        bytes.assign(junk.begin(), junk.end());
+    }
+    core_->client->sender->send(StateMsg{ServersMsg{msg::InviteScanEvent1{std::move(bytes)}}});
+}
+
+void ScreenHarness::scanner_failure(const QString& text) {
+    core_->client->sender->send(StateMsg{ServersMsg{msg::InviteScanEvent2{text.toStdString()}}});
+}
+
+void ScreenHarness::scanner_read(const QString& text) {
+    core_->client->sender->send(StateMsg{ServersMsg{msg::InviteScanned{text.toStdString()}}});
+}
 
 }  // namespace quorvane::testing

@@ -73,6 +73,8 @@ public:
     Q_INVOKABLE void befriend(const QString& username_a, const QString& username_b);
     //! Adds a group conversation of the given accounts (by username) to the world; gives its id.
     Q_INVOKABLE QString add_group(const QString& title, const QStringList& usernames);
+    //! Adds a server owned by `owner` (a username) with the invite code `invite_code`; gives its id.
+    Q_INVOKABLE QString add_server(const QString& owner, const QString& name, const QString& invite_code);
     //! Stores a plain text message of `username` in a conversation, sent now.
     Q_INVOKABLE void add_message(const QString& conversation_id, const QString& username, const QString& body);
     //! Pins the stored messages of a conversation whose text is `body` and announces the change,
@@ -105,6 +107,13 @@ public:
     Q_INVOKABLE QStringList request_log() const;
     //! The window commands the loop gave (0 hide, 1 show, 2 quit), in order; none is carried out.
     Q_INVOKABLE QVariantList window_commands() const;
+
+    //! What the invite scanner's camera reports to the client (no camera is built in): a
+    //! `width` x `height` JPEG picture (width 0: bytes that are no picture), a failure text, or
+    //! the text of a code it read.
+    Q_INVOKABLE void scanner_picture(int width, int height);
+    Q_INVOKABLE void scanner_failure(const QString& text);
+    Q_INVOKABLE void scanner_read(const QString& text);
 
     //! Types `text` into the window that `target` (a window or an item in one) belongs to.
     Q_INVOKABLE void type_text(QObject* target, const QString& text);

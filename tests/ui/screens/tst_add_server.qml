@@ -1,0 +1,232 @@
+import QtQuick
+import QtTest
+import Quorvane
+
+// The add-server dialog and the invite scanner over it, on the real window against the real core
+// and the loopback backend. No camera is built in: the harness reports what the scanner's camera
+// would (pictures, a failure, a read code) to the client as the camera would.
+Item {
+    id: root
+    Component { id: main_window; Main {} }
+
+    TestCase {
+        id: test
+        name: "AddServerDialog"
+        when: windowShown
+
+        property ScreenDriver ui: ScreenDriver { test: test }
+
+        function init() { harness.restart(); }
+        function cleanup() { UiScale.scale = 1.0; }
+
+        function open_home(name) {
+            harness.add_user(name, "secret-pass-1", name + "@example.org", true);
+            const w = ui.open(main_window, root);
+            const b = harness.bridge;
+            b.auth_input1_changed(name);
+            b.auth_input2_changed("secret-pass-1");
+            b.submit_auth_form();
+            tryCompare(b, "app_screen", 2, 10000);
+            tryVerify(() => ui.shown("HomeView"));
+            return w;
+        }
+
+        function find_all(item, name, out) {
+            out = out || [];
+            for (let i = 0; i < item.children.length; ++i) {
+                const c = item.children[i];
+                if (c.objectName === name) out.push(c);
+                find_all(c, name, out);
+            }
+            return out;
+        }
+
+        function open_dialog() {
+            mouseClick(ui.part("RailAddServerButton"));
+            tryCompare(harness.bridge, "add_server_open", true);
+            tryVerify(() => ui.shown("AddServerDialog"));
+        }
+
+        // Clicks into a field until it holds the focus, then selects all of its text.
+        function focus_field(w, name) {
+            const input = ui.part(name);
+            verify(input, name);
+            tryVerify(() => {
+                if (!input.activeFocus) mouseClick(input);
+                return input.activeFocus;
+            }, 5000, name + " takes the focus");
+            input.selectAll();
+            return input;
+        }
+
+        function test_create_a_server_from_the_rail() {
+            const w = open_home("founder");
+            const b = harness.bridge;
+            open_dialog();
+            // Opening moves no focus: both fields show their hints.
+            verify(ui.shown("ServerNamePlaceholder"));
+            verify(ui.shown("InviteCodePlaceholder"));
+            verify(!ui.part("ServerNameInput").activeFocus);
+            verify(!ui.shown("AddServerNotice"));
+            compare(harness.accessible_text(ui.part("AddServerTitle"), "name"), "ADD SERVER");
+            const card = ui.part("AddServerCard");
+            compare(card.width, 340);
+            compare(card.x, (w.width - 340) / 2);
+            compare(card.y, (w.height - card.height) / 2);
+            waitForRendering(w.contentItem);
+            harness.screenshot(w, "add-server");
+
+            // Focus hides the hint although the field is still empty.
+            const name = focus_field(w, "ServerNameInput");
+            verify(!ui.shown("ServerNamePlaceholder"));
+            // A blank name is refused in the notice line, with no request; the card grows by
+            // the notice and one spacing and stays centred.
+            const plain_height = card.height;
+            harness.type_text(w, "   ");
+            tryCompare(b, "add_server_name", "   ");
+            harness.key_click(w, Qt.Key_Return);
+            tryVerify(() => ui.shown("AddServerNotice"));
+            const notice = ui.part("AddServerNotice");
+            compare(ui.find(notice, "AddServerNoticeText").text, "Enter a server name");
+            compare(b.server_error, "Enter a server name");
+            tryVerify(() => card.height === plain_height + notice.implicitHeight + 10, 5000,
+                      card.height + " after " + plain_height + " with a notice of " + notice.implicitHeight);
+            compare(card.y, (w.height - card.height) / 2);
+            compare(harness.requests_to("POST", "/servers"), 0);
+            waitForRendering(w.contentItem);
+            harness.screenshot(w, "add-server-blank-name");
+
+            // A padded name goes out trimmed; the dialog closes with the toast and the rail
+            // shows the new server.
+            harness.type_text(w, "Team  ");
+            tryCompare(b, "add_server_name", "   Team  ");
+            mouseClick(ui.part("CreateServerButton"));
+            tryCompare(b, "toast_text", "Server created", 10000);
+            compare(b.add_server_open, false);
+            compare(harness.requests_to("POST", "/servers"), 1);
+            tryVerify(() => !ui.shown("AddServerDialog"));
+            tryVerify(() => find_all(w.contentItem, "ServerRow").length === 1, 10000);
+            compare(find_all(w.contentItem, "ServerRow")[0].initial, "T");
+
+            // Reopened, the name is gone and so is the notice.
+            open_dialog();
+            compare(ui.part("ServerNameInput").text, "");
+            verify(ui.shown("ServerNamePlaceholder"));
+            verify(!ui.shown("AddServerNotice"));
+        }
+
+        function test_join_by_code_after_a_failed_join() {
+            harness.add_user("host", "secret-pass-1", "host@example.org", true);
+            harness.add_server("host", "Harbor", "harbor-code");
+            const w = open_home("guest");
+            const b = harness.bridge;
+            open_dialog();
+
+            // An unknown code: the backend's text shows under the buttons, the dialog stays.
+            focus_field(w, "InviteCodeInput");
+            harness.type_text(w, "nope");
+            tryCompare(b, "add_server_join_code", "nope");
+            mouseClick(ui.part("JoinServerButton"));
+            tryVerify(() => ui.shown("AddServerNotice"), 10000);
+            verify(b.server_error !== "");
+            verify(b.add_server_open);
+
+            // "Close" keeps the code and the notice for the next opening.
+            mouseClick(ui.part("CloseAddServerButton"));
+            tryCompare(b, "add_server_open", false);
+            tryVerify(() => !ui.shown("AddServerDialog"));
+            open_dialog();
+            compare(ui.part("InviteCodeInput").text, "nope");
+            verify(ui.shown("AddServerNotice"));
+
+            // A pasted invite link with blanks and a trailing "/" joins with its code.
+            focus_field(w, "InviteCodeInput");
+            harness.insert_text(w, "  quorvane://invite/harbor-code/ ");
+            tryCompare(b, "add_server_join_code", "  quorvane://invite/harbor-code/ ");
+            harness.key_click(w, Qt.Key_Return);
+            tryCompare(b, "toast_text", "Joined server", 10000);
+            compare(b.add_server_open, false);
+            compare(b.add_server_join_code, "");
+            compare(b.server_error, "");
+            tryVerify(() => find_all(w.contentItem, "ServerRow").length === 1, 10000);
+        }
+
+        function test_scan_dialog_states() {
+            harness.add_user("host", "secret-pass-1", "host@example.org", true);
+            harness.add_server("host", "Harbor", "harbor-code");
+            const w = open_home("scanner");
+            const b = harness.bridge;
+            open_dialog();
+
+            // "Scan QR" opens the scanner over the add-server dialog, blank until a picture comes.
+            mouseClick(ui.part("ScanInviteButton"));
+            tryCompare(b, "scan_invite_open", true);
+            tryVerify(() => ui.shown("ScanInviteDialog"));
+            verify(ui.shown("AddServerDialog"));
+            const camera = ui.part("ScanInviteCamera");
+            verify(camera);
+            verify(ui.shown("ScanInviteHint"));
+            verify(!ui.shown("ScanInviteError"));
+            verify(!ui.shown("ScanInviteFallbackHint"));
+            compare(camera.source.toString(), "");
+            compare(camera.width, 280);
+            compare(camera.height, 210);
+            const card = ui.part("ScanInviteCard");
+            compare(card.width, 360);
+            compare(camera.mapToItem(card, 0, 0).x, 16);
+            compare(harness.accessible_text(ui.part("ScanInviteTitle"), "name"), "SCAN INVITE");
+            waitForRendering(w.contentItem);
+            harness.screenshot(w, "scan-invite-starting");
+
+            // Pictures show whole: a 4:3 one fills the area, a 16:9 one keeps the full width.
+            harness.scanner_picture(640, 480);
+            tryVerify(() => camera.status === Image.Ready && camera.source.toString() !== "");
+            compare(camera.paintedWidth, 280);
+            compare(camera.paintedHeight, 210);
+            harness.scanner_picture(1280, 720);
+            tryCompare(camera, "paintedHeight", 157.5);
+            compare(camera.paintedWidth, 280);
+            waitForRendering(w.contentItem);
+            harness.screenshot(w, "scan-invite-picture");
+            // A picture that does not decode blanks the area.
+            harness.scanner_picture(0, 0);
+            tryCompare(camera, "source", "");
+
+            // A failure replaces the preview and its hint with the text and a way back.
+            harness.scanner_failure("no camera available: no video device");
+            tryVerify(() => ui.shown("ScanInviteError"));
+            verify(!ui.shown("ScanInviteCamera"));
+            verify(!ui.shown("ScanInviteHint"));
+            verify(ui.shown("ScanInviteFallbackHint"));
+            compare(harness.accessible_text(ui.part("ScanInviteError"), "name"), "no camera available: no video device");
+            compare(card.y, (w.height - card.height) / 2);
+            waitForRendering(w.contentItem);
+            harness.screenshot(w, "scan-invite-failed");
+
+            // A click on the card's title closes the scanner like Cancel; the add-server dialog stays.
+            mouseClick(ui.part("ScanInviteTitle"));
+            tryCompare(b, "scan_invite_open", false);
+            tryVerify(() => !ui.shown("ScanInviteDialog"));
+            verify(b.add_server_open);
+
+            // Opening again starts afresh, without the old failure; Cancel closes it.
+            mouseClick(ui.part("ScanInviteButton"));
+            tryVerify(() => ui.shown("ScanInviteDialog"));
+            compare(b.scan_invite_status, "");
+            verify(ui.shown("ScanInviteCamera"));
+            compare(ui.part("ScanInviteCamera").source.toString(), "");
+            mouseClick(ui.part("CancelScanButton"));
+            tryCompare(b, "scan_invite_open", false);
+
+            // A read code closes the scanner, becomes the invite code and joins at once.
+            mouseClick(ui.part("ScanInviteButton"));
+            tryVerify(() => ui.shown("ScanInviteDialog"));
+            harness.scanner_read("quorvane://invite/harbor-code");
+            tryCompare(b, "scan_invite_open", false);
+            tryCompare(b, "toast_text", "Joined server", 10000);
+            compare(harness.requests_to("POST", "/servers/join"), 1);
+            compare(b.add_server_open, false);
+            tryVerify(() => find_all(w.contentItem, "ServerRow").length === 1, 10000);
+        }
+    }
+}

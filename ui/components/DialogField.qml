@@ -1,0 +1,78 @@
+import QtQuick
+
+// The one-line text field of the dialogs: a violet glow and border while focused, a grey hint
+// while empty and unfocused. The text follows `text` (a window property) and every user edit is
+// reported through `edited`, never a change that a binding made.
+Item {
+    id: field
+    property string text: ""
+    property string placeholder: ""
+    //! The object names of the input and of the hint, so that screens and tests can tell fields apart.
+    property string input_name: ""
+    property string placeholder_name: ""
+    readonly property alias input: input
+    signal edited(string text)
+    signal accepted()
+
+    implicitHeight: 38
+    height: 38
+
+    SoftShadow {
+        anchors.fill: parent
+        color: "#3D8B5CF6"
+        radius: UiScale.radius_8
+        blur: input.activeFocus ? 8 : 0
+        Behavior on blur { NumberAnimation { duration: 160; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
+    }
+    Rectangle {
+        id: box
+        anchors.fill: parent
+        color: "#141019"
+        border.width: 1
+        border.color: input.activeFocus ? "#8B5CF6" : "#00000000"
+        radius: UiScale.radius_8
+        Behavior on border.color { ColorAnimation { duration: 140; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
+
+        TextInput {
+            id: input
+            objectName: field.input_name
+            x: 10
+            y: 0
+            width: field.width - 20
+            height: 38
+            clip: true
+            text: field.text
+            font.family: "Roboto"
+            font.pixelSize: 14 * UiScale.scale
+            color: "#E3DEEE"
+            selectionColor: "#8B5CF6"
+            selectedTextColor: "#FFFFFF"
+            selectByMouse: true
+            verticalAlignment: TextInput.AlignVCenter
+            cursorDelegate: Rectangle { width: 1; color: "#E3DEEE"; visible: input.cursorVisible }
+            onTextEdited: field.edited(text)
+            onAccepted: field.accepted()
+            Accessible.role: Accessible.EditableText
+            Accessible.readOnly: false
+        }
+        Loader {
+            objectName: field.placeholder_name
+            active: input.text.length === 0 && !input.activeFocus
+            visible: active
+            x: 10
+            y: 0
+            height: 38
+            sourceComponent: Text {
+                height: 38
+                text: field.placeholder
+                textFormat: Text.PlainText
+                font.family: "Roboto"
+                font.pixelSize: 14 * UiScale.scale
+                color: "#9C94AD"
+                verticalAlignment: Text.AlignVCenter
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+        }
+    }
+}

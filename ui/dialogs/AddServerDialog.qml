@@ -1,0 +1,137 @@
+import QtQuick
+import Quorvane
+
+// "ADD SERVER": create a server by name, or join one by an invite code, a pasted invite link or
+// a scanned invite QR code. Every text and the notice line live in the state, so they survive a
+// closing; the dialog itself keeps only hover, press and focus, and moves no focus on opening.
+Rectangle {
+    id: dialog
+    required property QtObject window_interface
+    readonly property QtObject w: window_interface
+    readonly property string notice: w ? w.server_error : ""
+
+    readonly property real card_width: Math.min(width - 48, 340)
+    readonly property real content_width: card_width - 32
+
+    color: "#88000000"
+
+    MouseArea {
+        objectName: "AddServerBackdrop"
+        anchors.fill: parent
+        onClicked: { if (dialog.w) dialog.w.open_add_server(); }
+    }
+
+    Rectangle {
+        id: card
+        objectName: "AddServerCard"
+        // The column's own height plus 32, which goes under the title (half of it under the
+        // notice while there is one); the column below already holds those 32.
+        readonly property real surplus_each: dialog.notice !== "" ? 16 : 32
+        x: (dialog.width - dialog.card_width) / 2
+        y: (dialog.height - height) / 2
+        width: dialog.card_width
+        height: column.height + 32
+        color: "#2C2538"
+        border.width: 1
+        border.color: "#4A4258"
+        radius: UiScale.radius_8
+
+        Column {
+            id: column
+            x: 16
+            y: 16
+            width: dialog.content_width
+            spacing: 10
+
+            Item {
+                width: dialog.content_width
+                height: title.implicitHeight + card.surplus_each
+                Text {
+                    id: title
+                    objectName: "AddServerTitle"
+                    text: "ADD SERVER"
+                    textFormat: Text.PlainText
+                    font.family: "Roboto Medium"
+                    font.pixelSize: 10 * UiScale.scale
+                    font.letterSpacing: 1
+                    color: "#C4B5FD"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+            }
+            CreateServerSection {
+                width: dialog.content_width
+                name: dialog.w ? dialog.w.add_server_name : ""
+                onName_edited: (text) => { if (dialog.w) dialog.w.new_server_name_changed(text); }
+                onCreate: { if (dialog.w) dialog.w.create_server(); }
+            }
+            Rectangle {
+                width: dialog.content_width
+                height: 1
+                color: "#383045"
+            }
+            DialogField {
+                objectName: "InviteCodeField"
+                width: dialog.content_width
+                text: dialog.w ? dialog.w.add_server_join_code : ""
+                placeholder: "Invite code or link"
+                input_name: "InviteCodeInput"
+                placeholder_name: "InviteCodePlaceholder"
+                onEdited: (text) => { if (dialog.w) dialog.w.join_code_changed(text); }
+                onAccepted: { if (dialog.w) dialog.w.join_server(); }
+            }
+            // Each button starts from its label's width; the rest of the row is shared equally.
+            Item {
+                id: actions
+                readonly property real share: (dialog.content_width - 8 - join.label_width - scan.label_width) / 2
+                width: dialog.content_width
+                height: 34
+                FilledButton {
+                    id: join
+                    objectName: "JoinServerButton"
+                    width: label_width + actions.share
+                    height: 34
+                    label: "Join"
+                    onClicked: { if (dialog.w) dialog.w.join_server(); }
+                }
+                FilledButton {
+                    id: scan
+                    objectName: "ScanInviteButton"
+                    x: join.width + 8
+                    width: label_width + actions.share
+                    height: 34
+                    label: "Scan QR"
+                    onClicked: { if (dialog.w) dialog.w.dialog_action2(); }
+                }
+            }
+            Loader {
+                objectName: "AddServerNotice"
+                active: dialog.notice !== ""
+                visible: active
+                width: dialog.content_width
+                height: active && item ? item.implicitHeight + card.surplus_each : 0
+                sourceComponent: Item {
+                    implicitHeight: notice_text.implicitHeight
+                    Text {
+                        id: notice_text
+                        objectName: "AddServerNoticeText"
+                        width: dialog.content_width
+                        text: dialog.notice
+                        textFormat: Text.PlainText
+                        font.family: "Roboto"
+                        font.pixelSize: 11
+                        color: "#9C94AD"
+                        wrapMode: Text.WordWrap
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
+                }
+            }
+            OutlineButton {
+                objectName: "CloseAddServerButton"
+                label: "Close"
+                onClicked: { if (dialog.w) dialog.w.open_add_server(); }
+            }
+        }
+    }
+}

@@ -1,0 +1,33 @@
+import QtQuick
+import Quorvane
+
+// The upper part of the add-server card: the new server's name and "Create". The name lives in
+// the state (two ways through `name`); the state trims it and refuses a blank one.
+Column {
+    id: section
+    property string name: ""
+    signal name_edited(string text)
+    signal create()
+
+    spacing: 10
+
+    DialogField {
+        objectName: "ServerNameField"
+        width: section.width
+        text: section.name
+        placeholder: "Name"
+        input_name: "ServerNameInput"
+        placeholder_name: "ServerNamePlaceholder"
+        onEdited: (text) => section.name_edited(text)
+        onAccepted: section.create()
+    }
+    FilledButton {
+        objectName: "CreateServerButton"
+        width: section.width
+        height: 38
+        accent: true
+        label: "Create"
+        label_size: 14 * UiScale.scale
+        onClicked: section.create()
+    }
+}

@@ -1,0 +1,127 @@
+import QtQuick
+import Quorvane
+
+// "SCAN INVITE", over the add-server dialog: the camera preview with its hint while the scanner
+// runs, or the scanner's failure text with a pointer back to the code field. Only "Cancel" takes
+// a click; a click anywhere else reaches the backdrop and closes the dialog the same way. It has
+// no key handling and moves no focus, so a field beneath keeps typing.
+Rectangle {
+    id: dialog
+    required property QtObject window_interface
+    readonly property QtObject w: window_interface
+    readonly property string error: w ? w.scan_invite_status : ""
+    readonly property bool failed: error !== ""
+
+    readonly property real card_width: Math.min(width - 48, 360)
+    readonly property real content_width: card_width - 32
+
+    color: "#99000000"
+
+    MouseArea {
+        objectName: "ScanInviteBackdrop"
+        anchors.fill: parent
+        onClicked: { if (dialog.w) dialog.w.dialog_action3(); }
+    }
+
+    Rectangle {
+        id: card
+        objectName: "ScanInviteCard"
+        x: (dialog.width - dialog.card_width) / 2
+        y: (dialog.height - height) / 2
+        width: dialog.card_width
+        // The column's preferred height with its padding, and 16 more above and below it.
+        height: column.height + 32 + 32
+        color: "#2C2538"
+        border.width: 1
+        border.color: "#4A4258"
+        radius: UiScale.radius_8
+
+        Column {
+            id: column
+            x: 16
+            y: 32
+            width: dialog.content_width
+            spacing: 10
+
+            Text {
+                objectName: "ScanInviteTitle"
+                width: dialog.content_width
+                text: "SCAN INVITE"
+                textFormat: Text.PlainText
+                font.family: "Roboto Medium"
+                font.pixelSize: 10 * UiScale.scale
+                font.letterSpacing: 1
+                color: "#C4B5FD"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            Loader {
+                objectName: "ScanInviteCamera"
+                active: !dialog.failed
+                visible: active
+                sourceComponent: ScanInviteCamera { frame: dialog.w ? dialog.w.scan_invite_preview : "" }
+            }
+            Loader {
+                objectName: "ScanInviteHint"
+                active: !dialog.failed
+                visible: active
+                width: dialog.content_width
+                sourceComponent: Text {
+                    width: dialog.content_width
+                    text: "Point the camera at the invite QR code."
+                    textFormat: Text.PlainText
+                    font.family: "Roboto"
+                    font.pixelSize: 12
+                    color: "#9C94AD"
+                    horizontalAlignment: Text.AlignHCenter
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+            }
+            Loader {
+                objectName: "ScanInviteError"
+                active: dialog.failed
+                visible: active
+                width: dialog.content_width
+                sourceComponent: Text {
+                    width: dialog.content_width
+                    text: dialog.error
+                    textFormat: Text.PlainText
+                    font.family: "Roboto"
+                    font.pixelSize: 12
+                    color: "#DA373C"
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+            }
+            Loader {
+                objectName: "ScanInviteFallbackHint"
+                active: dialog.failed
+                visible: active
+                width: dialog.content_width
+                sourceComponent: Text {
+                    width: dialog.content_width
+                    text: "Enter the invite code above instead."
+                    textFormat: Text.PlainText
+                    font.family: "Roboto"
+                    font.pixelSize: 12
+                    color: "#9C94AD"
+                    horizontalAlignment: Text.AlignHCenter
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+            }
+            OutlineButton {
+                objectName: "CancelScanButton"
+                label: "Cancel"
+                onClicked: { if (dialog.w) dialog.w.dialog_action3(); }
+            }
+        }
+    }
+}
