@@ -189,9 +189,13 @@ Item {
             harness.screenshot(w, "create-channel-refused");
             harness.clear_answers();
 
-            // Cancel closes it; the next opening starts from a reset form.
+            // Cancel closes it; the next opening starts from a reset form. The keyboard the name
+            // field held goes back to the window's shortcuts.
+            mouseClick(find(dialog, "ChannelNameInput").text_input);
+            tryVerify(() => find(dialog, "ChannelNameInput").text_input.activeFocus);
             mouseClick(find(dialog, "CreateChannelCancel"));
             tryCompare(b, "create_channel_open", false);
+            tryVerify(() => w.activeFocusItem && w.activeFocusItem.objectName === "ShortcutScope");
             dialog = open_create_channel(w, b, home);
             compare(find(dialog, "ChannelNameInput").text_input.text, "");
             verify(!part(w, "CreateChannelErrorText"));
