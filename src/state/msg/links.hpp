@@ -1,6 +1,7 @@
 #pragma once
 // Links handed to the client from outside (the command line and a second start), the join
-// confirmation a server link brings up, and the message search dialog that jumps to a hit.
+// confirmation a server link brings up, the message search dialog that jumps to a hit, and the
+// invite scan dialog.
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -39,11 +40,17 @@ struct MessageSearchResult {
 };
 //! A hit row of the dialog, by its index.
 struct JumpToSearchResult { std::uint64_t index = 0; };
+
+// The invite scan dialog.
+//! "Scan QR" in the add-server dialog: opens the scan dialog with no earlier result.
+struct DialogAction2 {};
+//! Closes the scan dialog, which ends the scan, and forgets what it found.
+struct DialogAction3 {};
 }  // namespace msg
 
 using LinksMsg = std::variant<msg::OpenLink, msg::CustomSlugResolved, msg::ConfirmJoinServer,
                               msg::ConfirmJoinServerDone, msg::CancelJoinServer, msg::RootAction1,
                               msg::CloseMessageSearch, msg::MessageSearchChanged, msg::MessageSearchResult,
-                              msg::JumpToSearchResult>;
+                              msg::JumpToSearchResult, msg::DialogAction2, msg::DialogAction3>;
 
 }  // namespace quorvane

@@ -92,6 +92,10 @@ struct Handlers {
     Effect operator()(msg::MessageSearchChanged& m) { return message_search_changed(state, std::move(m.text)); }
     Effect operator()(msg::MessageSearchResult& m) { return message_search_result(state, std::move(m)); }
     Effect operator()(msg::JumpToSearchResult& m) { return jump_to_search_result(state, m.index); }
+    // The invite scan reads the camera, which is not built yet: its dialog neither opens nor
+    // closes until it is.
+    Effect operator()(msg::DialogAction2&) { return Effect::none(); }
+    Effect operator()(msg::DialogAction3&) { return Effect::none(); }
 };
 
 }  // namespace
