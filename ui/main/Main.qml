@@ -28,6 +28,14 @@ Window {
         function onUi_scale_changed() { UiScale.scale = root.bridge.ui_scale; }
     }
 
+    // Under the screens: a click that nothing on the screen takes gives the keyboard back to the
+    // window's shortcuts, while clicks on buttons beside an input leave the input its focus.
+    MouseArea {
+        objectName: "RefocusArea"
+        anchors.fill: parent
+        onPressed: shortcuts.forceActiveFocus(Qt.MouseFocusReason)
+    }
+
     Loader {
         objectName: "SignInHost"
         active: root.screen === 0
