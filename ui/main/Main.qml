@@ -65,12 +65,15 @@ Window {
         }
     }
 
+    // The screens after sign-in load by address: a type named inline here would be compiled, with
+    // everything it places, before the first frame of the sign-in screen. setSource keeps the
+    // address and the properties while the loader is inactive and builds the screen on activation.
     Loader {
         objectName: "ProfilePage"
         active: root.screen === 3
         visible: active
         anchors.fill: parent
-        sourceComponent: ProfilePage { window_interface: root.bridge }
+        Component.onCompleted: setSource("qrc:/qt/qml/Quorvane/ProfilePage.qml", {window_interface: root.bridge})
     }
 
     UserSettingsHost {
@@ -95,7 +98,7 @@ Window {
         active: root.screen === 2
         visible: active
         anchors.fill: parent
-        sourceComponent: HomeView { window_interface: root.bridge }
+        Component.onCompleted: setSource("qrc:/qt/qml/Quorvane/HomeView.qml", {window_interface: root.bridge})
     }
 
     // The window's shortcuts: Escape with any modifiers, and Control+K. They reach it only while
@@ -116,6 +119,55 @@ Window {
             } else {
                 event.accepted = false;
             }
+        }
+    }
+
+    // The overlays of channel creation, joining through a link, pins and pictures, then the
+    // toast above everything; each exists only while its property asks for it.
+    CreateChannelHost {
+        objectName: "CreateChannelHost"
+        anchors.fill: parent
+        window_interface: root.bridge
+    }
+
+    Loader {
+        objectName: "JoinServerDialog"
+        active: root.bridge ? root.bridge.join_server_open : false
+        visible: active
+        anchors.fill: parent
+        sourceComponent: JoinServerDialog { window_interface: root.bridge }
+    }
+
+    Loader {
+        objectName: "PinnedMessagesDialog"
+        active: root.bridge ? root.bridge.pinned_open : false
+        visible: active
+        anchors.fill: parent
+        sourceComponent: PinnedMessagesDialog {
+            messages: root.bridge ? root.bridge.pinned_messages : null
+            onClose: if (root.bridge) root.bridge.close_overlay()
+        }
+    }
+
+    Loader {
+        objectName: "ImageViewer"
+        active: root.bridge ? root.bridge.image_viewer_open : false
+        visible: active
+        anchors.fill: parent
+        sourceComponent: ImageViewer {
+            image: root.bridge ? root.bridge.image_viewer_image : ""
+            onClose: if (root.bridge) root.bridge.dialog_action1()
+        }
+    }
+
+    Loader {
+        objectName: "ToastNotice"
+        active: root.bridge ? root.bridge.toast_text !== "" : false
+        visible: active
+        anchors.fill: parent
+        sourceComponent: ToastNotice {
+            text: root.bridge ? root.bridge.toast_text : ""
+            onDismiss: if (root.bridge) root.bridge.settings_view_action()
         }
     }
 }

@@ -124,9 +124,12 @@ struct ScreenHarness::Client {
     std::unique_ptr<ui::UiBridge> bridge;
     std::unique_ptr<ScreenObserver> observer;
     std::unique_ptr<app::NetworkThread> thread;
+    //! The app channel's way in, as the process's own link listener has it.
+    std::optional<runtime::Sender<StateMsg>> sender;
 
     explicit Client(const std::string& api_url) {
         auto [tx, rx] = runtime::make_channel<StateMsg>();
+        sender.emplace(tx);
         bridge = std::make_unique<ui::UiBridge>(tx);
         observer = std::make_unique<ScreenObserver>(ui::deliver_to(bridge.get()), desktop);
         thread = std::make_unique<app::NetworkThread>(api_url, std::move(rx), tx, *observer, 2);
@@ -338,6 +341,36 @@ void ScreenHarness::add_message(const QString& conversation_id, const QString& u
     });
 }
 
+void ScreenHarness::pin_message(const QString& conversation_id, const QString& body) {
+    const std::string conversation = conversation_id.toStdString();
+    core_->backend.with_data([&](fx::BackendData& data) {
+        for (auto& m : data.world.messages[conversation]) {
+            if (m.record.value("body", "") == body.toStdString()) m.record["pinned"] = true;
+        }
+    });
+    // As the backend announces a pin made through its route.
+    core_->backend.push_socket_text(fx::Json{{"type", "message.new"}, {"channel", conversation}}.dump());
+}
+
+QString ScreenHarness::add_category(const QString& server_name, const QString& name) {
+    std::string id;
+    core_->backend.with_data([&](fx::BackendData& data) {
+        auto& store = data.world.server_store;
+        for (const auto& server : store.servers) {
+            if (server.value("name", "") != server_name.toStdString()) continue;
+            id = store.new_id("cat-");
+            store.categories.push_back({{"id", id}, {"server_id", server["id"]}, {"name", name.toStdString()},
+                                        {"position", static_cast<int>(store.categories.size())}});
+        }
+    });
+    return QString::fromStdString(id);
+}
+
+void ScreenHarness::open_link(const QString& link, bool second) {
+    Client* client = second ? (second_ ? &second_->client : nullptr) : core_->client.get();
+    if (client != nullptr) client->sender->send(LinksMsg{msg::OpenLink{link.toStdString()}});
+}
+
 int ScreenHarness::stored_messages(const QString& conversation_id) const {
     int n = 0;
     core_->backend.with_data([&](fx::BackendData& data) {
@@ -488,6 +521,13 @@ QVariant ScreenHarness::accessible_text(QObject* item, const QString& which) con
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(item);
     if (iface == nullptr) return {};
     return iface->text(which == QStringLiteral("value") ? QAccessible::Value : QAccessible::Name);
+}
+
+bool ScreenHarness::set_accessible_value(QObject* item, const QString& text) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(item);
+    if (iface == nullptr || iface->role() != QAccessible::EditableText) return false;
+    iface->setText(QAccessible::Value, text);
+    return true;
 }
 
 namespace {

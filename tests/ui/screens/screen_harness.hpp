@@ -75,6 +75,13 @@ public:
     Q_INVOKABLE QString add_group(const QString& title, const QStringList& usernames);
     //! Stores a plain text message of `username` in a conversation, sent now.
     Q_INVOKABLE void add_message(const QString& conversation_id, const QString& username, const QString& body);
+    //! Pins the stored messages of a conversation whose text is `body` and announces the change,
+    //! as the backend does for a pin made through its route.
+    Q_INVOKABLE void pin_message(const QString& conversation_id, const QString& body);
+    //! Adds a category to the server named `server_name`; gives its id ("" without such a server).
+    Q_INVOKABLE QString add_category(const QString& server_name, const QString& name);
+    //! Hands a link to the first client (or the second) as a second start of the program would.
+    Q_INVOKABLE void open_link(const QString& link, bool second = false);
     //! How many messages the backend holds for a conversation.
     Q_INVOKABLE int stored_messages(const QString& conversation_id) const;
     //! The last code the backend mailed to `email` (verification or password reset); "" if none.
@@ -122,6 +129,10 @@ public:
     //! What assistive technology reads of `item`: its name ("name") or its value ("value"), and
     //! whether it has an accessible interface at all (an empty QVariant when it has none).
     Q_INVOKABLE QVariant accessible_text(QObject* item, const QString& which) const;
+
+    //! Sets the value of a text input as assistive technology does (its set-value action);
+    //! false when `item` is no text input to it.
+    Q_INVOKABLE bool set_accessible_value(QObject* item, const QString& text);
 
     //! The value of every node of the window's accessibility tree, depth first.
     Q_INVOKABLE QStringList accessible_values(QObject* target) const;

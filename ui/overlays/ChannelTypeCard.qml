@@ -1,0 +1,95 @@
+import QtQuick
+import QtQuick.Layouts
+
+// One of the two channel-type choices of the create-channel dialog: an icon, a name and a line
+// that says what the type is for. A click only asks for the type; `selected` shows the state's.
+Item {
+    id: card
+    property bool selected: false
+    property string icon: ""
+    property string icon_family: Qt.application.font.family
+    property int icon_size: 20
+    property color icon_color: "#FFFFFF"
+    property string title: ""
+    property string description: ""
+    signal clicked()
+
+    // The content band is 20 higher than its taller part, and the card 20 higher again.
+    readonly property real band: Math.max(glyph.implicitHeight, labels.implicitHeight) + 20
+    implicitHeight: band + 20
+
+    Rectangle {
+        anchors.fill: parent
+        radius: UiScale.radius_8
+        color: card.selected ? "#2E8B5CF6" : "#453D54"
+        border.width: 1
+        border.color: card.selected ? "#8B5CF6" : "#383045"
+        Behavior on color { ColorAnimation { duration: 120 } }
+        Behavior on border.color { ColorAnimation { duration: 120 } }
+
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: card.clicked()
+        }
+
+        RowLayout {
+            x: 10
+            y: 10
+            width: card.width - 20
+            height: card.band
+            spacing: 12
+
+            Text {
+                id: glyph
+                objectName: "TypeIcon"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.preferredWidth: implicitWidth
+                Layout.minimumWidth: implicitWidth
+                text: card.icon
+                textFormat: Text.PlainText
+                font.family: card.icon_family
+                font.pixelSize: card.icon_size
+                color: card.icon_color
+                verticalAlignment: Text.AlignVCenter
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+
+            ColumnLayout {
+                id: labels
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignVCenter
+                Layout.preferredWidth: Math.max(name_text.implicitWidth, about_text.implicitWidth)
+                Layout.minimumWidth: name_text.implicitWidth
+                spacing: 2
+
+                Text {
+                    id: name_text
+                    objectName: "TypeTitle"
+                    Layout.fillWidth: true
+                    text: card.title
+                    textFormat: Text.PlainText
+                    font.family: "Roboto Medium"
+                    font.pixelSize: 14 * UiScale.scale
+                    color: "#FFFFFF"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                Text {
+                    id: about_text
+                    objectName: "TypeDescription"
+                    Layout.fillWidth: true
+                    text: card.description
+                    textFormat: Text.PlainText
+                    wrapMode: Text.WordWrap
+                    font.pixelSize: 12 * UiScale.scale
+                    color: "#9C94AD"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+            }
+        }
+    }
+}

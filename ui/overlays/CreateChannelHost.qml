@@ -1,0 +1,11 @@
+import QtQuick
+
+// The create-channel dialog while the state's flag asks for it: built whole when the flag turns
+// true, dropped whole when it turns false, so each opening starts from what the state holds.
+Loader {
+    id: host
+    property QtObject window_interface: null
+    active: window_interface ? window_interface.create_channel_open : false
+    visible: active
+    sourceComponent: CreateChannelDialog { window_interface: host.window_interface }
+}

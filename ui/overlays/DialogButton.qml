@@ -1,0 +1,50 @@
+import QtQuick
+
+// A button of an overlay's button row: the secondary one (Cancel, 34 high) or the primary one
+// (Create, Join, 38 high). Its colour follows the pointer, pressed before hovered; only its label
+// is exposed to assistive technology, as text.
+Item {
+    id: button
+    property string label: ""
+    property bool primary: false
+    //! Clickable; the owner dims it.
+    property bool active: true
+    readonly property bool pressed: area.pressed
+    readonly property bool hovered: area.containsMouse
+    signal clicked()
+
+    implicitWidth: caption.implicitWidth
+    implicitHeight: primary ? 38 : 34
+
+    Rectangle {
+        objectName: "DialogButtonFace"
+        anchors.fill: parent
+        radius: UiScale.radius_8
+        color: button.primary ? (area.pressed ? "#6939D1" : (area.containsMouse ? "#8B5CF6" : "#7C4DE8"))
+                              : (area.pressed ? "#383045" : (area.containsMouse ? "#584E6B" : "#453D54"))
+        Behavior on color { ColorAnimation { duration: 140; easing.type: Easing.BezierSpline; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
+
+        MouseArea {
+            id: area
+            anchors.fill: parent
+            enabled: button.active
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onClicked: button.clicked()
+        }
+
+        Text {
+            id: caption
+            objectName: "DialogButtonLabel"
+            anchors.centerIn: parent
+            text: button.label
+            textFormat: Text.PlainText
+            font.family: "Roboto Medium"
+            font.weight: button.primary ? 600 : Font.Normal
+            font.pixelSize: (button.primary ? 14 : 12) * UiScale.scale
+            color: "#FFFFFF"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+    }
+}

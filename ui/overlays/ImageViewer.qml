@@ -1,0 +1,56 @@
+import QtQuick
+
+// A message's picture as large as the window allows, on a dark backdrop over the whole window,
+// or "[image unavailable]" while its bytes are not at hand. A click anywhere closes it through
+// `close`; Escape reaches it through the window's own keys.
+Item {
+    id: viewer
+    //! The picture's URL; "" while there is nothing to show.
+    property string image: ""
+    signal close()
+
+    Rectangle {
+        objectName: "ImageViewerBackdrop"
+        anchors.fill: parent
+        color: "#CC000000"
+
+        MouseArea {
+            objectName: "ImageViewerArea"
+            anchors.fill: parent
+            onClicked: viewer.close()
+        }
+
+        Loader {
+            objectName: "ImageViewerPicture"
+            active: viewer.image !== ""
+            visible: active
+            x: 32
+            y: 32
+            width: viewer.width - 64
+            height: viewer.height - 64
+            // The whole picture, scaled up or down to touch two opposite sides of the box.
+            sourceComponent: Image {
+                source: viewer.image
+                fillMode: Image.PreserveAspectFit
+                smooth: true
+                Accessible.role: Accessible.Graphic
+            }
+        }
+
+        Loader {
+            objectName: "ImageUnavailableText"
+            active: viewer.image === ""
+            visible: active
+            x: (viewer.width - width) / 2
+            y: (viewer.height - height) / 2
+            sourceComponent: Text {
+                text: "[image unavailable]"
+                textFormat: Text.PlainText
+                font.pixelSize: 14 * UiScale.scale
+                color: "#9C94AD"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+        }
+    }
+}

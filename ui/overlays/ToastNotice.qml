@@ -1,0 +1,61 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+
+// The application's current notice: one line in a dark box near the bottom of the window, above
+// every other overlay. A click on the box dismisses it through `dismiss`; otherwise the state
+// expires it. A new text replaces the old one in the same box.
+Item {
+    id: toast
+    property string text: ""
+    signal dismiss()
+
+    // Beside the box the pointer goes on to what lies beneath.
+    readonly property real box_width: label.implicitWidth + 32
+
+    RectangularGlow {
+        x: box.x
+        y: box.y + 1
+        width: box.width
+        height: box.height
+        glowRadius: 8
+        spread: 0
+        color: "#59000000"
+        cornerRadius: UiScale.radius_8 + glowRadius
+    }
+
+    Rectangle {
+        id: box
+        objectName: "ToastBox"
+        x: (toast.width - width) / 2
+        y: toast.height - 76
+        width: toast.box_width
+        height: 36
+        color: "#0F0C14"
+        border.width: 1
+        border.color: "#4A4258"
+        radius: UiScale.radius_8
+
+        Text {
+            id: label
+            objectName: "ToastText"
+            anchors.fill: parent
+            text: toast.text
+            textFormat: Text.PlainText
+            font.family: "Roboto Medium"
+            font.pixelSize: 12 * UiScale.scale
+            color: "#E3DEEE"
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            wrapMode: Text.NoWrap
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+
+        MouseArea {
+            objectName: "ToastArea"
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: toast.dismiss()
+        }
+    }
+}
