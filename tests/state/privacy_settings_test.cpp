@@ -1,6 +1,7 @@
 // Privacy switches, history storage, other sessions, and the user settings window: the editor,
 // the avatar through the file dialog, and the local settings written to "settings.json".
 #include <fstream>
+#include <limits>
 
 #include <boost/asio/use_future.hpp>
 
@@ -167,6 +168,37 @@ TEST(UserSettings, LocalSwitchesAndScalesAreWrittenToSettingsJson) {
     EXPECT_FALSE(file.input_device);
     EXPECT_EQ(file.share_activity, false);
     EXPECT_FALSE(h.read([](const q::AppState& s) { return s.settings.input_device.has_value(); }));
+}
+
+// A voice participant's volume is held to 0 … 5 and saved at once; each user keeps their own.
+TEST(UserSettings, PeerVolumesAreHeldToTheirRangeAndWrittenToSettingsJson) {
+    LoopHarness h;  // the volumes are local settings: no account needed
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* user;
+        float given;
+        float kept;
+    } cases[] = {
+        {"u-low", -1.0f, 0.0f},
+        {"u-high", 7.5f, 5.0f},
+        {"u-mid", 1.3f, 1.3f},
+        {"*", inf, 5.0f},  // the one-to-one call's peer
+        {"u-nan", std::numeric_limits<float>::quiet_NaN(), 0.0f},
+        {"u-mid", 0.5f, 0.5f},  // a later change replaces the earlier one
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.user);
+        h.post(q::CallsMsg{msg::SetPeerVolume{c.user, c.given}});
+        ASSERT_TRUE(h.wait_for([&](const q::AppState& s) {
+            const auto gains = s.settings.voice_gains->copy();
+            const auto it = gains.find(c.user);
+            return it != gains.end() && it->second == c.kept;
+        }));
+        const auto file = settings_file(h);
+        ASSERT_TRUE(file.voice_gains.contains(c.user));
+        EXPECT_EQ(file.voice_gains.at(c.user), c.kept);
+    }
+    EXPECT_EQ(settings_file(h).voice_gains.size(), 5u);
 }
 
 TEST(UserSettings, TheWindowOpensFilledAndSavesTheProfileSent) {

@@ -84,10 +84,11 @@ TEST(ServersReducer, SelectChannelOpensItWithItsBatchInOrder) {
     EXPECT_EQ(t.s.servers.selected_server_id, "g");
     EXPECT_EQ(t.s.navigation.section, q::SectionServer);
 
-    // Typing withdrawn from the conversation left, then storage, read mark and the group key.
+    // Typing withdrawn from the conversation left, then storage, read mark, the group key and,
+    // for a voice channel, the follow-up that joins its room.
     const auto* batch = std::get_if<std::vector<q::Effect>>(&effect.kind);
     ASSERT_TRUE(batch);
-    ASSERT_EQ(batch->size(), 4u);
+    ASSERT_EQ(batch->size(), 5u);
     auto conversation_job = [&](std::size_t i) {
         return std::get<q::ConversationJob>(std::get<q::Job>((*batch)[i].kind));
     };
@@ -97,9 +98,19 @@ TEST(ServersReducer, SelectChannelOpensItWithItsBatchInOrder) {
     EXPECT_EQ(std::get<q::job::LoadConversationStore>(conversation_job(1)).conversation_id, "c-voice");
     EXPECT_EQ(std::get<q::job::MarkRead>(conversation_job(2)).conversation_id, "c-voice");
     EXPECT_FALSE((*batch)[3].is_none());
+    const auto& join = std::get<q::job::Emit>(std::get<q::Job>((*batch)[4].kind)).msg;
+    EXPECT_TRUE(std::holds_alternative<msg::JoinVoice>(std::get<q::CallsMsg>(join)));
 
-    // 'Voice' is not a voice channel; an unknown id changes nothing.
-    t.step(msg::SelectChannel{"c-cap"});
+    // In that room already, the channel only opens again; another voice room is joined anew.
+    const auto batch_size = [](const q::Effect& e) { return std::get<std::vector<q::Effect>>(e.kind).size(); };
+    t.s.voice.voice_channel_id = "c-voice";
+    EXPECT_EQ(batch_size(t.step(msg::SelectChannel{"c-voice"})), 4u);
+    t.s.voice.voice_channel_id = "c-elsewhere";
+    EXPECT_EQ(batch_size(t.step(msg::SelectChannel{"c-voice"})), 5u);
+
+    // 'Voice' is not a voice channel and joins nothing; an unknown id changes nothing.
+    t.s.voice.voice_channel_id.reset();
+    EXPECT_EQ(batch_size(t.step(msg::SelectChannel{"c-cap"})), 4u);
     EXPECT_EQ(t.s.conversations.selected_conversation_kind, "channel");
     EXPECT_TRUE(t.step(msg::SelectChannel{"nope"}).is_none());
     EXPECT_EQ(t.s.conversations.selected_conversation_id, "c-cap");

@@ -455,3 +455,72 @@ TEST(MainWindow, SearchDismissAndSwitchCallbacksBuildTheirPayloads) {
     EXPECT_TRUE(std::holds_alternative<msg::CheckForUpdates>(std::get<q::WindowMsg>(next())));
     EXPECT_FALSE(rx.try_recv());
 }
+
+// The voice, call, screen-share and scan-dialog callbacks: the variant each posts, the volume and
+// the source id passed on as given (the reducer decides), and the two microphone switches alike.
+TEST(MainWindow, CallVoiceShareAndScanCallbacksBuildTheirPayloads) {
+    app();
+    auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
+    ui::MainWindow w(tx);
+    const auto s = [](const char* t) { return QString::fromUtf8(t); };
+    using Check = std::function<void(const q::StateMsg&)>;
+    const auto calls = [](auto variant) {
+        return Check([](const q::StateMsg& m) {
+            EXPECT_TRUE(std::holds_alternative<decltype(variant)>(std::get<q::CallsMsg>(m)));
+        });
+    };
+    const auto volume = [](const char* user, float v) {
+        return Check([=](const q::StateMsg& m) {
+            const auto& r = std::get<msg::SetPeerVolume>(std::get<q::CallsMsg>(m));
+            EXPECT_EQ(r.user_id, user);
+            EXPECT_EQ(r.volume, v);
+        });
+    };
+    const auto source = [](const char* id) {
+        return Check([=](const q::StateMsg& m) {
+            EXPECT_EQ(std::get<msg::PickShareSource>(std::get<q::CallsMsg>(m)).source_id, id);
+        });
+    };
+    const auto servers = [](auto variant) {
+        return Check([](const q::StateMsg& m) {
+            EXPECT_TRUE(std::holds_alternative<decltype(variant)>(std::get<q::ServersMsg>(m)));
+        });
+    };
+    const struct {
+        const char* what;
+        std::function<void()> call;
+        Check check;
+    } cases[] = {
+        {"join the voice room", [&] { w.join_voice(); }, calls(msg::JoinVoice{})},
+        {"leave it", [&] { w.leave_voice(); }, calls(msg::LeaveVoice{})},
+        {"a volume above the range passes unchanged", [&] { w.set_peer_volume(s("u1"), 7.5); }, volume("u1", 7.5f)},
+        {"a negative volume passes unchanged", [&] { w.set_peer_volume(s("u2"), -1.0); }, volume("u2", -1.0f)},
+        {"the call peer's volume", [&] { w.set_peer_volume(s("*"), 1.3); }, volume("*", 1.3f)},
+        {"call", [&] { w.start_call(); }, calls(msg::StartCall{})},
+        {"accept", [&] { w.accept_incoming_call(); }, calls(msg::AcceptIncomingCall{})},
+        {"decline", [&] { w.respond_call(); }, calls(msg::RespondCall{})},
+        {"hang up", [&] { w.end_call(); }, calls(msg::EndCall{})},
+        {"the microphone switch", [&] { w.call_view_action3(); }, calls(msg::ToggleMicMute{})},
+        {"the other microphone switch", [&] { w.call_view_action3_2(); }, calls(msg::ToggleMicMute{})},
+        {"mute all", [&] { w.call_view_action4(); }, calls(msg::CallViewAction4{})},
+        {"the output switch", [&] { w.call_view_action5(); }, calls(msg::ToggleOutputMute{})},
+        {"the share picker", [&] { w.start_screen_share(); }, calls(msg::ToggleSharePicker{})},
+        {"a screen", [&] { w.call_view_input1_changed(s("monitor:1")); }, source("monitor:1")},
+        {"an unreadable source is sent as it is", [&] { w.call_view_input1_changed(s("tab:é")); }, source("tab:é")},
+        {"an empty source is sent too", [&] { w.call_view_input1_changed(QString()); }, source("")},
+        {"stop sharing", [&] { w.call_view_action6(); }, calls(msg::CallViewAction6{})},
+        {"enlarge the stream", [&] { w.call_view_action7(); }, calls(msg::CallViewAction7{})},
+        {"mute the stream", [&] { w.call_view_action8(); }, calls(msg::CallViewAction8{})},
+        {"system audio", [&] { w.call_view_action9(); }, calls(msg::CallViewAction9{})},
+        {"open the scan dialog", [&] { w.dialog_action2(); }, servers(msg::DialogAction2{})},
+        {"close it", [&] { w.dialog_action3(); }, servers(msg::DialogAction3{})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.call();
+        auto m = rx.try_recv();
+        ASSERT_TRUE(m);
+        c.check(*m);
+        EXPECT_FALSE(rx.try_recv());
+    }
+}

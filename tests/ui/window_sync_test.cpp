@@ -874,3 +874,75 @@ TEST(WindowSync, TheInviteQrKeepsItsPictureWhileTheCodeStays) {
     EXPECT_FALSE(f.w().server_invite_qr_shown());
     EXPECT_EQ(f.w().server_invite_qr(), "");
 }
+
+// The volume sliders reach the state through the loop and come back as the window's volume. The
+// call, voice, screen-share and scan controls reach the loop too, and change nothing yet: no call
+// or voice request goes out and the call card, voice line and picker stay as they were.
+TEST(WindowSync, VolumesGoThroughTheLoopAndTheCallControlsChangeNothingYet) {
+    app();
+    LoopHarness::Options o;
+    o.serve = [](fx::LoopbackBackend& b) {
+        fx::add_conv_routes(b);
+        fx::add_misc_routes(b);
+        b.with_data([](fx::BackendData& d) { d.world.add_user("u-ann", "ann", "tok-ann", {{"email_verified", true}}); });
+    };
+    o.prepare = [](const auto&) { q::crypto::save_session_file("tok-ann"); };
+    LoopHarness h(o);
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.connection.session.has_value(); }));
+    ui::UiBridge bridge(h.sender());
+    auto& w = bridge.window();
+    const auto gain_is = [](std::string user, float want) {
+        return [=](const q::AppState& s) {
+            const auto gains = s.settings.voice_gains->copy();
+            const auto it = gains.find(user);
+            return it != gains.end() && it->second == want;
+        };
+    };
+    const auto show = [&] { bridge.apply(h.read([](const q::AppState& s) { return ui::build_ui_snapshot(s); })); };
+    for (const auto& [given, kept] : {std::pair{7.5, 5.0f}, std::pair{0.25, 0.25f}}) {
+        w.set_peer_volume(QStringLiteral("*"), given);
+        ASSERT_TRUE(h.wait_for(gain_is("*", kept)));
+        show();
+        EXPECT_EQ(w.all_users_volume(), static_cast<double>(kept));
+    }
+
+    const std::function<void()> controls[] = {
+        [&] { w.join_voice(); },
+        [&] { w.leave_voice(); },
+        [&] { w.start_call(); },
+        [&] { w.accept_incoming_call(); },
+        [&] { w.respond_call(); },
+        [&] { w.end_call(); },
+        [&] { w.call_view_action3(); },
+        [&] { w.call_view_action3_2(); },
+        [&] { w.call_view_action4(); },
+        [&] { w.call_view_action5(); },
+        [&] { w.start_screen_share(); },
+        [&] { w.call_view_input1_changed(QStringLiteral("monitor:0")); },
+        [&] { w.call_view_action6(); },
+        [&] { w.call_view_action7(); },
+        [&] { w.call_view_action8(); },
+        [&] { w.call_view_action9(); },
+        [&] { w.dialog_action2(); },
+        [&] { w.dialog_action3(); },
+    };
+    for (const auto& press : controls) press();
+    // Messages are taken in order: once this volume is in, every control above was reduced.
+    w.set_peer_volume(QStringLiteral("u-bob"), 2.0);
+    ASSERT_TRUE(h.wait_for(gain_is("u-bob", 2.0f)));
+    EXPECT_TRUE(h.read([](const q::AppState& s) {
+        return !s.calls.call_status && !s.calls.my_call && !s.conversations.chat_error && !s.voice.voice_channel_id &&
+               !s.toast.toast;
+    }));
+    for (const auto& r : h.backend().requests()) {
+        EXPECT_EQ(r.target.find("/calls"), std::string::npos) << r.target;
+        EXPECT_EQ(r.target.find("/voice"), std::string::npos) << r.target;
+    }
+    show();
+    EXPECT_FALSE(w.call_present());
+    EXPECT_FALSE(w.call_screen_sharing());
+    EXPECT_FALSE(w.call_share_picker_open());
+    EXPECT_FALSE(w.live_stream_enlarged());
+    EXPECT_FALSE(w.scan_invite_open());
+    EXPECT_EQ(w.voice_status(), QString());
+}

@@ -1,5 +1,6 @@
 #pragma once
-// Calls and voice.
+// Calls, voice channels and screen sharing: the controls of the voice room, the call card, the
+// screen-share picker and the live stream tile, and the outcome of call requests.
 #include <optional>
 #include <string>
 #include <variant>
@@ -7,10 +8,47 @@
 namespace quorvane {
 
 namespace msg {
+// The voice room of a voice channel.
+//! Joins the voice room of the open channel.
+struct JoinVoice {};
+struct LeaveVoice {};
+//! One participant's playback volume as the slider gives it; the reducer holds it to 0 … 5.
+struct SetPeerVolume { std::string user_id; float volume = 0; };
+
+// The one-to-one call.
+//! Calls the other member of the open direct conversation.
+struct StartCall {};
+struct AcceptIncomingCall {};
+//! Declines the ringing call.
+struct RespondCall {};
+//! Hangs up, or cancels the outgoing call.
+struct EndCall {};
+struct ToggleMicMute {};
+//! "MUTE ALL": unmutes both the microphone and the output when both are muted, else mutes both.
+struct CallViewAction4 {};
+struct ToggleOutputMute {};
 //! A call request ended (and the device announcement after a sign-in): none, or the error text.
 struct CallRequestDone { std::optional<std::string> error; };
+
+// Screen sharing and the peer's live stream.
+//! Opens the source picker (and lists the sources), or closes it.
+struct ToggleSharePicker {};
+//! The source chosen in the picker: "monitor:" or "window:" and the source's id, as the row
+//! carries it; read by the reducer, never by the sender.
+struct PickShareSource { std::string source_id; };
+//! Stops the local share.
+struct CallViewAction6 {};
+//! Enlarges the live stream tile, or shrinks it back.
+struct CallViewAction7 {};
+//! Mutes the watched stream's sound, or unmutes it.
+struct CallViewAction8 {};
+//! Switches system audio for sharing on or off.
+struct CallViewAction9 {};
 }  // namespace msg
 
-using CallsMsg = std::variant<msg::CallRequestDone>;
+using CallsMsg = std::variant<msg::JoinVoice, msg::LeaveVoice, msg::SetPeerVolume, msg::StartCall, msg::AcceptIncomingCall,
+                              msg::RespondCall, msg::EndCall, msg::ToggleMicMute, msg::CallViewAction4,
+                              msg::ToggleOutputMute, msg::CallRequestDone, msg::ToggleSharePicker, msg::PickShareSource,
+                              msg::CallViewAction6, msg::CallViewAction7, msg::CallViewAction8, msg::CallViewAction9>;
 
 }  // namespace quorvane

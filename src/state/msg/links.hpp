@@ -1,6 +1,7 @@
 #pragma once
 // Links handed to the client from outside (the command line and a second start), the join
-// confirmation a server link brings up, and the message search dialog that jumps to a hit.
+// confirmation a server link brings up, the message search dialog that jumps to a hit, and the
+// invite scan dialog.
 #include <cstdint>
 #include <expected>
 #include <optional>

@@ -148,9 +148,15 @@ struct Handlers {
         Effect withdrawn = withdraw_typing(state);
         open_conversation_view(state, {channel.conversation_id, channel.channel_type == "voice" ? "voice" : "channel",
                                        std::nullopt, channel.name});
-        // The voice room of a voice channel is joined once calls and voice channels exist.
-        return Effect::batch({std::move(withdrawn), conversation_store_effect(state),
-                              mark_read_effect(state, channel.conversation_id), group_key_effect(state)});
+        std::vector<Effect> batch;
+        batch.push_back(std::move(withdrawn));
+        batch.push_back(conversation_store_effect(state));
+        batch.push_back(mark_read_effect(state, channel.conversation_id));
+        batch.push_back(group_key_effect(state));
+        // A voice channel also joins its room, unless the user is in that room already.
+        if (channel.channel_type == "voice" && state.voice.voice_channel_id != channel.conversation_id)
+            batch.push_back(emit_message(CallsMsg{msg::JoinVoice{}}));
+        return Effect::batch(std::move(batch));
     }
     Effect operator()(msg::OpenCreateChannel&) {
         s.create_channel_open = !s.create_channel_open;
