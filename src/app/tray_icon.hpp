@@ -59,6 +59,8 @@ public:
     const QImage& unread_image() const { return unread_image_; }
     //! The context menu ("show" and "quit" in this order; each action's data is its id).
     QMenu* menu() const { return menu_.get(); }
+    //! The icon on the desktop; null where the desktop has no tray host.
+    const QSystemTrayIcon* icon() const { return icon_.get(); }
 
     //! One pass of the unread check; the timer runs it every 50 ms.
     void poll();

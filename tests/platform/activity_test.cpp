@@ -3,12 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
-#include <sys/wait.h>
-#include <xcb/xcb.h>
-
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
 
 #include <algorithm>
 #include <filesystem>
@@ -19,6 +13,7 @@
 #include "platform/process_list.hpp"
 #include "platform/process.hpp"
 #include "util/env_guard.hpp"
+#include "x_desktop.hpp"
 
 namespace activity = quorvane::activity;
 namespace platform = quorvane::platform;
@@ -138,83 +133,7 @@ TEST(ProcessList, ReadsThisMachinesProcesses) {
     (void)activity::detect_activity();
 }
 
-namespace {
-
-// A private X server with windows that a window manager would have marked active.
-class XServer {
-public:
-    XServer() {
-        // A display whose lock or socket exists belongs to somebody else (perhaps a stale one):
-        // pass over it, and over one this server could not take after all.
-        for (int n = 200 + ::getpid() % 500, tries = 0; tries < 20 && pid_ < 0; ++n, ++tries) {
-            const std::string number = std::to_string(n);
-            if (std::filesystem::exists("/tmp/.X" + number + "-lock") ||
-                std::filesystem::exists("/tmp/.X11-unix/X" + number))
-                continue;
-            display_ = ":" + number;
-            start();
-        }
-    }
-    ~XServer() {
-        for (auto* c : connections_) xcb_disconnect(c);
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            platform::wait_program(pid_);
-        }
-    }
-    bool started() const { return pid_ > 0; }
-    const std::string& display() const { return display_; }
-
-    //! Makes a new window owned by `pid` (or naming no owner) the active one.
-    void activate_window_of(std::optional<std::uint32_t> pid) {
-        xcb_connection_t* c = xcb_connect(display_.c_str(), nullptr);
-        connections_.push_back(c);  // a window lives as long as its connection
-        ASSERT_EQ(xcb_connection_has_error(c), 0);
-        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-        const xcb_window_t window = xcb_generate_id(c);
-        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 10, 10, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
-        if (pid)
-            xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom(c, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &*pid);
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, atom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 32,
-                            1, &window);
-        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));  // a round trip: all of it arrived
-    }
-
-private:
-    // The socket file appears before the server accepts on it: ready means a connection works.
-    // Without -noreset the server resets whenever its last client leaves, and a connection made
-    // during the reset fails.
-    void start() {
-        auto pid = platform::spawn_program({"Xvfb", display_, "-nolisten", "tcp", "-noreset"});
-        if (!pid) return;
-        for (int waited_ms = 0; waited_ms < 20'000; waited_ms += 20) {
-            if (::waitpid(*pid, nullptr, WNOHANG) == *pid) return;  // it could not start
-            xcb_connection_t* c = xcb_connect(display_.c_str(), nullptr);
-            const bool up = xcb_connection_has_error(c) == 0;
-            xcb_disconnect(c);
-            if (up) {
-                pid_ = *pid;
-                return;
-            }
-            ::usleep(20'000);
-        }
-        ::kill(*pid, SIGTERM);
-        platform::wait_program(*pid);
-    }
-    static xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-        auto* reply =
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-        const xcb_atom_t a = reply->atom;
-        std::free(reply);
-        return a;
-    }
-    std::string display_;
-    pid_t pid_ = -1;
-    std::vector<xcb_connection_t*> connections_;
-};
-
-}  // namespace
+using quorvane::testing::XServer;
 
 TEST(ProcessList, ForegroundWindowOfAnX11Desktop) {
     XServer x;
