@@ -27,7 +27,7 @@ const M* messages_msg(const q::StateMsg& m) {
 
 struct Seen {
     std::atomic<int> starts{0};
-    std::atomic<int> stops{0};
+    std::atomic<int> settled{0};
     std::atomic<int> finished{0};
 };
 
@@ -37,17 +37,18 @@ LoopHarness::Options with_microphone(Seen& seen, std::function<void(const q::Sta
     o.on_message = [&seen, also = std::move(also)](const q::StateMsg& m) {
         if (messages_msg<msg::MainViewBlockingResult1>(m)) ++seen.starts;
         if (messages_msg<msg::MainViewBlockingResult2>(m)) ++seen.finished;
-        if (messages_msg<msg::MainViewAction2>(m)) ++seen.stops;
+        if (messages_msg<msg::MainViewAction4>(m)) ++seen.settled;
         if (also) also(m);
     };
     return o;
 }
 
-// A message whose step is known to come after everything posted before it.
+// Waits for the step of a message posted now (closing a reply banner that is not open), which
+// comes after everything posted before it.
 void settle(LoopHarness& h, Seen& seen) {
-    const int before = seen.stops;
-    h.post(q::MessagesMsg{msg::MainViewAction2{}});
-    ASSERT_TRUE(h.wait_for([&](const q::AppState&) { return seen.stops > before; }));
+    const int before = seen.settled;
+    h.post(q::MessagesMsg{msg::MainViewAction4{}});
+    ASSERT_TRUE(h.wait_for([&](const q::AppState&) { return seen.settled > before; }));
 }
 
 bool no_microphone() { return QMediaDevices::audioInputs().isEmpty() && QMediaDevices::defaultAudioInput().isNull(); }
