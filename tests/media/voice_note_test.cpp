@@ -89,7 +89,8 @@ TEST(VoiceNoteCallback, ConvertsMixesDownAndClamps) {
         {"F32 is clamped to one", SampleFormat::F32, 1, bytes_of<float>({1.5f, -2.0f, -0.25f}), {32767, -32767, -8191}},
         {"F64 is narrowed", SampleFormat::F64, 1, bytes_of<double>({0.25, -1.0}), {8191, -32767}},
         {"three channels average", SampleFormat::F32, 3, bytes_of<float>({0.3f, 0.3f, 0.3f}), {9830}},
-        {"the limit keeps the first samples", SampleFormat::I16, 1, bytes_of<std::int16_t>({1, 2, 3}), {1, 2}, 2},
+        {"the limit keeps the first samples", SampleFormat::I16, 1, bytes_of<std::int16_t>({16384, 8192, 4096}),
+         {16383, 8191}, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
