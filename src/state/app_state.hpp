@@ -491,8 +491,8 @@ struct AppState {
 
     //! A voice note is being recorded (from the record press until its stop or failed start).
     bool voice_note_recording = false;
-    //! The recorder slot shared with the voice-note tasks; kept across sign-out, so a recording
-    //! under way is stopped by its own stop, not lost with the account's state.
+    //! The recorder slot shared with the voice-note tasks; sign-out swaps in an empty one, so a
+    //! recording of one account is stopped and never attached for the next.
     std::shared_ptr<platform::VoiceNoteSlot> voice_note_recorder = std::make_shared<platform::VoiceNoteSlot>();
 
     //! Shows `text` as the toast for 3 s from now, replacing any earlier one.
