@@ -1,8 +1,10 @@
 // Scrolling a conversation of 10,000 messages from the top to the bottom: the real message rows
 // in a list view, filled by the bridge, under the offscreen platform. Each step moves the list by
-// one wheel notch and renders a frame (layout, the rows coming into view, drawing and reading the
-// picture back). Prints the worst frame, the median and the worst frame's ratio to the 16 ms of
-// one frame at 60 Hz.
+// one wheel notch, renders a frame (layout, the rows coming into view, drawing and reading the
+// picture back) and then does what the event loop does before the next frame: the pictures that
+// finished loading and the rows the list dropped. Prints the worst frame, the median and the worst
+// frame's ratio to the 16 ms of one frame at 60 Hz, in wall time and in the thread's CPU time (on a
+// shared machine the wall time also counts the waits for a core).
 #include <QGuiApplication>
 #include <QImage>
 #include <QQmlComponent>
@@ -15,7 +17,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -85,6 +89,23 @@ Item {
 }
 )";
 
+double thread_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+void print_frames(const char* clock, std::vector<double> times) {
+    std::ranges::sort(times);
+    const double worst = times.back();
+    const auto over = std::ranges::count_if(times, [](double t) { return t > goal_ms; });
+    const double mean = std::accumulate(times.begin(), times.end(), 0.0) / static_cast<double>(times.size());
+    std::printf("  %s: worst frame %.2f ms, 99th percentile %.2f ms, median %.2f ms, mean %.2f ms, %td frames over "
+                "the goal of %.0f ms, worst/goal ratio %.2f\n",
+                clock, worst, times[times.size() * 99 / 100], times[times.size() / 2], mean, over, goal_ms,
+                worst / goal_ms);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -128,12 +149,19 @@ int main(int argc, char** argv) {
     frame();
 
     std::vector<double> times;
+    std::vector<double> cpu_times;
     const auto move = [&](qreal y) {
         const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = thread_cpu_ms();
         list->setProperty("contentY", y);
         frame();
+        // Without an event loop nothing the list drops is ever deleted: the script heap would grow
+        // through the whole run and the collector's pauses with it, which the client never sees.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const auto t1 = std::chrono::steady_clock::now();
         times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        cpu_times.push_back(thread_cpu_ms() - c0);
     };
     qreal y = list->property("originY").toReal();
     while (!list->property("atYEnd").toBool()) {
@@ -149,14 +177,10 @@ int main(int argc, char** argv) {
     std::vector<double> still;
     for (int i = 0; i < 50; ++i) still.push_back(frame());
 
-    std::ranges::sort(times);
     std::ranges::sort(still);
-    const double worst = times.back();
-    const auto over = std::ranges::count_if(times, [](double t) { return t > goal_ms; });
-    std::printf("scrolling %d message rows top to bottom in %zu frames of %.0f px: worst frame %.2f ms, "
-                "99th percentile %.2f ms, median %.2f ms, %td frames over the goal of %.0f ms, "
-                "worst/goal ratio %.2f; a still frame takes %.2f ms\n",
-                message_count, times.size(), notch_px, worst, times[times.size() * 99 / 100], times[times.size() / 2],
-                over, goal_ms, worst / goal_ms, still[still.size() / 2]);
+    std::printf("scrolling %d message rows top to bottom in %zu frames of %.0f px; a still frame takes %.2f ms\n",
+                message_count, times.size(), notch_px, still[still.size() / 2]);
+    print_frames("wall time", times);
+    print_frames("CPU time", cpu_times);
     return 0;
 }

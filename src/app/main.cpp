@@ -17,6 +17,7 @@
 #include "media/devices/qt_audio_input.hpp"
 #include "media/devices/sound_player.hpp"
 #include "platform/data_dir.hpp"
+#include "platform/process.hpp"
 #include "platform/single_instance.hpp"
 #include "platform/url_scheme.hpp"
 #include "tasks/update_check.hpp"
@@ -51,9 +52,15 @@ int main(int argc, char* argv[]) {
     const auto link = q::app::deep_link_arg(args);
     const auto exe = executable_path();
 
+    // xdg-mime is a shell script of a dozen programs: a fifth of a second or more that the window
+    // need not wait for. It starts here, with the environment as it is now, and a thread of its
+    // own waits for it (joined when main returns).
+    std::jthread url_scheme_waiter;
     if (!exe.empty()) {
-        if (auto registered = q::platform::register_url_scheme(exe); !registered) {
-            q::log::line("warning: failed to register ozmira:// protocol: " + registered.error());
+        if (auto started = q::platform::start_url_scheme_registration(exe); !started) {
+            q::log::line("warning: failed to register ozmira:// protocol: " + started.error());
+        } else {
+            url_scheme_waiter = std::jthread([pid = *started] { q::platform::wait_program(pid); });
         }
     }
 

@@ -41,7 +41,7 @@ std::string url_scheme_desktop_entry(const std::filesystem::path& executable) {
            "MimeType=x-scheme-handler/ozmira;\n";
 }
 
-std::expected<void, std::string> register_url_scheme(const std::filesystem::path& executable) {
+std::expected<pid_t, std::string> start_url_scheme_registration(const std::filesystem::path& executable) {
     const std::string entry = url_scheme_desktop_entry(executable);
     // Line breaks in the path would end the Exec line and start keys of their own.
     if (executable.string().find_first_of("\n\r") != std::string::npos) {
@@ -62,7 +62,11 @@ std::expected<void, std::string> register_url_scheme(const std::filesystem::path
         ::unlink(tmp.c_str());
         return std::unexpected(std::string("cannot write ") + file.string());
     }
-    auto pid = spawn_program({"xdg-mime", "default", std::string(url_scheme_desktop_file), "x-scheme-handler/ozmira"});
+    return spawn_program({"xdg-mime", "default", std::string(url_scheme_desktop_file), "x-scheme-handler/ozmira"});
+}
+
+std::expected<void, std::string> register_url_scheme(const std::filesystem::path& executable) {
+    auto pid = start_url_scheme_registration(executable);
     if (!pid) return std::unexpected(pid.error());
     wait_program(*pid);
     return {};

@@ -542,3 +542,72 @@ TEST(ServersLoop, ChannelMuteIsSentForAnHourAndAFailureShowsOnTheErrorLine) {
     EXPECT_EQ(h.read([](const q::AppState& s) { return s.conversations.chat_error; }), "500: Mutes are down");
 }
 
+TEST(ServersLoop, AChannelMessageReachesTheServersOtherMember) {
+    OwnerOnServer owner;
+    ASSERT_TRUE(owner.ready());
+    LoopHarness ben(client_of(owner.h));
+    ASSERT_TRUE(sign_in(ben, "ben", "pw-ben"));
+    ASSERT_TRUE(ben.wait_for([](const q::AppState& s) { return s.servers.servers.size() == 1; }));
+    post(ben, msg::SelectServer{owner.server});
+    ASSERT_TRUE(ben.wait_for([](const q::AppState& s) { return s.servers.channels.size() == 2; }));
+    post(ben, msg::SelectChannel{"c-1"});
+    ASSERT_TRUE(ben.wait_for([](const q::AppState& s) { return s.conversations.selected_conversation_id == "c-1"; }));
+
+    post(owner.h, msg::SelectChannel{"c-1"});
+    ASSERT_TRUE(owner.h.wait_for([](const q::AppState& s) { return s.conversations.selected_conversation_id == "c-1"; }));
+    owner.h.post(q::StateMsg{q::MessagesMsg{msg::MainViewInput2Changed{"hello #general"}}});
+    owner.h.post(q::StateMsg{q::MessagesMsg{msg::SubmitComposer{}}});
+    const auto has_it = [](const q::AppState& s) {
+        return std::ranges::any_of(s.conversations.messages, [](const q::api::Message& m) { return m.body == "hello #general"; });
+    };
+    // Stored as it was typed, then announced to the clients as the backend does.
+    ASSERT_TRUE(owner.h.wait_for([&](const q::AppState&) {
+        std::string body;
+        owner.h.backend().with_data([&](fx::BackendData& d) {
+            if (!d.world.messages["c-1"].empty()) body = d.world.messages["c-1"].back().record.value("body", "");
+        });
+        return body == "hello #general";
+    }));
+    owner.h.backend().push_socket_text(R"({"type":"message.new","channel":"c-1"})");
+    ASSERT_TRUE(owner.h.wait_for(has_it));
+    EXPECT_TRUE(ben.wait_for(has_it));
+    EXPECT_FALSE(owner.h.read([](const q::AppState& s) { return s.conversations.chat_error.has_value(); }));
+}
+
+TEST(ServersLoop, OwnRightsFollowTheSelectedServerWithTheSettingsClosed) {
+    LoopHarness h(world_of({{{"u-ann", "ann", "pw-ann"}}, {{"u-ben", "ben", "pw-ben"}}}));
+    // Ann owns one server and is a plain member of Ben's, whose everyone role may only send (the
+    // backend's own bit 16).
+    store(h, [](fx::ServersState& s) {
+        s.servers.push_back({{"id", "srv-b"}, {"name", "Ben's"}, {"owner_id", "u-ben"}, {"invite_code", "inv-b"}});
+        s.members.push_back({{"server_id", "srv-b"}, {"user_id", "u-ben"}});
+        s.members.push_back({{"server_id", "srv-b"}, {"user_id", "u-ann"}});
+        s.roles.push_back({{"id", "r-b"}, {"server_id", "srv-b"}, {"name", "everyone"}, {"position", 0},
+                           {"permissions", 16}});
+        return 0;
+    });
+    ASSERT_TRUE(sign_in(h, "ann", "pw-ann"));
+    post(h, msg::NewServerNameChanged{"Mine"});
+    post(h, msg::CreateServer{});
+    ASSERT_TRUE(toast_is(h, "Server created"));
+    announce(h);
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.servers.servers.size() == 2; }));
+    const auto mine = store(h, [](fx::ServersState& s) { return s.servers.back().value("id", ""); });
+
+    // The owner holds every right, "Manage channels" among them, without opening the settings.
+    post(h, msg::SelectServer{mine});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.servers.my_permissions == 511; }));
+    EXPECT_FALSE(h.read([](const q::AppState& s) { return s.servers.server_settings_open; }));
+
+    // On the other server the owner's rights go at once, and that server's own arrive.
+    post(h, msg::SelectServer{"srv-b"});
+    std::uint32_t on_arrival = 511;
+    ASSERT_TRUE(h.wait_for([&](const q::AppState& s) {
+        if (s.servers.selected_server_id != "srv-b") return false;
+        on_arrival = s.servers.my_permissions;
+        return true;
+    }));
+    EXPECT_EQ(on_arrival & q::api::permission::manage_channels, 0u);
+    const auto member = q::api::permission::send_messages | q::api::permission::always_granted;
+    ASSERT_TRUE(h.wait_for([&](const q::AppState& s) { return s.servers.my_permissions == member; }));
+}

@@ -332,3 +332,22 @@ TEST(ServersReducer, InviteQrSwitch) {
     t.step(msg::SetInviteQrShown{0});
     EXPECT_FALSE(t.s.servers.invite_qr_shown);
 }
+
+TEST(ServersReducer, OwnRightsStayWithTheirServer) {
+    Signed t;
+    q::api::Server other;
+    other.server_id = "h";
+    t.s.servers.servers.push_back(other);
+    t.step(msg::SelectServer{"g"});
+    t.step(msg::MyPermissionsLoaded{511, "g"});
+    EXPECT_EQ(t.s.servers.my_permissions, 511u);
+    // A late answer for another server changes nothing; the same server again keeps them.
+    t.step(msg::MyPermissionsLoaded{2, "h"});
+    t.step(msg::SelectServer{"g"});
+    EXPECT_EQ(t.s.servers.my_permissions, 511u);
+    // Another server starts with none until its own arrive.
+    t.step(msg::SelectServer{"h"});
+    EXPECT_EQ(t.s.servers.my_permissions, 0u);
+    t.step(msg::MyPermissionsLoaded{2, "h"});
+    EXPECT_EQ(t.s.servers.my_permissions, 2u);
+}

@@ -70,6 +70,8 @@ Rectangle {
                     width: 40
                     height: 40
                     source: "qrc:/qt/qml/Quorvane/ui/auth/logo.png"
+                    // Decoded near the size it is shown (the file is 1254 × 1254).
+                    sourceSize: Qt.size(80, 80)
                     fillMode: Image.PreserveAspectFit
                     smooth: true
                     mipmap: true

@@ -103,6 +103,9 @@ Rectangle {
                     anchors.fill: parent
                     source: "qrc:/qt/qml/Quorvane/ui/auth/banner.png"
                     fillMode: Image.PreserveAspectCrop
+                    // Decoded at the size it is shown (the file is 1983 × 793): 6 MB less at start,
+                    // and no large picture to scale down in every frame.
+                    sourceSize: Qt.size(Math.ceil(width * Screen.devicePixelRatio), Math.ceil(height * Screen.devicePixelRatio))
                     smooth: false
                     Accessible.role: Accessible.Graphic
                 }

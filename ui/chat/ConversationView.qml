@@ -63,37 +63,49 @@ Item {
             border.color: "#383045"
         }
 
-        Row {
-            id: header_left
-            x: 16
-            y: 9
-            height: 30
-            spacing: 10
+        // The row's cells at their own widths, 10 apart: the avatar or "#", the title, its marks,
+        // then a spacer that takes what is left and the buttons packed against the right end.
+        // Nothing but the spacer gives way: in a row too narrow for them all, the buttons run
+        // past the bar's right edge and are cut there, and the title keeps its whole width.
+        Item {
+            id: header_row
+            width: header.width
+            height: header.height
+            clip: true
 
-            Loader {
-                objectName: "ChatHeaderAvatar"
-                active: !view.no_peer
-                visible: active
-                sourceComponent: Avatar {
-                    color: view.chat ? view.chat.chat_peer_color : "transparent"
-                    initial: view.chat ? view.chat.chat_peer_initial : ""
-                    image: view.chat ? view.chat.chat_peer_avatar : ""
-                    show_status: true
-                    online: view.chat ? view.chat.chat_peer_online : false
+            Row {
+                id: header_lead
+                x: 16
+                y: 9
+                height: 30
+                spacing: 10
+
+                Loader {
+                    objectName: "ChatHeaderAvatar"
+                    active: !view.no_peer
+                    visible: active
+                    sourceComponent: Avatar {
+                        color: view.chat ? view.chat.chat_peer_color : "transparent"
+                        initial: view.chat ? view.chat.chat_peer_initial : ""
+                        image: view.chat ? view.chat.chat_peer_avatar : ""
+                        show_status: true
+                        online: view.chat ? view.chat.chat_peer_online : false
+                    }
+                }
+                SlotLoader {
+                    objectName: "HeaderHashMark"
+                    active: view.no_peer
+                    sourceComponent: HeaderNote { text: "#"; size: 18 }
                 }
             }
-            SlotLoader {
-                objectName: "HeaderHashMark"
-                active: view.no_peer
-                sourceComponent: HeaderNote { text: "#"; size: 18 }
-            }
+            // Placed by hand, not by the row: an empty title keeps its cell and its spacing.
             Text {
                 id: title
                 objectName: "ChatTitle"
+                x: header_lead.width > 0 ? header_lead.x + header_lead.width + 10 : header_lead.x
+                y: 9
                 height: 30
-                // The row leaves the title what the marks after it and the right-hand buttons do not take.
-                width: Math.min(implicitWidth, Math.max(header.width - 16 - 12 - header_right.width - 10 - x
-                                                        - (title_tail.width > 0 ? title_tail.width + 10 : 0), 0))
+                width: implicitWidth
                 text: view.chat ? view.chat.chat_title : ""
                 textFormat: Text.PlainText
                 font.family: "Roboto Medium"
@@ -106,6 +118,8 @@ Item {
             }
             Row {
                 id: title_tail
+                x: title.x + title.width + 10
+                y: 9
                 spacing: 10
                 SlotLoader {
                     objectName: "SecureChannelPill"
@@ -139,129 +153,133 @@ Item {
                     }
                 }
             }
-        }
 
-        Row {
-            id: header_right
-            x: header.width - 12 - width
-            y: 9
-            height: 30
-            spacing: 10
+            Row {
+                id: header_right
+                // Against the right end while the spacer has room; else right after the marks, past
+                // the spacer's empty cell and its two gaps.
+                readonly property real left_end: title_tail.width > 0 ? title_tail.x + title_tail.width
+                                                                       : title.x + title.width
+                x: Math.max(header.width - 12 - width, left_end + 20)
+                y: 9
+                height: 30
+                spacing: 10
 
-            SlotLoader {
-                objectName: "CallButton"
-                active: view.chat ? view.chat.chat_can_call : false
-                sourceComponent: HeaderButton {
-                    label: "Call"
-                    active: true
-                    onClicked: if (view.chat) view.chat.start_call()
-                }
-            }
-            SlotLoader {
-                objectName: "MuteChannelButton"
-                active: view.is_channel
-                sourceComponent: HeaderButton {
-                    label: view.muted ? "Unmute" : "Mute"
-                    active: view.muted
-                    onClicked: if (view.chat) view.chat.toggle_channel_mute()
-                }
-            }
-            SlotLoader {
-                objectName: "DisappearTimerButton"
-                active: !view.is_channel
-                sourceComponent: HeaderButton {
-                    label: view.chat ? view.chat.chat_disappear_label : ""
-                    onClicked: if (view.chat) view.chat.main_view_action7()
-                }
-            }
-            SlotLoader {
-                objectName: "StoreToggleButton"
-                active: !view.is_channel
-                sourceComponent: HeaderButton {
-                    label: view.store_on ? "Store: ON" : "Store: OFF"
-                    active: view.store_on
-                    onClicked: if (view.chat) view.chat.toggle_conversation_store()
-                }
-            }
-            SlotLoader {
-                objectName: "EphemeralMark"
-                active: !view.is_channel && !(view.chat && view.chat.chat_store_allowed)
-                sourceComponent: HeaderNote { text: "ephemeral"; size: 10 * UiScale.scale; color: "#F0B232" }
-            }
-            SlotLoader {
-                objectName: "ClearingText"
-                active: !view.is_channel && view.clearing
-                sourceComponent: HeaderNote { text: "Clearing…"; size: 12 * UiScale.scale }
-            }
-            SlotLoader {
-                objectName: "WipePrompt"
-                active: !view.is_channel && !view.clearing && view.wipe_prompt
-                sourceComponent: HeaderNote { text: "Wipe?"; color: "#F0B232" }
-            }
-            SlotLoader {
-                objectName: "WipeYesButton"
-                active: !view.is_channel && !view.clearing && view.wipe_prompt
-                sourceComponent: HeaderButton {
-                    label: "Yes"
-                    onClicked: if (view.chat) view.chat.clear_chat()
-                }
-            }
-            SlotLoader {
-                objectName: "WipeNoButton"
-                active: !view.is_channel && !view.clearing && view.wipe_prompt
-                // The same request as "Clear": it flips the state's confirmation flag.
-                sourceComponent: HeaderButton {
-                    label: "No"
-                    onClicked: if (view.chat) view.chat.main_view_action5()
-                }
-            }
-            SlotLoader {
-                objectName: "ClearHistoryButton"
-                active: !view.is_channel && !view.clearing && !view.wipe_prompt
-                sourceComponent: HeaderButton {
-                    label: "Clear"
-                    onClicked: if (view.chat) view.chat.main_view_action5()
-                }
-            }
-            SlotLoader {
-                objectName: "VoiceJoinButton"
-                active: view.voice_room
-                sourceComponent: HeaderButton {
-                    label: view.in_voice_room ? "Leave voice" : "Join voice"
-                    active: true
-                    // Decided at the click from the same flag as the label, so it does what it reads.
-                    onClicked: {
-                        if (!view.chat) return;
-                        if (view.in_voice_room) view.chat.leave_voice();
-                        else view.chat.join_voice();
+                SlotLoader {
+                    objectName: "CallButton"
+                    active: view.chat ? view.chat.chat_can_call : false
+                    sourceComponent: HeaderButton {
+                        label: "Call"
+                        active: true
+                        onClicked: if (view.chat) view.chat.start_call()
                     }
                 }
-            }
-            SlotLoader {
-                objectName: "ChatHeaderInfoA"
-                active: view.voice_room && view.voice_status.length > 0
-                sourceComponent: HeaderNote { text: view.voice_status }
-            }
-            SlotLoader {
-                objectName: "ChatHeaderInfoB"
-                active: view.voice_room && view.in_voice_room && view.voice_names.length > 0
-                sourceComponent: HeaderNote { text: "· " + view.voice_names }
-            }
-            HeaderIconButton {
-                objectName: "PinButton"
-                icon_size: 16
-                icon_path: "M16 9 L16 4 L17 4 L17 2 L7 2 L7 4 L8 4 L8 9 C8 10.7 6.7 12 5 12 L5 14 L11 14 L11 21 "
-                           + "L12 22 L13 21 L13 14 L19 14 L19 12 C17.3 12 16 10.7 16 9 Z"
-                onClicked: if (view.chat) view.chat.close_overlay()
-            }
-            HeaderIconButton {
-                objectName: "MembersButton"
-                icon_size: 18
-                icon_path: view.circle(16, 8, 3) + view.circle(8, 8, 3)
-                           + "M8 13 C5.7 13 1 14.2 1 16.5 L1 19 L15 19 L15 16.5 C15 14.2 10.3 13 8 13 Z "
-                           + "M16 13 C15.7 13 15.4 13 15 13.1 C16.2 13.9 17 15.1 17 16.5 L17 19 L23 19 L23 16.5 "
-                           + "C23 14.2 18.3 13 16 13 Z"
-                onClicked: if (view.chat) view.chat.call_view_action1()
+                SlotLoader {
+                    objectName: "MuteChannelButton"
+                    active: view.is_channel
+                    sourceComponent: HeaderButton {
+                        label: view.muted ? "Unmute" : "Mute"
+                        active: view.muted
+                        onClicked: if (view.chat) view.chat.toggle_channel_mute()
+                    }
+                }
+                SlotLoader {
+                    objectName: "DisappearTimerButton"
+                    active: !view.is_channel
+                    sourceComponent: HeaderButton {
+                        label: view.chat ? view.chat.chat_disappear_label : ""
+                        onClicked: if (view.chat) view.chat.main_view_action7()
+                    }
+                }
+                SlotLoader {
+                    objectName: "StoreToggleButton"
+                    active: !view.is_channel
+                    sourceComponent: HeaderButton {
+                        label: view.store_on ? "Store: ON" : "Store: OFF"
+                        active: view.store_on
+                        onClicked: if (view.chat) view.chat.toggle_conversation_store()
+                    }
+                }
+                SlotLoader {
+                    objectName: "EphemeralMark"
+                    active: !view.is_channel && !(view.chat && view.chat.chat_store_allowed)
+                    sourceComponent: HeaderNote { text: "ephemeral"; size: 10 * UiScale.scale; color: "#F0B232" }
+                }
+                SlotLoader {
+                    objectName: "ClearingText"
+                    active: !view.is_channel && view.clearing
+                    sourceComponent: HeaderNote { text: "Clearing…"; size: 12 * UiScale.scale }
+                }
+                SlotLoader {
+                    objectName: "WipePrompt"
+                    active: !view.is_channel && !view.clearing && view.wipe_prompt
+                    sourceComponent: HeaderNote { text: "Wipe?"; color: "#F0B232" }
+                }
+                SlotLoader {
+                    objectName: "WipeYesButton"
+                    active: !view.is_channel && !view.clearing && view.wipe_prompt
+                    sourceComponent: HeaderButton {
+                        label: "Yes"
+                        onClicked: if (view.chat) view.chat.clear_chat()
+                    }
+                }
+                SlotLoader {
+                    objectName: "WipeNoButton"
+                    active: !view.is_channel && !view.clearing && view.wipe_prompt
+                    // The same request as "Clear": it flips the state's confirmation flag.
+                    sourceComponent: HeaderButton {
+                        label: "No"
+                        onClicked: if (view.chat) view.chat.main_view_action5()
+                    }
+                }
+                SlotLoader {
+                    objectName: "ClearHistoryButton"
+                    active: !view.is_channel && !view.clearing && !view.wipe_prompt
+                    sourceComponent: HeaderButton {
+                        label: "Clear"
+                        onClicked: if (view.chat) view.chat.main_view_action5()
+                    }
+                }
+                SlotLoader {
+                    objectName: "VoiceJoinButton"
+                    active: view.voice_room
+                    sourceComponent: HeaderButton {
+                        label: view.in_voice_room ? "Leave voice" : "Join voice"
+                        active: true
+                        // Decided at the click from the same flag as the label, so it does what it reads.
+                        onClicked: {
+                            if (!view.chat) return;
+                            if (view.in_voice_room) view.chat.leave_voice();
+                            else view.chat.join_voice();
+                        }
+                    }
+                }
+                SlotLoader {
+                    objectName: "ChatHeaderInfoA"
+                    active: view.voice_room && view.voice_status.length > 0
+                    sourceComponent: HeaderNote { text: view.voice_status }
+                }
+                SlotLoader {
+                    objectName: "ChatHeaderInfoB"
+                    active: view.voice_room && view.in_voice_room && view.voice_names.length > 0
+                    sourceComponent: HeaderNote { text: "· " + view.voice_names }
+                }
+                HeaderIconButton {
+                    objectName: "PinButton"
+                    icon_size: 16
+                    icon_path: "M16 9 L16 4 L17 4 L17 2 L7 2 L7 4 L8 4 L8 9 C8 10.7 6.7 12 5 12 L5 14 L11 14 L11 21 "
+                               + "L12 22 L13 21 L13 14 L19 14 L19 12 C17.3 12 16 10.7 16 9 Z"
+                    onClicked: if (view.chat) view.chat.close_overlay()
+                }
+                HeaderIconButton {
+                    objectName: "MembersButton"
+                    icon_size: 18
+                    icon_path: view.circle(16, 8, 3) + view.circle(8, 8, 3)
+                               + "M8 13 C5.7 13 1 14.2 1 16.5 L1 19 L15 19 L15 16.5 C15 14.2 10.3 13 8 13 Z "
+                               + "M16 13 C15.7 13 15.4 13 15 13.1 C16.2 13.9 17 15.1 17 16.5 L17 19 L23 19 L23 16.5 "
+                               + "C23 14.2 18.3 13 16 13 Z"
+                    onClicked: if (view.chat) view.chat.call_view_action1()
+                }
             }
         }
     }

@@ -9,14 +9,19 @@ Row {
     spacing: 4
     height: 22
 
+    // Chips by position, not by the array: a row the list reuses hands in a new array for every
+    // message, and an array model would rebuild every chip and lay its emoji out again (a colour
+    // emoji glyph is a picture decoded at each layout). Counted, the chips stay and a label that
+    // did not change costs nothing.
     Repeater {
-        model: strip.model
+        model: strip.model ? strip.model.length : 0
         delegate: ReactionChip {
-            required property var modelData
+            required property int index
+            readonly property var reaction: strip.model && index < strip.model.length ? strip.model[index] : null
             objectName: "ReactionChip"
-            label: modelData.emoji + " " + modelData.count
-            mine: !!modelData.reacted
-            onClicked: strip.clicked(modelData.emoji)
+            label: reaction ? reaction.emoji + " " + reaction.count : ""
+            mine: reaction ? !!reaction.reacted : false
+            onClicked: if (reaction) strip.clicked(reaction.emoji)
         }
     }
 }

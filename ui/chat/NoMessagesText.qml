@@ -1,10 +1,18 @@
 import QtQuick
 
-// What an open conversation without messages shows in the middle of the message area.
+// What an open conversation without messages shows in the middle of the message area: three
+// lines stacked 6 apart, each as wide as the widest and centred in it.
 Column {
+    id: stack
+    // The widest line's own width; a line bound to the column's width alone would read 0 and
+    // the column would stack nothing.
+    readonly property real line_width: Math.max(emoji.implicitWidth, title.implicitWidth, hint.implicitWidth)
+    width: line_width
     spacing: 6
     Text {
-        width: parent.width
+        id: emoji
+        objectName: "NoMessagesEmoji"
+        width: stack.line_width
         text: "💬"
         textFormat: Text.PlainText
         font.pixelSize: 26
@@ -13,7 +21,9 @@ Column {
         Accessible.name: text
     }
     Text {
-        width: parent.width
+        id: title
+        objectName: "NoMessagesTitle"
+        width: stack.line_width
         text: "No messages yet"
         textFormat: Text.PlainText
         font.family: "Roboto Medium"
@@ -24,7 +34,9 @@ Column {
         Accessible.name: text
     }
     Text {
-        width: parent.width
+        id: hint
+        objectName: "NoMessagesHint"
+        width: stack.line_width
         text: "Say hi and break the ice."
         textFormat: Text.PlainText
         font.pixelSize: 12 * UiScale.scale

@@ -28,6 +28,14 @@ Window {
         function onUi_scale_changed() { UiScale.scale = root.bridge.ui_scale; }
     }
 
+    // Under the screens: a click that nothing on the screen takes gives the keyboard back to the
+    // window's shortcuts, while clicks on buttons beside an input leave the input its focus.
+    MouseArea {
+        objectName: "RefocusArea"
+        anchors.fill: parent
+        onPressed: shortcuts.forceActiveFocus(Qt.MouseFocusReason)
+    }
+
     Loader {
         objectName: "SignInHost"
         active: root.screen === 0
@@ -57,12 +65,15 @@ Window {
         }
     }
 
+    // The screens after sign-in load by address: a type named inline here would be compiled, with
+    // everything it places, before the first frame of the sign-in screen. setSource keeps the
+    // address and the properties while the loader is inactive and builds the screen on activation.
     Loader {
         objectName: "ProfilePage"
         active: root.screen === 3
         visible: active
         anchors.fill: parent
-        sourceComponent: ProfilePage { window_interface: root.bridge }
+        Component.onCompleted: setSource("qrc:/qt/qml/Quorvane/ProfilePage.qml", {window_interface: root.bridge})
     }
 
     UserSettingsHost {
@@ -87,7 +98,7 @@ Window {
         active: root.screen === 2
         visible: active
         anchors.fill: parent
-        sourceComponent: HomeView { window_interface: root.bridge }
+        Component.onCompleted: setSource("qrc:/qt/qml/Quorvane/HomeView.qml", {window_interface: root.bridge})
     }
 
     // The window's shortcuts: Escape with any modifiers, and Control+K. They reach it only while

@@ -20,6 +20,11 @@ Item {
     width: sidebar_width - 40
     height: count > 0 ? count * pitch - 1 : 0
 
+    // The section appears inside the model's own row-insert signal (its first channel); a list
+    // given the model during that signal would build that row twice. It takes the model once
+    // the signal is over.
+    Component.onCompleted: Qt.callLater(() => { rows.model = Qt.binding(() => section.model); })
+
     ListView {
         id: rows
         objectName: voice ? "VoiceChannelRows" : "TextChannelRows"
@@ -29,7 +34,6 @@ Item {
         contentY: section.visible_top
         interactive: false
         spacing: 1
-        model: section.model
         delegate: ChannelRow {
             sidebar_width: section.sidebar_width
             voice: section.voice

@@ -101,7 +101,8 @@ struct Builder {
             live("channels-subscription", *server);
             live("members-subscription", *server);
             live("roles-subscription", *server);
-            if (state.servers.server_settings_open) live("my-perms-subscription", *server);
+            // The channel sidebar offers "+ New channel" by these rights, not only the settings window.
+            live("my-perms-subscription", *server);
         }
         if (auto room = rules::voice_room_id(state)) live("voice-users-subscription", *room);
     }

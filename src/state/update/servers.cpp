@@ -46,6 +46,9 @@ struct Handlers {
         s.server_stats.reset();
         s.members.clear();
         s.roles.clear();
+        // The rights held in the previous server must not offer its actions here before this
+        // server's own arrive.
+        s.my_permissions = 0;
         s.renaming_channel_id.reset();
         s.channel_rename_input.clear();
         state.navigation.section = SectionServer;

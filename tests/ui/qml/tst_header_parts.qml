@@ -293,6 +293,78 @@ Item {
             compare(shown(chat, ["ChatHeaderInfoA", "ChatHeaderInfoB"]), []);
         }
 
+        // The header row's cells at their own widths, 10 apart; only the spacer gives way. A row
+        // too narrow for every cell keeps the whole title and runs its buttons past the right end.
+        function test_header_row_cells_data() {
+            const crowded = {chat_is_direct: true, chat_can_call: true, chat_store_allowed: false,
+                             chat_safety_number: "🐱 🐶 🦊 🐼 🐸 🐱 🐶 🦊", chat_key_state: "changed",
+                             chat_security_line: "Connecting secure channel…", chat_disappear_label: "Disappear: off"};
+            return [
+                {tag: "roomy", width: 1200, title: "ada", props: {chat_is_direct: true, chat_can_call: true}, fits: true},
+                {tag: "crowded direct conversation", width: 640, title: "Ada Lovelace of the Analytical Engine",
+                 props: crowded, fits: false},
+                {tag: "empty title", width: 1200, title: "", props: {chat_is_direct: true}, fits: true},
+                {tag: "channel", width: 1200, title: "lobby", props: {chat_peer_not_friend: true, chat_is_channel: true}, fits: true},
+            ];
+        }
+        function test_header_row_cells(data) {
+            const props = Object.assign({width: data.width, chat_title: data.title}, data.props);
+            const chat = chat_with(props);
+            waitForRendering(chat);
+            const x_of = (part) => part.mapToItem(chat, 0, 0).x;
+            const title = find(chat, "ChatTitle");
+            compare(title.width, title.implicitWidth);
+            if (data.title !== "") verify(title.width > 0);
+            // The avatar or "#" first at 16, the title 10 after it, whatever the title holds.
+            const lead = item(chat, data.props.chat_peer_not_friend ? "HeaderHashMark" : "ChatHeaderAvatar");
+            compare(x_of(lead), 16);
+            compare(x_of(title), 16 + lead.width + 10);
+            let left_end = x_of(title) + title.width;
+            for (const name of ["SecureChannelPill", "SafetyNumberText", "KeyVerifiedMark", "KeyChangedMark", "VerifyKeyButton"]) {
+                if (!find(chat, name).active) continue;
+                compare(x_of(item(chat, name)), left_end + 10, name);
+                left_end = x_of(item(chat, name)) + item(chat, name).width;
+            }
+            const first_right = shown(chat, ["CallButton", "MuteChannelButton", "DisappearTimerButton"])[0];
+            const members = find(chat, "MembersButton");
+            if (data.fits) {
+                compare(x_of(members) + members.width, data.width - 12);
+                verify(x_of(item(chat, first_right)) >= left_end + 20);
+            } else {
+                compare(x_of(item(chat, first_right)), left_end + 20);
+                verify(x_of(members) + members.width > data.width);
+            }
+        }
+
+        // The empty state's three lines stack 6 apart, each as wide as the widest, and the stack
+        // sits in the middle of the message area, at any scale.
+        function test_the_empty_state_stacks_its_lines_data() {
+            return [{tag: "scale 1", scale: 1}, {tag: "scale 2", scale: 2}];
+        }
+        function test_the_empty_state_stacks_its_lines(data) {
+            UiScale.scale = data.scale;
+            const chat = chat_with({width: 700});
+            const stack = item(chat, "NoMessagesText");
+            const lines = ["NoMessagesEmoji", "NoMessagesTitle", "NoMessagesHint"].map(n => find(stack, n));
+            waitForRendering(stack);
+            const widest = Math.max(...lines.map(l => l.implicitWidth));
+            verify(widest > 0);
+            compare(stack.width, widest);
+            for (const l of lines) compare(l.width, widest);
+            compare(lines[0].y, 0);
+            compare(lines[1].y, lines[0].height + 6);
+            compare(lines[2].y, lines[1].y + lines[1].height + 6);
+            verify(lines[2].height > 0);
+            compare(stack.height, lines[2].y + lines[2].height);
+            const area = find(chat, "MessageListArea");
+            const box = stack.mapToItem(area, 0, 0);
+            compare(stack.mapToItem(chat, 0, 0).x, (700 - widest) / 2);
+            compare(box.y, (area.height - stack.height) / 2);
+            compare(lines[1].font.pixelSize, 14 * data.scale);
+            compare(lines[2].font.pixelSize, 12 * data.scale);
+            compare(lines[0].font.pixelSize, 26);
+        }
+
         function test_header_button_looks() {
             const b = createTemporaryObject(button_c, root, {label: "Clear", x: 20, y: 20});
             compare(b.height, 30);

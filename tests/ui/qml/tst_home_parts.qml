@@ -27,6 +27,15 @@ Item {
         }
         return null;
     }
+    function find_all(item, name, out) {
+        out = out || [];
+        for (let i = 0; i < item.children.length; ++i) {
+            const c = item.children[i];
+            if (c.objectName === name) out.push(c);
+            find_all(c, name, out);
+        }
+        return out;
+    }
     function model_of(rows) {
         const m = createTemporaryModel();
         for (const r of rows) m.append(r);
@@ -244,6 +253,28 @@ Item {
             verify(!find(c, "NewChannelButton").active);
             c.server_invite_code = "abc";
             verify(find(c, "CopyInviteLinkButton").active);
+        }
+
+        // The section appears inside the model's insert of its first row: that row is built once.
+        function test_a_first_channel_makes_one_row_data() {
+            return [{tag: "text", model: "text_channels", list: "TextChannelList", is_voice: false},
+                    {tag: "voice", model: "voice_channels", list: "VoiceChannelList", is_voice: true}];
+        }
+        function test_a_first_channel_makes_one_row(data) {
+            const props = {text_channels: model_of([]), voice_channels: model_of([])};
+            const c = createTemporaryObject(channels_c, root, props);
+            verify(!find(c, data.list).active);
+            props[data.model].append({id: "c1", label: "#  general", selected: false, is_announcement: false,
+                                      muted: false, category_id: "", can_send: true, is_voice: data.is_voice});
+            verify(find(c, data.list).active);
+            tryVerify(() => find_all(c, "ChannelRow").length === 1);
+            waitForRendering(c);
+            compare(find_all(c, "ChannelRow").length, 1);
+            props[data.model].append({id: "c2", label: "#  second", selected: false, is_announcement: false,
+                                      muted: false, category_id: "", can_send: true, is_voice: data.is_voice});
+            tryVerify(() => find_all(c, "ChannelRow").length === 2);
+            waitForRendering(c);
+            compare(find_all(c, "ChannelRow").map(r => r.channel_id).sort(), ["c1", "c2"]);
         }
 
         function test_chat_area_swaps_welcome_and_conversation() {

@@ -138,14 +138,22 @@ Item {
             const first_name = find(home, "ServerHeaderName").text;
             verify(first_name === "Night Owls" || first_name === "Day Crew", first_name);
             compare(find(home, "ChannelSidebarTitle").text, first_name);
-            // A new server has no channel yet: the owner makes one (the create-channel dialog is
-            // another screen; these are its messages), it is listed once the backend announces it,
-            // and its row opens it.
-            b.open_create_channel();
+            // A new server has no channel yet: its owner may make one from the sidebar's button
+            // (the create-channel dialog is another screen; these are its messages), it is listed
+            // once the backend announces it, and its row opens it.
+            tryCompare(b, "can_manage_channels", true, 10000);
+            tryVerify(() => find(home, "NewChannelButton").active);
+            const new_channel = find(home, "NewChannelButton").item;
+            compare(new_channel.text, "+ New channel");
+            waitForRendering(w.contentItem);
+            mouseClick(new_channel);
             tryCompare(b, "create_channel_open", true);
             b.dialog_new_channel_name_changed("lobby");
             b.dialog_create_channel();
             tryVerify(() => find_all(home, "ChannelRow").length > 0, 10000);
+            // One row for the one channel.
+            waitForRendering(w.contentItem);
+            compare(find_all(home, "ChannelRow").length, 1);
             const channel = () => find_all(home, "ChannelRow").sort((p, q) => p.y - q.y)[0];
             compare(channel().label, "#  lobby");
             verify(!channel().selected);

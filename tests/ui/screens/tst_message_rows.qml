@@ -60,6 +60,12 @@ Item {
                 tryVerify(() => part(w.contentItem, "NoMessagesText") !== null);
                 verify(!part(w.contentItem, "MessagesLoadingText"));
             }
+            // Its three lines one under the other, not drawn over each other.
+            const empty = part(two.first.contentItem, "NoMessagesText");
+            waitForRendering(two.first.contentItem);
+            const [emoji, title, hint] = ["NoMessagesEmoji", "NoMessagesTitle", "NoMessagesHint"].map(n => two.find(empty, n));
+            verify(emoji.height > 0 && title.y >= emoji.y + emoji.height && hint.y >= title.y + title.height);
+            harness.screenshot(two.first, "conversation-empty");
             send(harness.bridge, "hello ben");
             send(harness.bridge, "are you there?");
 

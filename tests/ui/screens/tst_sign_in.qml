@@ -167,6 +167,9 @@ Item {
             compare(harness.requests_to("POST", "/auth/login"), 0);
             compare(harness.bridge.auth_busy, false);
             // Enter goes to the application, which judges the form: it names the missing password.
+            // (The dim button took no click, so the click gave the keyboard to the window: back to
+            // the field first.)
+            mouseClick(ui.input("UsernameField"));
             harness.key_click(w, Qt.Key_Return);
             tryVerify(() => harness.bridge.auth_input2_error !== "");
             tryVerify(() => ui.find(ui.part("PasswordField"), "FieldError") !== null && ui.part("PasswordField").has_error);
@@ -293,6 +296,22 @@ Item {
             compare(w.height, 760);
             compare(w.minimumWidth, 980);
             compare(w.minimumHeight, 600);
+        }
+
+        function test_a_click_that_no_input_takes_gives_the_shortcuts_the_keyboard_back() {
+            const w = ui.open(main_window, root);
+            ui.type_into("UsernameField", "focus");
+            compare(w.activeFocusItem, ui.input("UsernameField"));
+            ui.click("ModeLink");  // a link beside the input leaves it the keyboard
+            tryVerify(() => ui.shown("EmailField"));
+            compare(w.activeFocusItem, ui.input("UsernameField"));
+            mouseClick(w.contentItem, 20, 20);  // the background, beside the card
+            compare(w.activeFocusItem.objectName, "ShortcutScope");
+            harness.key_click(w, Qt.Key_Escape);  // reaches the window now, and changes nothing here
+            compare(w.activeFocusItem.objectName, "ShortcutScope");
+            mouseClick(ui.input("UsernameField"));
+            compare(w.activeFocusItem, ui.input("UsernameField"));
+            compare(ui.input("UsernameField").text, "focus");
         }
     }
 }
