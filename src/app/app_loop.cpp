@@ -43,6 +43,7 @@ AppLoop::AppLoop(std::string api_url, AppSender tx, runtime::Executor tasks, Loo
     auto [state, first] = AppState::create(std::move(api_url));
     state_ = std::move(state);
     state_.desktop = observer_.desktop();
+    state_.audio = observer_.audio();
     after_effect(std::move(first));
     observer_.publish_snapshot(state_);
     observer_.step_done(state_);

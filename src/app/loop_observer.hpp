@@ -26,6 +26,8 @@ public:
     virtual void step_done(const AppState&) {}
     //! The desktop's dialogs and device lists the state may ask for; none without a window.
     virtual platform::DesktopHandle desktop() { return nullptr; }
+    //! The audio devices the state records voice notes from; none without a device layer.
+    virtual platform::AudioHostHandle audio() { return nullptr; }
 };
 
 }  // namespace quorvane::app

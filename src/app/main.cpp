@@ -14,6 +14,8 @@
 #include "app/window_hooks.hpp"
 #include "ui/bridge/ui_bridge.hpp"
 #include "crypto/stores/protected_file.hpp"
+#include "media/devices/qt_audio_input.hpp"
+#include "media/devices/sound_player.hpp"
 #include "platform/data_dir.hpp"
 #include "platform/process.hpp"
 #include "platform/single_instance.hpp"
@@ -92,6 +94,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QGuiApplication::setQuitOnLastWindowClosed(false);
     q::app::install_desktop_notifications();
+    // The sound player thread starts with the first clip played.
+    q::platform::install_sound_player(q::media::start_sound_player);
     if (auto fonts = q::ui::load_fonts(); !fonts) {
         q::log::line("error: " + fonts.error());
         return 1;
@@ -121,7 +125,8 @@ int main(int argc, char* argv[]) {
     }
     if (link) tx.send(q::LinksMsg{q::msg::OpenLink{*link}});
 
-    q::app::WindowObserver observer(window, q::ui::deliver_to(&bridge), std::make_shared<q::ui::QtDesktop>());
+    q::app::WindowObserver observer(window, q::ui::deliver_to(&bridge), std::make_shared<q::ui::QtDesktop>(),
+                                    std::make_shared<q::media::QtAudioHost>());
     observer.apply_update = [](const q::ApplyUpdateRequest& update) {
         q::update_check::apply_update(q::update_check::configured_settings(), update.path, update.restart);
     };

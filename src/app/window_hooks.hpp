@@ -28,8 +28,9 @@ private:
 //! through the publisher to the UI bridge.
 class WindowObserver : public LoopObserver {
 public:
-    WindowObserver(QWindow* window, ui::SnapshotPublisher::Deliver deliver, platform::DesktopHandle desktop = nullptr)
-        : window_(window), publisher_(std::move(deliver)), desktop_(std::move(desktop)) {}
+    WindowObserver(QWindow* window, ui::SnapshotPublisher::Deliver deliver, platform::DesktopHandle desktop = nullptr,
+                   platform::AudioHostHandle audio = nullptr)
+        : window_(window), publisher_(std::move(deliver)), desktop_(std::move(desktop)), audio_(std::move(audio)) {}
     void window_command(std::uint8_t command) override;
     void step_begin(const StateMsg& msg) override { publisher_.step_begin(msg); }
     void publish_snapshot(const AppState& state) override { publisher_.publish(state); }
@@ -37,6 +38,7 @@ public:
     bool unread() const { return publisher_.unread(); }
     void ui_request(UiRequest request) override;
     platform::DesktopHandle desktop() override { return desktop_; }
+    platform::AudioHostHandle audio() override { return audio_; }
     //! Installs a downloaded update; run on the UI thread ahead of the quit that follows it.
     std::function<void(const ApplyUpdateRequest&)> apply_update;
 
@@ -44,6 +46,7 @@ private:
     QPointer<QWindow> window_;
     ui::SnapshotPublisher publisher_;
     platform::DesktopHandle desktop_;
+    platform::AudioHostHandle audio_;
 };
 
 }  // namespace quorvane::app

@@ -11,4 +11,7 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/platform/single_instance.cpp
   src/platform/host_name.cpp
   src/platform/desktop_notification.cpp
+  src/platform/audio_input.cpp
+  src/platform/voice_note_recorder.cpp
+  src/platform/sound_requests.cpp
 )

@@ -66,6 +66,10 @@ void AppState::reset_for_sign_out() {
     const auto photo_seq = peer.peer_photo_seq;
     peer = {};
     peer.peer_photo_seq = photo_seq;
+    // A recording under way ends with the account (its recorder stops as the old slot goes, or as
+    // a start still opening it finishes), so the next account never gets it attached.
+    voice_note_recording = false;
+    voice_note_recorder = std::make_shared<platform::VoiceNoteSlot>();
 }
 
 void AppState::persist_settings() const {

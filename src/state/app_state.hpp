@@ -23,7 +23,9 @@
 #include "crypto/stores/trust_store.hpp"
 #include "net/client/client.hpp"
 #include "net/peer/peer_link_types.hpp"
+#include "platform/audio_input.hpp"
 #include "platform/desktop.hpp"
+#include "platform/voice_note_recorder.hpp"
 #include "records/admin_records.hpp"
 #include "records/message_records.hpp"
 #include "records/report_bot_records.hpp"
@@ -490,6 +492,14 @@ struct AppState {
 
     //! The desktop's dialogs and device lists; none in a state without a window.
     platform::DesktopHandle desktop;
+    //! The audio devices voice notes are recorded from; none without a device layer.
+    platform::AudioHostHandle audio;
+
+    //! A voice note is being recorded (from the record press until its stop or failed start).
+    bool voice_note_recording = false;
+    //! The recorder slot shared with the voice-note tasks; sign-out swaps in an empty one, so a
+    //! recording of one account is stopped and never attached for the next.
+    std::shared_ptr<platform::VoiceNoteSlot> voice_note_recorder = std::make_shared<platform::VoiceNoteSlot>();
 
     //! Shows `text` as the toast for 3 s from now, replacing any earlier one.
     void set_toast(std::string text);

@@ -10,6 +10,7 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/state/update/conversations.cpp
   src/state/update/messages.cpp
   src/state/update/composer.cpp
+  src/state/update/voice_notes.cpp
   src/state/update/links.cpp
   src/state/update/results.cpp
   src/state/update/window.cpp

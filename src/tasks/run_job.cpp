@@ -14,6 +14,7 @@
 #include "tasks/server_tasks.hpp"
 #include "tasks/session_store.hpp"
 #include "tasks/update_tasks.hpp"
+#include "tasks/voice_note_tasks.hpp"
 
 namespace quorvane::tasks {
 
@@ -112,6 +113,8 @@ runtime::Task<StateMsg> run(job::ToggleReaction j) { return task_messages_toggle
 runtime::Task<StateMsg> run(job::ClearConversation j) { return task_messages_clear_conversation(std::move(j)); }
 runtime::Task<StateMsg> run(job::ReportMessage j) { return task_reports_report_message(std::move(j)); }
 runtime::Task<StateMsg> run(job::SearchMessages j) { return task_messages_search(std::move(j)); }
+runtime::Task<StateMsg> run(job::StartVoiceNote j) { return task_blocking_b(std::move(j)); }
+runtime::Task<StateMsg> run(job::FinishVoiceNote j) { return task_blocking_a(std::move(j)); }
 // Both only queue the request for the window side, so the task never waits on the desktop.
 runtime::Task<StateMsg> run(job::Notify j) {
     if (j.sound) platform::play_notification_sound();

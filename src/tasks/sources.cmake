@@ -16,4 +16,5 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/tasks/server_tasks.cpp
   src/tasks/avatar_tasks.cpp
   src/tasks/update_tasks.cpp
+  src/tasks/voice_note_tasks.cpp
 )

@@ -19,6 +19,11 @@ struct Desktop : q::platform::Desktop {
     std::vector<std::string> audio_outputs() const override { return {}; }
 };
 
+struct Audio : q::platform::AudioHost {
+    std::expected<std::vector<q::platform::AudioInputHandle>, std::string> input_devices() const override { return {}; }
+    q::platform::AudioInputHandle default_input_device() const override { return nullptr; }
+};
+
 // Counts the members of an aggregate whose members are themselves plain structs.
 struct AnyArea {
     template <class T>
@@ -34,9 +39,9 @@ constexpr std::size_t area_count() {
 
 // connection (the session goes, the rest stays), toast, window, settings, panels, activity,
 // links, images, auth, verify, friends, profile, conversations, search, calls, navigation, servers,
-// voice, admin, bots, settings_window, user_settings, crypto, peer (the live links), and the desktop
-// handle.
-static_assert(area_count<q::AppState>() == 25,
+// voice, admin, bots, settings_window, user_settings, crypto, peer (the live links), the desktop
+// and audio handles, and the voice note's recording mark and recorder slot.
+static_assert(area_count<q::AppState>() == 28,
               "a new area of AppState: put it on the kept or the emptied list of reset_for_sign_out and below");
 
 struct Field {
@@ -68,6 +73,7 @@ const std::vector<Field>& fields() {
         {"members_panel_open", true, [](auto& s) { s.panels.members_panel_open = false; }, [](auto& s) { return !s.panels.members_panel_open; }},
         {"activity", true, [](auto& s) { s.activity.name = "Editor"; }, [](auto& s) { return s.activity.name == "Editor"; }},
         {"desktop", true, [](auto& s) { s.desktop = std::make_shared<Desktop>(); }, [](auto& s) { return s.desktop != nullptr; }},
+        {"audio", true, [](auto& s) { s.audio = std::make_shared<Audio>(); }, [](auto& s) { return s.audio != nullptr; }},
         // The console's filter, the bots page and the settings editor outlive the account.
         {"admin_report_filter", true, [](auto& s) { s.admin.admin_report_filter = "dismissed"; }, [](auto& s) { return s.admin.admin_report_filter == "dismissed"; }},
         {"my_bots", true, [](auto& s) { s.bots.my_bots.resize(1); }, [](auto& s) { return !s.bots.my_bots.empty(); }},
@@ -81,6 +87,9 @@ const std::vector<Field>& fields() {
         {"join_confirm_open", true, [](auto& s) { s.links.join_confirm_open = true; }, [](auto& s) { return s.links.join_confirm_open; }},
         // Emptied: the session and everything that belongs to the account.
         {"session", false, [](auto& s) { s.connection.session = q::api::AuthSession{}; }, [](auto& s) { return s.connection.session.has_value(); }},
+        // A recording of the account ends with it: the next account never gets it attached.
+        {"voice_note_recording", false, [](auto& s) { s.voice_note_recording = true; }, [](auto& s) { return s.voice_note_recording; }},
+        {"voice_note_recorder", false, [](auto& s) { s.voice_note_recorder->put(q::platform::VoiceNoteRecorder(std::make_shared<q::platform::VoiceNoteBuffer>(), std::make_shared<std::atomic<bool>>(false), std::thread(), 8000)); }, [](auto& s) { return s.voice_note_recorder->holds(); }},
         {"toast", false, [](auto& s) { s.set_toast("hi"); }, [](auto& s) { return s.toast.toast.has_value(); }},
         {"section", false, [](auto& s) { s.navigation.section = q::SectionServer; }, [](auto& s) { return s.navigation.section != q::SectionDirect; }},
         {"server_error", false, [](auto& s) { s.servers.server_error = "x"; }, [](auto& s) { return s.servers.server_error.has_value(); }},

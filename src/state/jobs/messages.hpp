@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "net/client/client.hpp"
+#include "platform/audio_input.hpp"
 #include "platform/desktop.hpp"
+#include "platform/voice_note_recorder.hpp"
 
 namespace quorvane {
 
@@ -95,10 +97,22 @@ struct Notify {
     std::string body;
     bool sound = true;
 };
+//! Opens the microphone for a voice note on a blocking thread and puts the recorder into the
+//! slot; ends with `MainViewBlockingResult1`. The ticket tells a stop that this start is under way.
+struct StartVoiceNote {
+    platform::AudioHostHandle audio;
+    std::optional<std::string> input_device;
+    std::shared_ptr<platform::VoiceNoteSlot> slot;
+    std::shared_ptr<platform::VoiceNoteSlot::Ticket> ticket;
+};
+//! Takes the recorder out of the slot, stops it and makes the WAV file; ends with
+//! `MainViewBlockingResult2`.
+struct FinishVoiceNote { std::shared_ptr<platform::VoiceNoteSlot> slot; };
 }  // namespace job
 
 using MessageJob = std::variant<job::SendHistoryCopy, job::SendMessage, job::EditMessage, job::RemoveMessage,
                                 job::PinMessage, job::ToggleReaction, job::ClearConversation, job::ReportMessage,
-                                job::Notify, job::SearchMessages, job::PickAttachmentImage>;
+                                job::Notify, job::SearchMessages, job::PickAttachmentImage,
+                                job::StartVoiceNote, job::FinishVoiceNote>;
 
 }  // namespace quorvane

@@ -75,6 +75,15 @@ struct ReactionToggled {
 struct MainViewAction5 {};  // the clear-chat confirmation
 struct ClearChat {};
 struct ChatCleared { std::expected<std::string, std::string> result; };
+
+// Voice notes: recording from the composer, and playing a received one.
+struct MainViewBlockingAction1 {};  // start recording
+//! The recorder started (none) or could not (its error text).
+struct MainViewBlockingResult1 { std::optional<std::string> error; };
+struct MainViewBlockingAction2 {};  // stop and attach
+//! The recording as a WAV file; none when nothing was recorded.
+struct MainViewBlockingResult2 { std::optional<std::vector<std::uint8_t>> wav; };
+struct PlayCachedSound { std::string media_key; };
 }  // namespace msg
 
 using MessagesMsg =
@@ -86,6 +95,8 @@ using MessagesMsg =
                  msg::MessageMenuAction, msg::MainViewAction3, msg::MessageEdited, msg::MessageAction3,
                  msg::MainViewAction4, msg::DeleteMessage, msg::MessageDeleted, msg::PurgeMessage, msg::MessagePurged,
                  msg::CopyText, msg::ToggleReaction, msg::ReactionToggled, msg::MainViewAction5, msg::ClearChat,
-                 msg::ChatCleared>;
+                 msg::ChatCleared,
+                 msg::MainViewBlockingAction1, msg::MainViewBlockingResult1, msg::MainViewBlockingAction2,
+                 msg::MainViewBlockingResult2, msg::PlayCachedSound>;
 
 }  // namespace quorvane

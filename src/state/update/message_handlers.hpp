@@ -18,6 +18,15 @@ Effect message_edited(AppState& state, std::optional<std::string> error);
 //! backend task that stores it; none when history is not stored. Also raises the error line.
 Effect history_copy_effect(AppState& state, const std::string& text, const std::optional<ComposerAttachment>& attachment);
 
+//! Voice notes: the record press (once while recording), the start's outcome, the stop that
+//! asks for the recording, the recording as the composer's attachment (at most 5 MiB), and
+//! playing a fetched note.
+Effect start_voice_note(AppState& state);
+Effect voice_note_started(AppState& state, std::optional<std::string> error);
+Effect stop_voice_note(AppState& state);
+Effect voice_note_finished(AppState& state, std::optional<std::vector<std::uint8_t>> wav);
+Effect play_cached_sound(AppState& state, const std::string& media_key);
+
 void update_mention_suggestions(AppState& state);
 //! In a conversation with a lifetime, the others' messages older than it leave the list.
 void hide_expired_messages(AppState& state);

@@ -284,6 +284,12 @@ struct Handlers {
     Effect operator()(msg::ClearChat&) { return clear_chat(state); }
     Effect operator()(msg::ChatCleared& m) { return chat_cleared(state, std::move(m)); }
 
+    Effect operator()(msg::MainViewBlockingAction1&) { return start_voice_note(state); }
+    Effect operator()(msg::MainViewBlockingResult1& m) { return voice_note_started(state, std::move(m.error)); }
+    Effect operator()(msg::MainViewBlockingAction2&) { return stop_voice_note(state); }
+    Effect operator()(msg::MainViewBlockingResult2& m) { return voice_note_finished(state, std::move(m.wav)); }
+    Effect operator()(msg::PlayCachedSound& m) { return play_cached_sound(state, m.media_key); }
+
     Effect pin(std::string message_id, bool on) {
         if (!can_call(state)) return Effect::none();
         const auto& conn = state.connection;

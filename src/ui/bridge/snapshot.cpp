@@ -115,6 +115,7 @@ HomeSnapshot home_of(const AppState& s, const api::OwnUser& me, const api::Serve
     h.pinned_messages = c.pinned_messages;
     h.typing_users = c.typing_users;
     h.chat_error = c.chat_error;
+    h.voice_note_recording = s.voice_note_recording;
     h.message_menu_id = c.report_target;
     h.editing_message_id = c.editing_message_id;
     h.reply_target = c.reply_target;

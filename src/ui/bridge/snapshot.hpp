@@ -102,6 +102,7 @@ struct HomeSnapshot {
     bool chat_store_on = true, chat_store_allowed = true;
     bool chat_clearing = false, chat_wipe_prompt = false, pinned_open = false;
     bool mic_muted = false, deafened = false;
+    bool voice_note_recording = false;
     std::uint8_t section = 0;
 };
 

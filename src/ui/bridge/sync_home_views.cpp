@@ -300,6 +300,7 @@ void WindowSync::sync_composer(const HomeSnapshot& h, const ImageStore&) {
     const auto typing = util::typing_line(h.typing_users);
     w.write_typing_line(qs(typing.value_or("")));
     w.write_chat_error(qs(h.chat_error.value_or("")));
+    w.write_chat_recording(h.voice_note_recording);
     if (h.chat_error || ready) {
         w.write_composer_link_status({});
     } else {

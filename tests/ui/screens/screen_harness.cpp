@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QInputMethodEvent>
+#include <QMediaDevices>
 #include <QImage>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -25,6 +26,7 @@
 #include "app/loop_observer.hpp"
 #include "app/network_thread.hpp"
 #include "loopback_backend.hpp"
+#include "media/devices/qt_audio_input.hpp"
 #include "relay_server/test_relay.hpp"
 #include "routes_conv.hpp"
 #include "routes_misc.hpp"
@@ -74,9 +76,11 @@ private:
 //! window commands are only recorded, so a quit never ends the test program.
 class ScreenObserver : public app::LoopObserver {
 public:
-    ScreenObserver(ui::SnapshotPublisher::Deliver deliver, std::shared_ptr<ChosenFileDesktop> desktop)
-        : publisher_(std::move(deliver)), desktop_(std::move(desktop)) {}
+    ScreenObserver(ui::SnapshotPublisher::Deliver deliver, std::shared_ptr<ChosenFileDesktop> desktop,
+                   platform::AudioHostHandle audio)
+        : publisher_(std::move(deliver)), desktop_(std::move(desktop)), audio_(std::move(audio)) {}
     platform::DesktopHandle desktop() override { return desktop_; }
+    platform::AudioHostHandle audio() override { return audio_; }
     void window_command(std::uint8_t command) override {
         std::lock_guard lock(mutex_);
         commands_.push_back(command);
@@ -92,6 +96,7 @@ public:
 private:
     ui::SnapshotPublisher publisher_;
     std::shared_ptr<ChosenFileDesktop> desktop_;
+    platform::AudioHostHandle audio_;
     mutable std::mutex mutex_;
     std::vector<std::uint8_t> commands_;
 };
@@ -132,7 +137,9 @@ struct ScreenHarness::Client {
         auto [tx, rx] = runtime::make_channel<StateMsg>();
         sender.emplace(tx);
         bridge = std::make_unique<ui::UiBridge>(tx);
-        observer = std::make_unique<ScreenObserver>(ui::deliver_to(bridge.get()), desktop);
+        // The client's own microphone layer: a machine without a microphone gives the real answer.
+        observer = std::make_unique<ScreenObserver>(ui::deliver_to(bridge.get()), desktop,
+                                                    std::make_shared<media::QtAudioHost>());
         thread = std::make_unique<app::NetworkThread>(api_url, std::move(rx), tx, *observer, 2);
     }
     ~Client() {
@@ -581,6 +588,10 @@ QString ScreenHarness::write_image_file(const QString& name, int width, int heig
 
 void ScreenHarness::choose_file(const QString& path) {
     core_->client->desktop->choose(path.isEmpty() ? std::nullopt : std::optional<std::filesystem::path>(path.toStdString()));
+}
+
+bool ScreenHarness::has_microphone() const {
+    return !QMediaDevices::audioInputs().isEmpty() || !QMediaDevices::defaultAudioInput().isNull();
 }
 
 int ScreenHarness::file_dialogs_shown() const { return core_->client->desktop->shown(); }

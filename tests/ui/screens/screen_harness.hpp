@@ -128,6 +128,8 @@ public:
     //! The file the next open-file dialogs answer with ("" answers as a closed dialog).
     Q_INVOKABLE void choose_file(const QString& path);
     //! How many open-file dialogs the client has shown.
+    //! Whether this machine has an audio input (the voice-note tests expect none).
+    Q_INVOKABLE bool has_microphone() const;
     Q_INVOKABLE int file_dialogs_shown() const;
 
     //! Renders the window and saves it as `name`.png in screenshot_dir; gives the file's path ("" on failure).

@@ -249,6 +249,26 @@ Item {
             tryVerify(() => !ui.shown("AttachmentBar"), 10000);
         }
 
+        // This machine has no microphone: the record button turns into the recording state, the
+        // start fails with the real text, and the button turns back.
+        function test_the_record_button_records_and_shows_why_no_recording_started() {
+            if (harness.has_microphone()) skip("this machine has a microphone");
+            open_group();
+            const b = harness.bridge;
+            const button = ui.part("VoiceNoteButton");
+            compare(button.recording, false);
+            const idle_glyph = button.glyph;
+            const seen = [];
+            button.recordingChanged.connect(() => seen.push([button.recording, button.glyph]));
+            mouseClick(button);
+            tryVerify(() => ui.shown("ComposerErrorLine"), 10000);
+            compare(ui.find(ui.part("ComposerErrorLine"), "NoticeText").text, "\u26A0  No microphone found.");
+            compare(b.chat_error, "No microphone found.");
+            compare(seen, [[true, "\u25A0"], [false, idle_glyph]]);
+            compare(b.chat_recording, false);
+            shot("composer-no-microphone");
+        }
+
         function test_the_length_limit_counts_characters_data() {
             return [
                 {tag: "4000 characters are sent", count: 4000, sent: true},

@@ -1,0 +1,14 @@
+#pragma once
+// The sound player on Qt Multimedia: the thread "quorvane-audio" with its own event loop, which
+// plays fetched audio clips (voice notes) one at a time.
+#include <optional>
+
+#include "platform/sound_requests.hpp"
+
+namespace quorvane::media {
+
+//! Starts the player thread and gives the sender of its requests; none when the thread cannot be
+//! started. The thread lives until the process ends. Needs the application object.
+std::optional<platform::SoundSender> start_sound_player();
+
+}  // namespace quorvane::media

@@ -1,0 +1,13 @@
+#include "platform/audio_input.hpp"
+
+#include <array>
+
+namespace quorvane::platform {
+
+std::string_view sample_format_name(SampleFormat format) {
+    static constexpr std::array<std::string_view, 10> names{"I8",  "I16", "I32", "I64", "U8",
+                                                            "U16", "U32", "U64", "F32", "F64"};
+    return names[static_cast<std::size_t>(format)];
+}
+
+}  // namespace quorvane::platform

@@ -1,0 +1,69 @@
+#pragma once
+// The audio device layer as the microphone code needs it: the host's input devices, a device's
+// default input configuration, and input streams that hand each block of samples to a callback.
+// The core never includes the layer's library; the window side installs the one that runs
+// (Qt Multimedia), and the core opens devices through this interface on its own threads.
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvane::platform {
+
+//! How a device's samples are stored; the names appear in messages.
+enum class SampleFormat : std::uint8_t { I8, I16, I32, I64, U8, U16, U32, U64, F32, F64 };
+
+//! "I16", "F32", …
+std::string_view sample_format_name(SampleFormat format);
+
+//! A device's default configuration for one direction.
+struct StreamConfig {
+    std::uint16_t channels = 1;
+    std::uint32_t sample_rate = 0;
+    SampleFormat format = SampleFormat::I16;
+};
+
+//! One block of interleaved samples in the stream's format, on the layer's own thread.
+using InputCallback = std::function<void(std::span<const std::byte> block)>;
+//! A failure while the stream runs, as a text.
+using StreamErrorCallback = std::function<void(std::string error)>;
+
+//! A built stream; dropping it stops it and frees the device.
+class AudioStream {
+public:
+    virtual ~AudioStream() = default;
+    virtual std::expected<void, std::string> play() = 0;
+};
+
+class AudioInputDevice {
+public:
+    virtual ~AudioInputDevice() = default;
+    //! None when the name cannot be read.
+    virtual std::optional<std::string> name() const = 0;
+    virtual std::expected<StreamConfig, std::string> default_input_config() const = 0;
+    //! A stream in the default buffer size of the layer; not started yet.
+    virtual std::expected<std::unique_ptr<AudioStream>, std::string> build_input_stream(const StreamConfig& config,
+                                                                                       InputCallback data,
+                                                                                       StreamErrorCallback error) = 0;
+};
+
+using AudioInputHandle = std::shared_ptr<AudioInputDevice>;
+
+class AudioHost {
+public:
+    virtual ~AudioHost() = default;
+    //! The devices that take input, in the layer's order; an error when it cannot enumerate.
+    virtual std::expected<std::vector<AudioInputHandle>, std::string> input_devices() const = 0;
+    //! The system's default input; none when there is no input at all.
+    virtual AudioInputHandle default_input_device() const = 0;
+};
+
+using AudioHostHandle = std::shared_ptr<AudioHost>;
+
+}  // namespace quorvane::platform

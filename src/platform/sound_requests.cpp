@@ -1,0 +1,52 @@
+#include "platform/sound_requests.hpp"
+
+#include <mutex>
+
+namespace quorvane::platform {
+
+namespace {
+
+// Process-wide, like the one player thread it leads to. The starter runs once, under the lock,
+// so exactly one player is started; a send happens outside it.
+struct SoundChannel {
+    std::mutex mutex;
+    SoundPlayerStarter starter;
+    bool started = false;
+    std::optional<SoundSender> sender;
+};
+
+SoundChannel& channel() {
+    static SoundChannel c;
+    return c;
+}
+
+std::optional<SoundSender> sound_sender() {
+    auto& c = channel();
+    std::lock_guard lock(c.mutex);
+    if (!c.started && c.starter) {
+        c.started = true;
+        c.sender = c.starter();
+    }
+    return c.sender;
+}
+
+void send(SoundRequest request) {
+    // A failed send (the player is gone) drops the request; nothing is reported.
+    if (auto sender = sound_sender()) (void)(*sender)(std::move(request));
+}
+
+}  // namespace
+
+void install_sound_player(SoundPlayerStarter starter) {
+    auto& c = channel();
+    std::lock_guard lock(c.mutex);
+    c.starter = std::move(starter);
+    c.started = false;
+    c.sender.reset();
+}
+
+void play_sound_clip(std::vector<std::uint8_t> bytes) {
+    send(SoundRequest{SoundRequest::Kind::PlayClip, std::move(bytes)});
+}
+
+}  // namespace quorvane::platform
