@@ -127,11 +127,9 @@ fx::LoopbackBackend::Options announcing() {
 struct ScreenHarness::Client {
     std::shared_ptr<ChosenFileDesktop> desktop = std::make_shared<ChosenFileDesktop>();
     std::unique_ptr<ui::UiBridge> bridge;
-    std::optional<runtime::Sender<StateMsg>> sender;  // the app channel, for what no screen sends
+    std::optional<runtime::Sender<StateMsg>> sender;  // the app channel, as the link listener has it
     std::unique_ptr<ScreenObserver> observer;
     std::unique_ptr<app::NetworkThread> thread;
-    //! The app channel's way in, as the process's own link listener has it.
-    std::optional<runtime::Sender<StateMsg>> sender;
 
     explicit Client(const std::string& api_url) {
         auto [tx, rx] = runtime::make_channel<StateMsg>();
