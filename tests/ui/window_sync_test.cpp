@@ -418,6 +418,19 @@ api::Message text_message(std::string id, std::string body) {
     return m;
 }
 
+// Ann, verified, signed in by the session file a former run left, on the conversation and misc
+// routes: the loop starts signed in.
+LoopHarness::Options ann_from_her_saved_session() {
+    LoopHarness::Options o;
+    o.serve = [](fx::LoopbackBackend& b) {
+        fx::add_conv_routes(b);
+        fx::add_misc_routes(b);
+        b.with_data([](fx::BackendData& d) { d.world.add_user("u-ann", "ann", "tok-ann", {{"email_verified", true}}); });
+    };
+    o.prepare = [](const auto&) { q::crypto::save_session_file("tok-ann"); };
+    return o;
+}
+
 }  // namespace
 
 // The window's parts that follow the state directly: one state change in, the property out.
@@ -720,14 +733,7 @@ TEST(WindowSync, DownloadedImagesAreSharedNotCopied) {
 // A section button goes through the real loop and comes back as the page shown.
 TEST(WindowSync, SectionButtonsShowTheirPageThroughTheLoop) {
     app();
-    LoopHarness::Options o;
-    o.serve = [](fx::LoopbackBackend& b) {
-        fx::add_conv_routes(b);
-        fx::add_misc_routes(b);
-        b.with_data([](fx::BackendData& d) { d.world.add_user("u-ann", "ann", "tok-ann", {{"email_verified", true}}); });
-    };
-    o.prepare = [](const auto&) { q::crypto::save_session_file("tok-ann"); };
-    LoopHarness h(o);
+    LoopHarness h(ann_from_her_saved_session());
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.connection.session.has_value(); }));
     ui::UiBridge bridge(h.sender());
     auto& w = bridge.window();
@@ -813,14 +819,7 @@ TEST(WindowSync, TheScreenShownFollowsTheState) {
 // through the real loop and the loopback backend.
 TEST(WindowSync, TheProfileAndTheSettingsOpenAndCloseThroughTheLoop) {
     app();
-    LoopHarness::Options o;
-    o.serve = [](fx::LoopbackBackend& b) {
-        fx::add_conv_routes(b);
-        fx::add_misc_routes(b);
-        b.with_data([](fx::BackendData& d) { d.world.add_user("u-ann", "ann", "tok-ann", {{"email_verified", true}}); });
-    };
-    o.prepare = [](const auto&) { q::crypto::save_session_file("tok-ann"); };
-    LoopHarness h(o);
+    LoopHarness h(ann_from_her_saved_session());
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.connection.session.has_value(); }));
     ui::UiBridge bridge(h.sender());
     auto& w = bridge.window();
@@ -880,14 +879,7 @@ TEST(WindowSync, TheInviteQrKeepsItsPictureWhileTheCodeStays) {
 // or voice request goes out and the call card, voice line and picker stay as they were.
 TEST(WindowSync, VolumesGoThroughTheLoopAndTheCallControlsChangeNothingYet) {
     app();
-    LoopHarness::Options o;
-    o.serve = [](fx::LoopbackBackend& b) {
-        fx::add_conv_routes(b);
-        fx::add_misc_routes(b);
-        b.with_data([](fx::BackendData& d) { d.world.add_user("u-ann", "ann", "tok-ann", {{"email_verified", true}}); });
-    };
-    o.prepare = [](const auto&) { q::crypto::save_session_file("tok-ann"); };
-    LoopHarness h(o);
+    LoopHarness h(ann_from_her_saved_session());
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.connection.session.has_value(); }));
     ui::UiBridge bridge(h.sender());
     auto& w = bridge.window();
