@@ -121,16 +121,14 @@ TEST(Publisher, MarksEditsAndTheStatesOwnChanges) {
     c.publisher.publish(s);
     EXPECT_EQ(c.got.back().two_way_marks[code], (ui::EditMark{1, 0}));
 
-    // The reducer keeps digits only: the edit is taken in, and its kept form is written back as
-    // any caught-up text is, not as a change of the state's own (which would beat newer typing).
-    c.publisher.step_begin(q::ConnectionMsg{msg::AuthInput6Changed{"12a"}});
+    c.publisher.step_begin(q::ConnectionMsg{msg::AuthInput6Changed{"12a"}});  // the reducer keeps digits
     c.publisher.publish(s);
-    EXPECT_EQ(c.got.back().two_way_marks[code], (ui::EditMark{2, 0}));
+    EXPECT_EQ(c.got.back().two_way_marks[code], (ui::EditMark{2, 1}));
 
     c.publisher.step_begin(q::ConnectionMsg{msg::SignOut{}});
     s.auth.auth_reset_code.clear();
     c.publisher.publish(s);
-    EXPECT_EQ(c.got.back().two_way_marks[code], (ui::EditMark{2, 1}));
+    EXPECT_EQ(c.got.back().two_way_marks[code], (ui::EditMark{2, 2}));
     EXPECT_EQ(c.got.back().two_way[code], std::optional<std::string>(""));
 }
 

@@ -21,12 +21,11 @@ void SnapshotPublisher::track(const AppState& state) {
         const bool edited = edit_ && std::ranges::find(edit_->fields, static_cast<TwoWay>(i)) != edit_->fields.end();
         if (edited) ++marks_[i].acked;
         if (!now[i]) continue;
-        // The state changed the text itself when it differs from what it was in a step that was
-        // no edit of it. An edit the reducer kept otherwise than typed (a normalisation) is no
-        // such change: its form comes back once the state has taken every edit sent, so the form
-        // of an older edit never overwrites newer typing (a name typed quickly lost characters).
+        // The state changed the text itself when it differs from what it was and no edit
+        // explains it (an edit whose text the reducer kept as typed).
+        const bool explained = edited && *now[i] == edit_text_;
         const bool changed = last_texts_[i] ? *now[i] != *last_texts_[i] : !now[i]->empty();
-        if (!edited && changed) ++marks_[i].rev;
+        if (edited ? !explained : changed) ++marks_[i].rev;
     }
     last_texts_ = now;
     edit_.reset();

@@ -2,9 +2,9 @@
 // The edit sequence guard of the two-way texts. An input writes its property at once and posts
 // its text; the network loop reduces the edits in order, and each snapshot says how many edits of
 // a text the state has taken in (`acked`) and how often the state changed the text by itself
-// (`rev`: a reset, a sign-out; not the normalised form of an edit, which comes back once caught
-// up). A snapshot writes the text back only when it has caught up with every edit sent, or when
-// the state changed the text itself; a stale snapshot never overwrites newer typing.
+// (`rev`: a reset, a normalisation). A snapshot writes the text back only when it has caught up
+// with every edit sent, or when the state changed the text itself; a stale snapshot never
+// overwrites newer typing.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
