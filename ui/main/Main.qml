@@ -133,14 +133,15 @@ Window {
         }
     }
 
-    // The overlays, bottom to top. Each exists only while its window property holds.
+    // The overlays, bottom to top. Each exists only while its window property holds; those loaded
+    // by address are not compiled before the first frame.
     Loader {
         id: search_loader
         objectName: "MessageSearchDialog"
         active: root.bridge ? root.bridge.message_search_open : false
         visible: active
         anchors.fill: parent
-        sourceComponent: MessageSearchDialog { window_interface: root.bridge }
+        Component.onCompleted: setSource("qrc:/qt/qml/Quorvane/MessageSearchDialog.qml", {window_interface: root.bridge})
         // The search's field took the focus from the key handler; it comes back when the dialog
         // goes, or Ctrl+K and Escape would stop working until the user clicked the window.
         onActiveChanged: if (!active) Qt.callLater(root.restore_shortcuts)
@@ -152,7 +153,7 @@ Window {
         active: root.bridge ? root.bridge.add_server_open : false
         visible: active
         anchors.fill: parent
-        sourceComponent: AddServerDialog { window_interface: root.bridge }
+        Component.onCompleted: setSource("qrc:/qt/qml/Quorvane/AddServerDialog.qml", {window_interface: root.bridge})
     }
     Loader {
         id: scan_loader
@@ -161,7 +162,7 @@ Window {
         active: root.bridge ? root.bridge.scan_invite_open : false
         visible: active
         anchors.fill: parent
-        sourceComponent: ScanInviteDialog { window_interface: root.bridge }
+        Component.onCompleted: setSource("qrc:/qt/qml/Quorvane/ScanInviteDialog.qml", {window_interface: root.bridge})
     }
 
     // The overlays of channel creation, joining through a link, pins and pictures, then the
@@ -181,7 +182,7 @@ Window {
         active: root.bridge ? root.bridge.join_server_open : false
         visible: active
         anchors.fill: parent
-        sourceComponent: JoinServerDialog { window_interface: root.bridge }
+        Component.onCompleted: setSource("qrc:/qt/qml/Quorvane/JoinServerDialog.qml", {window_interface: root.bridge})
     }
 
     Loader {

@@ -148,7 +148,8 @@ Item {
             verify(popup);
             const rows = () => find_all(popup, "MentionRow").sort((p, q) => p.y - q.y);
             tryVerify(() => rows().length === 3);
-            compare(popup.height, 28 * 3 + 6);
+            // The popup takes its rows' height once they are laid out, a frame after they exist.
+            tryCompare(popup, "height", 28 * 3 + 6);
             compare(popup.width, a.width - 28);
             compare(rows()[0].width, a.width - 36);
             compare(find(rows()[0], "MentionName").text, "@alice");

@@ -75,7 +75,10 @@ Item {
                 if (!input.activeFocus) mouseClick(input);
                 return input.activeFocus;
             }, 5000, "the name input takes the focus");
-            harness.type_text(w, text);
+            // One whole insertion: the state reshapes the name (case, spaces), and the reshaped
+            // form of an older keystroke can still overwrite newer ones typed faster than the loop
+            // answers.
+            harness.insert_text(w, text);
             return input;
         }
 
