@@ -65,11 +65,4 @@ std::expected<pid_t, std::string> start_url_scheme_registration(const std::files
     return spawn_program({"xdg-mime", "default", std::string(url_scheme_desktop_file), "x-scheme-handler/ozmira"});
 }
 
-std::expected<void, std::string> register_url_scheme(const std::filesystem::path& executable) {
-    auto pid = start_url_scheme_registration(executable);
-    if (!pid) return std::unexpected(pid.error());
-    wait_program(*pid);
-    return {};
-}
-
 }  // namespace quorvane::platform

@@ -19,7 +19,4 @@ std::string url_scheme_desktop_entry(const std::filesystem::path& executable);
 //! (`wait_program`). The error says why the handler could not be registered.
 std::expected<pid_t, std::string> start_url_scheme_registration(const std::filesystem::path& executable);
 
-//! The same, run to completion.
-std::expected<void, std::string> register_url_scheme(const std::filesystem::path& executable);
-
 }  // namespace quorvane::platform

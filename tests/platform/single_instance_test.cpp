@@ -1,4 +1,5 @@
 #include "platform/single_instance.hpp"
+#include "platform/process.hpp"
 #include "platform/url_scheme.hpp"
 
 #include "util/private_home.hpp"
@@ -128,7 +129,9 @@ TEST(UrlScheme, DesktopEntryQuotesThePathAndRegistersThroughXdgMime) {
     }
     fs::permissions(bin / "xdg-mime", fs::perms::owner_all);
     EnvGuard path("PATH", (bin.string() + ":/usr/bin:/bin").c_str());
-    ASSERT_TRUE(platform::register_url_scheme("/usr/bin/quorvane"));
+    const auto xdg_mime = platform::start_url_scheme_registration("/usr/bin/quorvane");
+    ASSERT_TRUE(xdg_mime);
+    platform::wait_program(*xdg_mime);
     std::ifstream entry(home.path() / "data" / "applications" / "quorvane-ozmira.desktop");
     std::ifstream args(home.path() / "args");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(entry), {}),
@@ -136,5 +139,5 @@ TEST(UrlScheme, DesktopEntryQuotesThePathAndRegistersThroughXdgMime) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(args), {}),
               "default\nquorvane-ozmira.desktop\nx-scheme-handler/ozmira\n");
 
-    EXPECT_FALSE(platform::register_url_scheme("/usr/bin/quor\nvane"));
+    EXPECT_FALSE(platform::start_url_scheme_registration("/usr/bin/quor\nvane"));
 }
