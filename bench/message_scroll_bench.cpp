@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "bench_conversation.hpp"
+#include "runtime/channel.hpp"
 #include "ui/bridge/publisher.hpp"
 #include "ui/bridge/ui_bridge.hpp"
 #include "ui/fonts.hpp"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench_conversation.hpp"
+#include "runtime/channel.hpp"
 #include "ui/bridge/publisher.hpp"
 #include "ui/bridge/ui_bridge.hpp"
 

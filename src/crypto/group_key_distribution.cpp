@@ -217,4 +217,13 @@ runtime::Task<std::expected<ObtainedGroupKey, std::string>> ensure_group_key(Gro
     co_return *obtained;
 }
 
+runtime::Task<void> publish_public_key(client::ApiHandle client, std::string session_token, std::string public_key) {
+    api::BackendObject args;
+    args.emplace("sessionToken", std::move(session_token));
+    args.emplace("publicKey", std::move(public_key));
+    auto pending = client::call_backend(client::BackendCall{"profile:setPublicKey", std::move(args), client});
+    client::Outcome outcome = co_await std::move(pending);
+    (void)outcome;
+}
+
 }  // namespace quorvane::crypto

@@ -8,27 +8,12 @@
 #include <string>
 
 #include "crypto/bytes.hpp"
+#include "crypto/group_key_request.hpp"
 #include "crypto/stores/trust_store.hpp"
 #include "records/value/backend_value.hpp"
 #include "net/dispatch/router.hpp"
 
 namespace quorvane::crypto {
-
-struct GroupKeyRequest {
-    client::ApiHandle client;
-    std::string session_token;
-    std::string conversation_id;
-    Key32 identity_secret{};  // a copy; wiped when the task ends
-    //! The account's trust records: a verified member whose key the backend now reports
-    //! differently gets no package.
-    VerifiedPeerStore verified_peers;
-};
-
-struct ObtainedGroupKey {
-    std::uint32_t epoch = 0;
-    Key32 key{};
-    bool operator==(const ObtainedGroupKey&) const = default;
-};
 
 runtime::Task<std::expected<ObtainedGroupKey, std::string>> ensure_group_key(GroupKeyRequest request);
 
@@ -45,6 +30,9 @@ struct KeyPackages {
 //! One package per member object with a string `userId` and a 44-character `publicKey`.
 KeyPackages build_key_packages(const api::BackendArray& members, const Key32& key,
                                const VerifiedPeerStore& verified_peers);
+
+//! Publishes the account's public key (`profile:setPublicKey`); the outcome is not read.
+runtime::Task<void> publish_public_key(client::ApiHandle client, std::string session_token, std::string public_key);
 
 //! An epoch member of a reply: Int64 cut to 32 bits, Float64 clamped without its fraction.
 std::uint32_t reply_epoch(const api::BackendObject& reply, std::uint32_t fallback);

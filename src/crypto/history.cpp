@@ -199,13 +199,4 @@ std::expected<UnlockedVault, std::string> unlock_local_history_vault(const std::
     return UnlockedVault{identity->public_b64, VerifiedPeerStore::load(data_dir, user_id)};
 }
 
-runtime::Task<void> publish_public_key(client::ApiHandle client, std::string session_token, std::string public_key) {
-    api::BackendObject args;
-    args.emplace("sessionToken", std::move(session_token));
-    args.emplace("publicKey", std::move(public_key));
-    auto pending = client::call_backend(client::BackendCall{"profile:setPublicKey", std::move(args), client});
-    client::Outcome outcome = co_await std::move(pending);
-    (void)outcome;
-}
-
 }  // namespace quorvane::crypto

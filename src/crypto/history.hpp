@@ -18,7 +18,6 @@
 #include "crypto/ratchet.hpp"
 #include "crypto/stores/group_key_store.hpp"
 #include "crypto/stores/trust_store.hpp"
-#include "net/dispatch/router.hpp"
 #include "records/friend_records.hpp"
 #include "records/message_records.hpp"
 
@@ -95,7 +94,5 @@ struct UnlockedVault {
 std::expected<UnlockedVault, std::string> unlock_local_history_vault(const std::filesystem::path& data_dir,
                                                                      std::string_view user_id,
                                                                      const IdentityLoader& load_identity);
-//! Publishes the public key (`profile:setPublicKey`); the outcome is not read.
-runtime::Task<void> publish_public_key(client::ApiHandle client, std::string session_token, std::string public_key);
 
 }  // namespace quorvane::crypto

@@ -9,7 +9,7 @@
 #include <optional>
 #include <utility>
 
-#include "runtime/wait_list.hpp"
+#include "runtime/wait_until.hpp"
 
 namespace quorvane::runtime {
 
@@ -42,7 +42,7 @@ public:
     //! Waits for room, then queues the value. False, dropping the value, when the receiver is gone.
     Task<bool> send(T value) const {
         auto s = s_;
-        co_await detail::WaitList::wait_until(
+        co_await detail::wait_until(
             s, s->m, s->senders_waiting, [&] { return !s->receiver_alive || s->queue.size() < s->capacity; });
         detail::WaitList::Woken woken;
         std::lock_guard lock(s->m);
@@ -89,7 +89,7 @@ public:
     Task<std::optional<T>> recv() {
         auto s = s_;
         for (;;) {
-            co_await detail::WaitList::wait_until(s, s->m, s->receivers,
+            co_await detail::wait_until(s, s->m, s->receivers,
                                                   [&] { return !s->queue.empty() || s->senders == 0; });
             detail::WaitList::Woken woken;
             std::lock_guard lock(s->m);

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "runtime/wait_list.hpp"
+#include "runtime/wait_until.hpp"
 
 namespace quorvane::runtime {
 
@@ -70,7 +70,7 @@ public:
     Task<BroadcastResult<T>> recv() {
         auto s = s_;
         for (;;) {
-            co_await detail::WaitList::wait_until(s, s->m, s->waiters,
+            co_await detail::wait_until(s, s->m, s->waiters,
                                                   [&] { return next_ != s->tail || s->closed; });
             std::lock_guard lock(s->m);
             if (auto r = take_locked()) co_return std::move(*r);

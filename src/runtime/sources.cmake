@@ -2,4 +2,5 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/runtime/task.cpp
   src/runtime/timer.cpp
   src/runtime/runtime.cpp
+  src/runtime/wait_list.cpp
 )

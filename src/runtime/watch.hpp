@@ -6,7 +6,7 @@
 #include <shared_mutex>
 #include <utility>
 
-#include "runtime/wait_list.hpp"
+#include "runtime/wait_until.hpp"
 
 namespace quorvane::runtime {
 
@@ -94,14 +94,14 @@ public:
     //! without losing the change.
     Task<void> wait_changed() {
         auto s = s_;
-        co_await detail::WaitList::wait_until(s, s->m, s->waiters,
+        co_await detail::wait_until(s, s->m, s->waiters,
                                               [&] { return s->version != seen_ || s->closed; });
     }
 
     //! Waits for a change not yet seen and marks it seen: true. False when the value is closed.
     Task<bool> changed() {
         auto s = s_;
-        co_await detail::WaitList::wait_until(s, s->m, s->waiters,
+        co_await detail::wait_until(s, s->m, s->waiters,
                                               [&] { return s->version != seen_ || s->closed; });
         std::shared_lock lock(s->m);
         if (s->version == seen_) co_return false;

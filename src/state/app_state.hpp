@@ -21,7 +21,7 @@
 #include "crypto/stores/group_key_store.hpp"
 #include "crypto/stores/local_settings.hpp"
 #include "crypto/stores/trust_store.hpp"
-#include "net/client/client.hpp"
+#include "net/client/api_handle.hpp"
 #include "net/peer/peer_link_types.hpp"
 #include "platform/audio_input.hpp"
 #include "platform/desktop.hpp"
@@ -485,6 +485,7 @@ struct AppState {
     UserSettingsState user_settings;
     CryptoState crypto;
     PeerLinksState peer;
+
 
     //! The state at start, read from the data folder's files, and the first effect: the
     //! connect task for `api_url`.

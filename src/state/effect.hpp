@@ -27,21 +27,41 @@ struct Emit { StateMsg msg; };
 }  // namespace job
 
 //! One task request; areas add their own variant as their tasks are built.
-using Job = std::variant<job::Emit, ConnectionJob, SettingsJob, CryptoJob, ConversationJob, AdminJob, MessageJob, FriendsJob, PrefsJob,
-                         ServersJob, UpdateJob>;
+using JobVariant = std::variant<job::Emit, ConnectionJob, SettingsJob, CryptoJob, ConversationJob, AdminJob, MessageJob,
+                                FriendsJob, PrefsJob, ServersJob, UpdateJob>;
 
+//! A class rather than an alias for the reason StateMsg is one: its moves and destruction are
+//! compiled once, in effect.cpp.
+struct Job : JobVariant {
+    using JobVariant::JobVariant;
+    Job(const Job&);
+    Job(Job&&) noexcept;
+    Job& operator=(const Job&);
+    Job& operator=(Job&&) noexcept;
+    ~Job();
+};
+
+//! Its special members are out of line (effect.cpp) like Job's, so a reducer that returns one
+//! does not compile the destruction of every job.
 struct Effect {
     std::variant<std::monostate, Job, std::vector<Effect>> kind;
 
-    static Effect none() { return {}; }
-    static Effect task(Job job) { return {std::move(job)}; }
-    //! Elements run in list order; a `none` among them stays and does nothing.
-    static Effect batch(std::vector<Effect> effects) { return {std::move(effects)}; }
+    Effect();
+    Effect(const Effect&);
+    Effect(Effect&&) noexcept;
+    Effect& operator=(const Effect&);
+    Effect& operator=(Effect&&) noexcept;
+    ~Effect();
 
-    bool is_none() const { return std::holds_alternative<std::monostate>(kind); }
+    static Effect none();
+    static Effect task(Job job);
+    //! Elements run in list order; a `none` among them stays and does nothing.
+    static Effect batch(std::vector<Effect> effects);
+
+    bool is_none() const { return kind.index() == 0; }
 };
 
 //! The follow-up `msg` as a task of its own.
-inline Effect emit_message(StateMsg msg) { return Effect::task(job::Emit{std::move(msg)}); }
+Effect emit_message(StateMsg msg);
 
 }  // namespace quorvane

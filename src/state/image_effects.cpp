@@ -14,9 +14,9 @@ Effect fetch_missing_media(AppState& state, const std::vector<MediaItem>& items)
         if (url.empty() || url.starts_with(local_media_prefix)) continue;
         if (images.image_cache.contains(url) || images.failed_image_urls.contains(url)) continue;
         if (!images.images_in_flight.insert(url).second) continue;
-        job::DownloadImage download{url, token, client ? client->base_url : state.connection.api_url, {},
+        job::DownloadImage download{url, token, client ? client::base_url_of(*client) : state.connection.api_url, {},
                                     item.att_key, item.att_nonce};
-        if (client) download.http_settings = client->http.settings();
+        if (client) download.http_settings = client::http_settings_of(*client);
         downloads.push_back(Effect::task(FriendsJob{std::move(download)}));
     }
     return Effect::batch(std::move(downloads));

@@ -1,5 +1,7 @@
 list(APPEND QUORVANE_CORE_SOURCES
   src/state/app_state.cpp
+  src/state/effect.cpp
+  src/state/msg/state_msg.cpp
   src/state/read_typing_effects.cpp
   src/state/conversation_ops.cpp
   src/state/image_effects.cpp

@@ -1,6 +1,7 @@
 #pragma once
 // The server area's action tasks: one backend call each (the icon also uploads its file first),
 // one result message each, built by the reading rule of the task the request names.
+#include "net/client/client.hpp"
 #include "runtime/asio.hpp"
 #include "state/jobs/servers.hpp"
 #include "state/msg/state_msg.hpp"

@@ -1,5 +1,7 @@
 #include "tasks/session_store.hpp"
 
+#include "net/client/client.hpp"
+
 namespace quorvane::session_store {
 
 namespace {

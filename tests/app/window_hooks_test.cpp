@@ -1,4 +1,5 @@
 #include "app/window_hooks.hpp"
+#include "runtime/channel.hpp"
 
 #include <QGuiApplication>
 #include <QTimer>

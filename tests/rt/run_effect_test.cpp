@@ -1,5 +1,6 @@
 #include "rt/run_effect.hpp"
 
+#include "runtime/channel.hpp"
 #include "runtime/runtime.hpp"
 
 #include <boost/asio/detached.hpp>

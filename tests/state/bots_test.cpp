@@ -1,6 +1,7 @@
 // The bots page against the loopback backend: create, list, renew, delete and add to a server;
 // the token is shown once and goes with the window.
 #include "crypto/stores/local_settings.hpp"
+#include "net/client/client.hpp"
 #include "routes_conv.hpp"
 #include "routes_misc.hpp"
 #include "state/update/reduce.hpp"

@@ -1,3 +1,4 @@
+#include "net/client/client.hpp"
 #include "state/update/reduce.hpp"
 
 #include "loop_harness.hpp"

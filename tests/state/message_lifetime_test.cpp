@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "loop_harness.hpp"
+#include "net/client/client.hpp"
 #include "routes_conv.hpp"
 #include "routes_misc.hpp"
 #include "routes_social.hpp"

@@ -12,6 +12,8 @@
 #include "crypto/history.hpp"
 #include "crypto/stores/identity_file.hpp"
 #include "crypto/stores/protected_file.hpp"
+#include "net/client/client.hpp"
+#include "runtime/asio.hpp"
 #include "state/update/message_handlers.hpp"
 #include "state/update/reduce.hpp"
 #include "util/private_home.hpp"

@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "loop_harness.hpp"
+#include "net/client/client.hpp"
 #include "one_account.hpp"
 #include "state/update/reduce.hpp"
 #include "util/private_home.hpp"

@@ -1,5 +1,6 @@
 // The user settings' password change: its four rules in order, and the change on the backend.
 #include "crypto/stores/local_settings.hpp"
+#include "net/client/client.hpp"
 #include "routes_conv.hpp"
 #include "state/update/reduce.hpp"
 

@@ -4,6 +4,8 @@
 
 #include "crypto/stores/protected_file.hpp"
 #include "crypto/stores/trust_store.hpp"
+#include "net/client/client.hpp"
+#include "runtime/channel.hpp"
 #include "runtime/runtime.hpp"
 #include "state/update/reduce.hpp"
 #include "util/private_home.hpp"

@@ -6,6 +6,7 @@
 #include <boost/asio/use_future.hpp>
 
 #include "crypto/stores/local_settings.hpp"
+#include "net/client/client.hpp"
 #include "routes_conv.hpp"
 #include "routes_misc.hpp"
 #include "state/update/reduce.hpp"

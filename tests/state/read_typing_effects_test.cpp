@@ -1,5 +1,7 @@
 // The read mark and the typing signal: nothing signed out; signed in, one call each through the
 // real effect runner against the loopback backend, answered by its ignored result.
+#include "net/client/client.hpp"
+#include "runtime/channel.hpp"
 #include "state/read_typing_effects.hpp"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // and what it changes. The tasks themselves run in servers_loop_test against the backend.
 #include <gtest/gtest.h>
 
+#include "net/client/client.hpp"
 #include "runtime/runtime.hpp"
 #include "state/update/reduce.hpp"
 #include "util/private_home.hpp"

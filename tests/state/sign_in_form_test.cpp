@@ -7,6 +7,7 @@
 #include <boost/asio/io_context.hpp>
 
 #include "crypto/stores/local_settings.hpp"
+#include "net/client/client.hpp"
 #include "state/update/reduce.hpp"
 #include "util/private_home.hpp"
 

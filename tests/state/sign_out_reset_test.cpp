@@ -3,6 +3,8 @@
 // account-bound area is emptied with its area.
 #include <boost/asio/io_context.hpp>
 
+#include "net/client/client.hpp"
+#include "runtime/asio.hpp"
 #include "state/app_state.hpp"
 
 #include <gtest/gtest.h>

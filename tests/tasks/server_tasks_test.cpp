@@ -1,5 +1,6 @@
 // The server area's tasks: how each reads its reply into its result message, the icon upload
 // against the loopback backend, and the image file a dialog chose.
+#include "net/client/client.hpp"
 #include "tasks/server_tasks.hpp"
 
 #include <gtest/gtest.h>

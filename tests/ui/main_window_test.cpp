@@ -1,4 +1,5 @@
 // The main window's interface: the generated properties and callbacks, and the typing guard.
+#include "runtime/channel.hpp"
 #include "ui/window/main_window.hpp"
 
 #include <QGuiApplication>

@@ -122,6 +122,10 @@ std::string path_segment(std::string_view id) { return util::percent_encode(id);
 
 std::optional<std::string> session_token(const ApiClient& client) { return client.token_cell.get(); }
 
+std::string base_url_of(const ApiClient& client) { return client.base_url; }
+
+HttpSettings http_settings_of(const ApiClient& client) { return client.http.settings(); }
+
 void set_session_token(const ApiClient& client, std::optional<std::string> token) {
     if (client.token_cell.get() != token) client.session.clear();
     client.token_cell.set(std::move(token));

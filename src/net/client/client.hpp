@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "net/client/api_handle.hpp"
 #include "records/message_records.hpp"
 #include "records/value/backend_value.hpp"
 #include "net/http/http_client.hpp"
@@ -61,8 +62,6 @@ struct ApiClient {
     mutable SessionMemory session;
 };
 
-using ApiHandle = std::shared_ptr<ApiClient>;
-
 //! The outcome of a backend call: the backend's answer, or an error text when none came.
 using Outcome = std::expected<api::BackendReply, std::string>;
 
@@ -93,15 +92,8 @@ runtime::Task<std::expected<api::RestValue, std::string>> send_request(ApiHandle
 //! send_rest refuses every path holding such a segment ("Invalid id") before anything is sent.
 std::string path_segment(std::string_view id);
 
-//! The current session token (a copy), or none when signed out.
-std::optional<std::string> session_token(const ApiClient& client);
-//! Replaces the token and wakes every watcher, also when the new token equals the old one. A
-//! different token empties the session memory.
-void set_session_token(const ApiClient& client, std::optional<std::string> token);
 //! The client's wall clock.
 std::int64_t now_ms(const ApiClient& client);
-//! Starts the realtime socket task of this client; only the first call of all does.
-void start_connection_once(const ApiHandle& client);
 //! The address of a stored file: a full http(s) URL unchanged, else base URL + "/files/" + key.
 std::string file_url(const ApiClient& client, std::string_view reference);
 

@@ -19,22 +19,10 @@
 #include <boost/asio/ssl/context.hpp>
 #include <boost/beast/http/verb.hpp>
 
+#include "net/http/http_settings.hpp"
 #include "runtime/asio.hpp"
 
 namespace quorvane::client {
-
-struct HttpSettings {
-    //! Name resolution, TCP connect and TLS handshake of a new connection.
-    std::chrono::steady_clock::duration connect_timeout = std::chrono::seconds(10);
-    //! From the first byte sent to the last byte of the reply read.
-    std::chrono::steady_clock::duration request_timeout = std::chrono::seconds(30);
-    //! Largest reply body accepted.
-    std::size_t body_limit = std::size_t{64} * 1024 * 1024;
-    //! Idle connections kept per host.
-    std::size_t max_idle_per_host = 8;
-    //! Further trusted CA certificates (PEM) beside the system store; empty in production.
-    std::string extra_ca_pem;
-};
 
 struct HttpRequest {
     boost::beast::http::verb method = boost::beast::http::verb::get;

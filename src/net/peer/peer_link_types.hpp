@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "runtime/channel.hpp"
+#include "runtime/sender.hpp"
 
 namespace quorvane::peer {
 

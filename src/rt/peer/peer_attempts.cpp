@@ -7,6 +7,7 @@
 
 #include "net/peer/relay_notice.hpp"
 #include "rt/peer/peer_link_context.hpp"
+#include "runtime/channel.hpp"
 #include "runtime/task.hpp"
 #include "tessaloy/node.hpp"
 

@@ -5,6 +5,7 @@
 #include <boost/asio/experimental/awaitable_operators.hpp>
 
 #include "rt/peer/peer_link_context.hpp"
+#include "runtime/channel.hpp"
 #include "tessaloy/media.hpp"
 #include "tessaloy/protocol.hpp"
 

@@ -6,6 +6,7 @@
 #include "crypto/stores/identity_file.hpp"
 #include "net/peer/relay_notice.hpp"
 #include "rt/peer/peer_link_context.hpp"
+#include "runtime/channel.hpp"
 #include "runtime/task.hpp"
 
 namespace quorvane::peer {

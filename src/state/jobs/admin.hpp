@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "net/client/client.hpp"
+#include "net/client/api_handle.hpp"
 #include "state/msg/admin.hpp"
 
 namespace quorvane {

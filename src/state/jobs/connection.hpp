@@ -4,7 +4,7 @@
 #include <string>
 #include <variant>
 
-#include "net/client/client.hpp"
+#include "net/client/api_handle.hpp"
 #include "records/value/backend_value.hpp"
 
 namespace quorvane {

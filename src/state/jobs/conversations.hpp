@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "net/client/client.hpp"
+#include "net/client/api_handle.hpp"
 
 namespace quorvane {
 

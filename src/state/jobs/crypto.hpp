@@ -3,7 +3,8 @@
 #include <string>
 #include <variant>
 
-#include "crypto/group_key_distribution.hpp"
+#include "crypto/group_key_request.hpp"
+#include "net/client/api_handle.hpp"
 
 namespace quorvane {
 

@@ -5,7 +5,8 @@
 #include <string>
 #include <variant>
 
-#include "net/client/client.hpp"
+#include "net/client/api_handle.hpp"
+#include "net/http/http_settings.hpp"
 
 namespace quorvane {
 

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "net/client/client.hpp"
+#include "net/client/api_handle.hpp"
 #include "platform/audio_input.hpp"
 #include "platform/desktop.hpp"
 #include "platform/voice_note_recorder.hpp"

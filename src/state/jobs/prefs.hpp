@@ -3,7 +3,7 @@
 #include <string>
 #include <variant>
 
-#include "net/client/client.hpp"
+#include "net/client/api_handle.hpp"
 
 namespace quorvane {
 

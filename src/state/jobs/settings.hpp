@@ -4,7 +4,7 @@
 #include <string>
 #include <variant>
 
-#include "net/client/client.hpp"
+#include "net/client/api_handle.hpp"
 #include "platform/desktop.hpp"
 #include "state/msg/settings.hpp"
 

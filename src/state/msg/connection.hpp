@@ -8,7 +8,7 @@
 #include <string>
 #include <variant>
 
-#include "net/client/client.hpp"
+#include "net/client/api_handle.hpp"
 #include "records/user_records.hpp"
 
 namespace quorvane {

@@ -21,7 +21,7 @@
 #include "records/request_records.hpp"
 #include "records/server_records.hpp"
 #include "records/user_records.hpp"
-#include "runtime/channel.hpp"
+#include "runtime/sender.hpp"
 #include "state/msg/admin.hpp"
 #include "state/msg/calls.hpp"
 #include "state/msg/connection.hpp"
@@ -102,8 +102,22 @@ using ResultMsg = std::variant<msg::PeerInviteLoaded, msg::FriendsLoaded, msg::I
                                msg::SubscriptionSelectEvent, msg::AuthorizedRequestDone,
                                msg::TrayEventReceived>;
 
-using StateMsg = std::variant<ConnectionMsg, WindowMsg, LinksMsg, ResultMsg, FriendsMsg, CallsMsg, SettingsMsg,
-                              CryptoMsg, ConversationsMsg, MessagesMsg, AdminMsg, ServersMsg, RolesMsg, PeerMsg>;
+using StateMsgVariant = std::variant<ConnectionMsg, WindowMsg, LinksMsg, ResultMsg, FriendsMsg, CallsMsg, SettingsMsg,
+                                     CryptoMsg, ConversationsMsg, MessagesMsg, AdminMsg, ServersMsg, RolesMsg, PeerMsg>;
+
+//! Every message the reducer takes. A class of its own rather than an alias so that its copies,
+//! moves and destruction are compiled once (state_msg.cpp): a file that only hands a message on
+//! does not instantiate them for every alternative. std::visit, get and holds_alternative take
+//! it as the variant it is.
+struct StateMsg : StateMsgVariant {
+    using StateMsgVariant::StateMsgVariant;
+    StateMsg();
+    StateMsg(const StateMsg&);
+    StateMsg(StateMsg&&) noexcept;
+    StateMsg& operator=(const StateMsg&);
+    StateMsg& operator=(StateMsg&&) noexcept;
+    ~StateMsg();
+};
 
 //! The sending end of the app channel: never blocks; false when the loop has ended.
 using AppSender = runtime::Sender<StateMsg>;

@@ -6,6 +6,7 @@
 #include "crypto/stores/identity_file.hpp"
 #include "crypto/stores/protected_file.hpp"
 #include "rt/peer/link_pair.hpp"
+#include "runtime/channel.hpp"
 #include "tessaloy/identity.hpp"
 
 namespace quorvane::peer {

@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "runtime/channel.hpp"
 #include "util/log.hpp"
 
 using namespace quorvane;

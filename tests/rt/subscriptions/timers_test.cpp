@@ -1,5 +1,6 @@
 #include "rt/subscriptions/timers.hpp"
 
+#include "runtime/channel.hpp"
 #include "runtime/runtime.hpp"
 
 #include <boost/asio/detached.hpp>
