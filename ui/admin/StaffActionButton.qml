@@ -6,11 +6,11 @@ import QtQuick
 Item {
     id: button
     property string text: ""
-    property color fill: "#1C1726"
-    property color text_color: "#E3DEEE"
+    property color fill: Theme.control
+    property color text_color: Theme.text
     signal clicked()
 
-    readonly property real corner: 4 * UiScale.scale
+    readonly property real corner: 4 * Theme.scale
 
     width: label.width + 16
     height: 26
@@ -21,7 +21,7 @@ Item {
         radius: button.corner
         color: button.fill
         border.width: 1
-        border.color: area.containsMouse ? "#4A4258" : "#383045"
+        border.color: area.containsMouse ? Theme.border_strong : Theme.border
         Behavior on border.color { ColorAnimation { duration: 120 } }
     }
 
@@ -39,8 +39,8 @@ Item {
         objectName: "StaffActionLabel"
         text: button.text
         textFormat: Text.PlainText
-        font.family: "Roboto"
-        font.pixelSize: 11
+        font.family: Theme.font_regular
+        font.pixelSize: Theme.font_fixed_11
         color: button.text_color
         width: implicitWidth
         height: implicitHeight
@@ -53,7 +53,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: button.corner
-        color: area.pressed ? "#2E000000" : area.containsMouse ? "#0DFFFFFF" : "#00000000"
+        color: area.pressed ? Theme.press_veil : area.containsMouse ? Theme.hover_veil : Theme.transparent
         Behavior on color { ColorAnimation { duration: 120 } }
     }
 }

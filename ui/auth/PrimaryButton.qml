@@ -19,8 +19,8 @@ Item {
         id: face
         objectName: "ButtonFace"
         anchors.fill: parent
-        radius: UiScale.radius_8
-        color: area.pressed ? "#6939D1" : (area.containsMouse ? "#8B5CF6" : "#7C4DE8")
+        radius: Theme.radius_8
+        color: area.pressed ? Theme.button_accent_pressed : (area.containsMouse ? Theme.button_accent_hover : Theme.button_accent)
         Behavior on color { ColorAnimation { duration: 140; easing.type: Easing.BezierSpline; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
 
         MouseArea {
@@ -38,10 +38,10 @@ Item {
             anchors.centerIn: parent
             text: button.busy ? "\u2026" : button.label
             textFormat: Text.PlainText
-            font.family: "Roboto Medium"
+            font.family: Theme.font_medium
             font.weight: 600
-            font.pixelSize: 14 * UiScale.scale
-            color: "#FFFFFF"
+            font.pixelSize: Theme.font_14
+            color: Theme.text_on_accent
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             Accessible.role: Accessible.StaticText

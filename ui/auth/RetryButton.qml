@@ -12,8 +12,8 @@ Item {
         width: 120
         height: 34
         x: (row.width - width) / 2
-        radius: UiScale.radius_8
-        color: area.pressed ? "#383045" : (area.containsMouse ? "#584E6B" : "#453D54")
+        radius: Theme.radius_8
+        color: area.pressed ? Theme.button_pressed : (area.containsMouse ? Theme.button_hover : Theme.button)
         Behavior on color { ColorAnimation { duration: 140; easing.type: Easing.BezierSpline; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
 
         MouseArea {
@@ -28,9 +28,9 @@ Item {
             anchors.centerIn: parent
             text: "Retry"
             textFormat: Text.PlainText
-            font.family: "Roboto Medium"
-            font.pixelSize: 12 * UiScale.scale
-            color: "#FFFFFF"
+            font.family: Theme.font_medium
+            font.pixelSize: Theme.font_12
+            color: Theme.text_on_accent
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }

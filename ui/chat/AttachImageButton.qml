@@ -3,5 +3,5 @@ import QtQuick
 // "+": opens the image file dialog for the composer's attachment.
 CircleButton {
     glyph: "+"
-    glyph_size: 16
+    glyph_size: Theme.font_fixed_16
 }

@@ -5,7 +5,7 @@ import QtQuick
 Rectangle {
     id: button
     property string glyph: ""
-    property int glyph_size: 16
+    property int glyph_size: Theme.font_fixed_16
     property bool alert: false
     property bool animate_border: true
     signal clicked()
@@ -14,8 +14,8 @@ Rectangle {
     height: 30
     radius: 15
     border.width: 1
-    color: alert ? "#DA373C" : area.containsMouse ? "#332B44" : "#1C1726"
-    border.color: alert ? "#DA373C" : area.containsMouse ? "#4A4258" : "#383045"
+    color: alert ? Theme.alert : area.containsMouse ? Theme.hover : Theme.control
+    border.color: alert ? Theme.alert : area.containsMouse ? Theme.border_strong : Theme.border
     Behavior on color { ColorAnimation { duration: 120 } }
     Behavior on border.color { enabled: button.animate_border; ColorAnimation { duration: 120 } }
 
@@ -24,7 +24,7 @@ Rectangle {
         y: (30 - height) / 2
         text: button.glyph
         font.pixelSize: button.glyph_size
-        color: button.alert ? "#FFFFFF" : area.containsMouse ? "#E3DEEE" : "#9C94AD"
+        color: button.alert ? Theme.text_on_accent : area.containsMouse ? Theme.text : Theme.text_muted
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         Accessible.role: Accessible.StaticText

@@ -54,13 +54,13 @@ Item {
             offset_y: 2
             blur: 6
             radius: 0
-            color: "#33000000"
+            color: Theme.header_shadow
         }
         Rectangle {
             anchors.fill: parent
-            color: "#1C1726"
+            color: Theme.panel
             border.width: 1
-            border.color: "#383045"
+            border.color: Theme.border
         }
 
         // The row's cells at their own widths, 10 apart: the avatar or "#", the title, its marks,
@@ -85,7 +85,7 @@ Item {
                     active: !view.no_peer
                     visible: active
                     sourceComponent: Avatar {
-                        color: view.chat ? view.chat.chat_peer_color : "transparent"
+                        color: view.chat ? view.chat.chat_peer_color : Theme.transparent
                         initial: view.chat ? view.chat.chat_peer_initial : ""
                         image: view.chat ? view.chat.chat_peer_avatar : ""
                         show_status: true
@@ -95,7 +95,7 @@ Item {
                 SlotLoader {
                     objectName: "HeaderHashMark"
                     active: view.no_peer
-                    sourceComponent: HeaderNote { text: "#"; size: 18 }
+                    sourceComponent: HeaderNote { text: "#"; size: Theme.font_fixed_18 }
                 }
             }
             // Placed by hand, not by the row: an empty title keeps its cell and its spacing.
@@ -108,9 +108,9 @@ Item {
                 width: implicitWidth
                 text: view.chat ? view.chat.chat_title : ""
                 textFormat: Text.PlainText
-                font.family: "Roboto Medium"
-                font.pixelSize: 18 * UiScale.scale
-                color: "#E3DEEE"
+                font.family: Theme.font_medium
+                font.pixelSize: Theme.font_18
+                color: Theme.text
                 verticalAlignment: Text.AlignVCenter
                 clip: true
                 Accessible.role: Accessible.StaticText
@@ -137,7 +137,7 @@ Item {
                 SlotLoader {
                     objectName: "KeyVerifiedMark"
                     active: view.has_safety_number && view.key_state === "verified"
-                    sourceComponent: HeaderNote { text: "✓ Verified"; color: "#23A55A" }
+                    sourceComponent: HeaderNote { text: "✓ Verified"; color: Theme.success }
                 }
                 SlotLoader {
                     objectName: "KeyChangedMark"
@@ -203,17 +203,17 @@ Item {
                 SlotLoader {
                     objectName: "EphemeralMark"
                     active: !view.is_channel && !(view.chat && view.chat.chat_store_allowed)
-                    sourceComponent: HeaderNote { text: "ephemeral"; size: 10 * UiScale.scale; color: "#F0B232" }
+                    sourceComponent: HeaderNote { text: "ephemeral"; size: Theme.font_10; color: Theme.warning }
                 }
                 SlotLoader {
                     objectName: "ClearingText"
                     active: !view.is_channel && view.clearing
-                    sourceComponent: HeaderNote { text: "Clearing…"; size: 12 * UiScale.scale }
+                    sourceComponent: HeaderNote { text: "Clearing…"; size: Theme.font_12 }
                 }
                 SlotLoader {
                     objectName: "WipePrompt"
                     active: !view.is_channel && !view.clearing && view.wipe_prompt
-                    sourceComponent: HeaderNote { text: "Wipe?"; color: "#F0B232" }
+                    sourceComponent: HeaderNote { text: "Wipe?"; color: Theme.warning }
                 }
                 SlotLoader {
                     objectName: "WipeYesButton"
@@ -302,7 +302,7 @@ Item {
             objectName: "MessageListArea"
             width: view.width
             height: Math.max(view.height - 48 - composer.height - (volume_panel.visible ? volume_panel.height : 0), 50)
-            color: "#221D2C"
+            color: Theme.background
 
             ListView {
                 id: message_list
@@ -362,9 +362,9 @@ Item {
             objectName: "ComposerBox"
             width: view.width
             height: composer_column.height
-            color: "#1C1726"
+            color: Theme.panel
             border.width: 1
-            border.color: "#383045"
+            border.color: Theme.border
 
             Column {
                 id: composer_column

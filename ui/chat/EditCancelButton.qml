@@ -9,8 +9,8 @@ Rectangle {
     height: 34
     implicitWidth: 80
     implicitHeight: 34
-    radius: 8 * UiScale.scale
-    color: area.pressed ? "#383045" : area.containsMouse ? "#584E6B" : "#453D54"
+    radius: Theme.radius_8
+    color: area.pressed ? Theme.button_pressed : area.containsMouse ? Theme.button_hover : Theme.button
     Behavior on color { ColorAnimation { duration: 140; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
 
     MouseArea {
@@ -24,9 +24,9 @@ Rectangle {
         x: (80 - width) / 2
         y: (34 - height) / 2
         text: "Cancel"
-        color: "#FFFFFF"
-        font.family: "Roboto Medium"
-        font.pixelSize: 12 * UiScale.scale
+        color: Theme.text_on_accent
+        font.family: Theme.font_medium
+        font.pixelSize: Theme.font_12
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         Accessible.role: Accessible.StaticText

@@ -15,13 +15,13 @@ Rectangle {
     height: 30
     implicitWidth: width
     implicitHeight: height
-    radius: 4 * UiScale.scale
+    radius: Theme.radius_4
     border.width: 1
     // Pressed wins over hovered; the accent border never moves.
-    color: pressed ? (active ? "#6939D1" : "#141019")
-         : hovered ? (active ? "#8B5CF6" : "#332B44")
-                   : (active ? "#7C4DE8" : "#1C1726")
-    border.color: active ? "#8B5CF6" : hovered ? "#4A4258" : "#383045"
+    color: pressed ? (active ? Theme.button_accent_pressed : Theme.control_pressed)
+         : hovered ? (active ? Theme.button_accent_hover : Theme.hover)
+                   : (active ? Theme.button_accent : Theme.control)
+    border.color: active ? Theme.button_accent_hover : hovered ? Theme.border_strong : Theme.border
     Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
     Behavior on border.color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
 
@@ -39,8 +39,8 @@ Rectangle {
         objectName: "HeaderButtonLabel"
         text: button.label
         textFormat: Text.PlainText
-        font.pixelSize: 12 * UiScale.scale
-        color: button.active ? "#FFFFFF" : "#E3DEEE"
+        font.pixelSize: Theme.font_12
+        color: button.active ? Theme.text_on_accent : Theme.text
         width: implicitWidth
         height: implicitHeight
         // Centred on the box; a label taller than 30 reaches above and below it.

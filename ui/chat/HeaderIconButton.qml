@@ -8,12 +8,12 @@ Rectangle {
     property string icon_path: ""
     signal clicked()
 
-    readonly property color icon_color: area.containsMouse ? "#E3DEEE" : "#9C94AD"
+    readonly property color icon_color: area.containsMouse ? Theme.text : Theme.text_muted
 
     width: 30
     height: 30
-    radius: 4 * UiScale.scale
-    color: area.containsMouse ? "#332B44" : "transparent"
+    radius: Theme.radius_4
+    color: area.containsMouse ? Theme.hover : Theme.transparent
     Behavior on color { ColorAnimation { duration: 120 } }
 
     MouseArea {

@@ -15,9 +15,9 @@ Item {
         opacity: 0.65 + 0.35 * Math.sin(loading.clock_ms / 420 * Math.PI / 180)
         text: "Loading…"
         textFormat: Text.PlainText
-        font.family: "Roboto Medium"
-        font.pixelSize: 14 * UiScale.scale
-        color: "#9C94AD"
+        font.family: Theme.font_medium
+        font.pixelSize: Theme.font_14
+        color: Theme.text_muted
         horizontalAlignment: Text.AlignHCenter
         Accessible.role: Accessible.StaticText
         Accessible.name: text

@@ -11,16 +11,16 @@ Rectangle {
 
     width: label.implicitWidth + 14
     height: 24
-    radius: 4 * UiScale.scale
-    color: hovered ? "#332B44" : "#00000000"
+    radius: Theme.radius_4
+    color: hovered ? Theme.hover : Theme.transparent
     Behavior on color { ColorAnimation { duration: 120 } }
 
     Text {
         id: label
         text: button.emoji
         textFormat: Text.PlainText
-        font.pixelSize: 14
-        color: button.hovered ? "#E3DEEE" : "#9C94AD"
+        font.pixelSize: Theme.font_fixed_14
+        color: button.hovered ? Theme.text : Theme.text_muted
         Behavior on color { ColorAnimation { duration: 120 } }
         width: implicitWidth
         height: implicitHeight

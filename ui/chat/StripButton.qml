@@ -9,10 +9,10 @@ Rectangle {
 
     width: caption.implicitWidth + 20
     height: 30
-    radius: 4 * UiScale.scale
+    radius: Theme.radius_4
     border.width: 1
-    color: area.pressed ? "#141019" : area.containsMouse ? "#332B44" : "#1C1726"
-    border.color: area.containsMouse ? "#4A4258" : "#383045"
+    color: area.pressed ? Theme.control_pressed : area.containsMouse ? Theme.hover : Theme.control
+    border.color: area.containsMouse ? Theme.border_strong : Theme.border
     Behavior on color { ColorAnimation { duration: 120 } }
     Behavior on border.color { ColorAnimation { duration: 120 } }
 
@@ -29,8 +29,8 @@ Rectangle {
         x: (button.width - width) / 2
         y: (30 - height) / 2
         text: button.label
-        color: "#E3DEEE"
-        font.pixelSize: 12 * UiScale.scale
+        color: Theme.text
+        font.pixelSize: Theme.font_12
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         Accessible.role: Accessible.StaticText

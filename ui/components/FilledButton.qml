@@ -7,13 +7,13 @@ Rectangle {
     property string label: ""
     //! The accent look (the main action of a form); otherwise the secondary one.
     property bool accent: false
-    property real label_size: 12 * UiScale.scale
+    property real label_size: Theme.font_12
     readonly property real label_width: caption.implicitWidth
     signal clicked()
 
-    radius: UiScale.radius_8
-    color: accent ? (area.pressed ? "#6939D1" : area.containsMouse ? "#8B5CF6" : "#7C4DE8")
-                  : (area.pressed ? "#383045" : area.containsMouse ? "#584E6B" : "#453D54")
+    radius: Theme.radius_8
+    color: accent ? (area.pressed ? Theme.button_accent_pressed : area.containsMouse ? Theme.button_accent_hover : Theme.button_accent)
+                  : (area.pressed ? Theme.button_pressed : area.containsMouse ? Theme.button_hover : Theme.button)
     Behavior on color { ColorAnimation { duration: 140; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
 
     MouseArea {
@@ -29,10 +29,10 @@ Rectangle {
         y: (button.height - height) / 2
         text: button.label
         textFormat: Text.PlainText
-        font.family: "Roboto Medium"
+        font.family: Theme.font_medium
         font.pixelSize: button.label_size
         font.weight: button.accent ? Font.DemiBold : Font.Normal
-        color: "#FFFFFF"
+        color: Theme.text_on_accent
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }

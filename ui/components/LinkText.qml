@@ -6,7 +6,7 @@ Rectangle {
     property string text: ""
     signal clicked()
 
-    color: "transparent"
+    color: Theme.transparent
     implicitWidth: label.implicitWidth
     implicitHeight: label.implicitHeight
 
@@ -24,9 +24,9 @@ Rectangle {
         id: label
         text: link.text
         textFormat: Text.PlainText
-        font.family: "Roboto"
-        font.pixelSize: 12 * UiScale.scale
-        color: area.containsMouse ? "#A78BFA" : "#9C94AD"
+        font.family: Theme.font_regular
+        font.pixelSize: Theme.font_12
+        color: area.containsMouse ? Theme.accent_light : Theme.text_muted
         width: implicitWidth
         height: implicitHeight
         x: (link.width - width) * 0.5

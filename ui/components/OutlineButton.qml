@@ -14,10 +14,10 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: "#1C1726"
+        color: Theme.control
         border.width: 1
-        border.color: area.containsMouse ? "#4A4258" : "#383045"
-        radius: 4 * UiScale.scale
+        border.color: area.containsMouse ? Theme.border_strong : Theme.border
+        radius: Theme.radius_4
         Behavior on border.color { ColorAnimation { duration: 120 } }
     }
     MouseArea {
@@ -34,9 +34,9 @@ Item {
         y: (button.height - height) / 2
         text: button.label
         textFormat: Text.PlainText
-        font.family: "Roboto"
-        font.pixelSize: 11
-        color: "#E3DEEE"
+        font.family: Theme.font_regular
+        font.pixelSize: Theme.font_fixed_11
+        color: Theme.text
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         Accessible.role: Accessible.StaticText
@@ -44,8 +44,8 @@ Item {
     }
     Rectangle {
         anchors.fill: parent
-        radius: 4 * UiScale.scale
-        color: area.pressed ? "#2E000000" : area.containsMouse ? "#0DFFFFFF" : "#00000000"
+        radius: Theme.radius_4
+        color: area.pressed ? Theme.press_veil : area.containsMouse ? Theme.hover_veil : Theme.transparent
         Behavior on color { ColorAnimation { duration: 120 } }
     }
 }

@@ -6,12 +6,12 @@ Rectangle {
     property bool red: false
     property bool strikeable: true
     property Component icon: null
-    readonly property color icon_color: red ? "#DA373C" : area.containsMouse ? "#E3DEEE" : "#9C94AD"
+    readonly property color icon_color: red ? Theme.alert : area.containsMouse ? Theme.text : Theme.text_muted
     signal clicked()
 
     width: 32
     height: 32
-    color: area.containsMouse ? "#332B44" : "transparent"
+    color: area.containsMouse ? Theme.hover : Theme.transparent
     Behavior on color { ColorAnimation { duration: 120 } }
 
     Loader {

@@ -19,9 +19,9 @@ Item {
     Rectangle {
         objectName: "DialogButtonFace"
         anchors.fill: parent
-        radius: UiScale.radius_8
-        color: button.primary ? (area.pressed ? "#6939D1" : (area.containsMouse ? "#8B5CF6" : "#7C4DE8"))
-                              : (area.pressed ? "#383045" : (area.containsMouse ? "#584E6B" : "#453D54"))
+        radius: Theme.radius_8
+        color: button.primary ? (area.pressed ? Theme.button_accent_pressed : (area.containsMouse ? Theme.button_accent_hover : Theme.button_accent))
+                              : (area.pressed ? Theme.button_pressed : (area.containsMouse ? Theme.button_hover : Theme.button))
         Behavior on color { ColorAnimation { duration: 140; easing.type: Easing.BezierSpline; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
 
         MouseArea {
@@ -39,10 +39,10 @@ Item {
             anchors.centerIn: parent
             text: button.label
             textFormat: Text.PlainText
-            font.family: "Roboto Medium"
+            font.family: Theme.font_medium
             font.weight: button.primary ? 600 : Font.Normal
-            font.pixelSize: (button.primary ? 14 : 12) * UiScale.scale
-            color: "#FFFFFF"
+            font.pixelSize: (button.primary ? 14 : 12) * Theme.scale
+            color: Theme.text_on_accent
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }

@@ -43,9 +43,9 @@ Item {
             width: column.content_width
             text: column.server_name
             textFormat: Text.PlainText
-            font.family: "Roboto Medium"
-            font.pixelSize: 16
-            color: "#E3DEEE"
+            font.family: Theme.font_medium
+            font.pixelSize: Theme.font_fixed_16
+            color: Theme.text
             clip: true
             Accessible.role: Accessible.StaticText
             Accessible.name: text
@@ -54,8 +54,8 @@ Item {
             width: column.content_width
             text: column.server_subtitle
             textFormat: Text.PlainText
-            font.pixelSize: 11
-            color: "#9C94AD"
+            font.pixelSize: Theme.font_fixed_11
+            color: Theme.text_muted
             clip: true
             Accessible.role: Accessible.StaticText
             Accessible.name: text
@@ -100,8 +100,8 @@ Item {
             sourceComponent: Text {
                 text: column.server_description
                 textFormat: Text.PlainText
-                font.pixelSize: 11
-                color: "#9C94AD"
+                font.pixelSize: Theme.font_fixed_11
+                color: Theme.text_muted
                 wrapMode: Text.NoWrap
                 clip: true
             }

@@ -17,10 +17,10 @@ Item {
         id: frame
         width: label.implicitWidth + 16
         height: 26
-        color: "#1C1726"
+        color: Theme.control
         border.width: 1
-        border.color: area.containsMouse ? "#4A4258" : "#383045"
-        radius: 4 * UiScale.scale
+        border.color: area.containsMouse ? Theme.border_strong : Theme.border
+        radius: Theme.radius_4
         Behavior on border.color { ColorAnimation { duration: 120 } }
 
         MouseArea {
@@ -36,13 +36,13 @@ Item {
             y: (26 - height) / 2
             text: button.text
             textFormat: Text.PlainText
-            font.pixelSize: 11
-            color: "#E3DEEE"
+            font.pixelSize: Theme.font_fixed_11
+            color: Theme.text
         }
         Rectangle {
             anchors.fill: parent
             radius: frame.radius
-            color: area.pressed ? "#2E000000" : area.containsMouse ? "#0DFFFFFF" : "transparent"
+            color: area.pressed ? Theme.press_veil : area.containsMouse ? Theme.hover_veil : Theme.transparent
             Behavior on color { ColorAnimation { duration: 120 } }
         }
     }

@@ -26,7 +26,7 @@ Item {
         name: "AdminParts"
         when: windowShown
 
-        function cleanup() { UiScale.scale = 1.0; }
+        function cleanup() { Theme.scale = 1.0; }
 
         function test_drawer_geometry_data() {
             return [
@@ -121,7 +121,7 @@ Item {
         }
 
         function test_only_the_corners_follow_the_scale() {
-            UiScale.scale = 2.0;
+            Theme.scale = 2.0;
             const v = createTemporaryObject(detail_c, root, {window_width: 1400, window_height: 900});
             compare(find(v, "AdminDetailPanel").radius, 16);
             compare(find(find(v, "AdminDetailCloseButton"), "StaffActionBody").radius, 8);

@@ -46,7 +46,7 @@ Item {
         name: "ComposerParts"
         when: windowShown
 
-        function cleanup() { UiScale.scale = 1.0; }
+        function cleanup() { Theme.scale = 1.0; }
 
         // The clock readings the dots are known at: each dot trails the one before by 40°.
         function test_typing_dots_follow_the_clock_data() {
@@ -85,7 +85,7 @@ Item {
             a.typing_line = "Several people are typing\u2026 ".repeat(20);
             compare(find(line, "TypingText").lineCount, 1);
             compare(line.width, a.width - 28);
-            UiScale.scale = 1.4;
+            Theme.scale = 1.4;
             compare(find(line, "TypingText").font.pixelSize, 11);
             a.typing_line = "";
             verify(!part(a, "TypingLine"));

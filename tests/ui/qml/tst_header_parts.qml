@@ -44,7 +44,7 @@ Item {
         name: "HeaderParts"
         when: windowShown
 
-        function cleanup() { UiScale.scale = 1.0; }
+        function cleanup() { Theme.scale = 1.0; }
 
         function chat_with(props) {
             const chat = createTemporaryObject(chat_c, root, props);
@@ -186,7 +186,7 @@ Item {
             chat.chat_wipe_prompt = false;
             chat.chat_clearing = true;
             compare(item(chat, "ClearingText").text, "Clearing…");
-            UiScale.scale = 2;
+            Theme.scale = 2;
             compare(item(chat, "ClearingText").font.pixelSize, 24);
             chat.chat_clearing = false;
             chat.chat_wipe_prompt = true;
@@ -242,7 +242,7 @@ Item {
             compare(mark.font.pixelSize, 10);
             compare(mark.height, 30);
             compare(item(chat, "HeaderHashMark").text, "#");
-            UiScale.scale = 2;
+            Theme.scale = 2;
             compare(mark.font.pixelSize, 20);
             // The hash mark keeps its size at any scale; the title next to it grows.
             compare(item(chat, "HeaderHashMark").font.pixelSize, 18);
@@ -342,7 +342,7 @@ Item {
             return [{tag: "scale 1", scale: 1}, {tag: "scale 2", scale: 2}];
         }
         function test_the_empty_state_stacks_its_lines(data) {
-            UiScale.scale = data.scale;
+            Theme.scale = data.scale;
             const chat = chat_with({width: 700});
             const stack = item(chat, "NoMessagesText");
             const lines = ["NoMessagesEmoji", "NoMessagesTitle", "NoMessagesHint"].map(n => find(stack, n));
@@ -387,7 +387,7 @@ Item {
             tryCompare(b, "color", Qt.color("#7C4DE8"));
             compare(String(b.border.color), "#8b5cf6");
             compare(b.radius, 4);
-            UiScale.scale = 2;
+            Theme.scale = 2;
             compare(find(b, "HeaderButtonLabel").font.pixelSize, 24);
             compare(b.radius, 8);
             compare(b.height, 30);

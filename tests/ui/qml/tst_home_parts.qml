@@ -47,7 +47,7 @@ Item {
         name: "HomeParts"
         when: windowShown
 
-        function cleanup() { UiScale.scale = 1.0; }
+        function cleanup() { Theme.scale = 1.0; }
 
         function test_rail_badge_text_data() {
             return [
@@ -116,7 +116,7 @@ Item {
             ];
         }
         function test_rail_tooltip_box(data) {
-            UiScale.scale = data.scale;
+            Theme.scale = data.scale;
             const t = createTemporaryObject(tooltip_c, root, {text: data.text});
             const label = find(t, "RailTooltipText");
             compare(label.font.pixelSize, data.font);
@@ -153,7 +153,7 @@ Item {
         }
 
         function test_sidebar_own_sizes_ignore_the_scale() {
-            UiScale.scale = 1.5;
+            Theme.scale = 1.5;
             const s = createTemporaryObject(sidebar_c, root, {sidebar_width: 250});
             compare(s.width, 254);
             compare(find(s, "SidebarDragHandle").width, 4);
