@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import "../tree.js" as Tree
 import Quorvane
 
 Item {
@@ -20,15 +21,6 @@ Item {
     Component { id: link; LinkText {} }
     Component { id: empty; EmptyStateText { width: 200 } }
 
-    function find(item, name) {
-        for (let i = 0; i < item.children.length; ++i) {
-            const c = item.children[i];
-            if (c.objectName === name) return c;
-            const deeper = find(c, name);
-            if (deeper) return deeper;
-        }
-        return null;
-    }
 
     TestCase {
         name: "SharedWidgets"
@@ -42,17 +34,17 @@ Item {
             compare(a.height, 36);
             verify(!a.has_photo);
             compare(a.border_width, 1);
-            verify(find(a, "AvatarInitials").active);
-            verify(!find(a, "AvatarPhoto").active);
-            verify(!find(a, "AvatarStatusDot").active);
+            verify(Tree.find(a, "AvatarInitials").active);
+            verify(!Tree.find(a, "AvatarPhoto").active);
+            verify(!Tree.find(a, "AvatarStatusDot").active);
         }
 
         function test_avatar_photo_replaces_the_initial() {
             const a = createTemporaryObject(avatar, root, {image: Qt.resolvedUrl("photo.png")});
             tryVerify(() => a.has_photo);
             compare(a.border_width, 0);
-            verify(find(a, "AvatarPhoto").active);
-            verify(!find(a, "AvatarInitials").active);
+            verify(Tree.find(a, "AvatarPhoto").active);
+            verify(!Tree.find(a, "AvatarInitials").active);
         }
 
         function test_avatar_photo_is_cut_round() {
@@ -81,7 +73,7 @@ Item {
         }
         function test_avatar_status_dot(data) {
             const a = createTemporaryObject(avatar, root, {show_status: true, size: 80, dnd: data.dnd, idle: data.idle, online: data.online});
-            const dot = find(a, "AvatarStatusDot");
+            const dot = Tree.find(a, "AvatarStatusDot");
             verify(dot.active);
             compare(dot.x, 70);
             compare(dot.item.color.toString(), data.want);
