@@ -96,11 +96,11 @@ Item {
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
-                StaffActionButton {
+                OutlineButton {
                     id: close_button
                     objectName: "AdminDetailCloseButton"
                     x: view.row_width - width
-                    text: "Close"
+                    label: "Close"
                     onClicked: view.close()
                 }
             }

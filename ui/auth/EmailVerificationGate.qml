@@ -166,10 +166,11 @@ Rectangle {
                 active: !gate.code_sent
                 visible: active
                 width: gate.row_width
-                sourceComponent: PrimaryButton {
+                sourceComponent: FilledButton {
                     width: gate.row_width
+                    accent: true
                     label: "Send code"
-                    active: !gate.busy
+                    enabled: !gate.busy
                     busy: gate.busy
                     onClicked: gate.send_code()
                 }
@@ -179,10 +180,11 @@ Rectangle {
                 active: gate.code_sent
                 visible: active
                 width: gate.row_width
-                sourceComponent: PrimaryButton {
+                sourceComponent: FilledButton {
                     width: gate.row_width
+                    accent: true
                     label: "Verify"
-                    active: !gate.busy && gate.code !== ""
+                    enabled: !gate.busy && gate.code !== ""
                     busy: gate.busy
                     onClicked: gate.submit_code()
                 }

@@ -264,17 +264,27 @@ Rectangle {
                     active: screen.auth_error !== "" && !screen.auth_busy
                     visible: active
                     width: form.width
-                    sourceComponent: RetryButton {
+                    // A 120-wide button centred under the form.
+                    sourceComponent: Item {
                         width: form.width
-                        onClicked: screen.retry()
+                        height: 34
+                        FilledButton {
+                            objectName: "RetryFace"
+                            x: (parent.width - width) / 2
+                            width: 120
+                            height: 34
+                            label: "Retry"
+                            onClicked: screen.retry()
+                        }
                     }
                 }
 
-                PrimaryButton {
+                FilledButton {
                     objectName: "SubmitButton"
                     width: form.width
+                    accent: true
                     label: screen.current.button
-                    active: screen.can_submit
+                    enabled: screen.can_submit
                     busy: screen.auth_busy
                     onClicked: screen.submit()
                 }

@@ -4,4 +4,5 @@ import QtQuick
 CircleButton {
     glyph: "+"
     glyph_size: Theme.font_fixed_16
+    accessible_name: "Attach an image"
 }

@@ -47,7 +47,7 @@ Rectangle {
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
-    StripButton {
+    FrameButton {
         id: remove
         objectName: "AttachmentRemoveButton"
         x: bar.width - 8 - width

@@ -147,7 +147,7 @@ Item {
                 SlotLoader {
                     objectName: "VerifyKeyButton"
                     active: view.has_safety_number && view.key_state !== "verified"
-                    sourceComponent: HeaderButton {
+                    sourceComponent: FrameButton {
                         label: view.key_state === "changed" ? "Re-verify" : "Verify"
                         onClicked: if (view.chat) view.chat.main_view_action6()
                     }
@@ -168,7 +168,7 @@ Item {
                 SlotLoader {
                     objectName: "CallButton"
                     active: view.chat ? view.chat.chat_can_call : false
-                    sourceComponent: HeaderButton {
+                    sourceComponent: FrameButton {
                         label: "Call"
                         active: true
                         onClicked: if (view.chat) view.chat.start_call()
@@ -177,7 +177,7 @@ Item {
                 SlotLoader {
                     objectName: "MuteChannelButton"
                     active: view.is_channel
-                    sourceComponent: HeaderButton {
+                    sourceComponent: FrameButton {
                         label: view.muted ? "Unmute" : "Mute"
                         active: view.muted
                         onClicked: if (view.chat) view.chat.toggle_channel_mute()
@@ -186,7 +186,7 @@ Item {
                 SlotLoader {
                     objectName: "DisappearTimerButton"
                     active: !view.is_channel
-                    sourceComponent: HeaderButton {
+                    sourceComponent: FrameButton {
                         label: view.chat ? view.chat.chat_disappear_label : ""
                         onClicked: if (view.chat) view.chat.main_view_action7()
                     }
@@ -194,7 +194,7 @@ Item {
                 SlotLoader {
                     objectName: "StoreToggleButton"
                     active: !view.is_channel
-                    sourceComponent: HeaderButton {
+                    sourceComponent: FrameButton {
                         label: view.store_on ? "Store: ON" : "Store: OFF"
                         active: view.store_on
                         onClicked: if (view.chat) view.chat.toggle_conversation_store()
@@ -218,7 +218,7 @@ Item {
                 SlotLoader {
                     objectName: "WipeYesButton"
                     active: !view.is_channel && !view.clearing && view.wipe_prompt
-                    sourceComponent: HeaderButton {
+                    sourceComponent: FrameButton {
                         label: "Yes"
                         onClicked: if (view.chat) view.chat.clear_chat()
                     }
@@ -227,7 +227,7 @@ Item {
                     objectName: "WipeNoButton"
                     active: !view.is_channel && !view.clearing && view.wipe_prompt
                     // The same request as "Clear": it flips the state's confirmation flag.
-                    sourceComponent: HeaderButton {
+                    sourceComponent: FrameButton {
                         label: "No"
                         onClicked: if (view.chat) view.chat.main_view_action5()
                     }
@@ -235,7 +235,7 @@ Item {
                 SlotLoader {
                     objectName: "ClearHistoryButton"
                     active: !view.is_channel && !view.clearing && !view.wipe_prompt
-                    sourceComponent: HeaderButton {
+                    sourceComponent: FrameButton {
                         label: "Clear"
                         onClicked: if (view.chat) view.chat.main_view_action5()
                     }
@@ -243,7 +243,7 @@ Item {
                 SlotLoader {
                     objectName: "VoiceJoinButton"
                     active: view.voice_room
-                    sourceComponent: HeaderButton {
+                    sourceComponent: FrameButton {
                         label: view.in_voice_room ? "Leave voice" : "Join voice"
                         active: true
                         // Decided at the click from the same flag as the label, so it does what it reads.
@@ -264,15 +264,17 @@ Item {
                     active: view.voice_room && view.in_voice_room && view.voice_names.length > 0
                     sourceComponent: HeaderNote { text: "· " + view.voice_names }
                 }
-                HeaderIconButton {
+                IconButton {
                     objectName: "PinButton"
+                    accessible_name: "Pinned messages"
                     icon_size: 16
                     icon_path: "M16 9 L16 4 L17 4 L17 2 L7 2 L7 4 L8 4 L8 9 C8 10.7 6.7 12 5 12 L5 14 L11 14 L11 21 "
                                + "L12 22 L13 21 L13 14 L19 14 L19 12 C17.3 12 16 10.7 16 9 Z"
                     onClicked: if (view.chat) view.chat.close_overlay()
                 }
-                HeaderIconButton {
+                IconButton {
                     objectName: "MembersButton"
+                    accessible_name: "Members"
                     icon_size: 18
                     icon_path: view.circle(16, 8, 3) + view.circle(8, 8, 3)
                                + "M8 13 C5.7 13 1 14.2 1 16.5 L1 19 L15 19 L15 16.5 C15 14.2 10.3 13 8 13 Z "
@@ -444,7 +446,12 @@ Item {
                         id: composer_bar
                         objectName: "EditCancelButton"
                         active: view.editing
-                        sourceComponent: EditCancelButton {
+                        sourceComponent: FilledButton {
+                            width: 80
+                            height: 34
+                            implicitWidth: 80
+                            implicitHeight: 34
+                            label: "Cancel"
                             onClicked: if (view.chat) view.chat.main_view_action3()
                         }
                     }

@@ -1,20 +1,22 @@
 import QtQuick
 
 // One quick reaction of the action bar: an emoji that toggles the user's reaction on the message.
-Rectangle {
+ButtonBase {
     id: button
     property string emoji: ""
-    signal clicked()
     signal hover_changed(bool hovered)
 
-    readonly property bool hovered: area.containsMouse
-
+    accessible_name: emoji
     width: label.implicitWidth + 14
     height: 24
-    radius: Theme.radius_4
-    color: hovered ? Theme.hover : Theme.transparent
-    Behavior on color { ColorAnimation { duration: 120 } }
+    onHoveredChanged: hover_changed(hovered)
 
+    Rectangle {
+        anchors.fill: parent
+        radius: button.corner
+        color: button.hovered ? Theme.hover : Theme.transparent
+        Behavior on color { ColorAnimation { duration: 120 } }
+    }
     Text {
         id: label
         text: button.emoji
@@ -28,17 +30,6 @@ Rectangle {
         y: (24 - height) / 2
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
-        Accessible.role: Accessible.StaticText
-        Accessible.name: button.emoji
-    }
-
-    MouseArea {
-        id: area
-        anchors.fill: parent
-        hoverEnabled: true
-        cursorShape: Qt.PointingHandCursor
         Accessible.ignored: true
-        onContainsMouseChanged: button.hover_changed(containsMouse)
-        onClicked: button.clicked()
     }
 }

@@ -31,7 +31,7 @@ Rectangle {
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
-    StripButton {
+    FrameButton {
         id: cancel
         objectName: "ReplyCancelButton"
         x: banner.width - 10 - width

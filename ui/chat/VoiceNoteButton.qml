@@ -7,4 +7,5 @@ CircleButton {
     glyph_size: Theme.font_fixed_13
     alert: recording
     animate_border: false
+    accessible_name: recording ? "Stop the voice note" : "Record a voice note"
 }

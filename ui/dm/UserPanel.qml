@@ -120,22 +120,31 @@ Rectangle {
         x: panel.width - 6 - width
         y: 0
         spacing: 8
-        UserPanelButton {
+        IconButton {
             objectName: "MicButton"
-            red: panel.mic_red
+            accessible_name: "Microphone"
+            size: 32
+            corner: 0
+            alert: panel.mic_red
+            strikeable: true
             icon: Component { MicIcon {} }
             onClicked: panel.mic_button_clicked()
         }
-        UserPanelButton {
+        IconButton {
             objectName: "HeadphonesButton"
-            red: panel.headphones_red
+            accessible_name: "Headphones"
+            size: 32
+            corner: 0
+            alert: panel.headphones_red
+            strikeable: true
             icon: Component { HeadphonesIcon {} }
             onClicked: panel.deafen_button_clicked()
         }
-        UserPanelButton {
+        IconButton {
             objectName: "SettingsButton"
-            red: false
-            strikeable: false
+            accessible_name: "User settings"
+            size: 32
+            corner: 0
             icon: Component { GearIcon {} }
             onClicked: panel.settings_button_clicked()
         }

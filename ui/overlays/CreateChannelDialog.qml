@@ -262,22 +262,20 @@ Item {
                     Row {
                         x: Math.max(0, parent.width - width)
                         spacing: 8
-                        DialogButton {
+                        FilledButton {
                             objectName: "CreateChannelCancel"
                             width: 90
                             height: 34
                             label: "Cancel"
                             onClicked: dialog.close()
                         }
-                        DialogButton {
+                        FilledButton {
                             objectName: "CreateChannelCreate"
                             width: 110
                             height: 38
-                            primary: true
+                            accent: true
                             label: "Create"
-                            active: dialog.can_create
-                            opacity: dialog.can_create ? 1.0 : 0.45
-                            Behavior on opacity { NumberAnimation { duration: 140; easing.type: Easing.BezierSpline; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
+                            enabled: dialog.can_create
                             onClicked: dialog.create()
                         }
                     }

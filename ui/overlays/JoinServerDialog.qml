@@ -105,7 +105,7 @@ Item {
                     Layout.fillWidth: true
                     Layout.preferredHeight: dialog.invites_paused ? 34 : 38
                     Layout.maximumHeight: Layout.preferredHeight
-                    DialogButton {
+                    FilledButton {
                         id: cancel
                         objectName: "JoinServerCancel"
                         x: 0
@@ -115,10 +115,10 @@ Item {
                         onClicked: if (dialog.w) dialog.w.cancel_join_server()
                     }
                     // The Join label's natural width, measured while the button is absent too.
-                    DialogButton {
+                    FilledButton {
                         id: join_width
                         visible: false
-                        primary: true
+                        accent: true
                         label: "Join"
                     }
                     Loader {
@@ -128,8 +128,8 @@ Item {
                         x: cancel.width + 8
                         width: buttons.width - x
                         height: 38
-                        sourceComponent: DialogButton {
-                            primary: true
+                        sourceComponent: FilledButton {
+                            accent: true
                             label: "Join"
                             onClicked: if (dialog.w) dialog.w.confirm_join_server()
                         }

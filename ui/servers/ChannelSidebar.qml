@@ -68,8 +68,8 @@ Item {
                 objectName: "ServerSettingsButton"
                 active: column.server_can_manage
                 visible: active
-                sourceComponent: SidebarActionButton {
-                    text: "Settings"
+                sourceComponent: OutlineButton {
+                    label: "Settings"
                     onClicked: column.open_server_settings()
                 }
             }
@@ -77,8 +77,8 @@ Item {
                 objectName: "CopyInviteLinkButton"
                 active: column.server_invite_code.length > 0
                 visible: active
-                sourceComponent: SidebarActionButton {
-                    text: "Copy invite link"
+                sourceComponent: OutlineButton {
+                    label: "Copy invite link"
                     onClicked: column.copy_invite_link(column.server_invite_code)
                 }
             }
@@ -87,8 +87,8 @@ Item {
             objectName: "NewChannelButton"
             active: column.can_manage_channels
             visible: active
-            sourceComponent: SidebarActionButton {
-                text: "+ New channel"
+            sourceComponent: OutlineButton {
+                label: "+ New channel"
                 onClicked: column.open_create_channel()
             }
         }

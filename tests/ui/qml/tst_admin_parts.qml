@@ -47,7 +47,7 @@ Item {
             compare(column.children[3].height, 1);
             // "Close" ends the header row: 26 high, eight pixels each side of its label.
             const close = Tree.find(v, "AdminDetailCloseButton");
-            const label = Tree.find(close, "StaffActionLabel");
+            const label = Tree.find(close, "OutlineButtonLabel");
             compare(close.height, 26);
             compare(close.width, label.implicitWidth + 16);
             compare(label.x, 8);
@@ -116,7 +116,7 @@ Item {
             Theme.scale = 2.0;
             const v = createTemporaryObject(detail_c, root, {window_width: 1400, window_height: 900});
             compare(Tree.find(v, "AdminDetailPanel").radius, 16);
-            compare(Tree.find(Tree.find(v, "AdminDetailCloseButton"), "StaffActionBody").radius, 8);
+            compare(Tree.find(Tree.find(v, "AdminDetailCloseButton"), "OutlineButtonFace").radius, 8);
             compare(Tree.find(v, "AdminDetailTitle").font.pixelSize, 15);
             compare(Tree.find(v, "AdminDetailPanel").width, 360);
             compare(Tree.find(v, "AdminDetailCloseButton").height, 26);

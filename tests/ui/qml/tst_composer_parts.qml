@@ -196,13 +196,14 @@ Item {
         function test_the_voice_button_while_recording() {
             const a = createTemporaryObject(chat_c, root);
             const button = Tree.loaded(a, "VoiceNoteButton");
+            const face = Tree.find(button, "CircleButtonFace");
             compare(button.glyph, "\uD83C\uDFA4");
-            compare(button.color, Qt.color("#1C1726"));
+            compare(face.color, Qt.color("#1C1726"));
             a.chat_recording = true;
             compare(button.glyph, "\u25A0");
             mouseMove(button, 15, 15);
-            tryCompare(button, "color", Qt.color("#DA373C"));
-            compare(button.border.color, Qt.color("#DA373C"));
+            tryCompare(face, "color", Qt.color("#DA373C"));
+            compare(face.border.color, Qt.color("#DA373C"));
         }
 
         function test_placeholder_and_buttons_follow_editing_and_posting_data() {
@@ -232,7 +233,7 @@ Item {
             const banner = Tree.loaded(a, "ReplyBanner");
             const cancel = Tree.find(banner, "ReplyCancelButton");
             const text = Tree.find(banner, "ReplyText");
-            compare(cancel.width, Tree.find(cancel, "StripLabel").implicitWidth + 20);
+            compare(cancel.width, Tree.find(cancel, "FrameButtonLabel").implicitWidth + 20);
             compare(cancel.x + cancel.width, banner.width - 10);
             compare(text.x + text.width + 10, cancel.x);
             compare(text.lineCount, 1);

@@ -12,7 +12,7 @@ Item {
     height: 700
 
     Component { id: chat_c; ChatArea { width: 1200; height: 600; chat_visible: true } }
-    Component { id: button_c; HeaderButton {} }
+    Component { id: button_c; FrameButton {} }
     Component { id: list_c; ListModel {} }
     Component { id: spy_c; SignalSpy {} }
 
@@ -201,9 +201,9 @@ Item {
             compare(item(chat, "MuteChannelButton"), mute);
             compare(mute.label, "Unmute");
             verify(mute.active);
-            compare(mute.width, Tree.find(mute, "HeaderButtonLabel").implicitWidth + 20);
+            compare(mute.width, Tree.find(mute, "FrameButtonLabel").implicitWidth + 20);
             verify(mute.width > narrow);
-            compare(String(Tree.find(mute, "HeaderButtonLabel").color), "#ffffff");
+            compare(String(Tree.find(mute, "FrameButtonLabel").color), "#ffffff");
 
             chat.chat_is_channel = false;
             chat.chat_store_on = false;
@@ -350,31 +350,32 @@ Item {
 
         function test_header_button_looks() {
             const b = createTemporaryObject(button_c, root, {label: "Clear", x: 20, y: 20});
+            const f = Tree.find(b, "FrameButtonFace");
             compare(b.height, 30);
-            compare(b.width, Tree.find(b, "HeaderButtonLabel").implicitWidth + 20);
-            compare(String(b.color), "#1c1726");
-            compare(String(b.border.color), "#383045");
+            compare(b.width, Tree.find(b, "FrameButtonLabel").implicitWidth + 20);
+            compare(String(f.color), "#1c1726");
+            compare(String(f.border.color), "#383045");
             mouseMove(b, 5, 5);
-            tryCompare(b, "color", Qt.color("#332B44"));
-            tryCompare(b.border, "color", Qt.color("#4A4258"));
+            tryCompare(f, "color", Qt.color("#332B44"));
+            tryCompare(f.border, "color", Qt.color("#4A4258"));
             mousePress(b, 5, 5);
-            tryCompare(b, "color", Qt.color("#141019"));
+            tryCompare(f, "color", Qt.color("#141019"));
             mouseRelease(b, 5, 5);
             b.active = true;
-            tryCompare(b, "color", Qt.color("#8B5CF6"));
-            compare(String(b.border.color), "#8b5cf6");
+            tryCompare(f, "color", Qt.color("#8B5CF6"));
+            compare(String(f.border.color), "#8b5cf6");
             mousePress(b, 5, 5);
-            tryCompare(b, "color", Qt.color("#6939D1"));
+            tryCompare(f, "color", Qt.color("#6939D1"));
             mouseRelease(b, 5, 5);
             mouseMove(root, 600, 600);
-            tryCompare(b, "color", Qt.color("#7C4DE8"));
-            compare(String(b.border.color), "#8b5cf6");
-            compare(b.radius, 4);
+            tryCompare(f, "color", Qt.color("#7C4DE8"));
+            compare(String(f.border.color), "#8b5cf6");
+            compare(f.radius, 4);
             Theme.scale = 2;
-            compare(Tree.find(b, "HeaderButtonLabel").font.pixelSize, 24);
-            compare(b.radius, 8);
+            compare(Tree.find(b, "FrameButtonLabel").font.pixelSize, 24);
+            compare(f.radius, 8);
             compare(b.height, 30);
-            compare(b.width, Tree.find(b, "HeaderButtonLabel").implicitWidth + 20);
+            compare(b.width, Tree.find(b, "FrameButtonLabel").implicitWidth + 20);
         }
 
         function test_volume_panel_exists_while_in_the_room_with_others() {

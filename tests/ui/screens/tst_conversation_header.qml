@@ -99,7 +99,7 @@ Item {
                 mouseClick(part(home, "DisappearTimerButton"));
                 tryCompare(part(home, "DisappearTimerButton"), "label", label);
                 const timer = part(home, "DisappearTimerButton");
-                compare(timer.width, Tree.find(timer, "HeaderButtonLabel").implicitWidth + 20);
+                compare(timer.width, Tree.find(timer, "FrameButtonLabel").implicitWidth + 20);
                 widths[label] = timer.width;
                 if (label === "Disappear: 1h") tryVerify(() => harness.data_file("settings.json").indexOf("3600") >= 0);
             }
@@ -194,11 +194,11 @@ Item {
             const mute = part(home, "MuteChannelButton");
             compare(mute.label, "Mute");
             verify(!mute.active);
-            compare(String(mute.color), "#1c1726");
+            compare(String(Tree.find(mute, "FrameButtonFace").color), "#1c1726");
             mouseClick(mute);
             tryCompare(part(home, "MuteChannelButton"), "label", "Unmute", 10000);
             verify(part(home, "MuteChannelButton").active);
-            compare(String(Tree.find(part(home, "MuteChannelButton"), "HeaderButtonLabel").color), "#ffffff");
+            compare(String(Tree.find(part(home, "MuteChannelButton"), "FrameButtonLabel").color), "#ffffff");
             settled(w, home, "header-channel");
             mouseClick(part(home, "MuteChannelButton"));
             tryCompare(part(home, "MuteChannelButton"), "label", "Mute", 10000);

@@ -127,7 +127,7 @@ Item {
             tryCompare(b, "can_manage_channels", true, 10000);
             tryVerify(() => Tree.find(home, "NewChannelButton").active);
             const new_channel = Tree.find(home, "NewChannelButton").item;
-            compare(new_channel.text, "+ New channel");
+            compare(new_channel.label, "+ New channel");
             waitForRendering(w.contentItem);
             mouseClick(new_channel);
             tryCompare(b, "create_channel_open", true);
