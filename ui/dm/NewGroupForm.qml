@@ -100,33 +100,14 @@ Rectangle {
             }
         }
 
-        Rectangle {
+        FilledButton {
             id: create_button
             objectName: "CreateGroupButton"
             width: content.width
             height: 38
-            radius: Theme.radius_8
-            color: create_area.pressed ? Theme.button_accent_pressed : create_area.containsMouse ? Theme.button_accent_hover : Theme.button_accent
-            Behavior on color { ColorAnimation { duration: 140; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
-            MouseArea {
-                id: create_area
-                anchors.fill: parent
-                hoverEnabled: true
-                cursorShape: Qt.PointingHandCursor
-                onClicked: form.create_group()
-            }
-            Text {
-                x: (create_button.width - width) / 2
-                y: (38 - height) / 2
-                text: "Create group"
-                textFormat: Text.PlainText
-                font.family: Theme.font_medium
-                font.pixelSize: Theme.font_14
-                font.weight: 600
-                color: Theme.text_on_accent
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
-            }
+            accent: true
+            label: "Create group"
+            onClicked: form.create_group()
         }
 
         Loader {

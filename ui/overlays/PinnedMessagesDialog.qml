@@ -72,43 +72,12 @@ Item {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
-            Item {
+            OutlineButton {
                 id: close_button
                 objectName: "PinnedCloseButton"
                 x: header.width - width
-                width: close_label.implicitWidth + 16
-                height: 26
-                Rectangle {
-                    anchors.fill: parent
-                    color: Theme.control
-                    border.width: 1
-                    border.color: close_area.containsMouse ? Theme.border_strong : Theme.border
-                    radius: Theme.radius_4
-                    Behavior on border.color { ColorAnimation { duration: 120 } }
-                    MouseArea {
-                        id: close_area
-                        anchors.fill: parent
-                        hoverEnabled: true
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: dialog.close()
-                    }
-                    Text {
-                        id: close_label
-                        anchors.centerIn: parent
-                        text: "Close"
-                        textFormat: Text.PlainText
-                        font.pixelSize: Theme.font_fixed_11
-                        color: Theme.text
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: text
-                    }
-                    Rectangle {
-                        anchors.fill: parent
-                        radius: Theme.radius_4
-                        color: close_area.pressed ? Theme.press_veil : (close_area.containsMouse ? Theme.hover_veil : Theme.transparent)
-                        Behavior on color { ColorAnimation { duration: 120 } }
-                    }
-                }
+                label: "Close"
+                onClicked: dialog.close()
             }
         }
         Rectangle {

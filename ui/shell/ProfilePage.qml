@@ -75,33 +75,15 @@ Rectangle {
             objectName: "ProfileBar"
             width: page.width
             height: 56
-            Rectangle {
+            FilledButton {
                 id: back_button
                 objectName: "ProfileBackButton"
                 x: 16 * Theme.scale
                 anchors.verticalCenter: parent.verticalCenter
                 width: 90
                 height: 34
-                radius: Theme.radius_8
-                color: back_area.pressed ? Theme.button_pressed : (back_area.containsMouse ? Theme.button_hover : Theme.button)
-                Behavior on color { ColorAnimation { duration: 140; easing.type: Easing.BezierSpline; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
-                MouseArea {
-                    id: back_area
-                    anchors.fill: parent
-                    hoverEnabled: true
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: page.back()
-                }
-                Text {
-                    anchors.centerIn: parent
-                    text: "\u2190 Back"
-                    textFormat: Text.PlainText
-                    font.family: Theme.font_medium
-                    font.pixelSize: Theme.font_12
-                    color: Theme.text_on_accent
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
-                }
+                label: "\u2190 Back"
+                onClicked: page.back()
             }
             Text {
                 objectName: "ProfileTitle"

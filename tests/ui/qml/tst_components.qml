@@ -134,7 +134,7 @@ Item {
 
         function test_outside_text_stays_plain() {
             const l = createTemporaryObject(link, root, {text: "<b>bold</b>"});
-            compare(l.children[1].textFormat, Text.PlainText);
+            compare(Tree.find(l, "LinkLabel").textFormat, Text.PlainText);
             const e = createTemporaryObject(empty, root, {text: "<img src='http://x/y.png'>"});
             compare(e.children[0].textFormat, Text.PlainText);
             compare(e.children[0].width, 176);

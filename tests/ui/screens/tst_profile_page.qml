@@ -64,7 +64,7 @@ Item {
             const button = ui.find(page, "ProfileBackButton");
             compare(button.width, 90);
             compare(button.height, 34);
-            compare(button.children[1].font.pixelSize, 24);
+            compare(ui.find(button, "ButtonLabel").font.pixelSize, 24);
             compare(ui.find(page, "ProfileTitle").font.pixelSize, 36);
             compare(ui.find(page, "ProfileBar").height, 56);
         }
