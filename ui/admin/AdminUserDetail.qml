@@ -25,7 +25,7 @@ Item {
     readonly property real panel_height: area_height - 32
     readonly property real panel_x: area_width - panel_width - 16
     readonly property real row_width: panel_width - 32
-    readonly property real corner: 8 * UiScale.scale
+    readonly property real corner: 8 * Theme.scale
 
     width: area_width
     height: area_height
@@ -35,7 +35,7 @@ Item {
     Rectangle {
         objectName: "AdminDetailBackdrop"
         anchors.fill: parent
-        color: "#55000000"
+        color: Theme.scrim_soft
     }
     MouseArea {
         objectName: "AdminDetailBackdropArea"
@@ -49,7 +49,7 @@ Item {
         y: 16
         width: view.panel_width
         height: view.panel_height
-        color: "#88000000"
+        color: Theme.scrim
         blur: 24
         radius: view.corner
     }
@@ -62,9 +62,9 @@ Item {
         width: view.panel_width
         height: view.panel_height
         radius: view.corner
-        color: "#2C2538"
+        color: Theme.dialog
         border.width: 1
-        border.color: "#4A4258"
+        border.color: Theme.border_strong
 
         // Takes every click on the panel, so that none reaches the backdrop.
         MouseArea {
@@ -90,37 +90,37 @@ Item {
                     height: parent.height
                     text: "User detail"
                     textFormat: Text.PlainText
-                    font.family: "Roboto Medium"
-                    font.pixelSize: 15
-                    color: "#FFFFFF"
+                    font.family: Theme.font_medium
+                    font.pixelSize: Theme.font_fixed_15
+                    color: Theme.text_bright
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
-                StaffActionButton {
+                OutlineButton {
                     id: close_button
                     objectName: "AdminDetailCloseButton"
                     x: view.row_width - width
-                    text: "Close"
+                    label: "Close"
                     onClicked: view.close()
                 }
             }
             DetailText {
                 objectName: "AdminDetailName"
                 text: view.text_of("display_name")
-                font.family: "Roboto Medium"
-                font.pixelSize: 18
+                font.family: Theme.font_medium
+                font.pixelSize: Theme.font_fixed_18
             }
             DetailText {
                 objectName: "AdminDetailHandle"
                 text: "@" + view.text_of("username") + " \u00B7 " + view.text_of("role")
-                font.pixelSize: 12
-                color: "#9C94AD"
+                font.pixelSize: Theme.font_fixed_12
+                color: Theme.text_muted
             }
             Rectangle {
                 objectName: "AdminDetailDivider"
                 width: view.row_width
                 height: 1
-                color: "#12FFFFFF"
+                color: Theme.divider
             }
             DetailCaption { text: "Status" }
             DetailText {
@@ -169,19 +169,19 @@ Item {
     component DetailText: Text {
         width: parent ? parent.width : 0
         textFormat: Text.PlainText
-        font.family: "Roboto"
-        font.pixelSize: 13
-        color: "#E3DEEE"
+        font.family: Theme.font_regular
+        font.pixelSize: Theme.font_fixed_13
+        color: Theme.text
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
     component DetailCaption: Text {
         width: parent ? parent.width : 0
         textFormat: Text.PlainText
-        font.family: "Roboto Medium"
-        font.pixelSize: 10
+        font.family: Theme.font_medium
+        font.pixelSize: Theme.font_fixed_10
         font.letterSpacing: 0.8
-        color: "#9C94AD"
+        color: Theme.text_muted
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }

@@ -59,9 +59,9 @@ Item {
                 text: field.error
                 textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
-                font.family: "Roboto"
-                font.pixelSize: 10 * UiScale.scale
-                color: "#DA373C"
+                font.family: Theme.font_regular
+                font.pixelSize: Theme.font_10
+                color: Theme.error
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }

@@ -22,7 +22,7 @@ Rectangle {
     // The gate's lengths are fixed: only the rows' fonts and radii follow the UI scale.
     readonly property int row_width: 316
 
-    color: "#221D2C"
+    color: Theme.background
 
     Rectangle {
         objectName: "CardShadow"
@@ -31,7 +31,7 @@ Rectangle {
         width: card.width
         height: card.height
         radius: 8
-        color: "#59000000"
+        color: Theme.shadow
     }
 
     Rectangle {
@@ -41,16 +41,16 @@ Rectangle {
         height: rows.implicitHeight
         x: Math.round((gate.width - width) / 2)
         y: Math.round((gate.height - height) / 2)
-        color: "#1C1726"
+        color: Theme.panel
         border.width: 1
-        border.color: "#383045"
+        border.color: Theme.border
         radius: 8
         clip: true
 
         Rectangle {
             width: 380
             height: 2
-            color: "#8B5CF6"
+            color: Theme.accent
         }
 
         Column {
@@ -83,9 +83,9 @@ Rectangle {
                 width: gate.row_width
                 text: "Verify your email"
                 textFormat: Text.PlainText
-                font.family: "Roboto Medium"
-                font.pixelSize: 20
-                color: "#E3DEEE"
+                font.family: Theme.font_medium
+                font.pixelSize: Theme.font_fixed_20
+                color: Theme.text
                 horizontalAlignment: Text.AlignHCenter
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
@@ -97,9 +97,9 @@ Rectangle {
                     ? "Enter the 6-digit code we sent to " + gate.email + "."
                     : "Quorvane now requires a verified email. Enter yours below to get a code."
                 textFormat: Text.PlainText
-                font.family: "Roboto"
-                font.pixelSize: 13
-                color: "#9C94AD"
+                font.family: Theme.font_regular
+                font.pixelSize: Theme.font_fixed_13
+                color: Theme.text_muted
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
                 Accessible.role: Accessible.StaticText
@@ -166,10 +166,11 @@ Rectangle {
                 active: !gate.code_sent
                 visible: active
                 width: gate.row_width
-                sourceComponent: PrimaryButton {
+                sourceComponent: FilledButton {
                     width: gate.row_width
+                    accent: true
                     label: "Send code"
-                    active: !gate.busy
+                    enabled: !gate.busy
                     busy: gate.busy
                     onClicked: gate.send_code()
                 }
@@ -179,10 +180,11 @@ Rectangle {
                 active: gate.code_sent
                 visible: active
                 width: gate.row_width
-                sourceComponent: PrimaryButton {
+                sourceComponent: FilledButton {
                     width: gate.row_width
+                    accent: true
                     label: "Verify"
-                    active: !gate.busy && gate.code !== ""
+                    enabled: !gate.busy && gate.code !== ""
                     busy: gate.busy
                     onClicked: gate.submit_code()
                 }
@@ -204,9 +206,9 @@ Rectangle {
                             anchors.verticalCenter: parent.verticalCenter
                             text: "Wrong address, or no code arrived?"
                             textFormat: Text.PlainText
-                            font.family: "Roboto"
-                            font.pixelSize: 12
-                            color: "#9C94AD"
+                            font.family: Theme.font_regular
+                            font.pixelSize: Theme.font_fixed_12
+                            color: Theme.text_muted
                             Accessible.role: Accessible.StaticText
                             Accessible.name: text
                         }

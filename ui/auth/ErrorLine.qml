@@ -8,17 +8,17 @@ Rectangle {
 
     implicitHeight: message.implicitHeight + 24
     height: implicitHeight
-    color: "#24DA373C"
+    color: Theme.error_fill
     border.width: 1
-    border.color: "#99DA373C"
-    radius: UiScale.radius_8
+    border.color: Theme.error_edge
+    radius: Theme.radius_8
 
     Rectangle {
         objectName: "ErrorBar"
         width: 3
         height: line.height
         radius: 2
-        color: "#DA373C"
+        color: Theme.error
     }
 
     Text {
@@ -30,9 +30,9 @@ Rectangle {
         text: line.text
         textFormat: Text.PlainText
         wrapMode: Text.WordWrap
-        font.family: "Roboto"
-        font.pixelSize: 13
-        color: "#DA373C"
+        font.family: Theme.font_regular
+        font.pixelSize: Theme.font_fixed_13
+        color: Theme.error
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }

@@ -28,8 +28,8 @@ Item {
         anchors.fill: box
         glowRadius: box_group.has_error ? 0 : (box_group.focused ? 8 : 0)
         spread: 0
-        color: "#3D8B5CF6"
-        cornerRadius: UiScale.radius_8 + glowRadius
+        color: Theme.accent_glow
+        cornerRadius: Theme.radius_8 + glowRadius
         visible: glowRadius > 0
         Behavior on glowRadius { NumberAnimation { duration: 160; easing.type: Easing.BezierSpline; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
     }
@@ -38,10 +38,10 @@ Item {
         id: box
         objectName: "InputFrame"
         anchors.fill: parent
-        color: "#141019"
-        radius: UiScale.radius_8
+        color: Theme.sunken
+        radius: Theme.radius_8
         border.width: 1
-        border.color: box_group.has_error ? "#DA373C" : (box_group.focused ? "#8B5CF6" : "#00000000")
+        border.color: box_group.has_error ? Theme.error : (box_group.focused ? Theme.accent : Theme.transparent)
         Behavior on border.color { ColorAnimation { duration: 140; easing.type: Easing.BezierSpline; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
 
         TextInput {
@@ -56,18 +56,18 @@ Item {
             echoMode: box_group.password ? TextInput.Password : TextInput.Normal
             validator: box_group.digits_only ? digits : null
             inputMethodHints: box_group.digits_only ? Qt.ImhDigitsOnly : Qt.ImhNone
-            font.family: "Roboto"
-            font.pixelSize: 14 * UiScale.scale
-            color: "#E3DEEE"
-            selectionColor: "#8B5CF6"
-            selectedTextColor: "#FFFFFF"
+            font.family: Theme.font_regular
+            font.pixelSize: Theme.font_14
+            color: Theme.text
+            selectionColor: Theme.accent
+            selectedTextColor: Theme.text_on_accent
             selectByMouse: true
             horizontalAlignment: TextInput.AlignLeft
             verticalAlignment: TextInput.AlignVCenter
             clip: true
             cursorDelegate: Rectangle {
                 width: 1
-                color: "#E3DEEE"
+                color: Theme.text
                 visible: input.cursorVisible
             }
             onTextEdited: box_group.edited(text)
@@ -109,9 +109,9 @@ Item {
                 height: 38
                 text: box_group.placeholder
                 textFormat: Text.PlainText
-                font.family: "Roboto"
-                font.pixelSize: 14 * UiScale.scale
-                color: "#9C94AD"
+                font.family: Theme.font_regular
+                font.pixelSize: Theme.font_14
+                color: Theme.text_muted
                 verticalAlignment: Text.AlignVCenter
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text

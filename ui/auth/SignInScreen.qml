@@ -40,7 +40,7 @@ Rectangle {
         ? auth_email !== "" && (!auth_reset_code_sent || (auth_code !== "" && auth_password !== "" && auth_confirm_password !== ""))
         : auth_username !== "" && auth_password !== "" && (auth_mode !== 1 || auth_email !== "")
     readonly property bool can_submit: !auth_busy && form_valid
-    readonly property real row_width: 420 - 64 * UiScale.scale
+    readonly property real row_width: 420 - 64 * Theme.scale
 
     // The texts of each mode: sign in, sign up, reset before and after the code is sent.
     readonly property var texts: [
@@ -57,7 +57,7 @@ Rectangle {
 
     function mode_link_target() { return auth_mode === 0 ? 1 : 0; }
 
-    color: "#221D2C"
+    color: Theme.background
     implicitWidth: 420
     implicitHeight: card.height
 
@@ -68,7 +68,7 @@ Rectangle {
         width: card.width
         height: card.height
         radius: 8
-        color: "#59000000"
+        color: Theme.shadow
     }
 
     Rectangle {
@@ -78,9 +78,9 @@ Rectangle {
         height: card_column.implicitHeight
         x: Math.round((screen.width - width) / 2)
         y: Math.round((screen.height - height) / 2)
-        color: "#1C1726"
+        color: Theme.panel
         border.width: 1
-        border.color: "#383045"
+        border.color: Theme.border
         radius: 8
         clip: true
 
@@ -91,7 +91,7 @@ Rectangle {
             Rectangle {
                 width: card_column.width
                 height: 2
-                color: "#8B5CF6"
+                color: Theme.accent
             }
 
             Item {
@@ -116,10 +116,10 @@ Rectangle {
             Column {
                 id: form
                 objectName: "SignInForm"
-                x: 32 * UiScale.scale
+                x: 32 * Theme.scale
                 width: screen.row_width
-                topPadding: 24 * UiScale.scale
-                bottomPadding: 24 * UiScale.scale
+                topPadding: 24 * Theme.scale
+                bottomPadding: 24 * Theme.scale
                 spacing: 14
 
                 Column {
@@ -130,9 +130,9 @@ Rectangle {
                         width: parent.width
                         text: screen.current.title
                         textFormat: Text.PlainText
-                        font.family: "Roboto Medium"
-                        font.pixelSize: 24 * UiScale.scale
-                        color: "#E3DEEE"
+                        font.family: Theme.font_medium
+                        font.pixelSize: Theme.font_24
+                        color: Theme.text
                         horizontalAlignment: Text.AlignHCenter
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
@@ -142,9 +142,9 @@ Rectangle {
                         width: parent.width
                         text: screen.current.subtitle
                         textFormat: Text.PlainText
-                        font.family: "Roboto"
-                        font.pixelSize: 12 * UiScale.scale
-                        color: "#9C94AD"
+                        font.family: Theme.font_regular
+                        font.pixelSize: Theme.font_12
+                        color: Theme.text_muted
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.WordWrap
                         Accessible.role: Accessible.StaticText
@@ -264,17 +264,27 @@ Rectangle {
                     active: screen.auth_error !== "" && !screen.auth_busy
                     visible: active
                     width: form.width
-                    sourceComponent: RetryButton {
+                    // A 120-wide button centred under the form.
+                    sourceComponent: Item {
                         width: form.width
-                        onClicked: screen.retry()
+                        height: 34
+                        FilledButton {
+                            objectName: "RetryFace"
+                            x: (parent.width - width) / 2
+                            width: 120
+                            height: 34
+                            label: "Retry"
+                            onClicked: screen.retry()
+                        }
                     }
                 }
 
-                PrimaryButton {
+                FilledButton {
                     objectName: "SubmitButton"
                     width: form.width
+                    accent: true
                     label: screen.current.button
-                    active: screen.can_submit
+                    enabled: screen.can_submit
                     busy: screen.auth_busy
                     onClicked: screen.submit()
                 }
@@ -306,9 +316,9 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         text: screen.current.prompt
                         textFormat: Text.PlainText
-                        font.family: "Roboto"
-                        font.pixelSize: 12
-                        color: "#9C94AD"
+                        font.family: Theme.font_regular
+                        font.pixelSize: Theme.font_fixed_12
+                        color: Theme.text_muted
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
                     }
@@ -330,10 +340,10 @@ Rectangle {
                             width: parent.width
                             text: modelData
                             textFormat: Text.PlainText
-                            font.family: "Roboto Medium"
-                            font.pixelSize: 10 * UiScale.scale
+                            font.family: Theme.font_medium
+                            font.pixelSize: Theme.font_10
                             font.letterSpacing: 0.4
-                            color: "#9C94AD"
+                            color: Theme.text_muted
                             horizontalAlignment: Text.AlignHCenter
                             Accessible.role: Accessible.StaticText
                             Accessible.name: text

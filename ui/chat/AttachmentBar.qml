@@ -8,10 +8,10 @@ Rectangle {
 
     height: 60
     implicitHeight: 60
-    color: "#141019"
+    color: Theme.sunken
     border.width: 1
-    border.color: "#383045"
-    radius: 8 * UiScale.scale
+    border.color: Theme.border
+    radius: Theme.radius_8
 
     Rectangle {
         id: frame
@@ -20,10 +20,10 @@ Rectangle {
         y: 8
         width: 44
         height: 44
-        color: "#1C1726"
+        color: Theme.panel
         border.width: 1
-        border.color: "#383045"
-        radius: 4 * UiScale.scale
+        border.color: Theme.border
+        radius: Theme.radius_4
         Image {
             objectName: "AttachmentThumbnail"
             width: 44
@@ -41,13 +41,13 @@ Rectangle {
         width: Math.max(bar.width - 84 - remove.width, 0)
         height: 44
         text: "Image attached"
-        color: "#9C94AD"
-        font.pixelSize: 12 * UiScale.scale
+        color: Theme.text_muted
+        font.pixelSize: Theme.font_12
         verticalAlignment: Text.AlignVCenter
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
-    StripButton {
+    FrameButton {
         id: remove
         objectName: "AttachmentRemoveButton"
         x: bar.width - 8 - width

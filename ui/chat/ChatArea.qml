@@ -13,7 +13,7 @@ Item {
     property bool chat_peer_not_friend: false
     property string chat_title: ""
     property string chat_peer_initial: ""
-    property color chat_peer_color: "#8B5CF6"
+    property color chat_peer_color: Theme.accent
     property string chat_peer_avatar: ""
     property bool chat_peer_online: false
     property bool chat_channel_muted: false
@@ -112,7 +112,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: "#221D2C"
+        color: Theme.background
     }
 
     Loader {

@@ -4,7 +4,7 @@ import QtQuick
 ComposerNotice {
     property string error: ""
     text: "\u26A0  " + error
-    tint: "#DA373C"
-    fill: "#24DA373C"
-    edge: "#99DA373C"
+    tint: Theme.error
+    fill: Theme.error_fill
+    edge: Theme.error_edge
 }

@@ -3,9 +3,9 @@ import QtQuick
 // The placeholder over the empty composer input; clicks go through to the input.
 Text {
     height: 44
-    color: "#9C94AD"
+    color: Theme.text_muted
     textFormat: Text.PlainText
-    font.pixelSize: 14 * UiScale.scale
+    font.pixelSize: Theme.font_14
     verticalAlignment: Text.AlignVCenter
     Accessible.role: Accessible.StaticText
     Accessible.name: text

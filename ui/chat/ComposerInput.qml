@@ -90,8 +90,8 @@ Item {
 
     SoftShadow {
         anchors.fill: parent
-        color: "#3D8B5CF6"
-        radius: 12 * UiScale.scale
+        color: Theme.accent_glow
+        radius: 12 * Theme.scale
         blur: frame.focused ? 10 : 0
         Behavior on blur { NumberAnimation { duration: 160; easing.type: Easing.Bezier; easing.bezierCurve: frame.bezier } }
     }
@@ -100,10 +100,10 @@ Item {
         id: box
         objectName: "ComposerFrame"
         anchors.fill: parent
-        radius: 12 * UiScale.scale
+        radius: 12 * Theme.scale
         border.width: 1
-        color: frame.focused ? "#2C2538" : "#141019"
-        border.color: frame.focused ? "#8B5CF6" : "#383045"
+        color: frame.focused ? Theme.input_focused : Theme.sunken
+        border.color: frame.focused ? Theme.accent : Theme.border
         Behavior on color { ColorAnimation { duration: 120 } }
         Behavior on border.color { ColorAnimation { duration: 120 } }
 
@@ -158,12 +158,12 @@ Item {
                 objectName: "ComposerInput"
                 width: scroller.width
                 height: Math.max(44, contentHeight + 12)
-                color: "#E3DEEE"
+                color: Theme.text
                 textFormat: TextEdit.PlainText
                 wrapMode: TextEdit.Wrap
-                font.pixelSize: 14 * UiScale.scale
+                font.pixelSize: Theme.font_14
                 verticalAlignment: TextEdit.AlignVCenter
-                cursorDelegate: Rectangle { width: 1; color: "#E3DEEE"; visible: input.cursorVisible }
+                cursorDelegate: Rectangle { width: 1; color: Theme.text; visible: input.cursorVisible }
                 selectByMouse: true
                 Component.onCompleted: frame.show_draft()
                 onCursorRectangleChanged: scroller.follow(cursorRectangle)
@@ -217,9 +217,9 @@ Item {
             width: 30
             height: 30
             radius: 15
-            color: emoji_area.containsMouse ? "#332B44" : "transparent"
+            color: emoji_area.containsMouse ? Theme.hover : Theme.transparent
             Behavior on color { ColorAnimation { duration: 120 } }
-            readonly property color icon_color: emoji_area.containsMouse ? "#E3DEEE" : "#9C94AD"
+            readonly property color icon_color: emoji_area.containsMouse ? Theme.text : Theme.text_muted
 
             MouseArea {
                 id: emoji_area
@@ -236,7 +236,7 @@ Item {
                 Rectangle {
                     anchors.fill: parent
                     radius: 9
-                    color: "transparent"
+                    color: Theme.transparent
                     border.width: 1.62
                     border.color: emoji.icon_color
                     Behavior on border.color { ColorAnimation { duration: 120 } }
@@ -282,8 +282,8 @@ Item {
             height: 30
             radius: 6
             border.width: 1
-            color: frame.send_enabled ? (send_area.pressed ? "#6939D1" : send_area.containsMouse ? "#8B5CF6" : "#7C4DE8") : "#1C1726"
-            border.color: frame.send_enabled ? "#8B5CF6" : "#383045"
+            color: frame.send_enabled ? (send_area.pressed ? Theme.button_accent_pressed : send_area.containsMouse ? Theme.button_accent_hover : Theme.button_accent) : Theme.control
+            border.color: frame.send_enabled ? Theme.accent : Theme.border
             Behavior on color { ColorAnimation { duration: 120 } }
             Behavior on border.color { ColorAnimation { duration: 120 } }
 
@@ -301,9 +301,9 @@ Item {
                 y: (30 - height) / 2
                 text: frame.chat ? frame.chat.composer_send_label : ""
                 textFormat: Text.PlainText
-                font.family: "Roboto Medium"
-                font.pixelSize: 12 * UiScale.scale
-                color: frame.send_enabled ? "#FFFFFF" : "#9C94AD"
+                font.family: Theme.font_medium
+                font.pixelSize: Theme.font_12
+                color: frame.send_enabled ? Theme.text_on_accent : Theme.text_muted
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }

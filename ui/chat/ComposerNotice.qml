@@ -5,16 +5,16 @@ import QtQuick
 Rectangle {
     id: notice
     property string text: ""
-    property color tint: "#DA373C"
-    property color fill: "#24DA373C"
-    property color edge: "#99DA373C"
+    property color tint: Theme.error
+    property color fill: Theme.error_fill
+    property color edge: Theme.error_edge
 
     height: 36
     implicitHeight: 36
     color: fill
     border.width: 1
     border.color: edge
-    radius: 8 * UiScale.scale
+    radius: Theme.radius_8
 
     Rectangle { x: 0; y: 0; width: 3; height: 36; radius: 2; color: notice.tint }
     Text {
@@ -25,7 +25,7 @@ Rectangle {
         text: notice.text
         textFormat: Text.PlainText
         color: notice.tint
-        font.pixelSize: 12 * UiScale.scale
+        font.pixelSize: Theme.font_12
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
         maximumLineCount: 1

@@ -54,13 +54,13 @@ Item {
             offset_y: 2
             blur: 6
             radius: 0
-            color: "#33000000"
+            color: Theme.header_shadow
         }
         Rectangle {
             anchors.fill: parent
-            color: "#1C1726"
+            color: Theme.panel
             border.width: 1
-            border.color: "#383045"
+            border.color: Theme.border
         }
 
         // The row's cells at their own widths, 10 apart: the avatar or "#", the title, its marks,
@@ -85,7 +85,7 @@ Item {
                     active: !view.no_peer
                     visible: active
                     sourceComponent: Avatar {
-                        color: view.chat ? view.chat.chat_peer_color : "transparent"
+                        color: view.chat ? view.chat.chat_peer_color : Theme.transparent
                         initial: view.chat ? view.chat.chat_peer_initial : ""
                         image: view.chat ? view.chat.chat_peer_avatar : ""
                         show_status: true
@@ -95,7 +95,7 @@ Item {
                 SlotLoader {
                     objectName: "HeaderHashMark"
                     active: view.no_peer
-                    sourceComponent: HeaderNote { text: "#"; size: 18 }
+                    sourceComponent: HeaderNote { text: "#"; size: Theme.font_fixed_18 }
                 }
             }
             // Placed by hand, not by the row: an empty title keeps its cell and its spacing.
@@ -108,9 +108,9 @@ Item {
                 width: implicitWidth
                 text: view.chat ? view.chat.chat_title : ""
                 textFormat: Text.PlainText
-                font.family: "Roboto Medium"
-                font.pixelSize: 18 * UiScale.scale
-                color: "#E3DEEE"
+                font.family: Theme.font_medium
+                font.pixelSize: Theme.font_18
+                color: Theme.text
                 verticalAlignment: Text.AlignVCenter
                 clip: true
                 Accessible.role: Accessible.StaticText
@@ -137,7 +137,7 @@ Item {
                 SlotLoader {
                     objectName: "KeyVerifiedMark"
                     active: view.has_safety_number && view.key_state === "verified"
-                    sourceComponent: HeaderNote { text: "✓ Verified"; color: "#23A55A" }
+                    sourceComponent: HeaderNote { text: "✓ Verified"; color: Theme.success }
                 }
                 SlotLoader {
                     objectName: "KeyChangedMark"
@@ -147,7 +147,7 @@ Item {
                 SlotLoader {
                     objectName: "VerifyKeyButton"
                     active: view.has_safety_number && view.key_state !== "verified"
-                    sourceComponent: HeaderButton {
+                    sourceComponent: FrameButton {
                         label: view.key_state === "changed" ? "Re-verify" : "Verify"
                         onClicked: if (view.chat) view.chat.main_view_action6()
                     }
@@ -168,7 +168,7 @@ Item {
                 SlotLoader {
                     objectName: "CallButton"
                     active: view.chat ? view.chat.chat_can_call : false
-                    sourceComponent: HeaderButton {
+                    sourceComponent: FrameButton {
                         label: "Call"
                         active: true
                         onClicked: if (view.chat) view.chat.start_call()
@@ -177,7 +177,7 @@ Item {
                 SlotLoader {
                     objectName: "MuteChannelButton"
                     active: view.is_channel
-                    sourceComponent: HeaderButton {
+                    sourceComponent: FrameButton {
                         label: view.muted ? "Unmute" : "Mute"
                         active: view.muted
                         onClicked: if (view.chat) view.chat.toggle_channel_mute()
@@ -186,7 +186,7 @@ Item {
                 SlotLoader {
                     objectName: "DisappearTimerButton"
                     active: !view.is_channel
-                    sourceComponent: HeaderButton {
+                    sourceComponent: FrameButton {
                         label: view.chat ? view.chat.chat_disappear_label : ""
                         onClicked: if (view.chat) view.chat.main_view_action7()
                     }
@@ -194,7 +194,7 @@ Item {
                 SlotLoader {
                     objectName: "StoreToggleButton"
                     active: !view.is_channel
-                    sourceComponent: HeaderButton {
+                    sourceComponent: FrameButton {
                         label: view.store_on ? "Store: ON" : "Store: OFF"
                         active: view.store_on
                         onClicked: if (view.chat) view.chat.toggle_conversation_store()
@@ -203,22 +203,22 @@ Item {
                 SlotLoader {
                     objectName: "EphemeralMark"
                     active: !view.is_channel && !(view.chat && view.chat.chat_store_allowed)
-                    sourceComponent: HeaderNote { text: "ephemeral"; size: 10 * UiScale.scale; color: "#F0B232" }
+                    sourceComponent: HeaderNote { text: "ephemeral"; size: Theme.font_10; color: Theme.warning }
                 }
                 SlotLoader {
                     objectName: "ClearingText"
                     active: !view.is_channel && view.clearing
-                    sourceComponent: HeaderNote { text: "Clearing…"; size: 12 * UiScale.scale }
+                    sourceComponent: HeaderNote { text: "Clearing…"; size: Theme.font_12 }
                 }
                 SlotLoader {
                     objectName: "WipePrompt"
                     active: !view.is_channel && !view.clearing && view.wipe_prompt
-                    sourceComponent: HeaderNote { text: "Wipe?"; color: "#F0B232" }
+                    sourceComponent: HeaderNote { text: "Wipe?"; color: Theme.warning }
                 }
                 SlotLoader {
                     objectName: "WipeYesButton"
                     active: !view.is_channel && !view.clearing && view.wipe_prompt
-                    sourceComponent: HeaderButton {
+                    sourceComponent: FrameButton {
                         label: "Yes"
                         onClicked: if (view.chat) view.chat.clear_chat()
                     }
@@ -227,7 +227,7 @@ Item {
                     objectName: "WipeNoButton"
                     active: !view.is_channel && !view.clearing && view.wipe_prompt
                     // The same request as "Clear": it flips the state's confirmation flag.
-                    sourceComponent: HeaderButton {
+                    sourceComponent: FrameButton {
                         label: "No"
                         onClicked: if (view.chat) view.chat.main_view_action5()
                     }
@@ -235,7 +235,7 @@ Item {
                 SlotLoader {
                     objectName: "ClearHistoryButton"
                     active: !view.is_channel && !view.clearing && !view.wipe_prompt
-                    sourceComponent: HeaderButton {
+                    sourceComponent: FrameButton {
                         label: "Clear"
                         onClicked: if (view.chat) view.chat.main_view_action5()
                     }
@@ -243,7 +243,7 @@ Item {
                 SlotLoader {
                     objectName: "VoiceJoinButton"
                     active: view.voice_room
-                    sourceComponent: HeaderButton {
+                    sourceComponent: FrameButton {
                         label: view.in_voice_room ? "Leave voice" : "Join voice"
                         active: true
                         // Decided at the click from the same flag as the label, so it does what it reads.
@@ -264,15 +264,17 @@ Item {
                     active: view.voice_room && view.in_voice_room && view.voice_names.length > 0
                     sourceComponent: HeaderNote { text: "· " + view.voice_names }
                 }
-                HeaderIconButton {
+                IconButton {
                     objectName: "PinButton"
+                    accessible_name: "Pinned messages"
                     icon_size: 16
                     icon_path: "M16 9 L16 4 L17 4 L17 2 L7 2 L7 4 L8 4 L8 9 C8 10.7 6.7 12 5 12 L5 14 L11 14 L11 21 "
                                + "L12 22 L13 21 L13 14 L19 14 L19 12 C17.3 12 16 10.7 16 9 Z"
                     onClicked: if (view.chat) view.chat.close_overlay()
                 }
-                HeaderIconButton {
+                IconButton {
                     objectName: "MembersButton"
+                    accessible_name: "Members"
                     icon_size: 18
                     icon_path: view.circle(16, 8, 3) + view.circle(8, 8, 3)
                                + "M8 13 C5.7 13 1 14.2 1 16.5 L1 19 L15 19 L15 16.5 C15 14.2 10.3 13 8 13 Z "
@@ -302,7 +304,7 @@ Item {
             objectName: "MessageListArea"
             width: view.width
             height: Math.max(view.height - 48 - composer.height - (volume_panel.visible ? volume_panel.height : 0), 50)
-            color: "#221D2C"
+            color: Theme.background
 
             ListView {
                 id: message_list
@@ -362,9 +364,9 @@ Item {
             objectName: "ComposerBox"
             width: view.width
             height: composer_column.height
-            color: "#1C1726"
+            color: Theme.panel
             border.width: 1
-            border.color: "#383045"
+            border.color: Theme.border
 
             Column {
                 id: composer_column
@@ -444,7 +446,12 @@ Item {
                         id: composer_bar
                         objectName: "EditCancelButton"
                         active: view.editing
-                        sourceComponent: EditCancelButton {
+                        sourceComponent: FilledButton {
+                            width: 80
+                            height: 34
+                            implicitWidth: 80
+                            implicitHeight: 34
+                            label: "Cancel"
                             onClicked: if (view.chat) view.chat.main_view_action3()
                         }
                     }

@@ -13,7 +13,7 @@ Item {
         y: 16 + label.implicitHeight / 2
         width: Math.max((separator.width - 32 - 24 - label.width) / 2, 0)
         height: 1
-        color: "#12FFFFFF"
+        color: Theme.divider
     }
     Text {
         id: label
@@ -23,9 +23,9 @@ Item {
         width: implicitWidth
         text: separator.text
         textFormat: Text.PlainText
-        font.family: "Roboto Medium"
-        font.pixelSize: 12 * UiScale.scale
-        color: separator.deleted ? "#DA373C" : "#9C94AD"
+        font.family: Theme.font_medium
+        font.pixelSize: Theme.font_12
+        color: separator.deleted ? Theme.danger : Theme.text_muted
         verticalAlignment: Text.AlignVCenter
         Accessible.role: Accessible.StaticText
         Accessible.name: text
@@ -35,6 +35,6 @@ Item {
         y: 16 + label.implicitHeight / 2
         width: Math.max((separator.width - 32 - 24 - label.width) / 2, 0)
         height: 1
-        color: "#12FFFFFF"
+        color: Theme.divider
     }
 }

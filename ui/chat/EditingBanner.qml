@@ -4,9 +4,9 @@ import QtQuick
 // "Cancel" leaves the edit.
 Text {
     text: "\u258C editing message"
-    color: "#F0B232"
-    font.family: "Roboto Medium"
-    font.pixelSize: 11
+    color: Theme.warning
+    font.family: Theme.font_medium
+    font.pixelSize: Theme.font_fixed_11
     Accessible.role: Accessible.StaticText
     Accessible.name: text
 }

@@ -3,12 +3,12 @@ import QtQuick
 // One short line of the conversation header row: as wide as its text, 30 high, centred in the
 // row's band. `size` is in pixels; a caller that follows the UI scale multiplies it itself.
 Text {
-    property real size: 11
+    property real size: Theme.font_fixed_11
     height: 30
     width: implicitWidth
     textFormat: Text.PlainText
     font.pixelSize: size
-    color: "#9C94AD"
+    color: Theme.text_muted
     verticalAlignment: Text.AlignVCenter
     Accessible.role: Accessible.StaticText
     Accessible.name: text

@@ -8,10 +8,10 @@ Rectangle {
 
     width: 288
     height: 240
-    radius: 8 * UiScale.scale
-    color: "#141019"
+    radius: Theme.radius_8
+    color: Theme.sunken
     border.width: 1
-    border.color: area.containsMouse ? "#8B5CF6" : "#383045"
+    border.color: area.containsMouse ? Theme.accent : Theme.border
     Behavior on border.color { ColorAnimation { duration: 120 } }
 
     // The rounded clip, inset by the frame's border so the frame stays visible around the picture.
@@ -21,7 +21,7 @@ Rectangle {
         width: card.width - 2
         height: card.height - 2
         radius: Math.max(card.radius - 1, 0)
-        color: "transparent"
+        color: Theme.transparent
         clip: true
 
         Column {
@@ -41,8 +41,8 @@ Rectangle {
                 width: 280
                 text: "click to enlarge"
                 textFormat: Text.PlainText
-                font.pixelSize: 10 * UiScale.scale
-                color: "#C4B5FD"
+                font.pixelSize: Theme.font_10
+                color: Theme.accent_pale
                 horizontalAlignment: Text.AlignHCenter
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text

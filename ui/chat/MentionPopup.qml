@@ -15,9 +15,9 @@ Rectangle {
 
     implicitHeight: rows.implicitHeight + 8
     height: implicitHeight
-    color: "#141019"
+    color: Theme.sunken
     border.width: 1
-    border.color: "#4A4258"
+    border.color: Theme.border_strong
     radius: 6
 
     Column {

@@ -11,7 +11,7 @@ Rectangle {
 
     height: 26
     radius: 4
-    color: selected || hovered ? "#332B44" : "transparent"
+    color: selected || hovered ? Theme.hover : Theme.transparent
 
     Text {
         objectName: "MentionName"
@@ -20,9 +20,9 @@ Rectangle {
         height: 26
         text: "@" + row.name
         textFormat: Text.PlainText
-        color: row.name === "everyone" ? "#F0B232" : "#8B5CF6"
-        font.family: "Roboto Medium"
-        font.pixelSize: 12 * UiScale.scale
+        color: row.name === "everyone" ? Theme.warning : Theme.accent
+        font.family: Theme.font_medium
+        font.pixelSize: Theme.font_12
         verticalAlignment: Text.AlignVCenter
         clip: true
         Accessible.role: Accessible.StaticText

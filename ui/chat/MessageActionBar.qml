@@ -26,17 +26,17 @@ Item {
         height: bar.height
         offset_y: 1
         blur: 8
-        radius: 8 * UiScale.scale
-        color: "#59000000"
+        radius: Theme.radius_8
+        color: Theme.shadow
     }
 
     Rectangle {
         objectName: "MessageActionPanel"
         anchors.fill: parent
-        color: "#0F0C14"
+        color: Theme.floating
         border.width: 1
-        border.color: "#4A4258"
-        radius: 8 * UiScale.scale
+        border.color: Theme.border_strong
+        radius: Theme.radius_8
 
         MouseArea {
             id: panel_area
@@ -121,8 +121,8 @@ Item {
                 sourceComponent: Text {
                     text: "Report:"
                     textFormat: Text.PlainText
-                    font.pixelSize: 10 * UiScale.scale
-                    color: "#9C94AD"
+                    font.pixelSize: Theme.font_10
+                    color: Theme.text_muted
                     width: implicitWidth
                     height: 30
                     verticalAlignment: Text.AlignVCenter

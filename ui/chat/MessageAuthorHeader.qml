@@ -17,9 +17,9 @@ Row {
         height: header.height
         text: header.message ? header.message.author_name : ""
         textFormat: Text.PlainText
-        font.family: "Roboto Medium"
-        font.pixelSize: 14 * UiScale.scale
-        color: header.mine ? "#8B5CF6" : (header.message ? header.message.avatar_color : "#4DB884")
+        font.family: Theme.font_medium
+        font.pixelSize: Theme.font_14
+        color: header.mine ? Theme.accent : (header.message ? header.message.avatar_color : Theme.author_fallback)
         verticalAlignment: Text.AlignVCenter
         Accessible.role: Accessible.StaticText
         Accessible.name: text
@@ -38,9 +38,9 @@ Row {
         height: header.height
         text: header.message ? header.message.time : ""
         textFormat: Text.PlainText
-        font.family: "Roboto Medium"
-        font.pixelSize: 10 * UiScale.scale
-        color: "#9C94AD"
+        font.family: Theme.font_medium
+        font.pixelSize: Theme.font_10
+        color: Theme.text_muted
         verticalAlignment: Text.AlignVCenter
         Accessible.role: Accessible.StaticText
         Accessible.name: text

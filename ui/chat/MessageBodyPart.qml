@@ -4,8 +4,8 @@ import QtQuick
 Text {
     property bool deleted: false
     textFormat: Text.PlainText
-    font.pixelSize: 14 * UiScale.scale
-    color: deleted ? "#DA373C" : "#E3DEEE"
+    font.pixelSize: Theme.font_14
+    color: deleted ? Theme.danger : Theme.text
     wrapMode: Text.WordWrap
     clip: true
     Accessible.role: Accessible.StaticText

@@ -79,12 +79,12 @@ Rectangle {
     }
 
     height: is_system ? separator.height : message_row.height
-    color: mentions_me ? (highlighted ? "#2EF0B232" : "#1AF0B232")
-         : mentions_everyone ? (highlighted ? "#14F0B232" : "#0AF0B232")
-         : (highlighted ? "#80332B44" : "#00000000")
+    color: mentions_me ? (highlighted ? Theme.mention_fill_highlighted : Theme.mention_fill)
+         : mentions_everyone ? (highlighted ? Theme.everyone_fill_highlighted : Theme.everyone_fill)
+         : (highlighted ? Theme.row_highlight : Theme.transparent)
     Behavior on color { ColorAnimation { duration: 120 } }
     border.width: 1
-    border.color: "#00000000"
+    border.color: Theme.transparent
 
     MouseArea {
         id: row_area
@@ -101,12 +101,12 @@ Rectangle {
     SlotLoader {
         objectName: "MentionBar"
         active: list_row.mentions_me && !list_row.is_system
-        sourceComponent: Rectangle { width: 2; height: list_row.height; color: "#F0B232" }
+        sourceComponent: Rectangle { width: 2; height: list_row.height; color: Theme.warning }
     }
     SlotLoader {
         objectName: "OwnMessageBar"
         active: list_row.mine && !list_row.mentions_me && !list_row.is_system
-        sourceComponent: Rectangle { width: 2; height: list_row.height; color: "#7C4DE8" }
+        sourceComponent: Rectangle { width: 2; height: list_row.height; color: Theme.accent_strong }
     }
     SlotLoader {
         id: separator

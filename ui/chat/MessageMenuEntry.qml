@@ -13,16 +13,16 @@ Rectangle {
 
     width: caption.implicitWidth + 14
     height: 24
-    radius: 4 * UiScale.scale
-    color: !hovered ? "#00000000" : danger ? "#24DA373C" : "#332B44"
+    radius: Theme.radius_4
+    color: !hovered ? Theme.transparent : danger ? Theme.danger_fill : Theme.hover
     Behavior on color { ColorAnimation { duration: 120 } }
 
     Text {
         id: caption
         text: entry.label
         textFormat: Text.PlainText
-        font.pixelSize: 10 * UiScale.scale
-        color: entry.danger ? (entry.hovered ? "#DA373C" : "#99DA373C") : (entry.hovered ? "#E3DEEE" : "#9C94AD")
+        font.pixelSize: Theme.font_10
+        color: entry.danger ? (entry.hovered ? Theme.danger : Theme.danger_muted) : (entry.hovered ? Theme.text : Theme.text_muted)
         Behavior on color { ColorAnimation { duration: 120 } }
         width: implicitWidth
         height: implicitHeight

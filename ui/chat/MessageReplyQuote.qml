@@ -6,14 +6,14 @@ Rectangle {
     property string text: ""
 
     height: label.implicitHeight + 6
-    radius: 4 * UiScale.scale
-    color: "#141019"
+    radius: Theme.radius_4
+    color: Theme.sunken
 
     Rectangle {
         width: 3
         height: quote.height
         radius: 2
-        color: "#7C4DE8"
+        color: Theme.accent_strong
     }
     Text {
         id: label
@@ -22,8 +22,8 @@ Rectangle {
         width: Math.max(quote.width - 16, 0)
         text: quote.text
         textFormat: Text.PlainText
-        font.pixelSize: 11
-        color: "#9C94AD"
+        font.pixelSize: Theme.font_fixed_11
+        color: Theme.text_muted
         wrapMode: Text.WordWrap
         clip: true
         Accessible.role: Accessible.StaticText

@@ -24,7 +24,7 @@ Item {
         x: 16
         y: message_row.top_inset
         sourceComponent: Avatar {
-            color: message_row.message ? message_row.message.avatar_color : "#4DB884"
+            color: message_row.message ? message_row.message.avatar_color : Theme.author_fallback
             initial: message_row.message ? message_row.message.author_initial : ""
             image: message_row.message ? message_row.message.avatar : ""
         }
@@ -43,8 +43,8 @@ Item {
                 anchors.fill: parent
                 text: message_row.message ? message_row.message.time : ""
                 textFormat: Text.PlainText
-                font.pixelSize: 10 * UiScale.scale
-                color: "#9C94AD"
+                font.pixelSize: Theme.font_10
+                color: Theme.text_muted
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 elide: Text.ElideRight
@@ -77,9 +77,9 @@ Item {
                 width: column.width
                 text: message_row.message ? message_row.message.ping : ""
                 textFormat: Text.PlainText
-                font.family: "Roboto Medium"
-                font.pixelSize: 10 * UiScale.scale
-                color: "#F0B232"
+                font.family: Theme.font_medium
+                font.pixelSize: Theme.font_10
+                color: Theme.warning
                 clip: true
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
@@ -133,8 +133,8 @@ Item {
                 width: column.width
                 text: message_row.message && message_row.message.image_loading ? "[loading image...]" : "[image unavailable]"
                 textFormat: Text.PlainText
-                font.pixelSize: 12 * UiScale.scale
-                color: "#9C94AD"
+                font.pixelSize: Theme.font_12
+                color: Theme.text_muted
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }

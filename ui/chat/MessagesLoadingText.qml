@@ -7,7 +7,8 @@ Item {
     height: label.implicitHeight
 
     // The clock's milliseconds / 420, read as degrees: one swing between 0.3 and 1 takes 151.2 s.
-    property real clock_ms: 0
+    // No initial value: qmllint takes one for a binding beside the animation (a real starts at 0).
+    property real clock_ms
     NumberAnimation on clock_ms { from: 0; to: 151200; duration: 151200; loops: Animation.Infinite }
 
     Text {
@@ -15,9 +16,9 @@ Item {
         opacity: 0.65 + 0.35 * Math.sin(loading.clock_ms / 420 * Math.PI / 180)
         text: "Loading…"
         textFormat: Text.PlainText
-        font.family: "Roboto Medium"
-        font.pixelSize: 14 * UiScale.scale
-        color: "#9C94AD"
+        font.family: Theme.font_medium
+        font.pixelSize: Theme.font_14
+        color: Theme.text_muted
         horizontalAlignment: Text.AlignHCenter
         Accessible.role: Accessible.StaticText
         Accessible.name: text

@@ -15,7 +15,7 @@ Column {
         width: stack.line_width
         text: "💬"
         textFormat: Text.PlainText
-        font.pixelSize: 26
+        font.pixelSize: Theme.font_fixed_26
         horizontalAlignment: Text.AlignHCenter
         Accessible.role: Accessible.StaticText
         Accessible.name: text
@@ -26,9 +26,9 @@ Column {
         width: stack.line_width
         text: "No messages yet"
         textFormat: Text.PlainText
-        font.family: "Roboto Medium"
-        font.pixelSize: 14 * UiScale.scale
-        color: "#E3DEEE"
+        font.family: Theme.font_medium
+        font.pixelSize: Theme.font_14
+        color: Theme.text
         horizontalAlignment: Text.AlignHCenter
         Accessible.role: Accessible.StaticText
         Accessible.name: text
@@ -39,8 +39,8 @@ Column {
         width: stack.line_width
         text: "Say hi and break the ice."
         textFormat: Text.PlainText
-        font.pixelSize: 12 * UiScale.scale
-        color: "#9C94AD"
+        font.pixelSize: Theme.font_12
+        color: Theme.text_muted
         horizontalAlignment: Text.AlignHCenter
         Accessible.role: Accessible.StaticText
         Accessible.name: text

@@ -1,26 +1,28 @@
 import QtQuick
 
 // One quick reaction of the action bar: an emoji that toggles the user's reaction on the message.
-Rectangle {
+ButtonBase {
     id: button
     property string emoji: ""
-    signal clicked()
     signal hover_changed(bool hovered)
 
-    readonly property bool hovered: area.containsMouse
-
+    accessible_name: emoji
     width: label.implicitWidth + 14
     height: 24
-    radius: 4 * UiScale.scale
-    color: hovered ? "#332B44" : "#00000000"
-    Behavior on color { ColorAnimation { duration: 120 } }
+    onHoveredChanged: hover_changed(hovered)
 
+    Rectangle {
+        anchors.fill: parent
+        radius: button.corner
+        color: button.hovered ? Theme.hover : Theme.transparent
+        Behavior on color { ColorAnimation { duration: 120 } }
+    }
     Text {
         id: label
         text: button.emoji
         textFormat: Text.PlainText
-        font.pixelSize: 14
-        color: button.hovered ? "#E3DEEE" : "#9C94AD"
+        font.pixelSize: Theme.font_fixed_14
+        color: button.hovered ? Theme.text : Theme.text_muted
         Behavior on color { ColorAnimation { duration: 120 } }
         width: implicitWidth
         height: implicitHeight
@@ -28,17 +30,6 @@ Rectangle {
         y: (24 - height) / 2
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
-        Accessible.role: Accessible.StaticText
-        Accessible.name: button.emoji
-    }
-
-    MouseArea {
-        id: area
-        anchors.fill: parent
-        hoverEnabled: true
-        cursorShape: Qt.PointingHandCursor
         Accessible.ignored: true
-        onContainsMouseChanged: button.hover_changed(containsMouse)
-        onClicked: button.clicked()
     }
 }

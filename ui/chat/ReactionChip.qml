@@ -12,10 +12,10 @@ Rectangle {
 
     width: caption.implicitWidth + 16
     height: 22
-    radius: 8 * UiScale.scale
-    color: mine ? (hovered ? "#3D8B5CF6" : "#2E8B5CF6") : (hovered ? "#332B44" : "#141019")
+    radius: Theme.radius_8
+    color: mine ? (hovered ? Theme.accent_tint_hover : Theme.accent_tint) : (hovered ? Theme.hover : Theme.sunken)
     border.width: 1
-    border.color: mine ? "#8B5CF6" : (hovered ? "#4A4258" : "#383045")
+    border.color: mine ? Theme.accent : (hovered ? Theme.border_strong : Theme.border)
     Behavior on color { ColorAnimation { duration: 120 } }
     Behavior on border.color { ColorAnimation { duration: 120 } }
 
@@ -27,8 +27,8 @@ Rectangle {
         y: (22 - height) / 2
         text: chip.label
         textFormat: Text.PlainText
-        font.pixelSize: 13
-        color: "#E3DEEE"
+        font.pixelSize: Theme.font_fixed_13
+        color: Theme.text
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         Accessible.role: Accessible.StaticText

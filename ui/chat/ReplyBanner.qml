@@ -8,12 +8,12 @@ Rectangle {
 
     height: 36
     implicitHeight: 36
-    color: "#141019"
+    color: Theme.sunken
     border.width: 1
-    border.color: "#383045"
-    radius: 8 * UiScale.scale
+    border.color: Theme.border
+    radius: Theme.radius_8
 
-    Rectangle { x: 0; y: 0; width: 2; height: 36; color: "#7C4DE8" }
+    Rectangle { x: 0; y: 0; width: 2; height: 36; color: Theme.accent_strong }
 
     // One line, never shortened: what does not fit is cut at the button.
     Text {
@@ -24,14 +24,14 @@ Rectangle {
         height: 16
         text: banner.text
         textFormat: Text.PlainText
-        color: "#E3DEEE"
-        font.pixelSize: 12 * UiScale.scale
+        color: Theme.text
+        font.pixelSize: Theme.font_12
         verticalAlignment: Text.AlignVCenter
         clip: true
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
-    StripButton {
+    FrameButton {
         id: cancel
         objectName: "ReplyCancelButton"
         x: banner.width - 10 - width

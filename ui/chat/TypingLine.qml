@@ -38,7 +38,7 @@ Item {
                 width: 5
                 height: 5
                 radius: 2.5
-                color: "#8B5CF6"
+                color: Theme.accent
                 opacity: up ? 1 : 0.35
             }
         }
@@ -51,9 +51,9 @@ Item {
         height: line.height
         text: line.text
         textFormat: Text.PlainText
-        color: "#8B5CF6"
-        font.family: "Roboto Medium"
-        font.pixelSize: 11
+        color: Theme.accent
+        font.family: Theme.font_medium
+        font.pixelSize: Theme.font_fixed_11
         verticalAlignment: Text.AlignVCenter
         wrapMode: Text.NoWrap
         clip: true

@@ -7,10 +7,10 @@ Rectangle {
 
     width: 220
     height: 44
-    radius: 8 * UiScale.scale
-    color: "#141019"
+    radius: Theme.radius_8
+    color: Theme.sunken
     border.width: 1
-    border.color: area.containsMouse ? "#8B5CF6" : "#383045"
+    border.color: area.containsMouse ? Theme.accent : Theme.border
     Behavior on border.color { ColorAnimation { duration: 120 } }
 
     Row {
@@ -21,8 +21,8 @@ Rectangle {
             height: 24
             text: "▶"
             textFormat: Text.PlainText
-            font.pixelSize: 14 * UiScale.scale
-            color: "#8B5CF6"
+            font.pixelSize: Theme.font_14
+            color: Theme.accent
             verticalAlignment: Text.AlignVCenter
             Accessible.role: Accessible.StaticText
             Accessible.name: text
@@ -31,8 +31,8 @@ Rectangle {
             height: 24
             text: "Voice message"
             textFormat: Text.PlainText
-            font.pixelSize: 12 * UiScale.scale
-            color: "#E3DEEE"
+            font.pixelSize: Theme.font_12
+            color: Theme.text
             verticalAlignment: Text.AlignVCenter
             Accessible.role: Accessible.StaticText
             Accessible.name: text

@@ -6,9 +6,9 @@ Rectangle {
     property Item chat: null
 
     height: column.implicitHeight
-    color: "#1C1726"
+    color: Theme.panel
     border.width: 1
-    border.color: "#383045"
+    border.color: Theme.border
 
     // The panel appears inside the model's own row-insert signal (its first other member); a
     // repeater given the model during that signal would add that row twice. It takes the model
@@ -29,9 +29,9 @@ Rectangle {
             objectName: "VoiceVolumeCaption"
             width: column.width
             text: "VOICE VOLUME"
-            font.family: "Roboto Medium"
-            font.pixelSize: 10 * UiScale.scale
-            color: "#9C94AD"
+            font.family: Theme.font_medium
+            font.pixelSize: Theme.font_10
+            color: Theme.text_muted
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }

@@ -20,8 +20,8 @@ Item {
         height: row.height
         text: row.name
         textFormat: Text.PlainText
-        font.pixelSize: 12
-        color: "#E3DEEE"
+        font.pixelSize: Theme.font_fixed_12
+        color: Theme.text
         elide: Text.ElideRight
         maximumLineCount: 1
         verticalAlignment: Text.AlignVCenter
@@ -50,8 +50,8 @@ Item {
         // The applied volume, not the slider's live position: it changes once the state has it.
         text: Math.round(row.volume * 100) + "%"
         textFormat: Text.PlainText
-        font.pixelSize: 11
-        color: "#9C94AD"
+        font.pixelSize: Theme.font_fixed_11
+        color: Theme.text_muted
         verticalAlignment: Text.AlignVCenter
         Accessible.role: Accessible.StaticText
         Accessible.name: text

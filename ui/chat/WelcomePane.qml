@@ -9,7 +9,7 @@ Item {
     Component.onCompleted: opacity = 1
     Behavior on opacity { NumberAnimation { duration: 140 } }
 
-    readonly property real tile_radius: 12 * UiScale.scale + 4
+    readonly property real tile_radius: 12 * Theme.scale + 4
 
     Column {
         id: column
@@ -32,7 +32,7 @@ Item {
                     objectName: "WelcomeGlow"
                     anchors.fill: parent
                     offset_y: 2
-                    color: "#3D8B5CF6"
+                    color: Theme.accent_glow
                     radius: pane.tile_radius
                     // The glow breathes between 14 and 24 with the animation clock, 2.6 s a swing.
                     // The phase follows the wall clock, so a re-created pane does not restart it.
@@ -49,17 +49,17 @@ Item {
                 }
                 Rectangle {
                     anchors.fill: parent
-                    color: "#8B5CF6"
+                    color: Theme.accent
                     border.width: 1
-                    border.color: "#A78BFA"
+                    border.color: Theme.accent_light
                     radius: pane.tile_radius
                     Text {
                         anchors.centerIn: parent
                         text: ">_"
                         textFormat: Text.PlainText
-                        font.family: "Roboto Medium"
-                        font.pixelSize: 28
-                        color: "#FFFFFF"
+                        font.family: Theme.font_medium
+                        font.pixelSize: Theme.font_fixed_28
+                        color: Theme.text_bright
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
                     }
@@ -72,9 +72,9 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             text: "Welcome to Quorvane"
             textFormat: Text.PlainText
-            font.family: "Roboto Medium"
-            font.pixelSize: 30
-            color: "#FFFFFF"
+            font.family: Theme.font_medium
+            font.pixelSize: Theme.font_fixed_30
+            color: Theme.text_bright
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -84,8 +84,8 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             text: "Pick a chat on the left, or add a friend to get started."
             textFormat: Text.PlainText
-            font.pixelSize: 14 * UiScale.scale
-            color: "#9C94AD"
+            font.pixelSize: Theme.font_14
+            color: Theme.text_muted
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -97,17 +97,17 @@ Item {
                 width: hint.implicitWidth + 28
                 height: 32
                 x: (column.width - width) / 2
-                color: "#1C1726"
+                color: Theme.panel
                 border.width: 1
-                border.color: "#383045"
+                border.color: Theme.border
                 Text {
                     id: hint
                     anchors.centerIn: parent
                     text: "[DM] chats · [Fr] friends · [+] servers"
                     textFormat: Text.PlainText
-                    font.family: "Roboto Medium"
-                    font.pixelSize: 12 * UiScale.scale
-                    color: "#9C94AD"
+                    font.family: Theme.font_medium
+                    font.pixelSize: Theme.font_12
+                    color: Theme.text_muted
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }

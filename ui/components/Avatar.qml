@@ -5,7 +5,7 @@ import QtQuick
 Item {
     id: avatar
     property real size: 36
-    property color color: "#8B5CF6"
+    property color color: Theme.accent
     property string initial: "?"
     property url image: ""
     property bool show_status: false
@@ -31,8 +31,8 @@ Item {
         id: disc
         anchors.fill: parent
         radius: avatar.size * 0.5
-        color: avatar.has_photo ? "transparent" : avatar.color
-        border.color: "#12FFFFFF"
+        color: avatar.has_photo ? Theme.transparent : avatar.color
+        border.color: Theme.divider
         border.width: avatar.border_width
         clip: true
 
@@ -86,7 +86,7 @@ Item {
                 Text {
                     text: avatar.initial
                     textFormat: Text.PlainText
-                    color: "#FFFFFF"
+                    color: Theme.text_on_accent
                     font.pixelSize: avatar.size * 0.4
                     width: implicitWidth
                     height: implicitHeight
@@ -109,8 +109,8 @@ Item {
             sourceComponent: Rectangle {
                 radius: 5
                 border.width: 2
-                border.color: "#1C1726"
-                color: avatar.dnd ? "#F23F43" : avatar.idle ? "#F0B232" : avatar.online ? "#23A55A" : "#80848E"
+                border.color: Theme.avatar_ring
+                color: avatar.dnd ? Theme.presence_dnd : avatar.idle ? Theme.presence_idle : avatar.online ? Theme.presence_online : Theme.presence_offline
             }
         }
     }

@@ -4,20 +4,20 @@ import QtQuick
 Rectangle {
     id: badge
     property string text: ""
-    property color text_color: "#FFFFFF"
-    color: "#DA373C"
+    property color text_color: Theme.text_on_accent
+    color: Theme.alert
     height: 16
     width: Math.max(label.implicitWidth + 8, 16)
     radius: 8
     border.width: 1
-    border.color: "#141019"
+    border.color: Theme.badge_ring
 
     Text {
         id: label
         text: badge.text
         textFormat: Text.PlainText
-        font.family: "Roboto Medium"
-        font.pixelSize: 10 * UiScale.scale
+        font.family: Theme.font_medium
+        font.pixelSize: Theme.font_10
         color: badge.text_color
         width: implicitWidth
         height: implicitHeight

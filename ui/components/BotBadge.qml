@@ -5,16 +5,16 @@ Rectangle {
     id: badge
     height: 14
     width: label.implicitWidth + 10
-    radius: 4 * UiScale.scale
-    color: "#8B5CF6"
+    radius: Theme.radius_4
+    color: Theme.accent
 
     Text {
         id: label
         text: "BOT"
         textFormat: Text.PlainText
-        font.family: "Roboto Medium"
-        font.pixelSize: 9
-        color: "#FFFFFF"
+        font.family: Theme.font_medium
+        font.pixelSize: Theme.font_fixed_9
+        color: Theme.text_on_accent
         width: implicitWidth
         height: implicitHeight
         x: (badge.width - width) * 0.5

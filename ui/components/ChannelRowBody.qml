@@ -3,7 +3,7 @@ import QtQuick
 // The small speaker icon of the channel rows.
 Item {
     id: icon
-    property color color: "#9C94AD"
+    property color color: Theme.text_muted
     width: 15
     height: 14
 

@@ -6,7 +6,7 @@ Item {
     property string text: ""
     property bool collapsed: false
     property real sidebar_width: parent ? parent.width : 0
-    readonly property color tint: area.containsMouse ? "#E3DEEE" : "#9C94AD"
+    readonly property color tint: area.containsMouse ? Theme.text : Theme.text_muted
     readonly property string chevron_path: collapsed ? "M 3 1 L 7 5 L 3 9" : "M 1 3 L 5 7 L 9 3"
 
     x: 8
@@ -54,8 +54,8 @@ Item {
         height: implicitHeight
         text: header.text
         textFormat: Text.PlainText
-        font.family: "Roboto Medium"
-        font.pixelSize: 10 * UiScale.scale
+        font.family: Theme.font_medium
+        font.pixelSize: Theme.font_10
         font.letterSpacing: 1.0
         verticalAlignment: Text.AlignVCenter
         color: header.tint

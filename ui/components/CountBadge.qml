@@ -4,11 +4,11 @@ import QtQuick
 Rectangle {
     id: badge
     property string text: ""
-    property color border_color: "#141019"
+    property color border_color: Theme.badge_ring
     height: 16
     width: Math.max(label.implicitWidth + 10, 16)
     radius: 8
-    color: "#DA373C"
+    color: Theme.alert
     border.width: 2
     border.color: badge.border_color
 
@@ -16,9 +16,9 @@ Rectangle {
         id: label
         text: badge.text
         textFormat: Text.PlainText
-        font.family: "Roboto Medium"
-        font.pixelSize: 10 * UiScale.scale
-        color: "#FFFFFF"
+        font.family: Theme.font_medium
+        font.pixelSize: Theme.font_10
+        color: Theme.text_on_accent
         width: implicitWidth
         height: implicitHeight
         x: (badge.width - width) * 0.5

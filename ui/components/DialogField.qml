@@ -19,18 +19,18 @@ Item {
 
     SoftShadow {
         anchors.fill: parent
-        color: "#3D8B5CF6"
-        radius: UiScale.radius_8
+        color: Theme.accent_glow
+        radius: Theme.radius_8
         blur: input.activeFocus ? 8 : 0
         Behavior on blur { NumberAnimation { duration: 160; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
     }
     Rectangle {
         id: box
         anchors.fill: parent
-        color: "#141019"
+        color: Theme.sunken
         border.width: 1
-        border.color: input.activeFocus ? "#8B5CF6" : "#00000000"
-        radius: UiScale.radius_8
+        border.color: input.activeFocus ? Theme.accent : Theme.transparent
+        radius: Theme.radius_8
         Behavior on border.color { ColorAnimation { duration: 140; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
 
         TextInput {
@@ -42,14 +42,14 @@ Item {
             height: 38
             clip: true
             text: field.text
-            font.family: "Roboto"
-            font.pixelSize: 14 * UiScale.scale
-            color: "#E3DEEE"
-            selectionColor: "#8B5CF6"
-            selectedTextColor: "#FFFFFF"
+            font.family: Theme.font_regular
+            font.pixelSize: Theme.font_14
+            color: Theme.text
+            selectionColor: Theme.accent
+            selectedTextColor: Theme.text_on_accent
             selectByMouse: true
             verticalAlignment: TextInput.AlignVCenter
-            cursorDelegate: Rectangle { width: 1; color: "#E3DEEE"; visible: input.cursorVisible }
+            cursorDelegate: Rectangle { width: 1; color: Theme.text; visible: input.cursorVisible }
             onTextEdited: field.edited(text)
             onAccepted: field.accepted()
             Accessible.role: Accessible.EditableText
@@ -66,9 +66,9 @@ Item {
                 height: 38
                 text: field.placeholder
                 textFormat: Text.PlainText
-                font.family: "Roboto"
-                font.pixelSize: 14 * UiScale.scale
-                color: "#9C94AD"
+                font.family: Theme.font_regular
+                font.pixelSize: Theme.font_14
+                color: Theme.text_muted
                 verticalAlignment: Text.AlignVCenter
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text

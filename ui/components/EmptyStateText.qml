@@ -16,7 +16,7 @@ Item {
         wrapMode: Text.WordWrap
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
-        font.pixelSize: 14 * UiScale.scale
-        color: "#9C94AD"
+        font.pixelSize: Theme.font_14
+        color: Theme.text_muted
     }
 }

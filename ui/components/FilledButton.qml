@@ -1,39 +1,41 @@
 import QtQuick
 
-// A rounded button with a centred label, in the accent or the secondary look: its fill follows
-// pressed, hovered and normal in that order. It takes no keyboard focus.
-Rectangle {
+// A filled button with a centred label: the accent look for the main action of a form or dialog
+// ("Log in", "Create", "Join"), else the secondary one ("Cancel", "Retry", "Scan QR"). Its fill
+// follows the pointer, pressed before hovered; dimmed while not enabled, "…" while busy.
+ButtonBase {
     id: button
-    property string label: ""
-    //! The accent look (the main action of a form); otherwise the secondary one.
     property bool accent: false
-    property real label_size: 12 * UiScale.scale
+    property real label_size: accent ? Theme.font_14 : Theme.font_12
     readonly property real label_width: caption.implicitWidth
-    signal clicked()
 
-    radius: UiScale.radius_8
-    color: accent ? (area.pressed ? "#6939D1" : area.containsMouse ? "#8B5CF6" : "#7C4DE8")
-                  : (area.pressed ? "#383045" : area.containsMouse ? "#584E6B" : "#453D54")
-    Behavior on color { ColorAnimation { duration: 140; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
+    implicitWidth: caption.implicitWidth
+    implicitHeight: accent ? 38 : 34
+    corner: Theme.radius_8
+    opacity: enabled ? 1.0 : 0.45
+    Behavior on opacity { NumberAnimation { duration: 140; easing.type: Easing.BezierSpline; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
 
-    MouseArea {
-        id: area
+    Rectangle {
+        objectName: "ButtonFace"
         anchors.fill: parent
-        hoverEnabled: true
-        cursorShape: Qt.PointingHandCursor
-        onClicked: button.clicked()
+        radius: button.corner
+        color: button.accent
+               ? (button.pressed ? Theme.button_accent_pressed : button.hovered ? Theme.button_accent_hover : Theme.button_accent)
+               : (button.pressed ? Theme.button_pressed : button.hovered ? Theme.button_hover : Theme.button)
+        Behavior on color { ColorAnimation { duration: 140; easing.type: Easing.BezierSpline; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
     }
     Text {
         id: caption
-        x: (button.width - width) / 2
-        y: (button.height - height) / 2
-        text: button.label
+        objectName: "ButtonLabel"
+        anchors.centerIn: parent
+        text: button.busy ? "\u2026" : button.label
         textFormat: Text.PlainText
-        font.family: "Roboto Medium"
+        font.family: Theme.font_medium
         font.pixelSize: button.label_size
         font.weight: button.accent ? Font.DemiBold : Font.Normal
-        color: "#FFFFFF"
-        Accessible.role: Accessible.StaticText
-        Accessible.name: text
+        color: Theme.text_on_accent
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        Accessible.ignored: true
     }
 }

@@ -9,16 +9,16 @@ Rectangle {
     width: label.implicitWidth + 20
     radius: 11
     border.width: 1
-    border.color: warning ? "#59F0B232" : "#4A4258"
-    color: warning ? "#1AF0B232" : "#2E8B5CF6"
+    border.color: warning ? Theme.warning_edge : Theme.border_strong
+    color: warning ? Theme.warning_fill : Theme.accent_tint
 
     Text {
         id: label
         text: pill.text
         textFormat: Text.PlainText
-        font.family: "Roboto Medium"
-        font.pixelSize: 11
-        color: pill.warning ? "#F0B232" : "#A78BFA"
+        font.family: Theme.font_medium
+        font.pixelSize: Theme.font_fixed_11
+        color: pill.warning ? Theme.warning : Theme.accent_light
         width: implicitWidth
         height: implicitHeight
         x: (pill.width - width) * 0.5

@@ -4,18 +4,18 @@ import QtQuick
 Item {
     id: header
     property string text: ""
-    property color color: "#9C94AD"
+    property color color: Theme.text_muted
     height: 28
 
     Text {
-        x: 12 * UiScale.scale
+        x: 12 * Theme.scale
         y: (28 - height) * 0.5
         width: implicitWidth
         height: implicitHeight
         text: header.text
         textFormat: Text.PlainText
-        font.family: "Roboto Medium"
-        font.pixelSize: 10 * UiScale.scale
+        font.family: Theme.font_medium
+        font.pixelSize: Theme.font_10
         font.letterSpacing: 1.0
         verticalAlignment: Text.AlignVCenter
         color: header.color

@@ -1,51 +1,40 @@
 import QtQuick
 
-// The small outline button of the dialogs ("Close", "Cancel"): as wide as its label plus 16, 26
-// high, a lighter border and a faint veil while hovered, a dark shade while pressed.
-Item {
+// The small outline button ("Close", "Cancel", "Settings", "+ New channel"): as wide as its label
+// plus 16 and 26 high, in fixed pixels; only the corners follow the UI scale. The border lightens
+// and a faint veil lies over it under the pointer, a dark shade while pressed.
+ButtonBase {
     id: button
-    property string label: ""
-    signal clicked()
 
-    width: caption.implicitWidth + 16
-    height: 26
-    implicitWidth: width
+    implicitWidth: caption.implicitWidth + 16
     implicitHeight: 26
+    width: implicitWidth
+    height: implicitHeight
 
     Rectangle {
+        objectName: "OutlineButtonFace"
         anchors.fill: parent
-        color: "#1C1726"
+        radius: button.corner
+        color: Theme.control
         border.width: 1
-        border.color: area.containsMouse ? "#4A4258" : "#383045"
-        radius: 4 * UiScale.scale
+        border.color: button.hovered ? Theme.border_strong : Theme.border
         Behavior on border.color { ColorAnimation { duration: 120 } }
-    }
-    MouseArea {
-        id: area
-        objectName: "OutlineButtonArea"
-        anchors.fill: parent
-        hoverEnabled: true
-        cursorShape: Qt.PointingHandCursor
-        onClicked: button.clicked()
     }
     Text {
         id: caption
-        x: (button.width - width) / 2
-        y: (button.height - height) / 2
+        objectName: "OutlineButtonLabel"
+        anchors.centerIn: parent
         text: button.label
         textFormat: Text.PlainText
-        font.family: "Roboto"
-        font.pixelSize: 11
-        color: "#E3DEEE"
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        Accessible.role: Accessible.StaticText
-        Accessible.name: text
+        font.family: Theme.font_regular
+        font.pixelSize: Theme.font_fixed_11
+        color: Theme.text
+        Accessible.ignored: true
     }
     Rectangle {
         anchors.fill: parent
-        radius: 4 * UiScale.scale
-        color: area.pressed ? "#2E000000" : area.containsMouse ? "#0DFFFFFF" : "#00000000"
+        radius: button.corner
+        color: button.pressed ? Theme.press_veil : button.hovered ? Theme.hover_veil : Theme.transparent
         Behavior on color { ColorAnimation { duration: 120 } }
     }
 }

@@ -6,10 +6,10 @@ Rectangle {
     property string text: ""
     property bool error: false
     height: label.height + 20
-    radius: 4 * UiScale.scale
+    radius: Theme.radius_4
     border.width: 1
-    border.color: error ? "#DA373C" : "#4A4258"
-    color: error ? "#24DA373C" : "#2E8B5CF6"
+    border.color: error ? Theme.error : Theme.border_strong
+    color: error ? Theme.error_fill : Theme.accent_tint
 
     Text {
         id: label
@@ -19,10 +19,10 @@ Rectangle {
         height: Math.max(implicitHeight, 0)
         text: panel.text
         textFormat: Text.PlainText
-        font.pixelSize: 12
+        font.pixelSize: Theme.font_fixed_12
         wrapMode: Text.WordWrap
         horizontalAlignment: Text.AlignLeft
         verticalAlignment: Text.AlignTop
-        color: panel.error ? "#DA373C" : "#E3DEEE"
+        color: panel.error ? Theme.error : Theme.text
     }
 }

@@ -5,7 +5,7 @@ import Qt5Compat.GraphicalEffects
 // parent sizes it like that item. `blur` is the blur radius; 0 draws nothing.
 Item {
     id: shadow
-    property color color: "#3D8B5CF6"
+    property color color: Theme.accent_glow
     property real blur: 8
     property real radius: 8
     property real offset_x: 0

@@ -3,5 +3,5 @@ import QtQuick
 // A divider line.
 Rectangle {
     height: 1
-    color: "#12FFFFFF"
+    color: Theme.divider
 }

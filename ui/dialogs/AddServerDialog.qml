@@ -13,7 +13,7 @@ Rectangle {
     readonly property real card_width: Math.min(width - 48, 340)
     readonly property real content_width: card_width - 32
 
-    color: "#88000000"
+    color: Theme.scrim
 
     MouseArea {
         objectName: "AddServerBackdrop"
@@ -31,10 +31,10 @@ Rectangle {
         y: (dialog.height - height) / 2
         width: dialog.card_width
         height: column.height + 32
-        color: "#2C2538"
+        color: Theme.dialog
         border.width: 1
-        border.color: "#4A4258"
-        radius: UiScale.radius_8
+        border.color: Theme.border_strong
+        radius: Theme.radius_8
 
         Column {
             id: column
@@ -51,10 +51,10 @@ Rectangle {
                     objectName: "AddServerTitle"
                     text: "ADD SERVER"
                     textFormat: Text.PlainText
-                    font.family: "Roboto Medium"
-                    font.pixelSize: 10 * UiScale.scale
+                    font.family: Theme.font_medium
+                    font.pixelSize: Theme.font_10
                     font.letterSpacing: 1
-                    color: "#C4B5FD"
+                    color: Theme.accent_pale
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
@@ -68,7 +68,7 @@ Rectangle {
             Rectangle {
                 width: dialog.content_width
                 height: 1
-                color: "#383045"
+                color: Theme.border
             }
             DialogField {
                 objectName: "InviteCodeField"
@@ -118,9 +118,9 @@ Rectangle {
                         width: dialog.content_width
                         text: dialog.notice
                         textFormat: Text.PlainText
-                        font.family: "Roboto"
-                        font.pixelSize: 11
-                        color: "#9C94AD"
+                        font.family: Theme.font_regular
+                        font.pixelSize: Theme.font_fixed_11
+                        color: Theme.text_muted
                         wrapMode: Text.WordWrap
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text

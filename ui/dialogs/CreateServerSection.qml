@@ -27,7 +27,7 @@ Column {
         height: 38
         accent: true
         label: "Create"
-        label_size: 14 * UiScale.scale
+        label_size: Theme.font_14
         onClicked: section.create()
     }
 }

@@ -15,7 +15,7 @@ Rectangle {
     readonly property real card_height: Math.min(0.7 * height, 420)
     readonly property real content_width: card_width - 32
 
-    color: "#88000000"
+    color: Theme.scrim
 
     ModelCount { id: result_count; model: dialog.results }
 
@@ -32,9 +32,9 @@ Rectangle {
         y: 0.12 * dialog.height
         width: dialog.card_width
         height: dialog.card_height
-        color: "#2C2538"
+        color: Theme.dialog
         border.width: 1
-        border.color: "#4A4258"
+        border.color: Theme.border_strong
 
         // The results take what is left after the fixed rows, up to their own height (no limit
         // while "No results yet." shows); what they leave goes in equal parts under the title
@@ -54,9 +54,9 @@ Rectangle {
             width: dialog.content_width
             text: "Search messages & jump"
             textFormat: Text.PlainText
-            font.family: "Roboto Medium"
-            font.pixelSize: 14
-            color: "#E3DEEE"
+            font.family: Theme.font_medium
+            font.pixelSize: Theme.font_fixed_14
+            color: Theme.text
             elide: Text.ElideRight
             Accessible.role: Accessible.StaticText
             Accessible.name: text
@@ -69,9 +69,9 @@ Rectangle {
             width: dialog.content_width
             text: "Type at least 2 characters. Encrypted history is skipped."
             textFormat: Text.PlainText
-            font.family: "Roboto"
-            font.pixelSize: 11
-            color: "#9C94AD"
+            font.family: Theme.font_regular
+            font.pixelSize: Theme.font_fixed_11
+            color: Theme.text_muted
             wrapMode: Text.WordWrap
             Accessible.role: Accessible.StaticText
             Accessible.name: text
@@ -116,9 +116,9 @@ Rectangle {
                         width: dialog.content_width
                         text: "No results yet."
                         textFormat: Text.PlainText
-                        font.family: "Roboto"
-                        font.pixelSize: 12
-                        color: "#9C94AD"
+                        font.family: Theme.font_regular
+                        font.pixelSize: Theme.font_fixed_12
+                        color: Theme.text_muted
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
                     }
@@ -132,7 +132,7 @@ Rectangle {
                         required property string text
                         width: dialog.content_width
                         height: 40
-                        color: row_area.containsMouse ? "#332B44" : "#00332B44"
+                        color: row_area.containsMouse ? Theme.hover : Theme.hover_clear
                         Behavior on color { ColorAnimation { duration: 120 } }
                         MouseArea {
                             id: row_area
@@ -148,9 +148,9 @@ Rectangle {
                             height: 40
                             text: row.text
                             textFormat: Text.PlainText
-                            font.family: "Roboto"
-                            font.pixelSize: 12
-                            color: "#E3DEEE"
+                            font.family: Theme.font_regular
+                            font.pixelSize: Theme.font_fixed_12
+                            color: Theme.text
                             verticalAlignment: Text.AlignVCenter
                             elide: Text.ElideRight
                             maximumLineCount: 1

@@ -15,7 +15,7 @@ Rectangle {
     readonly property real card_width: Math.min(width - 48, 360)
     readonly property real content_width: card_width - 32
 
-    color: "#99000000"
+    color: Theme.scrim_camera
 
     MouseArea {
         objectName: "ScanInviteBackdrop"
@@ -31,10 +31,10 @@ Rectangle {
         width: dialog.card_width
         // The column's preferred height with its padding, and 16 more above and below it.
         height: column.height + 32 + 32
-        color: "#2C2538"
+        color: Theme.dialog
         border.width: 1
-        border.color: "#4A4258"
-        radius: UiScale.radius_8
+        border.color: Theme.border_strong
+        radius: Theme.radius_8
 
         Column {
             id: column
@@ -48,10 +48,10 @@ Rectangle {
                 width: dialog.content_width
                 text: "SCAN INVITE"
                 textFormat: Text.PlainText
-                font.family: "Roboto Medium"
-                font.pixelSize: 10 * UiScale.scale
+                font.family: Theme.font_medium
+                font.pixelSize: Theme.font_10
                 font.letterSpacing: 1
-                color: "#C4B5FD"
+                color: Theme.accent_pale
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
@@ -70,9 +70,9 @@ Rectangle {
                     width: dialog.content_width
                     text: "Point the camera at the invite QR code."
                     textFormat: Text.PlainText
-                    font.family: "Roboto"
-                    font.pixelSize: 12
-                    color: "#9C94AD"
+                    font.family: Theme.font_regular
+                    font.pixelSize: Theme.font_fixed_12
+                    color: Theme.text_muted
                     horizontalAlignment: Text.AlignHCenter
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -89,9 +89,9 @@ Rectangle {
                     width: dialog.content_width
                     text: dialog.error
                     textFormat: Text.PlainText
-                    font.family: "Roboto"
-                    font.pixelSize: 12
-                    color: "#DA373C"
+                    font.family: Theme.font_regular
+                    font.pixelSize: Theme.font_fixed_12
+                    color: Theme.error
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
                     Accessible.role: Accessible.StaticText
@@ -107,9 +107,9 @@ Rectangle {
                     width: dialog.content_width
                     text: "Enter the invite code above instead."
                     textFormat: Text.PlainText
-                    font.family: "Roboto"
-                    font.pixelSize: 12
-                    color: "#9C94AD"
+                    font.family: Theme.font_regular
+                    font.pixelSize: Theme.font_fixed_12
+                    color: Theme.text_muted
                     horizontalAlignment: Text.AlignHCenter
                     elide: Text.ElideRight
                     maximumLineCount: 1

@@ -16,7 +16,7 @@ Rectangle {
     readonly property bool unread_shown: row_unread && !row_selected
 
     height: 40
-    color: row_selected ? "#3D3452" : hovered ? "#332B44" : "transparent"
+    color: row_selected ? Theme.selected : hovered ? Theme.hover : Theme.transparent
     Behavior on color { ColorAnimation { duration: 120 } }
 
     MouseArea {
@@ -31,14 +31,14 @@ Rectangle {
         objectName: "SelectionBar"
         active: row.row_selected
         visible: active
-        sourceComponent: Rectangle { x: 0; y: 0; width: 3; height: 40; color: "#8B5CF6" }
+        sourceComponent: Rectangle { x: 0; y: 0; width: 3; height: 40; color: Theme.accent }
     }
     Loader {
         objectName: "UnreadBar"
         active: row.unread_shown
         visible: active
         y: 12
-        sourceComponent: Rectangle { width: 3; height: 16; color: "#8B5CF6" }
+        sourceComponent: Rectangle { width: 3; height: 16; color: Theme.accent }
     }
 
     Text {
@@ -49,9 +49,9 @@ Rectangle {
         width: Math.max(row.width - 14 - 10 - (tag.active ? tag.width + 8 : 0), 0)
         text: row.row_title
         textFormat: Text.PlainText
-        font.family: row.unread_shown ? "Roboto Medium" : "Roboto"
-        font.pixelSize: 14 * UiScale.scale
-        color: row.row_selected || row.row_unread || row.hovered ? "#E3DEEE" : "#9C94AD"
+        font.family: row.unread_shown ? Theme.font_medium : Theme.font_regular
+        font.pixelSize: Theme.font_14
+        color: row.row_selected || row.row_unread || row.hovered ? Theme.text : Theme.text_muted
         Behavior on color { ColorAnimation { duration: 120 } }
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
@@ -69,15 +69,15 @@ Rectangle {
         sourceComponent: Rectangle {
             width: support_label.implicitWidth + 8
             height: 16
-            radius: 4 * UiScale.scale
-            color: "#2E8B5CF6"
+            radius: Theme.radius_4
+            color: Theme.accent_tint
             Text {
                 id: support_label
                 text: "SUPPORT"
                 textFormat: Text.PlainText
-                font.family: "Roboto Medium"
-                font.pixelSize: 9
-                color: "#A78BFA"
+                font.family: Theme.font_medium
+                font.pixelSize: Theme.font_fixed_9
+                color: Theme.accent_light
                 x: (parent.width - width) / 2
                 y: (16 - height) / 2
                 Accessible.role: Accessible.StaticText

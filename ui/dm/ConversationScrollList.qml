@@ -36,10 +36,10 @@ Item {
             x: 12
             height: 26
             width: toggle_label.implicitWidth + 16
-            color: "#1C1726"
+            color: Theme.panel
             border.width: 1
-            border.color: toggle_area.containsMouse ? "#4A4258" : "#383045"
-            radius: 4 * UiScale.scale
+            border.color: toggle_area.containsMouse ? Theme.border_strong : Theme.border
+            radius: Theme.radius_4
             Behavior on border.color { ColorAnimation { duration: 120 } }
 
             MouseArea {
@@ -56,8 +56,8 @@ Item {
                 y: (26 - height) / 2
                 text: panel.group_create_open ? "Cancel" : "+ New group"
                 textFormat: Text.PlainText
-                font.pixelSize: 11
-                color: "#E3DEEE"
+                font.pixelSize: Theme.font_fixed_11
+                color: Theme.text
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 Accessible.role: Accessible.StaticText
@@ -65,8 +65,8 @@ Item {
             }
             Rectangle {
                 anchors.fill: parent
-                radius: 4 * UiScale.scale
-                color: toggle_area.pressed ? "#2E000000" : toggle_area.containsMouse ? "#0DFFFFFF" : "transparent"
+                radius: Theme.radius_4
+                color: toggle_area.pressed ? Theme.press_veil : toggle_area.containsMouse ? Theme.hover_veil : Theme.transparent
                 Behavior on color { ColorAnimation { duration: 120 } }
             }
         }
@@ -110,10 +110,10 @@ Item {
             sourceComponent: Text {
                 text: "DIRECT MESSAGES"
                 textFormat: Text.PlainText
-                font.family: "Roboto Medium"
-                font.pixelSize: 10 * UiScale.scale
+                font.family: Theme.font_medium
+                font.pixelSize: Theme.font_10
                 font.letterSpacing: 1
-                color: "#9C94AD"
+                color: Theme.text_muted
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }

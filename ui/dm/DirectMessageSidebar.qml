@@ -30,13 +30,13 @@ Item {
     // The user panel.
     property string own_display_name: ""
     property string own_initial: ""
-    property color own_color: "#8B5CF6"
+    property color own_color: Theme.accent
     property string own_avatar: ""
     property string home_presence_label: "Online"
     property string home_presence_status: "online"
     property string own_badge: ""
-    property color own_badge_color: "transparent"
-    property color own_badge_text_color: "transparent"
+    property color own_badge_color: Theme.transparent
+    property color own_badge_text_color: Theme.transparent
     property bool mic_muted: false
     property bool deafened: false
 
@@ -72,9 +72,9 @@ Item {
         y: 0
         width: sidebar.sidebar_width
         height: sidebar.height
-        color: "#1C1726"
+        color: Theme.panel
         border.width: 1
-        border.color: "#383045"
+        border.color: Theme.border
 
         Item {
             id: header
@@ -106,7 +106,7 @@ Item {
                 y: 55
                 width: parent.width
                 height: 1
-                color: "#12FFFFFF"
+                color: Theme.divider
             }
         }
 
@@ -213,7 +213,7 @@ Item {
         y: 0
         width: 4
         height: sidebar.height
-        color: handle_area.containsMouse || handle_area.pressed ? "#4A4258" : "transparent"
+        color: handle_area.containsMouse || handle_area.pressed ? Theme.border_strong : Theme.transparent
         Behavior on color { ColorAnimation { duration: 140 } }
 
         MouseArea {

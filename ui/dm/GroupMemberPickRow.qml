@@ -20,9 +20,9 @@ Item {
         width: 16
         height: 16
         border.width: 1
-        radius: 4 * UiScale.scale
-        color: row.picked ? "#8B5CF6" : "transparent"
-        border.color: box_area.containsMouse ? "#8B5CF6" : "#4A4258"
+        radius: Theme.radius_4
+        color: row.picked ? Theme.accent : Theme.transparent
+        border.color: box_area.containsMouse ? Theme.accent : Theme.border_strong
         MouseArea {
             id: box_area
             anchors.fill: parent
@@ -40,8 +40,8 @@ Item {
         height: row.height
         text: row.label
         textFormat: Text.PlainText
-        font.pixelSize: 12 * UiScale.scale
-        color: "#E3DEEE"
+        font.pixelSize: Theme.font_12
+        color: Theme.text
         verticalAlignment: Text.AlignVCenter
         clip: true
         Accessible.role: Accessible.StaticText

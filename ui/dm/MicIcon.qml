@@ -3,7 +3,7 @@ import QtQuick
 // The microphone of the user panel, 16 x 16, in one colour.
 Item {
     id: icon
-    property color color: "#9C94AD"
+    property color color: Theme.text_muted
     width: 16
     height: 16
     Rectangle { x: 5.5; y: 1; width: 5; height: 8.5; radius: 2.5; color: icon.color }

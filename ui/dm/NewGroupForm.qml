@@ -15,10 +15,10 @@ Rectangle {
     width: sidebar_width - 24
     height: content.height + 20
     implicitHeight: content.height + 20
-    color: "#1C1726"
+    color: Theme.panel
     border.width: 1
-    border.color: "#383045"
-    radius: 8 * UiScale.scale
+    border.color: Theme.border
+    radius: Theme.radius_8
 
     Column {
         id: content
@@ -34,17 +34,17 @@ Rectangle {
 
             SoftShadow {
                 anchors.fill: parent
-                color: "#3D8B5CF6"
-                radius: 8 * UiScale.scale
+                color: Theme.accent_glow
+                radius: Theme.radius_8
                 blur: name_input.activeFocus ? 8 : 0
                 Behavior on blur { NumberAnimation { duration: 160; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
             }
             Rectangle {
                 anchors.fill: parent
-                color: "#141019"
+                color: Theme.sunken
                 border.width: 1
-                border.color: name_input.activeFocus ? "#8B5CF6" : "transparent"
-                radius: 8 * UiScale.scale
+                border.color: name_input.activeFocus ? Theme.accent : Theme.transparent
+                radius: Theme.radius_8
                 Behavior on border.color { ColorAnimation { duration: 140; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
             }
             TextInput {
@@ -56,12 +56,12 @@ Rectangle {
                 height: 38
                 clip: true
                 text: form.group_name
-                font.family: "Roboto"
-                font.pixelSize: 14 * UiScale.scale
-                color: "#E3DEEE"
-                selectionColor: "#8B5CF6"
-                selectedTextColor: "#FFFFFF"
-                cursorDelegate: Rectangle { width: 1; color: "#E3DEEE"; visible: name_input.cursorVisible }
+                font.family: Theme.font_regular
+                font.pixelSize: Theme.font_14
+                color: Theme.text
+                selectionColor: Theme.accent
+                selectedTextColor: Theme.text_on_accent
+                cursorDelegate: Rectangle { width: 1; color: Theme.text; visible: name_input.cursorVisible }
                 verticalAlignment: TextInput.AlignVCenter
                 selectByMouse: true
                 onTextEdited: form.group_name_changed(text)
@@ -79,9 +79,9 @@ Rectangle {
                     height: 38
                     text: "Group name"
                     textFormat: Text.PlainText
-                    font.family: "Roboto"
-                    font.pixelSize: 14 * UiScale.scale
-                    color: "#9C94AD"
+                    font.family: Theme.font_regular
+                    font.pixelSize: Theme.font_14
+                    color: Theme.text_muted
                     verticalAlignment: Text.AlignVCenter
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
@@ -100,33 +100,14 @@ Rectangle {
             }
         }
 
-        Rectangle {
+        FilledButton {
             id: create_button
             objectName: "CreateGroupButton"
             width: content.width
             height: 38
-            radius: 8 * UiScale.scale
-            color: create_area.pressed ? "#6939D1" : create_area.containsMouse ? "#8B5CF6" : "#7C4DE8"
-            Behavior on color { ColorAnimation { duration: 140; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
-            MouseArea {
-                id: create_area
-                anchors.fill: parent
-                hoverEnabled: true
-                cursorShape: Qt.PointingHandCursor
-                onClicked: form.create_group()
-            }
-            Text {
-                x: (create_button.width - width) / 2
-                y: (38 - height) / 2
-                text: "Create group"
-                textFormat: Text.PlainText
-                font.family: "Roboto Medium"
-                font.pixelSize: 14 * UiScale.scale
-                font.weight: 600
-                color: "#FFFFFF"
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
-            }
+            accent: true
+            label: "Create group"
+            onClicked: form.create_group()
         }
 
         Loader {
@@ -137,8 +118,8 @@ Rectangle {
             sourceComponent: Text {
                 text: form.group_create_error
                 textFormat: Text.PlainText
-                font.pixelSize: 11
-                color: "#9C94AD"
+                font.pixelSize: Theme.font_fixed_11
+                color: Theme.text_muted
                 clip: true
                 wrapMode: Text.NoWrap
                 Accessible.role: Accessible.StaticText

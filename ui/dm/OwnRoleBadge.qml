@@ -4,11 +4,11 @@ import QtQuick
 Rectangle {
     id: pill
     property string text: ""
-    property color fill: "transparent"
-    property color text_color: "transparent"
+    property color fill: Theme.transparent
+    property color text_color: Theme.transparent
     height: 14
     width: label.implicitWidth + 8
-    radius: 4 * UiScale.scale
+    radius: Theme.radius_4
     color: pill.fill
     Text {
         id: label
@@ -16,7 +16,7 @@ Rectangle {
         y: (14 - height) / 2
         text: pill.text
         textFormat: Text.PlainText
-        font.pixelSize: 9
+        font.pixelSize: Theme.font_fixed_9
         color: pill.text_color
         Accessible.role: Accessible.StaticText
         Accessible.name: pill.text

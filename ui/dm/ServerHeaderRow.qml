@@ -14,7 +14,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: area.containsMouse ? "#332B44" : "transparent"
+        color: area.containsMouse ? Theme.hover : Theme.transparent
         Behavior on color { ColorAnimation { duration: 120 } }
     }
 
@@ -38,9 +38,9 @@ Item {
         y: (56 - height) / 2
         text: row.server_name
         textFormat: Text.PlainText
-        font.family: "Roboto Medium"
-        font.pixelSize: 15
-        color: "#E3DEEE"
+        font.family: Theme.font_medium
+        font.pixelSize: Theme.font_fixed_15
+        color: Theme.text
         elide: Text.ElideRight
         verticalAlignment: Text.AlignVCenter
         Accessible.role: Accessible.StaticText
@@ -52,7 +52,7 @@ Item {
         y: 22
         width: 12
         height: 12
-        property color stroke: area.containsMouse ? "#E3DEEE" : "#9C94AD"
+        property color stroke: area.containsMouse ? Theme.text : Theme.text_muted
         onStrokeChanged: requestPaint()
         onPaint: {
             const ctx = getContext("2d");

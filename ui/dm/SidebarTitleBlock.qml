@@ -23,10 +23,10 @@ Item {
             // Full Unicode case mapping (ß becomes SS), not an ASCII one.
             text: block.section_title.toUpperCase()
             textFormat: Text.PlainText
-            font.family: "Roboto Medium"
-            font.pixelSize: 10 * UiScale.scale
+            font.family: Theme.font_medium
+            font.pixelSize: Theme.font_10
             font.letterSpacing: 1
-            color: "#9C94AD"
+            color: Theme.text_muted
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -35,9 +35,9 @@ Item {
             width: block.sidebar_width - 32
             text: block.section_title
             textFormat: Text.PlainText
-            font.family: "Roboto Medium"
-            font.pixelSize: 16
-            color: "#E3DEEE"
+            font.family: Theme.font_medium
+            font.pixelSize: Theme.font_fixed_16
+            color: Theme.text
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }

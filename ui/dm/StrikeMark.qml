@@ -7,7 +7,7 @@ Canvas {
     onPaint: {
         const ctx = getContext("2d");
         ctx.reset();
-        ctx.strokeStyle = "#DA373C";
+        ctx.strokeStyle = Theme.alert;
         ctx.lineWidth = 2;
         ctx.beginPath();
         ctx.moveTo(5, 27);

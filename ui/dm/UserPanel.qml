@@ -7,13 +7,13 @@ Rectangle {
     property real sidebar_width: 320
     property string own_display_name: ""
     property string own_initial: ""
-    property color own_color: "#8B5CF6"
+    property color own_color: Theme.accent
     property string own_avatar: ""
     property string home_presence_label: "Online"
     property string home_presence_status: "online"
     property string own_badge: ""
-    property color own_badge_color: "transparent"
-    property color own_badge_text_color: "transparent"
+    property color own_badge_color: Theme.transparent
+    property color own_badge_text_color: Theme.transparent
     property bool mic_muted: false
     property bool deafened: false
     signal mic_button_clicked()
@@ -25,9 +25,9 @@ Rectangle {
     readonly property real name_column_width: Math.max(sidebar_width - 196, 48)
 
     height: 56
-    color: "#141019"
+    color: Theme.sunken
 
-    Rectangle { x: 0; y: 0; width: panel.width; height: 1; color: "#12FFFFFF" }
+    Rectangle { x: 0; y: 0; width: panel.width; height: 1; color: Theme.divider }
 
     Item {
         id: avatar_box
@@ -49,7 +49,7 @@ Rectangle {
             width: 14
             height: 14
             radius: 7
-            color: "#141019"
+            color: Theme.sunken
             Rectangle {
                 objectName: "PresenceDot"
                 x: 3
@@ -57,7 +57,7 @@ Rectangle {
                 width: 8
                 height: 8
                 radius: 4
-                color: ({ "online": "#23A55A", "idle": "#F0B232", "dnd": "#F23F43" })[panel.home_presence_status] || "#80848E"
+                color: ({ "online": Theme.presence_online, "idle": Theme.presence_idle, "dnd": Theme.presence_dnd })[panel.home_presence_status] || Theme.presence_offline
             }
         }
     }
@@ -81,9 +81,9 @@ Rectangle {
                 height: name_row.height
                 text: panel.own_display_name
                 textFormat: Text.PlainText
-                font.family: "Roboto Medium"
-                font.pixelSize: 13
-                color: "#E3DEEE"
+                font.family: Theme.font_medium
+                font.pixelSize: Theme.font_fixed_13
+                color: Theme.text
                 verticalAlignment: Text.AlignVCenter
                 elide: Text.ElideRight
                 Accessible.role: Accessible.StaticText
@@ -108,8 +108,8 @@ Rectangle {
             width: name_column.width
             text: panel.home_presence_label
             textFormat: Text.PlainText
-            font.pixelSize: 10 * UiScale.scale
-            color: "#9C94AD"
+            font.pixelSize: Theme.font_10
+            color: Theme.text_muted
             elide: Text.ElideRight
             Accessible.role: Accessible.StaticText
             Accessible.name: text
@@ -120,22 +120,31 @@ Rectangle {
         x: panel.width - 6 - width
         y: 0
         spacing: 8
-        UserPanelButton {
+        IconButton {
             objectName: "MicButton"
-            red: panel.mic_red
+            accessible_name: "Microphone"
+            size: 32
+            corner: 0
+            alert: panel.mic_red
+            strikeable: true
             icon: Component { MicIcon {} }
             onClicked: panel.mic_button_clicked()
         }
-        UserPanelButton {
+        IconButton {
             objectName: "HeadphonesButton"
-            red: panel.headphones_red
+            accessible_name: "Headphones"
+            size: 32
+            corner: 0
+            alert: panel.headphones_red
+            strikeable: true
             icon: Component { HeadphonesIcon {} }
             onClicked: panel.deafen_button_clicked()
         }
-        UserPanelButton {
+        IconButton {
             objectName: "SettingsButton"
-            red: false
-            strikeable: false
+            accessible_name: "User settings"
+            size: 32
+            corner: 0
             icon: Component { GearIcon {} }
             onClicked: panel.settings_button_clicked()
         }

@@ -56,13 +56,13 @@ Item {
         voice_channels: b ? b.voice_channels : null
         own_display_name: b ? b.own_display_name : ""
         own_initial: b ? b.own_initial : ""
-        own_color: b ? b.own_color : "#8B5CF6"
+        own_color: b ? b.own_color : Theme.accent
         own_avatar: b ? b.own_avatar : ""
         home_presence_label: b ? b.home_presence_label : "Online"
         home_presence_status: b ? b.home_presence_status : "online"
         own_badge: b ? b.own_badge : ""
-        own_badge_color: b ? b.own_badge_color : "transparent"
-        own_badge_text_color: b ? b.own_badge_text_color : "transparent"
+        own_badge_color: b ? b.own_badge_color : Theme.transparent
+        own_badge_text_color: b ? b.own_badge_text_color : Theme.transparent
         mic_muted: b ? b.mic_muted : false
         deafened: b ? b.deafened : false
         onResize_started: b.set_call_toggle_off()
@@ -95,7 +95,7 @@ Item {
         chat_peer_not_friend: b ? b.chat_peer_not_friend : false
         chat_title: b ? b.chat_title : ""
         chat_peer_initial: b ? b.chat_peer_initial : ""
-        chat_peer_color: b ? b.chat_peer_color : "#8B5CF6"
+        chat_peer_color: b ? b.chat_peer_color : Theme.accent
         chat_peer_avatar: b ? b.chat_peer_avatar : ""
         chat_peer_online: b ? b.chat_peer_online : false
         chat_channel_muted: b ? b.chat_channel_muted : false

@@ -13,18 +13,18 @@ Item {
     SoftShadow {
         width: tooltip.width
         height: tooltip.height
-        color: "#59000000"
+        color: Theme.shadow
         blur: 8
         offset_y: 1
-        radius: UiScale.radius_8
+        radius: Theme.radius_8
     }
 
     Rectangle {
         objectName: "RailTooltipBox"
         width: tooltip.width
         height: tooltip.height
-        radius: UiScale.radius_8
-        color: "#0F0C14"
+        radius: Theme.radius_8
+        color: Theme.floating
 
         Text {
             id: label
@@ -32,9 +32,9 @@ Item {
             text: tooltip.text
             textFormat: Text.PlainText
             wrapMode: Text.NoWrap
-            font.family: "Roboto Medium"
-            font.pixelSize: 12 * UiScale.scale
-            color: "#FFFFFF"
+            font.family: Theme.font_medium
+            font.pixelSize: Theme.font_12
+            color: Theme.text_bright
             width: implicitWidth
             height: implicitHeight
             x: (tooltip.width - width) / 2

@@ -18,14 +18,14 @@ Window {
     minimumHeight: 600
     visible: true
     title: "Quorvane"
-    color: "#221D2C"
+    color: Theme.background
 
     // The UI scale follows the saved setting; a value the appearance page previews directly
     // stays until the setting itself changes.
-    Component.onCompleted: UiScale.scale = bridge ? bridge.ui_scale : 1.0
+    Component.onCompleted: Theme.scale = bridge ? bridge.ui_scale : 1.0
     Connections {
         target: root.bridge
-        function onUi_scale_changed() { UiScale.scale = root.bridge.ui_scale; }
+        function onUi_scale_changed() { Theme.scale = root.bridge.ui_scale; }
     }
 
     // An overlay is a focus scope: when the input inside it goes with it, the keyboard stays on

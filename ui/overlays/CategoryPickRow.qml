@@ -17,10 +17,10 @@ Item {
     Rectangle {
         objectName: "ChipBody"
         anchors.fill: parent
-        radius: 4 * UiScale.scale
-        color: chip.selected ? "#2E8B5CF6" : "#453D54"
+        radius: Theme.radius_4
+        color: chip.selected ? Theme.accent_tint : Theme.chip
         border.width: 1
-        border.color: area.containsMouse ? "#4A4258" : "#383045"
+        border.color: area.containsMouse ? Theme.border_strong : Theme.border
         Behavior on color { ColorAnimation { duration: 120 } }
         Behavior on border.color { ColorAnimation { duration: 120 } }
 
@@ -39,8 +39,8 @@ Item {
             y: (26 - height) / 2
             text: chip.name
             textFormat: Text.PlainText
-            font.pixelSize: 11
-            color: "#E3DEEE"
+            font.pixelSize: Theme.font_fixed_11
+            color: Theme.text
             verticalAlignment: Text.AlignVCenter
             Accessible.role: Accessible.StaticText
             Accessible.name: text
@@ -49,8 +49,8 @@ Item {
         Rectangle {
             objectName: "ChipOverlay"
             anchors.fill: parent
-            radius: 4 * UiScale.scale
-            color: area.pressed ? "#2E000000" : (area.containsMouse ? "#0DFFFFFF" : "#00000000")
+            radius: Theme.radius_4
+            color: area.pressed ? Theme.press_veil : (area.containsMouse ? Theme.hover_veil : Theme.transparent)
             Behavior on color { ColorAnimation { duration: 120 } }
         }
     }

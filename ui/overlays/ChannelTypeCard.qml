@@ -8,8 +8,8 @@ Item {
     property bool selected: false
     property string icon: ""
     property string icon_family: Qt.application.font.family
-    property int icon_size: 20
-    property color icon_color: "#FFFFFF"
+    property int icon_size: Theme.font_fixed_20
+    property color icon_color: Theme.text_bright
     property string title: ""
     property string description: ""
     signal clicked()
@@ -20,10 +20,10 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        radius: UiScale.radius_8
-        color: card.selected ? "#2E8B5CF6" : "#453D54"
+        radius: Theme.radius_8
+        color: card.selected ? Theme.accent_tint : Theme.chip
         border.width: 1
-        border.color: card.selected ? "#8B5CF6" : "#383045"
+        border.color: card.selected ? Theme.accent : Theme.border
         Behavior on color { ColorAnimation { duration: 120 } }
         Behavior on border.color { ColorAnimation { duration: 120 } }
 
@@ -71,9 +71,9 @@ Item {
                     Layout.fillWidth: true
                     text: card.title
                     textFormat: Text.PlainText
-                    font.family: "Roboto Medium"
-                    font.pixelSize: 14 * UiScale.scale
-                    color: "#FFFFFF"
+                    font.family: Theme.font_medium
+                    font.pixelSize: Theme.font_14
+                    color: Theme.text_bright
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
@@ -84,8 +84,8 @@ Item {
                     text: card.description
                     textFormat: Text.PlainText
                     wrapMode: Text.WordWrap
-                    font.pixelSize: 12 * UiScale.scale
-                    color: "#9C94AD"
+                    font.pixelSize: Theme.font_12
+                    color: Theme.text_muted
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }

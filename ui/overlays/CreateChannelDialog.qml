@@ -41,7 +41,7 @@ Item {
     Rectangle {
         objectName: "CreateChannelBackdrop"
         anchors.fill: parent
-        color: "#88000000"
+        color: Theme.scrim
 
         // Everything on the card that takes no pointer of its own lets a click through to here.
         MouseArea {
@@ -58,10 +58,10 @@ Item {
             height: column.implicitHeight + 64
             x: (dialog.width - width) / 2
             y: (dialog.height - height) / 2
-            color: "#2C2538"
+            color: Theme.dialog
             border.width: 1
-            border.color: "#4A4258"
-            radius: UiScale.radius_8
+            border.color: Theme.border_strong
+            radius: Theme.radius_8
 
             ColumnLayout {
                 id: column
@@ -78,10 +78,10 @@ Item {
                     Layout.minimumHeight: implicitHeight
                     text: "CREATE CHANNEL"
                     textFormat: Text.PlainText
-                    font.family: "Roboto Medium"
-                    font.pixelSize: 10 * UiScale.scale
+                    font.family: Theme.font_medium
+                    font.pixelSize: Theme.font_10
                     font.letterSpacing: 1
-                    color: "#C4B5FD"
+                    color: Theme.accent_pale
                     verticalAlignment: Text.AlignTop
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
@@ -101,9 +101,9 @@ Item {
                     Layout.maximumHeight: implicitHeight
                     selected: !dialog.is_voice
                     icon: "#"
-                    icon_family: "Roboto Medium"
-                    icon_size: 20
-                    icon_color: dialog.is_voice ? "#9C94AD" : "#8B5CF6"
+                    icon_family: Theme.font_medium
+                    icon_size: Theme.font_fixed_20
+                    icon_color: dialog.is_voice ? Theme.text_muted : Theme.accent
                     title: "Text"
                     description: "Send messages, images, GIFs, emoji, opinions and puns"
                     onClicked: if (dialog.w) dialog.w.set_channel_type(false)
@@ -115,8 +115,8 @@ Item {
                     Layout.maximumHeight: implicitHeight
                     selected: dialog.is_voice
                     icon: "\u{1F50A}"
-                    icon_size: 18
-                    icon_color: "#FFFFFF"  // the dark style's own text colour; it does not follow the choice
+                    icon_size: Theme.font_fixed_18
+                    icon_color: Theme.text_bright  // the dark style's own text colour; it does not follow the choice
                     title: "Voice"
                     description: "Hang out together with voice and video"
                     onClicked: if (dialog.w) dialog.w.set_channel_type(true)
@@ -142,9 +142,9 @@ Item {
                         Layout.fillHeight: true
                         text: dialog.is_voice ? "\u{1F50A}" : "#"
                         textFormat: Text.PlainText
-                        font.family: "Roboto Medium"
-                        font.pixelSize: 14 * UiScale.scale
-                        color: "#9C94AD"
+                        font.family: Theme.font_medium
+                        font.pixelSize: Theme.font_14
+                        color: Theme.text_muted
                         verticalAlignment: Text.AlignVCenter
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
@@ -178,8 +178,8 @@ Item {
                     Layout.minimumHeight: implicitHeight
                     text: dialog.preview_text
                     textFormat: Text.PlainText
-                    font.pixelSize: 11
-                    color: "#9C94AD"
+                    font.pixelSize: Theme.font_fixed_11
+                    color: Theme.text_muted
                     verticalAlignment: Text.AlignTop
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
@@ -230,8 +230,8 @@ Item {
                         text: "No categories yet \u2014 channel goes to the top level."
                         textFormat: Text.PlainText
                         wrapMode: Text.WordWrap
-                        font.pixelSize: 11
-                        color: "#9C94AD"
+                        font.pixelSize: Theme.font_fixed_11
+                        color: Theme.text_muted
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
                     }
@@ -248,8 +248,8 @@ Item {
                         text: dialog.error_text
                         textFormat: Text.PlainText
                         wrapMode: Text.WordWrap
-                        font.pixelSize: 11
-                        color: "#DA373C"
+                        font.pixelSize: Theme.font_fixed_11
+                        color: Theme.error
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
                     }
@@ -262,22 +262,20 @@ Item {
                     Row {
                         x: Math.max(0, parent.width - width)
                         spacing: 8
-                        DialogButton {
+                        FilledButton {
                             objectName: "CreateChannelCancel"
                             width: 90
                             height: 34
                             label: "Cancel"
                             onClicked: dialog.close()
                         }
-                        DialogButton {
+                        FilledButton {
                             objectName: "CreateChannelCreate"
                             width: 110
                             height: 38
-                            primary: true
+                            accent: true
                             label: "Create"
-                            active: dialog.can_create
-                            opacity: dialog.can_create ? 1.0 : 0.45
-                            Behavior on opacity { NumberAnimation { duration: 140; easing.type: Easing.BezierSpline; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
+                            enabled: dialog.can_create
                             onClicked: dialog.create()
                         }
                     }

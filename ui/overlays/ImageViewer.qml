@@ -12,7 +12,7 @@ Item {
     Rectangle {
         objectName: "ImageViewerBackdrop"
         anchors.fill: parent
-        color: "#CC000000"
+        color: Theme.scrim_viewer
 
         MouseArea {
             objectName: "ImageViewerArea"
@@ -46,8 +46,8 @@ Item {
             sourceComponent: Text {
                 text: "[image unavailable]"
                 textFormat: Text.PlainText
-                font.pixelSize: 14 * UiScale.scale
-                color: "#9C94AD"
+                font.pixelSize: Theme.font_14
+                color: Theme.text_muted
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }

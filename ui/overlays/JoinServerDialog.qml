@@ -16,7 +16,7 @@ Item {
     Rectangle {
         objectName: "JoinServerBackdrop"
         anchors.fill: parent
-        color: "#88000000"
+        color: Theme.scrim
 
         Rectangle {
             id: card
@@ -25,10 +25,10 @@ Item {
             height: column.implicitHeight + 64
             x: (dialog.width - width) / 2
             y: (dialog.height - height) / 2
-            color: "#2C2538"
+            color: Theme.dialog
             border.width: 1
-            border.color: "#4A4258"
-            radius: UiScale.radius_8
+            border.color: Theme.border_strong
+            radius: Theme.radius_8
 
             ColumnLayout {
                 id: column
@@ -45,10 +45,10 @@ Item {
                     Layout.minimumHeight: implicitHeight
                     text: "JOIN SERVER"
                     textFormat: Text.PlainText
-                    font.family: "Roboto Medium"
-                    font.pixelSize: 10 * UiScale.scale
+                    font.family: Theme.font_medium
+                    font.pixelSize: Theme.font_10
                     font.letterSpacing: 1
-                    color: "#C4B5FD"
+                    color: Theme.accent_pale
                     verticalAlignment: Text.AlignTop
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
@@ -74,8 +74,8 @@ Item {
                         text: "Invites are currently paused for this server."
                         textFormat: Text.PlainText
                         wrapMode: Text.WordWrap
-                        font.pixelSize: 12
-                        color: "#9C94AD"
+                        font.pixelSize: Theme.font_fixed_12
+                        color: Theme.text_muted
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
                     }
@@ -90,8 +90,8 @@ Item {
                     sourceComponent: Text {
                         text: "Join this server?"
                         textFormat: Text.PlainText
-                        font.pixelSize: 13
-                        color: "#E3DEEE"
+                        font.pixelSize: Theme.font_fixed_13
+                        color: Theme.text
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
                     }
@@ -105,7 +105,7 @@ Item {
                     Layout.fillWidth: true
                     Layout.preferredHeight: dialog.invites_paused ? 34 : 38
                     Layout.maximumHeight: Layout.preferredHeight
-                    DialogButton {
+                    FilledButton {
                         id: cancel
                         objectName: "JoinServerCancel"
                         x: 0
@@ -115,10 +115,10 @@ Item {
                         onClicked: if (dialog.w) dialog.w.cancel_join_server()
                     }
                     // The Join label's natural width, measured while the button is absent too.
-                    DialogButton {
+                    FilledButton {
                         id: join_width
                         visible: false
-                        primary: true
+                        accent: true
                         label: "Join"
                     }
                     Loader {
@@ -128,8 +128,8 @@ Item {
                         x: cancel.width + 8
                         width: buttons.width - x
                         height: 38
-                        sourceComponent: DialogButton {
-                            primary: true
+                        sourceComponent: FilledButton {
+                            accent: true
                             label: "Join"
                             onClicked: if (dialog.w) dialog.w.confirm_join_server()
                         }

@@ -25,8 +25,8 @@ RowLayout {
         Rectangle {
             id: tile
             anchors.fill: parent
-            radius: UiScale.radius_8
-            color: preview.has_icon ? "#00000000" : "#2E8B5CF6"
+            radius: Theme.radius_8
+            color: preview.has_icon ? Theme.transparent : Theme.accent_tint
         }
         Loader {
             objectName: "JoinServerIconImage"
@@ -35,7 +35,7 @@ RowLayout {
             anchors.fill: parent
             sourceComponent: RoundedPicture {
                 source: preview.icon
-                corner: UiScale.radius_8
+                corner: Theme.radius_8
             }
         }
         Loader {
@@ -46,8 +46,8 @@ RowLayout {
             sourceComponent: Text {
                 text: preview.initial
                 textFormat: Text.PlainText
-                font.pixelSize: 18
-                color: "#8B5CF6"
+                font.pixelSize: Theme.font_fixed_18
+                color: Theme.accent
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 Accessible.role: Accessible.StaticText
@@ -66,9 +66,9 @@ RowLayout {
         text: preview.server_name
         textFormat: Text.PlainText
         wrapMode: Text.WordWrap
-        font.family: "Roboto Medium"
-        font.pixelSize: 14 * UiScale.scale
-        color: "#E3DEEE"
+        font.family: Theme.font_medium
+        font.pixelSize: Theme.font_14
+        color: Theme.text
         horizontalAlignment: Text.AlignLeft
         verticalAlignment: Text.AlignVCenter
         Accessible.role: Accessible.StaticText

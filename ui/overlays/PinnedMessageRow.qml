@@ -8,13 +8,13 @@ Rectangle {
     property string author: ""
     property string body: ""
     property string time: ""
-    property color author_color: "#3D946B"
+    property color author_color: Theme.pinned_author_fallback
 
     implicitHeight: column.implicitHeight + 16
-    color: "#141019"
+    color: Theme.sunken
     border.width: 1
-    border.color: "#383045"
-    radius: 4 * UiScale.scale
+    border.color: Theme.border
+    radius: Theme.radius_4
 
     ColumnLayout {
         id: column
@@ -33,8 +33,8 @@ Rectangle {
                 Layout.minimumWidth: implicitWidth
                 text: card.author
                 textFormat: Text.PlainText
-                font.family: "Roboto Medium"
-                font.pixelSize: 12 * UiScale.scale
+                font.family: Theme.font_medium
+                font.pixelSize: Theme.font_12
                 color: card.author_color
                 verticalAlignment: Text.AlignVCenter
                 Accessible.role: Accessible.StaticText
@@ -47,8 +47,8 @@ Rectangle {
                 Layout.minimumWidth: implicitWidth
                 text: card.time
                 textFormat: Text.PlainText
-                font.pixelSize: 10 * UiScale.scale
-                color: "#9C94AD"
+                font.pixelSize: Theme.font_10
+                color: Theme.text_muted
                 verticalAlignment: Text.AlignVCenter
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
@@ -60,8 +60,8 @@ Rectangle {
             text: card.body
             textFormat: Text.PlainText
             wrapMode: Text.WordWrap
-            font.pixelSize: 12 * UiScale.scale
-            color: "#E3DEEE"
+            font.pixelSize: Theme.font_12
+            color: Theme.text
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }

@@ -31,8 +31,8 @@ Item {
         y: panel.y + 2
         width: panel.width
         height: panel.height
-        radius: UiScale.radius_8
-        color: "#59000000"
+        radius: Theme.radius_8
+        color: Theme.shadow
     }
 
     Rectangle {
@@ -42,10 +42,10 @@ Item {
         y: 56
         width: dialog.panel_width
         height: dialog.panel_height
-        color: "#2C2538"
+        color: Theme.dialog
         border.width: 1
-        border.color: "#4A4258"
-        radius: UiScale.radius_8
+        border.color: Theme.border_strong
+        radius: Theme.radius_8
 
         // The panel's column, top to bottom from 12 below its top edge, 8 apart: the header,
         // the separator, the line about no pins, and the list, which is as tall as its cards
@@ -65,50 +65,19 @@ Item {
                 height: header.height
                 text: "Pinned messages"
                 textFormat: Text.PlainText
-                font.family: "Roboto Medium"
-                font.pixelSize: 14 * UiScale.scale
-                color: "#E3DEEE"
+                font.family: Theme.font_medium
+                font.pixelSize: Theme.font_14
+                color: Theme.text
                 verticalAlignment: Text.AlignVCenter
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
-            Item {
+            OutlineButton {
                 id: close_button
                 objectName: "PinnedCloseButton"
                 x: header.width - width
-                width: close_label.implicitWidth + 16
-                height: 26
-                Rectangle {
-                    anchors.fill: parent
-                    color: "#1C1726"
-                    border.width: 1
-                    border.color: close_area.containsMouse ? "#4A4258" : "#383045"
-                    radius: 4 * UiScale.scale
-                    Behavior on border.color { ColorAnimation { duration: 120 } }
-                    MouseArea {
-                        id: close_area
-                        anchors.fill: parent
-                        hoverEnabled: true
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: dialog.close()
-                    }
-                    Text {
-                        id: close_label
-                        anchors.centerIn: parent
-                        text: "Close"
-                        textFormat: Text.PlainText
-                        font.pixelSize: 11
-                        color: "#E3DEEE"
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: text
-                    }
-                    Rectangle {
-                        anchors.fill: parent
-                        radius: 4 * UiScale.scale
-                        color: close_area.pressed ? "#2E000000" : (close_area.containsMouse ? "#0DFFFFFF" : "#00000000")
-                        Behavior on color { ColorAnimation { duration: 120 } }
-                    }
-                }
+                label: "Close"
+                onClicked: dialog.close()
             }
         }
         Rectangle {
@@ -118,7 +87,7 @@ Item {
             y: header.y + header.height + 8
             width: dialog.content_width
             height: 1
-            color: "#12FFFFFF"
+            color: Theme.divider
         }
         Loader {
             id: empty_line
@@ -131,8 +100,8 @@ Item {
             sourceComponent: Text {
                 text: "No pinned messages yet."
                 textFormat: Text.PlainText
-                font.pixelSize: 12 * UiScale.scale
-                color: "#9C94AD"
+                font.pixelSize: Theme.font_12
+                color: Theme.text_muted
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }

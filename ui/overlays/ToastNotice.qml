@@ -19,8 +19,8 @@ Item {
         height: box.height
         glowRadius: 8
         spread: 0
-        color: "#59000000"
-        cornerRadius: UiScale.radius_8 + glowRadius
+        color: Theme.shadow
+        cornerRadius: Theme.radius_8 + glowRadius
     }
 
     Rectangle {
@@ -30,10 +30,10 @@ Item {
         y: toast.height - 76
         width: toast.box_width
         height: 36
-        color: "#0F0C14"
+        color: Theme.floating
         border.width: 1
-        border.color: "#4A4258"
-        radius: UiScale.radius_8
+        border.color: Theme.border_strong
+        radius: Theme.radius_8
 
         Text {
             id: label
@@ -41,9 +41,9 @@ Item {
             anchors.fill: parent
             text: toast.text
             textFormat: Text.PlainText
-            font.family: "Roboto Medium"
-            font.pixelSize: 12 * UiScale.scale
-            color: "#E3DEEE"
+            font.family: Theme.font_medium
+            font.pixelSize: Theme.font_12
+            color: Theme.text
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             wrapMode: Text.NoWrap

@@ -13,9 +13,9 @@ Item {
             width: notice.sidebar_width - 32
             text: "Admin console"
             textFormat: Text.PlainText
-            font.family: "Roboto Medium"
-            font.pixelSize: 14 * UiScale.scale
-            color: "#E3DEEE"
+            font.family: Theme.font_medium
+            font.pixelSize: Theme.font_14
+            color: Theme.text
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -23,8 +23,8 @@ Item {
             width: notice.sidebar_width - 32
             text: "The admin panel is open as a full-screen window. Close it with Esc or the Close button."
             textFormat: Text.PlainText
-            font.pixelSize: 12
-            color: "#9C94AD"
+            font.pixelSize: Theme.font_fixed_12
+            color: Theme.text_muted
             wrapMode: Text.WordWrap
             Accessible.role: Accessible.StaticText
             Accessible.name: text

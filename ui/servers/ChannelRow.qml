@@ -16,7 +16,7 @@ Item {
 
     readonly property bool hovered: area.containsMouse
     readonly property bool amber: !voice && is_announcement
-    readonly property color mark_color: selected || hovered ? "#E3DEEE" : "#9C94AD"
+    readonly property color mark_color: selected || hovered ? Theme.text : Theme.text_muted
 
     width: sidebar_width - 40
     height: 34
@@ -25,7 +25,7 @@ Item {
     Rectangle {
         objectName: "ChannelRowBackground"
         anchors.fill: parent
-        color: row.selected ? "#3D3452" : row.amber ? "#14F0B232" : row.hovered ? "#332B44" : "transparent"
+        color: row.selected ? Theme.selected : row.amber ? Theme.warning_row_fill : row.hovered ? Theme.hover : Theme.transparent
         Behavior on color { ColorAnimation { duration: 120 } }
 
         MouseArea {
@@ -41,8 +41,8 @@ Item {
             y: (34 - height) / 2
             text: "#"
             textFormat: Text.PlainText
-            font.family: "Roboto Medium"
-            font.pixelSize: 16
+            font.family: Theme.font_medium
+            font.pixelSize: Theme.font_fixed_16
             color: row.mark_color
             Behavior on color { ColorAnimation { duration: 120 } }
         }
@@ -60,11 +60,11 @@ Item {
             width: row.sidebar_width - 80
             text: row.label
             textFormat: Text.PlainText
-            font.family: row.selected ? "Roboto Medium" : "Roboto"
-            font.pixelSize: 13
+            font.family: row.selected ? Theme.font_medium : Theme.font_regular
+            font.pixelSize: Theme.font_fixed_13
             elide: Text.ElideRight
-            color: row.amber ? (row.selected ? "#F0B232" : "#CCF0B232")
-                             : (row.selected || row.hovered ? "#E3DEEE" : "#9C94AD")
+            color: row.amber ? (row.selected ? Theme.warning : Theme.warning_soft)
+                             : (row.selected || row.hovered ? Theme.text : Theme.text_muted)
             Behavior on color { ColorAnimation { duration: 120 } }
             Accessible.role: Accessible.StaticText
             Accessible.name: row.label

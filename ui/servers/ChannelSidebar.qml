@@ -43,9 +43,9 @@ Item {
             width: column.content_width
             text: column.server_name
             textFormat: Text.PlainText
-            font.family: "Roboto Medium"
-            font.pixelSize: 16
-            color: "#E3DEEE"
+            font.family: Theme.font_medium
+            font.pixelSize: Theme.font_fixed_16
+            color: Theme.text
             clip: true
             Accessible.role: Accessible.StaticText
             Accessible.name: text
@@ -54,8 +54,8 @@ Item {
             width: column.content_width
             text: column.server_subtitle
             textFormat: Text.PlainText
-            font.pixelSize: 11
-            color: "#9C94AD"
+            font.pixelSize: Theme.font_fixed_11
+            color: Theme.text_muted
             clip: true
             Accessible.role: Accessible.StaticText
             Accessible.name: text
@@ -68,8 +68,8 @@ Item {
                 objectName: "ServerSettingsButton"
                 active: column.server_can_manage
                 visible: active
-                sourceComponent: SidebarActionButton {
-                    text: "Settings"
+                sourceComponent: OutlineButton {
+                    label: "Settings"
                     onClicked: column.open_server_settings()
                 }
             }
@@ -77,8 +77,8 @@ Item {
                 objectName: "CopyInviteLinkButton"
                 active: column.server_invite_code.length > 0
                 visible: active
-                sourceComponent: SidebarActionButton {
-                    text: "Copy invite link"
+                sourceComponent: OutlineButton {
+                    label: "Copy invite link"
                     onClicked: column.copy_invite_link(column.server_invite_code)
                 }
             }
@@ -87,8 +87,8 @@ Item {
             objectName: "NewChannelButton"
             active: column.can_manage_channels
             visible: active
-            sourceComponent: SidebarActionButton {
-                text: "+ New channel"
+            sourceComponent: OutlineButton {
+                label: "+ New channel"
                 onClicked: column.open_create_channel()
             }
         }
@@ -100,8 +100,8 @@ Item {
             sourceComponent: Text {
                 text: column.server_description
                 textFormat: Text.PlainText
-                font.pixelSize: 11
-                color: "#9C94AD"
+                font.pixelSize: Theme.font_fixed_11
+                color: Theme.text_muted
                 wrapMode: Text.NoWrap
                 clip: true
             }

@@ -17,8 +17,8 @@ Item {
             width: placeholder.sidebar_width - 32
             text: "Pick a server on the left rail."
             textFormat: Text.PlainText
-            font.pixelSize: 13
-            color: "#9C94AD"
+            font.pixelSize: Theme.font_fixed_13
+            color: Theme.text_muted
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -26,8 +26,8 @@ Item {
             width: placeholder.sidebar_width - 32
             text: "Or press + to create / join."
             textFormat: Text.PlainText
-            font.pixelSize: 12 * UiScale.scale
-            color: "#9C94AD"
+            font.pixelSize: Theme.font_12
+            color: Theme.text_muted
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }

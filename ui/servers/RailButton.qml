@@ -39,7 +39,7 @@ Item {
         height: button.pill_height
         y: (button.height - height) / 2
         radius: 2
-        color: "#A78BFA"
+        color: Theme.accent_light
         Behavior on height { NumberAnimation { duration: 120; easing.type: Easing.Bezier; easing.bezierCurve: button.bezier } }
     }
 
@@ -53,9 +53,9 @@ Item {
         border.width: 1
         radius: button.active ? 8 : 14
         color: button.accent_style
-               ? (button.active ? "#8B5CF6" : button.pressed ? "#141019" : "#1C1726")
-               : (button.pressed ? "#141019" : button.hovered ? "#332B44" : "#1C1726")
-        border.color: button.selected ? "#8B5CF6" : button.hovered ? "#4A4258" : "#383045"
+               ? (button.active ? Theme.button_accent_hover : button.pressed ? Theme.control_pressed : Theme.control)
+               : (button.pressed ? Theme.control_pressed : button.hovered ? Theme.hover : Theme.control)
+        border.color: button.selected ? Theme.accent : button.hovered ? Theme.border_strong : Theme.border
         Behavior on color { ColorAnimation { duration: 140 } }
         Behavior on border.color { ColorAnimation { duration: 140 } }
         Behavior on radius { NumberAnimation { duration: 140; easing.type: Easing.Bezier; easing.bezierCurve: button.bezier } }
@@ -80,9 +80,9 @@ Item {
             y: (48 - height) / 2
             text: button.glyph
             textFormat: Text.PlainText
-            font.family: "Roboto Medium"
-            font.pixelSize: 26
-            color: button.active ? "#FFFFFF" : "#8B5CF6"
+            font.family: Theme.font_medium
+            font.pixelSize: Theme.font_fixed_26
+            color: button.active ? Theme.text_on_accent : Theme.accent
             Behavior on color { ColorAnimation { duration: 140 } }
             Accessible.role: Accessible.StaticText
             Accessible.name: button.glyph

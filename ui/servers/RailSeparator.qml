@@ -4,5 +4,5 @@ import QtQuick
 Item {
     width: 72
     height: 2
-    Rectangle { x: 20; width: 32; height: 2; radius: 1; color: "#383045" }
+    Rectangle { x: 20; width: 32; height: 2; radius: 1; color: Theme.border }
 }

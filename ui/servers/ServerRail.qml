@@ -35,7 +35,7 @@ Rectangle {
         : requests.hovered ? requests_cell.y : admin_cell.y)
 
     width: 72
-    color: "#141019"
+    color: Theme.sunken
 
     Column {
         id: column
@@ -150,6 +150,6 @@ Rectangle {
         x: 71
         width: 1
         height: rail.height
-        color: "#12FFFFFF"
+        color: Theme.divider
     }
 }

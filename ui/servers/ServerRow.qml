@@ -38,7 +38,7 @@ Item {
             height: row.selected ? 36 : row.hovered ? 20 : 0
             y: (48 - height) / 2
             radius: 2
-            color: "#A78BFA"
+            color: Theme.accent_light
             Behavior on height { NumberAnimation { duration: 120; easing.type: Easing.Bezier; easing.bezierCurve: row.bezier } }
         }
         Rectangle {
@@ -46,13 +46,13 @@ Item {
             x: 12
             width: 48
             height: 48
-            color: "transparent"
+            color: Theme.transparent
             radius: row.active ? 8 : 14
             Behavior on radius { NumberAnimation { duration: 140; easing.type: Easing.Bezier; easing.bezierCurve: row.bezier } }
             clip: true
             Avatar {
                 size: 48
-                color: "#8B5CF6"
+                color: Theme.accent
                 image: row.icon
                 initial: row.initial
             }
@@ -64,8 +64,8 @@ Item {
             height: 48
             radius: tile.radius
             border.width: 1
-            border.color: row.selected ? "#A78BFA" : row.hovered ? "#4A4258" : "transparent"
-            color: row.hovered && !row.selected ? "#14FFFFFF" : "transparent"
+            border.color: row.selected ? Theme.accent_light : row.hovered ? Theme.border_strong : Theme.transparent
+            color: row.hovered && !row.selected ? Theme.hover_veil_strong : Theme.transparent
             Behavior on border.color { ColorAnimation { duration: 140 } }
             Behavior on color { ColorAnimation { duration: 140 } }
         }

@@ -15,7 +15,7 @@ Rectangle {
     readonly property string username: w ? w.profile_username : ""
     readonly property string display_name: w ? w.profile_display_name : ""
     readonly property string initial: w ? w.profile_initial : ""
-    readonly property color color_: w ? w.profile_color : "#8B5CF6"
+    readonly property color color_: w ? w.profile_color : Theme.accent
     readonly property var avatar: w ? w.profile_avatar : ""
     readonly property var banner: w ? w.profile_banner : ""
     readonly property bool has_banner: w ? w.profile_has_banner : false
@@ -65,7 +65,7 @@ Rectangle {
     onCancel_block: { if (w) w.profile_cancel_block_user(); }
     onUnblock_user: (id) => { if (w) w.profile_unblock_user(id); }
 
-    color: "#221D2C"
+    color: Theme.background
 
     Column {
         width: page.width
@@ -75,45 +75,27 @@ Rectangle {
             objectName: "ProfileBar"
             width: page.width
             height: 56
-            Rectangle {
+            FilledButton {
                 id: back_button
                 objectName: "ProfileBackButton"
-                x: 16 * UiScale.scale
+                x: 16 * Theme.scale
                 anchors.verticalCenter: parent.verticalCenter
                 width: 90
                 height: 34
-                radius: UiScale.radius_8
-                color: back_area.pressed ? "#383045" : (back_area.containsMouse ? "#584E6B" : "#453D54")
-                Behavior on color { ColorAnimation { duration: 140; easing.type: Easing.BezierSpline; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
-                MouseArea {
-                    id: back_area
-                    anchors.fill: parent
-                    hoverEnabled: true
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: page.back()
-                }
-                Text {
-                    anchors.centerIn: parent
-                    text: "\u2190 Back"
-                    textFormat: Text.PlainText
-                    font.family: "Roboto Medium"
-                    font.pixelSize: 12 * UiScale.scale
-                    color: "#FFFFFF"
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
-                }
+                label: "\u2190 Back"
+                onClicked: page.back()
             }
             Text {
                 objectName: "ProfileTitle"
-                x: back_button.x + back_button.width + 16 * UiScale.scale
+                x: back_button.x + back_button.width + 16 * Theme.scale
                 anchors.verticalCenter: parent.verticalCenter
-                height: 56 - 2 * 16 * UiScale.scale
+                height: 56 - 2 * 16 * Theme.scale
                 verticalAlignment: Text.AlignVCenter
                 text: "Profile"
                 textFormat: Text.PlainText
-                font.family: "Roboto Medium"
-                font.pixelSize: 18 * UiScale.scale
-                color: "#E3DEEE"
+                font.family: Theme.font_medium
+                font.pixelSize: Theme.font_18
+                color: Theme.text
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
@@ -133,9 +115,9 @@ Rectangle {
                     anchors.centerIn: parent
                     text: "Loading profile\u2026"
                     textFormat: Text.PlainText
-                    font.family: "Roboto"
-                    font.pixelSize: 13
-                    color: "#9C94AD"
+                    font.family: Theme.font_regular
+                    font.pixelSize: Theme.font_fixed_13
+                    color: Theme.text_muted
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
@@ -154,10 +136,10 @@ Rectangle {
                     anchors.centerIn: parent
                     width: Math.min(page.width - 32, 480)
                     height: error_text.implicitHeight + 24
-                    radius: UiScale.radius_8
-                    color: "#24DA373C"
+                    radius: Theme.radius_8
+                    color: Theme.error_fill
                     border.width: 1
-                    border.color: "#DA373C"
+                    border.color: Theme.error
                     Text {
                         id: error_text
                         objectName: "ProfileErrorText"
@@ -167,9 +149,9 @@ Rectangle {
                         text: page.error_text
                         textFormat: Text.PlainText
                         wrapMode: Text.WordWrap
-                        font.family: "Roboto"
-                        font.pixelSize: 13
-                        color: "#DA373C"
+                        font.family: Theme.font_regular
+                        font.pixelSize: Theme.font_fixed_13
+                        color: Theme.error
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
                     }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import "../tree.js" as Tree
 import Quorvane
 
 // The admin console's user-detail drawer on its own, fed records as the bridge publishes them
@@ -12,21 +13,12 @@ Item {
     Component { id: detail_c; AdminUserDetail {} }
     Component { id: spy_c; SignalSpy {} }
 
-    function find(item, name) {
-        for (let i = 0; i < item.children.length; ++i) {
-            const c = item.children[i];
-            if (c.objectName === name) return c;
-            const deeper = find(c, name);
-            if (deeper) return deeper;
-        }
-        return null;
-    }
 
     TestCase {
         name: "AdminParts"
         when: windowShown
 
-        function cleanup() { UiScale.scale = 1.0; }
+        function cleanup() { Theme.scale = 1.0; }
 
         function test_drawer_geometry_data() {
             return [
@@ -40,27 +32,27 @@ Item {
             const v = createTemporaryObject(detail_c, root, {window_width: data.w, window_height: data.h});
             compare(v.width, data.area_w);
             compare(v.height, data.area_h);
-            const panel = find(v, "AdminDetailPanel");
+            const panel = Tree.find(v, "AdminDetailPanel");
             compare(panel.x, data.panel_x);
             compare(panel.y, 16);
             compare(panel.width, data.panel_w);
             compare(panel.height, data.area_h - 32);
             // Every child of the column sits 16 px in and is as wide as the panel less 32; the
             // divider is the fourth, one pixel high.
-            const column = find(v, "AdminDetailColumn");
+            const column = Tree.find(v, "AdminDetailColumn");
             compare(column.x, 16);
             for (let i = 0; i < column.children.length; ++i)
                 compare(column.children[i].width, data.panel_w - 32, column.children[i].objectName);
             compare(column.children[3].objectName, "AdminDetailDivider");
             compare(column.children[3].height, 1);
             // "Close" ends the header row: 26 high, eight pixels each side of its label.
-            const close = find(v, "AdminDetailCloseButton");
-            const label = find(close, "StaffActionLabel");
+            const close = Tree.find(v, "AdminDetailCloseButton");
+            const label = Tree.find(close, "OutlineButtonLabel");
             compare(close.height, 26);
             compare(close.width, label.implicitWidth + 16);
             compare(label.x, 8);
             compare(close.x + close.width, data.panel_w - 32);
-            compare(find(v, "AdminDetailTitle").width, data.panel_w - 32 - close.width);
+            compare(Tree.find(v, "AdminDetailTitle").width, data.panel_w - 32 - close.width);
         }
 
         function test_detail_texts_data() {
@@ -86,34 +78,34 @@ Item {
         }
         function test_detail_texts(data) {
             const v = createTemporaryObject(detail_c, root, {detail: data.record});
-            compare(find(v, "AdminDetailStatus").text, data.status);
-            compare(find(v, "AdminDetailHandle").text, data.handle);
-            compare(find(v, "AdminDetailFriends").text, data.friends);
-            compare(find(v, "AdminDetailServers").text, data.servers);
-            compare(find(v, "AdminDetailBio").text, data.bio);
-            compare(find(v, "AdminDetailStatusMessage").text, data.message);
-            compare(find(v, "AdminDetailCreated").text, data.created);
-            compare(find(v, "AdminDetailLastSeen").text, data.last_seen);
-            compare(find(v, "AdminDetailName").text, data.record ? data.record.display_name : "");
+            compare(Tree.find(v, "AdminDetailStatus").text, data.status);
+            compare(Tree.find(v, "AdminDetailHandle").text, data.handle);
+            compare(Tree.find(v, "AdminDetailFriends").text, data.friends);
+            compare(Tree.find(v, "AdminDetailServers").text, data.servers);
+            compare(Tree.find(v, "AdminDetailBio").text, data.bio);
+            compare(Tree.find(v, "AdminDetailStatusMessage").text, data.message);
+            compare(Tree.find(v, "AdminDetailCreated").text, data.created);
+            compare(Tree.find(v, "AdminDetailLastSeen").text, data.last_seen);
+            compare(Tree.find(v, "AdminDetailName").text, data.record ? data.record.display_name : "");
         }
 
         function test_long_name_stays_on_one_line_and_bio_wraps() {
             const v = createTemporaryObject(detail_c, root, {window_width: 600, window_height: 500,
                 detail: {display_name: "N".repeat(120), bio: "word ".repeat(120)}});
-            const name = find(v, "AdminDetailName");
+            const name = Tree.find(v, "AdminDetailName");
             compare(name.lineCount, 1);
             verify(!name.truncated);
-            verify(find(v, "AdminDetailBio").lineCount > 1);
+            verify(Tree.find(v, "AdminDetailBio").lineCount > 1);
         }
 
         function test_close_and_backdrop_ask_once_each_the_panel_does_not() {
             const v = createTemporaryObject(detail_c, root, {window_width: 1400, window_height: 900, detail: {present: true}});
             const asked = spy_c.createObject(v, {target: v, signalName: "admin_action4"});
             const closed = spy_c.createObject(v, {target: v, signalName: "close"});
-            mouseClick(find(v, "AdminDetailCloseButton"));
+            mouseClick(Tree.find(v, "AdminDetailCloseButton"));
             compare(closed.count, 1);
             compare(asked.count, 1);
-            mouseClick(find(v, "AdminDetailPanel"), 100, 400);  // the panel's empty part
+            mouseClick(Tree.find(v, "AdminDetailPanel"), 100, 400);  // the panel's empty part
             compare(asked.count, 1);
             mouseClick(v, 40, 300);  // the dimmed area left of the panel
             compare(asked.count, 2);
@@ -121,13 +113,13 @@ Item {
         }
 
         function test_only_the_corners_follow_the_scale() {
-            UiScale.scale = 2.0;
+            Theme.scale = 2.0;
             const v = createTemporaryObject(detail_c, root, {window_width: 1400, window_height: 900});
-            compare(find(v, "AdminDetailPanel").radius, 16);
-            compare(find(find(v, "AdminDetailCloseButton"), "StaffActionBody").radius, 8);
-            compare(find(v, "AdminDetailTitle").font.pixelSize, 15);
-            compare(find(v, "AdminDetailPanel").width, 360);
-            compare(find(v, "AdminDetailCloseButton").height, 26);
+            compare(Tree.find(v, "AdminDetailPanel").radius, 16);
+            compare(Tree.find(Tree.find(v, "AdminDetailCloseButton"), "OutlineButtonFace").radius, 8);
+            compare(Tree.find(v, "AdminDetailTitle").font.pixelSize, 15);
+            compare(Tree.find(v, "AdminDetailPanel").width, 360);
+            compare(Tree.find(v, "AdminDetailCloseButton").height, 26);
         }
     }
 }

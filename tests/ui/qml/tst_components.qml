@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import "../tree.js" as Tree
 import Quorvane
 
 Item {
@@ -20,21 +21,12 @@ Item {
     Component { id: link; LinkText {} }
     Component { id: empty; EmptyStateText { width: 200 } }
 
-    function find(item, name) {
-        for (let i = 0; i < item.children.length; ++i) {
-            const c = item.children[i];
-            if (c.objectName === name) return c;
-            const deeper = find(c, name);
-            if (deeper) return deeper;
-        }
-        return null;
-    }
 
     TestCase {
         name: "SharedWidgets"
         when: windowShown
 
-        function cleanup() { UiScale.scale = 1.0; }
+        function cleanup() { Theme.scale = 1.0; }
 
         function test_avatar_defaults() {
             const a = createTemporaryObject(avatar, root);
@@ -42,17 +34,17 @@ Item {
             compare(a.height, 36);
             verify(!a.has_photo);
             compare(a.border_width, 1);
-            verify(find(a, "AvatarInitials").active);
-            verify(!find(a, "AvatarPhoto").active);
-            verify(!find(a, "AvatarStatusDot").active);
+            verify(Tree.find(a, "AvatarInitials").active);
+            verify(!Tree.find(a, "AvatarPhoto").active);
+            verify(!Tree.find(a, "AvatarStatusDot").active);
         }
 
         function test_avatar_photo_replaces_the_initial() {
             const a = createTemporaryObject(avatar, root, {image: Qt.resolvedUrl("photo.png")});
             tryVerify(() => a.has_photo);
             compare(a.border_width, 0);
-            verify(find(a, "AvatarPhoto").active);
-            verify(!find(a, "AvatarInitials").active);
+            verify(Tree.find(a, "AvatarPhoto").active);
+            verify(!Tree.find(a, "AvatarInitials").active);
         }
 
         function test_avatar_photo_is_cut_round() {
@@ -81,7 +73,7 @@ Item {
         }
         function test_avatar_status_dot(data) {
             const a = createTemporaryObject(avatar, root, {show_status: true, size: 80, dnd: data.dnd, idle: data.idle, online: data.online});
-            const dot = find(a, "AvatarStatusDot");
+            const dot = Tree.find(a, "AvatarStatusDot");
             verify(dot.active);
             compare(dot.x, 70);
             compare(dot.item.color.toString(), data.want);
@@ -97,7 +89,7 @@ Item {
             compare(c3.width, 16);
             const c128 = createTemporaryObject(count, root, {text: "128"});
             verify(c128.width > 16);
-            UiScale.scale = 1.5;
+            Theme.scale = 1.5;
             const b = createTemporaryObject(bot, root);
             compare(b.radius, 6);
             compare(b.height, 14);
@@ -132,7 +124,7 @@ Item {
         }
 
         function test_scaled_texts() {
-            UiScale.scale = 1.25;
+            Theme.scale = 1.25;
             const f = createTemporaryObject(field, root, {text: "USERNAME"});
             compare(f.font.pixelSize, 12);  // 12.5 px rounds to a whole pixel size
             const g = createTemporaryObject(group, root, {text: "ONLINE — 3"});
@@ -142,7 +134,7 @@ Item {
 
         function test_outside_text_stays_plain() {
             const l = createTemporaryObject(link, root, {text: "<b>bold</b>"});
-            compare(l.children[1].textFormat, Text.PlainText);
+            compare(Tree.find(l, "LinkLabel").textFormat, Text.PlainText);
             const e = createTemporaryObject(empty, root, {text: "<img src='http://x/y.png'>"});
             compare(e.children[0].textFormat, Text.PlainText);
             compare(e.children[0].width, 176);

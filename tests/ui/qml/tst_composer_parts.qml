@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import "../tree.js" as Tree
 import Quorvane
 
 // The composer's parts inside a chat area fed plain values: what exists, what it shows and which
@@ -14,28 +15,6 @@ Item {
     Component { id: list_c; ListModel {} }
     Component { id: spy_c; SignalSpy {} }
 
-    function find(item, name) {
-        for (let i = 0; i < item.children.length; ++i) {
-            const c = item.children[i];
-            if (c.objectName === name) return c;
-            const deeper = find(c, name);
-            if (deeper) return deeper;
-        }
-        return null;
-    }
-    function find_all(item, name, out) {
-        out = out || [];
-        for (let i = 0; i < item.children.length; ++i) {
-            const c = item.children[i];
-            if (c.objectName === name) out.push(c);
-            find_all(c, name, out);
-        }
-        return out;
-    }
-    function part(area, name) {
-        const loader = find(area, name);
-        return loader && loader.active ? loader.item : null;
-    }
     function names_model(names) {
         const m = list_c.createObject(root);
         for (const n of names) m.append({text: n});
@@ -46,7 +25,7 @@ Item {
         name: "ComposerParts"
         when: windowShown
 
-        function cleanup() { UiScale.scale = 1.0; }
+        function cleanup() { Theme.scale = 1.0; }
 
         // The clock readings the dots are known at: each dot trails the one before by 40°.
         function test_typing_dots_follow_the_clock_data() {
@@ -61,7 +40,7 @@ Item {
         }
         function test_typing_dots_follow_the_clock(data) {
             const line = createTemporaryObject(typing_c, root, {text: "Ada is typing\u2026", clock_ms: data.t});
-            const dots = find_all(line, "TypingDot").sort((a, b) => a.x - b.x);
+            const dots = Tree.find_all(line, "TypingDot").sort((a, b) => a.x - b.x);
             compare(dots.length, 3);
             for (let i = 0; i < 3; ++i) {
                 compare(dots[i].x, 2 + 8 * i);
@@ -72,23 +51,23 @@ Item {
 
         function test_the_typing_line_comes_and_goes_with_its_text() {
             const a = createTemporaryObject(chat_c, root);
-            verify(!part(a, "TypingLine"));
+            verify(!Tree.loaded(a, "TypingLine"));
             a.typing_line = "Ada is typing\u2026";
-            const line = part(a, "TypingLine");
+            const line = Tree.loaded(a, "TypingLine");
             verify(line);
             // The shipped line runs on the animation clock.
             verify(line.animated);
             a.typing_line = "Ada and Bo are typing\u2026";
-            compare(part(a, "TypingLine"), line, "a new text keeps the line");
-            compare(find(line, "TypingText").text, "Ada and Bo are typing\u2026");
+            compare(Tree.loaded(a, "TypingLine"), line, "a new text keeps the line");
+            compare(Tree.find(line, "TypingText").text, "Ada and Bo are typing\u2026");
             // A long text is cut at the line's end: one line, never wider than the column.
             a.typing_line = "Several people are typing\u2026 ".repeat(20);
-            compare(find(line, "TypingText").lineCount, 1);
+            compare(Tree.find(line, "TypingText").lineCount, 1);
             compare(line.width, a.width - 28);
-            UiScale.scale = 1.4;
-            compare(find(line, "TypingText").font.pixelSize, 11);
+            Theme.scale = 1.4;
+            compare(Tree.find(line, "TypingText").font.pixelSize, 11);
             a.typing_line = "";
-            verify(!part(a, "TypingLine"));
+            verify(!Tree.loaded(a, "TypingLine"));
         }
 
         function test_the_strips_stack_in_order_above_the_input() {
@@ -98,20 +77,20 @@ Item {
             const order = ["TypingLine", "EditingBanner", "ReplyBanner", "AttachmentBar", "ComposerErrorLine"];
             let last = -1;
             for (const name of order) {
-                const loader = find(a, name);
+                const loader = Tree.find(a, name);
                 verify(loader.active, name);
                 verify(loader.y > last, name + " below the one before");
                 compare(loader.x, 14, name);
                 compare(loader.width, a.width - 28, name);
                 last = loader.y;
             }
-            compare(part(a, "ReplyBanner").height, 36);
-            compare(part(a, "AttachmentBar").height, 60);
-            compare(part(a, "ComposerErrorLine").height, 36);
+            compare(Tree.loaded(a, "ReplyBanner").height, 36);
+            compare(Tree.loaded(a, "AttachmentBar").height, 60);
+            compare(Tree.loaded(a, "ComposerErrorLine").height, 36);
             // Dropping the reply closes the gap: its 36 px and one 8-px spacing.
-            const bar_y = find(a, "AttachmentBar").y;
+            const bar_y = Tree.find(a, "AttachmentBar").y;
             a.composer_replying = false;
-            tryCompare(find(a, "AttachmentBar"), "y", bar_y - 44);
+            tryCompare(Tree.find(a, "AttachmentBar"), "y", bar_y - 44);
         }
 
         function test_notices_data() {
@@ -125,9 +104,9 @@ Item {
         function test_notices(data) {
             const a = createTemporaryObject(chat_c, root, {chat_error: data.error, composer_link_status: data.warning});
             for (const name of ["ComposerErrorLine", "ComposerWarningLine"])
-                compare(part(a, name) !== null, name === data.shown, name);
+                compare(Tree.loaded(a, name) !== null, name === data.shown, name);
             if (data.shown) {
-                const text = find(part(a, data.shown), "NoticeText");
+                const text = Tree.find(Tree.loaded(a, data.shown), "NoticeText");
                 compare(text.text, data.text);
                 compare(text.color, Qt.color(data.shown === "ComposerErrorLine" ? "#DA373C" : "#F0B232"));
             }
@@ -135,8 +114,8 @@ Item {
 
         function test_a_long_error_ends_in_an_ellipsis_inside_its_bar() {
             const a = createTemporaryObject(chat_c, root, {chat_error: "Something went wrong ".repeat(40)});
-            const line = part(a, "ComposerErrorLine");
-            const text = find(line, "NoticeText");
+            const line = Tree.loaded(a, "ComposerErrorLine");
+            const text = Tree.find(line, "NoticeText");
             verify(text.truncated);
             compare(text.lineCount, 1);
             compare(line.height, 36);
@@ -144,18 +123,18 @@ Item {
 
         function test_mention_rows_colour_and_highlight() {
             const a = createTemporaryObject(chat_c, root, {composer_suggestions: names_model(["alice", "everyone", "Everyone"])});
-            const popup = part(a, "MentionPopup");
+            const popup = Tree.loaded(a, "MentionPopup");
             verify(popup);
-            const rows = () => find_all(popup, "MentionRow").sort((p, q) => p.y - q.y);
+            const rows = () => Tree.find_all(popup, "MentionRow").sort((p, q) => p.y - q.y);
             tryVerify(() => rows().length === 3);
             // The popup takes its rows' height once they are laid out, a frame after they exist.
             tryCompare(popup, "height", 28 * 3 + 6);
             compare(popup.width, a.width - 28);
             compare(rows()[0].width, a.width - 36);
-            compare(find(rows()[0], "MentionName").text, "@alice");
-            compare(find(rows()[0], "MentionName").color, Qt.color("#8B5CF6"));
-            compare(find(rows()[1], "MentionName").color, Qt.color("#F0B232"));
-            compare(find(rows()[2], "MentionName").color, Qt.color("#8B5CF6"), "only the exact name is amber");
+            compare(Tree.find(rows()[0], "MentionName").text, "@alice");
+            compare(Tree.find(rows()[0], "MentionName").color, Qt.color("#8B5CF6"));
+            compare(Tree.find(rows()[1], "MentionName").color, Qt.color("#F0B232"));
+            compare(Tree.find(rows()[2], "MentionName").color, Qt.color("#8B5CF6"), "only the exact name is amber");
             // The keyboard's row and a hovered one are highlighted together.
             a.mention_selection = 1;
             verify(!rows()[0].selected && rows()[1].selected);
@@ -169,19 +148,19 @@ Item {
             compare(picked.count, 1);
             compare(picked.signalArguments[0][0], "Everyone");
             a.composer_suggestions = names_model([]);
-            verify(!part(a, "MentionPopup"), "an empty list shows no popup");
+            verify(!Tree.loaded(a, "MentionPopup"), "an empty list shows no popup");
         }
 
         function test_a_shorter_list_keeps_the_keyboard_row_and_enter_takes_the_last() {
             const a = createTemporaryObject(chat_c, root, {composer_suggestions: names_model(["ada", "bo", "cy"])});
             const picked = spy_c.createObject(a, {target: a, signalName: "main_view_input3_changed"});
             const submitted = spy_c.createObject(a, {target: a, signalName: "submit_composer"});
-            find(a, "ComposerInput").forceActiveFocus();
+            Tree.find(a, "ComposerInput").forceActiveFocus();
             keyClick(Qt.Key_Down); keyClick(Qt.Key_Down);
             compare(a.mention_selection, 2);
             a.composer_suggestions = names_model(["ada", "bo"]);
             compare(a.mention_selection, 2);
-            const rows = () => find_all(part(a, "MentionPopup"), "MentionRow");
+            const rows = () => Tree.find_all(Tree.loaded(a, "MentionPopup"), "MentionRow");
             tryVerify(() => rows().length === 2);
             verify(rows().every(r => !r.selected), "no row is highlighted");
             keyClick(Qt.Key_Return);
@@ -206,8 +185,8 @@ Item {
             for (const s of ["pick_attachment_image", "main_view_blocking_action1", "main_view_blocking_action2",
                              "main_view_action2", "main_view_action3", "main_view_action4"])
                 spies[s] = spy_c.createObject(a, {target: a, signalName: s});
-            let control = part(a, data.part);
-            if (!control) control = find(a, data.part);
+            let control = Tree.loaded(a, data.part);
+            if (!control) control = Tree.find(a, data.part);
             verify(control, data.part);
             mouseClick(control);
             for (const s in spies)
@@ -216,14 +195,15 @@ Item {
 
         function test_the_voice_button_while_recording() {
             const a = createTemporaryObject(chat_c, root);
-            const button = part(a, "VoiceNoteButton");
+            const button = Tree.loaded(a, "VoiceNoteButton");
+            const face = Tree.find(button, "CircleButtonFace");
             compare(button.glyph, "\uD83C\uDFA4");
-            compare(button.color, Qt.color("#1C1726"));
+            compare(face.color, Qt.color("#1C1726"));
             a.chat_recording = true;
             compare(button.glyph, "\u25A0");
             mouseMove(button, 15, 15);
-            tryCompare(button, "color", Qt.color("#DA373C"));
-            compare(button.border.color, Qt.color("#DA373C"));
+            tryCompare(face, "color", Qt.color("#DA373C"));
+            compare(face.border.color, Qt.color("#DA373C"));
         }
 
         function test_placeholder_and_buttons_follow_editing_and_posting_data() {
@@ -235,11 +215,11 @@ Item {
         }
         function test_placeholder_and_buttons_follow_editing_and_posting(data) {
             const a = createTemporaryObject(chat_c, root, Object.assign({composer_placeholder: "Type a message..."}, data.props));
-            compare(find(a, "ComposerHint").x, data.x);
-            compare(part(a, "ComposerHint").text, "Type a message...");
-            compare(part(a, "AttachImageButton") !== null, data.buttons);
-            compare(part(a, "VoiceNoteButton") !== null, data.buttons);
-            const cancel = part(a, "EditCancelButton");
+            compare(Tree.find(a, "ComposerHint").x, data.x);
+            compare(Tree.loaded(a, "ComposerHint").text, "Type a message...");
+            compare(Tree.loaded(a, "AttachImageButton") !== null, data.buttons);
+            compare(Tree.loaded(a, "VoiceNoteButton") !== null, data.buttons);
+            const cancel = Tree.loaded(a, "EditCancelButton");
             compare(cancel !== null, data.cancel);
             if (cancel) {
                 compare(cancel.width, 80);
@@ -250,10 +230,10 @@ Item {
         function test_the_reply_cancel_keeps_its_width_beside_a_long_line() {
             const a = createTemporaryObject(chat_c, root, {composer_replying: true,
                                                           composer_reply_line: "\u21A9  Replying to Ada: " + "long ".repeat(200)});
-            const banner = part(a, "ReplyBanner");
-            const cancel = find(banner, "ReplyCancelButton");
-            const text = find(banner, "ReplyText");
-            compare(cancel.width, find(cancel, "StripLabel").implicitWidth + 20);
+            const banner = Tree.loaded(a, "ReplyBanner");
+            const cancel = Tree.find(banner, "ReplyCancelButton");
+            const text = Tree.find(banner, "ReplyText");
+            compare(cancel.width, Tree.find(cancel, "FrameButtonLabel").implicitWidth + 20);
             compare(cancel.x + cancel.width, banner.width - 10);
             compare(text.x + text.width + 10, cancel.x);
             compare(text.lineCount, 1);

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import "../tree.js" as Tree
 import Quorvane
 
 // The conversation header's parts and the voice volume panel inside the real chat area, fed
@@ -11,7 +12,7 @@ Item {
     height: 700
 
     Component { id: chat_c; ChatArea { width: 1200; height: 600; chat_visible: true } }
-    Component { id: button_c; HeaderButton {} }
+    Component { id: button_c; FrameButton {} }
     Component { id: list_c; ListModel {} }
     Component { id: spy_c; SignalSpy {} }
 
@@ -21,39 +22,21 @@ Item {
         "StoreToggleButton", "EphemeralMark", "ClearingText", "WipePrompt", "WipeYesButton", "WipeNoButton",
         "ClearHistoryButton", "VoiceJoinButton", "ChatHeaderInfoA", "ChatHeaderInfoB"]
 
-    function find(item, name) {
-        for (let i = 0; i < item.children.length; ++i) {
-            const c = item.children[i];
-            if (c.objectName === name) return c;
-            const deeper = find(c, name);
-            if (deeper) return deeper;
-        }
-        return null;
-    }
-    function find_all(item, name, out) {
-        out = out || [];
-        for (let i = 0; i < item.children.length; ++i) {
-            const c = item.children[i];
-            if (c.objectName === name) out.push(c);
-            find_all(c, name, out);
-        }
-        return out;
-    }
 
     TestCase {
         name: "HeaderParts"
         when: windowShown
 
-        function cleanup() { UiScale.scale = 1.0; }
+        function cleanup() { Theme.scale = 1.0; }
 
         function chat_with(props) {
             const chat = createTemporaryObject(chat_c, root, props);
-            tryVerify(() => find(chat, "ConversationView").item !== null);
+            tryVerify(() => Tree.find(chat, "ConversationView").item !== null);
             return chat;
         }
-        function shown(chat, names) { return (names || root.all_slots).filter(n => find(chat, n).active); }
+        function shown(chat, names) { return (names || root.all_slots).filter(n => Tree.find(chat, n).active); }
         function item(chat, name) {
-            const loader = find(chat, name);
+            const loader = Tree.find(chat, name);
             verify(loader.active, name);
             return loader.item;
         }
@@ -121,7 +104,7 @@ Item {
             verify(pill.width > narrow);
             compare(pill.height, 22);
             chat.chat_is_direct = false;
-            verify(!find(chat, "SecureChannelPill").active);
+            verify(!Tree.find(chat, "SecureChannelPill").active);
         }
 
         function test_header_items_by_kind_of_view_data() {
@@ -173,7 +156,7 @@ Item {
             mouseClick(item(chat, "ClearHistoryButton"));
             compare(flips.count, 1);
             // The header keeps no flag: it waits for the state to open the prompt.
-            verify(find(chat, "ClearHistoryButton").active);
+            verify(Tree.find(chat, "ClearHistoryButton").active);
             chat.chat_wipe_prompt = true;
             // The row places the new items when it lays itself out.
             waitForRendering(chat);
@@ -186,7 +169,7 @@ Item {
             chat.chat_wipe_prompt = false;
             chat.chat_clearing = true;
             compare(item(chat, "ClearingText").text, "Clearing…");
-            UiScale.scale = 2;
+            Theme.scale = 2;
             compare(item(chat, "ClearingText").font.pixelSize, 24);
             chat.chat_clearing = false;
             chat.chat_wipe_prompt = true;
@@ -218,9 +201,9 @@ Item {
             compare(item(chat, "MuteChannelButton"), mute);
             compare(mute.label, "Unmute");
             verify(mute.active);
-            compare(mute.width, find(mute, "HeaderButtonLabel").implicitWidth + 20);
+            compare(mute.width, Tree.find(mute, "FrameButtonLabel").implicitWidth + 20);
             verify(mute.width > narrow);
-            compare(String(find(mute, "HeaderButtonLabel").color), "#ffffff");
+            compare(String(Tree.find(mute, "FrameButtonLabel").color), "#ffffff");
 
             chat.chat_is_channel = false;
             chat.chat_store_on = false;
@@ -242,13 +225,13 @@ Item {
             compare(mark.font.pixelSize, 10);
             compare(mark.height, 30);
             compare(item(chat, "HeaderHashMark").text, "#");
-            UiScale.scale = 2;
+            Theme.scale = 2;
             compare(mark.font.pixelSize, 20);
             // The hash mark keeps its size at any scale; the title next to it grows.
             compare(item(chat, "HeaderHashMark").font.pixelSize, 18);
-            compare(find(chat, "ChatTitle").font.pixelSize, 36);
+            compare(Tree.find(chat, "ChatTitle").font.pixelSize, 36);
             chat.chat_store_allowed = true;
-            verify(!find(chat, "EphemeralMark").active);
+            verify(!Tree.find(chat, "EphemeralMark").active);
         }
 
         function test_the_voice_button_does_what_it_reads() {
@@ -286,7 +269,7 @@ Item {
             if (data.items.indexOf("ChatHeaderInfoB") >= 0) {
                 compare(item(chat, "ChatHeaderInfoB").text, "· " + data.names);
                 // The status comes first.
-                if (data.items.length === 2) verify(find(chat, "ChatHeaderInfoB").x > find(chat, "ChatHeaderInfoA").x);
+                if (data.items.length === 2) verify(Tree.find(chat, "ChatHeaderInfoB").x > Tree.find(chat, "ChatHeaderInfoA").x);
             }
             // A view without a voice room shows neither, whatever the texts hold.
             chat.chat_is_voice_or_group = false;
@@ -312,7 +295,7 @@ Item {
             const chat = chat_with(props);
             waitForRendering(chat);
             const x_of = (part) => part.mapToItem(chat, 0, 0).x;
-            const title = find(chat, "ChatTitle");
+            const title = Tree.find(chat, "ChatTitle");
             compare(title.width, title.implicitWidth);
             if (data.title !== "") verify(title.width > 0);
             // The avatar or "#" first at 16, the title 10 after it, whatever the title holds.
@@ -321,12 +304,12 @@ Item {
             compare(x_of(title), 16 + lead.width + 10);
             let left_end = x_of(title) + title.width;
             for (const name of ["SecureChannelPill", "SafetyNumberText", "KeyVerifiedMark", "KeyChangedMark", "VerifyKeyButton"]) {
-                if (!find(chat, name).active) continue;
+                if (!Tree.find(chat, name).active) continue;
                 compare(x_of(item(chat, name)), left_end + 10, name);
                 left_end = x_of(item(chat, name)) + item(chat, name).width;
             }
             const first_right = shown(chat, ["CallButton", "MuteChannelButton", "DisappearTimerButton"])[0];
-            const members = find(chat, "MembersButton");
+            const members = Tree.find(chat, "MembersButton");
             if (data.fits) {
                 compare(x_of(members) + members.width, data.width - 12);
                 verify(x_of(item(chat, first_right)) >= left_end + 20);
@@ -342,10 +325,10 @@ Item {
             return [{tag: "scale 1", scale: 1}, {tag: "scale 2", scale: 2}];
         }
         function test_the_empty_state_stacks_its_lines(data) {
-            UiScale.scale = data.scale;
+            Theme.scale = data.scale;
             const chat = chat_with({width: 700});
             const stack = item(chat, "NoMessagesText");
-            const lines = ["NoMessagesEmoji", "NoMessagesTitle", "NoMessagesHint"].map(n => find(stack, n));
+            const lines = ["NoMessagesEmoji", "NoMessagesTitle", "NoMessagesHint"].map(n => Tree.find(stack, n));
             waitForRendering(stack);
             const widest = Math.max(...lines.map(l => l.implicitWidth));
             verify(widest > 0);
@@ -356,7 +339,7 @@ Item {
             compare(lines[2].y, lines[1].y + lines[1].height + 6);
             verify(lines[2].height > 0);
             compare(stack.height, lines[2].y + lines[2].height);
-            const area = find(chat, "MessageListArea");
+            const area = Tree.find(chat, "MessageListArea");
             const box = stack.mapToItem(area, 0, 0);
             compare(stack.mapToItem(chat, 0, 0).x, (700 - widest) / 2);
             compare(box.y, (area.height - stack.height) / 2);
@@ -367,50 +350,51 @@ Item {
 
         function test_header_button_looks() {
             const b = createTemporaryObject(button_c, root, {label: "Clear", x: 20, y: 20});
+            const f = Tree.find(b, "FrameButtonFace");
             compare(b.height, 30);
-            compare(b.width, find(b, "HeaderButtonLabel").implicitWidth + 20);
-            compare(String(b.color), "#1c1726");
-            compare(String(b.border.color), "#383045");
+            compare(b.width, Tree.find(b, "FrameButtonLabel").implicitWidth + 20);
+            compare(String(f.color), "#1c1726");
+            compare(String(f.border.color), "#383045");
             mouseMove(b, 5, 5);
-            tryCompare(b, "color", Qt.color("#332B44"));
-            tryCompare(b.border, "color", Qt.color("#4A4258"));
+            tryCompare(f, "color", Qt.color("#332B44"));
+            tryCompare(f.border, "color", Qt.color("#4A4258"));
             mousePress(b, 5, 5);
-            tryCompare(b, "color", Qt.color("#141019"));
+            tryCompare(f, "color", Qt.color("#141019"));
             mouseRelease(b, 5, 5);
             b.active = true;
-            tryCompare(b, "color", Qt.color("#8B5CF6"));
-            compare(String(b.border.color), "#8b5cf6");
+            tryCompare(f, "color", Qt.color("#8B5CF6"));
+            compare(String(f.border.color), "#8b5cf6");
             mousePress(b, 5, 5);
-            tryCompare(b, "color", Qt.color("#6939D1"));
+            tryCompare(f, "color", Qt.color("#6939D1"));
             mouseRelease(b, 5, 5);
             mouseMove(root, 600, 600);
-            tryCompare(b, "color", Qt.color("#7C4DE8"));
-            compare(String(b.border.color), "#8b5cf6");
-            compare(b.radius, 4);
-            UiScale.scale = 2;
-            compare(find(b, "HeaderButtonLabel").font.pixelSize, 24);
-            compare(b.radius, 8);
+            tryCompare(f, "color", Qt.color("#7C4DE8"));
+            compare(String(f.border.color), "#8b5cf6");
+            compare(f.radius, 4);
+            Theme.scale = 2;
+            compare(Tree.find(b, "FrameButtonLabel").font.pixelSize, 24);
+            compare(f.radius, 8);
             compare(b.height, 30);
-            compare(b.width, find(b, "HeaderButtonLabel").implicitWidth + 20);
+            compare(b.width, Tree.find(b, "FrameButtonLabel").implicitWidth + 20);
         }
 
         function test_volume_panel_exists_while_in_the_room_with_others() {
             const peers = model_of([]);
             const chat = chat_with({chat_is_voice_or_group: true, chat_peer_not_friend: true, voice_participants: peers});
-            verify(!find(chat, "VoiceVolumePanel").active);
+            verify(!Tree.find(chat, "VoiceVolumePanel").active);
             chat.chat_voice_joined = true;
-            verify(!find(chat, "VoiceVolumePanel").active);
+            verify(!Tree.find(chat, "VoiceVolumePanel").active);
             peers.append({name: "ann", id: "u-ann", volume: 1.0});
-            tryVerify(() => find(chat, "VoiceVolumePanel").active);
+            tryVerify(() => Tree.find(chat, "VoiceVolumePanel").active);
             // The first other member makes one row, not two.
-            tryVerify(() => find_all(chat, "VoiceVolumeRow").length === 1);
+            tryVerify(() => Tree.find_all(chat, "VoiceVolumeRow").length === 1);
             waitForRendering(chat);
-            compare(find_all(chat, "VoiceVolumeRow").length, 1);
-            compare(find(chat, "VoiceVolumeCaption").text, "VOICE VOLUME");
+            compare(Tree.find_all(chat, "VoiceVolumeRow").length, 1);
+            compare(Tree.find(chat, "VoiceVolumeCaption").text, "VOICE VOLUME");
             peers.append({name: "bo", id: "u-bo", volume: 0.5});
-            tryVerify(() => find_all(chat, "VoiceVolumeRow").length === 2);
+            tryVerify(() => Tree.find_all(chat, "VoiceVolumeRow").length === 2);
             chat.chat_voice_joined = false;
-            verify(!find(chat, "VoiceVolumePanel").active);
+            verify(!Tree.find(chat, "VoiceVolumePanel").active);
         }
 
         function test_volume_percentages_data() {
@@ -425,20 +409,20 @@ Item {
         function test_volume_percentages(data) {
             const peers = model_of([{name: "ann", id: "u-ann", volume: data.volume}]);
             const chat = chat_with({chat_is_voice_or_group: true, chat_voice_joined: true, voice_participants: peers});
-            tryVerify(() => find(chat, "VoiceVolumePercent") !== null);
-            compare(find(chat, "VoiceVolumePercent").text, data.text);
-            compare(find(chat, "VoiceVolumeSlider").value, data.volume);
-            compare(find(chat, "VoiceVolumeSlider").from, 0);
-            compare(find(chat, "VoiceVolumeSlider").to, 5);
+            tryVerify(() => Tree.find(chat, "VoiceVolumePercent") !== null);
+            compare(Tree.find(chat, "VoiceVolumePercent").text, data.text);
+            compare(Tree.find(chat, "VoiceVolumeSlider").value, data.volume);
+            compare(Tree.find(chat, "VoiceVolumeSlider").from, 0);
+            compare(Tree.find(chat, "VoiceVolumeSlider").to, 5);
         }
 
         function test_a_long_name_is_cut_and_the_slider_keeps_its_place() {
             const peers = model_of([{name: "ann", id: "u-ann", volume: 1},
                                     {name: "A very long display name that goes on and on and on", id: "u-long", volume: 1}]);
             const chat = chat_with({chat_is_voice_or_group: true, chat_voice_joined: true, voice_participants: peers});
-            tryVerify(() => find_all(chat, "VoiceVolumeRow").length === 2);
-            const names = find_all(chat, "VoiceVolumeName");
-            const sliders = find_all(chat, "VoiceVolumeSlider");
+            tryVerify(() => Tree.find_all(chat, "VoiceVolumeRow").length === 2);
+            const names = Tree.find_all(chat, "VoiceVolumeName");
+            const sliders = Tree.find_all(chat, "VoiceVolumeSlider");
             verify(!names[0].truncated);
             verify(names[1].truncated);
             compare(names[1].width, 140);
@@ -449,9 +433,9 @@ Item {
         function test_slider_moves_become_one_report_of_the_last() {
             const peers = model_of([{name: "ann", id: "u-ann", volume: 1}, {name: "bo", id: "u-bo", volume: 1}]);
             const chat = chat_with({chat_is_voice_or_group: true, chat_voice_joined: true, voice_participants: peers});
-            tryVerify(() => find_all(chat, "VoiceVolumeSlider").length === 2);
+            tryVerify(() => Tree.find_all(chat, "VoiceVolumeSlider").length === 2);
             const reports = spy(chat, "set_peer_volume");
-            const sliders = find_all(chat, "VoiceVolumeSlider");
+            const sliders = Tree.find_all(chat, "VoiceVolumeSlider");
             const before = chat.volume_edit_count;
             sliders[0].forceActiveFocus();
             keyClick(Qt.Key_Right);
@@ -462,13 +446,13 @@ Item {
             verify(sliders[1].value < 1);
             compare(chat.volume_edit_count, before + 2);
             // The percentage shows the applied volume, not the slider, until the state has it.
-            compare(find_all(chat, "VoiceVolumePercent")[1].text, "100%");
+            compare(Tree.find_all(chat, "VoiceVolumePercent")[1].text, "100%");
             // One report, with the shipped delay, for the last move.
             tryCompare(reports, "count", 1);
             compare(reports.signalArguments[0][0], "u-bo");
             compare(reports.signalArguments[0][1], sliders[1].value);
             peers.setProperty(1, "volume", sliders[1].value);
-            compare(find_all(chat, "VoiceVolumePercent")[1].text, Math.round(sliders[1].value * 100) + "%");
+            compare(Tree.find_all(chat, "VoiceVolumePercent")[1].text, Math.round(sliders[1].value * 100) + "%");
         }
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import "../tree.js" as Tree
 import Quorvane
 
 // The home view's parts on their own, fed plain values and list models: the rules that decide
@@ -18,24 +19,6 @@ Item {
     Component { id: channels_c; ChannelSidebar { width: 320; height: 500 } }
     Component { id: list_c; ListModel {} }
 
-    function find(item, name) {
-        for (let i = 0; i < item.children.length; ++i) {
-            const c = item.children[i];
-            if (c.objectName === name) return c;
-            const deeper = find(c, name);
-            if (deeper) return deeper;
-        }
-        return null;
-    }
-    function find_all(item, name, out) {
-        out = out || [];
-        for (let i = 0; i < item.children.length; ++i) {
-            const c = item.children[i];
-            if (c.objectName === name) out.push(c);
-            find_all(c, name, out);
-        }
-        return out;
-    }
     function model_of(rows) {
         const m = createTemporaryModel();
         for (const r of rows) m.append(r);
@@ -47,7 +30,7 @@ Item {
         name: "HomeParts"
         when: windowShown
 
-        function cleanup() { UiScale.scale = 1.0; }
+        function cleanup() { Theme.scale = 1.0; }
 
         function test_rail_badge_text_data() {
             return [
@@ -61,7 +44,7 @@ Item {
         }
         function test_rail_badge_text(data) {
             const rail = createTemporaryObject(rail_c, root, {friends_online_count: data.count});
-            const badge = find(find(rail, "RailFriendsButton"), "CountBadge");
+            const badge = Tree.find(Tree.find(rail, "RailFriendsButton"), "CountBadge");
             compare(badge.active, data.shown);
             if (data.shown) {
                 compare(badge.item.text, data.text);
@@ -70,17 +53,17 @@ Item {
                 compare(badge.y, 36);
             }
             // Neither the add-server nor the admin button ever carries a badge.
-            verify(!find(find(rail, "RailAddServerButton"), "CountBadge").active);
+            verify(!Tree.find(Tree.find(rail, "RailAddServerButton"), "CountBadge").active);
         }
 
         function test_rail_admin_cell_collapses_without_the_right() {
             const rail = createTemporaryObject(rail_c, root, {admin_available: false});
-            const cell = find(rail, "RailAdminCell");
+            const cell = Tree.find(rail, "RailAdminCell");
             compare(cell.height, 0);
-            verify(!find(rail, "RailAdminButton").enabled);
+            verify(!Tree.find(rail, "RailAdminButton").enabled);
             rail.admin_available = true;
             compare(cell.height, 48);
-            verify(find(rail, "RailAdminButton").enabled);
+            verify(Tree.find(rail, "RailAdminButton").enabled);
         }
 
         function test_rail_server_list_height_data() {
@@ -92,16 +75,16 @@ Item {
             for (let i = 0; i < data.n; ++i)
                 rows.push({id: "s" + i, icon: "", icon_url: "", initial: "S", name: "S", selected: false});
             const rail = createTemporaryObject(rail_c, root, {servers: model_of(rows)});
-            compare(find(rail, "ServerList").height, data.h);
+            compare(Tree.find(rail, "ServerList").height, data.h);
         }
 
         function test_rail_hover_names_the_button() {
             const rail = createTemporaryObject(rail_c, root);
             compare(rail.hover_text, "");
-            const add = find(rail, "RailAddServerButton");
+            const add = Tree.find(rail, "RailAddServerButton");
             mouseMove(add, 30, 20);
             tryCompare(rail, "hover_text", "Add a server");
-            const friends = find(rail, "RailFriendsButton");
+            const friends = Tree.find(rail, "RailFriendsButton");
             mouseMove(friends, 30, 20);
             tryCompare(rail, "hover_text", "Friends");
             // In the rail's frame: the column's top padding counts.
@@ -116,11 +99,11 @@ Item {
             ];
         }
         function test_rail_tooltip_box(data) {
-            UiScale.scale = data.scale;
+            Theme.scale = data.scale;
             const t = createTemporaryObject(tooltip_c, root, {text: data.text});
-            const label = find(t, "RailTooltipText");
+            const label = Tree.find(t, "RailTooltipText");
             compare(label.font.pixelSize, data.font);
-            compare(find(t, "RailTooltipBox").radius, data.radius);
+            compare(Tree.find(t, "RailTooltipBox").radius, data.radius);
             // The height and the eight pixels each side of the text stay unscaled; the text is
             // never wrapped nor cut.
             compare(t.height, 26);
@@ -141,23 +124,23 @@ Item {
         function test_sidebar_bodies_follow_the_section(data) {
             const s = createTemporaryObject(sidebar_c, root, {section: data.section, server_selected: data.selected});
             for (const name of ["ConversationScrollList", "NoServerPlaceholder", "ChannelSidebar", "AdminConsoleNotice"])
-                compare(find(s, name).active, name === data.body, name);
+                compare(Tree.find(s, name).active, name === data.body, name);
             for (const name of ["SidebarTitleBlock", "ServerHeaderRow"])
-                compare(find(s, name).active, name === data.header, name);
+                compare(Tree.find(s, name).active, name === data.header, name);
         }
 
         function test_sidebar_caption_uses_full_case_mapping() {
             const s = createTemporaryObject(sidebar_c, root, {section: 3, section_title: "straße ünïcode"});
-            compare(find(s, "SectionCaption").text, "STRASSE ÜNÏCODE");
-            compare(find(s, "SectionTitle").text, "straße ünïcode");
+            compare(Tree.find(s, "SectionCaption").text, "STRASSE ÜNÏCODE");
+            compare(Tree.find(s, "SectionTitle").text, "straße ünïcode");
         }
 
         function test_sidebar_own_sizes_ignore_the_scale() {
-            UiScale.scale = 1.5;
+            Theme.scale = 1.5;
             const s = createTemporaryObject(sidebar_c, root, {sidebar_width: 250});
             compare(s.width, 254);
-            compare(find(s, "SidebarDragHandle").width, 4);
-            compare(find(s, "SidebarDragHandle").x, 250);
+            compare(Tree.find(s, "SidebarDragHandle").width, 4);
+            compare(Tree.find(s, "SidebarDragHandle").x, 250);
         }
 
         function test_sidebar_drag_sends_window_coordinates() {
@@ -165,7 +148,7 @@ Item {
             const started = signalSpy.createObject(s, {target: s, signalName: "resize_started"});
             const moved = signalSpy.createObject(s, {target: s, signalName: "resize_moved"});
             const finished = signalSpy.createObject(s, {target: s, signalName: "resize_finished"});
-            const area = find(s, "SidebarDragArea");
+            const area = Tree.find(s, "SidebarDragArea");
             mousePress(area, 2, 100);
             mouseMove(area, 2, 100);
             mouseMove(area, 42, 100);
@@ -189,14 +172,14 @@ Item {
         function test_conversation_row_markers(data) {
             const r = createTemporaryObject(row_c, root, {row_title: "Ada", row_selected: data.selected,
                                                           row_unread: data.unread, row_is_support: data.support});
-            compare(find(r, "SelectionBar").active, data.bar);
-            compare(find(r, "UnreadBar").active, data.dot);
-            compare(find(r, "SupportTag").active, data.tag_shown);
-            const title = find(r, "ConversationTitle");
+            compare(Tree.find(r, "SelectionBar").active, data.bar);
+            compare(Tree.find(r, "UnreadBar").active, data.dot);
+            compare(Tree.find(r, "SupportTag").active, data.tag_shown);
+            const title = Tree.find(r, "ConversationTitle");
             tryCompare(title, "color", Qt.color(data.colour));
             compare(title.font.family, data.unread && !data.selected ? "Roboto Medium" : "Roboto");
             if (data.tag_shown)
-                compare(find(r, "SupportTag").x + find(r, "SupportTag").width, 270);
+                compare(Tree.find(r, "SupportTag").x + Tree.find(r, "SupportTag").width, 270);
         }
 
         function test_user_panel_strikes_data() {
@@ -209,25 +192,25 @@ Item {
         }
         function test_user_panel_strikes(data) {
             const p = createTemporaryObject(panel_c, root, {mic_muted: data.mic, deafened: data.deaf});
-            compare(find(find(p, "MicButton"), "StrikeMark").active, data.mic_struck);
-            compare(find(find(p, "HeadphonesButton"), "StrikeMark").active, data.phones_struck);
-            verify(!find(find(p, "SettingsButton"), "StrikeMark").active);
+            compare(Tree.find(Tree.find(p, "MicButton"), "StrikeMark").active, data.mic_struck);
+            compare(Tree.find(Tree.find(p, "HeadphonesButton"), "StrikeMark").active, data.phones_struck);
+            verify(!Tree.find(Tree.find(p, "SettingsButton"), "StrikeMark").active);
         }
 
         function test_user_panel_presence_and_badge() {
             const p = createTemporaryObject(panel_c, root, {sidebar_width: 180});
-            compare(find(p, "NameColumn").width, 48);
-            compare(find(p, "PresenceDot").color, Qt.color("#23A55A"));
-            verify(!find(p, "OwnRoleBadge").active);
+            compare(Tree.find(p, "NameColumn").width, 48);
+            compare(Tree.find(p, "PresenceDot").color, Qt.color("#23A55A"));
+            verify(!Tree.find(p, "OwnRoleBadge").active);
             p.home_presence_status = "idle";
-            compare(find(p, "PresenceDot").color, Qt.color("#F0B232"));
+            compare(Tree.find(p, "PresenceDot").color, Qt.color("#F0B232"));
             p.home_presence_status = "dnd";
-            compare(find(p, "PresenceDot").color, Qt.color("#F23F43"));
+            compare(Tree.find(p, "PresenceDot").color, Qt.color("#F23F43"));
             p.home_presence_status = "";
-            compare(find(p, "PresenceDot").color, Qt.color("#80848E"));
+            compare(Tree.find(p, "PresenceDot").color, Qt.color("#80848E"));
             p.own_badge = "OWNER";
-            verify(find(p, "OwnRoleBadge").active);
-            compare(find(p, "OwnRoleBadge").item.height, 14);
+            verify(Tree.find(p, "OwnRoleBadge").active);
+            compare(Tree.find(p, "OwnRoleBadge").item.height, 14);
         }
 
         function test_channel_sections() {
@@ -235,24 +218,24 @@ Item {
                                     category_id: "", can_send: true, is_voice: false}]);
             const voice = model_of([]);
             const c = createTemporaryObject(channels_c, root, {text_channels: text, voice_channels: voice});
-            verify(find(c, "TextChannelsHeader").active);
-            verify(find(c, "TextChannelList").active);
-            verify(!find(c, "VoiceSectionGap").active);
-            verify(!find(c, "VoiceChannelsHeader").active);
+            verify(Tree.find(c, "TextChannelsHeader").active);
+            verify(Tree.find(c, "TextChannelList").active);
+            verify(!Tree.find(c, "VoiceSectionGap").active);
+            verify(!Tree.find(c, "VoiceChannelsHeader").active);
             voice.append({id: "v1", label: "v  lounge", selected: false, is_announcement: true, muted: true,
                           category_id: "", can_send: true, is_voice: true});
-            verify(find(c, "VoiceSectionGap").active);
-            verify(find(c, "VoiceChannelList").active);
+            verify(Tree.find(c, "VoiceSectionGap").active);
+            verify(Tree.find(c, "VoiceChannelList").active);
             // Folding the text section drops its rows and keeps its header.
             c.text_channels_collapsed = true;
-            verify(find(c, "TextChannelsHeader").active);
-            verify(!find(c, "TextChannelList").active);
+            verify(Tree.find(c, "TextChannelsHeader").active);
+            verify(!Tree.find(c, "TextChannelList").active);
             // No invite code, no rights: no action buttons.
-            verify(!find(c, "ServerSettingsButton").active);
-            verify(!find(c, "CopyInviteLinkButton").active);
-            verify(!find(c, "NewChannelButton").active);
+            verify(!Tree.find(c, "ServerSettingsButton").active);
+            verify(!Tree.find(c, "CopyInviteLinkButton").active);
+            verify(!Tree.find(c, "NewChannelButton").active);
             c.server_invite_code = "abc";
-            verify(find(c, "CopyInviteLinkButton").active);
+            verify(Tree.find(c, "CopyInviteLinkButton").active);
         }
 
         // The section appears inside the model's insert of its first row: that row is built once.
@@ -263,29 +246,29 @@ Item {
         function test_a_first_channel_makes_one_row(data) {
             const props = {text_channels: model_of([]), voice_channels: model_of([])};
             const c = createTemporaryObject(channels_c, root, props);
-            verify(!find(c, data.list).active);
+            verify(!Tree.find(c, data.list).active);
             props[data.model].append({id: "c1", label: "#  general", selected: false, is_announcement: false,
                                       muted: false, category_id: "", can_send: true, is_voice: data.is_voice});
-            verify(find(c, data.list).active);
-            tryVerify(() => find_all(c, "ChannelRow").length === 1);
+            verify(Tree.find(c, data.list).active);
+            tryVerify(() => Tree.find_all(c, "ChannelRow").length === 1);
             waitForRendering(c);
-            compare(find_all(c, "ChannelRow").length, 1);
+            compare(Tree.find_all(c, "ChannelRow").length, 1);
             props[data.model].append({id: "c2", label: "#  second", selected: false, is_announcement: false,
                                       muted: false, category_id: "", can_send: true, is_voice: data.is_voice});
-            tryVerify(() => find_all(c, "ChannelRow").length === 2);
+            tryVerify(() => Tree.find_all(c, "ChannelRow").length === 2);
             waitForRendering(c);
-            compare(find_all(c, "ChannelRow").map(r => r.channel_id).sort(), ["c1", "c2"]);
+            compare(Tree.find_all(c, "ChannelRow").map(r => r.channel_id).sort(), ["c1", "c2"]);
         }
 
         function test_chat_area_swaps_welcome_and_conversation() {
             const a = createTemporaryObject(chat_c, root);
-            verify(find(a, "WelcomePane").active);
-            verify(!find(a, "ConversationView").active);
+            verify(Tree.find(a, "WelcomePane").active);
+            verify(!Tree.find(a, "ConversationView").active);
             a.chat_visible = true;
-            verify(!find(a, "WelcomePane").active);
-            const view = find(a, "ConversationView").item;
+            verify(!Tree.find(a, "WelcomePane").active);
+            const view = Tree.find(a, "ConversationView").item;
             a.chat_title = "Other";
-            compare(find(a, "ConversationView").item, view);
+            compare(Tree.find(a, "ConversationView").item, view);
         }
 
         function test_conversation_slots_data() {
@@ -307,11 +290,11 @@ Item {
         function test_conversation_slots(data) {
             const props = Object.assign({chat_visible: true}, data.props);
             const a = createTemporaryObject(chat_c, root, props);
-            const view = find(a, "ConversationView").item;
+            const view = Tree.find(a, "ConversationView").item;
             for (const name of data.on)
-                verify(find(view, name).active, name + " shown");
+                verify(Tree.find(view, name).active, name + " shown");
             for (const name of data.off)
-                verify(!find(view, name).active, name + " absent");
+                verify(!Tree.find(view, name).active, name + " absent");
         }
 
         function test_composer_keys_and_send() {
@@ -319,10 +302,10 @@ Item {
             const a = createTemporaryObject(chat_c, root, {chat_visible: true});
             const picked = signalSpy.createObject(a, {target: a, signalName: "main_view_input3_changed"});
             const submitted = signalSpy.createObject(a, {target: a, signalName: "submit_composer"});
-            const input = find(a, "ComposerInput");
+            const input = Tree.find(a, "ComposerInput");
             input.forceActiveFocus();
             // Empty draft: the send button is off, Enter still submits.
-            verify(!find(a, "SendButton").parent.parent.send_enabled);
+            verify(!Tree.find(a, "SendButton").parent.parent.send_enabled);
             keyClick(Qt.Key_Return);
             compare(submitted.count, 1);
             a.composer_suggestions = suggestions;
@@ -340,11 +323,11 @@ Item {
         function test_emoji_button_appends_as_an_edit() {
             const a = createTemporaryObject(chat_c, root, {chat_visible: true, composer_text: "hi"});
             const edited = signalSpy.createObject(a, {target: a, signalName: "main_view_input2_changed"});
-            mouseClick(find(a, "EmojiButton"));
+            mouseClick(Tree.find(a, "EmojiButton"));
             compare(edited.count, 1);
             compare(edited.signalArguments[0][0], "hi😊");
             a.quick_reactions = model_of([{text: "👍"}, {text: "❤️"}]);
-            mouseClick(find(a, "EmojiButton"));
+            mouseClick(Tree.find(a, "EmojiButton"));
             compare(edited.signalArguments[1][0], "hi👍");
         }
 

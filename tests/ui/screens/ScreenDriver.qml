@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import "../tree.js" as Tree
 
 // What the screen tests share: open the real window on the harness's core, find parts by their
 // object names (through Loaders), click them and type into their inputs.
@@ -7,23 +8,11 @@ QtObject {
     required property TestCase test
     property var window: null
 
-    function find(item, name) {
-        if (!item) return null;
-        if (item.objectName === name) return item;
-        for (let i = 0; i < item.children.length; ++i) {
-            const found = find(item.children[i], name);
-            if (found) return found;
-        }
-        return null;
-    }
+    //! `item` itself when it has the name, else the first part below it that has.
+    function find(item, name) { return item && item.objectName === name ? item : Tree.find(item, name); }
 
     //! The part named `name`: a Loader's loaded item, else the item itself; null when absent.
-    function part(name) {
-        const item = find(window.contentItem, name);
-        if (!item) return null;
-        if ("sourceComponent" in item) return item.active ? item.item : null;
-        return item;
-    }
+    function part(name) { return Tree.part(window.contentItem, name); }
 
     function open(component, parent) {
         window = test.createTemporaryObject(component, parent, {bridge: harness.bridge});

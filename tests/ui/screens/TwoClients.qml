@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import "../tree.js" as Tree
 
 // Two signed-in friends, each in a window of their own on their own client, both on the same
 // backend world: `first` runs on harness.bridge, `second` on harness.second_bridge. Call
@@ -12,35 +13,11 @@ QtObject {
     property string first_name: ""
     property string second_name: ""
 
-    function find(item, name) {
-        if (!item) return null;
-        for (let i = 0; i < item.children.length; ++i) {
-            const c = item.children[i];
-            if (c.objectName === name) return c;
-            const deeper = find(c, name);
-            if (deeper) return deeper;
-        }
-        return null;
-    }
-
-    function find_all(item, name, out) {
-        out = out || [];
-        if (!item) return out;
-        for (let i = 0; i < item.children.length; ++i) {
-            const c = item.children[i];
-            if (c.objectName === name) out.push(c);
-            find_all(c, name, out);
-        }
-        return out;
-    }
+    function find(item, name) { return Tree.find(item, name); }
+    function find_all(item, name, out) { return Tree.find_all(item, name, out); }
 
     //! The part named `name` in `window`: a Loader's loaded item, else the item itself.
-    function part(window, name) {
-        const item = find(window.contentItem, name);
-        if (!item) return null;
-        if ("sourceComponent" in item) return item.active ? item.item : null;
-        return item;
-    }
+    function part(window, name) { return Tree.part(window.contentItem, name); }
 
     function sign_in(bridge, name) {
         bridge.set_auth_mode(0);

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import "../tree.js" as Tree
 import Quorvane
 
 // The add-server dialog and the invite scanner over it, on the real window against the real core
@@ -17,7 +18,7 @@ Item {
         property ScreenDriver ui: ScreenDriver { test: test }
 
         function init() { harness.restart(); }
-        function cleanup() { UiScale.scale = 1.0; }
+        function cleanup() { Theme.scale = 1.0; }
 
         function open_home(name) {
             harness.add_user(name, "secret-pass-1", name + "@example.org", true);
@@ -31,15 +32,6 @@ Item {
             return w;
         }
 
-        function find_all(item, name, out) {
-            out = out || [];
-            for (let i = 0; i < item.children.length; ++i) {
-                const c = item.children[i];
-                if (c.objectName === name) out.push(c);
-                find_all(c, name, out);
-            }
-            return out;
-        }
 
         function open_dialog() {
             mouseClick(ui.part("RailAddServerButton"));
@@ -105,8 +97,8 @@ Item {
             compare(b.add_server_open, false);
             compare(harness.requests_to("POST", "/servers"), 1);
             tryVerify(() => !ui.shown("AddServerDialog"));
-            tryVerify(() => find_all(w.contentItem, "ServerRow").length === 1, 10000);
-            compare(find_all(w.contentItem, "ServerRow")[0].initial, "T");
+            tryVerify(() => Tree.find_all(w.contentItem, "ServerRow").length === 1, 10000);
+            compare(Tree.find_all(w.contentItem, "ServerRow")[0].initial, "T");
 
             // Reopened, the name is gone and so is the notice.
             open_dialog();
@@ -148,7 +140,7 @@ Item {
             compare(b.add_server_open, false);
             compare(b.add_server_join_code, "");
             compare(b.server_error, "");
-            tryVerify(() => find_all(w.contentItem, "ServerRow").length === 1, 10000);
+            tryVerify(() => Tree.find_all(w.contentItem, "ServerRow").length === 1, 10000);
         }
 
         function test_scan_dialog_states() {
@@ -226,7 +218,7 @@ Item {
             tryCompare(b, "toast_text", "Joined server", 10000);
             compare(harness.requests_to("POST", "/servers/join"), 1);
             compare(b.add_server_open, false);
-            tryVerify(() => find_all(w.contentItem, "ServerRow").length === 1, 10000);
+            tryVerify(() => Tree.find_all(w.contentItem, "ServerRow").length === 1, 10000);
         }
     }
 }

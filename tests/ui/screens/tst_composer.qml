@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import "../tree.js" as Tree
 import Quorvane
 
 // The composer in the real window against the real core and the loopback backend, in a group of
@@ -58,16 +59,6 @@ Item {
             return w;
         }
 
-        function find_all(item, name, out) {
-            out = out || [];
-            if (!item) return out;
-            for (let i = 0; i < item.children.length; ++i) {
-                const c = item.children[i];
-                if (c.objectName === name) out.push(c);
-                find_all(c, name, out);
-            }
-            return out;
-        }
 
         function input() { return ui.part("ComposerInput"); }
 
@@ -180,7 +171,7 @@ Item {
             harness.type_text(ui.window, "hi @");
             tryVerify(() => ui.shown("MentionPopup"));
             // The group's members and "everyone", sorted; "everyone" in amber.
-            const rows = () => find_all(ui.part("MentionPopup"), "MentionRow").sort((p, q) => p.y - q.y);
+            const rows = () => Tree.find_all(ui.part("MentionPopup"), "MentionRow").sort((p, q) => p.y - q.y);
             tryVerify(() => rows().length === 2);
             compare(rows()[0].name, "ada");
             compare(rows()[1].name, "everyone");

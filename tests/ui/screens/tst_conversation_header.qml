@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import "../tree.js" as Tree
 import Quorvane
 
 // The conversation header in the real window against the real core and the loopback backend: a
@@ -10,24 +11,6 @@ Item {
     id: root
     Component { id: main_window; Main {} }
 
-    function find(item, name) {
-        for (let i = 0; i < item.children.length; ++i) {
-            const c = item.children[i];
-            if (c.objectName === name) return c;
-            const deeper = find(c, name);
-            if (deeper) return deeper;
-        }
-        return null;
-    }
-    function find_all(item, name, out) {
-        out = out || [];
-        for (let i = 0; i < item.children.length; ++i) {
-            const c = item.children[i];
-            if (c.objectName === name) out.push(c);
-            find_all(c, name, out);
-        }
-        return out;
-    }
 
     TestCase {
         id: test
@@ -56,7 +39,7 @@ Item {
         }
 
         function home_of(w) {
-            const loader = find(w.contentItem, "HomeView");
+            const loader = Tree.find(w.contentItem, "HomeView");
             tryVerify(() => loader.item !== null);
             return loader.item;
         }
@@ -68,11 +51,11 @@ Item {
                            "MuteChannelButton", "DisappearTimerButton", "StoreToggleButton", "EphemeralMark",
                            "ClearingText", "WipePrompt", "WipeYesButton", "WipeNoButton", "ClearHistoryButton",
                            "VoiceJoinButton", "ChatHeaderInfoA", "ChatHeaderInfoB"];
-            return names.filter(n => find(home, n).active);
+            return names.filter(n => Tree.find(home, n).active);
         }
 
         function part(home, name) {
-            const loader = find(home, name);
+            const loader = Tree.find(home, name);
             tryVerify(() => loader.active && loader.item !== null, 10000, name);
             // A new part has its place in the row once the row has laid itself out.
             waitForRendering(loader.item);
@@ -80,7 +63,7 @@ Item {
         }
 
         function settled(w, home, name) {
-            tryCompare(find(home, "ConversationView").item, "opacity", 1);
+            tryCompare(Tree.find(home, "ConversationView").item, "opacity", 1);
             waitForRendering(w.contentItem);
             harness.screenshot(w, name);
         }
@@ -94,8 +77,8 @@ Item {
             const home = home_of(w);
 
             b.open_direct_message("u-ada");
-            tryVerify(() => find(home, "ConversationView").active, 10000);
-            tryCompare(find(home, "ChatTitle"), "text", "ada");
+            tryVerify(() => Tree.find(home, "ConversationView").active, 10000);
+            tryCompare(Tree.find(home, "ChatTitle"), "text", "ada");
             // Ada is offline: no live channel, so no safety number and nothing to verify yet.
             compare(shown_slots(home), ["ChatHeaderAvatar", "SecureChannelPill", "CallButton",
                                         "DisappearTimerButton", "StoreToggleButton", "ClearHistoryButton"]);
@@ -116,7 +99,7 @@ Item {
                 mouseClick(part(home, "DisappearTimerButton"));
                 tryCompare(part(home, "DisappearTimerButton"), "label", label);
                 const timer = part(home, "DisappearTimerButton");
-                compare(timer.width, find(timer, "HeaderButtonLabel").implicitWidth + 20);
+                compare(timer.width, Tree.find(timer, "FrameButtonLabel").implicitWidth + 20);
                 widths[label] = timer.width;
                 if (label === "Disappear: 1h") tryVerify(() => harness.data_file("settings.json").indexOf("3600") >= 0);
             }
@@ -131,7 +114,7 @@ Item {
             mouseClick(store);
             tryCompare(b, "chat_error", "Per-chat history settings are not available");
             compare(part(home, "StoreToggleButton").label, "Store: ON");
-            verify(!find(home, "EphemeralMark").active);
+            verify(!Tree.find(home, "EphemeralMark").active);
         }
 
         function test_verifying_the_peer_of_a_live_direct_conversation() {
@@ -156,13 +139,13 @@ Item {
 
             // Verifying marks ben's key on ann's side only.
             mouseClick(part(ann, "VerifyKeyButton"));
-            tryVerify(() => find(ann, "KeyVerifiedMark").active, 10000);
-            verify(!find(ann, "VerifyKeyButton").active);
+            tryVerify(() => Tree.find(ann, "KeyVerifiedMark").active, 10000);
+            verify(!Tree.find(ann, "VerifyKeyButton").active);
             compare(a.chat_key_state, "verified");
             compare(part(ann, "KeyVerifiedMark").text, "✓ Verified");
             compare(shown_slots(ann).slice(0, 4), ["ChatHeaderAvatar", "SecureChannelPill", "SafetyNumberText", "KeyVerifiedMark"]);
             settled(two.first, ann, "header-direct-verified");
-            verify(find(ben, "VerifyKeyButton").active);
+            verify(Tree.find(ben, "VerifyKeyButton").active);
             compare(b.chat_key_state, "");
 
             // A client must not end under a connected link: ann's sign-out ends hers, ben sees
@@ -180,42 +163,42 @@ Item {
             const b = harness.bridge;
             sign_in(b, "channel_owner");
             const home = home_of(w);
-            mouseClick(find(home, "RailAddServerButton"));
+            mouseClick(Tree.find(home, "RailAddServerButton"));
             tryCompare(b, "add_server_open", true);
             b.new_server_name_changed("Night Owls");
             b.create_server();
             tryVerify(() => !b.add_server_open, 10000);
-            tryVerify(() => find_all(home, "ServerRow").length === 1, 10000);
-            mouseClick(find_all(home, "ServerRow")[0]);
+            tryVerify(() => Tree.find_all(home, "ServerRow").length === 1, 10000);
+            mouseClick(Tree.find_all(home, "ServerRow")[0]);
             tryVerify(() => b.server_selected, 10000);
             b.open_create_channel();
             tryCompare(b, "create_channel_open", true);
             b.dialog_new_channel_name_changed("lobby");
             b.dialog_create_channel();
-            tryVerify(() => find_all(home, "ChannelRow").length > 0, 10000);
+            tryVerify(() => Tree.find_all(home, "ChannelRow").length > 0, 10000);
             // The top row: the list may hold a second, stale row for a channel that arrived while
             // the list was being made.
-            const channel = () => find_all(home, "ChannelRow").sort((p, q) => p.y - q.y)[0];
+            const channel = () => Tree.find_all(home, "ChannelRow").sort((p, q) => p.y - q.y)[0];
             waitForRendering(channel());
             mouseClick(channel());
             tryVerify(() => channel().selected, 10000);
-            tryVerify(() => find(home, "ConversationView").active, 10000);
-            tryCompare(find(home, "ChatTitle"), "text", "lobby");
+            tryVerify(() => Tree.find(home, "ConversationView").active, 10000);
+            tryCompare(Tree.find(home, "ChatTitle"), "text", "lobby");
             compare(shown_slots(home), ["HeaderHashMark", "MuteChannelButton"]);
             const hash = part(home, "HeaderHashMark");
             compare(hash.text, "#");
             compare(hash.font.pixelSize, 18);
             // The title follows the mark directly.
-            verify(find(home, "ChatTitle").x > find(home, "HeaderHashMark").x);
+            verify(Tree.find(home, "ChatTitle").x > Tree.find(home, "HeaderHashMark").x);
 
             const mute = part(home, "MuteChannelButton");
             compare(mute.label, "Mute");
             verify(!mute.active);
-            compare(String(mute.color), "#1c1726");
+            compare(String(Tree.find(mute, "FrameButtonFace").color), "#1c1726");
             mouseClick(mute);
             tryCompare(part(home, "MuteChannelButton"), "label", "Unmute", 10000);
             verify(part(home, "MuteChannelButton").active);
-            compare(String(find(part(home, "MuteChannelButton"), "HeaderButtonLabel").color), "#ffffff");
+            compare(String(Tree.find(part(home, "MuteChannelButton"), "FrameButtonLabel").color), "#ffffff");
             settled(w, home, "header-channel");
             mouseClick(part(home, "MuteChannelButton"));
             tryCompare(part(home, "MuteChannelButton"), "label", "Mute", 10000);
@@ -232,8 +215,8 @@ Item {
             sign_in(b, "group_owner");
             const home = home_of(w);
             b.open_conversation(group);
-            tryVerify(() => find(home, "ConversationView").active, 10000);
-            tryCompare(find(home, "ChatTitle"), "text", "Crew");
+            tryVerify(() => Tree.find(home, "ConversationView").active, 10000);
+            tryCompare(Tree.find(home, "ChatTitle"), "text", "Crew");
             // Today's separator and the two messages.
             tryVerify(() => b.messages.rowCount() === 3, 10000);
             compare(shown_slots(home), ["HeaderHashMark", "DisappearTimerButton", "StoreToggleButton",
@@ -244,20 +227,20 @@ Item {
 
             // "Clear" asks; "No" takes it back without a request.
             mouseClick(part(home, "ClearHistoryButton"));
-            tryVerify(() => find(home, "WipePrompt").active);
+            tryVerify(() => Tree.find(home, "WipePrompt").active);
             compare(shown_slots(home), ["HeaderHashMark", "DisappearTimerButton", "StoreToggleButton",
                                         "WipePrompt", "WipeYesButton", "WipeNoButton", "VoiceJoinButton"]);
             compare(part(home, "WipePrompt").text, "Wipe?");
             settled(w, home, "header-group-wipe-prompt");
             mouseClick(part(home, "WipeNoButton"));
-            tryVerify(() => find(home, "ClearHistoryButton").active);
-            verify(!find(home, "WipePrompt").active);
+            tryVerify(() => Tree.find(home, "ClearHistoryButton").active);
+            verify(!Tree.find(home, "WipePrompt").active);
 
             // "Yes" wipes: "Clearing…" alone while the backend has not answered...
             harness.stall("DELETE", "/conversations/{}/messages");
             mouseClick(part(home, "ClearHistoryButton"));
             mouseClick(part(home, "WipeYesButton"));
-            tryVerify(() => find(home, "ClearingText").active);
+            tryVerify(() => Tree.find(home, "ClearingText").active);
             compare(part(home, "ClearingText").text, "Clearing…");
             compare(shown_slots(home), ["HeaderHashMark", "DisappearTimerButton", "StoreToggleButton",
                                         "ClearingText", "VoiceJoinButton"]);
@@ -280,7 +263,7 @@ Item {
             mouseClick(part(home, "ClearHistoryButton"));
             mouseClick(part(home, "WipeYesButton"));
             tryVerify(() => harness.requests_to("DELETE", "/conversations/" + group + "/messages") === 1, 10000);
-            tryVerify(() => find(home, "ClearHistoryButton").active, 10000);
+            tryVerify(() => Tree.find(home, "ClearHistoryButton").active, 10000);
             compare(harness.stored_messages(group), 1);
 
             harness.clear_answers();
@@ -288,7 +271,7 @@ Item {
             mouseClick(part(home, "WipeYesButton"));
             tryVerify(() => harness.stored_messages(group) === 0, 10000);
             tryVerify(() => b.messages.rowCount() === 0, 10000);
-            tryVerify(() => find(home, "ClearHistoryButton").active, 10000);
+            tryVerify(() => Tree.find(home, "ClearHistoryButton").active, 10000);
             compare(harness.requests_to("DELETE", "/conversations/" + group + "/messages"), 2);
         }
     }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import "../tree.js" as Tree
 import Quorvane
 
 // The home view in the real window against the real core and the loopback backend: servers from
@@ -9,24 +10,6 @@ Item {
     id: root
     Component { id: main_window; Main {} }
 
-    function find(item, name) {
-        for (let i = 0; i < item.children.length; ++i) {
-            const c = item.children[i];
-            if (c.objectName === name) return c;
-            const deeper = find(c, name);
-            if (deeper) return deeper;
-        }
-        return null;
-    }
-    function find_all(item, name, out) {
-        out = out || [];
-        for (let i = 0; i < item.children.length; ++i) {
-            const c = item.children[i];
-            if (c.objectName === name) out.push(c);
-            find_all(c, name, out);
-        }
-        return out;
-    }
 
     TestCase {
         name: "HomeView"
@@ -61,7 +44,7 @@ Item {
         }
 
         function home_of(w) {
-            const loader = find(w.contentItem, "HomeView");
+            const loader = Tree.find(w.contentItem, "HomeView");
             tryVerify(() => loader.item !== null);
             return loader.item;
         }
@@ -69,7 +52,7 @@ Item {
         // Waits until every part that fades in has arrived, so a screenshot shows the settled view.
         function settled(w, home, name) {
             for (const part of ["WelcomePane", "ConversationView", "ConversationScrollList", "ChannelSidebar", "NoServerPlaceholder"]) {
-                const loader = find(home, part);
+                const loader = Tree.find(home, part);
                 if (loader && loader.item) tryCompare(loader.item, "opacity", 1);
             }
             waitForRendering(w.contentItem);
@@ -77,7 +60,7 @@ Item {
         }
 
         function create_server(w, b, name) {
-            mouseClick(find(home_of(w), "RailAddServerButton"));
+            mouseClick(Tree.find(home_of(w), "RailAddServerButton"));
             tryCompare(b, "add_server_open", true);
             // The add-server dialog's own inputs are another screen's; its messages are these.
             b.new_server_name_changed(name);
@@ -88,17 +71,17 @@ Item {
             const w = open_window();
             sign_up(harness.bridge, "hover_user");
             const home = home_of(w);
-            const tooltip = find(home, "RailTooltip");
+            const tooltip = Tree.find(home, "RailTooltip");
             verify(!tooltip.active);
             for (const [name, text] of [["RailFriendsButton", "Friends"], ["RailAddServerButton", "Add a server"],
                                         ["RailHomeButton", "Home"]]) {
-                const button = find(home, name);
+                const button = Tree.find(home, name);
                 mouseMove(button, 30, 20);
                 tryVerify(() => tooltip.item !== null && tooltip.item.text === text, 5000, text);
                 // Right of the rail, 11 pixels below the top of the hovered button.
                 compare(tooltip.x, 80);
                 compare(tooltip.y, button.mapToItem(home, 0, 0).y + 11);
-                compare(harness.accessible_text(find(tooltip.item, "RailTooltipText"), "name"), text);
+                compare(harness.accessible_text(Tree.find(tooltip.item, "RailTooltipText"), "name"), text);
             }
             // The bubble is drawn: a pixel of its margin left of the text.
             waitForRendering(w.contentItem);
@@ -106,7 +89,7 @@ Item {
             compare(harness.pixel(w, margin.x, margin.y).toString(), "#0f0c14");
             harness.screenshot(w, "home-rail-tooltip");
             // Leaving the fixed buttons drops the label.
-            mouseMove(find(home, "ChatArea"), 300, 300);
+            mouseMove(Tree.find(home, "ChatArea"), 300, 300);
             tryCompare(tooltip, "active", false);
         }
 
@@ -115,9 +98,9 @@ Item {
             const b = harness.bridge;
             sign_up(b, "rail_user");
             const home = home_of(w);
-            verify(find(home, "WelcomePane").active);
-            verify(find(home, "NoChatsText").active);
-            compare(find(home, "SectionTitle").text, "Direct");
+            verify(Tree.find(home, "WelcomePane").active);
+            verify(Tree.find(home, "NoChatsText").active);
+            compare(Tree.find(home, "SectionTitle").text, "Direct");
             settled(w, home, "home-empty");
 
             create_server(w, b, "Night Owls");
@@ -125,56 +108,56 @@ Item {
             create_server(w, b, "Day Crew");
             tryVerify(() => harness.requests_to("POST", "/servers") === 2 && !b.add_server_open, 10000);
             // The backend announces the new servers on the socket; the list is fetched again.
-            tryVerify(() => find_all(home, "ServerRow").length === 2, 10000);
+            tryVerify(() => Tree.find_all(home, "ServerRow").length === 2, 10000);
 
-            const rows = find_all(home, "ServerRow").sort((p, q) => p.parent.y - q.parent.y);
+            const rows = Tree.find_all(home, "ServerRow").sort((p, q) => p.parent.y - q.parent.y);
             mouseClick(rows[0]);
             tryVerify(() => rows[0].selected);
             verify(!rows[1].selected);
             compare(b.section, 3);
             verify(b.server_selected);
-            tryVerify(() => find(home, "ChannelSidebar").active);
-            verify(find(home, "ServerHeaderRow").active);
-            const first_name = find(home, "ServerHeaderName").text;
+            tryVerify(() => Tree.find(home, "ChannelSidebar").active);
+            verify(Tree.find(home, "ServerHeaderRow").active);
+            const first_name = Tree.find(home, "ServerHeaderName").text;
             verify(first_name === "Night Owls" || first_name === "Day Crew", first_name);
-            compare(find(home, "ChannelSidebarTitle").text, first_name);
+            compare(Tree.find(home, "ChannelSidebarTitle").text, first_name);
             // A new server has no channel yet: its owner may make one from the sidebar's button
             // (the create-channel dialog is another screen; these are its messages), it is listed
             // once the backend announces it, and its row opens it.
             tryCompare(b, "can_manage_channels", true, 10000);
-            tryVerify(() => find(home, "NewChannelButton").active);
-            const new_channel = find(home, "NewChannelButton").item;
-            compare(new_channel.text, "+ New channel");
+            tryVerify(() => Tree.find(home, "NewChannelButton").active);
+            const new_channel = Tree.find(home, "NewChannelButton").item;
+            compare(new_channel.label, "+ New channel");
             waitForRendering(w.contentItem);
             mouseClick(new_channel);
             tryCompare(b, "create_channel_open", true);
             b.dialog_new_channel_name_changed("lobby");
             b.dialog_create_channel();
-            tryVerify(() => find_all(home, "ChannelRow").length > 0, 10000);
+            tryVerify(() => Tree.find_all(home, "ChannelRow").length > 0, 10000);
             // One row for the one channel.
             waitForRendering(w.contentItem);
-            compare(find_all(home, "ChannelRow").length, 1);
-            const channel = () => find_all(home, "ChannelRow").sort((p, q) => p.y - q.y)[0];
+            compare(Tree.find_all(home, "ChannelRow").length, 1);
+            const channel = () => Tree.find_all(home, "ChannelRow").sort((p, q) => p.y - q.y)[0];
             compare(channel().label, "#  lobby");
             verify(!channel().selected);
             mouseClick(channel());
             tryVerify(() => channel().selected, 10000);
-            tryVerify(() => find(home, "ConversationView").active);
-            compare(find(home, "ChatTitle").text, "lobby");
+            tryVerify(() => Tree.find(home, "ConversationView").active);
+            compare(Tree.find(home, "ChatTitle").text, "lobby");
 
             mouseClick(rows[1]);
             tryVerify(() => rows[1].selected);
             verify(!rows[0].selected);
-            tryVerify(() => find(home, "ServerHeaderName").text !== first_name);
+            tryVerify(() => Tree.find(home, "ServerHeaderName").text !== first_name);
             settled(w, home, "home-with-servers");
 
-            mouseClick(find(home, "RailHomeButton"));
+            mouseClick(Tree.find(home, "RailHomeButton"));
             tryCompare(b, "section", 0);
             verify(!b.server_selected);
-            tryVerify(() => find(home, "ConversationScrollList").active);
-            verify(!find(home, "ChannelSidebar").active);
-            verify(find(home, "WelcomePane").active);
-            verify(find(home, "RailHomeButton").selected);
+            tryVerify(() => Tree.find(home, "ConversationScrollList").active);
+            verify(!Tree.find(home, "ChannelSidebar").active);
+            verify(Tree.find(home, "WelcomePane").active);
+            verify(Tree.find(home, "RailHomeButton").selected);
             verify(!rows[0].selected && !rows[1].selected);
         }
 
@@ -186,38 +169,38 @@ Item {
             const b = harness.bridge;
             sign_in(b, "dm_owner");
             const home = home_of(w);
-            verify(find(home, "NoChatsText").active);
+            verify(Tree.find(home, "NoChatsText").active);
 
             // The friends list's message button is another screen's; this is its message.
             b.open_direct_message("u-ada");
-            tryVerify(() => find(home, "ConversationView").active, 10000);
-            tryVerify(() => find_all(home, "ConversationRow").length === 1, 10000);
-            const row = () => find_all(home, "ConversationRow")[0];
+            tryVerify(() => Tree.find(home, "ConversationView").active, 10000);
+            tryVerify(() => Tree.find_all(home, "ConversationRow").length === 1, 10000);
+            const row = () => Tree.find_all(home, "ConversationRow")[0];
             compare(row().row_title, "ada");
             tryVerify(() => row().row_selected);
-            verify(find(home, "DirectMessagesHeader").active);
-            verify(!find(home, "NoChatsText").active);
-            compare(find(home, "ChatTitle").text, "ada");
+            verify(Tree.find(home, "DirectMessagesHeader").active);
+            verify(!Tree.find(home, "NoChatsText").active);
+            compare(Tree.find(home, "ChatTitle").text, "ada");
             // A friend's conversation shows the friend's avatar, not the channel mark.
-            verify(find(home, "ChatHeaderAvatar").active);
-            verify(!find(home, "HeaderHashMark").active);
+            verify(Tree.find(home, "ChatHeaderAvatar").active);
+            verify(!Tree.find(home, "HeaderHashMark").active);
             settled(w, home, "home-with-direct-messages");
 
             // Another section drops the list and the conversation; back in Direct both return.
-            mouseClick(find(home, "RailFriendsButton"));
+            mouseClick(Tree.find(home, "RailFriendsButton"));
             tryCompare(b, "section", 1);
-            verify(find(home, "RailFriendsButton").selected);
-            verify(!find(home, "ConversationScrollList").active);
-            tryVerify(() => find(home, "WelcomePane").active);
-            compare(find(home, "SectionTitle").text, "Friends");
-            compare(find(home, "SectionCaption").text, "FRIENDS");
-            mouseClick(find(home, "RailHomeButton"));
+            verify(Tree.find(home, "RailFriendsButton").selected);
+            verify(!Tree.find(home, "ConversationScrollList").active);
+            tryVerify(() => Tree.find(home, "WelcomePane").active);
+            compare(Tree.find(home, "SectionTitle").text, "Friends");
+            compare(Tree.find(home, "SectionCaption").text, "FRIENDS");
+            mouseClick(Tree.find(home, "RailHomeButton"));
             tryCompare(b, "section", 0);
-            tryVerify(() => find(home, "ConversationScrollList").active);
-            tryVerify(() => find_all(home, "ConversationRow").length === 1);
+            tryVerify(() => Tree.find(home, "ConversationScrollList").active);
+            tryVerify(() => Tree.find_all(home, "ConversationRow").length === 1);
             mouseClick(row());
-            tryVerify(() => find(home, "ConversationView").active);
-            compare(find(home, "ChatTitle").text, "ada");
+            tryVerify(() => Tree.find(home, "ConversationView").active);
+            compare(Tree.find(home, "ChatTitle").text, "ada");
         }
 
         function test_a_group_from_the_new_group_form() {
@@ -230,52 +213,52 @@ Item {
             sign_in(b, "group_owner");
             const home = home_of(w);
 
-            mouseClick(find(home, "NewGroupToggle"));
-            tryVerify(() => find(home, "NewGroupForm").active);
-            compare(find(home, "NewGroupToggleLabel").text, "Cancel");
+            mouseClick(Tree.find(home, "NewGroupToggle"));
+            tryVerify(() => Tree.find(home, "NewGroupForm").active);
+            compare(Tree.find(home, "NewGroupToggleLabel").text, "Cancel");
             tryVerify(() => b.group_pick_friends.rowCount() === 2, 10000, "friends: " + b.group_pick_friends.rowCount());
-            tryVerify(() => find_all(home, "GroupMemberPickRow").length === 2, 10000);
+            tryVerify(() => Tree.find_all(home, "GroupMemberPickRow").length === 2, 10000);
 
             // Nothing typed, nobody picked: the state's message under the button, nothing sent.
-            mouseClick(find(home, "CreateGroupButton"));
-            tryVerify(() => find(home, "GroupErrorText").active);
-            compare(find(home, "GroupErrorText").item.text, "Enter a name and select at least one friend");
+            mouseClick(Tree.find(home, "CreateGroupButton"));
+            tryVerify(() => Tree.find(home, "GroupErrorText").active);
+            compare(Tree.find(home, "GroupErrorText").item.text, "Enter a name and select at least one friend");
             compare(harness.requests_to("POST", "/conversations/group"), 0);
 
-            const input = find(home, "GroupNameInput");
+            const input = Tree.find(home, "GroupNameInput");
             mouseClick(input);
             harness.type_text(w, "Crew");
             tryCompare(b, "group_name", "Crew");
-            const ada = find_all(home, "GroupMemberPickRow").filter(r => r.label === "ada")[0];
-            mouseClick(find(ada, "PickBox"));
+            const ada = Tree.find_all(home, "GroupMemberPickRow").filter(r => r.label === "ada")[0];
+            mouseClick(Tree.find(ada, "PickBox"));
             tryVerify(() => ada.picked);
-            mouseClick(find(home, "CreateGroupButton"));
+            mouseClick(Tree.find(home, "CreateGroupButton"));
 
             // Success closes the form and opens the group.
-            tryVerify(() => !find(home, "NewGroupForm").active, 10000);
-            compare(find(home, "NewGroupToggleLabel").text, "+ New group");
+            tryVerify(() => !Tree.find(home, "NewGroupForm").active, 10000);
+            compare(Tree.find(home, "NewGroupToggleLabel").text, "+ New group");
             compare(harness.requests_to("POST", "/conversations/group"), 1);
-            tryVerify(() => find(home, "ConversationView").active, 10000);
+            tryVerify(() => Tree.find(home, "ConversationView").active, 10000);
             // The list shows the group once the backend announces it.
-            const crew = () => find_all(home, "ConversationRow").filter(r => r.row_title === "Crew")[0];
+            const crew = () => Tree.find_all(home, "ConversationRow").filter(r => r.row_title === "Crew")[0];
             tryVerify(() => crew() !== undefined, 10000);
-            verify(find(home, "DirectMessagesHeader").active);
+            verify(Tree.find(home, "DirectMessagesHeader").active);
             tryVerify(() => crew().row_selected);
             mouseClick(crew());
-            tryCompare(find(home, "ChatTitle"), "text", "Crew");
+            tryCompare(Tree.find(home, "ChatTitle"), "text", "Crew");
             settled(w, home, "home-with-a-group");
 
             // To another section and back: a fresh list, the group still in it, and it opens again.
-            mouseClick(find(home, "RailFriendsButton"));
+            mouseClick(Tree.find(home, "RailFriendsButton"));
             tryCompare(b, "section", 1);
-            verify(!find(home, "ConversationScrollList").active);
-            verify(!find(home, "ConversationView").active);
-            mouseClick(find(home, "RailHomeButton"));
+            verify(!Tree.find(home, "ConversationScrollList").active);
+            verify(!Tree.find(home, "ConversationView").active);
+            mouseClick(Tree.find(home, "RailHomeButton"));
             tryCompare(b, "section", 0);
             tryVerify(() => crew() !== undefined);
             mouseClick(crew());
-            tryVerify(() => find(home, "ConversationView").active);
-            compare(find(home, "ChatTitle").text, "Crew");
+            tryVerify(() => Tree.find(home, "ConversationView").active);
+            compare(Tree.find(home, "ChatTitle").text, "Crew");
         }
 
         function test_a_dragged_sidebar_width_is_saved_and_shown_after_a_restart() {
@@ -285,32 +268,32 @@ Item {
             const home = home_of(w);
             // The width the client starts with when nothing is saved.
             tryCompare(b, "sidebar_width", 260);
-            const sidebar = find(home, "DirectMessageSidebar");
+            const sidebar = Tree.find(home, "DirectMessageSidebar");
             compare(sidebar.width, 264);
 
-            const handle = find(home, "SidebarDragArea");
+            const handle = Tree.find(home, "SidebarDragArea");
             mousePress(handle, 2, 200);
             mouseMove(handle, 2, 200, -1, Qt.LeftButton);
             // Moves are given in window coordinates, so each step is measured from the press.
             mouseMove(handle, 32, 200, -1, Qt.LeftButton);
-            mouseMove(find(home, "SidebarDragArea"), 32, 200, -1, Qt.LeftButton);
+            mouseMove(Tree.find(home, "SidebarDragArea"), 32, 200, -1, Qt.LeftButton);
             tryCompare(b, "sidebar_width", 290);
-            mouseRelease(find(home, "SidebarDragArea"), 32, 200);
+            mouseRelease(Tree.find(home, "SidebarDragArea"), 32, 200);
             tryVerify(() => harness.data_file("panel_prefs.txt").startsWith("290"));
 
             // Far to the left stops at the narrowest width.
-            const again = find(home, "SidebarDragArea");
+            const again = Tree.find(home, "SidebarDragArea");
             mousePress(again, 2, 200);
             mouseMove(again, 2, 200, -1, Qt.LeftButton);
             mouseMove(again, -400, 200, -1, Qt.LeftButton);
             tryCompare(b, "sidebar_width", 180);
             mouseRelease(again, -400, 200);
             tryVerify(() => harness.data_file("panel_prefs.txt").startsWith("180"));
-            mousePress(find(home, "SidebarDragArea"), 2, 200);
-            mouseMove(find(home, "SidebarDragArea"), 2, 200, -1, Qt.LeftButton);
-            mouseMove(find(home, "SidebarDragArea"), 112, 200, -1, Qt.LeftButton);
+            mousePress(Tree.find(home, "SidebarDragArea"), 2, 200);
+            mouseMove(Tree.find(home, "SidebarDragArea"), 2, 200, -1, Qt.LeftButton);
+            mouseMove(Tree.find(home, "SidebarDragArea"), 112, 200, -1, Qt.LeftButton);
             tryCompare(b, "sidebar_width", 290);
-            mouseRelease(find(home, "SidebarDragArea"), 112, 200);
+            mouseRelease(Tree.find(home, "SidebarDragArea"), 112, 200);
             tryVerify(() => harness.data_file("panel_prefs.txt").startsWith("290"));
 
             w.destroy();
@@ -319,7 +302,7 @@ Item {
             const b2 = harness.bridge;
             tryCompare(b2, "app_screen", 2, 10000);
             tryCompare(b2, "sidebar_width", 290);
-            tryCompare(find(home_of(w2), "DirectMessageSidebar"), "width", 294);
+            tryCompare(Tree.find(home_of(w2), "DirectMessageSidebar"), "width", 294);
         }
     }
 }

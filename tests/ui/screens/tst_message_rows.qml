@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import "../tree.js" as Tree
 import Quorvane
 
 // The message list of two signed-in friends, each in the real window of their own client, in a
@@ -32,10 +33,6 @@ Item {
             tryVerify(() => row_with(w, body) !== undefined, 10000, "a row shows \"" + body + "\"");
             return row_with(w, body);
         }
-        function part(item, name) {
-            const loader = two.find(item, name);
-            return loader && loader.active ? loader.item : null;
-        }
         function send(bridge, text) {
             bridge.main_view_input2_changed(text);
             bridge.submit_composer();
@@ -44,11 +41,11 @@ Item {
         // Puts the pointer on a row and waits for its action bar.
         function open_bar(row) {
             mouseMove(row, row.width / 2, 8);
-            tryVerify(() => part(row, "MessageActionBar") !== null, 10000, "the action bar opens");
-            return part(row, "MessageActionBar");
+            tryVerify(() => Tree.loaded(row, "MessageActionBar") !== null, 10000, "the action bar opens");
+            return Tree.loaded(row, "MessageActionBar");
         }
         function entry(row, name) {
-            const e = part(part(row, "MessageActionBar"), name);
+            const e = Tree.loaded(Tree.loaded(row, "MessageActionBar"), name);
             verify(e, name + " is in the bar");
             return e;
         }
@@ -57,11 +54,11 @@ Item {
         function test_a_message_shows_on_both_sides_with_its_author_and_marks() {
             // Nothing written yet: the empty state in the middle of the message area.
             for (const w of [two.first, two.second]) {
-                tryVerify(() => part(w.contentItem, "NoMessagesText") !== null);
-                verify(!part(w.contentItem, "MessagesLoadingText"));
+                tryVerify(() => Tree.loaded(w.contentItem, "NoMessagesText") !== null);
+                verify(!Tree.loaded(w.contentItem, "MessagesLoadingText"));
             }
             // Its three lines one under the other, not drawn over each other.
-            const empty = part(two.first.contentItem, "NoMessagesText");
+            const empty = Tree.loaded(two.first.contentItem, "NoMessagesText");
             waitForRendering(two.first.contentItem);
             const [emoji, title, hint] = ["NoMessagesEmoji", "NoMessagesTitle", "NoMessagesHint"].map(n => two.find(empty, n));
             verify(emoji.height > 0 && title.y >= emoji.y + emoji.height && hint.y >= title.y + title.height);
@@ -71,24 +68,24 @@ Item {
 
             const theirs = wait_row(two.second, "hello ben");
             const mine = wait_row(two.first, "hello ben");
-            verify(!part(two.second.contentItem, "NoMessagesText"));
+            verify(!Tree.loaded(two.second.contentItem, "NoMessagesText"));
             // The first of a run: avatar, author line; the user's own in violet with the violet bar.
             for (const r of [theirs, mine]) {
-                verify(part(r, "MessageAvatar"));
-                compare(two.find(part(r, "MessageAuthorHeader"), "MessageAuthorName").text, "ann");
-                compare(part(r, "MessageBodyPart").text, "hello ben");
-                compare(part(r, "MessageBodyPart").textFormat, Text.PlainText);
-                verify(!part(r, "MentionBar"));
+                verify(Tree.loaded(r, "MessageAvatar"));
+                compare(two.find(Tree.loaded(r, "MessageAuthorHeader"), "MessageAuthorName").text, "ann");
+                compare(Tree.loaded(r, "MessageBodyPart").text, "hello ben");
+                compare(Tree.loaded(r, "MessageBodyPart").textFormat, Text.PlainText);
+                verify(!Tree.loaded(r, "MentionBar"));
             }
-            verify(part(mine, "OwnMessageBar"));
-            verify(!part(theirs, "OwnMessageBar"));
-            compare(String(two.find(part(mine, "MessageAuthorHeader"), "MessageAuthorName").color), "#8b5cf6");
+            verify(Tree.loaded(mine, "OwnMessageBar"));
+            verify(!Tree.loaded(theirs, "OwnMessageBar"));
+            compare(String(two.find(Tree.loaded(mine, "MessageAuthorHeader"), "MessageAuthorName").color), "#8b5cf6");
 
             // The second of the run: no avatar or author line, the time only under the pointer.
             const next = wait_row(two.second, "are you there?");
-            verify(!part(next, "MessageAvatar"));
-            verify(!part(next, "MessageAuthorHeader"));
-            const time = part(next, "MessageCompactTime");
+            verify(!Tree.loaded(next, "MessageAvatar"));
+            verify(!Tree.loaded(next, "MessageAuthorHeader"));
+            const time = Tree.loaded(next, "MessageCompactTime");
             verify(time);
             compare(time.opacity, 0);
             mouseMove(next, next.width / 2, 6);
@@ -97,25 +94,25 @@ Item {
             // The list opens with the day's separator, whose hover opens no bar.
             const day = rows(two.second).filter(r => r.is_system)[0];
             verify(day);
-            compare(part(day, "DaySeparator").text, "Today");
+            compare(Tree.loaded(day, "DaySeparator").text, "Today");
             mouseMove(day, day.width / 2, 10);
             tryVerify(() => day.highlighted);
-            verify(!part(day, "MessageActionBar"));
+            verify(!Tree.loaded(day, "MessageActionBar"));
         }
 
         function test_a_mention_marks_the_row_in_amber_for_the_one_mentioned() {
             send(harness.bridge, "hey @ben, look at this");
             const theirs = wait_row(two.second, "hey @ben, look at this");
-            tryVerify(() => part(theirs, "MentionBar") !== null, 10000, "ben's row carries the mention bar");
-            verify(!part(theirs, "OwnMessageBar"));
+            tryVerify(() => Tree.loaded(theirs, "MentionBar") !== null, 10000, "ben's row carries the mention bar");
+            verify(!Tree.loaded(theirs, "OwnMessageBar"));
             // The bridge writes the age in lower case.
-            compare(part(theirs, "MessagePingedLine").text, "pinged just now");
+            compare(Tree.loaded(theirs, "MessagePingedLine").text, "pinged just now");
             tryCompare(theirs, "color", Qt.rgba(0xF0 / 255, 0xB2 / 255, 0x32 / 255, 0x1A / 255));
             // The writer's own row keeps its violet mark and shows no ping.
             const mine = wait_row(two.first, "hey @ben, look at this");
-            verify(part(mine, "OwnMessageBar"));
-            verify(!part(mine, "MentionBar"));
-            verify(!part(mine, "MessagePingedLine"));
+            verify(Tree.loaded(mine, "OwnMessageBar"));
+            verify(!Tree.loaded(mine, "MentionBar"));
+            verify(!Tree.loaded(mine, "MessagePingedLine"));
         }
 
         function test_the_action_bar_stays_while_the_pointer_moves_onto_it_and_goes_after_it_left() {
@@ -125,7 +122,7 @@ Item {
             // Another's message: the quick reactions, Reply, Copy and Report, in this order.
             const names = ["ReactionPicker", "MenuReplyItem", "MenuCopyItem", "MenuEditItem", "MenuDeleteItem",
                            "MenuDeleteForeverItem", "MenuReportItem", "ReportMenuTitle", "ReportCancelItem"];
-            compare(names.filter(n => part(bar, n) !== null),
+            compare(names.filter(n => Tree.loaded(bar, n) !== null),
                     ["ReactionPicker", "MenuReplyItem", "MenuCopyItem", "MenuReportItem"]);
             // 16 from the row's right edge.
             const panel = two.find(bar, "MessageActionPanel");
@@ -133,17 +130,17 @@ Item {
 
             // Onto the bar: the row's departure does not close it.
             mouseMove(entry(r, "MenuCopyItem"), 5, 5);
-            verify(part(r, "MessageActionBar") !== null);
+            verify(Tree.loaded(r, "MessageActionBar") !== null);
             tryVerify(() => entry(r, "MenuCopyItem").hovered);
             // Away from both: still there at once, gone a moment later.
             mouseMove(two.second.contentItem, 2, 2);
-            verify(part(r, "MessageActionBar") !== null);
-            tryVerify(() => part(r, "MessageActionBar") === null, 10000, "the bar closes");
+            verify(Tree.loaded(r, "MessageActionBar") !== null);
+            tryVerify(() => Tree.loaded(r, "MessageActionBar") === null, 10000, "the bar closes");
 
             // The author's own message offers Edit and Delete instead of Report.
             const own = wait_row(two.first, "hover me");
             const own_bar = open_bar(own);
-            compare(names.filter(n => part(own_bar, n) !== null),
+            compare(names.filter(n => Tree.loaded(own_bar, n) !== null),
                     ["ReactionPicker", "MenuReplyItem", "MenuCopyItem", "MenuEditItem", "MenuDeleteItem"]);
         }
 
@@ -173,8 +170,8 @@ Item {
             send(harness.second_bridge, "sure");
             for (const w of [two.first, two.second]) {
                 const reply = wait_row(w, "sure");
-                tryVerify(() => part(reply, "MessageReplyQuote") !== null, 10000);
-                compare(part(reply, "MessageReplyQuote").text, "↩ ann: lunch at noon?");
+                tryVerify(() => Tree.loaded(reply, "MessageReplyQuote") !== null, 10000);
+                compare(Tree.loaded(reply, "MessageReplyQuote").text, "↩ ann: lunch at noon?");
             }
         }
 
@@ -182,7 +179,7 @@ Item {
             send(harness.bridge, "react to me");
             const r = wait_row(two.second, "react to me");
             open_bar(r);
-            const thumbs = two.find_all(part(r, "MessageActionBar"), "QuickReactionButton").filter(b => b.emoji === "👍")[0];
+            const thumbs = two.find_all(Tree.loaded(r, "MessageActionBar"), "QuickReactionButton").filter(b => b.emoji === "👍")[0];
             verify(thumbs, "the quick reactions offer 👍");
             mouseClick(thumbs);
             for (const w of [two.first, two.second]) {
@@ -196,7 +193,7 @@ Item {
             // Ben's chip takes it back on both sides.
             mouseClick(chips(row_with(two.second, "react to me"))[0]);
             for (const w of [two.first, two.second]) {
-                tryVerify(() => part(row_with(w, "react to me"), "MessageReactionsPart") === null, 10000,
+                tryVerify(() => Tree.loaded(row_with(w, "react to me"), "MessageReactionsPart") === null, 10000,
                           "the reaction is gone");
             }
         }
@@ -206,17 +203,17 @@ Item {
             const r = wait_row(two.second, "buy cheap watches");
             open_bar(r);
             mouseClick(entry(r, "MenuReportItem"));
-            tryVerify(() => part(part(r, "MessageActionBar"), "ReportMenuTitle") !== null, 10000, "the report menu opens");
-            const bar = part(r, "MessageActionBar");
-            for (const gone of ["MenuReplyItem", "MenuCopyItem", "MenuReportItem"]) verify(!part(bar, gone), gone);
+            tryVerify(() => Tree.loaded(Tree.loaded(r, "MessageActionBar"), "ReportMenuTitle") !== null, 10000, "the report menu opens");
+            const bar = Tree.loaded(r, "MessageActionBar");
+            for (const gone of ["MenuReplyItem", "MenuCopyItem", "MenuReportItem"]) verify(!Tree.loaded(bar, gone), gone);
             compare(two.find_all(bar, "ReportIllegalItem").length, 1);
             // It stays without the pointer.
             mouseMove(two.second.contentItem, 2, 2);
             tryVerify(() => !r.menu_open, 10000);
-            verify(part(r, "MessageActionBar") !== null, "the report menu keeps the bar open");
+            verify(Tree.loaded(r, "MessageActionBar") !== null, "the report menu keeps the bar open");
 
             // "Illegal" is reported with its key, the message's text and id.
-            mouseClick(two.find_all(part(r, "MessageActionBar"), "ReportIllegalItem")[0]);
+            mouseClick(two.find_all(Tree.loaded(r, "MessageActionBar"), "ReportIllegalItem")[0]);
             tryVerify(() => harness.reports().length === 1, 10000, "the report reaches the backend");
             const report = harness.reports()[0];
             compare(report.reason, "illegal_content");
@@ -224,7 +221,7 @@ Item {
             compare(report.message_id, r.message.id);
             compare(report.reporter_username, harness.user_id("ben"));
             // The menu closes at once; the pointer on the bar keeps the ordinary actions.
-            tryVerify(() => { const b = part(r, "MessageActionBar"); return !b || !part(b, "ReportMenuTitle"); }, 10000,
+            tryVerify(() => { const b = Tree.loaded(r, "MessageActionBar"); return !b || !Tree.loaded(b, "ReportMenuTitle"); }, 10000,
                       "the report menu closes");
         }
 
@@ -233,9 +230,9 @@ Item {
             const r = wait_row(two.second, "just kidding");
             open_bar(r);
             mouseClick(entry(r, "MenuReportItem"));
-            tryVerify(() => part(part(r, "MessageActionBar"), "ReportCancelItem") !== null, 10000);
+            tryVerify(() => Tree.loaded(Tree.loaded(r, "MessageActionBar"), "ReportCancelItem") !== null, 10000);
             mouseClick(entry(r, "ReportCancelItem"));
-            tryVerify(() => part(part(r, "MessageActionBar"), "MenuReportItem") !== null, 10000, "the actions return");
+            tryVerify(() => Tree.loaded(Tree.loaded(r, "MessageActionBar"), "MenuReportItem") !== null, 10000, "the actions return");
             compare(harness.reports().length, 0);
         }
 
@@ -248,11 +245,11 @@ Item {
             tryVerify(() => row_with(two.second, "oops wrong chat") === undefined, 10000, "gone for ben");
             // The backend keeps no text of a deleted message: its author sees "(deleted)" in red.
             const kept = wait_row(two.first, "(deleted)");
-            compare(String(part(kept, "MessageBodyPart").color), "#da373c");
+            compare(String(Tree.loaded(kept, "MessageBodyPart").color), "#da373c");
             // Nothing left to do with it but, for its author, nothing at all: no bar.
             mouseMove(kept, kept.width / 2, 8);
             tryVerify(() => kept.highlighted);
-            verify(!part(kept, "MessageActionBar"));
+            verify(!Tree.loaded(kept, "MessageActionBar"));
         }
 
         function test_an_image_attachment_is_shown_on_both_sides() {
@@ -260,12 +257,12 @@ Item {
             for (const w of [two.first, two.second]) {
                 // "[loading image...]" stands until the client has fetched and decoded the
                 // picture; then the picture takes its place.
-                tryVerify(() => rows(w).some(r => part(r, "ImageAttachmentPreview") !== null), 20000, "the picture shows");
-                const r = rows(w).filter(r => part(r, "ImageAttachmentPreview") !== null)[0];
-                verify(!part(r, "ImageLoadingText"));
+                tryVerify(() => rows(w).some(r => Tree.loaded(r, "ImageAttachmentPreview") !== null), 20000, "the picture shows");
+                const r = rows(w).filter(r => Tree.loaded(r, "ImageAttachmentPreview") !== null)[0];
+                verify(!Tree.loaded(r, "ImageLoadingText"));
                 // A message of a picture alone has no body part.
-                verify(!part(r, "MessageBodyPart"));
-                verify(part(r, "MessageAvatar"));
+                verify(!Tree.loaded(r, "MessageBodyPart"));
+                verify(Tree.loaded(r, "MessageAvatar"));
             }
         }
 
@@ -276,7 +273,7 @@ Item {
             send(harness.bridge, "perfect, I'll bring snacks");
             const r = wait_row(two.second, "perfect, I'll bring snacks");
             open_bar(r);
-            mouseClick(two.find_all(part(r, "MessageActionBar"), "QuickReactionButton")[0]);
+            mouseClick(two.find_all(Tree.loaded(r, "MessageActionBar"), "QuickReactionButton")[0]);
             tryVerify(() => chips(row_with(two.first, "perfect, I'll bring snacks")).length === 1, 10000);
             wait_row(two.first, "I can drive, the car has room for four");
             const hovered = row_with(two.first, "me, if the weather holds");

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import "../tree.js" as Tree
 import Quorvane
 
 // The main window's overlays against the real core and the loopback backend: the create-channel
@@ -19,24 +20,17 @@ Item {
 
         function init() { harness.restart_two(); }
 
-        function find(item, name) { return two.find(item, name); }
-        function find_all(item, name) { return two.find_all(item, name); }
         //! A part of the window by name: a Loader's item, else the item; null when absent.
         function part(w, name) { return two.part(w, name); }
-        //! A part inside `item`: a Loader's item when active, else null.
-        function inner(item, name) {
-            const loader = find(item, name);
-            return loader && loader.active ? loader.item : null;
-        }
         function home_of(w) {
-            const loader = find(w.contentItem, "HomeView");
+            const loader = Tree.find(w.contentItem, "HomeView");
             tryVerify(() => loader.item !== null);
             return loader.item;
         }
         function press_escape(w) {
             // Escape reaches the window's own keys only while no input holds the focus.
             two.activate(w);
-            const scope = find(w.contentItem, "ShortcutScope");
+            const scope = Tree.find(w.contentItem, "ShortcutScope");
             scope.forceActiveFocus();
             tryVerify(() => scope.activeFocus);
             harness.key_click(w, Qt.Key_Escape);
@@ -50,17 +44,17 @@ Item {
             b.create_server();
             tryVerify(() => !b.add_server_open, 10000, "the server is made");
             const home = home_of(w);
-            tryVerify(() => find_all(home, "ServerRow").length === 1, 10000, "the server is listed");
-            mouseClick(find_all(home, "ServerRow")[0]);
+            tryVerify(() => Tree.find_all(home, "ServerRow").length === 1, 10000, "the server is listed");
+            mouseClick(Tree.find_all(home, "ServerRow")[0]);
             tryCompare(b, "server_name", name, 10000);
-            tryVerify(() => find(home, "ChannelSidebar").active, 10000, "its sidebar opens");
+            tryVerify(() => Tree.find(home, "ChannelSidebar").active, 10000, "its sidebar opens");
             return home;
         }
 
         //! Opens the create-channel dialog from the sidebar, or through its callback while the
         //! sidebar hides "+ New channel" from the owner.
         function open_create_channel(w, b, home) {
-            const button = find(home, "NewChannelButton");
+            const button = Tree.find(home, "NewChannelButton");
             if (button && button.active) mouseClick(button.item);
             else b.open_create_channel();
             tryCompare(b, "create_channel_open", true);
@@ -69,7 +63,7 @@ Item {
         }
 
         function type_name(w, dialog, text) {
-            const input = find(dialog, "ChannelNameInput").text_input;
+            const input = Tree.find(dialog, "ChannelNameInput").text_input;
             two.activate(w);
             tryVerify(() => {
                 if (!input.activeFocus) mouseClick(input);
@@ -89,37 +83,37 @@ Item {
             let dialog = open_create_channel(w, b, home);
 
             // A reset form: Text chosen, no name, "None" chosen, no categories yet, Create dimmed.
-            compare(find(dialog, "ChannelPreview").text, "# new-channel");
-            compare(find(dialog, "NamePrefix").text, "#");
-            verify(find(dialog, "TextTypeCard").selected);
-            verify(!find(dialog, "VoiceTypeCard").selected);
-            verify(find(dialog, "NoneChoice").selected);
+            compare(Tree.find(dialog, "ChannelPreview").text, "# new-channel");
+            compare(Tree.find(dialog, "NamePrefix").text, "#");
+            verify(Tree.find(dialog, "TextTypeCard").selected);
+            verify(!Tree.find(dialog, "VoiceTypeCard").selected);
+            verify(Tree.find(dialog, "NoneChoice").selected);
             tryVerify(() => part(w, "NoCategoriesText") !== null);
             compare(part(w, "NoCategoriesText").text, "No categories yet \u2014 channel goes to the top level.");
             verify(!part(w, "CreateChannelErrorText"));
-            const create = find(dialog, "CreateChannelCreate");
+            const create = Tree.find(dialog, "CreateChannelCreate");
             compare(create.opacity, 0.45);
             verify(!create.active);
-            compare(find(find(dialog, "ChannelNameInput"), "InputPlaceholder").item.text, "new-channel");
+            compare(Tree.find(Tree.find(dialog, "ChannelNameInput"), "InputPlaceholder").item.text, "new-channel");
             // The card in the window's first size: 400 wide and centred.
-            compare(find(dialog, "CreateChannelCard").width, 400);
-            compare(find(dialog, "CreateChannelCard").x, (w.width - 400) / 2);
+            compare(Tree.find(dialog, "CreateChannelCard").width, 400);
+            compare(Tree.find(dialog, "CreateChannelCard").x, (w.width - 400) / 2);
 
             // Voice: the choice shows once the state has it; a voice name is kept as typed.
-            mouseClick(find(dialog, "VoiceTypeCard"));
+            mouseClick(Tree.find(dialog, "VoiceTypeCard"));
             tryCompare(b, "create_channel_voice", true);
-            verify(find(dialog, "VoiceTypeCard").selected);
-            compare(find(dialog, "NamePrefix").text, "\u{1F50A}");
-            compare(find(dialog, "ChannelPreview").text, "\u{1F50A} Voice Lounge");
-            compare(String(find(find(dialog, "TextTypeCard"), "TypeIcon").color), "#9c94ad");
+            verify(Tree.find(dialog, "VoiceTypeCard").selected);
+            compare(Tree.find(dialog, "NamePrefix").text, "\u{1F50A}");
+            compare(Tree.find(dialog, "ChannelPreview").text, "\u{1F50A} Voice Lounge");
+            compare(String(Tree.find(Tree.find(dialog, "TextTypeCard"), "TypeIcon").color), "#9c94ad");
             const input = type_name(w, dialog, "Team Chat");
             tryCompare(b, "create_channel_name", "Team Chat");
-            compare(find(dialog, "ChannelPreview").text, "\u{1F50A} Team Chat");
+            compare(Tree.find(dialog, "ChannelPreview").text, "\u{1F50A} Team Chat");
             // Back to Text: the state normalises the name, and the input shows its form.
-            mouseClick(find(dialog, "TextTypeCard"));
+            mouseClick(Tree.find(dialog, "TextTypeCard"));
             tryCompare(b, "create_channel_voice", false);
             tryCompare(input, "text", "team-chat");
-            compare(find(dialog, "ChannelPreview").text, "# team-chat");
+            compare(Tree.find(dialog, "ChannelPreview").text, "# team-chat");
             tryCompare(create, "opacity", 1);
             waitForRendering(w.contentItem);
             harness.screenshot(w, "create-channel-dialog");
@@ -142,26 +136,26 @@ Item {
             verify(category !== "");
             const dialog = open_create_channel(w, b, home);
             // The categories arrive after the dialog opened; the line about none goes.
-            tryVerify(() => find_all(dialog, "CategoryPickRow").length === 1, 10000, "the category chip shows");
+            tryVerify(() => Tree.find_all(dialog, "CategoryPickRow").length === 1, 10000, "the category chip shows");
             tryVerify(() => part(w, "NoCategoriesText") === null);
-            const chip = find_all(dialog, "CategoryPickRow")[0];
-            compare(find(chip, "ChipLabel").text, "Lounge");
+            const chip = Tree.find_all(dialog, "CategoryPickRow")[0];
+            compare(Tree.find(chip, "ChipLabel").text, "Lounge");
             verify(!chip.selected);
             mouseClick(chip);
             tryCompare(b, "create_channel_category", category);
-            tryVerify(() => find_all(dialog, "CategoryPickRow")[0].selected);
-            verify(!find(dialog, "NoneChoice").selected);
+            tryVerify(() => Tree.find_all(dialog, "CategoryPickRow")[0].selected);
+            verify(!Tree.find(dialog, "NoneChoice").selected);
             // Clicking the chosen chip again keeps it; only "None" clears the choice.
-            mouseClick(find_all(dialog, "CategoryPickRow")[0]);
-            mouseClick(find(dialog, "NoneChoice"));
+            mouseClick(Tree.find_all(dialog, "CategoryPickRow")[0]);
+            mouseClick(Tree.find(dialog, "NoneChoice"));
             tryCompare(b, "create_channel_category", "");
-            tryVerify(() => find(dialog, "NoneChoice").selected);
-            mouseClick(find_all(dialog, "CategoryPickRow")[0]);
+            tryVerify(() => Tree.find(dialog, "NoneChoice").selected);
+            mouseClick(Tree.find_all(dialog, "CategoryPickRow")[0]);
             tryCompare(b, "create_channel_category", category);
 
             type_name(w, dialog, "lobby");
             tryCompare(b, "create_channel_name", "lobby");
-            mouseClick(find(dialog, "CreateChannelCreate"));
+            mouseClick(Tree.find(dialog, "CreateChannelCreate"));
             tryCompare(b, "create_channel_open", false, 10000);
             tryVerify(() => {
                 const labels = harness.row_values(b.text_channels, "label");
@@ -180,31 +174,31 @@ Item {
             harness.answer("POST", "/servers/{}/channels", 403, "{\"error\":\"You cannot manage channels here\"}");
             type_name(w, dialog, "Ops Room");
             tryCompare(b, "create_channel_name", "ops-room");
-            mouseClick(find(dialog, "CreateChannelCreate"));
+            mouseClick(Tree.find(dialog, "CreateChannelCreate"));
             tryVerify(() => part(w, "CreateChannelErrorText") !== null, 10000, "the error line shows");
             const error_line = part(w, "CreateChannelErrorText");
             verify(error_line.text.length > 0);
             compare(error_line.text, b.server_error);
             compare(String(error_line.color), "#da373c");
             verify(b.create_channel_open);
-            compare(find(dialog, "ChannelNameInput").text_input.text, "ops-room");
+            compare(Tree.find(dialog, "ChannelNameInput").text_input.text, "ops-room");
             waitForRendering(w.contentItem);
             harness.screenshot(w, "create-channel-refused");
             harness.clear_answers();
 
             // Cancel closes it; the next opening starts from a reset form. The keyboard the name
             // field held goes back to the window's shortcuts.
-            mouseClick(find(dialog, "ChannelNameInput").text_input);
-            tryVerify(() => find(dialog, "ChannelNameInput").text_input.activeFocus);
-            mouseClick(find(dialog, "CreateChannelCancel"));
+            mouseClick(Tree.find(dialog, "ChannelNameInput").text_input);
+            tryVerify(() => Tree.find(dialog, "ChannelNameInput").text_input.activeFocus);
+            mouseClick(Tree.find(dialog, "CreateChannelCancel"));
             tryCompare(b, "create_channel_open", false);
             tryVerify(() => w.activeFocusItem && w.activeFocusItem.objectName === "ShortcutScope");
             dialog = open_create_channel(w, b, home);
-            compare(find(dialog, "ChannelNameInput").text_input.text, "");
+            compare(Tree.find(dialog, "ChannelNameInput").text_input.text, "");
             verify(!part(w, "CreateChannelErrorText"));
-            verify(find(dialog, "TextTypeCard").selected);
+            verify(Tree.find(dialog, "TextTypeCard").selected);
             // A name set by assistive technology goes to the state as typing does.
-            const input = find(dialog, "ChannelNameInput").text_input;
+            const input = Tree.find(dialog, "ChannelNameInput").text_input;
             verify(harness.set_accessible_value(input, "Night Shift"));
             tryCompare(b, "create_channel_name", "night-shift");
             tryCompare(input, "text", "night-shift");
@@ -212,10 +206,10 @@ Item {
 
             // A click on the dimmed backdrop closes it, and so does a click on a plain part of
             // the card (its title), which the backdrop lies beneath.
-            mouseClick(find(dialog, "CreateChannelBackdropArea"), 10, 10);
+            mouseClick(Tree.find(dialog, "CreateChannelBackdropArea"), 10, 10);
             tryCompare(b, "create_channel_open", false);
             dialog = open_create_channel(w, b, home);
-            mouseClick(find(dialog, "CreateChannelTitle"));
+            mouseClick(Tree.find(dialog, "CreateChannelTitle"));
             tryCompare(b, "create_channel_open", false);
 
             // Escape that reaches the window closes it too.
@@ -242,7 +236,7 @@ Item {
             compare(part(w, "JoinServerQuestion").text, "Join this server?");
             verify(!part(w, "InvitesPausedText"));
             verify(part(w, "JoinServerButton"));
-            compare(find(dialog, "JoinServerCard").width, 340);
+            compare(Tree.find(dialog, "JoinServerCard").width, 340);
             waitForRendering(w.contentItem);
             harness.screenshot(w, "join-server-dialog");
 
@@ -253,19 +247,19 @@ Item {
             tryCompare(b, "toast_text", "Joined server");
             tryVerify(() => part(w, "ToastNotice") !== null);
             const toast = part(w, "ToastNotice");
-            const box = find(toast, "ToastBox");
-            compare(find(toast, "ToastText").text, "Joined server");
-            compare(box.width, find(toast, "ToastText").implicitWidth + 32);
+            const box = Tree.find(toast, "ToastBox");
+            compare(Tree.find(toast, "ToastText").text, "Joined server");
+            compare(box.width, Tree.find(toast, "ToastText").implicitWidth + 32);
             compare(box.height, 36);
             compare(box.y, w.height - 76);
             compare(box.x, (w.width - box.width) / 2);
-            compare(harness.accessible_text(find(toast, "ToastText"), "name"), "Joined server");
+            compare(harness.accessible_text(Tree.find(toast, "ToastText"), "name"), "Joined server");
             harness.screenshot(w, "toast-joined-server");
             // A click on the toast dismisses it at once (untouched it stays at least 3 s).
             mouseClick(box);
             tryCompare(b, "toast_text", "");
             verify(!part(w, "ToastNotice"));
-            tryVerify(() => find_all(home_of(w), "ServerRow").length === 1, 10000, "the server is listed");
+            tryVerify(() => Tree.find_all(home_of(w), "ServerRow").length === 1, 10000, "the server is listed");
         }
 
         function test_a_refused_join_keeps_the_dialog_and_paused_invites_offer_no_join() {
@@ -284,7 +278,7 @@ Item {
             verify(part(w, "JoinServerDialog"));
             // Cancel closes it without a toast of its own.
             const refusal = b.toast_text;
-            mouseClick(find(part(w, "JoinServerDialog"), "JoinServerCancel"));
+            mouseClick(Tree.find(part(w, "JoinServerDialog"), "JoinServerCancel"));
             tryCompare(b, "join_server_open", false);
             verify(b.toast_text === refusal || b.toast_text === "", b.toast_text);
 
@@ -297,15 +291,15 @@ Item {
             harness.clear_answers();
             const dialog = part(w, "JoinServerDialog");
             compare(b.join_server_name, "\u00DFeta Club");
-            compare(find(dialog, "JoinServerName").text, "\u00DFeta Club");
+            compare(Tree.find(dialog, "JoinServerName").text, "\u00DFeta Club");
             compare(part(w, "JoinServerInitial").text, "SS");
             compare(part(w, "InvitesPausedText").text, "Invites are currently paused for this server.");
             verify(!part(w, "JoinServerQuestion"));
             verify(!part(w, "JoinServerButton"));
-            compare(find(dialog, "JoinServerCancel").width, 308);
+            compare(Tree.find(dialog, "JoinServerCancel").width, 308);
             waitForRendering(w.contentItem);
             harness.screenshot(w, "join-server-paused");
-            mouseClick(find(dialog, "JoinServerCancel"));
+            mouseClick(Tree.find(dialog, "JoinServerCancel"));
             tryCompare(b, "join_server_open", false);
         }
 
@@ -313,27 +307,27 @@ Item {
             two.open(main_window, root, "ann", "ben");
             const group = two.open_group("Pair");
             const w = two.first, b = harness.bridge;
-            mouseClick(find(w.contentItem, "PinButton"));
+            mouseClick(Tree.find(w.contentItem, "PinButton"));
             tryCompare(b, "pinned_open", true);
             tryVerify(() => part(w, "PinnedMessagesDialog") !== null);
             const dialog = part(w, "PinnedMessagesDialog");
             tryVerify(() => part(w, "PinnedEmptyText") !== null);
             compare(part(w, "PinnedEmptyText").text, "No pinned messages yet.");
-            const panel = find(dialog, "PinnedPanel");
+            const panel = Tree.find(dialog, "PinnedPanel");
             compare([panel.x, panel.y, panel.width, panel.height], [w.width - 376, 56, 360, 440]);
 
             // Pinned while the panel is open: the line gives way to the message's card.
             harness.add_message(group, "ben", "remember the tickets for saturday");
             harness.pin_message(group, "remember the tickets for saturday");
-            tryVerify(() => find_all(dialog, "PinnedMessageRow").length === 1, 10000, "the pinned card shows");
+            tryVerify(() => Tree.find_all(dialog, "PinnedMessageRow").length === 1, 10000, "the pinned card shows");
             verify(!part(w, "PinnedEmptyText"));
-            const card = find_all(dialog, "PinnedMessageRow")[0];
-            compare(find(card, "PinnedAuthor").text, "ben");
-            compare(find(card, "PinnedBody").text, "remember the tickets for saturday");
-            verify(/^\d\d:\d\d$/.test(find(card, "PinnedTime").text), find(card, "PinnedTime").text);
+            const card = Tree.find_all(dialog, "PinnedMessageRow")[0];
+            compare(Tree.find(card, "PinnedAuthor").text, "ben");
+            compare(Tree.find(card, "PinnedBody").text, "remember the tickets for saturday");
+            verify(/^\d\d:\d\d$/.test(Tree.find(card, "PinnedTime").text), Tree.find(card, "PinnedTime").text);
             compare(card.width, 336);
             // The list is as tall as its one card; the rest of the panel stays empty.
-            tryCompare(find(dialog, "PinnedList"), "height", card.height);
+            tryCompare(Tree.find(dialog, "PinnedList"), "height", card.height);
             compare(panel.height, 440);
             waitForRendering(w.contentItem);
             harness.screenshot(w, "pinned-messages");
@@ -341,13 +335,13 @@ Item {
             // Escape never closes it; Close does, and so does a click outside the panel.
             press_escape(w);
             verify(b.pinned_open);
-            mouseClick(find(dialog, "PinnedCloseButton"));
+            mouseClick(Tree.find(dialog, "PinnedCloseButton"));
             tryCompare(b, "pinned_open", false);
             verify(!part(w, "PinnedMessagesDialog"));
-            mouseClick(find(w.contentItem, "PinButton"));
+            mouseClick(Tree.find(w.contentItem, "PinButton"));
             tryCompare(b, "pinned_open", true);
             tryVerify(() => part(w, "PinnedMessagesDialog") !== null);
-            mouseClick(find(part(w, "PinnedMessagesDialog"), "PinnedBackdrop"), 100, 300);
+            mouseClick(Tree.find(part(w, "PinnedMessagesDialog"), "PinnedBackdrop"), 100, 300);
             tryCompare(b, "pinned_open", false);
         }
 
@@ -356,10 +350,10 @@ Item {
             const group = two.open_group("Pair");
             const w = two.first, b = harness.bridge;
             harness.add_image_message(group, "ben", 640, 320);
-            const rows = () => find_all(w.contentItem, "MessageListRow");
-            tryVerify(() => rows().some(r => inner(r, "ImageAttachmentPreview") !== null), 20000, "the picture shows");
-            const row = rows().filter(r => inner(r, "ImageAttachmentPreview") !== null)[0];
-            mouseClick(inner(row, "ImageAttachmentPreview"));
+            const rows = () => Tree.find_all(w.contentItem, "MessageListRow");
+            tryVerify(() => rows().some(r => Tree.loaded(r, "ImageAttachmentPreview") !== null), 20000, "the picture shows");
+            const row = rows().filter(r => Tree.loaded(r, "ImageAttachmentPreview") !== null)[0];
+            mouseClick(Tree.loaded(row, "ImageAttachmentPreview"));
             tryCompare(b, "image_viewer_open", true);
             tryVerify(() => part(w, "ImageViewerPicture") !== null);
             verify(!part(w, "ImageUnavailableText"));
@@ -375,7 +369,7 @@ Item {
             harness.open_link("ozmira://join/anything");
             tryVerify(() => part(w, "ToastNotice") !== null, 10000, "the failed look-up shows as the toast");
             harness.clear_answers();
-            mouseClick(find(part(w, "ToastNotice"), "ToastBox"));
+            mouseClick(Tree.find(part(w, "ToastNotice"), "ToastBox"));
             tryCompare(b, "toast_text", "");
             verify(b.image_viewer_open);
 
@@ -388,7 +382,7 @@ Item {
             tryVerify(() => part(w, "ImageUnavailableText") !== null);
             const text = part(w, "ImageUnavailableText");
             compare(text.text, "[image unavailable]");
-            compare(find(w.contentItem, "ImageUnavailableText").x, (w.width - text.width) / 2);
+            compare(Tree.find(w.contentItem, "ImageUnavailableText").x, (w.width - text.width) / 2);
             mouseClick(text);
             tryCompare(b, "image_viewer_open", false);
         }

@@ -1,0 +1,42 @@
+.pragma library
+// Finds the parts of a Qt Quick tree by their object names, for the QML tests of both folders.
+// A Loader's item is a visual child of the Loader, so a search by name finds the Loader itself.
+
+//! The first item below `item`, depth first, whose objectName is `name`; null when none is.
+function find(item, name) {
+    if (!item) return null;
+    for (let i = 0; i < item.children.length; ++i) {
+        const c = item.children[i];
+        if (c.objectName === name) return c;
+        const deeper = find(c, name);
+        if (deeper) return deeper;
+    }
+    return null;
+}
+
+//! Every item below `item` whose objectName is `name`, depth first.
+function find_all(item, name, out) {
+    out = out || [];
+    if (!item) return out;
+    for (let i = 0; i < item.children.length; ++i) {
+        const c = item.children[i];
+        if (c.objectName === name) out.push(c);
+        find_all(c, name, out);
+    }
+    return out;
+}
+
+//! The part named `name` below `item`: a Loader's item (null while it is inactive), else the item
+//! itself; null when nothing has that name.
+function part(item, name) {
+    const found = find(item, name);
+    if (!found) return null;
+    if ("sourceComponent" in found) return found.active ? found.item : null;
+    return found;
+}
+
+//! The item of the Loader named `name` below `item` while it is active; null otherwise.
+function loaded(item, name) {
+    const loader = find(item, name);
+    return loader && loader.active ? loader.item : null;
+}
