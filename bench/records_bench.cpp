@@ -7,6 +7,7 @@
 
 #include "records/message_records.hpp"
 #include "records/rules/sort_orders.hpp"
+#include "records/value/json_readers.hpp"
 
 using namespace quorvane::api;
 

@@ -1,5 +1,6 @@
 #include "records/message_records.hpp"
 
+#include "records/value/json_readers.hpp"
 #include "records/value/value_readers.hpp"
 
 namespace quorvane::api {

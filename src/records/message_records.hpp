@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "records/value/backend_value.hpp"
-#include "records/value/json_readers.hpp"
 
 namespace quorvane::api {
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "records/value/file_url.hpp"
+#include "records/value/json_readers.hpp"
 #include "records/value/value_readers.hpp"
 
 namespace quorvane::api {

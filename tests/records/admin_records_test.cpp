@@ -6,6 +6,7 @@
 
 #include <limits>
 #include <vector>
+#include <nlohmann/json.hpp>
 
 using namespace quorvane::api;
 

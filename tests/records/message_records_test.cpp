@@ -1,4 +1,5 @@
 #include "records/message_records.hpp"
+#include "records/value/json_readers.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "records/user_records.hpp"
+#include "records/value/json_readers.hpp"
 
 #include <gtest/gtest.h>
 

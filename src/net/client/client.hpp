@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "net/client/api_handle.hpp"
 #include "records/message_records.hpp"
 #include "records/value/backend_value.hpp"

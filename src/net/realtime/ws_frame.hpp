@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "records/value/backend_value.hpp"
 #include "runtime/broadcast.hpp"
 

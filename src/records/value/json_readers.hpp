@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "records/value/backend_value.hpp"
 
 namespace quorvane::api {

@@ -1,5 +1,7 @@
 #include "records/value/rest_json.hpp"
 
+#include <nlohmann/json.hpp>
+
 namespace quorvane::api {
 
 std::expected<RestValue, std::string> parse_rest_json(std::string_view text) {

@@ -1,6 +1,7 @@
 #include "records/value/user_ref.hpp"
 
 #include <initializer_list>
+#include <nlohmann/json.hpp>
 
 namespace quorvane::api {
 

@@ -1,6 +1,7 @@
 #include "records/rules/setting_cycles.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "records/value/user_ref.hpp"
 
