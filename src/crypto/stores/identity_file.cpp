@@ -83,8 +83,8 @@ std::expected<IdentityKeys, std::string> load_or_create_identity(const std::file
     if (!id_fits_path(user_id)) return std::unexpected(std::string("user id cannot name a key file"));
     const auto path = identity_file_path(data_dir, user_id);
     std::lock_guard lock(identity_files_lock());
+    create_private_dirs(data_dir);
     std::error_code ec;
-    std::filesystem::create_directories(data_dir, ec);
     // Only a file known to be missing makes a new key: one that cannot be looked at is an error,
     // since a new key would replace the account key and with it every stored history.
     const auto status = std::filesystem::symlink_status(path, ec);
