@@ -6,17 +6,30 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <gio/gio.h>
 #include <libsecret/secret.h>
 
+#include "crypto/base64.hpp"
+#include "crypto/primitives.hpp"
+#include "crypto/ratchet.hpp"
+#include "crypto/stores/group_key_store.hpp"
+#include "crypto/stores/store_file.hpp"
 
 namespace platform = quorvane::platform;
+namespace crypto = quorvane::crypto;
 namespace fs = std::filesystem;
 
 namespace {
 
 platform::Bytes bytes(std::string_view s) { return platform::Bytes(s.begin(), s.end()); }
+
+std::string read_raw(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 // The schema the client stores its key under, to look at the stored item from outside.
 const SecretSchema* client_schema() {
@@ -70,11 +83,14 @@ protected:
         if (std::getenv("QUORVANE_KEYRING_TEST") == nullptr) GTEST_SKIP() << "needs with_keyring.sh";
         unlock_keyring();
         platform::secret_service_clear();
+        fs::remove_all(data_dir);
     }
     void TearDown() override {
         unlock_keyring();
         platform::secret_service_clear();
+        fs::remove_all(data_dir);
     }
+    const fs::path data_dir = fs::path(std::getenv("HOME") ? std::getenv("HOME") : "/nonexistent") / "stores";
 };
 
 }  // namespace
@@ -137,4 +153,40 @@ TEST_F(Keyring, AStoredKeyThatCannotBeReadIsNeverReplaced) {
     EXPECT_STREQ(stored, "not a key");
     secret_password_free(stored);
     EXPECT_FALSE(fs::exists(*platform::default_key_file()));
+}
+
+// The stores under a locked keyring: what they cannot open now they neither keep aside nor
+// write over, and what they held is there again once the keyring is unlocked.
+TEST_F(Keyring, StoresLeaveFilesSealedUnderALockedKeyAlone) {
+    const crypto::Key32 k1 = crypto::random_array<32>(), k2 = crypto::random_array<32>();
+    auto store = crypto::load_group_key_store(data_dir, "me");
+    ASSERT_TRUE(store.put("c1", 1, k1));
+    const auto me = crypto::x25519_generate(), peer = crypto::x25519_generate();
+    const std::string peer_key = crypto::base64_encode(peer.public_key);
+    auto session = crypto::open_ratchet_session(data_dir, "me", "peer", me.secret, peer_key);
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(session->encrypt("one", "ad"));
+    const fs::path keys_file = data_dir / "group_keys_me.json", session_file = data_dir / "ratchet_v3_me_peer.json";
+    const std::string keys_before = read_raw(keys_file), session_before = read_raw(session_file);
+
+    ASSERT_TRUE(platform::secret_service_lock());
+    auto locked = crypto::load_group_key_store(data_dir, "me");
+    EXPECT_TRUE(locked.keys.empty());
+    EXPECT_EQ(locked.notice, crypto::keyring_locked);
+    EXPECT_FALSE(locked.put("c2", 1, k2));
+    crypto::StoreNotices notices;
+    EXPECT_FALSE(crypto::open_ratchet_session(data_dir, "me", "peer", me.secret, peer_key, &notices));
+    EXPECT_EQ(notices, crypto::StoreNotices{std::string(crypto::keyring_locked)});
+    EXPECT_EQ(read_raw(keys_file), keys_before);
+    EXPECT_EQ(read_raw(session_file), session_before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(data_dir), fs::directory_iterator()), 2);
+
+    ASSERT_TRUE(unlock_keyring());
+    ASSERT_TRUE(locked.put("c2", 1, k2));
+    auto back = crypto::load_group_key_store(data_dir, "me");
+    EXPECT_EQ(back.get("c1"), (crypto::HeldGroupKey{1, k1}));
+    EXPECT_EQ(back.get("c2"), (crypto::HeldGroupKey{1, k2}));
+    auto reopened = crypto::open_ratchet_session(data_dir, "me", "peer", me.secret, peer_key);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->send_n, 1u);
 }
