@@ -88,14 +88,16 @@ std::expected<std::string, std::string> RatchetSession::encrypt(std::string_view
     wipe(step.message_key);
     if (!sealed) return std::unexpected(std::string("Could not encrypt message"));
     const std::uint32_t n = send_n;
-    const Key32 saved_ck = send_ck;
+    Key32 saved_ck = send_ck;
     send_ck = step.next_chain;
     send_n = saturating_next(n);
-    if (auto saved = save(); !saved) {
+    auto saved = save();
+    if (!saved) {
         send_ck = saved_ck;
         send_n = n;
-        return std::unexpected("Could not save the encryption state: " + saved.error());
     }
+    wipe(saved_ck);
+    if (!saved) return std::unexpected("Could not save the encryption state: " + saved.error());
 
     Bytes wire;
     wire.reserve(21 + sealed->size());

@@ -1,5 +1,7 @@
 #include "state/conversation_ops.hpp"
 
+#include <algorithm>
+
 #include "crypto/stores/identity_file.hpp"
 #include "crypto/stores/protected_file.hpp"
 
@@ -21,8 +23,12 @@ Effect unlock_local_history_vault(AppState& state) {
 }
 
 void show_store_notices(AppState& state, const crypto::StoreNotices& notices) {
+    // One operation may meet the same trouble in several stores (a locked keyring): said once.
     std::string text;
-    for (const auto& line : notices) text += (text.empty() ? "" : " ") + line;
+    for (std::size_t i = 0; i < notices.size(); ++i)
+        if (std::find(notices.begin(), notices.begin() + static_cast<std::ptrdiff_t>(i), notices[i]) ==
+            notices.begin() + static_cast<std::ptrdiff_t>(i))
+            text += (text.empty() ? "" : " ") + notices[i];
     if (!text.empty()) state.set_toast(std::move(text));
 }
 

@@ -16,6 +16,7 @@
 #include "crypto/primitives.hpp"
 #include "crypto/ratchet.hpp"
 #include "crypto/stores/group_key_store.hpp"
+#include "crypto/stores/identity_file.hpp"
 #include "crypto/stores/store_file.hpp"
 
 namespace platform = quorvane::platform;
@@ -166,8 +167,11 @@ TEST_F(Keyring, StoresLeaveFilesSealedUnderALockedKeyAlone) {
     auto session = crypto::open_ratchet_session(data_dir, "me", "peer", me.secret, peer_key);
     ASSERT_TRUE(session);
     ASSERT_TRUE(session->encrypt("one", "ad"));
+    ASSERT_TRUE(crypto::load_or_create_identity(data_dir, "me"));
     const fs::path keys_file = data_dir / "group_keys_me.json", session_file = data_dir / "ratchet_v3_me_peer.json";
+    const fs::path identity_file = crypto::identity_file_path(data_dir, "me");
     const std::string keys_before = read_raw(keys_file), session_before = read_raw(session_file);
+    const std::string identity_before = read_raw(identity_file);
 
     ASSERT_TRUE(platform::secret_service_lock());
     auto locked = crypto::load_group_key_store(data_dir, "me");
@@ -177,9 +181,13 @@ TEST_F(Keyring, StoresLeaveFilesSealedUnderALockedKeyAlone) {
     crypto::StoreNotices notices;
     EXPECT_FALSE(crypto::open_ratchet_session(data_dir, "me", "peer", me.secret, peer_key, &notices));
     EXPECT_EQ(notices, crypto::StoreNotices{std::string(crypto::keyring_locked)});
+    auto identity = crypto::load_or_create_identity(data_dir, "me");
+    ASSERT_FALSE(identity);
+    EXPECT_EQ(identity.error(), crypto::keyring_locked);
     EXPECT_EQ(read_raw(keys_file), keys_before);
     EXPECT_EQ(read_raw(session_file), session_before);
-    EXPECT_EQ(std::distance(fs::directory_iterator(data_dir), fs::directory_iterator()), 2);
+    EXPECT_EQ(read_raw(identity_file), identity_before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(data_dir), fs::directory_iterator()), 3);
 
     ASSERT_TRUE(unlock_keyring());
     ASSERT_TRUE(locked.put("c2", 1, k2));
