@@ -99,6 +99,8 @@ void migrate_data_folder(const fs::path& data_dir) {
     if (!fs::exists(data_dir, ec)) {
         fs::rename(legacy, data_dir, ec);
         if (ec) copy_dir_recursive(legacy, data_dir);
+        // The legacy folder may have been open to other users; the data folder never is.
+        fs::permissions(data_dir, fs::perms::owner_all, fs::perm_options::replace, ec);
     } else {
         copy_dir_recursive(legacy, data_dir);
     }

@@ -4,6 +4,7 @@
 
 #include "crypto/primitives.hpp"
 #include "crypto/stores/protected_file.hpp"
+#include "crypto/stores/store_file.hpp"
 #include "crypto/strict_json.hpp"
 
 namespace quorvane::crypto {
@@ -107,19 +108,31 @@ std::optional<DecryptCache> parse_decrypt_cache_json(std::string_view text) {
 }
 
 DecryptCache load_decrypt_cache(const std::filesystem::path& data_dir, std::string_view my_user_id,
-                                std::string_view peer_user_id) {
+                                std::string_view peer_user_id, std::vector<std::string>* notices) {
     const auto path = cache_path(data_dir, my_user_id, peer_user_id);
     if (path.empty()) return {};
-    auto bytes = read_protected_file(path);
-    if (!bytes) return {};
-    return parse_decrypt_cache_json(as_text(*bytes)).value_or(DecryptCache{});
+    auto file = read_store_file(path);
+    std::optional<DecryptCache> cache;
+    if (file.state == StoreFileState::Read) {
+        cache = parse_decrypt_cache_json(as_text(file.content));
+        if (cache) return std::move(*cache);
+        file.state = StoreFileState::Unreadable;
+    }
+    std::optional<std::string> notice;
+    if (file.state == StoreFileState::Locked) notice = std::string(keyring_locked);
+    if (file.state == StoreFileState::Unreadable) {
+        auto aside = set_aside_unreadable(path);
+        notice = aside ? std::move(*aside) : std::move(aside.error());
+    }
+    if (notice && notices) notices->push_back(std::move(*notice));
+    return {};
 }
 
-void save_decrypt_cache(const DecryptCache& cache, const std::filesystem::path& data_dir, std::string_view my_user_id,
-                        std::string_view peer_user_id) {
+std::expected<void, std::string> save_decrypt_cache(const DecryptCache& cache, const std::filesystem::path& data_dir,
+                                                    std::string_view my_user_id, std::string_view peer_user_id) {
     const auto path = cache_path(data_dir, my_user_id, peer_user_id);
-    if (path.empty()) return;
-    (void)write_protected_file(path, as_bytes(decrypt_cache_json(cache)));
+    if (path.empty()) return {};
+    return write_protected_file(path, as_bytes(decrypt_cache_json(cache)));
 }
 
 void delete_decrypt_cache(const std::filesystem::path& data_dir, std::string_view my_user_id,

@@ -2,11 +2,13 @@
 // Plaintexts of direct messages already decrypted or sent, per pair of users. A direct message
 // can be decrypted once only (its key is spent) and the sender can never decrypt its own, so for
 // many messages the cache holds the only readable copy: nothing is ever evicted from it.
+#include <expected>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvane::crypto {
 
@@ -38,10 +40,13 @@ std::string decrypt_cache_key(std::string_view id, std::string_view ciphertext);
 //! folded into the ciphertext map.
 inline constexpr std::size_t decrypt_cache_fold_limit = 5000;
 
+//! The pair's cache; empty when there is none. A file that cannot be read is kept aside first
+//! (it may hold the only readable copy of many messages), and the line for the user goes to
+//! `notices`.
 DecryptCache load_decrypt_cache(const std::filesystem::path& data_dir, std::string_view my_user_id,
-                                std::string_view peer_user_id);
-void save_decrypt_cache(const DecryptCache& cache, const std::filesystem::path& data_dir, std::string_view my_user_id,
-                        std::string_view peer_user_id);
+                                std::string_view peer_user_id, std::vector<std::string>* notices = nullptr);
+std::expected<void, std::string> save_decrypt_cache(const DecryptCache& cache, const std::filesystem::path& data_dir,
+                                                    std::string_view my_user_id, std::string_view peer_user_id);
 void delete_decrypt_cache(const std::filesystem::path& data_dir, std::string_view my_user_id,
                           std::string_view peer_user_id);
 

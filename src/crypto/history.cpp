@@ -35,6 +35,10 @@ bool page_misses_cache(const std::vector<api::Message>& messages, const DecryptC
     });
 }
 
+void tell(const HistoryContext& context, std::string line) {
+    if (context.notices) context.notices->push_back(std::move(line));
+}
+
 }  // namespace
 
 void payload_text_or_raw(api::Message& message, std::string_view plaintext) {
@@ -74,9 +78,12 @@ std::expected<RatchetSession, std::string> open_dm_session_for(const HistoryCont
     auto identity = context.load_identity(context.my_user_id);
     if (!identity) return std::unexpected(no_key);
     WipeSecret wipe_secret{*identity};
+    StoreNotices notices;
     auto session = open_ratchet_session(context.data_dir, context.my_user_id, peer_user_id, identity->secret,
-                                        friend_it->public_key);
-    if (!session) return std::unexpected(no_key);
+                                        friend_it->public_key, &notices);
+    for (const auto& line : notices) tell(context, line);
+    // A session file that cannot be opened for now (a locked keyring) is said as it is.
+    if (!session) return std::unexpected(notices.empty() ? no_key : notices.back());
     return std::move(*session);
 }
 
@@ -91,10 +98,13 @@ std::expected<std::string, std::string> encrypt_history_copy(const HistoryContex
     const std::string own_copy = encode_payload(payload);
     const std::string plaintext = context.pad_messages ? encode_payload_padded(payload) : own_copy;
     auto wire = session->encrypt(plaintext, ad);
-    if (!wire) return std::unexpected("Could not encrypt message");
-    DecryptCache cache = load_decrypt_cache(context.data_dir, context.my_user_id, peer_user_id);
+    if (!wire) return std::unexpected(std::move(wire.error()));
+    // The sender can never decrypt its own message: without this copy on disk the message would
+    // be unreadable to its sender, so it does not go out.
+    DecryptCache cache = load_decrypt_cache(context.data_dir, context.my_user_id, peer_user_id, context.notices);
     cache.insert("", *wire, own_copy);
-    save_decrypt_cache(cache, context.data_dir, context.my_user_id, peer_user_id);
+    auto saved = save_decrypt_cache(cache, context.data_dir, context.my_user_id, peer_user_id);
+    if (!saved) return std::unexpected("Could not save your copy of this message: " + saved.error());
     return std::move(*wire);
 }
 
@@ -174,14 +184,18 @@ void decrypt_conversation_page(const HistoryContext& context, std::vector<api::M
         if (context.my_user_id.empty() || !context.conversation_id || !context.peer_user_id) return;
         const std::string& peer = *context.peer_user_id;
         const std::string ad = direct_associated_data(*context.conversation_id, context.my_user_id, peer);
-        DecryptCache cache = load_decrypt_cache(context.data_dir, context.my_user_id, peer);
+        DecryptCache cache = load_decrypt_cache(context.data_dir, context.my_user_id, peer, context.notices);
         // A page the cache answers in full never opens the session nor touches the identity key.
         std::optional<RatchetSession> session;
         if (page_misses_cache(messages, cache)) {
             if (auto opened = open_dm_session_for(context, peer)) session = std::move(*opened);
         }
-        if (decrypt_dm_messages(messages, cache, session ? &*session : nullptr, ad))
-            save_decrypt_cache(cache, context.data_dir, context.my_user_id, peer);
+        if (decrypt_dm_messages(messages, cache, session ? &*session : nullptr, ad)) {
+            if (auto saved = save_decrypt_cache(cache, context.data_dir, context.my_user_id, peer); !saved)
+                tell(context, "Could not save decrypted messages: " + saved.error());
+        }
+        if (session && session->last_save_error)
+            tell(context, "Could not save the encryption state: " + *session->last_save_error);
     } else if (kind == "group" || kind == "voice" || kind == "channel") {
         if (!context.conversation_id) return;
         std::optional<HeldGroupKey> key;
@@ -196,7 +210,9 @@ std::expected<UnlockedVault, std::string> unlock_local_history_vault(const std::
     auto identity = load_identity(user_id);
     if (!identity) return std::unexpected("tessaloy identity: " + identity.error());
     WipeSecret wipe_secret{*identity};
-    return UnlockedVault{identity->public_b64, VerifiedPeerStore::load(data_dir, user_id)};
+    UnlockedVault vault{identity->public_b64, {}, {}};
+    vault.verified_peers = VerifiedPeerStore::load(data_dir, user_id, &vault.notices);
+    return vault;
 }
 
 }  // namespace quorvane::crypto

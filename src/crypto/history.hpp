@@ -17,6 +17,7 @@
 #include "crypto/payload.hpp"
 #include "crypto/ratchet.hpp"
 #include "crypto/stores/group_key_store.hpp"
+#include "crypto/stores/store_file.hpp"
 #include "crypto/stores/trust_store.hpp"
 #include "records/friend_records.hpp"
 #include "records/message_records.hpp"
@@ -42,6 +43,8 @@ struct HistoryContext {
     const VerifiedPeerStore* verified_peers = nullptr;
     bool pad_messages = true;
     IdentityLoader load_identity;
+    //! Where the lines for the user go: store files kept aside, saves that failed.
+    StoreNotices* notices = nullptr;
 };
 
 inline constexpr std::string_view unable_to_decrypt = "Unable to decrypt";
@@ -88,6 +91,7 @@ std::string reply_snippet(std::string_view plaintext);
 struct UnlockedVault {
     std::string own_public_key;
     VerifiedPeerStore verified_peers;
+    StoreNotices notices;  // for the user: a trust file kept aside
 };
 //! After sign-in: the account's public key text and trust records, or "tessaloy identity: "
 //! and the loader's error.

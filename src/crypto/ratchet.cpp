@@ -9,6 +9,7 @@
 #include "crypto/labels.hpp"
 #include "crypto/primitives.hpp"
 #include "crypto/stores/protected_file.hpp"
+#include "crypto/stores/store_file.hpp"
 #include "crypto/strict_json.hpp"
 
 namespace quorvane::crypto {
@@ -38,14 +39,8 @@ std::uint32_t get_u32_le(const std::uint8_t* p) {
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
 }
 
-std::optional<RatchetSession> load_session(const std::filesystem::path& path, std::string_view peer_key_b64) {
-    auto bytes = read_protected_file(path);
-    if (!bytes) return std::nullopt;
-    auto session = parse_session_json(as_text(*bytes));
-    wipe(*bytes);
-    if (!session || base64_encode(session->peer_public_key) != peer_key_b64) return std::nullopt;
-    session->path = path;
-    return session;
+void add_notice(std::vector<std::string>* notices, std::string line) {
+    if (notices) notices->push_back(std::move(line));
 }
 
 std::optional<RatchetSession> fresh_session(std::string_view my_user_id, std::string_view peer_user_id,
@@ -85,15 +80,24 @@ ChainStep chain_step(const Key32& chain_key) {
     return step;
 }
 
-std::optional<std::string> RatchetSession::encrypt(std::string_view plaintext, std::string_view associated_data) {
+std::expected<std::string, std::string> RatchetSession::encrypt(std::string_view plaintext,
+                                                                 std::string_view associated_data) {
     ChainStep step = chain_step(send_ck);
     const Nonce12 nonce = random_array<12>();
     auto sealed = aes_gcm_seal(step.message_key, nonce, as_bytes(plaintext), as_bytes(associated_data));
     wipe(step.message_key);
-    if (!sealed) return std::nullopt;
+    if (!sealed) return std::unexpected(std::string("Could not encrypt message"));
     const std::uint32_t n = send_n;
+    Key32 saved_ck = send_ck;
     send_ck = step.next_chain;
     send_n = saturating_next(n);
+    auto saved = save();
+    if (!saved) {
+        send_ck = saved_ck;
+        send_n = n;
+    }
+    wipe(saved_ck);
+    if (!saved) return std::unexpected("Could not save the encryption state: " + saved.error());
 
     Bytes wire;
     wire.reserve(21 + sealed->size());
@@ -102,7 +106,6 @@ std::optional<std::string> RatchetSession::encrypt(std::string_view plaintext, s
     put_u32_le(wire, n);
     wire.insert(wire.end(), nonce.begin(), nonce.end());
     wire.insert(wire.end(), sealed->begin(), sealed->end());
-    (void)save();
     return base64_encode(wire);
 }
 
@@ -154,9 +157,13 @@ std::optional<std::string> RatchetSession::decrypt(std::string_view wire, std::s
     if (auto it = skipped.find(n); it != skipped.end()) {
         auto text = aes_gcm_open_text(it->second, nonce, sealed, ad);
         if (!text) return std::nullopt;  // the key stays for the genuine message
-        wipe(it->second);
+        Key32 key = it->second;
         skipped.erase(it);
-        (void)save();
+        if (auto saved = save(); !saved) {
+            skipped.emplace(n, key);  // as saved: the message can still be read from the file
+            last_save_error = saved.error();
+        }
+        wipe(key);
         return text;
     }
     if (n < recv_n) return std::nullopt;
@@ -172,8 +179,15 @@ std::optional<std::string> RatchetSession::decrypt(std::string_view wire, std::s
     }
     plan->chain_key = step.next_chain;
     plan->next_n = saturating_next(plan->next_n);
+    RatchetSession before = *this;
     commit(*plan);
-    (void)save();
+    if (auto saved = save(); !saved) {
+        *this = before;
+        last_save_error = saved.error();
+    }
+    wipe(before.send_ck);
+    wipe(before.recv_ck);
+    for (auto& entry : before.skipped) wipe(entry.second);
     return text;
 }
 
@@ -244,14 +258,30 @@ std::optional<RatchetSession> parse_session_json(std::string_view text) {
 
 std::optional<RatchetSession> open_ratchet_session(const std::filesystem::path& data_dir, std::string_view my_user_id,
                                                    std::string_view peer_user_id, const Key32& my_secret,
-                                                   std::string_view peer_key_b64) {
+                                                   std::string_view peer_key_b64, std::vector<std::string>* notices) {
     const auto path = session_path(data_dir, my_user_id, peer_user_id, "ratchet_v3_");
     remove_quietly(session_path(data_dir, my_user_id, peer_user_id, "ratchet_"));
     if (!path.empty()) {
-        std::error_code ec;
-        if (std::filesystem::exists(path, ec)) {
-            if (auto stored = load_session(path, peer_key_b64)) return stored;
-            remove_quietly(path);
+        auto file = read_store_file(path);
+        std::optional<RatchetSession> stored;
+        if (file.state == StoreFileState::Read) {
+            stored = parse_session_json(as_text(file.content));
+            wipe(file.content);
+            if (!stored) file.state = StoreFileState::Unreadable;
+        }
+        if (stored && base64_encode(stored->peer_public_key) == peer_key_b64) {
+            stored->path = path;
+            return stored;
+        }
+        if (stored) remove_quietly(path);  // derived from a key the peer no longer has
+        if (file.state == StoreFileState::Locked) {
+            add_notice(notices, std::string(keyring_locked));
+            return std::nullopt;
+        }
+        if (file.state == StoreFileState::Unreadable) {
+            auto aside = set_aside_unreadable(path);
+            add_notice(notices, aside ? std::move(*aside) : std::move(aside.error()));
+            if (!aside) return std::nullopt;
         }
     }
     auto fresh = fresh_session(my_user_id, peer_user_id, my_secret, peer_key_b64);

@@ -38,11 +38,16 @@ struct RatchetSession {
     std::uint32_t recv_n = 0;
     std::uint8_t my_chain_id = 0;
     std::map<std::uint32_t, Key32> skipped;
+    //! Why the last decrypt's new state could not be saved (the session stayed as it was saved).
+    std::optional<std::string> last_save_error;
 
-    //! The wire text; the sending chain advances and the session is saved.
-    std::optional<std::string> encrypt(std::string_view plaintext, std::string_view associated_data);
+    //! The wire text; the sending chain advances and the session is saved. When the save fails
+    //! the session stays where it was and the error says why: a message sent from a state that
+    //! is not on disk would reuse its number and key after the next start.
+    std::expected<std::string, std::string> encrypt(std::string_view plaintext, std::string_view associated_data);
     //! The plaintext (valid UTF-8). The session changes, and is saved, only when the tag verifies:
-    //! a forged or damaged message never costs a real message its key.
+    //! a forged or damaged message never costs a real message its key. When the save fails the
+    //! plaintext is still given, the session stays as saved and `last_save_error` says why.
     std::optional<std::string> decrypt(std::string_view wire, std::string_view associated_data);
     //! Steps the receiving chain to `n`, keeping the stepped-over keys; refused for a gap above 512.
     bool advance_to(std::uint32_t n);
@@ -62,11 +67,14 @@ private:
 };
 
 //! The session with a peer: the stored one when it was derived from `peer_key_b64`, else a fresh
-//! one derived from the two identity keys (and saved). Nothing only when a fresh session is
-//! needed and the peer key is not 32 bytes of base64 (or no shared secret results).
+//! one derived from the two identity keys (and saved). A file that cannot be read is kept aside
+//! first, and the line for the user goes to `notices`. Nothing when a fresh session is needed and
+//! the peer key is not 32 bytes of base64 (or no shared secret results), and nothing while the
+//! stored session cannot be opened for now (a locked keyring): a fresh one would reuse numbers.
 std::optional<RatchetSession> open_ratchet_session(const std::filesystem::path& data_dir, std::string_view my_user_id,
                                                    std::string_view peer_user_id, const Key32& my_secret,
-                                                   std::string_view peer_key_b64);
+                                                   std::string_view peer_key_b64,
+                                                   std::vector<std::string>* notices = nullptr);
 //! Removes the session file and its legacy predecessor; errors are ignored.
 void delete_ratchet_session_files(const std::filesystem::path& data_dir, std::string_view my_user_id,
                                   std::string_view peer_user_id);

@@ -11,6 +11,7 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/crypto/group_key_distribution.cpp
   src/crypto/history.cpp
   src/crypto/stores/protected_file.cpp
+  src/crypto/stores/store_file.cpp
   src/crypto/stores/group_key_store.cpp
   src/crypto/stores/trust_store.cpp
   src/crypto/stores/local_settings.cpp

@@ -1,10 +1,12 @@
 #include "platform/protect.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include <fcntl.h>
@@ -157,6 +159,28 @@ std::string holder_name() {
 // Every file read and write needs the key; asking the bus each time would cost a round trip.
 std::mutex cache_mutex;
 std::map<std::string, MasterKey> key_cache;
+std::set<std::string> unlock_asked;  // holders whose unlock prompt was shown this run
+
+// No service on the bus (none runs, or none can be started) is NoService: the key file is
+// then the holder. Any other failure of a running service is no answer, never a missing key.
+SecretServiceState state_for(const GError* error) {
+    static constexpr int absent[] = {
+        G_DBUS_ERROR_SERVICE_UNKNOWN,     G_DBUS_ERROR_NAME_HAS_NO_OWNER,     G_DBUS_ERROR_SPAWN_EXEC_FAILED,
+        G_DBUS_ERROR_SPAWN_FORK_FAILED,   G_DBUS_ERROR_SPAWN_CHILD_EXITED,    G_DBUS_ERROR_SPAWN_CHILD_SIGNALED,
+        G_DBUS_ERROR_SPAWN_FAILED,        G_DBUS_ERROR_SPAWN_SERVICE_INVALID, G_DBUS_ERROR_SPAWN_SERVICE_NOT_FOUND,
+        G_DBUS_ERROR_SPAWN_NO_MEMORY,     G_DBUS_ERROR_SPAWN_FILE_INVALID,    G_DBUS_ERROR_SPAWN_CONFIG_INVALID,
+        G_DBUS_ERROR_SPAWN_SETUP_FAILED,  G_DBUS_ERROR_SPAWN_PERMISSIONS_INVALID,
+    };
+    const bool no_service =
+        error->domain == G_DBUS_ERROR && std::ranges::find(absent, error->code) != std::end(absent);
+    return no_service ? SecretServiceState::NoService : SecretServiceState::Unavailable;
+}
+
+SecretServiceState answer_for(GError* error) {
+    const auto state = state_for(error);
+    g_error_free(error);
+    return state;
+}
 
 }  // namespace
 
@@ -225,34 +249,84 @@ std::optional<MasterKey> key_file_master_key(const std::filesystem::path& file, 
     return create_key_file(file);
 }
 
-SecretServiceAnswer secret_service_lookup() {
+SecretServiceAnswer secret_service_lookup(bool ask_unlock) {
     if (!session_bus_present()) return {};
     GError* error = nullptr;
-    gchar* text = secret_password_lookup_sync(key_schema(), nullptr, &error, "purpose", key_purpose, nullptr);
-    if (error != nullptr) {
-        g_error_free(error);
-        return {};
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+    if (service == nullptr) return {answer_for(error), std::nullopt};
+    GHashTable* attributes = secret_attributes_build(key_schema(), "purpose", key_purpose, nullptr);
+    // Locked items are listed too: a locked key is there, only not readable now.
+    const auto flags = static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS |
+                                                      (ask_unlock ? SECRET_SEARCH_UNLOCK : SECRET_SEARCH_NONE));
+    GList* items = secret_service_search_sync(service, key_schema(), attributes, flags, nullptr, &error);
+    g_hash_table_unref(attributes);
+    g_object_unref(service);
+    if (error != nullptr) return {answer_for(error), std::nullopt};
+    SecretServiceAnswer answer{SecretServiceState::Missing, std::nullopt};
+    for (GList* l = items; l != nullptr && !answer.key; l = l->next) {
+        auto* item = static_cast<SecretItem*>(l->data);
+        if (secret_item_get_locked(item)) {
+            answer.state = SecretServiceState::Locked;
+            continue;
+        }
+        if (SecretValue* value = secret_item_get_secret(item)) {
+            if (const gchar* text = secret_value_get_text(value)) answer.key = from_hex(text);
+            secret_value_unref(value);
+        }
     }
-    if (text == nullptr) return {SecretServiceState::Missing, std::nullopt};
-    auto key = from_hex(text);
-    secret_password_free(text);
-    if (!key) return {SecretServiceState::Missing, std::nullopt};
-    return {SecretServiceState::Found, key};
+    g_list_free_full(items, g_object_unref);
+    if (answer.key) answer.state = SecretServiceState::Found;
+    return answer;
 }
 
-std::optional<MasterKey> secret_service_create() {
-    if (!session_bus_present()) return std::nullopt;
-    auto key = random_key();
-    if (!key) return std::nullopt;
-    std::string hex = to_hex(*key);
+std::expected<MasterKey, ProtectFailure> secret_service_create() {
+    if (!session_bus_present()) return std::unexpected(ProtectFailure::NoKey);
     GError* error = nullptr;
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+    if (service == nullptr) {
+        g_error_free(error);
+        return std::unexpected(ProtectFailure::Unavailable);
+    }
+    auto failed = [&](ProtectFailure why) {
+        if (error != nullptr) g_clear_error(&error);
+        g_object_unref(service);
+        return std::unexpected(why);
+    };
+    // A key stored before, even one locked or unreadable now, may seal files: never replace it.
+    GHashTable* attributes = secret_attributes_build(key_schema(), "purpose", key_purpose, nullptr);
+    GList* items = secret_service_search_sync(service, key_schema(), attributes, SECRET_SEARCH_ALL, nullptr, &error);
+    g_hash_table_unref(attributes);
+    const bool stored_before = items != nullptr;
+    g_list_free_full(items, g_object_unref);
+    if (error != nullptr) return failed(ProtectFailure::Unavailable);
+    if (stored_before) return failed(ProtectFailure::Locked);
+    SecretCollection* collection =
+        secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error);
+    if (collection != nullptr && secret_collection_get_locked(collection)) {
+        GList* objects = g_list_append(nullptr, collection);
+        secret_service_unlock_sync(service, objects, nullptr, nullptr, &error);
+        g_list_free(objects);
+        if (error != nullptr) g_clear_error(&error);
+    }
+    const bool locked = collection != nullptr && secret_collection_get_locked(collection);
+    if (collection != nullptr) g_object_unref(collection);
+    if (locked) return failed(ProtectFailure::Locked);
+    if (error != nullptr) g_clear_error(&error);
+    g_object_unref(service);
+
+    auto key = random_key();
+    if (!key) return std::unexpected(ProtectFailure::NoKey);
+    std::string hex = to_hex(*key);
     const gboolean stored = secret_password_store_sync(key_schema(), SECRET_COLLECTION_DEFAULT,
                                                        "Quorvane file protection key", hex.c_str(), nullptr,
                                                        &error, "purpose", key_purpose, nullptr);
     OPENSSL_cleanse(hex.data(), hex.size());
     if (error != nullptr) g_error_free(error);
-    if (!stored) return std::nullopt;
-    return key;
+    if (!stored) {
+        OPENSSL_cleanse(key->data(), key->size());
+        return std::unexpected(ProtectFailure::Unavailable);
+    }
+    return *key;
 }
 
 bool secret_service_clear() {
@@ -261,34 +335,86 @@ bool secret_service_clear() {
     const gboolean cleared =
         secret_password_clear_sync(key_schema(), nullptr, &error, "purpose", key_purpose, nullptr);
     if (error != nullptr) g_error_free(error);
+    std::lock_guard lock(cache_mutex);
+    key_cache.clear();
+    unlock_asked.clear();
     return cleared;
 }
 
-std::optional<MasterKey> master_key(bool create) {
+bool secret_service_lock() {
+    if (!session_bus_present()) return false;
+    GError* error = nullptr;
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+    if (service == nullptr) {
+        g_error_free(error);
+        return false;
+    }
+    SecretCollection* collection =
+        secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error);
+    bool locked = false;
+    if (collection != nullptr) {
+        GList* objects = g_list_append(nullptr, collection);
+        locked = secret_service_lock_sync(service, objects, nullptr, nullptr, &error) > 0;
+        g_list_free(objects);
+        g_object_unref(collection);
+    }
+    if (error != nullptr) g_error_free(error);
+    g_object_unref(service);
+    // Forget what this process read, as a new start would.
+    std::lock_guard lock(cache_mutex);
+    key_cache.clear();
+    unlock_asked.clear();
+    return locked;
+}
+
+std::expected<MasterKey, ProtectFailure> master_key(bool create) {
     const std::string holder = holder_name();
     std::lock_guard lock(cache_mutex);
     if (auto it = key_cache.find(holder); it != key_cache.end()) return it->second;
 
-    const auto service = secret_service_lookup();
+    // The desktop's unlock prompt is shown once per run; later looks only see whether the user
+    // unlocked the keyring meanwhile.
+    const bool ask_unlock = unlock_asked.insert(holder).second;
+    const auto service = secret_service_lookup(ask_unlock);
     std::optional<MasterKey> key = service.key;
     const auto file = default_key_file();
-    if (!key && file) key = key_file_master_key(*file, false);
-    if (!key && create && service.state == SecretServiceState::Missing) key = secret_service_create();
-    if (!key && create && file) key = key_file_master_key(*file, true);
-    if (key) key_cache.emplace(holder, *key);
-    return key;
+    switch (service.state) {
+        case SecretServiceState::Found: break;
+        case SecretServiceState::Locked: return std::unexpected(ProtectFailure::Locked);
+        case SecretServiceState::Unavailable: return std::unexpected(ProtectFailure::Unavailable);
+        case SecretServiceState::Missing: {
+            // A key file from runs without a service still opens what they sealed.
+            if (file) key = key_file_master_key(*file, false);
+            if (!key && create) {
+                auto made = secret_service_create();
+                if (!made) return std::unexpected(made.error());
+                key = *made;
+            }
+            break;
+        }
+        case SecretServiceState::NoService:
+            if (file) key = key_file_master_key(*file, create);
+            break;
+    }
+    if (!key) return std::unexpected(ProtectFailure::NoKey);
+    key_cache.emplace(holder, *key);
+    return *key;
 }
 
-std::optional<Bytes> protect(std::span<const std::uint8_t> plain) {
+std::expected<Bytes, ProtectFailure> protect(std::span<const std::uint8_t> plain) {
     const auto key = master_key(true);
-    if (!key) return std::nullopt;
-    return seal(*key, plain);
+    if (!key) return std::unexpected(key.error());
+    auto sealed = seal(*key, plain);
+    if (!sealed) return std::unexpected(ProtectFailure::Refused);
+    return std::move(*sealed);
 }
 
-std::optional<Bytes> unprotect(std::span<const std::uint8_t> sealed) {
+std::expected<Bytes, ProtectFailure> unprotect(std::span<const std::uint8_t> sealed) {
     const auto key = master_key(false);
-    if (!key) return std::nullopt;
-    return open(*key, sealed);
+    if (!key) return std::unexpected(key.error());
+    auto plain = open(*key, sealed);
+    if (!plain) return std::unexpected(ProtectFailure::Refused);
+    return std::move(*plain);
 }
 
 }  // namespace quorvane::platform

@@ -5,6 +5,7 @@
 // key opens for no one else.
 #include <array>
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -15,12 +16,20 @@ namespace quorvane::platform {
 using Bytes = std::vector<std::uint8_t>;
 using MasterKey = std::array<std::uint8_t, 32>;
 
+//! Why sealing or opening failed. Locked and Unavailable say nothing about the blob: the key
+//! exists but cannot be had now, so what was sealed must be kept, not replaced.
+enum class ProtectFailure {
+    Locked,       // the Secret Service holds the key in a collection that stays locked
+    Unavailable,  // the Secret Service runs but did not answer usably
+    NoKey,        // this user has no master key (and none could be made)
+    Refused,      // the blob does not open under the key (another user's, or damaged)
+};
+
 //! Seals `plain` for the current user, creating the user's master key on first use.
-//! The result is nonce (12) ‖ ciphertext ‖ tag (16); none when no key can be had.
-std::optional<Bytes> protect(std::span<const std::uint8_t> plain);
-//! Opens what `protect` sealed for this user; none for another user's blob, a damaged one, or
-//! when the user has no master key. Never creates a key.
-std::optional<Bytes> unprotect(std::span<const std::uint8_t> sealed);
+//! The result is nonce (12) ‖ ciphertext ‖ tag (16).
+std::expected<Bytes, ProtectFailure> protect(std::span<const std::uint8_t> plain);
+//! Opens what `protect` sealed for this user. Never creates a key.
+std::expected<Bytes, ProtectFailure> unprotect(std::span<const std::uint8_t> sealed);
 
 // The parts, open to tests of each key holder.
 
@@ -40,21 +49,28 @@ std::optional<std::filesystem::path> default_key_file();
 std::optional<MasterKey> key_file_master_key(const std::filesystem::path& file, bool create);
 
 //! Outcome of asking the Secret Service.
-enum class SecretServiceState { NoService, Found, Missing };
+enum class SecretServiceState { NoService, Found, Missing, Locked, Unavailable };
 struct SecretServiceAnswer {
     SecretServiceState state = SecretServiceState::NoService;
     std::optional<MasterKey> key;
 };
 //! Looks the key up in the Secret Service of the session bus. NoService when there is no bus
-//! or nothing answers; Missing when the service holds no (usable) key.
-SecretServiceAnswer secret_service_lookup();
-//! Stores a new random key in the default collection; none when the service refuses.
-std::optional<MasterKey> secret_service_create();
-//! Removes the stored key (tests only clean up with it).
+//! or no service on it; Missing when the service holds no (usable) key; Locked when the key's
+//! collection stays locked. With `ask_unlock` a locked key is asked to be unlocked first (the
+//! desktop shows its unlock prompt).
+SecretServiceAnswer secret_service_lookup(bool ask_unlock = true);
+//! Stores a new random key in the default collection, asking to unlock it when locked. Refused
+//! when the service already holds a key, readable or not: a stored key is never replaced.
+std::expected<MasterKey, ProtectFailure> secret_service_create();
+//! Removes the stored key and what this process remembers of it (tests clean up with it).
 bool secret_service_clear();
+//! Locks the default collection (tests lock it to stand for a desktop whose keyring is locked).
+bool secret_service_lock();
 
-//! The user's master key: the Secret Service's when it holds one, else the key file's; with
-//! `create` a missing key is made in the Secret Service when one answers, else in the key file.
-std::optional<MasterKey> master_key(bool create);
+//! The user's master key: the Secret Service's when one runs, else the key file's. A key file
+//! written while no service ran is still read. A missing key is made (with `create`) in the
+//! Secret Service when one runs, and in the key file only when none does; a locked or
+//! unanswering service never leads to a new key anywhere.
+std::expected<MasterKey, ProtectFailure> master_key(bool create);
 
 }  // namespace quorvane::platform

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "crypto/stores/store_file.hpp"
+
 namespace quorvane {
 
 SettingsState settings_from(const crypto::PersistedSettings& stored) {
@@ -27,7 +29,9 @@ std::pair<AppState, Effect> AppState::create(std::string api_url) {
     state.panels.members_panel_width = widths.members;
     state.panels.members_panel_pos = widths.members;
     state.panels.members_panel_target = widths.members;
-    state.settings = settings_from(crypto::load_settings());
+    crypto::StoreNotices notices;
+    state.settings = settings_from(crypto::load_settings(&notices));
+    if (!notices.empty()) state.set_toast(notices.front());
     // The launch update check joins this batch with the self-update.
     Effect first = Effect::batch({Effect::task(ConnectionJob{job::Connect{std::move(connect_url)}})});
     return {std::move(state), std::move(first)};
@@ -72,7 +76,7 @@ void AppState::reset_for_sign_out() {
     voice_note_recorder = std::make_shared<platform::VoiceNoteSlot>();
 }
 
-void AppState::persist_settings() const {
+void AppState::persist_settings() {
     crypto::PersistedSettings out;
     out.input_device = settings.input_device;
     out.output_device = settings.output_device;
@@ -82,7 +86,7 @@ void AppState::persist_settings() const {
     out.share_activity = settings.share_activity;
     out.e2ee_pad_messages = settings.e2ee_pad_messages;
     out.chat_ttl_seconds = settings.chat_ttl_seconds;
-    crypto::save_settings(out);
+    if (auto saved = crypto::save_settings(out); !saved) set_toast("Could not save settings: " + saved.error());
 }
 
 }  // namespace quorvane

@@ -512,7 +512,8 @@ struct AppState {
     void reset_for_sign_out();
 
     //! Writes the settings as they stand to "settings.json".
-    void persist_settings() const;
+    //! A failed write is shown as the toast.
+    void persist_settings();
 };
 
 //! The state's settings from the stored record: absent fields take their start values and the

@@ -61,6 +61,7 @@ Effect group_key_effect(AppState& state) {
     if (std::ranges::find(group_kinds, *c.selected_conversation_kind) == group_kinds.end()) return Effect::none();
     auto& store = state.crypto.group_keys;
     if (!store) store = crypto::load_group_key_store(crypto::app_data_dir(), conn.session->user_id);
+    if (store->notice) state.set_toast(*std::exchange(store->notice, std::nullopt));
     if (store->get(*c.selected_conversation_id)) return Effect::none();
     // The account's X25519 identity opens the group key sealed to it.
     auto identity = crypto::load_or_create_identity(crypto::app_data_dir(), conn.session->user_id);

@@ -1,5 +1,7 @@
 #include "state/conversation_ops.hpp"
 
+#include <algorithm>
+
 #include "crypto/stores/identity_file.hpp"
 #include "crypto/stores/protected_file.hpp"
 
@@ -16,11 +18,23 @@ Effect unlock_local_history_vault(AppState& state) {
     }
     state.crypto.own_public_key = unlocked->own_public_key;
     state.crypto.verified_peers = std::move(unlocked->verified_peers);
+    show_store_notices(state, unlocked->notices);
     return Effect::task(CryptoJob{job::PublishPublicKey{conn.client, conn.session->token, std::move(unlocked->own_public_key)}});
 }
 
-crypto::HistoryContext history_context(const AppState& state) {
+void show_store_notices(AppState& state, const crypto::StoreNotices& notices) {
+    // One operation may meet the same trouble in several stores (a locked keyring): said once.
+    std::string text;
+    for (std::size_t i = 0; i < notices.size(); ++i)
+        if (std::find(notices.begin(), notices.begin() + static_cast<std::ptrdiff_t>(i), notices[i]) ==
+            notices.begin() + static_cast<std::ptrdiff_t>(i))
+            text += (text.empty() ? "" : " ") + notices[i];
+    if (!text.empty()) state.set_toast(std::move(text));
+}
+
+crypto::HistoryContext history_context(const AppState& state, crypto::StoreNotices* notices) {
     crypto::HistoryContext context;
+    context.notices = notices;
     context.data_dir = crypto::app_data_dir();
     if (state.connection.session) context.my_user_id = state.connection.session->user_id;
     const auto& c = state.conversations;

@@ -17,8 +17,11 @@ namespace quorvane {
 //! public key. A failure shows in the conversation view's error line.
 Effect unlock_local_history_vault(AppState& state);
 
-//! What the encryption functions read of the open conversation.
-crypto::HistoryContext history_context(const AppState& state);
+//! What the encryption functions read of the open conversation; what they have to tell the user
+//! about the stores goes to `notices`.
+crypto::HistoryContext history_context(const AppState& state, crypto::StoreNotices* notices = nullptr);
+//! Shows the stores' lines for the user (a file kept aside, a failed save) as the toast.
+void show_store_notices(AppState& state, const crypto::StoreNotices& notices);
 
 //! The names the signed-in user is mentioned by: display name, then username.
 std::vector<std::string> own_mention_names(const AppState& state);

@@ -90,9 +90,14 @@ TEST(Migration, MergesOnceAndNeverOverwrites) {
 TEST(Migration, RenamesWhenThereIsNoCurrentFolder) {
     TempDir tmp;
     write_raw(tmp.path() / "Vendrel" / "settings.json", "{}");
+    // An older client left its folder open to other users.
+    fs::permissions(tmp.path() / "Vendrel", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                                fs::perms::others_read | fs::perms::others_exec,
+                    fs::perm_options::replace);
     app::migrate_data_folder(tmp.path() / "Quorvane");
     EXPECT_EQ(read_raw(tmp.path() / "Quorvane" / "settings.json"), "{}");
     EXPECT_FALSE(fs::exists(tmp.path() / "Vendrel"));
+    EXPECT_EQ(fs::status(tmp.path() / "Quorvane").permissions(), fs::perms::owner_all);
 }
 
 // The real program started a second time: it hands its link to the running instance (here the

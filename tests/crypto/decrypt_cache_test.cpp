@@ -56,12 +56,30 @@ TEST(DecryptCache, FileRoundTripAndUnusableFiles) {
     EXPECT_EQ(loaded.get("m2", "CT2"), "only by id");
 
     const auto path = dir.path / "decrypt_cache_me_peer.json";
-    for (std::string_view content : {R"({"entries":{}})", "[]", "not json", "\xff\xfe", R"({"by_ciphertext":{}})",
-                                     R"({"entries":{"a":1}})", R"({"entries":{},"entries":{}})"}) {
+    ASSERT_TRUE(write_protected_file(path, as_bytes(R"({"entries":{}})")));
+    EXPECT_EQ(load_decrypt_cache(dir.path, "me", "peer"), DecryptCache{});
+    // A cache that cannot be read may hold the only readable copy of many messages: it is kept
+    // aside, and the user is told where.
+    for (std::string_view content : {"[]", "not json", "\xff\xfe", R"({"by_ciphertext":{}})", R"({"entries":{"a":1}})",
+                                     R"({"entries":{},"entries":{}})"}) {
         ASSERT_TRUE(write_protected_file(path, as_bytes(content)));
-        EXPECT_EQ(load_decrypt_cache(dir.path, "me", "peer"), DecryptCache{}) << content;
-        EXPECT_TRUE(std::filesystem::exists(path));
+        std::vector<std::string> notices;
+        EXPECT_EQ(load_decrypt_cache(dir.path, "me", "peer", &notices), DecryptCache{}) << content;
+        EXPECT_FALSE(std::filesystem::exists(path));
+        std::vector<std::filesystem::path> kept;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+            if (entry.path().filename().string().starts_with("decrypt_cache_me_peer.json.unreadable-"))
+                kept.push_back(entry.path());
+        ASSERT_EQ(kept.size(), 1u) << content;
+        EXPECT_EQ(as_text(*read_protected_file(kept[0])), content);
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_NE(notices[0].find(kept[0].filename().string()), std::string::npos);
+        std::filesystem::remove(kept[0]);
     }
+    ASSERT_TRUE(save_decrypt_cache(cache, dir.path, "me", "peer"));
+    std::filesystem::create_directory(path.string() + ".tmp");
+    EXPECT_FALSE(save_decrypt_cache(cache, dir.path, "me", "peer"));
+    std::filesystem::remove(path.string() + ".tmp");
     delete_decrypt_cache(dir.path, "me", "peer");
     EXPECT_FALSE(std::filesystem::exists(path));
     save_decrypt_cache(cache, dir.path, "me", "a:b");

@@ -5,6 +5,7 @@
 #include "crypto/base64.hpp"
 #include "crypto/group_key.hpp"
 #include "crypto/history.hpp"
+#include "crypto/stores/protected_file.hpp"
 #include "crypto/primitives.hpp"
 #include "account.hpp"
 #include "data_dir.hpp"
@@ -91,6 +92,39 @@ TEST_F(History, PaddingGoesOnTheWireButTheOwnCopyIsUnpadded) {
     auto padded = load_decrypt_cache(dir.path, bob.id, alice.id).get("m1", wire);
     ASSERT_TRUE(padded);
     EXPECT_EQ(padded->size(), 64u);
+}
+
+// The sender can never decrypt its own message: when its copy cannot be kept, the message does
+// not go out as a history copy nobody of the two could read back on this side.
+TEST_F(History, AHistoryCopyWhoseOwnCopyCannotBeSavedIsRefused) {
+    std::filesystem::create_directory(dir.path / ("decrypt_cache_" + alice.id + "_" + bob.id + ".json.tmp"));
+    StoreNotices notices;
+    auto mine = context_of(alice, bob);
+    mine.notices = &notices;
+    auto wire = encrypt_history_copy(mine, "c1", bob.id, MessagePayload{.text = "hi"});
+    ASSERT_FALSE(wire);
+    EXPECT_TRUE(wire.error().starts_with("Could not save your copy of this message")) << wire.error();
+}
+
+// Reading a page whose stores cannot be written still shows the texts, and says what was not
+// saved; a cache that cannot be read is kept aside and said too.
+TEST_F(History, APageTellsOfStoresItCouldNotSaveOrRead) {
+    auto wire = *encrypt_history_copy(context_of(alice, bob), "c1", bob.id, MessagePayload{.text = "hello"});
+    const auto cache_file = dir.path / ("decrypt_cache_" + bob.id + "_" + alice.id + ".json");
+    ASSERT_TRUE(write_file_atomic(cache_file, std::string_view("not json")));
+    std::filesystem::create_directory(cache_file.string() + ".tmp");
+    std::filesystem::create_directory(dir.path / ("ratchet_v3_" + bob.id + "_" + alice.id + ".json.tmp"));
+    StoreNotices notices;
+    auto theirs = context_of(bob, alice);
+    theirs.notices = &notices;
+    std::vector<api::Message> page = {message("m1", wire)};
+    decrypt_conversation_page(theirs, page);
+    EXPECT_EQ(page[0].body, "hello");
+    ASSERT_EQ(notices.size(), 3u);
+    EXPECT_TRUE(notices[0].starts_with("Could not read " + cache_file.filename().string() + ": it was kept as"))
+        << notices[0];
+    EXPECT_TRUE(notices[1].starts_with("Could not save decrypted messages")) << notices[1];
+    EXPECT_TRUE(notices[2].starts_with("Could not save the encryption state")) << notices[2];
 }
 
 TEST_F(History, PageRulesForDirectMessages) {

@@ -11,26 +11,78 @@
 namespace crypto = quorvane::crypto;
 namespace fs = std::filesystem;
 
-TEST(SettingsFile, UnusableFilesGiveTheDefaultRecord) {
+TEST(SettingsFile, TextThatIsNoObjectIsUnusable) {
     const std::string_view unusable[] = {
         "",
         "\xEF\xBB\xBF{}",
         "[]",
         "{\"ui_scale\": 1.0} x",
         "{\"ui_scale\": 1.0, \"ui_scale\": 1.2}",
-        "{\"ui_scale\": \"1.0\"}",
-        "{\"voice_gains\": null}",
-        "{\"voice_gains\": {\"u1\": null}}",
-        "{\"voice_gains\": {\"u1\": \"2\"}}",
-        "{\"chat_ttl_seconds\": {\"c1\": 3600.0}}",
-        "{\"chat_ttl_seconds\": {\"c1\": 36e2}}",
-        "{\"chat_ttl_seconds\": {\"c1\": 9223372036854775808}}",
-        "{\"share_activity\": 1}",
-        "{\"input_device\": 5}",
         "{\"x\": {\"a\": 1, \"a\": 2}}",
         "{\"ui_scale\": 1.0,}",
     };
     for (auto text : unusable) EXPECT_FALSE(crypto::parse_settings(text)) << text;
+}
+
+// One value of the wrong type costs that entry alone: the other settings, a disappearing-message
+// timer among them, are kept.
+TEST(SettingsFile, AValueOfTheWrongTypeDropsThatEntryAlone) {
+    const std::string kept = R"("noise_gate": 0.02, "chat_ttl_seconds": {"c1": 3600}, "share_activity": false)";
+    const std::string_view bad_entries[] = {
+        R"("ui_scale": "1.0")",
+        R"("ui_scale": "big")",
+        R"("voice_gains": null)",
+        R"("share_activity2": 1, "input_device": 5)",
+        R"("e2ee_pad_messages": 1)",
+        R"("output_device": [])",
+    };
+    for (auto bad : bad_entries) {
+        auto s = crypto::parse_settings("{" + std::string(bad) + ", " + kept + "}");
+        ASSERT_TRUE(s) << bad;
+        EXPECT_EQ(s->noise_gate, 0.02f) << bad;
+        EXPECT_EQ(s->chat_ttl_seconds, (std::unordered_map<std::string, std::int64_t>{{"c1", 3600}})) << bad;
+        EXPECT_EQ(s->share_activity, false) << bad;
+        EXPECT_EQ(s->ui_scale, std::nullopt) << bad;
+        EXPECT_EQ(s->input_device, std::nullopt) << bad;
+    }
+    // Inside a map, the one bad item goes.
+    auto s = crypto::parse_settings(R"({"voice_gains": {"u1": null, "u2": "2", "u3": 1.5},
+        "chat_ttl_seconds": {"a": 3600.0, "b": 36e2, "c": 9223372036854775808, "d": 86400}})");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->voice_gains, (std::unordered_map<std::string, float>{{"u3", 1.5f}}));
+    EXPECT_EQ(s->chat_ttl_seconds, (std::unordered_map<std::string, std::int64_t>{{"d", 86400}}));
+}
+
+// A settings file that cannot be read is kept aside before the defaults can be saved over it.
+TEST(SettingsFile, AnUnreadableFileIsKeptAsideAndSaid) {
+    for (std::string_view content : {std::string_view("{\"ui_scale\": 1.2,"), std::string_view("{\"a\": \"\xff\"}"),
+                                     std::string_view("")}) {
+        PrivateHome home;
+        const fs::path file = home.data_dir() / "settings.json";
+        write_raw(file, content);
+        std::vector<std::string> notices;
+        EXPECT_EQ(crypto::load_settings(&notices), crypto::PersistedSettings{});
+        ASSERT_EQ(notices.size(), 1u);
+        ASSERT_TRUE(crypto::save_settings(crypto::PersistedSettings{}));
+        std::vector<fs::path> kept;
+        for (const auto& entry : fs::directory_iterator(home.data_dir()))
+            if (entry.path().filename().string().starts_with("settings.json.unreadable-")) kept.push_back(entry.path());
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(read_raw(kept[0]), content);
+        EXPECT_NE(notices[0].find(kept[0].filename().string()), std::string::npos) << notices[0];
+        notices.clear();
+        crypto::load_settings(&notices);
+        EXPECT_TRUE(notices.empty());  // told once
+    }
+}
+
+TEST(SettingsFile, AFailedSaveIsReturned) {
+    PrivateHome home;
+    fs::create_directories(home.data_dir() / "settings.json.tmp");  // a folder where the writer's file goes
+    const auto saved = crypto::save_settings(crypto::PersistedSettings{});
+    EXPECT_FALSE(saved);
+    fs::create_directories(home.data_dir() / "panel_prefs.txt.tmp");
+    EXPECT_FALSE(crypto::save_panel_prefs(200, 200));
 }
 
 TEST(SettingsFile, ReadsEachFieldAndSkipsUnknownKeys) {
@@ -86,10 +138,11 @@ TEST(SettingsFile, WritesTheFixedLayoutAndReadsItBack) {
     EXPECT_EQ(back.noise_gate, std::nullopt);  // not finite: written as null
     EXPECT_EQ(back.chat_ttl_seconds, s.chat_ttl_seconds);
 
-    write_raw(file, "{\"ui_scale\": \"big\"}");
-    EXPECT_EQ(crypto::load_settings(), crypto::PersistedSettings{});
-    write_raw(file, "{\"ui_scale\": 1.2, \"bad\": \"\xff\"}");
-    EXPECT_EQ(crypto::load_settings(), crypto::PersistedSettings{});  // not UTF-8
+    // The bad scale goes alone; the lifetimes stay and the next save keeps them.
+    write_raw(file, "{\"ui_scale\": \"big\", \"chat_ttl_seconds\": {\"c1\": 3600}}");
+    auto loaded = crypto::load_settings();
+    EXPECT_EQ(loaded.ui_scale, std::nullopt);
+    EXPECT_EQ(loaded.chat_ttl_seconds.at("c1"), 3600);
 }
 
 TEST(SessionFile, TrimmedTokenProtectedOnDisk) {
@@ -146,4 +199,22 @@ TEST(PanelPrefs, WritesShortestPlainDigits) {
     EXPECT_EQ(crypto::render_panel_prefs(0.1f, 1e7f), "0.1,10000000");
     crypto::save_panel_prefs(181.25f, 359.9f);
     EXPECT_EQ(crypto::load_panel_prefs(), (crypto::PanelWidths{181.25f, 359.9f}));
+}
+
+// Widths outside the drag limits would hide the rail or the side panel for good: they are held
+// within the limits on reading as they are while dragging.
+TEST(PanelPrefs, ReadWidthsAreHeldWithinTheDragLimits) {
+    PrivateHome home;
+    struct Case {
+        std::string_view text;
+        crypto::PanelWidths widths;
+    } cases[] = {
+        {"-300,5000", {180.0f, 360.0f}},
+        {"5000,-300", {420.0f, 180.0f}},
+        {"300,250", {300.0f, 250.0f}},
+    };
+    for (const auto& c : cases) {
+        write_raw(home.data_dir() / "panel_prefs.txt", c.text);
+        EXPECT_EQ(crypto::load_panel_prefs(), c.widths) << c.text;
+    }
 }

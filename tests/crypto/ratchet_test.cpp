@@ -4,6 +4,7 @@
 #include "crypto/primitives.hpp"
 #include "crypto/ratchet.hpp"
 #include "crypto/stores/protected_file.hpp"
+#include "crypto/stores/store_file.hpp"
 #include "account.hpp"
 #include "data_dir.hpp"
 
@@ -180,7 +181,20 @@ TEST_F(Ratchet, UnusableFilesAreReplacedByAFreshSession) {
         rewrite(good);
         EXPECT_FALSE(fresh());
         rewrite(bad);
-        EXPECT_TRUE(fresh()) << bad;
+        StoreNotices notices;
+        auto s = open_ratchet_session(dir.path, alice.id, bob.id, alice.keys.secret, bob.public_b64(), &notices);
+        ASSERT_TRUE(s);
+        EXPECT_TRUE(s->send_n == 0 && s->recv_n == 0) << bad;
+        // The unreadable file is kept aside, under a name the user is told.
+        std::vector<std::filesystem::path> kept;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+            if (entry.path().filename().string().starts_with("ratchet_v3_abc_abd.json.unreadable-"))
+                kept.push_back(entry.path());
+        ASSERT_EQ(kept.size(), 1u) << bad;
+        EXPECT_EQ(as_text(*read_protected_file(kept[0])), bad);
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_NE(notices[0].find(kept[0].filename().string()), std::string::npos) << notices[0];
+        std::filesystem::remove(kept[0]);
     }
     // A changed peer key discards the stored session.
     rewrite(good);
@@ -206,19 +220,48 @@ TEST_F(Ratchet, LegacyFilesGoAndBadPeerKeysGiveNothing) {
     EXPECT_FALSE(std::filesystem::exists(file(alice, bob)));
 }
 
-// The session file is replaced whole: a save that cannot complete leaves the previous file, never
-// a truncated one that would restart the session at 0.
-TEST_F(Ratchet, AFailedSaveLeavesTheLastWholeFile) {
+// A message sent from a state that is not on disk would, after the next start, go out again
+// under the same number and key. A send whose state cannot be saved does not happen: the
+// session stays where the file is, and the error says why.
+TEST_F(Ratchet, ASendWhoseStateCannotBeSavedDoesNotHappen) {
     auto a = open(alice, bob);
-    (void)a.encrypt("one", ad);
-    const auto blocker = file(alice, bob).string() + ".tmp";
+    auto b = open(bob, alice);
+    const auto one = a.encrypt("one", ad);
+    ASSERT_TRUE(one);
+    const auto blocker = file(alice, bob).string() + ".tmp";  // a folder where the writer's file goes
     std::filesystem::create_directory(blocker);
-    EXPECT_TRUE(a.encrypt("two", ad));  // sent; its save fails
-    EXPECT_FALSE(a.save());
-    EXPECT_EQ(stored(alice, bob).send_n, 1u);
+    const auto two = a.encrypt("two", ad);
+    ASSERT_FALSE(two);
+    EXPECT_NE(two.error().find("Could not save"), std::string::npos) << two.error();
+    EXPECT_EQ(a.send_n, 1u);
+    EXPECT_EQ(stored(alice, bob), a);
     std::filesystem::remove(blocker);
-    (void)a.encrypt("three", ad);
-    EXPECT_EQ(stored(alice, bob).send_n, 3u);
+    const auto retried = a.encrypt("two", ad);
+    ASSERT_TRUE(retried);
+    EXPECT_EQ(stored(alice, bob).send_n, 2u);
+    EXPECT_EQ(b.decrypt(*one, ad), "one");
+    EXPECT_EQ(b.decrypt(*retried, ad), "two");
+}
+
+// Reading gives the text all the same, but the session stays as saved, so the file and the
+// session agree; the message can be read again from the file's state.
+TEST_F(Ratchet, AReadWhoseStateCannotBeSavedLeavesTheSessionAsSaved) {
+    auto a = open(alice, bob);
+    const auto m0 = *a.encrypt("zero", ad);
+    const auto m1 = *a.encrypt("one", ad);
+    auto b = open(bob, alice);
+    const auto blocker = file(bob, alice).string() + ".tmp";
+    std::filesystem::create_directory(blocker);
+    EXPECT_EQ(b.decrypt(m1, ad), "one");
+    EXPECT_TRUE(b.last_save_error);
+    EXPECT_EQ(b.recv_n, 0u);
+    EXPECT_TRUE(b.skipped.empty());
+    std::filesystem::remove(blocker);
+    b.last_save_error.reset();
+    EXPECT_EQ(b.decrypt(m0, ad), "zero");
+    EXPECT_EQ(b.decrypt(m1, ad), "one");
+    EXPECT_EQ(b.last_save_error, std::nullopt);
+    EXPECT_EQ(stored(bob, alice).recv_n, 2u);
 }
 
 TEST_F(Ratchet, CountersStayAtTheirMaximum) {

@@ -55,7 +55,10 @@ TEST(AppStateCreate, StoredFilesWithTheirFallbacks) {
     } cases[] = {
         {R"({"ui_scale": 2.0})", "300,250", "tok\n", 1.4f, 300.0f, 250.0f, "tok"},
         {R"({"ui_scale": 0.5})", "300,abc", "  \n", 0.8f, 260.0f, 220.0f, std::nullopt},
-        {R"({"ui_scale": "1.2"})", "50,900", "", 1.0f, 50.0f, 900.0f, std::nullopt},
+        {R"({"ui_scale": "1.2"})", "50,900", "", 1.0f, 180.0f, 360.0f, std::nullopt},
+        // Widths no drag could make would hide the rail and the side panel for good.
+        {R"({})", "-300,5000", "", 1.0f, 180.0f, 360.0f, std::nullopt},
+        {R"({})", "5000,-300", "", 1.0f, 420.0f, 180.0f, std::nullopt},
     };
     for (const auto& c : cases) {
         PrivateHome home;

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 namespace q = quorvane;
 namespace msg = quorvane::msg;
 
@@ -38,6 +41,31 @@ TEST(GroupKeys, AReadyKeyIsStoredForTheAccountAndSurvivesARestart) {
     q::update::reduce(s, q::CryptoMsg{msg::GroupKeyReady{"g1", newer, 4}});
     EXPECT_EQ(q::crypto::load_group_key_store(q::crypto::app_data_dir(), "me").get("g1"),
               (q::crypto::HeldGroupKey{4, newer}));
+}
+
+// The keys held from before are not lost to the next key: an unreadable file is kept aside and
+// the user is told; a key that cannot be saved is said too.
+TEST(GroupKeys, AnUnreadableFileIsKeptAsideAndTheUserIsTold) {
+    PrivateHome home;
+    const auto file = q::crypto::app_data_dir() / "group_keys_me.json";
+    std::filesystem::create_directories(file.parent_path());
+    { std::ofstream(file) << "VKDP1 sealed under a key that is gone"; }
+    q::AppState s = signed_in("me");
+    q::update::reduce(s, q::CryptoMsg{msg::GroupKeyReady{"g1", q::crypto::random_array<32>(), 1}});
+    ASSERT_TRUE(s.toast.toast);
+    EXPECT_TRUE(s.toast.toast->starts_with("Could not read group_keys_me.json: it was kept as group_keys_me.json.unreadable-"))
+        << *s.toast.toast;
+    int kept = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path()))
+        kept += entry.path().filename().string().starts_with("group_keys_me.json.unreadable-");
+    EXPECT_EQ(kept, 1);
+
+    s.toast.toast.reset();
+    std::filesystem::create_directory(file.string() + ".tmp");  // a folder where the writer's file goes
+    q::update::reduce(s, q::CryptoMsg{msg::GroupKeyReady{"g2", q::crypto::random_array<32>(), 1}});
+    ASSERT_TRUE(s.toast.toast);
+    EXPECT_TRUE(s.toast.toast->starts_with("Could not save the group key: ")) << *s.toast.toast;
+    EXPECT_TRUE(s.crypto.group_keys->get("g2"));
 }
 
 TEST(GroupKeys, SignedOutNothingIsStored) {

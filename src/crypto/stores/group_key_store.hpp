@@ -2,6 +2,7 @@
 // The group keys this account holds, one (epoch, key) pair per conversation, kept in the
 // protected file "group_keys_{user id}.json" of the data folder.
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -21,10 +22,16 @@ struct HeldGroupKey {
 struct GroupKeyStore {
     std::filesystem::path path;  // empty when the user id cannot form a file name: memory only
     std::map<std::string, HeldGroupKey, std::less<>> keys;
+    //! The file exists but was not read (the keyring is locked, or it could not be kept aside):
+    //! it is read again before a write, and never written over unread.
+    bool file_unread = false;
+    //! For the user, once: the file was kept aside unreadable, or the keyring is locked.
+    std::optional<std::string> notice;
 
     std::optional<HeldGroupKey> get(std::string_view conversation_id) const;
-    //! Replaces the conversation's pair and rewrites the file atomically; a failed write is ignored.
-    void put(std::string_view conversation_id, std::uint32_t epoch, const Key32& key);
+    //! Replaces the conversation's pair and rewrites the file atomically. The pair stays in
+    //! memory whatever follows; the error says why the file was not written.
+    std::expected<void, std::string> put(std::string_view conversation_id, std::uint32_t epoch, const Key32& key);
 
     bool operator==(const GroupKeyStore&) const = default;
 };

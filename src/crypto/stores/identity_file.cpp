@@ -9,6 +9,7 @@
 #include "crypto/base64.hpp"
 #include "crypto/primitives.hpp"
 #include "crypto/stores/protected_file.hpp"
+#include "crypto/stores/store_file.hpp"
 #include "util/text.hpp"
 
 namespace quorvane::crypto {
@@ -40,7 +41,15 @@ std::expected<StoredPair, std::string> read_pair(const std::filesystem::path& pa
     auto stored = read_file(path);
     if (!stored) return std::unexpected(std::string(unreadable));
     const bool sealed = is_protected_blob(*stored);
-    auto bytes = open_stored_content(std::move(*stored));
+    std::optional<Bytes> bytes;
+    if (sealed) {
+        auto opened = open_protected_content(*stored);
+        // Locked is not lost: the key is there once the keyring is unlocked.
+        if (!opened && opened.error() == OpenFailure::KeyNotAvailable) return std::unexpected(std::string(keyring_locked));
+        if (opened) bytes = std::move(*opened);
+    } else {
+        bytes = std::move(*stored);
+    }
     if (!bytes) return std::unexpected(std::string(unreadable));
     const std::string_view content(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     std::optional<std::array<std::uint8_t, 32>> public_key;
@@ -83,8 +92,8 @@ std::expected<IdentityKeys, std::string> load_or_create_identity(const std::file
     if (!id_fits_path(user_id)) return std::unexpected(std::string("user id cannot name a key file"));
     const auto path = identity_file_path(data_dir, user_id);
     std::lock_guard lock(identity_files_lock());
+    create_private_dirs(data_dir);
     std::error_code ec;
-    std::filesystem::create_directories(data_dir, ec);
     // Only a file known to be missing makes a new key: one that cannot be looked at is an error,
     // since a new key would replace the account key and with it every stored history.
     const auto status = std::filesystem::symlink_status(path, ec);

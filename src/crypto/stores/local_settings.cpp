@@ -1,5 +1,6 @@
 #include "crypto/stores/local_settings.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -10,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "crypto/stores/protected_file.hpp"
+#include "crypto/stores/store_file.hpp"
 #include "util/text.hpp"
 
 namespace quorvane::crypto {
@@ -86,11 +88,17 @@ std::int64_t to_i64(const Json& v) {
     throw Reject{};  // a fraction, an exponent or out of range
 }
 
+// An item of the wrong type is dropped alone.
 template <class T, class Read>
 std::unordered_map<std::string, T> read_map(const Json& v, Read read) {
     if (!v.is_object()) throw Reject{};
     std::unordered_map<std::string, T> out;
-    for (const auto& [k, item] : v.items()) out.emplace(k, read(item));
+    for (const auto& [k, item] : v.items()) {
+        try {
+            out.emplace(k, read(item));
+        } catch (const Reject&) {
+        }
+    }
     return out;
 }
 
@@ -141,8 +149,9 @@ std::optional<PersistedSettings> parse_settings(std::string_view text) {
     auto json = parse_strict(text);
     if (!json || !json->is_object()) return std::nullopt;
     PersistedSettings s;
-    try {
-        for (const auto& [key, v] : json->items()) {
+    // One value of the wrong type costs that setting alone, never the others.
+    for (const auto& [key, v] : json->items()) {
+        try {
             if (key == "input_device") s.input_device = read_text(v);
             else if (key == "output_device") s.output_device = read_text(v);
             else if (key == "noise_gate") s.noise_gate = read_float(v);
@@ -151,9 +160,8 @@ std::optional<PersistedSettings> parse_settings(std::string_view text) {
             else if (key == "share_activity") s.share_activity = read_bool(v);
             else if (key == "e2ee_pad_messages") s.e2ee_pad_messages = read_bool(v);
             else if (key == "chat_ttl_seconds") s.chat_ttl_seconds = read_map<std::int64_t>(v, to_i64);
+        } catch (const Reject&) {
         }
-    } catch (const Reject&) {
-        return std::nullopt;
     }
     return s;
 }
@@ -177,14 +185,22 @@ std::string render_settings(const PersistedSettings& s) {
     return out + "}";
 }
 
-PersistedSettings load_settings() {
-    auto text = read_utf8_file(settings_path());
-    if (!text) return {};
-    return parse_settings(*text).value_or(PersistedSettings{});
+PersistedSettings load_settings(std::vector<std::string>* notices) {
+    const auto path = settings_path();
+    auto file = read_file(path);
+    std::error_code ec;
+    if (!file && !std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return {};
+    const std::string text = file ? std::string(file->begin(), file->end()) : std::string();
+    if (file && text::is_valid_utf8(text))
+        if (auto settings = parse_settings(text)) return std::move(*settings);
+    // The next save would make the defaults permanent: the unreadable file is kept aside first.
+    auto aside = set_aside_unreadable(path);
+    if (notices) notices->push_back(aside ? std::move(*aside) : std::move(aside.error()));
+    return {};
 }
 
-void save_settings(const PersistedSettings& settings) {
-    (void)write_file_atomic(settings_path(), render_settings(settings));
+std::expected<void, std::string> save_settings(const PersistedSettings& settings) {
+    return write_file_atomic(settings_path(), render_settings(settings));
 }
 
 std::optional<std::string> load_session_file() {
@@ -197,9 +213,9 @@ std::optional<std::string> load_session_file() {
     return std::string(token);
 }
 
-void save_session_file(std::string_view token) {
-    (void)write_protected_file(session_path(),
-                               std::span(reinterpret_cast<const std::uint8_t*>(token.data()), token.size()));
+std::expected<void, std::string> save_session_file(std::string_view token) {
+    return write_protected_file(session_path(),
+                                std::span(reinterpret_cast<const std::uint8_t*>(token.data()), token.size()));
 }
 
 void delete_session_file() {
@@ -226,11 +242,13 @@ std::string render_panel_prefs(float sidebar_width, float members_width) {
 PanelWidths load_panel_prefs() {
     auto text = read_utf8_file(panel_prefs_path());
     if (!text) return {};
-    return parse_panel_prefs(*text);
+    const PanelWidths read = parse_panel_prefs(*text);
+    return {std::clamp(read.sidebar, sidebar_min_width, sidebar_max_width),
+            std::clamp(read.members, members_min_width, members_max_width)};
 }
 
-void save_panel_prefs(float sidebar_width, float members_width) {
-    (void)write_file_atomic(panel_prefs_path(), render_panel_prefs(sidebar_width, members_width));
+std::expected<void, std::string> save_panel_prefs(float sidebar_width, float members_width) {
+    return write_file_atomic(panel_prefs_path(), render_panel_prefs(sidebar_width, members_width));
 }
 
 }  // namespace quorvane::crypto

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "crypto/stores/store_file.hpp"
 #include "platform/data_dir.hpp"
 #include "platform/protect.hpp"
 
@@ -21,15 +22,6 @@ constexpr std::uint8_t header[] = {'V', 'K', 'D', 'P', '1'};
 constexpr std::size_t header_size = sizeof header;
 
 std::string system_error_text(int err) { return std::error_code(err, std::generic_category()).message(); }
-
-// Creates every missing folder of `dir` with 0700: nothing the client keeps is for other users.
-void create_private_dirs(const std::filesystem::path& dir) {
-    if (dir.empty()) return;
-    std::error_code ec;
-    if (std::filesystem::is_directory(dir, ec)) return;
-    create_private_dirs(dir.parent_path());
-    ::mkdir(dir.c_str(), 0700);
-}
 
 bool write_all(int fd, const std::uint8_t* data, std::size_t n, int& err) {
     std::size_t done = 0;
@@ -49,7 +41,19 @@ bool write_all(int fd, const std::uint8_t* data, std::size_t n, int& err) {
     return true;
 }
 
+bool key_not_available(platform::ProtectFailure failure) {
+    return failure == platform::ProtectFailure::Locked || failure == platform::ProtectFailure::Unavailable;
+}
+
 }  // namespace
+
+void create_private_dirs(const std::filesystem::path& dir) {
+    if (dir.empty()) return;
+    std::error_code ec;
+    if (std::filesystem::is_directory(dir, ec)) return;
+    create_private_dirs(dir.parent_path());
+    ::mkdir(dir.c_str(), 0700);
+}
 
 std::filesystem::path app_data_dir() {
     return platform::roaming_app_data_dir().value_or(std::filesystem::path(".")) / "Quorvane";
@@ -62,6 +66,7 @@ bool id_fits_path(std::string_view id) {
 
 std::expected<Bytes, std::string> protect_blob(std::span<const std::uint8_t> content) {
     auto sealed = platform::protect(content);
+    if (!sealed && key_not_available(sealed.error())) return std::unexpected(std::string(keyring_locked));
     if (!sealed) return std::unexpected(std::string("DPAPI CryptProtectData failed"));
     Bytes out;
     out.reserve(header_size + sealed->size());
@@ -82,8 +87,17 @@ bool is_protected_blob(std::span<const std::uint8_t> stored) {
 }
 
 std::optional<Bytes> open_stored_content(Bytes stored) {
-    if (is_protected_blob(stored)) return platform::unprotect(std::span(stored).subspan(header_size));
-    return stored;
+    if (!is_protected_blob(stored)) return stored;
+    auto opened = open_protected_content(stored);
+    if (!opened) return std::nullopt;
+    return std::move(*opened);
+}
+
+std::expected<Bytes, OpenFailure> open_protected_content(std::span<const std::uint8_t> stored) {
+    if (!is_protected_blob(stored)) return std::unexpected(OpenFailure::Refused);
+    auto opened = platform::unprotect(stored.subspan(header_size));
+    if (opened) return std::move(*opened);
+    return std::unexpected(key_not_available(opened.error()) ? OpenFailure::KeyNotAvailable : OpenFailure::Refused);
 }
 
 std::optional<Bytes> read_protected_file(const std::filesystem::path& path) {

@@ -43,6 +43,15 @@ bool is_protected_blob(std::span<const std::uint8_t> stored);
 //! for a blob this user cannot open.
 std::optional<Bytes> open_stored_content(Bytes stored);
 
+//! Why a protected blob did not open: its key cannot be had now (a locked keyring), or never.
+enum class OpenFailure { KeyNotAvailable, Refused };
+//! The plain content of a protected blob ("VKDP" "1" and the sealed content).
+std::expected<Bytes, OpenFailure> open_protected_content(std::span<const std::uint8_t> stored);
+
+//! Creates `dir` and every missing folder above it with 0700: nothing the client keeps is for
+//! other users. A folder that exists is left as it is.
+void create_private_dirs(const std::filesystem::path& dir);
+
 //! Writes `content` to a temporary file beside `path` ("<name>.tmp", 0600) and renames it over
 //! `path`, creating missing parent folders with 0700. Readers see the old file or the new one.
 std::expected<void, std::string> write_file_atomic(const std::filesystem::path& path,

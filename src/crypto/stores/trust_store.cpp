@@ -7,6 +7,7 @@
 #include "crypto/base64.hpp"
 #include "crypto/primitives.hpp"
 #include "crypto/stores/protected_file.hpp"
+#include "crypto/stores/store_file.hpp"
 #include "crypto/strict_json.hpp"
 #include "util/text.hpp"
 
@@ -17,6 +18,24 @@ namespace {
 std::int64_t now_ms() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
+}
+
+// Reads the trust file into the store; entries already in memory win over the file's. The line
+// for the user when the file had to be kept aside, or could not be.
+std::optional<std::string> read_into(VerifiedPeerStore& store, const std::filesystem::path& path) {
+    auto file = read_store_file(path);
+    store.file_unread = false;
+    if (file.state == StoreFileState::Missing) return std::nullopt;
+    if (file.state == StoreFileState::Read) {
+        if (auto entries = parse_trust_file_json(as_text(file.content))) {
+            store.entries.merge(*entries);
+            return std::nullopt;
+        }
+    }
+    // Earlier verifications are what make a later key change show as "changed": keep them.
+    auto aside = set_aside_unreadable(path);
+    store.file_unread = !aside;
+    return aside ? std::move(*aside) : std::move(aside.error());
 }
 
 }  // namespace
@@ -50,13 +69,14 @@ std::optional<std::map<std::string, VerifiedPeerEntry, std::less<>>> parse_trust
     return out;
 }
 
-VerifiedPeerStore VerifiedPeerStore::load(const std::filesystem::path& data_dir, std::string_view user_id) {
+VerifiedPeerStore VerifiedPeerStore::load(const std::filesystem::path& data_dir, std::string_view user_id,
+                                          std::vector<std::string>* notices) {
     VerifiedPeerStore store;
     const auto path = trust_file_path(data_dir, user_id);
     if (path.empty()) return store;
     store.user_id = std::string(user_id);
-    if (auto bytes = read_file(path))
-        if (auto entries = parse_trust_file_json(as_text(*bytes))) store.entries = std::move(*entries);
+    auto notice = read_into(store, path);
+    if (notice && notices) notices->push_back(std::move(*notice));
     return store;
 }
 
@@ -68,7 +88,12 @@ std::expected<void, std::string> VerifiedPeerStore::mark_verified(const std::fil
         return std::unexpected("No security key to verify for this peer");
     entries.insert_or_assign(std::string(peer_user_id), VerifiedPeerEntry{std::string(fingerprint), now_ms()});
     if (user_id.empty()) return std::unexpected("VerifiedPeerStore::save called before load");
-    return write_file_atomic(trust_file_path(data_dir, user_id), trust_file_json(*this));
+    const auto path = trust_file_path(data_dir, user_id);
+    if (file_unread) {
+        auto notice = read_into(*this, path);
+        if (file_unread) return std::unexpected(notice.value_or("Could not read " + path.filename().string()));
+    }
+    return write_file_atomic(path, trust_file_json(*this));
 }
 
 PeerStatus VerifiedPeerStore::status(std::string_view peer_user_id, std::string_view fingerprint) const {

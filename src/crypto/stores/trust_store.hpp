@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvane::crypto {
 
@@ -33,8 +34,14 @@ inline constexpr std::string_view security_key_changed = "Security key changed";
 struct VerifiedPeerStore {
     std::string user_id;  // empty until loaded for an account
     std::map<std::string, VerifiedPeerEntry, std::less<>> entries;
+    //! The file exists but was not read (it could not be kept aside): it is read again before a
+    //! write, and never written over unread.
+    bool file_unread = false;
 
-    static VerifiedPeerStore load(const std::filesystem::path& data_dir, std::string_view user_id);
+    //! A file that cannot be read is kept aside (see store_file.hpp) and the line for the user
+    //! goes to `notices`.
+    static VerifiedPeerStore load(const std::filesystem::path& data_dir, std::string_view user_id,
+                                  std::vector<std::string>* notices = nullptr);
     //! Records the peer (kept in memory whatever follows) and rewrites the file atomically.
     //! Refuses the placeholder fingerprint "unknown" without recording anything.
     std::expected<void, std::string> mark_verified(const std::filesystem::path& data_dir, std::string_view peer_user_id,

@@ -82,12 +82,15 @@ Effect submit_edit(AppState& state, const std::string& text) {
             body = std::move(*wire);
         } else if (c.selected_conversation_kind == "direct") {
             std::expected<std::string, std::string> wire = std::unexpected(std::string());
+            crypto::StoreNotices notices;
             if (c.selected_peer_user_id && c.selected_conversation_id) {
-                wire = crypto::encrypt_history_copy(history_context(state), *c.selected_conversation_id,
+                wire = crypto::encrypt_history_copy(history_context(state, &notices), *c.selected_conversation_id,
                                                     *c.selected_peer_user_id, payload);
             }
+            show_store_notices(state, notices);
             if (!wire) {
                 c.chat_error = "Could not re-encrypt edited message";
+                if (!wire.error().empty()) *c.chat_error += ": " + wire.error();
                 return Effect::none();
             }
             body = std::move(*wire);
@@ -284,8 +287,10 @@ Effect history_copy_effect(AppState& state, const std::string& text, const std::
         payload.att_nonce = std::move(sealed.nonce);
         upload = job::Upload{std::move(sealed.ciphertext), attachment_file_name(*attachment)};
     }
-    auto wire = crypto::encrypt_history_copy(history_context(state), *c.selected_conversation_id,
+    crypto::StoreNotices notices;
+    auto wire = crypto::encrypt_history_copy(history_context(state, &notices), *c.selected_conversation_id,
                                              *c.selected_peer_user_id, payload);
+    show_store_notices(state, notices);
     if (!wire) {
         c.chat_error = std::move(wire.error());
         return Effect::none();

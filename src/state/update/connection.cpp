@@ -157,13 +157,14 @@ Effect signed_in(AppState& state, msg::SignedIn m) {
     f.auth_password.clear();
     f.auth_email.clear();
     f.auth_error.reset();
-    crypto::save_session_file(session.token);
+    auto saved = crypto::save_session_file(session.token);
     // A restore still waiting for the backend must not replace this sign-in later.
     state.connection.saved_session.reset();
     const std::string token = session.token;
     take_session(state, std::move(session));
     const auto& client = state.connection.client;
     state.set_toast("Signed in");
+    if (!saved) state.set_toast("Signed in, but the sign-in could not be saved for the next start: " + saved.error());
     if (!client) return Effect::none();
     client::set_session_token(*client, token);
     client::start_connection_once(client);

@@ -1,6 +1,7 @@
 // The encryption area: group keys that a group-key task delivers, and its failures; the open
 // conversation is decrypted again when its key arrives.
 #include "crypto/stores/protected_file.hpp"
+#include "state/conversation_ops.hpp"
 #include "state/update/conversation_handlers.hpp"
 #include "state/update/reduce.hpp"
 #include "util/log.hpp"
@@ -13,7 +14,13 @@ Effect group_key_ready(AppState& state, msg::GroupKeyReady& m) {
     auto& store = state.crypto.group_keys;
     if (!store && state.connection.session)
         store = crypto::load_group_key_store(crypto::app_data_dir(), state.connection.session->user_id);
-    if (store) store->put(m.conversation_id, m.epoch, m.key);
+    if (store) {
+        auto saved = store->put(m.conversation_id, m.epoch, m.key);
+        crypto::StoreNotices notices;
+        if (store->notice) notices.push_back(*std::exchange(store->notice, std::nullopt));
+        if (!saved) notices.push_back("Could not save the group key: " + saved.error());
+        show_store_notices(state, notices);
+    }
     crypto::wipe(m.key);
     return group_key_arrived(state, m.conversation_id);
 }

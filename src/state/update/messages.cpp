@@ -347,7 +347,9 @@ Effect messages_loaded(AppState& state, msg::MessagesLoaded m) {
     const bool follows = m.follows && m.follows == c.delivered_page.get();
     const std::size_t kept = follows ? std::min({m.kept, c.page_intact, c.messages.size(), delivered->size()}) : 0;
     std::vector<api::Message> fresh(delivered->begin() + static_cast<std::ptrdiff_t>(kept), delivered->end());
-    crypto::decrypt_conversation_page(history_context(state), fresh);
+    crypto::StoreNotices notices;
+    crypto::decrypt_conversation_page(history_context(state, &notices), fresh);
+    show_store_notices(state, notices);
     fill_author_images(state, fresh);
     Effect notice = mention_notice(state, fresh);
     auto media = page_media(fresh);
@@ -375,7 +377,9 @@ void drop_matched_live_messages(std::vector<api::Message>& live, const std::vect
 Effect pinned_messages_loaded(AppState& state, msg::PinnedMessagesLoaded m) {
     auto& c = state.conversations;
     if (c.selected_conversation_id != m.conversation_id) return Effect::none();
-    crypto::decrypt_conversation_page(history_context(state), m.messages);
+    crypto::StoreNotices notices;
+    crypto::decrypt_conversation_page(history_context(state, &notices), m.messages);
+    show_store_notices(state, notices);
     c.pinned_messages = std::move(m.messages);
     return Effect::none();
 }
@@ -387,7 +391,9 @@ Effect group_key_arrived(AppState& state, const std::string& conversation_id) {
     if (!c.delivered_page) return Effect::none();
     // From the page as delivered: rows that could not be read before the key now can.
     auto page = *c.delivered_page;
-    crypto::decrypt_conversation_page(history_context(state), page);
+    crypto::StoreNotices notices;
+    crypto::decrypt_conversation_page(history_context(state, &notices), page);
+    show_store_notices(state, notices);
     fill_author_images(state, page);
     // Attachments whose keys were locked in the payload can be fetched now.
     auto media = page_media(page);

@@ -126,18 +126,22 @@ Effect move_panel_resize(PanelState& p, float x) {
     }
     if (p.panel_drag == 1) {
         // Moving left widens the members panel; no animation while dragging.
-        const float w = std::clamp(p.panel_drag_start_width - (x - p.panel_drag_start_x), 180.0f, 360.0f);
+        const float w = std::clamp(p.panel_drag_start_width - (x - p.panel_drag_start_x), crypto::members_min_width,
+                                   crypto::members_max_width);
         p.members_panel_width = p.members_panel_pos = p.members_panel_target = w;
     } else {
-        p.sidebar_width = std::clamp(x - p.panel_drag_start_x + p.panel_drag_start_width, 180.0f, 420.0f);
+        p.sidebar_width = std::clamp(x - p.panel_drag_start_x + p.panel_drag_start_width, crypto::sidebar_min_width,
+                                     crypto::sidebar_max_width);
     }
     return Effect::none();
 }
 
-Effect end_panel_resize(PanelState& p) {
+Effect end_panel_resize(AppState& state) {
+    auto& p = state.panels;
     p.panel_drag = 2;
     p.panel_drag_active = false;
-    crypto::save_panel_prefs(p.sidebar_width, p.members_panel_width);
+    if (auto saved = crypto::save_panel_prefs(p.sidebar_width, p.members_panel_width); !saved)
+        state.set_toast("Could not save the panel widths: " + saved.error());
     return Effect::none();
 }
 
@@ -177,7 +181,7 @@ Effect reduce_window(AppState& state, WindowMsg msg) {
             return Effect::none();
         }
         Effect operator()(msg::MovePanelResize& m) { return move_panel_resize(s.panels, m.x); }
-        Effect operator()(msg::EndPanelResize&) { return end_panel_resize(s.panels); }
+        Effect operator()(msg::EndPanelResize&) { return end_panel_resize(s); }
         Effect operator()(msg::SendPresenceHeartbeat&) { return ping(s); }
         Effect operator()(msg::PresenceHeartbeatDone& m) {
             s.window.ping_status = m.ms ? std::to_string(*m.ms) + "ms" : std::string("Ping failed");

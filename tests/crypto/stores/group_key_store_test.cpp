@@ -5,6 +5,7 @@
 #include "crypto/stores/group_key_store.hpp"
 #include "crypto/stores/protected_file.hpp"
 #include "crypto/data_dir.hpp"
+#include "util/raw_file.hpp"
 
 namespace quorvane::crypto {
 namespace {
@@ -39,10 +40,45 @@ TEST(GroupKeyStore, BadEntriesAreDroppedAndBadFilesReadEmpty) {
                                  R"({"a":{"key_b64":"x"}})", R"({"a":{"epoch":1,"epoch":1,"key_b64":"x"}})"}) {
         ASSERT_TRUE(write_protected_file(path, as_bytes(bad)));
         EXPECT_TRUE(load_group_key_store(dir.path, "me").keys.empty()) << bad;
+        EXPECT_FALSE(std::filesystem::exists(path)) << bad;  // kept aside, see below
     }
-    auto fresh = load_group_key_store(dir.path, "me");
-    fresh.put("new", 1, Key32{});
-    EXPECT_EQ(load_group_key_store(dir.path, "me").keys.size(), 1u);
+}
+
+// Keys held from before must never be written over by a store that could not read them: the
+// file is kept aside under a name that says so, the user is told once, and a new file begins.
+TEST(GroupKeyStore, AnUnreadableFileIsKeptAsideNotOverwritten) {
+    const std::string damaged_blob = std::string("VKDP1") + std::string(40, '\x5a');
+    for (const std::string& content : {damaged_blob, std::string("not json"), std::string("\xff\xfe")}) {
+        testing::DataDir dir;
+        const auto path = dir.path / "group_keys_me.json";
+        write_raw(path, content);
+        auto store = load_group_key_store(dir.path, "me");
+        EXPECT_TRUE(store.keys.empty());
+        ASSERT_TRUE(store.notice);
+        const Key32 key = random_array<32>();
+        ASSERT_TRUE(store.put("new", 1, key));
+
+        std::vector<std::filesystem::path> kept;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+            if (entry.path() != path) kept.push_back(entry.path());
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_TRUE(kept[0].filename().string().starts_with("group_keys_me.json.unreadable-")) << kept[0];
+        EXPECT_EQ(read_raw(kept[0]), content);
+        EXPECT_NE(store.notice->find(kept[0].filename().string()), std::string::npos) << *store.notice;
+
+        auto again = load_group_key_store(dir.path, "me");
+        EXPECT_EQ(again.notice, std::nullopt);  // told once
+        EXPECT_EQ(again.get("new"), (HeldGroupKey{1, key}));
+    }
+}
+
+TEST(GroupKeyStore, AFailedSaveIsReportedAndTheKeyStaysInMemory) {
+    testing::DataDir dir;
+    auto store = load_group_key_store(dir.path, "me");
+    std::filesystem::create_directory(dir.path / "group_keys_me.json.tmp");  // the writer's temporary file
+    auto saved = store.put("c", 1, Key32{});
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(store.get("c"));
 }
 
 TEST(GroupKeyStore, AnIdThatCannotBeAFileNameKeepsKeysInMemoryOnly) {

@@ -95,6 +95,15 @@ TEST(IdentityFile, UnusableFilesAreRefusedAndKept) {
     }
 }
 
+// The identity may be the first file of a new data folder: the folder is made for this user only.
+TEST(IdentityFile, MakesAMissingDataFolderPrivate) {
+    testing::DataDir dir;
+    const auto data = dir.path / "new" / "Quorvane";
+    ASSERT_TRUE(load_or_create_identity(data, "u1"));
+    for (const auto& folder : {data, data.parent_path()})
+        EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms::owner_all) << folder;
+}
+
 TEST(IdentityFile, AFolderInPlaceOfTheFileIsAnErrorNotANewKey) {
     testing::DataDir dir;
     const auto path = identity_file_path(dir.path, "u1");

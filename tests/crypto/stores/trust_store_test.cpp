@@ -39,14 +39,32 @@ TEST(TrustStore, StatusComparesByteForByte) {
     EXPECT_EQ(store.status("q", "abcdef0123456789").trust, PeerTrust::NotVerified);
 }
 
-TEST(TrustStore, UnusableFilesGiveNoVerifiedPeers) {
-    testing::DataDir dir;
-    std::filesystem::create_directories(dir.path / "trust");
+// Earlier verifications are what make a swapped key show as changed: a trust file that cannot be
+// read is kept aside, never replaced by the next verification's single entry.
+TEST(TrustStore, UnusableFilesAreKeptAsideAndNeverOverwritten) {
     for (const char* bad : {R"({"other":{}})", R"({"entries":{"p":{"fingerprint":"f","verified_at":1.5}}})",
                             R"({"entries":{"p":{"fingerprint":"f"}}})", "{} {}", R"({"entries":{},"entries":{}})"}) {
-        std::ofstream(dir.path / "trust" / "me.json") << bad;
-        EXPECT_TRUE(VerifiedPeerStore::load(dir.path, "me").entries.empty()) << bad;
+        testing::DataDir dir;
+        const auto file = dir.path / "trust" / "me.json";
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << bad;
+        std::vector<std::string> notices;
+        auto store = VerifiedPeerStore::load(dir.path, "me", &notices);
+        EXPECT_TRUE(store.entries.empty()) << bad;
+        ASSERT_EQ(notices.size(), 1u) << bad;
+        ASSERT_TRUE(store.mark_verified(dir.path, "new-peer", "0011223344556677"));
+
+        std::vector<std::filesystem::path> kept;
+        for (const auto& entry : std::filesystem::directory_iterator(file.parent_path()))
+            if (entry.path() != file) kept.push_back(entry.path());
+        ASSERT_EQ(kept.size(), 1u) << bad;
+        EXPECT_TRUE(kept[0].filename().string().starts_with("me.json.unreadable-")) << kept[0];
+        EXPECT_EQ(read_all(kept[0]), bad);
+        EXPECT_NE(notices[0].find(kept[0].filename().string()), std::string::npos) << notices[0];
+        EXPECT_EQ(VerifiedPeerStore::load(dir.path, "me").entries.size(), 1u);
     }
+    testing::DataDir dir;
+    std::filesystem::create_directories(dir.path / "trust");
     std::ofstream(dir.path / "trust" / "me.json") << R"( {"entries":{}, "extra":1} )";
     EXPECT_TRUE(VerifiedPeerStore::load(dir.path, "me").entries.empty());
 }
