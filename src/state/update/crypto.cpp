@@ -1,5 +1,6 @@
 // The encryption area: group keys that a group-key task delivers, and its failures; the open
 // conversation is decrypted again when its key arrives.
+#include "crypto/group_key_use.hpp"
 #include "crypto/stores/protected_file.hpp"
 #include "state/update/conversation_handlers.hpp"
 #include "state/update/reduce.hpp"
@@ -19,9 +20,10 @@ Effect group_key_ready(AppState& state, msg::GroupKeyReady& m) {
 }
 
 Effect key_failed(AppState& state, msg::GroupKeyFailed& m) {
-    // An open group shows the failure; for any other kind it is only a diagnostic line.
+    // An open group, channel or voice conversation shows the failure; with any other kind open
+    // it is only a diagnostic line.
     const auto& kind = state.conversations.selected_conversation_kind;
-    if (kind == "group") {
+    if (kind && crypto::group_keyed_kind(*kind)) {
         group_key_failed(state, m.error);
         return Effect::none();
     }
