@@ -132,7 +132,8 @@ struct Builder {
             subscriptions::KeyShareArgs args{session.token, conversation_id, held->key, state.crypto.verified_peers};
             crypto::wipe(held->key);
             out.push_back({"group-key-share:" + conversation_id,
-                           subscriptions::share_group_key_watch(state.connection.client, std::move(args))});
+                           subscriptions::share_group_key_watch(state.connection.client, args)});
+            crypto::wipe(args.key);
             return;
         }
         subscriptions::KeyWaitArgs args{session.token, conversation_id, session.user_id, state.crypto.verified_peers};
