@@ -442,6 +442,12 @@ TEST(GroupKeyResults, TheOpenConversationSaysItWaitsOrWhyItHasNoKey) {
         s.conversations.selected_conversation_kind = c.kind;
         q::update::reduce(s, q::CryptoMsg{msg::GroupKeyFailed{c.error}});
         EXPECT_EQ(s.conversations.chat_error, c.shown) << c.kind << ": " << c.error;
+        // A failure that reaches a conversation whose key is held belongs to another one.
+        s.conversations.chat_error.reset();
+        s.crypto.group_keys.emplace();
+        s.crypto.group_keys->keys["g"] = {1, q::crypto::random_array<32>()};
+        q::update::reduce(s, q::CryptoMsg{msg::GroupKeyFailed{c.error}});
+        EXPECT_FALSE(s.conversations.chat_error) << c.kind << ": " << c.error;
     }
 }
 

@@ -593,8 +593,10 @@ TEST(ServersLoop, ChannelMuteIsSentForAnHourAndAFailureShowsOnTheErrorLine) {
 
 TEST(ServersLoop, AChannelMessageReachesTheServersOtherMember) {
     OwnerOnServer owner;
-    ASSERT_TRUE(owner.ready());
+    // Both clients before either signs in: the data folder is the newest client's, so each
+    // account's identity is made and found there (the channel's key is sealed to it).
     LoopHarness ben(client_of(owner.h));
+    ASSERT_TRUE(owner.ready());
     ASSERT_TRUE(sign_in(ben, "ben", "pw-ben"));
     ASSERT_TRUE(ben.wait_for([](const q::AppState& s) { return s.servers.servers.size() == 1; }));
     post(ben, msg::SelectServer{owner.server});

@@ -18,17 +18,19 @@ using runtime::Clock;
 //! One pass of a watch; false ends the watch.
 using Pass = std::function<runtime::Task<bool>()>;
 
-// Runs `pass` `first_wait` after the start, then `period` after each pass, and `quiet` after a
-// frame that `key_event` accepts (a burst is handled once). After a reconnect the frames of the
-// gap are unknown, so a pass follows at once.
+// Runs `pass` `first_wait` after the start, then `period` after the first pass and twice the
+// previous wait after each later one, up to `cap`; and `quiet` after a frame that `key_event`
+// accepts (a burst is handled once). After a reconnect the frames of the gap are unknown, so a
+// pass follows at once.
 runtime::Task<void> wake_loop(client::ApiHandle client, std::string conversation_id, Clock::duration first_wait,
-                              Clock::duration period, KeyWatchTiming timing, Pass pass) {
+                              Clock::duration period, Clock::duration cap, KeyWatchTiming timing, Pass pass) {
     using namespace runtime::asio::experimental::awaitable_operators;
     const runtime::Executor ex = co_await runtime::asio::this_coro::executor;
     client::start_connection_once(client);
     runtime::Receiver<FrameEvent> inbox = subscribe_frames(client, ex);
     runtime::asio::steady_timer timer(ex);
     Clock::time_point due = Clock::now() + first_wait;
+    Clock::duration wait = period;
     for (;;) {
         timer.expires_at(due);
         co_await (inbox.wait_ready() || timer.async_wait(runtime::use_awaitable));
@@ -53,7 +55,8 @@ runtime::Task<void> wake_loop(client::ApiHandle client, std::string conversation
         auto running = pass();
         const bool go_on = co_await std::move(running);
         if (!go_on) co_return;
-        due = Clock::now() + period;
+        due = Clock::now() + wait;
+        wait = std::min(wait * 2, cap);
     }
 }
 
@@ -102,8 +105,8 @@ runtime::Task<void> share_group_key_watch(client::ApiHandle client, KeyShareArgs
     // Who this watch sealed for: a member or device is sealed for once, however often it wakes.
     crypto::SealedFor sealed_for;
     Pass pass = [&]() { return share_pass(client, args, sealed_for); };
-    auto loop = wake_loop(client, args.conversation_id, Clock::duration::zero(), timing.share_period, timing,
-                          std::move(pass));
+    auto loop = wake_loop(client, args.conversation_id, Clock::duration::zero(), timing.share_period,
+                          timing.share_period, timing, std::move(pass));
     co_await std::move(loop);
 }
 
@@ -111,8 +114,8 @@ runtime::Task<void> wait_group_key_watch(client::ApiHandle client, AppSender tx,
                                          KeyWatchTiming timing) {
     std::string last_error;
     Pass pass = [&]() { return wait_pass(client, tx, args, last_error); };
-    auto loop = wake_loop(client, args.conversation_id, timing.retry_period, timing.retry_period, timing,
-                          std::move(pass));
+    auto loop = wake_loop(client, args.conversation_id, timing.retry_first, timing.retry_first * 2,
+                          timing.retry_period, timing, std::move(pass));
     co_await std::move(loop);
 }
 

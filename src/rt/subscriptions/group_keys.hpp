@@ -16,7 +16,10 @@ namespace quorvane::subscriptions {
 struct KeyWatchTiming {
     //! A holder looks for members and keys it has not sealed for.
     runtime::Clock::duration share_period = std::chrono::seconds(30);
-    //! A member without the key asks for it again.
+    //! A member without the key asks for it again this long after the opening asked, then
+    //! twice as long after each try, up to `retry_period`: a key that is only missing because
+    //! the members' public keys were still being published at sign-in comes soon.
+    runtime::Clock::duration retry_first = std::chrono::seconds(2);
     runtime::Clock::duration retry_period = std::chrono::seconds(15);
     //! A burst of frames is handled once, this long after its first.
     runtime::Clock::duration quiet = std::chrono::milliseconds(400);
@@ -44,8 +47,8 @@ struct KeyWaitArgs {
 runtime::Task<void> share_group_key_watch(client::ApiHandle client, KeyShareArgs args,
                                           KeyWatchTiming timing = shipped_key_timing);
 
-//! Asks again only after its first period or a frame: the opening already asked once. A
-//! failure is posted when its text differs from the one this watch posted before.
+//! Asks again only after its first wait or a frame: the opening already asked once. A failure
+//! is posted when its text differs from the one this watch posted before.
 runtime::Task<void> wait_group_key_watch(client::ApiHandle client, AppSender tx, KeyWaitArgs args,
                                          KeyWatchTiming timing = shipped_key_timing);
 

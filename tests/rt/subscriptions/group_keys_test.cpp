@@ -31,7 +31,8 @@ using q::subscriptions::KeyWatchTiming;
 namespace {
 
 // Short periods, so the retries and the holder's passes come without any frame.
-constexpr KeyWatchTiming fast{.share_period = 150ms, .retry_period = 100ms, .quiet = 20ms, .reconnect_delay = 50ms};
+constexpr KeyWatchTiming fast{.share_period = 150ms, .retry_first = 25ms, .retry_period = 100ms, .quiet = 20ms,
+                               .reconnect_delay = 50ms};
 
 template <class T>
 q::runtime::Task<void> into(q::runtime::Task<T> task, std::promise<T>& done) {
@@ -235,6 +236,7 @@ TEST(GroupKeyWatchFrames, ShippedPeriods) {
     const auto ms = [](auto d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
     const auto& t = q::subscriptions::shipped_key_timing;
     EXPECT_EQ(ms(t.share_period), 30'000);
+    EXPECT_EQ(ms(t.retry_first), 2'000);
     EXPECT_EQ(ms(t.retry_period), 15'000);
     EXPECT_EQ(ms(t.quiet), 400);
     EXPECT_EQ(ms(t.reconnect_delay), 1'000);
