@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "crypto/group_key.hpp"
+#include "crypto/group_key_use.hpp"
 #include "crypto/primitives.hpp"
 #include "records/value/convex_parse.hpp"
 
@@ -16,14 +17,6 @@ using api::BackendObject;
 using api::BackendReply;
 using api::BackendValue;
 using Result = std::expected<ObtainedGroupKey, std::string>;
-
-constexpr std::string_view no_public_keys =
-    "No members have a public key yet — everyone must open the app once to publish keys";
-constexpr std::string_view package_missing =
-    "Group key exists but this device has no package yet — ask a member to re-open the chat";
-constexpr std::string_view package_stale =
-    "This device's key for this chat is out of date. Ask another member to open this chat once — it'll refresh "
-    "automatically the next time you open it too.";
 
 std::string text_member(const BackendObject& object, std::string_view key) {
     auto it = object.find(key);
@@ -72,7 +65,8 @@ std::uint32_t reply_epoch(const BackendObject& reply, std::uint32_t fallback) {
     return fallback;
 }
 
-KeyPackages build_key_packages(const BackendArray& members, const Key32& key, const VerifiedPeerStore& verified_peers) {
+KeyPackages build_key_packages(const BackendArray& members, const Key32& key, const VerifiedPeerStore& verified_peers,
+                               const SealedFor* already) {
     KeyPackages out;
     for (const auto& member : members) {
         const BackendObject* m = member.as_object();
@@ -83,6 +77,7 @@ KeyPackages build_key_packages(const BackendArray& members, const Key32& key, co
         const std::string* user_id = user->second.as_string();
         const std::string* key_text = public_key->second.as_string();
         if (!user_id || !key_text || key_text->size() != 44) continue;
+        if (already && already->contains(std::pair{*user_id, *key_text})) continue;
         if (!verified_peers.check_backend_key(*user_id, *key_text)) {
             ++out.refused;
             continue;
@@ -96,13 +91,14 @@ KeyPackages build_key_packages(const BackendArray& members, const Key32& key, co
         package.emplace("sealedKey", std::move(sealed->sealed_key));
         package.emplace("ephPublicKey", std::move(sealed->eph_public_key));
         out.packages.emplace_back(std::move(package));
+        out.sealed_for.emplace_back(*user_id, *key_text);
     }
     return out;
 }
 
-runtime::Task<void> share_group_key_with_members(client::ApiHandle client, std::string session_token,
-                                                 std::string conversation_id, Key32 key,
-                                                 VerifiedPeerStore verified_peers) {
+runtime::Task<void> share_group_key_with_new_members(client::ApiHandle client, std::string session_token,
+                                                     std::string conversation_id, Key32 key,
+                                                     VerifiedPeerStore verified_peers, SealedFor& sealed_for) {
     Wipe wipe_key{key};
     auto listed_call = call(client, "groupKeys:listMemberPublicKeys", session_args(session_token, conversation_id));
     client::Outcome listed = co_await std::move(listed_call);
@@ -110,13 +106,23 @@ runtime::Task<void> share_group_key_with_members(client::ApiHandle client, std::
     if (!reply) co_return;
     auto members = reply->find("members");
     if (members == reply->end() || !members->second.as_array()) co_return;
-    KeyPackages built = build_key_packages(*members->second.as_array(), key, verified_peers);
+    KeyPackages built = build_key_packages(*members->second.as_array(), key, verified_peers, &sealed_for);
     if (built.packages.empty()) co_return;
     BackendObject args = session_args(session_token, conversation_id);
     args.emplace("packages", std::move(built.packages));
     auto shared_call = call(client, "groupKeys:shareWithMembers", std::move(args));
     client::Outcome shared = co_await std::move(shared_call);
-    (void)shared;
+    // The backend took each package or kept the one the member has for this key.
+    if (reply_object(shared)) sealed_for.insert(built.sealed_for.begin(), built.sealed_for.end());
+}
+
+runtime::Task<void> share_group_key_with_members(client::ApiHandle client, std::string session_token,
+                                                 std::string conversation_id, Key32 key,
+                                                 VerifiedPeerStore verified_peers) {
+    Wipe wipe_key{key};
+    SealedFor none;
+    auto sharing = share_group_key_with_new_members(client, session_token, conversation_id, key, verified_peers, none);
+    co_await std::move(sharing);
 }
 
 runtime::Task<std::expected<ObtainedGroupKey, std::string>> ensure_group_key(GroupKeyRequest request) {

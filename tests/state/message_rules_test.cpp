@@ -7,6 +7,7 @@
 
 #include "crypto/base64.hpp"
 #include "crypto/group_key.hpp"
+#include "crypto/group_key_use.hpp"
 #include "crypto/primitives.hpp"
 #include "crypto/ratchet.hpp"
 #include "crypto/history.hpp"
@@ -238,20 +239,31 @@ TEST(Composer, RefusalsKeepTheComposer) {
     PrivateHome home;
     q::AppState s = signed_in();
     s.conversations.selected_conversation_id = "g";
-    s.conversations.selected_conversation_kind = "group";
     s.conversations.composer_text = "secret plans";
     s.conversations.reply_target = q::ReplyTarget{"m0", "Bo", "earlier"};
-    // A group without its key waits for it: nothing goes out in clear.
-    const auto e = q::update::reduce(s, q::MessagesMsg{msg::SubmitComposer{}});
-    EXPECT_TRUE(jobs_of<q::job::SendMessage>(e).empty());
-    EXPECT_EQ(jobs_of<q::job::EnsureGroupKey>(e).size(), 1u);
-    EXPECT_EQ(s.conversations.chat_error, "Encrypting\u2026 group key not ready yet. Wait a second or reopen the chat.");
-    EXPECT_EQ(s.conversations.composer_text, "secret plans");
-    EXPECT_TRUE(s.conversations.reply_target);
-    EXPECT_FALSE(s.conversations.sending);
+    // A group, channel or voice conversation without its key waits for it, a voice note as much
+    // as a text: nothing goes out in clear.
+    for (const char* kind : {"group", "channel", "voice"}) {
+        for (const bool voice_note : {false, true}) {
+            s.conversations.selected_conversation_kind = kind;
+            s.conversations.chat_error.reset();
+            s.conversations.composer_attachment.reset();
+            if (voice_note) s.conversations.composer_attachment = q::ComposerAttachment{{1, 2, 3}, "audio/wav"};
+            const auto e = q::update::reduce(s, q::MessagesMsg{msg::SubmitComposer{}});
+            EXPECT_TRUE(jobs_of<q::job::SendMessage>(e).empty()) << kind;
+            EXPECT_EQ(jobs_of<q::job::EnsureGroupKey>(e).size(), 1u) << kind;
+            EXPECT_EQ(s.conversations.chat_error,
+                      "Encrypting\u2026 group key not ready yet. Wait a second or reopen the chat.")
+                << kind;
+            EXPECT_EQ(s.conversations.composer_text, "secret plans");
+            EXPECT_EQ(s.conversations.composer_attachment.has_value(), voice_note);
+            EXPECT_TRUE(s.conversations.reply_target);
+            EXPECT_FALSE(s.conversations.sending);
+        }
+    }
 
     // A voice note's text is the marker whatever was typed; a sending flag holds a second press.
-    s.conversations.selected_conversation_kind = "channel";
+    s.conversations.selected_conversation_kind = "support";
     s.conversations.composer_attachment = q::ComposerAttachment{{1, 2, 3}, "audio/wav"};
     const auto sent = jobs_of<q::job::SendMessage>(q::update::reduce(s, q::MessagesMsg{msg::SubmitComposer{}}));
     ASSERT_EQ(sent.size(), 1u);
@@ -409,6 +421,38 @@ TEST(DirectHistory, TheHistoryCopyGoesToTheBackendOnlyEncryptedAndOnlyWhenStored
     EXPECT_FALSE(s.conversations.sending);
 }
 
+TEST(GroupKeyResults, TheOpenConversationSaysItWaitsOrWhyItHasNoKey) {
+    PrivateHome home;
+    struct Case {
+        const char* kind;
+        std::string error;
+        std::optional<std::string> shown;
+    };
+    const std::string waiting(q::crypto::waiting_for_key);
+    const Case cases[] = {
+        {"group", "Group key publish failed", "Group encryption: Group key publish failed"},
+        {"channel", "Identity for group crypto: unreadable", "Group encryption: Identity for group crypto: unreadable"},
+        {"voice", "Security key changed", "Group encryption: Security key changed"},
+        {"channel", std::string(q::crypto::package_missing), waiting},
+        {"group", std::string(q::crypto::package_stale), waiting},
+        {"voice", std::string(q::crypto::no_public_keys), waiting},
+        {"direct", "Group key publish failed", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        q::AppState s = signed_in();
+        s.conversations.selected_conversation_id = "g";
+        s.conversations.selected_conversation_kind = c.kind;
+        q::update::reduce(s, q::CryptoMsg{msg::GroupKeyFailed{c.error}});
+        EXPECT_EQ(s.conversations.chat_error, c.shown) << c.kind << ": " << c.error;
+        // A failure that reaches a conversation whose key is held belongs to another one.
+        s.conversations.chat_error.reset();
+        s.crypto.group_keys.emplace();
+        s.crypto.group_keys->keys["g"] = {1, q::crypto::random_array<32>()};
+        q::update::reduce(s, q::CryptoMsg{msg::GroupKeyFailed{c.error}});
+        EXPECT_FALSE(s.conversations.chat_error) << c.kind << ": " << c.error;
+    }
+}
+
 TEST(GroupKeyResults, TheOpenGroupShowsAFailureAndReadsItsPageWhenTheKeyComes) {
     PrivateHome home;
     q::AppState s = signed_in();
@@ -426,7 +470,7 @@ TEST(GroupKeyResults, TheOpenGroupShowsAFailureAndReadsItsPageWhenTheKeyComes) {
     sealed.body = *q::crypto::encrypt_group_message(key, 1, "g", "{\"text\":\"at last\"}");
     q::update::reduce(s, q::ResultMsg{msg::MessagesLoaded{{sealed}, "g", {}}});
     EXPECT_EQ(s.conversations.messages[0].body, "Unable to decrypt");
-    s.conversations.chat_error = std::string(q::crypto::group_key_not_ready);
+    s.conversations.chat_error = std::string(q::crypto::waiting_for_key);
     q::update::reduce(s, q::CryptoMsg{msg::GroupKeyReady{"g", key, 1}});
     EXPECT_EQ(s.conversations.messages[0].body, "at last");
     EXPECT_FALSE(s.conversations.chat_error);

@@ -154,30 +154,35 @@ TEST_F(MessagesRoad, AGroupMessageIsCiphertextOnTheBackendAndPlainTextOnBothClie
     EXPECT_FALSE(bob.read([](const q::AppState& s) { return s.conversations.reply_target.has_value(); }));
 }
 
-TEST_F(MessagesRoad, AChannelWithoutKeySendsPlainTextAndWithItsKeyCiphertext) {
+TEST_F(MessagesRoad, AChannelMessageWaitsForItsKeyAndGoesOutSealed) {
     std::string channel = "c-general";
     backend().with_data([&](fx::BackendData& d) {
         d.world.conversations.push_back({channel, "channel", "general", {alice_id, bob_id}, 0, {}, 0});
     });
     announce(channel);
-    ASSERT_TRUE(alice.wait_for([&](const q::AppState& s) { return !s.conversations.conversations.empty(); }));
+    ASSERT_TRUE(alice.wait_for([](const q::AppState& s) { return !s.conversations.conversations.empty(); }));
+    // Sent at once on opening, before the key can be there: the message waits in the composer
+    // or goes out sealed, never in clear.
     alice.post(conversation(msg::OpenConversation{channel}));
-    send(alice, "in the clear");
-    ASSERT_EQ(stored(channel).size(), 1u);
-    EXPECT_EQ(stored(channel)[0].value("body", ""), "in the clear");
-    EXPECT_FALSE(stored(channel)[0].value("encrypted", false));
-
-    // Both hold the channel's key: the next message is sealed, and both read it.
-    const auto key = q::crypto::random_array<32>();
-    alice.post(q::CryptoMsg{msg::GroupKeyReady{channel, key, 1}});
-    bob.post(q::CryptoMsg{msg::GroupKeyReady{channel, key, 1}});
     send(alice, "sealed");
+    for (const auto& record : stored(channel)) {
+        EXPECT_TRUE(record.value("encrypted", false));
+        EXPECT_NE(record.value("body", ""), "sealed");
+    }
+    ASSERT_TRUE(alice.wait_for([&](const q::AppState& s) {
+        return s.crypto.group_keys && s.crypto.group_keys->get(channel).has_value();
+    }));
+    if (stored(channel).empty()) {
+        EXPECT_EQ(alice.read([](const q::AppState& s) { return s.conversations.composer_text; }), "sealed");
+        submit(alice);
+    }
     const auto records = stored(channel);
-    ASSERT_EQ(records.size(), 2u);
-    EXPECT_TRUE(records[1].value("encrypted", false));
-    EXPECT_NE(records[1].value("body", ""), "sealed");
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_TRUE(records[0].value("encrypted", false));
+    EXPECT_NE(records[0].value("body", ""), "sealed");
+    // Bob opens the channel later: its key reaches him, and he reads it.
     bob_opens(channel);
-    EXPECT_TRUE(bob.wait_for([](const q::AppState& s) { return shows("sealed")(s) && shows("in the clear")(s); }));
+    EXPECT_TRUE(bob.wait_for(shows("sealed")));
 }
 
 TEST_F(MessagesRoad, EditReactPinDeleteAndPurge) {

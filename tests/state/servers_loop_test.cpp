@@ -587,14 +587,16 @@ TEST(ServersLoop, ChannelMuteIsSentForAnHourAndAFailureShowsOnTheErrorLine) {
     h.backend().answer("POST", "/prefs/mutes", fx::Reply::json({{"error", "Mutes are down"}}, 500));
     h.backend().answer("DELETE", "/prefs/mutes/{}/{}", fx::Reply::json({{"error", "Mutes are down"}}, 500));
     post(h, msg::ToggleChannelMute{});
-    EXPECT_TRUE(h.wait_for([](const q::AppState& s) { return s.conversations.chat_error.has_value(); }));
-    EXPECT_EQ(h.read([](const q::AppState& s) { return s.conversations.chat_error; }), "500: Mutes are down");
+    // The line is shared with what the channel's key says, which may come first.
+    EXPECT_TRUE(h.wait_for([](const q::AppState& s) { return s.conversations.chat_error == "500: Mutes are down"; }));
 }
 
 TEST(ServersLoop, AChannelMessageReachesTheServersOtherMember) {
     OwnerOnServer owner;
-    ASSERT_TRUE(owner.ready());
+    // Both clients before either signs in: the data folder is the newest client's, so each
+    // account's identity is made and found there (the channel's key is sealed to it).
     LoopHarness ben(client_of(owner.h));
+    ASSERT_TRUE(owner.ready());
     ASSERT_TRUE(sign_in(ben, "ben", "pw-ben"));
     ASSERT_TRUE(ben.wait_for([](const q::AppState& s) { return s.servers.servers.size() == 1; }));
     post(ben, msg::SelectServer{owner.server});
@@ -603,19 +605,24 @@ TEST(ServersLoop, AChannelMessageReachesTheServersOtherMember) {
     ASSERT_TRUE(ben.wait_for([](const q::AppState& s) { return s.conversations.selected_conversation_id == "c-1"; }));
 
     post(owner.h, msg::SelectChannel{"c-1"});
-    ASSERT_TRUE(owner.h.wait_for([](const q::AppState& s) { return s.conversations.selected_conversation_id == "c-1"; }));
+    // The channel's key first: a channel message never goes out in clear.
+    ASSERT_TRUE(owner.h.wait_for([](const q::AppState& s) {
+        return s.conversations.selected_conversation_id == "c-1" && s.crypto.group_keys && s.crypto.group_keys->get("c-1");
+    }));
     owner.h.post(q::StateMsg{q::MessagesMsg{msg::MainViewInput2Changed{"hello #general"}}});
     owner.h.post(q::StateMsg{q::MessagesMsg{msg::SubmitComposer{}}});
     const auto has_it = [](const q::AppState& s) {
         return std::ranges::any_of(s.conversations.messages, [](const q::api::Message& m) { return m.body == "hello #general"; });
     };
-    // Stored as it was typed, then announced to the clients as the backend does.
+    // Stored sealed, then announced to the clients as the backend does.
     ASSERT_TRUE(owner.h.wait_for([&](const q::AppState&) {
-        std::string body;
+        bool sealed = false;
         owner.h.backend().with_data([&](fx::BackendData& d) {
-            if (!d.world.messages["c-1"].empty()) body = d.world.messages["c-1"].back().record.value("body", "");
+            if (d.world.messages["c-1"].empty()) return;
+            const auto& record = d.world.messages["c-1"].back().record;
+            sealed = record.value("encrypted", false) && record.value("body", "") != "hello #general";
         });
-        return body == "hello #general";
+        return sealed;
     }));
     owner.h.backend().push_socket_text(R"({"type":"message.new","channel":"c-1"})");
     ASSERT_TRUE(owner.h.wait_for(has_it));

@@ -6,7 +6,9 @@
 #include "records/rules/presence.hpp"
 #include "records/rules/staff.hpp"
 #include "rt/subscriptions/call_state.hpp"
+#include "rt/subscriptions/group_keys.hpp"
 #include "crypto/base64.hpp"
+#include "crypto/group_key_use.hpp"
 #include "crypto/stores/protected_file.hpp"
 #include "rt/subscriptions/live_lists.hpp"
 #include "rt/subscriptions/peer_session.hpp"
@@ -114,7 +116,29 @@ struct Builder {
             out.push_back({"typing-subscription:" + *c,
                            subscriptions::watch_typing(state.connection.client, tx, *c,
                                                        state.connection.session->user_id)});
+            group_key(*c);
         }
+    }
+
+    // The open group, channel or voice conversation's key: shared onwards while it is held,
+    // asked for again while it is not (a store not loaded yet counts as holding none).
+    void group_key(const std::string& conversation_id) {
+        const auto& kind = state.conversations.selected_conversation_kind;
+        if (!kind || !crypto::group_keyed_kind(*kind)) return;
+        const auto& session = *state.connection.session;
+        const auto& store = state.crypto.group_keys;
+        auto held = store ? store->get(conversation_id) : std::nullopt;
+        if (held) {
+            subscriptions::KeyShareArgs args{session.token, conversation_id, held->key, state.crypto.verified_peers};
+            crypto::wipe(held->key);
+            out.push_back({"group-key-share:" + conversation_id,
+                           subscriptions::share_group_key_watch(state.connection.client, args)});
+            crypto::wipe(args.key);
+            return;
+        }
+        subscriptions::KeyWaitArgs args{session.token, conversation_id, session.user_id, state.crypto.verified_peers};
+        out.push_back({"group-key-wait:" + conversation_id,
+                       subscriptions::wait_group_key_watch(state.connection.client, tx, std::move(args))});
     }
 };
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "crypto/attachment.hpp"
+#include "crypto/group_key_use.hpp"
 #include "crypto/history.hpp"
 #include "records/value/convex_parse.hpp"
 #include "state/conversation_ops.hpp"
@@ -22,9 +23,7 @@ namespace {
 constexpr std::string_view voice_note_marker = "\x01QUORVANE_VOICE_NOTE\x01";
 constexpr auto typing_interval = std::chrono::seconds(2);
 
-bool group_keyed(const std::optional<std::string>& kind) {
-    return kind == "group" || kind == "voice" || kind == "channel";
-}
+bool group_keyed(const std::optional<std::string>& kind) { return kind && crypto::group_keyed_kind(*kind); }
 
 std::string shown_name(const api::Friend& f) { return f.nickname.empty() ? f.display_name : f.nickname; }
 
@@ -111,10 +110,12 @@ Effect submit_new(AppState& state, const std::string& text) {
     if (text.empty() && !attachment) return Effect::none();
     if (!c.selected_conversation_id) return Effect::none();
     const std::string& conversation_id = *c.selected_conversation_id;
+    const bool keyed = group_keyed(c.selected_conversation_kind);
     std::optional<crypto::HeldGroupKey> key;
-    if (group_keyed(c.selected_conversation_kind) && state.crypto.group_keys) key = state.crypto.group_keys->get(conversation_id);
-    // A group never goes out in clear: it waits for its key.
-    if (c.selected_conversation_kind == "group" && !key) {
+    if (keyed && state.crypto.group_keys) key = state.crypto.group_keys->get(conversation_id);
+    // A group, channel or voice conversation never goes out in clear: the message waits in the
+    // composer while the key is fetched, and a failure to get one says why there.
+    if (keyed && !key) {
         c.chat_error = std::string(crypto::group_key_not_ready);
         return group_key_effect(state);
     }

@@ -62,10 +62,10 @@ Effect open_listed(AppState& state, msg::OpenConversation m) {
     const auto it = std::ranges::find(list, m.conversation_id, &api::Conversation::conversation_id);
     if (it == list.end()) return Effect::none();
     OpenedConversation opening{it->conversation_id, it->kind, it->peer_user_id, it->title};
-    const bool group = it->kind == "group";
     Effect withdraw = open_conversation(state, std::move(opening));
+    // A channel listed among the conversations needs its key as much as a group does.
     return Effect::batch({std::move(withdraw), mark_read_effect(state, m.conversation_id),
-                          conversation_store_effect(state), group ? group_key_effect(state) : Effect::none()});
+                          conversation_store_effect(state), group_key_effect(state)});
 }
 
 Effect open_direct(AppState& state, msg::OpenDirectMessage m) {

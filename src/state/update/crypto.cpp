@@ -1,5 +1,6 @@
 // The encryption area: group keys that a group-key task delivers, and its failures; the open
 // conversation is decrypted again when its key arrives.
+#include "crypto/group_key_use.hpp"
 #include "crypto/stores/protected_file.hpp"
 #include "state/conversation_ops.hpp"
 #include "state/update/conversation_handlers.hpp"
@@ -26,9 +27,14 @@ Effect group_key_ready(AppState& state, msg::GroupKeyReady& m) {
 }
 
 Effect key_failed(AppState& state, msg::GroupKeyFailed& m) {
-    // An open group shows the failure; for any other kind it is only a diagnostic line.
+    // An open group, channel or voice conversation without its key shows the failure. With
+    // another kind open, or one whose key is held (a failure that came after the user moved on
+    // from another conversation), it is only a diagnostic line.
     const auto& kind = state.conversations.selected_conversation_kind;
-    if (kind == "group") {
+    const auto& id = state.conversations.selected_conversation_id;
+    const auto& store = state.crypto.group_keys;
+    const bool held = id && store && store->get(*id);
+    if (kind && crypto::group_keyed_kind(*kind) && !held) {
         group_key_failed(state, m.error);
         return Effect::none();
     }

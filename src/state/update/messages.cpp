@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "crypto/decrypt_cache.hpp"
+#include "crypto/group_key_use.hpp"
 #include "crypto/stores/protected_file.hpp"
 #include "crypto/stores/trust_store.hpp"
 #include "state/conversation_ops.hpp"
@@ -384,10 +385,22 @@ Effect pinned_messages_loaded(AppState& state, msg::PinnedMessagesLoaded m) {
     return Effect::none();
 }
 
+namespace {
+
+constexpr std::string_view group_encryption_prefix = "Group encryption: ";
+
+// The lines that getting the key writes into the composer's error line; the key ends them.
+bool is_group_key_line(std::string_view line) {
+    return line == crypto::group_key_not_ready || line == crypto::waiting_for_key ||
+           line.starts_with(group_encryption_prefix);
+}
+
+}  // namespace
+
 Effect group_key_arrived(AppState& state, const std::string& conversation_id) {
     auto& c = state.conversations;
     if (c.selected_conversation_id != conversation_id) return Effect::none();
-    if (c.chat_error == crypto::group_key_not_ready) c.chat_error.reset();
+    if (c.chat_error && is_group_key_line(*c.chat_error)) c.chat_error.reset();
     if (!c.delivered_page) return Effect::none();
     // From the page as delivered: rows that could not be read before the key now can.
     auto page = *c.delivered_page;
@@ -404,9 +417,12 @@ Effect group_key_arrived(AppState& state, const std::string& conversation_id) {
 }
 
 void group_key_failed(AppState& state, const std::string& error) {
-    if (state.conversations.selected_conversation_kind == "group") {
-        state.conversations.chat_error = "Group encryption: " + error;
-    }
+    const auto& kind = state.conversations.selected_conversation_kind;
+    if (!kind || !crypto::group_keyed_kind(*kind)) return;
+    // A key that only another member's device can give is waited for (the client asks again on
+    // its own); anything else is an error.
+    state.conversations.chat_error =
+        crypto::awaits_a_member(error) ? std::string(crypto::waiting_for_key) : std::string(group_encryption_prefix) + error;
 }
 
 Effect reduce_messages(AppState& state, MessagesMsg msg) { return std::visit(Handlers{state}, msg); }

@@ -113,6 +113,34 @@ TEST(SubscriptionSet, SelectionsNameTheirKeys) {
     EXPECT_TRUE(f.has("animate-members-panel"));
 }
 
+// The open group, channel or voice conversation's key: shared onwards while held, asked for
+// again while missing (a store not loaded yet holds none); other kinds have no group key.
+TEST(SubscriptionSet, TheOpenConversationsGroupKeyIsSharedWhileHeldAndAskedForWhileMissing) {
+    SetFixture f;
+    f.sign_in("u1");
+    f.state.conversations.selected_conversation_id = "g1";
+    for (const char* kind : {"group", "channel", "voice"}) {
+        f.state.conversations.selected_conversation_kind = kind;
+        f.state.crypto.group_keys.reset();
+        EXPECT_TRUE(f.has("group-key-wait:g1")) << kind;
+        f.state.crypto.group_keys.emplace();
+        f.state.crypto.group_keys->keys["other"] = {1, {}};
+        EXPECT_TRUE(f.has("group-key-wait:g1")) << kind;
+        EXPECT_FALSE(f.has("group-key-share:g1")) << kind;
+        f.state.crypto.group_keys->keys["g1"] = {1, {}};
+        EXPECT_TRUE(f.has("group-key-share:g1")) << kind;
+        EXPECT_FALSE(f.has("group-key-wait:g1")) << kind;
+    }
+    for (const char* kind : {"direct", "support"}) {
+        f.state.conversations.selected_conversation_kind = kind;
+        for (const auto& key : f.keys()) EXPECT_FALSE(key.starts_with("group-key-")) << kind << ": " << key;
+    }
+    // Signed out, none.
+    f.state.conversations.selected_conversation_kind = "group";
+    f.state.connection.session.reset();
+    for (const auto& key : f.keys()) EXPECT_FALSE(key.starts_with("group-key-")) << key;
+}
+
 TEST(SubscriptionSet, PeerInvitesForTheFirst25OnlineFriendsAndTheOpenDirectConversation) {
     SetFixture f;
     f.sign_in("u9");  // greater than every friend id below: every friend's invite is fetched

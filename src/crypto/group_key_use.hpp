@@ -1,0 +1,35 @@
+#pragma once
+// Which conversations carry a group key, and what a member is told while its key is missing.
+#include <array>
+#include <string_view>
+
+namespace quorvane::crypto {
+
+//! Group chats, server channels and voice channels keep their history under a group key.
+inline bool group_keyed_kind(std::string_view kind) {
+    constexpr std::array<std::string_view, 3> kinds{"group", "channel", "voice"};
+    for (auto k : kinds)
+        if (k == kind) return true;
+    return false;
+}
+
+inline constexpr std::string_view no_public_keys =
+    "No members have a public key yet — everyone must open the app once to publish keys";
+inline constexpr std::string_view package_missing =
+    "Group key exists but this device has no package yet — ask a member to re-open the chat";
+inline constexpr std::string_view package_stale =
+    "This device's key for this chat is out of date. Ask another member to open this chat once — it'll refresh "
+    "automatically the next time you open it too.";
+
+//! Shown in the conversation while its key has to come from another member's device; the
+//! client keeps asking on its own.
+inline constexpr std::string_view waiting_for_key =
+    "Waiting for this chat's key — a member who has it shares it when they are online";
+
+//! Failures that end only when someone else acts: a key sealed for this device, or members'
+//! public keys to seal a first key for.
+inline bool awaits_a_member(std::string_view error) {
+    return error == package_missing || error == package_stale || error == no_public_keys;
+}
+
+}  // namespace quorvane::crypto

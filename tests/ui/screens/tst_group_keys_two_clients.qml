@@ -1,0 +1,95 @@
+import QtQuick
+import QtTest
+import Quorvane
+
+// A member who joins a server after its channel's key was made, each account on a client of its
+// own: the newcomer's conversation says it waits for the key, and the channel's history reads
+// once the member who holds the key opens the channel again.
+Item {
+    id: root
+    Component { id: main_window; Main {} }
+
+    TestCase {
+        id: test
+        name: "GroupKeysTwoClients"
+        when: windowShown
+
+        property TwoClients two: TwoClients { test: test }
+
+        function init() { harness.restart_two(); }
+
+        // A text channel's row is labelled "#  name".
+        function channel_id(bridge, name) {
+            const labels = harness.row_values(bridge.text_channels, "label");
+            const index = labels.indexOf("#  " + name);
+            return index < 0 ? "" : harness.row_values(bridge.text_channels, "id")[index];
+        }
+        function shows(bridge, body) { return harness.row_values(bridge.messages, "body").indexOf(body) >= 0; }
+        function error_line(w) { return two.part(w, "ComposerErrorLine"); }
+
+        function test_a_member_who_joins_later_waits_for_the_key_and_then_reads() {
+            two.open(main_window, root, "keeper", "newcomer");
+            const a = harness.bridge, b = harness.second_bridge;
+
+            // The keeper makes a server with two channels and writes in #general.
+            a.open_add_server();
+            a.new_server_name_changed("Harbor");
+            a.create_server();
+            tryCompare(a, "toast_text", "Server created", 10000);
+            tryVerify(() => harness.row_values(a.servers, "id").length === 1, 10000, "the rail lists the server");
+            const server = harness.row_values(a.servers, "id")[0];
+            a.select_server(server);
+            tryCompare(a, "can_manage_channels", true, 10000);
+            for (const name of ["general", "random"]) {
+                a.open_create_channel();
+                a.dialog_new_channel_name_changed(name);
+                a.dialog_create_channel();
+                tryVerify(() => channel_id(a, name) !== "", 10000, "#" + name + " is listed");
+            }
+            const general = channel_id(a, "general");
+            a.select_channel(general);
+            a.main_view_input2_changed("before the newcomer");
+            // Sent once the channel's key is there; until then the composer keeps it.
+            tryVerify(() => {
+                if (a.composer_text !== "") a.submit_composer();
+                return shows(a, "before the newcomer");
+            }, 15000, "the keeper's message is stored and shown");
+            const code = a.server_invite_code;
+            verify(code !== "");
+            // The keeper moves on: no client that holds #general's key has it open.
+            a.select_channel(channel_id(a, "random"));
+
+            b.open_add_server();
+            b.join_code_changed(code);
+            b.join_server();
+            tryCompare(b, "toast_text", "Joined server", 10000);
+            tryVerify(() => harness.row_values(b.servers, "id").indexOf(server) >= 0, 10000);
+            b.select_server(server);
+            tryVerify(() => channel_id(b, "general") === general, 10000);
+            b.select_channel(general);
+
+            // Nothing was ever sealed for the newcomer: the composer says it waits, the row is sealed.
+            tryVerify(() => error_line(two.second) !== null, 10000, "the newcomer's composer shows a line");
+            tryCompare(b, "chat_error",
+                       "Waiting for this chat's key \u2014 a member who has it shares it when they are online", 10000);
+            tryVerify(() => shows(b, "Unable to decrypt"), 10000);
+            tryVerify(() => {
+                const view = two.part(two.second, "ConversationView");
+                return view !== null && view.opacity === 1;
+            }, 5000, "the conversation has faded in");
+            waitForRendering(two.second.contentItem);
+            harness.screenshot(two.second, "group-key-waiting");
+
+            // The keeper opens #general again: the key reaches the newcomer, who reads the history.
+            a.select_channel(general);
+            tryVerify(() => shows(b, "before the newcomer"), 20000, "the newcomer reads what came before");
+            tryVerify(() => error_line(two.second) === null, 10000, "the waiting line goes");
+            compare(b.chat_error, "");
+
+            // And the newcomer's own messages go out sealed and reach the keeper.
+            b.main_view_input2_changed("hello keeper");
+            b.submit_composer();
+            tryVerify(() => shows(a, "hello keeper"), 10000);
+        }
+    }
+}
