@@ -85,6 +85,16 @@ q::AppState in_a_server() {
     for (int i = 0; i < 40; ++i) s.servers.members.push_back(member(i, i % 2 == 0 ? now_ms() : 1));
     s.servers.members[2].avatar_image_url = "http://x/m2.png";
     s.servers.roles = {role("everyone", "@everyone", 0), role("r1", "Regular", 1)};
+    for (const char* id : {"f1", "f2"}) {
+        api::Friend f;
+        f.user_id = id;
+        f.display_name = std::string("Friend ") + id;
+        s.friends.friends.push_back(f);
+    }
+    api::AdminUser user;
+    user.user_id = "a1";
+    user.username = "ann";
+    s.admin.admin_users = {user};
     s.conversations.selected_conversation_id = "ch0";
     s.conversations.selected_conversation_kind = "channel";
     return s;
@@ -124,15 +134,16 @@ struct Road {
     }
 };
 
-enum Area : std::size_t { Servers, Channels, Members, Roles, AreaCount };
-constexpr std::array<const char*, AreaCount> area_names{"servers", "channels", "members", "roles"};
+enum Area : std::size_t { Servers, Channels, Members, Roles, Friends, AdminUsers, AreaCount };
+constexpr std::array<const char*, AreaCount> area_names{"servers", "channels", "members", "roles", "friends", "admin users"};
 
 //! The part of each area a snapshot holds; the home screen and the server settings share them.
 std::array<const void*, AreaCount> parts_of(const ui::UiSnapshot& u) {
     EXPECT_TRUE(u.home && u.server_settings);
     EXPECT_EQ(u.home->channels, u.server_settings->channels);
     EXPECT_EQ(u.home->members, u.server_settings->members);
-    return {u.home->servers.get(), u.home->channels.get(), u.home->members.get(), u.server_settings->roles.get()};
+    return {u.home->servers.get(), u.home->channels.get(), u.home->members.get(), u.server_settings->roles.get(),
+            u.home->friends.get(), u.home->admin_users.get()};
 }
 
 //! The field `name` of the row whose id is `id`; invalid without such a row.
@@ -170,7 +181,7 @@ TEST(SnapshotParts, ATypingFrameLeavesTheServerListsAndTheirModelsUntouched) {
     std::vector<std::unique_ptr<ModelWatch>> watches;
     for (QAbstractItemModel* m : {w.members_online(), w.members_offline(), w.members_bots(), w.text_channels(),
                                   w.voice_channels(), w.servers(), w.server_settings_members(),
-                                  w.server_settings_channels()}) {
+                                  w.server_settings_channels(), w.group_pick_friends(), w.admin_users()}) {
         ASSERT_GT(m->rowCount(), 0);
         watches.push_back(std::make_unique<ModelWatch>(m));
     }
@@ -235,7 +246,26 @@ TEST(SnapshotParts, AChangeInEachAreaReachesTheWindowAndOnlyItsPartIsNew) {
              return q::StateMsg{q::ResultMsg{msg::RolesLoaded{std::move(roles), "s1"}}};
          },
          Roles, [](ui::MainWindow& w) { return w.role_list()->rowCount() == 3; }},
+        {"a new friend",
+         [](const q::AppState& s) {
+             auto friends = s.friends.friends;
+             friends.push_back(friends.back());
+             friends.back().user_id = "f3";
+             return q::StateMsg{q::ResultMsg{msg::FriendsLoaded{std::move(friends)}}};
+         },
+         Friends,
+         [](ui::MainWindow& w) { return w.group_pick_friends()->rowCount() == 3 && w.friends()->rowCount() == 3; }},
+        {"a user banned",
+         [](const q::AppState& s) {
+             auto users = s.admin.admin_users;
+             users[0].banned = true;
+             return q::StateMsg{q::ResultMsg{msg::AdminUsersLoaded{std::move(users)}}};
+         },
+         AdminUsers, [](ui::MainWindow& w) { return field(w.admin_users(), "a1", "banned").toBool(); }},
         // The models built from a part also follow the small values beside it.
+        {"a friend picked for a group",
+         [](const q::AppState&) { return q::StateMsg{q::ConversationsMsg{msg::ToggleGroupMember{"f2"}}}; }, std::nullopt,
+         [](ui::MainWindow& w) { return field(w.group_pick_friends(), "f2", "selected").toBool(); }},
         {"another channel opened", [](const q::AppState&) { return q::StateMsg{q::ServersMsg{msg::SelectChannel{"ch1"}}}; },
          std::nullopt,
          [](ui::MainWindow& w) {

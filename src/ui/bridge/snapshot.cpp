@@ -85,7 +85,7 @@ HomeSnapshot home_of(const AppState& s, const api::OwnUser& me, const api::Serve
     h.channels = parts.channels;
     h.members = parts.members;
     h.my_permissions = s.servers.my_permissions;
-    h.friends = s.friends.friends;
+    h.friends = share_part(s.friends.friends, last.friends);
     h.friends_filter = s.friends.friends_filter;
     h.incoming_requests = s.friends.incoming_requests;
     h.outgoing_requests = s.friends.outgoing_requests;
@@ -134,7 +134,7 @@ HomeSnapshot home_of(const AppState& s, const api::OwnUser& me, const api::Serve
     h.call = s.calls.my_call;
     h.call_label = s.calls.call_status;
     const auto& a = s.admin;
-    h.admin_users = a.admin_users;
+    h.admin_users = share_part(a.admin_users, last.admin_users);
     h.reports = a.admin_reports;
     h.admin_user_search = a.admin_user_search;
     h.admin_report_status = a.admin_report_filter;
@@ -307,6 +307,8 @@ SharedFromLast shared_from(const UiSnapshot& u) {
         last.server_parts.servers = u.home->servers;
         last.server_parts.channels = u.home->channels;
         last.server_parts.members = u.home->members;
+        last.friends = u.home->friends;
+        last.admin_users = u.home->admin_users;
     }
     if (u.server_settings) {
         last.server_parts.channels = u.server_settings->channels;

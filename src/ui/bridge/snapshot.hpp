@@ -80,7 +80,7 @@ struct HomeSnapshot {
     std::optional<std::string> server_error;
     bool create_channel_open = false, create_channel_voice = false;
     std::optional<std::string> create_channel_category;
-    std::vector<api::Friend> friends;
+    Part<api::Friend> friends = empty_part<api::Friend>();
     std::string friends_filter;
     std::uint8_t friends_tab = 0;
     std::vector<api::IncomingFriendRequest> incoming_requests;
@@ -112,7 +112,7 @@ struct HomeSnapshot {
     std::optional<api::MyCall> call;
     std::optional<std::string> call_label;
     std::vector<ShareSource> share_sources;
-    std::vector<api::AdminUser> admin_users;
+    Part<api::AdminUser> admin_users = empty_part<api::AdminUser>();
     std::vector<api::Report> reports;
     std::string admin_user_search;
     std::string admin_report_status = "pending";
@@ -248,6 +248,8 @@ struct SharedFromLast {
     std::shared_ptr<const std::vector<std::uint8_t>> composer_image;
     std::shared_ptr<const ImageStore> image_store;
     ServerParts server_parts;
+    Part<api::Friend> friends;
+    Part<api::AdminUser> admin_users;
 };
 
 //! What the snapshot after `snapshot` may take over from it.

@@ -125,7 +125,9 @@ SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const std::shared_p
 
     w.write_group_create_open(h.group_create_open);
     w.write_group_create_error(qs(h.group_create_error.value_or(std::string())));
-    w.group_pick_friends_model().apply(build_group_pick_items(h.friends, h.group_pick));
+    if (group_pick_built_.changed(h.friends, h.group_pick)) {
+        w.group_pick_friends_model().apply(build_group_pick_items(*h.friends, h.group_pick));
+    }
     w.conversations_model().apply(build_conversation_items(h.conversations, h.selected_conversation_id.value_or("")));
 
     const auto& st = h.social_stats;
@@ -134,7 +136,8 @@ SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const std::shared_p
     w.write_friends_tab(h.friends_tab);
     apply_with_images(w.people_search_results_model(), build_people_search_items(h.people_search_results), images_, store);
     apply_with_images(w.friend_suggestions_model(), build_suggestion_items(h.friend_suggestions), images_, store);
-    const auto shown = filter_friends(h.friends, h.friends_tab, h.friends_filter, now);
+    // Rebuilt every time: who is online and the "friends since" texts follow the clock.
+    const auto shown = filter_friends(*h.friends, h.friends_tab, h.friends_filter, now);
     apply_with_images(w.friends_model(), build_friend_items(shown, h.peer_key_state, now), images_, store);
     w.blocked_users_model().apply(build_blocked_items(h.blocked_users));
     w.write_friend_request_pending(h.friend_request_pending);
@@ -169,7 +172,9 @@ SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const std::shared_p
         w.voice_channels_model().apply(build_channel_items(*h.channels, true, open));
     }
 
-    w.admin_users_model().apply(build_admin_user_items(h.admin_users, h.admin_user_search, h.own_user.username));
+    if (admin_users_built_.changed(h.admin_users, h.admin_user_search, h.own_user.username)) {
+        w.admin_users_model().apply(build_admin_user_items(*h.admin_users, h.admin_user_search, h.own_user.username));
+    }
     if (const auto& a = h.admin_stats) {
         w.write_admin_total_users(static_cast<int>(a->total_users));
         w.write_admin_online_users(static_cast<int>(a->online));
@@ -178,7 +183,7 @@ SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const std::shared_p
         w.write_admin_bot_users(static_cast<int>(a->bots));
         w.write_admin_server_count(static_cast<int>(a->servers));
     } else {
-        const auto& users = h.admin_users;
+        const auto& users = *h.admin_users;
         w.write_admin_total_users(static_cast<int>(users.size()));
         w.write_admin_online_users(0);
         w.write_admin_banned_users(static_cast<int>(std::ranges::count_if(users, &api::AdminUser::banned)));
@@ -215,8 +220,9 @@ void WindowSync::sync_conversation(const HomeSnapshot& h, SidebarSection section
                                 (section == SectionServer && (kind == "voice" || kind == "channel"))));
     const api::Friend* peer = nullptr;
     if (h.dm_peer_id) {
-        const auto it = std::ranges::find(h.friends, *h.dm_peer_id, &api::Friend::user_id);
-        if (it != h.friends.end()) peer = &*it;
+        const auto& friends = *h.friends;
+        const auto it = std::ranges::find(friends, *h.dm_peer_id, &api::Friend::user_id);
+        if (it != friends.end()) peer = &*it;
     }
     w.write_chat_peer_not_friend(peer == nullptr);
     w.write_chat_title(h.conversation_title ? qs(*h.conversation_title) : QStringLiteral("Chat"));

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
 #include <tuple>
 
 #include "ui/bridge/snapshot.hpp"
@@ -70,6 +72,8 @@ private:
     using StorePtr = std::shared_ptr<const ImageStore>;
     BuiltFrom<Part<api::Server>, std::string, StorePtr> servers_built_;  // with the selected server
     BuiltFrom<Part<api::Channel>, std::string> channels_built_;          // with the open conversation
+    BuiltFrom<Part<api::Friend>, std::set<std::string, std::less<>>> group_pick_built_;  // with the picked friends
+    BuiltFrom<Part<api::AdminUser>, std::string, std::string> admin_users_built_;      // with the search and own name
     // The member lists also change when a member's last sign of life grows old: built again then.
     BuiltFrom<Part<api::Member>, StorePtr> members_built_;
     std::int64_t members_valid_until_ = 0;
