@@ -22,7 +22,7 @@ AdminMsg admin(auto m) { return AdminMsg{std::move(m)}; }
 // The reply of a bot creation or token renewal: an object, read by the caller; every error but
 // the last is cleaned.
 std::expected<api::BackendObject, std::string> reply_object(client::Outcome outcome) {
-    if (!outcome) return std::unexpected(convex_parse::clean_error(outcome.error()));
+    if (!outcome) return std::unexpected(convex_parse::clean_error(outcome.error().text));
     BackendReply& reply = *outcome;
     switch (reply.kind) {
         case BackendReply::Kind::ErrorMessage: return std::unexpected(convex_parse::clean_error(reply.message));
@@ -62,7 +62,7 @@ runtime::Task<StateMsg> task_admin_admin_stats(job::LoadAdminStats j) {
     client::Outcome outcome = co_await std::move(pending);
     msg::AdminStatsLoaded loaded{std::unexpected(std::string("Could not read admin stats"))};
     if (!outcome) {
-        loaded.result = std::unexpected(convex_parse::clean_error(outcome.error()));
+        loaded.result = std::unexpected(convex_parse::clean_error(outcome.error().text));
     } else if (auto stats = api::decode_admin_stats(*outcome)) {
         loaded.result = *stats;
     }
@@ -111,7 +111,7 @@ runtime::Task<StateMsg> task_reports_admin_list_reports(job::LoadReports j) {
     client::Outcome outcome = co_await std::move(pending);
     msg::ReportsLoaded loaded;
     if (!outcome)
-        loaded.result = std::unexpected(convex_parse::clean_error(outcome.error()));
+        loaded.result = std::unexpected(convex_parse::clean_error(outcome.error().text));
     else
         loaded.result = api::decode_report_list(*outcome);
     co_return admin(std::move(loaded));

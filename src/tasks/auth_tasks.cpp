@@ -20,7 +20,7 @@ runtime::Task<StateMsg> task_auth_sign_in(client::ApiHandle client, std::string 
     client::Outcome outcome = co_await action(std::move(client), std::move(function), std::move(args));
     msg::SignedIn result;
     if (!outcome)
-        result.result = std::unexpected(convex_parse::clean_error(outcome.error()));
+        result.result = std::unexpected(convex_parse::clean_error(outcome.error().text));
     else
         result.result = api::decode_auth_session(std::move(*outcome));
     co_return ConnectionMsg{std::move(result)};
@@ -30,7 +30,7 @@ runtime::Task<StateMsg> task_auth_me(client::ApiHandle client, std::string token
     client::Outcome outcome = co_await query(std::move(client), "auth:me", session_args(token));
     msg::CurrentUserLoaded loaded;
     if (!outcome) {
-        loaded.result = std::unexpected(std::move(outcome.error()));
+        loaded.result = std::unexpected(std::move(outcome.error().text));
     } else if (auto user = api::decode_own_user(std::move(*outcome)); !user) {
         loaded.result = std::unexpected(std::move(user.error()));
     } else {

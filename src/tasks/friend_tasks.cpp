@@ -18,7 +18,7 @@ Args one(const std::string& token, const char* key, BackendValue value) {
 // The favourite and count tasks clean every error text, and a Value that is not an Object is
 // not what they asked for.
 std::expected<api::BackendObject, std::string> cleaned_object(client::Outcome outcome) {
-    if (!outcome) return std::unexpected(convex_parse::clean_error(outcome.error()));
+    if (!outcome) return std::unexpected(convex_parse::clean_error(outcome.error().text));
     return api::reply_object(std::move(*outcome), api::ErrorCleaning::Cleaned);
 }
 
@@ -41,7 +41,7 @@ runtime::Task<StateMsg> task_friends_search_people(client::ApiHandle client, std
     client::Outcome outcome = co_await std::move(pending);
     msg::PeopleSearchDone done;
     if (!outcome) {
-        done.result = std::unexpected(convex_parse::clean_error(outcome.error()));
+        done.result = std::unexpected(convex_parse::clean_error(outcome.error().text));
     } else {
         std::vector<api::PeopleSearchResult> people;
         for (const auto& item : api::value_array_items(std::move(*outcome))) {
@@ -127,7 +127,7 @@ runtime::Task<StateMsg> task_profile_get_profile(client::ApiHandle client, std::
     client::Outcome outcome = co_await std::move(pending);
     msg::DataVariant loaded;
     if (!outcome) {
-        loaded.result = std::unexpected(std::move(outcome.error()));
+        loaded.result = std::unexpected(std::move(outcome.error().text));
     } else {
         loaded.result = api::decode_user_profile(std::move(*outcome));
     }

@@ -111,7 +111,7 @@ runtime::Task<StateMsg> task_messages_clear_conversation(job::ClearConversation 
         put(args, "conversationId", job.conversation_id);
         auto pending = mutation(job.client, "messages:clearConversation", std::move(args));
         client::Outcome outcome = co_await std::move(pending);
-        if (!outcome) co_return failed(convex_parse::clean_error(outcome.error()));
+        if (!outcome) co_return failed(convex_parse::clean_error(outcome.error().text));
         auto result = api::decode_purge_result(std::move(*outcome));
         if (!result) co_return failed(std::move(result.error()));
         total += result->purged;
@@ -142,7 +142,7 @@ runtime::Task<StateMsg> task_messages_search(job::SearchMessages job) {
     client::Outcome outcome = co_await std::move(pending);
     msg::MessageSearchResult done{std::move(job.query), {}};
     if (!outcome) {
-        done.result = std::unexpected(convex_parse::clean_error(outcome.error()));
+        done.result = std::unexpected(convex_parse::clean_error(outcome.error().text));
         co_return LinksMsg{std::move(done)};
     }
     // An error in the reply is an empty list, not an error: the search shows no hits.

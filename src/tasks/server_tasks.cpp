@@ -34,7 +34,7 @@ StateMsg resolved(const C& c, O o) {
     msg::CustomSlugResolved r;
     r.code = c.value;
     if (!o) {
-        r.error = convex_parse::clean_error(o.error());
+        r.error = convex_parse::clean_error(o.error().text);
         return links(std::move(r));
     }
     auto summary = api::decode_server_summary(*o);
@@ -55,7 +55,7 @@ StateMsg stats(const C& c, O o) {
 StateMsg custom_slug(const C& c, O o) {
     msg::CustomSlugDone done{std::nullopt, c.target_id, {}};
     if (!o) {
-        done.error = convex_parse::clean_error(o.error());
+        done.error = convex_parse::clean_error(o.error().text);
     } else if (o->kind == api::BackendReply::Kind::Value && o->value.is_null()) {
         done.slug = c.value;
     } else {
@@ -87,7 +87,7 @@ std::uint32_t mask_of(const api::BackendObject& item, std::string_view key) {
 StateMsg overwrites(const C& c, O o) {
     msg::OverwritesLoaded loaded{std::nullopt, c.target_id, {}};
     if (!o) {
-        loaded.error = convex_parse::clean_error(o.error());
+        loaded.error = convex_parse::clean_error(o.error().text);
         return roles(std::move(loaded));
     }
     for (const auto& item : api::value_array_items(std::move(*o))) {

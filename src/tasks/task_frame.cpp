@@ -37,12 +37,12 @@ runtime::Task<client::Outcome> action(client::ApiHandle client, std::string name
 }
 
 std::optional<std::string> outcome_error(const client::Outcome& outcome, Cleaning cleaning) {
-    if (!outcome) return failure_text(outcome.error(), cleaning);
+    if (!outcome) return failure_text(outcome.error().text, cleaning);
     return api::api_error_text(*outcome);
 }
 
 std::expected<std::string, std::string> outcome_text(client::Outcome outcome, Cleaning cleaning) {
-    if (!outcome) return std::unexpected(failure_text(outcome.error(), cleaning));
+    if (!outcome) return std::unexpected(failure_text(outcome.error().text, cleaning));
     return api::api_reply_text(std::move(*outcome));
 }
 

@@ -10,6 +10,7 @@
 #include <boost/asio/io_context.hpp>
 #include <gtest/gtest.h>
 
+#include "net/failure_text.hpp"
 #include "loopback_backend.hpp"
 #include "net/client/client.hpp"
 #include "net/dispatch/router.hpp"

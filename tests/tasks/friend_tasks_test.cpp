@@ -66,7 +66,8 @@ TEST(FriendReaders, TheFavouriteFlag) {
         {"a string value", value("fav"), std::unexpected("Unexpected server response")},
         {"a number value", value(1.0), std::unexpected("Unexpected server response")},
         {"an array value", value(q::api::BackendArray{}), std::unexpected("Unexpected server response")},
-        {"blank failure", std::unexpected(std::string("  ")), std::unexpected("Something went wrong")},
+        {"blank failure", std::unexpected(q::client::Failure{q::client::Failure::Kind::Network, "  "}),
+         std::unexpected("Something went wrong")},
     };
     for (const auto& c : cases) EXPECT_EQ(tasks::read_favorite(c.outcome), c.read) << c.what;
 }

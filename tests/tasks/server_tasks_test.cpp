@@ -23,7 +23,9 @@ using q::api::BackendValue;
 namespace {
 
 q::client::Outcome value(BackendValue v) { return BackendReply::ok(std::move(v)); }
-q::client::Outcome failure(std::string text) { return std::unexpected(std::move(text)); }
+q::client::Outcome failure(std::string text) {
+    return std::unexpected(q::client::Failure{q::client::Failure::Kind::Refused, std::move(text)});
+}
 
 q::StateMsg result(q::ServerTask task, q::client::Outcome outcome, std::string value = {}) {
     q::job::ServerCall call;

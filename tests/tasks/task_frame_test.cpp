@@ -47,8 +47,9 @@ TEST(TaskFrame, ResultTextsByOutcome) {
         {BackendReply::ok(BackendValue()), tasks::Cleaning::Cleaned, std::nullopt},
         {BackendReply::error_message("Uncaught Error: nope"), tasks::Cleaning::Cleaned, "Uncaught Error: nope"},
         {BackendReply::error_data(BackendValue()), tasks::Cleaning::AsIs, "Null"},
-        {std::unexpected(std::string()), tasks::Cleaning::Cleaned, "Something went wrong"},
-        {std::unexpected(std::string()), tasks::Cleaning::AsIs, ""},
+        {std::unexpected(q::client::Failure{q::client::Failure::Kind::Network, ""}), tasks::Cleaning::Cleaned,
+         "Something went wrong"},
+        {std::unexpected(q::client::Failure{q::client::Failure::Kind::Network, ""}), tasks::Cleaning::AsIs, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(tasks::outcome_error(c.outcome, c.cleaning), c.error);
 
@@ -63,7 +64,8 @@ TEST(TaskFrame, CallsGoThroughTheRouterOverRealHttp) {
     auto client = std::make_shared<q::client::ApiClient>(rt.executor(), backend.base_url());
     const auto unmapped = run(rt, tasks::query(client, "nomodule", {}));
     ASSERT_FALSE(unmapped);
-    EXPECT_EQ(unmapped.error(), "unmapped path nomodule");
+    EXPECT_EQ(unmapped.error().kind, q::client::Failure::Kind::Local);
+    EXPECT_EQ(unmapped.error().text, "unmapped path nomodule");
 
     backend.clear_requests();
     const auto reply = run(rt, tasks::mutation(client, "conversations:markRead",

@@ -88,7 +88,7 @@ Task<std::expected<detail::RawReply, std::string>> detail::send_raw(ApiHandle cl
 Task<std::expected<api::RestValue, RestFailure>> send_rest(ApiHandle client, Method method, std::string path,
                                                           std::optional<api::RestValue> body) {
     // No encoding of such an id is safe for every server: it never leaves.
-    if (has_dot_segment(path)) co_return std::unexpected(RestFailure{0, "Invalid id", {}});
+    if (has_dot_segment(path)) co_return std::unexpected(RestFailure{0, "Invalid id", {}, Failure::Kind::Local});
     std::string payload;
     std::vector<boost::asio::const_buffer> buffers;
     if (body) {
@@ -99,15 +99,16 @@ Task<std::expected<api::RestValue, RestFailure>> send_rest(ApiHandle client, Met
     std::string url = client->base_url + path;
     auto raw = co_await detail::send_raw(std::move(client), verb_of(method), std::move(url),
                                          body ? "application/json" : "", std::move(buffers));
-    if (!raw) co_return std::unexpected(RestFailure{0, std::move(raw.error()), {}});
+    if (!raw) co_return std::unexpected(RestFailure{0, std::move(raw.error()), {}, Failure::Kind::Network});
     if (raw->status < 200 || raw->status > 299) {
         std::string message = api::reply_error_text(raw->text);
         std::string text = std::to_string(raw->status) + ": " + message;
-        co_return std::unexpected(RestFailure{raw->status, std::move(text), std::move(message)});
+        RestFailure refusal{raw->status, std::move(text), std::move(message), refusal_kind(raw->status)};
+        co_return std::unexpected(std::move(refusal));
     }
     if (text::trim(raw->text).empty()) co_return api::RestValue(nullptr);
     auto parsed = detail::parse_json(raw->text);
-    if (!parsed) co_return std::unexpected(RestFailure{0, std::move(parsed.error()), {}});
+    if (!parsed) co_return std::unexpected(RestFailure{0, std::move(parsed.error()), {}, Failure::Kind::BadReply});
     co_return std::move(*parsed);
 }
 

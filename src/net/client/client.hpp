@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "net/client/api_handle.hpp"
+#include "net/client/failure.hpp"
 #include "records/message_records.hpp"
 #include "records/value/backend_value.hpp"
 #include "net/http/http_client.hpp"
@@ -64,8 +65,8 @@ struct ApiClient {
     mutable SessionMemory session;
 };
 
-//! The outcome of a backend call: the backend's answer, or an error text when none came.
-using Outcome = std::expected<api::BackendReply, std::string>;
+//! The outcome of a backend call: the backend's answer, or why none came.
+using Outcome = std::expected<api::BackendReply, Failure>;
 
 enum class Method { Get, Post, Put, Patch, Delete };
 
@@ -77,6 +78,7 @@ struct RestFailure {
     std::string text;
     //! The server's message of a refusal; "" otherwise.
     std::string message;
+    Failure::Kind kind = Failure::Kind::Network;
 };
 
 //! One REST request: base URL + `path`, the bearer token when signed in, `body` as JSON.

@@ -73,9 +73,11 @@ namespace {
 
 bool refused(const RestFailure& f) { return f.status >= 400 && f.status <= 499; }
 
+Failure passed(RestFailure f) { return {f.kind, std::move(f.text)}; }
+
 //! A 4xx refusal becomes the server's message for the user; anything else stays an error.
 Outcome cleaned(RestFailure f) {
-    if (!refused(f)) return std::unexpected(std::move(f.text));
+    if (!refused(f)) return std::unexpected(passed(std::move(f)));
     auto trimmed = text::trim(f.message);
     Outcome out;  // filled in place (g++ 12 rule 3, docs/toolchain.md)
     *out = BackendReply::error_message(trimmed.empty() ? "Request failed" : std::string(trimmed));
@@ -89,13 +91,13 @@ std::optional<Outcome> settle(OnFailure mapping, RestFailure f) {
     switch (mapping) {
         case OnFailure::Cleaned: return cleaned(std::move(f));
         case OnFailure::NoRequest:
-        case OnFailure::Passed: return std::unexpected(std::move(f.text));
+        case OnFailure::Passed: return std::unexpected(passed(std::move(f)));
         case OnFailure::NotFoundNull:
             if (f.status == 404) return ok();
             return cleaned(std::move(f));
         case OnFailure::NotFoundNullPassed:
             if (f.status == 404) return ok();
-            return std::unexpected(std::move(f.text));
+            return std::unexpected(passed(std::move(f)));
         case OnFailure::ConflictGoesOn:
             if (f.status == 409) return std::nullopt;
             return cleaned(std::move(f));
@@ -107,7 +109,7 @@ std::optional<Outcome> settle(OnFailure mapping, RestFailure f) {
         case OnFailure::AnswerEmptyList: return ok(api::BackendArray{});
         case OnFailure::TextAsMessage: return message(std::move(f.text));
     }
-    return std::unexpected(std::move(f.text));
+    return std::unexpected(passed(std::move(f)));
 }
 
 std::optional<Outcome> Call::settle(RestFailure failure, Role role) const {
@@ -115,9 +117,9 @@ std::optional<Outcome> Call::settle(RestFailure failure, Role role) const {
 }
 
 Outcome Call::fail(RestFailure failure, Role role) const {
-    std::string text = failure.text;
+    Failure passed_on{failure.kind, failure.text};
     auto settled = settle(std::move(failure), role);
-    return settled ? std::move(*settled) : Outcome(std::unexpected(std::move(text)));
+    return settled ? std::move(*settled) : Outcome(std::unexpected(std::move(passed_on)));
 }
 
 Outcome ok(BackendValue v) {
@@ -144,7 +146,8 @@ const Row* find_row(std::span<const Row> rows, std::string_view module, std::str
 }
 
 Outcome unknown_function(std::string_view module, std::string_view function) {
-    return std::unexpected("unmapped path " + std::string(module) + ":" + std::string(function));
+    std::string text = "unmapped path " + std::string(module) + ":" + std::string(function);
+    return std::unexpected(Failure{Failure::Kind::Local, std::move(text)});
 }
 
 runtime::Task<Outcome> run(std::span<const Row> rows, client::ApiHandle client, std::string module,
@@ -159,7 +162,7 @@ runtime::Task<Outcome> run(std::span<const Row> rows, client::ApiHandle client, 
     for (std::string_view key : row->requires_.texts) {
         if (key.empty() || !given.text(key).empty()) continue;
         std::string text(row->requires_.message);
-        if (row->requires_.as_error_text) co_return std::unexpected(std::move(text));
+        if (row->requires_.as_error_text) co_return std::unexpected(Failure{Failure::Kind::Local, std::move(text)});
         co_return message(std::move(text));
     }
     Call call(*row, std::move(client), std::move(args));

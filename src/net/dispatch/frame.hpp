@@ -21,6 +21,7 @@ using api::BackendObject;
 using api::BackendReply;
 using api::BackendValue;
 using api::RestValue;
+using client::Failure;
 using client::Method;
 using client::Outcome;
 using client::RestFailure;

@@ -46,11 +46,13 @@ Dispatcher dispatcher_for(std::string_view module) {
 
 runtime::Task<Outcome> call_backend(BackendCall call) {
     const auto colon = call.name.find(':');
-    if (colon == std::string::npos) co_return std::unexpected("unmapped path " + call.name);
+    if (colon == std::string::npos) {
+        co_return std::unexpected(Failure{Failure::Kind::Local, "unmapped path " + call.name});
+    }
     std::string module = call.name.substr(0, colon);
     std::string function = call.name.substr(colon + 1);
     const Dispatcher dispatcher = dispatcher_for(module);
-    if (!dispatcher) co_return std::unexpected("unmapped path " + call.name);
+    if (!dispatcher) co_return std::unexpected(Failure{Failure::Kind::Local, "unmapped path " + call.name});
     co_return co_await dispatcher(std::move(call.client), std::move(module), std::move(function), std::move(call.args));
 }
 

@@ -70,7 +70,7 @@ runtime::Task<void> watch_my_call(client::ApiHandle client, AppSender tx, LiveTi
             client::BackendCall call{"calls:myCall", {}, client};
             client::Outcome outcome = co_await client::call_backend(std::move(call));
             if (!outcome) {
-                log::line("[net] calls:myCall fetch failed (state kept): " + outcome.error());
+                log::line("[net] calls:myCall fetch failed (state kept): " + outcome.error().text);
                 continue;
             }
             const auto* o = outcome->kind == api::BackendReply::Kind::Value ? outcome->value.as_object() : nullptr;

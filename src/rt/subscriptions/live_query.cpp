@@ -45,9 +45,10 @@ runtime::Task<runtime::Receiver<FrameEvent>> resubscribe_frames(client::ApiHandl
     co_return subscribe_frames(client, ex);
 }
 
-bool is_rate_limited(std::string_view error) {
-    const auto start = error.find_first_not_of(" \t\r\n\f\v");
-    return start != std::string_view::npos && error.substr(start).starts_with("429");
+bool is_rate_limited(const client::Outcome& outcome) {
+    // Lists whose functions turn a refusal into an error reply still pause after a 429.
+    if (outcome) return outcome->refused_status == 429;
+    return outcome.error().kind == client::Failure::Kind::RateLimited;
 }
 
 runtime::Task<void> watch_list(client::ApiHandle client, AppSender tx, LiveQuery query, LiveTiming timing) {
@@ -111,9 +112,7 @@ runtime::Task<void> watch_list(client::ApiHandle client, AppSender tx, LiveQuery
         // A named local, not a braced temporary (g++ 12 rules 5 and 8, docs/toolchain.md).
         client::BackendCall call{query.function, query.args, client};
         client::Outcome outcome = co_await client::call_backend(std::move(call));
-        // Lists whose functions turn a refusal into an error reply still pause after a 429.
-        const bool refused_429 = outcome && outcome->refused_status == 429;
-        if (refused_429 || (!outcome && is_rate_limited(outcome.error()))) {
+        if (is_rate_limited(outcome)) {
             log::line("[net] " + query.function + " rate-limited (429) — backing off " +
                       std::to_string(std::chrono::duration_cast<std::chrono::seconds>(timing.rate_limit_pause).count()) +
                       "s");
@@ -121,7 +120,7 @@ runtime::Task<void> watch_list(client::ApiHandle client, AppSender tx, LiveQuery
             continue;
         }
         if (!outcome) {
-            log::line("[net] " + query.function + " fetch failed (state kept): " + outcome.error());
+            log::line("[net] " + query.function + " fetch failed (state kept): " + outcome.error().text);
             continue;
         }
         const bool open = query.deliver(query.function, std::move(*outcome), tx);

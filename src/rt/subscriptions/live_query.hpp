@@ -54,8 +54,8 @@ runtime::Receiver<FrameEvent> subscribe_frames(const client::ApiHandle& client, 
 runtime::Task<runtime::Receiver<FrameEvent>> resubscribe_frames(client::ApiHandle client, runtime::Executor ex,
                                                                 runtime::Clock::duration delay);
 
-//! A failure text that reports a rate limit: "429" after leading white space.
-bool is_rate_limited(std::string_view error);
+//! Whether the backend refused the fetch with 429, as a failure or as an error reply.
+bool is_rate_limited(const client::Outcome& outcome);
 
 //! Runs `query` until the app channel closes (or the task is aborted).
 runtime::Task<void> watch_list(client::ApiHandle client, AppSender tx, LiveQuery query,

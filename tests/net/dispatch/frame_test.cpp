@@ -43,17 +43,16 @@ TEST(DispatchArgs, EachReaderTakesItsKindsOnly) {
 }
 
 client::RestFailure refusal(unsigned status, std::string message) {
-    return {status, std::to_string(status) + ": " + message, message};
+    return {status, std::to_string(status) + ": " + message, message, client::refusal_kind(status)};
 }
 
 TEST(DispatchSettle, EveryMappingOnEveryKindOfFailure) {
     const client::Outcome null_value = BackendReply::ok(nullptr);
     const client::Outcome empty_list = BackendReply::ok(BackendArray{});
     auto message = [](std::string text) { return client::Outcome(BackendReply::error_message(std::move(text))); };
-    auto error = [](std::string text) { return client::Outcome(std::unexpected(std::move(text))); };
     const std::optional<client::Outcome> goes_on;
-    const client::RestFailure transport{0, "request failed: refused", ""};
-    const client::RestFailure broken{0, "bad json: syntax error", ""};
+    const client::RestFailure transport{0, "request failed: refused", "", Kind::Network};
+    const client::RestFailure broken{0, "bad json: syntax error", "", Kind::BadReply};
 
     struct Case {
         OnFailure mapping;
@@ -63,22 +62,22 @@ TEST(DispatchSettle, EveryMappingOnEveryKindOfFailure) {
     const Case cases[] = {
         {OnFailure::Cleaned, refusal(403, " no "), message("no")},
         {OnFailure::Cleaned, refusal(400, " "), message("Request failed")},
-        {OnFailure::Cleaned, refusal(500, "boom"), error("500: boom")},
-        {OnFailure::Cleaned, transport, error("request failed: refused")},
-        {OnFailure::Cleaned, broken, error("bad json: syntax error")},
-        {OnFailure::Passed, refusal(403, "no"), error("403: no")},
-        {OnFailure::NoRequest, refusal(403, "no"), error("403: no")},
+        {OnFailure::Cleaned, refusal(500, "boom"), failed(Kind::Refused, "500: boom")},
+        {OnFailure::Cleaned, transport, failed(Kind::Network, "request failed: refused")},
+        {OnFailure::Cleaned, broken, failed(Kind::BadReply, "bad json: syntax error")},
+        {OnFailure::Passed, refusal(403, "no"), failed(Kind::Refused, "403: no")},
+        {OnFailure::NoRequest, refusal(403, "no"), failed(Kind::Refused, "403: no")},
         {OnFailure::NotFoundNull, refusal(404, "gone"), null_value},
         {OnFailure::NotFoundNull, refusal(409, "taken"), message("taken")},
-        {OnFailure::NotFoundNull, transport, error("request failed: refused")},
+        {OnFailure::NotFoundNull, transport, failed(Kind::Network, "request failed: refused")},
         {OnFailure::NotFoundNullPassed, refusal(404, "gone"), null_value},
-        {OnFailure::NotFoundNullPassed, refusal(403, "no"), error("403: no")},
+        {OnFailure::NotFoundNullPassed, refusal(403, "no"), failed(Kind::Refused, "403: no")},
         {OnFailure::ConflictGoesOn, refusal(409, "taken"), goes_on},
         {OnFailure::ConflictGoesOn, refusal(404, "gone"), message("gone")},
-        {OnFailure::ConflictGoesOn, refusal(500, "boom"), error("500: boom")},
+        {OnFailure::ConflictGoesOn, refusal(500, "boom"), failed(Kind::Refused, "500: boom")},
         {OnFailure::NotFoundTriesNext, refusal(404, "gone"), goes_on},
         {OnFailure::NotFoundTriesNext, refusal(409, "taken"), message("taken")},
-        {OnFailure::NotFoundTriesNext, broken, error("bad json: syntax error")},
+        {OnFailure::NotFoundTriesNext, broken, failed(Kind::BadReply, "bad json: syntax error")},
         {OnFailure::Absorbed, refusal(500, "boom"), goes_on},
         {OnFailure::Absorbed, transport, goes_on},
         {OnFailure::AnswerNull, refusal(403, "no"), null_value},
@@ -133,11 +132,11 @@ TEST_F(DispatchRun, FindsTheRowAndChecksItsArguments) {
     EXPECT_EQ(call("m", "needs", {{"a", "x"}}), BackendReply::error_message("A and B required"));
     EXPECT_EQ(call("m", "needs", {{"a", "x"}, {"b", ""}}), BackendReply::error_message("A and B required"));
     EXPECT_EQ(call("m", "needs", {{"a", std::int64_t{1}}, {"b", "y"}}), BackendReply::error_message("A and B required"));
-    EXPECT_EQ(call("m", "strict"), client::Outcome(std::unexpected(std::string("m:strict missing a"))));
+    EXPECT_EQ(call("m", "strict"), failed(Kind::Local, "m:strict missing a"));
     EXPECT_EQ(call("m", "both"), BackendReply::error_message("main"));
-    EXPECT_EQ(call("m", "Plain"), client::Outcome(std::unexpected(std::string("unmapped path m:Plain"))));
+    EXPECT_EQ(call("m", "Plain"), failed(Kind::Local, "unmapped path m:Plain"));
     EXPECT_EQ(call("served", "x"), BackendReply::error_message("Not here yet"));
-    EXPECT_EQ(call("other", "plain"), client::Outcome(std::unexpected(std::string("unmapped path other:plain"))));
+    EXPECT_EQ(call("other", "plain"), failed(Kind::Local, "unmapped path other:plain"));
     EXPECT_TRUE(backend.requests().empty());
 }
 

@@ -21,7 +21,6 @@ inline client::Outcome value(api::BackendValue v = {}) {
     out->value = std::move(v);
     return out;
 }
-inline client::Outcome error(std::string text) { return std::unexpected(std::move(text)); }
 
 //! The recorded body as JSON (null when there was none).
 inline api::RestValue body_of(const fixtures::RecordedRequest& r) {
@@ -29,7 +28,7 @@ inline api::RestValue body_of(const fixtures::RecordedRequest& r) {
 }
 
 inline std::string describe(const client::Outcome& o) {
-    if (!o) return "error text: " + o.error();
+    if (!o) return "error text: " + o.error().text;
     if (o->kind == api::BackendReply::Kind::ErrorMessage) return "error message: " + o->message;
     return "value: " + api::debug_string(o->value);
 }
@@ -43,13 +42,14 @@ inline std::optional<client::Outcome> expected_failure(dispatch::OnFailure mappi
     const std::string text = std::to_string(status) + ": " + server_message;
     const bool refused = status >= 400 && status <= 499;
     const std::string trimmed(text::trim(server_message));
-    const client::Outcome cleaned = refused ? message(trimmed.empty() ? "Request failed" : trimmed) : error(text);
+    const client::Outcome passed = failed(client::refusal_kind(status), text);
+    const client::Outcome cleaned = refused ? message(trimmed.empty() ? "Request failed" : trimmed) : passed;
     switch (mapping) {
         case OnFailure::Cleaned: return cleaned;
         case OnFailure::NoRequest:
-        case OnFailure::Passed: return error(text);
+        case OnFailure::Passed: return passed;
         case OnFailure::NotFoundNull: return status == 404 ? value() : cleaned;
-        case OnFailure::NotFoundNullPassed: return status == 404 ? value() : error(text);
+        case OnFailure::NotFoundNullPassed: return status == 404 ? value() : passed;
         case OnFailure::ConflictGoesOn:
             if (status == 409) return std::nullopt;
             return cleaned;

@@ -40,16 +40,16 @@ protected:
 
 TEST_F(RouterCalls, UnroutableNamesAreUnmappedPaths) {
     for (const char* name : {"auth", "AUTH:signIn", ":signIn", "presence2:ping", "groupkeys:myPackage", ""})
-        EXPECT_EQ(call(name), std::unexpected("unmapped path " + std::string(name))) << name;
+        EXPECT_EQ(call(name), failed(Kind::Local, "unmapped path " + std::string(name))) << name;
 }
 
 TEST_F(RouterCalls, DispatcherGetsTheRestOfTheNameAsFunction) {
     // The dispatchers serve nothing yet, so each answers its unknown-function text, built from
     // the module and the function the router handed over.
-    EXPECT_EQ(call("auth:"), std::unexpected(std::string("unmapped path auth:")));
-    EXPECT_EQ(call("messages:send:x"), std::unexpected(std::string("unmapped path messages:send:x")));
+    EXPECT_EQ(call("auth:"), failed(Kind::Local, "unmapped path auth:"));
+    EXPECT_EQ(call("messages:send:x"), failed(Kind::Local, "unmapped path messages:send:x"));
     EXPECT_EQ(call("conversations:frobnicate"),
-              std::unexpected(std::string("unmapped path conversations:frobnicate")));
+              failed(Kind::Local, "unmapped path conversations:frobnicate"));
     EXPECT_TRUE(backend.requests().empty());
     // A served function: the argument `sessionToken` changes nothing.
     EXPECT_EQ(call("groupKeys:myPackage", {{"sessionToken", "t"}}), call("groupKeys:myPackage"));

@@ -19,7 +19,7 @@ protected:
         client::BackendCall call{std::move(name), {}, std::move(c)};
         const client::Outcome outcome = run(client::call_backend(std::move(call)));
         EXPECT_FALSE(outcome) << "the call succeeded";
-        return outcome ? std::string() : convex_parse::clean_error(outcome.error());
+        return outcome ? std::string() : convex_parse::clean_error(outcome.error().text);
     }
 };
 
@@ -50,6 +50,54 @@ TEST_F(TransportFailure, AHandshakeThatNeverEndsShowsTheNetworkError) {
     quick.connect_timeout = std::chrono::milliseconds(200);
     auto impatient = make_client("https://127.0.0.1:" + std::to_string(mute.local_endpoint().port()), quick);
     EXPECT_EQ(shown(impatient, "servers:listMyServers"), network_error);
+}
+
+// A failure says what happened as its kind (a live list pauses on RateLimited) and keeps the
+// text the user has always been shown.
+TEST_F(TransportFailure, EachFailureNamesItsKindAndKeepsItsText) {
+    using Kind = client::Failure::Kind;
+    std::uint16_t free_port = 0;
+    {
+        boost::asio::ip::tcp::acceptor probe(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+        free_port = probe.local_endpoint().port();
+    }
+    const auto unreachable = make_client("http://127.0.0.1:" + std::to_string(free_port));
+    struct Case {
+        std::string name;
+        std::optional<fixtures::Reply> reply;  // how GET /friends answers; none: the route as it is
+        client::ApiHandle client;
+        std::string function;
+        api::BackendObject args;
+        Kind kind;
+        std::string text;  // the whole text, or its start when it ends in "…"
+    };
+    const Case cases[] = {
+        {"429", fixtures::Reply::text(429, "slow down"), api, "friends:listFriends", {}, Kind::RateLimited,
+         "429: slow down"},
+        {"503", fixtures::Reply::text(503, "down"), api, "friends:listFriends", {}, Kind::Refused, "503: down"},
+        {"400", fixtures::Reply::text(400, "429 of them"), api, "friends:listFriends", {}, Kind::Refused,
+         "400: 429 of them"},
+        {"not JSON", fixtures::Reply::text(200, "<html>"), api, "friends:listFriends", {}, Kind::BadReply,
+         "bad json: …"},
+        {"no server", std::nullopt, unreachable, "friends:listFriends", {}, Kind::Network, "request failed: …"},
+        {"unknown function", std::nullopt, api, "friends:nope", {}, Kind::Local, "unmapped path friends:nope"},
+        {"unknown module", std::nullopt, api, "nope:listFriends", {}, Kind::Local, "unmapped path nope:listFriends"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.clear_answers();
+        if (c.reply) backend.answer("GET", "/friends", *c.reply);
+        client::BackendCall call{c.function, c.args, c.client};
+        const client::Outcome outcome = run(client::call_backend(std::move(call)));
+        ASSERT_FALSE(outcome);
+        EXPECT_EQ(outcome.error().kind, c.kind) << outcome.error();
+        if (c.text.ends_with("…")) {
+            const std::string start = c.text.substr(0, c.text.size() - std::string("…").size());
+            EXPECT_TRUE(outcome.error().text.starts_with(start)) << outcome.error();
+        } else {
+            EXPECT_EQ(outcome.error().text, c.text);
+        }
+    }
 }
 
 }  // namespace

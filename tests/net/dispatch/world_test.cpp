@@ -72,7 +72,7 @@ TEST_F(OneWorld, OneAccountServesEveryGroup) {
     client::set_session_token(*api, *token);
     ASSERT_EQ(call("profile:setPublicKey", {{"publicKey", "PK-ann"}}), BackendReply::ok(nullptr));
     const auto group = call("conversations:createGroup", {{"name", "Team"}, {"memberUserIds", api::BackendArray{other}}});
-    ASSERT_TRUE(group && group->value.as_string()) << (group ? api::debug_string(group->value) : group.error());
+    ASSERT_TRUE(group && group->value.as_string()) << (group ? api::debug_string(group->value) : group.error().text);
     const auto keys = call("groupKeys:listMemberPublicKeys", {{"conversationId", *group->value.as_string()}});
     const api::BackendArray expected_members{BackendObject{{"userId", *id}, {"publicKey", "PK-ann"}},
                                              BackendObject{{"userId", *other.as_string()}, {"publicKey", ""}}};
@@ -80,7 +80,7 @@ TEST_F(OneWorld, OneAccountServesEveryGroup) {
 
     // Signing out ends the session for every group.
     ASSERT_EQ(call("auth:signOut"), BackendReply::ok(nullptr));
-    EXPECT_EQ(call("friends:listFriends"), client::Outcome(std::unexpected(std::string("401: Unauthorized"))));
+    EXPECT_EQ(call("friends:listFriends"), failed(Kind::Refused, "401: Unauthorized"));
 }
 
 }  // namespace

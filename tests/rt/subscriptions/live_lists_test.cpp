@@ -476,11 +476,33 @@ TEST(LiveListFilters, WhichFramesWakeWhichList) {
     }
 }
 
-TEST(LiveListFilters, ARateLimitIsA429AtTheStart) {
-    EXPECT_TRUE(q::subscriptions::is_rate_limited("429: slow down"));
-    EXPECT_TRUE(q::subscriptions::is_rate_limited("  \t429"));
-    EXPECT_FALSE(q::subscriptions::is_rate_limited("error 429"));
-    EXPECT_FALSE(q::subscriptions::is_rate_limited(""));
+// The list pauses by what the failure is, not by what its text says.
+TEST(LiveListFilters, ARateLimitIsToldByItsKindNotItsText) {
+    using Kind = q::client::Failure::Kind;
+    auto failed = [](Kind kind, std::string text) {
+        return q::client::Outcome(std::unexpected(q::client::Failure{kind, std::move(text)}));
+    };
+    // Filled in place (g++ 12 rule 3, docs/toolchain.md).
+    auto error_reply = [](std::string message, unsigned status) {
+        q::client::Outcome out{std::in_place};
+        *out = q::api::BackendReply::error_message(std::move(message));
+        out->refused_status = status;
+        return out;
+    };
+    const struct {
+        const char* name;
+        q::client::Outcome outcome;
+        bool paused;
+    } cases[] = {
+        {"rate limited", failed(Kind::RateLimited, "429: slow down"), true},
+        {"rate limited, any text", failed(Kind::RateLimited, "slow down"), true},
+        {"a text that starts with 429", failed(Kind::Network, "429 read failed"), false},
+        {"refused otherwise", failed(Kind::Refused, "503: down"), false},
+        {"an error reply of a 429", error_reply("slow down", 429), true},
+        {"an error reply that says 429", error_reply("429", 0), false},
+        {"a value", q::client::Outcome{std::in_place}, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(q::subscriptions::is_rate_limited(c.outcome), c.paused) << c.name;
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ Task<Outcome> create(Call& c, std::string path, RestValue body) {
     auto reply = co_await c.send(Method::Post, std::move(path), std::move(body));
     if (!reply) co_return c.fail(std::move(reply.error()));
     auto id = api::rest_conversation_id(*reply);
-    if (!id) co_return std::unexpected(std::move(id.error()));
+    if (!id) co_return std::unexpected(Failure{Failure::Kind::BadReply, std::move(id.error())});
     co_return BackendReply::ok(std::move(*id));
 }
 

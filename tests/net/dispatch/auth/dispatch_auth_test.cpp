@@ -124,8 +124,8 @@ TEST_F(AuthDispatch, FunctionsThatSendNothing) {
         {"prefs:revokeSession", {}, BackendReply::error_message("Session id required")},
         {"prefs:revokeSession", {{"sessionId", std::int64_t{4}}}, BackendReply::error_message("Session id required")},
         // "/auth/sessions/%2E%2E" would read as "/auth/" to many servers: an id of dots never leaves.
-        {"prefs:revokeSession", {{"sessionId", ".."}}, error("Invalid id")},
-        {"prefs:revokeSession", {{"sessionId", "."}}, error("Invalid id")},
+        {"prefs:revokeSession", {{"sessionId", ".."}}, failed(Kind::Local, "Invalid id")},
+        {"prefs:revokeSession", {{"sessionId", "."}}, failed(Kind::Local, "Invalid id")},
         {"prefs:setPrivacyFlags", {{"hideOnlineStatus", "yes"}, {"friendRequestPrivacy", std::int64_t{1}}},
          BackendReply::ok(nullptr)},
         {"typing:setTyping", {{"conversationId", "c1"}}, BackendReply::ok(nullptr)},
@@ -137,9 +137,9 @@ TEST_F(AuthDispatch, FunctionsThatSendNothing) {
         // The backend has no per-chat switch: saying it worked would be a lie.
         {"prefs:setConversationStore", {{"conversationId", "c1"}, {"store", false}},
          BackendReply::error_message("Per-chat history settings are not available")},
-        {"auth:frobnicate", {}, std::unexpected(std::string("unmapped path auth:frobnicate"))},
-        {"email:signIn", {}, std::unexpected(std::string("unmapped path email:signIn"))},
-        {"prefs:ListSessions", {}, std::unexpected(std::string("unmapped path prefs:ListSessions"))},
+        {"auth:frobnicate", {}, failed(Kind::Local, "unmapped path auth:frobnicate")},
+        {"email:signIn", {}, failed(Kind::Local, "unmapped path email:signIn")},
+        {"prefs:ListSessions", {}, failed(Kind::Local, "unmapped path prefs:ListSessions")},
     };
     check_local(cases);
 }
@@ -244,7 +244,7 @@ TEST_F(AuthDispatch, AccountRoundTrip) {
     EXPECT_EQ(call("prefs:setPrivacyFlags", {{"hideOnlineStatus", true}, {"friendRequestPrivacy", "nobody"}}),
               BackendReply::ok(nullptr));
     EXPECT_EQ(call("prefs:setPrivacyFlags", {{"friendRequestPrivacy", "strangers"}}),
-              std::unexpected(std::string("400: Unknown friend request privacy")));
+              failed(Kind::Refused, "400: Unknown friend request privacy"));
     EXPECT_EQ(call("prefs:setStoreChatHistory", {{"store", false}}), BackendReply::ok(nullptr));
     auto own = call("auth:me");
     ASSERT_TRUE(own);
@@ -276,7 +276,7 @@ TEST_F(AuthDispatch, AccountRoundTrip) {
 
     EXPECT_EQ(call("auth:signOut"), BackendReply::ok(nullptr));
     // Signed out: the own user is an error for the caller to act on, not a toast.
-    EXPECT_EQ(call("auth:me"), std::unexpected(std::string("401: Unauthorized")));
+    EXPECT_EQ(call("auth:me"), failed(Kind::Refused, "401: Unauthorized"));
     EXPECT_EQ(call("auth:signIn", {{"username", "ann"}, {"password", "pw-ann"}}),
               BackendReply::error_message("Invalid credentials"));
 }

@@ -159,12 +159,11 @@ TEST_F(ConvDispatch, Requests) {
 
 TEST_F(ConvDispatch, FunctionsThatSendNothing) {
     using Case = LocalCase;
-    auto error = [](const char* text) { return client::Outcome(std::unexpected(std::string(text))); };
     const std::vector<Case> cases = {
-        {"messages:list", {{"conversationId", ""}}, error("messages:list missing conversationId")},
-        {"messages:listPinned", {}, error("messages:listPinned missing conversationId")},
-        {"messages:toggleReaction", {{"messageId", "m1"}}, error("messages:toggleReaction missing messageId/emoji")},
-        {"messages:toggleReaction", {{"emoji", "x"}}, error("messages:toggleReaction missing messageId/emoji")},
+        {"messages:list", {{"conversationId", ""}}, failed(Kind::Local, "messages:list missing conversationId")},
+        {"messages:listPinned", {}, failed(Kind::Local, "messages:listPinned missing conversationId")},
+        {"messages:toggleReaction", {{"messageId", "m1"}}, failed(Kind::Local, "messages:toggleReaction missing messageId/emoji")},
+        {"messages:toggleReaction", {{"emoji", "x"}}, failed(Kind::Local, "messages:toggleReaction missing messageId/emoji")},
         {"messages:purge", {}, BackendReply::error_message("Message id required")},
         {"messages:clearConversation", {}, BackendReply::error_message("Conversation id required")},
         {"messages:purgeAllHistory", {{"conversationId", std::int64_t{1}}},
@@ -176,8 +175,8 @@ TEST_F(ConvDispatch, FunctionsThatSendNothing) {
         {"messages:send", {{"conversationId", "c1"}, {"body", " \t\n"}, {"encrypted", false}}, BackendReply::ok(nullptr)},
         {"messages:send", {{"conversationId", "c1"}, {"attachmentStorageId", std::int64_t{1}}}, BackendReply::ok(nullptr)},
         {"conversations:markRead", {}, BackendReply::ok(nullptr)},
-        {"messages:frobnicate", {}, error("unmapped path messages:frobnicate")},
-        {"conversations:list", {}, error("unmapped path conversations:list")},
+        {"messages:frobnicate", {}, failed(Kind::Local, "unmapped path messages:frobnicate")},
+        {"conversations:list", {}, failed(Kind::Local, "unmapped path conversations:list")},
     };
     check_local(cases);
 }
@@ -310,7 +309,7 @@ TEST_F(ConvDispatch, CreatedConversationIds) {
         {{{"id", "c1"}}, BackendReply::ok("c1")},
         {{{"conversation", {{"id", "c2"}}}}, BackendReply::ok("c2")},
         {{{"conversation", {{"conversation_id", "c3"}}}}, BackendReply::ok("c3")},
-        {{{"ok", true}}, std::unexpected(std::string("Unexpected server response"))},
+        {{{"ok", true}}, failed(Kind::BadReply, "Unexpected server response")},
     };
     for (const char* name :
          {"conversations:getOrCreateDirect", "conversations:createGroup", "conversations:openSupportDm"}) {

@@ -120,7 +120,8 @@ TEST_F(FriendsWorld, EveryFunctionEndsAFailedFirstRequestAsItsRowSays) {
         backend.answer(first.method, first.pattern, Reply::with_mode(Reply::Mode::HeadThenClose));
         auto broken = call(name, first.args);
         ASSERT_FALSE(broken) << name << ": " << describe(broken);
-        EXPECT_TRUE(broken.error().starts_with("read failed: ")) << broken.error();
+        EXPECT_EQ(broken.error().kind, Kind::Network) << broken.error();
+        EXPECT_TRUE(broken.error().text.starts_with("read failed: ")) << broken.error();
         backend.clear_answers();
     }
 }
@@ -229,13 +230,13 @@ INSTANTIATE_TEST_SUITE_P(
                     nullptr,
                     BackendReply::error_message("Not available on this backend")},
         RequestCase{"friends:listFriends", {}, {"GET /friends", "GET /presence/alice"}, nullptr, {}},
-        RequestCase{"friends:nope", {}, {}, nullptr, std::unexpected(std::string("unmapped path friends:nope"))},
+        RequestCase{"friends:nope", {}, {}, nullptr, failed(Kind::Local, "unmapped path friends:nope")},
         RequestCase{"friends:ListFriends", {}, {}, nullptr,
-                    std::unexpected(std::string("unmapped path friends:ListFriends"))}));
+                    failed(Kind::Local, "unmapped path friends:ListFriends")}));
 
 TEST_F(FriendsWorld, OnlyTheFriendsModuleIsServed) {
     auto outcome = run(dispatch_friends::dispatch(api, "profile", "listFriends", {}));
-    EXPECT_EQ(outcome, std::unexpected(std::string("unmapped path profile:listFriends")));
+    EXPECT_EQ(outcome, failed(Kind::Local, "unmapped path profile:listFriends"));
     EXPECT_TRUE(backend.requests().empty());
 }
 
@@ -326,7 +327,7 @@ TEST_F(FriendsWorld, UnreadableRepliesEndTheCallAsBadJson) {
     };
     for (const auto& [body, failure] : cases) {
         backend.answer("GET", "/friends", Reply::text(200, body, "application/json"));
-        EXPECT_EQ(call("friends:listFriends"), std::unexpected(failure)) << body.substr(0, 60);
+        EXPECT_EQ(call("friends:listFriends"), failed(Kind::BadReply, failure)) << body.substr(0, 60);
     }
 }
 
@@ -424,7 +425,7 @@ TEST_F(FriendsWorld, ToggleFavoriteOfSomeoneNotInTheListStarsAndMapsThePatchFail
     EXPECT_EQ(outcome, BackendReply::error_message("Not friends"));  // the PATCH is Cleaned
 
     backend.answer("PATCH", "/friends/{}/meta", Reply::json({{"error", "down"}}, 503));
-    EXPECT_EQ(call("friends:toggleFavorite", {{"friendUserId", "alice"}}), std::unexpected(std::string("503: down")));
+    EXPECT_EQ(call("friends:toggleFavorite", {{"friendUserId", "alice"}}), failed(Kind::Refused, "503: down"));
 }
 
 TEST_F(FriendsWorld, RespondAllIncomingCountsOnlyAnsweredRequests) {
@@ -453,15 +454,16 @@ TEST_F(FriendsWorld, AcceptingMakesFriendsOnTheBackend) {
 
 TEST(FailureMapping, ConflictAndAbsorbedLeaveTheFunctionGoingOn) {
     auto refusal = [](unsigned status, std::string message) {
-        return client::RestFailure{status, std::to_string(status) + ": " + message, message};
+        return client::RestFailure{status, std::to_string(status) + ": " + message, message,
+                                   client::refusal_kind(status)};
     };
     EXPECT_FALSE(dispatch::settle(OnFailure::Absorbed, refusal(500, "x")).has_value());
     EXPECT_FALSE(dispatch::settle(OnFailure::ConflictGoesOn, refusal(409, "exists")).has_value());
     EXPECT_EQ(dispatch::settle(OnFailure::ConflictGoesOn, refusal(403, "no")),
               std::optional<client::Outcome>(BackendReply::error_message("no")));
     // A 404 is told by its status, not by digits in the text.
-    EXPECT_EQ(dispatch::settle(OnFailure::NotFoundNull, client::RestFailure{0, "request failed: 404", ""}),
-              std::optional<client::Outcome>(std::unexpected(std::string("request failed: 404"))));
+    EXPECT_EQ(dispatch::settle(OnFailure::NotFoundNull, client::RestFailure{0, "request failed: 404", "", Kind::Network}),
+              std::optional<client::Outcome>(failed(Kind::Network, "request failed: 404")));
 }
 
 }  // namespace

@@ -136,9 +136,9 @@ TEST_F(MediaDispatch, EveryFunctionSendsItsRequest) {
 }
 
 TEST_F(MediaDispatch, UnknownNamesAndFunctionsThatSendNothing) {
-    EXPECT_EQ(call("calls", "MyCall"), error("unmapped path calls:MyCall"));
-    EXPECT_EQ(call("voice", ""), error("unmapped path voice:"));
-    EXPECT_EQ(run(dispatch_media::dispatch(api, "bots", "join", {})), error("unmapped path bots:join"));
+    EXPECT_EQ(call("calls", "MyCall"), failed(Kind::Local, "unmapped path calls:MyCall"));
+    EXPECT_EQ(call("voice", ""), failed(Kind::Local, "unmapped path voice:"));
+    EXPECT_EQ(run(dispatch_media::dispatch(api, "bots", "join", {})), failed(Kind::Local, "unmapped path bots:join"));
     EXPECT_EQ(call("peer", "clearInvite", {{"conversationId", "c1"}}), value(nullptr));
     EXPECT_EQ(call("calls", "myCall"), value(nullptr));
     EXPECT_EQ(call("voice", "listMyLinks"), value(BackendArray{}));
@@ -166,7 +166,7 @@ TEST_F(MediaDispatch, FailedRequestsFollowTheFunctionTable) {
     backend.answer("GET", "/conversations/v1/voice", Reply::text(200, "<html>"));
     const auto outcome = call("voice", "listInChannel", {{"conversationId", "v1"}});
     ASSERT_FALSE(outcome);
-    EXPECT_TRUE(outcome.error().starts_with("bad json: ")) << outcome.error();
+    EXPECT_TRUE(outcome.error().text.starts_with("bad json: ")) << outcome.error();
 }
 
 // --- peer
@@ -247,7 +247,7 @@ TEST_F(MediaDispatch, PublishInviteSendsTheExpiryAsAnInteger) {
 
 TEST_F(MediaDispatch, CallRoundTrip) {
     const auto started = call("calls", "startCall", {{"conversationId", "c1"}, {"calleeId", "bob"}, {"offerSdp", "o"}});
-    ASSERT_TRUE(started && started->value.as_string()) << (started ? debug_string(started->value) : started.error());
+    ASSERT_TRUE(started && started->value.as_string()) << (started ? debug_string(started->value) : started.error().text);
     const std::string call_id = *started->value.as_string();
 
     EXPECT_EQ(call("calls", "addIceCandidate", {{"callId", call_id}, {"candidate", "from-alice"}}), value(nullptr));
@@ -376,7 +376,7 @@ TEST_F(MediaDispatch, IdsAreOneEscapedSegment) {
     call("calls", "endCall", {{"callId", "../../admin"}});
     EXPECT_EQ(backend.requests().back().target, "/calls/..%2F..%2Fadmin/end");
     backend.clear_requests();
-    EXPECT_EQ(call("voice", "join", {{"conversationId", ".."}}), error("Invalid id"));  // never sent
+    EXPECT_EQ(call("voice", "join", {{"conversationId", ".."}}), failed(Kind::Local, "Invalid id"));  // never sent
     EXPECT_TRUE(backend.requests().empty());
     call("calls", "endCall");  // a missing id leaves the segment empty
     EXPECT_EQ(backend.requests().back().target, "/calls//end");

@@ -58,8 +58,8 @@ protected:
 // --- The tables: modules, argument checks, failure mappings.
 
 TEST_F(MiscDispatch, UnknownModulesAndFunctions) {
-    EXPECT_EQ(call("peer", "getInvite"), error("unmapped path peer:getInvite"));
-    EXPECT_EQ(call("Bots", "listMine"), error("unmapped path Bots:listMine"));
+    EXPECT_EQ(call("peer", "getInvite"), failed(Kind::Local, "unmapped path peer:getInvite"));
+    EXPECT_EQ(call("Bots", "listMine"), failed(Kind::Local, "unmapped path Bots:listMine"));
     for (const auto& row : dispatch_misc::modules()) {
         EXPECT_EQ(call(std::string(row.module), "nope"), message(std::string(row.message))) << row.module;
         EXPECT_EQ(call(std::string(row.module), "listmine"), message(std::string(row.message))) << row.module;

@@ -164,7 +164,7 @@ TEST_F(ChannelFunctions, MoveChannelSearchIsBoundedAndKeepsOneConnection) {
     backend.clear_requests();
     backend.answer("GET", "/servers/srv-a", fixtures::Reply::json({{"error", "gone"}}, 404));
     EXPECT_EQ(call("channels:moveChannel", {{"conversationId", "c-b1"}}),
-              client::Outcome(std::unexpected("404: gone")));
+              failed(Kind::Refused, "404: gone"));
     EXPECT_EQ(sent(), (Strings{"GET /servers", "GET /servers/srv-a"}));
 }
 
@@ -262,7 +262,7 @@ TEST_F(ChannelFunctions, SetMuteTriesItsCandidatesInOrder) {
          {{"targetId", "c-dev"}},
          {{{"POST", "/conversations/{}/mute"}, refusal(502, "bad gateway")}},
          {"POST /channels/c-dev/mute", "POST /conversations/c-dev/mute"},
-         std::unexpected("502: bad gateway")},
+         failed(Kind::Refused, "502: bad gateway")},
         {"channel unmute",
          {{"targetId", "c-dev"}, {"muted", false}},
          {},

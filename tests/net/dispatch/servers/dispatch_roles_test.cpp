@@ -136,7 +136,7 @@ TEST_F(RoleFunctions, MoveRoleOfNoServer) {
 TEST_F(RoleFunctions, MoveRoleStopsAfterAFailedFirstPatch) {
     backend.answer("PATCH", "/roles/r-helper", fixtures::Reply::json({{"error", "no"}}, 403));
     EXPECT_EQ(call("roles:moveRole", {{"roleId", "r-helper"}, {"direction", "up"}}),
-              client::Outcome(std::unexpected("403: no")));
+              failed(Kind::Refused, "403: no"));
     const auto all = sent();
     EXPECT_EQ(all.back(), "PATCH /roles/r-helper");
 }

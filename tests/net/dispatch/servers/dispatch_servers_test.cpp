@@ -290,9 +290,9 @@ TEST_F(ServerFunctions, FunctionsAnsweredLocallySendNothing) {
     EXPECT_EQ(call("channels:renameCategory", {{"categoryId", "cat-1"}, {"name", "x"}}), refused("Not supported yet"));
     EXPECT_EQ(call("channels:deleteOverwrite", {{"conversationId", "c-general"}}), ok());
     EXPECT_EQ(call("channels:listMutes"), ok(BackendArray{}));
-    EXPECT_EQ(call("servers:nope"), client::Outcome(std::unexpected("unmapped path servers:nope")));
-    EXPECT_EQ(call("roles:listroles"), client::Outcome(std::unexpected("unmapped path roles:listroles")));
-    EXPECT_EQ(call("servers:listOverwrites"), client::Outcome(std::unexpected("unmapped path servers:listOverwrites")));
+    EXPECT_EQ(call("servers:nope"), failed(Kind::Local, "unmapped path servers:nope"));
+    EXPECT_EQ(call("roles:listroles"), failed(Kind::Local, "unmapped path roles:listroles"));
+    EXPECT_EQ(call("servers:listOverwrites"), failed(Kind::Local, "unmapped path servers:listOverwrites"));
     EXPECT_TRUE(sent().empty());
 }
 
@@ -418,13 +418,13 @@ TEST_F(FailureTable, EveryFunctionFailsAsItsRowSays) {
                 backend.answer(pattern.method, pattern.path, refusal);
                 EXPECT_EQ(call(name, args), refused("nope"));
                 backend.answer(pattern.method, pattern.path, breakdown);
-                EXPECT_EQ(call(name, args), client::Outcome(std::unexpected("500: boom")));
+                EXPECT_EQ(call(name, args), failed(Kind::Refused, "500: boom"));
                 break;
             case Failure::Passed:
                 backend.answer(pattern.method, pattern.path, refusal);
-                EXPECT_EQ(call(name, args), client::Outcome(std::unexpected("403:  nope ")));
+                EXPECT_EQ(call(name, args), failed(Kind::Refused, "403:  nope "));
                 backend.answer(pattern.method, pattern.path, breakdown);
-                EXPECT_EQ(call(name, args), client::Outcome(std::unexpected("500: boom")));
+                EXPECT_EQ(call(name, args), failed(Kind::Refused, "500: boom"));
                 break;
         }
         backend.clear_answers();

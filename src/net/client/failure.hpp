@@ -1,0 +1,28 @@
+#pragma once
+// Why a backend call brought no reply, as a value: callers act on the kind (a live list pauses
+// while rate limited), the user reads the text, which says the same as before.
+#include <cstdint>
+#include <string>
+
+namespace quorvane::client {
+
+struct Failure {
+    enum class Kind : std::uint8_t {
+        Local,        // never sent: an unknown function, a missing argument, an invalid id
+        Network,      // no reply: the lookup, connection, TLS, sending or reading failed
+        RateLimited,  // the backend refused with 429
+        Refused,      // the backend refused with another status outside 2xx
+        BadReply,     // a reply came but could not be read
+    };
+    Kind kind = Kind::Local;
+    std::string text;
+
+    bool operator==(const Failure&) const = default;
+};
+
+//! The kind of a refusal with HTTP `status`.
+constexpr Failure::Kind refusal_kind(unsigned status) {
+    return status == 429 ? Failure::Kind::RateLimited : Failure::Kind::Refused;
+}
+
+}  // namespace quorvane::client
