@@ -155,6 +155,11 @@ TEST(PeerLinksReducer, ALinkWithAnotherKeyThanTheVerifiedOneIsRefused) {
         const auto sent = end.taken();
         ASSERT_EQ(sent.size(), 1u) << key;
         EXPECT_TRUE(std::holds_alternative<peer::cmd::Shutdown>(sent[0])) << key;
+        // No safety code or key id of this session is left to "verify".
+        EXPECT_FALSE(t.s.peer.peer_emoji_fingerprint.contains("p1"));
+        EXPECT_FALSE(t.s.peer.peer_key_id.contains("p1"));
+        q::update::reduce(t.s, q::StateMsg{q::ConversationsMsg{msg::MainViewAction6{}}});
+        EXPECT_EQ(t.s.crypto.verified_peers.entries["p1"].fingerprint, "ffffffffffffffff");
         t.event("p1", peer::ev::Closed{});
         EXPECT_EQ(t.s.peer.peer_link_status["p1"], "Security key changed");
     }

@@ -110,13 +110,16 @@ Effect publish_invite(AppState& state, const std::string& peer_id, peer::ev::Inv
                                                            ready.expires_at_ms}});
 }
 
-// Ends the link with the peer and says why in the header's status.
+// Ends the link with the peer and says why in the header's status. The safety code and key id
+// of an earlier session go too: "verifying" them now would vouch for a key nobody compared.
 void refuse_link(AppState& state, const std::string& peer_id) {
     auto& p = state.peer;
     if (auto it = p.peer_links.find(peer_id); it != p.peer_links.end()) {
         peer::send_peer_command(it->second, peer::cmd::Shutdown{});
         p.peer_links.erase(it);
     }
+    p.peer_emoji_fingerprint.erase(peer_id);
+    p.peer_key_id.erase(peer_id);
     p.peer_link_up[peer_id] = false;
     p.peer_link_failed.insert(peer_id);
     p.peer_link_status[peer_id] = std::string(crypto::security_key_changed);
@@ -127,7 +130,6 @@ void connected(AppState& state, const std::string& peer_id, peer::ev::Connected 
     p.peer_key_state[peer_id] = peer_key_state_of(state.crypto.verified_peers, peer_id, c.peer_fingerprint);
     if (p.peer_key_state[peer_id].trust == crypto::PeerTrust::Changed) {
         // A link with another key than the verified one carries nothing.
-        p.peer_key_id[peer_id] = std::move(c.peer_fingerprint);
         refuse_link(state, peer_id);
         if (is_open(state, peer_id)) state.conversations.chat_error = std::string(crypto::security_key_changed);
         return;
