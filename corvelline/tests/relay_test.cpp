@@ -261,12 +261,47 @@ TEST(AcceptRace, DirectGuestWinsWhileRelayWaits) {
   });
 }
 
-// A stray connection that fails the handshake ends the whole accept, relay branch and all.
-TEST(AcceptRace, StrayConnectionEndsTheAccept) {
+// A stranger's connection that fails the handshake ends nothing: the host goes on accepting, and
+// the guest who comes next gets the session, in the race and on the direct-only path alike.
+TEST(AcceptRace, AStrayConnectionDoesNotEndTheAccept) {
+  for (const bool with_relay : {true, false}) {
+    run([with_relay]() -> Task<void> {
+      test::TestRelay relay(co_await asio::this_coro::executor);
+      auto host = co_await Node::bind("127.0.0.1:0");
+      if (with_relay) host->relay_url = relay.base_url();
+      host->config.accept_timeout = std::chrono::seconds(10);  // a failure ends, not hangs
+      Invite invite = *host->make_invite(std::chrono::seconds(60));
+      EXPECT_EQ(invite.relay_url.has_value(), with_relay);
+      auto strays_then_guest = [&]() -> Task<Result<Session>> {
+        // One sends junk where the handshake belongs, one connects and closes at once.
+        {
+          auto stream = co_await dial_direct(invite.addrs, std::chrono::seconds(3));
+          Bytes junk(52, 7);
+          junk[0] = junk[1] = junk[2] = 0;
+          junk[3] = 48;
+          co_await write_all(**stream, junk);
+          co_await sleep_for(std::chrono::milliseconds(200));
+        }
+        { auto closed = co_await dial_direct(invite.addrs, std::chrono::seconds(3)); }
+        co_await sleep_for(std::chrono::milliseconds(200));
+        auto stream = co_await dial_direct(invite.addrs, std::chrono::seconds(3));
+        if (!stream) co_return fail(stream.error());
+        co_return co_await handshake_tcp(*stream, {}, invite, std::nullopt, Role::Initiator);
+      };
+      auto [h, g] = co_await (host->accept_peer(invite) && strays_then_guest());
+      EXPECT_TRUE(h && g) << with_relay << ": " << text_of(h) << " / " << text_of(g);
+      if (h) {
+        EXPECT_EQ(h->mode(), LinkMode::Direct);
+      }
+    });
+  }
+}
+
+// After a stray connection the accept still ends at its deadline.
+TEST(AcceptRace, AStrayConnectionLeavesTheDeadline) {
   run([]() -> Task<void> {
-    test::TestRelay relay(co_await asio::this_coro::executor);
     auto host = co_await Node::bind("127.0.0.1:0");
-    host->relay_url = relay.base_url();
+    host->config.accept_timeout = std::chrono::milliseconds(600);
     Invite invite = *host->make_invite(std::chrono::seconds(60));
     auto stray = [&]() -> Task<void> {
       auto stream = co_await dial_direct(invite.addrs, std::chrono::seconds(3));
@@ -274,10 +309,10 @@ TEST(AcceptRace, StrayConnectionEndsTheAccept) {
       junk[0] = junk[1] = junk[2] = 0;
       junk[3] = 48;
       co_await write_all(**stream, junk);
-      co_await sleep_for(std::chrono::milliseconds(300));
+      co_await sleep_for(std::chrono::milliseconds(100));
     };
     auto h = co_await (host->accept_peer(invite) && stray());
-    EXPECT_TRUE(text_of(h).starts_with("crypto error: hs read: ")) << text_of(h);
+    EXPECT_EQ(text_of(h), "timeout: accept timed out");
   });
 }
 

@@ -67,8 +67,13 @@ int main(int argc, char* argv[]) {
     const auto instance_dir = q::platform::instance_dir();
     auto claim = q::platform::claim_single_instance(instance_dir);
     if (claim && !*claim) {
-        // Another instance runs: it gets the link, this start ends.
-        if (link) q::platform::hand_over_link(instance_dir, *link);
+        // Another instance runs: it gets the link, this start ends. A link it did not take is
+        // said so, with a failing exit, rather than lost without a word.
+        if (!link) return 0;
+        if (auto handed = q::platform::hand_over_link(instance_dir, *link); !handed) {
+            q::log::line("error: the link could not be handed to the running Quorvane: " + handed.error());
+            return 1;
+        }
         return 0;
     }
     if (!claim) q::log::line("warning: single-instance check unavailable: " + claim.error());

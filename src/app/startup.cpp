@@ -5,6 +5,7 @@
 
 #include <boost/url/parse.hpp>
 
+#include "net/http/url_policy.hpp"
 #include "util/text.hpp"
 
 namespace quorvane::app {
@@ -14,8 +15,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view migration_marker = "legacy_migrated";
-
-bool is_local_host(std::string_view host) { return host == "localhost" || host == "127.0.0.1" || host == "[::1]"; }
 
 // One "NAME=value" line of an environment file; "export " and matching quotes are allowed.
 std::optional<std::pair<std::string, std::string>> env_line(std::string_view line) {
@@ -51,9 +50,7 @@ std::expected<std::string, std::string> check_api_url(std::string_view raw, std:
         (!parsed->encoded_path().empty() && !parsed->encoded_path().starts_with('/'))) {
         return std::unexpected(std::string("invalid URL"));
     }
-    const bool https = parsed->scheme() == "https";
-    const bool local_http = parsed->scheme() == "http" && is_local_host(parsed->encoded_host()) && !parsed->has_userinfo();
-    if (!https && !local_http) {
+    if (!client::https_or_loopback(url)) {
         return std::unexpected("URL must start with https:// (local dev defaults to " + std::string(fallback) + ")");
     }
     return url;

@@ -1,6 +1,7 @@
 list(APPEND QUORVANE_CORE_SOURCES
   src/net/http/connect.cpp
   src/net/http/http_client.cpp
+  src/net/http/url_policy.cpp
   src/net/client/client.cpp
   src/net/client/presence_lookup.cpp
   src/net/client/upload.cpp

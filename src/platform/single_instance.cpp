@@ -20,6 +20,9 @@ namespace {
 
 std::string errno_text() { return std::strerror(errno); }
 
+// The line the running instance answers a link it took.
+constexpr std::string_view hand_over_ack = "ok";
+
 // The folder must be ours and closed to everyone else, or another user could pose as the
 // running instance.
 std::expected<void, std::string> private_dir(const std::filesystem::path& dir) {
@@ -102,9 +105,13 @@ void InstanceListener::serve(const std::function<void(std::string)>& on_link, st
         }
         std::optional<std::string> line;
         if (same_user(conn)) line = read_line(conn, read_limit);
+        const std::string_view link = line ? text::trim(*line) : std::string_view();
+        // The second start waits for this answer: without it, the link was refused.
+        if (!link.empty()) {
+            const std::string answer = std::string(hand_over_ack) + "\n";
+            (void)::send(conn, answer.data(), answer.size(), MSG_NOSIGNAL);
+        }
         ::close(conn);
-        if (!line) continue;
-        const std::string_view link = text::trim(*line);
         if (!link.empty()) on_link(std::string(link));
     }
 }
@@ -139,19 +146,31 @@ std::expected<std::unique_ptr<InstanceListener>, std::string> claim_single_insta
     return std::make_unique<InstanceListener>(lock_fd, fd, socket_path);
 }
 
-bool hand_over_link(const std::filesystem::path& dir, std::string_view link) {
+std::expected<void, std::string> hand_over_link(const std::filesystem::path& dir, std::string_view link,
+                                                std::chrono::milliseconds answer_limit) {
+    if (link.size() > instance_line_cap)
+        return std::unexpected("the link is " + std::to_string(link.size()) + " bytes long, more than the " +
+                               std::to_string(instance_line_cap) + " a running Quorvane takes");
     const auto addr = socket_address(dir / "instance.sock");
-    if (!addr) return false;
+    if (!addr) return std::unexpected(std::string("the running Quorvane's socket path is too long"));
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    bool sent = false;
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&*addr), sizeof *addr) == 0 && same_user(fd)) {
+    if (fd < 0) return std::unexpected(errno_text());
+    std::expected<void, std::string> outcome;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&*addr), sizeof *addr) != 0) {
+        outcome = std::unexpected("no running Quorvane answered: " + errno_text());
+    } else if (!same_user(fd)) {
+        outcome = std::unexpected(std::string("the running Quorvane belongs to another user"));
+    } else {
         std::string line(link);
         line += '\n';
-        sent = ::send(fd, line.data(), line.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(line.size());
+        if (::send(fd, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size())) {
+            outcome = std::unexpected("the link could not be sent: " + errno_text());
+        } else if (const auto answer = read_line(fd, answer_limit); !answer || *answer != hand_over_ack) {
+            outcome = std::unexpected(std::string("the running Quorvane did not take the link"));
+        }
     }
     ::close(fd);
-    return sent;
+    return outcome;
 }
 
 }  // namespace quorvane::platform

@@ -43,8 +43,14 @@ private:
 //! error says why the folder or socket could not be set up.
 std::expected<std::unique_ptr<InstanceListener>, std::string> claim_single_instance(const std::filesystem::path& dir);
 
-//! Sends `link` and a line feed to the running instance; false when none answered or it runs
-//! as another user.
-bool hand_over_link(const std::filesystem::path& dir, std::string_view link);
+//! How long a second start waits for the running instance to take its link: a connection held
+//! open by someone else may keep the instance busy for its read limit first.
+constexpr auto hand_over_answer_limit = std::chrono::seconds(5);
+
+//! Sends `link` and a line feed to the running instance and waits for it to say it took the
+//! link; the error says why not (the link is over the size limit, no instance answered, it runs
+//! as another user, or it refused the link).
+std::expected<void, std::string> hand_over_link(const std::filesystem::path& dir, std::string_view link,
+                                                std::chrono::milliseconds answer_limit = hand_over_answer_limit);
 
 }  // namespace quorvane::platform

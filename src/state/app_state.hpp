@@ -217,6 +217,14 @@ struct PendingSend {
     bool editing_encrypted = false;
 };
 
+//! A new message whose request went out but whose reply was lost: sending the same text again
+//! first looks whether the backend holds it.
+struct UnconfirmedSend {
+    std::string conversation_id;
+    std::string text;
+    std::int64_t at_ms = 0;  // milliseconds since the Unix epoch
+};
+
 //! The conversation list, the open conversation and what is shown of it.
 struct ConversationsState {
     std::optional<std::string> chat_error;  // the conversation view's error line
@@ -265,6 +273,7 @@ struct ConversationsState {
     std::optional<ComposerAttachment> composer_attachment;
     bool sending = false;  // a send or edit is under way
     std::optional<PendingSend> pending_send;
+    std::optional<UnconfirmedSend> unconfirmed_send;
     std::optional<ReplyTarget> reply_target;
     std::optional<std::string> editing_message_id;
     bool editing_encrypted = false;

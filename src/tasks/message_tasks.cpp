@@ -3,6 +3,7 @@
 #include "net/client/upload.hpp"
 #include "records/message_records.hpp"
 #include "records/value/convex_parse.hpp"
+#include "records/value/reply_text.hpp"
 #include "records/value/value_readers.hpp"
 #include "tasks/task_frame.hpp"
 
@@ -60,9 +61,27 @@ runtime::Task<StateMsg> task_messages_send_3(job::SendMessage job) {
     if (job.encrypted) args.insert_or_assign("encrypted", BackendValue(true));
     if (*key) put(args, "attachmentStorageId", std::move(**key));
     if (job.reply_to) put(args, "replyToMessageId", std::move(*job.reply_to));
-    auto pending = call(std::move(job.client), "messages:send", std::move(args), Cleaning::Cleaned);
-    auto error = co_await std::move(pending);
-    co_return sent(std::move(error));
+    auto pending = mutation(std::move(job.client), "messages:send", std::move(args));
+    const client::Outcome outcome = co_await std::move(pending);
+    // The request went out and its answer was lost: the backend may hold the message.
+    const bool maybe_sent = !outcome && outcome.error().starts_with("read failed: ");
+    co_return MessagesMsg{msg::MessageSent{outcome_error(outcome, Cleaning::Cleaned), maybe_sent}};
+}
+
+runtime::Task<StateMsg> task_messages_check_sent(job::CheckSent job) {
+    auto args = session_args(job.token);
+    put(args, "conversationId", job.conversation_id);
+    auto pending = query(std::move(job.client), "messages:list", std::move(args));
+    client::Outcome outcome = co_await std::move(pending);
+    msg::SentChecked done{std::move(job.conversation_id), std::vector<api::Message>{}};
+    if (!outcome) {
+        done.page = std::unexpected(convex_parse::clean_error(outcome.error()));
+    } else if (auto error = api::api_error_text(*outcome)) {
+        done.page = std::unexpected(std::move(*error));
+    } else {
+        for (const auto& item : api::value_array_items(std::move(*outcome))) done.page->push_back(api::decode_message(item));
+    }
+    co_return MessagesMsg{std::move(done)};
 }
 
 runtime::Task<StateMsg> task_messages_edit(job::EditMessage job) {
@@ -105,7 +124,9 @@ runtime::Task<StateMsg> task_messages_toggle_reaction(job::ToggleReaction job) {
 
 runtime::Task<StateMsg> task_messages_clear_conversation(job::ClearConversation job, std::size_t pass_limit) {
     std::uint64_t total = 0;
-    auto failed = [](std::string text) { return StateMsg{MessagesMsg{msg::ChatCleared{std::unexpected(std::move(text))}}}; };
+    auto failed = [&job](std::string text) {
+        return StateMsg{MessagesMsg{msg::ChatCleared{job.conversation_id, std::unexpected(std::move(text))}}};
+    };
     for (std::size_t pass = 0; pass < pass_limit; ++pass) {
         auto args = session_args(job.token);
         put(args, "conversationId", job.conversation_id);
@@ -118,7 +139,7 @@ runtime::Task<StateMsg> task_messages_clear_conversation(job::ClearConversation 
         if (!result->done) continue;
         std::string summary = total > 0 ? "Chat cleared \u00b7 " + std::to_string(total) + " messages removed from server"
                                         : "Chat cleared (server + local caches)";
-        co_return MessagesMsg{msg::ChatCleared{std::move(summary)}};
+        co_return MessagesMsg{msg::ChatCleared{job.conversation_id, std::move(summary)}};
     }
     // A backend that keeps saying "not done" would otherwise hold the task for ever.
     co_return failed("stopped after " + std::to_string(pass_limit) + " passes with " + std::to_string(total) +

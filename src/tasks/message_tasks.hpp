@@ -13,6 +13,8 @@ inline constexpr std::size_t clear_pass_limit = 100;
 
 runtime::Task<StateMsg> task_messages_send(job::SendHistoryCopy job);
 runtime::Task<StateMsg> task_messages_send_3(job::SendMessage job);
+//! The conversation's newest page as `SentChecked`, or the cleaned error.
+runtime::Task<StateMsg> task_messages_check_sent(job::CheckSent job);
 runtime::Task<StateMsg> task_messages_edit(job::EditMessage job);
 runtime::Task<StateMsg> task_messages_remove(job::RemoveMessage job);
 runtime::Task<StateMsg> task_messages_pin(job::PinMessage job);

@@ -111,6 +111,7 @@ runtime::Task<StateMsg> run(job::RemoveMessage j) { return task_messages_remove(
 runtime::Task<StateMsg> run(job::PinMessage j) { return task_messages_pin(std::move(j)); }
 runtime::Task<StateMsg> run(job::ToggleReaction j) { return task_messages_toggle_reaction(std::move(j)); }
 runtime::Task<StateMsg> run(job::ClearConversation j) { return task_messages_clear_conversation(std::move(j)); }
+runtime::Task<StateMsg> run(job::CheckSent j) { return task_messages_check_sent(std::move(j)); }
 runtime::Task<StateMsg> run(job::ReportMessage j) { return task_reports_report_message(std::move(j)); }
 runtime::Task<StateMsg> run(job::SearchMessages j) { return task_messages_search(std::move(j)); }
 runtime::Task<StateMsg> run(job::StartVoiceNote j) { return task_blocking_b(std::move(j)); }

@@ -11,6 +11,7 @@
 #include "crypto/base64.hpp"
 #include "crypto/primitives.hpp"
 #include "crypto/signature.hpp"
+#include "net/http/url_policy.hpp"
 #include "platform/bspatch.hpp"
 #include "platform/self_replace.hpp"
 #include "util/text.hpp"
@@ -163,6 +164,8 @@ std::expected<void, std::string> verify_update_signature(const Bytes& data, cons
 
 runtime::Task<std::expected<Bytes, std::string>> fetch_limited(std::string url, FetchLimit limit,
                                                                client::HttpSettings http) {
+    // An update replaces the program: it never comes over plain HTTP from another machine.
+    if (!client::https_or_loopback(url)) co_return std::unexpected("refused " + url + ": update downloads need https://");
     http.request_timeout = limit.timeout;
     http.body_limit = limit.cap;
     client::HttpClient http_client(http);

@@ -23,6 +23,9 @@ int hex_value(char c) {
     return -1;
 }
 
+// The code of an "ozmira://join/<code>" link as written (percent-decoded, trimmed), or nothing.
+std::optional<std::string> join_link_code(std::string_view link);
+
 // An environment value that is set and valid UTF-8.
 std::optional<std::string> unicode_env(const char* name) {
     const char* value = std::getenv(name);
@@ -89,6 +92,8 @@ std::string slugify(std::string_view input) {
 
 std::string invite_code_from_text(std::string_view input) {
     std::string_view s = text::trim(input);
+    // The join link the client copies carries the code as it is.
+    if (auto code = join_link_code(s)) return *code;
     constexpr std::string_view marker = "invite/";
     if (const auto at = s.rfind(marker); at != std::string_view::npos) {
         s.remove_prefix(at + marker.size());
@@ -137,7 +142,8 @@ std::string device_name() {
     return "device";
 }
 
-std::optional<std::string> parse_join_link(std::string_view link) {
+namespace {
+std::optional<std::string> join_link_code(std::string_view link) {
     constexpr std::string_view prefix = "ozmira://join/";
     if (!link.starts_with(prefix)) return std::nullopt;
     std::string_view rest = link.substr(prefix.size());
@@ -145,9 +151,53 @@ std::optional<std::string> parse_join_link(std::string_view link) {
     rest = trim_char(rest, '/');
     if (rest.empty()) return std::nullopt;
     const std::string decoded = text::from_utf8_lossy(percent_decode(rest));
-    std::string code = text::to_lower(text::trim(decoded));
+    std::string code(text::trim(decoded));
     if (code.empty()) return std::nullopt;
     return code;
+}
+}  // namespace
+
+std::optional<std::string> parse_join_link(std::string_view link) {
+    auto code = join_link_code(link);
+    if (!code) return std::nullopt;
+    // A code that could hide or reorder what the user reads is no code.
+    if (has_hidden_controls(*code)) return std::nullopt;
+    std::string lowered = text::to_lower(*code);
+    if (lowered.empty()) return std::nullopt;
+    return lowered;
+}
+
+bool has_hidden_controls(std::string_view s) {
+    for (std::size_t pos = 0; pos < s.size();) {
+        const char32_t c = text::next_scalar(s, pos);
+        if (c < 0x20 || (c >= 0x7f && c <= 0x9f)) return true;
+        if (c == 0x061c || c == 0x200e || c == 0x200f || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069))
+            return true;
+    }
+    return false;
+}
+
+std::string escape_hidden_controls(std::string_view s) {
+    std::string out;
+    for (std::size_t pos = 0; pos < s.size();) {
+        const std::size_t start = pos;
+        const char32_t c = text::next_scalar(s, pos);
+        const std::string_view one = s.substr(start, pos - start);
+        if (!has_hidden_controls(one)) {
+            out += one;
+            continue;
+        }
+        out += "\\u{";
+        bool leading = true;
+        for (int shift = 20; shift >= 0; shift -= 4) {
+            const auto digit = static_cast<unsigned>((c >> shift) & 0xf);
+            if (leading && digit == 0 && shift > 0) continue;
+            leading = false;
+            out += kHexDigits[digit];
+        }
+        out += '}';
+    }
+    return out;
 }
 
 std::string env_or_default(std::string_view name, std::string_view fallback) {

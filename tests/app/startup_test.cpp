@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -125,4 +126,42 @@ TEST(SecondStart, HandsItsLinkToTheFirstAndExits) {
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(received, "ozmira://join/handed-over");
+}
+
+// A link the running instance cannot take is not lost without a word: the second start says so
+// on standard error and fails.
+TEST(SecondStart, ALinkThatCannotBeHandedOverFailsAndSaysWhy) {
+    PrivateHome home;
+    const auto run = home.path() / "run";
+    fs::create_directories(run);
+    fs::permissions(run, fs::perms::owner_all, fs::perm_options::replace);
+    EnvGuard runtime("XDG_RUNTIME_DIR", run.c_str());
+    EnvGuard path("PATH", "/nonexistent");
+    auto first = quorvane::platform::claim_single_instance(quorvane::platform::instance_dir());
+    ASSERT_TRUE(first && *first);
+    std::vector<std::string> received;
+    std::thread serving([&] { (*first)->serve([&](std::string l) { received.push_back(std::move(l)); }); });
+
+    std::string program = QUORVANE_EXECUTABLE;
+    std::string arg = "ozmira://join/" + std::string(100 * 1024, 'a');
+    char* argv[] = {program.data(), arg.data(), nullptr};
+    const auto err = home.path() / "stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    (*first)->stop();
+    serving.join();
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::ifstream in(err);
+    const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(said.find("error: the link could not be handed to the running Quorvane: the link is 102414 bytes long"),
+              std::string::npos)
+        << said;
+    EXPECT_TRUE(received.empty());
 }

@@ -109,7 +109,38 @@ TEST(SingleInstance, TheFirstLineTrimmedReachesTheFirstInstance) {
 
 TEST(SingleInstance, NoListenerNoHandOver) {
     TempDir tmp;
-    EXPECT_FALSE(platform::hand_over_link(tmp.path(), "ozmira://join/abc"));
+    const auto handed = platform::hand_over_link(tmp.path(), "ozmira://join/abc");
+    ASSERT_FALSE(handed);
+    EXPECT_TRUE(handed.error().starts_with("no running Quorvane answered: ")) << handed.error();
+}
+
+// The second start learns whether its link was taken: one over the size limit never leaves, and
+// one the running instance drops is reported as refused, not as handed over.
+TEST(SingleInstance, ALinkNotTakenIsReported) {
+    TempDir tmp;
+    auto listener = platform::claim_single_instance(tmp.path() / "run");
+    ASSERT_TRUE(listener && *listener);
+    Serving s(**listener, std::chrono::milliseconds(300));
+    const auto dir = tmp.path() / "run";
+
+    const std::string longest = "ozmira://join/" + std::string(platform::instance_line_cap - 14, 'a');
+    EXPECT_TRUE(platform::hand_over_link(dir, longest));
+    ASSERT_TRUE(s.wait_for_count(1));
+
+    const auto too_long = platform::hand_over_link(dir, std::string(100 * 1024, 'x'));
+    ASSERT_FALSE(too_long);
+    EXPECT_EQ(too_long.error(), "the link is 102400 bytes long, more than the 8192 a running Quorvane takes");
+    const auto blank = platform::hand_over_link(dir, "   ");
+    ASSERT_FALSE(blank);
+    EXPECT_EQ(blank.error(), "the running Quorvane did not take the link");
+    const auto broken = platform::hand_over_link(dir, "bad \xff utf8");
+    ASSERT_FALSE(broken);
+    EXPECT_EQ(broken.error(), "the running Quorvane did not take the link");
+
+    EXPECT_TRUE(platform::hand_over_link(dir, "ozmira://join/next"));
+    ASSERT_TRUE(s.wait_for_count(2));
+    EXPECT_EQ(s.links, (std::vector<std::string>{longest, "ozmira://join/next"}));
+    EXPECT_EQ(platform::hand_over_answer_limit, std::chrono::seconds(5));
 }
 
 TEST(UrlScheme, DesktopEntryQuotesThePathAndRegistersThroughXdgMime) {

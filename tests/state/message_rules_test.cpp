@@ -318,8 +318,16 @@ TEST(ClearChat, ServerChannelsAreRefusedAndAClearRunsOnce) {
     EXPECT_TRUE(q::update::reduce(s, q::MessagesMsg{msg::ClearChat{}}).is_none());
     q::update::reduce(s, q::MessagesMsg{msg::MainViewAction5{}});
     EXPECT_FALSE(s.conversations.clear_chat_confirm);
-    q::update::reduce(s, q::MessagesMsg{msg::ChatCleared{std::unexpected(std::string("HTTP 500"))}});
+    q::update::reduce(s, q::MessagesMsg{msg::ChatCleared{"ch", std::unexpected(std::string("HTTP 500"))}});
     EXPECT_EQ(s.conversations.chat_error, "Server history: HTTP 500");
+    EXPECT_EQ(s.toast.toast, "Local caches cleared");
+    // The failure of a chat the user has left shows as the toast only, not on another chat's line.
+    s.conversations.chat_error.reset();
+    s.conversations.clearing_chat = true;
+    s.toast.toast.reset();
+    q::update::reduce(s, q::MessagesMsg{msg::ChatCleared{"gone", std::unexpected(std::string("HTTP 500"))}});
+    EXPECT_FALSE(s.conversations.chat_error);
+    EXPECT_FALSE(s.conversations.clearing_chat);
     EXPECT_EQ(s.toast.toast, "Local caches cleared");
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <future>
 
 #include "crypto/primitives.hpp"
 #include "crypto/stores/protected_file.hpp"
@@ -10,6 +12,7 @@
 #include "two_friends.hpp"
 #include "util/env_guard.hpp"
 #include "util/raw_file.hpp"
+#include "util/time_text.hpp"
 
 namespace q = quorvane;
 namespace msg = quorvane::msg;
@@ -348,6 +351,135 @@ TEST_F(MessagesRoad, ClearingOneChatLeavesAnotherChatsMessagesAndFiles) {
 
     alice.post(conversation(msg::OpenConversation{second}));
     EXPECT_TRUE(alice.wait_for(shows("in the second")));
+}
+
+// The clear's answer names its chat: when the user has opened another one meanwhile, that one
+// keeps its history file, its messages and its composer.
+TEST_F(MessagesRoad, AClearAnsweredAfterTheUserMovedOnClearsOnlyItsOwnChat) {
+    const std::string first = create_group();
+    send(alice, "in the first");
+    const std::string second = create_group(first);
+    send(alice, "in the second");
+    const auto chats = q::crypto::vault_dir(q::crypto::app_data_dir(), alice_id) / "chats";
+    const auto file_of = [&](const std::string& id) { return chats / (q::crypto::reduced_conversation_id(id) + ".bin"); };
+    for (const auto& id : {first, second}) write_raw(file_of(id), "history");
+
+    // The backend holds the clear's answer until the test lets it go (at the latest when it ends).
+    struct Gate {
+        std::promise<void> promise;
+        std::shared_future<void> opened = promise.get_future().share();
+        bool open = false;
+        void let_go() {
+            if (!std::exchange(open, true)) promise.set_value();
+        }
+        ~Gate() { let_go(); }
+    } gate;
+    auto released = gate.opened;
+    backend().route("DELETE", "/conversations/{}/messages", [released](const fx::Request& req, fx::BackendData& d) {
+        released.wait();
+        auto& held = d.world.messages[req.params.at(0)];
+        const auto n = held.size();
+        held.clear();
+        return fx::Reply::json({{"deleted", n}});
+    });
+
+    announce(first);
+    ASSERT_TRUE(alice.wait_for([](const q::AppState& s) { return !s.conversations.conversations.empty(); }));
+    alice.post(conversation(msg::OpenConversation{first}));
+    ASSERT_TRUE(alice.wait_for(shows("in the first")));
+    alice.post(message(msg::MainViewAction5{}));
+    alice.post(message(msg::ClearChat{}));
+    ASSERT_TRUE(alice.wait_for([](const q::AppState& s) { return s.conversations.clearing_chat; }));
+    EXPECT_FALSE(std::filesystem::exists(file_of(first)));  // the local part goes at once
+
+    // The user moves on and starts typing before the backend answers.
+    alice.post(conversation(msg::OpenConversation{second}));
+    alice.post(message(msg::MainViewInput2Changed{"a draft"}));
+    ASSERT_TRUE(alice.wait_for([&](const q::AppState& s) {
+        return s.conversations.selected_conversation_id == second && s.conversations.composer_text == "a draft";
+    }));
+    gate.let_go();
+    ASSERT_TRUE(alice.wait_for([](const q::AppState& s) {
+        return !s.conversations.clearing_chat && s.toast.toast == "Chat cleared \u00b7 1 messages removed from server";
+    }));
+    EXPECT_TRUE(std::filesystem::exists(file_of(second)));
+    EXPECT_TRUE(alice.wait_for(shows("in the second")));
+    EXPECT_TRUE(alice.read([&](const q::AppState& s) {
+        return s.conversations.selected_conversation_id == second && s.conversations.composer_text == "a draft";
+    }));
+    EXPECT_TRUE(stored(first).empty());
+    EXPECT_EQ(stored(second).size(), 1u);
+}
+
+// A send whose request reached the backend but whose reply was lost: the composer keeps the text
+// and says it may have been sent; sending it again looks at the newest page first and stores
+// nothing twice. When the backend did not keep it, the second Send does send it.
+TEST_F(MessagesRoad, ALostReplyNeverStoresAMessageTwice) {
+    const std::string group = create_group();
+    send(alice, "before");
+    ASSERT_EQ(stored(group).size(), 1u);
+
+    struct Plan {
+        std::atomic<bool> keep{true};   // store the message
+        std::atomic<int> drops{0};      // replies still to lose
+    };
+    auto plan = std::make_shared<Plan>();
+    backend().route("POST", "/conversations/{}/messages", [plan](const fx::Request& req, fx::BackendData& d) {
+        const fx::Json body = req.json();
+        const std::string author = d.world.session_of(req)->user_id;
+        auto& list = d.world.messages[req.params.at(0)];
+        fx::World::StoredMessage m;
+        m.record = {{"id", "m-lost-" + std::to_string(list.size())},
+                    {"conversation_id", req.params.at(0)},
+                    {"author_id", author},
+                    {"author", {{"id", author}, {"display_name", "alice"}}},
+                    {"body", body.value("body", "")},
+                    {"kind", "text"},
+                    {"encrypted", body.value("encrypted", false)},
+                    {"created_at", static_cast<double>(q::util::now_millis())},
+                    {"deleted", false},
+                    {"pinned", false}};
+        if (plan->keep) list.push_back(m);
+        if (plan->drops.fetch_sub(1) > 0) return fx::Reply::with_mode(fx::Reply::Mode::DropNoReply);
+        return fx::Reply::json({{"message", m.record}});
+    });
+    const auto posts = [&] {
+        std::size_t n = 0;
+        for (const auto& r : backend().requests()) n += r.method == "POST" && r.target.ends_with("/messages");
+        return n;
+    };
+
+    // Kept, reply lost.
+    plan->drops = 1;
+    const auto before = posts();
+    send(alice, "did it arrive?");
+    EXPECT_EQ(posts(), before + 1);
+    EXPECT_EQ(stored(group).size(), 2u);
+    EXPECT_TRUE(alice.read([](const q::AppState& s) {
+        return s.conversations.composer_text == "did it arrive?" && s.conversations.chat_error &&
+               s.conversations.chat_error->find("may have been sent") != std::string::npos;
+    }));
+    submit(alice);
+    EXPECT_EQ(posts(), before + 1);  // found on the page: not sent again
+    EXPECT_EQ(stored(group).size(), 2u);
+    EXPECT_TRUE(alice.read([](const q::AppState& s) {
+        return s.conversations.composer_text.empty() && !s.conversations.chat_error && !s.conversations.unconfirmed_send;
+    }));
+
+    // Lost with its reply: the second Send finds nothing and sends.
+    plan->keep = false;
+    plan->drops = 1;
+    send(alice, "and this one?");
+    EXPECT_EQ(posts(), before + 2);
+    EXPECT_EQ(stored(group).size(), 2u);
+    plan->keep = true;
+    submit(alice);
+    EXPECT_EQ(posts(), before + 3);
+    EXPECT_EQ(stored(group).size(), 3u);
+    EXPECT_TRUE(alice.read([](const q::AppState& s) { return s.conversations.composer_text.empty(); }));
+    announce(group);
+    EXPECT_TRUE(alice.wait_for(shows("and this one?")));
+    EXPECT_TRUE(alice.wait_for(shows("did it arrive?")));
 }
 
 TEST_F(MessagesRoad, OpenersOfDirectAndSupportConversationsAndTheirErrors) {

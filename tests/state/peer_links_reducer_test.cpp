@@ -113,12 +113,11 @@ TEST(PeerLinksReducer, StatusThroughConnectionErrorAndClose) {
     t.s.conversations.chat_error = "old";
     FakeLinkEnd end;
     t.step(msg::PeerLinkStarted{"p1", end.channel.first});
-    t.s.crypto.verified_peers.entries["p1"] = {"ffffffffffffffff", 1};
     t.event("p1", peer::ev::Connected{"🐶 🐱", "relay", "0123456789abcdef"});
     EXPECT_TRUE(t.s.peer.peer_link_up["p1"]);
     EXPECT_EQ(t.s.peer.peer_link_status["p1"], "Secure channel ready");
     EXPECT_EQ(t.s.peer.peer_key_id["p1"], "0123456789abcdef");
-    EXPECT_EQ(t.s.peer.peer_key_state["p1"], (q::crypto::PeerStatus{q::crypto::PeerTrust::Changed, "ffffffffffffffff"}));
+    EXPECT_EQ(t.s.peer.peer_key_state["p1"].trust, q::crypto::PeerTrust::NotVerified);
     EXPECT_FALSE(t.s.conversations.chat_error);
 
     // Closed after being ready: the status says closed, so a send fails with that text.
@@ -134,11 +133,66 @@ TEST(PeerLinksReducer, StatusThroughConnectionErrorAndClose) {
     FakeLinkEnd again;
     t.step(msg::PeerLinkStarted{"p1", again.channel.first});
     t.event("p1", peer::ev::Connected{"x", "relay", "unknown"});
-    EXPECT_EQ(t.s.peer.peer_key_state["p1"].trust, q::crypto::PeerTrust::Changed);
     t.event("p1", peer::ev::Error{"session closed: io error: eof"});
     EXPECT_EQ(t.s.conversations.chat_error, "session closed: io error: eof");
     t.event("p1", peer::ev::Closed{});
     EXPECT_EQ(t.s.peer.peer_link_status["p1"], "session closed: io error: eof");
+}
+
+// A verified peer's link that meets another key is ended at once: it carries nothing, the status
+// and the composer say why, and the close that follows does not hide it.
+TEST(PeerLinksReducer, ALinkWithAnotherKeyThanTheVerifiedOneIsRefused) {
+    Signed t;
+    t.open("p1");
+    t.s.crypto.verified_peers.entries["p1"] = {"ffffffffffffffff", 1};
+    for (const char* key : {"0123456789abcdef", "unknown"}) {
+        FakeLinkEnd end;
+        t.step(msg::PeerLinkStarted{"p1", end.channel.first});
+        t.event("p1", peer::ev::Connected{"🐶 🐱", "relay", key});
+        EXPECT_FALSE(t.s.peer.peer_link_up["p1"]) << key;
+        EXPECT_FALSE(t.s.peer.peer_links.contains("p1")) << key;
+        EXPECT_EQ(t.s.peer.peer_key_state["p1"], (q::crypto::PeerStatus{q::crypto::PeerTrust::Changed, "ffffffffffffffff"}));
+        EXPECT_EQ(t.s.peer.peer_link_status["p1"], "Security key changed");
+        EXPECT_EQ(t.s.conversations.chat_error, "Security key changed");
+        const auto sent = end.taken();
+        ASSERT_EQ(sent.size(), 1u) << key;
+        EXPECT_TRUE(std::holds_alternative<peer::cmd::Shutdown>(sent[0])) << key;
+        // No safety code or key id of this session is left to "verify".
+        EXPECT_FALSE(t.s.peer.peer_emoji_fingerprint.contains("p1"));
+        EXPECT_FALSE(t.s.peer.peer_key_id.contains("p1"));
+        q::update::reduce(t.s, q::StateMsg{q::ConversationsMsg{msg::MainViewAction6{}}});
+        EXPECT_EQ(t.s.crypto.verified_peers.entries["p1"].fingerprint, "ffffffffffffffff");
+        t.event("p1", peer::ev::Closed{});
+        EXPECT_EQ(t.s.peer.peer_link_status["p1"], "Security key changed");
+    }
+    // Nothing goes live while the key shows as changed, not even the clear request.
+    FakeLinkEnd late;
+    t.step(msg::PeerLinkStarted{"p1", late.channel.first});
+    t.s.peer.peer_link_up["p1"] = true;
+    t.s.conversations.composer_text = "for p1";
+    t.s.conversations.chat_error.reset();
+    q::update::reduce(t.s, q::StateMsg{q::MessagesMsg{msg::SubmitComposer{}}});
+    EXPECT_EQ(t.s.conversations.chat_error, "Security key changed");
+    EXPECT_EQ(t.s.conversations.composer_text, "for p1");
+    q::update::reduce(t.s, q::StateMsg{q::MessagesMsg{msg::ClearChat{}}});
+    EXPECT_TRUE(late.taken().empty());
+
+    // The backend hands out the verified key again: the key state clears for the next link.
+    q::api::Friend f = t.s.friends.friends[0];
+    f.presence = "online";  // an online friend keeps its link state through a delivery
+    t.s.crypto.verified_peers.entries["p1"] = {q::crypto::key_fingerprint(std::string(44, 'A')), 1};
+    f.public_key = std::string(44, 'A');
+    q::update::reduce(t.s, q::StateMsg{q::ResultMsg{msg::FriendsLoaded{{f}}}});
+    EXPECT_FALSE(t.s.peer.peer_key_state.contains("p1"));
+    // And another one again: the key shows as changed and the link ends.
+    f.public_key = std::string(43, 'B') + "=";
+    t.s.peer.peer_links.insert_or_assign("p1", late.channel.first);
+    q::update::reduce(t.s, q::StateMsg{q::ResultMsg{msg::FriendsLoaded{{f}}}});
+    EXPECT_EQ(t.s.peer.peer_key_state["p1"].trust, q::crypto::PeerTrust::Changed);
+    EXPECT_FALSE(t.s.peer.peer_links.contains("p1"));
+    const auto sent = late.taken();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<peer::cmd::Shutdown>(sent[0]));
 }
 
 TEST(PeerLinksReducer, ReceivedTextsPhotosAndTheClearRequest) {

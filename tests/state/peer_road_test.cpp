@@ -194,6 +194,69 @@ TEST_F(PeerRoad, ALinkThatEndsClosesTheOtherSideAndTheLinksMeetAgain) {
     ASSERT_TRUE(alice.wait_for(live_has(bob_id, "back again")));
 }
 
+// Clearing a direct chat tells the peer over the link: its copy of the chat goes too.
+TEST_F(PeerRoad, ClearingADirectChatClearsThePeersCopy) {
+    open_direct();
+    ASSERT_TRUE(alice.wait_for(link_up(bob_id), std::chrono::seconds(60)));
+    ASSERT_TRUE(bob.wait_for(link_up(alice_id), std::chrono::seconds(60)));
+    alice.post(message(msg::MainViewInput2Changed{"soon gone"}));
+    alice.post(message(msg::SubmitComposer{}));
+    ASSERT_TRUE(bob.wait_for(live_has(alice_id, "soon gone")));
+
+    alice.post(message(msg::MainViewAction5{}));
+    alice.post(message(msg::ClearChat{}));
+    ASSERT_TRUE(bob.wait_for([](const q::AppState& s) {
+        return s.toast.toast == "Peer cleared this chat" && !s.peer.live_messages.contains(alice_id);
+    }));
+    ASSERT_TRUE(alice.wait_for([](const q::AppState& s) {
+        return !s.conversations.clearing_chat && !s.peer.live_messages.contains(bob_id);
+    }));
+    // The request is no message: neither side shows it, and the link carries on.
+    bob.post(message(msg::MainViewInput2Changed{"still here"}));
+    bob.post(message(msg::SubmitComposer{}));
+    ASSERT_TRUE(alice.wait_for(live_has(bob_id, "still here")));
+    EXPECT_FALSE(alice.read([](const q::AppState& s) {
+        return std::ranges::any_of(s.peer.live_messages.at(bob_id),
+                                   [](const q::api::Message& m) { return m.body.find('\x1e') != std::string::npos; });
+    }));
+}
+
+// A verified peer's link takes the verified key only. When the backend hands out another key
+// for Bob, Alice's link ends and does not come back, the header shows the key as changed, and
+// her texts go nowhere live.
+TEST_F(PeerRoad, AVerifiedPeerWhosePublishedKeyChangesGetsNoLink) {
+    open_direct();
+    ASSERT_TRUE(alice.wait_for(link_up(bob_id), std::chrono::seconds(60)));
+    ASSERT_TRUE(bob.wait_for(link_up(alice_id), std::chrono::seconds(60)));
+    alice.post(conversation(msg::MainViewAction6{}));
+    ASSERT_TRUE(alice.wait_for([](const q::AppState& s) {
+        return s.peer.peer_key_state.at(bob_id).trust == q::crypto::PeerTrust::Verified;
+    }));
+
+    // Someone swaps the key the backend publishes for Bob.
+    const auto swapped = q::crypto::base64_encode(tessaloy::Identity::generate()->public_key);
+    backend().with_data([&](fx::BackendData& d) { d.world.users[bob_id]["public_key"] = swapped; });
+    backend().push_socket_text(R"({"type":"presence"})");
+    ASSERT_TRUE(alice.wait_for([](const q::AppState& s) {
+        const auto state = s.peer.peer_key_state.find(bob_id);
+        return state != s.peer.peer_key_state.end() && state->second.trust == q::crypto::PeerTrust::Changed &&
+               !link_up(bob_id)(s) && !s.peer.peer_links.contains(bob_id);
+    }, std::chrono::seconds(20)));
+    EXPECT_EQ(alice.read([](const q::AppState& s) { return s.peer.peer_link_status.at(bob_id); }),
+              "Security key changed");
+
+    alice.post(message(msg::MainViewInput2Changed{"for bob only"}));
+    alice.post(message(msg::SubmitComposer{}));
+    ASSERT_TRUE(alice.wait_for([](const q::AppState& s) {
+        return s.conversations.chat_error == "Security key changed";
+    }));
+    // No new link starts while the key shows as changed, and nothing reached Bob.
+    EXPECT_FALSE(alice.wait_for(link_up(bob_id), std::chrono::seconds(3)));
+    EXPECT_FALSE(alice.read([](const q::AppState& s) { return s.peer.peer_links.contains(bob_id); }));
+    EXPECT_FALSE(bob.read(live_has(alice_id, "for bob only")));
+    EXPECT_EQ(alice.read([](const q::AppState& s) { return s.conversations.composer_text; }), "for bob only");
+}
+
 }  // namespace
 
 // Quitting during a live conversation: each client stops with its link connected.

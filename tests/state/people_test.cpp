@@ -255,7 +255,7 @@ TEST(People, ASearchNeedsTwoCharactersAfterTheAtSigns) {
 TEST(People, TheSearchBoxChecksItsNameBeforeSending) {
     LoopHarness h(alice([](fx::World& w) {
         w.add_user("u-bob", "bob");
-        w.add_user("u-carol", "carol");
+        w.add_user("u-carol", "CaRol_X");
         w.befriend("u-alice", "u-bob");
     }));
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return has_friend(s, "bob"); }));
@@ -298,8 +298,8 @@ TEST(People, TheSearchBoxChecksItsNameBeforeSending) {
     }));
     ASSERT_EQ(count_requests(h, "POST", "/friends/requests"), 1u);
 
-    // The name goes lower-cased, the note trimmed.
-    h.post(friends(msg::PeopleSearchChanged{"CAROL"}));
+    // The name goes as typed (the backend decides how names compare), the note trimmed.
+    h.post(friends(msg::PeopleSearchChanged{" @CaRol_X "}));
     h.post(friends(msg::SendFriendRequest{}));
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.friends.friends_notice == "Request sent"; }));
     const auto sent = h.backend().requests();
@@ -307,7 +307,7 @@ TEST(People, TheSearchBoxChecksItsNameBeforeSending) {
     const auto last = std::find_if(sent.rbegin(), sent.rend(), [](const auto& r) {
         return r.method == "POST" && r.target.starts_with("/friends/requests");
     });
-    EXPECT_EQ(fx::Json::parse(last->body), (fx::Json{{"username", "carol"}, {"note", "see you"}}));
+    EXPECT_EQ(fx::Json::parse(last->body), (fx::Json{{"username", "CaRol_X"}, {"note", "see you"}}));
 }
 
 TEST(People, FriendActionsReportTheirResults) {

@@ -14,6 +14,7 @@
 #include "routes_servers.hpp"
 #include "routes_social.hpp"
 #include "util/log.hpp"
+#include "util/shell_text.hpp"
 
 namespace q = quorvane;
 namespace msg = quorvane::msg;
@@ -191,6 +192,24 @@ TEST(ServersLoop, CreateChannelsInviteJoinKickAndJoinByCopiedLink) {
         return !s.links.join_confirm_open && s.links.join_preview_invite_code.empty() && s.toast.toast == "Joined server";
     }));
     EXPECT_TRUE(store(ann, [&](fx::ServersState& s) { return is_member(s, server_id, "u-ben"); }));
+
+    // Kicked again, back through the copied link pasted into the join field: the code alone goes.
+    post(ann, msg::KickMember{"u-ben"});
+    ASSERT_TRUE(backend_eventually(ann, [&](fx::ServersState& s) { return !is_member(s, server_id, "u-ben"); }));
+    post(ann, msg::CopyInviteLink{code});
+    ASSERT_TRUE(toast_is(ann, "Invite link copied"));
+    ASSERT_EQ(copied_text(ann), "ozmira://join/" + code);
+    post(ben, msg::OpenAddServer{});
+    post(ben, msg::JoinCodeChanged{" " + copied_text(ann) + "\n"});
+    post(ben, msg::JoinServer{});
+    ASSERT_TRUE(ben.wait_for([](const q::AppState& s) { return !s.servers.add_server_open && s.servers.join_code.empty(); }));
+    EXPECT_TRUE(store(ann, [&](fx::ServersState& s) { return is_member(s, server_id, "u-ben"); }));
+    const auto joins = ann.backend().requests();
+    const auto last_join = std::ranges::find_if(joins.rbegin(), joins.rend(), [](const fx::RecordedRequest& r) {
+        return r.target == "/servers/join";
+    });
+    ASSERT_NE(last_join, joins.rend());
+    EXPECT_EQ(fx::Json::parse(last_join->body).value("inviteCode", ""), code);
 }
 
 // The invite scanner over the add-server dialog, fed what its camera would report: pictures
@@ -482,6 +501,9 @@ TEST(ServersLoop, ServerLinksResolveToAJoinConfirmation) {
         {"ozmira://join/%zz", "4"},         {"ozmira://join/a%2", "5"},          {"ozmira://join/%41%62", "6"},
         {"ozmira://join/", ""},             {"ozmira://join///", ""},            {"OZMIRA://join/abc", ""},
         {"ozmira://invite/abc", ""},
+        // A code that could hide or reorder what the user reads: refused, and its line on standard
+        // error shows the characters escaped.
+        {"ozmira://join/abc%E2%80%AEgpj", ""}, {"ozmira://join/ab\u202Ecd", ""}, {"ozmira://join/a\x1b[2Jb", ""},
     };
     for (const auto& c : cases) {
         post(h, msg::CancelJoinServer{});
@@ -490,7 +512,12 @@ TEST(ServersLoop, ServerLinksResolveToAJoinConfirmation) {
         post(h, msg::OpenLink{c.link});
         if (c.server.empty()) {
             settle(h);
-            EXPECT_NE(log.text().find("warning: ignoring malformed deep link: " + c.link + "\n"), std::string::npos);
+            EXPECT_NE(log.text().find("warning: ignoring malformed deep link: " + q::util::escape_hidden_controls(c.link) +
+                                      "\n"),
+                      std::string::npos)
+                << log.text();
+            EXPECT_EQ(log.text().find('\x1b'), std::string::npos);
+            EXPECT_EQ(log.text().find("\u202E"), std::string::npos);
             EXPECT_EQ(h.backend().requests().size(), before) << c.link;
             EXPECT_FALSE(h.read([](const q::AppState& s) { return s.links.join_confirm_open; })) << c.link;
             continue;
@@ -565,6 +592,11 @@ TEST(ServersLoop, TheIconIsPickedThroughTheDialogAndUploaded) {
     const std::string url = h.read([](const q::AppState& s) { return s.servers.servers[0].icon_url; });
     const auto key = store(h, [](fx::ServersState& s) { return s.servers[0].value("icon_storage_key", ""); });
     EXPECT_EQ(url, h.backend().base_url() + "/files/" + key);
+    // The new picture is fetched at once, not with some later delivery of the server list.
+    EXPECT_TRUE(h.wait_for([&](const q::AppState& s) {
+        const auto bytes = s.images.image_cache.find(url);
+        return bytes != s.images.image_cache.end() && *bytes->second == std::vector<std::uint8_t>(10, 'p');
+    }));
     std::string uploaded_type;
     h.backend().with_data([&](fx::BackendData& d) { uploaded_type = d.world.files[key].content_type; });
     EXPECT_EQ(uploaded_type, "image/png");

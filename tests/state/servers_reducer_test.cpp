@@ -280,9 +280,47 @@ TEST(ServersReducer, DeletingTheOpenChannelClosesItAtOnce) {
     t.s.conversations.selected_conversation_id = "c1";
     t.s.conversations.selected_conversation_kind = "channel";
     t.s.conversations.messages.resize(3);
+    t.s.conversations.pinned_messages.resize(2);
+    t.s.conversations.conversation_overlay_open = true;  // its pinned-messages panel is open
     EXPECT_NE(call_of(t.step(msg::DeleteChannel{"c1"})), nullptr);
     EXPECT_FALSE(t.s.conversations.selected_conversation_id);
     EXPECT_TRUE(t.s.conversations.messages.empty());
+    EXPECT_TRUE(t.s.conversations.pinned_messages.empty());
+    EXPECT_FALSE(t.s.conversations.conversation_overlay_open);
+
+    // Another channel's deletion leaves the open one and its panel alone.
+    t.s.conversations.selected_conversation_id = "c2";
+    t.s.conversations.conversation_overlay_open = true;
+    t.step(msg::DeleteChannel{"c3"});
+    EXPECT_EQ(t.s.conversations.selected_conversation_id, "c2");
+    EXPECT_TRUE(t.s.conversations.conversation_overlay_open);
+}
+
+// The uploaded icon is fetched at once; one uploaded again under the same address replaces
+// the picture the cache held.
+TEST(ServersReducer, ANewServerIconIsFetchedAtOnce) {
+    Signed t;
+    const std::string url = "http://127.0.0.1:1/files/icon-1";
+    t.s.images.image_cache.insert_or_assign(url, std::make_shared<const std::vector<std::uint8_t>>(3, 1));
+    const auto effect = t.step(msg::ServerIconSet{std::nullopt, "g", url});
+    EXPECT_EQ(t.s.toast.toast, "Server icon updated");
+    EXPECT_EQ(t.s.servers.servers[0].icon_url, url);
+    EXPECT_FALSE(t.s.images.image_cache.contains(url));
+    EXPECT_TRUE(t.s.images.images_in_flight.contains(url));
+    std::vector<const q::Effect*> pending{&effect};
+    std::vector<std::string> downloads;
+    while (!pending.empty()) {
+        const q::Effect* e = pending.back();
+        pending.pop_back();
+        if (const auto* list = std::get_if<std::vector<q::Effect>>(&e->kind))
+            for (const auto& inner : *list) pending.push_back(&inner);
+        if (const auto* job = std::get_if<q::Job>(&e->kind))
+            if (const auto* area = std::get_if<q::FriendsJob>(job))
+                if (const auto* d = std::get_if<q::job::DownloadImage>(area)) downloads.push_back(d->url);
+    }
+    EXPECT_EQ(downloads, std::vector<std::string>{url});
+    // A removal or a failed upload fetches nothing.
+    EXPECT_TRUE(t.step(msg::ServerIconSet{std::string("too big"), "g", ""}).is_none());
 }
 
 TEST(ServersReducer, NothingWithoutASession) {

@@ -108,13 +108,61 @@ TEST(MessageTasks, ClearingSumsWhatTheBackendRemoved) {
         auto cleared = b.result<msg::ChatCleared, q::MessagesMsg>(
             q::tasks::task_messages_clear_conversation({b.client, "tok", b.conversation}));
         EXPECT_EQ(cleared.result, c.summary);
+        EXPECT_EQ(cleared.conversation_id, b.conversation);  // the answer names the chat it cleared
         EXPECT_EQ(b.count("DELETE", "/conversations/c-1/messages?all=true"), 1u);
     }
     Backend b;
     auto refused = b.result<msg::ChatCleared, q::MessagesMsg>(q::tasks::task_messages_clear_conversation({b.client, "tok", "c-none"}));
     EXPECT_EQ(refused.result, std::unexpected(std::string("Conversation not found")));
+    EXPECT_EQ(refused.conversation_id, "c-none");
     // The shipped limit on passes.
     EXPECT_EQ(q::tasks::clear_pass_limit, 100u);
+}
+
+// A send whose request went out and whose reply was lost says the backend may hold it; one that
+// never left, or was refused, does not.
+TEST(MessageTasks, ASendWhoseReplyIsLostMayHaveBeenSent) {
+    struct Case {
+        const char* name;
+        std::optional<fx::Reply> reply;
+        bool failed;
+        bool maybe_sent;
+    };
+    const Case cases[] = {
+        {"answered", std::nullopt, false, false},
+        {"reply lost", fx::Reply::with_mode(fx::Reply::Mode::DropNoReply), true, true},
+        {"refused", fx::Reply::text(500, R"({"error":"Boom"})"), true, false},
+    };
+    for (const auto& c : cases) {
+        Backend b;
+        if (c.reply) b.backend.answer("POST", "/conversations/{}/messages", *c.reply);
+        auto sent = b.result<msg::MessageSent, q::MessagesMsg>(
+            q::tasks::task_messages_send_3({b.client, "tok", b.conversation, "hello", false, std::nullopt, std::nullopt}));
+        EXPECT_EQ(sent.error.has_value(), c.failed) << c.name;
+        EXPECT_EQ(sent.maybe_sent, c.maybe_sent) << c.name;
+    }
+    // Nothing listens where the backend should be: the request never left.
+    Backend b;
+    auto nowhere = std::make_shared<q::client::ApiClient>(b.client->executor, "http://127.0.0.1:1");
+    auto lost = b.result<msg::MessageSent, q::MessagesMsg>(
+        q::tasks::task_messages_send_3({nowhere, "tok", b.conversation, "hello", false, std::nullopt, std::nullopt}));
+    EXPECT_TRUE(lost.error);
+    EXPECT_FALSE(lost.maybe_sent);
+}
+
+// The check before a second Send: the conversation's newest page, or the cleaned error.
+TEST(MessageTasks, TheSentCheckReadsTheNewestPage) {
+    Backend b;
+    auto first = b.result<msg::MessageSent, q::MessagesMsg>(
+        q::tasks::task_messages_send_3({b.client, "tok", b.conversation, "on the page", false, std::nullopt, std::nullopt}));
+    ASSERT_FALSE(first.error);
+    auto checked = b.result<msg::SentChecked, q::MessagesMsg>(q::tasks::task_messages_check_sent({b.client, "tok", b.conversation}));
+    EXPECT_EQ(checked.conversation_id, b.conversation);
+    ASSERT_TRUE(checked.page);
+    ASSERT_EQ(checked.page->size(), 1u);
+    EXPECT_EQ(checked.page->front().body, "on the page");
+    auto refused = b.result<msg::SentChecked, q::MessagesMsg>(q::tasks::task_messages_check_sent({b.client, "tok", "c-none"}));
+    EXPECT_FALSE(refused.page);
 }
 
 TEST(MessageTasks, AReactionResultNamesItsRequestAlsoOnFailure) {

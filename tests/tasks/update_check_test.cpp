@@ -326,6 +326,44 @@ TEST(UpdateCheck, FetchHonoursItsCap) {
     EXPECT_EQ(refused.error(), "server returned HTTP 404 Not Found");
 }
 
+// An update replaces the program: plain HTTP is taken only from this machine, and a refused
+// address is never asked.
+TEST(UpdateCheck, DownloadsOnlyOverHttpsOrFromThisMachine) {
+    UpdateWorld w;
+    LoopbackBackend plain;  // plain HTTP on 127.0.0.1
+    plain.answer("GET", "/ten", Reply::text(200, "0123456789"));
+    const uc::FetchLimit ten{10, std::chrono::seconds(30)};
+    auto fetch = [&](const std::string& url) {
+        return q::runtime::asio::co_spawn(w.rt.executor(), uc::fetch_limited(url, ten, w.settings().http),
+                                          q::runtime::asio::use_future)
+            .get();
+    };
+    const std::string port = std::to_string(plain.port());
+    EXPECT_EQ(fetch("http://127.0.0.1:" + port + "/ten"), as_bytes("0123456789"));
+    EXPECT_EQ(fetch("http://localhost:" + port + "/ten"), as_bytes("0123456789"));
+    const std::vector<std::string> refused{"http://update.example.invalid/ten",
+                                           "http://127.0.0.1.evil.example:" + port + "/ten",
+                                           "http://user@127.0.0.1:" + port + "/ten", "ftp://127.0.0.1:" + port + "/ten",
+                                           "not a url"};
+    for (const auto& url : refused) {
+        EXPECT_EQ(fetch(url), std::unexpected("refused " + url + ": update downloads need https://")) << url;
+    }
+    EXPECT_EQ(plain.requests().size(), 2u);
+
+    // A release whose package lies behind plain HTTP elsewhere is refused before it is fetched.
+    w.serve_full_release();
+    auto settings = w.settings();
+    settings.delta_base_url = "http://update.example.invalid/deltas/";
+    settings.full_package_url = "http://update.example.invalid/Quorvane";
+    const auto outcome = q::runtime::asio::co_spawn(w.rt.executor(), uc::download_update(settings),
+                                                    q::runtime::asio::use_future)
+                             .get();
+    EXPECT_NE(error_of(outcome).find("refused http://update.example.invalid/Quorvane: update downloads need https://"),
+              std::string::npos)
+        << error_of(outcome);
+    EXPECT_FALSE(fs::exists(w.saved()));
+}
+
 TEST(UpdateSignature, KeyAndLengthChecks) {
     TempDir dir;
     Signer signer(dir);

@@ -48,6 +48,10 @@ TEST(ShellText, InviteCodeFromText) {
         {"//code//", "code"},
         {"\u00A0invite/xyz\u2003", "xyz"},
         {"", ""},
+        // The link the client copies: its code, letter case kept.
+        {"ozmira://join/inv-AbC7", "inv-AbC7"},
+        {"  ozmira://join/inv-7/?ref=x \n", "inv-7"},
+        {"ozmira://join/my%20code", "my code"},
     };
     for (const auto& c : cases) EXPECT_EQ(util::invite_code_from_text(c.in), c.out) << c.in;
 }
@@ -127,8 +131,24 @@ TEST(ShellText, ParseJoinLink) {
         {"ozmira://join/a%FFb", "a\uFFFDb"},    // invalid UTF-8 becomes U+FFFD
         {"ozmira://join/%20%20", std::nullopt}, // only whitespace after decoding
         {"ozmira://join/%20Ab%20", "ab"},
+        // Controls and bidirectional overrides, raw or escaped, are refused rather than shown.
+        {"ozmira://join/ab%0Acd", std::nullopt},
+        {"ozmira://join/ab\x1b[31mcd", std::nullopt},
+        {"ozmira://join/ab%7Fcd", std::nullopt},
+        {"ozmira://join/ab%C2%85cd", std::nullopt},           // U+0085, a C1 control
+        {"ozmira://join/abc%E2%80%AEgpj.exe", std::nullopt},  // U+202E right-to-left override
+        {"ozmira://join/abc\u2067x", std::nullopt},            // U+2067 right-to-left isolate
+        {"ozmira://join/abc\u200Fx", std::nullopt},            // U+200F right-to-left mark
+        {"ozmira://join/abc\u061Cx", std::nullopt},            // U+061C Arabic letter mark
+        {"ozmira://join/caf%C3%A9\u200Dx", "caf\u00e9\u200dx"},  // a joiner is no control
     };
     for (const auto& c : cases) EXPECT_EQ(util::parse_join_link(c.in), c.out) << c.in;
+}
+
+TEST(ShellText, HiddenControlsAreEscapedForLogLines) {
+    EXPECT_EQ(util::escape_hidden_controls("ozmira://join/a\x1b[2Jb\u202Ec\u00e9"),
+              "ozmira://join/a\\u{1B}[2Jb\\u{202E}c\u00e9");
+    EXPECT_EQ(util::escape_hidden_controls("plain"), "plain");
 }
 
 TEST(ShellText, EnvOrDefault) {

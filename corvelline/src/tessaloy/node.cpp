@@ -9,6 +9,7 @@
 
 #include "tessaloy/deadline.hpp"
 #include "tessaloy/handshake.hpp"
+#include "tessaloy/log.hpp"
 #include "tessaloy/transport/relay.hpp"
 #include "tessaloy/transport/relay_address.hpp"
 
@@ -42,13 +43,26 @@ std::string machine_name() {
   return "localhost";
 }
 
+// Anyone can connect to the listening port: a connection that fails its handshake (a stranger's
+// connect-and-close, a scanner) ends nothing, and the host goes on accepting until a guest
+// completes the handshake or the accept deadline passes.
 Task<Result<Session>> direct_path(const Node& node, Invite invite, std::optional<Key32> expected_peer) {
   auto deadline = node.config.accept_timeout ? deadline_after(*node.config.accept_timeout) : std::nullopt;
-  auto accepted = co_await run_until(deadline, accept_tcp_peer(node.listener->acceptor));
-  if (!accepted) co_return fail(TransportError::timeout("accept timed out"));
-  if (!*accepted) co_return fail(accepted->error());
-  co_return co_await handshake_tcp(**accepted, HandshakeSettings::from(node.config), std::move(invite), node.identity,
-                                   Role::Responder, expected_peer);
+  for (;;) {
+    auto accepting = run_until(deadline, accept_tcp_peer(node.listener->acceptor));
+    auto accepted = co_await std::move(accepting);
+    if (!accepted) co_return fail(TransportError::timeout("accept timed out"));
+    if (!*accepted) co_return fail(accepted->error());
+    Invite attempt = invite;
+    auto handshaking = handshake_tcp(**accepted, HandshakeSettings::from(node.config), std::move(attempt),
+                                     node.identity, Role::Responder, expected_peer);
+    auto session = co_await std::move(handshaking);
+    if (session) co_return std::move(session);
+    // An expired invite fails every later handshake as well.
+    if (auto valid = invite.check_expiry(); !valid) co_return fail(valid.error());
+    log_event(LogLevel::Debug, "tessaloy::node", "direct handshake failed; still accepting",
+              {{"error", session.error().to_string()}});
+  }
 }
 
 Task<Result<Session>> relay_path(const Node& node, Invite invite, std::optional<Key32> expected_peer) {

@@ -18,11 +18,11 @@ using runtime::Task;
 
 namespace {
 
-// A segment of dots only, escaped or not: a step in the path for some server or other, since
-// URL readers of the WHATWG kind decode "%2E" before they resolve dots.
+// "." or "..", escaped or not: a step in the path for some server or other, since URL readers of
+// the WHATWG kind decode "%2E" before they resolve dots. Three dots or more name a segment.
 bool dot_segment(std::string_view segment) {
-    if (segment.empty()) return false;
-    for (std::size_t i = 0; i < segment.size();) {
+    std::size_t dots = 0;
+    for (std::size_t i = 0; i < segment.size(); ++dots) {
         if (segment[i] == '.') {
             ++i;
         } else if (text::ascii_lower(segment.substr(i, 3)) == "%2e") {
@@ -31,7 +31,7 @@ bool dot_segment(std::string_view segment) {
             return false;
         }
     }
-    return true;
+    return dots == 1 || dots == 2;
 }
 
 bool has_dot_segment(std::string_view path) {
@@ -79,7 +79,9 @@ Task<std::expected<detail::RawReply, std::string>> detail::send_raw(ApiHandle cl
 
     auto reply = co_await client->http.send(std::move(request));
     if (!reply) {
-        const bool sent = reply.error().stage == HttpFailure::Stage::Read;
+        // "read failed": the request went out and its answer was lost, so the server may have
+        // acted on it; "request failed": it did not go out whole.
+        const bool sent = reply.error().stage == HttpFailure::Stage::Read || reply.error().request_written;
         co_return std::unexpected((sent ? "read failed: " : "request failed: ") + reply.error().description);
     }
     co_return RawReply{reply->status, text::from_utf8_lossy(reply->body)};

@@ -74,7 +74,8 @@ enum class Method { Get, Post, Put, Patch, Delete };
 struct RestFailure {
     //! The HTTP status of a refusal (a reply outside 2xx); 0 when no reply came or it was unreadable.
     unsigned status = 0;
-    //! "request failed: ...", "read failed: ...", "<status>: <server message>", "bad json: ...".
+    //! "request failed: ..." (the request did not go out whole), "read failed: ..." (it went out,
+    //! the reply was lost or cut short), "<status>: <server message>", "bad json: ...".
     std::string text;
     //! The server's message of a refusal; "" otherwise.
     std::string message;
@@ -82,8 +83,8 @@ struct RestFailure {
 };
 
 //! One REST request: base URL + `path`, the bearer token when signed in, `body` as JSON.
-//! A blank 2xx body gives JSON null. A path with a segment of dots only fails as "Invalid id"
-//! without a request.
+//! A blank 2xx body gives JSON null. A path with a segment "." or ".." (escaped or not) fails as
+//! "Invalid id" without a request.
 runtime::Task<std::expected<api::RestValue, RestFailure>> send_rest(ApiHandle client, Method method, std::string path,
                                                                    std::optional<api::RestValue> body = {});
 //! send_rest with the failure as its text only.
@@ -92,8 +93,9 @@ runtime::Task<std::expected<api::RestValue, std::string>> send_request(ApiHandle
                                                                        std::optional<api::RestValue> body = {});
 
 //! One path segment from an argument, percent-encoded like a query value. Dots stay as they are:
-//! an id of dots only ("." or "..") would be a step in the path however it were escaped, so
-//! send_rest refuses every path holding such a segment ("Invalid id") before anything is sent.
+//! an id of "." or ".." would be a step in the path however it were escaped, so send_rest
+//! refuses every path holding such a segment ("Invalid id") before anything is sent; three dots
+//! or more are an ordinary segment.
 std::string path_segment(std::string_view id);
 
 //! The client's wall clock.

@@ -71,8 +71,11 @@ runtime::Task<Attempt> exchange(Stream& s, boost::beast::flat_buffer& buffer,
         HttpFailure failure{HttpFailure::Stage::Read, description, true, declared, parser.get().result_int()};
         return Attempt{std::unexpected(std::move(failure)), false, false, false};
     };
-    if (auto [ec, n] = co_await http::async_read_header(s, buffer, parser, as_result); ec)
-        co_return send_failure(ec, !parser.got_some() && buffer.size() == 0);
+    if (auto [ec, n] = co_await http::async_read_header(s, buffer, parser, as_result); ec) {
+        Attempt lost = send_failure(ec, !parser.got_some() && buffer.size() == 0);
+        lost.result.error().request_written = true;
+        co_return lost;
+    }
     if (const auto declared = parser.content_length(); !parser.is_done() && declared && *declared > body_limit)
         co_return over_limit(transport_failure(Step::Exchange, http::error::body_limit), *declared);
     parser.body_limit(body_limit);

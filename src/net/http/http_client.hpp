@@ -50,6 +50,8 @@ struct HttpFailure {
     std::optional<std::uint64_t> declared_length{};
     //! The status of a reply refused for its length (its head was read).
     unsigned status = 0;
+    //! The whole request was written before the failure: the server may have acted on it.
+    bool request_written = false;
 };
 
 using HttpResult = std::expected<HttpResponse, HttpFailure>;

@@ -56,8 +56,22 @@ struct Builder {
         return crypto::base64_decode_exact<32>(f->public_key);
     }
 
+    // A verified peer's link takes the verified key only: while the key shows as changed, or the
+    // published key is another one, there is no link at all.
+    bool key_refused(std::string_view peer) const {
+        const auto& states = state.peer.peer_key_state;
+        if (const auto it = states.find(peer); it != states.end() && it->second.trust == crypto::PeerTrust::Changed)
+            return true;
+        const auto& friends = state.friends.friends;
+        const auto f = std::ranges::find(friends, peer, &api::Friend::user_id);
+        const auto& verified = state.crypto.verified_peers;
+        if (!verified.entries.contains(peer)) return false;
+        return f == friends.end() || !verified.check_backend_key(peer, f->public_key);
+    }
+
     // The live link with the peer and, on the side that joins, the watcher of the peer's invite.
     void peer_invite(const std::string& peer, const std::string& conversation_id) {
+        if (key_refused(peer)) return;
         const auto& own = state.connection.session->user_id;
         peer::PeerLinkArgs args{own, peer, crypto::app_data_dir(), published_key(peer)};
         out.push_back({"tessaloy-session:" + peer, subscriptions::peer_session_subscription(tx, std::move(args))});

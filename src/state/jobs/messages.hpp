@@ -74,6 +74,12 @@ struct ClearConversation {
     std::string token;
     std::string conversation_id;
 };
+//! "messages:list" for the conversation's newest page; ends with `SentChecked`.
+struct CheckSent {
+    client::ApiHandle client;
+    std::string token;
+    std::string conversation_id;
+};
 //! "reports:reportMessage"; ends with `ReportMessageDone`.
 struct ReportMessage {
     client::ApiHandle client;
@@ -112,7 +118,7 @@ struct FinishVoiceNote { std::shared_ptr<platform::VoiceNoteSlot> slot; };
 
 using MessageJob = std::variant<job::SendHistoryCopy, job::SendMessage, job::EditMessage, job::RemoveMessage,
                                 job::PinMessage, job::ToggleReaction, job::ClearConversation, job::ReportMessage,
-                                job::Notify, job::SearchMessages, job::PickAttachmentImage,
+                                job::CheckSent, job::Notify, job::SearchMessages, job::PickAttachmentImage,
                                 job::StartVoiceNote, job::FinishVoiceNote>;
 
 }  // namespace quorvane

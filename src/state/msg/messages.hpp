@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "records/message_records.hpp"
 #include "state/msg/picked_image.hpp"
 
 namespace quorvane {
@@ -42,7 +43,16 @@ struct PickAttachmentImage {};  // the image file dialog for the attachment
 struct AttachmentImagePicked { PickedImage image; };
 struct MainViewAction2 {};  // drop the attachment
 struct SubmitComposer {};
-struct MessageSent { std::optional<std::string> error; };
+//! `maybe_sent`: the request went out and its reply was lost, so the backend may hold it.
+struct MessageSent {
+    std::optional<std::string> error;
+    bool maybe_sent = false;
+};
+//! The conversation's newest page, read before a send whose reply was lost is tried again.
+struct SentChecked {
+    std::string conversation_id;
+    std::expected<std::vector<api::Message>, std::string> page;
+};
 
 // Actions on messages and on the chat.
 struct MessageMenuAction {  // start editing
@@ -74,7 +84,11 @@ struct ReactionToggled {
 };
 struct MainViewAction5 {};  // the clear-chat confirmation
 struct ClearChat {};
-struct ChatCleared { std::expected<std::string, std::string> result; };
+//! Names the conversation it cleared: the user may have opened another one meanwhile.
+struct ChatCleared {
+    std::string conversation_id;
+    std::expected<std::string, std::string> result;
+};
 
 // Voice notes: recording from the composer, and playing a received one.
 struct MainViewBlockingAction1 {};  // start recording
@@ -91,7 +105,7 @@ using MessagesMsg =
                  msg::MainViewAction1, msg::ReportMessage, msg::ReportMessageDone, msg::MainViewInput4Changed,
                  msg::DialogAction1, msg::PinMessage, msg::UnpinMessage, msg::PinChangeDone,
                  msg::MainViewInput2Changed, msg::MainViewInput3Changed, msg::PickAttachmentImage, msg::AttachmentImagePicked,
-                 msg::MainViewAction2, msg::SubmitComposer, msg::MessageSent,
+                 msg::MainViewAction2, msg::SubmitComposer, msg::MessageSent, msg::SentChecked,
                  msg::MessageMenuAction, msg::MainViewAction3, msg::MessageEdited, msg::MessageAction3,
                  msg::MainViewAction4, msg::DeleteMessage, msg::MessageDeleted, msg::PurgeMessage, msg::MessagePurged,
                  msg::CopyText, msg::ToggleReaction, msg::ReactionToggled, msg::MainViewAction5, msg::ClearChat,

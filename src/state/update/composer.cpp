@@ -10,6 +10,7 @@
 #include "state/conversation_ops.hpp"
 #include "state/read_typing_effects.hpp"
 #include "state/update/message_handlers.hpp"
+#include "state/update/peer_handlers.hpp"
 #include "state/update/reduce.hpp"
 #include "util/mentions.hpp"
 #include "util/shell_text.hpp"
@@ -22,6 +23,8 @@ namespace {
 
 constexpr std::string_view voice_note_marker = "\x01QUORVANE_VOICE_NOTE\x01";
 constexpr auto typing_interval = std::chrono::seconds(2);
+constexpr std::string_view maybe_sent_notice =
+    "No answer from the server: the message may have been sent. Sending it again checks first.";
 
 bool group_keyed(const std::optional<std::string>& kind) { return kind && crypto::group_keyed_kind(*kind); }
 
@@ -146,6 +149,12 @@ Effect submit_new(AppState& state, const std::string& text) {
     c.chat_error.reset();
     // The composer, attachment and reply stay until the backend took the message.
     remember_pending(state, std::nullopt, false);
+    // The same text again after a lost reply: the newest page says whether it arrived.
+    if (const auto& unconfirmed = c.unconfirmed_send;
+        unconfirmed && unconfirmed->conversation_id == conversation_id && unconfirmed->text == text) {
+        const auto& conn = state.connection;
+        return Effect::task(MessageJob{job::CheckSent{conn.client, conn.session->token, conversation_id}});
+    }
     Effect withdraw = withdraw_typing(state);
     const auto& conn = state.connection;
     job::SendMessage send{conn.client, conn.session->token, conversation_id, std::move(body), encrypted,
@@ -186,6 +195,10 @@ Effect submit_direct(AppState& state, const std::string& text) {
         return Effect::none();
     }
     const std::string peer_id = *c.selected_peer_user_id;
+    if (peer_key_changed(state, peer_id)) {
+        c.chat_error = std::string(crypto::security_key_changed);
+        return Effect::none();
+    }
     if (const auto up = p.peer_link_up.find(peer_id); up == p.peer_link_up.end() || !up->second) {
         const auto status = p.peer_link_status.find(peer_id);
         c.chat_error = status != p.peer_link_status.end() && !status->second.empty() ? status->second
@@ -309,15 +322,24 @@ bool composer_unchanged(const ConversationsState& c, const PendingSend& p) {
 }
 }  // namespace
 
-Effect message_sent(AppState& state, std::optional<std::string> error) {
+Effect message_sent(AppState& state, std::optional<std::string> error, bool maybe_sent) {
     auto& c = state.conversations;
     c.sending = false;
     auto pending = std::exchange(c.pending_send, std::nullopt);
     if (error) {
-        c.chat_error = convex_parse::clean_error(*error);
+        const std::string sent_text(pending ? text::trim(pending->composer_text) : std::string_view());
+        if (maybe_sent && pending && !pending->editing_message_id && !sent_text.empty()) {
+            // The next Send of the same text looks at the conversation first.
+            c.unconfirmed_send = UnconfirmedSend{pending->conversation_id, sent_text, util::now_millis()};
+            c.chat_error = std::string(maybe_sent_notice);
+        } else {
+            c.chat_error = convex_parse::clean_error(*error);
+        }
         return Effect::none();
     }
     c.chat_error.reset();
+    if (pending && c.unconfirmed_send && c.unconfirmed_send->conversation_id == pending->conversation_id)
+        c.unconfirmed_send.reset();
     if (pending && composer_unchanged(c, *pending)) {
         c.composer_text.clear();
         c.mention_suggestions.clear();
@@ -325,6 +347,35 @@ Effect message_sent(AppState& state, std::optional<std::string> error) {
         c.reply_target.reset();
     }
     return Effect::none();
+}
+
+Effect sent_checked(AppState& state, msg::SentChecked m) {
+    auto& c = state.conversations;
+    if (!c.pending_send || c.pending_send->conversation_id != m.conversation_id) return Effect::none();
+    const auto& unconfirmed = c.unconfirmed_send;
+    // The page is read as the open conversation's: one opened since, or a chat cleared meanwhile,
+    // ends the check and the next Send starts afresh.
+    if (!m.page || !unconfirmed || unconfirmed->conversation_id != m.conversation_id ||
+        c.selected_conversation_id != m.conversation_id) {
+        c.sending = false;
+        c.pending_send.reset();
+        if (!m.page) c.chat_error = "Could not check whether the message was sent: " + m.page.error();
+        return Effect::none();
+    }
+    crypto::decrypt_conversation_page(history_context(state), *m.page);
+    const std::string own = state.connection.session ? state.connection.session->user_id : std::string();
+    const std::int64_t since = util::now_millis() - resend_check_window_ms;
+    const bool there = std::ranges::any_of(*m.page, [&](const api::Message& message) {
+        return message.author_id == own && message.body == unconfirmed->text && message.sent_at >= since;
+    });
+    if (there) return message_sent(state, std::nullopt, false);
+    c.unconfirmed_send.reset();
+    const PendingSend pending = std::move(*c.pending_send);
+    c.sending = false;
+    c.pending_send.reset();
+    // Not there: the text the user asked to send goes now, unless the composer changed meanwhile.
+    if (!composer_unchanged(c, pending)) return Effect::none();
+    return submit_composer(state);
 }
 
 Effect message_edited(AppState& state, std::optional<std::string> error) {

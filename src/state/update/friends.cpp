@@ -213,7 +213,7 @@ struct Handlers {
         f.friends_notice = "Sending\u2026";
         f.friend_request_sending = true;
         f.people_search = target;  // the box shows the cleaned name
-        return Effect::task(FriendsJob{job::SendFriendRequest{c.client, c.session->token, text::ascii_lower(target),
+        return Effect::task(FriendsJob{job::SendFriendRequest{c.client, c.session->token, target,
                                                               std::string(text::trim(f.friend_request_note)), true}});
     }
 };

@@ -74,6 +74,7 @@ Effect friends_loaded(AppState& state, msg::FriendsLoaded m) {
     state.friends.friends = std::move(m.friends);
     for (auto& ask : ensure_direct_conversations(state)) batch.push_back(std::move(ask));
     prune_peer_links(state);
+    check_published_keys(state);
     return Effect::batch(std::move(batch));
 }
 

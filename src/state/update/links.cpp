@@ -33,7 +33,7 @@ struct Handlers {
         }
         auto code = util::parse_join_link(m.link);
         if (!code) {
-            log::line("warning: ignoring malformed deep link: " + m.link);
+            log::line("warning: ignoring malformed deep link: " + util::escape_hidden_controls(m.link));
             return Effect::none();
         }
         // Resolved with the code alone: a link may be opened before signing in.

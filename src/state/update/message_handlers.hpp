@@ -12,7 +12,13 @@ Effect composer_text_changed(AppState& state, std::string text);
 Effect mention_picked(AppState& state, const std::string& name);
 Effect attachment_picked(AppState& state, PickedImage image);
 Effect submit_composer(AppState& state);
-Effect message_sent(AppState& state, std::optional<std::string> error);
+//! `maybe_sent`: the request went out and its reply was lost; the composer says so and keeps
+//! the text, and sending the same text again first looks whether the backend holds it.
+Effect message_sent(AppState& state, std::optional<std::string> error, bool maybe_sent = false);
+//! How far back an own message of the same text counts as the one whose reply was lost.
+inline constexpr std::int64_t resend_check_window_ms = 120'000;
+//! The newest page read for such a second Send: the message is there (sent) or it goes now.
+Effect sent_checked(AppState& state, msg::SentChecked m);
 Effect message_edited(AppState& state, std::optional<std::string> error);
 //! The encrypted history copy of a direct message that went over the live link, as the
 //! backend task that stores it; none when history is not stored. Also raises the error line.
@@ -33,8 +39,9 @@ void hide_expired_messages(AppState& state);
 //! `hide_expired_messages`, then a `DeleteMessage` for each of the user's own expired messages
 //! not asked for before.
 std::vector<Effect> expire_messages(AppState& state);
-//! The local part of clearing the open chat: its stored history, its decrypt cache, its page
-//! and the composer. Other conversations keep everything.
-void clear_local_chat(AppState& state);
+//! The local part of clearing one chat: its stored history and media, its peer's decrypt cache
+//! and live messages, and while it is open its page and the composer. Other conversations keep
+//! everything.
+void clear_local_chat(AppState& state, const std::string& conversation_id);
 
 }  // namespace quorvane::update

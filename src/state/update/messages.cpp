@@ -11,6 +11,7 @@
 #include "state/image_effects.hpp"
 #include "state/update/conversation_handlers.hpp"
 #include "state/update/message_handlers.hpp"
+#include "state/update/peer_handlers.hpp"
 #include "state/update/reduce.hpp"
 #include "util/mentions.hpp"
 
@@ -147,10 +148,18 @@ Effect clear_chat(AppState& state) {
     c.clear_chat_confirm = false;
     c.clearing_chat = true;
     c.chat_error.reset();
-    // The peer is told over the live link (`clear_request`) once the link runs in the state.
-    (void)clear_request;
     const std::string conversation_id = *c.selected_conversation_id;
-    clear_local_chat(state);
+    // The peer clears its own copy when the live link carries the request; a link that is down
+    // or whose key shows as changed is not told.
+    if (kind == "direct" && c.selected_peer_user_id) {
+        const std::string& peer = *c.selected_peer_user_id;
+        const auto& p = state.peer;
+        const auto up = p.peer_link_up.find(peer);
+        const auto handle = p.peer_links.find(peer);
+        if (up != p.peer_link_up.end() && up->second && handle != p.peer_links.end() && !peer_key_changed(state, peer))
+            peer::send_peer_command(handle->second, peer::cmd::SendText{std::string(clear_request)});
+    }
+    clear_local_chat(state, conversation_id);
     const auto& conn = state.connection;
     return Effect::task(MessageJob{job::ClearConversation{conn.client, conn.session->token, conversation_id}});
 }
@@ -159,11 +168,13 @@ Effect chat_cleared(AppState& state, msg::ChatCleared m) {
     auto& c = state.conversations;
     c.clearing_chat = false;
     if (!m.result) {
-        c.chat_error = "Server history: " + m.result.error();
+        // The error line belongs to the cleared chat; the toast says it wherever the user is.
+        if (c.selected_conversation_id == m.conversation_id) c.chat_error = "Server history: " + m.result.error();
         state.set_toast("Local caches cleared");
         return Effect::none();
     }
-    clear_local_chat(state);
+    // What reached the cleared chat meanwhile goes too; whatever the user opened since stays.
+    clear_local_chat(state, m.conversation_id);
     state.set_toast(std::move(*m.result));
     return Effect::none();
 }
@@ -232,7 +243,8 @@ struct Handlers {
         return Effect::none();
     }
     Effect operator()(msg::SubmitComposer&) { return submit_composer(state); }
-    Effect operator()(msg::MessageSent& m) { return message_sent(state, std::move(m.error)); }
+    Effect operator()(msg::MessageSent& m) { return message_sent(state, std::move(m.error), m.maybe_sent); }
+    Effect operator()(msg::SentChecked& m) { return sent_checked(state, std::move(m)); }
 
     Effect operator()(msg::MessageMenuAction& m) {
         c.editing_message_id = std::move(m.message_id);
@@ -309,26 +321,36 @@ struct Handlers {
 
 }  // namespace
 
-void clear_local_chat(AppState& state) {
+void clear_local_chat(AppState& state, const std::string& conversation_id) {
     auto& c = state.conversations;
+    const bool open = c.selected_conversation_id == conversation_id;
+    // The peer of a direct chat: the open one's, else the conversation list's.
+    std::optional<std::string> peer;
+    if (open) {
+        peer = c.selected_peer_user_id;
+    } else if (const auto listed = std::ranges::find(c.conversations, conversation_id, &api::Conversation::conversation_id);
+               listed != c.conversations.end() && listed->kind == "direct") {
+        peer = listed->peer_user_id;
+    }
     const auto data_dir = crypto::app_data_dir();
     if (const auto& session = state.connection.session) {
-        if (c.selected_conversation_id)
-            crypto::delete_conversation_history(data_dir, session->user_id, *c.selected_conversation_id);
+        crypto::delete_conversation_history(data_dir, session->user_id, conversation_id);
         // The peer's decrypt cache holds this chat's plaintexts. The ratchet session stays: it
         // is the pair's key state, and a fresh one would make the next messages unreadable.
-        if (c.selected_peer_user_id) crypto::delete_decrypt_cache(data_dir, session->user_id, *c.selected_peer_user_id);
+        if (peer) crypto::delete_decrypt_cache(data_dir, session->user_id, *peer);
     }
+    if (c.unconfirmed_send && c.unconfirmed_send->conversation_id == conversation_id) c.unconfirmed_send.reset();
     // Only this conversation's live messages and local media: a peer's clear request reaches
     // no other chat.
-    drop_local_media(state.images, c.messages);
-    if (c.selected_peer_user_id) {
+    if (peer) {
         auto& live = state.peer.live_messages;
-        if (auto found = live.find(*c.selected_peer_user_id); found != live.end()) {
+        if (auto found = live.find(*peer); found != live.end()) {
             drop_local_media(state.images, found->second);
             live.erase(found);
         }
     }
+    if (!open) return;
+    drop_local_media(state.images, c.messages);
     c.messages.clear();
     c.delivered_page.reset();
     c.composer_attachment.reset();

@@ -61,8 +61,9 @@ bool unseen(const AppState& state, std::string_view peer_id) {
 Effect text_received(AppState& state, const std::string& peer_id, std::string text) {
     if (text == clear_request) {
         // Only the peer's own conversation, and only while it is open: it cannot clear others.
-        if (!is_open(state, peer_id)) return Effect::none();
-        clear_local_chat(state);
+        const auto& open = state.conversations.selected_conversation_id;
+        if (!is_open(state, peer_id) || !open) return Effect::none();
+        clear_local_chat(state, *open);
         state.set_toast("Peer cleared this chat");
         return Effect::none();
     }
@@ -109,13 +110,34 @@ Effect publish_invite(AppState& state, const std::string& peer_id, peer::ev::Inv
                                                            ready.expires_at_ms}});
 }
 
+// Ends the link with the peer and says why in the header's status. The safety code and key id
+// of an earlier session go too: "verifying" them now would vouch for a key nobody compared.
+void refuse_link(AppState& state, const std::string& peer_id) {
+    auto& p = state.peer;
+    if (auto it = p.peer_links.find(peer_id); it != p.peer_links.end()) {
+        peer::send_peer_command(it->second, peer::cmd::Shutdown{});
+        p.peer_links.erase(it);
+    }
+    p.peer_emoji_fingerprint.erase(peer_id);
+    p.peer_key_id.erase(peer_id);
+    p.peer_link_up[peer_id] = false;
+    p.peer_link_failed.insert(peer_id);
+    p.peer_link_status[peer_id] = std::string(crypto::security_key_changed);
+}
+
 void connected(AppState& state, const std::string& peer_id, peer::ev::Connected c) {
     auto& p = state.peer;
+    p.peer_key_state[peer_id] = peer_key_state_of(state.crypto.verified_peers, peer_id, c.peer_fingerprint);
+    if (p.peer_key_state[peer_id].trust == crypto::PeerTrust::Changed) {
+        // A link with another key than the verified one carries nothing.
+        refuse_link(state, peer_id);
+        if (is_open(state, peer_id)) state.conversations.chat_error = std::string(crypto::security_key_changed);
+        return;
+    }
     p.peer_link_up[peer_id] = true;
     p.peer_link_failed.erase(peer_id);
     p.peer_emoji_fingerprint[peer_id] = std::move(c.sas);
     p.peer_transport[peer_id] = std::move(c.mode);
-    p.peer_key_state[peer_id] = peer_key_state_of(state.crypto.verified_peers, peer_id, c.peer_fingerprint);
     p.peer_key_id[peer_id] = std::move(c.peer_fingerprint);
     p.peer_link_status[peer_id] = "Secure channel ready";
     if (is_open(state, peer_id)) state.conversations.chat_error.reset();
@@ -159,6 +181,31 @@ Effect link_event(AppState& state, const std::string& peer_id, peer::PeerEvent e
 crypto::PeerStatus peer_key_state_of(const crypto::VerifiedPeerStore& store, std::string_view peer_id,
                                      std::string_view key_id) {
     return store.status(peer_id, key_id);
+}
+
+bool peer_key_changed(const AppState& state, std::string_view peer_id) {
+    const auto& states = state.peer.peer_key_state;
+    const auto it = states.find(peer_id);
+    return it != states.end() && it->second.trust == crypto::PeerTrust::Changed;
+}
+
+void check_published_keys(AppState& state) {
+    const auto& verified = state.crypto.verified_peers;
+    auto& states = state.peer.peer_key_state;
+    for (const auto& f : state.friends.friends) {
+        const auto entry = verified.entries.find(f.user_id);
+        if (entry == verified.entries.end()) continue;
+        const crypto::PeerStatus published = verified.status(f.user_id, crypto::key_fingerprint(f.public_key));
+        if (published.trust == crypto::PeerTrust::Changed) {
+            states[f.user_id] = published;
+            refuse_link(state, f.user_id);
+        } else if (peer_key_changed(state, f.user_id)) {
+            // The verified key is published again: the next link shows what it meets.
+            states.erase(f.user_id);
+            state.peer.peer_link_failed.erase(f.user_id);
+            state.peer.peer_link_status.erase(f.user_id);
+        }
+    }
 }
 
 void deliver_peer_invite_to_link(AppState& state, const std::string& peer_id, std::string invite) {

@@ -3,6 +3,7 @@
 // channel, ownership, deletion), member mutes and channel administration.
 #include "records/value/convex_parse.hpp"
 #include "state/conversation_opening.hpp"
+#include "state/image_effects.hpp"
 #include "state/read_typing_effects.hpp"
 #include "state/update/reduce.hpp"
 #include "state/update/server_area.hpp"
@@ -388,7 +389,10 @@ struct Handlers {
         s.server_error.reset();
         if (api::Server* server = find_server(s, m.server_id)) server->icon_url = m.icon_url;
         state.set_toast("Server icon updated");
-        return Effect::none();
+        if (m.icon_url.empty()) return Effect::none();
+        // The new picture at once; an icon uploaded again under the same address replaces the old.
+        state.images.image_cache.erase(m.icon_url);
+        return fetch_missing_images(state, {m.icon_url});
     }
     Effect operator()(msg::RemoveServerIcon&) {
         const api::Server* server = admin_target();
@@ -485,6 +489,7 @@ struct Handlers {
             c.selected_conversation_title.reset();
             c.messages.clear();
             c.pinned_messages.clear();
+            c.conversation_overlay_open = false;
         }
         auto call = server_call(state, ServerTask::DeleteChannel);
         return start(with(call, "conversationId", BackendValue(std::move(m.channel_id))));

@@ -159,6 +159,7 @@ TEST_F(SendRequest, PathSegmentsFromArgumentsAreEscaped) {
         {"x?y=1#z", "x%3Fy%3D1%23z"},
         {"a\r\nb c", "a%0D%0Ab%20c"},
         {"..a", "..a"},
+        {"...", "..."},
         {"caf\xC3\xA9", "caf%C3%A9"},
     };
     backend.route("GET", "/echo/{}", [](const fixtures::Request& req, fixtures::BackendData&) {
@@ -178,17 +179,19 @@ TEST_F(SendRequest, PathSegmentsFromArgumentsAreEscaped) {
     }
 }
 
-// An id of dots only is a step in the path for some server however it is escaped ("%2E%2E" reads
-// as ".." to URL readers of the WHATWG kind): such a path is refused before anything is sent.
-TEST_F(SendRequest, PathsWithASegmentOfDotsOnlyAreNeverSent) {
+// An id of "." or ".." is a step in the path for some server however it is escaped ("%2E%2E"
+// reads as ".." to URL readers of the WHATWG kind): such a path is refused before anything is
+// sent. Three dots or more are no step and go as they are.
+TEST_F(SendRequest, PathsWithADotSegmentAreNeverSent) {
     backend.route("GET", "/echo/{}", [](const fixtures::Request&, fixtures::BackendData&) { return Reply::json(1); });
-    for (const char* path : {"/echo/..", "/echo/.", "/echo/.../x", "/echo/%2E%2E", "/echo/%2e", "/echo/.%2E?x=1",
+    for (const char* path : {"/echo/..", "/echo/.", "/echo/../x", "/echo/%2E%2E", "/echo/%2e", "/echo/.%2E?x=1",
                              "/echo/..#f"}) {
         backend.clear_requests();
         EXPECT_EQ(request(Method::Get, path), std::unexpected(std::string("Invalid id"))) << path;
         EXPECT_TRUE(backend.requests().empty()) << path;
     }
-    for (const char* path : {"/echo/..a", "/echo/a.b", "/echo/x?next=..", "/echo/%2E1"}) {
+    for (const char* path : {"/echo/..a", "/echo/a.b", "/echo/x?next=..", "/echo/%2E1", "/echo/...", "/echo/....",
+                             "/echo/%2E%2E%2E", "/echo/.%2e."}) {
         backend.clear_requests();
         EXPECT_TRUE(request(Method::Get, path)) << path;
         EXPECT_EQ(backend.requests().size(), 1u) << path;

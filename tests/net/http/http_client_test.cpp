@@ -73,7 +73,8 @@ TEST_F(HttpLayer, ARequestTheServerMayHaveSeenIsRepeatedOnlyWhenThatIsHarmless) 
         if (c.method != Method::Get && c.method != Method::Delete) body = api::RestValue{{"n", 1}};
         const auto r = request(c.method, "/thing", body);
         ASSERT_FALSE(r) << c.verb;
-        EXPECT_TRUE(r.error().starts_with("request failed: ")) << r.error();
+        // The request went out whole: the failure says its reply was lost, not that it never left.
+        EXPECT_TRUE(r.error().starts_with("read failed: ")) << r.error();
         std::size_t seen = 0;
         for (const auto& logged : backend.requests()) seen += logged.target == "/thing";
         EXPECT_EQ(seen, c.times_seen) << c.verb;
@@ -88,7 +89,7 @@ TEST_F(HttpLayer, SilentServerEndsTheRequestAtTheTimeLimit) {
     backend.answer("GET", "/thing", Reply::with_mode(Reply::Mode::NoReply));
     auto head = run(client::send_request(impatient, Method::Get, "/thing"));
     ASSERT_FALSE(head);
-    EXPECT_EQ(head.error(), "request failed: timed out waiting for the server");
+    EXPECT_EQ(head.error(), "read failed: timed out waiting for the server");
 
     backend.answer("GET", "/thing", Reply::with_mode(Reply::Mode::HeadThenStall));
     auto body = run(client::send_request(impatient, Method::Get, "/thing"));

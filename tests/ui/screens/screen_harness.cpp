@@ -437,6 +437,10 @@ void ScreenHarness::stall(const QString& method, const QString& pattern) {
     core_->backend.answer(method.toStdString(), pattern.toStdString(), fx::Reply::with_mode(fx::Reply::Mode::NoReply));
 }
 
+void ScreenHarness::drop(const QString& method, const QString& pattern) {
+    core_->backend.answer(method.toStdString(), pattern.toStdString(), fx::Reply::with_mode(fx::Reply::Mode::DropNoReply));
+}
+
 void ScreenHarness::clear_answers() { core_->backend.clear_answers(); }
 
 int ScreenHarness::requests_to(const QString& method, const QString& path) const {

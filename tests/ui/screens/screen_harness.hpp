@@ -92,7 +92,9 @@ public:
     Q_INVOKABLE void answer(const QString& method, const QString& pattern, int status, const QString& body);
     //! Leaves every request to `method` `pattern` waiting without a reply from now on.
     Q_INVOKABLE void stall(const QString& method, const QString& pattern);
-    //! Drops what answer() and stall() installed: the routes serve again.
+    //! Takes every request to `method` `pattern` and closes its connection without a reply.
+    Q_INVOKABLE void drop(const QString& method, const QString& pattern);
+    //! Drops what answer(), stall() and drop() installed: the routes serve again.
     Q_INVOKABLE void clear_answers();
     //! How many requests reached `method` `path` (the path without its query).
     Q_INVOKABLE int requests_to(const QString& method, const QString& path) const;

@@ -143,6 +143,25 @@ Item {
             tryVerify(() => Tree.find_all(w.contentItem, "ServerRow").length === 1, 10000);
         }
 
+        // The link the client copies ("ozmira://join/" and the code), pasted into the field, joins
+        // with its code as written.
+        function test_join_with_a_copied_join_link() {
+            harness.add_user("host", "secret-pass-1", "host@example.org", true);
+            harness.add_server("host", "Cove", "Cove-Code7");
+            const w = open_home("guest");
+            const b = harness.bridge;
+            open_dialog();
+            focus_field(w, "InviteCodeInput");
+            harness.insert_text(w, "ozmira://join/Cove-Code7");
+            tryCompare(b, "add_server_join_code", "ozmira://join/Cove-Code7");
+            mouseClick(ui.part("JoinServerButton"));
+            tryCompare(b, "toast_text", "Joined server", 10000);
+            compare(b.add_server_open, false);
+            compare(b.server_error, "");
+            tryVerify(() => find_all(w.contentItem, "ServerRow").length === 1, 10000);
+            compare(harness.requests_to("POST", "/servers/join"), 1);
+        }
+
         function test_scan_dialog_states() {
             harness.add_user("host", "secret-pass-1", "host@example.org", true);
             harness.add_server("host", "Harbor", "harbor-code");

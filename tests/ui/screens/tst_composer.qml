@@ -107,6 +107,36 @@ Item {
             tryVerify(() => ui.shown("ComposerHint"));
         }
 
+        // The send went out and its reply was lost: the composer keeps the text and says the message
+        // may have been sent. Enter again looks at the conversation first; the backend kept
+        // nothing here, so the message goes, once.
+        function test_a_lost_reply_says_the_message_may_have_been_sent() {
+            open_group();
+            const b = harness.bridge;
+            // The sends of messages, by the request log: "POST /conversations/<id>/messages".
+            const sends = () => harness.request_log().filter(l => /^POST \/conversations\/[^/]+\/messages$/.test(l));
+            harness.drop("POST", "/conversations/{}/messages");
+            harness.insert_text(ui.window, "anyone?");
+            harness.key_click(ui.window, Qt.Key_Return);
+            tryVerify(() => ui.shown("ComposerErrorLine"), 10000);
+            compare(ui.find(ui.part("ComposerErrorLine"), "NoticeText").text,
+                    "\u26A0  No answer from the server: the message may have been sent. Sending it again checks first.");
+            compare(b.composer_text, "anyone?");
+            compare(sends().length, 1);
+            shot("composer-maybe-sent");
+
+            harness.clear_answers();
+            focus_input();
+            harness.key_click(ui.window, Qt.Key_Return);
+            tryVerify(() => bodies().length === 1, 10000);
+            compare(bodies()[0], "anyone?");
+            tryCompare(b, "composer_text", "");
+            tryVerify(() => !ui.shown("ComposerErrorLine"));
+            compare(sends().length, 2);
+            const group = sends()[0].split("/")[2];
+            compare(harness.stored_messages(group), 1);
+        }
+
         function test_up_edits_the_last_own_message_and_cancel_leaves_the_edit() {
             open_group();
             const b = harness.bridge;

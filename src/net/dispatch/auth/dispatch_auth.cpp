@@ -103,7 +103,8 @@ Task<Outcome> list_sessions(Call& c) {
     auto reply = co_await c.send(Method::Get, "/auth/sessions");
     if (!reply) co_return c.fail(std::move(reply.error()));
     BackendArray sessions;
-    for (const auto& entry : api::rest_list_items(*reply)) sessions.push_back(login_session(entry));
+    for (const auto& entry : api::rest_list_items(*reply))
+        if (entry.is_object()) sessions.push_back(login_session(entry));
     co_return BackendReply::ok(std::move(sessions));
 }
 

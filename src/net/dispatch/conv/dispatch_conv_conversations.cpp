@@ -67,7 +67,8 @@ Task<Outcome> list_my_conversations(Call& c) {
     auto reply = co_await c.send(Method::Get, "/conversations");
     if (!reply) co_return c.fail(std::move(reply.error()));
     BackendArray out;
-    for (const auto& e : api::json_first_array(*reply, {"conversations", "items"})) out.push_back(conversation(e));
+    for (const auto& e : api::json_first_array(*reply, {"conversations", "items"}))
+        if (e.is_object()) out.push_back(conversation(e));
     co_return BackendReply::ok(std::move(out));
 }
 
@@ -98,7 +99,8 @@ Task<Outcome> read_states(Call& c) {
     auto reply = co_await c.send(Method::Get, "/conversations/" + c.args().segment("conversationId"));
     if (!reply) co_return c.fail(std::move(reply.error()));
     BackendArray out;
-    for (const auto& m : api::json_first_array(*reply, {"members"})) out.push_back(read_state(m));
+    for (const auto& m : api::json_first_array(*reply, {"members"}))
+        if (m.is_object()) out.push_back(read_state(m));
     co_return BackendReply::ok(std::move(out));
 }
 

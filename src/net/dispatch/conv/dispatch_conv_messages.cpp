@@ -87,7 +87,7 @@ Task<Outcome> list_messages(Call& c) {
     BackendArray out;
     out.reserve(entries.size());
     for (auto it = entries.rbegin(); it != entries.rend(); ++it)
-        out.push_back(api::reshape_message(c.base_url(), *it));
+        if (it->is_object()) out.push_back(api::reshape_message(c.base_url(), *it));
     co_return BackendReply::ok(std::move(out));
 }
 
@@ -121,6 +121,7 @@ Task<Outcome> list_pinned(Call& c) {
     BackendArray out;
     for (const auto& m : api::json_first_array(*reply, {"messages", "items"})) {
         if (out.size() == pinned_shown) break;
+        if (!m.is_object()) continue;
         if (!api::json_path_bool(m, {"pinned"}) || api::json_path_bool(m, {"deleted"})) continue;
         if (api::json_path_text(m, {"kind"}) == "call") continue;
         out.push_back(pinned_message(m));

@@ -58,7 +58,9 @@ using Reshape = api::BackendValue (*)(std::string_view base_url, const RestValue
 BackendArray reshape_all(std::span<const RestValue> entries, std::string_view base_url, Reshape reshape) {
     BackendArray out;
     out.reserve(entries.size());
-    for (const auto& e : entries) out.push_back(reshape(base_url, e));
+    // An entry that is no object is no record: skipped, not made into one with empty fields.
+    for (const auto& e : entries)
+        if (e.is_object()) out.push_back(reshape(base_url, e));
     return out;
 }
 
@@ -76,6 +78,7 @@ Task<Outcome> list_friends(Call& call) {
     auto reply = co_await call.send(Method::Get, "/friends");
     if (!reply) co_return call.fail(std::move(reply.error()));
     std::vector<RestValue> entries = api::json_first_array_clone(*reply, friend_list_keys);
+    std::erase_if(entries, [](const RestValue& e) { return !e.is_object(); });
     if (api::any_friend_without_presence(entries)) {
         std::vector<std::string> ids;
         ids.reserve(entries.size());

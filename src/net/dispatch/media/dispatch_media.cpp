@@ -129,7 +129,7 @@ Task<Outcome> voice_list_in_channel(Call& c) {
     if (!reply) co_return c.fail(std::move(reply.error()));
     BackendArray rows;
     for (const RestValue& entry : api::json_array_at(*reply, "participants"))
-        rows.push_back(api::reshape_voice_participant(entry));
+        if (entry.is_object()) rows.push_back(api::reshape_voice_participant(entry));
     co_return ok(std::move(rows));
 }
 

@@ -31,7 +31,7 @@ runtime::Task<Outcome> bots_list_mine(Call& c) {
     if (!reply) co_return c.fail(std::move(reply.error()));
     BackendArray bots;
     for (const RestValue& entry : api::json_first_array(*reply, {"bots", "items", "data"}))
-        bots.push_back(api::reshape_bot(entry));
+        if (entry.is_object()) bots.push_back(api::reshape_bot(entry));
     co_return ok(std::move(bots));
 }
 

@@ -110,7 +110,7 @@ runtime::Task<Outcome> reports_admin_list(Call& c) {
     if (!reply) co_return c.fail(std::move(reply.error()));
     BackendArray reports;
     for (const RestValue& entry : api::json_first_array(*reply, {"reports", "items", "data"}))
-        reports.push_back(api::reshape_report(entry));
+        if (entry.is_object()) reports.push_back(api::reshape_report(entry));
     co_return ok(std::move(reports));
 }
 
@@ -158,7 +158,7 @@ runtime::Task<Outcome> admin_list_users(Call& c) {
     }
     BackendArray users;
     for (const RestValue& entry : api::json_first_array(*reply, {"users", "items", "data"}))
-        if (api::keep_in_admin_list(entry)) users.push_back(api::reshape_admin_user(entry));
+        if (entry.is_object() && api::keep_in_admin_list(entry)) users.push_back(api::reshape_admin_user(entry));
     co_return ok(std::move(users));
 }
 

@@ -39,7 +39,7 @@ runtime::Task<Outcome> list_channels(Call& c) {
     const bool can_send = (permissions.flags & api::permission::send_messages) != 0;
     BackendArray out;
     for (const auto& channel : rest_items(*detail, "channels"))
-        out.push_back(api::reshape_channel(channel, can_send, permissions.flags));
+        if (channel.is_object()) out.push_back(api::reshape_channel(channel, can_send, permissions.flags));
     std::stable_sort(out.begin(), out.end(), api::channel_before);
     co_return ok(std::move(out));
 }
@@ -78,7 +78,8 @@ runtime::Task<Outcome> list_categories(Call& c) {
     auto detail = co_await fetch_server(c.client(), c.args().text("serverId"));
     if (!detail) co_return c.fail(std::move(detail.error()), Role::Lookup);
     BackendArray out;
-    for (const auto& category : rest_items(*detail, "categories")) out.push_back(api::reshape_category(category));
+    for (const auto& category : rest_items(*detail, "categories"))
+        if (category.is_object()) out.push_back(api::reshape_category(category));
     std::stable_sort(out.begin(), out.end(), api::category_before);
     co_return ok(std::move(out));
 }

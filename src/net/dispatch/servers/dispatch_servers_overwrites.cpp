@@ -21,7 +21,8 @@ runtime::Task<Outcome> list_overwrites(Call& c) {
     auto reply = co_await c.send(Method::Get, path("/channels/", c.args().text("conversationId"), "/overwrites"));
     if (!reply) co_return c.fail(std::move(reply.error()));
     BackendArray out;
-    for (const auto& overwrite : rest_items(*reply, "overwrites")) out.push_back(api::reshape_overwrite(overwrite));
+    for (const auto& overwrite : rest_items(*reply, "overwrites"))
+        if (overwrite.is_object()) out.push_back(api::reshape_overwrite(overwrite));
     co_return ok(std::move(out));
 }
 

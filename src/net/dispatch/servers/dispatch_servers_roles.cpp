@@ -27,7 +27,8 @@ runtime::Task<Outcome> list_roles(Call& c) {
     auto detail = co_await fetch_server(c.client(), c.args().text("serverId"));
     if (!detail) co_return c.fail(std::move(detail.error()), Role::Lookup);
     BackendArray out;
-    for (const auto& role : rest_items(*detail, "roles")) out.push_back(api::reshape_role(role));
+    for (const auto& role : rest_items(*detail, "roles"))
+        if (role.is_object()) out.push_back(api::reshape_role(role));
     std::stable_sort(out.begin(), out.end(), api::role_before);
     co_return ok(std::move(out));
 }

@@ -44,7 +44,7 @@ runtime::Task<Outcome> list_my_servers(Call& c) {
     const std::string me = co_await own_user_id_or_empty(c.client());
     BackendArray servers;
     for (const auto& item : rest_items(*reply, "servers"))
-        servers.push_back(api::reshape_server(item, me, c.base_url()));
+        if (item.is_object()) servers.push_back(api::reshape_server(item, me, c.base_url()));
     std::stable_sort(servers.begin(), servers.end(), api::server_before);
     co_return ok(std::move(servers));
 }
@@ -123,7 +123,7 @@ runtime::Task<Outcome> list_members(Call& c) {
 
     BackendArray out;
     for (const auto& member : members)
-        out.push_back(api::reshape_member(member, owner_id, roles, c.base_url(), seen));
+        if (member.is_object()) out.push_back(api::reshape_member(member, owner_id, roles, c.base_url(), seen));
     std::stable_sort(out.begin(), out.end(), api::member_before);
     co_return ok(std::move(out));
 }

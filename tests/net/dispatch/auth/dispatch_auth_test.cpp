@@ -98,6 +98,8 @@ TEST_F(AuthDispatch, Requests) {
         {"prefs:listSessions", {}, "GET", "/auth/sessions", nullptr},
         // Ids from elsewhere go into the path escaped, never as path syntax.
         {"prefs:revokeSession", {{"sessionId", "../me"}}, "DELETE", "/auth/sessions/..%2Fme", nullptr},
+        // Only "." and ".." are steps: three dots are an id like any other and go as one segment.
+        {"prefs:revokeSession", {{"sessionId", "..."}}, "DELETE", "/auth/sessions/...", nullptr},
         {"prefs:setPrivacyFlags", {{"discoverable", false}}, "PATCH", "/users/me", {{"discoverable", false}}},
         {"prefs:setPrivacyFlags",
          {{"hideOnlineStatus", true}, {"friendsOnlyDms", false}, {"friendRequestPrivacy", ""}, {"discoverable", "no"}},

@@ -202,6 +202,14 @@ TEST_F(ConvDispatch, MessageListIsReversedAndReshaped) {
     EXPECT_EQ(value_of("messages:list", {{"conversationId", "c1"}}), BackendValue(BackendArray{}));
 }
 
+TEST_F(ConvDispatch, ListEntriesThatAreNoObjectsAreSkipped) {
+    const auto junk = Json::array({Json::array({1, 2}), "text", 5, nullptr, true});
+    backend.answer("GET", "/conversations/{}/messages", Reply::json({{"items", junk}}));
+    EXPECT_EQ(value_of("messages:list", {{"conversationId", "c1"}}), BackendValue(BackendArray{}));
+    backend.answer("GET", "/conversations", Reply::json({{"conversations", junk}}));
+    EXPECT_EQ(value_of("conversations:listMyConversations", {}), BackendValue(BackendArray{}));
+}
+
 TEST_F(ConvDispatch, PinnedMessages) {
     Json messages = Json::array();
     messages.push_back({{"id", "call"}, {"pinned", true}, {"kind", "call"}});

@@ -297,6 +297,12 @@ TEST_F(FriendsWorld, ListRepliesOfOtherShapes) {
         {"listFriends", "/friends", RestValue::array({{{"user", {{"id", "x"}, {"presence", "online"}}}}}), 1},
         {"listFriends", "/friends", {{"items", RestValue::array({{{"id", "x"}, {"presence", "online"}}})}}, 1},
         {"listFriends", "/friends", {{"other", 1}}, 0},
+        // Entries that are no objects are no records: skipped, never friends with empty fields.
+        {"listFriends", "/friends",
+         {{"friends", RestValue::array({RestValue::array({1, 2}), RestValue::array({"x"}), "y", 3, nullptr,
+                                        {{"id", "x"}, {"presence", "online"}}})}},
+         1},
+        {"listBlocked", "/blocks", RestValue::array({RestValue::array({{{"id", "x"}}}), 7, {{"id", "y"}}}), 1},
         {"listBlocked", "/blocks", {{"data", RestValue::array({{{"id", "x"}}, {{"id", "y"}}})}}, 2},
         {"listIncomingRequests", "/friends/requests", {{"incoming_requests", RestValue::array({{{"id", "r"}}})}}, 1},
         {"listOutgoingRequests", "/friends/requests", RestValue::array({{{"id", "r"}}}), 1},

@@ -359,9 +359,9 @@ TEST_F(MediaDispatch, VoiceChannelAndLinks) {
 
 TEST_F(MediaDispatch, ParticipantRowsTakeEitherShape) {
     const std::pair<Json, BackendArray> cases[] = {
-        {Json::array({{{"user_id", "u1"}, {"display_name", "U"}, {"joined_at", 12}}, "stray"}),
-         {BackendObject{{"userId", "u1"}, {"displayName", "U"}, {"joinedAt", 12.0}},
-          BackendObject{{"userId", ""}, {"displayName", ""}, {"joinedAt", 0.0}}}},
+        // An entry that is no object is no participant: skipped, not a row with empty fields.
+        {Json::array({{{"user_id", "u1"}, {"display_name", "U"}, {"joined_at", 12}}, "stray", Json::array({1})}),
+         {BackendObject{{"userId", "u1"}, {"displayName", "U"}, {"joinedAt", 12.0}}}},
         {{{"participants", {{{"user_id", "u2"}, {"joined_at", "5"}}}}},
          {BackendObject{{"userId", "u2"}, {"displayName", ""}, {"joinedAt", 0.0}}}},
         {{{"users", Json::array({{{"user_id", "u3"}}})}}, {}},
