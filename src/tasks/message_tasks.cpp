@@ -64,7 +64,8 @@ runtime::Task<StateMsg> task_messages_send_3(job::SendMessage job) {
     auto pending = mutation(std::move(job.client), "messages:send", std::move(args));
     const client::Outcome outcome = co_await std::move(pending);
     // The request went out and its answer was lost: the backend may hold the message.
-    const bool maybe_sent = !outcome && outcome.error().starts_with("read failed: ");
+    const bool maybe_sent = !outcome && outcome.error().kind == client::Failure::Kind::Network &&
+                            outcome.error().text.starts_with("read failed: ");
     co_return MessagesMsg{msg::MessageSent{outcome_error(outcome, Cleaning::Cleaned), maybe_sent}};
 }
 
@@ -75,7 +76,7 @@ runtime::Task<StateMsg> task_messages_check_sent(job::CheckSent job) {
     client::Outcome outcome = co_await std::move(pending);
     msg::SentChecked done{std::move(job.conversation_id), std::vector<api::Message>{}};
     if (!outcome) {
-        done.page = std::unexpected(convex_parse::clean_error(outcome.error()));
+        done.page = std::unexpected(convex_parse::clean_error(outcome.error().text));
     } else if (auto error = api::api_error_text(*outcome)) {
         done.page = std::unexpected(std::move(*error));
     } else {
