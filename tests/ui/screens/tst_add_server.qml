@@ -158,7 +158,7 @@ Item {
             tryCompare(b, "toast_text", "Joined server", 10000);
             compare(b.add_server_open, false);
             compare(b.server_error, "");
-            tryVerify(() => find_all(w.contentItem, "ServerRow").length === 1, 10000);
+            tryVerify(() => Tree.find_all(w.contentItem, "ServerRow").length === 1, 10000);
             compare(harness.requests_to("POST", "/servers/join"), 1);
         }
 
