@@ -90,7 +90,7 @@ public:
         auto s = s_;
         for (;;) {
             co_await detail::wait_until(s, s->m, s->receivers,
-                                                  [&] { return !s->queue.empty() || s->senders == 0; });
+                                        [&] { return !s->queue.empty() || s->senders == 0; });
             detail::WaitList::Woken woken;
             std::lock_guard lock(s->m);
             if (!s->queue.empty()) {

@@ -71,7 +71,7 @@ public:
         auto s = s_;
         for (;;) {
             co_await detail::wait_until(s, s->m, s->waiters,
-                                                  [&] { return next_ != s->tail || s->closed; });
+                                        [&] { return next_ != s->tail || s->closed; });
             std::lock_guard lock(s->m);
             if (auto r = take_locked()) co_return std::move(*r);
         }

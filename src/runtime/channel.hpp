@@ -48,7 +48,7 @@ public:
     Task<void> wait_ready() {
         auto s = s_;
         co_await detail::wait_until(s, s->m, s->waiters,
-                                              [&] { return !s->queue.empty() || s->senders == 0; });
+                                    [&] { return !s->queue.empty() || s->senders == 0; });
     }
 
     std::optional<T> try_recv() {

@@ -95,14 +95,14 @@ public:
     Task<void> wait_changed() {
         auto s = s_;
         co_await detail::wait_until(s, s->m, s->waiters,
-                                              [&] { return s->version != seen_ || s->closed; });
+                                    [&] { return s->version != seen_ || s->closed; });
     }
 
     //! Waits for a change not yet seen and marks it seen: true. False when the value is closed.
     Task<bool> changed() {
         auto s = s_;
         co_await detail::wait_until(s, s->m, s->waiters,
-                                              [&] { return s->version != seen_ || s->closed; });
+                                    [&] { return s->version != seen_ || s->closed; });
         std::shared_lock lock(s->m);
         if (s->version == seen_) co_return false;
         seen_ = s->version;
