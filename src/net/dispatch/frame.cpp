@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "records/value/convex_parse.hpp"
 #include "records/value/value_readers.hpp"
 #include "util/text.hpp"
 
@@ -77,6 +78,8 @@ bool refused(const RestFailure& f) { return f.status >= 400 && f.status <= 499; 
 Outcome cleaned(RestFailure f) {
     if (!refused(f)) return std::unexpected(std::move(f.text));
     auto trimmed = text::trim(f.message);
+    // A proxy's error page is no message for the user.
+    if (convex_parse::is_markup(trimmed)) trimmed = convex_parse::unreadable_reply;
     Outcome out;  // filled in place (g++ 12 rule 3, docs/toolchain.md)
     *out = BackendReply::error_message(trimmed.empty() ? "Request failed" : std::string(trimmed));
     out->refused_status = f.status;

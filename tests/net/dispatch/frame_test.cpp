@@ -63,6 +63,8 @@ TEST(DispatchSettle, EveryMappingOnEveryKindOfFailure) {
     const Case cases[] = {
         {OnFailure::Cleaned, refusal(403, " no "), message("no")},
         {OnFailure::Cleaned, refusal(400, " "), message("Request failed")},
+        {OnFailure::Cleaned, refusal(413, " <html><body>Too Large</body></html>"),
+         message("The server sent a reply that could not be read")},
         {OnFailure::Cleaned, refusal(500, "boom"), error("500: boom")},
         {OnFailure::Cleaned, transport, error("request failed: refused")},
         {OnFailure::Cleaned, broken, error("bad json: syntax error")},
