@@ -8,6 +8,7 @@
 
 #include "crypto/stores/local_settings.hpp"
 #include "net/client/client.hpp"
+#include "state/rules/auth_form.hpp"
 #include "state/update/reduce.hpp"
 #include "util/private_home.hpp"
 
@@ -245,6 +246,45 @@ TEST(SignInForm, RetryConnectsOnlyWithoutAClient) {
     Connected t;
     EXPECT_TRUE(t.post(msg::SignInViewAction{}).is_none());
     EXPECT_EQ(t.s.connection.status, "Already connected");
+}
+
+// Retry shows beside a connection failure only: it connects again or asks again for the saved
+// sign-in, which changes nothing for a refusal of what was typed.
+TEST(SignInForm, RetryIsOfferedForConnectionFailuresOnly) {
+    const auto offered = [](const q::AppState& s) {
+        return q::auth_form::offers_retry(s.connection.client != nullptr, s.connection.saved_session.has_value(),
+                                          s.auth.auth_error.value_or(""));
+    };
+    q::AppState offline;
+    EXPECT_FALSE(offered(offline));
+    offline.auth.auth_username = "alice";
+    offline.auth.auth_password = "secret";
+    q::update::reduce(offline, q::ConnectionMsg{msg::SubmitAuthForm{}});
+    EXPECT_TRUE(offered(offline)) << *offline.auth.auth_error;
+
+    struct Case {
+        const char* failure;
+        bool retry;
+    } cases[] = {
+        {"Error: Invalid credentials", false},
+        {"Username taken", false},
+        {"connection lost: end of stream", true},
+        {"connection failed: Connection refused", true},
+        {"502: <html>Bad Gateway</html>", false},  // the backend's side was reached
+        {"bad json: parse error at line 1, column 1", false},
+    };
+    for (const auto& c : cases) {
+        Connected t;
+        t.post(msg::SignedIn{std::unexpected(std::string(c.failure))});
+        EXPECT_EQ(offered(t.s), c.retry) << c.failure << " -> " << t.s.auth.auth_error.value_or("");
+    }
+
+    // A saved sign-in that could not be restored waits for Retry, whatever the failure.
+    Connected restore;
+    q::client::set_session_token(*restore.s.connection.client, std::string("tok-saved"));
+    restore.post(msg::CurrentUserLoaded{std::unexpected(std::string("500: boom"))});
+    ASSERT_TRUE(restore.s.connection.saved_session);
+    EXPECT_TRUE(offered(restore.s));
 }
 
 TEST(VerificationForm, ChecksTheAddressAndTheCode) {

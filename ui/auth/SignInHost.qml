@@ -12,6 +12,7 @@ SignInScreen {
     auth_busy: w ? w.auth_busy : false
     auth_reset_code_sent: w ? w.auth_reset_code_sent : false
     auth_error: w ? w.auth_error : ""
+    auth_retry: w ? w.auth_retry : false
     auth_username_error: w ? w.auth_input1_error : ""
     auth_password_error: w ? w.auth_input2_error : ""
     auth_email_error: w ? w.auth_input4_error : ""

@@ -11,6 +11,8 @@ Rectangle {
     property bool auth_busy: false
     property bool auth_reset_code_sent: false
     property string auth_error: ""
+    // The error is a connection failure, which Retry answers; a refusal of what was typed is not.
+    property bool auth_retry: false
     property string auth_username_error: ""
     property string auth_password_error: ""
     property string auth_email_error: ""
@@ -61,296 +63,325 @@ Rectangle {
     implicitWidth: 420
     implicitHeight: card.height
 
-    Rectangle {
-        objectName: "CardShadow"
-        x: card.x + 2
-        y: card.y + 2
-        width: card.width
-        height: card.height
-        radius: 8
-        color: Theme.shadow
-    }
-
-    Rectangle {
-        id: card
-        objectName: "SignInCard"
-        width: 420
-        height: card_column.implicitHeight
-        x: Math.round((screen.width - width) / 2)
-        y: Math.round((screen.height - height) / 2)
-        color: Theme.panel
-        border.width: 1
-        border.color: Theme.border
-        radius: 8
+    // The card stays centred while it fits; taller than the window (sign-up with an error line
+    // in a small window), it scrolls, with a margin above and below.
+    Flickable {
+        id: scroller
+        objectName: "SignInScroller"
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: Math.max(height, card.height + 2 * Theme.space_24)
+        interactive: contentHeight > height
+        boundsBehavior: Flickable.StopAtBounds
         clip: true
 
-        Column {
-            id: card_column
+        // Brings an item of the card into view: a field that Tab gave the keyboard.
+        function show(item) {
+            if (!interactive || !item) return;
+            let inside = item;
+            while (inside && inside !== card) inside = inside.parent;
+            if (!inside) return;
+            const top = item.mapToItem(contentItem, 0, 0).y - Theme.space_24;
+            const bottom = top + item.height + 2 * Theme.space_24;
+            if (top < contentY) contentY = Math.max(0, top);
+            else if (bottom > contentY + height) contentY = Math.min(contentHeight - height, bottom - height);
+        }
+
+        Rectangle {
+            objectName: "CardShadow"
+            x: card.x + 2
+            y: card.y + 2
             width: card.width
+            height: card.height
+            radius: 8
+            color: Theme.shadow
+        }
 
-            Rectangle {
-                width: card_column.width
-                height: 2
-                color: Theme.accent
-            }
-
-            Item {
-                objectName: "Banner"
-                width: card_column.width
-                height: 118
-                clip: true
-                Image {
-                    anchors.fill: parent
-                    source: "qrc:/qt/qml/Quorvane/ui/auth/banner.png"
-                    fillMode: Image.PreserveAspectCrop
-                    // Decoded at the size it is shown (the file is 1983 × 793): 6 MB less at start,
-                    // and no large picture to scale down in every frame.
-                    sourceSize: Qt.size(Math.ceil(width * Screen.devicePixelRatio), Math.ceil(height * Screen.devicePixelRatio))
-                    smooth: false
-                    Accessible.role: Accessible.Graphic
-                }
-            }
-
-            StaticBlock { width: card_column.width }
+        Rectangle {
+            id: card
+            objectName: "SignInCard"
+            width: 420
+            height: card_column.implicitHeight
+            x: Math.round((scroller.width - width) / 2)
+            y: Math.round((scroller.contentHeight - height) / 2)
+            color: Theme.panel
+            border.width: 1
+            border.color: Theme.border
+            radius: 8
+            clip: true
 
             Column {
-                id: form
-                objectName: "SignInForm"
-                x: 32 * Theme.scale
-                width: screen.row_width
-                topPadding: 24 * Theme.scale
-                bottomPadding: 24 * Theme.scale
-                spacing: 14
+                id: card_column
+                width: card.width
+
+                Rectangle {
+                    width: card_column.width
+                    height: 2
+                    color: Theme.accent
+                }
+
+                Item {
+                    objectName: "Banner"
+                    width: card_column.width
+                    height: 118
+                    clip: true
+                    Image {
+                        anchors.fill: parent
+                        source: "qrc:/qt/qml/Quorvane/ui/auth/banner.png"
+                        fillMode: Image.PreserveAspectCrop
+                        // Decoded at the size it is shown (the file is 1983 × 793): 6 MB less at start,
+                        // and no large picture to scale down in every frame.
+                        sourceSize: Qt.size(Math.ceil(width * Screen.devicePixelRatio), Math.ceil(height * Screen.devicePixelRatio))
+                        smooth: false
+                        Accessible.role: Accessible.Graphic
+                    }
+                }
+
+                StaticBlock { width: card_column.width }
 
                 Column {
-                    width: form.width
-                    spacing: 6
-                    Text {
-                        objectName: "SignInTitle"
-                        width: parent.width
-                        text: screen.current.title
-                        textFormat: Text.PlainText
-                        font.family: Theme.font_medium
-                        font.pixelSize: Theme.font_24
-                        color: Theme.text
-                        horizontalAlignment: Text.AlignHCenter
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: text
-                    }
-                    Text {
-                        objectName: "SignInSubtitle"
-                        width: parent.width
-                        text: screen.current.subtitle
-                        textFormat: Text.PlainText
-                        font.family: Theme.font_regular
-                        font.pixelSize: Theme.font_12
-                        color: Theme.text_muted
-                        horizontalAlignment: Text.AlignHCenter
-                        wrapMode: Text.WordWrap
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: text
-                    }
-                }
+                    id: form
+                    objectName: "SignInForm"
+                    x: 32 * Theme.scale
+                    width: screen.row_width
+                    topPadding: 24 * Theme.scale
+                    bottomPadding: 24 * Theme.scale
+                    spacing: 14
 
-                Item { width: form.width; height: 2 }
-
-                Loader {
-                    objectName: "UsernameField"
-                    active: screen.auth_mode !== 2
-                    visible: active
-                    width: form.width
-                    sourceComponent: AuthField {
+                    Column {
                         width: form.width
-                        label: "USERNAME"
-                        placeholder: "Username"
-                        text: screen.auth_username
-                        error: screen.auth_username_error
-                        busy: screen.auth_busy
-                        onEdited: (text) => screen.username_edited(text)
-                        onAccepted: screen.submit()
-                    }
-                }
-                Loader {
-                    objectName: "DisplayNameField"
-                    active: screen.auth_mode === 1
-                    visible: active
-                    width: form.width
-                    sourceComponent: AuthField {
-                        width: form.width
-                        label: "DISPLAY NAME (optional)"
-                        placeholder: "How others see you"
-                        text: screen.auth_display_name
-                        busy: screen.auth_busy
-                        onEdited: (text) => screen.display_name_edited(text)
-                    }
-                }
-                Loader {
-                    objectName: "EmailField"
-                    active: screen.auth_mode !== 0
-                    visible: active
-                    width: form.width
-                    sourceComponent: AuthField {
-                        width: form.width
-                        label: "EMAIL"
-                        placeholder: "you@example.com"
-                        text: screen.auth_email
-                        error: screen.auth_email_error
-                        busy: screen.auth_busy
-                        onEdited: (text) => screen.email_edited(text)
-                        onAccepted: screen.submit()
-                    }
-                }
-                Loader {
-                    objectName: "VerificationCodeField"
-                    active: screen.code_stage
-                    visible: active
-                    width: form.width
-                    sourceComponent: AuthField {
-                        width: form.width
-                        label: "VERIFICATION CODE"
-                        placeholder: "6-digit code"
-                        input_type: AuthField.InputType.Number
-                        text: screen.auth_code
-                        busy: screen.auth_busy
-                        onEdited: (text) => screen.code_edited(text)
-                        onAccepted: screen.submit()
-                    }
-                }
-                Loader {
-                    objectName: "PasswordField"
-                    active: screen.auth_mode !== 2 || screen.auth_reset_code_sent
-                    visible: active
-                    width: form.width
-                    sourceComponent: AuthField {
-                        width: form.width
-                        label: screen.auth_mode === 2 ? "NEW PASSWORD" : "PASSWORD"
-                        placeholder: screen.auth_mode === 2 ? "At least 6 characters" : "Password"
-                        input_type: AuthField.InputType.Password
-                        text: screen.auth_password
-                        error: screen.auth_password_error
-                        busy: screen.auth_busy
-                        onEdited: (text) => screen.password_edited(text)
-                        onAccepted: screen.submit()
-                    }
-                }
-                Loader {
-                    objectName: "ConfirmPasswordField"
-                    active: screen.code_stage
-                    visible: active
-                    width: form.width
-                    sourceComponent: AuthField {
-                        width: form.width
-                        label: "CONFIRM NEW PASSWORD"
-                        placeholder: "Repeat password"
-                        input_type: AuthField.InputType.Password
-                        text: screen.auth_confirm_password
-                        busy: screen.auth_busy
-                        onEdited: (text) => screen.confirm_password_edited(text)
-                        onAccepted: screen.submit()
-                    }
-                }
-                Loader {
-                    objectName: "AuthErrorLine"
-                    active: screen.auth_error !== ""
-                    visible: active
-                    width: form.width
-                    sourceComponent: ErrorLine {
-                        width: form.width
-                        text: screen.auth_error
-                    }
-                }
-                Loader {
-                    objectName: "RetryButton"
-                    active: screen.auth_error !== "" && !screen.auth_busy
-                    visible: active
-                    width: form.width
-                    // A 120-wide button centred under the form.
-                    sourceComponent: Item {
-                        width: form.width
-                        height: 34
-                        FilledButton {
-                            objectName: "RetryFace"
-                            x: (parent.width - width) / 2
-                            width: 120
-                            height: 34
-                            label: "Retry"
-                            onClicked: screen.retry()
-                        }
-                    }
-                }
-
-                FilledButton {
-                    objectName: "SubmitButton"
-                    width: form.width
-                    accent: true
-                    label: screen.current.button
-                    enabled: screen.can_submit
-                    busy: screen.auth_busy
-                    onClicked: screen.submit()
-                }
-
-                Loader {
-                    objectName: "ForgotPasswordLink"
-                    active: screen.auth_mode === 0
-                    visible: active
-                    width: form.width
-                    sourceComponent: Item {
-                        width: form.width
-                        implicitHeight: forgot.implicitHeight
-                        LinkText {
-                            id: forgot
-                            x: (parent.width - width) / 2
-                            width: implicitWidth
-                            height: parent.height
-                            text: "Forgot password?"
-                            onClicked: screen.set_mode(2)
-                        }
-                    }
-                }
-
-                Row {
-                    objectName: "PromptRow"
-                    x: (form.width - width) / 2
-                    spacing: 6
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: screen.current.prompt
-                        textFormat: Text.PlainText
-                        font.family: Theme.font_regular
-                        font.pixelSize: Theme.font_fixed_12
-                        color: Theme.text_muted
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: text
-                    }
-                    LinkText {
-                        objectName: "ModeLink"
-                        text: screen.current.link
-                        onClicked: screen.set_mode(screen.mode_link_target())
-                    }
-                }
-
-                Column {
-                    width: form.width
-                    spacing: 6
-                    StaticBlock { width: parent.width }
-                    Repeater {
-                        model: [screen.auth_connection_status, screen.auth_version_text]
+                        spacing: 6
                         Text {
-                            required property string modelData
+                            objectName: "SignInTitle"
                             width: parent.width
-                            text: modelData
+                            text: screen.current.title
                             textFormat: Text.PlainText
                             font.family: Theme.font_medium
-                            font.pixelSize: Theme.font_10
-                            font.letterSpacing: 0.4
-                            color: Theme.text_muted
+                            font.pixelSize: Theme.font_24
+                            color: Theme.text
                             horizontalAlignment: Text.AlignHCenter
                             Accessible.role: Accessible.StaticText
                             Accessible.name: text
+                        }
+                        Text {
+                            objectName: "SignInSubtitle"
+                            width: parent.width
+                            text: screen.current.subtitle
+                            textFormat: Text.PlainText
+                            font.family: Theme.font_regular
+                            font.pixelSize: Theme.font_12
+                            color: Theme.text_muted
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.WordWrap
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
+                        }
+                    }
+
+                    Item { width: form.width; height: 2 }
+
+                    Loader {
+                        objectName: "UsernameField"
+                        active: screen.auth_mode !== 2
+                        visible: active
+                        width: form.width
+                        sourceComponent: AuthField {
+                            width: form.width
+                            label: "USERNAME"
+                            placeholder: "Username"
+                            text: screen.auth_username
+                            error: screen.auth_username_error
+                            busy: screen.auth_busy
+                            onEdited: (text) => screen.username_edited(text)
+                            onAccepted: screen.submit()
+                        }
+                    }
+                    Loader {
+                        objectName: "DisplayNameField"
+                        active: screen.auth_mode === 1
+                        visible: active
+                        width: form.width
+                        sourceComponent: AuthField {
+                            width: form.width
+                            label: "DISPLAY NAME (optional)"
+                            placeholder: "How others see you"
+                            text: screen.auth_display_name
+                            busy: screen.auth_busy
+                            onEdited: (text) => screen.display_name_edited(text)
+                        }
+                    }
+                    Loader {
+                        objectName: "EmailField"
+                        active: screen.auth_mode !== 0
+                        visible: active
+                        width: form.width
+                        sourceComponent: AuthField {
+                            width: form.width
+                            label: "EMAIL"
+                            placeholder: "you@example.com"
+                            text: screen.auth_email
+                            error: screen.auth_email_error
+                            busy: screen.auth_busy
+                            onEdited: (text) => screen.email_edited(text)
+                            onAccepted: screen.submit()
+                        }
+                    }
+                    Loader {
+                        objectName: "VerificationCodeField"
+                        active: screen.code_stage
+                        visible: active
+                        width: form.width
+                        sourceComponent: AuthField {
+                            width: form.width
+                            label: "VERIFICATION CODE"
+                            placeholder: "6-digit code"
+                            input_type: AuthField.InputType.Number
+                            text: screen.auth_code
+                            busy: screen.auth_busy
+                            onEdited: (text) => screen.code_edited(text)
+                            onAccepted: screen.submit()
+                        }
+                    }
+                    Loader {
+                        objectName: "PasswordField"
+                        active: screen.auth_mode !== 2 || screen.auth_reset_code_sent
+                        visible: active
+                        width: form.width
+                        sourceComponent: AuthField {
+                            width: form.width
+                            label: screen.auth_mode === 2 ? "NEW PASSWORD" : "PASSWORD"
+                            placeholder: screen.auth_mode === 2 ? "At least 6 characters" : "Password"
+                            input_type: AuthField.InputType.Password
+                            text: screen.auth_password
+                            error: screen.auth_password_error
+                            busy: screen.auth_busy
+                            onEdited: (text) => screen.password_edited(text)
+                            onAccepted: screen.submit()
+                        }
+                    }
+                    Loader {
+                        objectName: "ConfirmPasswordField"
+                        active: screen.code_stage
+                        visible: active
+                        width: form.width
+                        sourceComponent: AuthField {
+                            width: form.width
+                            label: "CONFIRM NEW PASSWORD"
+                            placeholder: "Repeat password"
+                            input_type: AuthField.InputType.Password
+                            text: screen.auth_confirm_password
+                            busy: screen.auth_busy
+                            onEdited: (text) => screen.confirm_password_edited(text)
+                            onAccepted: screen.submit()
+                        }
+                    }
+                    Loader {
+                        objectName: "AuthErrorLine"
+                        active: screen.auth_error !== ""
+                        visible: active
+                        width: form.width
+                        sourceComponent: ErrorLine {
+                            width: form.width
+                            text: screen.auth_error
+                        }
+                    }
+                    Loader {
+                        objectName: "RetryButton"
+                        active: screen.auth_error !== "" && screen.auth_retry && !screen.auth_busy
+                        visible: active
+                        width: form.width
+                        // A 120-wide button centred under the form.
+                        sourceComponent: Item {
+                            width: form.width
+                            height: 34
+                            FilledButton {
+                                objectName: "RetryFace"
+                                x: (parent.width - width) / 2
+                                width: 120
+                                height: 34
+                                label: "Retry"
+                                onClicked: screen.retry()
+                            }
+                        }
+                    }
+
+                    FilledButton {
+                        objectName: "SubmitButton"
+                        width: form.width
+                        accent: true
+                        label: screen.current.button
+                        enabled: screen.can_submit
+                        busy: screen.auth_busy
+                        onClicked: screen.submit()
+                    }
+
+                    Loader {
+                        objectName: "ForgotPasswordLink"
+                        active: screen.auth_mode === 0
+                        visible: active
+                        width: form.width
+                        sourceComponent: Item {
+                            width: form.width
+                            implicitHeight: forgot.implicitHeight
+                            LinkText {
+                                id: forgot
+                                x: (parent.width - width) / 2
+                                width: implicitWidth
+                                height: parent.height
+                                text: "Forgot password?"
+                                onClicked: screen.set_mode(2)
+                            }
+                        }
+                    }
+
+                    Row {
+                        objectName: "PromptRow"
+                        x: (form.width - width) / 2
+                        spacing: 6
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: screen.current.prompt
+                            textFormat: Text.PlainText
+                            font.family: Theme.font_regular
+                            font.pixelSize: Theme.font_fixed_12
+                            color: Theme.text_muted
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
+                        }
+                        LinkText {
+                            objectName: "ModeLink"
+                            text: screen.current.link
+                            onClicked: screen.set_mode(screen.mode_link_target())
+                        }
+                    }
+
+                    Column {
+                        width: form.width
+                        spacing: 6
+                        StaticBlock { width: parent.width }
+                        Repeater {
+                            model: [screen.auth_connection_status, screen.auth_version_text]
+                            Text {
+                                required property string modelData
+                                width: parent.width
+                                text: modelData
+                                textFormat: Text.PlainText
+                                font.family: Theme.font_medium
+                                font.pixelSize: Theme.font_10
+                                font.letterSpacing: 0.4
+                                color: Theme.text_muted
+                                horizontalAlignment: Text.AlignHCenter
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
+                            }
                         }
                     }
                 }
             }
         }
     }
+
+    // Whatever takes the keyboard (Tab through the form) scrolls into view.
+    readonly property Item focused_item: Window.activeFocusItem
+    onFocused_itemChanged: scroller.show(focused_item)
 }

@@ -96,9 +96,14 @@ Task<void> serve(std::shared_ptr<TestRelay::State> st, tcp::socket socket) {
       co_await other->out.async_send(ErrorCode{}, m, await);
     }
   }
-  if (auto other = c->other.lock()) other->out.try_send(ErrorCode{}, RelayMessage{RelayMessage::Close, "peer left"});
+  auto other = c->other.lock();
+  if (other) other->out.try_send(ErrorCode{}, RelayMessage{RelayMessage::Close, "peer left"});
   c->out.close();
-  st->rooms.erase(room);
+  // The pair leaves the room together; a client that came back meanwhile keeps its place.
+  if (auto it = st->rooms.find(room); it != st->rooms.end()) {
+    std::erase_if(it->second, [&](const auto& m) { return m == c || (other && m == other); });
+    if (it->second.empty()) st->rooms.erase(it);
+  }
 }
 
 Task<void> accept_loop(std::shared_ptr<TestRelay::State> st) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "records/value/convex_parse.hpp"
 #include "records/value/value_readers.hpp"
 #include "util/text.hpp"
 
@@ -79,6 +80,8 @@ Failure passed(RestFailure f) { return {f.kind, std::move(f.text)}; }
 Outcome cleaned(RestFailure f) {
     if (!refused(f)) return std::unexpected(passed(std::move(f)));
     auto trimmed = text::trim(f.message);
+    // A proxy's error page is no message for the user.
+    if (convex_parse::is_markup(trimmed)) trimmed = convex_parse::unreadable_reply;
     Outcome out;  // filled in place (g++ 12 rule 3, docs/toolchain.md)
     *out = BackendReply::error_message(trimmed.empty() ? "Request failed" : std::string(trimmed));
     out->refused_status = f.status;

@@ -1,6 +1,7 @@
 #include "records/value/convex_parse.hpp"
 
 #include <array>
+#include <optional>
 #include <span>
 
 #include "util/text.hpp"
@@ -10,7 +11,6 @@ namespace quorvane::convex_parse {
 namespace {
 
 constexpr std::string_view something_wrong = "Something went wrong";
-constexpr std::string_view network_error = "Network error \u2014 check your connection and try again";
 constexpr std::string_view session_expired = "Session expired \u2014 please log in again";
 
 // Order matters: the first wrapper of this list found anywhere in the text wins.
@@ -69,11 +69,35 @@ std::string_view strip_request_tag(std::string_view s) {
     return rest.empty() || is_generic_server_error(rest) ? s : rest;
 }
 
+//! The status of the client's "<status>: <message>" form of a failed reply; none otherwise.
+std::optional<unsigned> status_prefix(std::string_view s) {
+    if (s.size() < 4 || s[3] != ':') return std::nullopt;
+    unsigned status = 0;
+    for (char c : s.substr(0, 3)) {
+        if (c < '0' || c > '9') return std::nullopt;
+        status = status * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (status < 100 || status > 599) return std::nullopt;
+    return status;
+}
+
 }  // namespace
+
+bool is_markup(std::string_view body) { return text::trim(body).starts_with('<'); }
 
 std::string clean_error(std::string_view raw) {
     auto s = text::trim(raw);
     if (s.empty()) return std::string(something_wrong);
+    // Parser output and markup are no text for people.
+    if (s.starts_with("bad json:")) return std::string(unreadable_reply);
+    if (const auto status = status_prefix(s)) {
+        const auto message = text::trim(s.substr(4));
+        // "request failed" stands for an empty body (api::reply_error_text).
+        const bool says_nothing = message.empty() || message == "request failed";
+        if (*status >= 500 && (says_nothing || is_markup(message))) return std::string(server_unavailable);
+        if (is_markup(message)) return std::string(unreadable_reply);
+        if (says_nothing) return std::string(something_wrong);
+    }
     s = strip_wrapper(s);
     s = strip_data_form(s);
     s = cut_stack(s);

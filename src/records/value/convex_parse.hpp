@@ -6,7 +6,17 @@
 
 namespace quorvane::convex_parse {
 
-//! One short display line for a raw error text; never empty.
+inline constexpr std::string_view network_error = "Network error \u2014 check your connection and try again";
+//! A reply the client could not read: not the JSON it expected, or a page of markup.
+inline constexpr std::string_view unreadable_reply = "The server sent a reply that could not be read";
+//! A failure status (5xx) whose body says nothing a person can read.
+inline constexpr std::string_view server_unavailable = "The server is not available right now \u2014 try again later";
+
+//! One short display line for a raw error text; never empty. The client's own forms of a reply
+//! it could not use ("bad json: …", "<status>: <markup>") become the two texts above.
 std::string clean_error(std::string_view raw);
+
+//! Whether a body (after trimming) is markup, such as a proxy's HTML error page.
+bool is_markup(std::string_view body);
 
 }  // namespace quorvane::convex_parse

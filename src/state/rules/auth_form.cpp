@@ -70,6 +70,11 @@ bool has_status(std::string_view error, std::string_view status) {
 }
 }  // namespace
 
+bool offers_retry(bool has_client, bool restore_waiting, std::string_view error) {
+    if (error.empty()) return false;
+    return !has_client || restore_waiting || error == convex_parse::network_error;
+}
+
 bool refuses_session(std::string_view error) {
     return has_status(error, "401") || has_status(error, "403") || convex_parse::clean_error(error) == session_expired;
 }

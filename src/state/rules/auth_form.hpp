@@ -48,6 +48,11 @@ ResetErrors check_new_password(std::string_view code, std::string_view password,
 //! The ASCII digits of `text`, the first `limit` of them.
 std::string digits_only(std::string_view text, std::size_t limit);
 
+//! Whether the form's error is a connection failure, which Retry answers by connecting again or
+//! asking again for the saved sign-in: no backend client yet, a restore that could not reach the
+//! backend, or a request that failed on the network. A refusal of what was entered is none.
+bool offers_retry(bool has_client, bool restore_waiting, std::string_view error);
+
 //! Whether a failed restore means the backend refused the token (a 401 or 403 reply, or the
 //! backend's word for an unknown or expired session), as opposed to the backend being
 //! unreachable or failing otherwise.

@@ -197,7 +197,7 @@ struct UiSnapshot {
     std::uint8_t app_screen = 0;
     std::uint8_t auth_mode = 0;
     std::string auth_error, auth_input1_error, auth_input2_error, auth_input4_error;
-    bool auth_reset_code_sent = false, auth_busy = false;
+    bool auth_reset_code_sent = false, auth_busy = false, auth_retry = false;
     std::string verify_error;
     bool verify_email_sent = false, verify_busy = false;
     std::string connection_status;

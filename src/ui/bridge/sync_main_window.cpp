@@ -98,6 +98,7 @@ void WindowSync::sync_root(const UiSnapshot& s) {
     w.write_auth_mode(s.auth_mode);
     w.write_auth_reset_code_sent(s.auth_reset_code_sent);
     w.write_auth_error(qs(s.auth_error));
+    w.write_auth_retry(s.auth_retry);
     w.write_auth_input1_error(qs(s.auth_input1_error));
     w.write_auth_input2_error(qs(s.auth_input2_error));
     w.write_auth_input4_error(qs(s.auth_input4_error));

@@ -62,6 +62,8 @@ TEST(DispatchSettle, EveryMappingOnEveryKindOfFailure) {
     const Case cases[] = {
         {OnFailure::Cleaned, refusal(403, " no "), message("no")},
         {OnFailure::Cleaned, refusal(400, " "), message("Request failed")},
+        {OnFailure::Cleaned, refusal(413, " <html><body>Too Large</body></html>"),
+         message("The server sent a reply that could not be read")},
         {OnFailure::Cleaned, refusal(500, "boom"), failed(Kind::Refused, "500: boom")},
         {OnFailure::Cleaned, transport, failed(Kind::Network, "request failed: refused")},
         {OnFailure::Cleaned, broken, failed(Kind::BadReply, "bad json: syntax error")},

@@ -8,6 +8,8 @@ namespace {
 const std::string wrong = "Something went wrong";
 const std::string network = "Network error \u2014 check your connection and try again";
 const std::string session = "Session expired \u2014 please log in again";
+const std::string unreadable = "The server sent a reply that could not be read";
+const std::string unavailable = "The server is not available right now \u2014 try again later";
 }  // namespace
 
 TEST(CleanError, Steps) {
@@ -37,6 +39,19 @@ TEST(CleanError, Steps) {
         // The transport word sits in the removed stack and before the tag: neither counts.
         {"Error: Oops\n    at connection.js:1", "Oops"},
         {"[connection 7] Rejected", "Rejected"},
+        // The client's own forms of a reply it could not use: never parser output or markup.
+        {"bad json: parse error at line 1, column 1: syntax error while parsing value", unreadable},
+        {"bad json: nested deeper than 64 levels", unreadable},
+        {"502: <html>Bad Gateway</html>", unavailable},
+        {"503:  <!DOCTYPE html>\n<html><head><title>Error</title></head></html>", unavailable},
+        {"500: request failed", unavailable},
+        {"500: ", unavailable},
+        {"404: <html>Not Found</html>", unreadable},
+        {"403: ", wrong},
+        // A readable message of a failure keeps its words.
+        {"500: Mutes are down", "500: Mutes are down"},
+        {"401: Unauthorized", session},
+        {"5000: <b>", "5000: <b>"},
     };
     for (const auto& c : cases) EXPECT_EQ(clean_error(c.in), c.out) << c.in;
 }

@@ -433,6 +433,12 @@ void ScreenHarness::answer(const QString& method, const QString& pattern, int st
                           fx::Reply::text(static_cast<unsigned>(status), body.toStdString(), "application/json"));
 }
 
+void ScreenHarness::answer_text(const QString& method, const QString& pattern, int status, const QString& body,
+                                const QString& content_type) {
+    core_->backend.answer(method.toStdString(), pattern.toStdString(),
+                          fx::Reply::text(static_cast<unsigned>(status), body.toStdString(), content_type.toStdString()));
+}
+
 void ScreenHarness::stall(const QString& method, const QString& pattern) {
     core_->backend.answer(method.toStdString(), pattern.toStdString(), fx::Reply::with_mode(fx::Reply::Mode::NoReply));
 }

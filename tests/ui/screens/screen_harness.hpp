@@ -90,6 +90,9 @@ public:
     Q_INVOKABLE QString mailed_code(const QString& email) const;
     //! Answers `method` `pattern` with `status` and the JSON `body` from now on ("{}" segments match one).
     Q_INVOKABLE void answer(const QString& method, const QString& pattern, int status, const QString& body);
+    //! The same with a body of any type: a proxy's HTML page, a reply that is no JSON.
+    Q_INVOKABLE void answer_text(const QString& method, const QString& pattern, int status, const QString& body,
+                                 const QString& content_type);
     //! Leaves every request to `method` `pattern` waiting without a reply from now on.
     Q_INVOKABLE void stall(const QString& method, const QString& pattern);
     //! Takes every request to `method` `pattern` and closes its connection without a reply.

@@ -50,22 +50,18 @@ Item {
             verify(!ui.shown("SignInHost") && !ui.shown("EmailVerificationGate"));
         }
 
-        function test_a_failed_sign_in_shows_the_error_line_and_retry() {
+        function test_refused_credentials_show_the_error_line_without_retry() {
             harness.add_user("known", "right-password", "known@example.org", true);
             const w = ui.open(main_window, root);
             ui.type_into("UsernameField", "known");
             ui.type_into("PasswordField", "wrong-password");
             harness.key_click(w, Qt.Key_Return);  // Enter in a field submits the form
             tryVerify(() => ui.shown("AuthErrorLine"), 10000);
-            compare(ui.find(ui.part("AuthErrorLine"), "ErrorText").text, harness.bridge.auth_error);
-            verify(harness.bridge.auth_error !== "");
-            verify(ui.shown("RetryButton"));
+            compare(ui.find(ui.part("AuthErrorLine"), "ErrorText").text, "Invalid credentials");
+            // Connecting again would not change the answer: no Retry.
+            verify(!ui.shown("RetryButton"));
             waitForRendering(w.contentItem);
             harness.screenshot(w, "sign-in-error");
-            // Connected already: Retry says so and the error stays.
-            mouseClick(ui.find(ui.part("RetryButton"), "RetryFace"));
-            tryCompare(harness.bridge, "connection_status", "Already connected");
-            verify(ui.shown("AuthErrorLine"));
             // The next edit clears the error and the right password signs in.
             ui.type_into("PasswordField", "");
             const password = ui.input("PasswordField");
@@ -74,6 +70,125 @@ Item {
             tryVerify(() => !ui.shown("AuthErrorLine"));
             ui.click("SubmitButton");
             tryCompare(harness.bridge, "app_screen", 2, 10000);
+        }
+
+        function test_a_connection_failure_offers_retry() {
+            harness.add_user("cut", "pw-123456", "cut@example.org", true);
+            const w = ui.open(main_window, root);
+            harness.drop("POST", "/auth/login");
+            ui.type_into("UsernameField", "cut");
+            ui.type_into("PasswordField", "pw-123456");
+            ui.click("SubmitButton");
+            tryVerify(() => ui.shown("AuthErrorLine"), 10000);
+            compare(ui.find(ui.part("AuthErrorLine"), "ErrorText").text,
+                    "Network error \u2014 check your connection and try again");
+            verify(ui.shown("RetryButton"));
+            waitForRendering(w.contentItem);
+            harness.screenshot(w, "sign-in-connection-error");
+            // The client is there: Retry says so and the error stays.
+            mouseClick(ui.find(ui.part("RetryButton"), "RetryFace"));
+            tryCompare(harness.bridge, "connection_status", "Already connected");
+            verify(ui.shown("AuthErrorLine"));
+            // The backend answers again: the same form signs in.
+            harness.clear_answers();
+            ui.click("SubmitButton");
+            tryCompare(harness.bridge, "app_screen", 2, 10000);
+        }
+
+        // What a proxy or a broken backend answers shows as a short text, never as markup or
+        // parser output, and offers no Retry: the backend was reached.
+        function test_a_reply_that_cannot_be_read_shows_a_short_text_data() {
+            const unreadable = "The server sent a reply that could not be read";
+            const unavailable = "The server is not available right now \u2014 try again later";
+            return [
+                {tag: "502 page", status: 502, body: "<html>Bad Gateway</html>", type: "text/html", shown: unavailable},
+                {tag: "503 empty", status: 503, body: "", type: "text/plain", shown: unavailable},
+                {tag: "404 page", status: 404, body: "<!DOCTYPE html><html><body>Not Found</body></html>", type: "text/html", shown: unreadable},
+                {tag: "200 not json", status: 200, body: "Welcome to the gateway", type: "text/plain", shown: unreadable},
+                {tag: "200 page", status: 200, body: "<html><body>Sign in to the Wi-Fi</body></html>", type: "text/html", shown: unreadable},
+            ];
+        }
+        function test_a_reply_that_cannot_be_read_shows_a_short_text(data) {
+            const w = ui.open(main_window, root);
+            harness.answer_text("POST", "/auth/login", data.status, data.body, data.type);
+            ui.type_into("UsernameField", "someone");
+            ui.type_into("PasswordField", "pw-123456");
+            ui.click("SubmitButton");
+            tryVerify(() => ui.shown("AuthErrorLine"), 10000);
+            compare(ui.find(ui.part("AuthErrorLine"), "ErrorText").text, data.shown);
+            verify(!ui.shown("RetryButton"));
+        }
+
+        // Sign-up with an error line is taller than a small window: the card scrolls, and the
+        // link under the form can be reached and pressed.
+        function test_the_card_scrolls_when_taller_than_the_window() {
+            harness.add_user("taken", "pw-123456", "taken@example.org", true);
+            const w = ui.open(main_window, root);
+            const scroller = ui.part("SignInScroller");
+            verify(!scroller.interactive);  // sign-in fits the default window
+            w.width = w.minimumWidth;
+            w.height = w.minimumHeight;
+            compare(w.width, 980);
+            compare(w.height, 600);
+            ui.click("ModeLink");
+            tryCompare(harness.bridge, "auth_mode", 1);
+            ui.type_into("UsernameField", "taken");
+            ui.type_into("EmailField", "again@example.org");
+            ui.type_into("PasswordField", "pw-123456");
+            ui.click("SubmitButton");
+            tryVerify(() => ui.shown("AuthErrorLine"), 10000);
+            compare(ui.find(ui.part("AuthErrorLine"), "ErrorText").text, "Username taken");
+            const card = ui.part("SignInCard");
+            tryVerify(() => card.height > w.height);
+            verify(scroller.interactive);
+            const link = ui.part("ModeLink");
+            compare(link.text, "Log in");
+            const bottom = () => link.mapToItem(w.contentItem, 0, link.height).y;
+            // At first the card's top is in view and the link below the window's edge.
+            compare(card.mapToItem(w.contentItem, 0, 0).y, Theme.space_24);
+            verify(bottom() > w.height, "the link is in view before scrolling: " + bottom());
+            waitForRendering(w.contentItem);
+            harness.screenshot(w, "sign-up-small-window");
+            // The wheel over the card scrolls it until the link is in view.
+            tryVerify(() => {
+                if (bottom() <= w.height) return true;
+                mouseWheel(card, card.width / 2, 40, 0, -120);
+                return false;
+            }, 10000, "the link scrolls into view");
+            waitForRendering(w.contentItem);
+            harness.screenshot(w, "sign-up-small-window-scrolled");
+            mouseClick(link);
+            tryCompare(harness.bridge, "auth_mode", 0);
+        }
+
+        function test_tab_scrolls_the_control_it_reaches_into_view() {
+            harness.add_user("taken", "pw-123456", "taken@example.org", true);
+            const w = ui.open(main_window, root);
+            w.width = w.minimumWidth;
+            w.height = w.minimumHeight;
+            ui.click("ModeLink");
+            tryCompare(harness.bridge, "auth_mode", 1);
+            ui.type_into("UsernameField", "taken");
+            ui.type_into("EmailField", "again@example.org");
+            ui.type_into("PasswordField", "pw-123456");
+            harness.key_click(w, Qt.Key_Return);
+            tryVerify(() => ui.shown("AuthErrorLine"), 10000);
+            const scroller = ui.part("SignInScroller");
+            tryVerify(() => scroller.interactive);
+            compare(scroller.contentY, 0);
+            // The main button lies below the window's edge; Tab walks down the form to it.
+            const button = ui.part("SubmitButton");
+            const bottom = () => button.mapToItem(w.contentItem, 0, button.height).y;
+            verify(bottom() > w.height, "the button is in view at first: " + bottom());
+            ui.type_into("UsernameField", "");
+            tryVerify(() => {
+                if (button.activeFocus) return true;
+                harness.key_click(w, Qt.Key_Tab);
+                return false;
+            }, 5000, "Tab reaches the main button");
+            const top = button.mapToItem(w.contentItem, 0, 0).y;
+            verify(top >= 0 && bottom() <= w.height, "the button is out of view: " + top + " to " + bottom());
+            verify(scroller.contentY > 0);
         }
 
         function test_a_request_in_flight_dims_and_locks_the_form() {
