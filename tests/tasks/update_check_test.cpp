@@ -91,7 +91,7 @@ Bytes sealed_delta(const q::crypto::Key32& key, const Bytes& patch, const std::o
     const auto nonce = q::crypto::random_array<12>();
     const auto sealed = q::crypto::aes_gcm_seal(key, nonce, patch);
     Bytes out = as_bytes("QVD1");
-    out.insert(out.end(), nonce.begin(), nonce.end());
+    for (const auto b : nonce) out.push_back(b);  // g++ 12 rule 13, docs/toolchain.md
     out.insert(out.end(), sealed->begin(), sealed->end());
     if (signature) out.insert(out.end(), signature->begin(), signature->end());
     return out;
