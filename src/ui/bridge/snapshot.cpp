@@ -77,17 +77,16 @@ std::string peer_avatar_key(const AppState& s) {
     return f == friends.end() ? std::string() : f->avatar_image_url;
 }
 
-HomeSnapshot home_of(const AppState& s, const api::OwnUser& me, const api::Server* server, const SharedFromLast& last,
-                     const ServerParts& parts) {
+HomeSnapshot home_of(const AppState& s, const api::OwnUser& me, const api::Server* server, const SharedFromLast& last) {
     HomeSnapshot h;
     h.own_user = me;
     h.peer_avatar_key = peer_avatar_key(s);
-    h.servers = parts.servers;
+    h.servers = s.servers.servers;
     if (server != nullptr) h.selected_server = *server;
-    h.channels = parts.channels;
-    h.members = parts.members;
+    h.channels = s.servers.channels;
+    h.members = s.servers.members;
     h.my_permissions = s.servers.my_permissions;
-    h.friends = share_part(s.friends.friends, last.friends);
+    h.friends = s.friends.friends;
     h.friends_filter = s.friends.friends_filter;
     h.incoming_requests = s.friends.incoming_requests;
     h.outgoing_requests = s.friends.outgoing_requests;
@@ -136,7 +135,7 @@ HomeSnapshot home_of(const AppState& s, const api::OwnUser& me, const api::Serve
     h.call = s.calls.my_call;
     h.call_label = s.calls.call_status;
     const auto& a = s.admin;
-    h.admin_users = share_part(a.admin_users, last.admin_users);
+    h.admin_users = a.admin_users;
     h.reports = a.admin_reports;
     h.admin_user_search = a.admin_user_search;
     h.admin_report_status = a.admin_report_filter;
@@ -194,10 +193,9 @@ ProfileSnapshot profile_of(const AppState& s, const api::OwnUser& me, const api:
     return p;
 }
 
-ServerSettingsSnapshot server_settings_of(const AppState& s, const api::Server& server, const api::OwnUser* me,
-                                          const ServerParts& parts) {
-    return {.server = server, .channels = parts.channels, .members = parts.members,
-            .roles = parts.roles, .my_permissions = s.servers.my_permissions,
+ServerSettingsSnapshot server_settings_of(const AppState& s, const api::Server& server, const api::OwnUser* me) {
+    return {.server = server, .channels = s.servers.channels, .members = s.servers.members,
+            .roles = s.servers.roles, .my_permissions = s.servers.my_permissions,
             .own_is_staff = me != nullptr && me->is_staff,
             .tab = s.servers.server_settings_tab,
             .icon_busy = s.servers.server_icon_busy,
@@ -295,31 +293,6 @@ std::shared_ptr<const ImageStore> share_image_store(const AppState& s, const std
     return store;
 }
 
-ServerParts share_server_parts(const AppState& s, const ServerParts& previous) {
-    const auto& v = s.servers;
-    return {.servers = share_part(v.servers, previous.servers), .channels = share_part(v.channels, previous.channels),
-            .members = share_part(v.members, previous.members), .roles = share_part(v.roles, previous.roles)};
-}
-
-SharedFromLast shared_from(const UiSnapshot& u) {
-    SharedFromLast last{.image_store = u.image_store};
-    if (u.home) {
-        last.messages = u.home->messages;
-        last.composer_image = u.home->composer_image_bytes;
-        last.server_parts.servers = u.home->servers;
-        last.server_parts.channels = u.home->channels;
-        last.server_parts.members = u.home->members;
-        last.friends = u.home->friends;
-        last.admin_users = u.home->admin_users;
-    }
-    if (u.server_settings) {
-        last.server_parts.channels = u.server_settings->channels;
-        last.server_parts.members = u.server_settings->members;
-        last.server_parts.roles = u.server_settings->roles;
-    }
-    return last;
-}
-
 std::vector<MessagePtr> share_messages(const std::vector<api::Message>& messages, const std::vector<MessagePtr>& previous) {
     std::vector<MessagePtr> out;
     out.reserve(messages.size());
@@ -367,13 +340,12 @@ UiSnapshot build_ui_snapshot(const AppState& s, const SharedFromLast& last) {
     u.join_server_invites_paused = link.join_preview_invites_paused;
     u.two_way = two_way_texts(s);
     u.has_unread = has_unread(s.conversations.conversations);
-    const ServerParts parts = share_server_parts(s, last.server_parts);
     if (const api::OwnUser* me = own_user(s)) {
-        u.home = home_of(s, *me, server, last, parts);
+        u.home = home_of(s, *me, server, last);
         u.profile = profile_of(s, *me, server);
         u.account = account_of(s, *me);
     }
-    if (server != nullptr) u.server_settings = server_settings_of(s, *server, own_user(s), parts);
+    if (server != nullptr) u.server_settings = server_settings_of(s, *server, own_user(s));
     return u;
 }
 

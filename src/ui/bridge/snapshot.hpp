@@ -39,48 +39,20 @@ enum class MainScreen : std::uint8_t { SignIn = 0, VerifyEmail = 1, Home = 2, Pr
 //! The one empty store, so that snapshots without pictures share their store.
 const std::shared_ptr<const ImageStore>& empty_image_store();
 
-//! A list of the state as snapshots hold it: immutable, and the same object in the next snapshot
-//! while the state's list is unchanged, so the UI thread rebuilds only the models of a new one.
-template <class T>
-using Part = std::shared_ptr<const std::vector<T>>;
-
-template <class T>
-const Part<T>& empty_part() {
-    static const Part<T> empty = std::make_shared<const std::vector<T>>();
-    return empty;
-}
-
-//! `previous` again while it holds what `now` holds, else a copy of `now`.
-template <class T>
-Part<T> share_part(const std::vector<T>& now, const Part<T>& previous) {
-    if (previous && *previous == now) return previous;
-    if (now.empty()) return empty_part<T>();
-    return std::make_shared<const std::vector<T>>(now);
-}
-
-//! The server lists, the largest of the window's: one part each, shared by the home screen and
-//! the server settings.
-struct ServerParts {
-    Part<api::Server> servers = empty_part<api::Server>();
-    Part<api::Channel> channels = empty_part<api::Channel>();
-    Part<api::Member> members = empty_part<api::Member>();
-    Part<api::Role> roles = empty_part<api::Role>();
-};
-
 struct HomeSnapshot {
     api::OwnUser own_user;
     std::string peer_avatar_key;
-    Part<api::Server> servers = empty_part<api::Server>();
+    std::vector<api::Server> servers;
     std::optional<api::Server> selected_server;
-    Part<api::Channel> channels = empty_part<api::Channel>();
+    std::vector<api::Channel> channels;
     std::vector<api::Category> categories;
-    Part<api::Member> members = empty_part<api::Member>();
+    std::vector<api::Member> members;
     std::uint32_t my_permissions = 0;
     bool add_server_open = false;
     std::optional<std::string> server_error;
     bool create_channel_open = false, create_channel_voice = false;
     std::optional<std::string> create_channel_category;
-    Part<api::Friend> friends = empty_part<api::Friend>();
+    std::vector<api::Friend> friends;
     std::string friends_filter;
     std::uint8_t friends_tab = 0;
     std::vector<api::IncomingFriendRequest> incoming_requests;
@@ -112,7 +84,7 @@ struct HomeSnapshot {
     std::optional<api::MyCall> call;
     std::optional<std::string> call_label;
     std::vector<ShareSource> share_sources;
-    Part<api::AdminUser> admin_users = empty_part<api::AdminUser>();
+    std::vector<api::AdminUser> admin_users;
     std::vector<api::Report> reports;
     std::string admin_user_search;
     std::string admin_report_status = "pending";
@@ -172,9 +144,9 @@ struct AccountSnapshot {
 
 struct ServerSettingsSnapshot {
     api::Server server;
-    Part<api::Channel> channels = empty_part<api::Channel>();
-    Part<api::Member> members = empty_part<api::Member>();
-    Part<api::Role> roles = empty_part<api::Role>();
+    std::vector<api::Channel> channels;
+    std::vector<api::Member> members;
+    std::vector<api::Role> roles;
     std::uint32_t my_permissions = 0;
     bool own_is_staff = false;
     // The window's own forms and editors, as the servers area keeps them.
@@ -247,23 +219,13 @@ struct SharedFromLast {
     std::vector<MessagePtr> messages;
     std::shared_ptr<const std::vector<std::uint8_t>> composer_image;
     std::shared_ptr<const ImageStore> image_store;
-    ServerParts server_parts;
-    Part<api::Friend> friends;
-    Part<api::AdminUser> admin_users;
 };
-
-//! What the snapshot after `snapshot` may take over from it.
-SharedFromLast shared_from(const UiSnapshot& snapshot);
-
-//! The state's server lists as parts, each one of `previous` again while unchanged.
-ServerParts share_server_parts(const AppState& state, const ServerParts& previous);
 
 //! The state's downloaded images as a store: `previous` again while it holds the same buffers.
 std::shared_ptr<const ImageStore> share_image_store(const AppState& state, const std::shared_ptr<const ImageStore>& previous);
 
-//! Everything but the scroll request and the two-way marks, which the publisher adds. The messages,
-//! the composer's image, the image store and the server lists reuse those of the last snapshot
-//! where unchanged.
+//! Everything but the scroll request and the two-way marks, which the publisher adds. The messages
+//! and the composer's image reuse those of the last snapshot where unchanged.
 UiSnapshot build_ui_snapshot(const AppState& state, const SharedFromLast& last = {});
 
 }  // namespace quorvane::ui

@@ -1,6 +1,5 @@
 // The home screen: lists, sections and panels, the open conversation, the composer and the call.
 #include <algorithm>
-#include <limits>
 
 #include "records/rules/permissions.hpp"
 #include "records/rules/presence.hpp"
@@ -42,9 +41,8 @@ const typename Map::mapped_type* find_in(const Map& map, const std::optional<std
 
 const api::Channel* open_channel(const HomeSnapshot& h) {
     if (!h.selected_conversation_id) return nullptr;
-    const auto& channels = *h.channels;
-    const auto it = std::ranges::find(channels, *h.selected_conversation_id, &api::Channel::conversation_id);
-    return it == channels.end() ? nullptr : &*it;
+    const auto it = std::ranges::find(h.channels, *h.selected_conversation_id, &api::Channel::conversation_id);
+    return it == h.channels.end() ? nullptr : &*it;
 }
 
 bool link_ready(const HomeSnapshot& h) {
@@ -63,18 +61,6 @@ QString disappear_label(const HomeSnapshot& h) {
     }
 }
 
-//! The first time after `now` at which a member's online flag turns: until then the member lists
-//! built at `now` stay right.
-std::int64_t presence_valid_until(const std::vector<api::Member>& members, std::int64_t now) {
-    std::int64_t until = std::numeric_limits<std::int64_t>::max();
-    for (const auto& m : members) {
-        if (m.last_seen_at <= 0 || m.last_seen_at > until - api::recent_activity_ms) continue;
-        const std::int64_t turns = m.last_seen_at + api::recent_activity_ms;
-        if (turns > now) until = turns;
-    }
-    return until;
-}
-
 std::unordered_map<std::string, float> gains_of(const HomeSnapshot& h) {
     return h.user_volumes ? h.user_volumes->copy() : std::unordered_map<std::string, float>{};
 }
@@ -83,17 +69,16 @@ std::unordered_map<std::string, float> gains_of(const HomeSnapshot& h) {
 
 void WindowSync::sync_home_views(const HomeSnapshot& h, const std::shared_ptr<const ImageStore>& store_ptr) {
     const ImageStore& store = *store_ptr;
-    const SidebarSection section = sync_lists(h, store_ptr);
+    const SidebarSection section = sync_lists(h, store);
     sync_conversation(h, section, store);
     sync_messages(h, store_ptr);
     sync_composer(h, store);
     sync_composer_extras(h);
-    sync_members_panel(h, store_ptr);
+    sync_members_panel(h, store);
     sync_call(h);
 }
 
-SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const std::shared_ptr<const ImageStore>& store_ptr) {
-    const ImageStore& store = *store_ptr;
+SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const ImageStore& store) {
     auto& w = window_;
     const std::int64_t now = util::now_millis();
     // Section and title: a selected server shows itself unless the friends, invites or admin page is up.
@@ -108,9 +93,7 @@ SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const std::shared_p
         return (c.kind == "direct" || c.kind == "group") && c.unread;
     })));
     const std::string selected_server_id = h.selected_server ? h.selected_server->server_id : std::string();
-    if (servers_built_.changed(h.servers, selected_server_id, store_ptr)) {
-        apply_with_images(w.servers_model(), build_server_items(*h.servers, selected_server_id), images_, store);
-    }
+    apply_with_images(w.servers_model(), build_server_items(h.servers, selected_server_id), images_, store);
     w.write_add_server_open(h.add_server_open);
     w.write_friends_online_count(static_cast<int>(h.social_stats.friends_online));
     w.write_section_is_friends(section == SectionFriends);
@@ -125,9 +108,7 @@ SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const std::shared_p
 
     w.write_group_create_open(h.group_create_open);
     w.write_group_create_error(qs(h.group_create_error.value_or(std::string())));
-    if (group_pick_built_.changed(h.friends, h.group_pick)) {
-        w.group_pick_friends_model().apply(build_group_pick_items(*h.friends, h.group_pick));
-    }
+    w.group_pick_friends_model().apply(build_group_pick_items(h.friends, h.group_pick));
     w.conversations_model().apply(build_conversation_items(h.conversations, h.selected_conversation_id.value_or("")));
 
     const auto& st = h.social_stats;
@@ -136,8 +117,7 @@ SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const std::shared_p
     w.write_friends_tab(h.friends_tab);
     apply_with_images(w.people_search_results_model(), build_people_search_items(h.people_search_results), images_, store);
     apply_with_images(w.friend_suggestions_model(), build_suggestion_items(h.friend_suggestions), images_, store);
-    // Rebuilt every time: who is online and the "friends since" texts follow the clock.
-    const auto shown = filter_friends(*h.friends, h.friends_tab, h.friends_filter, now);
+    const auto shown = filter_friends(h.friends, h.friends_tab, h.friends_filter, now);
     apply_with_images(w.friends_model(), build_friend_items(shown, h.peer_key_state, now), images_, store);
     w.blocked_users_model().apply(build_blocked_items(h.blocked_users));
     w.write_friend_request_pending(h.friend_request_pending);
@@ -148,7 +128,7 @@ SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const std::shared_p
 
     if (const auto& s = h.selected_server) {
         w.write_server_name(qs(s->name));
-        const std::string count = std::to_string(h.channels->size());
+        const std::string count = std::to_string(h.channels.size());
         w.write_server_subtitle(qs(s->custom_slug.empty() ? count + " channels" : "/" + s->custom_slug + " · " + count + " channels"));
         w.write_server_can_manage(s->is_owner || h.own_user.is_staff);
         w.write_server_invite_code(qs(s->invite_code));
@@ -167,14 +147,10 @@ SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const std::shared_p
     w.write_create_channel_category(qs(h.create_channel_category.value_or(std::string())));
     w.create_channel_categories_model().apply(build_category_items(h.categories, h.create_channel_category.value_or(std::string())));
     const std::string open = h.selected_conversation_id.value_or("");
-    if (channels_built_.changed(h.channels, open)) {
-        w.text_channels_model().apply(build_channel_items(*h.channels, false, open));
-        w.voice_channels_model().apply(build_channel_items(*h.channels, true, open));
-    }
+    w.text_channels_model().apply(build_channel_items(h.channels, false, open));
+    w.voice_channels_model().apply(build_channel_items(h.channels, true, open));
 
-    if (admin_users_built_.changed(h.admin_users, h.admin_user_search, h.own_user.username)) {
-        w.admin_users_model().apply(build_admin_user_items(*h.admin_users, h.admin_user_search, h.own_user.username));
-    }
+    w.admin_users_model().apply(build_admin_user_items(h.admin_users, h.admin_user_search, h.own_user.username));
     if (const auto& a = h.admin_stats) {
         w.write_admin_total_users(static_cast<int>(a->total_users));
         w.write_admin_online_users(static_cast<int>(a->online));
@@ -183,7 +159,7 @@ SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const std::shared_p
         w.write_admin_bot_users(static_cast<int>(a->bots));
         w.write_admin_server_count(static_cast<int>(a->servers));
     } else {
-        const auto& users = *h.admin_users;
+        const auto& users = h.admin_users;
         w.write_admin_total_users(static_cast<int>(users.size()));
         w.write_admin_online_users(0);
         w.write_admin_banned_users(static_cast<int>(std::ranges::count_if(users, &api::AdminUser::banned)));
@@ -191,7 +167,7 @@ SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const std::shared_p
             return u.role == "moderator" || u.role == "admin" || u.role == "owner";
         })));
         w.write_admin_bot_users(0);
-        w.write_admin_server_count(static_cast<int>(h.servers->size()));
+        w.write_admin_server_count(static_cast<int>(h.servers.size()));
     }
     w.write_admin_action_status(qs(h.admin_action_status.value_or(std::string())));
     w.reports_model().apply(build_report_items(h.reports, now));
@@ -220,9 +196,8 @@ void WindowSync::sync_conversation(const HomeSnapshot& h, SidebarSection section
                                 (section == SectionServer && (kind == "voice" || kind == "channel"))));
     const api::Friend* peer = nullptr;
     if (h.dm_peer_id) {
-        const auto& friends = *h.friends;
-        const auto it = std::ranges::find(friends, *h.dm_peer_id, &api::Friend::user_id);
-        if (it != friends.end()) peer = &*it;
+        const auto it = std::ranges::find(h.friends, *h.dm_peer_id, &api::Friend::user_id);
+        if (it != h.friends.end()) peer = &*it;
     }
     w.write_chat_peer_not_friend(peer == nullptr);
     w.write_chat_title(h.conversation_title ? qs(*h.conversation_title) : QStringLiteral("Chat"));
@@ -350,23 +325,18 @@ void WindowSync::sync_composer_extras(const HomeSnapshot& h) {
     if (!bytes) composer_image_bytes_.reset();
 }
 
-void WindowSync::sync_members_panel(const HomeSnapshot& h, const std::shared_ptr<const ImageStore>& store_ptr) {
+void WindowSync::sync_members_panel(const HomeSnapshot& h, const ImageStore& store) {
     auto& w = window_;
     const float pos = h.members_panel_pos;
     const float width = pos < 100.0f ? 28.0f : std::clamp(pos, 180.0f, 220.0f);
     w.write_members_panel_width(static_cast<double>(width));
     w.write_members_panel_collapsed(width <= 32.0f);
+    w.write_member_count(static_cast<int>(h.members.size()));
     const std::int64_t now = util::now_millis();
-    const bool changed = members_built_.changed(h.members, store_ptr);
-    if (!changed && now < members_valid_until_) return;
-    members_valid_until_ = presence_valid_until(*h.members, now);
-    const ImageStore& store = *store_ptr;
-    const auto& members = *h.members;
-    w.write_member_count(static_cast<int>(members.size()));
-    const auto online = api::online_members(members, now);
-    const auto offline = api::offline_members(members, now);
+    const auto online = api::online_members(h.members, now);
+    const auto offline = api::offline_members(h.members, now);
     std::vector<api::Member> bots;
-    std::ranges::copy_if(members, std::back_inserter(bots), &api::Member::is_bot);
+    std::ranges::copy_if(h.members, std::back_inserter(bots), &api::Member::is_bot);
     w.write_members_online_count(static_cast<int>(online.size()));
     apply_with_images(w.members_online_model(), build_member_items(online, now), images_, store);
     apply_with_images(w.members_offline_model(), build_member_items(offline, now), images_, store);

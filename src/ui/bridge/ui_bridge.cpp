@@ -3,8 +3,6 @@
 #include <QCoreApplication>
 #include <QThread>
 
-#include "ui/bridge/snapshot_mailbox.hpp"
-
 namespace quorvane::ui {
 
 UiBridge::UiBridge(AppSender tx) : window_(std::move(tx)), sync_(window_, shelf_) {}
@@ -17,18 +15,16 @@ void UiBridge::apply(const UiSnapshot& snapshot) {
 
 SnapshotPublisher::Deliver deliver_to(QPointer<UiBridge> bridge) {
     QThread* ui_thread = bridge ? bridge->thread() : nullptr;
-    auto mailbox = std::make_shared<SnapshotMailbox>();
-    return [bridge, ui_thread, mailbox](UiSnapshot snapshot) {
+    return [bridge, ui_thread](UiSnapshot snapshot) {
         QCoreApplication* app = QCoreApplication::instance();
         if (app == nullptr) return;  // no event loop to post to: the snapshot is dropped here
-        // A take already queued finds this snapshot in place of the one it was queued for.
-        if (!mailbox->put(std::move(snapshot))) return;
+        // One allocation carries the snapshot; the closure owns it until the UI thread runs it.
+        auto post = std::make_shared<UiSnapshot>(std::move(snapshot));
         QMetaObject::invokeMethod(
             app,
-            [bridge, ui_thread, mailbox] {
-                auto newest = mailbox->take();  // taken even when dropped, so the next one queues a take again
-                if (QThread::currentThread() != ui_thread || !bridge || !newest) return;
-                bridge->apply(*newest);
+            [bridge, ui_thread, post] {
+                if (QThread::currentThread() != ui_thread || !bridge) return;
+                bridge->apply(*post);
             },
             Qt::QueuedConnection);
     };

@@ -39,8 +39,7 @@ private:
     std::uint64_t applied_ = 0;
 };
 
-//! The publisher's delivery to `bridge` on the thread that created it. Snapshots delivered before
-//! the UI thread takes the first of them are merged: only the newest is written.
+//! The publisher's delivery to `bridge` on the thread that created it.
 SnapshotPublisher::Deliver deliver_to(QPointer<UiBridge> bridge);
 
 }  // namespace quorvane::ui

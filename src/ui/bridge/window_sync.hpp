@@ -2,16 +2,9 @@
 // The UI side of the road: writes a snapshot into the main window's properties and models. Every
 // property of a present block is written on every snapshot (a setter that sees the same value does
 // nothing); an absent block leaves its properties as they were; list models take their rows as a
-// diff, except the models built from parts the window has already shown (the same objects, so
-// nothing in them changed); the constant texts and rows are written once, at construction. UI
-// thread only.
-#include <cstdint>
+// diff; the constant texts and rows are written once, at construction. UI thread only.
 #include <functional>
 #include <memory>
-#include <optional>
-#include <set>
-#include <string>
-#include <tuple>
 
 #include "ui/bridge/snapshot.hpp"
 #include "ui/images/image_provider.hpp"
@@ -19,20 +12,6 @@
 #include "ui/window/main_window.hpp"
 
 namespace quorvane::ui {
-
-//! The inputs a model was last built from: parts (compared as objects) and the small values
-//! beside them. The model is built again only when they differ.
-template <class... T>
-struct BuiltFrom {
-    std::optional<std::tuple<T...>> last;
-    //! True, and remembered, when `now` differs from the last inputs.
-    bool changed(T... now) {
-        auto inputs = std::make_tuple(std::move(now)...);
-        if (last == inputs) return false;
-        last = std::move(inputs);
-        return true;
-    }
-};
 
 class WindowSync {
 public:
@@ -46,15 +25,15 @@ private:
     void sync_root(const UiSnapshot& s);
     void sync_profile(const ProfileSnapshot& p, const ImageStore& store);
     void sync_account(const AccountSnapshot& a, const ImageStore& store);
-    void sync_server_settings(const ServerSettingsSnapshot& s, const std::shared_ptr<const ImageStore>& store);
+    void sync_server_settings(const ServerSettingsSnapshot& s, const ImageStore& store);
     void sync_home_views(const HomeSnapshot& h, const std::shared_ptr<const ImageStore>& store);
     // The phases of the home screen.
-    SidebarSection sync_lists(const HomeSnapshot& h, const std::shared_ptr<const ImageStore>& store);
+    SidebarSection sync_lists(const HomeSnapshot& h, const ImageStore& store);
     void sync_conversation(const HomeSnapshot& h, SidebarSection section, const ImageStore& store);
     void sync_messages(const HomeSnapshot& h, const std::shared_ptr<const ImageStore>& store);
     void sync_composer(const HomeSnapshot& h, const ImageStore& store);
     void sync_composer_extras(const HomeSnapshot& h);
-    void sync_members_panel(const HomeSnapshot& h, const std::shared_ptr<const ImageStore>& store);
+    void sync_members_panel(const HomeSnapshot& h, const ImageStore& store);
     void sync_call(const HomeSnapshot& h);
     void write_two_way(const UiSnapshot& s);
     void sync_invite_scan(const UiSnapshot& s);
@@ -69,16 +48,6 @@ private:
     std::shared_ptr<const std::vector<std::uint8_t>> scan_frame_bytes_;  // the camera picture last decoded
     std::string invite_qr_code_;  // the code whose QR was drawn last, and its picture's address
     QString invite_qr_url_;
-    using StorePtr = std::shared_ptr<const ImageStore>;
-    BuiltFrom<Part<api::Server>, std::string, StorePtr> servers_built_;  // with the selected server
-    BuiltFrom<Part<api::Channel>, std::string> channels_built_;          // with the open conversation
-    BuiltFrom<Part<api::Friend>, std::set<std::string, std::less<>>> group_pick_built_;  // with the picked friends
-    BuiltFrom<Part<api::AdminUser>, std::string, std::string> admin_users_built_;      // with the search and own name
-    // The member lists also change when a member's last sign of life grows old: built again then.
-    BuiltFrom<Part<api::Member>, StorePtr> members_built_;
-    std::int64_t members_valid_until_ = 0;
-    BuiltFrom<Part<api::Channel>, std::string, std::string> settings_channels_built_;  // with the rename and overwrite ids
-    BuiltFrom<Part<api::Member>, Part<api::Role>, std::string, StorePtr> settings_members_built_;  // with the open flyout
 };
 
 }  // namespace quorvane::ui
