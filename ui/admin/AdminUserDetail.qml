@@ -25,7 +25,7 @@ Item {
     readonly property real panel_height: area_height - 32
     readonly property real panel_x: area_width - panel_width - 16
     readonly property real row_width: panel_width - 32
-    readonly property real corner: 8 * Theme.scale
+    readonly property real corner: 8 * UiScale.scale
 
     width: area_width
     height: area_height

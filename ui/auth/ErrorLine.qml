@@ -11,7 +11,7 @@ Rectangle {
     color: Theme.error_fill
     border.width: 1
     border.color: Theme.error_edge
-    radius: Theme.radius_8
+    radius: UiScale.radius_8
 
     Rectangle {
         objectName: "ErrorBar"

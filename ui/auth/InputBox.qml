@@ -29,7 +29,7 @@ Item {
         glowRadius: box_group.has_error ? 0 : (box_group.focused ? 8 : 0)
         spread: 0
         color: Theme.accent_glow
-        cornerRadius: Theme.radius_8 + glowRadius
+        cornerRadius: UiScale.radius_8 + glowRadius
         visible: glowRadius > 0
         Behavior on glowRadius { NumberAnimation { duration: 160; easing.type: Easing.BezierSpline; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
     }
@@ -39,7 +39,7 @@ Item {
         objectName: "InputFrame"
         anchors.fill: parent
         color: Theme.sunken
-        radius: Theme.radius_8
+        radius: UiScale.radius_8
         border.width: 1
         border.color: box_group.has_error ? Theme.error : (box_group.focused ? Theme.accent : Theme.transparent)
         Behavior on border.color { ColorAnimation { duration: 140; easing.type: Easing.BezierSpline; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }

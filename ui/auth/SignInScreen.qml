@@ -42,7 +42,7 @@ Rectangle {
         ? auth_email !== "" && (!auth_reset_code_sent || (auth_code !== "" && auth_password !== "" && auth_confirm_password !== ""))
         : auth_username !== "" && auth_password !== "" && (auth_mode !== 1 || auth_email !== "")
     readonly property bool can_submit: !auth_busy && form_valid
-    readonly property real row_width: 420 - 64 * Theme.scale
+    readonly property real row_width: 420 - 64 * UiScale.scale
 
     // The texts of each mode: sign in, sign up, reset before and after the code is sent.
     readonly property var texts: [
@@ -70,7 +70,7 @@ Rectangle {
         objectName: "SignInScroller"
         anchors.fill: parent
         contentWidth: width
-        contentHeight: Math.max(height, card.height + 2 * Theme.space_24)
+        contentHeight: Math.max(height, card.height + 2 * UiScale.space_24)
         interactive: contentHeight > height
         boundsBehavior: Flickable.StopAtBounds
         clip: true
@@ -81,8 +81,8 @@ Rectangle {
             let inside = item;
             while (inside && inside !== card) inside = inside.parent;
             if (!inside) return;
-            const top = item.mapToItem(contentItem, 0, 0).y - Theme.space_24;
-            const bottom = top + item.height + 2 * Theme.space_24;
+            const top = item.mapToItem(contentItem, 0, 0).y - UiScale.space_24;
+            const bottom = top + item.height + 2 * UiScale.space_24;
             if (top < contentY) contentY = Math.max(0, top);
             else if (bottom > contentY + height) contentY = Math.min(contentHeight - height, bottom - height);
         }
@@ -142,10 +142,10 @@ Rectangle {
                 Column {
                     id: form
                     objectName: "SignInForm"
-                    x: 32 * Theme.scale
+                    x: 32 * UiScale.scale
                     width: screen.row_width
-                    topPadding: 24 * Theme.scale
-                    bottomPadding: 24 * Theme.scale
+                    topPadding: 24 * UiScale.scale
+                    bottomPadding: 24 * UiScale.scale
                     spacing: 14
 
                     Column {

@@ -11,7 +11,7 @@ Rectangle {
     color: Theme.sunken
     border.width: 1
     border.color: Theme.border
-    radius: Theme.radius_8
+    radius: UiScale.radius_8
 
     Rectangle {
         id: frame

@@ -91,7 +91,7 @@ Item {
     SoftShadow {
         anchors.fill: parent
         color: Theme.accent_glow
-        radius: 12 * Theme.scale
+        radius: 12 * UiScale.scale
         blur: frame.focused ? 10 : 0
         Behavior on blur { NumberAnimation { duration: 160; easing.type: Easing.Bezier; easing.bezierCurve: frame.bezier } }
     }
@@ -100,7 +100,7 @@ Item {
         id: box
         objectName: "ComposerFrame"
         anchors.fill: parent
-        radius: 12 * Theme.scale
+        radius: 12 * UiScale.scale
         border.width: 1
         color: frame.focused ? Theme.input_focused : Theme.sunken
         border.color: frame.focused ? Theme.accent : Theme.border

@@ -14,7 +14,7 @@ Rectangle {
     color: fill
     border.width: 1
     border.color: edge
-    radius: Theme.radius_8
+    radius: UiScale.radius_8
 
     Rectangle { x: 0; y: 0; width: 3; height: 36; radius: 2; color: notice.tint }
     Text {

@@ -8,7 +8,7 @@ Rectangle {
 
     width: 288
     height: 240
-    radius: Theme.radius_8
+    radius: UiScale.radius_8
     color: Theme.sunken
     border.width: 1
     border.color: area.containsMouse ? Theme.accent : Theme.border

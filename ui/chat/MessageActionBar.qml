@@ -26,7 +26,7 @@ Item {
         height: bar.height
         offset_y: 1
         blur: 8
-        radius: Theme.radius_8
+        radius: UiScale.radius_8
         color: Theme.shadow
     }
 
@@ -36,7 +36,7 @@ Item {
         color: Theme.floating
         border.width: 1
         border.color: Theme.border_strong
-        radius: Theme.radius_8
+        radius: UiScale.radius_8
 
         MouseArea {
             id: panel_area

@@ -12,7 +12,7 @@ Rectangle {
 
     width: caption.implicitWidth + 16
     height: 22
-    radius: Theme.radius_8
+    radius: UiScale.radius_8
     color: mine ? (hovered ? Theme.accent_tint_hover : Theme.accent_tint) : (hovered ? Theme.hover : Theme.sunken)
     border.width: 1
     border.color: mine ? Theme.accent : (hovered ? Theme.border_strong : Theme.border)

@@ -11,7 +11,7 @@ Rectangle {
     color: Theme.sunken
     border.width: 1
     border.color: Theme.border
-    radius: Theme.radius_8
+    radius: UiScale.radius_8
 
     Rectangle { x: 0; y: 0; width: 2; height: 36; color: Theme.accent_strong }
 

@@ -7,7 +7,7 @@ Rectangle {
 
     width: 220
     height: 44
-    radius: Theme.radius_8
+    radius: UiScale.radius_8
     color: Theme.sunken
     border.width: 1
     border.color: area.containsMouse ? Theme.accent : Theme.border

@@ -9,7 +9,7 @@ Item {
     Component.onCompleted: opacity = 1
     Behavior on opacity { NumberAnimation { duration: 140 } }
 
-    readonly property real tile_radius: 12 * Theme.scale + 4
+    readonly property real tile_radius: 12 * UiScale.scale + 4
 
     Column {
         id: column

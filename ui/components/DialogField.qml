@@ -20,7 +20,7 @@ Item {
     SoftShadow {
         anchors.fill: parent
         color: Theme.accent_glow
-        radius: Theme.radius_8
+        radius: UiScale.radius_8
         blur: input.activeFocus ? 8 : 0
         Behavior on blur { NumberAnimation { duration: 160; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
     }
@@ -30,7 +30,7 @@ Item {
         color: Theme.sunken
         border.width: 1
         border.color: input.activeFocus ? Theme.accent : Theme.transparent
-        radius: Theme.radius_8
+        radius: UiScale.radius_8
         Behavior on border.color { ColorAnimation { duration: 140; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
 
         TextInput {

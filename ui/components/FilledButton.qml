@@ -11,7 +11,7 @@ ButtonBase {
 
     implicitWidth: caption.implicitWidth
     implicitHeight: accent ? 38 : 34
-    corner: Theme.radius_8
+    corner: UiScale.radius_8
     opacity: enabled ? 1.0 : 0.45
     Behavior on opacity { NumberAnimation { duration: 140; easing.type: Easing.BezierSpline; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
 

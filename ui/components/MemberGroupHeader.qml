@@ -8,7 +8,7 @@ Item {
     height: 28
 
     Text {
-        x: 12 * Theme.scale
+        x: 12 * UiScale.scale
         y: (28 - height) * 0.5
         width: implicitWidth
         height: implicitHeight

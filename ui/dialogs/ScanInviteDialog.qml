@@ -34,7 +34,7 @@ Rectangle {
         color: Theme.dialog
         border.width: 1
         border.color: Theme.border_strong
-        radius: Theme.radius_8
+        radius: UiScale.radius_8
 
         Column {
             id: column

@@ -18,7 +18,7 @@ Rectangle {
     color: Theme.panel
     border.width: 1
     border.color: Theme.border
-    radius: Theme.radius_8
+    radius: UiScale.radius_8
 
     Column {
         id: content
@@ -35,7 +35,7 @@ Rectangle {
             SoftShadow {
                 anchors.fill: parent
                 color: Theme.accent_glow
-                radius: Theme.radius_8
+                radius: UiScale.radius_8
                 blur: name_input.activeFocus ? 8 : 0
                 Behavior on blur { NumberAnimation { duration: 160; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
             }
@@ -44,7 +44,7 @@ Rectangle {
                 color: Theme.sunken
                 border.width: 1
                 border.color: name_input.activeFocus ? Theme.accent : Theme.transparent
-                radius: Theme.radius_8
+                radius: UiScale.radius_8
                 Behavior on border.color { ColorAnimation { duration: 140; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
             }
             TextInput {

@@ -16,14 +16,14 @@ Item {
         color: Theme.shadow
         blur: 8
         offset_y: 1
-        radius: Theme.radius_8
+        radius: UiScale.radius_8
     }
 
     Rectangle {
         objectName: "RailTooltipBox"
         width: tooltip.width
         height: tooltip.height
-        radius: Theme.radius_8
+        radius: UiScale.radius_8
         color: Theme.floating
 
         Text {

@@ -22,10 +22,10 @@ Window {
 
     // The UI scale follows the saved setting; a value the appearance page previews directly
     // stays until the setting itself changes.
-    Component.onCompleted: Theme.scale = bridge ? bridge.ui_scale : 1.0
+    Component.onCompleted: UiScale.scale = bridge ? bridge.ui_scale : 1.0
     Connections {
         target: root.bridge
-        function onUi_scale_changed() { Theme.scale = root.bridge.ui_scale; }
+        function onUi_scale_changed() { UiScale.scale = root.bridge.ui_scale; }
     }
 
     // An overlay is a focus scope: when the input inside it goes with it, the keyboard stays on

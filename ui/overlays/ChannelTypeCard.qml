@@ -20,7 +20,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        radius: Theme.radius_8
+        radius: UiScale.radius_8
         color: card.selected ? Theme.accent_tint : Theme.chip
         border.width: 1
         border.color: card.selected ? Theme.accent : Theme.border

@@ -61,7 +61,7 @@ Item {
             color: Theme.dialog
             border.width: 1
             border.color: Theme.border_strong
-            radius: Theme.radius_8
+            radius: UiScale.radius_8
 
             ColumnLayout {
                 id: column

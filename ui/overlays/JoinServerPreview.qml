@@ -25,7 +25,7 @@ RowLayout {
         Rectangle {
             id: tile
             anchors.fill: parent
-            radius: Theme.radius_8
+            radius: UiScale.radius_8
             color: preview.has_icon ? Theme.transparent : Theme.accent_tint
         }
         Loader {
@@ -35,7 +35,7 @@ RowLayout {
             anchors.fill: parent
             sourceComponent: RoundedPicture {
                 source: preview.icon
-                corner: Theme.radius_8
+                corner: UiScale.radius_8
             }
         }
         Loader {

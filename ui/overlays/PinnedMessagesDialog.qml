@@ -31,7 +31,7 @@ Item {
         y: panel.y + 2
         width: panel.width
         height: panel.height
-        radius: Theme.radius_8
+        radius: UiScale.radius_8
         color: Theme.shadow
     }
 
@@ -45,7 +45,7 @@ Item {
         color: Theme.dialog
         border.width: 1
         border.color: Theme.border_strong
-        radius: Theme.radius_8
+        radius: UiScale.radius_8
 
         // The panel's column, top to bottom from 12 below its top edge, 8 apart: the header,
         // the separator, the line about no pins, and the list, which is as tall as its cards

@@ -20,7 +20,7 @@ Item {
         glowRadius: 8
         spread: 0
         color: Theme.shadow
-        cornerRadius: Theme.radius_8 + glowRadius
+        cornerRadius: UiScale.radius_8 + glowRadius
     }
 
     Rectangle {
@@ -33,7 +33,7 @@ Item {
         color: Theme.floating
         border.width: 1
         border.color: Theme.border_strong
-        radius: Theme.radius_8
+        radius: UiScale.radius_8
 
         Text {
             id: label

@@ -78,7 +78,7 @@ Rectangle {
             FilledButton {
                 id: back_button
                 objectName: "ProfileBackButton"
-                x: 16 * Theme.scale
+                x: 16 * UiScale.scale
                 anchors.verticalCenter: parent.verticalCenter
                 width: 90
                 height: 34
@@ -87,9 +87,9 @@ Rectangle {
             }
             Text {
                 objectName: "ProfileTitle"
-                x: back_button.x + back_button.width + 16 * Theme.scale
+                x: back_button.x + back_button.width + 16 * UiScale.scale
                 anchors.verticalCenter: parent.verticalCenter
-                height: 56 - 2 * 16 * Theme.scale
+                height: 56 - 2 * 16 * UiScale.scale
                 verticalAlignment: Text.AlignVCenter
                 text: "Profile"
                 textFormat: Text.PlainText
@@ -136,7 +136,7 @@ Rectangle {
                     anchors.centerIn: parent
                     width: Math.min(page.width - 32, 480)
                     height: error_text.implicitHeight + 24
-                    radius: Theme.radius_8
+                    radius: UiScale.radius_8
                     color: Theme.error_fill
                     border.width: 1
                     border.color: Theme.error

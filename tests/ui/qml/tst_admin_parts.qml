@@ -18,7 +18,7 @@ Item {
         name: "AdminParts"
         when: windowShown
 
-        function cleanup() { Theme.scale = 1.0; }
+        function cleanup() { UiScale.scale = 1.0; }
 
         function test_drawer_geometry_data() {
             return [
@@ -113,7 +113,7 @@ Item {
         }
 
         function test_only_the_corners_follow_the_scale() {
-            Theme.scale = 2.0;
+            UiScale.scale = 2.0;
             const v = createTemporaryObject(detail_c, root, {window_width: 1400, window_height: 900});
             compare(Tree.find(v, "AdminDetailPanel").radius, 16);
             compare(Tree.find(Tree.find(v, "AdminDetailCloseButton"), "OutlineButtonFace").radius, 8);

@@ -26,7 +26,7 @@ Item {
         name: "SharedWidgets"
         when: windowShown
 
-        function cleanup() { Theme.scale = 1.0; }
+        function cleanup() { UiScale.scale = 1.0; }
 
         function test_avatar_defaults() {
             const a = createTemporaryObject(avatar, root);
@@ -89,7 +89,7 @@ Item {
             compare(c3.width, 16);
             const c128 = createTemporaryObject(count, root, {text: "128"});
             verify(c128.width > 16);
-            Theme.scale = 1.5;
+            UiScale.scale = 1.5;
             const b = createTemporaryObject(bot, root);
             compare(b.radius, 6);
             compare(b.height, 14);
@@ -124,7 +124,7 @@ Item {
         }
 
         function test_scaled_texts() {
-            Theme.scale = 1.25;
+            UiScale.scale = 1.25;
             const f = createTemporaryObject(field, root, {text: "USERNAME"});
             compare(f.font.pixelSize, 12);  // 12.5 px rounds to a whole pixel size
             const g = createTemporaryObject(group, root, {text: "ONLINE — 3"});

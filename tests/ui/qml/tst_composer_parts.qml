@@ -25,7 +25,7 @@ Item {
         name: "ComposerParts"
         when: windowShown
 
-        function cleanup() { Theme.scale = 1.0; }
+        function cleanup() { UiScale.scale = 1.0; }
 
         // The clock readings the dots are known at: each dot trails the one before by 40°.
         function test_typing_dots_follow_the_clock_data() {
@@ -64,7 +64,7 @@ Item {
             a.typing_line = "Several people are typing\u2026 ".repeat(20);
             compare(Tree.find(line, "TypingText").lineCount, 1);
             compare(line.width, a.width - 28);
-            Theme.scale = 1.4;
+            UiScale.scale = 1.4;
             compare(Tree.find(line, "TypingText").font.pixelSize, 11);
             a.typing_line = "";
             verify(!Tree.loaded(a, "TypingLine"));
@@ -108,7 +108,7 @@ Item {
             if (data.shown) {
                 const text = Tree.find(Tree.loaded(a, data.shown), "NoticeText");
                 compare(text.text, data.text);
-                compare(text.color, Qt.color(data.shown === "ComposerErrorLine" ? "#DA373C" : "#F0B232"));
+                compare(text.color, (data.shown === "ComposerErrorLine" ? Theme.error : Theme.warning));
             }
         }
 
@@ -132,16 +132,16 @@ Item {
             compare(popup.width, a.width - 28);
             compare(rows()[0].width, a.width - 36);
             compare(Tree.find(rows()[0], "MentionName").text, "@alice");
-            compare(Tree.find(rows()[0], "MentionName").color, Qt.color("#8B5CF6"));
-            compare(Tree.find(rows()[1], "MentionName").color, Qt.color("#F0B232"));
-            compare(Tree.find(rows()[2], "MentionName").color, Qt.color("#8B5CF6"), "only the exact name is amber");
+            compare(Tree.find(rows()[0], "MentionName").color, Theme.accent);
+            compare(Tree.find(rows()[1], "MentionName").color, Theme.warning);
+            compare(Tree.find(rows()[2], "MentionName").color, Theme.accent, "only the exact name is amber");
             // The keyboard's row and a hovered one are highlighted together.
             a.mention_selection = 1;
             verify(!rows()[0].selected && rows()[1].selected);
             mouseMove(rows()[2], 20, 10);
             tryVerify(() => rows()[2].hovered);
-            compare(rows()[1].color, Qt.color("#332B44"));
-            compare(rows()[2].color, Qt.color("#332B44"));
+            compare(rows()[1].color, Theme.hover);
+            compare(rows()[2].color, Theme.hover);
             compare(rows()[0].color, Qt.color("transparent"));
             const picked = spy_c.createObject(a, {target: a, signalName: "main_view_input3_changed"});
             mouseClick(rows()[2]);
@@ -198,12 +198,12 @@ Item {
             const button = Tree.loaded(a, "VoiceNoteButton");
             const face = Tree.find(button, "CircleButtonFace");
             compare(button.glyph, "\uD83C\uDFA4");
-            compare(face.color, Qt.color("#1C1726"));
+            compare(face.color, Theme.control);
             a.chat_recording = true;
             compare(button.glyph, "\u25A0");
             mouseMove(button, 15, 15);
-            tryCompare(face, "color", Qt.color("#DA373C"));
-            compare(face.border.color, Qt.color("#DA373C"));
+            tryCompare(face, "color", Theme.alert);
+            compare(face.border.color, Theme.alert);
         }
 
         function test_placeholder_and_buttons_follow_editing_and_posting_data() {

@@ -27,7 +27,7 @@ Item {
         name: "HeaderParts"
         when: windowShown
 
-        function cleanup() { Theme.scale = 1.0; }
+        function cleanup() { UiScale.scale = 1.0; }
 
         function chat_with(props) {
             const chat = createTemporaryObject(chat_c, root, props);
@@ -73,7 +73,7 @@ Item {
             }
             if (data.items.indexOf("KeyVerifiedMark") >= 0) {
                 compare(item(chat, "KeyVerifiedMark").text, "✓ Verified");
-                compare(String(item(chat, "KeyVerifiedMark").color), "#23a55a");
+                compare(String(item(chat, "KeyVerifiedMark").color), String(Theme.success));
             }
             if (data.items.indexOf("KeyChangedMark") >= 0) {
                 compare(item(chat, "KeyChangedMark").text, "⚠ Key changed — re-verify");
@@ -161,7 +161,7 @@ Item {
             // The row places the new items when it lays itself out.
             waitForRendering(chat);
             compare(item(chat, "WipePrompt").text, "Wipe?");
-            compare(String(item(chat, "WipePrompt").color), "#f0b232");
+            compare(String(item(chat, "WipePrompt").color), String(Theme.warning));
             mouseClick(item(chat, "WipeNoButton"));
             compare(flips.count, 2);
             mouseClick(item(chat, "WipeYesButton"));
@@ -169,7 +169,7 @@ Item {
             chat.chat_wipe_prompt = false;
             chat.chat_clearing = true;
             compare(item(chat, "ClearingText").text, "Clearing…");
-            Theme.scale = 2;
+            UiScale.scale = 2;
             compare(item(chat, "ClearingText").font.pixelSize, 24);
             chat.chat_clearing = false;
             chat.chat_wipe_prompt = true;
@@ -203,7 +203,7 @@ Item {
             verify(mute.active);
             compare(mute.width, Tree.find(mute, "FrameButtonLabel").implicitWidth + 20);
             verify(mute.width > narrow);
-            compare(String(Tree.find(mute, "FrameButtonLabel").color), "#ffffff");
+            compare(String(Tree.find(mute, "FrameButtonLabel").color), String(Theme.text_on_accent));
 
             chat.chat_is_channel = false;
             chat.chat_store_on = false;
@@ -221,11 +221,11 @@ Item {
             const chat = chat_with({chat_peer_not_friend: true, chat_store_allowed: false});
             const mark = item(chat, "EphemeralMark");
             compare(mark.text, "ephemeral");
-            compare(String(mark.color), "#f0b232");
+            compare(String(mark.color), String(Theme.warning));
             compare(mark.font.pixelSize, 10);
             compare(mark.height, 30);
             compare(item(chat, "HeaderHashMark").text, "#");
-            Theme.scale = 2;
+            UiScale.scale = 2;
             compare(mark.font.pixelSize, 20);
             // The hash mark keeps its size at any scale; the title next to it grows.
             compare(item(chat, "HeaderHashMark").font.pixelSize, 18);
@@ -325,7 +325,7 @@ Item {
             return [{tag: "scale 1", scale: 1}, {tag: "scale 2", scale: 2}];
         }
         function test_the_empty_state_stacks_its_lines(data) {
-            Theme.scale = data.scale;
+            UiScale.scale = data.scale;
             const chat = chat_with({width: 700});
             const stack = item(chat, "NoMessagesText");
             const lines = ["NoMessagesEmoji", "NoMessagesTitle", "NoMessagesHint"].map(n => Tree.find(stack, n));
@@ -353,25 +353,25 @@ Item {
             const f = Tree.find(b, "FrameButtonFace");
             compare(b.height, 30);
             compare(b.width, Tree.find(b, "FrameButtonLabel").implicitWidth + 20);
-            compare(String(f.color), "#1c1726");
-            compare(String(f.border.color), "#383045");
+            compare(String(f.color), String(Theme.control));
+            compare(String(f.border.color), String(Theme.border));
             mouseMove(b, 5, 5);
-            tryCompare(f, "color", Qt.color("#332B44"));
-            tryCompare(f.border, "color", Qt.color("#4A4258"));
+            tryCompare(f, "color", Theme.hover);
+            tryCompare(f.border, "color", Theme.border_strong);
             mousePress(b, 5, 5);
-            tryCompare(f, "color", Qt.color("#141019"));
+            tryCompare(f, "color", Theme.control_pressed);
             mouseRelease(b, 5, 5);
             b.active = true;
-            tryCompare(f, "color", Qt.color("#8B5CF6"));
-            compare(String(f.border.color), "#8b5cf6");
+            tryCompare(f, "color", Theme.button_accent_hover);
+            compare(String(f.border.color), String(Theme.accent));
             mousePress(b, 5, 5);
-            tryCompare(f, "color", Qt.color("#6939D1"));
+            tryCompare(f, "color", Theme.button_accent_pressed);
             mouseRelease(b, 5, 5);
             mouseMove(root, 600, 600);
-            tryCompare(f, "color", Qt.color("#7C4DE8"));
-            compare(String(f.border.color), "#8b5cf6");
+            tryCompare(f, "color", Theme.button_accent);
+            compare(String(f.border.color), String(Theme.accent));
             compare(f.radius, 4);
-            Theme.scale = 2;
+            UiScale.scale = 2;
             compare(Tree.find(b, "FrameButtonLabel").font.pixelSize, 24);
             compare(f.radius, 8);
             compare(b.height, 30);

@@ -30,7 +30,7 @@ Item {
         name: "HomeParts"
         when: windowShown
 
-        function cleanup() { Theme.scale = 1.0; }
+        function cleanup() { UiScale.scale = 1.0; }
 
         function test_rail_badge_text_data() {
             return [
@@ -99,7 +99,7 @@ Item {
             ];
         }
         function test_rail_tooltip_box(data) {
-            Theme.scale = data.scale;
+            UiScale.scale = data.scale;
             const t = createTemporaryObject(tooltip_c, root, {text: data.text});
             const label = Tree.find(t, "RailTooltipText");
             compare(label.font.pixelSize, data.font);
@@ -136,7 +136,7 @@ Item {
         }
 
         function test_sidebar_own_sizes_ignore_the_scale() {
-            Theme.scale = 1.5;
+            UiScale.scale = 1.5;
             const s = createTemporaryObject(sidebar_c, root, {sidebar_width: 250});
             compare(s.width, 254);
             compare(Tree.find(s, "SidebarDragHandle").width, 4);
@@ -162,11 +162,11 @@ Item {
 
         function test_conversation_row_markers_data() {
             return [
-                {tag: "plain", selected: false, unread: false, support: false, bar: false, dot: false, tag_shown: false, colour: "#9c94ad"},
-                {tag: "open", selected: true, unread: false, support: false, bar: true, dot: false, tag_shown: false, colour: "#e3deee"},
-                {tag: "open and unread", selected: true, unread: true, support: false, bar: true, dot: false, tag_shown: false, colour: "#e3deee"},
-                {tag: "unread", selected: false, unread: true, support: false, bar: false, dot: true, tag_shown: false, colour: "#e3deee"},
-                {tag: "support, open", selected: true, unread: false, support: true, bar: true, dot: false, tag_shown: true, colour: "#e3deee"},
+                {tag: "plain", selected: false, unread: false, support: false, bar: false, dot: false, tag_shown: false, colour: Theme.text_muted},
+                {tag: "open", selected: true, unread: false, support: false, bar: true, dot: false, tag_shown: false, colour: Theme.text},
+                {tag: "open and unread", selected: true, unread: true, support: false, bar: true, dot: false, tag_shown: false, colour: Theme.text},
+                {tag: "unread", selected: false, unread: true, support: false, bar: false, dot: true, tag_shown: false, colour: Theme.text},
+                {tag: "support, open", selected: true, unread: false, support: true, bar: true, dot: false, tag_shown: true, colour: Theme.text},
             ];
         }
         function test_conversation_row_markers(data) {
@@ -176,7 +176,7 @@ Item {
             compare(Tree.find(r, "UnreadBar").active, data.dot);
             compare(Tree.find(r, "SupportTag").active, data.tag_shown);
             const title = Tree.find(r, "ConversationTitle");
-            tryCompare(title, "color", Qt.color(data.colour));
+            tryCompare(title, "color", data.colour);
             compare(title.font.family, data.unread && !data.selected ? "Roboto Medium" : "Roboto");
             if (data.tag_shown)
                 compare(Tree.find(r, "SupportTag").x + Tree.find(r, "SupportTag").width, 270);
@@ -200,14 +200,14 @@ Item {
         function test_user_panel_presence_and_badge() {
             const p = createTemporaryObject(panel_c, root, {sidebar_width: 180});
             compare(Tree.find(p, "NameColumn").width, 48);
-            compare(Tree.find(p, "PresenceDot").color, Qt.color("#23A55A"));
+            compare(Tree.find(p, "PresenceDot").color, Theme.presence_online);
             verify(!Tree.find(p, "OwnRoleBadge").active);
             p.home_presence_status = "idle";
-            compare(Tree.find(p, "PresenceDot").color, Qt.color("#F0B232"));
+            compare(Tree.find(p, "PresenceDot").color, Theme.presence_idle);
             p.home_presence_status = "dnd";
-            compare(Tree.find(p, "PresenceDot").color, Qt.color("#F23F43"));
+            compare(Tree.find(p, "PresenceDot").color, Theme.presence_dnd);
             p.home_presence_status = "";
-            compare(Tree.find(p, "PresenceDot").color, Qt.color("#80848E"));
+            compare(Tree.find(p, "PresenceDot").color, Theme.presence_offline);
             p.own_badge = "OWNER";
             verify(Tree.find(p, "OwnRoleBadge").active);
             compare(Tree.find(p, "OwnRoleBadge").item.height, 14);

@@ -194,11 +194,11 @@ Item {
             const mute = part(home, "MuteChannelButton");
             compare(mute.label, "Mute");
             verify(!mute.active);
-            compare(String(Tree.find(mute, "FrameButtonFace").color), "#1c1726");
+            compare(String(Tree.find(mute, "FrameButtonFace").color), String(Theme.control));
             mouseClick(mute);
             tryCompare(part(home, "MuteChannelButton"), "label", "Unmute", 10000);
             verify(part(home, "MuteChannelButton").active);
-            compare(String(Tree.find(part(home, "MuteChannelButton"), "FrameButtonLabel").color), "#ffffff");
+            compare(String(Tree.find(part(home, "MuteChannelButton"), "FrameButtonLabel").color), String(Theme.text_on_accent));
             settled(w, home, "header-channel");
             mouseClick(part(home, "MuteChannelButton"));
             tryCompare(part(home, "MuteChannelButton"), "label", "Mute", 10000);

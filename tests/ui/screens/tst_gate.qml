@@ -15,7 +15,7 @@ Item {
         property ScreenDriver ui: ScreenDriver { test: test }
 
         function init() { harness.restart(); }
-        function cleanup() { Theme.scale = 1.0; }
+        function cleanup() { UiScale.scale = 1.0; }
 
         function label_of(name) { return ui.find(ui.part(name), "ButtonLabel").text; }
 
@@ -159,7 +159,7 @@ Item {
             compare(harness.pixel(w, card.x + 379, y).toString(), "#383045");
             compare(harness.pixel(w, card.x + 100, card.y).toString(), "#8b5cf6");  // the accent line
             // The gate's lengths do not follow the UI scale; the inputs' fonts do.
-            Theme.scale = 1.5;
+            UiScale.scale = 1.5;
             compare(card.width, 380);
             compare(ui.part("GateCodeInput").width, 316);
             compare(ui.input("GateCodeInput").font.pixelSize, 21);

@@ -79,7 +79,7 @@ Item {
             }
             verify(Tree.loaded(mine, "OwnMessageBar"));
             verify(!Tree.loaded(theirs, "OwnMessageBar"));
-            compare(String(two.find(Tree.loaded(mine, "MessageAuthorHeader"), "MessageAuthorName").color), "#8b5cf6");
+            compare(String(two.find(Tree.loaded(mine, "MessageAuthorHeader"), "MessageAuthorName").color), String(Theme.accent));
 
             // The second of the run: no avatar or author line, the time only under the pointer.
             const next = wait_row(two.second, "are you there?");
@@ -245,7 +245,7 @@ Item {
             tryVerify(() => row_with(two.second, "oops wrong chat") === undefined, 10000, "gone for ben");
             // The backend keeps no text of a deleted message: its author sees "(deleted)" in red.
             const kept = wait_row(two.first, "(deleted)");
-            compare(String(Tree.loaded(kept, "MessageBodyPart").color), "#da373c");
+            compare(String(Tree.loaded(kept, "MessageBodyPart").color), String(Theme.error));
             // Nothing left to do with it but, for its author, nothing at all: no bar.
             mouseMove(kept, kept.width / 2, 8);
             tryVerify(() => kept.highlighted);

@@ -16,7 +16,7 @@ Item {
         property ScreenDriver ui: ScreenDriver { test: test }
 
         function init() { harness.restart(); }
-        function cleanup() { Theme.scale = 1.0; }
+        function cleanup() { UiScale.scale = 1.0; }
 
         function open_home(name) {
             harness.add_user(name, "secret-pass-1", name + "@example.org", true);

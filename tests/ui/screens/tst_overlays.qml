@@ -105,7 +105,7 @@ Item {
             verify(Tree.find(dialog, "VoiceTypeCard").selected);
             compare(Tree.find(dialog, "NamePrefix").text, "\u{1F50A}");
             compare(Tree.find(dialog, "ChannelPreview").text, "\u{1F50A} Voice Lounge");
-            compare(String(Tree.find(Tree.find(dialog, "TextTypeCard"), "TypeIcon").color), "#9c94ad");
+            compare(String(Tree.find(Tree.find(dialog, "TextTypeCard"), "TypeIcon").color), String(Theme.text_muted));
             const input = type_name(w, dialog, "Team Chat");
             tryCompare(b, "create_channel_name", "Team Chat");
             compare(Tree.find(dialog, "ChannelPreview").text, "\u{1F50A} Team Chat");
@@ -179,7 +179,7 @@ Item {
             const error_line = part(w, "CreateChannelErrorText");
             verify(error_line.text.length > 0);
             compare(error_line.text, b.server_error);
-            compare(String(error_line.color), "#da373c");
+            compare(String(error_line.color), String(Theme.error));
             verify(b.create_channel_open);
             compare(Tree.find(dialog, "ChannelNameInput").text_input.text, "ops-room");
             waitForRendering(w.contentItem);

@@ -17,7 +17,7 @@ Item {
         property ScreenDriver ui: ScreenDriver { test: test }
 
         function init() { harness.restart(); }
-        function cleanup() { Theme.scale = 1.0; }
+        function cleanup() { UiScale.scale = 1.0; }
 
         function signed_in() {
             harness.add_user("viewer", "pw-123456", "viewer@example.org", true);
@@ -60,7 +60,7 @@ Item {
 
         function test_the_bar_scales_its_texts_but_not_the_button() {
             const page = createTemporaryObject(profile_page, root, {window_interface: harness.bridge});
-            Theme.scale = 2.0;
+            UiScale.scale = 2.0;
             const button = ui.find(page, "ProfileBackButton");
             compare(button.width, 90);
             compare(button.height, 34);

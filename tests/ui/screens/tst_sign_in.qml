@@ -15,7 +15,7 @@ Item {
         property ScreenDriver ui: ScreenDriver { test: test }
 
         function init() { harness.restart(); }
-        function cleanup() { Theme.scale = 1.0; }
+        function cleanup() { UiScale.scale = 1.0; }
 
         function test_sign_up_verify_the_code_and_reach_home() {
             const w = ui.open(main_window, root);
@@ -145,7 +145,7 @@ Item {
             compare(link.text, "Log in");
             const bottom = () => link.mapToItem(w.contentItem, 0, link.height).y;
             // At first the card's top is in view and the link below the window's edge.
-            compare(card.mapToItem(w.contentItem, 0, 0).y, Theme.space_24);
+            compare(card.mapToItem(w.contentItem, 0, 0).y, UiScale.space_24);
             verify(bottom() > w.height, "the link is in view before scrolling: " + bottom());
             waitForRendering(w.contentItem);
             harness.screenshot(w, "sign-up-small-window");
@@ -371,7 +371,7 @@ Item {
             compare(harness.pixel(w, card.x, y).toString(), "#383045");
             compare(harness.pixel(w, card.x + 419, y).toString(), "#383045");
             // At scale 1.5 the card keeps its width and the rows narrow to 324.
-            Theme.scale = 1.5;
+            UiScale.scale = 1.5;
             compare(card.width, 420);
             compare(ui.part("UsernameField").width, 324);
             compare(ui.part("SignInTitle").font.pixelSize, 36);
@@ -393,14 +393,14 @@ Item {
             harness.restart_with_files({"settings.json": '{"ui_scale": 1.25}'});
             harness.add_user("scaled", "pw-123456", "scaled@example.org", true);
             ui.open(main_window, root);
-            compare(Theme.scale, 1.0);
+            compare(UiScale.scale, 1.0);
             ui.type_into("UsernameField", "scaled");
             ui.type_into("PasswordField", "pw-123456");
             ui.click("SubmitButton");
             tryCompare(harness.bridge, "app_screen", 2, 10000);
             tryCompare(harness.bridge, "ui_scale", 1.25);
-            tryCompare(Theme, "scale", 1.25);
-            compare(Theme.space_32, 40);
+            tryCompare(UiScale, "scale", 1.25);
+            compare(UiScale.space_32, 40);
         }
 
         function test_the_window_keeps_its_size_limits() {
