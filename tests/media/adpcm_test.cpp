@@ -63,6 +63,20 @@ TEST(Adpcm, DecoderTakesOnlyItsOwnPackets) {
     }
 }
 
+TEST(Adpcm, EveryLengthTheDecoderTakesDecodesWhole) {
+    std::uint32_t seed = 99;
+    std::vector<std::uint8_t> packet;
+    for (std::size_t length = 0; length <= adpcm_max_packet_bytes + 1; ++length) {
+        const auto decoded = adpcm_decode(packet);
+        ASSERT_EQ(decoded.has_value(), length >= adpcm_header_bytes && length <= adpcm_max_packet_bytes) << length;
+        if (decoded) {
+            ASSERT_EQ(decoded->size(), 2 * (length - adpcm_header_bytes));
+        }
+        seed = seed * 1664525u + 1013904223u;
+        packet.push_back(packet.empty() ? adpcm_magic : static_cast<std::uint8_t>(seed >> 24));
+    }
+}
+
 TEST(Adpcm, StepIndexAboveTheTableReadsAsItsLastEntry) {
     AdpcmState state{.predictor = -1200, .step_index = 88};
     auto packet = adpcm_encode(state, ramp(480));
