@@ -33,7 +33,7 @@ std::int32_t code_difference(std::int32_t step, unsigned code) {
 
 std::vector<std::uint8_t> adpcm_encode(AdpcmState& state, std::span<const std::int16_t> samples) {
     std::vector<std::uint8_t> out;
-    out.reserve(samples.size() > adpcm_frame_samples + 1 ? samples.size() / 2 + adpcm_header_bytes
+    out.reserve(samples.size() > adpcm_frame_samples + 1 ? (samples.size() + 1) / 2 + adpcm_header_bytes
                                                          : adpcm_packet_bytes);
     const auto predictor = static_cast<std::uint16_t>(static_cast<std::int16_t>(state.predictor));
     out.push_back(adpcm_magic);
