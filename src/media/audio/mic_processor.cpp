@@ -14,7 +14,6 @@ namespace {
 
 constexpr float input_gain = 0.65f;
 constexpr float output_gain = 0.82f;
-constexpr float low_pass_mix = 0.25f;
 
 // Noise gate: closed at or below half the threshold, fully open from 1.6 times it.
 constexpr float gate_closed_ratio = 0.5f;
@@ -30,26 +29,12 @@ constexpr float gain_fall = 0.018f, gain_rise = 0.00035f;
 // Anything a device may hand over is finite and near ±1; the filters must never see infinity.
 constexpr float input_limit = 1.0e6f;
 
-float dt_of(std::uint32_t rate) { return 1.0f / static_cast<float>(std::max<std::uint32_t>(rate, 1)); }
-
 //! Smoothing coefficient of a follower that settles over `ms` milliseconds at `rate`.
 float follower_coefficient(float ms, std::uint32_t rate) {
     return 1.0f - std::exp(-1.0f / (ms * static_cast<float>(rate) / 1000.0f));
 }
 
 }  // namespace
-
-float low_pass_coefficient(float rc, std::uint32_t rate) {
-    const float dt = dt_of(rate);
-    return dt / (rc + dt);
-}
-
-float soft_clip(float x) {
-    const float m = std::fabs(x);
-    if (!(m > 0.82f)) return x;
-    const float e = m - 0.82f;
-    return std::copysign(std::min(0.82f + 0.18f * e / (e + 0.18f), 0.98f), x);
-}
 
 MicProcessor::MicProcessor(unsigned channels, std::uint32_t device_rate, std::shared_ptr<const std::atomic<bool>> mute,
                            std::shared_ptr<const std::atomic<float>> noise_gate, PacketSender packets)
@@ -60,15 +45,12 @@ MicProcessor::MicProcessor(unsigned channels, std::uint32_t device_rate, std::sh
       // Rates below 24 kHz run at their own rate and are resampled up: taken as 24 kHz they
       // would play fast and high.
       rate_(std::max(device_rate, lowest_device_rate)),
+      low_pass_(rate_),
       attack_(follower_coefficient(3.0f, rate_)),
       release_(follower_coefficient(220.0f, rate_)),
       step_(static_cast<float>(voice_rate) / static_cast<float>(rate_)) {
     frame_.reserve(adpcm_frame_samples);
-    const float dt = dt_of(rate_);
-    for (HighPass& h : high_pass_) h.alpha = rc_75_hz / (rc_75_hz + dt);
-    for (OnePole& p : low_pass_a_) p.a = low_pass_coefficient(rc_10500_hz, rate_);
-    for (OnePole& p : low_pass_b_) p.a = low_pass_coefficient(rc_9000_hz, rate_);
-    mix_ = low_pass_mix;
+    for (HighPass& h : high_pass_) h.alpha = high_pass_coefficient(rc_75_hz, rate_);
 }
 
 float MicProcessor::downmix(std::span<const float> frame) const {
@@ -118,11 +100,7 @@ float MicProcessor::shape(float x, float threshold) {
     }
     y *= agc_gain_;
 
-    float y4 = y;
-    for (OnePole& p : low_pass_a_) y4 = p.run(y4);
-    float z = y4;
-    for (OnePole& p : low_pass_b_) z = p.run(z);
-    return soft_clip((mix_ * z + (1.0f - mix_) * y4) * output_gain);
+    return soft_clip(low_pass_.run(y) * output_gain);
 }
 
 float MicProcessor::dither() {

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "media/audio/adpcm.hpp"
+#include "media/audio/filters.hpp"
+#include "media/audio/sample_formats.hpp"
 #include "platform/audio_input.hpp"
 #include "runtime/sender.hpp"
 
@@ -19,40 +21,6 @@ namespace quorvane::media {
 
 //! Where finished packets go; a closed channel drops them.
 using PacketSender = runtime::Sender<std::vector<std::uint8_t>>;
-
-//! A one-pole low-pass stage: s += a · (x − s).
-struct OnePole {
-    float a = 0.0f;
-    float state = 0.0f;
-    float run(float x) {
-        state += a * (x - state);
-        return state;
-    }
-};
-
-//! A one-pole high-pass stage: y = α · (y_prev + x − x_prev).
-struct HighPass {
-    float alpha = 0.0f;
-    float last_in = 0.0f;
-    float last_out = 0.0f;
-    float run(float x) {
-        last_out = alpha * (last_out + x - last_in);
-        last_in = x;
-        return last_out;
-    }
-};
-
-//! Low-pass coefficient of a one-pole stage with time constant `rc` seconds at `rate`.
-float low_pass_coefficient(float rc, std::uint32_t rate);
-inline constexpr float rc_75_hz = 0.0021220658f;
-inline constexpr float rc_9000_hz = 1.7683882e-5f;
-inline constexpr float rc_10500_hz = 1.5157614e-5f;
-
-//! The soft clipper of both directions: unchanged up to 0.82, then bent toward at most 0.98.
-float soft_clip(float x);
-
-//! The lowest device rate the chain runs at; the microphone thread raises lower rates to it.
-inline constexpr std::uint32_t lowest_device_rate = 8000;
 
 class MicProcessor {
 public:
@@ -87,8 +55,7 @@ private:
     std::uint32_t rate_;
     AdpcmState coder_;
     HighPass high_pass_[2];
-    OnePole low_pass_a_[4];
-    OnePole low_pass_b_[2];
+    LowPassChain low_pass_;
     float envelope_ = 0.0f;
     float gate_gain_ = 1.0f;
     float attack_;
@@ -96,7 +63,6 @@ private:
     float phase_ = 0.0f;
     float step_;
     float previous_ = 0.0f;
-    float mix_ = 0.25f;
     float fast_level_ = 0.02f;
     float slow_level_ = 0.01f;
     float agc_gain_ = 0.75f;

@@ -10,6 +10,9 @@
 
 namespace quorvane::media {
 
+//! The lowest device rate the chains run at; the stream threads raise lower rates to it.
+inline constexpr std::uint32_t lowest_device_rate = 8000;
+
 //! Input side: one device sample as f32 (I16 x / 32767, I32 x · 2⁻³¹, U16 (x / 65535) · 2 − 1).
 float i16_to_f32(std::int16_t x);
 float i32_to_f32(std::int32_t x);

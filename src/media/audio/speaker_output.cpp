@@ -13,20 +13,17 @@ namespace quorvane::media {
 namespace {
 
 constexpr float output_gain = 0.95f;
-constexpr float low_pass_mix = 0.25f;
 constexpr float under_run_fade = 0.9f;
 
 }  // namespace
 
 SpeakerOutput::SpeakerOutput(std::shared_ptr<SpeakerBuffer> buffer, std::shared_ptr<const std::atomic<bool>> deafen,
                              unsigned channels, std::uint32_t device_rate)
-    : buffer_(std::move(buffer)), deafen_(std::move(deafen)), channels_(std::max(channels, 1u)) {
-    const std::uint32_t rate = std::max(device_rate, lowest_device_rate);
-    for (OnePole& p : low_pass_a_) p.a = low_pass_coefficient(rc_10500_hz, rate);
-    for (OnePole& p : low_pass_b_) p.a = low_pass_coefficient(rc_9000_hz, rate);
-    step_ = static_cast<float>(voice_rate) / static_cast<float>(rate);
-    mix_ = low_pass_mix;
-}
+    : buffer_(std::move(buffer)),
+      deafen_(std::move(deafen)),
+      channels_(std::max(channels, 1u)),
+      low_pass_(std::max(device_rate, lowest_device_rate)),
+      step_(static_cast<float>(voice_rate) / static_cast<float>(std::max(device_rate, lowest_device_rate))) {}
 
 float SpeakerOutput::next_sample() {
     phase_ += step_;
@@ -43,11 +40,7 @@ float SpeakerOutput::next_sample() {
                     (2.0f * s1_ + (s2_ - s0_) * t + (2.0f * s0_ - 5.0f * s1_ + 4.0f * s2_ - s3_) * t * t +
                      (3.0f * s1_ - s0_ - 3.0f * s2_ + s3_) * t * t * t) /
                     32767.0f;
-    float y4 = v;
-    for (OnePole& p : low_pass_a_) y4 = p.run(y4);
-    float z = y4;
-    for (OnePole& p : low_pass_b_) z = p.run(z);
-    const float out = soft_clip((mix_ * z + (1.0f - mix_) * y4) * output_gain);
+    const float out = soft_clip(low_pass_.run(v) * output_gain);
     // Deafened, everything above still runs, so playback resumes on current audio.
     return deafen_ && deafen_->load(std::memory_order_relaxed) ? 0.0f : out;
 }

@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "media/audio/mic_processor.hpp"
+#include "media/audio/filters.hpp"
 #include "media/audio/speaker_buffer.hpp"
 #include "platform/audio_input.hpp"
 
@@ -35,12 +35,10 @@ private:
     std::shared_ptr<SpeakerBuffer> buffer_;
     std::shared_ptr<const std::atomic<bool>> deafen_;
     unsigned channels_;
-    OnePole low_pass_a_[4];
-    OnePole low_pass_b_[2];
+    LowPassChain low_pass_;
     float step_;
     float phase_ = 0.0f;
     float s0_ = 0.0f, s1_ = 0.0f, s2_ = 0.0f, s3_ = 0.0f;
-    float mix_ = 0.25f;
 };
 
 //! The call speaker's stream error line on standard error.
