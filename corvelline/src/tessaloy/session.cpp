@@ -225,6 +225,12 @@ Task<Result<Bytes>> Session::read_message() {
   co_return fail(core_->fatal ? *core_->fatal : TransportError::session("session closed"));
 }
 
+Task<Status> Session::wait_ready() {
+  auto state = co_await core_->inbox.wait_ready(limit_from_now(core_->io_timeout));
+  if (state == Mailbox<Result<Bytes>>::Wait::Timeout) co_return fail(TransportError::timeout("recv timed out"));
+  co_return Status{};
+}
+
 Task<Result<AppMessage>> Session::recv() {
   auto bytes = co_await read_message();
   if (!bytes) co_return fail(bytes.error());
