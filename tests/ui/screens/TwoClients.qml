@@ -89,6 +89,29 @@ QtObject {
         return id;
     }
 
+    // What the composer says when Send came before the open group's key reached this client.
+    readonly property string key_not_ready: "Encrypting… group key not ready yet. Wait a second or reopen the chat."
+
+    //! Writes `text` in the composer of `bridge` and sends it, then waits until the composer is
+    //! empty. A client that opened the group a moment ago may not hold its key yet: the composer
+    //! then keeps the text and asks the user to wait, and Send is pressed again once the key has
+    //! come, as a user would.
+    function send(bridge, text) {
+        let refused = false;
+        const watch = () => { if (bridge.chat_error === key_not_ready) refused = true; };
+        bridge.chat_error_changed.connect(watch);
+        bridge.main_view_input2_changed(text);
+        bridge.submit_composer();
+        test.tryVerify(() => {
+            if (refused && bridge.chat_error === "" && bridge.composer_text === text) {
+                refused = false;
+                bridge.submit_composer();
+            }
+            return bridge.composer_text === "";
+        }, 10000, "\"" + text + "\" leaves the composer");
+        bridge.chat_error_changed.disconnect(watch);
+    }
+
     //! Makes `window` the active one (typed keys and the focus go to it).
     function activate(window) {
         window.requestActivate();
