@@ -92,24 +92,21 @@ QtObject {
     // What the composer says when Send came before the open group's key reached this client.
     readonly property string key_not_ready: "Encrypting… group key not ready yet. Wait a second or reopen the chat."
 
-    //! Writes `text` in the composer of `bridge` and sends it, then waits until the composer is
-    //! empty. A client that opened the group a moment ago may not hold its key yet: the composer
-    //! then keeps the text and asks the user to wait, and Send is pressed again once the key has
-    //! come, as a user would.
+    //! Writes `text` in the composer of `bridge`, sends it and waits until the sender's own list
+    //! shows it. The field empties at Send; the core gives the text back when it did not take the
+    //! send: while an earlier send of this client is under way, or before the open group's key has
+    //! reached this client (with the line above, until the key comes). Send is then pressed again
+    //! as a user would; a failure's line stops that.
     function send(bridge, text) {
-        let refused = false;
-        const watch = () => { if (bridge.chat_error === key_not_ready) refused = true; };
-        bridge.chat_error_changed.connect(watch);
+        const shown = () => harness.row_values(bridge.messages, "body").filter(b => b === text).length;
+        const before = shown();
         bridge.main_view_input2_changed(text);
         bridge.submit_composer();
         test.tryVerify(() => {
-            if (refused && bridge.chat_error === "" && bridge.composer_text === text) {
-                refused = false;
+            if (bridge.composer_text === text && bridge.chat_error === "")
                 bridge.submit_composer();
-            }
-            return bridge.composer_text === "";
-        }, 10000, "\"" + text + "\" leaves the composer");
-        bridge.chat_error_changed.disconnect(watch);
+            return shown() > before && bridge.composer_text === "";
+        }, 10000, "\"" + text + "\" is sent");
     }
 
     //! Makes `window` the active one (typed keys and the focus go to it).
