@@ -282,6 +282,56 @@ TEST(Composer, RefusalsKeepTheComposer) {
     EXPECT_FALSE(s.conversations.editing_message_id);
 }
 
+// A send or edit empties the composer as it starts. Its answer then: a message taken takes its
+// attachment and reply along and leaves what was typed since; a refused one puts its text back,
+// above what was typed since; a refused edit comes back in edit mode only when nothing was typed.
+TEST(Composer, SendEmptiesTheComposerAndItsAnswerKeepsWhatWasTypedSince) {
+    struct Case {
+        const char* what;
+        bool edit;
+        std::optional<std::string> error;
+        const char* typed_since;
+        const char* composer;
+        bool edit_mode;
+        bool attachment_and_reply;
+    };
+    const Case cases[] = {
+        {"sent", false, std::nullopt, "", "", false, false},
+        {"sent, typed since", false, std::nullopt, "next", "next", false, false},
+        {"refused", false, "Database is down", "", "hello", false, true},
+        {"refused, typed since", false, "Database is down", "next", "hello\nnext", false, true},
+        {"edited", true, std::nullopt, "next", "next", false, false},
+        {"edit refused", true, "Not yours", "", "hello", true, false},
+        {"edit refused, typed since", true, "Not yours", "next", "next", false, false},
+    };
+    for (const Case& c : cases) {
+        q::AppState s = signed_in();
+        auto& conv = s.conversations;
+        conv.selected_conversation_id = "c";
+        conv.selected_conversation_kind = "support";
+        if (c.edit) {
+            q::update::reduce(s, q::MessagesMsg{msg::MessageMenuAction{"m1", "helo", false}});
+        } else {
+            conv.composer_attachment = q::ComposerAttachment{{1, 2, 3}, "image/png"};
+            conv.reply_target = q::ReplyTarget{"m0", "Bo", "earlier"};
+        }
+        q::update::reduce(s, q::MessagesMsg{msg::MainViewInput2Changed{"hello"}});
+        EXPECT_FALSE(q::update::reduce(s, q::MessagesMsg{msg::SubmitComposer{}}).is_none()) << c.what;
+        EXPECT_EQ(conv.composer_text, "") << c.what;
+        EXPECT_TRUE(conv.sending) << c.what;
+        if (*c.typed_since) q::update::reduce(s, q::MessagesMsg{msg::MainViewInput2Changed{c.typed_since}});
+        if (c.edit)
+            q::update::reduce(s, q::MessagesMsg{msg::MessageEdited{c.error}});
+        else
+            q::update::reduce(s, q::MessagesMsg{msg::MessageSent{c.error}});
+        EXPECT_EQ(conv.composer_text, c.composer) << c.what;
+        EXPECT_EQ(conv.editing_message_id == std::optional<std::string>("m1"), c.edit_mode) << c.what;
+        EXPECT_EQ(conv.composer_attachment.has_value() && conv.reply_target.has_value(), c.attachment_and_reply) << c.what;
+        EXPECT_EQ(conv.chat_error.has_value(), c.error.has_value()) << c.what;
+        EXPECT_FALSE(conv.sending) << c.what;
+    }
+}
+
 TEST(Composer, TheTypingSignalGoesAtMostOnceInTwoSeconds) {
     q::AppState s = signed_in();
     s.conversations.selected_conversation_id = "g";

@@ -33,11 +33,7 @@ Item {
             tryVerify(() => row_with(w, body) !== undefined, 10000, "a row shows \"" + body + "\"");
             return row_with(w, body);
         }
-        function send(bridge, text) {
-            bridge.main_view_input2_changed(text);
-            bridge.submit_composer();
-            tryCompare(bridge, "composer_text", "", 10000);
-        }
+        function send(bridge, text) { two.send(bridge, text); }
         // Puts the pointer on a row and waits for its action bar.
         function open_bar(row) {
             mouseMove(row, row.width / 2, 8);
