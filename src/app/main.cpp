@@ -14,7 +14,7 @@
 #include "app/window_hooks.hpp"
 #include "ui/bridge/ui_bridge.hpp"
 #include "crypto/stores/protected_file.hpp"
-#include "media/devices/qt_audio_input.hpp"
+#include "media/devices/qt_audio_host.hpp"
 #include "media/devices/sound_player.hpp"
 #include "platform/data_dir.hpp"
 #include "platform/process.hpp"
