@@ -78,15 +78,14 @@ bool is_loopback_name(std::string_view name) {
                        [&](std::string_view text) { return lower.find(text) != std::string::npos; });
 }
 
-platform::AudioInputHandle find_loopback_device(const platform::AudioHost& host,
-                                                const platform::AudioOutputHost* outputs) {
+platform::AudioInputHandle find_loopback_device(const platform::AudioHost& host) {
     auto devices = host.input_devices();
     if (!devices) return nullptr;
     for (const auto& d : *devices) {
         if (!d) continue;
         if (const auto name = d->name(); name && is_loopback_name(*name)) return d;
     }
-    return outputs ? outputs->default_output_monitor() : nullptr;
+    return nullptr;
 }
 
 std::vector<std::uint8_t> system_audio_packet(std::span<const std::int16_t> samples) {
@@ -161,10 +160,9 @@ runtime::Task<void> forward_system_audio(runtime::Receiver<std::vector<std::uint
     }
 }
 
-bool pick_loopback_device(const platform::AudioHost& host, const platform::AudioOutputHost* outputs,
-                          const runtime::Executor& executor, DataChannelSend send, SharedFlag share_stop,
+bool pick_loopback_device(const platform::AudioHost& host, const runtime::Executor& executor, DataChannelSend send, SharedFlag share_stop,
                           SharedFlag share_system_audio) {
-    auto device = find_loopback_device(host, outputs);
+    auto device = find_loopback_device(host);
     if (!device) return false;
     auto config = device->default_input_config();
     if (!config) return false;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "media/linear_upsampler.hpp"
-#include "platform/audio_output.hpp"
+#include "platform/audio_input.hpp"
 #include "runtime/channel.hpp"
 #include "runtime/task.hpp"
 
@@ -30,11 +30,9 @@ inline constexpr std::array<std::string_view, 7> loopback_name_texts{
 //! Whether the device name (any case) holds one of the loopback texts.
 bool is_loopback_name(std::string_view name);
 
-//! The first input in the layer's order whose name qualifies; when none does, the sound server's
-//! monitor of the default output (the desktop's own loopback); none when neither exists or the
+//! The first input in the layer's order whose name qualifies; none when no input does or the
 //! inputs cannot be listed.
-platform::AudioInputHandle find_loopback_device(const platform::AudioHost& host,
-                                                const platform::AudioOutputHost* outputs);
+platform::AudioInputHandle find_loopback_device(const platform::AudioHost& host);
 
 //! One system-audio message; the count field holds at most 65 535.
 std::vector<std::uint8_t> system_audio_packet(std::span<const std::int16_t> samples);
@@ -81,8 +79,7 @@ runtime::Task<void> forward_system_audio(runtime::Receiver<std::vector<std::uint
 //! Starts the capture: the forwarding task on `executor` and the system-audio thread, which keeps
 //! its stream until `share_stop` is set (polled every 50 ms). False when no loopback input exists
 //! or its configuration cannot be read; later failures are standard-error lines only.
-bool pick_loopback_device(const platform::AudioHost& host, const platform::AudioOutputHost* outputs,
-                          const runtime::Executor& executor, DataChannelSend send, SharedFlag share_stop,
+bool pick_loopback_device(const platform::AudioHost& host, const runtime::Executor& executor, DataChannelSend send, SharedFlag share_stop,
                           SharedFlag share_system_audio);
 
 }  // namespace quorvane::media

@@ -21,6 +21,8 @@ bool tag_at(std::span<const std::uint8_t> b, std::size_t at, std::string_view ta
     return true;
 }
 
+bool tag_at4(std::span<const std::uint8_t> b, std::string_view tag) { return tag_at(b, 0, tag); }
+
 }  // namespace
 
 std::optional<WavClip> read_wav_clip(std::span<const std::uint8_t> file) {
@@ -48,6 +50,18 @@ std::optional<WavClip> read_wav_clip(std::span<const std::uint8_t> file) {
         at = body + size + (size & 1);
     }
     return std::nullopt;
+}
+
+AudioFileKind audio_file_kind(std::span<const std::uint8_t> file) {
+    const auto starts = [&](std::string_view tag) { return file.size() >= tag.size() && tag_at4(file, tag); };
+    if (file.size() >= 12 && tag_at(file, 0, "RIFF") && tag_at(file, 8, "WAVE")) return AudioFileKind::Wav;
+    if (starts("fLaC")) return AudioFileKind::Flac;
+    if (starts("OggS")) return AudioFileKind::Ogg;
+    // An ID3 tag, or an MPEG audio frame: eleven sync bits and a layer other than "reserved".
+    if (file.size() >= 3 && file[0] == 'I' && file[1] == 'D' && file[2] == '3') return AudioFileKind::Mp3;
+    if (file.size() >= 2 && file[0] == 0xff && (file[1] & 0xe0) == 0xe0 && (file[1] & 0x06) != 0)
+        return AudioFileKind::Mp3;
+    return AudioFileKind::Unknown;
 }
 
 }  // namespace quorvane::media

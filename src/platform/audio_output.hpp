@@ -30,9 +30,6 @@ public:
     virtual std::expected<std::vector<AudioOutputHandle>, std::string> output_devices() const = 0;
     //! The system's default output; none when there is no output at all.
     virtual AudioOutputHandle default_output_device() const = 0;
-    //! The input that carries what the default output plays (a sound server's monitor source);
-    //! none when the layer has no such input.
-    virtual AudioInputHandle default_output_monitor() const { return nullptr; }
 };
 
 }  // namespace quorvane::platform

@@ -57,23 +57,23 @@ TEST(LoopbackDevice, NamesQualifyByTheirTextsInAnyCase) {
     for (const auto& [name, qualifies] : cases) EXPECT_EQ(q::media::is_loopback_name(name), qualifies) << name;
 }
 
-TEST(LoopbackDevice, TheFirstQualifyingInputWinsElseTheMonitorOfTheDefaultOutput) {
+TEST(LoopbackDevice, TheFirstQualifyingInputWins) {
     ScriptedHost host;
     auto cable = std::make_shared<ScriptedInput>("CABLE Output (VB-Audio Virtual Cable)", AudioScript{});
     auto mix = std::make_shared<ScriptedInput>("Stereo Mix (Realtek Audio)", AudioScript{});
-    auto monitor = std::make_shared<ScriptedInput>("Monitor of Speakers", AudioScript{});
-    host.monitor = monitor;
+    host.default_input = mix;
     host.inputs = {std::make_shared<ScriptedInput>("Microphone (USB)", AudioScript{}),
                    std::make_shared<ScriptedInput>("", AudioScript{}), cable, mix};
     // The earlier device in the layer's order, whichever text matched.
-    EXPECT_EQ(q::media::find_loopback_device(host, &host), cable);
+    EXPECT_EQ(q::media::find_loopback_device(host), cable);
     host.inputs = {mix, cable};
-    EXPECT_EQ(q::media::find_loopback_device(host, &host), mix);
+    EXPECT_EQ(q::media::find_loopback_device(host), mix);
+    // No qualifying input: nothing, not the default input.
     host.inputs = {std::make_shared<ScriptedInput>("Microphone (USB)", AudioScript{})};
-    EXPECT_EQ(q::media::find_loopback_device(host, &host), monitor);
-    EXPECT_EQ(q::media::find_loopback_device(host, nullptr), nullptr);
+    EXPECT_EQ(q::media::find_loopback_device(host), nullptr);
     host.cannot_list = true;
-    EXPECT_EQ(q::media::find_loopback_device(host, &host), nullptr);
+    host.inputs = {cable};
+    EXPECT_EQ(q::media::find_loopback_device(host), nullptr);
 }
 
 TEST(SystemAudioPacket, LayoutAndReading) {

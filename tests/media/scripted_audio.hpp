@@ -108,7 +108,6 @@ public:
     std::vector<platform::AudioOutputHandle> outputs;
     platform::AudioInputHandle default_input;
     platform::AudioOutputHandle default_output;
-    platform::AudioInputHandle monitor;
     bool cannot_list = false;
 
     std::expected<std::vector<platform::AudioInputHandle>, std::string> input_devices() const override {
@@ -121,7 +120,6 @@ public:
         return outputs;
     }
     platform::AudioOutputHandle default_output_device() const override { return default_output; }
-    platform::AudioInputHandle default_output_monitor() const override { return monitor; }
 };
 
 }  // namespace quorvane::testing

@@ -112,10 +112,10 @@ public:
             audio_->stop();
             delete audio_;
             delete io_;
-            delete context_;
         });
         thread_->quit();
         thread_->wait();
+        delete context_;  // its thread has ended
         delete thread_;
     }
     std::expected<void, std::string> play() override {
@@ -193,58 +193,30 @@ std::optional<platform::SampleFormat> sample_format_of(QAudioFormat::SampleForma
     }
 }
 
-QtAudioHost::QtAudioHost() : devices_(new QMediaDevices(this)) {
-    refresh();
-    connect(devices_, &QMediaDevices::audioInputsChanged, this, [this] { refresh(); });
-    connect(devices_, &QMediaDevices::audioOutputsChanged, this, [this] { refresh(); });
-}
-
-void QtAudioHost::refresh() {
-    auto inputs = QMediaDevices::audioInputs();
-    auto outputs = QMediaDevices::audioOutputs();
-    auto default_input = QMediaDevices::defaultAudioInput();
-    auto default_output = QMediaDevices::defaultAudioOutput();
-    std::lock_guard lock(mutex_);
-    inputs_ = std::move(inputs);
-    outputs_ = std::move(outputs);
-    default_input_ = std::move(default_input);
-    default_output_ = std::move(default_output);
-}
+QtAudioHost::QtAudioHost() { (void)QMediaDevices::audioInputs(); }
 
 std::expected<std::vector<platform::AudioInputHandle>, std::string> QtAudioHost::input_devices() const {
-    std::lock_guard lock(mutex_);
     std::vector<platform::AudioInputHandle> out;
-    for (const auto& d : inputs_) out.push_back(std::make_shared<QtInputDevice>(d));
+    for (const auto& d : QMediaDevices::audioInputs()) out.push_back(std::make_shared<QtInputDevice>(d));
     return out;
 }
 
 platform::AudioInputHandle QtAudioHost::default_input_device() const {
-    std::lock_guard lock(mutex_);
-    if (default_input_.isNull()) return nullptr;
-    return std::make_shared<QtInputDevice>(default_input_);
+    const auto d = QMediaDevices::defaultAudioInput();
+    if (d.isNull()) return nullptr;
+    return std::make_shared<QtInputDevice>(d);
 }
 
 std::expected<std::vector<platform::AudioOutputHandle>, std::string> QtAudioHost::output_devices() const {
-    std::lock_guard lock(mutex_);
     std::vector<platform::AudioOutputHandle> out;
-    for (const auto& d : outputs_) out.push_back(std::make_shared<QtOutputDevice>(d));
+    for (const auto& d : QMediaDevices::audioOutputs()) out.push_back(std::make_shared<QtOutputDevice>(d));
     return out;
 }
 
 platform::AudioOutputHandle QtAudioHost::default_output_device() const {
-    std::lock_guard lock(mutex_);
-    if (default_output_.isNull()) return nullptr;
-    return std::make_shared<QtOutputDevice>(default_output_);
-}
-
-platform::AudioInputHandle QtAudioHost::default_output_monitor() const {
-    std::lock_guard lock(mutex_);
-    if (default_output_.isNull()) return nullptr;
-    const QByteArray monitor = default_output_.id() + ".monitor";
-    for (const auto& d : inputs_) {
-        if (d.id() == monitor) return std::make_shared<QtInputDevice>(d);
-    }
-    return nullptr;
+    const auto d = QMediaDevices::defaultAudioOutput();
+    if (d.isNull()) return nullptr;
+    return std::make_shared<QtOutputDevice>(d);
 }
 
 }  // namespace quorvane::media

@@ -128,8 +128,10 @@ private:
         if (clip_) clip_->end();
         clip_ = nullptr;
         if (player_) player_->stop();
-        // Recorded notes are 16-bit WAV and play directly; anything else goes to Qt's decoder,
-        // where undecodable bytes only end in the player's error state.
+        // Recorded notes are 16-bit WAV and play directly; FLAC, Ogg and MP3 go to Qt's decoder;
+        // anything else plays nothing (never handed to the decoder, which may not survive it).
+        const auto kind = audio_file_kind(bytes);
+        if (kind == AudioFileKind::Unknown) return;
         if (auto wav = read_wav_clip(bytes)) {
             clip_ = new Voice(output_, *wav, false, this);
             clip_->start();
