@@ -7,4 +7,10 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/media/sample_adapters.cpp
   src/media/voice_note.cpp
   src/media/wav_clip.cpp
+  src/media/audio/adpcm.cpp
+  src/media/audio/filters.cpp
+  src/media/audio/mic_processor.cpp
+  src/media/audio/sample_formats.cpp
+  src/media/audio/speaker_buffer.cpp
+  src/media/audio/speaker_output.cpp
 )
