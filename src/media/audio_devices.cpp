@@ -1,11 +1,13 @@
 #include "media/audio_devices.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <future>
 #include <system_error>
 #include <thread>
 
-#include "media/sample_adapters.hpp"
+#include "media/audio/sample_formats.hpp"
+#include "media/audio/speaker_output.hpp"
 #include "media/voice_note.hpp"
 #include "util/log.hpp"
 
@@ -116,6 +118,12 @@ std::expected<platform::StreamConfig, std::string> usable_config(const Texts& te
     return *config;
 }
 
+float peak_of(std::span<const float> samples) {
+    float peak = 0.0f;
+    for (const float x : samples) peak = std::max(peak, std::fabs(x));
+    return peak;
+}
+
 }  // namespace
 
 std::vector<std::string> list_input_devices(const platform::AudioHost* host) {
@@ -150,13 +158,13 @@ std::expected<void, std::string> open_microphone(const platform::AudioHost* host
     auto config = usable_config(texts, device, [](const platform::AudioInputDevice& d) { return d.default_input_config(); });
     if (!config) return std::unexpected(std::move(config.error()));
     const auto channels = std::max<std::uint16_t>(config->channels, 1);
-    const auto rate = std::max(config->sample_rate, lowest_stream_rate);
+    const auto rate = std::max(config->sample_rate, lowest_device_rate);
     auto body = [=, &texts, processor = std::move(processor)](std::promise<Report> report) mutable {
         auto build = [&](platform::StreamErrorCallback error) {
-            auto data = [hook = processor(channels, rate), format = config->format,
-                         level](std::span<const std::byte> block) {
-                const auto samples = input_block_as_float(format, block);
-                if (level) level->peak.store(block_peak(samples), std::memory_order_relaxed);
+            auto data = [hook = processor(channels, rate), format = config->format, level,
+                         samples = std::vector<float>()](std::span<const std::byte> block) mutable {
+                input_block_to_f32(format, block, samples);
+                if (level) level->peak.store(peak_of(samples), std::memory_order_relaxed);
                 hook(samples);
             };
             return device->build_input_stream(*config, std::move(data), std::move(error));
@@ -176,17 +184,22 @@ std::expected<void, std::string> open_speaker(const platform::AudioOutputHost* h
     auto config = usable_config(texts, device, [](const platform::AudioOutputDevice& d) { return d.default_output_config(); });
     if (!config) return std::unexpected(std::move(config.error()));
     const auto channels = std::max<std::uint16_t>(config->channels, 1);
-    const auto rate = std::max(config->sample_rate, lowest_stream_rate);
+    const auto rate = std::max(config->sample_rate, lowest_device_rate);
     auto body = [=, &texts, output = std::move(output)](std::promise<Report> report) mutable {
         auto build = [&](platform::StreamErrorCallback error) {
             auto data = [next = output(channels, rate), format = config->format, channels,
                          level](std::span<std::byte> block) {
+                // One value per frame, written to every channel; a short last frame gets one too.
+                const std::size_t size = sample_bytes(format);
+                if (size == 0) return;
+                const std::size_t samples = block.size() / size;
                 float peak = 0.0f;
-                fill_output_block(format, channels, block, [&] {
+                for (std::size_t frame = 0; frame < samples; frame += channels) {
                     const float v = next();
                     peak = std::max(peak, std::fabs(v));
-                    return v;
-                });
+                    for (std::size_t i = frame; i < std::min(samples, frame + channels); ++i)
+                        write_output_sample(format, v, block.data() + i * size);
+                }
                 if (level) level->peak.store(peak, std::memory_order_relaxed);
             };
             return device->build_output_stream(*config, std::move(data), std::move(error));
@@ -194,6 +207,33 @@ std::expected<void, std::string> open_speaker(const platform::AudioOutputHost* h
         run_stream(texts, build, std::move(stop), std::move(report));
     };
     return start_and_wait(texts, std::move(body), report_wait);
+}
+
+std::expected<void, std::string> open_microphone(const platform::AudioHost* host,
+                                                 const std::optional<std::string>& device_name,
+                                                 std::shared_ptr<const std::atomic<bool>> mute,
+                                                 std::shared_ptr<const std::atomic<float>> noise_gate,
+                                                 PacketSender packets, StopReceiver stop,
+                                                 std::shared_ptr<StreamLevel> level) {
+    auto chain = [mute = std::move(mute), noise_gate = std::move(noise_gate), packets = std::move(packets)](
+                     std::uint16_t channels, std::uint32_t rate) -> MicBlockHook {
+        auto processor = std::make_shared<MicProcessor>(channels, rate, mute, noise_gate, packets);
+        return [processor](std::span<const float> block) { processor->process(block); };
+    };
+    return open_microphone(host, device_name, std::move(chain), std::move(stop), std::move(level));
+}
+
+std::expected<void, std::string> open_speaker(const platform::AudioOutputHost* host,
+                                              const std::optional<std::string>& device_name,
+                                              std::shared_ptr<SpeakerBuffer> buffer,
+                                              std::shared_ptr<const std::atomic<bool>> deafen, StopReceiver stop,
+                                              std::shared_ptr<StreamLevel> level) {
+    auto chain = [buffer = std::move(buffer), deafen = std::move(deafen)](std::uint16_t channels,
+                                                                          std::uint32_t rate) -> SpeakerSampleHook {
+        auto output = std::make_shared<SpeakerOutput>(buffer, deafen, channels, rate);
+        return [output] { return output->next_sample(); };
+    };
+    return open_speaker(host, device_name, std::move(chain), std::move(stop), std::move(level));
 }
 
 }  // namespace quorvane::media

@@ -4,8 +4,8 @@
 // most `stream_report_wait` for its thread to say whether the stream runs; the stream stays until
 // the caller's stop channel fires. Every failure comes back as one text the session shows.
 //
-// The processing itself is handed in: the microphone thread makes its block processor and the
-// speaker thread its sample source for the stream's adjusted channel count and rate.
+// The processing is made on the stream's thread for its adjusted channel count and rate: the call
+// chain (MicProcessor, SpeakerOutput), or any block processor and sample source handed in.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -17,14 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "media/audio/mic_processor.hpp"
+#include "media/audio/speaker_buffer.hpp"
 #include "media/stop_channel.hpp"
 #include "platform/audio_output.hpp"
 
 namespace quorvane::media {
 
 inline constexpr std::chrono::seconds stream_report_wait{5};
-//! The processors never see a rate below this.
-inline constexpr std::uint32_t lowest_stream_rate = 8000;
 
 //! Takes one interleaved f32 block of the microphone (the processor's `process`).
 using MicBlockHook = std::function<void(std::span<const float> block)>;
@@ -64,5 +64,20 @@ std::expected<void, std::string> open_speaker(const platform::AudioOutputHost* h
                                               SpeakerOutputFactory output, StopReceiver stop,
                                               std::shared_ptr<StreamLevel> level = nullptr,
                                               std::chrono::milliseconds report_wait = stream_report_wait);
+
+//! The call microphone with its chain: packets of the muted-or-not, gated input on `packets`.
+std::expected<void, std::string> open_microphone(const platform::AudioHost* host,
+                                                 const std::optional<std::string>& device_name,
+                                                 std::shared_ptr<const std::atomic<bool>> mute,
+                                                 std::shared_ptr<const std::atomic<float>> noise_gate,
+                                                 PacketSender packets, StopReceiver stop,
+                                                 std::shared_ptr<StreamLevel> level = nullptr);
+
+//! The call speaker playing `buffer` (silent while `deafen` is set).
+std::expected<void, std::string> open_speaker(const platform::AudioOutputHost* host,
+                                              const std::optional<std::string>& device_name,
+                                              std::shared_ptr<SpeakerBuffer> buffer,
+                                              std::shared_ptr<const std::atomic<bool>> deafen, StopReceiver stop,
+                                              std::shared_ptr<StreamLevel> level = nullptr);
 
 }  // namespace quorvane::media

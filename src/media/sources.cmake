@@ -4,7 +4,6 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/media/audio_device_label.cpp
   src/media/audio_devices.cpp
   src/media/loopback_capture.cpp
-  src/media/sample_adapters.cpp
   src/media/voice_note.cpp
   src/media/wav_clip.cpp
   src/media/audio/adpcm.cpp

@@ -6,6 +6,7 @@
 #include "devices_fixture.hpp"
 #include "media/audio_devices.hpp"
 #include "media/devices/qt_audio_host.hpp"
+#include "runtime/channel.hpp"
 
 namespace q = quorvane;
 using q::testing::pulse;
@@ -139,6 +140,54 @@ TEST_F(Streams, WithoutDevicesTheOpenersSaySo) {
         return host.default_input_device() != nullptr && host.default_output_device() != nullptr &&
                host.default_input_device()->name() == "Test_Mic";
     }));
+}
+
+}  // namespace
+
+namespace {
+
+// The call chain on the real devices: the microphone's tone leaves as 244-byte voice packets,
+// about fifty a second; the speaker plays a 1 kHz tone put in the 24 kHz buffer at the sink's
+// rate, and the monitor hears 1 kHz.
+TEST_F(Streams, TheCallChainRunsOnBothDevices) {
+    q::media::QtAudioHost host;
+    auto [packets_tx, packets_rx] = q::runtime::make_channel<std::vector<std::uint8_t>>();
+    auto mute = std::make_shared<std::atomic<bool>>(false);
+    auto gate = std::make_shared<std::atomic<float>>(0.0f);
+    auto mic_stop = q::media::make_stop_channel();
+    const auto mic = q::media::open_microphone(&host, std::nullopt, mute, gate, packets_tx, mic_stop.second);
+    ASSERT_TRUE(mic.has_value()) << mic.error();
+    const auto mic_opened = std::chrono::steady_clock::now();
+
+    auto buffer = std::make_shared<q::media::SpeakerBuffer>();
+    std::vector<std::int16_t> tone(48000);
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        tone[i] = static_cast<std::int16_t>(12000 * std::sin(2 * 3.14159265358979 * 1000.0 * static_cast<double>(i) / 24000));
+    q::media::speaker_append(*buffer, q::media::call_peer, tone, tone.size());
+    auto deafen = std::make_shared<std::atomic<bool>>(false);
+    auto speaker_stop = q::media::make_stop_channel();
+    const auto speaker = q::media::open_speaker(&host, std::nullopt, buffer, deafen, speaker_stop.second);
+    ASSERT_TRUE(speaker.has_value()) << speaker.error();
+    std::this_thread::sleep_for(200ms);
+    const auto heard = q::testing::as_float(pulse->record("speakers.monitor", 0.5));
+    speaker_stop.first.send();
+    mic_stop.first.send();
+    const double captured_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - mic_opened).count();
+    std::this_thread::sleep_for(100ms);  // the stream is gone; what it sent is all there
+
+    ASSERT_GT(heard.size(), 9600u);
+    const std::vector<float> steady(heard.begin() + 2400, heard.end());
+    EXPECT_NEAR(q::testing::crossing_frequency(steady, 24000), 1000.0, 10.0);
+    EXPECT_GT(q::testing::rms(steady), 0.1);
+
+    int count = 0;
+    while (auto p = packets_rx.try_recv()) {
+        ++count;
+        ASSERT_EQ(p->size(), 244u);
+        EXPECT_EQ((*p)[0], 0xA7);
+    }
+    // 50 packets a second while the stream ran, give or take the device's blocks.
+    EXPECT_NEAR(count, 50.0 * captured_s, 15.0) << captured_s << " s";
 }
 
 }  // namespace
