@@ -9,6 +9,7 @@
 #include <QMediaPlayer>
 #include <QPointer>
 #include <QThread>
+#include <QUrl>
 
 #include "media/wav_clip.hpp"
 
@@ -22,6 +23,17 @@ std::optional<WavClip> built_in(const char* path) {
     const QByteArray bytes = file.readAll();
     return read_wav_clip(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                                                        static_cast<std::size_t>(bytes.size())));
+}
+
+const char* clip_name(AudioFileKind kind) {
+    switch (kind) {
+        case AudioFileKind::Wav: return "clip.wav";
+        case AudioFileKind::Flac: return "clip.flac";
+        case AudioFileKind::Ogg: return "clip.ogg";
+        case AudioFileKind::Mp3: return "clip.mp3";
+        case AudioFileKind::Unknown: break;
+    }
+    return "clip";
 }
 
 // The samples of a clip, once through or round and round.
@@ -144,7 +156,9 @@ private:
         auto* clip = new QBuffer(this);
         clip->setData(QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
         clip->open(QIODevice::ReadOnly);
-        player_->setSourceDevice(clip);
+        // Qt 6.4's GStreamer backend reads a device only when it also has an address; the name
+        // says what the bytes are.
+        player_->setSourceDevice(clip, QUrl(QString::fromLatin1(clip_name(kind))));
         if (decoded_) decoded_->deleteLater();
         decoded_ = clip;
         player_->play();

@@ -1,7 +1,9 @@
 // The sound player thread on the real device layer: what the default sink's monitor hears after
 // each request. The built-in message sound is one 0.26 s chime; the ringtone one 0.6 s ring
 // every 1.6 s.
+#include <fstream>
 #include <future>
+#include <iterator>
 
 #include "devices_fixture.hpp"
 #include "media/devices/qt_audio_host.hpp"
@@ -116,6 +118,24 @@ TEST_F(SoundPlayer, ClipsPlayOneAtATime) {
     // Bytes that are no audio file stop the clip that plays and play nothing.
     q::platform::play_sound_clip({'n', 'o', 't', ' ', 'a', 'u', 'd', 'i', 'o'});
     EXPECT_TRUE(pump_until([] { return pulse->playing_streams() == 0; }));
+}
+
+// Fetched audio of the other kinds goes through Qt's decoder: one second of 500 Hz in each.
+TEST_F(SoundPlayer, OggFlacAndMp3ClipsPlayThroughTheDecoder) {
+    for (const char* name : {"tone.ogg", "tone.flac", "tone.mp3"}) {
+        SCOPED_TRACE(name);
+        std::ifstream in(std::string(QUORVANE_AUDIO_FIXTURES) + "/" + name, std::ios::binary);
+        const std::vector<std::uint8_t> clip((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GT(clip.size(), 1000u);
+        const auto recorded = pulse->record("speakers.monitor", 2.5, [&] { q::platform::play_sound_clip(clip); });
+        const auto samples = q::testing::as_float(recorded);
+        const auto bursts = q::testing::bursts(samples, 24000);
+        ASSERT_EQ(bursts.size(), 1u) << describe(bursts);
+        EXPECT_NEAR(bursts[0].end_ms - bursts[0].start_ms, 1000, 100) << describe(bursts);
+        const std::vector<float> tone(samples.begin() + bursts[0].start_ms * 24 + 2400,
+                                      samples.begin() + bursts[0].end_ms * 24 - 2400);
+        EXPECT_NEAR(q::testing::crossing_frequency(tone, 24000), 500.0, 10.0);
+    }
 }
 
 }  // namespace
