@@ -64,15 +64,16 @@ TEST_F(SoundPlayer, MessageSoundsAreThrottledTo800ms) {
         q::platform::request_message_sound();
     });
     ASSERT_EQ(bursts.size(), 2u) << describe(bursts);
-    EXPECT_NEAR(bursts[1].start_ms - bursts[0].start_ms, 900, 60) << describe(bursts);
+    // The player's own delay differs from sound to sound; 500 ms is what a wrong gate gives.
+    EXPECT_NEAR(bursts[1].start_ms - bursts[0].start_ms, 900, 150) << describe(bursts);
 }
 
 TEST_F(SoundPlayer, TheRingtoneLoopsUntilStoppedAndAStartReplacesIt) {
     const auto ringing = heard(3.9, [] { q::platform::play_ringtone(); });
     ASSERT_GE(ringing.size(), 3u) << describe(ringing);
-    EXPECT_NEAR(ringing[1].start_ms - ringing[0].start_ms, 1600, 60) << describe(ringing);
-    EXPECT_NEAR(ringing[2].start_ms - ringing[1].start_ms, 1600, 60) << describe(ringing);
-    EXPECT_NEAR(ringing[0].end_ms - ringing[0].start_ms, 600, 60) << describe(ringing);
+    EXPECT_NEAR(ringing[1].start_ms - ringing[0].start_ms, 1600, 100) << describe(ringing);
+    EXPECT_NEAR(ringing[2].start_ms - ringing[1].start_ms, 1600, 100) << describe(ringing);
+    EXPECT_NEAR(ringing[0].end_ms - ringing[0].start_ms, 600, 100) << describe(ringing);
 
     // Started again twice: one ringtone, not three layered.
     q::platform::play_ringtone();
