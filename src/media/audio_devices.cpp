@@ -15,13 +15,7 @@ namespace quorvane::media {
 
 namespace {
 
-using platform::SampleFormat;
 using Report = std::expected<void, std::string>;
-
-bool opened_format(SampleFormat f) {
-    return f == SampleFormat::I16 || f == SampleFormat::I32 || f == SampleFormat::U16 || f == SampleFormat::F32 ||
-           f == SampleFormat::F64;
-}
 
 template <class Handle>
 std::vector<std::string> names_of(const std::expected<std::vector<Handle>, std::string>& devices) {
@@ -111,7 +105,7 @@ std::expected<platform::StreamConfig, std::string> usable_config(const Texts& te
     if (!device) return std::unexpected(std::string(texts.none));
     auto config = read(*device);
     if (!config) return std::unexpected(std::string(texts.no_config));
-    if (!opened_format(config->format)) {
+    if (!is_chain_format(config->format)) {
         return std::unexpected(std::string(texts.format_word) + " sample format " +
                                std::string(platform::sample_format_name(config->format)) + " is not supported.");
     }
