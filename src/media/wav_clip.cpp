@@ -1,5 +1,6 @@
 #include "media/wav_clip.hpp"
 
+#include <cstring>
 #include <string_view>
 
 namespace quorvane::media {
@@ -43,8 +44,9 @@ std::optional<WavClip> read_wav_clip(std::span<const std::uint8_t> file) {
         } else if (tag_at(file, at, "data")) {
             if (!format_seen) return std::nullopt;
             const std::size_t frame = std::size_t{clip.channels} * 2;
-            clip.pcm.assign(file.begin() + static_cast<std::ptrdiff_t>(body),
-                            file.begin() + static_cast<std::ptrdiff_t>(body + size / frame * frame));
+            // Sized first and copied into (g++ 12 rule 13, docs/toolchain.md).
+            clip.pcm.resize(size / frame * frame);
+            if (!clip.pcm.empty()) std::memcpy(clip.pcm.data(), file.data() + body, clip.pcm.size());
             return clip;
         }
         at = body + size + (size & 1);
