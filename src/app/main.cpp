@@ -14,9 +14,10 @@
 #include "app/window_hooks.hpp"
 #include "ui/bridge/ui_bridge.hpp"
 #include "crypto/stores/protected_file.hpp"
-#include "media/devices/qt_audio_input.hpp"
+#include "media/devices/qt_audio_host.hpp"
 #include "media/devices/sound_player.hpp"
 #include "platform/data_dir.hpp"
+#include "platform/desktop_notification.hpp"
 #include "platform/process.hpp"
 #include "platform/single_instance.hpp"
 #include "platform/url_scheme.hpp"
@@ -99,8 +100,10 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QGuiApplication::setQuitOnLastWindowClosed(false);
     q::app::install_desktop_notifications();
-    // The sound player thread starts with the first clip played.
+    // The sound player thread starts with the first sound asked for; the reducer's message
+    // sounds reach it through the 800 ms gate.
     q::platform::install_sound_player(q::media::start_sound_player);
+    q::platform::set_message_sound_sink([] { q::platform::request_message_sound(); });
     if (auto fonts = q::ui::load_fonts(); !fonts) {
         q::log::line("error: " + fonts.error());
         return 1;

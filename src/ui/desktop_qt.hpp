@@ -1,6 +1,8 @@
 #pragma once
 // The desktop services on Qt: the open-file dialog runs on the UI thread, however it is asked
-// for, and the device lists come from the UI thread's cache.
+// for, and the device lists come from Qt Multimedia's.
+#include <QString>
+
 #include <memory>
 
 #include "media/devices/audio_device_list.hpp"

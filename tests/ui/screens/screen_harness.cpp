@@ -26,7 +26,7 @@
 #include "app/loop_observer.hpp"
 #include "app/network_thread.hpp"
 #include "loopback_backend.hpp"
-#include "media/devices/qt_audio_input.hpp"
+#include "media/devices/qt_audio_host.hpp"
 #include "relay_server/test_relay.hpp"
 #include "routes_conv.hpp"
 #include "routes_misc.hpp"
