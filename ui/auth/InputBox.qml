@@ -70,6 +70,7 @@ Item {
                 color: Theme.text
                 visible: input.cursorVisible
             }
+            Keys.onPressed: (event) => WindowKeys.take(event, Window.window)
             onTextEdited: box_group.edited(text)
             onAccepted: box_group.accepted()
             Accessible.role: Accessible.EditableText

@@ -314,7 +314,10 @@ Item {
                 interactive: false
                 model: view.chat ? view.chat.messages : null
                 boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                ScrollBar.vertical: ScrollBar {
+                    policy: ScrollBar.AsNeeded
+                    onPressedChanged: message_list.follow_end = !pressed && message_list.atYEnd
+                }
                 ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded }
                 Accessible.role: Accessible.List
                 // Wheel and scroll bars move the list; dragging the content does not.
@@ -330,13 +333,28 @@ Item {
                     chat: view.chat
                 }
 
+                // While the newest row is in view it stays so when rows grow (a picture that
+                // finishes loading) or arrive; the user's scrolling away from the end (wheel or
+                // scroll bar) lets the list be until it is back at the end.
+                property bool follow_end: true
+                onMovementStarted: follow_end = false
+                onMovementEnded: follow_end = atYEnd
+                onContentHeightChanged: if (follow_end) Qt.callLater(message_list.keep_end)
+                onHeightChanged: if (follow_end) Qt.callLater(message_list.keep_end)
+                function keep_end() {
+                    if (follow_end && !atYEnd) positionViewAtEnd();
+                }
+
                 // A short while after the view appears the newest rows are shown at the bottom;
                 // every later scroll request of the window does the same.
                 Timer {
                     id: scroll_to_end
                     interval: 80
                     running: true
-                    onTriggered: message_list.positionViewAtEnd()
+                    onTriggered: {
+                        message_list.positionViewAtEnd();
+                        message_list.follow_end = true;
+                    }
                 }
                 Connections {
                     target: view.chat
@@ -435,9 +453,11 @@ Item {
                 Row {
                     id: input_row
                     width: composer.width - 28
-                    height: 44
+                    height: composer_input.height
                     spacing: 8
                     ComposerInput {
+                        id: composer_input
+                        objectName: "ComposerInputFrame"
                         chat: view.chat
                         suggestion_count: suggestion_count.count
                         width: input_row.width - (composer_bar.width > 0 ? composer_bar.width + 8 : 0)

@@ -33,6 +33,8 @@ Rectangle {
                 width: 280
                 height: 210
                 source: card.source
+                // Decoded at the size of the card, not at the photo's own.
+                sourceSize: Qt.size(Math.ceil(width * Screen.devicePixelRatio), Math.ceil(height * Screen.devicePixelRatio))
                 fillMode: Image.PreserveAspectFit
                 asynchronous: true
                 Accessible.role: Accessible.Graphic

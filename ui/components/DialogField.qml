@@ -50,6 +50,7 @@ Item {
             selectByMouse: true
             verticalAlignment: TextInput.AlignVCenter
             cursorDelegate: Rectangle { width: 1; color: Theme.text; visible: input.cursorVisible }
+            Keys.onPressed: (event) => WindowKeys.take(event, Window.window)
             onTextEdited: field.edited(text)
             onAccepted: field.accepted()
             Accessible.role: Accessible.EditableText

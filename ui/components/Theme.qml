@@ -94,7 +94,7 @@ QtObject {
     readonly property color error_fill: alpha(palette.red, 0x24)
     readonly property color error_edge: alpha(palette.red, 0x99)
     readonly property color alert: palette.red                          // count badges, a recording or muted control
-    readonly property color danger: palette.red                         // destructive entries, deleted messages
+    readonly property color danger: palette.red_soft                    // destructive entries, deleted messages (text)
     readonly property color danger_muted: alpha(palette.red, 0x99)
     readonly property color danger_fill: alpha(palette.red, 0x24)
 

@@ -64,7 +64,8 @@ Rectangle {
                 cursorDelegate: Rectangle { width: 1; color: Theme.text; visible: name_input.cursorVisible }
                 verticalAlignment: TextInput.AlignVCenter
                 selectByMouse: true
-                onTextEdited: form.group_name_changed(text)
+                Keys.onPressed: (event) => WindowKeys.take(event, Window.window)
+            onTextEdited: form.group_name_changed(text)
                 Accessible.role: Accessible.EditableText
                 Accessible.name: "Group name"
             }

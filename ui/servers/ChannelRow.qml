@@ -36,6 +36,7 @@ Item {
             onClicked: row.clicked()
         }
         Text {
+            objectName: "ChannelMark"
             visible: !row.voice
             x: 10
             y: (34 - height) / 2
