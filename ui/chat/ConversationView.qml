@@ -324,10 +324,13 @@ Item {
                 WheelHandler {
                     onWheel: (event) => message_list.flick(0, event.angleDelta.y * 8)
                 }
+                // The row whose action bar is open; one at a time.
+                property Item bar_row: null
                 // Rows scrolled out of view are kept and given the next row coming into view:
                 // building a row from nothing costs more than a frame allows.
                 reuseItems: true
                 delegate: MessageListRow {
+                    list: message_list
                     width: message_list.width
                     message: model
                     chat: view.chat

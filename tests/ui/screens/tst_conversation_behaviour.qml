@@ -217,6 +217,33 @@ Item {
             tryVerify(() => open_bars().length === 0, 3000, "bars still open: " + open_bars().length);
         }
 
+        // A hand's pointer: small steps, a few milliseconds apart, down the right side of the
+        // rows where the bars open, then off to the left. Never more than one bar at a time.
+        function test_a_pointer_running_over_the_bars_leaves_one_bar_at_most() {
+            open_group(0);
+            for (const t of ["a", "b", "c", "d", "e", "f", "g", "h"]) send(t);
+            waitForRendering(ui.window.contentItem);
+            const list = ui.part("MessageList");
+            const first = row_with("a");
+            const top = first.mapToItem(list, 0, 0).y;
+            let most = 0;
+            for (const x of [list.width - 60, list.width - 120, list.width / 2]) {
+                for (let y = top; y < list.height - 4; y += 4) {
+                    mouseMove(list, x, y);
+                    wait(4);
+                    most = Math.max(most, open_bars().length);
+                }
+                for (let y = list.height - 4; y > top; y -= 6) {
+                    mouseMove(list, x, y);
+                    wait(4);
+                    most = Math.max(most, open_bars().length);
+                }
+            }
+            verify(most <= 1, "bars open at once: " + most);
+            mouseMove(ui.window.contentItem, 100, 300);
+            tryVerify(() => open_bars().length === 0, 3000, "bars still open: " + open_bars().length);
+        }
+
         function test_rows_scrolled_under_a_resting_pointer_keep_one_bar_at_most() {
             open_group(30);
             for (const t of ["one", "two", "three", "four", "five", "six"]) send(t);
