@@ -65,8 +65,8 @@ Item {
 
         // The row's cells at their own widths, 10 apart: the avatar or "#", the title, its marks,
         // then a spacer that takes what is left and the buttons packed against the right end.
-        // Nothing but the spacer gives way: in a row too narrow for them all, the buttons run
-        // past the bar's right edge and are cut there, and the title keeps its whole width.
+        // A long title gives way first, cut short with an ellipsis, so the buttons stay in the
+        // window; only in a row too narrow for the marks and buttons alone do they run past it.
         Item {
             id: header_row
             width: header.width
@@ -105,7 +105,11 @@ Item {
                 x: header_lead.width > 0 ? header_lead.x + header_lead.width + 10 : header_lead.x
                 y: 9
                 height: 30
-                width: implicitWidth
+                // What the marks, the buttons and their gaps leave of the bar.
+                readonly property real room: header.width - 12 - header_right.width - 20
+                                             - (title_tail.width > 0 ? title_tail.width + 10 : 0) - x
+                width: Math.max(Math.min(implicitWidth, room), 0)
+                elide: Text.ElideRight
                 text: view.chat ? view.chat.chat_title : ""
                 textFormat: Text.PlainText
                 font.family: Theme.font_medium

@@ -43,7 +43,7 @@ Item {
         font.pixelSize: Theme.font_12
         color: Theme.text
         verticalAlignment: Text.AlignVCenter
-        clip: true
+        elide: Text.ElideRight
         Accessible.role: Accessible.StaticText
         Accessible.name: row.label
     }

@@ -121,8 +121,8 @@ Rectangle {
                 textFormat: Text.PlainText
                 font.pixelSize: Theme.font_fixed_11
                 color: Theme.text_muted
-                clip: true
                 wrapMode: Text.NoWrap
+                elide: Text.ElideRight
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
