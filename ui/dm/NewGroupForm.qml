@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 
 // The form that names a new group and picks its friends. Its texts and picks live in the state:
 // the name box edits `group_name` through `group_name_changed`, a box click toggles a friend.
@@ -90,10 +91,22 @@ Rectangle {
             }
         }
 
-        Repeater {
+        // Built only for the friends in view: a long friend list scrolls inside the form, at
+        // most `max_rows` rows high.
+        ListView {
+            id: friends
+            objectName: "GroupFriendList"
+            readonly property int max_rows: 8
+            readonly property real pitch: 24
+            width: content.width
+            height: Math.min(contentHeight, max_rows * pitch - spacing)
+            spacing: 8
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
             model: form.group_pick_friends
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
             delegate: GroupMemberPickRow {
-                width: content.width
+                width: friends.width - 10
                 label: model.name
                 user_id: model.id
                 picked: model.selected
