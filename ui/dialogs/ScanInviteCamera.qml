@@ -10,7 +10,6 @@ Image {
     width: 280
     height: 210
     source: frame
-    sourceSize: Qt.size(Math.ceil(width * Screen.devicePixelRatio), Math.ceil(height * Screen.devicePixelRatio))
     fillMode: Image.PreserveAspectFit
     cache: false
     asynchronous: false
