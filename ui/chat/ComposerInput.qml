@@ -193,10 +193,18 @@ Item {
                 // A change that leaves the window's text as it is (a late notice of the window's own
                 // write) is no edit of the user's.
                 onTextChanged: if (!frame.showing_draft && frame.chat && text !== frame.draft) frame.chat.main_view_input2_changed(text)
+                // In the Tab order like every control; Tab leaves the text rather than typing a tab.
+                activeFocusOnTab: true
                 Keys.onPressed: (event) => {
                     // Escape closes the innermost layer: the mention list, else an edit or a reply.
                     if (WindowKeys.take(event, Window.window))
                         return;
+                    if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
+                        const next = input.nextItemInFocusChain(event.key === Qt.Key_Tab);
+                        if (next) next.forceActiveFocus(Qt.TabFocusReason);
+                        event.accepted = true;
+                        return;
+                    }
                     if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
                         if (event.modifiers & Qt.ShiftModifier) {
                             input.remove(input.selectionStart, input.selectionEnd);

@@ -65,8 +65,9 @@ Rectangle {
                 cursorDelegate: Rectangle { width: 1; color: Theme.text; visible: name_input.cursorVisible }
                 verticalAlignment: TextInput.AlignVCenter
                 selectByMouse: true
+                activeFocusOnTab: true
                 Keys.onPressed: (event) => WindowKeys.take(event, Window.window)
-            onTextEdited: form.group_name_changed(text)
+                onTextEdited: form.group_name_changed(text)
                 Accessible.role: Accessible.EditableText
                 Accessible.name: "Group name"
             }

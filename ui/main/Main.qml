@@ -119,7 +119,8 @@ Window {
         objectName: "ShortcutScope"
         anchors.fill: parent
         focus: true
-        activeFocusOnTab: true
+        // Not a stop of Tab: the controls hand the two keys on themselves.
+        activeFocusOnTab: false
         Keys.onPressed: (event) => { event.accepted = WindowKeys.take(event, root); }
     }
     Connections {
