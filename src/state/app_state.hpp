@@ -226,6 +226,8 @@ struct UnconfirmedSend {
 };
 
 //! The conversation list, the open conversation and what is shown of it.
+inline constexpr std::chrono::seconds typing_gone_window{6};
+
 struct ConversationsState {
     std::optional<std::string> chat_error;  // the conversation view's error line
     std::vector<api::Conversation> conversations;
@@ -246,6 +248,10 @@ struct ConversationsState {
     std::optional<std::string> selected_conversation_title;
     bool messages_loading = false;
     std::vector<std::string> typing_users;  // who else is typing in the open conversation
+    //! Who wrote a message of the open conversation while it was open, and when it arrived: their
+    //! name stays off the typing line for `typing_gone_window`, while the typing subscription may
+    //! still list them (it keeps a name up to 6 s after that user's last typing frame).
+    std::map<std::string, MonoClock::time_point, std::less<>> typing_gone;
     bool typing_active = false;             // the user's typing signal is on
     std::optional<MonoClock::time_point> typing_sent_at;  // when it was last sent
     // The open conversation's history storage, as last loaded.

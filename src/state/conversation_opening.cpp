@@ -27,6 +27,7 @@ void open_conversation_view(AppState& state, OpenedConversation opened) {
     c.pinned_messages.clear();
     c.chat_error.reset();
     c.typing_users.clear();
+    c.typing_gone.clear();
     // Nothing of the previous conversation's composer or menus carries over.
     c.conversation_overlay_open = false;
     c.editing_message_id.reset();

@@ -27,4 +27,8 @@ private:
 //! The dialog's filter text: "Images (*.png *.jpg *.jpeg)".
 QString dialog_filter(const platform::FileFilter& filter);
 
+//! Where the dialog opens: the user's pictures folder when it exists, else the home folder (not
+//! the folder the client happened to be started from).
+QString dialog_start_folder();
+
 }  // namespace quorvane::ui

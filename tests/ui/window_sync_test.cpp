@@ -103,6 +103,9 @@ TEST(WindowSync, SectionsCountersAndTheServerHeader) {
     s.servers.servers[0].custom_slug.clear();
     f.apply(s);
     EXPECT_EQ(f.w().server_subtitle(), "5 channels");
+    s.servers.channels.resize(1);
+    f.apply(s);
+    EXPECT_EQ(f.w().server_subtitle(), "1 channel");
 }
 
 TEST(WindowSync, MembersPanelWidthFollowsItsPosition) {

@@ -112,25 +112,21 @@ Window {
         Component.onCompleted: setSource("qrc:/qt/qml/Quorvane/HomeView.qml", {window_interface: root.bridge})
     }
 
-    // The window's shortcuts: Escape with any modifiers, and Control+K. They reach it only while
-    // no input of a screen holds the keyboard focus.
+    // The window's shortcuts: Escape with any modifiers, and Control+K. The key handler takes them
+    // while no input holds the keyboard; the inputs hand them on through WindowKeys.
     FocusScope {
         id: shortcuts
         objectName: "ShortcutScope"
         anchors.fill: parent
         focus: true
-        activeFocusOnTab: true
-        Keys.onPressed: (event) => {
-            if (event.key === Qt.Key_Escape) {
-                if (root.bridge) root.bridge.root_action2();
-                event.accepted = true;
-            } else if (event.key === Qt.Key_K && (event.modifiers & Qt.ControlModifier) && !(event.modifiers & Qt.ShiftModifier)) {
-                if (root.bridge) root.bridge.root_action1();
-                event.accepted = true;
-            } else {
-                event.accepted = false;
-            }
-        }
+        // Not a stop of Tab: the controls hand the two keys on themselves.
+        activeFocusOnTab: false
+        Keys.onPressed: (event) => { event.accepted = WindowKeys.take(event, root); }
+    }
+    Connections {
+        target: WindowKeys
+        function onEscape_pressed(window) { if (window === root && root.bridge) root.bridge.root_action2(); }
+        function onSearch_pressed(window) { if (window === root && root.bridge) root.bridge.root_action1(); }
     }
 
     // The overlays, bottom to top. Each exists only while its window property holds; those loaded

@@ -2,6 +2,7 @@
 // image viewer), the composer's messages, and the actions on messages and on the whole chat.
 #include <algorithm>
 #include <chrono>
+#include <set>
 
 #include "crypto/decrypt_cache.hpp"
 #include "crypto/group_key_use.hpp"
@@ -360,9 +361,20 @@ void clear_local_chat(AppState& state, const std::string& conversation_id) {
     c.clear_chat_confirm = false;
 }
 
+void drop_typists_who_wrote(ConversationsState& c, MonoClock::time_point now) {
+    std::erase_if(c.typing_gone, [&](const auto& gone) { return now - gone.second >= typing_gone_window; });
+    std::erase_if(c.typing_users, [&](const std::string& name) { return c.typing_gone.contains(name); });
+}
+
 Effect messages_loaded(AppState& state, msg::MessagesLoaded m) {
     auto& c = state.conversations;
     if (c.selected_conversation_id != m.conversation_id) return Effect::none();
+    // The first page is history; a later one holds what arrived since, among it messages of
+    // people the typing line lists.
+    const bool first_page = c.messages_loading;
+    std::set<std::string, std::less<>> shown_ids;
+    if (!first_page)
+        for (const auto& shown : c.messages) shown_ids.insert(shown.id);
     c.messages_loading = false;
     auto delivered = m.page ? std::move(m.page) : std::make_shared<const std::vector<api::Message>>(std::move(m.messages));
     // The leading messages the list already shows as made from the page this one follows stay
@@ -387,6 +399,12 @@ Effect messages_loaded(AppState& state, msg::MessagesLoaded m) {
             drop_matched_live_messages(live->second, c.messages);
     }
     if (c.messages.size() > held) ++c.scroll_to_latest;
+    if (!first_page) {
+        const auto now = MonoClock::now();
+        for (const auto& arrived : c.messages)
+            if (!arrived.author_name.empty() && !shown_ids.contains(arrived.id)) c.typing_gone[arrived.author_name] = now;
+        drop_typists_who_wrote(c, now);
+    }
     hide_expired_messages(state);
     return Effect::batch({std::move(notice), fetch_missing_media(state, media)});
 }

@@ -67,6 +67,8 @@ struct Handlers {
     }
     Effect operator()(msg::OpenAddServer&) {
         s.add_server_open = !s.add_server_open;
+        // The texts stay for the next opening; a notice of the last attempt does not.
+        if (s.add_server_open) s.server_error.reset();
         return Effect::none();
     }
     Effect operator()(msg::NewServerNameChanged& m) { return store(s.new_server_name, m.text); }

@@ -128,8 +128,8 @@ SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const ImageStore& s
 
     if (const auto& s = h.selected_server) {
         w.write_server_name(qs(s->name));
-        const std::string count = std::to_string(h.channels.size());
-        w.write_server_subtitle(qs(s->custom_slug.empty() ? count + " channels" : "/" + s->custom_slug + " · " + count + " channels"));
+        const std::string count = counted(h.channels.size(), "channel", "channels");
+        w.write_server_subtitle(qs(s->custom_slug.empty() ? count : "/" + s->custom_slug + " · " + count));
         w.write_server_can_manage(s->is_owner || h.own_user.is_staff);
         w.write_server_invite_code(qs(s->invite_code));
         w.write_server_description(qs(s->description));

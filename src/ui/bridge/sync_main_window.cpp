@@ -235,7 +235,7 @@ void WindowSync::sync_server_settings(const ServerSettingsSnapshot& ss, const Im
     w.write_server_settings_name(qs(s.name));
     w.write_server_settings_initial(first_upper(s.name, u"#"));
     w.write_server_settings_icon(images_.url_for(store, s.icon_url));
-    std::string summary = std::to_string(ss.channels.size()) + " channels · " + std::to_string(ss.members.size()) + " members";
+    std::string summary = counted(ss.channels.size(), "channel", "channels") + " · " + counted(ss.members.size(), "member", "members");
     if (!s.custom_slug.empty()) summary += " · /" + s.custom_slug;
     w.write_server_settings_summary(qs(summary));
     w.write_server_settings_is_owner(s.is_owner);

@@ -276,8 +276,9 @@ Item {
             compare(shown(chat, ["ChatHeaderInfoA", "ChatHeaderInfoB"]), []);
         }
 
-        // The header row's cells at their own widths, 10 apart; only the spacer gives way. A row
-        // too narrow for every cell keeps the whole title and runs its buttons past the right end.
+        // The header row's cells at their own widths, 10 apart; the spacer gives way, then the
+        // title, cut short. Only a row too narrow for the marks and buttons alone runs its buttons
+        // past the right end.
         function test_header_row_cells_data() {
             const crowded = {chat_is_direct: true, chat_can_call: true, chat_store_allowed: false,
                              chat_safety_number: "🐱 🐶 🦊 🐼 🐸 🐱 🐶 🦊", chat_key_state: "changed",
@@ -286,6 +287,8 @@ Item {
                 {tag: "roomy", width: 1200, title: "ada", props: {chat_is_direct: true, chat_can_call: true}, fits: true},
                 {tag: "crowded direct conversation", width: 640, title: "Ada Lovelace of the Analytical Engine",
                  props: crowded, fits: false},
+                {tag: "long title", width: 900, title: "The long-running committee on naming things ".repeat(6),
+                 props: {chat_is_direct: true, chat_can_call: true}, fits: true},
                 {tag: "empty title", width: 1200, title: "", props: {chat_is_direct: true}, fits: true},
                 {tag: "channel", width: 1200, title: "lobby", props: {chat_peer_not_friend: true, chat_is_channel: true}, fits: true},
             ];
@@ -296,8 +299,10 @@ Item {
             waitForRendering(chat);
             const x_of = (part) => part.mapToItem(chat, 0, 0).x;
             const title = Tree.find(chat, "ChatTitle");
-            compare(title.width, title.implicitWidth);
-            if (data.title !== "") verify(title.width > 0);
+            const whole = title.width === title.implicitWidth;
+            compare(whole, data.tag !== "long title" && data.fits);
+            compare(title.truncated, !whole && title.width > 0);
+            if (data.title !== "" && data.fits) verify(title.width > 0);
             // The avatar or "#" first at 16, the title 10 after it, whatever the title holds.
             const lead = item(chat, data.props.chat_peer_not_friend ? "HeaderHashMark" : "ChatHeaderAvatar");
             compare(x_of(lead), 16);
@@ -314,6 +319,8 @@ Item {
                 compare(x_of(members) + members.width, data.width - 12);
                 verify(x_of(item(chat, first_right)) >= left_end + 20);
             } else {
+                // The title gave all it had and still the marks and buttons do not fit.
+                compare(title.width, 0);
                 compare(x_of(item(chat, first_right)), left_end + 20);
                 verify(x_of(members) + members.width > data.width);
             }

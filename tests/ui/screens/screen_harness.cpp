@@ -554,6 +554,11 @@ QVariant ScreenHarness::accessible_text(QObject* item, const QString& which) con
     return iface->text(which == QStringLiteral("value") ? QAccessible::Value : QAccessible::Name);
 }
 
+int ScreenHarness::accessible_role(QObject* item) const {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(item);
+    return iface == nullptr ? -1 : static_cast<int>(iface->role());
+}
+
 bool ScreenHarness::set_accessible_value(QObject* item, const QString& text) {
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(item);
     if (iface == nullptr || iface->role() != QAccessible::EditableText) return false;

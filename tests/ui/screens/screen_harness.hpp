@@ -145,6 +145,8 @@ public:
     //! What assistive technology reads of `item`: its name ("name") or its value ("value"), and
     //! whether it has an accessible interface at all (an empty QVariant when it has none).
     Q_INVOKABLE QVariant accessible_text(QObject* item, const QString& which) const;
+    //! The role assistive technology is told for `item` (an Accessible.Role value); -1 for none.
+    Q_INVOKABLE int accessible_role(QObject* item) const;
 
     //! Sets the value of a text input as assistive technology does (its set-value action);
     //! false when `item` is no text input to it.

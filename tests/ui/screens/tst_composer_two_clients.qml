@@ -47,6 +47,27 @@ Item {
             tryVerify(() => two.part(two.second, "TypingLine") === null, 10000, "the line goes");
         }
 
+        // The line goes with the message it announced, not seconds later when the typing runs out.
+        function test_the_typing_line_goes_when_the_typists_message_arrives() {
+            two.open(main_window, root, "typist", "reader");
+            two.open_group("Typing club");
+            focus_input(two.first);
+            harness.type_text(two.first, "on my way");
+            tryVerify(() => two.part(two.second, "TypingLine") !== null, 10000, "the reader sees the line");
+            harness.key_click(two.first, Qt.Key_Return);
+            tryVerify(() => harness.row_values(harness.second_bridge.messages, "body").indexOf("on my way") >= 0,
+                      10000, "the message reaches the reader");
+            const arrived = Date.now();
+            // The typing table would keep the name five seconds after the last typing frame.
+            tryVerify(() => two.part(two.second, "TypingLine") === null, 10000, "the line goes");
+            verify(Date.now() - arrived < 2500, "the line stayed " + (Date.now() - arrived) + " ms after the message");
+            compare(harness.second_bridge.typing_line, "");
+            // Typing again later shows the line again.
+            wait(6500);
+            harness.type_text(two.first, "x");
+            tryVerify(() => two.part(two.second, "TypingLine") !== null, 10000, "the line comes back");
+        }
+
         function test_a_mention_picked_from_the_popup_reaches_the_other_side() {
             two.open(main_window, root, "caller", "callee");
             two.open_group("Mentions");

@@ -241,7 +241,7 @@ Item {
             tryVerify(() => row_with(two.second, "oops wrong chat") === undefined, 10000, "gone for ben");
             // The backend keeps no text of a deleted message: its author sees "(deleted)" in red.
             const kept = wait_row(two.first, "(deleted)");
-            compare(String(Tree.loaded(kept, "MessageBodyPart").color), String(Theme.error));
+            compare(String(Tree.loaded(kept, "MessageBodyPart").color), String(Theme.danger));
             // Nothing left to do with it but, for its author, nothing at all: no bar.
             mouseMove(kept, kept.width / 2, 8);
             tryVerify(() => kept.highlighted);
