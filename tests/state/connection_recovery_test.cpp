@@ -97,6 +97,7 @@ TEST(ConnectionRules, ALostSocketShowsInTheStatusAndItsReturnClearsTheFailureLin
     auto s = signed_in_state("tok");
     s.conversations.chat_error = "Network error \u2014 check your connection and try again";
     s.servers.server_error = "Could not save";
+    s.conversations.group_error = "Network error \u2014 check your connection and try again";
     // The first opening after a sign-in is no return: the lines stay.
     q::update::reduce(s, q::ConnectionMsg{msg::LinkChanged{true}});
     EXPECT_FALSE(s.connection.link_lost);
@@ -112,6 +113,7 @@ TEST(ConnectionRules, ALostSocketShowsInTheStatusAndItsReturnClearsTheFailureLin
     EXPECT_EQ(s.connection.status, "Connected to server");
     EXPECT_FALSE(s.conversations.chat_error);
     EXPECT_FALSE(s.servers.server_error);
+    EXPECT_FALSE(s.conversations.group_error);
 
     // Signed out, the socket's news changes nothing; a sign-out forgets a loss and its status.
     q::update::reduce(s, q::ConnectionMsg{msg::LinkChanged{false}});

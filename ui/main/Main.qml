@@ -37,7 +37,8 @@ Window {
     // is no longer active keeps the focus of the input that went with it.
     function restore_shortcuts() {
         const holder = root.activeFocusItem;
-        if (!holder || holder === root.contentItem || overlays.indexOf(holder) >= 0 || holder.active === false)
+        const gone_screen = holder && "sourceComponent" in holder && !holder.active;
+        if (!holder || holder === root.contentItem || overlays.indexOf(holder) >= 0 || gone_screen)
             shortcuts.forceActiveFocus();
     }
     // The screen that held the keyboard goes with a change of screen: Escape must still work.
