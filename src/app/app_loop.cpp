@@ -53,7 +53,8 @@ AppLoop::~AppLoop() = default;
 
 void AppLoop::after_effect(Effect effect) {
     rt::run_effect(std::move(effect), tx_, tasks_);
-    rt::reconcile_subscriptions(running_, subscriptions(state_, tx_), tasks_, restarts_);
+    auto wanted = subscriptions(state_, tx_, subscriptions::shipped_timing, observer_.restore_backoff());
+    rt::reconcile_subscriptions(running_, std::move(wanted), tasks_, restarts_);
 }
 
 void AppLoop::step(StateMsg msg) {

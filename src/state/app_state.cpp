@@ -1,6 +1,7 @@
 #include "state/app_state.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "crypto/stores/store_file.hpp"
 
@@ -45,6 +46,9 @@ void AppState::set_toast(std::string text) {
 void AppState::reset_for_sign_out() {
     // Whole areas are replaced, so a field added to an account-bound area is emptied too.
     connection.session.reset();
+    // The status of a lost socket belongs to the session; the client itself is still there.
+    if (std::exchange(connection.link_lost, false)) connection.status = "Connected to server";
+    connection.restore_retrying = false;
     toast.toast.reset();
     auth = {};
     verify = {};

@@ -29,7 +29,7 @@ runtime::Task<client::Outcome> action(client::ApiHandle client, std::string name
 enum class Cleaning { AsIs, Cleaned };
 
 //! The outcome read as bare success (none) or an error text: a failure text (cleaned when
-//! asked), an error message, or the debug text of error data.
+//! asked, and never parser output or markup), an error message, or the debug text of error data.
 std::optional<std::string> outcome_error(const client::Outcome& outcome, Cleaning cleaning);
 //! The outcome read as a reply text: a String value, else "Unexpected server response" or
 //! the error texts above.

@@ -92,9 +92,10 @@ Item {
                         online: view.chat ? view.chat.chat_peer_online : false
                     }
                 }
+                // The hash mark names server channels only; a group has neither mark nor avatar.
                 SlotLoader {
                     objectName: "HeaderHashMark"
-                    active: view.no_peer
+                    active: view.is_channel
                     sourceComponent: HeaderNote { text: "#"; size: Theme.font_fixed_18 }
                 }
             }

@@ -33,11 +33,16 @@ Window {
     readonly property var overlays: [search_loader, add_server_loader, scan_loader, create_channel_host,
                                      join_loader, pinned_loader, viewer_loader]
 
-    // Gives the key handler the focus back when nothing else holds it.
+    // Gives the key handler the focus back when nothing else holds it. A screen's loader that
+    // is no longer active keeps the focus of the input that went with it.
     function restore_shortcuts() {
         const holder = root.activeFocusItem;
-        if (!holder || holder === root.contentItem || overlays.indexOf(holder) >= 0) shortcuts.forceActiveFocus();
+        const gone_screen = holder && "sourceComponent" in holder && !holder.active;
+        if (!holder || holder === root.contentItem || overlays.indexOf(holder) >= 0 || gone_screen)
+            shortcuts.forceActiveFocus();
     }
+    // The screen that held the keyboard goes with a change of screen: Escape must still work.
+    onScreenChanged: Qt.callLater(root.restore_shortcuts)
 
     // Under the screens: a click that nothing on the screen takes gives the keyboard back to the
     // window's shortcuts, while clicks on buttons beside an input leave the input its focus.

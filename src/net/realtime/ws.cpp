@@ -150,6 +150,7 @@ Task<void> run_socket_with(SocketSettings settings, TokenReceiver cell, runtime:
             continue;
         }
         const Outcome outcome = co_await attempt(settings, *token, cell, events);
+        if (settings.on_close) settings.on_close();
         if (outcome == Outcome::TokenChanged) {
             delay = settings.first_delay;
             continue;
@@ -166,7 +167,11 @@ Task<void> run_socket(std::shared_ptr<client::ApiClient> client, TokenReceiver t
     settings.base_url = client->base_url;
     settings.tls = client->http.tls_context();
     // The socket task is the counter's only writer.
-    settings.on_open = [c = client.get()] { c->socket_openings.set(c->socket_openings.get() + 1); };
+    settings.on_open = [c = client.get()] {
+        c->socket_open.set(true);
+        c->socket_openings.set(c->socket_openings.get() + 1);
+    };
+    settings.on_close = [c = client.get()] { c->socket_open.set(false); };
     co_await run_socket_with(std::move(settings), std::move(token), client->realtime_events);
 }
 

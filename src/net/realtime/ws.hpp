@@ -34,6 +34,9 @@ struct SocketSettings {
     std::function<void(std::chrono::milliseconds)> on_wait;
     //! Told each time the socket has opened.
     std::function<void()> on_open;
+    //! Told each time an attempt has ended, the socket lost or closed for a new token, or never
+    //! opened (not when the task itself is aborted).
+    std::function<void()> on_close;
 };
 
 //! The client's socket task, started only by client::start_connection_once. It holds the client

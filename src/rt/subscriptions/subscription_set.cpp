@@ -159,11 +159,21 @@ struct Builder {
 }  // namespace
 
 std::vector<rt::Subscription> subscriptions(const AppState& state, const AppSender& tx,
-                                            const subscriptions::LiveTiming& timing) {
+                                            const subscriptions::LiveTiming& timing,
+                                            const subscriptions::RestoreBackoff& backoff) {
     Builder b{state, tx, timing, {}};
     // Wanted in every state, signed in or not.
     b.out.push_back({"update-check", update_check_timer(tx)});
     const auto& conn = state.connection;
+    // Whatever screen shows: the socket's losses and a refused session end in the status line
+    // and the sign-in view.
+    if (conn.client && conn.session) {
+        b.out.push_back({"link-watch", subscriptions::watch_link(conn.client, tx)});
+        b.out.push_back({"session-watch", subscriptions::watch_session(conn.client, tx, conn.session->token)});
+    }
+    if (conn.client && conn.restore_retrying && !conn.session) {
+        b.out.push_back({"restore-retry", subscriptions::restore_retry_timer(tx, backoff)});
+    }
     const bool signed_in = conn.client && conn.session && conn.session->email_verified;
     if (signed_in) b.signed_in();
     // Ticks drive the signed-in housekeeping, and expire the toast on every screen: a toast

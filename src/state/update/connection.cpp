@@ -60,6 +60,52 @@ Effect retry_connection(AppState& state) {
     return connection_task(job::Connect{c.api_url});
 }
 
+// A step of the back-off after a restore that could not reach the backend; the sign-in made
+// meanwhile, or a restore already under way, leaves it nothing to do.
+Effect retry_restore(AppState& state) {
+    auto& c = state.connection;
+    if (!c.restore_retrying || !c.client || !c.saved_session || c.session) return Effect::none();
+    c.status = "Reconnecting\u2026";
+    return start_restore(c);
+}
+
+// The lines that tell of a failed action, which the connection's return makes stale.
+void clear_failure_lines(AppState& state) {
+    state.conversations.chat_error.reset();
+    state.conversations.group_error.reset();
+    state.servers.server_error.reset();
+}
+
+// Only a socket that was open and closed counts as lost: the first opening after a sign-in is
+// no return.
+Effect link_changed(AppState& state, msg::LinkChanged m) {
+    auto& c = state.connection;
+    if (!c.session) return Effect::none();
+    if (!m.open) {
+        c.link_lost = true;
+        c.status = "Reconnecting\u2026";
+        return Effect::none();
+    }
+    if (!c.link_lost) return Effect::none();
+    c.link_lost = false;
+    c.status = "Connected to server";
+    clear_failure_lines(state);
+    return Effect::none();
+}
+
+// The backend forgot the session: every action would fail, so the user signs in again. A
+// refusal of an older session's token changes nothing.
+Effect session_refused(AppState& state, msg::SessionRefused m) {
+    auto& c = state.connection;
+    if (!c.session || c.session->token != m.token) return Effect::none();
+    crypto::delete_session_file();
+    if (c.client) client::set_session_token(*c.client, std::nullopt);
+    state.reset_for_sign_out();
+    c.status = "Connected to server";
+    state.auth.auth_error = std::string(convex_parse::session_expired);
+    return Effect::none();
+}
+
 Effect set_auth_mode(AuthFormState& f, std::uint8_t mode) {
     f.auth_mode = mode;
     f.auth_error.reset();
@@ -160,6 +206,7 @@ Effect signed_in(AppState& state, msg::SignedIn m) {
     auto saved = crypto::save_session_file(session.token);
     // A restore still waiting for the backend must not replace this sign-in later.
     state.connection.saved_session.reset();
+    state.connection.restore_retrying = false;
     const std::string token = session.token;
     take_session(state, std::move(session));
     const auto& client = state.connection.client;
@@ -174,6 +221,7 @@ Effect signed_in(AppState& state, msg::SignedIn m) {
 
 Effect current_user_loaded(AppState& state, msg::CurrentUserLoaded m) {
     auto& c = state.connection;
+    c.restore_retrying = false;
     if (m.result) {
         // A retried restore said "Reconnecting…" until now.
         if (c.client) c.status = "Connected to server";
@@ -187,10 +235,11 @@ Effect current_user_loaded(AppState& state, msg::CurrentUserLoaded m) {
         return Effect::none();
     }
     // The backend could not be asked: the saved sign-in stays on disk and in the state, and
-    // the sign-in view's Retry asks again.
+    // is tried again after a back-off, or at once by the sign-in view's Retry.
     if (c.client) {
         c.saved_session = client::session_token(*c.client);
         client::set_session_token(*c.client, std::nullopt);
+        c.restore_retrying = c.saved_session.has_value();
     }
     c.status = "Could not restore your sign-in \u2014 press Retry";
     state.auth.auth_error = clean_error(error);
@@ -379,6 +428,9 @@ Effect reduce_connection(AppState& state, ConnectionMsg msg) {
         Effect operator()(msg::SignInViewAction&) { return retry_connection(s); }
         Effect operator()(msg::SignOut&) { return sign_out(s); }
         Effect operator()(msg::SignedOut& m) { return signed_out(s, std::move(m)); }
+        Effect operator()(msg::RetryRestore&) { return retry_restore(s); }
+        Effect operator()(msg::LinkChanged& m) { return link_changed(s, m); }
+        Effect operator()(msg::SessionRefused& m) { return session_refused(s, std::move(m)); }
     };
     return std::visit(Handlers{state}, msg);
 }

@@ -107,6 +107,7 @@ void WindowSync::sync_root(const UiSnapshot& s) {
     w.write_verify_error(qs(s.verify_error));
     w.write_verify_busy(s.verify_busy);
     w.write_connection_status(qs(s.connection_status));
+    w.write_connection_lost(s.connection_lost);
     w.write_app_version_line(qs(s.version_line));
     w.write_message_search_open(s.message_search_open);
     std::vector<QString> hits;

@@ -449,6 +449,10 @@ void ScreenHarness::drop(const QString& method, const QString& pattern) {
 
 void ScreenHarness::clear_answers() { core_->backend.clear_answers(); }
 
+void ScreenHarness::backend_away() { core_->backend.go_away(); }
+
+void ScreenHarness::backend_back() { core_->backend.come_back(); }
+
 int ScreenHarness::requests_to(const QString& method, const QString& path) const {
     int n = 0;
     for (const auto& r : core_->backend.requests()) {

@@ -99,6 +99,10 @@ public:
     Q_INVOKABLE void drop(const QString& method, const QString& pattern);
     //! Drops what answer(), stall() and drop() installed: the routes serve again.
     Q_INVOKABLE void clear_answers();
+    //! The backend goes away as a stopped one does: its port refuses connections and the open
+    //! ones drop. Its world stays, and backend_back() serves it again on the same port.
+    Q_INVOKABLE void backend_away();
+    Q_INVOKABLE void backend_back();
     //! How many requests reached `method` `path` (the path without its query).
     Q_INVOKABLE int requests_to(const QString& method, const QString& path) const;
     //! The reports the backend received, oldest first: maps of "message_id", "reason",
