@@ -2,6 +2,7 @@
 // backend and a loopback relay, with the shipped waits of the link.
 #include <gtest/gtest.h>
 
+#include "platform/data_dir.hpp"
 #include "crypto/base64.hpp"
 #include "crypto/stores/identity_file.hpp"
 #include "crypto/stores/protected_file.hpp"
@@ -91,8 +92,9 @@ protected:
         }
     }
 
+    // Each client keeps its identity in its own data folder.
     std::string key_id(const std::string& user) {
-        auto keys = q::crypto::load_or_create_identity(q::crypto::app_data_dir(), user);
+        auto keys = q::crypto::load_or_create_identity((user == alice_id ? alice : bob).data_dir(), user);
         return q::crypto::key_fingerprint(keys->public_b64);
     }
 
