@@ -554,3 +554,32 @@ TEST(GroupKeyResults, TheOpenGroupShowsAFailureAndReadsItsPageWhenTheKeyComes) {
     EXPECT_EQ(s.conversations.messages[0].body, "at last");
     EXPECT_FALSE(s.conversations.chat_error);
 }
+
+// Right after sign-in the vault (and with it the group keys held) is still being loaded by its
+// job: a group page that comes meanwhile waits for it instead of showing its messages as
+// unreadable, then reads with the key the vault held.
+TEST(GroupKeyResults, APageThatComesBeforeTheVaultWaitsForItsKeys) {
+    PrivateHome home;
+    q::AppState s = signed_in();
+    s.crypto.vault_loaded = false;
+    const auto key = q::crypto::random_array<32>();
+    auto held = q::crypto::load_group_key_store(s.local.data_dir, "me");
+    ASSERT_TRUE(held.put("g", 1, key));
+    q::open_conversation_view(s, {"g", "group", std::nullopt, "Crew"});
+    q::api::Message sealed;
+    sealed.id = "m1";
+    sealed.kind = "text";
+    sealed.encrypted = true;
+    sealed.body = *q::crypto::encrypt_group_message(key, 1, "g", "{\"text\":\"held\"}");
+    q::update::reduce(s, q::ResultMsg{msg::MessagesLoaded{{sealed}, "g", {}}});
+    EXPECT_TRUE(s.conversations.messages.empty());
+    EXPECT_TRUE(s.conversations.messages_loading);
+
+    const auto loaded = q::testing::run_store_jobs(q::Effect::task(q::CryptoJob{q::job::UnlockVault{s.local, "me"}}));
+    ASSERT_EQ(loaded.size(), 1u);
+    const auto e = q::update::reduce(s, loaded[0]);
+    ASSERT_EQ(s.conversations.messages.size(), 1u);
+    EXPECT_EQ(s.conversations.messages[0].body, "held");
+    EXPECT_FALSE(s.conversations.messages_loading);
+    EXPECT_TRUE(jobs_of<q::job::EnsureGroupKey>(e).empty());  // the key is held: nothing to ask
+}

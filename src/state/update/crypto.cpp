@@ -46,16 +46,19 @@ Effect key_failed(AppState& state, msg::GroupKeyFailed& m) {
     return Effect::none();
 }
 
-// The open group conversation, once the vault says which keys are held: decrypted with its key,
-// or its key asked for.
+// The open group conversation, once the vault says which keys are held: its waiting page shown
+// with its key, or its key asked for.
 Effect open_conversation_key(AppState& state) {
     const auto& c = state.conversations;
     if (!c.selected_conversation_id || !c.selected_conversation_kind ||
         !crypto::group_keyed_kind(*c.selected_conversation_kind))
         return Effect::none();
+    const bool waited = c.waiting_page && c.waiting_page->ticket == 0;
+    Effect shown = show_page_waiting_for_vault(state);
     const auto& store = state.crypto.group_keys;
-    if (store && store->get(*c.selected_conversation_id)) return group_key_arrived(state, *c.selected_conversation_id);
-    return group_key_effect(state);
+    if (store && store->get(*c.selected_conversation_id))
+        return waited ? shown : group_key_arrived(state, *c.selected_conversation_id);
+    return Effect::batch({std::move(shown), group_key_effect(state)});
 }
 
 Effect vault_unlocked(AppState& state, msg::VaultUnlocked& m) {

@@ -45,6 +45,8 @@ std::vector<Effect> expire_messages(AppState& state);
 //! everything.
 //! Gives the job that removes the chat's files.
 Effect clear_local_chat(AppState& state, const std::string& conversation_id);
+//! The open group conversation's page that waited for the vault, shown with the keys it holds.
+Effect show_page_waiting_for_vault(AppState& state);
 //! A direct conversation's page or pinned messages, decrypted by their job: shown when they are
 //! still the newest asked for in the open conversation.
 Effect direct_page_decrypted(AppState& state, msg::DirectPageDecrypted m);

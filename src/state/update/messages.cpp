@@ -415,6 +415,13 @@ Effect messages_loaded(AppState& state, msg::MessagesLoaded m) {
         c.waiting_page = ConversationsState::WaitingPage{c.decrypt_tickets, std::move(delivered)};
         return job;
     }
+    // Which group keys are held is known once the vault is loaded (a job after sign-in): the
+    // page waits for it rather than show its messages as unreadable meanwhile.
+    if (c.selected_conversation_kind && crypto::group_keyed_kind(*c.selected_conversation_kind) &&
+        state.connection.session && !state.crypto.vault_loaded) {
+        c.waiting_page = ConversationsState::WaitingPage{0, std::move(delivered)};
+        return Effect::none();
+    }
     // The leading messages the list already shows as made from the page this one follows stay
     // as they are: a new message costs what it costs, not what the whole list costs.
     const bool follows = m.follows && m.follows == c.delivered_page.get();
@@ -422,6 +429,16 @@ Effect messages_loaded(AppState& state, msg::MessagesLoaded m) {
     std::vector<api::Message> fresh(delivered->begin() + static_cast<std::ptrdiff_t>(kept), delivered->end());
     decrypt_with_held_key(state, fresh);
     return show_page(state, std::move(delivered), kept, std::move(fresh));
+}
+
+Effect show_page_waiting_for_vault(AppState& state) {
+    auto& c = state.conversations;
+    if (!c.waiting_page || c.waiting_page->ticket != 0) return Effect::none();
+    auto delivered = std::move(c.waiting_page->delivered);
+    c.waiting_page.reset();
+    std::vector<api::Message> page(*delivered);
+    decrypt_with_held_key(state, page);
+    return show_page(state, std::move(delivered), 0, std::move(page));
 }
 
 Effect direct_page_decrypted(AppState& state, msg::DirectPageDecrypted m) {
