@@ -1,4 +1,3 @@
-#include "platform/data_dir.hpp"
 #include "crypto/stores/local_settings.hpp"
 #include "crypto/stores/protected_file.hpp"
 

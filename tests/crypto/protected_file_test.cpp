@@ -1,5 +1,6 @@
-#include "platform/data_dir.hpp"
 #include "crypto/stores/protected_file.hpp"
+
+#include "platform/data_dir.hpp"
 
 #include "util/private_home.hpp"
 #include "util/raw_file.hpp"

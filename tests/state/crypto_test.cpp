@@ -1,11 +1,11 @@
 // The encryption area of the reducer: group keys from the group-key task go into the account's
 // store (and, by a job, its file); failures are logged while no group conversation is open.
-#include "platform/data_dir.hpp"
 #include "state/update/reduce.hpp"
 
 #include "crypto/primitives.hpp"
 #include "crypto/stores/group_key_store.hpp"
 #include "crypto/stores/protected_file.hpp"
+#include "platform/data_dir.hpp"
 #include "store_jobs.hpp"
 #include "util/log.hpp"
 #include "util/private_home.hpp"

@@ -446,6 +446,11 @@ TEST(DirectHistory, APageIsShownOnceDecryptedAndOnlyTheNewest) {
     EXPECT_EQ(s.conversations.messages[1].body, "second");
     EXPECT_FALSE(s.conversations.messages_loading);
 
+    // The pinned messages take the same road, and read from the cache now.
+    q::testing::settle(s, q::update::reduce(s, q::ResultMsg{msg::PinnedMessagesLoaded{{message("m2", *second)}, "d1"}}));
+    ASSERT_EQ(s.conversations.pinned_messages.size(), 1u);
+    EXPECT_EQ(s.conversations.pinned_messages[0].body, "second");
+
     // A result that comes after the user moved on shows nothing in the other conversation.
     const auto late = q::update::reduce(s, q::ResultMsg{msg::MessagesLoaded{{message("m1", *first)}, "d1", {}}});
     q::open_conversation_view(s, {"g", "group", std::nullopt, "Crew"});

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <future>
 
-#include "platform/data_dir.hpp"
 #include "crypto/primitives.hpp"
 #include "crypto/stores/protected_file.hpp"
 #include "crypto/stores/trust_store.hpp"

@@ -2,7 +2,6 @@
 // state shows. Links themselves meet in peer_road_test and in the link's own tests.
 #include <gtest/gtest.h>
 
-#include "platform/data_dir.hpp"
 #include "crypto/stores/protected_file.hpp"
 #include "crypto/stores/trust_store.hpp"
 #include "net/client/client.hpp"

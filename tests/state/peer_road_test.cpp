@@ -2,7 +2,6 @@
 // backend and a loopback relay, with the shipped waits of the link.
 #include <gtest/gtest.h>
 
-#include "platform/data_dir.hpp"
 #include "crypto/base64.hpp"
 #include "crypto/stores/identity_file.hpp"
 #include "crypto/stores/protected_file.hpp"

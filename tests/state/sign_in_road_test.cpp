@@ -1,6 +1,5 @@
 // The sign-in road end to end: the real loop, runtime and tasks against the loopback backend's
 // one world of accounts and sessions.
-#include "platform/data_dir.hpp"
 #include "crypto/stores/local_settings.hpp"
 #include "routes_conv.hpp"
 #include "state/update/reduce.hpp"

@@ -467,10 +467,8 @@ void drop_matched_live_messages(std::vector<api::Message>& live, const std::vect
 Effect pinned_messages_loaded(AppState& state, msg::PinnedMessagesLoaded m) {
     auto& c = state.conversations;
     if (c.selected_conversation_id != m.conversation_id) return Effect::none();
-    if (c.selected_conversation_kind == "direct") {
-        Effect job = decrypt_direct(state, std::move(m.messages), true);
-        if (!job.is_none()) return job;
-    }
+    if (c.selected_conversation_kind == "direct" && direct_history(state))
+        return decrypt_direct(state, std::move(m.messages), true);
     decrypt_with_held_key(state, m.messages);
     c.pinned_messages = std::move(m.messages);
     return Effect::none();

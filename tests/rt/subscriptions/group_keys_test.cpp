@@ -1,8 +1,9 @@
 // The open conversation's key between devices, against the loopback backend's key routes on the
 // real runtime: a device that holds the key seals it for whoever has none, and a member without
 // a package asks again on its own until it comes.
-#include "platform/data_dir.hpp"
 #include "rt/subscriptions/group_keys.hpp"
+
+#include "platform/data_dir.hpp"
 
 #include <gtest/gtest.h>
 
