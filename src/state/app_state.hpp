@@ -48,7 +48,6 @@ struct ConnectionState {
     std::string status = "Connecting to server...";
     client::ApiHandle client;                  // absent until the first ServerConnected
     std::optional<std::string> saved_session;  // the token of "session.txt", until used
-    bool saved_session_read = false;           // "session.txt" was read (a job at start)
     std::optional<api::AuthSession> session;   // present exactly while signed in
 };
 
@@ -249,7 +248,8 @@ struct ConversationsState {
     bool messages_loading = false;
     //! A direct conversation's pages are decrypted by a job: the page delivered last waits here
     //! (`ticket` names its job) and is shown once decrypted; the list shows the previous page
-    //! meanwhile. Only the newest waits: an older result is dropped.
+    //! meanwhile. Only the newest waits: an older result is dropped. A group page that comes
+    //! before the vault is loaded waits here too, with the ticket 0.
     struct WaitingPage {
         std::uint64_t ticket = 0;
         std::shared_ptr<const std::vector<api::Message>> delivered;

@@ -78,7 +78,6 @@ const std::vector<Field>& fields() {
         {"audio", true, [](auto& s) { s.audio = std::make_shared<Audio>(); }, [](auto& s) { return s.audio != nullptr; }},
         // The data folder is the client's, not the account's.
         {"data_dir", true, [](auto& s) { s.local.data_dir = "/data"; }, [](auto& s) { return s.local.data_dir == "/data"; }},
-        {"saved_session_read", true, [](auto& s) { s.connection.saved_session_read = true; }, [](auto& s) { return s.connection.saved_session_read; }},
         // Tickets keep counting: a decryption of the old account never matches a page of the next.
         {"decrypt_tickets", true, [](auto& s) { s.conversations.decrypt_tickets = 7; }, [](auto& s) { return s.conversations.decrypt_tickets == 7; }},
         // The console's filter, the bots page and the settings editor outlive the account.

@@ -54,7 +54,6 @@ Effect server_connected(AppState& state, msg::ServerConnected m) {
 // sign-in the user made meanwhile is not replaced by it.
 Effect saved_session_loaded(AppState& state, msg::SavedSessionLoaded m) {
     auto& c = state.connection;
-    c.saved_session_read = true;
     if (!m.token || c.session || state.auth.auth_busy) return Effect::none();
     c.saved_session = std::move(m.token);
     if (!c.client) return Effect::none();

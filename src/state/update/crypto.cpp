@@ -53,11 +53,11 @@ Effect open_conversation_key(AppState& state) {
     if (!c.selected_conversation_id || !c.selected_conversation_kind ||
         !crypto::group_keyed_kind(*c.selected_conversation_kind))
         return Effect::none();
-    const bool waited = c.waiting_page && c.waiting_page->ticket == 0;
     Effect shown = show_page_waiting_for_vault(state);
     const auto& store = state.crypto.group_keys;
+    // A held key also ends the composer's wait for it ("group key not ready").
     if (store && store->get(*c.selected_conversation_id))
-        return waited ? shown : group_key_arrived(state, *c.selected_conversation_id);
+        return Effect::batch({std::move(shown), group_key_arrived(state, *c.selected_conversation_id)});
     return Effect::batch({std::move(shown), group_key_effect(state)});
 }
 
