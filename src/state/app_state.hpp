@@ -19,7 +19,8 @@
 #include <variant>
 
 #include "crypto/stores/group_key_store.hpp"
-#include "crypto/stores/local_settings.hpp"
+#include "crypto/stores/local_folder.hpp"
+#include "crypto/stores/settings_record.hpp"
 #include "crypto/stores/trust_store.hpp"
 #include "net/client/api_handle.hpp"
 #include "net/peer/peer_link_types.hpp"
@@ -251,6 +252,17 @@ struct ConversationsState {
     std::uint32_t scroll_to_latest = 0;
     std::optional<std::string> selected_conversation_title;
     bool messages_loading = false;
+    //! A direct conversation's pages are decrypted by a job: the page delivered last waits here
+    //! (`ticket` names its job) and is shown once decrypted; the list shows the previous page
+    //! meanwhile. Only the newest waits: an older result is dropped. A group page that comes
+    //! before the vault is loaded waits here too, with the ticket 0.
+    struct WaitingPage {
+        std::uint64_t ticket = 0;
+        std::shared_ptr<const std::vector<api::Message>> delivered;
+    };
+    std::optional<WaitingPage> waiting_page;
+    std::uint64_t waiting_pins = 0;  // the ticket of the pinned messages' decryption, 0: none
+    std::uint64_t decrypt_tickets = 0;
     std::vector<std::string> typing_users;  // who else is typing in the open conversation
     //! Who wrote a message of the open conversation while it was open, and when it arrived: their
     //! name stays off the typing line for `typing_gone_window`, while the typing subscription may
@@ -442,8 +454,11 @@ struct UserSettingsState {
 
 //! The account's encryption state.
 struct CryptoState {
-    //! The group keys held; loaded the first time they are needed after sign-in.
+    //! The group keys held; loaded with the vault after sign-in (keys that arrive before that
+    //! are held here and joined to the loaded ones).
     std::optional<crypto::GroupKeyStore> group_keys;
+    //! The vault (identity, trust records, group keys) was loaded for the signed-in account.
+    bool vault_loaded = false;
     //! Set at sign-in when the account's identity is unlocked.
     std::optional<std::string> own_public_key;
     crypto::VerifiedPeerStore verified_peers;
@@ -478,6 +493,16 @@ struct LinkState {
     bool join_preview_invites_paused = false;
 };
 
+//! What start-up read of the data folder before the first step: the plain settings files (the
+//! window's scale and panel widths are right from the first frame) and the lines for the user
+//! about them. The saved sign-in, a protected file, is read by a job.
+struct StartFiles {
+    crypto::LocalFolder folder;
+    crypto::PersistedSettings settings;
+    crypto::PanelWidths panels;
+    std::vector<std::string> notices;
+};
+
 struct AppState {
     ConnectionState connection;
     ToastState toast;
@@ -506,9 +531,12 @@ struct AppState {
     PeerLinksState peer;
 
 
-    //! The state at start, read from the data folder's files, and the first effect: the
-    //! connect task for `api_url`.
-    static std::pair<AppState, Effect> create(std::string api_url);
+    //! The state at start from what start-up read of the data folder, and the first effect:
+    //! the connect task for `api_url` and the read of the saved sign-in.
+    static std::pair<AppState, Effect> create(std::string api_url, StartFiles files = {});
+
+    //! This client's data folder and its disk queue, decided at start-up.
+    crypto::LocalFolder local;
 
     //! The desktop's dialogs and device lists; none in a state without a window.
     platform::DesktopHandle desktop;
@@ -530,9 +558,9 @@ struct AppState {
     //! connection, settings, window, panels, activity and a waiting link stay.
     void reset_for_sign_out();
 
-    //! Writes the settings as they stand to "settings.json".
-    //! A failed write is shown as the toast.
-    void persist_settings();
+    //! The job that writes the settings as they stand to "settings.json" (after any write asked
+    //! for before); a failed write is shown as the toast.
+    Effect persist_settings() const;
 };
 
 //! The state's settings from the stored record: absent fields take their start values and the

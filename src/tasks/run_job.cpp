@@ -13,6 +13,7 @@
 #include "tasks/prefs_tasks.hpp"
 #include "tasks/server_tasks.hpp"
 #include "tasks/session_store.hpp"
+#include "tasks/store_tasks.hpp"
 #include "tasks/update_tasks.hpp"
 #include "tasks/voice_note_tasks.hpp"
 
@@ -70,7 +71,19 @@ runtime::Task<StateMsg> run(job::LoadMyBots j) { return task_bots_list_mine(std:
 runtime::Task<StateMsg> run(job::InviteBot j) { return task_bots_invite_to_server(std::move(j)); }
 runtime::Task<StateMsg> run(job::RegenerateBotToken j) { return task_bots_regenerate_token(std::move(j)); }
 runtime::Task<StateMsg> run(job::DestroyBot j) { return task_bots_destroy(std::move(j)); }
-runtime::Task<StateMsg> run(job::EnsureGroupKey job) { return ensure_group_key_effect(std::move(job.request)); }
+runtime::Task<StateMsg> run(job::EnsureGroupKey job) { return ensure_group_key_job(std::move(job)); }
+
+// The local stores: each queues its disk work here, in the order the effect hands the jobs out.
+runtime::Task<StateMsg> run(job::LoadSavedSession j) { return task_load_saved_session(std::move(j)); }
+runtime::Task<StateMsg> run(job::SaveSession j) { return task_save_session(std::move(j)); }
+runtime::Task<StateMsg> run(job::SaveSettings j) { return task_save_settings(std::move(j)); }
+runtime::Task<StateMsg> run(job::SavePanelSizes j) { return task_save_panel_sizes(std::move(j)); }
+runtime::Task<StateMsg> run(job::UnlockVault j) { return task_unlock_vault(std::move(j)); }
+runtime::Task<StateMsg> run(job::SaveGroupKeys j) { return task_save_group_keys(std::move(j)); }
+runtime::Task<StateMsg> run(job::SaveVerification j) { return task_save_verification(std::move(j)); }
+runtime::Task<StateMsg> run(job::ForgetLocalChat j) { return task_forget_local_chat(std::move(j)); }
+runtime::Task<StateMsg> run(job::DecryptDirectPage j) { return task_decrypt_direct_page(std::move(j)); }
+runtime::Task<StateMsg> run(job::SealDirectBody j) { return task_seal_direct_body(std::move(j)); }
 
 // The effect builders only ask with a client, so the call always has one to go through.
 runtime::Task<StateMsg> run(job::MarkRead job) {

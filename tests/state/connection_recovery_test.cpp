@@ -57,7 +57,7 @@ LoopHarness::Options alice(bool away) {
         });
         if (away) b.go_away();
     };
-    o.prepare = [](const auto&) { q::crypto::save_session_file("tok-alice"); };
+    o.prepare = [](const auto& dir) { q::crypto::save_session_file(dir, "tok-alice"); };
     return o;
 }
 
@@ -165,7 +165,7 @@ TEST(ConnectionRecovery, ARestoreIsTriedAgainWithAGrowingWaitUntilTheBackendRetu
     // Several tries while it is away, each failing again; the sign-in stays saved.
     ASSERT_TRUE(h.wait_for([&](const q::AppState& s) { return tries.count() >= 4 && s.connection.saved_session; }));
     EXPECT_FALSE(h.read(signed_in));
-    EXPECT_EQ(q::crypto::load_session_file(), "tok-alice");
+    EXPECT_EQ(q::crypto::load_session_file(h.data_dir()), "tok-alice");
     {
         std::lock_guard lock(tries.m);
         ASSERT_TRUE(tries.first_failure);
@@ -227,7 +227,8 @@ TEST(ConnectionRecovery, ASessionTheBackendForgotEndsInTheSignInViewWithAMessage
     h.backend().push_socket_text(R"({"type":"presence"})");
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return !signed_in(s); }));
     EXPECT_EQ(h.read([](const q::AppState& s) { return s.auth.auth_error; }), session_expired);
-    EXPECT_FALSE(q::crypto::load_session_file());
+    ASSERT_TRUE(h.disk_settled());
+    EXPECT_FALSE(q::crypto::load_session_file(h.data_dir()));
     EXPECT_FALSE(h.read([](const q::AppState& s) {
         return s.connection.client && q::client::session_token(*s.connection.client).has_value();
     }));

@@ -388,7 +388,7 @@ TEST_F(MessagesRoad, ClearingOneChatLeavesAnotherChatsMessagesAndFiles) {
     send(alice, "in the second");
 
     // Both chats have local history files and the direct peer's decrypt cache exists.
-    const auto dir = q::crypto::app_data_dir();
+    const auto dir = alice.data_dir();
     const auto chats = q::crypto::vault_dir(dir, alice_id) / "chats";
     for (const auto& id : {first, second})
         write_raw(chats / (q::crypto::reduced_conversation_id(id) + ".bin"), "history");
@@ -404,7 +404,9 @@ TEST_F(MessagesRoad, ClearingOneChatLeavesAnotherChatsMessagesAndFiles) {
     }));
     EXPECT_TRUE(stored(first).empty());
     EXPECT_EQ(stored(second).size(), 1u);
-    EXPECT_FALSE(std::filesystem::exists(chats / (q::crypto::reduced_conversation_id(first) + ".bin")));
+    // The files go by a job; its result is a step of its own.
+    const auto first_file = chats / (q::crypto::reduced_conversation_id(first) + ".bin");
+    EXPECT_TRUE(alice.wait_for([&](const q::AppState&) { return !std::filesystem::exists(first_file); }));
     EXPECT_TRUE(std::filesystem::exists(chats / (q::crypto::reduced_conversation_id(second) + ".bin")));
 
     alice.post(conversation(msg::OpenConversation{second}));
@@ -418,7 +420,7 @@ TEST_F(MessagesRoad, AClearAnsweredAfterTheUserMovedOnClearsOnlyItsOwnChat) {
     send(alice, "in the first");
     const std::string second = create_group(first);
     send(alice, "in the second");
-    const auto chats = q::crypto::vault_dir(q::crypto::app_data_dir(), alice_id) / "chats";
+    const auto chats = q::crypto::vault_dir(alice.data_dir(), alice_id) / "chats";
     const auto file_of = [&](const std::string& id) { return chats / (q::crypto::reduced_conversation_id(id) + ".bin"); };
     for (const auto& id : {first, second}) write_raw(file_of(id), "history");
 
@@ -448,7 +450,8 @@ TEST_F(MessagesRoad, AClearAnsweredAfterTheUserMovedOnClearsOnlyItsOwnChat) {
     alice.post(message(msg::MainViewAction5{}));
     alice.post(message(msg::ClearChat{}));
     ASSERT_TRUE(alice.wait_for([](const q::AppState& s) { return s.conversations.clearing_chat; }));
-    EXPECT_FALSE(std::filesystem::exists(file_of(first)));  // the local part goes at once
+    // The local part goes at once, by a job whose result is a step of its own.
+    EXPECT_TRUE(alice.wait_for([&](const q::AppState&) { return !std::filesystem::exists(file_of(first)); }));
 
     // The user moves on and starts typing before the backend answers.
     alice.post(conversation(msg::OpenConversation{second}));

@@ -8,6 +8,7 @@
 #include "runtime/channel.hpp"
 #include "runtime/runtime.hpp"
 #include "state/update/reduce.hpp"
+#include "store_jobs.hpp"
 #include "util/private_home.hpp"
 
 namespace q = quorvane;
@@ -32,6 +33,7 @@ struct Signed {
     q::runtime::Runtime rt{1};
     q::AppState s;
     Signed() {
+        s.local.data_dir = home.data_dir();
         s.connection.client = std::make_shared<q::client::ApiClient>(rt.executor(), "http://127.0.0.1:1");
         q::api::AuthSession session;
         session.token = "tok";
@@ -315,11 +317,12 @@ TEST(PeerLinksReducer, MarkingThePeerVerifiedTakesOnlyARealKey) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Signed t;
-        t.s.crypto.verified_peers = q::crypto::VerifiedPeerStore::load(q::crypto::app_data_dir(), "u1");
+        t.s.crypto.verified_peers = q::crypto::VerifiedPeerStore::load(t.home.data_dir(), "u1");
         t.open("p1");
         if (c.key_id) t.s.peer.peer_key_id["p1"] = *c.key_id;
-        q::update::reduce(t.s, q::StateMsg{q::ConversationsMsg{msg::MainViewAction6{}}});
-        const auto reloaded = q::crypto::VerifiedPeerStore::load(q::crypto::app_data_dir(), "u1");
+        // Shown as verified once the trust records are written, by the job the step asked for.
+        q::testing::settle(t.s, q::update::reduce(t.s, q::StateMsg{q::ConversationsMsg{msg::MainViewAction6{}}}));
+        const auto reloaded = q::crypto::VerifiedPeerStore::load(t.home.data_dir(), "u1");
         EXPECT_EQ(reloaded.entries.contains("p1"), c.verified);
         EXPECT_EQ(t.s.toast.toast == "Verified — SAS matches", c.verified);
         EXPECT_EQ(t.s.peer.peer_key_state.contains("p1"), c.verified);

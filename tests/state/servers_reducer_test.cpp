@@ -14,10 +14,12 @@ using q::api::BackendValue;
 namespace {
 
 struct Signed {
-    PrivateHome home;  // the group-key store is looked up in the data folder
+    PrivateHome home;
     q::runtime::Runtime rt{1};
     q::AppState s;
     Signed() {
+        s.local.data_dir = home.data_dir();
+        s.crypto.vault_loaded = true;  // the sign-in's job loaded the account's keys
         s.connection.client = std::make_shared<q::client::ApiClient>(rt.executor(), "http://127.0.0.1:1");
         q::api::AuthSession session;
         session.token = "tok";

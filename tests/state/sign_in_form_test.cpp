@@ -6,10 +6,12 @@
 
 #include <boost/asio/io_context.hpp>
 
+#include "platform/data_dir.hpp"
 #include "crypto/stores/local_settings.hpp"
 #include "net/client/client.hpp"
 #include "state/rules/auth_form.hpp"
 #include "state/update/reduce.hpp"
+#include "store_jobs.hpp"
 #include "util/private_home.hpp"
 
 #include <gtest/gtest.h>
@@ -25,7 +27,10 @@ namespace {
 struct Connected {
     boost::asio::io_context io;
     q::AppState s;
-    Connected() { s.connection.client = std::make_shared<q::client::ApiClient>(io.get_executor(), "http://127.0.0.1:1"); }
+    Connected() {
+        s.local.data_dir = q::platform::app_data_folder();
+        s.connection.client = std::make_shared<q::client::ApiClient>(io.get_executor(), "http://127.0.0.1:1");
+    }
     q::Effect post(q::ConnectionMsg m) { return q::update::reduce(s, std::move(m)); }
 };
 
@@ -213,7 +218,8 @@ TEST(SignInForm, ASignInSavesTheTokenAndAnnouncesThisDevice) {
     t.s.auth.auth_busy = true;
     t.s.auth.auth_password = "secret";
     const q::Effect e = t.post(msg::SignedIn{session});
-    EXPECT_EQ(q::crypto::load_session_file(), "tok-1");
+    q::testing::run_store_jobs(e);
+    EXPECT_EQ(q::crypto::load_session_file(q::platform::app_data_folder()), "tok-1");
     EXPECT_EQ(q::client::session_token(*t.s.connection.client), "tok-1");
     EXPECT_EQ(t.s.connection.session, session);
     EXPECT_EQ(t.s.auth.auth_password, "");

@@ -120,6 +120,7 @@ TEST(PanelDrag, EndingTheDragSavesBothWidths) {
     h.post(window(msg::MovePanelResize{350.5f}));
     h.post(window(msg::EndPanelResize{}));
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.panels.panel_drag == 2 && s.panels.members_panel_width > 220; }));
+    ASSERT_TRUE(h.disk_settled());  // a job writes it
     EXPECT_EQ(read_raw(h.data_dir() / "panel_prefs.txt"), "260,269.5");
 }
 
@@ -302,6 +303,7 @@ TEST(PanelDrag, SavedWidthsAreReadBackAtTheNextStart) {
         h.post(window(msg::MovePanelResize{150}));
         h.post(window(msg::EndPanelResize{}));
         ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.panels.panel_drag == 2 && s.panels.sidebar_width == 310; }));
+        ASSERT_TRUE(h.disk_settled());  // a job writes it
         saved = read_raw(h.data_dir() / "panel_prefs.txt");
     }
     EXPECT_EQ(saved, "310,220");

@@ -430,7 +430,7 @@ LoopHarness::Options ann_from_her_saved_session() {
         fx::add_misc_routes(b);
         b.with_data([](fx::BackendData& d) { d.world.add_user("u-ann", "ann", "tok-ann", {{"email_verified", true}}); });
     };
-    o.prepare = [](const auto&) { q::crypto::save_session_file("tok-ann"); };
+    o.prepare = [](const auto& dir) { q::crypto::save_session_file(dir, "tok-ann"); };
     return o;
 }
 

@@ -8,7 +8,6 @@
 #include "crypto/group_key_distribution.hpp"
 #include "crypto/primitives.hpp"
 #include "crypto/stores/identity_file.hpp"
-#include "crypto/stores/protected_file.hpp"
 
 namespace quorvane::subscriptions {
 
@@ -76,7 +75,7 @@ bool report(const AppSender& tx, std::string& last_error, std::string error) {
 
 runtime::Task<bool> wait_pass(const client::ApiHandle& client, const AppSender& tx, const KeyWaitArgs& args,
                               std::string& last_error) {
-    auto identity = crypto::load_or_create_identity(crypto::app_data_dir(), args.user_id);
+    auto identity = crypto::load_or_create_identity(args.data_dir, args.user_id);
     if (!identity) co_return report(tx, last_error, "Identity for group crypto: " + identity.error());
     crypto::GroupKeyRequest request{client, args.session_token, args.conversation_id, identity->secret,
                                     args.verified_peers};

@@ -9,7 +9,6 @@
 #include "rt/subscriptions/group_keys.hpp"
 #include "crypto/base64.hpp"
 #include "crypto/group_key_use.hpp"
-#include "crypto/stores/protected_file.hpp"
 #include "rt/subscriptions/live_lists.hpp"
 #include "rt/subscriptions/peer_session.hpp"
 #include "rt/subscriptions/typing.hpp"
@@ -73,7 +72,7 @@ struct Builder {
     void peer_invite(const std::string& peer, const std::string& conversation_id) {
         if (key_refused(peer)) return;
         const auto& own = state.connection.session->user_id;
-        peer::PeerLinkArgs args{own, peer, crypto::app_data_dir(), published_key(peer)};
+        peer::PeerLinkArgs args{own, peer, state.local.data_dir, published_key(peer)};
         out.push_back({"tessaloy-session:" + peer, subscriptions::peer_session_subscription(tx, std::move(args))});
         if (!fetches_invite(own, peer)) return;
         out.push_back({"tessaloy-invite:" + peer,
@@ -150,7 +149,8 @@ struct Builder {
             crypto::wipe(args.key);
             return;
         }
-        subscriptions::KeyWaitArgs args{session.token, conversation_id, session.user_id, state.crypto.verified_peers};
+        subscriptions::KeyWaitArgs args{session.token, conversation_id, session.user_id, state.crypto.verified_peers,
+                                        state.local.data_dir};
         out.push_back({"group-key-wait:" + conversation_id,
                        subscriptions::wait_group_key_watch(state.connection.client, tx, std::move(args))});
     }

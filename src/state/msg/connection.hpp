@@ -59,6 +59,8 @@ struct SessionRefused { std::string token; };
 struct SignOut {};
 //! The backend was told that the session ends: none, or why it could not be.
 struct SignedOut { std::optional<std::string> error; };
+//! The token of "session.txt" read at start, or none.
+struct SavedSessionLoaded { std::optional<std::string> token; };
 }  // namespace msg
 
 using ConnectionMsg =
@@ -68,6 +70,7 @@ using ConnectionMsg =
                  msg::PasswordResetRequestDone, msg::PasswordResetDone, msg::VerifyInput1Changed,
                  msg::VerifyInput2Changed, msg::ResendVerificationEmail, msg::VerificationEmailSent,
                  msg::SubmitVerificationCode, msg::EmailVerified, msg::VerifyViewAction, msg::SignInViewAction,
-                 msg::SignOut, msg::SignedOut, msg::RetryRestore, msg::LinkChanged, msg::SessionRefused>;
+                 msg::SignOut, msg::SignedOut, msg::RetryRestore, msg::LinkChanged, msg::SessionRefused,
+                 msg::SavedSessionLoaded>;
 
 }  // namespace quorvane

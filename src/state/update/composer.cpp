@@ -87,19 +87,17 @@ Effect submit_edit(AppState& state, const std::string& text) {
             }
             body = std::move(*wire);
         } else if (c.selected_conversation_kind == "direct") {
-            std::expected<std::string, std::string> wire = std::unexpected(std::string());
-            crypto::StoreNotices notices;
-            if (c.selected_peer_user_id && c.selected_conversation_id) {
-                wire = crypto::encrypt_history_copy(history_context(state, &notices), *c.selected_conversation_id,
-                                                    *c.selected_peer_user_id, payload);
-            }
-            show_store_notices(state, notices);
-            if (!wire) {
+            // The history copy is made by a job (the ratchet session and the decrypt cache are
+            // files); its result sends the edit.
+            auto history = direct_history(state);
+            if (!history) {
                 c.chat_error = "Could not re-encrypt edited message";
-                if (!wire.error().empty()) *c.chat_error += ": " + wire.error();
                 return Effect::none();
             }
-            body = std::move(*wire);
+            c.mention_suggestions.clear();
+            remember_pending(state, message_id, c.editing_encrypted);
+            return Effect::task(CryptoJob{job::SealDirectBody{state.local, std::move(*history), payload,
+                                                              std::move(message_id), std::nullopt}});
         }
     }
     if (!c.selected_conversation_id) return Effect::none();
@@ -302,17 +300,41 @@ Effect history_copy_effect(AppState& state, const std::string& text, const std::
         payload.att_nonce = std::move(sealed.nonce);
         upload = job::Upload{std::move(sealed.ciphertext), attachment_file_name(*attachment)};
     }
-    crypto::StoreNotices notices;
-    auto wire = crypto::encrypt_history_copy(history_context(state, &notices), *c.selected_conversation_id,
-                                             *c.selected_peer_user_id, payload);
-    show_store_notices(state, notices);
-    if (!wire) {
-        c.chat_error = std::move(wire.error());
+    auto history = direct_history(state);
+    if (!history) return Effect::none();
+    c.sending = true;
+    return Effect::task(CryptoJob{job::SealDirectBody{state.local, std::move(*history), std::move(payload), std::nullopt,
+                                                      std::move(upload)}});
+}
+
+Effect direct_body_sealed(AppState& state, msg::DirectBodySealed m) {
+    auto& c = state.conversations;
+    show_store_notices(state, m.notices);
+    const bool open = c.selected_conversation_id == m.conversation_id;
+    if (m.edit_message_id) {
+        // The edit waits for its copy: one given up since (a sign-out) is not sent.
+        if (!c.pending_send || c.pending_send->editing_message_id != m.edit_message_id) return Effect::none();
+        if (!m.body || !can_call(state)) {
+            c.sending = false;
+            c.pending_send.reset();
+            std::string line = "Could not re-encrypt edited message";
+            if (!m.body && !m.body.error().empty()) line += ": " + m.body.error();
+            if (open) c.chat_error = std::move(line);
+            return Effect::none();
+        }
+        const auto& conn = state.connection;
+        return Effect::task(
+            MessageJob{job::EditMessage{conn.client, conn.session->token, std::move(*m.edit_message_id), std::move(*m.body)}});
+    }
+    if (!m.body || !can_call(state)) {
+        c.sending = false;
+        if (!m.body && open) c.chat_error = std::move(m.body.error());
         return Effect::none();
     }
-    c.sending = true;
-    return Effect::task(MessageJob{job::SendHistoryCopy{state.connection.client, session->token,
-                                                        *c.selected_conversation_id, std::move(*wire), std::move(upload)}});
+    // The message went over the link already: its copy is stored wherever the user is now.
+    const auto& conn = state.connection;
+    return Effect::task(MessageJob{job::SendHistoryCopy{conn.client, conn.session->token, std::move(m.conversation_id),
+                                                        std::move(*m.body), std::move(m.upload)}});
 }
 
 namespace {
@@ -372,7 +394,7 @@ Effect sent_checked(AppState& state, msg::SentChecked m) {
         if (!m.page) c.chat_error = "Could not check whether the message was sent: " + m.page.error();
         return Effect::none();
     }
-    crypto::decrypt_conversation_page(history_context(state), *m.page);
+    decrypt_with_held_key(state, *m.page);
     const std::string own = state.connection.session ? state.connection.session->user_id : std::string();
     const std::int64_t since = util::now_millis() - resend_check_window_ms;
     const bool there = std::ranges::any_of(*m.page, [&](const api::Message& message) {

@@ -1,6 +1,5 @@
 // Connection and sign-in: the backend client coming up, the restore of a saved sign-in, the
 // sign-in view's three modes, e-mail verification and sign-out.
-#include "crypto/stores/local_settings.hpp"
 #include "platform/host_name.hpp"
 #include "records/value/convex_parse.hpp"
 #include "state/rules/auth_form.hpp"
@@ -31,11 +30,16 @@ Effect start_restore(ConnectionState& c) {
     return connection_task(job::LoadCurrentUser{c.client, std::move(token)});
 }
 
+Effect session_file_job(const AppState& state, std::optional<std::string> token) {
+    return Effect::task(CryptoJob{job::SaveSession{state.local, std::move(token)}});
+}
+
 Effect server_connected(AppState& state, msg::ServerConnected m) {
     auto& c = state.connection;
     c.status = "Connected to server";
     c.client = std::move(m.client);
     std::vector<Effect> effects;
+    // A saved sign-in still being read starts its restore when it arrives.
     if (c.saved_session) effects.push_back(start_restore(c));
     // A link given at launch came before the client; it is handled now, as if it came anew.
     if (auto link = std::exchange(state.links.pending_link, std::nullopt)) {
@@ -44,6 +48,16 @@ Effect server_connected(AppState& state, msg::ServerConnected m) {
     if (effects.empty()) return Effect::none();
     if (effects.size() == 1) return std::move(effects.front());
     return Effect::batch(std::move(effects));
+}
+
+// "session.txt" read at start: restored at once when the client is up, else when it comes. A
+// sign-in the user made meanwhile is not replaced by it.
+Effect saved_session_loaded(AppState& state, msg::SavedSessionLoaded m) {
+    auto& c = state.connection;
+    if (!m.token || c.session || state.auth.auth_busy) return Effect::none();
+    c.saved_session = std::move(m.token);
+    if (!c.client) return Effect::none();
+    return start_restore(c);
 }
 
 // The sign-in view's Retry reconnects without a client; with one, it retries a restore that
@@ -98,12 +112,12 @@ Effect link_changed(AppState& state, msg::LinkChanged m) {
 Effect session_refused(AppState& state, msg::SessionRefused m) {
     auto& c = state.connection;
     if (!c.session || c.session->token != m.token) return Effect::none();
-    crypto::delete_session_file();
+    Effect forget = session_file_job(state, std::nullopt);
     if (c.client) client::set_session_token(*c.client, std::nullopt);
     state.reset_for_sign_out();
     c.status = "Connected to server";
     state.auth.auth_error = std::string(convex_parse::session_expired);
-    return Effect::none();
+    return forget;
 }
 
 Effect set_auth_mode(AuthFormState& f, std::uint8_t mode) {
@@ -203,7 +217,7 @@ Effect signed_in(AppState& state, msg::SignedIn m) {
     f.auth_password.clear();
     f.auth_email.clear();
     f.auth_error.reset();
-    auto saved = crypto::save_session_file(session.token);
+    Effect save = session_file_job(state, session.token);
     // A restore still waiting for the backend must not replace this sign-in later.
     state.connection.saved_session.reset();
     state.connection.restore_retrying = false;
@@ -211,12 +225,12 @@ Effect signed_in(AppState& state, msg::SignedIn m) {
     take_session(state, std::move(session));
     const auto& client = state.connection.client;
     state.set_toast("Signed in");
-    if (!saved) state.set_toast("Signed in, but the sign-in could not be saved for the next start: " + saved.error());
-    if (!client) return Effect::none();
+    if (!client) return save;
     client::set_session_token(*client, token);
     client::start_connection_once(client);
     Effect vault = unlock_local_history_vault(state);
-    return Effect::batch({std::move(vault), connection_task(job::TouchSession{client, token, device_label()})});
+    return Effect::batch(
+        {std::move(save), std::move(vault), connection_task(job::TouchSession{client, token, device_label()})});
 }
 
 Effect current_user_loaded(AppState& state, msg::CurrentUserLoaded m) {
@@ -230,9 +244,8 @@ Effect current_user_loaded(AppState& state, msg::CurrentUserLoaded m) {
     }
     const std::string& error = m.result.error();
     if (auth_form::refuses_session(error)) {
-        crypto::delete_session_file();
         if (c.client) client::set_session_token(*c.client, std::nullopt);
-        return Effect::none();
+        return session_file_job(state, std::nullopt);
     }
     // The backend could not be asked: the saved sign-in stays on disk and in the state, and
     // is tried again after a back-off, or at once by the sign-in view's Retry.
@@ -339,13 +352,14 @@ Effect email_verified(AppState& state, msg::EmailVerified m) {
 // --- sign-out
 
 Effect sign_out(AppState& state) {
-    // First and always: a process that ends before the backend answers must not restore.
-    crypto::delete_session_file();
+    // First and always: a process that ends before the backend answers must not restore. The
+    // disk queue runs it ahead of anything asked later, and before the process ends.
+    Effect forget = session_file_job(state, std::nullopt);
     auto& c = state.connection;
-    if (can_call(state)) return connection_task(job::SignOut{c.client, c.session->token});
+    if (can_call(state)) return Effect::batch({std::move(forget), connection_task(job::SignOut{c.client, c.session->token})});
     if (c.client) client::set_session_token(*c.client, std::nullopt);
     state.reset_for_sign_out();
-    return Effect::none();
+    return forget;
 }
 
 Effect signed_out(AppState& state, msg::SignedOut m) {
@@ -431,6 +445,7 @@ Effect reduce_connection(AppState& state, ConnectionMsg msg) {
         Effect operator()(msg::RetryRestore&) { return retry_restore(s); }
         Effect operator()(msg::LinkChanged& m) { return link_changed(s, m); }
         Effect operator()(msg::SessionRefused& m) { return session_refused(s, std::move(m)); }
+        Effect operator()(msg::SavedSessionLoaded& m) { return saved_session_loaded(s, std::move(m)); }
     };
     return std::visit(Handlers{state}, msg);
 }

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "crypto/stores/protected_file.hpp"
 #include "crypto/stores/trust_store.hpp"
 #include "state/conversation_ops.hpp"
 #include "state/read_typing_effects.hpp"
@@ -197,13 +196,13 @@ struct Handlers {
         if (key == state.peer.peer_key_id.end() || key->second.empty() || key->second == crypto::unknown_fingerprint) {
             return Effect::none();
         }
-        if (auto saved = state.crypto.verified_peers.mark_verified(crypto::app_data_dir(), *peer, key->second); !saved) {
-            state.conversations.chat_error = "Could not save verification: " + saved.error();
+        // Recorded now, shown as verified once its job wrote the trust records.
+        auto& verified = state.crypto.verified_peers;
+        if (auto recorded = verified.record(*peer, key->second); !recorded) {
+            state.conversations.chat_error = "Could not save verification: " + recorded.error();
             return Effect::none();
         }
-        state.peer.peer_key_state[*peer] = crypto::PeerStatus{crypto::PeerTrust::Verified, {}};
-        state.set_toast("Verified — SAS matches");
-        return Effect::none();
+        return Effect::task(CryptoJob{job::SaveVerification{state.local, verified, *peer}});
     }
     Effect operator()(msg::MainViewAction7&) {
         const auto& open = state.conversations.selected_conversation_id;
@@ -213,8 +212,7 @@ struct Handlers {
         const std::int64_t next = next_lifetime(it == ttl.end() ? 0 : it->second);
         if (next > 0) ttl[*open] = next;
         else ttl.erase(*open);
-        state.persist_settings();
-        return Effect::none();
+        return state.persist_settings();
     }
 };
 

@@ -63,9 +63,9 @@ Effect text_received(AppState& state, const std::string& peer_id, std::string te
         // Only the peer's own conversation, and only while it is open: it cannot clear others.
         const auto& open = state.conversations.selected_conversation_id;
         if (!is_open(state, peer_id) || !open) return Effect::none();
-        clear_local_chat(state, *open);
+        Effect forget = clear_local_chat(state, *open);
         state.set_toast("Peer cleared this chat");
-        return Effect::none();
+        return forget;
     }
     auto m = received_message(state, peer_id,
                               "peer-in-" + std::to_string(util::now_millis()) + "-" + std::to_string(live_count(state, peer_id)));

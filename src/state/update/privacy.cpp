@@ -82,18 +82,16 @@ Effect toggle_activity_sharing(AppState& s) {
     auto& settings = s.settings;
     settings.share_activity = !settings.share_activity;
     if (!settings.share_activity) s.activity = {};  // the own card stops showing it at once
-    s.persist_settings();
     s.set_toast(settings.share_activity ? "App activity sharing on" : "App activity sharing off");
-    return Effect::none();
+    return s.persist_settings();
 }
 
 Effect toggle_message_padding(AppState& s) {
     auto& settings = s.settings;
     settings.e2ee_pad_messages = !settings.e2ee_pad_messages;
-    s.persist_settings();
     s.set_toast(settings.e2ee_pad_messages ? "Hardened E2EE padding on \u2014 message lengths hidden"
                                            : "E2EE padding off");
-    return Effect::none();
+    return s.persist_settings();
 }
 
 Effect sign_out_other_sessions(AppState& s) {

@@ -139,27 +139,23 @@ Effect avatar_image_removed(AppState& s, msg::AvatarImageRemoved m) {
 
 Effect set_input_device(AppState& s, std::string device) {
     s.settings.input_device = device.empty() ? std::nullopt : std::optional(std::move(device));
-    s.persist_settings();
-    return Effect::none();
+    return s.persist_settings();
 }
 
 Effect set_output_device(AppState& s, std::string device) {
     s.settings.output_device = device.empty() ? std::nullopt : std::optional(std::move(device));
-    s.persist_settings();
-    return Effect::none();
+    return s.persist_settings();
 }
 
 Effect set_noise_gate(AppState& s, float value) {
     s.settings.noise_gate->store(value);
-    s.persist_settings();
-    return Effect::none();
+    return s.persist_settings();
 }
 
 Effect set_ui_scale(AppState& s, float value) {
     // Not-a-number fails every comparison: it takes the smallest scale rather than none.
     s.settings.ui_scale = value >= 0.8f ? std::min(value, 1.4f) : 0.8f;
-    s.persist_settings();
-    return Effect::none();
+    return s.persist_settings();
 }
 
 }  // namespace quorvane::update

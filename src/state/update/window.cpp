@@ -140,9 +140,7 @@ Effect end_panel_resize(AppState& state) {
     auto& p = state.panels;
     p.panel_drag = 2;
     p.panel_drag_active = false;
-    if (auto saved = crypto::save_panel_prefs(p.sidebar_width, p.members_panel_width); !saved)
-        state.set_toast("Could not save the panel widths: " + saved.error());
-    return Effect::none();
+    return Effect::task(CryptoJob{job::SavePanelSizes{state.local, {p.sidebar_width, p.members_panel_width}}});
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "crypto/stores/trust_store.hpp"
 #include "state/rules/auth_form.hpp"
 
 namespace quorvane::ui {
@@ -177,6 +178,7 @@ AccountSnapshot account_of(const AppState& s, const api::OwnUser& me) {
     a.ui_scale = s.settings.ui_scale;
     a.pad_messages = s.settings.e2ee_pad_messages;
     a.share_activity = s.settings.share_activity;
+    a.vault_dir = crypto::vault_dir_text(s.local.data_dir, me.user_id);
     return a;
 }
 

@@ -6,7 +6,6 @@
 #include <string_view>
 #include <cctype>
 
-#include "crypto/stores/protected_file.hpp"
 #include "crypto/stores/trust_store.hpp"
 #include "records/rules/permissions.hpp"
 #include "records/rules/presence.hpp"
@@ -222,7 +221,7 @@ void WindowSync::sync_account(const AccountSnapshot& a, const ImageStore& store)
     w.write_noise_gate(static_cast<double>(a.noise_gate));
     w.write_noise_gate_text(noise_gate_text(a.noise_gate));
     w.write_ui_scale(static_cast<double>(a.ui_scale));
-    w.write_vault_dir(qs(crypto::vault_dir_text(crypto::app_data_dir(), me.user_id)));
+    w.write_vault_dir(qs(a.vault_dir));
     w.write_update_status(qs(a.update_status.value_or(std::string())));
     w.write_update_ready(a.update_ready);
     w.write_ping_status(qs(a.ping_status.value_or(std::string())));

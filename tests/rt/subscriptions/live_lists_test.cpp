@@ -75,6 +75,7 @@ protected:
         session.token = "tok";
         session.email_verified = true;
         state.connection.session = session;
+        state.crypto.vault_loaded = true;  // the sign-in's job loaded the account's keys
     }
     ~LiveLists() override {
         for (auto& [key, handle] : running) handle.abort();
