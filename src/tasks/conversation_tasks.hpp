@@ -6,8 +6,8 @@
 
 namespace quorvane::tasks {
 
-runtime::Task<StateMsg> task_conversations_get_or_create_direct(job::GetOrCreateDirect job);
-runtime::Task<StateMsg> task_conversations_open_support_dm(job::OpenSupportDm job);
-runtime::Task<StateMsg> task_conversations_create_group(job::CreateGroup job);
+//! The call's function; the conversation id of a text reply, or the error (cleaned for the
+//! support chat only), in the opener's result message.
+runtime::Task<StateMsg> run_conversation_call(job::Call<ConversationTask> call);
 
 }  // namespace quorvane::tasks

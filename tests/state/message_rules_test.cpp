@@ -160,10 +160,13 @@ TEST(GroupCreation, NeedsANameAndAMemberAndSendsMembersInByteOrder) {
     EXPECT_EQ(s.conversations.group_error, "Enter a name and select at least one friend");
     s.conversations.group_name_input = " Crew ";
     for (const char* id : {"z", "B", "a", "z"}) q::update::reduce(s, q::ConversationsMsg{msg::ToggleGroupMember{id}});
-    const auto jobs = jobs_of<q::job::CreateGroup>(q::update::reduce(s, q::ConversationsMsg{msg::CreateGroup{}}));
+    const auto jobs = jobs_of<q::job::Call<q::ConversationTask>>(q::update::reduce(s, q::ConversationsMsg{msg::CreateGroup{}}));
     ASSERT_EQ(jobs.size(), 1u);
-    EXPECT_EQ(jobs[0].name, "Crew");
-    EXPECT_EQ(jobs[0].member_user_ids, (std::vector<std::string>{"B", "a", "b"}));
+    EXPECT_EQ(jobs[0].task, q::ConversationTask::CreateGroup);
+    EXPECT_EQ(jobs[0].value, "Crew");
+    const q::api::BackendArray members{"B", "a", "b"};
+    EXPECT_EQ(jobs[0].args.at("name"), q::api::BackendValue("Crew"));
+    EXPECT_EQ(jobs[0].args.at("memberUserIds"), q::api::BackendValue(members));
 }
 
 TEST(Reactions, TheArithmeticOfAToggleTheBackendAccepted) {

@@ -35,11 +35,11 @@ struct Signed {
     q::Effect step(q::ResultMsg m) { return q::update::reduce(s, q::StateMsg{std::move(m)}); }
 };
 
-const q::job::ServerCall* call_of(const q::Effect& e) {
+const q::job::Call<q::ServerTask>* call_of(const q::Effect& e) {
     const auto* job = std::get_if<q::Job>(&e.kind);
     if (!job) return nullptr;
     const auto* area = std::get_if<q::ServersJob>(job);
-    return area ? std::get_if<q::job::ServerCall>(area) : nullptr;
+    return area ? std::get_if<q::job::Call<q::ServerTask>>(area) : nullptr;
 }
 
 BackendValue arg(const q::Effect& e, const char* key) {

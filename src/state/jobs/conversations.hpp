@@ -1,14 +1,25 @@
 #pragma once
-// Task requests for the conversation list and the open conversation: the openers, group
-// creation, the read mark, the typing signal and the storage switches.
+// Task requests for the conversation list and the open conversation: the openers and group
+// creation (single calls), the read mark, the typing signal, the storage switch and the live
+// link's invite.
 #include <cstdint>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "net/client/api_handle.hpp"
+#include "state/jobs/call.hpp"
 
 namespace quorvane {
+
+//! The conversation openers (`job::Call`, read in src/tasks/conversation_tasks.cpp): each asks
+//! for a conversation id and hands back, with it, what the reducer needs to open it.
+enum class ConversationTask : std::uint8_t {
+    GetOrCreateDirect,  // "conversations:getOrCreateDirect" for the friend `target_id`, named `value`;
+                        // `DirectMessageOpened`
+    OpenSupportDm,      // "conversations:openSupportDm" with the peer `target_id`, titled `value`; `SupportDmOpened`
+    CreateGroup,        // "conversations:createGroup" named `value`, members in byte order; `GroupCreated`
+};
 
 namespace job {
 //! "conversations:markRead"; ends with `MarkReadDone`.
@@ -23,28 +34,6 @@ struct SetTyping {
     std::string token;
     std::string conversation_id;
     bool typing = false;
-};
-//! "conversations:getOrCreateDirect" for a friend; ends with `DirectMessageOpened` carrying the
-//! friend's display name and id.
-struct GetOrCreateDirect {
-    client::ApiHandle client;
-    std::string token;
-    std::string friend_user_id;
-    std::string display_name;
-};
-//! "conversations:openSupportDm"; ends with `SupportDmOpened` carrying `title`.
-struct OpenSupportDm {
-    client::ApiHandle client;
-    std::string token;
-    std::string peer_user_id;
-    std::string title;
-};
-//! "conversations:createGroup" with the members in byte order; ends with `GroupCreated`.
-struct CreateGroup {
-    client::ApiHandle client;
-    std::string token;
-    std::string name;
-    std::vector<std::string> member_user_ids;
 };
 //! "prefs:getConversationStore"; ends with `ConversationStoreLoaded`.
 struct LoadConversationStore {
@@ -64,7 +53,7 @@ struct PublishInvite {
 };
 }  // namespace job
 
-using ConversationJob = std::variant<job::PublishInvite, job::MarkRead, job::SetTyping, job::GetOrCreateDirect, job::OpenSupportDm,
-                                     job::CreateGroup, job::LoadConversationStore>;
+using ConversationJob = std::variant<job::Call<ConversationTask>, job::PublishInvite, job::MarkRead, job::SetTyping,
+                                     job::LoadConversationStore>;
 
 }  // namespace quorvane
