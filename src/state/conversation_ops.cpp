@@ -19,7 +19,9 @@ Effect unlock_local_history_vault(AppState& state) {
     state.crypto.own_public_key = unlocked->own_public_key;
     state.crypto.verified_peers = std::move(unlocked->verified_peers);
     show_store_notices(state, unlocked->notices);
-    return Effect::task(CryptoJob{job::PublishPublicKey{conn.client, conn.session->token, std::move(unlocked->own_public_key)}});
+    auto publish = job::session_call(CryptoTask::PublishPublicKey, conn.client, conn.session->token);
+    job::with(publish, "publicKey", std::move(unlocked->own_public_key));
+    return Effect::task(CryptoJob{std::move(publish)});
 }
 
 void show_store_notices(AppState& state, const crypto::StoreNotices& notices) {

@@ -41,12 +41,38 @@ StateMsg group_created(const C& c, O o) {
     return ConversationsMsg{std::move(created)};
 }
 
+// Each switch is off only when the reply says false; any failure leaves both on.
+StateMsg store_loaded(const C&, O o) {
+    msg::ConversationStoreLoaded flags{true, true};
+    const auto* object = o && o->kind == api::BackendReply::Kind::Value ? o->value.as_object() : nullptr;
+    if (!object) return ConversationsMsg{flags};
+    auto flag = [&](const char* key) {
+        const auto it = object->find(key);
+        return !(it != object->end() && it->second == api::BackendValue(false));
+    };
+    flags.store = flag("store");
+    flags.conversation_allows_storage = flag("conversationAllowsStorage");
+    return ConversationsMsg{flags};
+}
+
+StateMsg invite_published(const C& c, O o) {
+    msg::InvitePublished published{c.target_id, {}};
+    if (auto error = outcome_error(o, Cleaning::AsIs)) published.result = std::unexpected(std::move(*error));
+    return PeerMsg{std::move(published)};
+}
+
 constexpr auto rows = std::to_array<CallRow<ConversationTask>>({
     {ConversationTask::GetOrCreateDirect, "conversations:getOrCreateDirect", direct_opened},
     {ConversationTask::OpenSupportDm, "conversations:openSupportDm", support_opened},
     {ConversationTask::CreateGroup, "conversations:createGroup", group_created},
+    {ConversationTask::MarkRead, "conversations:markRead",
+     [](const C&, O) -> StateMsg { return ConversationsMsg{msg::MarkReadDone{}}; }},
+    {ConversationTask::SetTyping, "typing:setTyping",
+     [](const C&, O) -> StateMsg { return MessagesMsg{msg::TypingSent{}}; }},
+    {ConversationTask::LoadConversationStore, "prefs:getConversationStore", store_loaded},
+    {ConversationTask::PublishInvite, "peer:publishInvite", invite_published},
 });
-static_assert(rows_in_order(rows, ConversationTask::CreateGroup));
+static_assert(rows_in_order(rows, ConversationTask::PublishInvite));
 
 }  // namespace
 

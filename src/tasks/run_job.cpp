@@ -2,7 +2,6 @@
 
 #include "tasks/admin_tasks.hpp"
 #include "platform/desktop_notification.hpp"
-#include "tasks/app_effects.hpp"
 #include "tasks/auth_tasks.hpp"
 #include "tasks/conversation_tasks.hpp"
 #include "tasks/crypto_effects.hpp"
@@ -29,6 +28,7 @@ runtime::Task<StateMsg> run(job::Call<ConnectionTask> j) { return run_connection
 runtime::Task<StateMsg> run(job::Call<SettingsTask> j) { return run_settings_call(std::move(j)); }
 runtime::Task<StateMsg> run(job::Call<AdminTask> j) { return run_admin_call(std::move(j)); }
 runtime::Task<StateMsg> run(job::Call<ConversationTask> j) { return run_conversation_call(std::move(j)); }
+runtime::Task<StateMsg> run(job::Call<CryptoTask> j) { return run_crypto_call(std::move(j)); }
 runtime::Task<StateMsg> run(job::Call<MessageTask> j) { return run_message_call(std::move(j)); }
 runtime::Task<StateMsg> run(job::Call<FriendTask> j) { return run_friend_call(std::move(j)); }
 runtime::Task<StateMsg> run(job::Call<PrefsTask> j) { return run_prefs_call(std::move(j)); }
@@ -40,35 +40,6 @@ runtime::Task<StateMsg> run(job::SetAvatarImage j) { return task_profile_set_ava
 runtime::Task<StateMsg> run(job::SetPrivacyFlag j) { return task_prefs_set_privacy_flags(std::move(j)); }
 runtime::Task<StateMsg> run(job::SetUserRestriction j) { return task_admin_set_restriction(std::move(j)); }
 runtime::Task<StateMsg> run(job::EnsureGroupKey job) { return ensure_group_key_effect(std::move(job.request)); }
-
-// The effect builders only ask with a client, so the call always has one to go through.
-runtime::Task<StateMsg> run(job::MarkRead job) {
-    auto call = effects::mark_read(std::move(job.client), std::move(job.token), std::move(job.conversation_id));
-    if (call) co_await std::move(*call);
-    co_return StateMsg(ConversationsMsg(msg::MarkReadDone{}));
-}
-runtime::Task<StateMsg> run(job::SetTyping job) {
-    auto call = effects::set_typing(std::move(job.client), std::move(job.token), std::move(job.conversation_id),
-                                    job.typing);
-    if (call) co_await std::move(*call);
-    co_return StateMsg(MessagesMsg(msg::TypingSent{}));
-}
-
-runtime::Task<StateMsg> run(job::PublishInvite job) {
-    auto call = effects::publish_invite(std::move(job.client), std::move(job.token), std::move(job.peer_user_id),
-                                        std::move(job.conversation_id), std::move(job.invite),
-                                        static_cast<double>(job.expires_at_ms));
-    auto [peer, error] = co_await std::move(call);
-    msg::InvitePublished published{std::move(peer), {}};
-    if (error) published.result = std::unexpected(std::move(*error));
-    co_return StateMsg(PeerMsg(std::move(published)));
-}
-
-runtime::Task<StateMsg> run(job::PublishPublicKey job) {
-    auto call = effects::publish_public_key(std::move(job.client), std::move(job.token), std::move(job.public_key));
-    co_await std::move(call);
-    co_return StateMsg(ConnectionMsg(msg::PublicKeyPublished{}));
-}
 
 runtime::Task<StateMsg> run(job::SendHistoryCopy j) { return task_messages_send(std::move(j)); }
 runtime::Task<StateMsg> run(job::SendMessage j) { return task_messages_send_3(std::move(j)); }
@@ -89,12 +60,6 @@ runtime::Task<StateMsg> run(job::DownloadImage j) { return download_authorized(s
 runtime::Task<StateMsg> run(job::Ping j) { return task_presence_heartbeat(std::move(j)); }
 
 // Servers.
-runtime::Task<StateMsg> run(job::LoadConversationStore job) {
-    auto load = effects::load_conversation_store(std::move(job.client), std::move(job.token),
-                                                 std::move(job.conversation_id));
-    const effects::ConversationStore flags = co_await std::move(load);
-    co_return StateMsg(ConversationsMsg(msg::ConversationStoreLoaded{flags.store, flags.conversation_allows_storage}));
-}
 runtime::Task<StateMsg> run(job::SetServerIcon job) { return task_servers_set_server_icon(std::move(job)); }
 runtime::Task<StateMsg> run(job::PickServerIcon job) { return task_pick_server_icon(std::move(job)); }
 

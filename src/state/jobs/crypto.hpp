@@ -1,26 +1,25 @@
 #pragma once
 // Task requests of the encryption area.
-#include <string>
+#include <cstdint>
 #include <variant>
 
 #include "crypto/group_key_request.hpp"
-#include "net/client/api_handle.hpp"
+#include "state/jobs/call.hpp"
 
 namespace quorvane {
+
+//! The single calls of the encryption area (`job::Call`, read in src/tasks/crypto_effects.cpp).
+enum class CryptoTask : std::uint8_t {
+    PublishPublicKey,  // "profile:setPublicKey" after the identity was unlocked; `PublicKeyPublished`
+};
 
 namespace job {
 //! Makes sure the conversation has a group key (`ensure_group_key_effect`).
 struct EnsureGroupKey {
     crypto::GroupKeyRequest request;
 };
-//! "profile:setPublicKey" after the identity was unlocked; ends with `PublicKeyPublished`.
-struct PublishPublicKey {
-    client::ApiHandle client;
-    std::string token;
-    std::string public_key;
-};
 }  // namespace job
 
-using CryptoJob = std::variant<job::EnsureGroupKey, job::PublishPublicKey>;
+using CryptoJob = std::variant<job::EnsureGroupKey, job::Call<CryptoTask>>;
 
 }  // namespace quorvane
