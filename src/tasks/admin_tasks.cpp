@@ -97,7 +97,8 @@ StateMsg bot_created(const C& c, O o) {
     if (!object)
         created.result = std::unexpected(std::move(object.error()));
     else
-        created.result = msg::NewBotToken{c.value + " (@" + text_at(*object, "username") + ")", text_at(*object, "token")};
+        created.result =
+            msg::NewBotToken{c.value + " (@" + text_at(*object, "username") + ")", text_at(*object, "token")};
     return admin(std::move(created));
 }
 

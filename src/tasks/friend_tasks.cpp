@@ -45,7 +45,8 @@ StateMsg people_found(const C&, O o) {
         done.result = std::unexpected(convex_parse::clean_error(o.error().text));
     } else {
         std::vector<api::PeopleSearchResult> people;
-        for (const auto& item : api::value_array_items(std::move(*o))) people.push_back(api::decode_people_search_result(item));
+        for (const auto& item : api::value_array_items(std::move(*o)))
+            people.push_back(api::decode_people_search_result(item));
         done.result = std::move(people);
     }
     return friends(std::move(done));
@@ -95,7 +96,8 @@ constexpr auto rows = std::to_array<CallRow<FriendTask>>({
     {FriendTask::ToggleFavorite, "friends:toggleFavorite", favorite_toggled},
     {FriendTask::EnsureDirectConversation, "conversations:getOrCreateDirect",
      [](const C& c, O o) -> StateMsg {
-         return ConversationsMsg{msg::DirectConversationEnsured{c.target_id, outcome_text(std::move(o), Cleaning::AsIs)}};
+         auto id = outcome_text(std::move(o), Cleaning::AsIs);
+         return ConversationsMsg{msg::DirectConversationEnsured{c.target_id, std::move(id)}};
      }},
     {FriendTask::GetProfile, "profile:getProfile", profile_loaded},
 });

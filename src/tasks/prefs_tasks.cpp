@@ -16,7 +16,8 @@ constexpr auto rows = std::to_array<CallRow<PrefsTask>>({
      [](const C&, O o) -> StateMsg {
          return SettingsMsg{msg::PrivacyFlagsSet{outcome_error(o, Cleaning::Cleaned), std::nullopt}};
      }},
-    {PrefsTask::Heartbeat, "presence:heartbeat", [](const C&, O) -> StateMsg { return WindowMsg{msg::HeartbeatDone{}}; }},
+    {PrefsTask::Heartbeat, "presence:heartbeat",
+     [](const C&, O) -> StateMsg { return WindowMsg{msg::HeartbeatDone{}}; }},
 });
 static_assert(rows_in_order(rows, PrefsTask::Heartbeat));
 

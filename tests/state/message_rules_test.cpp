@@ -169,9 +169,9 @@ TEST(GroupCreation, NeedsANameAndAMemberAndSendsMembersInByteOrder) {
     EXPECT_EQ(s.conversations.group_error, "Enter a name and select at least one friend");
     s.conversations.group_name_input = " Crew ";
     for (const char* id : {"z", "B", "a", "z"}) q::update::reduce(s, q::ConversationsMsg{msg::ToggleGroupMember{id}});
-    const auto jobs = jobs_of<q::job::Call<q::ConversationTask>>(q::update::reduce(s, q::ConversationsMsg{msg::CreateGroup{}}));
+    const auto created = q::update::reduce(s, q::ConversationsMsg{msg::CreateGroup{}});
+    const auto jobs = calls_of(created, q::ConversationTask::CreateGroup);
     ASSERT_EQ(jobs.size(), 1u);
-    EXPECT_EQ(jobs[0].task, q::ConversationTask::CreateGroup);
     EXPECT_EQ(jobs[0].value, "Crew");
     const q::api::BackendArray members{"B", "a", "b"};
     EXPECT_EQ(jobs[0].args.at("name"), q::api::BackendValue("Crew"));
@@ -298,7 +298,8 @@ TEST(Composer, TheTypingSignalGoesAtMostOnceInTwoSeconds) {
     q::AppState s = signed_in();
     s.conversations.selected_conversation_id = "g";
     auto type = [&](std::string text) {
-        return calls_of(q::update::reduce(s, q::MessagesMsg{msg::MainViewInput2Changed{text}}), q::ConversationTask::SetTyping);
+        const auto e = q::update::reduce(s, q::MessagesMsg{msg::MainViewInput2Changed{text}});
+        return calls_of(e, q::ConversationTask::SetTyping);
     };
     const auto first = type("h");
     ASSERT_EQ(first.size(), 1u);

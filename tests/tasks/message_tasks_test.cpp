@@ -165,12 +165,15 @@ TEST(MessageTasks, TheSentCheckReadsTheNewestPage) {
     auto first = b.result<msg::MessageSent, q::MessagesMsg>(
         q::tasks::task_messages_send_3({b.client, "tok", b.conversation, "on the page", false, std::nullopt, std::nullopt}));
     ASSERT_FALSE(first.error);
-    auto checked = b.result<msg::SentChecked, q::MessagesMsg>(q::tasks::run_message_call(b.call(q::MessageTask::CheckSent, {{"conversationId", b.conversation}}, b.conversation)));
+    using Task = q::MessageTask;
+    auto checked = b.result<msg::SentChecked, q::MessagesMsg>(
+        q::tasks::run_message_call(b.call(Task::CheckSent, {{"conversationId", b.conversation}}, b.conversation)));
     EXPECT_EQ(checked.conversation_id, b.conversation);
     ASSERT_TRUE(checked.page);
     ASSERT_EQ(checked.page->size(), 1u);
     EXPECT_EQ(checked.page->front().body, "on the page");
-    auto refused = b.result<msg::SentChecked, q::MessagesMsg>(q::tasks::run_message_call(b.call(q::MessageTask::CheckSent, {{"conversationId", "c-none"}}, "c-none")));
+    auto refused = b.result<msg::SentChecked, q::MessagesMsg>(
+        q::tasks::run_message_call(b.call(Task::CheckSent, {{"conversationId", "c-none"}}, "c-none")));
     EXPECT_FALSE(refused.page);
 }
 
@@ -222,7 +225,8 @@ TEST(ConversationTasks, OpenersHandBackTheirValuesOrUnexpectedReplies) {
 // any request: no hits and no error, for the query that was asked.
 TEST(MessageTasks, SearchAnswersItsQuery) {
     Backend b;
-    auto done = b.result<msg::MessageSearchResult, q::LinksMsg>(q::tasks::run_message_call(b.call(q::MessageTask::SearchMessages, {{"query", " hi "}}, {}, " hi ")));
+    auto done = b.result<msg::MessageSearchResult, q::LinksMsg>(
+        q::tasks::run_message_call(b.call(q::MessageTask::SearchMessages, {{"query", " hi "}}, {}, " hi ")));
     EXPECT_EQ(done.query, " hi ");
     ASSERT_TRUE(done.result);
     EXPECT_TRUE(done.result->empty());

@@ -46,7 +46,8 @@ runtime::Task<void> watch_typing(client::ApiHandle client, AppSender tx, std::st
         bool changed = ready.index() == 1 && table.expire(now, timing.expiry);
         while (auto event = inbox.try_recv()) {
             if (const auto* frame = std::get_if<api::RealtimeFrame>(&*event)) {
-                if (const auto* notice = std::get_if<api::TypingNotice>(frame)) changed = table.take(*notice, now) || changed;
+                const auto* notice = std::get_if<api::TypingNotice>(frame);
+                if (notice) changed = table.take(*notice, now) || changed;
             } else if (std::holds_alternative<runtime::Closed>(*event)) {
                 inbox = co_await resubscribe_frames(client, ex, reconnect_delay);
                 break;

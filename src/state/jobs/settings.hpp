@@ -33,6 +33,7 @@ struct SetAvatarImage { client::ApiHandle client; PickedImage image; };
 struct SetPrivacyFlag { client::ApiHandle client; std::string token; msg::PrivacyChange change; };
 }  // namespace job
 
-using SettingsJob = std::variant<job::Call<SettingsTask>, job::PickAvatarImage, job::SetAvatarImage, job::SetPrivacyFlag>;
+using SettingsJob =
+    std::variant<job::Call<SettingsTask>, job::PickAvatarImage, job::SetAvatarImage, job::SetPrivacyFlag>;
 
 }  // namespace quorvane

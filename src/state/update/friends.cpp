@@ -122,7 +122,8 @@ struct Handlers {
     }
     Effect operator()(msg::CancelFriendRequestDone& m) { return notice_or_toast(m.error, "Request cancelled"); }
     Effect operator()(msg::RemoveFriend& m) {
-        return for_user(s, FriendTask::RemoveFriend, [&](Call& c) { job::with(c, "friendUserId", std::move(m.user_id)); });
+        return for_user(s, FriendTask::RemoveFriend,
+                        [&](Call& c) { job::with(c, "friendUserId", std::move(m.user_id)); });
     }
     Effect operator()(msg::RemoveFriendDone& m) { return notice_or_toast(m.error, {}); }
 
@@ -135,7 +136,8 @@ struct Handlers {
         return Effect::none();
     }
     Effect operator()(msg::BlockUser& m) {
-        Effect task = for_user(s, FriendTask::BlockUser, [&](Call& c) { job::with(c, "userId", std::move(m.user_id)); });
+        Effect task =
+            for_user(s, FriendTask::BlockUser, [&](Call& c) { job::with(c, "userId", std::move(m.user_id)); });
         // Without a session the confirmation stays up.
         if (!task.is_none()) f.block_confirm_user.reset();
         return task;
@@ -213,7 +215,8 @@ struct Handlers {
         auto call = job::session_call(FriendTask::SendFriendRequest, c.client, c.session->token);
         job::with(call, "toUsername", target);
         // The note goes only when there is one.
-        if (std::string note(text::trim(f.friend_request_note)); !note.empty()) job::with(call, "note", std::move(note));
+        std::string note(text::trim(f.friend_request_note));
+        if (!note.empty()) job::with(call, "note", std::move(note));
         return Effect::task(FriendsJob{std::move(call)});
     }
 };

@@ -127,8 +127,8 @@ Effect avatar_image_set(AppState& s, msg::AvatarImageSet m) {
 
 Effect remove_avatar_image(AppState& s) {
     if (!can_call(s)) return Effect::none();
-    return Effect::task(
-        SettingsJob{job::session_call(SettingsTask::RemoveAvatarImage, s.connection.client, s.connection.session->token)});
+    const auto& c = s.connection;
+    return Effect::task(SettingsJob{job::session_call(SettingsTask::RemoveAvatarImage, c.client, c.session->token)});
 }
 
 Effect avatar_image_removed(AppState& s, msg::AvatarImageRemoved m) {

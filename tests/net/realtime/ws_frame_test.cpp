@@ -35,7 +35,8 @@ TEST(ParseFrame, PublishesDecodedFramesToCurrentReceiversOnly) {
         ws::parse_frame(events, text);
     auto first = rx.try_recv();
     ASSERT_TRUE(first);
-    EXPECT_EQ(std::get<api::RealtimeFrame>(*first), api::RealtimeFrame(api::ChangeNotice{api::Wakes::FriendLists, "c1"}));
+    const api::RealtimeFrame expected = api::ChangeNotice{api::Wakes::FriendLists, "c1"};
+    EXPECT_EQ(std::get<api::RealtimeFrame>(*first), expected);
     EXPECT_FALSE(rx.try_recv());
 }
 

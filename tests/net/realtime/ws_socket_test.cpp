@@ -103,7 +103,8 @@ TEST_F(RealtimeSocket, ASlowReceiverIsToldHowManyFramesItLost) {
     cell.set(Token{"t"});
     start();
     ASSERT_TRUE(wait_for([&] { return backend.open_sockets() == 1; }));
-    for (int i = 0; i < 300; ++i) backend.push_socket_text(R"({"type":"voice.join","channel":")" + std::to_string(i) + "\"}");
+    for (int i = 0; i < 300; ++i)
+        backend.push_socket_text(R"({"type":"voice.join","channel":")" + std::to_string(i) + "\"}");
     int seen = 0;
     ASSERT_TRUE(wait_for([&] {
         while (fast.try_recv()) ++seen;
