@@ -50,7 +50,9 @@ Effect conversation_store_effect(const AppState& state) {
     const auto& conn = state.connection;
     const auto& id = state.conversations.selected_conversation_id;
     if (!conn.client || !conn.session || !id) return Effect::none();
-    return Effect::task(ConversationJob{job::LoadConversationStore{conn.client, conn.session->token, *id}});
+    auto call = job::session_call(ConversationTask::LoadConversationStore, conn.client, conn.session->token);
+    job::with(call, "conversationId", *id);
+    return Effect::task(ConversationJob{std::move(call)});
 }
 
 Effect group_key_effect(AppState& state) {

@@ -1,8 +1,11 @@
 #include "tasks/crypto_effects.hpp"
 
+#include <array>
+
 #include "crypto/primitives.hpp"
 #include "crypto/stores/identity_file.hpp"
 #include "tasks/disk_work.hpp"
+#include "tasks/task_frame.hpp"
 
 namespace quorvane::tasks {
 
@@ -20,7 +23,20 @@ runtime::Task<StateMsg> with_identity(runtime::Task<Identity> loading, crypto::G
     co_return done;
 }
 
+using C = job::Call<CryptoTask>;
+
+constexpr auto rows = std::to_array<CallRow<CryptoTask>>({
+    {CryptoTask::PublishPublicKey, "profile:setPublicKey",
+     [](const C&, client::Outcome) -> StateMsg { return ConnectionMsg{msg::PublicKeyPublished{}}; }},
+});
+static_assert(rows_in_order(rows, CryptoTask::PublishPublicKey));
+
 }  // namespace
+
+runtime::Task<StateMsg> run_crypto_call(job::Call<CryptoTask> call) {
+    const auto& row = rows[static_cast<std::size_t>(call.task)];
+    return run_call(std::move(call), row);
+}
 
 runtime::Task<StateMsg> ensure_group_key_effect(crypto::GroupKeyRequest request) {
     std::string conversation_id = request.conversation_id;

@@ -15,4 +15,8 @@ runtime::Task<StateMsg> ensure_group_key_effect(crypto::GroupKeyRequest request)
 //! wait for its unlock prompt there); a failure to load it is `GroupKeyFailed`.
 runtime::Task<StateMsg> ensure_group_key_job(job::EnsureGroupKey job);
 
+//! The call's function; the public key's publication ends with `PublicKeyPublished` whatever the
+//! call gives (it is not shown).
+runtime::Task<StateMsg> run_crypto_call(job::Call<CryptoTask> call);
+
 }  // namespace quorvane::tasks

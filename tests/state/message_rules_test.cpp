@@ -73,6 +73,14 @@ std::vector<Job> jobs_of(const q::Effect& e) {
     return out;
 }
 
+using ConversationCall = q::job::Call<q::ConversationTask>;
+std::vector<ConversationCall> calls_of(const q::Effect& e, q::ConversationTask task) {
+    auto calls = jobs_of<ConversationCall>(e);
+    std::erase_if(calls, [&](const ConversationCall& c) { return c.task != task; });
+    return calls;
+}
+constexpr auto MarkRead = q::ConversationTask::MarkRead;
+
 q::api::Conversation conv(std::string id, std::string title, std::int64_t at, bool unread = false) {
     q::api::Conversation c;
     c.conversation_id = std::move(id);
@@ -117,9 +125,10 @@ TEST(ConversationList, TheOpenConversationIsMarkedReadOncePerActivityAndNeverAnn
     s.conversations.selected_conversation_id = "a";
     const auto first = load(s, {conv("a", "Alpha", 8, true)});
     EXPECT_TRUE(notices(first).empty());
-    ASSERT_EQ(jobs_of<q::job::MarkRead>(first).size(), 1u);
-    EXPECT_TRUE(jobs_of<q::job::MarkRead>(load(s, {conv("a", "Alpha", 8, true)})).empty());
-    EXPECT_EQ(jobs_of<q::job::MarkRead>(load(s, {conv("a", "Renamed", 9, true)})).size(), 1u);
+    ASSERT_EQ(calls_of(first, MarkRead).size(), 1u);
+    EXPECT_EQ(calls_of(first, MarkRead)[0].args.at("conversationId"), q::api::BackendValue("a"));
+    EXPECT_TRUE(calls_of(load(s, {conv("a", "Alpha", 8, true)}), MarkRead).empty());
+    EXPECT_EQ(calls_of(load(s, {conv("a", "Renamed", 9, true)}), MarkRead).size(), 1u);
     EXPECT_EQ(s.conversations.selected_conversation_id, "a");
 }
 
@@ -144,12 +153,12 @@ TEST(OpeningConversations, AGroupBatchIsTypingMarkReadStoreAndGroupKeyInThisOrde
     const auto* list = std::get_if<std::vector<q::Effect>>(&e.kind);
     ASSERT_TRUE(list);
     ASSERT_EQ(list->size(), 4u);
-    const auto typing = jobs_of<q::job::SetTyping>((*list)[0]);
+    const auto typing = calls_of((*list)[0], q::ConversationTask::SetTyping);
     ASSERT_EQ(typing.size(), 1u);
-    EXPECT_EQ(typing[0].conversation_id, "old");
-    EXPECT_FALSE(typing[0].typing);
-    EXPECT_EQ(jobs_of<q::job::MarkRead>((*list)[1]).size(), 1u);
-    EXPECT_EQ(jobs_of<q::job::LoadConversationStore>((*list)[2]).size(), 1u);
+    EXPECT_EQ(typing[0].args.at("conversationId"), q::api::BackendValue("old"));
+    EXPECT_EQ(typing[0].args.at("typing"), q::api::BackendValue(false));
+    EXPECT_EQ(calls_of((*list)[1], MarkRead).size(), 1u);
+    EXPECT_EQ(calls_of((*list)[2], q::ConversationTask::LoadConversationStore).size(), 1u);
     EXPECT_EQ(jobs_of<q::job::EnsureGroupKey>((*list)[3]).size(), 1u);
     EXPECT_TRUE(s.conversations.composer_text.empty());
     EXPECT_EQ(s.conversations.selected_conversation_title, "Crew");
@@ -165,10 +174,13 @@ TEST(GroupCreation, NeedsANameAndAMemberAndSendsMembersInByteOrder) {
     EXPECT_EQ(s.conversations.group_error, "Enter a name and select at least one friend");
     s.conversations.group_name_input = " Crew ";
     for (const char* id : {"z", "B", "a", "z"}) q::update::reduce(s, q::ConversationsMsg{msg::ToggleGroupMember{id}});
-    const auto jobs = jobs_of<q::job::CreateGroup>(q::update::reduce(s, q::ConversationsMsg{msg::CreateGroup{}}));
+    const auto created = q::update::reduce(s, q::ConversationsMsg{msg::CreateGroup{}});
+    const auto jobs = calls_of(created, q::ConversationTask::CreateGroup);
     ASSERT_EQ(jobs.size(), 1u);
-    EXPECT_EQ(jobs[0].name, "Crew");
-    EXPECT_EQ(jobs[0].member_user_ids, (std::vector<std::string>{"B", "a", "b"}));
+    EXPECT_EQ(jobs[0].value, "Crew");
+    const q::api::BackendArray members{"B", "a", "b"};
+    EXPECT_EQ(jobs[0].args.at("name"), q::api::BackendValue("Crew"));
+    EXPECT_EQ(jobs[0].args.at("memberUserIds"), q::api::BackendValue(members));
 }
 
 TEST(Reactions, TheArithmeticOfAToggleTheBackendAccepted) {
@@ -341,12 +353,13 @@ TEST(Composer, TheTypingSignalGoesAtMostOnceInTwoSeconds) {
     q::AppState s = signed_in();
     s.conversations.selected_conversation_id = "g";
     auto type = [&](std::string text) {
-        return jobs_of<q::job::SetTyping>(q::update::reduce(s, q::MessagesMsg{msg::MainViewInput2Changed{text}}));
+        const auto e = q::update::reduce(s, q::MessagesMsg{msg::MainViewInput2Changed{text}});
+        return calls_of(e, q::ConversationTask::SetTyping);
     };
     const auto first = type("h");
     ASSERT_EQ(first.size(), 1u);
-    EXPECT_EQ(first[0].conversation_id, "g");
-    EXPECT_TRUE(first[0].typing);
+    EXPECT_EQ(first[0].args.at("conversationId"), q::api::BackendValue("g"));
+    EXPECT_EQ(first[0].args.at("typing"), q::api::BackendValue(true));
     ASSERT_TRUE(s.conversations.typing_sent_at);
     // A keystroke within the two seconds sends nothing.
     s.conversations.typing_sent_at = q::MonoClock::now() - std::chrono::seconds(1);
@@ -355,7 +368,7 @@ TEST(Composer, TheTypingSignalGoesAtMostOnceInTwoSeconds) {
     s.conversations.typing_sent_at = q::MonoClock::now() - std::chrono::seconds(2);
     const auto again = type("hel");
     ASSERT_EQ(again.size(), 1u);
-    EXPECT_TRUE(again[0].typing);
+    EXPECT_EQ(again[0].args.at("typing"), q::api::BackendValue(true));
 }
 
 TEST(ClearChat, ServerChannelsAreRefusedAndAClearRunsOnce) {

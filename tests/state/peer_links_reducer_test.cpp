@@ -95,10 +95,13 @@ TEST(PeerLinksReducer, AnInviteIsPublishedWithTheDirectConversationOnly) {
     auto effect = t.event("p1", peer::ev::InviteReady{"ts1:abc", 1'700'000'000'000});
     EXPECT_EQ(t.s.peer.peer_link_status["p1"], "Publishing invite…");
     const auto& job = std::get<q::ConversationJob>(std::get<q::Job>(effect.kind));
-    const auto& publish = std::get<q::job::PublishInvite>(job);
-    EXPECT_EQ(publish.conversation_id, "c1");
-    EXPECT_EQ(publish.invite, "ts1:abc");
-    EXPECT_EQ(publish.expires_at_ms, 1'700'000'000'000u);
+    const auto& publish = std::get<q::job::Call<q::ConversationTask>>(job);
+    EXPECT_EQ(publish.task, q::ConversationTask::PublishInvite);
+    EXPECT_EQ(publish.target_id, "p1");  // the result names the peer
+    EXPECT_EQ(publish.args, (q::api::BackendObject{{"sessionToken", publish.args.at("sessionToken")},
+                                                   {"conversationId", "c1"},
+                                                   {"invitePayload", "ts1:abc"},
+                                                   {"expiresAt", 1.7e12}}));
 
     // No direct conversation with the peer: the failure goes round as a publication result.
     auto refused = t.event("p9", peer::ev::InviteReady{"ts1:abc", 1});

@@ -55,7 +55,7 @@ struct ApiClient {
     HttpClient http;
     //! The session token, or none when signed out; watched by the realtime socket task.
     TokenCell token_cell;
-    runtime::Broadcast<ws::RealtimeFrame> realtime_events{ws::realtime_capacity};
+    runtime::Broadcast<api::RealtimeFrame> realtime_events{ws::realtime_capacity};
     std::atomic<bool> socket_started{false};
     //! How often the realtime socket has opened: frames sent while it was away are lost, so the
     //! live lists fetch again after each reopening.

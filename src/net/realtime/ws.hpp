@@ -1,6 +1,6 @@
 #pragma once
 // The realtime socket: one long-lived task per client that keeps a WebSocket open while a
-// session token is set, pings it, and publishes what the backend pushes as RealtimeFrames.
+// session token is set, pings it, and publishes what the backend pushes as typed frames.
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -46,6 +46,6 @@ runtime::Task<void> run_socket(std::shared_ptr<client::ApiClient> client, TokenR
 //! The socket loop itself: runs until the token cell is closed. Prints nothing; every failure
 //! leads to a paced retry.
 runtime::Task<void> run_socket_with(SocketSettings settings, TokenReceiver token,
-                                    runtime::Broadcast<RealtimeFrame> events);
+                                    runtime::Broadcast<api::RealtimeFrame> events);
 
 }  // namespace quorvane::ws

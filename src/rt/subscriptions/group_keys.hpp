@@ -29,7 +29,7 @@ struct KeyWatchTiming {
 inline constexpr KeyWatchTiming shipped_key_timing{};
 
 //! Frames after which members, their keys or the conversation's packages may have changed.
-bool key_event(const ws::RealtimeFrame& frame, std::string_view conversation_id);
+bool key_event(const api::RealtimeFrame& frame, std::string_view conversation_id);
 
 struct KeyShareArgs {
     std::string session_token;

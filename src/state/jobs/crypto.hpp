@@ -14,11 +14,16 @@
 #include "crypto/stores/local_folder.hpp"
 #include "crypto/stores/settings_record.hpp"
 #include "crypto/stores/trust_store.hpp"
-#include "net/client/api_handle.hpp"
 #include "records/message_records.hpp"
+#include "state/jobs/call.hpp"
 #include "state/jobs/messages.hpp"
 
 namespace quorvane {
+
+//! The single calls of the encryption area (`job::Call`, read in src/tasks/crypto_effects.cpp).
+enum class CryptoTask : std::uint8_t {
+    PublishPublicKey,  // "profile:setPublicKey" after the identity was unlocked; `PublicKeyPublished`
+};
 
 namespace job {
 //! Makes sure the conversation has a group key (`ensure_group_key_effect`), with the account's
@@ -27,12 +32,6 @@ struct EnsureGroupKey {
     crypto::GroupKeyRequest request;
     crypto::LocalFolder folder;
     std::string user_id;
-};
-//! "profile:setPublicKey" after the identity was unlocked; ends with `PublicKeyPublished`.
-struct PublishPublicKey {
-    client::ApiHandle client;
-    std::string token;
-    std::string public_key;
 };
 //! Reads the saved sign-in ("session.txt", protected: the keyring may ask to be unlocked first);
 //! ends with `SavedSessionLoaded`.
@@ -99,7 +98,7 @@ struct SealDirectBody {
 };
 }  // namespace job
 
-using CryptoJob = std::variant<job::EnsureGroupKey, job::PublishPublicKey, job::LoadSavedSession, job::SaveSession,
+using CryptoJob = std::variant<job::EnsureGroupKey, job::Call<CryptoTask>, job::LoadSavedSession, job::SaveSession,
                                job::SaveSettings, job::SavePanelSizes, job::UnlockVault, job::SaveGroupKeys,
                                job::SaveVerification, job::ForgetLocalChat, job::DecryptDirectPage,
                                job::SealDirectBody>;

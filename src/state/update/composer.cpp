@@ -103,7 +103,10 @@ Effect submit_edit(AppState& state, const std::string& text) {
     if (!c.selected_conversation_id) return Effect::none();
     remember_pending(state, message_id, c.editing_encrypted);
     const auto& conn = state.connection;
-    return Effect::task(MessageJob{job::EditMessage{conn.client, conn.session->token, std::move(message_id), std::move(body)}});
+    auto call = job::session_call(MessageTask::EditMessage, conn.client, conn.session->token);
+    job::with(call, "messageId", std::move(message_id));
+    job::with(call, "body", std::move(body));
+    return Effect::task(MessageJob{std::move(call)});
 }
 
 // C: a new message of a group, a server channel or another conversation that is not direct.
@@ -152,7 +155,10 @@ Effect submit_new(AppState& state, const std::string& text) {
     if (const auto& unconfirmed = c.unconfirmed_send;
         unconfirmed && unconfirmed->conversation_id == conversation_id && unconfirmed->text == text) {
         const auto& conn = state.connection;
-        return Effect::task(MessageJob{job::CheckSent{conn.client, conn.session->token, conversation_id}});
+        auto call = job::session_call(MessageTask::CheckSent, conn.client, conn.session->token);
+        job::with(call, "conversationId", conversation_id);
+        call.target_id = conversation_id;
+        return Effect::task(MessageJob{std::move(call)});
     }
     Effect withdraw = withdraw_typing(state);
     const auto& conn = state.connection;
@@ -323,8 +329,10 @@ Effect direct_body_sealed(AppState& state, msg::DirectBodySealed m) {
             return Effect::none();
         }
         const auto& conn = state.connection;
-        return Effect::task(
-            MessageJob{job::EditMessage{conn.client, conn.session->token, std::move(*m.edit_message_id), std::move(*m.body)}});
+        auto call = job::session_call(MessageTask::EditMessage, conn.client, conn.session->token);
+        job::with(call, "messageId", std::move(*m.edit_message_id));
+        job::with(call, "body", std::move(*m.body));
+        return Effect::task(MessageJob{std::move(call)});
     }
     if (!m.body || !can_call(state)) {
         c.sending = false;

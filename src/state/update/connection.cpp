@@ -15,6 +15,8 @@ using convex_parse::clean_error;
 
 Effect connection_task(ConnectionJob job) { return Effect::task(Job{std::move(job)}); }
 
+using Call = job::Call<ConnectionTask>;
+
 std::string trimmed(std::string_view s) { return std::string(text::trim(s)); }
 
 // The address a code is sent to and, once verified, the one on record: trimmed and lower-cased
@@ -27,7 +29,9 @@ Effect start_restore(ConnectionState& c) {
     std::string token = *std::exchange(c.saved_session, std::nullopt);
     client::set_session_token(*c.client, token);
     client::start_connection_once(c.client);
-    return connection_task(job::LoadCurrentUser{c.client, std::move(token)});
+    auto call = job::session_call(ConnectionTask::LoadCurrentUser, c.client, token);
+    call.value = std::move(token);
+    return connection_task(std::move(call));
 }
 
 Effect session_file_job(const AppState& state, std::optional<std::string> token) {
@@ -148,16 +152,15 @@ Effect submit_credentials(AppState& state) {
     f.auth_busy = true;
     f.auth_error.reset();
     f.auth_username = username;
-    api::BackendObject args;
-    args.emplace("username", api::BackendValue(username));
-    args.emplace("password", api::BackendValue(f.auth_password));
+    Call call = job::call(sign_up ? ConnectionTask::SignUp : ConnectionTask::SignIn, state.connection.client);
+    job::with(call, "username", username);
+    job::with(call, "password", f.auth_password);
     if (sign_up) {
         std::string display_name = trimmed(f.auth_display_name);
-        args.emplace("displayName", api::BackendValue(display_name.empty() ? username : display_name));
-        args.emplace("email", api::BackendValue(email));
+        job::with(call, "displayName", display_name.empty() ? username : display_name);
+        job::with(call, "email", email);
     }
-    return connection_task(
-        job::SignIn{state.connection.client, sign_up ? "auth:signUp" : "auth:signIn", std::move(args)});
+    return connection_task(std::move(call));
 }
 
 Effect submit_reset(AppState& state) {
@@ -172,7 +175,9 @@ Effect submit_reset(AppState& state) {
     }
     if (!f.reset_code_sent) {
         f.auth_busy = true;
-        return connection_task(job::RequestPasswordReset{state.connection.client, std::move(email)});
+        Call call = job::call(ConnectionTask::RequestPasswordReset, state.connection.client);
+        job::with(call, "email", std::move(email));
+        return connection_task(std::move(call));
     }
     std::string code = trimmed(f.auth_reset_code);
     auto errors = auth_form::check_new_password(code, f.auth_password, f.auth_password_confirm);
@@ -182,8 +187,11 @@ Effect submit_reset(AppState& state) {
         return Effect::none();
     }
     f.auth_busy = true;
-    return connection_task(
-        job::ResetPasswordWithCode{state.connection.client, std::move(email), std::move(code), f.auth_password});
+    Call call = job::call(ConnectionTask::ResetPasswordWithCode, state.connection.client);
+    job::with(call, "email", std::move(email));
+    job::with(call, "code", std::move(code));
+    job::with(call, "newPassword", f.auth_password);
+    return connection_task(std::move(call));
 }
 
 Effect submit_auth_form(AppState& state) {
@@ -229,8 +237,10 @@ Effect signed_in(AppState& state, msg::SignedIn m) {
     client::set_session_token(*client, token);
     client::start_connection_once(client);
     Effect vault = unlock_local_history_vault(state);
-    return Effect::batch(
-        {std::move(save), std::move(vault), connection_task(job::TouchSession{client, token, device_label()})});
+    auto touch = job::session_call(ConnectionTask::TouchSession, client, token);
+    job::with(touch, "deviceName", device_label());
+    job::with(touch, "platform", "desktop");
+    return Effect::batch({std::move(save), std::move(vault), connection_task(std::move(touch))});
 }
 
 Effect current_user_loaded(AppState& state, msg::CurrentUserLoaded m) {
@@ -303,8 +313,10 @@ Effect resend_verification(AppState& state) {
     }
     v.verify_busy = true;
     v.verify_error.reset();
-    return connection_task(
-        job::RequestEmailVerification{state.connection.client, state.connection.session->token, std::move(email)});
+    auto call = job::session_call(ConnectionTask::RequestEmailVerification, state.connection.client,
+                                  state.connection.session->token);
+    job::with(call, "email", std::move(email));
+    return connection_task(std::move(call));
 }
 
 Effect submit_verification_code(AppState& state) {
@@ -317,8 +329,10 @@ Effect submit_verification_code(AppState& state) {
     }
     v.verify_busy = true;
     v.verify_error.reset();
-    return connection_task(
-        job::VerifyEmailCode{state.connection.client, state.connection.session->token, std::move(code)});
+    auto call =
+        job::session_call(ConnectionTask::VerifyEmailCode, state.connection.client, state.connection.session->token);
+    job::with(call, "code", std::move(code));
+    return connection_task(std::move(call));
 }
 
 Effect verification_sent(AppState& state, msg::VerificationEmailSent m) {
@@ -356,7 +370,9 @@ Effect sign_out(AppState& state) {
     // disk queue runs it ahead of anything asked later, and before the process ends.
     Effect forget = session_file_job(state, std::nullopt);
     auto& c = state.connection;
-    if (can_call(state)) return Effect::batch({std::move(forget), connection_task(job::SignOut{c.client, c.session->token})});
+    if (can_call(state))
+        return Effect::batch(
+            {std::move(forget), connection_task(job::session_call(ConnectionTask::SignOut, c.client, c.session->token))});
     if (c.client) client::set_session_token(*c.client, std::nullopt);
     state.reset_for_sign_out();
     return forget;

@@ -72,7 +72,11 @@ Effect open_direct(AppState& state, msg::OpenDirectMessage m) {
     const auto f = std::ranges::find(friends, m.user_id, &api::Friend::user_id);
     if (f == friends.end() || !can_call(state)) return Effect::none();
     const auto& conn = state.connection;
-    return Effect::task(ConversationJob{job::GetOrCreateDirect{conn.client, conn.session->token, f->user_id, f->display_name}});
+    auto call = job::session_call(ConversationTask::GetOrCreateDirect, conn.client, conn.session->token);
+    job::with(call, "friendUserId", f->user_id);
+    call.target_id = f->user_id;
+    call.value = f->display_name;
+    return Effect::task(ConversationJob{std::move(call)});
 }
 
 Effect opened_effects(AppState& state, Effect withdraw) {
@@ -95,7 +99,10 @@ Effect open_support(AppState& state, msg::OpenSupportDm m) {
     if (!can_call(state)) return Effect::none();
     const auto& conn = state.connection;
     // The title is the profile card's name; the card is not built yet, so it is empty.
-    return Effect::task(ConversationJob{job::OpenSupportDm{conn.client, conn.session->token, std::move(m.user_id), ""}});
+    auto call = job::session_call(ConversationTask::OpenSupportDm, conn.client, conn.session->token);
+    job::with(call, "peerUserId", m.user_id);
+    call.target_id = std::move(m.user_id);
+    return Effect::task(ConversationJob{std::move(call)});
 }
 
 Effect support_opened(AppState& state, msg::SupportDmOpened m) {
@@ -123,8 +130,13 @@ Effect create_group(AppState& state) {
         return Effect::none();
     }
     const auto& conn = state.connection;
-    std::vector<std::string> members(c.group_members.begin(), c.group_members.end());
-    return Effect::task(ConversationJob{job::CreateGroup{conn.client, conn.session->token, std::move(name), std::move(members)}});
+    // The members in byte order (the set keeps them so).
+    api::BackendArray members(c.group_members.begin(), c.group_members.end());
+    auto call = job::session_call(ConversationTask::CreateGroup, conn.client, conn.session->token);
+    job::with(call, "name", name);
+    job::with(call, "memberUserIds", std::move(members));
+    call.value = std::move(name);
+    return Effect::task(ConversationJob{std::move(call)});
 }
 
 Effect group_created(AppState& state, msg::GroupCreated m) {

@@ -86,9 +86,11 @@ Effect vault_unlocked(AppState& state, msg::VaultUnlocked& m) {
         for (const auto& [peer, entry] : crypto.verified_peers.entries) verified.entries.insert_or_assign(peer, entry);
         crypto.verified_peers = std::move(verified);
         notices.insert(notices.end(), m.vault->notices.begin(), m.vault->notices.end());
-        if (conn.client)
-            effects.push_back(Effect::task(
-                CryptoJob{job::PublishPublicKey{conn.client, conn.session->token, std::move(m.vault->own_public_key)}}));
+        if (conn.client) {
+            auto publish = job::session_call(CryptoTask::PublishPublicKey, conn.client, conn.session->token);
+            job::with(publish, "publicKey", std::move(m.vault->own_public_key));
+            effects.push_back(Effect::task(CryptoJob{std::move(publish)}));
+        }
     }
     show_store_notices(state, notices);
     effects.push_back(open_conversation_key(state));

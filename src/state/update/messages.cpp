@@ -207,8 +207,11 @@ struct Handlers {
         c.report_target.reset();
         if (!can_call(state)) return Effect::none();
         const auto& conn = state.connection;
-        return message_task(job::ReportMessage{conn.client, conn.session->token, std::move(m.message_id),
-                                                      std::move(m.body), std::move(m.reason)});
+        auto call = job::session_call(MessageTask::ReportMessage, conn.client, conn.session->token);
+        job::with(call, "messageId", std::move(m.message_id));
+        job::with(call, "messageBody", std::move(m.body));
+        job::with(call, "reason", std::move(m.reason));
+        return message_task(std::move(call));
     }
     Effect operator()(msg::ReportMessageDone& m) {
         if (m.error)
@@ -278,8 +281,12 @@ struct Handlers {
     Effect operator()(msg::ToggleReaction& m) {
         if (!can_call(state)) return Effect::none();
         const auto& conn = state.connection;
-        return message_task(job::ToggleReaction{conn.client, conn.session->token, std::move(m.message_id),
-                                                       std::move(m.emoji)});
+        auto call = job::session_call(MessageTask::ToggleReaction, conn.client, conn.session->token);
+        job::with(call, "messageId", m.message_id);
+        job::with(call, "emoji", m.emoji);
+        call.target_id = std::move(m.message_id);
+        call.value = std::move(m.emoji);
+        return message_task(std::move(call));
     }
     // Applied only once the backend accepted it.
     Effect operator()(msg::ReactionToggled& m) {
@@ -305,12 +312,18 @@ struct Handlers {
     Effect pin(std::string message_id, bool on) {
         if (!can_call(state)) return Effect::none();
         const auto& conn = state.connection;
-        return message_task(job::PinMessage{conn.client, conn.session->token, std::move(message_id), on});
+        auto call = job::session_call(on ? MessageTask::PinMessage : MessageTask::UnpinMessage, conn.client,
+                                      conn.session->token);
+        job::with(call, "messageId", std::move(message_id));
+        return message_task(std::move(call));
     }
     Effect remove(std::string message_id, bool permanent) {
         if (!can_call(state)) return Effect::none();
         const auto& conn = state.connection;
-        return message_task(job::RemoveMessage{conn.client, conn.session->token, std::move(message_id), permanent});
+        auto call = job::session_call(permanent ? MessageTask::PurgeMessage : MessageTask::RemoveMessage, conn.client,
+                                      conn.session->token);
+        job::with(call, "messageId", std::move(message_id));
+        return message_task(std::move(call));
     }
     Effect show_error(std::optional<std::string> error) {
         if (error) c.chat_error = std::move(*error);

@@ -105,9 +105,12 @@ Effect publish_invite(AppState& state, const std::string& peer_id, peer::ev::Inv
     }
     state.peer.peer_link_status[peer_id] = "Publishing invite…";
     const auto& conn = state.connection;
-    return Effect::task(ConversationJob{job::PublishInvite{conn.client, conn.session->token, peer_id,
-                                                           direct->conversation_id, std::move(ready.invite),
-                                                           ready.expires_at_ms}});
+    auto call = job::session_call(ConversationTask::PublishInvite, conn.client, conn.session->token);
+    job::with(call, "conversationId", direct->conversation_id);
+    job::with(call, "invitePayload", std::move(ready.invite));
+    job::with(call, "expiresAt", static_cast<double>(ready.expires_at_ms));
+    call.target_id = peer_id;
+    return Effect::task(ConversationJob{std::move(call)});
 }
 
 // Ends the link with the peer and says why in the header's status. The safety code and key id

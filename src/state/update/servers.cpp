@@ -567,7 +567,7 @@ struct Handlers {
         return server;
     }
     //! A call about the selected server: its id is sent and handed back with the result.
-    job::ServerCall on_selected(ServerTask task) {
+    job::Call<ServerTask> on_selected(ServerTask task) {
         auto call = server_call(state, task);
         call.target_id = *s.selected_server_id;
         with(call, "serverId", BackendValue(call.target_id));

@@ -62,8 +62,12 @@ Effect save_profile(AppState& s) {
         w.settings_notice = error_notice("Display name can't be empty");
         return Effect::none();
     }
-    return Effect::task(SettingsJob{job::UpdateProfile{s.connection.client, s.connection.session->token,
-                                                       std::move(texts)}});
+    auto call = job::session_call(SettingsTask::UpdateProfile, s.connection.client, s.connection.session->token);
+    job::with(call, "displayName", std::move(texts.display_name));
+    job::with(call, "statusMessage", std::move(texts.status_message));
+    job::with(call, "bio", std::move(texts.bio));
+    job::with(call, "avatarColor", std::move(texts.avatar_color));
+    return Effect::task(SettingsJob{std::move(call)});
 }
 
 Effect profile_saved(AppState& s, msg::ProfileSaved m) {
@@ -123,7 +127,8 @@ Effect avatar_image_set(AppState& s, msg::AvatarImageSet m) {
 
 Effect remove_avatar_image(AppState& s) {
     if (!can_call(s)) return Effect::none();
-    return Effect::task(SettingsJob{job::RemoveAvatarImage{s.connection.client, s.connection.session->token}});
+    const auto& c = s.connection;
+    return Effect::task(SettingsJob{job::session_call(SettingsTask::RemoveAvatarImage, c.client, c.session->token)});
 }
 
 Effect avatar_image_removed(AppState& s, msg::AvatarImageRemoved m) {

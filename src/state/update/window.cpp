@@ -41,8 +41,11 @@ Effect tick(AppState& state) {
     const auto& c = state.connection;
     const std::string activity = state.settings.share_activity ? state.activity.name : std::string();
     std::vector<Effect> effects;
-    effects.push_back(
-        Effect::task(PrefsJob{job::Heartbeat{c.client, c.session->token, c.session->presence_status, activity}}));
+    // The status when there is one, the activity always (empty when not shared).
+    auto heartbeat = job::session_call(PrefsTask::Heartbeat, c.client, c.session->token);
+    if (!c.session->presence_status.empty()) job::with(heartbeat, "status", c.session->presence_status);
+    job::with(heartbeat, "activity", activity);
+    effects.push_back(Effect::task(PrefsJob{std::move(heartbeat)}));
     for (auto& e : expire_messages(state)) effects.push_back(std::move(e));
     return Effect::batch(std::move(effects));
 }

@@ -233,8 +233,11 @@ TEST(GroupKeyWatchFrames, WhichFramesWakeAWatch) {
         {"typing", "g1", false},        {"presence", "", false},     {"friend_request.created", "", false},
     };
     for (const auto& c : cases) {
-        q::ws::RealtimeFrame frame{c.type, c.channel, nullptr};
-        EXPECT_EQ(q::subscriptions::key_event(frame, "g1"), c.wakes) << c.type << " " << c.channel;
+        const std::string text = R"({"type":")" + std::string(c.type) + R"(","channel":")" + c.channel +
+                                 R"(","payload":{"user_id":"u1"}})";
+        const auto frame = q::api::read_realtime_frame(text);
+        ASSERT_TRUE(frame) << text;
+        EXPECT_EQ(q::subscriptions::key_event(*frame, "g1"), c.wakes) << c.type << " " << c.channel;
     }
 }
 
