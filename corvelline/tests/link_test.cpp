@@ -40,6 +40,46 @@ Task<void> sleep_for(Duration d) {
   co_await t.async_wait(asio::use_awaitable);
 }
 
+// The session's reader takes many frames from one read and frames split across reads alike,
+// with read_wire_frame's checks and errors.
+TEST(WireFrames, BufferedReaderSplitsAndJoinsReads) {
+  run([]() -> Task<void> {
+    auto [a, b] = make_pipe(co_await asio::this_coro::executor);
+    FrameReader frames(4 + MAX_WIRE_FRAME);  // the smallest buffer: a full frame's bytes move to its front
+    Bytes wire;
+    const std::size_t sizes[] = {3, 0, 65535, 65535, 1};
+    for (std::size_t i = 0; i < std::size(sizes); ++i) {
+      put_be<std::uint32_t>(wire, static_cast<std::uint32_t>(sizes[i]));
+      for (std::size_t k = 0; k < sizes[i]; ++k) wire.push_back(static_cast<std::uint8_t>(i + k));
+    }
+    auto send = write_all_bytes(*a, wire);
+    auto sent = co_await std::move(send);
+    EXPECT_TRUE(sent);
+    for (std::size_t i = 0; i < std::size(sizes); ++i) {
+      auto body = co_await frames.next(*b, 65535);
+      EXPECT_TRUE(body && body->size() == sizes[i]) << i;
+      if (body && !body->empty()) {
+        EXPECT_EQ((*body)[0], static_cast<std::uint8_t>(i));
+        EXPECT_EQ(body->back(), static_cast<std::uint8_t>(i + sizes[i] - 1));
+      }
+    }
+    Bytes header;
+    put_be<std::uint32_t>(header, 65600);
+    co_await a->write_some(asio::buffer(header));
+    auto refused = co_await frames.next(*b, 65535);
+    EXPECT_EQ(text_of(refused), "framing error: incoming wire frame length 65600 exceeds max 65535");
+
+    FrameReader cut;
+    Bytes partial;
+    put_be<std::uint32_t>(partial, 10);
+    partial.push_back(1);
+    co_await a->write_some(asio::buffer(partial));
+    a->close();
+    auto ended = co_await cut.next(*b, 65535);
+    EXPECT_EQ(text_of(ended), "io error: unexpected end of file");
+  });
+}
+
 TEST(WireFrames, LimitsAndEmptyFrames) {
   run([]() -> Task<void> {
     auto [a, b] = make_pipe(co_await asio::this_coro::executor);

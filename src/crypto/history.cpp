@@ -177,16 +177,17 @@ void decrypt_group_messages(std::vector<api::Message>& messages, const std::opti
     auto decrypt = [&](const Bytes& bytes) -> std::optional<std::string> {
         return decryptor ? decryptor->decrypt_bytes(bytes) : std::nullopt;
     };
+    Bytes bytes;  // one buffer for every body of the page
     for (auto& m : messages) {
         if (m.reply_to) {
-            if (auto bytes = group_ciphertext_bytes(m.reply_to->snippet)) {
-                auto plain = decrypt(*bytes);
+            if (group_ciphertext_bytes_into(m.reply_to->snippet, bytes)) {
+                auto plain = decrypt(bytes);
                 m.reply_to->snippet = plain ? reply_snippet(*plain) : std::string(unable_to_decrypt);
             }
         }
         if (!decryptable(m)) continue;
-        if (auto bytes = group_ciphertext_bytes(m.body)) {
-            if (auto plain = decrypt(*bytes))
+        if (group_ciphertext_bytes_into(m.body, bytes)) {
+            if (auto plain = decrypt(bytes))
                 payload_text_or_raw(m, *plain);
             else
                 mark_undecryptable(m);
