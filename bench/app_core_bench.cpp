@@ -8,6 +8,8 @@
 #include <chrono>
 #include <string>
 
+#include "app/app_loop.hpp"
+#include "platform/data_dir.hpp"
 #include "app/network_thread.hpp"
 #include "crypto/stores/local_settings.hpp"
 #include "state/app_state.hpp"
@@ -41,13 +43,14 @@ static void app_state_new(benchmark::State& state) {
     q::crypto::PersistedSettings stored;
     stored.ui_scale = 1.2f;
     stored.voice_gains = {{"*", 1.0f}, {"u1", 0.5f}};
-    q::crypto::save_settings(stored);
-    q::crypto::save_panel_prefs(300, 240);
-    q::crypto::save_session_file("a-saved-session-token");
+    const auto dir = q::platform::app_data_folder();
+    q::crypto::save_settings(dir, stored);
+    q::crypto::save_panel_prefs(dir, 300, 240);
+    q::crypto::save_session_file(dir, "a-saved-session-token");  // read by a job, not here
     Clock::duration total{};
     for (auto _ : state) {
         const auto start = Clock::now();
-        auto created = q::AppState::create("http://127.0.0.1:9");
+        auto created = q::AppState::create("http://127.0.0.1:9", q::app::read_start_files(dir));
         total += Clock::now() - start;
         benchmark::DoNotOptimize(created);
     }
@@ -73,8 +76,8 @@ static void loop_round_trip(benchmark::State& state) {
     const PrivateHome home;  // a private home, never the user's own files
     auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
     CountingObserver observer;
-    q::app::NetworkThread thread("http://127.0.0.1:9", std::move(rx), tx, observer, 2);
-    while (observer.snapshots.load(std::memory_order_acquire) < 2) {  // start-up and the connect result
+    q::app::NetworkThread thread("http://127.0.0.1:9", home.data_dir(), std::move(rx), tx, observer, 2);
+    while (observer.snapshots.load(std::memory_order_acquire) < 3) {  // start-up, the connect result, the saved sign-in
     }
     Clock::duration total{};
     for (auto _ : state) {

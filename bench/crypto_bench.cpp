@@ -1,6 +1,7 @@
 // Decrypting a page of 50 messages against raw AES-GCM over the same ciphertext bytes: the page
 // adds base64, the wire format, key derivation, payload JSON and (for direct messages) the cache
-// or the ratchet. Prints each page's throughput as a share of raw AES-GCM's.
+// or the ratchet. Prints each page's throughput as a share of raw AES-GCM's, and the ratchet
+// page's as a share of its format's floor: one chain step and one AES-GCM key per message.
 #include <benchmark/benchmark.h>
 
 #include <iostream>
@@ -10,6 +11,7 @@
 #include "crypto/group_key.hpp"
 #include "crypto/history.hpp"
 #include "crypto/primitives.hpp"
+#include "crypto/ratchet.hpp"
 
 namespace {
 
@@ -127,6 +129,35 @@ void direct_page_through_ratchet(benchmark::State& state) {
 }
 BENCHMARK(direct_page_through_ratchet);
 
+//! What no reader of the ratchet's format can skip: per message one step of the receiving chain
+//! and one AES-GCM open under the fresh message key, on the page's own sealed bytes.
+void ratchet_floor(benchmark::State& state) {
+    const auto alice = x25519_generate();
+    const auto bob = x25519_generate();
+    auto sender = *open_ratchet_session({}, "bench:a", "bench:b", alice.secret, base64_encode(bob.public_key));
+    const auto receiver = *open_ratchet_session({}, "bench:b", "bench:a", bob.secret, base64_encode(alice.public_key));
+    struct Sealed {
+        Nonce12 nonce;
+        Bytes sealed;
+    };
+    std::vector<Sealed> page;
+    for (int i = 0; i < page_size; ++i) {
+        auto bytes = *base64_decode(*sender.encrypt(payload_text(i), "ad"));
+        Sealed m{{}, Bytes(bytes.begin() + 21, bytes.end())};
+        std::copy_n(bytes.begin() + 9, 12, m.nonce.begin());
+        page.push_back(std::move(m));
+    }
+    for (auto _ : state) {
+        Key32 chain = receiver.recv_ck;
+        for (const auto& m : page) {
+            const ChainStep step = chain_step(chain);
+            benchmark::DoNotOptimize(aes_gcm_open(step.message_key, m.nonce, m.sealed, as_bytes("ad")));
+            chain = step.next_chain;
+        }
+    }
+}
+BENCHMARK(ratchet_floor);
+
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -137,12 +168,16 @@ public:
         ConsoleReporter::Finalize();
         const double raw = times_["raw_aes_gcm"];
         if (raw <= 0) return;
-        std::cout << "\nthroughput of a 50-message page as a share of raw AES-GCM (goal: at least 80 %):\n";
+        std::cout << "\nthroughput of a 50-message page as a share of raw AES-GCM:\n";
         for (const auto& [name, time] : times_)
-            if (name != "raw_aes_gcm") std::cout << "  " << name << ": " << int(100.0 * raw / time + 0.5) << " %\n";
+            if (name != "raw_aes_gcm") std::cout << "  " << name << ": " << share(raw, time) << " %\n";
+        std::cout << "goals: group_page_decryption at least 90 % of raw AES-GCM; direct_page_through_ratchet at least "
+                     "80 % of ratchet_floor, now "
+                  << share(times_["ratchet_floor"], times_["direct_page_through_ratchet"]) << " %\n";
     }
 
 private:
+    static int share(double reference, double time) { return time > 0 ? int(100.0 * reference / time + 0.5) : 0; }
     std::map<std::string, double> times_;
 };
 

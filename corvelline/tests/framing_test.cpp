@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tessaloy/framing.hpp"
 
 namespace tessaloy {
@@ -76,6 +78,27 @@ TEST(Reassembler, RoundTripAndHeaderChecks) {
   };
   for (const auto& c : cases) EXPECT_EQ(outcome(r, c.frame), c.error);
   EXPECT_EQ(outcome(r, header(1, 0, 25608, 10, {'a'})), "pending");
+}
+
+// Fragments in order are joined as they come and early ones wait for the gap before them: every
+// order of arrival, with each fragment repeated once it has arrived, gives the same message.
+TEST(Reassembler, EveryOrderOfArrivalGivesTheMessage) {
+  Bytes msg(4 * 1024 - 100);
+  for (std::size_t i = 0; i < msg.size(); ++i) msg[i] = static_cast<std::uint8_t>(i * 13 + 1);
+  auto frags = *fragment_message(9, msg, 0);  // 1,024-byte payloads: four fragments
+  ASSERT_EQ(frags.size(), 4u);
+  std::vector<std::size_t> order{0, 1, 2, 3};
+  do {
+    Reassembler r;
+    for (std::size_t k = 0; k + 1 < order.size(); ++k) {
+      EXPECT_EQ(outcome(r, frags[order[k]]), "pending");
+      EXPECT_EQ(outcome(r, frags[order[k]]), "pending");
+    }
+    auto whole = reassemble_fragment(r, frags[order.back()]);
+    ASSERT_TRUE(whole && *whole);
+    EXPECT_EQ(**whole, msg) << order[0] << order[1] << order[2] << order[3];
+    EXPECT_FALSE(r.current);
+  } while (std::next_permutation(order.begin(), order.end()));
 }
 
 TEST(Reassembler, NewMessageAbandonsUnfinishedOne) {

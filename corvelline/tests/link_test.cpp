@@ -40,6 +40,46 @@ Task<void> sleep_for(Duration d) {
   co_await t.async_wait(asio::use_awaitable);
 }
 
+// The session's reader takes many frames from one read and frames split across reads alike,
+// with read_wire_frame's checks and errors.
+TEST(WireFrames, BufferedReaderSplitsAndJoinsReads) {
+  run([]() -> Task<void> {
+    auto [a, b] = make_pipe(co_await asio::this_coro::executor);
+    FrameReader frames(4 + MAX_WIRE_FRAME);  // the smallest buffer: a full frame's bytes move to its front
+    Bytes wire;
+    const std::size_t sizes[] = {3, 0, 65535, 65535, 1};
+    for (std::size_t i = 0; i < std::size(sizes); ++i) {
+      put_be<std::uint32_t>(wire, static_cast<std::uint32_t>(sizes[i]));
+      for (std::size_t k = 0; k < sizes[i]; ++k) wire.push_back(static_cast<std::uint8_t>(i + k));
+    }
+    auto send = write_all_bytes(*a, wire);
+    auto sent = co_await std::move(send);
+    EXPECT_TRUE(sent);
+    for (std::size_t i = 0; i < std::size(sizes); ++i) {
+      auto body = co_await frames.next(*b, 65535);
+      EXPECT_TRUE(body && body->size() == sizes[i]) << i;
+      if (body && !body->empty()) {
+        EXPECT_EQ((*body)[0], static_cast<std::uint8_t>(i));
+        EXPECT_EQ(body->back(), static_cast<std::uint8_t>(i + sizes[i] - 1));
+      }
+    }
+    Bytes header;
+    put_be<std::uint32_t>(header, 65600);
+    co_await a->write_some(asio::buffer(header));
+    auto refused = co_await frames.next(*b, 65535);
+    EXPECT_EQ(text_of(refused), "framing error: incoming wire frame length 65600 exceeds max 65535");
+
+    FrameReader cut;
+    Bytes partial;
+    put_be<std::uint32_t>(partial, 10);
+    partial.push_back(1);
+    co_await a->write_some(asio::buffer(partial));
+    a->close();
+    auto ended = co_await cut.next(*b, 65535);
+    EXPECT_EQ(text_of(ended), "io error: unexpected end of file");
+  });
+}
+
 TEST(WireFrames, LimitsAndEmptyFrames) {
   run([]() -> Task<void> {
     auto [a, b] = make_pipe(co_await asio::this_coro::executor);
@@ -267,6 +307,10 @@ TEST(Session, ReceiveLimitAndPeerGone) {
     s.io_timeout = std::chrono::milliseconds(200);
     auto [a, b] = co_await session_pair(s);
     {
+      auto waited = co_await b.wait_ready();
+      EXPECT_EQ(text_of(waited), "timeout: recv timed out");
+    }
+    {
       auto awaited8 = co_await b.recv();
       EXPECT_EQ(text_of(awaited8), "timeout: recv timed out");
     }
@@ -280,6 +324,10 @@ TEST(Session, ReceiveLimitAndPeerGone) {
     }
     { Session gone = std::move(a); }
     {
+      auto waited = co_await b.wait_ready();
+      EXPECT_TRUE(waited) << text_of(waited);
+    }
+    {
       auto awaited11 = co_await b.recv();
       EXPECT_EQ(text_of(awaited11), "io error: unexpected end of file");
     }
@@ -290,7 +338,8 @@ TEST(Session, ReceiveLimitAndPeerGone) {
   });
 }
 
-// A receive raced against a short timer and abandoned again and again loses no message.
+// A wait for a message raced against a short timer and abandoned again and again loses no
+// message; each is received once the wait has won.
 TEST(Session, AbandonedReceivesLoseNothing) {
   run([]() -> Task<void> {
     auto [a, b] = co_await session_pair();
@@ -305,13 +354,52 @@ TEST(Session, AbandonedReceivesLoseNothing) {
       std::vector<std::string> got;
       while (got.size() < count) {
         asio::steady_timer t(co_await asio::this_coro::executor, std::chrono::microseconds(200));
-        auto raced = co_await (b.recv() || t.async_wait(asio::use_awaitable));
-        if (raced.index() == 0) got.push_back(std::get<msg::Text>(*std::get<0>(raced)).text);
+        auto race = b.wait_ready() || t.async_wait(asio::use_awaitable);
+        auto raced = co_await std::move(race);
+        if (raced.index() != 0) continue;
+        auto received = co_await b.recv();
+        if (!received) break;
+        got.push_back(std::get<msg::Text>(*received).text);
       }
       co_return got;
     };
     auto got = co_await (sender() && receiver());
-    for (int i = 0; i < count; ++i) EXPECT_EQ(got[i], std::to_string(i));
+    std::vector<std::string> sent;
+    for (int i = 0; i < count; ++i) sent.push_back(std::to_string(i));
+    EXPECT_EQ(got, sent);
+  });
+}
+
+// A select drops the result of a branch that finishes alongside its winner. A receive raced
+// against a branch that is done at once is taken and dropped so; `wait_ready` takes nothing, and
+// the receive after it gets every message in order.
+TEST(Session, AWaitThatLosesARaceItFinishedTakesNoMessage) {
+  run([]() -> Task<void> {
+    HandshakeSettings s;
+    s.io_timeout = std::chrono::seconds(2);  // a message taken by the loser is not waited for long
+    auto [a, b] = co_await session_pair(s);
+    constexpr int count = 50;
+    for (int i = 0; i < count; ++i) {
+      auto sent = co_await a.send(text_msg(std::to_string(i)));
+      EXPECT_TRUE(sent);
+    }
+    auto done_at_once = []() -> Task<void> { co_return; };
+    std::vector<std::string> got;
+    int races_lost = 0;
+    while (got.size() < count) {
+      auto race = done_at_once() || b.wait_ready();
+      auto raced = co_await std::move(race);
+      if (raced.index() == 0) ++races_lost;
+      auto waited = co_await b.wait_ready();
+      if (!waited) break;
+      auto received = co_await b.recv();
+      if (!received) break;
+      got.push_back(std::get<msg::Text>(*received).text);
+    }
+    EXPECT_GT(races_lost, 0);
+    std::vector<std::string> sent;
+    for (int i = 0; i < count; ++i) sent.push_back(std::to_string(i));
+    EXPECT_EQ(got, sent);
   });
 }
 

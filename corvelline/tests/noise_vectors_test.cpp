@@ -150,6 +150,34 @@ TEST(NoiseHandshake, LowOrderEphemeralFromPeerFailsTheRead) {
   EXPECT_EQ(r.error().kind, ErrorKind::Crypto);
 }
 
+// A cipher state keeps one keyed context: a failed open leaves it usable for the genuine message
+// under the same nonce, and a handshake's state that seals and opens in turn switches cleanly.
+TEST(NoiseTransport, KeptContextSurvivesFailuresAndTurns) {
+  Key32 k{};
+  k.fill(5);
+  CipherState p, q;
+  p.initialize_key(k);
+  q.initialize_key(k);
+  const Bytes texts[] = {Bytes(100, 'a'), Bytes(), Bytes(70'000, 'c'), Bytes(1, 'd')};
+  for (std::size_t i = 0; i < std::size(texts); ++i) {
+    CipherState& from = i % 2 == 0 ? p : q;
+    CipherState& to = i % 2 == 0 ? q : p;
+    auto sealed = from.encrypt_with_ad(as_bytes("ad"), texts[i]);
+    ASSERT_TRUE(sealed);
+    Bytes damaged = *sealed;
+    damaged[damaged.size() / 2] ^= 1;
+    EXPECT_FALSE(to.decrypt_with_ad(as_bytes("ad"), damaged)) << i;
+    EXPECT_FALSE(to.decrypt_with_ad(as_bytes("other"), *sealed)) << i;
+    auto opened = to.decrypt_with_ad(as_bytes("ad"), *sealed);
+    ASSERT_TRUE(opened) << i;
+    EXPECT_EQ(*opened, texts[i]);
+    EXPECT_EQ(to.nonce(), i + 1);
+  }
+  // The same bytes as a fresh context gives for each message.
+  auto fresh = aead_encrypt(k, 4, {}, texts[0]);
+  EXPECT_EQ(*p.encrypt_with_ad({}, texts[0]), *fresh);
+}
+
 TEST(NoiseTransport, RekeyChangesKeysAlikeOnBothSides) {
   CipherState a, b;
   Key32 k{};

@@ -1,5 +1,6 @@
 #include "app/app_loop.hpp"
 
+#include "crypto/stores/local_settings.hpp"
 #include "rt/run_effect.hpp"
 #include "rt/subscriptions/subscription_set.hpp"
 #include "state/update/reduce.hpp"
@@ -7,6 +8,9 @@
 namespace quorvane::app {
 
 SnapshotRule snapshot_rule(const StateMsg& msg) {
+    // A store written shows nothing unless it failed, which is a toast.
+    if (const auto* c = std::get_if<CryptoMsg>(&msg); c != nullptr && std::holds_alternative<msg::LocalFileSaved>(*c))
+        return SnapshotRule::AfterHeartbeat;
     const auto* w = std::get_if<WindowMsg>(&msg);
     if (w == nullptr) return SnapshotRule::Always;
     if (std::holds_alternative<msg::Tick>(*w)) return SnapshotRule::AfterTick;
@@ -38,9 +42,18 @@ bool publish_after(SnapshotRule rule, const Shown& before, const AppState& after
     return true;
 }
 
-AppLoop::AppLoop(std::string api_url, AppSender tx, runtime::Executor tasks, LoopObserver& observer)
+StartFiles read_start_files(std::filesystem::path data_dir) {
+    StartFiles files;
+    files.settings = crypto::load_settings(data_dir, &files.notices);
+    files.panels = crypto::load_panel_prefs(data_dir);
+    files.folder.data_dir = std::move(data_dir);
+    return files;
+}
+
+AppLoop::AppLoop(std::string api_url, std::filesystem::path data_dir, AppSender tx, runtime::Executor tasks,
+                 LoopObserver& observer)
     : tx_(std::move(tx)), tasks_(std::move(tasks)), observer_(observer) {
-    auto [state, first] = AppState::create(std::move(api_url));
+    auto [state, first] = AppState::create(std::move(api_url), read_start_files(std::move(data_dir)));
     state_ = std::move(state);
     state_.desktop = observer_.desktop();
     state_.audio = observer_.audio();
@@ -53,7 +66,8 @@ AppLoop::~AppLoop() = default;
 
 void AppLoop::after_effect(Effect effect) {
     rt::run_effect(std::move(effect), tx_, tasks_);
-    rt::reconcile_subscriptions(running_, subscriptions(state_, tx_), tasks_, restarts_);
+    auto wanted = subscriptions(state_, tx_, subscriptions::shipped_timing, observer_.restore_backoff());
+    rt::reconcile_subscriptions(running_, std::move(wanted), tasks_, restarts_);
 }
 
 void AppLoop::step(StateMsg msg) {
@@ -69,9 +83,9 @@ void AppLoop::step(StateMsg msg) {
     observer_.step_done(state_);
 }
 
-runtime::Task<void> app_loop(std::string api_url, runtime::Receiver<StateMsg> rx, AppSender tx,
-                             runtime::Executor tasks, LoopObserver& observer) {
-    AppLoop loop(std::move(api_url), std::move(tx), std::move(tasks), observer);
+runtime::Task<void> app_loop(std::string api_url, std::filesystem::path data_dir, runtime::Receiver<StateMsg> rx,
+                             AppSender tx, runtime::Executor tasks, LoopObserver& observer) {
+    AppLoop loop(std::move(api_url), std::move(data_dir), std::move(tx), std::move(tasks), observer);
     for (;;) {
         std::optional<StateMsg> msg = co_await rx.recv();
         if (!msg) co_return;

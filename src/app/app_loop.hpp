@@ -2,6 +2,7 @@
 // The network loop: the one owner of the state. Each message from the app channel is reduced,
 // its effect started, the subscriptions reconciled, a window command forwarded and a snapshot
 // published; nothing is awaited but the channel.
+#include <filesystem>
 #include <string>
 
 #include "app/loop_observer.hpp"
@@ -14,9 +15,11 @@ namespace quorvane::app {
 //! The loop's own values; one `step` handles one message completely.
 class AppLoop {
 public:
-    //! Builds the state, runs the first effect, starts the first subscriptions and publishes
-    //! the first snapshot. Tasks and subscriptions run on `tasks`.
-    AppLoop(std::string api_url, AppSender tx, runtime::Executor tasks, LoopObserver& observer);
+    //! Reads the plain settings files of `data_dir`, builds the state, runs the first effect,
+    //! starts the first subscriptions and publishes the first snapshot. Tasks and subscriptions
+    //! run on `tasks`.
+    AppLoop(std::string api_url, std::filesystem::path data_dir, AppSender tx, runtime::Executor tasks,
+            LoopObserver& observer);
     ~AppLoop();
     AppLoop(const AppLoop&) = delete;
     AppLoop& operator=(const AppLoop&) = delete;
@@ -35,8 +38,9 @@ private:
     rt::RestartMemory restarts_;
 };
 
-//! When a step publishes: always, except after `Tick` and `HeartbeatDone`, which publish only
-//! when something visible changed, so an idle client does not redraw every 5 s.
+//! When a step publishes: always, except after `Tick`, `HeartbeatDone` and `LocalFileSaved`,
+//! which publish only when something visible changed, so an idle client does not redraw every
+//! 5 s and a store written does not redraw the window.
 enum class SnapshotRule { Always, AfterTick, AfterHeartbeat };
 SnapshotRule snapshot_rule(const StateMsg& msg);
 //! What a quiet step may change that the window shows, as it stood before the step.
@@ -49,7 +53,11 @@ struct Shown {
 bool publish_after(SnapshotRule rule, const Shown& before, const AppState& after);
 
 //! Runs the loop until the channel closes or the task is aborted.
-runtime::Task<void> app_loop(std::string api_url, runtime::Receiver<StateMsg> rx, AppSender tx,
-                             runtime::Executor tasks, LoopObserver& observer);
+runtime::Task<void> app_loop(std::string api_url, std::filesystem::path data_dir, runtime::Receiver<StateMsg> rx,
+                             AppSender tx, runtime::Executor tasks, LoopObserver& observer);
+
+//! What start-up reads of the data folder before the first step: "settings.json" (one that
+//! cannot be read is kept aside, said in `notices`) and "panel_prefs.txt". Both are plain files.
+StartFiles read_start_files(std::filesystem::path data_dir);
 
 }  // namespace quorvane::app

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/desktop.hpp"
+#include "rt/subscriptions/connection_watch.hpp"
 #include "state/app_state.hpp"
 
 namespace quorvane::app {
@@ -28,6 +29,8 @@ public:
     virtual platform::DesktopHandle desktop() { return nullptr; }
     //! The audio devices the state records voice notes from; none without a device layer.
     virtual platform::AudioHostHandle audio() { return nullptr; }
+    //! The waits between the tries of a restore that could not reach the backend.
+    virtual subscriptions::RestoreBackoff restore_backoff() { return subscriptions::shipped_restore_backoff; }
 };
 
 }  // namespace quorvane::app

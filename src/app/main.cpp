@@ -13,10 +13,10 @@
 #include "app/tray_icon.hpp"
 #include "app/window_hooks.hpp"
 #include "ui/bridge/ui_bridge.hpp"
-#include "crypto/stores/protected_file.hpp"
-#include "media/devices/qt_audio_input.hpp"
+#include "media/devices/qt_audio_host.hpp"
 #include "media/devices/sound_player.hpp"
 #include "platform/data_dir.hpp"
+#include "platform/desktop_notification.hpp"
 #include "platform/process.hpp"
 #include "platform/single_instance.hpp"
 #include "platform/url_scheme.hpp"
@@ -78,7 +78,9 @@ int main(int argc, char* argv[]) {
     }
     if (!claim) q::log::line("warning: single-instance check unavailable: " + claim.error());
 
-    if (q::platform::roaming_app_data_dir()) q::app::migrate_data_folder(q::crypto::app_data_dir());
+    // The data folder is decided here, once; everything below is handed it.
+    const auto data_dir = q::platform::app_data_folder();
+    if (q::platform::roaming_app_data_dir()) q::app::migrate_data_folder(data_dir);
 
     std::vector<std::filesystem::path> env_dirs;
     if (!exe.empty()) env_dirs.push_back(exe.parent_path());
@@ -99,8 +101,10 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QGuiApplication::setQuitOnLastWindowClosed(false);
     q::app::install_desktop_notifications();
-    // The sound player thread starts with the first clip played.
+    // The sound player thread starts with the first sound asked for; the reducer's message
+    // sounds reach it through the 800 ms gate.
     q::platform::install_sound_player(q::media::start_sound_player);
+    q::platform::set_message_sound_sink([] { q::platform::request_message_sound(); });
     if (auto fonts = q::ui::load_fonts(); !fonts) {
         q::log::line("error: " + fonts.error());
         return 1;
@@ -139,7 +143,7 @@ int main(int argc, char* argv[]) {
     q::app::TrayIcon tray(
         [tx](q::app::TrayReport r) { return tx.send(q::ResultMsg{q::msg::TrayEventReceived{tray_event(std::move(r))}}); },
         [&observer] { return observer.unread(); });
-    q::app::NetworkThread network(*api_url, std::move(rx), tx, observer);
+    q::app::NetworkThread network(*api_url, data_dir, std::move(rx), tx, observer);
 
     window->show();
     const int rc = QGuiApplication::exec();

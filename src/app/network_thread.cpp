@@ -49,11 +49,11 @@ std::optional<std::string> failure(std::exception_ptr e) {
 
 }  // namespace
 
-NetworkThread::NetworkThread(std::string api_url, runtime::Receiver<StateMsg> rx, AppSender tx,
-                             LoopObserver& observer, unsigned workers)
+NetworkThread::NetworkThread(std::string api_url, std::filesystem::path data_dir, runtime::Receiver<StateMsg> rx,
+                             AppSender tx, LoopObserver& observer, unsigned workers)
     : shared_(std::make_shared<Shared>()) {
-    thread_ = std::thread([this, shared = shared_, url = std::move(api_url), rx = std::move(rx),
-                           tx = std::move(tx), &observer, workers]() mutable {
+    thread_ = std::thread([this, shared = shared_, url = std::move(api_url), dir = std::move(data_dir),
+                           rx = std::move(rx), tx = std::move(tx), &observer, workers]() mutable {
         std::unique_ptr<runtime::Runtime> rt;
         try {
             rt = std::make_unique<runtime::Runtime>(workers);
@@ -65,7 +65,7 @@ NetworkThread::NetworkThread(std::string api_url, runtime::Receiver<StateMsg> rx
         std::unique_lock lock(shared->mutex);
         if (shared->stop_requested) return;
         asio::co_spawn(shared->loop_io,
-                       app_loop(std::move(url), std::move(rx), std::move(tx), rt->executor(), observer),
+                       app_loop(std::move(url), std::move(dir), std::move(rx), std::move(tx), rt->executor(), observer),
                        asio::bind_cancellation_slot(shared->stop_signal.slot(), [&](std::exception_ptr e) {
                            const auto what = e ? failure(e) : std::nullopt;
                            if (!what) return;

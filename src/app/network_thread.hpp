@@ -3,6 +3,7 @@
 // it is stopped. A failure writes its fatal line, asks the UI to quit and marks the thread
 // failed, so the process can end with a non-zero status.
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,10 +16,10 @@ namespace quorvane::app {
 
 class NetworkThread {
 public:
-    //! Starts the thread. `workers` runtime threads (0: one per core) run tasks and
-    //! subscriptions; the loop itself runs on this thread.
-    NetworkThread(std::string api_url, runtime::Receiver<StateMsg> rx, AppSender tx, LoopObserver& observer,
-                  unsigned workers = 0);
+    //! Starts the thread for the client whose files are in `data_dir`. `workers` runtime threads
+    //! (0: one per core) run tasks and subscriptions; the loop itself runs on this thread.
+    NetworkThread(std::string api_url, std::filesystem::path data_dir, runtime::Receiver<StateMsg> rx, AppSender tx,
+                  LoopObserver& observer, unsigned workers = 0);
     //! Stops and joins.
     ~NetworkThread();
     NetworkThread(const NetworkThread&) = delete;

@@ -86,6 +86,20 @@ std::optional<Bytes> base64_decode(std::string_view text) {
     return out;
 }
 
+bool base64_decode_into(std::string_view text, Bytes& out) {
+    std::size_t padding = 0;
+    const auto size = decoded_size(text, padding);
+    if (!size) return false;
+    out.resize(*size);
+    return decode_into(text, padding, out.data());
+}
+
+bool base64_decode_exact_into(std::string_view text, std::span<std::uint8_t> out) {
+    std::size_t padding = 0;
+    const auto size = decoded_size(text, padding);
+    return size && *size == out.size() && decode_into(text, padding, out.data());
+}
+
 std::optional<std::size_t> base64_decoded_size(std::string_view text) {
     std::size_t padding = 0;
     const auto size = decoded_size(text, padding);

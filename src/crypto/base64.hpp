@@ -12,15 +12,17 @@ namespace quorvane::crypto {
 
 std::string base64_encode(ByteView bytes);
 std::optional<Bytes> base64_decode(std::string_view text);
+//! As base64_decode into `out`, whose memory is reused; false (and `out` unspecified) where it fails.
+bool base64_decode_into(std::string_view text, Bytes& out);
 //! The length base64_decode would give, found without decoding; nothing where it fails.
 std::optional<std::size_t> base64_decoded_size(std::string_view text);
+//! Decodes into `out` without allocating; true only when the text gives exactly its size.
+bool base64_decode_exact_into(std::string_view text, std::span<std::uint8_t> out);
 //! The decoded bytes when they are exactly N long.
 template <std::size_t N>
 std::optional<std::array<std::uint8_t, N>> base64_decode_exact(std::string_view text) {
-    auto bytes = base64_decode(text);
-    if (!bytes || bytes->size() != N) return std::nullopt;
     std::array<std::uint8_t, N> out{};
-    std::copy(bytes->begin(), bytes->end(), out.begin());
+    if (!base64_decode_exact_into(text, out)) return std::nullopt;
     return out;
 }
 

@@ -129,9 +129,13 @@ std::optional<std::string> GroupDecryptor::decrypt_bytes(const Bytes& bytes) {
     return opener_->open_text(wire->nonce, wire->sealed, as_bytes(associated_data_));
 }
 
+bool group_ciphertext_bytes_into(std::string_view text, Bytes& out) {
+    return base64_decode_into(text, out) && out.size() >= 37 && std::equal(out.begin(), out.begin() + 4, "VGK1");
+}
+
 std::optional<Bytes> group_ciphertext_bytes(std::string_view text) {
-    auto bytes = base64_decode(text);
-    if (!bytes || bytes->size() < 37 || !std::equal(bytes->begin(), bytes->begin() + 4, "VGK1")) return std::nullopt;
+    Bytes bytes;
+    if (!group_ciphertext_bytes_into(text, bytes)) return std::nullopt;
     return bytes;
 }
 

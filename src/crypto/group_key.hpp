@@ -57,5 +57,7 @@ private:
 bool is_group_ciphertext(std::string_view text);
 //! The decoded bytes of a text that is a group ciphertext worth decrypting.
 std::optional<Bytes> group_ciphertext_bytes(std::string_view text);
+//! The same into `out`, whose memory is reused from message to message of a page.
+bool group_ciphertext_bytes_into(std::string_view text, Bytes& out);
 
 }  // namespace quorvane::crypto

@@ -4,6 +4,7 @@
 
 #include "crypto/group_key.hpp"
 #include "crypto/primitives.hpp"
+#include "crypto/stores/identity_file.hpp"
 #include "util/text.hpp"
 
 namespace quorvane::crypto {
@@ -40,6 +41,21 @@ void tell(const HistoryContext& context, std::string line) {
 }
 
 }  // namespace
+
+HistoryContext history_context(const DirectHistory& direct, StoreNotices* notices) {
+    HistoryContext context;
+    context.data_dir = direct.data_dir;
+    context.my_user_id = direct.my_user_id;
+    context.conversation_id = direct.conversation_id;
+    context.conversation_kind = "direct";
+    context.peer_user_id = direct.peer_user_id;
+    context.friends = direct.peer_friend;
+    context.verified_peers = &direct.verified_peers;
+    context.pad_messages = direct.pad_messages;
+    context.load_identity = identity_loader(direct.data_dir);
+    context.notices = notices;
+    return context;
+}
 
 void payload_text_or_raw(api::Message& message, std::string_view plaintext) {
     if (auto payload = decode_payload(plaintext)) {
@@ -161,21 +177,30 @@ void decrypt_group_messages(std::vector<api::Message>& messages, const std::opti
     auto decrypt = [&](const Bytes& bytes) -> std::optional<std::string> {
         return decryptor ? decryptor->decrypt_bytes(bytes) : std::nullopt;
     };
+    Bytes bytes;  // one buffer for every body of the page
     for (auto& m : messages) {
         if (m.reply_to) {
-            if (auto bytes = group_ciphertext_bytes(m.reply_to->snippet)) {
-                auto plain = decrypt(*bytes);
+            if (group_ciphertext_bytes_into(m.reply_to->snippet, bytes)) {
+                auto plain = decrypt(bytes);
                 m.reply_to->snippet = plain ? reply_snippet(*plain) : std::string(unable_to_decrypt);
             }
         }
         if (!decryptable(m)) continue;
-        if (auto bytes = group_ciphertext_bytes(m.body)) {
-            if (auto plain = decrypt(*bytes))
+        if (group_ciphertext_bytes_into(m.body, bytes)) {
+            if (auto plain = decrypt(bytes))
                 payload_text_or_raw(m, *plain);
             else
                 mark_undecryptable(m);
         }
     }
+}
+
+void decrypt_group_page(const GroupKeyStore* store, std::string_view kind, std::string_view conversation_id,
+                        std::vector<api::Message>& messages) {
+    if (kind != "group" && kind != "voice" && kind != "channel") return;
+    std::optional<HeldGroupKey> key;
+    if (store) key = store->get(conversation_id);
+    decrypt_group_messages(messages, key, conversation_id);
 }
 
 void decrypt_conversation_page(const HistoryContext& context, std::vector<api::Message>& messages) {
@@ -196,11 +221,8 @@ void decrypt_conversation_page(const HistoryContext& context, std::vector<api::M
         }
         if (session && session->last_save_error)
             tell(context, "Could not save the encryption state: " + *session->last_save_error);
-    } else if (kind == "group" || kind == "voice" || kind == "channel") {
-        if (!context.conversation_id) return;
-        std::optional<HeldGroupKey> key;
-        if (context.group_keys) key = context.group_keys->get(*context.conversation_id);
-        decrypt_group_messages(messages, key, *context.conversation_id);
+    } else if (context.conversation_id) {
+        decrypt_group_page(context.group_keys, kind, *context.conversation_id, messages);
     }
 }
 

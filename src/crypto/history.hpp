@@ -47,6 +47,21 @@ struct HistoryContext {
     StoreNotices* notices = nullptr;
 };
 
+//! What the history operations of one direct conversation read, as values a job carries off the
+//! network loop: the peer's friend record (none when not a friend) and a copy of the trust records.
+struct DirectHistory {
+    std::filesystem::path data_dir;
+    std::string my_user_id;
+    std::string conversation_id;
+    std::string peer_user_id;
+    std::vector<api::Friend> peer_friend;
+    VerifiedPeerStore verified_peers;
+    bool pad_messages = true;
+};
+//! The context of those operations, loading the identity from the data folder; it reads
+//! `direct`, which must outlive it.
+HistoryContext history_context(const DirectHistory& direct, StoreNotices* notices);
+
 inline constexpr std::string_view unable_to_decrypt = "Unable to decrypt";
 inline constexpr std::string_view peer_has_no_key =
     "Can't encrypt the history copy -- the peer hasn't published an encryption key yet (they need to open Quorvane "
@@ -73,6 +88,11 @@ inline constexpr std::string_view group_key_not_ready =
 std::expected<std::string, std::string> encrypt_group_payload(const GroupKeyStore* store,
                                                               std::string_view conversation_id,
                                                               const MessagePayload& payload, bool pad);
+
+//! A page of a group, channel or voice conversation decrypted with the held key, in place; a
+//! page of another kind stays as it is. Reads no file.
+void decrypt_group_page(const GroupKeyStore* store, std::string_view kind, std::string_view conversation_id,
+                        std::vector<api::Message>& messages);
 
 //! Decrypts a page of the open conversation in place; order and length stay.
 void decrypt_conversation_page(const HistoryContext& context, std::vector<api::Message>& messages);

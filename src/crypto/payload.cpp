@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "crypto/base64.hpp"
@@ -167,6 +168,20 @@ private:
 
 namespace {
 
+//! Past the whole eight-byte words from `i` that hold no quote, backslash or control character:
+//! the padding's filler is most of a payload and needs no look at single bytes.
+std::size_t skip_plain_words(std::string_view s, std::size_t i) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+    // Some byte of v is below n (n at most 128); never misses one.
+    const auto below = [](std::uint64_t v, std::uint64_t n) { return (v - ones * n) & ~v & highs; };
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, s.data() + i, 8);
+        if (below(word ^ (ones * '"'), 1) | below(word ^ (ones * '\\'), 1) | below(word, 0x20)) break;
+    }
+    return i;
+}
+
 // The shape every client writes (known members, plain strings, a small `v`) read by hand; it
 // answers only for documents it fully understands and leaves everything else to the reader
 // above, which decides. So it can only ever accept what that reader accepts.
@@ -178,6 +193,7 @@ std::optional<MessagePayload> decode_common_shape(std::string_view s) {
     auto plain_string = [&]() -> std::optional<std::string_view> {
         if (i >= s.size() || s[i] != '"') return std::nullopt;
         const std::size_t start = ++i;
+        i = skip_plain_words(s, i);
         while (i < s.size() && s[i] != '"') {
             if (s[i] == '\\' || static_cast<unsigned char>(s[i]) < 0x20) return std::nullopt;
             ++i;

@@ -8,7 +8,6 @@
 #include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
-#include <openssl/kdf.h>
 #include <openssl/rand.h>
 
 #include "util/text.hpp"
@@ -35,22 +34,12 @@ struct MacFree {
 struct MacCtxFree {
     void operator()(EVP_MAC_CTX* p) const { EVP_MAC_CTX_free(p); }
 };
-struct KdfFree {
-    void operator()(EVP_KDF* p) const { EVP_KDF_free(p); }
-};
-struct KdfCtxFree {
-    void operator()(EVP_KDF_CTX* p) const { EVP_KDF_CTX_free(p); }
-};
 using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
 using PkeyCtx = std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree>;
 using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree>;
 
 // The fetched algorithms are looked up once; OpenSSL's implicit fetch per call costs more than
 // encrypting a short message.
-EVP_KDF* hkdf_algorithm() {
-    static std::unique_ptr<EVP_KDF, KdfFree> kdf{EVP_KDF_fetch(nullptr, "HKDF", nullptr)};
-    return kdf.get();
-}
 const EVP_MD* sha256_algorithm() {
     static const EVP_MD* md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
     return md;
@@ -61,36 +50,31 @@ EVP_MAC* hmac_algorithm() {
     return mac.get();
 }
 
-// HKDF in its two halves (RFC 5869, section 2), both OpenSSL's: the extract step is
-// HMAC-SHA256 keyed with the absent salt (as many zero bytes as a digest), the expand step
-// OpenSSL's HKDF in expand-only mode. OpenSSL's whole HKDF fetches HMAC and SHA-256 anew for
-// every extract, which costs more than the rest of a ratchet step; each half keeps one context
-// per thread, set up once, and a derivation passes only its own key and info.
+// HKDF (RFC 5869, section 2) on OpenSSL's HMAC-SHA256: the extract step keyed with the absent
+// salt (as many zero bytes as a digest), the expand step keyed with the extract's output. Each
+// keeps one context per thread with its digest set once: OpenSSL's own HKDF fetches HMAC and
+// SHA-256 anew for every extract and builds a fresh HMAC for every expand, which cost more than
+// the rest of a ratchet step.
+
+EVP_MAC_CTX* hmac_sha256_context(ByteView key) {
+    std::unique_ptr<EVP_MAC_CTX, MacCtxFree> made{EVP_MAC_CTX_new(hmac_algorithm())};
+    char digest[] = "SHA256";
+    OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0), OSSL_PARAM_construct_end()};
+    if (made && EVP_MAC_CTX_set_params(made.get(), params) != 1) return nullptr;
+    if (made && !key.empty() && EVP_MAC_init(made.get(), key.data(), key.size(), nullptr) != 1) return nullptr;
+    return made.release();
+}
 
 //! HMAC-SHA256 under the all-zero salt, keyed once; each use starts again from that key.
 EVP_MAC_CTX* extract_context() {
-    thread_local std::unique_ptr<EVP_MAC_CTX, MacCtxFree> ctx = [] {
-        static constexpr std::array<unsigned char, 32> zero_salt{};
-        std::unique_ptr<EVP_MAC_CTX, MacCtxFree> made{EVP_MAC_CTX_new(hmac_algorithm())};
-        char digest[] = "SHA256";
-        OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0), OSSL_PARAM_construct_end()};
-        if (made && EVP_MAC_init(made.get(), zero_salt.data(), zero_salt.size(), params) != 1) made.reset();
-        return made;
-    }();
+    static constexpr std::array<unsigned char, 32> zero_salt{};
+    thread_local std::unique_ptr<EVP_MAC_CTX, MacCtxFree> ctx{hmac_sha256_context(zero_salt)};
     return ctx.get();
 }
 
-//! OpenSSL's HKDF expand step with its digest set once.
-EVP_KDF_CTX* expand_context() {
-    thread_local std::unique_ptr<EVP_KDF_CTX, KdfCtxFree> ctx = [] {
-        std::unique_ptr<EVP_KDF_CTX, KdfCtxFree> made{EVP_KDF_CTX_new(hkdf_algorithm())};
-        char digest[] = "SHA256";
-        int mode = EVP_KDF_HKDF_MODE_EXPAND_ONLY;
-        OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, digest, 0),
-                               OSSL_PARAM_construct_int(OSSL_KDF_PARAM_MODE, &mode), OSSL_PARAM_construct_end()};
-        if (made && EVP_KDF_CTX_set_params(made.get(), params) != 1) made.reset();
-        return made;
-    }();
+//! HMAC-SHA256 keyed anew by every expand step.
+EVP_MAC_CTX* expand_context() {
+    thread_local std::unique_ptr<EVP_MAC_CTX, MacCtxFree> ctx{hmac_sha256_context({})};
     return ctx.get();
 }
 
@@ -165,21 +149,27 @@ std::string short_hash_hex(ByteView data) {
 
 bool hkdf_sha256(ByteView key_material, std::string_view info, std::span<std::uint8_t> out) {
     EVP_MAC_CTX* extract = extract_context();
-    EVP_KDF_CTX* expand = expand_context();
-    if (!extract || !expand) return false;
-    std::array<unsigned char, 32> prk{};
-    std::size_t prk_size = 0;
-    const bool extracted = EVP_MAC_init(extract, nullptr, 0, nullptr) == 1 &&
-                           EVP_MAC_update(extract, ptr(key_material), key_material.size()) == 1 &&
-                           EVP_MAC_final(extract, prk.data(), &prk_size, prk.size()) == 1 && prk_size == prk.size();
-    OSSL_PARAM params[] = {
-        OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_KEY, prk.data(), prk.size()),
-        OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_INFO, const_cast<char*>(info.data()), info.size()),
-        OSSL_PARAM_construct_end(),
-    };
-    const bool expanded = extracted && EVP_KDF_derive(expand, out.data(), out.size(), params) == 1;
+    EVP_MAC_CTX* expand = expand_context();
+    if (!extract || !expand || out.size() > 255 * 32) return false;
+    std::array<unsigned char, 32> prk{}, block{};
+    std::size_t size = 0;
+    bool ok = EVP_MAC_init(extract, nullptr, 0, nullptr) == 1 &&
+              EVP_MAC_update(extract, ptr(key_material), key_material.size()) == 1 &&
+              EVP_MAC_final(extract, prk.data(), &size, prk.size()) == 1 && size == prk.size();
+    // T(i) = HMAC(PRK, T(i-1) | info | i); the first init takes the key, the later ones reuse it.
+    for (std::size_t done = 0, i = 1; ok && done < out.size(); ++i) {
+        const auto counter = static_cast<unsigned char>(i);
+        ok = EVP_MAC_init(expand, i == 1 ? prk.data() : nullptr, i == 1 ? prk.size() : 0, nullptr) == 1 &&
+             (i == 1 || EVP_MAC_update(expand, block.data(), block.size()) == 1) &&
+             EVP_MAC_update(expand, ptr(as_bytes(info)), info.size()) == 1 && EVP_MAC_update(expand, &counter, 1) == 1 &&
+             EVP_MAC_final(expand, block.data(), &size, block.size()) == 1 && size == block.size();
+        const std::size_t n = std::min(block.size(), out.size() - done);
+        if (ok) std::copy_n(block.begin(), n, out.begin() + static_cast<std::ptrdiff_t>(done));
+        done += n;
+    }
     OPENSSL_cleanse(prk.data(), prk.size());
-    return expanded;
+    OPENSSL_cleanse(block.data(), block.size());
+    return ok;
 }
 
 Key32 hkdf_sha256_32(ByteView key_material, std::string_view info) {

@@ -179,6 +179,10 @@ std::optional<std::string> RatchetSession::decrypt(std::string_view wire, std::s
     }
     plan->chain_key = step.next_chain;
     plan->next_n = saturating_next(plan->next_n);
+    if (path.empty()) {  // nothing to save, so nothing to roll back: no copy of the skipped keys
+        commit(*plan);
+        return text;
+    }
     RatchetSession before = *this;
     commit(*plan);
     if (auto saved = save(); !saved) {
@@ -315,7 +319,7 @@ bool is_direct_ciphertext(std::string_view text) {
     // of eight digits (six bytes) is decoded for the tag.
     const auto size = base64_decoded_size(text);
     if (!size || *size <= 20) return false;
-    const auto head = base64_decode(text.substr(0, 8));
+    const auto head = base64_decode_exact<6>(text.substr(0, 8));
     if (!head) return false;
     const std::string_view tag(reinterpret_cast<const char*>(head->data()), 4);
     return tag == "VKR3" || tag == "VKR2";

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include "media/linear_upsampler.hpp"
 #include "util/log.hpp"
 
 namespace quorvane::media {
@@ -79,8 +80,20 @@ void voice_note_capture_thread(SampleFormat format, std::shared_ptr<platform::Vo
         report.set_value(std::unexpected(std::string("unsupported sample format")));
         return;
     }
-    auto data = [buffer, format, channels](std::span<const std::byte> block) {
-        append_voice_note_block(*buffer, format, channels, block);
+    // A device slower than the lowest recording rate is interpolated up to it: the file says
+    // that rate, and samples taken slower would play fast and high.
+    std::shared_ptr<LinearUpsampler> upsampler;
+    if (config.sample_rate > 0 && config.sample_rate < lowest_voice_note_rate)
+        upsampler = std::make_shared<LinearUpsampler>(config.sample_rate, lowest_voice_note_rate);
+    auto data = [buffer, format, channels, upsampler](std::span<const std::byte> block) {
+        if (!upsampler) {
+            append_voice_note_block(*buffer, format, channels, block);
+            return;
+        }
+        std::vector<float> raised;
+        for (const float x : to_mono(block_as_float(format, block), channels))
+            upsampler->push(x, [&](float y) { raised.push_back(y); });
+        append_voice_note_samples(*buffer, raised);
     };
     auto error = [](std::string e) { log::line("Quorvane voice note: microphone stream error: " + e); };
     auto stream = device->build_input_stream(config, std::move(data), std::move(error));
@@ -169,7 +182,10 @@ std::expected<platform::VoiceNoteRecorder, std::string> start_microphone(const p
 
 void append_voice_note_block(platform::VoiceNoteBuffer& buffer, SampleFormat format, std::uint16_t channels,
                              std::span<const std::byte> block) {
-    const auto mono = to_mono(block_as_float(format, block), channels);
+    append_voice_note_samples(buffer, to_mono(block_as_float(format, block), channels));
+}
+
+void append_voice_note_samples(platform::VoiceNoteBuffer& buffer, std::span<const float> mono) {
     std::lock_guard lock(buffer.mutex);
     const std::size_t room = buffer.limit > buffer.samples.size() ? buffer.limit - buffer.samples.size() : 0;
     const std::size_t n = std::min(room, mono.size());

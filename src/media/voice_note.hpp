@@ -1,6 +1,7 @@
 #pragma once
-// Voice notes: the plain microphone path (no gate, no gain, no resampling) that records mono
-// 16-bit samples at the device's own rate for at most 45 seconds, and the WAV file made of them.
+// Voice notes: the plain microphone path (no gate, no gain) that records mono 16-bit samples at
+// the device's own rate (a device below 8000 Hz raised to 8000) for at most 45 seconds, and the
+// WAV file made of them.
 #include <chrono>
 #include <cstdint>
 #include <expected>
@@ -34,6 +35,9 @@ std::expected<platform::VoiceNoteRecorder, std::string> start_microphone(
 //! I32, U16, F32 and F64 are never opened and are ignored here.
 void append_voice_note_block(platform::VoiceNoteBuffer& buffer, platform::SampleFormat format, std::uint16_t channels,
                              std::span<const std::byte> block);
+
+//! Appends mono f32 samples to `buffer` as 16-bit, up to its limit.
+void append_voice_note_samples(platform::VoiceNoteBuffer& buffer, std::span<const float> mono);
 
 //! The recording as a WAV file: a 44-byte PCM header (one channel, 16 bits, `rate`) and the
 //! samples, all little-endian.

@@ -40,6 +40,10 @@ std::optional<std::filesystem::path> roaming_app_data_dir() {
     return xdg_dir("XDG_CONFIG_HOME", ".config");
 }
 
+std::filesystem::path app_data_folder() {
+    return roaming_app_data_dir().value_or(std::filesystem::path(".")) / "Quorvane";
+}
+
 std::optional<std::filesystem::path> local_data_home() { return xdg_dir("XDG_DATA_HOME", ".local/share"); }
 
 }  // namespace quorvane::platform

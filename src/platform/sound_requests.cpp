@@ -49,4 +49,21 @@ void play_sound_clip(std::vector<std::uint8_t> bytes) {
     send(SoundRequest{SoundRequest::Kind::PlayClip, std::move(bytes)});
 }
 
+bool MessageSoundGate::admit(std::chrono::steady_clock::time_point now) {
+    std::lock_guard lock(mutex_);
+    if (last_ && now - *last_ < period_) return false;
+    last_ = now;
+    return true;
+}
+
+void request_message_sound() {
+    static MessageSoundGate gate;
+    // The gate's lock is let go before the send.
+    if (gate.admit(std::chrono::steady_clock::now())) send(SoundRequest{SoundRequest::Kind::MessageSound, {}});
+}
+
+void play_ringtone() { send(SoundRequest{SoundRequest::Kind::StartRingtone, {}}); }
+
+void stop_ringtone() { send(SoundRequest{SoundRequest::Kind::StopRingtone, {}}); }
+
 }  // namespace quorvane::platform

@@ -3,8 +3,10 @@
 // first request through the starter the window side installs; the rest of the program only posts
 // requests, which never block and never fail visibly. Without a starter, or when the thread
 // could not be started, every request is dropped.
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -27,5 +29,27 @@ void install_sound_player(SoundPlayerStarter starter);
 
 //! Stops the clip that plays, if any, then plays `bytes`; returns at once.
 void play_sound_clip(std::vector<std::uint8_t> bytes);
+
+//! A burst of messages gives one sound per window that starts at an accepted sound.
+inline constexpr std::chrono::milliseconds message_sound_period{800};
+
+//! Lets a message sound through unless the last one it let through is less than `period` old;
+//! a swallowed request does not move the window.
+class MessageSoundGate {
+public:
+    explicit MessageSoundGate(std::chrono::steady_clock::duration period = message_sound_period) : period_(period) {}
+    bool admit(std::chrono::steady_clock::time_point now);
+
+private:
+    std::mutex mutex_;
+    std::chrono::steady_clock::duration period_;
+    std::optional<std::chrono::steady_clock::time_point> last_;
+};
+
+//! The message sound through the process-wide gate; returns at once.
+void request_message_sound();
+//! Starts the ringtone (cutting one that rings off) or stops it; returns at once.
+void play_ringtone();
+void stop_ringtone();
 
 }  // namespace quorvane::platform

@@ -16,6 +16,7 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/records/call_records.cpp
   src/records/channel_records.cpp
   src/records/conversation_records.cpp
+  src/records/frame_records.cpp
   src/records/friend_records.cpp
   src/records/member_records.cpp
   src/records/message_records.cpp

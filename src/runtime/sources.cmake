@@ -2,5 +2,6 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/runtime/task.cpp
   src/runtime/timer.cpp
   src/runtime/runtime.cpp
+  src/runtime/serial_queue.cpp
   src/runtime/wait_list.cpp
 )

@@ -1,8 +1,8 @@
 #include "state/app_state.hpp"
 
 #include <algorithm>
+#include <utility>
 
-#include "crypto/stores/store_file.hpp"
 
 namespace quorvane {
 
@@ -19,21 +19,21 @@ SettingsState settings_from(const crypto::PersistedSettings& stored) {
     return s;
 }
 
-std::pair<AppState, Effect> AppState::create(std::string api_url) {
+std::pair<AppState, Effect> AppState::create(std::string api_url, StartFiles files) {
     AppState state;
     std::string connect_url = api_url;
     state.connection.api_url = std::move(api_url);
-    state.connection.saved_session = crypto::load_session_file();
-    const auto widths = crypto::load_panel_prefs();
+    state.local = std::move(files.folder);
+    const auto& widths = files.panels;
     state.panels.sidebar_width = widths.sidebar;
     state.panels.members_panel_width = widths.members;
     state.panels.members_panel_pos = widths.members;
     state.panels.members_panel_target = widths.members;
-    crypto::StoreNotices notices;
-    state.settings = settings_from(crypto::load_settings(&notices));
-    if (!notices.empty()) state.set_toast(notices.front());
+    state.settings = settings_from(files.settings);
+    if (!files.notices.empty()) state.set_toast(files.notices.front());
     // The launch update check joins this batch with the self-update.
-    Effect first = Effect::batch({Effect::task(ConnectionJob{job::Connect{std::move(connect_url)}})});
+    Effect first = Effect::batch({Effect::task(ConnectionJob{job::Connect{std::move(connect_url)}}),
+                                  Effect::task(CryptoJob{job::LoadSavedSession{state.local}})});
     return {std::move(state), std::move(first)};
 }
 
@@ -45,12 +45,18 @@ void AppState::set_toast(std::string text) {
 void AppState::reset_for_sign_out() {
     // Whole areas are replaced, so a field added to an account-bound area is emptied too.
     connection.session.reset();
+    // The status of a lost socket belongs to the session; the client itself is still there.
+    if (std::exchange(connection.link_lost, false)) connection.status = "Connected to server";
+    connection.restore_retrying = false;
     toast.toast.reset();
     auth = {};
     verify = {};
     friends = {};
     profile = {};
+    // A decryption still running for the old account must never match a page of the next.
+    const auto tickets = conversations.decrypt_tickets;
     conversations = {};
+    conversations.decrypt_tickets = tickets;
     search = {};
     calls = {};
     navigation = {};
@@ -76,7 +82,7 @@ void AppState::reset_for_sign_out() {
     voice_note_recorder = std::make_shared<platform::VoiceNoteSlot>();
 }
 
-void AppState::persist_settings() {
+Effect AppState::persist_settings() const {
     crypto::PersistedSettings out;
     out.input_device = settings.input_device;
     out.output_device = settings.output_device;
@@ -86,7 +92,7 @@ void AppState::persist_settings() {
     out.share_activity = settings.share_activity;
     out.e2ee_pad_messages = settings.e2ee_pad_messages;
     out.chat_ttl_seconds = settings.chat_ttl_seconds;
-    if (auto saved = crypto::save_settings(out); !saved) set_toast("Could not save settings: " + saved.error());
+    return Effect::task(CryptoJob{job::SaveSettings{local, std::move(out)}});
 }
 
 }  // namespace quorvane

@@ -19,7 +19,8 @@
 #include <variant>
 
 #include "crypto/stores/group_key_store.hpp"
-#include "crypto/stores/local_settings.hpp"
+#include "crypto/stores/local_folder.hpp"
+#include "crypto/stores/settings_record.hpp"
 #include "crypto/stores/trust_store.hpp"
 #include "net/client/api_handle.hpp"
 #include "net/peer/peer_link_types.hpp"
@@ -40,14 +41,18 @@ using MonoClock = std::chrono::steady_clock;
 //! Window commands for the UI thread.
 enum WindowCommand : std::uint8_t { WindowHide = 0, WindowShow = 1, WindowQuit = 2, WindowNone = 255 };
 
-//! Sign-out empties `session` alone (reset_for_sign_out); a field added here is kept unless
-//! it is added there too.
+//! Sign-out empties `session` and the two flags alone (reset_for_sign_out); a field added here
+//! is kept unless it is added there too.
 struct ConnectionState {
     std::string api_url;  // the backend base URL the state was built for
     std::string status = "Connecting to server...";
     client::ApiHandle client;                  // absent until the first ServerConnected
     std::optional<std::string> saved_session;  // the token of "session.txt", until used
     std::optional<api::AuthSession> session;   // present exactly while signed in
+    //! The realtime socket of the session closed and has not opened again yet.
+    bool link_lost = false;
+    //! The restore of the saved sign-in could not reach the backend and is tried again by itself.
+    bool restore_retrying = false;
 };
 
 struct ToastState {
@@ -226,6 +231,8 @@ struct UnconfirmedSend {
 };
 
 //! The conversation list, the open conversation and what is shown of it.
+inline constexpr std::chrono::seconds typing_gone_window{6};
+
 struct ConversationsState {
     std::optional<std::string> chat_error;  // the conversation view's error line
     std::vector<api::Conversation> conversations;
@@ -245,7 +252,22 @@ struct ConversationsState {
     std::uint32_t scroll_to_latest = 0;
     std::optional<std::string> selected_conversation_title;
     bool messages_loading = false;
+    //! A direct conversation's pages are decrypted by a job: the page delivered last waits here
+    //! (`ticket` names its job) and is shown once decrypted; the list shows the previous page
+    //! meanwhile. Only the newest waits: an older result is dropped. A group page that comes
+    //! before the vault is loaded waits here too, with the ticket 0.
+    struct WaitingPage {
+        std::uint64_t ticket = 0;
+        std::shared_ptr<const std::vector<api::Message>> delivered;
+    };
+    std::optional<WaitingPage> waiting_page;
+    std::uint64_t waiting_pins = 0;  // the ticket of the pinned messages' decryption, 0: none
+    std::uint64_t decrypt_tickets = 0;
     std::vector<std::string> typing_users;  // who else is typing in the open conversation
+    //! Who wrote a message of the open conversation while it was open, and when it arrived: their
+    //! name stays off the typing line for `typing_gone_window`, while the typing subscription may
+    //! still list them (it keeps a name up to 6 s after that user's last typing frame).
+    std::map<std::string, MonoClock::time_point, std::less<>> typing_gone;
     bool typing_active = false;             // the user's typing signal is on
     std::optional<MonoClock::time_point> typing_sent_at;  // when it was last sent
     // The open conversation's history storage, as last loaded.
@@ -432,8 +454,11 @@ struct UserSettingsState {
 
 //! The account's encryption state.
 struct CryptoState {
-    //! The group keys held; loaded the first time they are needed after sign-in.
+    //! The group keys held; loaded with the vault after sign-in (keys that arrive before that
+    //! are held here and joined to the loaded ones).
     std::optional<crypto::GroupKeyStore> group_keys;
+    //! The vault (identity, trust records, group keys) was loaded for the signed-in account.
+    bool vault_loaded = false;
     //! Set at sign-in when the account's identity is unlocked.
     std::optional<std::string> own_public_key;
     crypto::VerifiedPeerStore verified_peers;
@@ -468,6 +493,16 @@ struct LinkState {
     bool join_preview_invites_paused = false;
 };
 
+//! What start-up read of the data folder before the first step: the plain settings files (the
+//! window's scale and panel widths are right from the first frame) and the lines for the user
+//! about them. The saved sign-in, a protected file, is read by a job.
+struct StartFiles {
+    crypto::LocalFolder folder;
+    crypto::PersistedSettings settings;
+    crypto::PanelWidths panels;
+    std::vector<std::string> notices;
+};
+
 struct AppState {
     ConnectionState connection;
     ToastState toast;
@@ -496,9 +531,12 @@ struct AppState {
     PeerLinksState peer;
 
 
-    //! The state at start, read from the data folder's files, and the first effect: the
-    //! connect task for `api_url`.
-    static std::pair<AppState, Effect> create(std::string api_url);
+    //! The state at start from what start-up read of the data folder, and the first effect:
+    //! the connect task for `api_url` and the read of the saved sign-in.
+    static std::pair<AppState, Effect> create(std::string api_url, StartFiles files = {});
+
+    //! This client's data folder and its disk queue, decided at start-up.
+    crypto::LocalFolder local;
 
     //! The desktop's dialogs and device lists; none in a state without a window.
     platform::DesktopHandle desktop;
@@ -520,9 +558,9 @@ struct AppState {
     //! connection, settings, window, panels, activity and a waiting link stay.
     void reset_for_sign_out();
 
-    //! Writes the settings as they stand to "settings.json".
-    //! A failed write is shown as the toast.
-    void persist_settings();
+    //! The job that writes the settings as they stand to "settings.json" (after any write asked
+    //! for before); a failed write is shown as the toast.
+    Effect persist_settings() const;
 };
 
 //! The state's settings from the stored record: absent fields take their start values and the

@@ -2,9 +2,6 @@
 
 #include <array>
 
-#include "crypto/stores/identity_file.hpp"
-#include "crypto/stores/local_settings.hpp"
-#include "crypto/stores/protected_file.hpp"
 #include "state/read_typing_effects.hpp"
 
 namespace quorvane {
@@ -24,9 +21,12 @@ void open_conversation_view(AppState& state, OpenedConversation opened) {
     c.messages_loading = true;
     c.messages.clear();
     c.delivered_page.reset();
+    c.waiting_page.reset();
+    c.waiting_pins = 0;
     c.pinned_messages.clear();
     c.chat_error.reset();
     c.typing_users.clear();
+    c.typing_gone.clear();
     // Nothing of the previous conversation's composer or menus carries over.
     c.conversation_overlay_open = false;
     c.editing_message_id.reset();
@@ -50,7 +50,9 @@ Effect conversation_store_effect(const AppState& state) {
     const auto& conn = state.connection;
     const auto& id = state.conversations.selected_conversation_id;
     if (!conn.client || !conn.session || !id) return Effect::none();
-    return Effect::task(ConversationJob{job::LoadConversationStore{conn.client, conn.session->token, *id}});
+    auto call = job::session_call(ConversationTask::LoadConversationStore, conn.client, conn.session->token);
+    job::with(call, "conversationId", *id);
+    return Effect::task(ConversationJob{std::move(call)});
 }
 
 Effect group_key_effect(AppState& state) {
@@ -59,18 +61,14 @@ Effect group_key_effect(AppState& state) {
     if (!conn.client || !conn.session || !c.selected_conversation_id || !c.selected_conversation_kind)
         return Effect::none();
     if (std::ranges::find(group_kinds, *c.selected_conversation_kind) == group_kinds.end()) return Effect::none();
-    auto& store = state.crypto.group_keys;
-    if (!store) store = crypto::load_group_key_store(crypto::app_data_dir(), conn.session->user_id);
-    if (store->notice) state.set_toast(*std::exchange(store->notice, std::nullopt));
-    if (store->get(*c.selected_conversation_id)) return Effect::none();
-    // The account's X25519 identity opens the group key sealed to it.
-    auto identity = crypto::load_or_create_identity(crypto::app_data_dir(), conn.session->user_id);
-    if (!identity)
-        return emit_message(CryptoMsg{msg::GroupKeyFailed{"Identity for group crypto: " + identity.error()}});
-    crypto::GroupKeyRequest request{conn.client, conn.session->token, *c.selected_conversation_id, identity->secret,
+    // Until the vault is loaded it is unknown whether the key is held: its arrival asks then.
+    if (!state.crypto.vault_loaded) return Effect::none();
+    const auto& store = state.crypto.group_keys;
+    if (store && store->get(*c.selected_conversation_id)) return Effect::none();
+    // The task loads the account's X25519 identity, which opens the group key sealed to it.
+    crypto::GroupKeyRequest request{conn.client, conn.session->token, *c.selected_conversation_id, {},
                                     state.crypto.verified_peers};
-    crypto::wipe(identity->secret);
-    return Effect::task(CryptoJob{job::EnsureGroupKey{std::move(request)}});
+    return Effect::task(CryptoJob{job::EnsureGroupKey{std::move(request), state.local, conn.session->user_id}});
 }
 
 }  // namespace quorvane

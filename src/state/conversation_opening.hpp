@@ -28,8 +28,8 @@ Effect withdraw_typing(AppState& state);
 //! or an open conversation.
 Effect conversation_store_effect(const AppState& state);
 //! Makes sure the open channel, voice channel or group has a group key: none when the key is
-//! held already or the conversation is of another kind, the failure when the account's
-//! identity cannot be loaded. Until the key arrives the page stays as delivered, encrypted.
+//! held already, the conversation is of another kind or the vault is still loading (its arrival
+//! asks again). Until the key arrives the page stays as delivered, encrypted.
 Effect group_key_effect(AppState& state);
 
 }  // namespace quorvane

@@ -2,27 +2,16 @@
 
 #include <algorithm>
 
-#include "crypto/stores/identity_file.hpp"
-#include "crypto/stores/protected_file.hpp"
 
 namespace quorvane {
 
 Effect unlock_local_history_vault(AppState& state) {
     const auto& conn = state.connection;
     if (!conn.client || !conn.session) return Effect::none();
-    const auto data_dir = crypto::app_data_dir();
-    auto unlocked = crypto::unlock_local_history_vault(data_dir, conn.session->user_id, crypto::identity_loader(data_dir));
-    if (!unlocked) {
-        state.conversations.chat_error = std::move(unlocked.error());
-        return Effect::none();
-    }
-    state.crypto.own_public_key = unlocked->own_public_key;
-    state.crypto.verified_peers = std::move(unlocked->verified_peers);
-    show_store_notices(state, unlocked->notices);
-    return Effect::task(CryptoJob{job::PublishPublicKey{conn.client, conn.session->token, std::move(unlocked->own_public_key)}});
+    return Effect::task(CryptoJob{job::UnlockVault{state.local, conn.session->user_id}});
 }
 
-void show_store_notices(AppState& state, const crypto::StoreNotices& notices) {
+void show_store_notices(AppState& state, const std::vector<std::string>& notices) {
     // One operation may meet the same trouble in several stores (a locked keyring): said once.
     std::string text;
     for (std::size_t i = 0; i < notices.size(); ++i)
@@ -32,21 +21,29 @@ void show_store_notices(AppState& state, const crypto::StoreNotices& notices) {
     if (!text.empty()) state.set_toast(std::move(text));
 }
 
-crypto::HistoryContext history_context(const AppState& state, crypto::StoreNotices* notices) {
-    crypto::HistoryContext context;
-    context.notices = notices;
-    context.data_dir = crypto::app_data_dir();
-    if (state.connection.session) context.my_user_id = state.connection.session->user_id;
+std::optional<crypto::DirectHistory> direct_history(const AppState& state) {
     const auto& c = state.conversations;
-    context.conversation_id = c.selected_conversation_id;
-    context.conversation_kind = c.selected_conversation_kind;
-    context.peer_user_id = c.selected_peer_user_id;
-    context.friends = state.friends.friends;
-    context.group_keys = state.crypto.group_keys ? &*state.crypto.group_keys : nullptr;
-    context.verified_peers = &state.crypto.verified_peers;
-    context.pad_messages = state.settings.e2ee_pad_messages;
-    context.load_identity = crypto::identity_loader(context.data_dir);
-    return context;
+    const auto& session = state.connection.session;
+    if (!session || c.selected_conversation_kind != "direct" || !c.selected_conversation_id || !c.selected_peer_user_id)
+        return std::nullopt;
+    crypto::DirectHistory direct;
+    direct.data_dir = state.local.data_dir;
+    direct.my_user_id = session->user_id;
+    direct.conversation_id = *c.selected_conversation_id;
+    direct.peer_user_id = *c.selected_peer_user_id;
+    const auto& friends = state.friends.friends;
+    if (auto f = std::ranges::find(friends, direct.peer_user_id, &api::Friend::user_id); f != friends.end())
+        direct.peer_friend.push_back(*f);
+    direct.verified_peers = state.crypto.verified_peers;
+    direct.pad_messages = state.settings.e2ee_pad_messages;
+    return direct;
+}
+
+void decrypt_with_held_key(const AppState& state, std::vector<api::Message>& messages) {
+    const auto& c = state.conversations;
+    if (!c.selected_conversation_id || !c.selected_conversation_kind) return;
+    const auto* store = state.crypto.group_keys ? &*state.crypto.group_keys : nullptr;
+    crypto::decrypt_group_page(store, *c.selected_conversation_kind, *c.selected_conversation_id, messages);
 }
 
 std::vector<std::string> own_mention_names(const AppState& state) {

@@ -13,15 +13,19 @@
 
 namespace quorvane {
 
-//! After a sign-in: the account's identity and trust records, and the task that publishes the
-//! public key. A failure shows in the conversation view's error line.
+//! After a sign-in: the job that loads the account's identity, trust records and group keys
+//! (`VaultUnlocked` then publishes the public key, or shows the failure in the conversation
+//! view's error line).
 Effect unlock_local_history_vault(AppState& state);
 
-//! What the encryption functions read of the open conversation; what they have to tell the user
-//! about the stores goes to `notices`.
-crypto::HistoryContext history_context(const AppState& state, crypto::StoreNotices* notices = nullptr);
+//! What the direct-history jobs read of the open direct conversation; none when no direct
+//! conversation with a peer is open or no one is signed in.
+std::optional<crypto::DirectHistory> direct_history(const AppState& state);
+//! Decrypts a page of the open group, channel or voice conversation with the key held; a page
+//! of another kind stays as it is (a direct one is decrypted by a job).
+void decrypt_with_held_key(const AppState& state, std::vector<api::Message>& messages);
 //! Shows the stores' lines for the user (a file kept aside, a failed save) as the toast.
-void show_store_notices(AppState& state, const crypto::StoreNotices& notices);
+void show_store_notices(AppState& state, const std::vector<std::string>& notices);
 
 //! The names the signed-in user is mentioned by: display name, then username.
 std::vector<std::string> own_mention_names(const AppState& state);

@@ -5,14 +5,18 @@ namespace quorvane {
 Effect mark_read_effect(const AppState& state, std::string conversation_id) {
     const auto& c = state.connection;
     if (!c.client || !c.session) return Effect::none();
-    return Effect::task(ConversationJob{job::MarkRead{c.client, c.session->token, std::move(conversation_id)}});
+    auto call = job::session_call(ConversationTask::MarkRead, c.client, c.session->token);
+    job::with(call, "conversationId", std::move(conversation_id));
+    return Effect::task(ConversationJob{std::move(call)});
 }
 
 Effect set_typing_effect(const AppState& state, std::string conversation_id, bool typing) {
     const auto& c = state.connection;
     if (!c.client || !c.session) return Effect::none();
-    return Effect::task(
-        ConversationJob{job::SetTyping{c.client, c.session->token, std::move(conversation_id), typing}});
+    auto call = job::session_call(ConversationTask::SetTyping, c.client, c.session->token);
+    job::with(call, "conversationId", std::move(conversation_id));
+    job::with(call, "typing", typing);
+    return Effect::task(ConversationJob{std::move(call)});
 }
 
 }  // namespace quorvane

@@ -1,5 +1,7 @@
 #include "tasks/admin_tasks.hpp"
 
+#include <array>
+
 #include "records/value/convex_parse.hpp"
 #include "records/value/value_readers.hpp"
 
@@ -17,7 +19,7 @@ Args user_args(const std::string& token, const std::string& user_id) {
 
 std::optional<std::string> cleaned(const client::Outcome& outcome) { return outcome_error(outcome, Cleaning::Cleaned); }
 
-AdminMsg admin(auto m) { return AdminMsg{std::move(m)}; }
+StateMsg admin(auto m) { return AdminMsg{std::move(m)}; }
 
 // The reply of a bot creation or token renewal: an object, read by the caller; every error but
 // the last is cleaned.
@@ -57,31 +59,96 @@ Args restriction_args(const job::SetUserRestriction& j) {
     return args;
 }
 
-runtime::Task<StateMsg> task_admin_admin_stats(job::LoadAdminStats j) {
-    auto pending = query(std::move(j.client), "admin:adminStats", session_args(j.token));
-    client::Outcome outcome = co_await std::move(pending);
+namespace {
+
+using C = job::Call<AdminTask>;
+using O = client::Outcome;
+
+StateMsg stats_loaded(const C&, O o) {
     msg::AdminStatsLoaded loaded{std::unexpected(std::string("Could not read admin stats"))};
-    if (!outcome) {
-        loaded.result = std::unexpected(convex_parse::clean_error(outcome.error().text));
-    } else if (auto stats = api::decode_admin_stats(*outcome)) {
+    if (!o) {
+        loaded.result = std::unexpected(convex_parse::clean_error(o.error().text));
+    } else if (auto stats = api::decode_admin_stats(*o)) {
         loaded.result = *stats;
     }
-    co_return admin(std::move(loaded));
+    return admin(std::move(loaded));
 }
 
-runtime::Task<StateMsg> task_admin_admin_user_detail(job::LoadAdminUser j) {
-    auto pending = query(std::move(j.client), "admin:adminUserDetail", user_args(j.token, j.user_id));
-    client::Outcome outcome = co_await std::move(pending);
+StateMsg user_loaded(const C&, O o) {
     msg::AdminUserLoaded loaded;
-    if (outcome) loaded.user = api::decode_admin_user_info(*outcome);
-    co_return admin(std::move(loaded));
+    if (o) loaded.user = api::decode_admin_user_info(*o);
+    return admin(std::move(loaded));
 }
 
-runtime::Task<StateMsg> task_admin_set_role(job::SetUserRole j) {
-    Args args = with(user_args(j.token, j.user_id), "role", j.role);
-    auto pending = mutation(std::move(j.client), "admin:setRole", std::move(args));
-    client::Outcome outcome = co_await std::move(pending);
-    co_return admin(msg::AdminRoleSet{cleaned(outcome)});
+StateMsg reports_loaded(const C&, O o) {
+    msg::ReportsLoaded loaded;
+    if (!o)
+        loaded.result = std::unexpected(convex_parse::clean_error(o.error().text));
+    else
+        loaded.result = api::decode_report_list(*o);
+    return admin(std::move(loaded));
+}
+
+// --- bots. A token read here goes into the result message and nowhere else.
+
+StateMsg bot_created(const C& c, O o) {
+    auto object = reply_object(std::move(o));
+    msg::BotCreated created{std::unexpected(std::string())};
+    if (!object)
+        created.result = std::unexpected(std::move(object.error()));
+    else
+        created.result =
+            msg::NewBotToken{c.value + " (@" + text_at(*object, "username") + ")", text_at(*object, "token")};
+    return admin(std::move(created));
+}
+
+StateMsg bots_loaded(const C&, O o) {
+    msg::MyBotsLoaded loaded;
+    if (o)
+        for (const auto& item : api::value_array_items(std::move(*o))) loaded.bots.push_back(api::decode_bot(item));
+    return admin(std::move(loaded));
+}
+
+StateMsg bot_invited(const C&, O o) {
+    auto text = outcome_text(std::move(o), Cleaning::Cleaned);
+    return admin(msg::BotInvitedToServer{text ? std::nullopt : std::optional(std::move(text.error()))});
+}
+
+StateMsg token_renewed(const C&, O o) {
+    auto object = reply_object(std::move(o));
+    msg::BotTokenRegenerated renewed{std::unexpected(std::string("Unexpected response"))};
+    if (!object) {
+        renewed.result = std::unexpected(std::move(object.error()));
+    } else if (std::string token = text_at(*object, "token"); !token.empty()) {
+        renewed.result = std::move(token);
+    }
+    // A reply without a token gives nothing to show: announcing a new token that is not there
+    // would leave the bot with a token the user never saw.
+    return admin(std::move(renewed));
+}
+
+constexpr auto rows = std::to_array<CallRow<AdminTask>>({
+    {AdminTask::LoadAdminStats, "admin:adminStats", stats_loaded},
+    {AdminTask::LoadAdminUser, "admin:adminUserDetail", user_loaded},
+    {AdminTask::SetUserRole, "admin:setRole", [](const C&, O o) { return admin(msg::AdminRoleSet{cleaned(o)}); }},
+    {AdminTask::RevokeUserSessions, "admin:adminRevokeSessions",
+     [](const C&, O o) { return admin(msg::AdminSessionsRevoked{cleaned(o)}); }},
+    {AdminTask::LoadReports, "reports:adminListReports", reports_loaded},
+    {AdminTask::ResolveReport, "reports:adminResolveReport",
+     [](const C&, O o) { return admin(msg::ResolveReportDone{cleaned(o)}); }},
+    {AdminTask::CreateBot, "bots:create", bot_created},
+    {AdminTask::LoadMyBots, "bots:listMine", bots_loaded},
+    {AdminTask::InviteBot, "bots:inviteToServer", bot_invited},
+    {AdminTask::RegenerateBotToken, "bots:regenerateToken", token_renewed},
+    {AdminTask::DestroyBot, "bots:destroy", [](const C&, O o) { return admin(msg::BotDestroyed{cleaned(o)}); }},
+});
+static_assert(rows_in_order(rows, AdminTask::DestroyBot));
+
+}  // namespace
+
+runtime::Task<StateMsg> run_admin_call(job::Call<AdminTask> call) {
+    const auto& row = rows[static_cast<std::size_t>(call.task)];
+    return run_call(std::move(call), row);
 }
 
 runtime::Task<StateMsg> task_admin_set_restriction(job::SetUserRestriction j) {
@@ -96,87 +163,6 @@ runtime::Task<StateMsg> task_admin_set_restriction(job::SetUserRestriction j) {
     }
     if (ban) co_return admin(msg::AdminBanFailed{std::move(*error), std::move(j.snapshot), std::move(j.applied)});
     co_return admin(msg::AdminMuteFailed{std::move(*error), std::move(j.snapshot), std::move(j.applied)});
-}
-
-runtime::Task<StateMsg> task_admin_admin_revoke_sessions(job::RevokeUserSessions j) {
-    auto pending = mutation(std::move(j.client), "admin:adminRevokeSessions", user_args(j.token, j.user_id));
-    client::Outcome outcome = co_await std::move(pending);
-    co_return admin(msg::AdminSessionsRevoked{cleaned(outcome)});
-}
-
-runtime::Task<StateMsg> task_reports_admin_list_reports(job::LoadReports j) {
-    Args args = session_args(j.token);
-    if (!j.status.empty()) args = with(std::move(args), "status", j.status);
-    auto pending = query(std::move(j.client), "reports:adminListReports", std::move(args));
-    client::Outcome outcome = co_await std::move(pending);
-    msg::ReportsLoaded loaded;
-    if (!outcome)
-        loaded.result = std::unexpected(convex_parse::clean_error(outcome.error().text));
-    else
-        loaded.result = api::decode_report_list(*outcome);
-    co_return admin(std::move(loaded));
-}
-
-runtime::Task<StateMsg> task_reports_admin_resolve_report(job::ResolveReport j) {
-    Args args = with(with(session_args(j.token), "reportId", j.report_id), "status", j.action);
-    auto pending = mutation(std::move(j.client), "reports:adminResolveReport", std::move(args));
-    client::Outcome outcome = co_await std::move(pending);
-    co_return admin(msg::ResolveReportDone{cleaned(outcome)});
-}
-
-// --- bots. A token read here goes into the result message and nowhere else.
-
-runtime::Task<StateMsg> task_bots_create(job::CreateBot j) {
-    Args args = with(session_args(j.token), "name", j.name);
-    auto pending = mutation(std::move(j.client), "bots:create", std::move(args));
-    client::Outcome outcome = co_await std::move(pending);
-    auto object = reply_object(std::move(outcome));
-    msg::BotCreated created{std::unexpected(std::string())};
-    if (!object)
-        created.result = std::unexpected(std::move(object.error()));
-    else
-        created.result = msg::NewBotToken{j.name + " (@" + text_at(*object, "username") + ")", text_at(*object, "token")};
-    co_return admin(std::move(created));
-}
-
-runtime::Task<StateMsg> task_bots_list_mine(job::LoadMyBots j) {
-    auto pending = query(std::move(j.client), "bots:listMine", session_args(j.token));
-    client::Outcome outcome = co_await std::move(pending);
-    msg::MyBotsLoaded loaded;
-    if (outcome)
-        for (const auto& item : api::value_array_items(std::move(*outcome))) loaded.bots.push_back(api::decode_bot(item));
-    co_return admin(std::move(loaded));
-}
-
-runtime::Task<StateMsg> task_bots_invite_to_server(job::InviteBot j) {
-    Args args = with(with(session_args(j.token), "serverId", j.server_id), "botUsername", j.bot_username);
-    auto pending = mutation(std::move(j.client), "bots:inviteToServer", std::move(args));
-    client::Outcome outcome = co_await std::move(pending);
-    auto text = outcome_text(std::move(outcome), Cleaning::Cleaned);
-    co_return admin(msg::BotInvitedToServer{text ? std::nullopt : std::optional(std::move(text.error()))});
-}
-
-runtime::Task<StateMsg> task_bots_regenerate_token(job::RegenerateBotToken j) {
-    Args args = with(session_args(j.token), "botId", j.bot_id);
-    auto pending = mutation(std::move(j.client), "bots:regenerateToken", std::move(args));
-    client::Outcome outcome = co_await std::move(pending);
-    auto object = reply_object(std::move(outcome));
-    msg::BotTokenRegenerated renewed{std::unexpected(std::string("Unexpected response"))};
-    if (!object) {
-        renewed.result = std::unexpected(std::move(object.error()));
-    } else if (std::string token = text_at(*object, "token"); !token.empty()) {
-        renewed.result = std::move(token);
-    }
-    // A reply without a token gives nothing to show: announcing a new token that is not there
-    // would leave the bot with a token the user never saw.
-    co_return admin(std::move(renewed));
-}
-
-runtime::Task<StateMsg> task_bots_destroy(job::DestroyBot j) {
-    Args args = with(session_args(j.token), "botId", j.bot_id);
-    auto pending = mutation(std::move(j.client), "bots:destroy", std::move(args));
-    client::Outcome outcome = co_await std::move(pending);
-    co_return admin(msg::BotDestroyed{cleaned(outcome)});
 }
 
 }  // namespace quorvane::tasks

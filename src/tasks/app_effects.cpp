@@ -70,57 +70,6 @@ runtime::Task<ImageFetched> fetch_image(ImageRequest request) {
     co_return ImageFetched{false, std::move(data), std::move(request.url)};
 }
 
-runtime::Task<ConversationStore> load_conversation_store(client::ApiHandle client, std::string token,
-                                                         std::string conversation_id) {
-    auto args = args_for(token, {{"conversationId", BackendValue(std::move(conversation_id))}});
-    const client::Outcome outcome = co_await tasks::query(std::move(client), "prefs:getConversationStore", std::move(args));
-    ConversationStore flags;
-    if (!outcome || outcome->kind != api::BackendReply::Kind::Value) co_return flags;
-    const auto* object = outcome->value.as_object();
-    if (object == nullptr) co_return flags;
-    // Only an explicit false turns a switch off.
-    auto flag = [&](const char* key) {
-        const auto it = object->find(key);
-        return !(it != object->end() && it->second == BackendValue(false));
-    };
-    flags.store = flag("store");
-    flags.conversation_allows_storage = flag("conversationAllowsStorage");
-    co_return flags;
-}
-
-runtime::Task<std::pair<std::string, std::optional<std::string>>> publish_invite(
-    client::ApiHandle client, std::string token, std::string id, std::string conversation_id,
-    std::string invite_payload, double expires_at) {
-    auto args = args_for(token, {{"conversationId", BackendValue(std::move(conversation_id))},
-                                 {"invitePayload", BackendValue(std::move(invite_payload))},
-                                 {"expiresAt", BackendValue(expires_at)}});
-    const client::Outcome outcome = co_await tasks::mutation(std::move(client), "peer:publishInvite", std::move(args));
-    co_return std::pair{std::move(id), tasks::outcome_error(outcome, tasks::Cleaning::AsIs)};
-}
-
-runtime::Task<void> publish_public_key(client::ApiHandle client, std::string token, std::string public_key) {
-    auto args = args_for(token, {{"publicKey", BackendValue(std::move(public_key))}});
-    co_await tasks::mutation(std::move(client), "profile:setPublicKey", std::move(args));
-}
-
-std::optional<runtime::Task<void>> mark_read(client::ApiHandle client, std::string token, std::string conversation_id) {
-    if (!client) return std::nullopt;
-    auto args = args_for(token, {{"conversationId", BackendValue(std::move(conversation_id))}});
-    return [](client::ApiHandle c, tasks::Args a) -> runtime::Task<void> {
-        co_await tasks::mutation(std::move(c), "conversations:markRead", std::move(a));
-    }(std::move(client), std::move(args));
-}
-
-std::optional<runtime::Task<void>> set_typing(client::ApiHandle client, std::string token,
-                                              std::string conversation_id, bool typing) {
-    if (!client) return std::nullopt;
-    auto args = args_for(token, {{"conversationId", BackendValue(std::move(conversation_id))},
-                                 {"typing", BackendValue(typing)}});
-    return [](client::ApiHandle c, tasks::Args a) -> runtime::Task<void> {
-        co_await tasks::mutation(std::move(c), "typing:setTyping", std::move(a));
-    }(std::move(client), std::move(args));
-}
-
 runtime::Task<std::optional<std::string>> move_channel(client::ApiHandle client, std::string token,
                                                        std::string channel_id, bool up) {
     auto args = args_for(token, {{"conversationId", BackendValue(std::move(channel_id))},

@@ -1,6 +1,7 @@
 #pragma once
-// The small backend calls the reducer starts as side results of a state change. Each gives
-// its outcome as a value; the area that starts it wraps that into its own result message.
+// The image downloads the reducer starts as side results of a state change, and the channel
+// move. Each gives its outcome as a value; the area that starts it wraps that into its own
+// result message.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -40,29 +41,6 @@ runtime::Task<ImageFetched> fetch_image(ImageRequest request);
 
 //! Whether the token may go with a request to `url`: same scheme, host and port as the backend.
 bool same_origin(std::string_view url, std::string_view backend_base_url);
-
-struct ConversationStore {
-    bool store = true;
-    bool conversation_allows_storage = true;
-};
-//! "prefs:getConversationStore": each flag is false only when the reply says false; any
-//! failure gives both true.
-runtime::Task<ConversationStore> load_conversation_store(client::ApiHandle client, std::string token,
-                                                         std::string conversation_id);
-
-//! "peer:publishInvite": the identifying text handed back unchanged, and the error, if any.
-runtime::Task<std::pair<std::string, std::optional<std::string>>> publish_invite(
-    client::ApiHandle client, std::string token, std::string id, std::string conversation_id,
-    std::string invite_payload, double expires_at);
-
-//! "profile:setPublicKey"; the outcome is not shown.
-runtime::Task<void> publish_public_key(client::ApiHandle client, std::string token, std::string public_key);
-
-//! "conversations:markRead" and "typing:setTyping": no task without a client; the outcome is
-//! not shown.
-std::optional<runtime::Task<void>> mark_read(client::ApiHandle client, std::string token, std::string conversation_id);
-std::optional<runtime::Task<void>> set_typing(client::ApiHandle client, std::string token,
-                                              std::string conversation_id, bool typing);
 
 //! "channels:moveChannel" up or down; the cleaned error, if any.
 runtime::Task<std::optional<std::string>> move_channel(client::ApiHandle client, std::string token,

@@ -1,66 +1,84 @@
 #include "tasks/conversation_tasks.hpp"
 
-#include "tasks/app_effects.hpp"
+#include <array>
+
 #include "tasks/task_frame.hpp"
 
 namespace quorvane::tasks {
 
 namespace {
 
-using api::BackendValue;
+using C = job::Call<ConversationTask>;
+using O = client::Outcome;
 
-runtime::Task<std::expected<std::string, std::string>> conversation_id(client::ApiHandle client, const char* name,
-                                                                       Args args, Cleaning cleaning) {
-    auto pending = mutation(std::move(client), name, std::move(args));
-    client::Outcome outcome = co_await std::move(pending);
-    co_return outcome_text(std::move(outcome), cleaning);
-}
-
-}  // namespace
-
-runtime::Task<StateMsg> task_conversations_get_or_create_direct(job::GetOrCreateDirect job) {
-    auto args = session_args(job.token);
-    args.insert_or_assign("friendUserId", BackendValue(job.friend_user_id));
-    auto pending = conversation_id(std::move(job.client), "conversations:getOrCreateDirect", std::move(args),
-                                   Cleaning::AsIs);
-    auto id = co_await std::move(pending);
+StateMsg direct_opened(const C& c, O o) {
+    auto id = outcome_text(std::move(o), Cleaning::AsIs);
     msg::DirectMessageOpened opened;
     if (!id)
         opened.result = std::unexpected(std::move(id.error()));
     else
-        opened.result = msg::OpenedConversation{std::move(job.display_name), std::move(job.friend_user_id), std::move(*id)};
-    co_return ConversationsMsg{std::move(opened)};
+        opened.result = msg::OpenedConversation{c.value, c.target_id, std::move(*id)};
+    return ConversationsMsg{std::move(opened)};
 }
 
-runtime::Task<StateMsg> task_conversations_open_support_dm(job::OpenSupportDm job) {
-    auto args = session_args(job.token);
-    args.insert_or_assign("peerUserId", BackendValue(job.peer_user_id));
-    auto pending =
-        conversation_id(std::move(job.client), "conversations:openSupportDm", std::move(args), Cleaning::Cleaned);
-    auto id = co_await std::move(pending);
+StateMsg support_opened(const C& c, O o) {
+    auto id = outcome_text(std::move(o), Cleaning::Cleaned);
     msg::SupportDmOpened opened;
     if (!id)
         opened.result = std::unexpected(std::move(id.error()));
     else
-        opened.result = msg::OpenedConversation{std::move(job.title), std::move(job.peer_user_id), std::move(*id)};
-    co_return ConversationsMsg{std::move(opened)};
+        opened.result = msg::OpenedConversation{c.value, c.target_id, std::move(*id)};
+    return ConversationsMsg{std::move(opened)};
 }
 
-runtime::Task<StateMsg> task_conversations_create_group(job::CreateGroup job) {
-    auto args = session_args(job.token);
-    args.insert_or_assign("name", BackendValue(job.name));
-    api::BackendArray members;
-    for (auto& id : job.member_user_ids) members.emplace_back(std::move(id));
-    args.insert_or_assign("memberUserIds", BackendValue(std::move(members)));
-    auto pending =
-        conversation_id(std::move(job.client), "conversations:createGroup", std::move(args), Cleaning::AsIs);
-    auto id = co_await std::move(pending);
+StateMsg group_created(const C& c, O o) {
+    auto id = outcome_text(std::move(o), Cleaning::AsIs);
     msg::GroupCreated created;
     if (!id)
         created.result = std::unexpected(std::move(id.error()));
     else
-        created.result = msg::CreatedGroup{std::move(job.name), std::move(*id)};
-    co_return ConversationsMsg{std::move(created)};
+        created.result = msg::CreatedGroup{c.value, std::move(*id)};
+    return ConversationsMsg{std::move(created)};
+}
+
+// Each switch is off only when the reply says false; any failure leaves both on.
+StateMsg store_loaded(const C&, O o) {
+    msg::ConversationStoreLoaded flags{true, true};
+    const auto* object = o && o->kind == api::BackendReply::Kind::Value ? o->value.as_object() : nullptr;
+    if (!object) return ConversationsMsg{flags};
+    auto flag = [&](const char* key) {
+        const auto it = object->find(key);
+        return !(it != object->end() && it->second == api::BackendValue(false));
+    };
+    flags.store = flag("store");
+    flags.conversation_allows_storage = flag("conversationAllowsStorage");
+    return ConversationsMsg{flags};
+}
+
+StateMsg invite_published(const C& c, O o) {
+    msg::InvitePublished published{c.target_id, {}};
+    if (auto error = outcome_error(o, Cleaning::AsIs)) published.result = std::unexpected(std::move(*error));
+    return PeerMsg{std::move(published)};
+}
+
+constexpr auto rows = std::to_array<CallRow<ConversationTask>>({
+    {ConversationTask::GetOrCreateDirect, "conversations:getOrCreateDirect", direct_opened},
+    {ConversationTask::OpenSupportDm, "conversations:openSupportDm", support_opened},
+    {ConversationTask::CreateGroup, "conversations:createGroup", group_created},
+    {ConversationTask::MarkRead, "conversations:markRead",
+     [](const C&, O) -> StateMsg { return ConversationsMsg{msg::MarkReadDone{}}; }},
+    {ConversationTask::SetTyping, "typing:setTyping",
+     [](const C&, O) -> StateMsg { return MessagesMsg{msg::TypingSent{}}; }},
+    {ConversationTask::LoadConversationStore, "prefs:getConversationStore", store_loaded},
+    {ConversationTask::PublishInvite, "peer:publishInvite", invite_published},
+});
+static_assert(rows_in_order(rows, ConversationTask::PublishInvite));
+
+}  // namespace
+
+runtime::Task<StateMsg> run_conversation_call(job::Call<ConversationTask> call) {
+    const auto& row = rows[static_cast<std::size_t>(call.task)];
+    return run_call(std::move(call), row);
 }
 
 }  // namespace quorvane::tasks

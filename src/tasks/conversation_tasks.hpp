@@ -1,13 +1,16 @@
 #pragma once
-// The conversation-opening tasks: each asks the backend for a conversation id and hands back,
-// with it, what the reducer needs to open the conversation.
+// The conversation tasks: the openers, each of which asks the backend for a conversation id and
+// hands back, with it, what the reducer needs to open the conversation; the read mark, the typing
+// signal, the storage switch's load and the live link's invite.
 #include "runtime/asio.hpp"
 #include "state/effect.hpp"
 
 namespace quorvane::tasks {
 
-runtime::Task<StateMsg> task_conversations_get_or_create_direct(job::GetOrCreateDirect job);
-runtime::Task<StateMsg> task_conversations_open_support_dm(job::OpenSupportDm job);
-runtime::Task<StateMsg> task_conversations_create_group(job::CreateGroup job);
+//! The call's function, its outcome read into the task's result message: an opener's
+//! conversation id of a text reply, or the error (cleaned for the support chat only); the read
+//! mark and the typing signal end the same whatever the call gives; each storage switch is off
+//! only when the reply says false; the invite's peer comes back with the error, if any.
+runtime::Task<StateMsg> run_conversation_call(job::Call<ConversationTask> call);
 
 }  // namespace quorvane::tasks

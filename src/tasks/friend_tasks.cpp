@@ -1,5 +1,7 @@
 #include "tasks/friend_tasks.hpp"
 
+#include <array>
+
 #include "crypto/attachment.hpp"
 #include "records/value/convex_parse.hpp"
 #include "records/value/value_readers.hpp"
@@ -8,12 +10,6 @@
 namespace quorvane::tasks {
 
 namespace {
-
-using api::BackendValue;
-
-Args one(const std::string& token, const char* key, BackendValue value) {
-    return with(session_args(token), key, std::move(value));
-}
 
 // The favourite and count tasks clean every error text, and a Value that is not an Object is
 // not what they asked for.
@@ -36,102 +32,82 @@ std::expected<std::uint32_t, std::string> read_answered_count(client::Outcome ou
     return api::value_count(*object, "count");
 }
 
-runtime::Task<StateMsg> task_friends_search_people(client::ApiHandle client, std::string token, std::string query) {
-    auto pending = tasks::query(std::move(client), "friends:searchPeople", one(token, "query", std::move(query)));
-    client::Outcome outcome = co_await std::move(pending);
+namespace {
+
+using C = job::Call<FriendTask>;
+using O = client::Outcome;
+
+StateMsg friends(auto m) { return FriendsMsg{std::move(m)}; }
+
+StateMsg people_found(const C&, O o) {
     msg::PeopleSearchDone done;
-    if (!outcome) {
-        done.result = std::unexpected(convex_parse::clean_error(outcome.error().text));
+    if (!o) {
+        done.result = std::unexpected(convex_parse::clean_error(o.error().text));
     } else {
         std::vector<api::PeopleSearchResult> people;
-        for (const auto& item : api::value_array_items(std::move(*outcome))) {
+        for (const auto& item : api::value_array_items(std::move(*o)))
             people.push_back(api::decode_people_search_result(item));
-        }
         done.result = std::move(people);
     }
-    co_return FriendsMsg{std::move(done)};
+    return friends(std::move(done));
 }
 
-runtime::Task<StateMsg> task_friends_send_request(job::SendFriendRequest job) {
-    Args args = one(job.token, "toUsername", std::move(job.to_username));
-    if (!job.note.empty()) args = with(std::move(args), "note", std::move(job.note));
-    auto pending = mutation(std::move(job.client), "friends:sendRequest", std::move(args));
-    const client::Outcome outcome = co_await std::move(pending);
-    auto error = outcome_error(outcome, Cleaning::Cleaned);
-    if (job.from_box) co_return FriendsMsg{msg::SendFriendRequestDone{std::move(error)}};
-    co_return FriendsMsg{msg::SendFriendRequestToDone{std::move(error)}};
-}
-
-runtime::Task<StateMsg> task_friends_respond_request(client::ApiHandle client, std::string token,
-                                                     std::string request_id, bool accept) {
-    Args args = with(one(token, "requestId", std::move(request_id)), "accept", accept);
-    auto pending = mutation(std::move(client), "friends:respondRequest", std::move(args));
-    const client::Outcome outcome = co_await std::move(pending);
-    co_return FriendsMsg{msg::RespondFriendRequestDone{outcome_error(outcome, Cleaning::AsIs)}};
-}
-
-runtime::Task<StateMsg> task_friends_respond_all_incoming(client::ApiHandle client, std::string token, bool accept) {
-    auto pending = mutation(std::move(client), "friends:respondAllIncoming", one(token, "accept", accept));
-    client::Outcome outcome = co_await std::move(pending);
-    co_return FriendsMsg{msg::RespondAllIncomingDone{read_answered_count(std::move(outcome))}};
-}
-
-runtime::Task<StateMsg> task_friends_cancel_request(client::ApiHandle client, std::string token,
-                                                    std::string request_id) {
-    auto pending = mutation(std::move(client), "friends:cancelRequest", one(token, "requestId", std::move(request_id)));
-    const client::Outcome outcome = co_await std::move(pending);
-    co_return FriendsMsg{msg::CancelFriendRequestDone{outcome_error(outcome, Cleaning::Cleaned)}};
-}
-
-runtime::Task<StateMsg> task_friends_remove_friend(client::ApiHandle client, std::string token, std::string user_id) {
-    auto pending = mutation(std::move(client), "friends:removeFriend", one(token, "friendUserId", std::move(user_id)));
-    const client::Outcome outcome = co_await std::move(pending);
-    co_return FriendsMsg{msg::RemoveFriendDone{outcome_error(outcome, Cleaning::AsIs)}};
-}
-
-runtime::Task<StateMsg> task_friends_block_user(client::ApiHandle client, std::string token, std::string user_id) {
-    auto pending = mutation(std::move(client), "friends:blockUser", one(token, "userId", std::move(user_id)));
-    const client::Outcome outcome = co_await std::move(pending);
-    co_return FriendsMsg{msg::BlockUserDone{outcome_error(outcome, Cleaning::Cleaned)}};
-}
-
-runtime::Task<StateMsg> task_friends_unblock_user(client::ApiHandle client, std::string token, std::string user_id) {
-    auto pending = mutation(std::move(client), "friends:unblockUser", one(token, "userId", std::move(user_id)));
-    const client::Outcome outcome = co_await std::move(pending);
-    co_return FriendsMsg{msg::UnblockUserDone{outcome_error(outcome, Cleaning::Cleaned)}};
-}
-
-runtime::Task<StateMsg> task_friends_toggle_favorite(client::ApiHandle client, std::string token, std::string user_id) {
-    auto pending = mutation(std::move(client), "friends:toggleFavorite", one(token, "friendUserId", user_id));
-    client::Outcome outcome = co_await std::move(pending);
-    auto favorite = read_favorite(std::move(outcome));
+StateMsg favorite_toggled(const C& c, O o) {
+    auto favorite = read_favorite(std::move(o));
     msg::ToggleFavoriteDone done;
     if (favorite) {
-        done.result = std::pair{std::move(user_id), *favorite};
+        done.result = std::pair{c.target_id, *favorite};
     } else {
         done.result = std::unexpected(std::move(favorite.error()));
     }
-    co_return FriendsMsg{std::move(done)};
+    return friends(std::move(done));
 }
 
-runtime::Task<StateMsg> task_conversations_get_or_create_direct_2(client::ApiHandle client, std::string token,
-                                                                  std::string friend_user_id) {
-    auto pending = mutation(std::move(client), "conversations:getOrCreateDirect", one(token, "friendUserId", friend_user_id));
-    client::Outcome outcome = co_await std::move(pending);
-    co_return ConversationsMsg{
-        msg::DirectConversationEnsured{std::move(friend_user_id), outcome_text(std::move(outcome), Cleaning::AsIs)}};
-}
-
-runtime::Task<StateMsg> task_profile_get_profile(client::ApiHandle client, std::string token, std::string user_id) {
-    auto pending = tasks::query(std::move(client), "profile:getProfile", one(token, "userId", std::move(user_id)));
-    client::Outcome outcome = co_await std::move(pending);
+StateMsg profile_loaded(const C&, O o) {
     msg::DataVariant loaded;
-    if (!outcome) {
-        loaded.result = std::unexpected(std::move(outcome.error().text));
+    if (!o) {
+        loaded.result = std::unexpected(std::move(o.error().text));
     } else {
-        loaded.result = api::decode_user_profile(std::move(*outcome));
+        loaded.result = api::decode_user_profile(std::move(*o));
     }
-    co_return FriendsMsg{std::move(loaded)};
+    return friends(std::move(loaded));
+}
+
+std::optional<std::string> as_is(const O& o) { return outcome_error(o, Cleaning::AsIs); }
+std::optional<std::string> cleaned(const O& o) { return outcome_error(o, Cleaning::Cleaned); }
+
+constexpr auto rows = std::to_array<CallRow<FriendTask>>({
+    {FriendTask::SearchPeople, "friends:searchPeople", people_found},
+    {FriendTask::SendFriendRequest, "friends:sendRequest",
+     [](const C&, O o) { return friends(msg::SendFriendRequestDone{cleaned(o)}); }},
+    {FriendTask::SendFriendRequestTo, "friends:sendRequest",
+     [](const C&, O o) { return friends(msg::SendFriendRequestToDone{cleaned(o)}); }},
+    {FriendTask::RespondFriendRequest, "friends:respondRequest",
+     [](const C&, O o) { return friends(msg::RespondFriendRequestDone{as_is(o)}); }},
+    {FriendTask::RespondAllIncoming, "friends:respondAllIncoming",
+     [](const C&, O o) { return friends(msg::RespondAllIncomingDone{read_answered_count(std::move(o))}); }},
+    {FriendTask::CancelFriendRequest, "friends:cancelRequest",
+     [](const C&, O o) { return friends(msg::CancelFriendRequestDone{cleaned(o)}); }},
+    {FriendTask::RemoveFriend, "friends:removeFriend",
+     [](const C&, O o) { return friends(msg::RemoveFriendDone{as_is(o)}); }},
+    {FriendTask::BlockUser, "friends:blockUser", [](const C&, O o) { return friends(msg::BlockUserDone{cleaned(o)}); }},
+    {FriendTask::UnblockUser, "friends:unblockUser",
+     [](const C&, O o) { return friends(msg::UnblockUserDone{cleaned(o)}); }},
+    {FriendTask::ToggleFavorite, "friends:toggleFavorite", favorite_toggled},
+    {FriendTask::EnsureDirectConversation, "conversations:getOrCreateDirect",
+     [](const C& c, O o) -> StateMsg {
+         auto id = outcome_text(std::move(o), Cleaning::AsIs);
+         return ConversationsMsg{msg::DirectConversationEnsured{c.target_id, std::move(id)}};
+     }},
+    {FriendTask::GetProfile, "profile:getProfile", profile_loaded},
+});
+static_assert(rows_in_order(rows, FriendTask::GetProfile));
+
+}  // namespace
+
+runtime::Task<StateMsg> run_friend_call(job::Call<FriendTask> call) {
+    const auto& row = rows[static_cast<std::size_t>(call.task)];
+    return run_call(std::move(call), row);
 }
 
 runtime::Task<StateMsg> download_authorized(job::DownloadImage job) {

@@ -1,5 +1,7 @@
 #include "tasks/message_tasks.hpp"
 
+#include <array>
+
 #include "net/client/upload.hpp"
 #include "records/message_records.hpp"
 #include "records/value/convex_parse.hpp"
@@ -69,60 +71,6 @@ runtime::Task<StateMsg> task_messages_send_3(job::SendMessage job) {
     co_return MessagesMsg{msg::MessageSent{outcome_error(outcome, Cleaning::Cleaned), maybe_sent}};
 }
 
-runtime::Task<StateMsg> task_messages_check_sent(job::CheckSent job) {
-    auto args = session_args(job.token);
-    put(args, "conversationId", job.conversation_id);
-    auto pending = query(std::move(job.client), "messages:list", std::move(args));
-    client::Outcome outcome = co_await std::move(pending);
-    msg::SentChecked done{std::move(job.conversation_id), std::vector<api::Message>{}};
-    if (!outcome) {
-        done.page = std::unexpected(convex_parse::clean_error(outcome.error().text));
-    } else if (auto error = api::api_error_text(*outcome)) {
-        done.page = std::unexpected(std::move(*error));
-    } else {
-        for (const auto& item : api::value_array_items(std::move(*outcome))) done.page->push_back(api::decode_message(item));
-    }
-    co_return MessagesMsg{std::move(done)};
-}
-
-runtime::Task<StateMsg> task_messages_edit(job::EditMessage job) {
-    auto args = session_args(job.token);
-    put(args, "messageId", std::move(job.message_id));
-    put(args, "body", std::move(job.body));
-    auto pending = call(std::move(job.client), "messages:edit", std::move(args), Cleaning::Cleaned);
-    auto error = co_await std::move(pending);
-    co_return MessagesMsg{msg::MessageEdited{std::move(error)}};
-}
-
-runtime::Task<StateMsg> task_messages_remove(job::RemoveMessage job) {
-    auto args = session_args(job.token);
-    put(args, "messageId", std::move(job.message_id));
-    const bool permanent = job.permanent;
-    auto pending = call(std::move(job.client), permanent ? "messages:purge" : "messages:remove", std::move(args),
-                        Cleaning::AsIs);
-    auto error = co_await std::move(pending);
-    if (permanent) co_return MessagesMsg{msg::MessagePurged{std::move(error)}};
-    co_return MessagesMsg{msg::MessageDeleted{std::move(error)}};
-}
-
-runtime::Task<StateMsg> task_messages_pin(job::PinMessage job) {
-    auto args = session_args(job.token);
-    put(args, "messageId", std::move(job.message_id));
-    auto pending = call(std::move(job.client), job.pin ? "messages:pinMessage" : "messages:unpinMessage",
-                        std::move(args), Cleaning::Cleaned);
-    auto error = co_await std::move(pending);
-    co_return MessagesMsg{msg::PinChangeDone{std::move(error)}};
-}
-
-runtime::Task<StateMsg> task_messages_toggle_reaction(job::ToggleReaction job) {
-    auto args = session_args(job.token);
-    put(args, "messageId", job.message_id);
-    put(args, "emoji", job.emoji);
-    auto pending = call(std::move(job.client), "messages:toggleReaction", std::move(args), Cleaning::AsIs);
-    auto error = co_await std::move(pending);
-    co_return MessagesMsg{msg::ReactionToggled{std::move(job.message_id), std::move(job.emoji), std::move(error)}};
-}
-
 runtime::Task<StateMsg> task_messages_clear_conversation(job::ClearConversation job, std::size_t pass_limit) {
     std::uint64_t total = 0;
     auto failed = [&job](std::string text) {
@@ -147,31 +95,63 @@ runtime::Task<StateMsg> task_messages_clear_conversation(job::ClearConversation 
                      " messages removed; some messages may remain on the server");
 }
 
-runtime::Task<StateMsg> task_reports_report_message(job::ReportMessage job) {
-    auto args = session_args(job.token);
-    put(args, "messageId", std::move(job.message_id));
-    put(args, "messageBody", std::move(job.body));
-    put(args, "reason", std::move(job.reason));
-    auto pending = call(std::move(job.client), "reports:reportMessage", std::move(args), Cleaning::Cleaned);
-    auto error = co_await std::move(pending);
-    co_return MessagesMsg{msg::ReportMessageDone{std::move(error)}};
+namespace {
+
+using C = job::Call<MessageTask>;
+using O = client::Outcome;
+
+StateMsg messages(auto m) { return MessagesMsg{std::move(m)}; }
+std::optional<std::string> as_is(const O& o) { return outcome_error(o, Cleaning::AsIs); }
+std::optional<std::string> cleaned(const O& o) { return outcome_error(o, Cleaning::Cleaned); }
+
+StateMsg sent_checked(const C& c, O o) {
+    msg::SentChecked done{c.target_id, std::vector<api::Message>{}};
+    if (!o) {
+        done.page = std::unexpected(convex_parse::clean_error(o.error().text));
+    } else if (auto error = api::api_error_text(*o)) {
+        done.page = std::unexpected(std::move(*error));
+    } else {
+        for (const auto& item : api::value_array_items(std::move(*o))) done.page->push_back(api::decode_message(item));
+    }
+    return messages(std::move(done));
 }
 
-runtime::Task<StateMsg> task_messages_search(job::SearchMessages job) {
-    auto args = session_args(job.token);
-    put(args, "query", job.query);
-    auto pending = query(std::move(job.client), "messages:search", std::move(args));
-    client::Outcome outcome = co_await std::move(pending);
-    msg::MessageSearchResult done{std::move(job.query), {}};
-    if (!outcome) {
-        done.result = std::unexpected(convex_parse::clean_error(outcome.error().text));
-        co_return LinksMsg{std::move(done)};
+StateMsg searched(const C& c, O o) {
+    msg::MessageSearchResult done{c.value, {}};
+    if (!o) {
+        done.result = std::unexpected(convex_parse::clean_error(o.error().text));
+        return LinksMsg{std::move(done)};
     }
     // An error in the reply is an empty list, not an error: the search shows no hits.
     std::vector<api::MessageSearchHit> hits;
-    for (const auto& item : api::value_array_items(std::move(*outcome))) hits.push_back(api::decode_message_search_hit(item));
+    for (const auto& item : api::value_array_items(std::move(*o))) hits.push_back(api::decode_message_search_hit(item));
     done.result = std::move(hits);
-    co_return LinksMsg{std::move(done)};
+    return LinksMsg{std::move(done)};
+}
+
+constexpr auto rows = std::to_array<CallRow<MessageTask>>({
+    {MessageTask::EditMessage, "messages:edit", [](const C&, O o) { return messages(msg::MessageEdited{cleaned(o)}); }},
+    {MessageTask::RemoveMessage, "messages:remove",
+     [](const C&, O o) { return messages(msg::MessageDeleted{as_is(o)}); }},
+    {MessageTask::PurgeMessage, "messages:purge", [](const C&, O o) { return messages(msg::MessagePurged{as_is(o)}); }},
+    {MessageTask::PinMessage, "messages:pinMessage",
+     [](const C&, O o) { return messages(msg::PinChangeDone{cleaned(o)}); }},
+    {MessageTask::UnpinMessage, "messages:unpinMessage",
+     [](const C&, O o) { return messages(msg::PinChangeDone{cleaned(o)}); }},
+    {MessageTask::ToggleReaction, "messages:toggleReaction",
+     [](const C& c, O o) { return messages(msg::ReactionToggled{c.target_id, c.value, as_is(o)}); }},
+    {MessageTask::ReportMessage, "reports:reportMessage",
+     [](const C&, O o) { return messages(msg::ReportMessageDone{cleaned(o)}); }},
+    {MessageTask::SearchMessages, "messages:search", searched},
+    {MessageTask::CheckSent, "messages:list", sent_checked},
+});
+static_assert(rows_in_order(rows, MessageTask::CheckSent));
+
+}  // namespace
+
+runtime::Task<StateMsg> run_message_call(job::Call<MessageTask> call) {
+    const auto& row = rows[static_cast<std::size_t>(call.task)];
+    return run_call(std::move(call), row);
 }
 
 }  // namespace quorvane::tasks

@@ -7,11 +7,9 @@
 
 namespace quorvane::tasks {
 
-//! "friends:setPresenceStatus"; `PrivacyFlagsSet`.
-runtime::Task<StateMsg> task_friends_set_presence_status(job::SetPresenceStatus job);
-//! "presence:heartbeat" with the status (when not empty) and the activity; `HeartbeatDone`
-//! whatever happened.
-runtime::Task<StateMsg> task_presence_heartbeat_2(job::Heartbeat job);
+//! The presence status (`PrivacyFlagsSet`) and the tick's heartbeat (`HeartbeatDone` whatever
+//! happened).
+runtime::Task<StateMsg> run_prefs_call(job::Call<PrefsTask> call);
 //! "presence:heartbeat" with the token alone, timed; `PresenceHeartbeatDone` with the whole
 //! milliseconds for any reply, none when the call itself failed.
 runtime::Task<StateMsg> task_presence_heartbeat(job::Ping job);

@@ -13,9 +13,8 @@ namespace quorvane::tasks {
 
 namespace {
 
-using Build = StateMsg (*)(const job::ServerCall&, client::Outcome);
 using O = client::Outcome;
-using C = job::ServerCall;
+using C = job::Call<ServerTask>;
 
 std::optional<std::string> as_is(const O& o) { return outcome_error(o, Cleaning::AsIs); }
 std::optional<std::string> cleaned(const O& o) { return outcome_error(o, Cleaning::Cleaned); }
@@ -105,13 +104,7 @@ StateMsg channel_muted(const C& c, O o) {
     return servers(std::move(done));
 }
 
-struct TaskRow {
-    ServerTask task;
-    std::string_view function;
-    Build build;
-};
-
-constexpr auto rows = std::to_array<TaskRow>({
+constexpr auto rows = std::to_array<CallRow<ServerTask>>({
     {ServerTask::CreateServer, "servers:createServer",
      [](const C&, O o) { return servers(msg::ServerCreated{text_reply(std::move(o), Cleaning::AsIs)}); }},
     {ServerTask::JoinByInviteCode, "servers:joinByInviteCode",
@@ -170,31 +163,20 @@ constexpr auto rows = std::to_array<TaskRow>({
     {ServerTask::SetChannelMute, "channels:setMute", channel_muted},
 });
 
-const TaskRow& row_of(ServerTask task) {
-    const auto& row = rows[static_cast<std::size_t>(task)];
-    return row;
-}
-
-// The rows are listed in the order of the task names, so a task finds its row by its number.
-constexpr bool rows_in_order() {
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        if (static_cast<std::size_t>(rows[i].task) != i) return false;
-    return rows.size() == static_cast<std::size_t>(ServerTask::SetChannelMute) + 1;
-}
-static_assert(rows_in_order());
+const CallRow<ServerTask>& row_of(ServerTask task) { return rows[static_cast<std::size_t>(task)]; }
+static_assert(rows_in_order(rows, ServerTask::SetChannelMute));
 
 }  // namespace
 
 std::string_view server_task_function(ServerTask task) { return row_of(task).function; }
 
-StateMsg server_call_result(const job::ServerCall& call, client::Outcome outcome) {
-    return row_of(call.task).build(call, std::move(outcome));
+StateMsg server_call_result(const job::Call<ServerTask>& call, client::Outcome outcome) {
+    return row_of(call.task).read(call, std::move(outcome));
 }
 
-runtime::Task<StateMsg> run_server_call(job::ServerCall call) {
-    auto pending = query(call.client, std::string(server_task_function(call.task)), call.args);
-    client::Outcome outcome = co_await std::move(pending);
-    co_return server_call_result(call, std::move(outcome));
+runtime::Task<StateMsg> run_server_call(job::Call<ServerTask> call) {
+    const auto& row = row_of(call.task);
+    return run_call(std::move(call), row);
 }
 
 runtime::Task<StateMsg> task_servers_set_server_icon(job::SetServerIcon job) {

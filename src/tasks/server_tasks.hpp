@@ -11,12 +11,12 @@ namespace quorvane::tasks {
 //! The backend function a server task calls.
 std::string_view server_task_function(ServerTask task);
 
-runtime::Task<StateMsg> run_server_call(job::ServerCall call);
+runtime::Task<StateMsg> run_server_call(job::Call<ServerTask> call);
 //! Uploads the icon as "icon.png" or "icon.jpg", then "servers:setServerIcon" with its storage
 //! key; `ServerIconSet` with the icon's URL or the cleaned failure.
 runtime::Task<StateMsg> task_servers_set_server_icon(job::SetServerIcon job);
 
 //! The result message of `call` for the call's outcome (exposed for the reading rules' tests).
-StateMsg server_call_result(const job::ServerCall& call, client::Outcome outcome);
+StateMsg server_call_result(const job::Call<ServerTask>& call, client::Outcome outcome);
 
 }  // namespace quorvane::tasks

@@ -1,5 +1,7 @@
 #include "tasks/settings_tasks.hpp"
 
+#include <array>
+
 #include "tasks/avatar_tasks.hpp"
 
 #include "net/client/upload.hpp"
@@ -19,17 +21,6 @@ constexpr const char* kPrivacyKeys[] = {"", "hideOnlineStatus", "friendsOnlyDms"
 
 }  // namespace
 
-runtime::Task<StateMsg> task_profile_update_profile(job::UpdateProfile j) {
-    const ProfileTexts& t = j.texts;
-    Args args = with(with(with(with(session_args(j.token), "displayName", t.display_name), "statusMessage",
-                               t.status_message),
-                          "bio", t.bio),
-                     "avatarColor", t.avatar_color);
-    auto pending = mutation(std::move(j.client), "profile:updateProfile", std::move(args));
-    client::Outcome outcome = co_await std::move(pending);
-    co_return SettingsMsg{msg::ProfileSaved{cleaned(outcome), std::move(j.texts)}};
-}
-
 runtime::Task<StateMsg> task_profile_set_avatar_image(job::SetAvatarImage j) {
     // The avatar endpoint first, the general upload only when it fails; the bytes stay for the
     // card, which shows the new picture before any download.
@@ -44,12 +35,6 @@ runtime::Task<StateMsg> task_profile_set_avatar_image(job::SetAvatarImage j) {
     co_return SettingsMsg{std::move(done)};
 }
 
-runtime::Task<StateMsg> task_profile_remove_avatar_image(job::RemoveAvatarImage j) {
-    auto pending = mutation(std::move(j.client), "profile:removeAvatarImage", session_args(j.token));
-    client::Outcome outcome = co_await std::move(pending);
-    co_return SettingsMsg{msg::AvatarImageRemoved{outcome_error(outcome, Cleaning::AsIs)}};
-}
-
 runtime::Task<StateMsg> task_prefs_set_privacy_flags(job::SetPrivacyFlag j) {
     const auto& c = j.change;
     const char* key = c.flag < std::size(kPrivacyKeys) ? kPrivacyKeys[c.flag] : "";
@@ -60,34 +45,58 @@ runtime::Task<StateMsg> task_prefs_set_privacy_flags(job::SetPrivacyFlag j) {
     co_return SettingsMsg{msg::PrivacyFlagsSet{cleaned(outcome), std::move(j.change)}};
 }
 
-runtime::Task<StateMsg> task_prefs_set_store_chat_history(job::SetStoreChatHistory j) {
-    Args args = with(session_args(j.token), "store", j.store);
-    auto pending = mutation(std::move(j.client), "prefs:setStoreChatHistory", std::move(args));
-    client::Outcome outcome = co_await std::move(pending);
-    msg::StoreChatHistorySet done{j.store};
-    if (auto error = cleaned(outcome)) done.result = std::unexpected(std::move(*error));
-    co_return SettingsMsg{std::move(done)};
+namespace {
+
+using C = job::Call<SettingsTask>;
+using O = client::Outcome;
+
+StateMsg settings(auto m) { return SettingsMsg{std::move(m)}; }
+
+StateMsg profile_saved(const C& c, O o) {
+    ProfileTexts texts{api::value_text(c.args, "displayName"), api::value_text(c.args, "statusMessage"),
+                       api::value_text(c.args, "bio"), api::value_text(c.args, "avatarColor")};
+    return settings(msg::ProfileSaved{cleaned(o), std::move(texts)});
 }
 
-runtime::Task<StateMsg> task_prefs_sign_out_other_sessions(job::SignOutOtherSessions j) {
-    auto pending = action(std::move(j.client), "prefs:signOutOtherSessions", session_args(j.token));
-    client::Outcome outcome = co_await std::move(pending);
+StateMsg history_set(const C& c, O o) {
+    msg::StoreChatHistorySet done{c.flag};
+    if (auto error = cleaned(o)) done.result = std::unexpected(std::move(*error));
+    return settings(std::move(done));
+}
+
+StateMsg others_signed_out(const C&, O o) {
     msg::OtherSessionsSignedOut done{0u};
-    if (auto error = cleaned(outcome)) {
+    if (auto error = cleaned(o)) {
         done.result = std::unexpected(std::move(*error));
-    } else if (const auto* reply = outcome->value.as_object()) {
+    } else if (const auto* reply = o->value.as_object()) {
         done.result = api::value_count(*reply, "killed");
     }
-    co_return SettingsMsg{std::move(done)};
+    return settings(std::move(done));
 }
 
-runtime::Task<StateMsg> task_prefs_set_conversation_store(job::SetConversationStore j) {
-    Args args = with(with(session_args(j.token), "conversationId", j.conversation_id), "store", j.store);
-    auto pending = mutation(std::move(j.client), "prefs:setConversationStore", std::move(args));
-    client::Outcome outcome = co_await std::move(pending);
-    msg::ConversationStoreSet done{j.store};
-    if (auto error = cleaned(outcome)) done.result = std::unexpected(std::move(*error));
-    co_return SettingsMsg{std::move(done)};
+StateMsg conversation_store_set(const C& c, O o) {
+    msg::ConversationStoreSet done{c.flag};
+    if (auto error = cleaned(o)) done.result = std::unexpected(std::move(*error));
+    return settings(std::move(done));
+}
+
+constexpr auto rows = std::to_array<CallRow<SettingsTask>>({
+    {SettingsTask::ChangePassword, "auth:changePassword",
+     [](const C&, O o) { return settings(msg::PasswordChanged{outcome_error(o, Cleaning::AsIs)}); }},
+    {SettingsTask::UpdateProfile, "profile:updateProfile", profile_saved},
+    {SettingsTask::RemoveAvatarImage, "profile:removeAvatarImage",
+     [](const C&, O o) { return settings(msg::AvatarImageRemoved{outcome_error(o, Cleaning::AsIs)}); }},
+    {SettingsTask::SetStoreChatHistory, "prefs:setStoreChatHistory", history_set},
+    {SettingsTask::SignOutOtherSessions, "prefs:signOutOtherSessions", others_signed_out},
+    {SettingsTask::SetConversationStore, "prefs:setConversationStore", conversation_store_set},
+});
+static_assert(rows_in_order(rows, SettingsTask::SetConversationStore));
+
+}  // namespace
+
+runtime::Task<StateMsg> run_settings_call(job::Call<SettingsTask> call) {
+    const auto& row = rows[static_cast<std::size_t>(call.task)];
+    return run_call(std::move(call), row);
 }
 
 }  // namespace quorvane::tasks

@@ -8,20 +8,14 @@
 
 namespace quorvane::tasks {
 
-//! "profile:updateProfile"; `ProfileSaved` with the texts sent.
-runtime::Task<StateMsg> task_profile_update_profile(job::UpdateProfile j);
+//! The call's function, its reply read into the task's result message: the password change's
+//! failure text as it came (the reducer cleans it), the profile's texts read back from its
+//! arguments, a switch's value sent handed back, the reply's `killed` count of other sessions.
+runtime::Task<StateMsg> run_settings_call(job::Call<SettingsTask> call);
 //! Uploads the picture ("avatar.png" or "avatar.jpg") to the file store, then
 //! "profile:setAvatarImage" with its key; `AvatarImageSet` with the picture's URL and bytes.
 runtime::Task<StateMsg> task_profile_set_avatar_image(job::SetAvatarImage j);
-//! "profile:removeAvatarImage"; `AvatarImageRemoved`.
-runtime::Task<StateMsg> task_profile_remove_avatar_image(job::RemoveAvatarImage j);
 //! "prefs:setPrivacyFlags" with the one switch changed; `PrivacyFlagsSet` with the change.
 runtime::Task<StateMsg> task_prefs_set_privacy_flags(job::SetPrivacyFlag j);
-//! "prefs:setStoreChatHistory"; `StoreChatHistorySet` with the value sent.
-runtime::Task<StateMsg> task_prefs_set_store_chat_history(job::SetStoreChatHistory j);
-//! "prefs:signOutOtherSessions"; `OtherSessionsSignedOut` with the reply's `killed` count.
-runtime::Task<StateMsg> task_prefs_sign_out_other_sessions(job::SignOutOtherSessions j);
-//! "prefs:setConversationStore"; `ConversationStoreSet` with the value sent, or the error.
-runtime::Task<StateMsg> task_prefs_set_conversation_store(job::SetConversationStore j);
 
 }  // namespace quorvane::tasks

@@ -6,6 +6,7 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/tasks/run_job.cpp
   src/tasks/app_effects.cpp
   src/tasks/crypto_effects.cpp
+  src/tasks/store_tasks.cpp
   src/tasks/admin_tasks.cpp
   src/tasks/settings_tasks.cpp
   src/tasks/picker_tasks.cpp

@@ -7,8 +7,9 @@
 namespace quorvane::tasks {
 
 namespace {
+// Even a text shown as it came never shows parser output or markup.
 std::string failure_text(const std::string& raw, Cleaning cleaning) {
-    return cleaning == Cleaning::Cleaned ? convex_parse::clean_error(raw) : raw;
+    return cleaning == Cleaning::Cleaned ? convex_parse::clean_error(raw) : convex_parse::readable_error(raw);
 }
 }  // namespace
 

@@ -1,12 +1,17 @@
 #pragma once
 // What every action task shares: its argument object, the three entry points to the backend,
-// and the rules that turn a call's result into the text its result message carries.
+// the rules that turn a call's result into the text its result message carries, and the one
+// runner of the tasks that are a single call (`job::Call`).
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "net/dispatch/router.hpp"
 #include "runtime/asio.hpp"
+#include "state/jobs/call.hpp"
+#include "state/msg/state_msg.hpp"
 
 namespace quorvane::tasks {
 
@@ -29,10 +34,36 @@ runtime::Task<client::Outcome> action(client::ApiHandle client, std::string name
 enum class Cleaning { AsIs, Cleaned };
 
 //! The outcome read as bare success (none) or an error text: a failure text (cleaned when
-//! asked), an error message, or the debug text of error data.
+//! asked, and never parser output or markup), an error message, or the debug text of error data.
 std::optional<std::string> outcome_error(const client::Outcome& outcome, Cleaning cleaning);
 //! The outcome read as a reply text: a String value, else "Unexpected server response" or
 //! the error texts above.
 std::expected<std::string, std::string> outcome_text(client::Outcome outcome, Cleaning cleaning);
+
+//! One single-call task of an area: the function it calls and how the outcome becomes its one
+//! result message (the call's handed-back values at hand).
+template <class Task>
+struct CallRow {
+    Task task;
+    std::string_view function;
+    StateMsg (*read)(const job::Call<Task>& call, client::Outcome outcome);
+};
+
+//! Whether every task up to `last` has its row at its own number, so a task finds it by number.
+template <class Task, std::size_t N>
+constexpr bool rows_in_order(const std::array<CallRow<Task>, N>& rows, Task last) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (static_cast<std::size_t>(rows[i].task) != i) return false;
+    return N == static_cast<std::size_t>(last) + 1;
+}
+
+//! Calls the row's function with the call's arguments and reads the outcome by the row. The
+//! awaited call is built in a local first (g++ 12 rule 9, docs/toolchain.md).
+template <class Task>
+runtime::Task<StateMsg> run_call(job::Call<Task> call, const CallRow<Task>& row) {
+    auto pending = query(call.client, std::string(row.function), call.args);
+    client::Outcome outcome = co_await std::move(pending);
+    co_return row.read(call, std::move(outcome));
+}
 
 }  // namespace quorvane::tasks

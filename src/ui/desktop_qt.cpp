@@ -1,7 +1,9 @@
 #include "ui/desktop_qt.hpp"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QStandardPaths>
 #include <QString>
 
 #include "platform/activity.hpp"
@@ -15,6 +17,12 @@ QString dialog_filter(const platform::FileFilter& filter) {
            QLatin1Char(')');
 }
 
+QString dialog_start_folder() {
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QDir(pictures).exists()) return pictures;
+    return QDir::homePath();
+}
+
 QtDesktop::QtDesktop() : devices_(std::make_unique<media::AudioDeviceList>()) {}
 QtDesktop::~QtDesktop() = default;
 
@@ -24,7 +32,7 @@ void QtDesktop::pick_file(platform::FileFilter filter, platform::FileAnswer answ
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [filter = std::move(filter), answer = std::move(answer)] {
-            const QString chosen = QFileDialog::getOpenFileName(nullptr, QString(), QString(), dialog_filter(filter));
+            const QString chosen = QFileDialog::getOpenFileName(nullptr, QString(), dialog_start_folder(), dialog_filter(filter));
             if (chosen.isEmpty())
                 answer(std::nullopt);
             else

@@ -1,6 +1,8 @@
 #pragma once
 // The desktop services on Qt: the open-file dialog runs on the UI thread, however it is asked
-// for, and the device lists come from the UI thread's cache.
+// for, and the device lists come from Qt Multimedia's.
+#include <QString>
+
 #include <memory>
 
 #include "media/devices/audio_device_list.hpp"
@@ -24,5 +26,9 @@ private:
 
 //! The dialog's filter text: "Images (*.png *.jpg *.jpeg)".
 QString dialog_filter(const platform::FileFilter& filter);
+
+//! Where the dialog opens: the user's pictures folder when it exists, else the home folder (not
+//! the folder the client happened to be started from).
+QString dialog_start_folder();
 
 }  // namespace quorvane::ui

@@ -61,9 +61,9 @@ TEST(SettingsFile, AnUnreadableFileIsKeptAsideAndSaid) {
         const fs::path file = home.data_dir() / "settings.json";
         write_raw(file, content);
         std::vector<std::string> notices;
-        EXPECT_EQ(crypto::load_settings(&notices), crypto::PersistedSettings{});
+        EXPECT_EQ(crypto::load_settings(home.data_dir(), &notices), crypto::PersistedSettings{});
         ASSERT_EQ(notices.size(), 1u);
-        ASSERT_TRUE(crypto::save_settings(crypto::PersistedSettings{}));
+        ASSERT_TRUE(crypto::save_settings(home.data_dir(), crypto::PersistedSettings{}));
         std::vector<fs::path> kept;
         for (const auto& entry : fs::directory_iterator(home.data_dir()))
             if (entry.path().filename().string().starts_with("settings.json.unreadable-")) kept.push_back(entry.path());
@@ -71,7 +71,7 @@ TEST(SettingsFile, AnUnreadableFileIsKeptAsideAndSaid) {
         EXPECT_EQ(read_raw(kept[0]), content);
         EXPECT_NE(notices[0].find(kept[0].filename().string()), std::string::npos) << notices[0];
         notices.clear();
-        crypto::load_settings(&notices);
+        crypto::load_settings(home.data_dir(), &notices);
         EXPECT_TRUE(notices.empty());  // told once
     }
 }
@@ -79,10 +79,10 @@ TEST(SettingsFile, AnUnreadableFileIsKeptAsideAndSaid) {
 TEST(SettingsFile, AFailedSaveIsReturned) {
     PrivateHome home;
     fs::create_directories(home.data_dir() / "settings.json.tmp");  // a folder where the writer's file goes
-    const auto saved = crypto::save_settings(crypto::PersistedSettings{});
+    const auto saved = crypto::save_settings(home.data_dir(), crypto::PersistedSettings{});
     EXPECT_FALSE(saved);
     fs::create_directories(home.data_dir() / "panel_prefs.txt.tmp");
-    EXPECT_FALSE(crypto::save_panel_prefs(200, 200));
+    EXPECT_FALSE(crypto::save_panel_prefs(home.data_dir(), 200, 200));
 }
 
 TEST(SettingsFile, ReadsEachFieldAndSkipsUnknownKeys) {
@@ -113,7 +113,7 @@ TEST(SettingsFile, WritesTheFixedLayoutAndReadsItBack) {
     s.voice_gains = {{"*", 0.75f}};
     s.share_activity = true;
     s.e2ee_pad_messages = false;
-    crypto::save_settings(s);
+    crypto::save_settings(home.data_dir(), s);
     const fs::path file = home.data_dir() / "settings.json";
     EXPECT_EQ(read_raw(file),
               "{\n"
@@ -128,19 +128,19 @@ TEST(SettingsFile, WritesTheFixedLayoutAndReadsItBack) {
               "  \"e2ee_pad_messages\": false,\n"
               "  \"chat_ttl_seconds\": {}\n"
               "}");
-    EXPECT_EQ(crypto::load_settings(), s);
+    EXPECT_EQ(crypto::load_settings(home.data_dir()), s);
     EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
 
     s.noise_gate = std::numeric_limits<float>::infinity();
     s.chat_ttl_seconds = {{"c1", 3600}, {"c2", 86400}};
-    crypto::save_settings(s);
-    auto back = crypto::load_settings();
+    crypto::save_settings(home.data_dir(), s);
+    auto back = crypto::load_settings(home.data_dir());
     EXPECT_EQ(back.noise_gate, std::nullopt);  // not finite: written as null
     EXPECT_EQ(back.chat_ttl_seconds, s.chat_ttl_seconds);
 
     // The bad scale goes alone; the lifetimes stay and the next save keeps them.
     write_raw(file, "{\"ui_scale\": \"big\", \"chat_ttl_seconds\": {\"c1\": 3600}}");
-    auto loaded = crypto::load_settings();
+    auto loaded = crypto::load_settings(home.data_dir());
     EXPECT_EQ(loaded.ui_scale, std::nullopt);
     EXPECT_EQ(loaded.chat_ttl_seconds.at("c1"), 3600);
 }
@@ -148,10 +148,10 @@ TEST(SettingsFile, WritesTheFixedLayoutAndReadsItBack) {
 TEST(SessionFile, TrimmedTokenProtectedOnDisk) {
     PrivateHome home;
     const fs::path file = home.data_dir() / "session.txt";
-    EXPECT_EQ(crypto::load_session_file(), std::nullopt);
-    crypto::save_session_file("tok-1");
+    EXPECT_EQ(crypto::load_session_file(home.data_dir()), std::nullopt);
+    crypto::save_session_file(home.data_dir(), "tok-1");
     EXPECT_EQ(read_raw(file).substr(0, 5), "VKDP1");
-    EXPECT_EQ(crypto::load_session_file(), "tok-1");
+    EXPECT_EQ(crypto::load_session_file(home.data_dir()), "tok-1");
 
     struct Case {
         std::string_view content;
@@ -164,11 +164,11 @@ TEST(SessionFile, TrimmedTokenProtectedOnDisk) {
     };
     for (const auto& c : cases) {
         write_raw(file, c.content);  // a plain file is read as it stands
-        EXPECT_EQ(crypto::load_session_file(), c.token) << c.content;
+        EXPECT_EQ(crypto::load_session_file(home.data_dir()), c.token) << c.content;
     }
-    crypto::delete_session_file();
+    crypto::delete_session_file(home.data_dir());
     EXPECT_FALSE(fs::exists(file));
-    crypto::delete_session_file();  // a missing file is no error
+    crypto::delete_session_file(home.data_dir());  // a missing file is no error
 }
 
 TEST(PanelPrefs, ParsesTwoWidthsOrFallsBackWhole) {
@@ -193,12 +193,12 @@ TEST(PanelPrefs, ParsesTwoWidthsOrFallsBackWhole) {
 
 TEST(PanelPrefs, WritesShortestPlainDigits) {
     PrivateHome home;
-    EXPECT_EQ(crypto::load_panel_prefs(), (crypto::PanelWidths{260.0f, 220.0f}));
-    crypto::save_panel_prefs(260.0f, 220.5f);
+    EXPECT_EQ(crypto::load_panel_prefs(home.data_dir()), (crypto::PanelWidths{260.0f, 220.0f}));
+    crypto::save_panel_prefs(home.data_dir(), 260.0f, 220.5f);
     EXPECT_EQ(read_raw(home.data_dir() / "panel_prefs.txt"), "260,220.5");
     EXPECT_EQ(crypto::render_panel_prefs(0.1f, 1e7f), "0.1,10000000");
-    crypto::save_panel_prefs(181.25f, 359.9f);
-    EXPECT_EQ(crypto::load_panel_prefs(), (crypto::PanelWidths{181.25f, 359.9f}));
+    crypto::save_panel_prefs(home.data_dir(), 181.25f, 359.9f);
+    EXPECT_EQ(crypto::load_panel_prefs(home.data_dir()), (crypto::PanelWidths{181.25f, 359.9f}));
 }
 
 // Widths outside the drag limits would hide the rail or the side panel for good: they are held
@@ -215,6 +215,6 @@ TEST(PanelPrefs, ReadWidthsAreHeldWithinTheDragLimits) {
     };
     for (const auto& c : cases) {
         write_raw(home.data_dir() / "panel_prefs.txt", c.text);
-        EXPECT_EQ(crypto::load_panel_prefs(), c.widths) << c.text;
+        EXPECT_EQ(crypto::load_panel_prefs(home.data_dir()), c.widths) << c.text;
     }
 }

@@ -47,6 +47,24 @@ TEST(Payload, DecodeTable) {
     for (const auto& c : cases) EXPECT_EQ(decode_payload(c.json), c.expected) << c.json;
 }
 
+// Long strings are scanned a word at a time: an escape, a quote or a control character is found
+// at every position of a word, and in the filler as in the text.
+TEST(Payload, EscapesAndControlCharactersAtEveryPositionOfALongString) {
+    for (std::size_t at = 0; at < 20; ++at) {
+        const std::string before(at, 'a'), after(19 - at, 'b');
+        for (const char* escape : {"\\n", "\\\"", "\\u00e9"}) {
+            const std::string body = before + escape + after;
+            const std::string expected = nlohmann::json::parse("\"" + body + "\"").get<std::string>();
+            EXPECT_EQ(decode_payload(R"({"text":")" + body + R"("})").value_or(MessagePayload{}).text, expected)
+                << at << escape;
+            EXPECT_EQ(decode_payload(R"({"text":"t","pad":")" + body + R"("})").value_or(MessagePayload{}).text, "t")
+                << at << escape;
+        }
+        EXPECT_FALSE(decode_payload(R"({"text":")" + before + '\x01' + after + R"("})")) << at;
+        EXPECT_EQ(decode_payload(R"({"text":")" + before + R"(","v":2})").value_or(MessagePayload{}).text, before) << at;
+    }
+}
+
 TEST(Payload, PaddedEncodingLandsExactlyOnItsBucket) {
     const std::set<std::size_t> buckets = {64, 128, 256, 512, 1024, 2048, 4096, 8192};
     // Every length of short text, with and without attachment fields, and some long ones.

@@ -1,5 +1,7 @@
 #include "crypto/stores/protected_file.hpp"
 
+#include "platform/data_dir.hpp"
+
 #include "util/private_home.hpp"
 #include "util/raw_file.hpp"
 
@@ -10,6 +12,7 @@
 #include <fstream>
 
 namespace crypto = quorvane::crypto;
+namespace platform = quorvane::platform;
 namespace fs = std::filesystem;
 
 namespace {
@@ -26,9 +29,9 @@ mode_t mode_of(const fs::path& p) {
 
 TEST(DataFolder, QuorvaneUnderTheRoamingFolder) {
     PrivateHome home;
-    EXPECT_EQ(crypto::app_data_dir(), home.data_dir());
+    EXPECT_EQ(platform::app_data_folder(), home.data_dir());
     EnvGuard appdata("APPDATA", "/roaming");
-    EXPECT_EQ(crypto::app_data_dir(), fs::path("/roaming/Quorvane"));
+    EXPECT_EQ(platform::app_data_folder(), fs::path("/roaming/Quorvane"));
     EXPECT_FALSE(fs::exists(home.data_dir()));  // computing the path creates nothing
 }
 
@@ -46,14 +49,14 @@ TEST(PathRule, OnlyPlainIdsBecomeNames) {
 
 TEST(ProtectedFile, RoundTripKeepsNoClearTextAndPrivateModes) {
     PrivateHome home;
-    const fs::path file = crypto::app_data_dir() / "nested" / "session.txt";
+    const fs::path file = platform::app_data_folder() / "nested" / "session.txt";
     ASSERT_TRUE(crypto::write_protected_file(file, bytes("my-session-token")));
     const std::string raw = read_raw(file);
     EXPECT_EQ(raw.substr(0, 5), "VKDP1");
     EXPECT_EQ(raw.find("my-session-token"), std::string::npos);
     EXPECT_EQ(mode_of(file), 0600u);
     EXPECT_EQ(mode_of(file.parent_path()), 0700u);
-    EXPECT_EQ(mode_of(crypto::app_data_dir()), 0700u);
+    EXPECT_EQ(mode_of(platform::app_data_folder()), 0700u);
     EXPECT_EQ(crypto::read_protected_file(file), bytes("my-session-token"));
     EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
 
@@ -63,7 +66,7 @@ TEST(ProtectedFile, RoundTripKeepsNoClearTextAndPrivateModes) {
 
 TEST(ProtectedFile, HeaderDecidesWhatIsProtected) {
     PrivateHome home;
-    const fs::path dir = crypto::app_data_dir();
+    const fs::path dir = platform::app_data_folder();
     struct Case {
         const char* name;
         std::string content;
@@ -102,7 +105,7 @@ TEST(ProtectedFile, AnotherUsersFileReadsAsAbsent) {
 
 TEST(ProtectedFile, FailedProtectionLeavesTheOldFile) {
     PrivateHome home;
-    const fs::path file = crypto::app_data_dir() / "session.txt";
+    const fs::path file = platform::app_data_folder() / "session.txt";
     write_raw(file, "old-token");
     // The key file's place is taken by a folder: no key can be had.
     fs::create_directories(home.path() / "data" / "quorvane-keys" / "protect.key");

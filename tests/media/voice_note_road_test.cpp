@@ -10,7 +10,7 @@
 #include <mutex>
 
 #include "loop_harness.hpp"
-#include "media/devices/qt_audio_input.hpp"
+#include "media/devices/qt_audio_host.hpp"
 #include "platform/sound_requests.hpp"
 
 namespace q = quorvane;

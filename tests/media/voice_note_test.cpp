@@ -208,18 +208,21 @@ TEST(StartMicrophone, TheNamedDeviceIsTakenElseTheDefault) {
     EXPECT_EQ(q::media::find_input_device(host, std::nullopt)->name(), "Default");
 }
 
-TEST(StartMicrophone, ARecordingAtALowRateIsKeptAtEightThousand) {
-    // Injected recording: a stereo I16 device at 4000 Hz delivering two frames.
-    const auto host = host_with({{2, 4000, SampleFormat::I16}, {bytes_of<std::int16_t>({16384, 16384, 100, -100})}, "", "", "", nullptr});
+// A device slower than 8000 Hz is interpolated up to 8000 Hz, the rate the file says: taken as
+// it comes, its samples would play twice as fast and an octave high.
+TEST(StartMicrophone, ARecordingAtALowRateIsRaisedToEightThousand) {
+    // Injected recording: a stereo I16 device at 4000 Hz delivering three frames.
+    const auto host = host_with(
+        {{2, 4000, SampleFormat::I16}, {bytes_of<std::int16_t>({16384, 16384, 100, -100, -16384, -16384})}, "", "", "", nullptr});
     auto recorder = q::media::start_microphone(&host, std::nullopt);
     ASSERT_TRUE(recorder.has_value()) << recorder.error();
     EXPECT_EQ(recorder->rate(), 8000u);
     EXPECT_EQ(recorder->buffer()->limit, 360'000u);
     const auto wav = q::media::finish_voice_note(std::move(*recorder));
     ASSERT_TRUE(wav.has_value());
-    ASSERT_EQ(wav->size(), 48u);
     EXPECT_EQ(std::vector<std::uint8_t>(wav->begin() + 24, wav->begin() + 28), hex("401f0000"));
-    EXPECT_EQ(std::vector<std::uint8_t>(wav->begin() + 44, wav->end()), hex("ff3f 0000"));
+    // 0.5, 0 and -0.5 at 4000 Hz: each followed by the midpoint to the next at 8000 Hz.
+    EXPECT_EQ(std::vector<std::uint8_t>(wav->begin() + 44, wav->end()), hex("ff3f ff1f 0000 01e0 01c0"));
 }
 
 TEST(StartMicrophone, ARecordingWithoutSamplesGivesNoFile) {

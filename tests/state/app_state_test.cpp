@@ -1,5 +1,8 @@
 #include "state/app_state.hpp"
 
+#include "app/app_loop.hpp"
+#include "crypto/stores/local_settings.hpp"
+#include "store_jobs.hpp"
 #include "util/private_home.hpp"
 #include "util/raw_file.hpp"
 
@@ -33,15 +36,18 @@ TEST(AppStateCreate, NoFilesGiveTheStartValues) {
     EXPECT_FALSE(s.toast.toast);
     EXPECT_FALSE(fs::exists(home.data_dir()));  // reading creates nothing
 
-    // The first effect: the connect task for the URL, whether or not a session was saved.
+    // The first effect: the connect task for the URL, and the read of a saved sign-in.
     const auto* batch = std::get_if<std::vector<q::Effect>>(&first.kind);
     ASSERT_TRUE(batch);
-    ASSERT_EQ(batch->size(), 1u);
+    ASSERT_EQ(batch->size(), 2u);
     const auto* job = std::get_if<q::Job>(&(*batch)[0].kind);
     ASSERT_TRUE(job);
     const auto* connect = std::get_if<q::job::Connect>(&std::get<q::ConnectionJob>(*job));
     ASSERT_TRUE(connect);
     EXPECT_EQ(connect->api_url, "http://127.0.0.1:1");
+    const auto* read = std::get_if<q::Job>(&(*batch)[1].kind);
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(std::holds_alternative<q::job::LoadSavedSession>(std::get<q::CryptoJob>(*read)));
 }
 
 TEST(AppStateCreate, StoredFilesWithTheirFallbacks) {
@@ -65,22 +71,27 @@ TEST(AppStateCreate, StoredFilesWithTheirFallbacks) {
         write_raw(home.data_dir() / "settings.json", c.settings);
         write_raw(home.data_dir() / "panel_prefs.txt", c.panels);
         write_raw(home.data_dir() / "session.txt", c.session);
-        auto [s, first] = q::AppState::create("https://backend.example");
+        auto [s, first] = q::AppState::create("https://backend.example", q::app::read_start_files(home.data_dir()));
         EXPECT_EQ(s.settings.ui_scale, c.ui_scale) << c.settings;
         EXPECT_EQ(s.panels.sidebar_width, c.sidebar) << c.panels;
         EXPECT_EQ(s.panels.members_panel_width, c.members) << c.panels;
         EXPECT_EQ(s.panels.members_panel_pos, c.members) << c.panels;
-        EXPECT_EQ(s.connection.saved_session, c.saved) << c.session;
+        // The saved sign-in, a protected file, comes from the first effect's job.
+        EXPECT_FALSE(s.connection.saved_session);
+        const auto read = q::testing::run_store_jobs(first);
+        ASSERT_EQ(read.size(), 1u);
+        const auto& loaded = std::get<q::msg::SavedSessionLoaded>(std::get<q::ConnectionMsg>(read[0]));
+        EXPECT_EQ(loaded.token, c.saved) << c.session;
     }
 }
 
 TEST(AppStateSettings, PersistWritesEveryField) {
     PrivateHome home;
     write_raw(home.data_dir() / "settings.json", R"({"ui_scale": 2.0})");
-    auto [s, first] = q::AppState::create("https://backend.example");
+    auto [s, first] = q::AppState::create("https://backend.example", q::app::read_start_files(home.data_dir()));
     s.settings.voice_gains->gains["*"] = 2.5f;
-    s.persist_settings();
-    const auto back = quorvane::crypto::load_settings();
+    q::testing::run_store_jobs(s.persist_settings());
+    const auto back = quorvane::crypto::load_settings(home.data_dir());
     EXPECT_EQ(back.ui_scale, 1.4f);
     EXPECT_EQ(back.noise_gate, 0.008f);
     EXPECT_EQ(back.share_activity, true);

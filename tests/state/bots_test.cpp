@@ -30,7 +30,7 @@ LoopHarness::Options ann_signed_in() {
             d.world.bots.push_back({{"id", "bot-bob"}, {"owner_id", "u-bob"}, {"username", "bot_bobs"}, {"token", "t"}});
         });
     };
-    o.prepare = [](const auto&) { q::crypto::save_session_file("tok-ann"); };
+    o.prepare = [](const auto& dir) { q::crypto::save_session_file(dir, "tok-ann"); };
     return o;
 }
 

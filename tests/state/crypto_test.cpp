@@ -1,10 +1,12 @@
 // The encryption area of the reducer: group keys from the group-key task go into the account's
-// store (and its file); failures are logged while no group conversation is open.
+// store (and, by a job, its file); failures are logged while no group conversation is open.
 #include "state/update/reduce.hpp"
 
 #include "crypto/primitives.hpp"
 #include "crypto/stores/group_key_store.hpp"
 #include "crypto/stores/protected_file.hpp"
+#include "platform/data_dir.hpp"
+#include "store_jobs.hpp"
 #include "util/log.hpp"
 #include "util/private_home.hpp"
 
@@ -20,6 +22,7 @@ namespace {
 
 q::AppState signed_in(const std::string& user_id) {
     q::AppState s;
+    s.local.data_dir = q::platform::app_data_folder();
     q::api::AuthSession session;
     session.user_id = user_id;
     session.token = "tok";
@@ -27,19 +30,33 @@ q::AppState signed_in(const std::string& user_id) {
     return s;
 }
 
+// One step, and the results of the disk work it asked for, each its own step.
+q::Effect step(q::AppState& s, q::StateMsg m) {
+    q::Effect e = q::update::reduce(s, std::move(m));
+    for (auto& done : q::testing::run_store_jobs(e)) q::update::reduce(s, std::move(done));
+    return e;
+}
+
+// The vault as the sign-in's job loads it.
+void unlock(q::AppState& s) {
+    const q::job::UnlockVault load{s.local, s.connection.session->user_id};
+    for (auto& done : q::testing::run_store_jobs(q::Effect::task(q::CryptoJob{load}))) step(s, std::move(done));
+}
+
 }  // namespace
 
 TEST(GroupKeys, AReadyKeyIsStoredForTheAccountAndSurvivesARestart) {
     PrivateHome home;
     q::AppState s = signed_in("me");
+    unlock(s);
     const auto key = q::crypto::random_array<32>();
-    EXPECT_TRUE(q::update::reduce(s, q::CryptoMsg{msg::GroupKeyReady{"g1", key, 3}}).is_none());
+    step(s, q::CryptoMsg{msg::GroupKeyReady{"g1", key, 3}});
     ASSERT_TRUE(s.crypto.group_keys);
     EXPECT_EQ(s.crypto.group_keys->get("g1"), (q::crypto::HeldGroupKey{3, key}));
     // A later key for the same conversation replaces the pair.
     const auto newer = q::crypto::random_array<32>();
-    q::update::reduce(s, q::CryptoMsg{msg::GroupKeyReady{"g1", newer, 4}});
-    EXPECT_EQ(q::crypto::load_group_key_store(q::crypto::app_data_dir(), "me").get("g1"),
+    step(s, q::CryptoMsg{msg::GroupKeyReady{"g1", newer, 4}});
+    EXPECT_EQ(q::crypto::load_group_key_store(q::platform::app_data_folder(), "me").get("g1"),
               (q::crypto::HeldGroupKey{4, newer}));
 }
 
@@ -47,11 +64,11 @@ TEST(GroupKeys, AReadyKeyIsStoredForTheAccountAndSurvivesARestart) {
 // the user is told; a key that cannot be saved is said too.
 TEST(GroupKeys, AnUnreadableFileIsKeptAsideAndTheUserIsTold) {
     PrivateHome home;
-    const auto file = q::crypto::app_data_dir() / "group_keys_me.json";
+    const auto file = q::platform::app_data_folder() / "group_keys_me.json";
     std::filesystem::create_directories(file.parent_path());
     { std::ofstream(file) << "VKDP1 sealed under a key that is gone"; }
     q::AppState s = signed_in("me");
-    q::update::reduce(s, q::CryptoMsg{msg::GroupKeyReady{"g1", q::crypto::random_array<32>(), 1}});
+    unlock(s);
     ASSERT_TRUE(s.toast.toast);
     EXPECT_TRUE(s.toast.toast->starts_with("Could not read group_keys_me.json: it was kept as group_keys_me.json.unreadable-"))
         << *s.toast.toast;
@@ -59,10 +76,12 @@ TEST(GroupKeys, AnUnreadableFileIsKeptAsideAndTheUserIsTold) {
     for (const auto& entry : std::filesystem::directory_iterator(file.parent_path()))
         kept += entry.path().filename().string().starts_with("group_keys_me.json.unreadable-");
     EXPECT_EQ(kept, 1);
+    step(s, q::CryptoMsg{msg::GroupKeyReady{"g1", q::crypto::random_array<32>(), 1}});
+    EXPECT_TRUE(s.crypto.group_keys->get("g1"));
 
     s.toast.toast.reset();
     std::filesystem::create_directory(file.string() + ".tmp");  // a folder where the writer's file goes
-    q::update::reduce(s, q::CryptoMsg{msg::GroupKeyReady{"g2", q::crypto::random_array<32>(), 1}});
+    step(s, q::CryptoMsg{msg::GroupKeyReady{"g2", q::crypto::random_array<32>(), 1}});
     ASSERT_TRUE(s.toast.toast);
     EXPECT_TRUE(s.toast.toast->starts_with("Could not save the group key: ")) << *s.toast.toast;
     EXPECT_TRUE(s.crypto.group_keys->get("g2"));

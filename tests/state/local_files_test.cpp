@@ -42,9 +42,12 @@ TEST(LocalFiles, ASettingOfTheWrongTypeCostsThatSettingAlone) {
         return s.settings.ui_scale == 1.0f && !s.settings.share_activity && s.settings.chat_ttl_seconds.at("c1") == 3600;
     }));
     h.post(q::SettingsMsg{msg::SetUiScale{1.2f}});
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.settings.ui_scale == 1.2f; }));
-    const auto saved = q::crypto::parse_settings(read_raw(h.data_dir() / "settings.json"));
-    ASSERT_TRUE(saved);
+    // Written by a job, whose result is a step of its own.
+    std::optional<q::crypto::PersistedSettings> saved;
+    ASSERT_TRUE(h.wait_for([&](const q::AppState&) {
+        saved = q::crypto::parse_settings(read_raw(h.data_dir() / "settings.json"));
+        return saved && saved->ui_scale == 1.2f;
+    }));
     EXPECT_EQ(saved->chat_ttl_seconds.at("c1"), 3600);
     EXPECT_EQ(saved->share_activity, false);
     EXPECT_EQ(saved->ui_scale, 1.2f);

@@ -13,6 +13,7 @@
 #include "routes_social.hpp"
 #include "crypto/stores/local_settings.hpp"
 #include "state/update/reduce.hpp"
+#include "store_jobs.hpp"
 #include "util/private_home.hpp"
 #include "util/raw_file.hpp"
 
@@ -162,15 +163,16 @@ TEST(MessageLifetime, TheHeaderControlStepsTheOpenConversationsLifetimeAndSavesI
     for (const auto& c : cases) {
         PrivateHome home;
         q::AppState s;
+        s.local.data_dir = home.data_dir();
         s.conversations.selected_conversation_id = "c-open";
         s.settings.chat_ttl_seconds["c-other"] = 86400;
         if (c.before) s.settings.chat_ttl_seconds["c-open"] = *c.before;
-        q::update::reduce(s, q::ConversationsMsg{msg::MainViewAction7{}});
+        q::testing::run_store_jobs(q::update::reduce(s, q::ConversationsMsg{msg::MainViewAction7{}}));
         const auto& ttl = s.settings.chat_ttl_seconds;
         EXPECT_EQ(ttl.contains("c-open") ? std::optional(ttl.at("c-open")) : std::nullopt, c.after) << c.what;
         EXPECT_EQ(ttl.at("c-other"), 86400) << c.what;
         // Saved at once: a new start reads the same lifetimes.
-        const auto saved = q::crypto::load_settings().chat_ttl_seconds;
+        const auto saved = q::crypto::load_settings(home.data_dir()).chat_ttl_seconds;
         EXPECT_EQ(saved.contains("c-open") ? std::optional(saved.at("c-open")) : std::nullopt, c.after) << c.what;
         EXPECT_EQ(saved.size(), ttl.size()) << c.what;
     }

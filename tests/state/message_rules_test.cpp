@@ -5,6 +5,7 @@
 
 #include <chrono>
 
+#include "platform/data_dir.hpp"
 #include "crypto/base64.hpp"
 #include "crypto/group_key.hpp"
 #include "crypto/group_key_use.hpp"
@@ -15,8 +16,10 @@
 #include "crypto/stores/protected_file.hpp"
 #include "net/client/client.hpp"
 #include "runtime/asio.hpp"
+#include "state/conversation_opening.hpp"
 #include "state/update/message_handlers.hpp"
 #include "state/update/reduce.hpp"
+#include "store_jobs.hpp"
 #include "util/private_home.hpp"
 
 namespace q = quorvane;
@@ -26,6 +29,8 @@ namespace {
 
 q::AppState signed_in(const std::string& user_id = "me") {
     q::AppState s;
+    s.local.data_dir = q::platform::app_data_folder();
+    s.crypto.vault_loaded = true;  // the sign-in's job loaded the account's keys
     q::api::AuthSession session;
     session.user_id = user_id;
     session.token = "tok";
@@ -67,6 +72,14 @@ std::vector<Job> jobs_of(const q::Effect& e) {
     }
     return out;
 }
+
+using ConversationCall = q::job::Call<q::ConversationTask>;
+std::vector<ConversationCall> calls_of(const q::Effect& e, q::ConversationTask task) {
+    auto calls = jobs_of<ConversationCall>(e);
+    std::erase_if(calls, [&](const ConversationCall& c) { return c.task != task; });
+    return calls;
+}
+constexpr auto MarkRead = q::ConversationTask::MarkRead;
 
 q::api::Conversation conv(std::string id, std::string title, std::int64_t at, bool unread = false) {
     q::api::Conversation c;
@@ -112,9 +125,10 @@ TEST(ConversationList, TheOpenConversationIsMarkedReadOncePerActivityAndNeverAnn
     s.conversations.selected_conversation_id = "a";
     const auto first = load(s, {conv("a", "Alpha", 8, true)});
     EXPECT_TRUE(notices(first).empty());
-    ASSERT_EQ(jobs_of<q::job::MarkRead>(first).size(), 1u);
-    EXPECT_TRUE(jobs_of<q::job::MarkRead>(load(s, {conv("a", "Alpha", 8, true)})).empty());
-    EXPECT_EQ(jobs_of<q::job::MarkRead>(load(s, {conv("a", "Renamed", 9, true)})).size(), 1u);
+    ASSERT_EQ(calls_of(first, MarkRead).size(), 1u);
+    EXPECT_EQ(calls_of(first, MarkRead)[0].args.at("conversationId"), q::api::BackendValue("a"));
+    EXPECT_TRUE(calls_of(load(s, {conv("a", "Alpha", 8, true)}), MarkRead).empty());
+    EXPECT_EQ(calls_of(load(s, {conv("a", "Renamed", 9, true)}), MarkRead).size(), 1u);
     EXPECT_EQ(s.conversations.selected_conversation_id, "a");
 }
 
@@ -139,12 +153,12 @@ TEST(OpeningConversations, AGroupBatchIsTypingMarkReadStoreAndGroupKeyInThisOrde
     const auto* list = std::get_if<std::vector<q::Effect>>(&e.kind);
     ASSERT_TRUE(list);
     ASSERT_EQ(list->size(), 4u);
-    const auto typing = jobs_of<q::job::SetTyping>((*list)[0]);
+    const auto typing = calls_of((*list)[0], q::ConversationTask::SetTyping);
     ASSERT_EQ(typing.size(), 1u);
-    EXPECT_EQ(typing[0].conversation_id, "old");
-    EXPECT_FALSE(typing[0].typing);
-    EXPECT_EQ(jobs_of<q::job::MarkRead>((*list)[1]).size(), 1u);
-    EXPECT_EQ(jobs_of<q::job::LoadConversationStore>((*list)[2]).size(), 1u);
+    EXPECT_EQ(typing[0].args.at("conversationId"), q::api::BackendValue("old"));
+    EXPECT_EQ(typing[0].args.at("typing"), q::api::BackendValue(false));
+    EXPECT_EQ(calls_of((*list)[1], MarkRead).size(), 1u);
+    EXPECT_EQ(calls_of((*list)[2], q::ConversationTask::LoadConversationStore).size(), 1u);
     EXPECT_EQ(jobs_of<q::job::EnsureGroupKey>((*list)[3]).size(), 1u);
     EXPECT_TRUE(s.conversations.composer_text.empty());
     EXPECT_EQ(s.conversations.selected_conversation_title, "Crew");
@@ -160,10 +174,13 @@ TEST(GroupCreation, NeedsANameAndAMemberAndSendsMembersInByteOrder) {
     EXPECT_EQ(s.conversations.group_error, "Enter a name and select at least one friend");
     s.conversations.group_name_input = " Crew ";
     for (const char* id : {"z", "B", "a", "z"}) q::update::reduce(s, q::ConversationsMsg{msg::ToggleGroupMember{id}});
-    const auto jobs = jobs_of<q::job::CreateGroup>(q::update::reduce(s, q::ConversationsMsg{msg::CreateGroup{}}));
+    const auto created = q::update::reduce(s, q::ConversationsMsg{msg::CreateGroup{}});
+    const auto jobs = calls_of(created, q::ConversationTask::CreateGroup);
     ASSERT_EQ(jobs.size(), 1u);
-    EXPECT_EQ(jobs[0].name, "Crew");
-    EXPECT_EQ(jobs[0].member_user_ids, (std::vector<std::string>{"B", "a", "b"}));
+    EXPECT_EQ(jobs[0].value, "Crew");
+    const q::api::BackendArray members{"B", "a", "b"};
+    EXPECT_EQ(jobs[0].args.at("name"), q::api::BackendValue("Crew"));
+    EXPECT_EQ(jobs[0].args.at("memberUserIds"), q::api::BackendValue(members));
 }
 
 TEST(Reactions, TheArithmeticOfAToggleTheBackendAccepted) {
@@ -282,16 +299,67 @@ TEST(Composer, RefusalsKeepTheComposer) {
     EXPECT_FALSE(s.conversations.editing_message_id);
 }
 
+// A send or edit empties the composer as it starts. Its answer then: a message taken takes its
+// attachment and reply along and leaves what was typed since; a refused one puts its text back,
+// above what was typed since; a refused edit comes back in edit mode only when nothing was typed.
+TEST(Composer, SendEmptiesTheComposerAndItsAnswerKeepsWhatWasTypedSince) {
+    struct Case {
+        const char* what;
+        bool edit;
+        std::optional<std::string> error;
+        const char* typed_since;
+        const char* composer;
+        bool edit_mode;
+        bool attachment_and_reply;
+    };
+    const Case cases[] = {
+        {"sent", false, std::nullopt, "", "", false, false},
+        {"sent, typed since", false, std::nullopt, "next", "next", false, false},
+        {"refused", false, "Database is down", "", "hello", false, true},
+        {"refused, typed since", false, "Database is down", "next", "hello\nnext", false, true},
+        {"edited", true, std::nullopt, "next", "next", false, false},
+        {"edit refused", true, "Not yours", "", "hello", true, false},
+        {"edit refused, typed since", true, "Not yours", "next", "next", false, false},
+    };
+    for (const Case& c : cases) {
+        q::AppState s = signed_in();
+        auto& conv = s.conversations;
+        conv.selected_conversation_id = "c";
+        conv.selected_conversation_kind = "support";
+        if (c.edit) {
+            q::update::reduce(s, q::MessagesMsg{msg::MessageMenuAction{"m1", "helo", false}});
+        } else {
+            conv.composer_attachment = q::ComposerAttachment{{1, 2, 3}, "image/png"};
+            conv.reply_target = q::ReplyTarget{"m0", "Bo", "earlier"};
+        }
+        q::update::reduce(s, q::MessagesMsg{msg::MainViewInput2Changed{"hello"}});
+        EXPECT_FALSE(q::update::reduce(s, q::MessagesMsg{msg::SubmitComposer{}}).is_none()) << c.what;
+        EXPECT_EQ(conv.composer_text, "") << c.what;
+        EXPECT_TRUE(conv.sending) << c.what;
+        if (*c.typed_since) q::update::reduce(s, q::MessagesMsg{msg::MainViewInput2Changed{c.typed_since}});
+        if (c.edit)
+            q::update::reduce(s, q::MessagesMsg{msg::MessageEdited{c.error}});
+        else
+            q::update::reduce(s, q::MessagesMsg{msg::MessageSent{c.error}});
+        EXPECT_EQ(conv.composer_text, c.composer) << c.what;
+        EXPECT_EQ(conv.editing_message_id == std::optional<std::string>("m1"), c.edit_mode) << c.what;
+        EXPECT_EQ(conv.composer_attachment.has_value() && conv.reply_target.has_value(), c.attachment_and_reply) << c.what;
+        EXPECT_EQ(conv.chat_error.has_value(), c.error.has_value()) << c.what;
+        EXPECT_FALSE(conv.sending) << c.what;
+    }
+}
+
 TEST(Composer, TheTypingSignalGoesAtMostOnceInTwoSeconds) {
     q::AppState s = signed_in();
     s.conversations.selected_conversation_id = "g";
     auto type = [&](std::string text) {
-        return jobs_of<q::job::SetTyping>(q::update::reduce(s, q::MessagesMsg{msg::MainViewInput2Changed{text}}));
+        const auto e = q::update::reduce(s, q::MessagesMsg{msg::MainViewInput2Changed{text}});
+        return calls_of(e, q::ConversationTask::SetTyping);
     };
     const auto first = type("h");
     ASSERT_EQ(first.size(), 1u);
-    EXPECT_EQ(first[0].conversation_id, "g");
-    EXPECT_TRUE(first[0].typing);
+    EXPECT_EQ(first[0].args.at("conversationId"), q::api::BackendValue("g"));
+    EXPECT_EQ(first[0].args.at("typing"), q::api::BackendValue(true));
     ASSERT_TRUE(s.conversations.typing_sent_at);
     // A keystroke within the two seconds sends nothing.
     s.conversations.typing_sent_at = q::MonoClock::now() - std::chrono::seconds(1);
@@ -300,7 +368,7 @@ TEST(Composer, TheTypingSignalGoesAtMostOnceInTwoSeconds) {
     s.conversations.typing_sent_at = q::MonoClock::now() - std::chrono::seconds(2);
     const auto again = type("hel");
     ASSERT_EQ(again.size(), 1u);
-    EXPECT_TRUE(again[0].typing);
+    EXPECT_EQ(again[0].args.at("typing"), q::api::BackendValue(true));
 }
 
 TEST(ClearChat, ServerChannelsAreRefusedAndAClearRunsOnce) {
@@ -333,7 +401,7 @@ TEST(ClearChat, ServerChannelsAreRefusedAndAClearRunsOnce) {
 
 TEST(DirectHistory, AForgedReplySnippetSpendsNoKeyOfTheMessageItQuotes) {
     PrivateHome home;
-    const auto dir = q::crypto::app_data_dir();
+    const auto dir = q::platform::app_data_folder();
     auto alice_keys = q::crypto::load_or_create_identity(dir, "u-alice");
     auto bob_keys = q::crypto::load_or_create_identity(dir, "u-bob");
     ASSERT_TRUE(alice_keys && bob_keys);
@@ -375,7 +443,8 @@ TEST(DirectHistory, AForgedReplySnippetSpendsNoKeyOfTheMessageItQuotes) {
     s.conversations.selected_conversation_id = "d1";
     s.conversations.selected_conversation_kind = "direct";
     s.conversations.selected_peer_user_id = "u-bob";
-    q::update::reduce(s, q::ResultMsg{msg::MessagesLoaded{{quoting, message("m2", *second)}, "d1", {}}});
+    // The page is shown once its job decrypted it.
+    q::testing::settle(s, q::update::reduce(s, q::ResultMsg{msg::MessagesLoaded{{quoting, message("m2", *second)}, "d1", {}}}));
     const auto& page = s.conversations.messages;
     ASSERT_EQ(page.size(), 2u);
     EXPECT_EQ(page[0].body, "first");
@@ -383,9 +452,78 @@ TEST(DirectHistory, AForgedReplySnippetSpendsNoKeyOfTheMessageItQuotes) {
     EXPECT_EQ(page[1].body, "second");
 }
 
+// A direct page is decrypted by a job on the folder's disk queue. Until its result comes the list
+// shows what it showed (never a ciphertext); only the newest page delivered is shown; and the jobs
+// run in their order, so the second finds in the cache what the first spent a key on.
+TEST(DirectHistory, APageIsShownOnceDecryptedAndOnlyTheNewest) {
+    PrivateHome home;
+    const auto dir = q::platform::app_data_folder();
+    auto alice_keys = q::crypto::load_or_create_identity(dir, "u-alice");
+    auto bob_keys = q::crypto::load_or_create_identity(dir, "u-bob");
+    ASSERT_TRUE(alice_keys && bob_keys);
+    q::api::Friend alice_as_friend;
+    alice_as_friend.user_id = "u-alice";
+    alice_as_friend.public_key = alice_keys->public_b64;
+    std::vector<q::api::Friend> bobs_friends = {alice_as_friend};
+    q::crypto::HistoryContext bob;
+    bob.data_dir = dir;
+    bob.my_user_id = "u-bob";
+    bob.friends = bobs_friends;
+    bob.load_identity = q::crypto::identity_loader(dir);
+    auto first = q::crypto::encrypt_history_copy(bob, "d1", "u-alice", {.text = "first"});
+    auto second = q::crypto::encrypt_history_copy(bob, "d1", "u-alice", {.text = "second"});
+    ASSERT_TRUE(first && second);
+    auto message = [](std::string id, std::string body) {
+        q::api::Message m;
+        m.id = std::move(id);
+        m.author_id = "u-bob";
+        m.kind = "text";
+        m.encrypted = true;
+        m.body = std::move(body);
+        return m;
+    };
+
+    q::AppState s = signed_in("u-alice");
+    q::api::Friend bob_as_friend;
+    bob_as_friend.user_id = "u-bob";
+    bob_as_friend.public_key = bob_keys->public_b64;
+    s.friends.friends = {bob_as_friend};
+    q::open_conversation_view(s, {"d1", "direct", "u-bob", "Bob"});
+    const auto older = q::update::reduce(s, q::ResultMsg{msg::MessagesLoaded{{message("m1", *first)}, "d1", {}}});
+    const auto newer = q::update::reduce(
+        s, q::ResultMsg{msg::MessagesLoaded{{message("m1", *first), message("m2", *second)}, "d1", {}}});
+    EXPECT_EQ(jobs_of<q::job::DecryptDirectPage>(older).size(), 1u);
+    EXPECT_TRUE(s.conversations.messages.empty());
+    EXPECT_TRUE(s.conversations.messages_loading);
+
+    // The disk queue runs the older page's job first: it spends m1's key and keeps its text.
+    auto older_done = q::testing::run_store_jobs(older);
+    auto newer_done = q::testing::run_store_jobs(newer);
+    ASSERT_EQ(older_done.size(), 1u);
+    ASSERT_EQ(newer_done.size(), 1u);
+    q::update::reduce(s, std::move(older_done[0]));
+    EXPECT_TRUE(s.conversations.messages.empty());  // not the newest page: dropped
+    q::update::reduce(s, std::move(newer_done[0]));
+    ASSERT_EQ(s.conversations.messages.size(), 2u);
+    EXPECT_EQ(s.conversations.messages[0].body, "first");
+    EXPECT_EQ(s.conversations.messages[1].body, "second");
+    EXPECT_FALSE(s.conversations.messages_loading);
+
+    // The pinned messages take the same road, and read from the cache now.
+    q::testing::settle(s, q::update::reduce(s, q::ResultMsg{msg::PinnedMessagesLoaded{{message("m2", *second)}, "d1"}}));
+    ASSERT_EQ(s.conversations.pinned_messages.size(), 1u);
+    EXPECT_EQ(s.conversations.pinned_messages[0].body, "second");
+
+    // A result that comes after the user moved on shows nothing in the other conversation.
+    const auto late = q::update::reduce(s, q::ResultMsg{msg::MessagesLoaded{{message("m1", *first)}, "d1", {}}});
+    q::open_conversation_view(s, {"g", "group", std::nullopt, "Crew"});
+    for (auto& done : q::testing::run_store_jobs(late)) q::update::reduce(s, std::move(done));
+    EXPECT_TRUE(s.conversations.messages.empty());
+}
+
 TEST(DirectHistory, TheHistoryCopyGoesToTheBackendOnlyEncryptedAndOnlyWhenStored) {
     PrivateHome home;
-    const auto dir = q::crypto::app_data_dir();
+    const auto dir = q::platform::app_data_folder();
     auto bob_keys = q::crypto::load_or_create_identity(dir, "u-bob");
     ASSERT_TRUE(bob_keys);
     q::AppState s = signed_in("u-alice");
@@ -397,7 +535,8 @@ TEST(DirectHistory, TheHistoryCopyGoesToTheBackendOnlyEncryptedAndOnlyWhenStored
     s.conversations.selected_conversation_kind = "direct";
     s.conversations.selected_peer_user_id = "u-bob";
 
-    const auto plain = jobs_of<q::job::SendHistoryCopy>(q::update::history_copy_effect(s, "hello", std::nullopt));
+    // The copy is encrypted by a job, whose result stores it.
+    const auto plain = jobs_of<q::job::SendHistoryCopy>(q::testing::settle(s, q::update::history_copy_effect(s, "hello", std::nullopt)));
     ASSERT_EQ(plain.size(), 1u);
     EXPECT_TRUE(q::crypto::is_direct_ciphertext(plain[0].body));
     EXPECT_FALSE(plain[0].attachment);
@@ -407,7 +546,7 @@ TEST(DirectHistory, TheHistoryCopyGoesToTheBackendOnlyEncryptedAndOnlyWhenStored
     s.conversations.sending = false;
     const std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', 1, 2, 3};
     const auto with_image = jobs_of<q::job::SendHistoryCopy>(
-        q::update::history_copy_effect(s, "look", q::ComposerAttachment{png, "image/png"}));
+        q::testing::settle(s, q::update::history_copy_effect(s, "look", q::ComposerAttachment{png, "image/png"})));
     ASSERT_EQ(with_image.size(), 1u);
     ASSERT_TRUE(with_image[0].attachment);
     EXPECT_EQ(with_image[0].attachment->file_name, "attachment.png");
@@ -424,7 +563,7 @@ TEST(DirectHistory, TheHistoryCopyGoesToTheBackendOnlyEncryptedAndOnlyWhenStored
     // A peer without a published key: said, and nothing sent.
     s.connection.session->store_chat_history = true;
     s.friends.friends[0].public_key.clear();
-    EXPECT_TRUE(q::update::history_copy_effect(s, "hello", std::nullopt).is_none());
+    EXPECT_TRUE(jobs_of<q::job::SendHistoryCopy>(q::testing::settle(s, q::update::history_copy_effect(s, "hello", std::nullopt))).empty());
     EXPECT_EQ(s.conversations.chat_error, std::string(q::crypto::peer_has_no_key));
     EXPECT_FALSE(s.conversations.sending);
 }
@@ -482,4 +621,33 @@ TEST(GroupKeyResults, TheOpenGroupShowsAFailureAndReadsItsPageWhenTheKeyComes) {
     q::update::reduce(s, q::CryptoMsg{msg::GroupKeyReady{"g", key, 1}});
     EXPECT_EQ(s.conversations.messages[0].body, "at last");
     EXPECT_FALSE(s.conversations.chat_error);
+}
+
+// Right after sign-in the vault (and with it the group keys held) is still being loaded by its
+// job: a group page that comes meanwhile waits for it instead of showing its messages as
+// unreadable, then reads with the key the vault held.
+TEST(GroupKeyResults, APageThatComesBeforeTheVaultWaitsForItsKeys) {
+    PrivateHome home;
+    q::AppState s = signed_in();
+    s.crypto.vault_loaded = false;
+    const auto key = q::crypto::random_array<32>();
+    auto held = q::crypto::load_group_key_store(s.local.data_dir, "me");
+    ASSERT_TRUE(held.put("g", 1, key));
+    q::open_conversation_view(s, {"g", "group", std::nullopt, "Crew"});
+    q::api::Message sealed;
+    sealed.id = "m1";
+    sealed.kind = "text";
+    sealed.encrypted = true;
+    sealed.body = *q::crypto::encrypt_group_message(key, 1, "g", "{\"text\":\"held\"}");
+    q::update::reduce(s, q::ResultMsg{msg::MessagesLoaded{{sealed}, "g", {}}});
+    EXPECT_TRUE(s.conversations.messages.empty());
+    EXPECT_TRUE(s.conversations.messages_loading);
+
+    const auto loaded = q::testing::run_store_jobs(q::Effect::task(q::CryptoJob{q::job::UnlockVault{s.local, "me"}}));
+    ASSERT_EQ(loaded.size(), 1u);
+    const auto e = q::update::reduce(s, loaded[0]);
+    ASSERT_EQ(s.conversations.messages.size(), 1u);
+    EXPECT_EQ(s.conversations.messages[0].body, "held");
+    EXPECT_FALSE(s.conversations.messages_loading);
+    EXPECT_TRUE(jobs_of<q::job::EnsureGroupKey>(e).empty());  // the key is held: nothing to ask
 }

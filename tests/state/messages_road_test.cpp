@@ -23,6 +23,27 @@ namespace {
 
 using namespace q::testing::two_friends;
 
+// A send request's message as the backend's own route would store it, with ids from `prefix`;
+// stored only when `keep`. Gives the record the reply carries.
+fx::Json take_sent(const fx::Request& req, fx::BackendData& d, const std::string& prefix, bool keep) {
+    const fx::Json body = req.json();
+    const std::string author = d.world.session_of(req)->user_id;
+    auto& list = d.world.messages[req.params.at(0)];
+    fx::World::StoredMessage m;
+    m.record = {{"id", prefix + std::to_string(list.size())},
+                {"conversation_id", req.params.at(0)},
+                {"author_id", author},
+                {"author", {{"id", author}, {"display_name", "alice"}}},
+                {"body", body.value("body", "")},
+                {"kind", "text"},
+                {"encrypted", body.value("encrypted", false)},
+                {"created_at", static_cast<double>(q::util::now_millis())},
+                {"deleted", false},
+                {"pinned", false}};
+    if (keep) list.push_back(m);
+    return m.record;
+}
+
 // Alice's client serves the backend; Bob's client talks to the same one.
 class MessagesRoad : public ::testing::Test {
 protected:
@@ -302,6 +323,43 @@ TEST_F(MessagesRoad, AFailedSendKeepsTheComposerTextAndAttachment) {
     EXPECT_TRUE(stored(group)[0].contains("attachment_key"));
 }
 
+// The composer empties as the send starts (the window's field empties at Send too), so what the
+// user types while it is under way is all the composer holds afterwards; a send that fails puts
+// its text back above that typing, so neither is lost. The backend holds the send's reply until
+// the test lets it go.
+TEST_F(MessagesRoad, TheComposerEmptiesAtSendAndKeepsWhatIsTypedMeanwhile) {
+    const std::string group = create_group();
+    std::promise<void> go;
+    backend().route("POST", "/conversations/{}/messages",
+                    [held = go.get_future().share()](const fx::Request& req, fx::BackendData& d) {
+                        held.wait();
+                        return fx::Reply::json({{"message", take_sent(req, d, "m-held-", true)}});
+                    });
+    alice.post(message(msg::MainViewInput2Changed{"on my way"}));
+    alice.post(message(msg::SubmitComposer{}));
+    EXPECT_TRUE(alice.wait_for([](const q::AppState& s) {
+        const auto& c = s.conversations;
+        return c.sending && c.composer_text.empty() && c.pending_send && c.pending_send->composer_text == "on my way";
+    }));
+    alice.post(message(msg::MainViewInput2Changed{"see you"}));
+    go.set_value();
+    announce(group);
+    ASSERT_TRUE(alice.wait_for(shows("on my way")));
+    EXPECT_TRUE(alice.wait_for([](const q::AppState& s) { return !s.conversations.sending; }));
+    EXPECT_EQ(alice.read([](const q::AppState& s) { return s.conversations.composer_text; }), "see you");
+    submit(alice);
+    EXPECT_EQ(stored(group).size(), 2u);
+
+    backend().answer("POST", "/conversations/{}/messages", fx::Reply::json({{"error", "Database is down"}}, 500));
+    alice.post(message(msg::MainViewInput2Changed{"lost?"}));
+    alice.post(message(msg::SubmitComposer{}));
+    alice.post(message(msg::MainViewInput2Changed{"next"}));
+    EXPECT_TRUE(alice.wait_for([](const q::AppState& s) {
+        return !s.conversations.sending && s.conversations.chat_error && s.conversations.composer_text == "lost?\nnext";
+    }));
+    EXPECT_EQ(stored(group).size(), 2u);
+}
+
 TEST_F(MessagesRoad, TheLengthLimitCountsScalars) {
     const std::string group = create_group();
     std::string longest;
@@ -330,7 +388,7 @@ TEST_F(MessagesRoad, ClearingOneChatLeavesAnotherChatsMessagesAndFiles) {
     send(alice, "in the second");
 
     // Both chats have local history files and the direct peer's decrypt cache exists.
-    const auto dir = q::crypto::app_data_dir();
+    const auto dir = alice.data_dir();
     const auto chats = q::crypto::vault_dir(dir, alice_id) / "chats";
     for (const auto& id : {first, second})
         write_raw(chats / (q::crypto::reduced_conversation_id(id) + ".bin"), "history");
@@ -346,7 +404,9 @@ TEST_F(MessagesRoad, ClearingOneChatLeavesAnotherChatsMessagesAndFiles) {
     }));
     EXPECT_TRUE(stored(first).empty());
     EXPECT_EQ(stored(second).size(), 1u);
-    EXPECT_FALSE(std::filesystem::exists(chats / (q::crypto::reduced_conversation_id(first) + ".bin")));
+    // The files go by a job; its result is a step of its own.
+    const auto first_file = chats / (q::crypto::reduced_conversation_id(first) + ".bin");
+    EXPECT_TRUE(alice.wait_for([&](const q::AppState&) { return !std::filesystem::exists(first_file); }));
     EXPECT_TRUE(std::filesystem::exists(chats / (q::crypto::reduced_conversation_id(second) + ".bin")));
 
     alice.post(conversation(msg::OpenConversation{second}));
@@ -360,7 +420,7 @@ TEST_F(MessagesRoad, AClearAnsweredAfterTheUserMovedOnClearsOnlyItsOwnChat) {
     send(alice, "in the first");
     const std::string second = create_group(first);
     send(alice, "in the second");
-    const auto chats = q::crypto::vault_dir(q::crypto::app_data_dir(), alice_id) / "chats";
+    const auto chats = q::crypto::vault_dir(alice.data_dir(), alice_id) / "chats";
     const auto file_of = [&](const std::string& id) { return chats / (q::crypto::reduced_conversation_id(id) + ".bin"); };
     for (const auto& id : {first, second}) write_raw(file_of(id), "history");
 
@@ -390,7 +450,8 @@ TEST_F(MessagesRoad, AClearAnsweredAfterTheUserMovedOnClearsOnlyItsOwnChat) {
     alice.post(message(msg::MainViewAction5{}));
     alice.post(message(msg::ClearChat{}));
     ASSERT_TRUE(alice.wait_for([](const q::AppState& s) { return s.conversations.clearing_chat; }));
-    EXPECT_FALSE(std::filesystem::exists(file_of(first)));  // the local part goes at once
+    // The local part goes at once, by a job whose result is a step of its own.
+    EXPECT_TRUE(alice.wait_for([&](const q::AppState&) { return !std::filesystem::exists(file_of(first)); }));
 
     // The user moves on and starts typing before the backend answers.
     alice.post(conversation(msg::OpenConversation{second}));
@@ -425,23 +486,9 @@ TEST_F(MessagesRoad, ALostReplyNeverStoresAMessageTwice) {
     };
     auto plan = std::make_shared<Plan>();
     backend().route("POST", "/conversations/{}/messages", [plan](const fx::Request& req, fx::BackendData& d) {
-        const fx::Json body = req.json();
-        const std::string author = d.world.session_of(req)->user_id;
-        auto& list = d.world.messages[req.params.at(0)];
-        fx::World::StoredMessage m;
-        m.record = {{"id", "m-lost-" + std::to_string(list.size())},
-                    {"conversation_id", req.params.at(0)},
-                    {"author_id", author},
-                    {"author", {{"id", author}, {"display_name", "alice"}}},
-                    {"body", body.value("body", "")},
-                    {"kind", "text"},
-                    {"encrypted", body.value("encrypted", false)},
-                    {"created_at", static_cast<double>(q::util::now_millis())},
-                    {"deleted", false},
-                    {"pinned", false}};
-        if (plan->keep) list.push_back(m);
+        const fx::Json record = take_sent(req, d, "m-lost-", plan->keep);
         if (plan->drops.fetch_sub(1) > 0) return fx::Reply::with_mode(fx::Reply::Mode::DropNoReply);
-        return fx::Reply::json({{"message", m.record}});
+        return fx::Reply::json({{"message", record}});
     });
     const auto posts = [&] {
         std::size_t n = 0;

@@ -55,7 +55,7 @@ TEST(PasswordChange, ChangesThePasswordOnTheBackend) {
             d.world.passwords["u-ann"] = "old-pass";
         });
     };
-    o.prepare = [](const auto&) { q::crypto::save_session_file("tok-ann"); };
+    o.prepare = [](const auto& dir) { q::crypto::save_session_file(dir, "tok-ann"); };
     LoopHarness h(o);
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.connection.session.has_value(); }));
 

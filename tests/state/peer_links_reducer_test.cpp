@@ -8,6 +8,7 @@
 #include "runtime/channel.hpp"
 #include "runtime/runtime.hpp"
 #include "state/update/reduce.hpp"
+#include "store_jobs.hpp"
 #include "util/private_home.hpp"
 
 namespace q = quorvane;
@@ -32,6 +33,7 @@ struct Signed {
     q::runtime::Runtime rt{1};
     q::AppState s;
     Signed() {
+        s.local.data_dir = home.data_dir();
         s.connection.client = std::make_shared<q::client::ApiClient>(rt.executor(), "http://127.0.0.1:1");
         q::api::AuthSession session;
         session.token = "tok";
@@ -93,10 +95,13 @@ TEST(PeerLinksReducer, AnInviteIsPublishedWithTheDirectConversationOnly) {
     auto effect = t.event("p1", peer::ev::InviteReady{"ts1:abc", 1'700'000'000'000});
     EXPECT_EQ(t.s.peer.peer_link_status["p1"], "Publishing invite…");
     const auto& job = std::get<q::ConversationJob>(std::get<q::Job>(effect.kind));
-    const auto& publish = std::get<q::job::PublishInvite>(job);
-    EXPECT_EQ(publish.conversation_id, "c1");
-    EXPECT_EQ(publish.invite, "ts1:abc");
-    EXPECT_EQ(publish.expires_at_ms, 1'700'000'000'000u);
+    const auto& publish = std::get<q::job::Call<q::ConversationTask>>(job);
+    EXPECT_EQ(publish.task, q::ConversationTask::PublishInvite);
+    EXPECT_EQ(publish.target_id, "p1");  // the result names the peer
+    EXPECT_EQ(publish.args, (q::api::BackendObject{{"sessionToken", publish.args.at("sessionToken")},
+                                                   {"conversationId", "c1"},
+                                                   {"invitePayload", "ts1:abc"},
+                                                   {"expiresAt", 1.7e12}}));
 
     // No direct conversation with the peer: the failure goes round as a publication result.
     auto refused = t.event("p9", peer::ev::InviteReady{"ts1:abc", 1});
@@ -315,11 +320,12 @@ TEST(PeerLinksReducer, MarkingThePeerVerifiedTakesOnlyARealKey) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Signed t;
-        t.s.crypto.verified_peers = q::crypto::VerifiedPeerStore::load(q::crypto::app_data_dir(), "u1");
+        t.s.crypto.verified_peers = q::crypto::VerifiedPeerStore::load(t.home.data_dir(), "u1");
         t.open("p1");
         if (c.key_id) t.s.peer.peer_key_id["p1"] = *c.key_id;
-        q::update::reduce(t.s, q::StateMsg{q::ConversationsMsg{msg::MainViewAction6{}}});
-        const auto reloaded = q::crypto::VerifiedPeerStore::load(q::crypto::app_data_dir(), "u1");
+        // Shown as verified once the trust records are written, by the job the step asked for.
+        q::testing::settle(t.s, q::update::reduce(t.s, q::StateMsg{q::ConversationsMsg{msg::MainViewAction6{}}}));
+        const auto reloaded = q::crypto::VerifiedPeerStore::load(t.home.data_dir(), "u1");
         EXPECT_EQ(reloaded.entries.contains("p1"), c.verified);
         EXPECT_EQ(t.s.toast.toast == "Verified — SAS matches", c.verified);
         EXPECT_EQ(t.s.peer.peer_key_state.contains("p1"), c.verified);

@@ -91,8 +91,9 @@ protected:
         }
     }
 
+    // Each client keeps its identity in its own data folder.
     std::string key_id(const std::string& user) {
-        auto keys = q::crypto::load_or_create_identity(q::crypto::app_data_dir(), user);
+        auto keys = q::crypto::load_or_create_identity((user == alice_id ? alice : bob).data_dir(), user);
         return q::crypto::key_fingerprint(keys->public_b64);
     }
 

@@ -84,7 +84,7 @@ LoopHarness::Options alice(std::function<void(fx::World&)> seed = {}) {
             if (seed) seed(d.world);
         });
     };
-    o.prepare = [](const auto&) { q::crypto::save_session_file("tok-alice"); };
+    o.prepare = [](const auto& dir) { q::crypto::save_session_file(dir, "tok-alice"); };
     return o;
 }
 

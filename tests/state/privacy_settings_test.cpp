@@ -37,14 +37,16 @@ LoopHarness::Options ann_signed_in(std::shared_ptr<ScriptedDesktop> desktop = nu
                              {{"email_verified", true}, {"display_name", "Ann"}, {"bio", "hi"}, {"avatar_color", ""}});
         });
     };
-    o.prepare = [](const auto&) { q::crypto::save_session_file("tok-ann"); };
+    o.prepare = [](const auto& dir) { q::crypto::save_session_file(dir, "tok-ann"); };
     o.desktop = std::move(desktop);
     return o;
 }
 
 bool signed_in(const q::AppState& s) { return s.connection.session.has_value(); }
 
-q::crypto::PersistedSettings settings_file(const LoopHarness& h) {
+// The file once the writes asked for so far are done (a job writes it).
+q::crypto::PersistedSettings settings_file(LoopHarness& h) {
+    EXPECT_TRUE(h.disk_settled());
     std::ifstream in(h.data_dir() / "settings.json");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     auto parsed = q::crypto::parse_settings(text);

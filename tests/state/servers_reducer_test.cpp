@@ -14,10 +14,12 @@ using q::api::BackendValue;
 namespace {
 
 struct Signed {
-    PrivateHome home;  // the group-key store is looked up in the data folder
+    PrivateHome home;
     q::runtime::Runtime rt{1};
     q::AppState s;
     Signed() {
+        s.local.data_dir = home.data_dir();
+        s.crypto.vault_loaded = true;  // the sign-in's job loaded the account's keys
         s.connection.client = std::make_shared<q::client::ApiClient>(rt.executor(), "http://127.0.0.1:1");
         q::api::AuthSession session;
         session.token = "tok";
@@ -35,11 +37,11 @@ struct Signed {
     q::Effect step(q::ResultMsg m) { return q::update::reduce(s, q::StateMsg{std::move(m)}); }
 };
 
-const q::job::ServerCall* call_of(const q::Effect& e) {
+const q::job::Call<q::ServerTask>* call_of(const q::Effect& e) {
     const auto* job = std::get_if<q::Job>(&e.kind);
     if (!job) return nullptr;
     const auto* area = std::get_if<q::ServersJob>(job);
-    return area ? std::get_if<q::job::ServerCall>(area) : nullptr;
+    return area ? std::get_if<q::job::Call<q::ServerTask>>(area) : nullptr;
 }
 
 BackendValue arg(const q::Effect& e, const char* key) {
@@ -90,14 +92,19 @@ TEST(ServersReducer, SelectChannelOpensItWithItsBatchInOrder) {
     const auto* batch = std::get_if<std::vector<q::Effect>>(&effect.kind);
     ASSERT_TRUE(batch);
     ASSERT_EQ(batch->size(), 5u);
-    auto conversation_job = [&](std::size_t i) {
-        return std::get<q::ConversationJob>(std::get<q::Job>((*batch)[i].kind));
+    using Task = q::ConversationTask;
+    auto conversation_call = [&](std::size_t i) {
+        return std::get<q::job::Call<Task>>(std::get<q::ConversationJob>(std::get<q::Job>((*batch)[i].kind)));
     };
-    const auto typing = std::get<q::job::SetTyping>(conversation_job(0));
-    EXPECT_EQ(typing.conversation_id, "c-old");
-    EXPECT_FALSE(typing.typing);
-    EXPECT_EQ(std::get<q::job::LoadConversationStore>(conversation_job(1)).conversation_id, "c-voice");
-    EXPECT_EQ(std::get<q::job::MarkRead>(conversation_job(2)).conversation_id, "c-voice");
+    auto conversation_of = [](const q::job::Call<Task>& c) { return *c.args.at("conversationId").as_string(); };
+    const auto typing = conversation_call(0);
+    EXPECT_EQ(typing.task, Task::SetTyping);
+    EXPECT_EQ(conversation_of(typing), "c-old");
+    EXPECT_EQ(typing.args.at("typing"), q::api::BackendValue(false));
+    EXPECT_EQ(conversation_call(1).task, Task::LoadConversationStore);
+    EXPECT_EQ(conversation_of(conversation_call(1)), "c-voice");
+    EXPECT_EQ(conversation_call(2).task, Task::MarkRead);
+    EXPECT_EQ(conversation_of(conversation_call(2)), "c-voice");
     EXPECT_FALSE((*batch)[3].is_none());
     const auto& join = std::get<q::job::Emit>(std::get<q::Job>((*batch)[4].kind)).msg;
     EXPECT_TRUE(std::holds_alternative<msg::JoinVoice>(std::get<q::CallsMsg>(join)));

@@ -6,10 +6,12 @@
 
 #include <boost/asio/io_context.hpp>
 
+#include "platform/data_dir.hpp"
 #include "crypto/stores/local_settings.hpp"
 #include "net/client/client.hpp"
 #include "state/rules/auth_form.hpp"
 #include "state/update/reduce.hpp"
+#include "store_jobs.hpp"
 #include "util/private_home.hpp"
 
 #include <gtest/gtest.h>
@@ -25,7 +27,10 @@ namespace {
 struct Connected {
     boost::asio::io_context io;
     q::AppState s;
-    Connected() { s.connection.client = std::make_shared<q::client::ApiClient>(io.get_executor(), "http://127.0.0.1:1"); }
+    Connected() {
+        s.local.data_dir = q::platform::app_data_folder();
+        s.connection.client = std::make_shared<q::client::ApiClient>(io.get_executor(), "http://127.0.0.1:1");
+    }
     q::Effect post(q::ConnectionMsg m) { return q::update::reduce(s, std::move(m)); }
 };
 
@@ -43,6 +48,16 @@ std::optional<J> job_of(const q::Effect& e) {
     const auto* area = j ? std::get_if<q::ConnectionJob>(j) : nullptr;
     const auto* job = area ? std::get_if<J>(area) : nullptr;
     return job ? std::optional<J>(*job) : std::nullopt;
+}
+
+using Call = job::Call<q::ConnectionTask>;
+using q::ConnectionTask;
+
+//! The single call of `task` the effect starts, if any.
+std::optional<Call> call_of(const q::Effect& e, std::initializer_list<ConnectionTask> tasks) {
+    auto call = job_of<Call>(e);
+    if (!call || std::ranges::find(tasks, call->task) == tasks.end()) return std::nullopt;
+    return call;
 }
 
 std::string text_arg(const q::api::BackendObject& args, const std::string& key) {
@@ -98,14 +113,14 @@ TEST(SignInForm, ChecksAndTrimsEachFieldInOrder) {
         EXPECT_EQ(f.auth_username_error, c.username_error);
         EXPECT_EQ(f.auth_password_error, c.password_error);
         EXPECT_EQ(f.auth_email_error, c.email_error);
-        const auto sign_in = job_of<job::SignIn>(e);
+        const auto sign_in = call_of(e, {ConnectionTask::SignIn, ConnectionTask::SignUp});
         EXPECT_EQ(f.auth_busy, sign_in.has_value());
         if (c.sent_username.empty()) {
             EXPECT_TRUE(e.is_none());
             continue;
         }
         ASSERT_TRUE(sign_in);
-        EXPECT_EQ(sign_in->function, c.mode == 0 ? "auth:signIn" : "auth:signUp");
+        EXPECT_EQ(sign_in->task, c.mode == 0 ? ConnectionTask::SignIn : ConnectionTask::SignUp);
         EXPECT_EQ(text_arg(sign_in->args, "username"), c.sent_username);
         EXPECT_EQ(text_arg(sign_in->args, "password"), c.password);
         EXPECT_EQ(f.auth_username, c.sent_username);
@@ -127,7 +142,7 @@ TEST(SignInForm, OneRequestAtATimeAndNoneBeforeTheClient) {
     Connected t;
     t.post(msg::AuthInput1Changed{"alice"});
     t.post(msg::AuthInput2Changed{"secret"});
-    EXPECT_TRUE(job_of<job::SignIn>(t.post(msg::SubmitAuthForm{})));
+    EXPECT_TRUE(call_of(t.post(msg::SubmitAuthForm{}), {ConnectionTask::SignIn}));
     EXPECT_TRUE(t.post(msg::SubmitAuthForm{}).is_none());
     // Typing clears the line it belongs to; the user name loses only its leading blanks.
     t.post(msg::AuthInput1Changed{"  bob  "});
@@ -156,9 +171,9 @@ TEST(SignInForm, TheResetRunsInTwoStages) {
     EXPECT_EQ(t.s.auth.auth_email_error, "Enter a valid email address");
 
     t.post(msg::AuthInput4Changed{" ann@example.org "});
-    const auto request = job_of<job::RequestPasswordReset>(t.post(msg::SubmitAuthForm{}));
+    const auto request = call_of(t.post(msg::SubmitAuthForm{}), {ConnectionTask::RequestPasswordReset});
     ASSERT_TRUE(request);
-    EXPECT_EQ(request->email, "ann@example.org");
+    EXPECT_EQ(request->args, (q::api::BackendObject{{"email", "ann@example.org"}}));
     t.post(msg::PasswordResetRequestDone{});
     EXPECT_TRUE(t.s.auth.reset_code_sent);
     EXPECT_EQ(t.s.toast.toast, "If that email is registered, a code is on its way");
@@ -187,11 +202,10 @@ TEST(SignInForm, TheResetRunsInTwoStages) {
     t.post(msg::AuthInput6Changed{"654 321"});
     t.post(msg::AuthInput2Changed{" new pw "});
     t.post(msg::AuthInput5Changed{" new pw "});
-    const auto reset = job_of<job::ResetPasswordWithCode>(t.post(msg::SubmitAuthForm{}));
+    const auto reset = call_of(t.post(msg::SubmitAuthForm{}), {ConnectionTask::ResetPasswordWithCode});
     ASSERT_TRUE(reset);
-    EXPECT_EQ(reset->email, "ann@example.org");
-    EXPECT_EQ(reset->code, "654321");
-    EXPECT_EQ(reset->new_password, " new pw ");
+    EXPECT_EQ(reset->args,
+              (q::api::BackendObject{{"email", "ann@example.org"}, {"code", "654321"}, {"newPassword", " new pw "}}));
 
     // Leaving reset mode forgets its second stage.
     t.post(msg::PasswordResetDone{"Invalid or expired code"});
@@ -213,7 +227,8 @@ TEST(SignInForm, ASignInSavesTheTokenAndAnnouncesThisDevice) {
     t.s.auth.auth_busy = true;
     t.s.auth.auth_password = "secret";
     const q::Effect e = t.post(msg::SignedIn{session});
-    EXPECT_EQ(q::crypto::load_session_file(), "tok-1");
+    q::testing::run_store_jobs(e);
+    EXPECT_EQ(q::crypto::load_session_file(q::platform::app_data_folder()), "tok-1");
     EXPECT_EQ(q::client::session_token(*t.s.connection.client), "tok-1");
     EXPECT_EQ(t.s.connection.session, session);
     EXPECT_EQ(t.s.auth.auth_password, "");
@@ -225,10 +240,11 @@ TEST(SignInForm, ASignInSavesTheTokenAndAnnouncesThisDevice) {
 
     std::array<char, 256> host{};
     ASSERT_EQ(gethostname(host.data(), host.size() - 1), 0);
-    const auto touch = job_of<job::TouchSession>(e);
+    const auto touch = call_of(e, {ConnectionTask::TouchSession});
     ASSERT_TRUE(touch);
-    EXPECT_EQ(touch->token, "tok-1");
-    EXPECT_EQ(touch->device_label, std::string("linux \u00b7 ") + host.data());
+    EXPECT_EQ(touch->args, (q::api::BackendObject{{"sessionToken", "tok-1"},
+                                                  {"deviceName", std::string("linux \u00b7 ") + host.data()},
+                                                  {"platform", "desktop"}}));
 }
 
 TEST(SignInForm, RetryConnectsOnlyWithoutAClient) {
@@ -302,10 +318,9 @@ TEST(VerificationForm, ChecksTheAddressAndTheCode) {
     }
     t.post(msg::VerifyInput1Changed{" NEW@Example.ORG "});
     EXPECT_FALSE(t.s.verify.verify_error);
-    const auto resend = job_of<job::RequestEmailVerification>(t.post(msg::ResendVerificationEmail{}));
+    const auto resend = call_of(t.post(msg::ResendVerificationEmail{}), {ConnectionTask::RequestEmailVerification});
     ASSERT_TRUE(resend);
-    EXPECT_EQ(resend->email, "new@example.org");
-    EXPECT_EQ(resend->token, "tok");
+    EXPECT_EQ(resend->args, (q::api::BackendObject{{"sessionToken", "tok"}, {"email", "new@example.org"}}));
     // A second press while the first is under way starts nothing.
     EXPECT_TRUE(t.post(msg::ResendVerificationEmail{}).is_none());
     EXPECT_TRUE(t.post(msg::SubmitVerificationCode{}).is_none());
@@ -323,9 +338,9 @@ TEST(VerificationForm, ChecksTheAddressAndTheCode) {
     EXPECT_TRUE(t.post(msg::SubmitVerificationCode{}).is_none());
     EXPECT_EQ(t.s.verify.verify_error, "Enter the code from your email");
     t.post(msg::VerifyInput2Changed{" 65 43 "});
-    const auto code = job_of<job::VerifyEmailCode>(t.post(msg::SubmitVerificationCode{}));
+    const auto code = call_of(t.post(msg::SubmitVerificationCode{}), {ConnectionTask::VerifyEmailCode});
     ASSERT_TRUE(code);
-    EXPECT_EQ(code->code, "65 43");
+    EXPECT_EQ(code->args, (q::api::BackendObject{{"sessionToken", "tok"}, {"code", "65 43"}}));
     t.post(msg::EmailVerified{});
     EXPECT_TRUE(t.s.connection.session->email_verified);
     // The address on record is the one the code went to, not the field's spelling of it.

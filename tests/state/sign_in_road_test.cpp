@@ -33,6 +33,12 @@ bool has_backend_session(LoopHarness& h, const std::string& token) {
     return found;
 }
 
+// Waits until the data folder's saved sign-in is `token` (none: no file): it is written by a job,
+// whose result is a step of its own.
+bool saved_becomes(LoopHarness& h, std::optional<std::string> token) {
+    return h.wait_for([&](const q::AppState&) { return q::crypto::load_session_file(h.data_dir()) == token; });
+}
+
 // Alice's account, with a verified address, signed in under "tok-alice" when `token` says so.
 LoopHarness::Options alice(bool saved_session) {
     LoopHarness::Options o;
@@ -44,7 +50,7 @@ LoopHarness::Options alice(bool saved_session) {
             d.world.passwords["u-alice"] = "old-pass";
         });
     };
-    if (saved_session) o.prepare = [](const auto&) { q::crypto::save_session_file("tok-alice"); };
+    if (saved_session) o.prepare = [](const auto& dir) { q::crypto::save_session_file(dir, "tok-alice"); };
     return o;
 }
 
@@ -66,7 +72,7 @@ TEST(SignInRoad, SignUpVerifySignOutAndSignInAgain) {
     EXPECT_EQ(session.username, "ann");
     EXPECT_EQ(session.display_name, "ann");
     EXPECT_FALSE(session.email_verified);
-    EXPECT_EQ(q::crypto::load_session_file(), session.token);
+    EXPECT_TRUE(saved_becomes(h, session.token));
     EXPECT_TRUE(h.read([](const q::AppState& s) {
         return s.verify.verify_code_sent && s.verify.verify_email == "ann@example.org" &&
                s.toast.toast == "Signed in" && q::client::session_token(*s.connection.client) == s.connection.session->token;
@@ -84,7 +90,7 @@ TEST(SignInRoad, SignUpVerifySignOutAndSignInAgain) {
 
     h.post(q::ConnectionMsg{msg::SignOut{}});
     ASSERT_TRUE(h.wait_for(signed_out));
-    EXPECT_FALSE(q::crypto::load_session_file());
+    EXPECT_TRUE(saved_becomes(h, std::nullopt));
     EXPECT_FALSE(has_backend_session(h, session.token));
     EXPECT_TRUE(h.read([](const q::AppState& s) {
         return !q::client::session_token(*s.connection.client) && s.auth.auth_username.empty() &&
@@ -97,7 +103,7 @@ TEST(SignInRoad, SignUpVerifySignOutAndSignInAgain) {
     EXPECT_EQ(again.user_id, session.user_id);
     EXPECT_NE(again.token, session.token);
     EXPECT_TRUE(again.email_verified);
-    EXPECT_EQ(q::crypto::load_session_file(), again.token);
+    EXPECT_TRUE(saved_becomes(h, again.token));
 
     // The next start: the same backend world, and this sign-in's saved session.
     fx::World world;
@@ -107,7 +113,7 @@ TEST(SignInRoad, SignUpVerifySignOutAndSignInAgain) {
         fx::add_conv_routes(b);
         b.with_data([&](fx::BackendData& d) { d.world = world; });
     };
-    next.prepare = [&](const auto&) { q::crypto::save_session_file(again.token); };
+    next.prepare = [&](const auto& dir) { q::crypto::save_session_file(dir, again.token); };
     LoopHarness restarted(next);
     ASSERT_TRUE(restarted.wait_for(signed_in));
     EXPECT_TRUE(restarted.read([&](const q::AppState& s) {
@@ -125,7 +131,7 @@ TEST(SignInRoad, TheSavedSessionSignsInAtStartWithoutTheForm) {
                !s.connection.saved_session && !s.toast.toast &&
                q::client::session_token(*s.connection.client) == "tok-alice";
     }));
-    EXPECT_EQ(q::crypto::load_session_file(), "tok-alice");
+    EXPECT_TRUE(saved_becomes(h, "tok-alice"));
 }
 
 TEST(SignInRoad, ARestoreForgetsTheTokenOnlyWhenTheBackendRefusesIt) {
@@ -156,7 +162,7 @@ TEST(SignInRoad, ARestoreForgetsTheTokenOnlyWhenTheBackendRefusesIt) {
                    (s.connection.saved_session || s.connection.status == "Connected to server");
         }));
         EXPECT_FALSE(h.read(signed_in));
-        EXPECT_EQ(q::crypto::load_session_file().has_value(), !c.refused);
+        EXPECT_TRUE(saved_becomes(h, c.refused ? std::nullopt : std::optional<std::string>("tok-alice")));
         if (c.refused) {
             EXPECT_TRUE(h.read([](const q::AppState& s) { return !s.connection.saved_session && !s.auth.auth_error; }));
             continue;
@@ -181,7 +187,7 @@ TEST(SignInRoad, AnUnreachableBackendKeepsTheSavedSession) {
     o.api_url = "http://127.0.0.1:9";  // nothing listens there
     LoopHarness h(o);
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.connection.saved_session && s.auth.auth_error; }));
-    EXPECT_EQ(q::crypto::load_session_file(), "tok-alice");
+    EXPECT_TRUE(saved_becomes(h, "tok-alice"));
     EXPECT_EQ(h.read([](const q::AppState& s) { return s.connection.saved_session; }), "tok-alice");
 }
 
@@ -192,7 +198,7 @@ TEST(SignInRoad, SignOutRemovesTheFileFirstAndReportsAServerThatDidNotEndTheSess
     // The backend takes its time: the file is gone at once, the view stays until it answers.
     h.backend().answer("POST", "/auth/logout", fx::Reply::with_mode(fx::Reply::Mode::HeadThenStall));
     h.post(q::ConnectionMsg{msg::SignOut{}});
-    ASSERT_TRUE(h.wait_for([](const q::AppState&) { return !q::crypto::load_session_file(); }));
+    ASSERT_TRUE(saved_becomes(h, std::nullopt));
     EXPECT_TRUE(h.read(signed_in));
     // The stalled request ends as the backend answers no more: it fails, and the client is
     // signed out here all the same, saying that the backend may still hold the session.

@@ -41,9 +41,9 @@ constexpr std::size_t area_count() {
 
 // connection (the session goes, the rest stays), toast, window, settings, panels, activity,
 // links, images, auth, verify, friends, profile, conversations, search, calls, navigation, servers,
-// voice, admin, bots, settings_window, user_settings, crypto, peer (the live links), the desktop
-// and audio handles, and the voice note's recording mark and recorder slot.
-static_assert(area_count<q::AppState>() == 28,
+// voice, admin, bots, settings_window, user_settings, crypto, peer (the live links), the data
+// folder, the desktop and audio handles, and the voice note's recording mark and recorder slot.
+static_assert(area_count<q::AppState>() == 29,
               "a new area of AppState: put it on the kept or the emptied list of reset_for_sign_out and below");
 
 struct Field {
@@ -76,6 +76,10 @@ const std::vector<Field>& fields() {
         {"activity", true, [](auto& s) { s.activity.name = "Editor"; }, [](auto& s) { return s.activity.name == "Editor"; }},
         {"desktop", true, [](auto& s) { s.desktop = std::make_shared<Desktop>(); }, [](auto& s) { return s.desktop != nullptr; }},
         {"audio", true, [](auto& s) { s.audio = std::make_shared<Audio>(); }, [](auto& s) { return s.audio != nullptr; }},
+        // The data folder is the client's, not the account's.
+        {"data_dir", true, [](auto& s) { s.local.data_dir = "/data"; }, [](auto& s) { return s.local.data_dir == "/data"; }},
+        // Tickets keep counting: a decryption of the old account never matches a page of the next.
+        {"decrypt_tickets", true, [](auto& s) { s.conversations.decrypt_tickets = 7; }, [](auto& s) { return s.conversations.decrypt_tickets == 7; }},
         // The console's filter, the bots page and the settings editor outlive the account.
         {"admin_report_filter", true, [](auto& s) { s.admin.admin_report_filter = "dismissed"; }, [](auto& s) { return s.admin.admin_report_filter == "dismissed"; }},
         {"my_bots", true, [](auto& s) { s.bots.my_bots.resize(1); }, [](auto& s) { return !s.bots.my_bots.empty(); }},
@@ -146,6 +150,8 @@ const std::vector<Field>& fields() {
         {"peer_link_status", false, [](auto& s) { s.peer.peer_link_status["p"] = "Secure channel ready"; }, [](auto& s) { return !s.peer.peer_link_status.empty(); }},
         {"peer_photo_seq", true, [](auto& s) { s.peer.peer_photo_seq = 3; }, [](auto& s) { return s.peer.peer_photo_seq == 3; }},
         {"group_keys", false, [](auto& s) { s.crypto.group_keys = q::crypto::GroupKeyStore{}; }, [](auto& s) { return s.crypto.group_keys.has_value(); }},
+        {"vault_loaded", false, [](auto& s) { s.crypto.vault_loaded = true; }, [](auto& s) { return s.crypto.vault_loaded; }},
+        {"waiting_page", false, [](auto& s) { s.conversations.waiting_page = q::ConversationsState::WaitingPage{1, nullptr}; }, [](auto& s) { return s.conversations.waiting_page.has_value(); }},
     };
     return table;
 }

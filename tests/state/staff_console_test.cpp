@@ -66,7 +66,7 @@ LoopHarness::Options staff_world(std::string token = "tok-staff") {
                                            {"status", status}, {"created_at", 1}});
         });
     };
-    o.prepare = [token](const auto&) { q::crypto::save_session_file(token); };
+    o.prepare = [token](const auto& dir) { q::crypto::save_session_file(dir, token); };
     return o;
 }
 

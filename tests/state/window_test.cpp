@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/asio/io_context.hpp>
+
+#include "net/client/client.hpp"
+
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -120,6 +124,7 @@ TEST(PanelDrag, EndingTheDragSavesBothWidths) {
     h.post(window(msg::MovePanelResize{350.5f}));
     h.post(window(msg::EndPanelResize{}));
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.panels.panel_drag == 2 && s.panels.members_panel_width > 220; }));
+    ASSERT_TRUE(h.disk_settled());  // a job writes it
     EXPECT_EQ(read_raw(h.data_dir() / "panel_prefs.txt"), "260,269.5");
 }
 
@@ -186,6 +191,29 @@ TEST(Tick, SendsTheHeartbeatWithTheDetectedActivityOnlyWhileSharing) {
     h.backend().with_data([](fx::BackendData& d) { d.presence.erase("u-ann"); });
     h.post(window(msg::Tick{}));
     ASSERT_TRUE(h.wait_for([&](const q::AppState&) { return heard_activity(h).empty(); }));
+}
+
+// What the tick's heartbeat sends: the status only when there is one, the activity always
+// (empty while not shared).
+TEST(Tick, TheHeartbeatSendsTheStatusOnlyWhenThereIsOne) {
+    boost::asio::io_context io;  // never run: nothing goes out
+    q::AppState s;
+    s.connection.client = std::make_shared<q::client::ApiClient>(io.get_executor(), "http://127.0.0.1:1");
+    s.connection.session.emplace();
+    s.connection.session->token = "tok";
+    s.settings.share_activity = false;
+    for (const std::string status : {"", "dnd"}) {
+        s.connection.session->presence_status = status;
+        const q::Effect e = q::update::reduce(s, window(msg::Tick{}));
+        const auto* batch = std::get_if<std::vector<q::Effect>>(&e.kind);
+        ASSERT_TRUE(batch && !batch->empty()) << status;
+        const auto& prefs = std::get<q::PrefsJob>(std::get<q::Job>(batch->front().kind));
+        const auto& beat = std::get<q::job::Call<q::PrefsTask>>(prefs);
+        EXPECT_EQ(beat.task, q::PrefsTask::Heartbeat);
+        q::api::BackendObject sent{{"sessionToken", "tok"}, {"activity", ""}};
+        if (!status.empty()) sent.emplace("status", status);
+        EXPECT_EQ(beat.args, sent) << status;
+    }
 }
 
 TEST(Tick, TheOwnProfileCardShowsTheActivityWhileSharing) {
@@ -302,6 +330,7 @@ TEST(PanelDrag, SavedWidthsAreReadBackAtTheNextStart) {
         h.post(window(msg::MovePanelResize{150}));
         h.post(window(msg::EndPanelResize{}));
         ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.panels.panel_drag == 2 && s.panels.sidebar_width == 310; }));
+        ASSERT_TRUE(h.disk_settled());  // a job writes it
         saved = read_raw(h.data_dir() / "panel_prefs.txt");
     }
     EXPECT_EQ(saved, "310,220");

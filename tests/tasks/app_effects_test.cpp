@@ -1,4 +1,5 @@
 #include "tasks/app_effects.hpp"
+#include "tasks/conversation_tasks.hpp"
 
 #include "loopback_backend.hpp"
 #include "runtime/runtime.hpp"
@@ -92,30 +93,41 @@ TEST(FetchImage, SameOriginComparesSchemeHostAndPort) {
 
 TEST(BackendEffects, CallTheirFunctionsAndReportAsTheirMessagesNeed) {
     Backend b;
-    // Without a client there is no task at all.
-    EXPECT_FALSE(effects::mark_read(nullptr, "tok", "c1"));
-    EXPECT_FALSE(effects::set_typing(nullptr, "tok", "c1", true));
+    using Task = q::ConversationTask;
+    auto call = [&](Task task, q::api::BackendObject args, std::string target_id = {}) {
+        auto c = q::job::session_call(task, b.client, "tok");
+        for (auto& [key, v] : args) c.args.insert_or_assign(key, std::move(v));
+        c.target_id = std::move(target_id);
+        return q::tasks::run_conversation_call(std::move(c));
+    };
 
     b.backend.clear_requests();
-    run(b.rt, std::move(*effects::mark_read(b.client, "tok", "c1")));
-    run(b.rt, std::move(*effects::set_typing(b.client, "tok", "c1", true)));
+    const auto read = run(b.rt, call(Task::MarkRead, {{"conversationId", "c1"}}));
+    const auto typing = run(b.rt, call(Task::SetTyping, {{"conversationId", "c1"}, {"typing", true}}));
     const auto requests = b.backend.requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].target, "/conversations/c1/read");
     EXPECT_EQ(requests[1].target, "/conversations/c1/typing");
+    EXPECT_TRUE(std::holds_alternative<q::msg::MarkReadDone>(std::get<q::ConversationsMsg>(read)));
+    EXPECT_TRUE(std::holds_alternative<q::msg::TypingSent>(std::get<q::MessagesMsg>(typing)));
 
     // A refused typing call still ends normally: its message carries nothing.
     b.backend.answer("POST", "/conversations/{}/typing", Reply::text(500, "down"));
-    run(b.rt, std::move(*effects::set_typing(b.client, "tok", "c1", false)));
+    const auto refused = run(b.rt, call(Task::SetTyping, {{"conversationId", "c1"}, {"typing", false}}));
+    EXPECT_TRUE(std::holds_alternative<q::msg::TypingSent>(std::get<q::MessagesMsg>(refused)));
 
     // The conversation store is answered locally: both switches on.
-    const auto store = run(b.rt, effects::load_conversation_store(b.client, "tok", "c1"));
-    EXPECT_TRUE(store.store);
-    EXPECT_TRUE(store.conversation_allows_storage);
+    const auto store = run(b.rt, call(Task::LoadConversationStore, {{"conversationId", "c1"}}));
+    const auto& flags = std::get<q::msg::ConversationStoreLoaded>(std::get<q::ConversationsMsg>(store));
+    EXPECT_TRUE(flags.store);
+    EXPECT_TRUE(flags.conversation_allows_storage);
 
-    // The invite's identifying text comes back unchanged, with the error when refused.
+    // The invite's peer comes back unchanged, with the error when refused.
     b.backend.answer("POST", "/conversations/{}/peer-invites", Reply::text(500, "refused"));
-    const auto [id, error] = run(b.rt, effects::publish_invite(b.client, "tok", "peer-7", "c1", "payload", 1.7e12));
-    EXPECT_EQ(id, "peer-7");
-    EXPECT_TRUE(error);
+    const auto invite = run(b.rt, call(Task::PublishInvite,
+                                       {{"conversationId", "c1"}, {"invitePayload", "payload"}, {"expiresAt", 1.7e12}},
+                                       "peer-7"));
+    const auto& published = std::get<q::msg::InvitePublished>(std::get<q::PeerMsg>(invite));
+    EXPECT_EQ(published.peer_user_id, "peer-7");
+    EXPECT_FALSE(published.result);
 }

@@ -47,6 +47,14 @@ struct Backend {
         const auto requests = backend.requests();
         return requests.empty() ? fx::Json() : fx::Json::parse(requests.back().body);
     }
+    //! A single call as the reducer builds it: the session's token and `args`, the id handed back.
+    template <class Task>
+    q::job::Call<Task> call(Task task, BackendObject args, std::string target_id = {}) {
+        auto c = q::job::session_call(task, client, "tok-me");
+        for (auto& [key, v] : args) c.args.insert_or_assign(key, std::move(v));
+        c.target_id = std::move(target_id);
+        return c;
+    }
 };
 
 }  // namespace
@@ -96,27 +104,29 @@ TEST(FriendTasks, ArgumentsAndResultsAgainstTheBackend) {
     b.backend.with_data([](fx::BackendData& d) { d.world.add_user("u-bob", "bob"); });
 
     // A request with an empty note sends the name alone; a refused one reports the cleaned text.
-    auto sent = run(b.rt, tasks::task_friends_send_request({b.client, "tok-me", "bob", "", true}));
+    using F = q::FriendTask;
+    auto sent = run(b.rt, tasks::run_friend_call(b.call(F::SendFriendRequest, {{"toUsername", "bob"}})));
     EXPECT_EQ(std::get<msg::SendFriendRequestDone>(std::get<q::FriendsMsg>(sent)).error, std::nullopt);
     EXPECT_EQ(b.last_body(), (fx::Json{{"username", "bob"}}));
-    auto again = run(b.rt, tasks::task_friends_send_request({b.client, "tok-me", "bob", "hi", false}));
+    auto again = run(b.rt, tasks::run_friend_call(b.call(F::SendFriendRequestTo, {{"toUsername", "bob"}})));
     EXPECT_EQ(std::get<msg::SendFriendRequestToDone>(std::get<q::FriendsMsg>(again)).error, "Request already pending");
 
     // A failed unblock is reported.
     b.backend.answer("DELETE", "/blocks/{}", fx::Reply::json({{"error", "Blocks are down"}}, 500));
-    auto unblocked = run(b.rt, tasks::task_friends_unblock_user(b.client, "tok-me", "u-bob"));
+    auto unblocked = run(b.rt, tasks::run_friend_call(b.call(F::UnblockUser, {{"userId", "u-bob"}})));
     EXPECT_TRUE(std::get<msg::UnblockUserDone>(std::get<q::FriendsMsg>(unblocked)).error);
     b.backend.clear_answers();
 
     // The profile is asked for by `userId`.
-    auto profile = run(b.rt, tasks::task_profile_get_profile(b.client, "tok-me", "u-me"));
+    auto profile = run(b.rt, tasks::run_friend_call(b.call(F::GetProfile, {{"userId", "u-me"}})));
     const auto& loaded = std::get<msg::DataVariant>(std::get<q::FriendsMsg>(profile)).result;
     ASSERT_TRUE(loaded) << loaded.error();
     EXPECT_EQ(loaded->user_id, "u-me");
     EXPECT_EQ(loaded->relation, "self");
 
     // The background opening of a direct conversation names the friend in its result.
-    auto ensured = run(b.rt, tasks::task_conversations_get_or_create_direct_2(b.client, "tok-me", "u-bob"));
+    auto ensured =
+        run(b.rt, tasks::run_friend_call(b.call(F::EnsureDirectConversation, {{"friendUserId", "u-bob"}}, "u-bob")));
     const auto& direct = std::get<msg::DirectConversationEnsured>(std::get<q::ConversationsMsg>(ensured));
     EXPECT_EQ(direct.friend_user_id, "u-bob");
     EXPECT_TRUE(direct.result);
@@ -124,13 +134,15 @@ TEST(FriendTasks, ArgumentsAndResultsAgainstTheBackend) {
 
 TEST(PresenceTasks, HeartbeatPingAndPresence) {
     Backend b;
-    // The heartbeat leaves out an empty status but always sends the activity.
-    run(b.rt, tasks::task_presence_heartbeat_2({b.client, "tok-me", "", ""}));
-    const auto quiet = b.last_body();
-    EXPECT_FALSE(quiet.contains("status")) << quiet;
-    EXPECT_TRUE(quiet.contains("activity")) << quiet;
-    run(b.rt, tasks::task_presence_heartbeat_2({b.client, "tok-me", "dnd", "Chess"}));
+    // The heartbeat ends the same whatever the backend answers; the tick builds what it sends.
+    using P = q::PrefsTask;
+    auto beat = run(b.rt, tasks::run_prefs_call(b.call(P::Heartbeat, {{"status", "dnd"}, {"activity", "Chess"}})));
+    EXPECT_TRUE(std::holds_alternative<msg::HeartbeatDone>(std::get<q::WindowMsg>(beat)));
     EXPECT_EQ(b.last_body(), (fx::Json{{"status", "dnd"}, {"activity", "Chess"}}));
+    b.backend.answer("POST", "/presence/heartbeat", fx::Reply::json({{"error", "down"}}, 500));
+    auto refused_beat = run(b.rt, tasks::run_prefs_call(b.call(P::Heartbeat, {{"activity", ""}})));
+    EXPECT_TRUE(std::holds_alternative<msg::HeartbeatDone>(std::get<q::WindowMsg>(refused_beat)));
+    b.backend.clear_answers();
 
     // The ping times any reply, a refusal too; a call that fails has no time.
     auto timed = run(b.rt, tasks::task_presence_heartbeat({b.client, "tok-me"}));
@@ -139,10 +151,10 @@ TEST(PresenceTasks, HeartbeatPingAndPresence) {
     auto failed = run(b.rt, tasks::task_presence_heartbeat({dead, "tok-me"}));
     EXPECT_FALSE(std::get<msg::PresenceHeartbeatDone>(std::get<q::WindowMsg>(failed)).ms);
 
-    auto presence = run(b.rt, tasks::task_friends_set_presence_status({b.client, "tok-me", "idle"}));
+    auto presence = run(b.rt, tasks::run_prefs_call(b.call(P::SetPresenceStatus, {{"status", "idle"}})));
     EXPECT_EQ(std::get<msg::PrivacyFlagsSet>(std::get<q::SettingsMsg>(presence)).error, std::nullopt);
     b.backend.with_data([](fx::BackendData& d) { EXPECT_EQ(d.world.users["u-me"]["presence_status"], "idle"); });
-    auto refused = run(b.rt, tasks::task_friends_set_presence_status({b.client, "tok-me", "asleep"}));
+    auto refused = run(b.rt, tasks::run_prefs_call(b.call(P::SetPresenceStatus, {{"status", "asleep"}})));
     EXPECT_TRUE(std::get<msg::PrivacyFlagsSet>(std::get<q::SettingsMsg>(refused)).error);
 }
 
@@ -150,7 +162,9 @@ TEST(PrefsTasks, PrivacyHistoryAndOtherSessions) {
     Backend b;
     auto flag = run(b.rt, tasks::task_prefs_set_privacy_flags({b.client, "tok-me", msg::PrivacyChange{1, true, false, "", ""}}));
     EXPECT_EQ(std::get<msg::PrivacyFlagsSet>(std::get<q::SettingsMsg>(flag)).error, std::nullopt);
-    auto stored = run(b.rt, tasks::task_prefs_set_store_chat_history({b.client, "tok-me", false}));
+    auto history = b.call(q::SettingsTask::SetStoreChatHistory, {{"store", false}});
+    history.flag = false;
+    auto stored = run(b.rt, tasks::run_settings_call(std::move(history)));
     EXPECT_EQ(std::get<msg::StoreChatHistorySet>(std::get<q::SettingsMsg>(stored)).result, false);
     b.backend.with_data([](fx::BackendData& d) {
         EXPECT_EQ(d.world.users["u-me"]["hide_online_status"], true);
@@ -158,6 +172,6 @@ TEST(PrefsTasks, PrivacyHistoryAndOtherSessions) {
         d.world.add_session("u-me", "tok-2");
         d.world.add_session("u-me", "tok-3");
     });
-    auto ended = run(b.rt, tasks::task_prefs_sign_out_other_sessions({b.client, "tok-me"}));
+    auto ended = run(b.rt, tasks::run_settings_call(b.call(q::SettingsTask::SignOutOtherSessions, {})));
     EXPECT_EQ(std::get<msg::OtherSessionsSignedOut>(std::get<q::SettingsMsg>(ended)).result, 2u);
 }

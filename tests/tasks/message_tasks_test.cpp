@@ -55,6 +55,15 @@ struct Backend {
         for (const auto& r : backend.requests()) n += r.method == method && r.target == path;
         return n;
     }
+    //! A single call as the reducer builds it: the session's token and `args`, the values handed back.
+    template <class Task>
+    job::Call<Task> call(Task task, q::api::BackendObject args, std::string target_id = {}, std::string value = {}) {
+        auto c = job::session_call(task, client, "tok");
+        for (auto& [key, v] : args) c.args.insert_or_assign(key, std::move(v));
+        c.target_id = std::move(target_id);
+        c.value = std::move(value);
+        return c;
+    }
 };
 
 }  // namespace
@@ -156,19 +165,23 @@ TEST(MessageTasks, TheSentCheckReadsTheNewestPage) {
     auto first = b.result<msg::MessageSent, q::MessagesMsg>(
         q::tasks::task_messages_send_3({b.client, "tok", b.conversation, "on the page", false, std::nullopt, std::nullopt}));
     ASSERT_FALSE(first.error);
-    auto checked = b.result<msg::SentChecked, q::MessagesMsg>(q::tasks::task_messages_check_sent({b.client, "tok", b.conversation}));
+    using Task = q::MessageTask;
+    auto checked = b.result<msg::SentChecked, q::MessagesMsg>(
+        q::tasks::run_message_call(b.call(Task::CheckSent, {{"conversationId", b.conversation}}, b.conversation)));
     EXPECT_EQ(checked.conversation_id, b.conversation);
     ASSERT_TRUE(checked.page);
     ASSERT_EQ(checked.page->size(), 1u);
     EXPECT_EQ(checked.page->front().body, "on the page");
-    auto refused = b.result<msg::SentChecked, q::MessagesMsg>(q::tasks::task_messages_check_sent({b.client, "tok", "c-none"}));
+    auto refused = b.result<msg::SentChecked, q::MessagesMsg>(
+        q::tasks::run_message_call(b.call(Task::CheckSent, {{"conversationId", "c-none"}}, "c-none")));
     EXPECT_FALSE(refused.page);
 }
 
 TEST(MessageTasks, AReactionResultNamesItsRequestAlsoOnFailure) {
     Backend b;
     auto failed = b.result<msg::ReactionToggled, q::MessagesMsg>(
-        q::tasks::task_messages_toggle_reaction({b.client, "tok", "m-none", "👍"}));
+        q::tasks::run_message_call(
+            b.call(q::MessageTask::ToggleReaction, {{"messageId", "m-none"}, {"emoji", "👍"}}, "m-none", "👍")));
     EXPECT_EQ(failed.message_id, "m-none");
     EXPECT_EQ(failed.emoji, "👍");
     EXPECT_TRUE(failed.error);
@@ -176,14 +189,16 @@ TEST(MessageTasks, AReactionResultNamesItsRequestAlsoOnFailure) {
 
 TEST(ConversationTasks, OpenersHandBackTheirValuesOrUnexpectedReplies) {
     Backend b;
+    using Task = q::ConversationTask;
+    const q::api::BackendObject group_args{{"name", "Crew"}, {"memberUserIds", q::api::BackendArray{"u-bo"}}};
     auto direct = b.result<msg::DirectMessageOpened, q::ConversationsMsg>(
-        q::tasks::task_conversations_get_or_create_direct({b.client, "tok", "u-bo", "Bo"}));
+        q::tasks::run_conversation_call(b.call(Task::GetOrCreateDirect, {{"friendUserId", "u-bo"}}, "u-bo", "Bo")));
     ASSERT_TRUE(direct.result);
     EXPECT_EQ(direct.result->title, "Bo");
     EXPECT_EQ(direct.result->user_id, "u-bo");
 
     auto group = b.result<msg::GroupCreated, q::ConversationsMsg>(
-        q::tasks::task_conversations_create_group({b.client, "tok", "Crew", {"u-bo"}}));
+        q::tasks::run_conversation_call(b.call(Task::CreateGroup, group_args, {}, "Crew")));
     ASSERT_TRUE(group.result);
     EXPECT_EQ(group.result->name, "Crew");
 
@@ -193,11 +208,11 @@ TEST(ConversationTasks, OpenersHandBackTheirValuesOrUnexpectedReplies) {
     b.backend.answer("POST", "/conversations/support", fx::Reply::json({{"something", 1}}));
     const std::string unexpected = "Unexpected server response";
     auto direct_error = b.result<msg::DirectMessageOpened, q::ConversationsMsg>(
-        q::tasks::task_conversations_get_or_create_direct({b.client, "tok", "u-bo", "Bo"}));
+        q::tasks::run_conversation_call(b.call(Task::GetOrCreateDirect, {{"friendUserId", "u-bo"}}, "u-bo", "Bo")));
     auto group_error = b.result<msg::GroupCreated, q::ConversationsMsg>(
-        q::tasks::task_conversations_create_group({b.client, "tok", "Crew", {"u-bo"}}));
+        q::tasks::run_conversation_call(b.call(Task::CreateGroup, group_args, {}, "Crew")));
     auto support_error = b.result<msg::SupportDmOpened, q::ConversationsMsg>(
-        q::tasks::task_conversations_open_support_dm({b.client, "tok", "u-staff", ""}));
+        q::tasks::run_conversation_call(b.call(Task::OpenSupportDm, {{"peerUserId", "u-staff"}}, "u-staff")));
     ASSERT_FALSE(direct_error.result);
     EXPECT_EQ(direct_error.result.error(), unexpected);
     ASSERT_FALSE(group_error.result);
@@ -210,7 +225,8 @@ TEST(ConversationTasks, OpenersHandBackTheirValuesOrUnexpectedReplies) {
 // any request: no hits and no error, for the query that was asked.
 TEST(MessageTasks, SearchAnswersItsQuery) {
     Backend b;
-    auto done = b.result<msg::MessageSearchResult, q::LinksMsg>(q::tasks::task_messages_search({b.client, "tok", " hi "}));
+    auto done = b.result<msg::MessageSearchResult, q::LinksMsg>(
+        q::tasks::run_message_call(b.call(q::MessageTask::SearchMessages, {{"query", " hi "}}, {}, " hi ")));
     EXPECT_EQ(done.query, " hi ");
     ASSERT_TRUE(done.result);
     EXPECT_TRUE(done.result->empty());

@@ -28,7 +28,7 @@ q::client::Outcome failure(std::string text) {
 }
 
 q::StateMsg result(q::ServerTask task, q::client::Outcome outcome, std::string value = {}) {
-    q::job::ServerCall call;
+    q::job::Call<q::ServerTask> call;
     call.task = task;
     call.target_id = "srv-1";
     call.value = std::move(value);
@@ -200,7 +200,7 @@ TEST(ImagePick, SizeLimitAndContentTypeByName) {
 
 TEST(ServerTasks, ChannelMuteHandsBackTheFlagSentOrTheCleanedError) {
     const auto muted = [](bool flag, q::client::Outcome outcome) {
-        q::job::ServerCall call;
+        q::job::Call<q::ServerTask> call;
         call.task = q::ServerTask::SetChannelMute;
         call.flag = flag;
         return servers_result<msg::ChannelMuteSet>(q::tasks::server_call_result(call, std::move(outcome))).result;

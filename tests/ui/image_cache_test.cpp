@@ -65,6 +65,92 @@ TEST(ImageCache, HoldsAtMost256KeysOldestFirstOut) {
     EXPECT_EQ(cache.decodes(), before + 1);
 }
 
+// A picture of `width` x `height` in one colour, as file bytes.
+ui::ImageBytes png_of(int width, int height) {
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(Qt::green);
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return std::make_shared<const std::vector<std::uint8_t>>(data.begin(), data.end());
+}
+
+TEST(ImageCache, BoundedByDecodedBytesOldestFirstOut) {
+    constexpr std::size_t one = 100 * 100 * 4;  // a 100 x 100 picture, decoded
+    ui::ImageCache cache(256, 3 * one);
+    ui::ImageStore store;
+    for (int i = 0; i < 4; ++i) store.emplace("k" + std::to_string(i), png_of(100, 100));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(cache.image_for_key(store, "k" + std::to_string(i)));
+    EXPECT_EQ(cache.bytes(), 3 * one);
+    EXPECT_EQ(cache.size(), 3u);
+    ASSERT_TRUE(cache.image_for_key(store, "k3"));
+    EXPECT_EQ(cache.size(), 3u);
+    EXPECT_EQ(cache.bytes(), 3 * one);
+    EXPECT_FALSE(cache.holds("k0"));
+    EXPECT_TRUE(cache.holds("k1") && cache.holds("k3"));
+    // New bytes under a kept key replace its picture's share, not add to it.
+    store["k3"] = png_of(50, 100);
+    ASSERT_TRUE(cache.image_for_key(store, "k3"));
+    EXPECT_EQ(cache.bytes(), 2 * one + one / 2);
+    // One picture over the whole limit is still given and kept alone: it is the one shown.
+    store["huge"] = png_of(200, 200);
+    const auto huge = cache.image_for_key(store, "huge");
+    ASSERT_TRUE(huge);
+    EXPECT_EQ(huge->width(), 200);
+    EXPECT_EQ(cache.size(), 1u);
+    EXPECT_TRUE(cache.holds("huge"));
+}
+
+TEST(ImageCache, TheShippedLimitsHoldAboutThirtyLargePhotos) {
+    ui::ImageCache cache;
+    EXPECT_EQ(cache.max_bytes(), std::size_t{128} << 20);
+    const auto photo = png_of(1024, 1024);  // 4 MiB decoded
+    ui::ImageStore store;
+    for (int i = 0; i < 40; ++i) store.emplace("p" + std::to_string(i), photo);
+    for (int i = 0; i < 40; ++i) ASSERT_TRUE(cache.image_for_key(store, "p" + std::to_string(i)));
+    EXPECT_EQ(cache.size(), 32u);
+    EXPECT_LE(cache.bytes(), cache.max_bytes());
+    EXPECT_FALSE(cache.holds("p7"));
+    EXPECT_TRUE(cache.holds("p8"));
+}
+
+TEST(ImageProvider, ServedAtTheSizeAskedForNeverLarger) {
+    struct Case {
+        const char* name;
+        QSize picture;
+        QString id;
+        QSize requested;
+        QSize served;  // invalid: as it is
+    };
+    const Case cases[] = {
+        {"no size asked", {1600, 1200}, "k?v=1", {}, {}},
+        {"a source size", {1600, 1200}, "k?v=1", {280, 210}, {280, 210}},
+        {"covers the box", {1600, 400}, "k?v=1", {280, 210}, {840, 210}},
+        {"never larger", {200, 100}, "k?v=1", {280, 210}, {}},
+        {"the hint of a canvas", {1000, 500}, "k?v=3&s=64", {}, {128, 64}},
+        {"a source size before the hint", {1000, 500}, "k?v=3&s=64", {100, 100}, {200, 100}},
+        {"a hint larger than the picture", {40, 40}, "k?v=3&s=64", {}, {}},
+        {"a broken hint", {1000, 500}, "k?v=3&s=x", {}, {}},
+        {"no query", {1000, 500}, "k", {}, {}},
+        {"an empty picture", {}, "k?s=64", {}, {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ui::served_size(c.picture, c.id, c.requested), c.served) << c.name;
+
+    // Through the provider: the shelf keeps the whole picture, each request gets its own size.
+    auto shelf = std::make_shared<ui::ImageShelf>();
+    ui::ImageProvider provider(shelf);
+    QImage big(1600, 1200, QImage::Format_ARGB32);
+    big.fill(Qt::red);
+    const QString id = shelf->publish(QStringLiteral("photo"), big).mid(QStringLiteral("image://quorvane/").size());
+    QSize size;
+    EXPECT_EQ(provider.requestImage(id, &size, {280, 210}).size(), QSize(280, 210));
+    EXPECT_EQ(size, QSize(1600, 1200));
+    EXPECT_EQ(provider.requestImage(id + QStringLiteral("&s=48"), &size, {}).size(), QSize(64, 48));
+    EXPECT_EQ(provider.requestImage(id, &size, {}).size(), QSize(1600, 1200));
+    EXPECT_EQ(shelf->bytes(), static_cast<std::size_t>(big.sizeInBytes()));
+}
+
 TEST(ImageProvider, VersionedUrlsServeTheShelf) {
     auto shelf = std::make_shared<ui::ImageShelf>();
     ui::ImageResolver resolver(shelf);

@@ -48,7 +48,7 @@ TEST(MainWindow, TheInterfaceHasEveryNameOnce) {
     auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
     ui::MainWindow w(tx);
     const QMetaObject* meta = w.metaObject();
-    EXPECT_EQ(meta->propertyCount() - meta->propertyOffset(), 303);
+    EXPECT_EQ(meta->propertyCount() - meta->propertyOffset(), 304);
     std::set<std::string> callbacks;
     for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
         if (meta->method(i).methodType() == QMetaMethod::Method) callbacks.insert(meta->method(i).name().toStdString());
@@ -161,6 +161,45 @@ TEST(MainWindow, StaleSnapshotsNeverOverwriteTyping) {
     EXPECT_EQ(w.auth_input1_text(), "");
     w.write_two_way(field, QStringLiteral("abc"), {3, 1});
     EXPECT_EQ(w.auth_input1_text(), "abc");
+}
+
+// Send empties the composer at once and counts as an edit: what is typed after it starts from
+// nothing, and no snapshot from before the send writes the sent text back. A send the state did
+// not take brings its text back.
+TEST(MainWindow, SendEmptiesTheComposerAndNoOlderSnapshotBringsTheTextBack) {
+    app();
+    auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
+    ui::MainWindow w(tx);
+    const auto field = ui::TwoWay::composer_text;
+    w.main_view_input2_changed(QStringLiteral("on my way"));
+    w.submit_composer();
+    EXPECT_EQ(w.composer_text(), "");
+    for (const bool send : {false, true}) {
+        const auto m = rx.try_recv();
+        ASSERT_TRUE(m);
+        const auto& posted = std::get<q::MessagesMsg>(*m);
+        EXPECT_TRUE(send ? std::holds_alternative<msg::SubmitComposer>(posted)
+                         : std::holds_alternative<msg::MainViewInput2Changed>(posted));
+    }
+    w.main_view_input2_changed(QStringLiteral("s"));  // typed right after Send
+
+    struct Step {
+        const char* state_text;
+        ui::EditMark mark;
+        const char* shown;
+    };
+    for (const Step& s : {Step{"", {0, 0}, "s"},           // from before the text was typed
+                          Step{"on my way", {1, 0}, "s"},  // the text taken, the send not yet
+                          Step{"", {2, 0}, "s"},           // the send taken, the typing not yet
+                          Step{"s", {3, 0}, "s"}}) {       // caught up
+        w.write_two_way(field, QString::fromUtf8(s.state_text), s.mark);
+        EXPECT_EQ(w.composer_text(), s.shown) << s.state_text;
+    }
+
+    w.submit_composer();  // not taken (a send under way): the state keeps the text and says so
+    EXPECT_EQ(w.composer_text(), "");
+    w.write_two_way(field, QStringLiteral("s"), {4, 1});
+    EXPECT_EQ(w.composer_text(), "s");
 }
 
 // The callbacks whose payload is not a plain copy of their arguments: constants, dropped

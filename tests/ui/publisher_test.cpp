@@ -132,6 +132,32 @@ TEST(Publisher, MarksEditsAndTheStatesOwnChanges) {
     EXPECT_EQ(c.got.back().two_way[code], std::optional<std::string>(""));
 }
 
+// Send empties the window's composer at once and counts as an edit of it: the step that takes
+// the send and empties the state's text too is no change of the state's own; one that keeps the
+// text (the send was not taken) is, so the window shows the text again.
+TEST(Publisher, ASendIsAnEditThatEmptiesTheComposer) {
+    Collect c;
+    auto s = signed_in();
+    const auto composer = static_cast<std::size_t>(ui::TwoWay::composer_text);
+    c.publisher.step_begin(q::MessagesMsg{msg::MainViewInput2Changed{"hello"}});
+    s.conversations.composer_text = "hello";
+    c.publisher.publish(s);
+    EXPECT_EQ(c.got.back().two_way_marks[composer], (ui::EditMark{1, 0}));
+
+    c.publisher.step_begin(q::MessagesMsg{msg::SubmitComposer{}});  // taken
+    s.conversations.composer_text.clear();
+    c.publisher.publish(s);
+    EXPECT_EQ(c.got.back().two_way_marks[composer], (ui::EditMark{2, 0}));
+
+    c.publisher.step_begin(q::MessagesMsg{msg::MainViewInput2Changed{"again"}});
+    s.conversations.composer_text = "again";
+    c.publisher.publish(s);
+    c.publisher.step_begin(q::MessagesMsg{msg::SubmitComposer{}});  // not taken: the text stays
+    c.publisher.publish(s);
+    EXPECT_EQ(c.got.back().two_way_marks[composer], (ui::EditMark{4, 1}));
+    EXPECT_EQ(c.got.back().two_way[composer], std::optional<std::string>("again"));
+}
+
 // The real loop on its network thread, the publisher in the window observer and the bridge on
 // this thread: typing reaches the state and comes back, and the screen follows the state.
 TEST(Publisher, TheRoadFromTheLoopToTheWindow) {
@@ -144,7 +170,7 @@ TEST(Publisher, TheRoadFromTheLoopToTheWindow) {
     bridge.on_unread([&](bool u) { unread.push_back(u); });
     QWindow window;
     q::app::WindowObserver observer(&window, ui::deliver_to(&bridge));
-    q::app::NetworkThread network(backend.base_url(), std::move(rx), tx, observer, 1);
+    q::app::NetworkThread network(backend.base_url(), home.data_dir(), std::move(rx), tx, observer, 1);
     ui::MainWindow& w = bridge.window();
 
     ASSERT_TRUE(process_until([&] { return bridge.applied() > 0; }));

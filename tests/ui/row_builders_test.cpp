@@ -153,12 +153,12 @@ TEST(RowBuilders, ChannelsSplitAndLabels) {
                                chan({.id = "v1", .name = "talk", .type = "voice", .announcement = true})};
     const auto text = ui::build_channel_items(channels, false, "t2");
     ASSERT_EQ(text.size(), 2u);
-    EXPECT_EQ(text[0].label, "!  news 🔇");
-    EXPECT_EQ(text[1].label, "#  general");
+    EXPECT_EQ(text[0].label, "news 🔇");
+    EXPECT_EQ(text[1].label, "general");
     EXPECT_TRUE(text[1].selected);
     const auto voice = ui::build_channel_items(channels, true, "t2");
     ASSERT_EQ(voice.size(), 1u);
-    EXPECT_EQ(voice[0].label, "v  talk");
+    EXPECT_EQ(voice[0].label, "talk");
     EXPECT_TRUE(voice[0].is_voice);
 }
 

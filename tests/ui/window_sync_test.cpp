@@ -103,6 +103,9 @@ TEST(WindowSync, SectionsCountersAndTheServerHeader) {
     s.servers.servers[0].custom_slug.clear();
     f.apply(s);
     EXPECT_EQ(f.w().server_subtitle(), "5 channels");
+    s.servers.channels.resize(1);
+    f.apply(s);
+    EXPECT_EQ(f.w().server_subtitle(), "1 channel");
 }
 
 TEST(WindowSync, MembersPanelWidthFollowsItsPosition) {
@@ -427,7 +430,7 @@ LoopHarness::Options ann_from_her_saved_session() {
         fx::add_misc_routes(b);
         b.with_data([](fx::BackendData& d) { d.world.add_user("u-ann", "ann", "tok-ann", {{"email_verified", true}}); });
     };
-    o.prepare = [](const auto&) { q::crypto::save_session_file("tok-ann"); };
+    o.prepare = [](const auto& dir) { q::crypto::save_session_file(dir, "tok-ann"); };
     return o;
 }
 

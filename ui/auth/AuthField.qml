@@ -40,6 +40,7 @@ Item {
             width: column.width
             text: field.text
             placeholder: field.placeholder
+            accessible_name: field.label
             password: field.input_type === AuthField.InputType.Password
             digits_only: field.input_type === AuthField.InputType.Number
             has_error: field.has_error

@@ -13,6 +13,8 @@ Item {
     property bool digits_only: false
     property bool has_error: false
     property bool busy: false
+    //! What assistive technology calls the input: the field's caption, else its hint.
+    property string accessible_name: placeholder
     readonly property bool focused: input.activeFocus
     readonly property alias text_input: input
     signal edited(string text)
@@ -70,9 +72,12 @@ Item {
                 color: Theme.text
                 visible: input.cursorVisible
             }
+            activeFocusOnTab: true
+            Keys.onPressed: (event) => WindowKeys.take(event, Window.window)
             onTextEdited: box_group.edited(text)
             onAccepted: box_group.accepted()
             Accessible.role: Accessible.EditableText
+            Accessible.name: box_group.accessible_name
             Accessible.readOnly: false
             // The toolkit would read a password input's real text to assistive technology; the
             // stand-in below takes its place there.
@@ -88,7 +93,7 @@ Item {
             Accessible.role: Accessible.EditableText
             Accessible.passwordEdit: true
             Accessible.readOnly: false
-            Accessible.name: box_group.placeholder
+            Accessible.name: box_group.accessible_name
             Accessible.focusable: true
             Accessible.focused: input.activeFocus
             enabled: !box_group.busy

@@ -29,6 +29,7 @@ Rectangle {
             width: 44
             height: 44
             source: bar.image
+            sourceSize: Qt.size(Math.ceil(width * Screen.devicePixelRatio), Math.ceil(height * Screen.devicePixelRatio))
             fillMode: Image.PreserveAspectCrop
             clip: true
             asynchronous: false

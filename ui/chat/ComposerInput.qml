@@ -3,13 +3,15 @@ import QtQuick
 // The composer's input frame: a rounded field with a focus glow, the round attach and voice-note
 // buttons, the text input with its placeholder, the emoji button and the send button. The text
 // lives in the window (`composer_text`): the input sends each edit of the user and shows the
-// window's text whenever that changes. Enter sends, Shift+Enter starts a new line.
+// window's text whenever that changes. Enter sends, Shift+Enter starts a new line. The frame grows
+// with its text up to `max_lines` lines, then the text scrolls; the buttons stay on the last line.
 Item {
     id: frame
     property Item chat: null
     property int suggestion_count: 0
 
     readonly property bool editing: chat ? chat.composer_editing : false
+    readonly property bool replying: chat ? chat.composer_replying : false
     readonly property bool recording: chat ? chat.chat_recording : false
     readonly property bool can_send: chat ? chat.composer_enabled : false
     readonly property string draft: chat ? chat.composer_text : ""
@@ -18,8 +20,17 @@ Item {
     readonly property real send_x: width - (send_label.implicitWidth + 18) - 7
     readonly property bool focused: input.activeFocus
     readonly property var bezier: [0, 0, 0.58, 1, 1, 1]
+    readonly property int max_lines: 6
+    readonly property real max_height: Math.ceil(max_lines * metrics.lineSpacing) + 12
+    //! The place of the buttons: on the last line of a grown frame.
+    readonly property real button_y: height - 37
 
-    height: 44
+    height: Math.min(Math.max(44, input.contentHeight + 12), max_height)
+
+    FontMetrics {
+        id: metrics
+        font: input.font
+    }
 
     // The text of one row of a string list: the window's lists keep it in their first user
     // role ("text"), a plain list model in its first role.
@@ -76,6 +87,10 @@ Item {
     }
     onDraftChanged: show_draft()
 
+    // Reply and Edit from a message's bar hand the keyboard to the text they start.
+    onEditingChanged: if (editing) input.forceActiveFocus()
+    onReplyingChanged: if (replying) input.forceActiveFocus()
+
     // The emoji button appends the first quick reaction (or a smile) as an ordinary edit, so the
     // state holds the same text the field shows.
     function append_emoji() {
@@ -111,7 +126,7 @@ Item {
             objectName: "AttachImageButton"
             active: !frame.editing && frame.can_send
             x: 8
-            y: 7
+            y: frame.button_y
             sourceComponent: AttachImageButton {
                 onClicked: if (frame.chat) frame.chat.pick_attachment_image()
             }
@@ -120,7 +135,7 @@ Item {
             objectName: "VoiceNoteButton"
             active: !frame.editing && frame.can_send
             x: 44
-            y: 7
+            y: frame.button_y
             sourceComponent: VoiceNoteButton {
                 recording: frame.recording
                 // The flag of the moment decides: the state ignores a second start.
@@ -135,13 +150,15 @@ Item {
             }
         }
 
-        // The text scrolls inside the 44-px band once it has more lines than fit.
+        // The text scrolls inside the frame once it has more lines than the frame grows to: with
+        // the cursor, and with the wheel.
         Flickable {
             id: scroller
+            objectName: "ComposerScroller"
             x: frame.left_edge
             y: 0
             width: Math.max(frame.send_x - 36 - frame.left_edge - 8, 0)
-            height: 44
+            height: frame.height
             clip: true
             interactive: false
             contentWidth: width
@@ -151,6 +168,12 @@ Item {
                     contentY = r.y;
                 else if (contentY + height < r.y + r.height + 6)
                     contentY = Math.min(r.y + r.height + 6 - height, Math.max(contentHeight - height, 0));
+            }
+            WheelHandler {
+                onWheel: (event) => {
+                    const room = Math.max(scroller.contentHeight - scroller.height, 0);
+                    scroller.contentY = Math.min(Math.max(scroller.contentY - event.angleDelta.y / 2, 0), room);
+                }
             }
 
             TextEdit {
@@ -170,7 +193,18 @@ Item {
                 // A change that leaves the window's text as it is (a late notice of the window's own
                 // write) is no edit of the user's.
                 onTextChanged: if (!frame.showing_draft && frame.chat && text !== frame.draft) frame.chat.main_view_input2_changed(text)
+                // In the Tab order like every control; Tab leaves the text rather than typing a tab.
+                activeFocusOnTab: true
                 Keys.onPressed: (event) => {
+                    // Escape closes the innermost layer: the mention list, else an edit or a reply.
+                    if (WindowKeys.take(event, Window.window))
+                        return;
+                    if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
+                        const next = input.nextItemInFocusChain(event.key === Qt.Key_Tab);
+                        if (next) next.forceActiveFocus(Qt.TabFocusReason);
+                        event.accepted = true;
+                        return;
+                    }
                     if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
                         if (event.modifiers & Qt.ShiftModifier) {
                             input.remove(input.selectionStart, input.selectionEnd);
@@ -196,6 +230,7 @@ Item {
                     }
                 }
                 Accessible.role: Accessible.EditableText
+                Accessible.name: frame.chat ? frame.chat.composer_placeholder : ""
                 Accessible.editable: true
             }
         }
@@ -209,24 +244,23 @@ Item {
             }
         }
 
-        Rectangle {
+        ButtonBase {
             id: emoji
             objectName: "EmojiButton"
+            accessible_name: "Emoji"
             x: frame.send_x - 36
-            y: 7
+            y: frame.button_y
             width: 30
             height: 30
-            radius: 15
-            color: emoji_area.containsMouse ? Theme.hover : Theme.transparent
-            Behavior on color { ColorAnimation { duration: 120 } }
-            readonly property color icon_color: emoji_area.containsMouse ? Theme.text : Theme.text_muted
+            corner: 15
+            readonly property color icon_color: hovered ? Theme.text : Theme.text_muted
+            onClicked: frame.append_emoji()
 
-            MouseArea {
-                id: emoji_area
+            Rectangle {
                 anchors.fill: parent
-                hoverEnabled: true
-                cursorShape: Qt.PointingHandCursor
-                onClicked: frame.append_emoji()
+                radius: 15
+                color: emoji.hovered ? Theme.hover : Theme.transparent
+                Behavior on color { ColorAnimation { duration: 120 } }
             }
             Item {
                 x: 6
@@ -273,27 +307,26 @@ Item {
             }
         }
 
-        Rectangle {
+        ButtonBase {
             id: send
             objectName: "SendButton"
+            label: send_label.text
             x: frame.send_x
-            y: 7
+            y: frame.button_y
             width: send_label.implicitWidth + 18
             height: 30
-            radius: 6
-            border.width: 1
-            color: frame.send_enabled ? (send_area.pressed ? Theme.button_accent_pressed : send_area.containsMouse ? Theme.button_accent_hover : Theme.button_accent) : Theme.control
-            border.color: frame.send_enabled ? Theme.accent : Theme.border
-            Behavior on color { ColorAnimation { duration: 120 } }
-            Behavior on border.color { ColorAnimation { duration: 120 } }
+            corner: 6
+            enabled: frame.send_enabled
+            onClicked: if (frame.chat) frame.chat.submit_composer()
 
-            MouseArea {
-                id: send_area
+            Rectangle {
                 anchors.fill: parent
-                enabled: frame.send_enabled
-                hoverEnabled: true
-                cursorShape: Qt.PointingHandCursor
-                onClicked: if (frame.chat) frame.chat.submit_composer()
+                radius: 6
+                border.width: 1
+                color: frame.send_enabled ? (send.pressed ? Theme.button_accent_pressed : send.hovered ? Theme.button_accent_hover : Theme.button_accent) : Theme.control
+                border.color: frame.send_enabled ? Theme.accent : Theme.border
+                Behavior on color { ColorAnimation { duration: 120 } }
+                Behavior on border.color { ColorAnimation { duration: 120 } }
             }
             Text {
                 id: send_label
@@ -304,8 +337,7 @@ Item {
                 font.family: Theme.font_medium
                 font.pixelSize: Theme.font_12
                 color: frame.send_enabled ? Theme.text_on_accent : Theme.text_muted
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
+                Accessible.ignored: true
             }
         }
     }

@@ -65,8 +65,8 @@ Item {
 
         // The row's cells at their own widths, 10 apart: the avatar or "#", the title, its marks,
         // then a spacer that takes what is left and the buttons packed against the right end.
-        // Nothing but the spacer gives way: in a row too narrow for them all, the buttons run
-        // past the bar's right edge and are cut there, and the title keeps its whole width.
+        // A long title gives way first, cut short with an ellipsis, so the buttons stay in the
+        // window; only in a row too narrow for the marks and buttons alone do they run past it.
         Item {
             id: header_row
             width: header.width
@@ -92,9 +92,10 @@ Item {
                         online: view.chat ? view.chat.chat_peer_online : false
                     }
                 }
+                // The hash mark names server channels only; a group has neither mark nor avatar.
                 SlotLoader {
                     objectName: "HeaderHashMark"
-                    active: view.no_peer
+                    active: view.is_channel
                     sourceComponent: HeaderNote { text: "#"; size: Theme.font_fixed_18 }
                 }
             }
@@ -105,7 +106,11 @@ Item {
                 x: header_lead.width > 0 ? header_lead.x + header_lead.width + 10 : header_lead.x
                 y: 9
                 height: 30
-                width: implicitWidth
+                // What the marks, the buttons and their gaps leave of the bar.
+                readonly property real room: header.width - 12 - header_right.width - 20
+                                             - (title_tail.width > 0 ? title_tail.width + 10 : 0) - x
+                width: Math.max(Math.min(implicitWidth, room), 0)
+                elide: Text.ElideRight
                 text: view.chat ? view.chat.chat_title : ""
                 textFormat: Text.PlainText
                 font.family: Theme.font_medium
@@ -314,20 +319,38 @@ Item {
                 interactive: false
                 model: view.chat ? view.chat.messages : null
                 boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                ScrollBar.vertical: ScrollBar {
+                    policy: ScrollBar.AsNeeded
+                    onPressedChanged: message_list.follow_end = !pressed && message_list.atYEnd
+                }
                 ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded }
                 Accessible.role: Accessible.List
                 // Wheel and scroll bars move the list; dragging the content does not.
                 WheelHandler {
                     onWheel: (event) => message_list.flick(0, event.angleDelta.y * 8)
                 }
+                // The row whose action bar is open; one at a time.
+                property Item bar_row: null
                 // Rows scrolled out of view are kept and given the next row coming into view:
                 // building a row from nothing costs more than a frame allows.
                 reuseItems: true
                 delegate: MessageListRow {
+                    list: message_list
                     width: message_list.width
                     message: model
                     chat: view.chat
+                }
+
+                // While the newest row is in view it stays so when rows grow (a picture that
+                // finishes loading) or arrive; the user's scrolling away from the end (wheel or
+                // scroll bar) lets the list be until it is back at the end.
+                property bool follow_end: true
+                onMovementStarted: follow_end = false
+                onMovementEnded: follow_end = atYEnd
+                onContentHeightChanged: if (follow_end) Qt.callLater(message_list.keep_end)
+                onHeightChanged: if (follow_end) Qt.callLater(message_list.keep_end)
+                function keep_end() {
+                    if (follow_end && !atYEnd) positionViewAtEnd();
                 }
 
                 // A short while after the view appears the newest rows are shown at the bottom;
@@ -336,7 +359,10 @@ Item {
                     id: scroll_to_end
                     interval: 80
                     running: true
-                    onTriggered: message_list.positionViewAtEnd()
+                    onTriggered: {
+                        message_list.positionViewAtEnd();
+                        message_list.follow_end = true;
+                    }
                 }
                 Connections {
                     target: view.chat
@@ -435,9 +461,11 @@ Item {
                 Row {
                     id: input_row
                     width: composer.width - 28
-                    height: 44
+                    height: composer_input.height
                     spacing: 8
                     ComposerInput {
+                        id: composer_input
+                        objectName: "ComposerInputFrame"
                         chat: view.chat
                         suggestion_count: suggestion_count.count
                         width: input_row.width - (composer_bar.width > 0 ? composer_bar.width + 8 : 0)

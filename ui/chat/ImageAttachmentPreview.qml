@@ -1,18 +1,24 @@
 import QtQuick
 
-// The picture a message carries, fitted whole into a framed card; a click asks for it enlarged.
-Rectangle {
+// The picture a message carries, fitted whole into a framed card; a click, Enter or Space asks
+// for it enlarged.
+ButtonBase {
     id: card
     property string source: ""
-    signal clicked()
 
     width: 288
     height: 240
-    radius: UiScale.radius_8
-    color: Theme.sunken
-    border.width: 1
-    border.color: area.containsMouse ? Theme.accent : Theme.border
-    Behavior on border.color { ColorAnimation { duration: 120 } }
+    corner: UiScale.radius_8
+    label: "Picture, open it enlarged"
+
+    Rectangle {
+        anchors.fill: parent
+        radius: card.corner
+        color: Theme.sunken
+        border.width: 1
+        border.color: card.hovered ? Theme.accent : Theme.border
+        Behavior on border.color { ColorAnimation { duration: 120 } }
+    }
 
     // The rounded clip, inset by the frame's border so the frame stays visible around the picture.
     Rectangle {
@@ -20,7 +26,7 @@ Rectangle {
         y: 1
         width: card.width - 2
         height: card.height - 2
-        radius: Math.max(card.radius - 1, 0)
+        radius: Math.max(card.corner - 1, 0)
         color: Theme.transparent
         clip: true
 
@@ -33,6 +39,8 @@ Rectangle {
                 width: 280
                 height: 210
                 source: card.source
+                // Decoded at the size of the card, not at the photo's own.
+                sourceSize: Qt.size(Math.ceil(width * Screen.devicePixelRatio), Math.ceil(height * Screen.devicePixelRatio))
                 fillMode: Image.PreserveAspectFit
                 asynchronous: true
                 Accessible.role: Accessible.Graphic
@@ -48,13 +56,5 @@ Rectangle {
                 Accessible.name: text
             }
         }
-    }
-    MouseArea {
-        id: area
-        anchors.fill: parent
-        hoverEnabled: true
-        cursorShape: Qt.PointingHandCursor
-        Accessible.ignored: true
-        onClicked: card.clicked()
     }
 }

@@ -10,11 +10,16 @@ Row {
 
     spacing: 6
     height: Math.max(name.implicitHeight, time.implicitHeight)
+    // Without a width of its own the row takes what its texts want.
+    readonly property real name_room: width > 0 ? width - time.implicitWidth - spacing
+                                                  - (bot_badge.active ? bot_badge.width + spacing : 0) : Infinity
 
     Text {
         id: name
         objectName: "MessageAuthorName"
         height: header.height
+        width: Math.max(Math.min(implicitWidth, header.name_room), 0)
+        elide: Text.ElideRight
         text: header.message ? header.message.author_name : ""
         textFormat: Text.PlainText
         font.family: Theme.font_medium
@@ -25,6 +30,7 @@ Row {
         Accessible.name: text
     }
     SlotLoader {
+        id: bot_badge
         objectName: "MessageBotBadge"
         active: header.bot
         sourceComponent: BotBadge {

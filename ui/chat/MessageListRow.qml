@@ -9,6 +9,8 @@ Rectangle {
     objectName: "MessageListRow"
     property var message: null
     property Item chat: null
+    //! The message list, which keeps `bar_row`: the one row whose action bar is open.
+    property Item list: null
 
     // Each read falls back to an empty row while the model row is going.
     readonly property bool is_system: message ? !!message.is_system : false
@@ -22,14 +24,16 @@ Rectangle {
 
     // The bar stays open while the pointer is on the row or the bar: every arrival counts an
     // opening, every departure a closing, and the bar goes `close_delay` ms after the last one
-    // unless the pointer is back.
+    // unless the pointer is back. One row of the list has its bar at a time: a row that opens
+    // takes the list's `bar_row`, and the row it takes it from closes at once.
     property int open_requests: 0
     property int close_requests: 0
     property bool menu_open: false
     readonly property int close_delay: 140
     readonly property bool bar_hovered: action_bar.item ? action_bar.item.hovered : false
     readonly property bool highlighted: row_area.containsMouse || menu_open
-    readonly property bool show_menu: report_open || (menu_open && has_action)
+    readonly property bool holds_bar: !list || list.bar_row === list_row
+    readonly property bool show_menu: report_open || (menu_open && has_action && holds_bar)
 
     signal reply_clicked(string message_id, string author_name, string text)
     signal copy_clicked(string text)
@@ -63,11 +67,17 @@ Rectangle {
     onOpen_requestsChanged: {
         close_timer.stop();
         menu_open = true;
+        if (list) list.bar_row = list_row;
     }
+    onMenu_openChanged: if (!menu_open && list && list.bar_row === list_row) list.bar_row = null
     // start() leaves a running timer alone: a second departure does not put the closing off.
     onClose_requestsChanged: close_timer.start()
     // A row kept for reuse starts again idle, as a new one would.
     ListView.onPooled: {
+        close_timer.stop();
+        menu_open = false;
+    }
+    onHolds_barChanged: if (!holds_bar) {
         close_timer.stop();
         menu_open = false;
     }

@@ -2,21 +2,22 @@ import QtQuick
 
 // One text entry of a message's action bar or report menu: a label in a small rounded box that
 // lights up under the pointer. Red entries are the ones that remove or report something.
-Rectangle {
+ButtonBase {
     id: entry
-    property string label: ""
     property bool danger: false
-    signal clicked()
     signal hover_changed(bool hovered)
-
-    readonly property bool hovered: area.containsMouse
 
     width: caption.implicitWidth + 14
     height: 24
-    radius: Theme.radius_4
-    color: !hovered ? Theme.transparent : danger ? Theme.danger_fill : Theme.hover
-    Behavior on color { ColorAnimation { duration: 120 } }
+    // Only changes after creation are reported: an entry born under the pointer stays quiet.
+    onHoveredChanged: hover_changed(hovered)
 
+    Rectangle {
+        anchors.fill: parent
+        radius: entry.corner
+        color: !entry.hovered ? Theme.transparent : entry.danger ? Theme.danger_fill : Theme.hover
+        Behavior on color { ColorAnimation { duration: 120 } }
+    }
     Text {
         id: caption
         text: entry.label
@@ -30,18 +31,6 @@ Rectangle {
         y: (24 - height) / 2
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
-        Accessible.role: Accessible.StaticText
-        Accessible.name: entry.label
-    }
-
-    MouseArea {
-        id: area
-        anchors.fill: parent
-        hoverEnabled: true
-        cursorShape: Qt.PointingHandCursor
         Accessible.ignored: true
-        // Only changes after creation are reported: an entry born under the pointer stays quiet.
-        onContainsMouseChanged: entry.hover_changed(containsMouse)
-        onClicked: entry.clicked()
     }
 }

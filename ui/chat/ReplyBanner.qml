@@ -27,7 +27,7 @@ Rectangle {
         color: Theme.text
         font.pixelSize: Theme.font_12
         verticalAlignment: Text.AlignVCenter
-        clip: true
+        elide: Text.ElideRight
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }

@@ -56,7 +56,7 @@ Item {
         font.pixelSize: Theme.font_fixed_11
         verticalAlignment: Text.AlignVCenter
         wrapMode: Text.NoWrap
-        clip: true
+        elide: Text.ElideRight
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }

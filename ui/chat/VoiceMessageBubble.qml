@@ -1,18 +1,22 @@
 import QtQuick
 
-// A voice note in a message: "▶ Voice message"; a click asks for it to be played.
-Rectangle {
+// A voice note in a message: "▶ Voice message"; a click, Enter or Space asks for it to be played.
+ButtonBase {
     id: bubble
-    signal clicked()
 
     width: 220
     height: 44
-    radius: UiScale.radius_8
-    color: Theme.sunken
-    border.width: 1
-    border.color: area.containsMouse ? Theme.accent : Theme.border
-    Behavior on border.color { ColorAnimation { duration: 120 } }
+    corner: UiScale.radius_8
+    label: "Play the voice message"
 
+    Rectangle {
+        anchors.fill: parent
+        radius: bubble.corner
+        color: Theme.sunken
+        border.width: 1
+        border.color: bubble.hovered ? Theme.accent : Theme.border
+        Behavior on border.color { ColorAnimation { duration: 120 } }
+    }
     Row {
         x: 10
         y: 10
@@ -24,8 +28,7 @@ Rectangle {
             font.pixelSize: Theme.font_14
             color: Theme.accent
             verticalAlignment: Text.AlignVCenter
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
+            Accessible.ignored: true
         }
         Text {
             height: 24
@@ -34,16 +37,7 @@ Rectangle {
             font.pixelSize: Theme.font_12
             color: Theme.text
             verticalAlignment: Text.AlignVCenter
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
+            Accessible.ignored: true
         }
-    }
-    MouseArea {
-        id: area
-        anchors.fill: parent
-        hoverEnabled: true
-        cursorShape: Qt.PointingHandCursor
-        Accessible.ignored: true
-        onClicked: bubble.clicked()
     }
 }

@@ -13,6 +13,14 @@ Item {
     property bool idle: false
     property bool dnd: false
 
+    // A picture of the shelf is asked for at the size it is drawn (the "s=" hint: a Canvas has no
+    // sourceSize), so a large photo is not kept whole for a 32-pixel disc.
+    readonly property url sized_image: {
+        const url = String(image);
+        if (!url.startsWith("image://")) return image;
+        return url + (url.indexOf("?") < 0 ? "?" : "&") + "s=" + Math.ceil(size * Screen.devicePixelRatio);
+    }
+
     // A photo counts once it has loaded with a width; until then the initial shows.
     readonly property bool has_photo: probe.status === Image.Ready && probe.implicitWidth > 0
     readonly property int border_width: has_photo ? 0 : 1
@@ -23,7 +31,7 @@ Item {
     Image {
         id: probe
         visible: false
-        source: avatar.image
+        source: avatar.sized_image
         asynchronous: true
     }
 
@@ -44,7 +52,7 @@ Item {
             // Painted on the CPU, cut to the circle with antialiased edges: a shader mask draws
             // nothing under the software renderer, and clipping to the disc would cut a square.
             sourceComponent: Canvas {
-                readonly property url source: avatar.image
+                readonly property url source: avatar.sized_image
                 property url held: ""
                 Accessible.role: Accessible.Graphic
 

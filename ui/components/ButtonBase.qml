@@ -24,6 +24,8 @@ Item {
     Accessible.focusable: true
     Accessible.onPressAction: activate()
     Keys.onPressed: (event) => {
+        // The window's Escape and Control+K work while a button has the keyboard, too.
+        if (WindowKeys.take(event, Window.window)) return;
         if (event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter && event.key !== Qt.Key_Space) return;
         event.accepted = true;
         activate();

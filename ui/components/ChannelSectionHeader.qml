@@ -1,26 +1,22 @@
 import QtQuick
 
-// The collapsible header above the text or the voice channels; a click flips `collapsed`.
-Item {
+// The collapsible header above the text or the voice channels; a click, Enter or Space flips
+// `collapsed`.
+ButtonBase {
     id: header
     property string text: ""
     property bool collapsed: false
     property real sidebar_width: parent ? parent.width : 0
-    readonly property color tint: area.containsMouse ? Theme.text : Theme.text_muted
+    readonly property color tint: hovered ? Theme.text : Theme.text_muted
     readonly property string chevron_path: collapsed ? "M 3 1 L 7 5 L 3 9" : "M 1 3 L 5 7 L 9 3"
 
     x: 8
     width: sidebar_width - 40
     height: 26
-
-    MouseArea {
-        id: area
-        anchors.fill: parent
-        hoverEnabled: true
-        cursorShape: Qt.PointingHandCursor
-        onClicked: header.collapsed = !header.collapsed
-        Accessible.ignored: true
-    }
+    label: text
+    Accessible.checkable: true
+    Accessible.checked: !collapsed
+    onClicked: header.collapsed = !header.collapsed
 
     Canvas {
         id: chevron
@@ -60,5 +56,6 @@ Item {
         verticalAlignment: Text.AlignVCenter
         color: header.tint
         Behavior on color { ColorAnimation { duration: 120 } }
+        Accessible.ignored: true
     }
 }

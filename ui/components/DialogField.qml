@@ -50,9 +50,12 @@ Item {
             selectByMouse: true
             verticalAlignment: TextInput.AlignVCenter
             cursorDelegate: Rectangle { width: 1; color: Theme.text; visible: input.cursorVisible }
+            activeFocusOnTab: true
+            Keys.onPressed: (event) => WindowKeys.take(event, Window.window)
             onTextEdited: field.edited(text)
             onAccepted: field.accepted()
             Accessible.role: Accessible.EditableText
+            Accessible.name: field.placeholder
             Accessible.readOnly: false
         }
         Loader {

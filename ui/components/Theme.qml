@@ -29,6 +29,7 @@ QtObject {
         readonly property color violet_pale: "#C4B5FD"
         readonly property color red: "#DA373C"
         readonly property color red_bright: "#F23F43"
+        readonly property color red_soft: "#F47174"                     // red that small text can be read in on the dark surfaces
         readonly property color amber: "#F0B232"
         readonly property color green: "#23A55A"
         readonly property color grey: "#80848E"
@@ -87,12 +88,13 @@ QtObject {
     readonly property color avatar_ring: palette.plum_900
     readonly property color badge_ring: palette.night
 
-    // Errors, alerts and destructive actions. `error` is the one colour of every error text.
-    readonly property color error: palette.red
+    // Errors, alerts and destructive actions. `error` is the one colour of every error text: light
+    // enough for small text on every dark surface (4.5:1), where the fills keep the deeper red.
+    readonly property color error: palette.red_soft
     readonly property color error_fill: alpha(palette.red, 0x24)
     readonly property color error_edge: alpha(palette.red, 0x99)
     readonly property color alert: palette.red                          // count badges, a recording or muted control
-    readonly property color danger: palette.red                         // destructive entries, deleted messages
+    readonly property color danger: palette.red_soft                    // destructive entries, deleted messages (text)
     readonly property color danger_muted: alpha(palette.red, 0x99)
     readonly property color danger_fill: alpha(palette.red, 0x24)
 

@@ -2,8 +2,9 @@ import QtQuick
 import Quorvane
 
 // "ADD SERVER": create a server by name, or join one by an invite code, a pasted invite link or
-// a scanned invite QR code. Every text and the notice line live in the state, so they survive a
-// closing; the dialog itself keeps only hover, press and focus, and moves no focus on opening.
+// a scanned invite QR code. Every text lives in the state, so it survives a closing (the notice
+// line goes at the next opening); the dialog itself keeps only hover, press and focus, and moves
+// no focus on opening.
 Rectangle {
     id: dialog
     required property QtObject window_interface
@@ -24,11 +25,13 @@ Rectangle {
     Rectangle {
         id: card
         objectName: "AddServerCard"
-        // The column's own height plus 32, which goes under the title (half of it under the
-        // notice while there is one); the column below already holds those 32.
-        readonly property real surplus_each: dialog.notice !== "" ? 16 : 32
+        // The column's own height plus 32, which goes under the title. The card is centred as
+        // it is without the notice: a notice adds to its foot, so nothing above it moves under
+        // the pointer that pressed the button.
+        readonly property real surplus_each: 32
+        readonly property real notice_room: notice_slot.active ? notice_slot.height + column.spacing : 0
         x: (dialog.width - dialog.card_width) / 2
-        y: (dialog.height - height) / 2
+        y: (dialog.height - (height - notice_room)) / 2
         width: dialog.card_width
         height: column.height + 32
         color: Theme.dialog
@@ -105,11 +108,12 @@ Rectangle {
                 }
             }
             Loader {
+                id: notice_slot
                 objectName: "AddServerNotice"
                 active: dialog.notice !== ""
                 visible: active
                 width: dialog.content_width
-                height: active && item ? item.implicitHeight + card.surplus_each : 0
+                height: active && item ? item.implicitHeight : 0
                 sourceComponent: Item {
                     implicitHeight: notice_text.implicitHeight
                     Text {

@@ -89,7 +89,26 @@ Rectangle {
             onEdited: (text) => { if (dialog.w) dialog.w.message_search_changed(text); }
             onAccepted: { if (dialog.w && result_count.count > 0) dialog.w.jump_to_search_result(0); }
         }
-        Flickable {
+        Loader {
+            objectName: "NoSearchResultsText"
+            active: result_count.count === 0
+            visible: active
+            x: 16
+            y: results_area.y
+            width: dialog.content_width
+            sourceComponent: Text {
+                width: dialog.content_width
+                text: "No results yet."
+                textFormat: Text.PlainText
+                font.family: Theme.font_regular
+                font.pixelSize: Theme.font_fixed_12
+                color: Theme.text_muted
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+        }
+        // Rows are built only for the hits in view: a search may find thousands.
+        ListView {
             id: results_area
             objectName: "MessageSearchResults"
             x: 16
@@ -97,67 +116,40 @@ Rectangle {
             width: dialog.content_width
             height: card.results_height
             clip: true
-            contentWidth: width
-            contentHeight: results_column.height
+            spacing: 4
             boundsBehavior: Flickable.StopAtBounds
-            flickableDirection: Flickable.VerticalFlick
-
-            Column {
-                id: results_column
+            model: dialog.results
+            delegate: Rectangle {
+                id: row
+                objectName: "MessageSearchResultRow"
+                required property int index
+                required property string text
                 width: dialog.content_width
-                spacing: 4
-
-                Loader {
-                    objectName: "NoSearchResultsText"
-                    active: result_count.count === 0
-                    visible: active
-                    width: dialog.content_width
-                    sourceComponent: Text {
-                        width: dialog.content_width
-                        text: "No results yet."
-                        textFormat: Text.PlainText
-                        font.family: Theme.font_regular
-                        font.pixelSize: Theme.font_fixed_12
-                        color: Theme.text_muted
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: text
-                    }
+                height: 40
+                color: row_area.containsMouse ? Theme.hover : Theme.hover_clear
+                Behavior on color { ColorAnimation { duration: 120 } }
+                MouseArea {
+                    id: row_area
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    onClicked: { if (dialog.w) dialog.w.jump_to_search_result(row.index); }
                 }
-                Repeater {
-                    model: dialog.results
-                    delegate: Rectangle {
-                        id: row
-                        objectName: "MessageSearchResultRow"
-                        required property int index
-                        required property string text
-                        width: dialog.content_width
-                        height: 40
-                        color: row_area.containsMouse ? Theme.hover : Theme.hover_clear
-                        Behavior on color { ColorAnimation { duration: 120 } }
-                        MouseArea {
-                            id: row_area
-                            anchors.fill: parent
-                            hoverEnabled: true
-                            onClicked: { if (dialog.w) dialog.w.jump_to_search_result(row.index); }
-                        }
-                        Text {
-                            objectName: "MessageSearchResultText"
-                            x: 8
-                            y: 0
-                            width: dialog.content_width - 16
-                            height: 40
-                            text: row.text
-                            textFormat: Text.PlainText
-                            font.family: Theme.font_regular
-                            font.pixelSize: Theme.font_fixed_12
-                            color: Theme.text
-                            verticalAlignment: Text.AlignVCenter
-                            elide: Text.ElideRight
-                            maximumLineCount: 1
-                            Accessible.role: Accessible.StaticText
-                            Accessible.name: text
-                        }
-                    }
+                Text {
+                    objectName: "MessageSearchResultText"
+                    x: 8
+                    y: 0
+                    width: dialog.content_width - 16
+                    height: 40
+                    text: row.text
+                    textFormat: Text.PlainText
+                    font.family: Theme.font_regular
+                    font.pixelSize: Theme.font_fixed_12
+                    color: Theme.text
+                    verticalAlignment: Text.AlignVCenter
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                 }
             }
         }

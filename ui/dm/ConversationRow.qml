@@ -1,8 +1,8 @@
 import QtQuick
 
 // One conversation in the Direct list: its title on a 40-pixel strip with the open and unread
-// marks and, for the support conversation, a "SUPPORT" tag. A click opens it.
-Rectangle {
+// marks and, for the support conversation, a "SUPPORT" tag. A click, Enter or Space opens it.
+ButtonBase {
     id: row
     objectName: "ConversationRow"
     property string conversation_id: ""
@@ -10,21 +10,20 @@ Rectangle {
     property bool row_selected: false
     property bool row_is_support: false
     property bool row_unread: false
-    signal clicked()
 
-    readonly property bool hovered: area.containsMouse
     readonly property bool unread_shown: row_unread && !row_selected
 
     height: 40
-    color: row_selected ? Theme.selected : hovered ? Theme.hover : Theme.transparent
-    Behavior on color { ColorAnimation { duration: 120 } }
+    corner: 0
+    label: row_title
+    accessible_name: row_unread ? row_title + ", unread" : row_title
+    Accessible.checkable: true
+    Accessible.checked: row_selected
 
-    MouseArea {
-        id: area
+    Rectangle {
         anchors.fill: parent
-        hoverEnabled: true
-        cursorShape: Qt.PointingHandCursor
-        onClicked: row.clicked()
+        color: row.row_selected ? Theme.selected : row.hovered ? Theme.hover : Theme.transparent
+        Behavior on color { ColorAnimation { duration: 120 } }
     }
 
     Loader {
@@ -55,8 +54,7 @@ Rectangle {
         Behavior on color { ColorAnimation { duration: 120 } }
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
-        Accessible.role: Accessible.StaticText
-        Accessible.name: row.row_title
+        Accessible.ignored: true
     }
 
     Loader {

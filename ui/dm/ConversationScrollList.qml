@@ -30,24 +30,23 @@ Item {
         width: panel.width
         spacing: 8
 
-        Rectangle {
+        ButtonBase {
             id: toggle
             objectName: "NewGroupToggle"
             x: 12
             height: 26
             width: toggle_label.implicitWidth + 16
-            color: Theme.panel
-            border.width: 1
-            border.color: toggle_area.containsMouse ? Theme.border_strong : Theme.border
-            radius: Theme.radius_4
-            Behavior on border.color { ColorAnimation { duration: 120 } }
+            label: toggle_label.text
+            accessible_name: panel.group_create_open ? "Cancel the new group" : "New group"
+            onClicked: panel.toggle_group_create()
 
-            MouseArea {
-                id: toggle_area
+            Rectangle {
                 anchors.fill: parent
-                hoverEnabled: true
-                cursorShape: Qt.PointingHandCursor
-                onClicked: panel.toggle_group_create()
+                color: Theme.panel
+                border.width: 1
+                border.color: toggle.hovered ? Theme.border_strong : Theme.border
+                radius: Theme.radius_4
+                Behavior on border.color { ColorAnimation { duration: 120 } }
             }
             Text {
                 id: toggle_label
@@ -60,13 +59,12 @@ Item {
                 color: Theme.text
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
+                Accessible.ignored: true
             }
             Rectangle {
                 anchors.fill: parent
                 radius: Theme.radius_4
-                color: toggle_area.pressed ? Theme.press_veil : toggle_area.containsMouse ? Theme.hover_veil : Theme.transparent
+                color: toggle.pressed ? Theme.press_veil : toggle.hovered ? Theme.hover_veil : Theme.transparent
                 Behavior on color { ColorAnimation { duration: 120 } }
             }
         }

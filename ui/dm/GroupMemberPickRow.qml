@@ -13,22 +13,24 @@ Item {
     height: Math.max(16, name.implicitHeight)
     implicitHeight: Math.max(16, name.implicitHeight)
 
-    Rectangle {
+    ButtonBase {
+        id: box
         objectName: "PickBox"
         x: 0
         y: 0
         width: 16
         height: 16
-        border.width: 1
-        radius: Theme.radius_4
-        color: row.picked ? Theme.accent : Theme.transparent
-        border.color: box_area.containsMouse ? Theme.accent : Theme.border_strong
-        MouseArea {
-            id: box_area
+        label: row.label
+        Accessible.role: Accessible.CheckBox
+        Accessible.checkable: true
+        Accessible.checked: row.picked
+        onClicked: row.toggle()
+        Rectangle {
             anchors.fill: parent
-            hoverEnabled: true
-            cursorShape: Qt.PointingHandCursor
-            onClicked: row.toggle()
+            border.width: 1
+            radius: Theme.radius_4
+            color: row.picked ? Theme.accent : Theme.transparent
+            border.color: box.hovered ? Theme.accent : Theme.border_strong
         }
     }
 
@@ -43,8 +45,7 @@ Item {
         font.pixelSize: Theme.font_12
         color: Theme.text
         verticalAlignment: Text.AlignVCenter
-        clip: true
-        Accessible.role: Accessible.StaticText
-        Accessible.name: row.label
+        elide: Text.ElideRight
+        Accessible.ignored: true
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 
 // The form that names a new group and picks its friends. Its texts and picks live in the state:
 // the name box edits `group_name` through `group_name_changed`, a box click toggles a friend.
@@ -64,6 +65,8 @@ Rectangle {
                 cursorDelegate: Rectangle { width: 1; color: Theme.text; visible: name_input.cursorVisible }
                 verticalAlignment: TextInput.AlignVCenter
                 selectByMouse: true
+                activeFocusOnTab: true
+                Keys.onPressed: (event) => WindowKeys.take(event, Window.window)
                 onTextEdited: form.group_name_changed(text)
                 Accessible.role: Accessible.EditableText
                 Accessible.name: "Group name"
@@ -89,10 +92,22 @@ Rectangle {
             }
         }
 
-        Repeater {
+        // Built only for the friends in view: a long friend list scrolls inside the form, at
+        // most `max_rows` rows high.
+        ListView {
+            id: friends
+            objectName: "GroupFriendList"
+            readonly property int max_rows: 8
+            readonly property real pitch: 24
+            width: content.width
+            height: Math.min(contentHeight, max_rows * pitch - spacing)
+            spacing: 8
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
             model: form.group_pick_friends
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
             delegate: GroupMemberPickRow {
-                width: content.width
+                width: friends.width - 10
                 label: model.name
                 user_id: model.id
                 picked: model.selected
@@ -120,8 +135,8 @@ Rectangle {
                 textFormat: Text.PlainText
                 font.pixelSize: Theme.font_fixed_11
                 color: Theme.text_muted
-                clip: true
                 wrapMode: Text.NoWrap
+                elide: Text.ElideRight
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }

@@ -1,8 +1,9 @@
 import QtQuick
 
 // The sidebar's heading while a server is selected: its name and a chevron; a click opens (or
-// closes) the server settings for those who may manage the server.
-Item {
+// closes) the server settings for those who may manage the server. For the others it is no
+// button: the keyboard passes it by.
+ButtonBase {
     id: row
     property real sidebar_width: 320
     property string server_name: ""
@@ -11,23 +12,21 @@ Item {
 
     width: sidebar_width
     height: 56
-
-    Rectangle {
-        anchors.fill: parent
-        color: area.containsMouse ? Theme.hover : Theme.transparent
-        Behavior on color { ColorAnimation { duration: 120 } }
+    corner: 0
+    label: server_name
+    accessible_name: server_can_manage ? server_name + ", server settings" : server_name
+    activeFocusOnTab: server_can_manage
+    Accessible.role: server_can_manage ? Accessible.Button : Accessible.StaticText
+    onClicked: {
+        if (row.server_can_manage)
+            row.open_server_settings();
     }
 
-    MouseArea {
-        id: area
+    Rectangle {
         objectName: "ServerHeaderArea"
         anchors.fill: parent
-        hoverEnabled: true
-        cursorShape: row.server_can_manage ? Qt.PointingHandCursor : Qt.ArrowCursor
-        onClicked: {
-            if (row.server_can_manage)
-                row.open_server_settings();
-        }
+        color: row.hovered ? Theme.hover : Theme.transparent
+        Behavior on color { ColorAnimation { duration: 120 } }
     }
 
     Text {
@@ -43,8 +42,7 @@ Item {
         color: Theme.text
         elide: Text.ElideRight
         verticalAlignment: Text.AlignVCenter
-        Accessible.role: Accessible.StaticText
-        Accessible.name: row.server_name
+        Accessible.ignored: true
     }
 
     Canvas {
@@ -52,7 +50,7 @@ Item {
         y: 22
         width: 12
         height: 12
-        property color stroke: area.containsMouse ? Theme.text : Theme.text_muted
+        property color stroke: row.hovered ? Theme.text : Theme.text_muted
         onStrokeChanged: requestPaint()
         onPaint: {
             const ctx = getContext("2d");

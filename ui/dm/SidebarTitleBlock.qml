@@ -27,6 +27,7 @@ Item {
             font.pixelSize: Theme.font_10
             font.letterSpacing: 1
             color: Theme.text_muted
+            elide: Text.ElideRight
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -38,6 +39,7 @@ Item {
             font.family: Theme.font_medium
             font.pixelSize: Theme.font_fixed_16
             color: Theme.text
+            elide: Text.ElideRight
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }

@@ -105,6 +105,7 @@ Rectangle {
         }
         Text {
             id: status
+            objectName: "PresenceText"
             width: name_column.width
             text: panel.home_presence_label
             textFormat: Text.PlainText

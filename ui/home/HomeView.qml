@@ -9,11 +9,23 @@ Item {
     required property QtObject window_interface
     readonly property QtObject b: window_interface
 
+    // While the connection is down, its status takes a strip at the top and the parts move down.
+    Loader {
+        id: status_line
+        objectName: "ConnectionStatusLine"
+        active: b ? b.connection_lost : false
+        visible: active
+        width: home.width
+        height: active ? 28 : 0
+        sourceComponent: ConnectionStatusLine { text: home.b ? home.b.connection_status : "" }
+    }
+
     ServerRail {
         id: rail
         objectName: "ServerRail"
         x: 0
-        height: home.height
+        y: status_line.height
+        height: home.height - y
         home_sidebar_visible: b ? b.home_sidebar_visible : false
         add_server_open: b ? b.add_server_open : false
         section_is_friends: b ? b.section_is_friends : false
@@ -36,7 +48,8 @@ Item {
         id: sidebar
         objectName: "DirectMessageSidebar"
         x: rail.width
-        height: home.height
+        y: status_line.height
+        height: home.height - y
         section: b ? b.section : 0
         section_title: b ? b.section_title : "Direct"
         server_selected: b ? b.server_selected : false
@@ -87,7 +100,8 @@ Item {
         objectName: "ChatArea"
         x: sidebar.x + sidebar.width
         width: Math.max(home.width - x, 0)
-        height: home.height
+        y: status_line.height
+        height: home.height - y
         chat_visible: b ? b.chat_visible : false
         chat_is_direct: b ? b.chat_is_direct : false
         chat_is_channel: b ? b.chat_is_channel : false

@@ -33,11 +33,16 @@ Window {
     readonly property var overlays: [search_loader, add_server_loader, scan_loader, create_channel_host,
                                      join_loader, pinned_loader, viewer_loader]
 
-    // Gives the key handler the focus back when nothing else holds it.
+    // Gives the key handler the focus back when nothing else holds it. A screen's loader that
+    // is no longer active keeps the focus of the input that went with it.
     function restore_shortcuts() {
         const holder = root.activeFocusItem;
-        if (!holder || holder === root.contentItem || overlays.indexOf(holder) >= 0) shortcuts.forceActiveFocus();
+        const gone_screen = holder && "sourceComponent" in holder && !holder.active;
+        if (!holder || holder === root.contentItem || overlays.indexOf(holder) >= 0 || gone_screen)
+            shortcuts.forceActiveFocus();
     }
+    // The screen that held the keyboard goes with a change of screen: Escape must still work.
+    onScreenChanged: Qt.callLater(root.restore_shortcuts)
 
     // Under the screens: a click that nothing on the screen takes gives the keyboard back to the
     // window's shortcuts, while clicks on buttons beside an input leave the input its focus.
@@ -112,25 +117,21 @@ Window {
         Component.onCompleted: setSource("qrc:/qt/qml/Quorvane/HomeView.qml", {window_interface: root.bridge})
     }
 
-    // The window's shortcuts: Escape with any modifiers, and Control+K. They reach it only while
-    // no input of a screen holds the keyboard focus.
+    // The window's shortcuts: Escape with any modifiers, and Control+K. The key handler takes them
+    // while no input holds the keyboard; the inputs hand them on through WindowKeys.
     FocusScope {
         id: shortcuts
         objectName: "ShortcutScope"
         anchors.fill: parent
         focus: true
-        activeFocusOnTab: true
-        Keys.onPressed: (event) => {
-            if (event.key === Qt.Key_Escape) {
-                if (root.bridge) root.bridge.root_action2();
-                event.accepted = true;
-            } else if (event.key === Qt.Key_K && (event.modifiers & Qt.ControlModifier) && !(event.modifiers & Qt.ShiftModifier)) {
-                if (root.bridge) root.bridge.root_action1();
-                event.accepted = true;
-            } else {
-                event.accepted = false;
-            }
-        }
+        // Not a stop of Tab: the controls hand the two keys on themselves.
+        activeFocusOnTab: false
+        Keys.onPressed: (event) => { event.accepted = WindowKeys.take(event, root); }
+    }
+    Connections {
+        target: WindowKeys
+        function onEscape_pressed(window) { if (window === root && root.bridge) root.bridge.root_action2(); }
+        function onSearch_pressed(window) { if (window === root && root.bridge) root.bridge.root_action1(); }
     }
 
     // The overlays, bottom to top. Each exists only while its window property holds; those loaded

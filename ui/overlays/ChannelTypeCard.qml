@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Layouts
 
 // One of the two channel-type choices of the create-channel dialog: an icon, a name and a line
-// that says what the type is for. A click only asks for the type; `selected` shows the state's.
-Item {
+// that says what the type is for. A click, Enter or Space only asks for the type; `selected`
+// shows the state's.
+ButtonBase {
     id: card
     property bool selected: false
     property string icon: ""
@@ -12,11 +13,16 @@ Item {
     property color icon_color: Theme.text_bright
     property string title: ""
     property string description: ""
-    signal clicked()
 
     // The content band is 20 higher than its taller part, and the card 20 higher again.
     readonly property real band: Math.max(glyph.implicitHeight, labels.implicitHeight) + 20
     implicitHeight: band + 20
+    corner: UiScale.radius_8
+    label: title
+    Accessible.role: Accessible.RadioButton
+    Accessible.checkable: true
+    Accessible.checked: selected
+    Accessible.description: description
 
     Rectangle {
         anchors.fill: parent
@@ -26,12 +32,6 @@ Item {
         border.color: card.selected ? Theme.accent : Theme.border
         Behavior on color { ColorAnimation { duration: 120 } }
         Behavior on border.color { ColorAnimation { duration: 120 } }
-
-        MouseArea {
-            anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
-            onClicked: card.clicked()
-        }
 
         RowLayout {
             x: 10
@@ -53,8 +53,7 @@ Item {
                 font.pixelSize: card.icon_size
                 color: card.icon_color
                 verticalAlignment: Text.AlignVCenter
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
+                Accessible.ignored: true
             }
 
             ColumnLayout {
@@ -74,8 +73,7 @@ Item {
                     font.family: Theme.font_medium
                     font.pixelSize: Theme.font_14
                     color: Theme.text_bright
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
+                    Accessible.ignored: true
                 }
                 Text {
                     id: about_text
@@ -86,8 +84,7 @@ Item {
                     wrapMode: Text.WordWrap
                     font.pixelSize: Theme.font_12
                     color: Theme.text_muted
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
+                    Accessible.ignored: true
                 }
             }
         }

@@ -54,10 +54,13 @@ Item {
             id: card
             objectName: "CreateChannelCard"
             width: dialog.card_width
-            // The column is laid out 32 taller than it asks for; its text cells share that.
-            height: column.implicitHeight + 64
+            // The column is laid out 32 taller than it asks for; its text cells share that. An
+            // error line goes under the buttons and adds to the card's foot: the card is centred
+            // as it is without one, so nothing moves under the pointer that pressed "Create".
+            readonly property real error_room: error_slot.active ? error_slot.height + 10 : 0
+            height: column.implicitHeight + 64 + error_room
             x: (dialog.width - width) / 2
-            y: (dialog.height - height) / 2
+            y: (dialog.height - (height - error_room)) / 2
             color: Theme.dialog
             border.width: 1
             border.color: Theme.border_strong
@@ -68,7 +71,7 @@ Item {
                 x: 16
                 y: 16
                 width: dialog.content_width
-                height: card.height - 32
+                height: card.height - 32 - card.error_room
                 spacing: 10
 
                 Text {
@@ -236,24 +239,6 @@ Item {
                         Accessible.name: text
                     }
                 }
-                Loader {
-                    objectName: "CreateChannelErrorText"
-                    active: dialog.error_text !== ""
-                    visible: active
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true
-                    Layout.minimumHeight: item ? item.implicitHeight : 0
-                    sourceComponent: Text {
-                        width: dialog.content_width
-                        text: dialog.error_text
-                        textFormat: Text.PlainText
-                        wrapMode: Text.WordWrap
-                        font.pixelSize: Theme.font_fixed_11
-                        color: Theme.error
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: text
-                    }
-                }
                 // Cancel and Create at the row's right end, both at its top.
                 Item {
                     Layout.fillWidth: true
@@ -279,6 +264,27 @@ Item {
                             onClicked: dialog.create()
                         }
                     }
+                }
+            }
+
+            Loader {
+                id: error_slot
+                objectName: "CreateChannelErrorText"
+                active: dialog.error_text !== ""
+                visible: active
+                x: 16
+                y: column.y + column.height + 10
+                width: dialog.content_width
+                height: item ? item.implicitHeight : 0
+                sourceComponent: Text {
+                    width: dialog.content_width
+                    text: dialog.error_text
+                    textFormat: Text.PlainText
+                    wrapMode: Text.WordWrap
+                    font.pixelSize: Theme.font_fixed_11
+                    color: Theme.error
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                 }
             }
         }

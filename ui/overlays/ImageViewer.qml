@@ -31,6 +31,9 @@ Item {
             // The whole picture, scaled up or down to touch two opposite sides of the box.
             sourceComponent: Image {
                 source: viewer.image
+                // At most the box's size in device pixels: a photo larger than the window is not
+                // kept whole.
+                sourceSize: Qt.size(Math.ceil(width * Screen.devicePixelRatio), Math.ceil(height * Screen.devicePixelRatio))
                 fillMode: Image.PreserveAspectFit
                 smooth: true
                 Accessible.role: Accessible.Graphic

@@ -8,21 +8,27 @@ Canvas {
     property real corner: 8
     property url held: ""
     Accessible.role: Accessible.Graphic
+    // A picture of the shelf is asked for at the size it is drawn (see Avatar).
+    readonly property url sized_source: {
+        const url = String(source);
+        if (!url.startsWith("image://")) return source;
+        return url + (url.indexOf("?") < 0 ? "?" : "&") + "s=" + Math.ceil(Math.max(width, height) * Screen.devicePixelRatio);
+    }
 
     Image {
         id: probe
         visible: false
-        source: canvas.source
+        source: canvas.sized_source
     }
 
     function hold() {
         if (held.toString().length > 0) unloadImage(held);
-        held = source;
+        held = sized_source;
         if (held.toString().length > 0) loadImage(held);
         requestPaint();
     }
     Component.onCompleted: hold()
-    onSourceChanged: hold()
+    onSized_sourceChanged: hold()
     onImageLoaded: requestPaint()
     onWidthChanged: requestPaint()
     onHeightChanged: requestPaint()

@@ -9,8 +9,9 @@ Item {
     property string text: ""
     signal dismiss()
 
-    // Beside the box the pointer goes on to what lies beneath.
-    readonly property real box_width: label.implicitWidth + 32
+    // Beside the box the pointer goes on to what lies beneath. A text wider than the window
+    // less 48 on each side is cut short with an ellipsis.
+    readonly property real box_width: Math.min(label.implicitWidth + 32, Math.max(toast.width - 96, 64))
 
     RectangularGlow {
         x: box.x
@@ -38,7 +39,9 @@ Item {
         Text {
             id: label
             objectName: "ToastText"
-            anchors.fill: parent
+            x: 16
+            width: box.width - 32
+            height: box.height
             text: toast.text
             textFormat: Text.PlainText
             font.family: Theme.font_medium
@@ -47,6 +50,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             wrapMode: Text.NoWrap
+            elide: Text.ElideRight
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }

@@ -1,26 +1,28 @@
 import QtQuick
 
 // One channel of the selected server: its kind mark ("#" or the speaker) and its label on a
-// 34-pixel strip. Announcement channels are tinted amber, voice channels never are.
-Item {
+// 34-pixel strip. Announcement channels are tinted amber, voice channels never are. A click,
+// Enter or Space opens it.
+ButtonBase {
     id: row
     objectName: "ChannelRow"
     property real sidebar_width: 320
     property bool voice: false
     property string channel_id: ""
-    property string label: ""
     property bool selected: false
     property bool is_announcement: false
     property bool muted: false
-    signal clicked()
 
-    readonly property bool hovered: area.containsMouse
     readonly property bool amber: !voice && is_announcement
     readonly property color mark_color: selected || hovered ? Theme.text : Theme.text_muted
 
     width: sidebar_width - 40
     height: 34
     opacity: muted && !selected ? 0.55 : 1.0
+    corner: 0
+    accessible_name: (voice ? "Voice channel " : is_announcement ? "Announcement channel " : "Channel ") + label
+    Accessible.checkable: true
+    Accessible.checked: selected
 
     Rectangle {
         objectName: "ChannelRowBackground"
@@ -28,14 +30,8 @@ Item {
         color: row.selected ? Theme.selected : row.amber ? Theme.warning_row_fill : row.hovered ? Theme.hover : Theme.transparent
         Behavior on color { ColorAnimation { duration: 120 } }
 
-        MouseArea {
-            id: area
-            anchors.fill: parent
-            hoverEnabled: true
-            cursorShape: Qt.PointingHandCursor
-            onClicked: row.clicked()
-        }
         Text {
+            objectName: "ChannelMark"
             visible: !row.voice
             x: 10
             y: (34 - height) / 2
@@ -45,6 +41,7 @@ Item {
             font.pixelSize: Theme.font_fixed_16
             color: row.mark_color
             Behavior on color { ColorAnimation { duration: 120 } }
+            Accessible.ignored: true
         }
         Loader {
             active: row.voice
@@ -66,8 +63,7 @@ Item {
             color: row.amber ? (row.selected ? Theme.warning : Theme.warning_soft)
                              : (row.selected || row.hovered ? Theme.text : Theme.text_muted)
             Behavior on color { ColorAnimation { duration: 120 } }
-            Accessible.role: Accessible.StaticText
-            Accessible.name: row.label
+            Accessible.ignored: true
         }
     }
 }

@@ -46,7 +46,7 @@ Item {
             font.family: Theme.font_medium
             font.pixelSize: Theme.font_fixed_16
             color: Theme.text
-            clip: true
+            elide: Text.ElideRight
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -56,7 +56,7 @@ Item {
             textFormat: Text.PlainText
             font.pixelSize: Theme.font_fixed_11
             color: Theme.text_muted
-            clip: true
+            elide: Text.ElideRight
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -103,7 +103,7 @@ Item {
                 font.pixelSize: Theme.font_fixed_11
                 color: Theme.text_muted
                 wrapMode: Text.NoWrap
-                clip: true
+                elide: Text.ElideRight
             }
         }
     }

@@ -1,8 +1,9 @@
 import QtQuick
 
 // One fixed button of the server rail: a selection pill on the rail's edge, a 48-pixel tile that
-// answers hover and press, a picture or the "+" glyph, and an optional count badge.
-Item {
+// answers hover and press, a picture or the "+" glyph, and an optional count badge. Its
+// `accessible_name` is what the rail's hover label says.
+ButtonBase {
     id: button
     property bool selected: false
     property int badge_count: 0
@@ -12,25 +13,16 @@ Item {
     property url image: ""
     property real image_size: 28
     property string glyph: ""
-    signal clicked()
 
-    readonly property bool hovered: area.containsMouse
-    readonly property bool pressed: area.pressed
     readonly property bool active: selected || hovered
     readonly property real pill_height: selected ? 36 : hovered ? 20 : 0
     readonly property var bezier: [0, 0, 0.58, 1, 1, 1]
 
     width: 72
     height: 48
-
-    MouseArea {
-        id: area
-        anchors.fill: parent
-        hoverEnabled: true
-        cursorShape: Qt.PointingHandCursor
-        onClicked: button.clicked()
-        Accessible.ignored: true
-    }
+    corner: 8
+    Accessible.checkable: true
+    Accessible.checked: selected
 
     Rectangle {
         objectName: "Pill"
@@ -72,7 +64,7 @@ Item {
             sourceSize.height: button.image_size * 2
             fillMode: Image.PreserveAspectFit
             smooth: true
-            Accessible.role: Accessible.Graphic
+            Accessible.ignored: true
         }
         Text {
             visible: button.glyph.length > 0
@@ -84,8 +76,7 @@ Item {
             font.pixelSize: Theme.font_fixed_26
             color: button.active ? Theme.text_on_accent : Theme.accent
             Behavior on color { ColorAnimation { duration: 140 } }
-            Accessible.role: Accessible.StaticText
-            Accessible.name: button.glyph
+            Accessible.ignored: true
         }
     }
 

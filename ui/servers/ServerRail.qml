@@ -50,6 +50,7 @@ Rectangle {
             RailButton {
                 id: home
                 objectName: "RailHomeButton"
+                accessible_name: "Home"
                 selected: rail.home_sidebar_visible
                 has_badge: true
                 badge_count: rail.direct_unread_total
@@ -78,6 +79,7 @@ Rectangle {
             }
             delegate: ServerRow {
                 server_id: model.id
+                accessible_name: model.name
                 icon: model.icon
                 initial: model.initial
                 selected: model.selected
@@ -92,6 +94,7 @@ Rectangle {
             RailButton {
                 id: add
                 objectName: "RailAddServerButton"
+                accessible_name: "Add a server"
                 selected: rail.add_server_open
                 accent_style: true
                 glyph: "+"
@@ -105,6 +108,7 @@ Rectangle {
             RailButton {
                 id: friends
                 objectName: "RailFriendsButton"
+                accessible_name: "Friends"
                 selected: rail.section_is_friends
                 has_badge: true
                 badge_count: rail.friends_online_count
@@ -119,6 +123,7 @@ Rectangle {
             RailButton {
                 id: requests
                 objectName: "RailRequestsButton"
+                accessible_name: "Requests"
                 selected: rail.section_is_invites
                 has_badge: true
                 badge_count: rail.incoming_request_count
@@ -136,6 +141,7 @@ Rectangle {
             RailButton {
                 id: admin
                 objectName: "RailAdminButton"
+                accessible_name: "Admin"
                 enabled: rail.admin_available
                 visible: rail.admin_available
                 y: rail.admin_available ? 0 : -24

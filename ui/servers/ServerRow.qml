@@ -1,36 +1,29 @@
 import QtQuick
 
 // One server in the rail: its icon or initial as a round 48-pixel avatar in a tile that squares
-// off while hovered or selected, with the selection pill on the rail's edge.
-Item {
+// off while hovered or selected, with the selection pill on the rail's edge. Give it the server's
+// name as `accessible_name`.
+ButtonBase {
     id: row
     objectName: "ServerRow"
     property string server_id: ""
     property string icon: ""
     property string initial: "#"
     property bool selected: false
-    signal clicked()
 
-    readonly property bool hovered: area.containsMouse
     readonly property bool active: selected || hovered
     readonly property var bezier: [0, 0, 0.58, 1, 1, 1]
 
     width: 72
     height: 56
+    corner: 8
+    Accessible.checkable: true
+    Accessible.checked: selected
 
     Item {
         y: 4
         width: 72
         height: 48
-
-        MouseArea {
-            id: area
-            anchors.fill: parent
-            hoverEnabled: true
-            cursorShape: Qt.PointingHandCursor
-            onClicked: row.clicked()
-            Accessible.ignored: true
-        }
         Rectangle {
             objectName: "Pill"
             x: 0

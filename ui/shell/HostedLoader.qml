@@ -11,6 +11,26 @@ Loader {
     property QtObject window_interface: null
     property var bound: ({})
     property var forwarded: ({})
+    //! The window callback that leaves the screen: Escape calls it, and the way back of a
+    //! screen that could not be loaded.
+    property string leave: ""
+
+    function go_back() {
+        const w = slot.window_interface;
+        if (w && leave !== "") w[leave]();
+    }
+
+    // Escape that nothing inside the screen took.
+    Keys.onEscapePressed: go_back()
+
+    // A screen that cannot be loaded says so and offers the way back, never a blank window.
+    Loader {
+        objectName: "ScreenUnavailable"
+        active: slot.active && slot.status === Loader.Error
+        visible: active
+        anchors.fill: parent
+        sourceComponent: ScreenUnavailable { onBack: slot.go_back() }
+    }
 
     function wire(item) {
         for (const mine in bound) {

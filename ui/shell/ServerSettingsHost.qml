@@ -6,6 +6,7 @@ import QtQuick
 // set them at once. It adds no look of its own.
 HostedLoader {
     source: "ServerSettingsWindow.qml"
+    leave: "server_settings_open_server_settings"
 
     bound: ({
         tab: "server_settings_tab", name: "server_settings_name", initial: "server_settings_initial",

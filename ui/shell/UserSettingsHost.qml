@@ -6,6 +6,7 @@ import QtQuick
 HostedLoader {
     id: host
     source: "UserSettingsWindow.qml"
+    leave: "user_settings_action4"
 
     function same(names) {
         const table = {};

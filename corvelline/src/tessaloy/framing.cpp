@@ -3,6 +3,7 @@
 #include <boost/asio/error.hpp>
 
 #include <algorithm>
+#include <utility>
 
 namespace tessaloy {
 
@@ -72,37 +73,89 @@ Task<Status> write_wire_frame(ByteStream& stream, ByteView body, std::size_t max
   co_return co_await write_all(stream, frame.data(), frame.size());
 }
 
+std::array<std::uint8_t, FRAGMENT_HEADER> fragment_header_bytes(const FragmentHeader& h) {
+  Bytes head;
+  head.reserve(FRAGMENT_HEADER);
+  head.push_back(FRAGMENT_MAGIC);
+  head.push_back(h.last);
+  put_be(head, h.msg_id);
+  put_be(head, h.index);
+  put_be(head, h.count);
+  put_be(head, h.total_len);
+  std::array<std::uint8_t, FRAGMENT_HEADER> out{};
+  std::copy(head.begin(), head.end(), out.begin());
+  return out;
+}
+
 Bytes build_fragment(const FragmentHeader& h, ByteView payload) {
+  auto head = fragment_header_bytes(h);
   Bytes out;
   out.reserve(FRAGMENT_HEADER + payload.size());
-  out.push_back(FRAGMENT_MAGIC);
-  out.push_back(h.last);
-  put_be(out, h.msg_id);
-  put_be(out, h.index);
-  put_be(out, h.count);
-  put_be(out, h.total_len);
+  for (std::uint8_t b : head) out.push_back(b);
   out.insert(out.end(), payload.begin(), payload.end());
   return out;
 }
 
-Result<std::vector<Bytes>> fragment_message(std::uint32_t msg_id, ByteView message, std::size_t frame_limit) {
-  if (message.size() > MAX_LOGICAL_MESSAGE)
-    return fail(TransportError::framing("logical message " + std::to_string(message.size()) + " exceeds hard max " +
+Result<FragmentPlan> plan_fragments(std::size_t size, std::size_t frame_limit) {
+  if (size > MAX_LOGICAL_MESSAGE)
+    return fail(TransportError::framing("logical message " + std::to_string(size) + " exceeds hard max " +
                                         std::to_string(MAX_LOGICAL_MESSAGE)));
-  std::vector<Bytes> out;
-  if (message.empty()) {
-    out.push_back(build_fragment({1, msg_id, 0, 1, 0}, {}));
-    return out;
-  }
   std::size_t chunk = std::max<std::size_t>(frame_limit > FRAGMENT_HEADER ? frame_limit - FRAGMENT_HEADER : 0, 1024);
-  auto count = static_cast<std::uint32_t>((message.size() + chunk - 1) / chunk);
+  // An empty message is one fragment without payload.
+  auto count = size == 0 ? 1u : static_cast<std::uint32_t>((size + chunk - 1) / chunk);
+  return FragmentPlan{chunk, count};
+}
+
+Result<std::vector<Bytes>> fragment_message(std::uint32_t msg_id, ByteView message, std::size_t frame_limit) {
+  auto plan = plan_fragments(message.size(), frame_limit);
+  if (!plan) return fail(plan.error());
+  std::vector<Bytes> out;
   auto total = static_cast<std::uint32_t>(message.size());
-  for (std::uint32_t i = 0; i < count; ++i) {
-    std::size_t start = i * chunk;
-    auto piece = message.subspan(start, std::min(chunk, message.size() - start));
-    out.push_back(build_fragment({static_cast<std::uint8_t>(i + 1 == count), msg_id, i, count, total}, piece));
+  for (std::uint32_t i = 0; i < plan->count; ++i) {
+    std::size_t start = i * plan->chunk;
+    auto piece = message.subspan(start, std::min(plan->chunk, message.size() - start));
+    out.push_back(build_fragment({static_cast<std::uint8_t>(i + 1 == plan->count), msg_id, i, plan->count, total}, piece));
   }
   return out;
+}
+
+Task<Status> write_all_bytes(ByteStream& stream, ByteView bytes) {
+  auto written = write_all(stream, bytes.data(), bytes.size());
+  co_return co_await std::move(written);
+}
+
+FrameReader::FrameReader(std::size_t capacity) : buffer_(std::max<std::size_t>(capacity, 4 + MAX_WIRE_FRAME)) {}
+
+Task<Status> FrameReader::fill(ByteStream& stream, std::size_t need) {
+  if (begin_ + need > buffer_.size()) {
+    // Too little room behind: the unread bytes move to the front.
+    std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(begin_), buffer_.begin() + static_cast<std::ptrdiff_t>(end_),
+              buffer_.begin());
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  while (end_ - begin_ < need) {
+    IoResult r = co_await stream.read_some(asio::buffer(buffer_.data() + end_, buffer_.size() - end_));
+    if (r.ec) co_return fail(io_error(r.ec));
+    if (r.n == 0) co_return fail(TransportError::io("unexpected end of file"));
+    end_ += r.n;
+  }
+  co_return Status{};
+}
+
+Task<Result<ByteView>> FrameReader::next(ByteStream& stream, std::size_t max) {
+  Status got = co_await fill(stream, 4);
+  if (!got) co_return fail(got.error());
+  std::uint32_t n = get_be<std::uint32_t>(buffer_.data() + begin_);
+  if (n > MAX_WIRE_FRAME || n > max)
+    co_return fail(TransportError::framing("incoming wire frame length " + std::to_string(n) + " exceeds max " +
+                                           std::to_string(max)));
+  begin_ += 4;
+  got = co_await fill(stream, n);
+  if (!got) co_return fail(got.error());
+  ByteView body(buffer_.data() + begin_, n);
+  begin_ += n;
+  co_return body;
 }
 
 Result<std::optional<Bytes>> reassemble_fragment(Reassembler& st, ByteView p) {
@@ -122,6 +175,7 @@ Result<std::optional<Bytes>> reassemble_fragment(Reassembler& st, ByteView p) {
     st.expected_count = count;
     st.expected_total = total;
     st.slots.resize(count);
+    st.joined.reserve(total);  // the result, allocated once
   }
   // Fragments of one message that disagree on their count must not reach past its slots.
   if (index >= st.slots.size()) return fail(TransportError::framing("fragment index beyond message slots"));
@@ -134,17 +188,26 @@ Result<std::optional<Bytes>> reassemble_fragment(Reassembler& st, ByteView p) {
       st = Reassembler{};
       return fail(TransportError::framing("fragments exceed total_len"));
     }
-    slot.emplace(payload.begin(), payload.end());
     st.received_bytes += payload.size();
     ++st.received;
+    if (index != st.in_order) {
+      slot.emplace(payload.begin(), payload.end());  // early: kept until the gap before it fills
+    } else {
+      // Next in order: joined at once, with the early fragments that follow it.
+      st.joined.insert(st.joined.end(), payload.begin(), payload.end());
+      slot.emplace();
+      for (++st.in_order; st.in_order < st.slots.size() && st.slots[st.in_order]; ++st.in_order) {
+        Bytes early = std::exchange(*st.slots[st.in_order], Bytes{});
+        st.joined.insert(st.joined.end(), early.begin(), early.end());
+      }
+    }
   }
   if (st.received < st.expected_count) return std::optional<Bytes>();
   if (st.received_bytes != st.expected_total)
     return fail(TransportError::framing("reassembled len " + std::to_string(st.received_bytes) + " != total_len " +
                                         std::to_string(st.expected_total)));
-  Bytes message;
-  message.reserve(st.expected_total);
-  for (auto& s : st.slots) message.insert(message.end(), s->begin(), s->end());
+  // Every slot is filled, so every fragment is joined in order.
+  Bytes message = std::move(st.joined);
   st = Reassembler{};
   return std::optional<Bytes>(std::move(message));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Wire frames delimit one Noise message on a stream; fragments cut a logical message into pieces
 // that each fit one frame, and the reassembler puts them back together.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <variant>
@@ -29,7 +30,32 @@ struct FragmentHeader {
 };
 
 Bytes build_fragment(const FragmentHeader& header, ByteView payload);
+std::array<std::uint8_t, FRAGMENT_HEADER> fragment_header_bytes(const FragmentHeader& header);
 Result<std::vector<Bytes>> fragment_message(std::uint32_t msg_id, ByteView message, std::size_t frame_limit);
+
+// How fragment_message cuts a message of `size` bytes: the payload per fragment and the count.
+struct FragmentPlan {
+  std::size_t chunk = 0;
+  std::uint32_t count = 0;
+};
+Result<FragmentPlan> plan_fragments(std::size_t size, std::size_t frame_limit);
+
+// Writes all of `bytes` (any number of whole frames), continuing partial writes.
+Task<Status> write_all_bytes(ByteStream& stream, ByteView bytes);
+
+// Reads wire frames through a buffer of its own, many frames per read from the stream; the only
+// reader of its stream. Lengths are checked and failures reported as read_wire_frame does.
+class FrameReader {
+ public:
+  explicit FrameReader(std::size_t capacity = 262'144);
+  // The next frame's body, valid until the next call.
+  Task<Result<ByteView>> next(ByteStream& stream, std::size_t max);
+
+ private:
+  Task<Status> fill(ByteStream& stream, std::size_t need);
+  std::vector<std::uint8_t> buffer_;
+  std::size_t begin_ = 0, end_ = 0;  // the bytes read and not yet handed out
+};
 
 struct Reassembler {
   std::optional<std::uint32_t> current;
@@ -38,6 +64,9 @@ struct Reassembler {
   std::uint32_t received = 0;
   std::uint64_t received_bytes = 0;
   std::vector<std::optional<Bytes>> slots;
+  // The payloads of fragments 0 .. in_order - 1, already joined; their slots hold empty markers.
+  Bytes joined;
+  std::uint32_t in_order = 0;
 };
 
 // Absent while the message is not yet complete.

@@ -71,6 +71,23 @@ class Mailbox {
     }
   }
 
+  // Waits until an item is queued or the mailbox is closed, taking nothing: a select may drop the
+  // result of a branch that finished alongside its winner, so the branch that races must not be
+  // the one that takes. Item, Closed (closed and empty, or the wait was cancelled) or Timeout.
+  Task<Wait> wait_ready(std::optional<TimePoint> deadline = std::nullopt) {
+    for (;;) {
+      {
+        std::lock_guard lock(mutex_);
+        if (!items_.empty()) co_return Wait::Item;
+        if (closed_) co_return Wait::Closed;
+      }
+      auto woke = co_await run_until(deadline, wait_pushed());
+      if (!woke) co_return Wait::Timeout;
+      auto state = co_await asio::this_coro::cancellation_state;
+      if (state.cancelled() != asio::cancellation_type::none) co_return Wait::Closed;
+    }
+  }
+
   // Wakes every waiter. Cancelling first also makes this safe while the executor's context is
   // being torn down: its channel service then drops the waiters without marking the channel
   // free of them, and a bare try_send would hand the wake-up to a waiter that is gone.

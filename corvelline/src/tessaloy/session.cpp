@@ -71,24 +71,58 @@ struct SessionCore {
     stream->close();
   }
 
+  // Frames are sealed straight from the message into `batch`, length first, and leave in writes
+  // of about `write_batch` bytes: no copy of a fragment, no buffer per frame, few system calls.
   Task<Status> write_job(const WriteJob& job) {
+    const ByteView message = job.message;
+    auto plan = plan_fragments(message.size(), SESSION_FRAME_LIMIT);
+    if (!plan) co_return fail(plan.error());
     std::uint32_t id = next_msg_id++;
-    auto fragments = fragment_message(id, job.message, SESSION_FRAME_LIMIT);
-    if (!fragments) co_return fail(fragments.error());
-    for (const Bytes& f : *fragments) {
-      Result<Bytes> sealed;
+    const auto total = static_cast<std::uint32_t>(message.size());
+    batch_size = 0;
+    for (std::uint32_t i = 0; i < plan->count; ++i) {
+      const std::size_t start = std::size_t{i} * plan->chunk;
+      const ByteView piece = message.subspan(start, std::min(plan->chunk, message.size() - start));
+      const auto header = fragment_header_bytes({static_cast<std::uint8_t>(i + 1 == plan->count), id, i, plan->count, total});
+      const std::size_t body = FRAGMENT_HEADER + piece.size() + noise::TAG_LEN;  // below NOISE_MAX_MESSAGE
+      std::uint8_t* frame = batch.data() + batch_size;
+      for (int b = 0; b < 4; ++b) frame[b] = static_cast<std::uint8_t>(body >> (8 * (3 - b)));
+      Status sealed;
       {
         std::lock_guard lock(noise_lock);
-        sealed = noise.send.encrypt_with_ad({}, f);
+        sealed = noise.send.encrypt_into({}, {header, piece}, frame + 4);
       }
-      if (!sealed) co_return fail(TransportError::crypto("encrypt: " + sealed.error().detail));
-      auto written = co_await run_until(limit_from_now(io_timeout),
-                                        write_wire_frame(*stream, *sealed, NOISE_MAX_MESSAGE));
-      if (!written) co_return fail(TransportError::timeout("send timed out"));
-      if (!*written) co_return fail(written->error());
+      if (!sealed) {
+        // The frames sealed before it still go out, as they would one by one.
+        Status flushed = co_await flush();
+        if (!flushed) co_return flushed;
+        co_return fail(TransportError::crypto("encrypt: " + sealed.error().detail));
+      }
+      batch_size += 4 + body;
+      if (batch_size + 4 + SESSION_FRAME_LIMIT + noise::TAG_LEN > batch.size()) {
+        Status flushed = co_await flush();
+        if (!flushed) co_return flushed;
+      }
     }
-    co_return Status{};
+    Status flushed = co_await flush();
+    co_return flushed;
   }
+
+  Task<Status> flush() {
+    if (batch_size == 0) co_return Status{};
+    const ByteView bytes(batch.data(), batch_size);
+    batch_size = 0;
+    // One limit per write of a batch: a peer that takes no bytes for that long stops the sender.
+    auto deadline = limit_from_now(io_timeout);
+    auto write = write_all_bytes(*stream, bytes);
+    auto written = co_await run_until(deadline, std::move(write));
+    if (!written) co_return fail(TransportError::timeout("send timed out"));
+    co_return std::move(*written);
+  }
+
+  static constexpr std::size_t write_batch = 262'144;
+  Bytes batch = Bytes(write_batch);  // the writer's alone
+  std::size_t batch_size = 0;
 };
 
 namespace {
@@ -112,8 +146,10 @@ Task<void> run_writer(std::shared_ptr<SessionCore> core) {
 }
 
 Task<void> run_reader(std::shared_ptr<SessionCore> core) {
+  FrameReader frames;
+  Bytes plain;  // each frame's plaintext, in one buffer
   for (;;) {
-    auto frame = co_await read_wire_frame(*core->stream, NOISE_MAX_MESSAGE);
+    auto frame = co_await frames.next(*core->stream, NOISE_MAX_MESSAGE);
     if (!frame) {
       // The stream's position is lost: every later receive reports this.
       {
@@ -123,16 +159,17 @@ Task<void> run_reader(std::shared_ptr<SessionCore> core) {
       core->inbox.close();
       co_return;
     }
-    Result<Bytes> plain;
+    Status opened;
+    plain.resize(frame->size() >= noise::TAG_LEN ? frame->size() - noise::TAG_LEN : 0);
     {
       std::lock_guard lock(core->noise_lock);
-      plain = core->noise.recv.decrypt_with_ad({}, *frame);
+      opened = core->noise.recv.decrypt_into({}, *frame, plain.data());
     }
     Result<Bytes> item;
-    if (!plain) {
-      item = fail(TransportError::crypto("decrypt: " + plain.error().detail));
+    if (!opened) {
+      item = fail(TransportError::crypto("decrypt: " + opened.error().detail));
     } else {
-      auto whole = reassemble_fragment(core->reassembler, *plain);
+      auto whole = reassemble_fragment(core->reassembler, plain);
       if (whole && !*whole) continue;
       if (!whole) {
         item = fail(whole.error());
@@ -223,6 +260,12 @@ Task<Result<Bytes>> Session::read_message() {
   if (next.item) co_return std::move(*next.item);
   std::lock_guard lock(core_->fatal_lock);
   co_return fail(core_->fatal ? *core_->fatal : TransportError::session("session closed"));
+}
+
+Task<Status> Session::wait_ready() {
+  auto state = co_await core_->inbox.wait_ready(limit_from_now(core_->io_timeout));
+  if (state == Mailbox<Result<Bytes>>::Wait::Timeout) co_return fail(TransportError::timeout("recv timed out"));
+  co_return Status{};
 }
 
 Task<Result<AppMessage>> Session::recv() {

@@ -2,8 +2,10 @@
 // A secured connection: application messages are encoded, fragmented, encrypted one fragment per
 // wire frame and written; frames are read, decrypted, reassembled and decoded. One reader
 // coroutine per session reads frames into a queue and one writer coroutine encrypts and writes
-// queued messages in order (the answers to pings included), so a receive that is abandoned loses
-// no bytes and the nonces of both directions stay in step.
+// queued messages in order (the answers to pings included), so a receive abandoned while it waits
+// loses no bytes and the nonces of both directions stay in step. A receive that finishes in the
+// same instant as the winner of a select is dropped with its message: a select races `wait_ready`
+// instead and receives once it has won.
 #include <memory>
 #include <optional>
 
@@ -44,6 +46,10 @@ class Session {
   Task<Status> send(AppMessage message);
   Task<Status> write_message(Bytes message);
   Task<Result<AppMessage>> recv();
+  // Waits until `recv` would return at once (a message is waiting, or reading has ended), taking
+  // nothing, so the wait may lose a race without losing a message. Fails as `recv` would when
+  // nothing arrives within io_timeout.
+  Task<Status> wait_ready();
   Task<Result<Bytes>> read_message();
   void rekey();
   std::uint32_t next_stream_id();

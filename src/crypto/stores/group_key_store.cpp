@@ -53,6 +53,10 @@ std::optional<HeldGroupKey> GroupKeyStore::get(std::string_view conversation_id)
 std::expected<void, std::string> GroupKeyStore::put(std::string_view conversation_id, std::uint32_t epoch,
                                                     const Key32& key) {
     keys.insert_or_assign(std::string(conversation_id), HeldGroupKey{epoch, key});
+    return save();
+}
+
+std::expected<void, std::string> GroupKeyStore::save() {
     if (path.empty()) return {};
     // Written over only once read: a file of keys held from before must not lose them.
     if (file_unread) read_into(*this);

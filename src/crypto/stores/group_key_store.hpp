@@ -32,6 +32,9 @@ struct GroupKeyStore {
     //! Replaces the conversation's pair and rewrites the file atomically. The pair stays in
     //! memory whatever follows; the error says why the file was not written.
     std::expected<void, std::string> put(std::string_view conversation_id, std::uint32_t epoch, const Key32& key);
+    //! Rewrites the file with the pairs held (a file not read yet is read first, never written
+    //! over unread).
+    std::expected<void, std::string> save();
 
     bool operator==(const GroupKeyStore&) const = default;
 };

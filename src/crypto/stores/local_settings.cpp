@@ -20,9 +20,9 @@ namespace {
 
 using Json = nlohmann::json;
 
-std::filesystem::path settings_path() { return app_data_dir() / "settings.json"; }
-std::filesystem::path session_path() { return app_data_dir() / "session.txt"; }
-std::filesystem::path panel_prefs_path() { return app_data_dir() / "panel_prefs.txt"; }
+std::filesystem::path settings_path(const std::filesystem::path& data_dir) { return data_dir / "settings.json"; }
+std::filesystem::path session_path(const std::filesystem::path& data_dir) { return data_dir / "session.txt"; }
+std::filesystem::path panel_prefs_path(const std::filesystem::path& data_dir) { return data_dir / "panel_prefs.txt"; }
 
 std::optional<std::string> read_utf8_file(const std::filesystem::path& path) {
     auto bytes = read_file(path);
@@ -185,8 +185,8 @@ std::string render_settings(const PersistedSettings& s) {
     return out + "}";
 }
 
-PersistedSettings load_settings(std::vector<std::string>* notices) {
-    const auto path = settings_path();
+PersistedSettings load_settings(const std::filesystem::path& data_dir, std::vector<std::string>* notices) {
+    const auto path = settings_path(data_dir);
     auto file = read_file(path);
     std::error_code ec;
     if (!file && !std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return {};
@@ -199,12 +199,12 @@ PersistedSettings load_settings(std::vector<std::string>* notices) {
     return {};
 }
 
-std::expected<void, std::string> save_settings(const PersistedSettings& settings) {
-    return write_file_atomic(settings_path(), render_settings(settings));
+std::expected<void, std::string> save_settings(const std::filesystem::path& data_dir, const PersistedSettings& settings) {
+    return write_file_atomic(settings_path(data_dir), render_settings(settings));
 }
 
-std::optional<std::string> load_session_file() {
-    auto bytes = read_protected_file(session_path());
+std::optional<std::string> load_session_file(const std::filesystem::path& data_dir) {
+    auto bytes = read_protected_file(session_path(data_dir));
     if (!bytes) return std::nullopt;
     const std::string content(bytes->begin(), bytes->end());
     if (!text::is_valid_utf8(content)) return std::nullopt;
@@ -213,14 +213,14 @@ std::optional<std::string> load_session_file() {
     return std::string(token);
 }
 
-std::expected<void, std::string> save_session_file(std::string_view token) {
-    return write_protected_file(session_path(),
+std::expected<void, std::string> save_session_file(const std::filesystem::path& data_dir, std::string_view token) {
+    return write_protected_file(session_path(data_dir),
                                 std::span(reinterpret_cast<const std::uint8_t*>(token.data()), token.size()));
 }
 
-void delete_session_file() {
+void delete_session_file(const std::filesystem::path& data_dir) {
     std::error_code ec;
-    std::filesystem::remove(session_path(), ec);
+    std::filesystem::remove(session_path(data_dir), ec);
 }
 
 PanelWidths parse_panel_prefs(std::string_view text) {
@@ -239,16 +239,17 @@ std::string render_panel_prefs(float sidebar_width, float members_width) {
            float_text(members_width, std::chars_format::fixed);
 }
 
-PanelWidths load_panel_prefs() {
-    auto text = read_utf8_file(panel_prefs_path());
+PanelWidths load_panel_prefs(const std::filesystem::path& data_dir) {
+    auto text = read_utf8_file(panel_prefs_path(data_dir));
     if (!text) return {};
     const PanelWidths read = parse_panel_prefs(*text);
     return {std::clamp(read.sidebar, sidebar_min_width, sidebar_max_width),
             std::clamp(read.members, members_min_width, members_max_width)};
 }
 
-std::expected<void, std::string> save_panel_prefs(float sidebar_width, float members_width) {
-    return write_file_atomic(panel_prefs_path(), render_panel_prefs(sidebar_width, members_width));
+std::expected<void, std::string> save_panel_prefs(const std::filesystem::path& data_dir, float sidebar_width,
+                                                  float members_width) {
+    return write_file_atomic(panel_prefs_path(data_dir), render_panel_prefs(sidebar_width, members_width));
 }
 
 }  // namespace quorvane::crypto

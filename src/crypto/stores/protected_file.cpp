@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include "crypto/stores/store_file.hpp"
-#include "platform/data_dir.hpp"
 #include "platform/protect.hpp"
 
 namespace quorvane::crypto {
@@ -53,10 +52,6 @@ void create_private_dirs(const std::filesystem::path& dir) {
     if (std::filesystem::is_directory(dir, ec)) return;
     create_private_dirs(dir.parent_path());
     ::mkdir(dir.c_str(), 0700);
-}
-
-std::filesystem::path app_data_dir() {
-    return platform::roaming_app_data_dir().value_or(std::filesystem::path(".")) / "Quorvane";
 }
 
 bool id_fits_path(std::string_view id) {

@@ -1,7 +1,8 @@
 #pragma once
-// The data folder and the files the client keeps in it. Secrets go through the protected-file
-// functions ("VKDP" "1" and the sealed content); every store writes through one atomic writer,
-// so a crash or a full disk leaves the old file or the new one, never a torn one.
+// The files the client keeps in its data folder (crypto/stores/local_folder.hpp). Secrets go
+// through the protected-file functions ("VKDP" "1" and the sealed content); every store writes
+// through one atomic writer, so a crash or a full disk leaves the old file or the new one, never
+// a torn one.
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -14,10 +15,6 @@
 namespace quorvane::crypto {
 
 using Bytes = std::vector<std::uint8_t>;
-
-//! The data folder: the roaming folder with "Quorvane" appended, or "./Quorvane" when the
-//! roaming folder is unknown. Only computes the path.
-std::filesystem::path app_data_dir();
 
 //! Whether an id may become part of a file or folder name: not empty, not "." or "..", and
 //! without "/", "\\" or ":". Stores read an id that fails as a missing file and write nothing.

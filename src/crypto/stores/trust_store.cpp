@@ -80,13 +80,15 @@ VerifiedPeerStore VerifiedPeerStore::load(const std::filesystem::path& data_dir,
     return store;
 }
 
-std::expected<void, std::string> VerifiedPeerStore::mark_verified(const std::filesystem::path& data_dir,
-                                                                  std::string_view peer_user_id,
-                                                                  std::string_view fingerprint) {
+std::expected<void, std::string> VerifiedPeerStore::record(std::string_view peer_user_id, std::string_view fingerprint) {
     // A session without a peer key shows "unknown": verifying it would vouch for nothing.
     if (fingerprint.empty() || fingerprint == unknown_fingerprint)
         return std::unexpected("No security key to verify for this peer");
     entries.insert_or_assign(std::string(peer_user_id), VerifiedPeerEntry{std::string(fingerprint), now_ms()});
+    return {};
+}
+
+std::expected<void, std::string> VerifiedPeerStore::save(const std::filesystem::path& data_dir) {
     if (user_id.empty()) return std::unexpected("VerifiedPeerStore::save called before load");
     const auto path = trust_file_path(data_dir, user_id);
     if (file_unread) {
@@ -94,6 +96,14 @@ std::expected<void, std::string> VerifiedPeerStore::mark_verified(const std::fil
         if (file_unread) return std::unexpected(notice.value_or("Could not read " + path.filename().string()));
     }
     return write_file_atomic(path, trust_file_json(*this));
+}
+
+std::expected<void, std::string> VerifiedPeerStore::mark_verified(const std::filesystem::path& data_dir,
+                                                                  std::string_view peer_user_id,
+                                                                  std::string_view fingerprint) {
+    auto recorded = record(peer_user_id, fingerprint);
+    if (!recorded) return recorded;
+    return save(data_dir);
 }
 
 PeerStatus VerifiedPeerStore::status(std::string_view peer_user_id, std::string_view fingerprint) const {

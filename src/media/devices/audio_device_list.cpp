@@ -13,28 +13,10 @@ std::vector<std::string> names(const QList<QAudioDevice>& devices) {
 }
 }  // namespace
 
-AudioDeviceList::AudioDeviceList() : devices_(new QMediaDevices(this)) {
-    refresh();
-    connect(devices_, &QMediaDevices::audioInputsChanged, this, [this] { refresh(); });
-    connect(devices_, &QMediaDevices::audioOutputsChanged, this, [this] { refresh(); });
-}
+AudioDeviceList::AudioDeviceList() { (void)QMediaDevices::audioInputs(); }
 
-void AudioDeviceList::refresh() {
-    auto in = names(QMediaDevices::audioInputs());
-    auto out = names(QMediaDevices::audioOutputs());
-    std::lock_guard lock(mutex_);
-    inputs_ = std::move(in);
-    outputs_ = std::move(out);
-}
+std::vector<std::string> AudioDeviceList::inputs() const { return names(QMediaDevices::audioInputs()); }
 
-std::vector<std::string> AudioDeviceList::inputs() const {
-    std::lock_guard lock(mutex_);
-    return inputs_;
-}
-
-std::vector<std::string> AudioDeviceList::outputs() const {
-    std::lock_guard lock(mutex_);
-    return outputs_;
-}
+std::vector<std::string> AudioDeviceList::outputs() const { return names(QMediaDevices::audioOutputs()); }
 
 }  // namespace quorvane::media

@@ -1,30 +1,18 @@
 #pragma once
-// The audio device names as Qt Multimedia lists them, kept by the UI thread and read from any
-// thread: the reducer takes a copy when the settings window opens and never waits.
-#include <QObject>
-
-#include <mutex>
+// The audio device names as Qt Multimedia lists them, for the voice settings: read from any
+// thread, asked afresh each time (Qt 6.4 on PulseAudio keeps its lists current but does not
+// always signal a change).
 #include <string>
 #include <vector>
 
-class QMediaDevices;
-
 namespace quorvane::media {
 
-class AudioDeviceList : public QObject {
+class AudioDeviceList {
 public:
-    //! Lists the devices now and again whenever the system's set changes. Create it on the UI thread.
+    //! Create it on the UI thread: the first call brings up Qt's device layer there.
     AudioDeviceList();
     std::vector<std::string> inputs() const;
     std::vector<std::string> outputs() const;
-
-private:
-    void refresh();
-
-    QMediaDevices* devices_;
-    mutable std::mutex mutex_;
-    std::vector<std::string> inputs_;
-    std::vector<std::string> outputs_;
 };
 
 }  // namespace quorvane::media

@@ -1,6 +1,7 @@
 #pragma once
 // The sound player on Qt Multimedia: the thread "quorvane-audio" with its own event loop, which
-// plays fetched audio clips (voice notes) one at a time.
+// plays the built-in message sound (each on its own voice, overlapping), the looping ringtone
+// (one at a time) and fetched audio clips (one at a time) on the default output.
 #include <optional>
 
 #include "platform/sound_requests.hpp"

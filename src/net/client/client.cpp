@@ -73,7 +73,8 @@ Task<std::expected<detail::RawReply, std::string>> detail::send_raw(ApiHandle cl
     HttpRequest request;
     request.method = method;
     request.url = std::move(url);
-    if (auto token = session_token(*client)) request.headers.emplace_back("Authorization", "Bearer " + *token);
+    const auto token = session_token(*client);
+    if (token) request.headers.emplace_back("Authorization", "Bearer " + *token);
     if (!content_type.empty()) request.headers.emplace_back("Content-Type", std::move(content_type));
     request.body = std::move(body);
 
@@ -84,6 +85,8 @@ Task<std::expected<detail::RawReply, std::string>> detail::send_raw(ApiHandle cl
         const bool sent = reply.error().stage == HttpFailure::Stage::Read || reply.error().request_written;
         co_return std::unexpected((sent ? "read failed: " : "request failed: ") + reply.error().description);
     }
+    // Only a refusal of the token this request carried says the session is gone.
+    if (reply->status == 401 && token) client->refused_token.set(token);
     co_return RawReply{reply->status, text::from_utf8_lossy(reply->body)};
 }
 

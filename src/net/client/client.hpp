@@ -55,11 +55,15 @@ struct ApiClient {
     HttpClient http;
     //! The session token, or none when signed out; watched by the realtime socket task.
     TokenCell token_cell;
-    runtime::Broadcast<ws::RealtimeFrame> realtime_events{ws::realtime_capacity};
+    runtime::Broadcast<api::RealtimeFrame> realtime_events{ws::realtime_capacity};
     std::atomic<bool> socket_started{false};
     //! How often the realtime socket has opened: frames sent while it was away are lost, so the
     //! live lists fetch again after each reopening.
     runtime::Watch<std::uint64_t> socket_openings{0};
+    //! Whether the realtime socket is open now; written by the socket task alone.
+    runtime::Watch<bool> socket_open{false};
+    //! The last session token a reply refused as unauthorised (401): the backend forgot it.
+    runtime::Watch<std::optional<std::string>> refused_token{std::nullopt};
     //! The wall clock that expiries and online tests read; tests set another.
     std::atomic<Clock> clock{&system_now_ms};
     mutable SessionMemory session;

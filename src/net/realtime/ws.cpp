@@ -62,7 +62,7 @@ Task<void> read_into(std::shared_ptr<Stream> ws, runtime::Sender<std::optional<s
 // then looks at all three: an event is never consumed by a branch that lost the race.
 template <class Stream>
 Task<Outcome> serve(std::shared_ptr<Stream> ws, const SocketSettings& settings, const std::string& token,
-                    TokenReceiver& cell, const runtime::Broadcast<RealtimeFrame>& events) {
+                    TokenReceiver& cell, const runtime::Broadcast<api::RealtimeFrame>& events) {
     auto ex = co_await asio::this_coro::executor;
     auto [tx, inbox] = runtime::make_channel<std::optional<std::string>>();
     asio::co_spawn(ex, read_into(ws, std::move(tx)), asio::detached);
@@ -99,7 +99,7 @@ template <class Stream>
 Task<Outcome> serve_stream(std::shared_ptr<Stream> ws, const client::Target& target,
                            std::chrono::steady_clock::time_point deadline, const SocketSettings& settings,
                            const std::string& token, TokenReceiver& cell,
-                           const runtime::Broadcast<RealtimeFrame>& events) {
+                           const runtime::Broadcast<api::RealtimeFrame>& events) {
     // Closing the TCP layer on every way out also ends the reader, which holds the stream.
     struct CloseOnExit {
         Stream& ws;
@@ -121,7 +121,7 @@ Task<Outcome> serve_stream(std::shared_ptr<Stream> ws, const client::Target& tar
 
 // One attempt: connect, serve until the connection ends, say how it ended.
 Task<Outcome> attempt(const SocketSettings& settings, const std::string& token, TokenReceiver& cell,
-                      const runtime::Broadcast<RealtimeFrame>& events) {
+                      const runtime::Broadcast<api::RealtimeFrame>& events) {
     auto target = client::parse_target(socket_url(settings.base_url, token));
     if (!target) co_return Outcome::Lost;
     const auto deadline = std::chrono::steady_clock::now() + settings.open_limit;
@@ -140,7 +140,7 @@ Task<Outcome> attempt(const SocketSettings& settings, const std::string& token, 
 }  // namespace
 
 // No co_await sits in a condition here (g++ 12 rule 1, docs/toolchain.md).
-Task<void> run_socket_with(SocketSettings settings, TokenReceiver cell, runtime::Broadcast<RealtimeFrame> events) {
+Task<void> run_socket_with(SocketSettings settings, TokenReceiver cell, runtime::Broadcast<api::RealtimeFrame> events) {
     auto delay = settings.first_delay;
     for (;;) {
         auto token = cell.get_and_mark_seen();
@@ -150,6 +150,7 @@ Task<void> run_socket_with(SocketSettings settings, TokenReceiver cell, runtime:
             continue;
         }
         const Outcome outcome = co_await attempt(settings, *token, cell, events);
+        if (settings.on_close) settings.on_close();
         if (outcome == Outcome::TokenChanged) {
             delay = settings.first_delay;
             continue;
@@ -166,7 +167,11 @@ Task<void> run_socket(std::shared_ptr<client::ApiClient> client, TokenReceiver t
     settings.base_url = client->base_url;
     settings.tls = client->http.tls_context();
     // The socket task is the counter's only writer.
-    settings.on_open = [c = client.get()] { c->socket_openings.set(c->socket_openings.get() + 1); };
+    settings.on_open = [c = client.get()] {
+        c->socket_open.set(true);
+        c->socket_openings.set(c->socket_openings.get() + 1);
+    };
+    settings.on_close = [c = client.get()] { c->socket_open.set(false); };
     co_await run_socket_with(std::move(settings), std::move(token), client->realtime_events);
 }
 

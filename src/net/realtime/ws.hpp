@@ -1,6 +1,6 @@
 #pragma once
 // The realtime socket: one long-lived task per client that keeps a WebSocket open while a
-// session token is set, pings it, and publishes what the backend pushes as RealtimeFrames.
+// session token is set, pings it, and publishes what the backend pushes as typed frames.
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -34,6 +34,9 @@ struct SocketSettings {
     std::function<void(std::chrono::milliseconds)> on_wait;
     //! Told each time the socket has opened.
     std::function<void()> on_open;
+    //! Told each time an attempt has ended, the socket lost or closed for a new token, or never
+    //! opened (not when the task itself is aborted).
+    std::function<void()> on_close;
 };
 
 //! The client's socket task, started only by client::start_connection_once. It holds the client
@@ -43,6 +46,6 @@ runtime::Task<void> run_socket(std::shared_ptr<client::ApiClient> client, TokenR
 //! The socket loop itself: runs until the token cell is closed. Prints nothing; every failure
 //! leads to a paced retry.
 runtime::Task<void> run_socket_with(SocketSettings settings, TokenReceiver token,
-                                    runtime::Broadcast<RealtimeFrame> events);
+                                    runtime::Broadcast<api::RealtimeFrame> events);
 
 }  // namespace quorvane::ws

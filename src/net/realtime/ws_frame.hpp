@@ -1,25 +1,15 @@
 #pragma once
 // What the realtime socket understands of the backend's messages, apart from the socket itself:
-// its URL, the frames it publishes and its reconnect pacing.
+// its URL, publishing the frames it reads and its reconnect pacing. What a frame means is read in
+// records/frame_records.hpp.
 #include <chrono>
-#include <optional>
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
-#include "records/value/backend_value.hpp"
+#include "records/frame_records.hpp"
 #include "runtime/broadcast.hpp"
 
 namespace quorvane::ws {
-
-//! One event pushed by the backend. `type` is never empty and never "pong".
-struct RealtimeFrame {
-    std::string type;
-    std::string channel;        // empty when the message had no string channel
-    api::RestValue payload;     // null when absent
-    bool operator==(const RealtimeFrame&) const = default;
-};
 
 //! Frames are kept for slow receivers up to this many; older ones are reported as lost.
 inline constexpr std::size_t realtime_capacity = 256;
@@ -34,11 +24,8 @@ inline constexpr std::chrono::milliseconds max_reconnect_delay{30000};
 //! "wss://host/ws?token=..." from the REST base URL (trailing "/" removed, token encoded).
 std::string socket_url(std::string_view base_url, std::string_view token);
 
-//! The frame carried by one text message, or nothing for a message that carries no event.
-std::optional<RealtimeFrame> read_frame(std::string_view text);
-
-//! Reads one text message and publishes its frame, if any, to the receivers of `events`.
-void parse_frame(const runtime::Broadcast<RealtimeFrame>& events, std::string_view text);
+//! Reads one text message and publishes its frame, if it carries one, to the receivers of `events`.
+void parse_frame(const runtime::Broadcast<api::RealtimeFrame>& events, std::string_view text);
 
 //! The wait after the next failed attempt: doubled, at most `max` (30 s in use).
 std::chrono::milliseconds next_reconnect_delay(std::chrono::milliseconds current,

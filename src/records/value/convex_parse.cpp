@@ -11,7 +11,6 @@ namespace quorvane::convex_parse {
 namespace {
 
 constexpr std::string_view something_wrong = "Something went wrong";
-constexpr std::string_view session_expired = "Session expired \u2014 please log in again";
 
 // Order matters: the first wrapper of this list found anywhere in the text wins.
 constexpr std::array<std::string_view, 4> wrappers{"Uncaught ConvexError: ", "Uncaught Error: ", "ConvexError: ",
@@ -85,19 +84,34 @@ std::optional<unsigned> status_prefix(std::string_view s) {
 
 bool is_markup(std::string_view body) { return text::trim(body).starts_with('<'); }
 
-std::string clean_error(std::string_view raw) {
-    auto s = text::trim(raw);
-    if (s.empty()) return std::string(something_wrong);
-    // Parser output and markup are no text for people.
-    if (s.starts_with("bad json:")) return std::string(unreadable_reply);
+namespace {
+
+// Parser output and markup are no text for people: the short text for such a form, none for
+// any other text.
+std::optional<std::string_view> unreadable_form(std::string_view s) {
+    if (s.starts_with("bad json:")) return unreadable_reply;
     if (const auto status = status_prefix(s)) {
         const auto message = text::trim(s.substr(4));
         // "request failed" stands for an empty body (api::reply_error_text).
         const bool says_nothing = message.empty() || message == "request failed";
-        if (*status >= 500 && (says_nothing || is_markup(message))) return std::string(server_unavailable);
-        if (is_markup(message)) return std::string(unreadable_reply);
-        if (says_nothing) return std::string(something_wrong);
+        if (*status >= 500 && (says_nothing || is_markup(message))) return server_unavailable;
+        if (is_markup(message)) return unreadable_reply;
+        if (says_nothing) return something_wrong;
     }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string readable_error(std::string_view raw) {
+    if (const auto form = unreadable_form(text::trim(raw))) return std::string(*form);
+    return std::string(raw);
+}
+
+std::string clean_error(std::string_view raw) {
+    auto s = text::trim(raw);
+    if (s.empty()) return std::string(something_wrong);
+    if (const auto form = unreadable_form(s)) return std::string(*form);
     s = strip_wrapper(s);
     s = strip_data_form(s);
     s = cut_stack(s);

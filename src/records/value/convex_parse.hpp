@@ -7,6 +7,8 @@
 namespace quorvane::convex_parse {
 
 inline constexpr std::string_view network_error = "Network error \u2014 check your connection and try again";
+//! What a refused session reads as.
+inline constexpr std::string_view session_expired = "Session expired \u2014 please log in again";
 //! A reply the client could not read: not the JSON it expected, or a page of markup.
 inline constexpr std::string_view unreadable_reply = "The server sent a reply that could not be read";
 //! A failure status (5xx) whose body says nothing a person can read.
@@ -15,6 +17,10 @@ inline constexpr std::string_view server_unavailable = "The server is not availa
 //! One short display line for a raw error text; never empty. The client's own forms of a reply
 //! it could not use ("bad json: …", "<status>: <markup>") become the two texts above.
 std::string clean_error(std::string_view raw);
+
+//! The text as it is, unless it is one of the client's forms of a reply it could not use: then
+//! the short text clean_error gives it. For errors shown without the rest of the cleaning.
+std::string readable_error(std::string_view raw);
 
 //! Whether a body (after trimming) is markup, such as a proxy's HTML error page.
 bool is_markup(std::string_view body);

@@ -18,7 +18,8 @@ using Received = tessaloy::Result<AppMessage>;
 
 struct Turn {
     enum Kind { Tick, Command, Message } kind = Tick;
-    Received message = std::unexpected(tessaloy::TransportError::session(""));
+    //! For a Message turn: whether `recv` returns at once, or why nothing came in time.
+    tessaloy::Status readable{};
 };
 
 runtime::Task<Turn> tick_turn(runtime::Interval& keepalive) {
@@ -29,10 +30,21 @@ runtime::Task<Turn> command_turn(PeerCommandReceiver& commands) {
     co_await commands.wait_ready();
     co_return Turn{Turn::Command};
 }
+// A branch that finishes alongside the winner is dropped with its result, so the message branch
+// only waits for a message and the loop receives it after the turn is taken; the command branch
+// likewise only waits.
 runtime::Task<Turn> message_turn(tessaloy::Session& session) {
+    auto waiting = session.wait_ready();
+    auto readable = co_await std::move(waiting);
+    co_return Turn{Turn::Message, std::move(readable)};
+}
+
+// The message of a Message turn, there at once since the turn was taken with one waiting.
+runtime::Task<Received> take_message(tessaloy::Session& session, const tessaloy::Status& readable) {
+    if (!readable) co_return std::unexpected(readable.error());
     auto receiving = session.recv();
     auto received = co_await std::move(receiving);
-    co_return Turn{Turn::Message, std::move(received)};
+    co_return received;
 }
 
 // Whichever is ready first; among several ready at once the order of starting picks, and it is
@@ -196,7 +208,9 @@ runtime::Task<void> connected_loop(LinkContext& link, tessaloy::Session& session
             auto handling = handle_command(link, session);
             go_on = co_await std::move(handling);
         } else {
-            auto handling = handle_message(link, session, std::move(turn.message));
+            auto taking = take_message(session, turn.readable);
+            auto received = co_await std::move(taking);
+            auto handling = handle_message(link, session, std::move(received));
             go_on = co_await std::move(handling);
         }
         if (!go_on) co_return;

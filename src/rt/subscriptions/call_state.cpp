@@ -1,7 +1,5 @@
 #include "rt/subscriptions/call_state.hpp"
 
-#include <initializer_list>
-
 #include <boost/asio/experimental/awaitable_operators.hpp>
 
 #include "net/dispatch/router.hpp"
@@ -13,15 +11,6 @@ namespace {
 
 using namespace runtime::asio::experimental::awaitable_operators;
 using Changed = std::optional<std::optional<api::MyCall>>;
-
-std::string first_text(const api::RestValue& payload, std::initializer_list<const char*> keys) {
-    if (!payload.is_object()) return {};
-    for (const char* key : keys) {
-        auto it = payload.find(key);
-        if (it != payload.end() && it->is_string()) return it->get<std::string>();
-    }
-    return {};
-}
 
 std::string text_of(const api::BackendObject& o, const char* key) {
     auto it = o.find(key);
@@ -36,20 +25,13 @@ bool names_other_call(const api::MyCall& current, const std::string& frame_call_
 
 }  // namespace
 
-Changed apply_call_frame(const std::optional<api::MyCall>& current, const ws::RealtimeFrame& f) {
-    const std::string call_id = first_text(f.payload, {"call_id", "callId"});
-    if (f.type == "call.incoming") {
-        if (current && current->status == "active" && names_other_call(*current, call_id)) return std::nullopt;
-        return Changed(api::MyCall{
-            call_id, false, "ringing",
-            first_text(f.payload, {"caller_display_name", "callerDisplayName", "peer_display_name",
-                                   "peerDisplayName", "display_name"}),
-            first_text(f.payload, {"offer_sdp", "offerSdp"})});
+Changed apply_call_frame(const std::optional<api::MyCall>& current, const api::CallSignal& s) {
+    if (s.kind == api::CallSignalKind::Incoming) {
+        if (current && current->status == "active" && names_other_call(*current, s.call_id)) return std::nullopt;
+        return Changed(api::MyCall{s.call_id, false, "ringing", s.peer_display_name, s.offer_sdp});
     }
-    const bool answered = f.type == "call.answered";
-    const bool over = f.type == "call.declined" || f.type == "call.ended";
-    if ((!answered && !over) || !current || names_other_call(*current, call_id)) return std::nullopt;
-    if (over) return Changed(std::optional<api::MyCall>());
+    if (!current || names_other_call(*current, s.call_id)) return std::nullopt;
+    if (s.kind != api::CallSignalKind::Answered) return Changed(std::optional<api::MyCall>());
     auto call = *current;
     call.status = "active";
     return Changed(std::move(call));
@@ -82,8 +64,9 @@ runtime::Task<void> watch_my_call(client::ApiHandle client, AppSender tx, LiveTi
             continue;
         }
         while (auto event = inbox.try_recv()) {
-            if (const auto* frame = std::get_if<ws::RealtimeFrame>(&*event)) {
-                if (auto next = apply_call_frame(current, *frame)) {
+            if (const auto* frame = std::get_if<api::RealtimeFrame>(&*event)) {
+                const auto* signal = std::get_if<api::CallSignal>(frame);
+                if (auto next = signal ? apply_call_frame(current, *signal) : std::nullopt) {
                     current = std::move(*next);
                     if (!post()) co_return;
                 }

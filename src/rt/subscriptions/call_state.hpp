@@ -1,5 +1,5 @@
 #pragma once
-// The user's current one-to-one call, followed from the backend's call frames (and a periodic
+// The user's current one-to-one call, followed from the backend's call signals (and a periodic
 // look at "calls:myCall"), posted as MyCallLoaded after every change.
 #include <optional>
 
@@ -8,11 +8,11 @@
 
 namespace quorvane::subscriptions {
 
-//! The call after `frame`, or none when the frame changes nothing. A frame naming another call
+//! The call after `signal`, or none when the signal changes nothing. A signal naming another call
 //! than the current one leaves it alone: an "ended" of an old call does not hang up the new one,
 //! and a second call ringing in does not replace the one being talked on.
 std::optional<std::optional<api::MyCall>> apply_call_frame(const std::optional<api::MyCall>& current,
-                                                           const ws::RealtimeFrame& frame);
+                                                           const api::CallSignal& signal);
 
 runtime::Task<void> watch_my_call(client::ApiHandle client, AppSender tx, LiveTiming timing = shipped_timing);
 

@@ -8,7 +8,6 @@
 #include "crypto/group_key_distribution.hpp"
 #include "crypto/primitives.hpp"
 #include "crypto/stores/identity_file.hpp"
-#include "crypto/stores/protected_file.hpp"
 
 namespace quorvane::subscriptions {
 
@@ -37,7 +36,7 @@ runtime::Task<void> wake_loop(client::ApiHandle client, std::string conversation
         bool reconnect = false;
         const auto now = Clock::now();
         while (auto event = inbox.try_recv()) {
-            if (const auto* frame = std::get_if<ws::RealtimeFrame>(&*event)) {
+            if (const auto* frame = std::get_if<api::RealtimeFrame>(&*event)) {
                 if (key_event(*frame, conversation_id)) due = std::min(due, now + timing.quiet);
             } else if (std::holds_alternative<runtime::Lagged>(*event)) {
                 due = std::min(due, now + timing.quiet);
@@ -76,7 +75,7 @@ bool report(const AppSender& tx, std::string& last_error, std::string error) {
 
 runtime::Task<bool> wait_pass(const client::ApiHandle& client, const AppSender& tx, const KeyWaitArgs& args,
                               std::string& last_error) {
-    auto identity = crypto::load_or_create_identity(crypto::app_data_dir(), args.user_id);
+    auto identity = crypto::load_or_create_identity(args.data_dir, args.user_id);
     if (!identity) co_return report(tx, last_error, "Identity for group crypto: " + identity.error());
     crypto::GroupKeyRequest request{client, args.session_token, args.conversation_id, identity->secret,
                                     args.verified_peers};
@@ -92,9 +91,9 @@ runtime::Task<bool> wait_pass(const client::ApiHandle& client, const AppSender& 
 
 }  // namespace
 
-bool key_event(const ws::RealtimeFrame& f, std::string_view conversation_id) {
-    if (f.type.starts_with("member.") || f.type.starts_with("channel.") || f.type == "server.updated") return true;
-    return f.type.starts_with("message.") && f.channel == conversation_id;
+bool key_event(const api::RealtimeFrame& frame, std::string_view conversation_id) {
+    const auto* notice = std::get_if<api::ChangeNotice>(&frame);
+    return notice && api::wakes(*notice, api::Wakes::GroupKeys | api::Wakes::GroupKeyMessages, conversation_id);
 }
 
 runtime::Task<void> share_group_key_watch(client::ApiHandle client, KeyShareArgs args, KeyWatchTiming timing) {

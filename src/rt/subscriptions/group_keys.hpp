@@ -4,6 +4,7 @@
 // member or a new key, and on a period. A device without the key asks for it again after such
 // frames and on a period, and posts `GroupKeyReady` once its package opens.
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -28,7 +29,7 @@ struct KeyWatchTiming {
 inline constexpr KeyWatchTiming shipped_key_timing{};
 
 //! Frames after which members, their keys or the conversation's packages may have changed.
-bool key_event(const ws::RealtimeFrame& frame, std::string_view conversation_id);
+bool key_event(const api::RealtimeFrame& frame, std::string_view conversation_id);
 
 struct KeyShareArgs {
     std::string session_token;
@@ -42,6 +43,7 @@ struct KeyWaitArgs {
     std::string conversation_id;
     std::string user_id;  // whose identity opens the package
     crypto::VerifiedPeerStore verified_peers;
+    std::filesystem::path data_dir;  // where that identity is kept
 };
 
 runtime::Task<void> share_group_key_watch(client::ApiHandle client, KeyShareArgs args,

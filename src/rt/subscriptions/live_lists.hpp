@@ -1,6 +1,6 @@
 #pragma once
 // The live lists: for each subscription key that keeps a list, the backend function it calls,
-// the argument it sends, the realtime frames that wake it and the handler of its replies.
+// the argument it sends, the change notices that wake it and the handler of its replies.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,15 +8,6 @@
 #include "rt/subscriptions/live_query.hpp"
 
 namespace quorvane::subscriptions {
-
-// Frame filters; `scope` is the server or conversation id of the list, unused by the others.
-bool friend_event(const ws::RealtimeFrame& frame, std::string_view scope);
-bool conversation_list_event(const ws::RealtimeFrame& frame, std::string_view scope);
-bool server_list_event(const ws::RealtimeFrame& frame, std::string_view scope);
-bool server_event(const ws::RealtimeFrame& frame, std::string_view server_id);
-bool member_event(const ws::RealtimeFrame& frame, std::string_view server_id);
-bool message_event(const ws::RealtimeFrame& frame, std::string_view conversation_id);
-bool voice_event(const ws::RealtimeFrame& frame, std::string_view conversation_id);
 
 //! The query of the list kept under `key_prefix` ("friends-subscription", "channels-subscription",
 //! …) for `scope` (the id after the key's ":"; "" for the user's own lists); none for a key that

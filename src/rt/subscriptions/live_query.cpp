@@ -22,7 +22,7 @@ using namespace runtime::asio::experimental::awaitable_operators;
 // Moves what the broadcast yields into a channel the loop can wait on without consuming: a
 // select that cancelled a receive could lose the frame it had just taken. Ends with the loop
 // (its channel's receiver gone) at the next frame, or when the broadcast closes.
-runtime::Task<void> pump(runtime::BroadcastReceiver<ws::RealtimeFrame> rx, runtime::Sender<Event> out) {
+runtime::Task<void> pump(runtime::BroadcastReceiver<api::RealtimeFrame> rx, runtime::Sender<Event> out) {
     for (;;) {
         Event event = co_await rx.recv();
         const bool closed = std::holds_alternative<runtime::Closed>(event);
@@ -79,8 +79,9 @@ runtime::Task<void> watch_list(client::ApiHandle client, AppSender tx, LiveQuery
         bool reconnect = false;
         auto now = Clock::now();
         while (auto event = inbox.try_recv()) {
-            if (const auto* frame = std::get_if<ws::RealtimeFrame>(&*event)) {
-                if (query.filter && query.filter(*frame, query.scope)) {
+            if (const auto* frame = std::get_if<api::RealtimeFrame>(&*event)) {
+                const auto* notice = std::get_if<api::ChangeNotice>(frame);
+                if (notice && api::wakes(*notice, query.wakes, query.scope)) {
                     if (!first) first = now;
                     last = now;
                 }

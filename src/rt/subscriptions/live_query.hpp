@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "net/client/client.hpp"
-#include "net/realtime/ws_frame.hpp"
+#include "records/frame_records.hpp"
 #include "runtime/asio.hpp"
 #include "runtime/broadcast.hpp"
 #include "runtime/channel.hpp"
@@ -32,21 +32,19 @@ struct LiveTiming {
 };
 inline constexpr LiveTiming shipped_timing{};
 
-//! Whether a frame concerns the list; `scope` is the id the list was started for.
-using FrameFilter = bool (*)(const ws::RealtimeFrame& frame, std::string_view scope);
 //! Posts what one reply means; false only when the app channel is closed.
 using Deliver = std::function<bool(std::string_view function, api::BackendReply reply, const AppSender& tx)>;
 
 struct LiveQuery {
     std::string function;        // "module:function"
     api::BackendObject args;     // sent as a fresh copy with each fetch
-    FrameFilter filter = nullptr;  // none: no frame wakes the list
+    api::Wakes wakes = api::Wakes::None;  // the change notices that concern the list; None: no frame wakes it
     std::string scope;           // the key's id, "" for the user's own lists
     Deliver deliver;
 };
 
 //! What the realtime broadcast yields to one receiver: a frame, a count of lost frames, or its end.
-using FrameEvent = runtime::BroadcastResult<ws::RealtimeFrame>;
+using FrameEvent = runtime::BroadcastResult<api::RealtimeFrame>;
 //! A receiver of the client's realtime frames that a select may wait on without losing one.
 runtime::Receiver<FrameEvent> subscribe_frames(const client::ApiHandle& client, const runtime::Executor& ex);
 //! After the frames ended: waits `delay`, starts the connection again (unless it is under way)

@@ -1,6 +1,7 @@
 list(APPEND QUORVANE_CORE_SOURCES
   src/rt/subscriptions/delivery.cpp
   src/rt/subscriptions/timers.cpp
+  src/rt/subscriptions/connection_watch.cpp
   src/rt/subscriptions/subscription_set.cpp
   src/rt/subscriptions/live_query.cpp
   src/rt/subscriptions/live_lists.cpp

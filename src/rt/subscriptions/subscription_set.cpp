@@ -9,7 +9,6 @@
 #include "rt/subscriptions/group_keys.hpp"
 #include "crypto/base64.hpp"
 #include "crypto/group_key_use.hpp"
-#include "crypto/stores/protected_file.hpp"
 #include "rt/subscriptions/live_lists.hpp"
 #include "rt/subscriptions/peer_session.hpp"
 #include "rt/subscriptions/typing.hpp"
@@ -73,7 +72,7 @@ struct Builder {
     void peer_invite(const std::string& peer, const std::string& conversation_id) {
         if (key_refused(peer)) return;
         const auto& own = state.connection.session->user_id;
-        peer::PeerLinkArgs args{own, peer, crypto::app_data_dir(), published_key(peer)};
+        peer::PeerLinkArgs args{own, peer, state.local.data_dir, published_key(peer)};
         out.push_back({"tessaloy-session:" + peer, subscriptions::peer_session_subscription(tx, std::move(args))});
         if (!fetches_invite(own, peer)) return;
         out.push_back({"tessaloy-invite:" + peer,
@@ -150,7 +149,8 @@ struct Builder {
             crypto::wipe(args.key);
             return;
         }
-        subscriptions::KeyWaitArgs args{session.token, conversation_id, session.user_id, state.crypto.verified_peers};
+        subscriptions::KeyWaitArgs args{session.token, conversation_id, session.user_id, state.crypto.verified_peers,
+                                        state.local.data_dir};
         out.push_back({"group-key-wait:" + conversation_id,
                        subscriptions::wait_group_key_watch(state.connection.client, tx, std::move(args))});
     }
@@ -159,11 +159,21 @@ struct Builder {
 }  // namespace
 
 std::vector<rt::Subscription> subscriptions(const AppState& state, const AppSender& tx,
-                                            const subscriptions::LiveTiming& timing) {
+                                            const subscriptions::LiveTiming& timing,
+                                            const subscriptions::RestoreBackoff& backoff) {
     Builder b{state, tx, timing, {}};
     // Wanted in every state, signed in or not.
     b.out.push_back({"update-check", update_check_timer(tx)});
     const auto& conn = state.connection;
+    // Whatever screen shows: the socket's losses and a refused session end in the status line
+    // and the sign-in view.
+    if (conn.client && conn.session) {
+        b.out.push_back({"link-watch", subscriptions::watch_link(conn.client, tx)});
+        b.out.push_back({"session-watch", subscriptions::watch_session(conn.client, tx, conn.session->token)});
+    }
+    if (conn.client && conn.restore_retrying && !conn.session) {
+        b.out.push_back({"restore-retry", subscriptions::restore_retry_timer(tx, backoff)});
+    }
     const bool signed_in = conn.client && conn.session && conn.session->email_verified;
     if (signed_in) b.signed_in();
     // Ticks drive the signed-in housekeeping, and expire the toast on every screen: a toast

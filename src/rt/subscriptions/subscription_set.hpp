@@ -2,6 +2,7 @@
 // The keyed subscriptions the state wants after each step.
 #include <vector>
 
+#include "rt/subscriptions/connection_watch.hpp"
 #include "rt/subscriptions/live_query.hpp"
 #include "rt/subscriptions/subscription.hpp"
 #include "state/app_state.hpp"
@@ -9,8 +10,10 @@
 namespace quorvane::app {
 
 //! The wanted subscriptions in order; built fresh after every step, started only when new.
-//! The live lists run with `timing`: the shipped periods unless a test shortens them.
-std::vector<rt::Subscription> subscriptions(const AppState& state, const AppSender& tx,
-                                            const subscriptions::LiveTiming& timing = subscriptions::shipped_timing);
+//! The live lists run with `timing` and a restore's tries with `backoff`: the shipped values
+//! unless a test shortens them.
+std::vector<rt::Subscription> subscriptions(
+    const AppState& state, const AppSender& tx, const subscriptions::LiveTiming& timing = subscriptions::shipped_timing,
+    const subscriptions::RestoreBackoff& backoff = subscriptions::shipped_restore_backoff);
 
 }  // namespace quorvane::app

@@ -4,19 +4,16 @@
 
 #include <boost/asio/experimental/awaitable_operators.hpp>
 
-#include "records/value/user_ref.hpp"
 
 namespace quorvane::subscriptions {
 
 TypingTable::TypingTable(std::string conversation_id, std::string own_user_id)
     : conversation_id_(std::move(conversation_id)), own_user_id_(std::move(own_user_id)) {}
 
-bool TypingTable::take(const ws::RealtimeFrame& frame, runtime::Clock::time_point now) {
-    if (frame.type != "typing" || frame.channel != conversation_id_) return false;
-    auto user = api::read_user_ref(frame.payload);
+bool TypingTable::take(const api::TypingNotice& notice, runtime::Clock::time_point now) {
     // The backend echoes the user's own typing back: the line shows only the others.
-    if (!user || user->user_id == own_user_id_) return false;
-    typists_[user->user_id] = {std::move(user->display_name), now};
+    if (notice.conversation_id != conversation_id_ || notice.user.user_id == own_user_id_) return false;
+    typists_[notice.user.user_id] = {notice.user.display_name, now};
     return true;
 }
 
@@ -48,8 +45,9 @@ runtime::Task<void> watch_typing(client::ApiHandle client, AppSender tx, std::st
         const auto now = runtime::Clock::now();
         bool changed = ready.index() == 1 && table.expire(now, timing.expiry);
         while (auto event = inbox.try_recv()) {
-            if (const auto* frame = std::get_if<ws::RealtimeFrame>(&*event)) {
-                changed = table.take(*frame, now) || changed;
+            if (const auto* frame = std::get_if<api::RealtimeFrame>(&*event)) {
+                const auto* notice = std::get_if<api::TypingNotice>(frame);
+                if (notice) changed = table.take(*notice, now) || changed;
             } else if (std::holds_alternative<runtime::Closed>(*event)) {
                 inbox = co_await resubscribe_frames(client, ex, reconnect_delay);
                 break;

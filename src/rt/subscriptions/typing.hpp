@@ -20,8 +20,8 @@ inline constexpr TypingTiming shipped_typing_timing{};
 class TypingTable {
 public:
     TypingTable(std::string conversation_id, std::string own_user_id);
-    //! Takes a "typing" frame of the conversation from another user; false for any other frame.
-    bool take(const ws::RealtimeFrame& frame, runtime::Clock::time_point now);
+    //! Takes a typing notice of the conversation from another user; false for any other.
+    bool take(const api::TypingNotice& notice, runtime::Clock::time_point now);
     //! Drops whoever has been quiet for `expiry` or longer; true when someone was dropped.
     bool expire(runtime::Clock::time_point now, runtime::Clock::duration expiry);
     //! The names in byte order, each once.

@@ -1,70 +1,29 @@
 #pragma once
-// Task requests for the conversation list and the open conversation: the openers, group
-// creation, the read mark, the typing signal and the storage switches.
+// Task requests for the conversation list and the open conversation: the openers and group
+// creation, the read mark, the typing signal, the storage switch's load and the live link's
+// invite. Each is a single call (`job::Call`, read in src/tasks/conversation_tasks.cpp).
 #include <cstdint>
-#include <string>
 #include <variant>
-#include <vector>
 
-#include "net/client/api_handle.hpp"
+#include "state/jobs/call.hpp"
 
 namespace quorvane {
 
-namespace job {
-//! "conversations:markRead"; ends with `MarkReadDone`.
-struct MarkRead {
-    client::ApiHandle client;
-    std::string token;
-    std::string conversation_id;
+enum class ConversationTask : std::uint8_t {
+    // The openers ask for a conversation id and hand back, with it, what the reducer needs to
+    // open it.
+    GetOrCreateDirect,      // "conversations:getOrCreateDirect" for the friend `target_id`, named `value`;
+                            // `DirectMessageOpened`
+    OpenSupportDm,          // "conversations:openSupportDm" with the peer `target_id`, titled `value`;
+                            // `SupportDmOpened`
+    CreateGroup,            // "conversations:createGroup" named `value`, members in byte order; `GroupCreated`
+    MarkRead,               // "conversations:markRead"; `MarkReadDone`, whatever the call gives
+    SetTyping,              // "typing:setTyping"; `TypingSent`, whatever the call gives
+    LoadConversationStore,  // "prefs:getConversationStore"; `ConversationStoreLoaded`
+    PublishInvite,          // "peer:publishInvite": the host's live-link invite for the peer `target_id`,
+                            // stored with the direct conversation; `InvitePublished` for the peer
 };
-//! "typing:setTyping"; ends with `TypingSent`.
-struct SetTyping {
-    client::ApiHandle client;
-    std::string token;
-    std::string conversation_id;
-    bool typing = false;
-};
-//! "conversations:getOrCreateDirect" for a friend; ends with `DirectMessageOpened` carrying the
-//! friend's display name and id.
-struct GetOrCreateDirect {
-    client::ApiHandle client;
-    std::string token;
-    std::string friend_user_id;
-    std::string display_name;
-};
-//! "conversations:openSupportDm"; ends with `SupportDmOpened` carrying `title`.
-struct OpenSupportDm {
-    client::ApiHandle client;
-    std::string token;
-    std::string peer_user_id;
-    std::string title;
-};
-//! "conversations:createGroup" with the members in byte order; ends with `GroupCreated`.
-struct CreateGroup {
-    client::ApiHandle client;
-    std::string token;
-    std::string name;
-    std::vector<std::string> member_user_ids;
-};
-//! "prefs:getConversationStore"; ends with `ConversationStoreLoaded`.
-struct LoadConversationStore {
-    client::ApiHandle client;
-    std::string token;
-    std::string conversation_id;
-};
-//! "peer:publishInvite": the host's live-link invite for the peer, stored with the direct
-//! conversation (`publish_invite_effect`); ends with `InvitePublished` for the peer.
-struct PublishInvite {
-    client::ApiHandle client;
-    std::string token;
-    std::string peer_user_id;
-    std::string conversation_id;
-    std::string invite;
-    std::uint64_t expires_at_ms = 0;
-};
-}  // namespace job
 
-using ConversationJob = std::variant<job::PublishInvite, job::MarkRead, job::SetTyping, job::GetOrCreateDirect, job::OpenSupportDm,
-                                     job::CreateGroup, job::LoadConversationStore>;
+using ConversationJob = std::variant<job::Call<ConversationTask>>;
 
 }  // namespace quorvane

@@ -1,45 +1,37 @@
 #pragma once
-// Task requests of the friends and people area: one per friend action, the profile card's load,
-// the background opening of online friends' direct conversations and the image downloads.
+// Task requests of the friends and people area: the friend actions, the profile card's load and
+// the background opening of online friends' direct conversations (single calls), and the image
+// downloads.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
 
 #include "net/client/api_handle.hpp"
 #include "net/http/http_settings.hpp"
+#include "state/jobs/call.hpp"
 
 namespace quorvane {
 
-namespace job {
-//! "friends:searchPeople"; ends with `PeopleSearchDone`.
-struct SearchPeople { client::ApiHandle client; std::string token; std::string query; };
-//! "friends:sendRequest". From the search box (with its note, ends with `SendFriendRequestDone`)
-//! or to a named user (never a note, ends with `SendFriendRequestToDone`).
-struct SendFriendRequest {
-    client::ApiHandle client;
-    std::string token;
-    std::string to_username;
-    std::string note;  // sent only when not empty
-    bool from_box = true;
+//! The single-call tasks of the friends area (`job::Call`); each names its function and result
+//! message in src/tasks/friend_tasks.cpp.
+enum class FriendTask : std::uint8_t {
+    SearchPeople,              // "friends:searchPeople"; `PeopleSearchDone`
+    SendFriendRequest,         // "friends:sendRequest" from the search box; `SendFriendRequestDone`
+    SendFriendRequestTo,       // "friends:sendRequest" to a named user; `SendFriendRequestToDone`
+    RespondFriendRequest,      // `RespondFriendRequestDone`
+    RespondAllIncoming,        // `RespondAllIncomingDone`
+    CancelFriendRequest,       // `CancelFriendRequestDone`
+    RemoveFriend,              // `RemoveFriendDone`
+    BlockUser,                 // `BlockUserDone`
+    UnblockUser,               // `UnblockUserDone`
+    ToggleFavorite,            // `ToggleFavoriteDone` for the friend in `target_id`
+    EnsureDirectConversation,  // "conversations:getOrCreateDirect" for an online friend (`target_id`);
+                               // `DirectConversationEnsured`
+    GetProfile,                // "profile:getProfile"; `DataVariant`
 };
-//! "friends:respondRequest"; ends with `RespondFriendRequestDone`.
-struct RespondFriendRequest { client::ApiHandle client; std::string token; std::string request_id; bool accept = false; };
-//! "friends:respondAllIncoming"; ends with `RespondAllIncomingDone`.
-struct RespondAllIncoming { client::ApiHandle client; std::string token; bool accept = false; };
-//! "friends:cancelRequest"; ends with `CancelFriendRequestDone`.
-struct CancelFriendRequest { client::ApiHandle client; std::string token; std::string request_id; };
-//! "friends:removeFriend"; ends with `RemoveFriendDone`.
-struct RemoveFriend { client::ApiHandle client; std::string token; std::string friend_user_id; };
-//! "friends:blockUser"; ends with `BlockUserDone`.
-struct BlockUser { client::ApiHandle client; std::string token; std::string user_id; };
-//! "friends:unblockUser"; ends with `UnblockUserDone`.
-struct UnblockUser { client::ApiHandle client; std::string token; std::string user_id; };
-//! "friends:toggleFavorite"; ends with `ToggleFavoriteDone`.
-struct ToggleFavorite { client::ApiHandle client; std::string token; std::string friend_user_id; };
-//! "conversations:getOrCreateDirect" for an online friend; ends with `DirectConversationEnsured`.
-struct EnsureDirectConversation { client::ApiHandle client; std::string token; std::string friend_user_id; };
-//! "profile:getProfile"; ends with `DataVariant`.
-struct GetProfile { client::ApiHandle client; std::string token; std::string user_id; };
+
+namespace job {
 //! One image download; ends with `AuthorizedRequestDone`. The token goes only to the backend's
 //! own origin: an address from another user's record may point anywhere. An encrypted
 //! attachment comes with its key and nonce and is decrypted before it is filed.
@@ -53,9 +45,6 @@ struct DownloadImage {
 };
 }  // namespace job
 
-using FriendsJob = std::variant<job::SearchPeople, job::SendFriendRequest, job::RespondFriendRequest,
-                                job::RespondAllIncoming, job::CancelFriendRequest, job::RemoveFriend, job::BlockUser,
-                                job::UnblockUser, job::ToggleFavorite, job::EnsureDirectConversation, job::GetProfile,
-                                job::DownloadImage>;
+using FriendsJob = std::variant<job::Call<FriendTask>, job::DownloadImage>;
 
 }  // namespace quorvane

@@ -11,8 +11,22 @@
 #include "platform/audio_input.hpp"
 #include "platform/desktop.hpp"
 #include "platform/voice_note_recorder.hpp"
+#include "state/jobs/call.hpp"
 
 namespace quorvane {
+
+//! The single-call message actions (`job::Call`, read in src/tasks/message_tasks.cpp).
+enum class MessageTask : std::uint8_t {
+    EditMessage,     // "messages:edit"; `MessageEdited`
+    RemoveMessage,   // "messages:remove"; `MessageDeleted`
+    PurgeMessage,    // "messages:purge"; `MessagePurged`
+    PinMessage,      // "messages:pinMessage"; `PinChangeDone`
+    UnpinMessage,    // "messages:unpinMessage"; `PinChangeDone`
+    ToggleReaction,  // "messages:toggleReaction" of the message `target_id`, emoji `value`; `ReactionToggled`
+    ReportMessage,   // "reports:reportMessage"; `ReportMessageDone`
+    SearchMessages,  // "messages:search" with the query as typed (`value`); `MessageSearchResult`
+    CheckSent,       // "messages:list" for the newest page of `target_id`; `SentChecked`
+};
 
 namespace job {
 //! An attachment to upload before the send, under the file name the backend keeps.
@@ -39,60 +53,11 @@ struct SendMessage {
     std::optional<Upload> attachment;
     std::optional<std::string> reply_to;
 };
-//! "messages:edit"; ends with `MessageEdited`.
-struct EditMessage {
-    client::ApiHandle client;
-    std::string token;
-    std::string message_id;
-    std::string body;
-};
-//! "messages:remove", or "messages:purge" when `permanent`; ends with `MessageDeleted` or
-//! `MessagePurged`.
-struct RemoveMessage {
-    client::ApiHandle client;
-    std::string token;
-    std::string message_id;
-    bool permanent = false;
-};
-//! "messages:pinMessage" or "messages:unpinMessage"; ends with `PinChangeDone`.
-struct PinMessage {
-    client::ApiHandle client;
-    std::string token;
-    std::string message_id;
-    bool pin = true;
-};
-//! "messages:toggleReaction"; ends with `ReactionToggled`.
-struct ToggleReaction {
-    client::ApiHandle client;
-    std::string token;
-    std::string message_id;
-    std::string emoji;
-};
 //! "messages:clearConversation" until the backend says it is done; ends with `ChatCleared`.
 struct ClearConversation {
     client::ApiHandle client;
     std::string token;
     std::string conversation_id;
-};
-//! "messages:list" for the conversation's newest page; ends with `SentChecked`.
-struct CheckSent {
-    client::ApiHandle client;
-    std::string token;
-    std::string conversation_id;
-};
-//! "reports:reportMessage"; ends with `ReportMessageDone`.
-struct ReportMessage {
-    client::ApiHandle client;
-    std::string token;
-    std::string message_id;
-    std::string body;
-    std::string reason;
-};
-//! "messages:search" with the query as typed; ends with `MessageSearchResult` for that query.
-struct SearchMessages {
-    client::ApiHandle client;
-    std::string token;
-    std::string query;
 };
 //! The message sound (unless `sound` is false) and a desktop notification; ends with
 //! `NotificationShown`.
@@ -116,9 +81,8 @@ struct StartVoiceNote {
 struct FinishVoiceNote { std::shared_ptr<platform::VoiceNoteSlot> slot; };
 }  // namespace job
 
-using MessageJob = std::variant<job::SendHistoryCopy, job::SendMessage, job::EditMessage, job::RemoveMessage,
-                                job::PinMessage, job::ToggleReaction, job::ClearConversation, job::ReportMessage,
-                                job::CheckSent, job::Notify, job::SearchMessages, job::PickAttachmentImage,
-                                job::StartVoiceNote, job::FinishVoiceNote>;
+using MessageJob = std::variant<job::Call<MessageTask>, job::SendHistoryCopy, job::SendMessage,
+                                job::ClearConversation, job::Notify, job::PickAttachmentImage, job::StartVoiceNote,
+                                job::FinishVoiceNote>;
 
 }  // namespace quorvane

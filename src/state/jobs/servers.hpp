@@ -1,7 +1,7 @@
 #pragma once
-// Task requests of the server area. Most are one backend call whose argument object the
-// reducer builds; the request names the task, which fixes the function, how the reply is read
-// and which result message it ends with, and keeps the ids and values that result hands back.
+// Task requests of the server area. Most are one backend call (`job::Call`): the server,
+// channel and role tasks below, read in src/tasks/server_tasks.cpp; `target_id` is the server,
+// channel or role the result is for, `value` and `flag` what was sent, `number` a mute's hours.
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -10,6 +10,7 @@
 #include "net/client/api_handle.hpp"
 #include "platform/desktop.hpp"
 #include "records/value/backend_value.hpp"
+#include "state/jobs/call.hpp"
 
 namespace quorvane {
 
@@ -48,16 +49,6 @@ enum class ServerTask : std::uint8_t {
 };
 
 namespace job {
-//! One backend call of `task` with `args` (the session token included where the task sends one).
-struct ServerCall {
-    ServerTask task = ServerTask::CreateServer;
-    client::ApiHandle client;
-    api::BackendObject args;
-    std::string target_id;     // the server, channel or role the result is for
-    std::string value;         // the text sent, handed back with the result
-    bool flag = false;         // the switch sent, handed back with the result
-    std::uint32_t number = 0;  // the mute length in hours
-};
 //! Uploads the icon file, then "servers:setServerIcon"; ends with `ServerIconSet`.
 struct SetServerIcon {
     client::ApiHandle client;
@@ -70,6 +61,6 @@ struct SetServerIcon {
 struct PickServerIcon { platform::DesktopHandle desktop; };
 }  // namespace job
 
-using ServersJob = std::variant<job::ServerCall, job::SetServerIcon, job::PickServerIcon>;
+using ServersJob = std::variant<job::Call<ServerTask>, job::SetServerIcon, job::PickServerIcon>;
 
 }  // namespace quorvane

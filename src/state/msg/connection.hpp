@@ -50,9 +50,17 @@ struct VerifyViewAction {};
 
 //! The sign-in view's Retry.
 struct SignInViewAction {};
+//! The back-off of a restore that could not reach the backend has run out: try it again.
+struct RetryRestore {};
+//! The signed-in session's realtime socket closed (false) or opened again (true).
+struct LinkChanged { bool open = false; };
+//! The backend refused `token` as unauthorised: it no longer knows that session.
+struct SessionRefused { std::string token; };
 struct SignOut {};
 //! The backend was told that the session ends: none, or why it could not be.
 struct SignedOut { std::optional<std::string> error; };
+//! The token of "session.txt" read at start, or none.
+struct SavedSessionLoaded { std::optional<std::string> token; };
 }  // namespace msg
 
 using ConnectionMsg =
@@ -62,6 +70,7 @@ using ConnectionMsg =
                  msg::PasswordResetRequestDone, msg::PasswordResetDone, msg::VerifyInput1Changed,
                  msg::VerifyInput2Changed, msg::ResendVerificationEmail, msg::VerificationEmailSent,
                  msg::SubmitVerificationCode, msg::EmailVerified, msg::VerifyViewAction, msg::SignInViewAction,
-                 msg::SignOut, msg::SignedOut>;
+                 msg::SignOut, msg::SignedOut, msg::RetryRestore, msg::LinkChanged, msg::SessionRefused,
+                 msg::SavedSessionLoaded>;
 
 }  // namespace quorvane

@@ -1,10 +1,18 @@
 #pragma once
-// Messages of the encryption area: the end of a group-key task.
+// Messages of the encryption area and of the local stores: the end of a group-key task, and the
+// results of the disk and keyring work (state/jobs/crypto.hpp).
 #include <cstdint>
+#include <expected>
+#include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "crypto/bytes.hpp"
+#include "crypto/history.hpp"
+#include "crypto/stores/group_key_store.hpp"
+#include "records/message_records.hpp"
+#include "state/jobs/messages.hpp"
 
 namespace quorvane {
 
@@ -19,8 +27,42 @@ struct GroupKeyReady {
 struct GroupKeyFailed {
     std::string error;
 };
+//! A store written (or removed); `notice` is the line for the user when that went wrong.
+struct LocalFileSaved {
+    std::optional<std::string> notice;
+};
+//! The signed-in account's keys and records as the data folder holds them, or the failure of
+//! its identity ("tessaloy identity: …").
+struct VaultUnlocked {
+    std::string user_id;
+    std::expected<crypto::UnlockedVault, std::string> vault;
+    crypto::GroupKeyStore group_keys;
+};
+//! The trust records written after a verification, or why not.
+struct PeerVerificationSaved {
+    std::string peer_user_id;
+    std::optional<std::string> error;
+};
+//! A direct conversation's page (or pinned messages) decrypted off the loop.
+struct DirectPageDecrypted {
+    std::string conversation_id;
+    std::uint64_t ticket = 0;
+    bool pinned = false;
+    std::vector<api::Message> messages;
+    std::vector<std::string> notices;
+};
+//! The encrypted history copy of a direct message or edit, or why it could not be made.
+struct DirectBodySealed {
+    std::string conversation_id;
+    std::optional<std::string> edit_message_id;
+    std::expected<std::string, std::string> body;
+    std::optional<job::Upload> upload;
+    std::vector<std::string> notices;
+};
 }  // namespace msg
 
-using CryptoMsg = std::variant<msg::GroupKeyReady, msg::GroupKeyFailed>;
+using CryptoMsg = std::variant<msg::GroupKeyReady, msg::GroupKeyFailed, msg::LocalFileSaved,
+                               msg::VaultUnlocked, msg::PeerVerificationSaved, msg::DirectPageDecrypted,
+                               msg::DirectBodySealed>;
 
 }  // namespace quorvane

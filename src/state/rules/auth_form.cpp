@@ -63,7 +63,7 @@ std::string digits_only(std::string_view text, std::size_t limit) {
 }
 
 namespace {
-constexpr std::string_view session_expired = "Session expired \u2014 please log in again";
+using convex_parse::session_expired;
 
 bool has_status(std::string_view error, std::string_view status) {
     return error.starts_with(status) && (error.size() == status.size() || error[status.size()] == ':');

@@ -18,14 +18,23 @@ const std::string& token(const AppState& s) { return s.connection.session->token
 
 Effect admin_task(AdminJob job) { return Effect::task(Job{std::move(job)}); }
 
+// The staff functions name their user `userId`, as the dispatcher reads it.
+job::Call<AdminTask> user_call(const AppState& s, AdminTask task, std::string user_id) {
+    auto call = job::session_call(task, s.connection.client, token(s));
+    job::with(call, "userId", std::move(user_id));
+    return call;
+}
+
 Effect load_reports(AppState& s) {
     if (!can_call(s)) return Effect::none();
-    return admin_task(job::LoadReports{s.connection.client, token(s), s.admin.admin_report_filter});
+    auto call = job::session_call(AdminTask::LoadReports, s.connection.client, token(s));
+    if (!s.admin.admin_report_filter.empty()) job::with(call, "status", s.admin.admin_report_filter);
+    return admin_task(std::move(call));
 }
 
 Effect load_stats(AppState& s) {
     if (!can_call(s)) return Effect::none();
-    return admin_task(job::LoadAdminStats{s.connection.client, token(s)});
+    return admin_task(job::session_call(AdminTask::LoadAdminStats, s.connection.client, token(s)));
 }
 
 // Notices that only a stats failure writes; a later success takes them away.
@@ -61,7 +70,7 @@ Effect open_user(AppState& s, msg::OpenAdminUser m) {
         return Effect::none();
     }
     if (!can_call(s)) return Effect::none();
-    return admin_task(job::LoadAdminUser{s.connection.client, token(s), std::move(m.user_id)});
+    return admin_task(user_call(s, AdminTask::LoadAdminUser, std::move(m.user_id)));
 }
 
 Effect custom_length(AppState& s, std::string user_id, bool ban) {
@@ -170,8 +179,10 @@ struct Handlers {
         }
         Effect operator()(msg::ResolveReport& m) {
             if (!can_call(s)) return Effect::none();
-            return admin_task(job::ResolveReport{s.connection.client, token(s), std::move(m.report_id),
-                                                 std::move(m.action)});
+            auto call = job::session_call(AdminTask::ResolveReport, s.connection.client, token(s));
+            job::with(call, "reportId", std::move(m.report_id));
+            job::with(call, "status", std::move(m.action));
+            return admin_task(std::move(call));
         }
         Effect operator()(msg::ResolveReportDone& m) {
             if (!m.error) return emit_message(AdminMsg{msg::LoadReports{}});
@@ -198,7 +209,9 @@ struct Handlers {
         Effect operator()(msg::AdminAction3& m) { return custom_length(s, std::move(m.user_id), false); }
         Effect operator()(msg::AdminSetRole& m) {
             if (!can_call(s)) return Effect::none();
-            return admin_task(job::SetUserRole{s.connection.client, token(s), std::move(m.user_id), std::move(m.role)});
+            auto call = user_call(s, AdminTask::SetUserRole, std::move(m.user_id));
+            job::with(call, "role", std::move(m.role));
+            return admin_task(std::move(call));
         }
         Effect operator()(msg::AdminRoleSet& m) {
             report_result(s, m.error, "Role updated");
@@ -230,7 +243,7 @@ struct Handlers {
         }
         Effect operator()(msg::AdminRevokeSessions& m) {
             if (!can_call(s)) return Effect::none();
-            return admin_task(job::RevokeUserSessions{s.connection.client, token(s), std::move(m.user_id)});
+            return admin_task(user_call(s, AdminTask::RevokeUserSessions, std::move(m.user_id)));
         }
         Effect operator()(msg::AdminSessionsRevoked& m) {
             report_result(s, m.error, "Sessions revoked");

@@ -8,14 +8,17 @@ namespace quorvane::update {
 namespace {
 
 const std::string& token(const AppState& s) { return s.connection.session->token; }
-Effect bots_task(AdminJob job) { return Effect::task(Job{std::move(job)}); }
+Effect bots_task(job::Call<AdminTask> call) { return Effect::task(Job{AdminJob{std::move(call)}}); }
+job::Call<AdminTask> bots_call(const AppState& s, AdminTask task) {
+    return job::session_call(task, s.connection.client, token(s));
+}
 Notice error_notice(std::string text) { return Notice{std::move(text), true}; }
 
 }  // namespace
 
 Effect load_my_bots(const AppState& s) {
     if (!can_call(s)) return Effect::none();
-    return bots_task(job::LoadMyBots{s.connection.client, token(s)});
+    return bots_task(bots_call(s, AdminTask::LoadMyBots));
 }
 
 Effect reduce_bots(AppState& s, msg::BotNameChanged m) {
@@ -35,7 +38,10 @@ Effect reduce_bots(AppState& s, msg::CreateBot) {
         s.bots.bots_notice = error_notice("Bot needs a name (min 2 chars)");
         return Effect::none();
     }
-    return bots_task(job::CreateBot{s.connection.client, token(s), name});
+    auto call = bots_call(s, AdminTask::CreateBot);
+    job::with(call, "name", name);
+    call.value = name;
+    return bots_task(std::move(call));
 }
 
 Effect reduce_bots(AppState& s, msg::BotCreated m) {
@@ -66,7 +72,10 @@ Effect reduce_bots(AppState& s, msg::InviteBotToServer) {
     }
     const std::string username(text::trim(s.bots.bot_invite_username));
     if (username.empty()) return Effect::none();
-    return bots_task(job::InviteBot{s.connection.client, token(s), *s.servers.selected_server_id, username});
+    auto call = bots_call(s, AdminTask::InviteBot);
+    job::with(call, "serverId", *s.servers.selected_server_id);
+    job::with(call, "botUsername", username);
+    return bots_task(std::move(call));
 }
 
 Effect reduce_bots(AppState& s, msg::BotInvitedToServer m) {
@@ -81,7 +90,9 @@ Effect reduce_bots(AppState& s, msg::BotInvitedToServer m) {
 
 Effect reduce_bots(AppState& s, msg::RegenerateBotToken m) {
     if (!can_call(s)) return Effect::none();
-    return bots_task(job::RegenerateBotToken{s.connection.client, token(s), std::move(m.bot_id)});
+    auto call = bots_call(s, AdminTask::RegenerateBotToken);
+    job::with(call, "botId", std::move(m.bot_id));
+    return bots_task(std::move(call));
 }
 
 Effect reduce_bots(AppState& s, msg::BotTokenRegenerated m) {
@@ -96,7 +107,9 @@ Effect reduce_bots(AppState& s, msg::BotTokenRegenerated m) {
 
 Effect reduce_bots(AppState& s, msg::DestroyBot m) {
     if (!can_call(s)) return Effect::none();
-    return bots_task(job::DestroyBot{s.connection.client, token(s), std::move(m.bot_id)});
+    auto call = bots_call(s, AdminTask::DestroyBot);
+    job::with(call, "botId", std::move(m.bot_id));
+    return bots_task(std::move(call));
 }
 
 Effect reduce_bots(AppState& s, msg::BotDestroyed m) {

@@ -42,8 +42,7 @@ struct Handlers {
             std::lock_guard lock(gains.mutex);
             gains.gains[std::move(m.user_id)] = held_gain(m.volume);
         }
-        state.persist_settings();
-        return Effect::none();
+        return state.persist_settings();
     }
     Effect operator()(AwaitsMedia auto&) { return Effect::none(); }
 };

@@ -54,10 +54,14 @@ std::vector<std::string> mention_candidates(const AppState& state) {
 
 std::string attachment_file_name(const ComposerAttachment& a) { return util::file_extension_for_mime(a.mime, "attachment"); }
 
+// The composer empties as the send starts, as the window's field did at Send, so what the user
+// types next starts from nothing; the text is kept here and put back if the send fails.
 void remember_pending(AppState& state, std::optional<std::string> editing_id, bool editing_encrypted) {
     auto& c = state.conversations;
     c.sending = true;
-    c.pending_send = PendingSend{*c.selected_conversation_id, c.composer_text, std::move(editing_id), editing_encrypted};
+    c.pending_send = PendingSend{*c.selected_conversation_id, std::exchange(c.composer_text, {}), std::move(editing_id),
+                                 editing_encrypted};
+    c.mention_suggestions.clear();
 }
 
 // B: an edit of an earlier message; edit mode ends here whatever follows.
@@ -83,27 +87,26 @@ Effect submit_edit(AppState& state, const std::string& text) {
             }
             body = std::move(*wire);
         } else if (c.selected_conversation_kind == "direct") {
-            std::expected<std::string, std::string> wire = std::unexpected(std::string());
-            crypto::StoreNotices notices;
-            if (c.selected_peer_user_id && c.selected_conversation_id) {
-                wire = crypto::encrypt_history_copy(history_context(state, &notices), *c.selected_conversation_id,
-                                                    *c.selected_peer_user_id, payload);
-            }
-            show_store_notices(state, notices);
-            if (!wire) {
+            // The history copy is made by a job (the ratchet session and the decrypt cache are
+            // files); its result sends the edit.
+            auto history = direct_history(state);
+            if (!history) {
                 c.chat_error = "Could not re-encrypt edited message";
-                if (!wire.error().empty()) *c.chat_error += ": " + wire.error();
                 return Effect::none();
             }
-            body = std::move(*wire);
+            c.mention_suggestions.clear();
+            remember_pending(state, message_id, c.editing_encrypted);
+            return Effect::task(CryptoJob{job::SealDirectBody{state.local, std::move(*history), payload,
+                                                              std::move(message_id), std::nullopt}});
         }
     }
     if (!c.selected_conversation_id) return Effect::none();
-    c.mention_suggestions.clear();
-    // The composer keeps the text until the backend took the edit.
     remember_pending(state, message_id, c.editing_encrypted);
     const auto& conn = state.connection;
-    return Effect::task(MessageJob{job::EditMessage{conn.client, conn.session->token, std::move(message_id), std::move(body)}});
+    auto call = job::session_call(MessageTask::EditMessage, conn.client, conn.session->token);
+    job::with(call, "messageId", std::move(message_id));
+    job::with(call, "body", std::move(body));
+    return Effect::task(MessageJob{std::move(call)});
 }
 
 // C: a new message of a group, a server channel or another conversation that is not direct.
@@ -145,15 +148,17 @@ Effect submit_new(AppState& state, const std::string& text) {
     }
     std::optional<std::string> reply_to;
     if (c.reply_target) reply_to = c.reply_target->message_id;
-    c.mention_suggestions.clear();
     c.chat_error.reset();
-    // The composer, attachment and reply stay until the backend took the message.
+    // The attachment and the reply stay until the backend took the message.
     remember_pending(state, std::nullopt, false);
     // The same text again after a lost reply: the newest page says whether it arrived.
     if (const auto& unconfirmed = c.unconfirmed_send;
         unconfirmed && unconfirmed->conversation_id == conversation_id && unconfirmed->text == text) {
         const auto& conn = state.connection;
-        return Effect::task(MessageJob{job::CheckSent{conn.client, conn.session->token, conversation_id}});
+        auto call = job::session_call(MessageTask::CheckSent, conn.client, conn.session->token);
+        job::with(call, "conversationId", conversation_id);
+        call.target_id = conversation_id;
+        return Effect::task(MessageJob{std::move(call)});
     }
     Effect withdraw = withdraw_typing(state);
     const auto& conn = state.connection;
@@ -301,25 +306,60 @@ Effect history_copy_effect(AppState& state, const std::string& text, const std::
         payload.att_nonce = std::move(sealed.nonce);
         upload = job::Upload{std::move(sealed.ciphertext), attachment_file_name(*attachment)};
     }
-    crypto::StoreNotices notices;
-    auto wire = crypto::encrypt_history_copy(history_context(state, &notices), *c.selected_conversation_id,
-                                             *c.selected_peer_user_id, payload);
-    show_store_notices(state, notices);
-    if (!wire) {
-        c.chat_error = std::move(wire.error());
-        return Effect::none();
-    }
+    auto history = direct_history(state);
+    if (!history) return Effect::none();
     c.sending = true;
-    return Effect::task(MessageJob{job::SendHistoryCopy{state.connection.client, session->token,
-                                                        *c.selected_conversation_id, std::move(*wire), std::move(upload)}});
+    return Effect::task(CryptoJob{job::SealDirectBody{state.local, std::move(*history), std::move(payload), std::nullopt,
+                                                      std::move(upload)}});
 }
 
-// The composer is emptied only when it still holds what was sent, in the same conversation:
-// whatever the user typed or opened since stays.
-namespace {
-bool composer_unchanged(const ConversationsState& c, const PendingSend& p) {
-    return c.selected_conversation_id == p.conversation_id && c.composer_text == p.composer_text;
+Effect direct_body_sealed(AppState& state, msg::DirectBodySealed m) {
+    auto& c = state.conversations;
+    show_store_notices(state, m.notices);
+    const bool open = c.selected_conversation_id == m.conversation_id;
+    if (m.edit_message_id) {
+        // The edit waits for its copy: one given up since (a sign-out) is not sent.
+        if (!c.pending_send || c.pending_send->editing_message_id != m.edit_message_id) return Effect::none();
+        if (!m.body || !can_call(state)) {
+            c.sending = false;
+            c.pending_send.reset();
+            std::string line = "Could not re-encrypt edited message";
+            if (!m.body && !m.body.error().empty()) line += ": " + m.body.error();
+            if (open) c.chat_error = std::move(line);
+            return Effect::none();
+        }
+        const auto& conn = state.connection;
+        auto call = job::session_call(MessageTask::EditMessage, conn.client, conn.session->token);
+        job::with(call, "messageId", std::move(*m.edit_message_id));
+        job::with(call, "body", std::move(*m.body));
+        return Effect::task(MessageJob{std::move(call)});
+    }
+    if (!m.body || !can_call(state)) {
+        c.sending = false;
+        if (!m.body && open) c.chat_error = std::move(m.body.error());
+        return Effect::none();
+    }
+    // The message went over the link already: its copy is stored wherever the user is now.
+    const auto& conn = state.connection;
+    return Effect::task(MessageJob{job::SendHistoryCopy{conn.client, conn.session->token, std::move(m.conversation_id),
+                                                        std::move(*m.body), std::move(m.upload)}});
 }
+
+namespace {
+
+// Puts the text of a send that did not go back into its conversation's composer: in place of an
+// empty one, else above what the user typed since, so that neither is lost. True when the
+// composer held nothing else: it is as it was at Send.
+bool put_back(ConversationsState& c, const PendingSend& p) {
+    if (c.selected_conversation_id != p.conversation_id) return false;
+    if (!c.composer_text.empty()) {
+        if (!p.composer_text.empty()) c.composer_text = p.composer_text + "\n" + c.composer_text;
+        return false;
+    }
+    c.composer_text = p.composer_text;
+    return true;
+}
+
 }  // namespace
 
 Effect message_sent(AppState& state, std::optional<std::string> error, bool maybe_sent) {
@@ -335,14 +375,14 @@ Effect message_sent(AppState& state, std::optional<std::string> error, bool mayb
         } else {
             c.chat_error = convex_parse::clean_error(*error);
         }
+        if (pending) put_back(c, *pending);
         return Effect::none();
     }
     c.chat_error.reset();
     if (pending && c.unconfirmed_send && c.unconfirmed_send->conversation_id == pending->conversation_id)
         c.unconfirmed_send.reset();
-    if (pending && composer_unchanged(c, *pending)) {
-        c.composer_text.clear();
-        c.mention_suggestions.clear();
+    // The text left at Send; the attachment and the reply that went with it leave now.
+    if (pending && c.selected_conversation_id == pending->conversation_id) {
         c.composer_attachment.reset();
         c.reply_target.reset();
     }
@@ -358,11 +398,11 @@ Effect sent_checked(AppState& state, msg::SentChecked m) {
     if (!m.page || !unconfirmed || unconfirmed->conversation_id != m.conversation_id ||
         c.selected_conversation_id != m.conversation_id) {
         c.sending = false;
-        c.pending_send.reset();
+        put_back(c, *std::exchange(c.pending_send, std::nullopt));
         if (!m.page) c.chat_error = "Could not check whether the message was sent: " + m.page.error();
         return Effect::none();
     }
-    crypto::decrypt_conversation_page(history_context(state), *m.page);
+    decrypt_with_held_key(state, *m.page);
     const std::string own = state.connection.session ? state.connection.session->user_id : std::string();
     const std::int64_t since = util::now_millis() - resend_check_window_ms;
     const bool there = std::ranges::any_of(*m.page, [&](const api::Message& message) {
@@ -373,8 +413,8 @@ Effect sent_checked(AppState& state, msg::SentChecked m) {
     const PendingSend pending = std::move(*c.pending_send);
     c.sending = false;
     c.pending_send.reset();
-    // Not there: the text the user asked to send goes now, unless the composer changed meanwhile.
-    if (!composer_unchanged(c, pending)) return Effect::none();
+    // Not there: the text the user asked to send goes now, unless the user typed meanwhile.
+    if (!put_back(c, pending)) return Effect::none();
     return submit_composer(state);
 }
 
@@ -382,11 +422,11 @@ Effect message_edited(AppState& state, std::optional<std::string> error) {
     auto& c = state.conversations;
     c.sending = false;
     auto pending = std::exchange(c.pending_send, std::nullopt);
-    const bool unchanged = pending && composer_unchanged(c, *pending);
     if (error) {
         c.chat_error = convex_parse::clean_error(*error);
-        // Still the same text: back in edit mode, so that Send tries the edit again.
-        if (unchanged && !c.editing_message_id) {
+        // Nothing typed since: the edited text and edit mode come back, so that Send tries the
+        // edit again. The message itself is unchanged, so newer typing is not mixed with it.
+        if (pending && !c.editing_message_id && c.composer_text.empty() && put_back(c, *pending)) {
             c.editing_message_id = pending->editing_message_id;
             c.editing_encrypted = pending->editing_encrypted;
         }
@@ -394,10 +434,6 @@ Effect message_edited(AppState& state, std::optional<std::string> error) {
     }
     c.chat_error.reset();
     state.set_toast("Message updated");
-    if (unchanged) {
-        c.composer_text.clear();
-        c.mention_suggestions.clear();
-    }
     return Effect::none();
 }
 

@@ -1,6 +1,5 @@
 // Connection and sign-in: the backend client coming up, the restore of a saved sign-in, the
 // sign-in view's three modes, e-mail verification and sign-out.
-#include "crypto/stores/local_settings.hpp"
 #include "platform/host_name.hpp"
 #include "records/value/convex_parse.hpp"
 #include "state/rules/auth_form.hpp"
@@ -16,6 +15,8 @@ using convex_parse::clean_error;
 
 Effect connection_task(ConnectionJob job) { return Effect::task(Job{std::move(job)}); }
 
+using Call = job::Call<ConnectionTask>;
+
 std::string trimmed(std::string_view s) { return std::string(text::trim(s)); }
 
 // The address a code is sent to and, once verified, the one on record: trimmed and lower-cased
@@ -28,7 +29,13 @@ Effect start_restore(ConnectionState& c) {
     std::string token = *std::exchange(c.saved_session, std::nullopt);
     client::set_session_token(*c.client, token);
     client::start_connection_once(c.client);
-    return connection_task(job::LoadCurrentUser{c.client, std::move(token)});
+    auto call = job::session_call(ConnectionTask::LoadCurrentUser, c.client, token);
+    call.value = std::move(token);
+    return connection_task(std::move(call));
+}
+
+Effect session_file_job(const AppState& state, std::optional<std::string> token) {
+    return Effect::task(CryptoJob{job::SaveSession{state.local, std::move(token)}});
 }
 
 Effect server_connected(AppState& state, msg::ServerConnected m) {
@@ -36,6 +43,7 @@ Effect server_connected(AppState& state, msg::ServerConnected m) {
     c.status = "Connected to server";
     c.client = std::move(m.client);
     std::vector<Effect> effects;
+    // A saved sign-in still being read starts its restore when it arrives.
     if (c.saved_session) effects.push_back(start_restore(c));
     // A link given at launch came before the client; it is handled now, as if it came anew.
     if (auto link = std::exchange(state.links.pending_link, std::nullopt)) {
@@ -44,6 +52,16 @@ Effect server_connected(AppState& state, msg::ServerConnected m) {
     if (effects.empty()) return Effect::none();
     if (effects.size() == 1) return std::move(effects.front());
     return Effect::batch(std::move(effects));
+}
+
+// "session.txt" read at start: restored at once when the client is up, else when it comes. A
+// sign-in the user made meanwhile is not replaced by it.
+Effect saved_session_loaded(AppState& state, msg::SavedSessionLoaded m) {
+    auto& c = state.connection;
+    if (!m.token || c.session || state.auth.auth_busy) return Effect::none();
+    c.saved_session = std::move(m.token);
+    if (!c.client) return Effect::none();
+    return start_restore(c);
 }
 
 // The sign-in view's Retry reconnects without a client; with one, it retries a restore that
@@ -58,6 +76,52 @@ Effect retry_connection(AppState& state) {
     state.auth.auth_error.reset();
     if (c.client) return start_restore(c);
     return connection_task(job::Connect{c.api_url});
+}
+
+// A step of the back-off after a restore that could not reach the backend; the sign-in made
+// meanwhile, or a restore already under way, leaves it nothing to do.
+Effect retry_restore(AppState& state) {
+    auto& c = state.connection;
+    if (!c.restore_retrying || !c.client || !c.saved_session || c.session) return Effect::none();
+    c.status = "Reconnecting\u2026";
+    return start_restore(c);
+}
+
+// The lines that tell of a failed action, which the connection's return makes stale.
+void clear_failure_lines(AppState& state) {
+    state.conversations.chat_error.reset();
+    state.conversations.group_error.reset();
+    state.servers.server_error.reset();
+}
+
+// Only a socket that was open and closed counts as lost: the first opening after a sign-in is
+// no return.
+Effect link_changed(AppState& state, msg::LinkChanged m) {
+    auto& c = state.connection;
+    if (!c.session) return Effect::none();
+    if (!m.open) {
+        c.link_lost = true;
+        c.status = "Reconnecting\u2026";
+        return Effect::none();
+    }
+    if (!c.link_lost) return Effect::none();
+    c.link_lost = false;
+    c.status = "Connected to server";
+    clear_failure_lines(state);
+    return Effect::none();
+}
+
+// The backend forgot the session: every action would fail, so the user signs in again. A
+// refusal of an older session's token changes nothing.
+Effect session_refused(AppState& state, msg::SessionRefused m) {
+    auto& c = state.connection;
+    if (!c.session || c.session->token != m.token) return Effect::none();
+    Effect forget = session_file_job(state, std::nullopt);
+    if (c.client) client::set_session_token(*c.client, std::nullopt);
+    state.reset_for_sign_out();
+    c.status = "Connected to server";
+    state.auth.auth_error = std::string(convex_parse::session_expired);
+    return forget;
 }
 
 Effect set_auth_mode(AuthFormState& f, std::uint8_t mode) {
@@ -88,16 +152,15 @@ Effect submit_credentials(AppState& state) {
     f.auth_busy = true;
     f.auth_error.reset();
     f.auth_username = username;
-    api::BackendObject args;
-    args.emplace("username", api::BackendValue(username));
-    args.emplace("password", api::BackendValue(f.auth_password));
+    Call call = job::call(sign_up ? ConnectionTask::SignUp : ConnectionTask::SignIn, state.connection.client);
+    job::with(call, "username", username);
+    job::with(call, "password", f.auth_password);
     if (sign_up) {
         std::string display_name = trimmed(f.auth_display_name);
-        args.emplace("displayName", api::BackendValue(display_name.empty() ? username : display_name));
-        args.emplace("email", api::BackendValue(email));
+        job::with(call, "displayName", display_name.empty() ? username : display_name);
+        job::with(call, "email", email);
     }
-    return connection_task(
-        job::SignIn{state.connection.client, sign_up ? "auth:signUp" : "auth:signIn", std::move(args)});
+    return connection_task(std::move(call));
 }
 
 Effect submit_reset(AppState& state) {
@@ -112,7 +175,9 @@ Effect submit_reset(AppState& state) {
     }
     if (!f.reset_code_sent) {
         f.auth_busy = true;
-        return connection_task(job::RequestPasswordReset{state.connection.client, std::move(email)});
+        Call call = job::call(ConnectionTask::RequestPasswordReset, state.connection.client);
+        job::with(call, "email", std::move(email));
+        return connection_task(std::move(call));
     }
     std::string code = trimmed(f.auth_reset_code);
     auto errors = auth_form::check_new_password(code, f.auth_password, f.auth_password_confirm);
@@ -122,8 +187,11 @@ Effect submit_reset(AppState& state) {
         return Effect::none();
     }
     f.auth_busy = true;
-    return connection_task(
-        job::ResetPasswordWithCode{state.connection.client, std::move(email), std::move(code), f.auth_password});
+    Call call = job::call(ConnectionTask::ResetPasswordWithCode, state.connection.client);
+    job::with(call, "email", std::move(email));
+    job::with(call, "code", std::move(code));
+    job::with(call, "newPassword", f.auth_password);
+    return connection_task(std::move(call));
 }
 
 Effect submit_auth_form(AppState& state) {
@@ -157,23 +225,27 @@ Effect signed_in(AppState& state, msg::SignedIn m) {
     f.auth_password.clear();
     f.auth_email.clear();
     f.auth_error.reset();
-    auto saved = crypto::save_session_file(session.token);
+    Effect save = session_file_job(state, session.token);
     // A restore still waiting for the backend must not replace this sign-in later.
     state.connection.saved_session.reset();
+    state.connection.restore_retrying = false;
     const std::string token = session.token;
     take_session(state, std::move(session));
     const auto& client = state.connection.client;
     state.set_toast("Signed in");
-    if (!saved) state.set_toast("Signed in, but the sign-in could not be saved for the next start: " + saved.error());
-    if (!client) return Effect::none();
+    if (!client) return save;
     client::set_session_token(*client, token);
     client::start_connection_once(client);
     Effect vault = unlock_local_history_vault(state);
-    return Effect::batch({std::move(vault), connection_task(job::TouchSession{client, token, device_label()})});
+    auto touch = job::session_call(ConnectionTask::TouchSession, client, token);
+    job::with(touch, "deviceName", device_label());
+    job::with(touch, "platform", "desktop");
+    return Effect::batch({std::move(save), std::move(vault), connection_task(std::move(touch))});
 }
 
 Effect current_user_loaded(AppState& state, msg::CurrentUserLoaded m) {
     auto& c = state.connection;
+    c.restore_retrying = false;
     if (m.result) {
         // A retried restore said "Reconnecting…" until now.
         if (c.client) c.status = "Connected to server";
@@ -182,15 +254,15 @@ Effect current_user_loaded(AppState& state, msg::CurrentUserLoaded m) {
     }
     const std::string& error = m.result.error();
     if (auth_form::refuses_session(error)) {
-        crypto::delete_session_file();
         if (c.client) client::set_session_token(*c.client, std::nullopt);
-        return Effect::none();
+        return session_file_job(state, std::nullopt);
     }
     // The backend could not be asked: the saved sign-in stays on disk and in the state, and
-    // the sign-in view's Retry asks again.
+    // is tried again after a back-off, or at once by the sign-in view's Retry.
     if (c.client) {
         c.saved_session = client::session_token(*c.client);
         client::set_session_token(*c.client, std::nullopt);
+        c.restore_retrying = c.saved_session.has_value();
     }
     c.status = "Could not restore your sign-in \u2014 press Retry";
     state.auth.auth_error = clean_error(error);
@@ -241,8 +313,10 @@ Effect resend_verification(AppState& state) {
     }
     v.verify_busy = true;
     v.verify_error.reset();
-    return connection_task(
-        job::RequestEmailVerification{state.connection.client, state.connection.session->token, std::move(email)});
+    auto call = job::session_call(ConnectionTask::RequestEmailVerification, state.connection.client,
+                                  state.connection.session->token);
+    job::with(call, "email", std::move(email));
+    return connection_task(std::move(call));
 }
 
 Effect submit_verification_code(AppState& state) {
@@ -255,8 +329,10 @@ Effect submit_verification_code(AppState& state) {
     }
     v.verify_busy = true;
     v.verify_error.reset();
-    return connection_task(
-        job::VerifyEmailCode{state.connection.client, state.connection.session->token, std::move(code)});
+    auto call =
+        job::session_call(ConnectionTask::VerifyEmailCode, state.connection.client, state.connection.session->token);
+    job::with(call, "code", std::move(code));
+    return connection_task(std::move(call));
 }
 
 Effect verification_sent(AppState& state, msg::VerificationEmailSent m) {
@@ -290,13 +366,16 @@ Effect email_verified(AppState& state, msg::EmailVerified m) {
 // --- sign-out
 
 Effect sign_out(AppState& state) {
-    // First and always: a process that ends before the backend answers must not restore.
-    crypto::delete_session_file();
+    // First and always: a process that ends before the backend answers must not restore. The
+    // disk queue runs it ahead of anything asked later, and before the process ends.
+    Effect forget = session_file_job(state, std::nullopt);
     auto& c = state.connection;
-    if (can_call(state)) return connection_task(job::SignOut{c.client, c.session->token});
+    if (can_call(state))
+        return Effect::batch(
+            {std::move(forget), connection_task(job::session_call(ConnectionTask::SignOut, c.client, c.session->token))});
     if (c.client) client::set_session_token(*c.client, std::nullopt);
     state.reset_for_sign_out();
-    return Effect::none();
+    return forget;
 }
 
 Effect signed_out(AppState& state, msg::SignedOut m) {
@@ -379,6 +458,10 @@ Effect reduce_connection(AppState& state, ConnectionMsg msg) {
         Effect operator()(msg::SignInViewAction&) { return retry_connection(s); }
         Effect operator()(msg::SignOut&) { return sign_out(s); }
         Effect operator()(msg::SignedOut& m) { return signed_out(s, std::move(m)); }
+        Effect operator()(msg::RetryRestore&) { return retry_restore(s); }
+        Effect operator()(msg::LinkChanged& m) { return link_changed(s, m); }
+        Effect operator()(msg::SessionRefused& m) { return session_refused(s, std::move(m)); }
+        Effect operator()(msg::SavedSessionLoaded& m) { return saved_session_loaded(s, std::move(m)); }
     };
     return std::visit(Handlers{state}, msg);
 }

@@ -7,6 +7,8 @@ namespace quorvane::update {
 
 Effect conversations_loaded(AppState& state, msg::ConversationsLoaded m);
 Effect messages_loaded(AppState& state, msg::MessagesLoaded m);
+//! Takes off the typing line whoever wrote a message in the last `typing_gone_window`.
+void drop_typists_who_wrote(ConversationsState& c, MonoClock::time_point now);
 Effect pinned_messages_loaded(AppState& state, msg::PinnedMessagesLoaded m);
 //! A group key arrived: the open conversation it belongs to is decrypted again, and the
 //! attachments it unlocked are fetched.

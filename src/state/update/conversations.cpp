@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "crypto/stores/protected_file.hpp"
 #include "crypto/stores/trust_store.hpp"
 #include "state/conversation_ops.hpp"
 #include "state/read_typing_effects.hpp"
@@ -73,7 +72,11 @@ Effect open_direct(AppState& state, msg::OpenDirectMessage m) {
     const auto f = std::ranges::find(friends, m.user_id, &api::Friend::user_id);
     if (f == friends.end() || !can_call(state)) return Effect::none();
     const auto& conn = state.connection;
-    return Effect::task(ConversationJob{job::GetOrCreateDirect{conn.client, conn.session->token, f->user_id, f->display_name}});
+    auto call = job::session_call(ConversationTask::GetOrCreateDirect, conn.client, conn.session->token);
+    job::with(call, "friendUserId", f->user_id);
+    call.target_id = f->user_id;
+    call.value = f->display_name;
+    return Effect::task(ConversationJob{std::move(call)});
 }
 
 Effect opened_effects(AppState& state, Effect withdraw) {
@@ -96,7 +99,10 @@ Effect open_support(AppState& state, msg::OpenSupportDm m) {
     if (!can_call(state)) return Effect::none();
     const auto& conn = state.connection;
     // The title is the profile card's name; the card is not built yet, so it is empty.
-    return Effect::task(ConversationJob{job::OpenSupportDm{conn.client, conn.session->token, std::move(m.user_id), ""}});
+    auto call = job::session_call(ConversationTask::OpenSupportDm, conn.client, conn.session->token);
+    job::with(call, "peerUserId", m.user_id);
+    call.target_id = std::move(m.user_id);
+    return Effect::task(ConversationJob{std::move(call)});
 }
 
 Effect support_opened(AppState& state, msg::SupportDmOpened m) {
@@ -124,8 +130,13 @@ Effect create_group(AppState& state) {
         return Effect::none();
     }
     const auto& conn = state.connection;
-    std::vector<std::string> members(c.group_members.begin(), c.group_members.end());
-    return Effect::task(ConversationJob{job::CreateGroup{conn.client, conn.session->token, std::move(name), std::move(members)}});
+    // The members in byte order (the set keeps them so).
+    api::BackendArray members(c.group_members.begin(), c.group_members.end());
+    auto call = job::session_call(ConversationTask::CreateGroup, conn.client, conn.session->token);
+    job::with(call, "name", name);
+    job::with(call, "memberUserIds", std::move(members));
+    call.value = std::move(name);
+    return Effect::task(ConversationJob{std::move(call)});
 }
 
 Effect group_created(AppState& state, msg::GroupCreated m) {
@@ -197,13 +208,13 @@ struct Handlers {
         if (key == state.peer.peer_key_id.end() || key->second.empty() || key->second == crypto::unknown_fingerprint) {
             return Effect::none();
         }
-        if (auto saved = state.crypto.verified_peers.mark_verified(crypto::app_data_dir(), *peer, key->second); !saved) {
-            state.conversations.chat_error = "Could not save verification: " + saved.error();
+        // Recorded now, shown as verified once its job wrote the trust records.
+        auto& verified = state.crypto.verified_peers;
+        if (auto recorded = verified.record(*peer, key->second); !recorded) {
+            state.conversations.chat_error = "Could not save verification: " + recorded.error();
             return Effect::none();
         }
-        state.peer.peer_key_state[*peer] = crypto::PeerStatus{crypto::PeerTrust::Verified, {}};
-        state.set_toast("Verified — SAS matches");
-        return Effect::none();
+        return Effect::task(CryptoJob{job::SaveVerification{state.local, verified, *peer}});
     }
     Effect operator()(msg::MainViewAction7&) {
         const auto& open = state.conversations.selected_conversation_id;
@@ -213,8 +224,7 @@ struct Handlers {
         const std::int64_t next = next_lifetime(it == ttl.end() ? 0 : it->second);
         if (next > 0) ttl[*open] = next;
         else ttl.erase(*open);
-        state.persist_settings();
-        return Effect::none();
+        return state.persist_settings();
     }
 };
 

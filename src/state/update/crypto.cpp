@@ -1,9 +1,10 @@
-// The encryption area: group keys that a group-key task delivers, and its failures; the open
-// conversation is decrypted again when its key arrives.
+// The encryption area and the local stores: group keys that a group-key task delivers, and its
+// failures (the open conversation is decrypted again when its key arrives); the account's vault
+// as its job loaded it; and the outcomes of the disk jobs, shown when they went wrong.
 #include "crypto/group_key_use.hpp"
-#include "crypto/stores/protected_file.hpp"
 #include "state/conversation_ops.hpp"
 #include "state/update/conversation_handlers.hpp"
+#include "state/update/message_handlers.hpp"
 #include "state/update/reduce.hpp"
 #include "util/log.hpp"
 
@@ -11,19 +12,22 @@ namespace quorvane::update {
 
 namespace {
 
+Effect save_group_keys(const AppState& state) {
+    return Effect::task(CryptoJob{job::SaveGroupKeys{state.local, *state.crypto.group_keys}});
+}
+
 Effect group_key_ready(AppState& state, msg::GroupKeyReady& m) {
-    auto& store = state.crypto.group_keys;
-    if (!store && state.connection.session)
-        store = crypto::load_group_key_store(crypto::app_data_dir(), state.connection.session->user_id);
-    if (store) {
-        auto saved = store->put(m.conversation_id, m.epoch, m.key);
-        crypto::StoreNotices notices;
-        if (store->notice) notices.push_back(*std::exchange(store->notice, std::nullopt));
-        if (!saved) notices.push_back("Could not save the group key: " + saved.error());
-        show_store_notices(state, notices);
+    if (!state.connection.session) {
+        crypto::wipe(m.key);
+        return group_key_arrived(state, m.conversation_id);
     }
+    auto& store = state.crypto.group_keys;
+    // Before the vault is loaded the key is held in memory; the loaded keys join it then.
+    if (!store) store.emplace();
+    store->keys.insert_or_assign(m.conversation_id, crypto::HeldGroupKey{m.epoch, m.key});
     crypto::wipe(m.key);
-    return group_key_arrived(state, m.conversation_id);
+    Effect save = state.crypto.vault_loaded ? save_group_keys(state) : Effect::none();
+    return Effect::batch({std::move(save), group_key_arrived(state, m.conversation_id)});
 }
 
 Effect key_failed(AppState& state, msg::GroupKeyFailed& m) {
@@ -42,17 +46,87 @@ Effect key_failed(AppState& state, msg::GroupKeyFailed& m) {
     return Effect::none();
 }
 
+// The open group conversation, once the vault says which keys are held: its waiting page shown
+// with its key, or its key asked for.
+Effect open_conversation_key(AppState& state) {
+    const auto& c = state.conversations;
+    if (!c.selected_conversation_id || !c.selected_conversation_kind ||
+        !crypto::group_keyed_kind(*c.selected_conversation_kind))
+        return Effect::none();
+    Effect shown = show_page_waiting_for_vault(state);
+    const auto& store = state.crypto.group_keys;
+    // A held key also ends the composer's wait for it ("group key not ready").
+    if (store && store->get(*c.selected_conversation_id))
+        return Effect::batch({std::move(shown), group_key_arrived(state, *c.selected_conversation_id)});
+    return Effect::batch({std::move(shown), group_key_effect(state)});
+}
+
+Effect vault_unlocked(AppState& state, msg::VaultUnlocked& m) {
+    const auto& conn = state.connection;
+    // A vault of an account signed out since is not this one's.
+    if (!conn.session || conn.session->user_id != m.user_id) return Effect::none();
+    auto& crypto = state.crypto;
+    crypto.vault_loaded = true;
+    std::vector<Effect> effects;
+    // Keys that arrived while the vault loaded win over the file's, and are written to it.
+    auto loaded = std::move(m.group_keys);
+    const bool held_before = crypto.group_keys && !crypto.group_keys->keys.empty();
+    if (held_before)
+        for (const auto& [id, held] : crypto.group_keys->keys) loaded.keys.insert_or_assign(id, held);
+    std::vector<std::string> notices;
+    if (loaded.notice) notices.push_back(*std::exchange(loaded.notice, std::nullopt));
+    crypto.group_keys = std::move(loaded);
+    if (held_before) effects.push_back(save_group_keys(state));
+    if (!m.vault) {
+        state.conversations.chat_error = std::move(m.vault.error());
+    } else {
+        crypto.own_public_key = m.vault->own_public_key;
+        // A verification made while the vault loaded stays (it is written by its own job).
+        auto verified = std::move(m.vault->verified_peers);
+        for (const auto& [peer, entry] : crypto.verified_peers.entries) verified.entries.insert_or_assign(peer, entry);
+        crypto.verified_peers = std::move(verified);
+        notices.insert(notices.end(), m.vault->notices.begin(), m.vault->notices.end());
+        if (conn.client) {
+            auto publish = job::session_call(CryptoTask::PublishPublicKey, conn.client, conn.session->token);
+            job::with(publish, "publicKey", std::move(m.vault->own_public_key));
+            effects.push_back(Effect::task(CryptoJob{std::move(publish)}));
+        }
+    }
+    show_store_notices(state, notices);
+    effects.push_back(open_conversation_key(state));
+    return Effect::batch(std::move(effects));
+}
+
+Effect verification_saved(AppState& state, msg::PeerVerificationSaved& m) {
+    if (m.error) {
+        state.conversations.chat_error = "Could not save verification: " + *m.error;
+        return Effect::none();
+    }
+    // The records of an account signed out since say nothing of this one's peers.
+    if (!state.connection.session || !state.crypto.verified_peers.entries.contains(m.peer_user_id))
+        return Effect::none();
+    state.peer.peer_key_state[m.peer_user_id] = crypto::PeerStatus{crypto::PeerTrust::Verified, {}};
+    state.set_toast("Verified — SAS matches");
+    return Effect::none();
+}
+
 }  // namespace
 
 Effect reduce_crypto(AppState& state, CryptoMsg msg) {
-    return std::visit(
-        [&](auto& m) {
-            if constexpr (std::is_same_v<std::decay_t<decltype(m)>, msg::GroupKeyReady>)
-                return group_key_ready(state, m);
-            else
-                return key_failed(state, m);
-        },
-        msg);
+    struct Handlers {
+        AppState& s;
+        Effect operator()(msg::GroupKeyReady& m) { return group_key_ready(s, m); }
+        Effect operator()(msg::GroupKeyFailed& m) { return key_failed(s, m); }
+        Effect operator()(msg::LocalFileSaved& m) {
+            if (m.notice) s.set_toast(std::move(*m.notice));
+            return Effect::none();
+        }
+        Effect operator()(msg::VaultUnlocked& m) { return vault_unlocked(s, m); }
+        Effect operator()(msg::PeerVerificationSaved& m) { return verification_saved(s, m); }
+        Effect operator()(msg::DirectPageDecrypted& m) { return direct_page_decrypted(s, std::move(m)); }
+        Effect operator()(msg::DirectBodySealed& m) { return direct_body_sealed(s, std::move(m)); }
+    };
+    return std::visit(Handlers{state}, msg);
 }
 
 }  // namespace quorvane::update

@@ -24,13 +24,18 @@ std::string bare_name(std::string_view typed) {
 
 bool same_ascii_name(std::string_view a, std::string_view b) { return text::ascii_lower(a) == text::ascii_lower(b); }
 
-//! A task for the signed-in user: none without a client or a session.
-template <class Make>
-Effect for_user(const AppState& state, Make make) {
+//! A call of `task` for the signed-in user, its arguments added by `fill`: none without a client
+//! or a session.
+template <class Fill>
+Effect for_user(const AppState& state, FriendTask task, Fill fill) {
     if (!can_call(state)) return Effect::none();
     const auto& c = state.connection;
-    return Effect::task(FriendsJob{make(c.client, c.session->token)});
+    auto call = job::session_call(task, c.client, c.session->token);
+    fill(call);
+    return Effect::task(FriendsJob{std::move(call)});
 }
+
+using Call = job::Call<FriendTask>;
 
 struct Handlers {
     AppState& s;
@@ -53,9 +58,7 @@ struct Handlers {
             f.people_results.clear();
             return Effect::none();
         }
-        return for_user(s, [&](auto client, auto token) {
-            return job::SearchPeople{std::move(client), std::move(token), std::move(query)};
-        });
+        return for_user(s, FriendTask::SearchPeople, [&](Call& c) { job::with(c, "query", std::move(query)); });
     }
     Effect operator()(msg::PeopleSearchDone& m) {
         if (!m.result) {
@@ -87,9 +90,8 @@ struct Handlers {
     }
     Effect operator()(msg::SendFriendRequestTo& m) {
         if (f.friend_request_sending) return Effect::none();
-        Effect task = for_user(s, [&](auto client, auto token) {
-            return job::SendFriendRequest{std::move(client), std::move(token), std::move(m.username), {}, false};
-        });
+        Effect task = for_user(s, FriendTask::SendFriendRequestTo,
+                               [&](Call& c) { job::with(c, "toUsername", std::move(m.username)); });
         if (!task.is_none()) f.friend_request_sending = true;
         return task;
     }
@@ -100,15 +102,14 @@ struct Handlers {
     }
 
     Effect operator()(msg::RespondFriendRequest& m) {
-        return for_user(s, [&](auto client, auto token) {
-            return job::RespondFriendRequest{std::move(client), std::move(token), std::move(m.request_id), m.accept};
+        return for_user(s, FriendTask::RespondFriendRequest, [&](Call& c) {
+            job::with(c, "requestId", std::move(m.request_id));
+            job::with(c, "accept", m.accept);
         });
     }
     Effect operator()(msg::RespondFriendRequestDone& m) { return notice_or_toast(m.error, "Friend request updated"); }
     Effect operator()(msg::RespondAllIncoming& m) {
-        return for_user(s, [&](auto client, auto token) {
-            return job::RespondAllIncoming{std::move(client), std::move(token), m.accept};
-        });
+        return for_user(s, FriendTask::RespondAllIncoming, [&](Call& c) { job::with(c, "accept", m.accept); });
     }
     Effect operator()(msg::RespondAllIncomingDone& m) {
         if (!m.result) return notice_or_toast(std::move(m.result.error()), "");
@@ -116,15 +117,13 @@ struct Handlers {
         return Effect::none();
     }
     Effect operator()(msg::CancelFriendRequest& m) {
-        return for_user(s, [&](auto client, auto token) {
-            return job::CancelFriendRequest{std::move(client), std::move(token), std::move(m.request_id)};
-        });
+        return for_user(s, FriendTask::CancelFriendRequest,
+                        [&](Call& c) { job::with(c, "requestId", std::move(m.request_id)); });
     }
     Effect operator()(msg::CancelFriendRequestDone& m) { return notice_or_toast(m.error, "Request cancelled"); }
     Effect operator()(msg::RemoveFriend& m) {
-        return for_user(s, [&](auto client, auto token) {
-            return job::RemoveFriend{std::move(client), std::move(token), std::move(m.user_id)};
-        });
+        return for_user(s, FriendTask::RemoveFriend,
+                        [&](Call& c) { job::with(c, "friendUserId", std::move(m.user_id)); });
     }
     Effect operator()(msg::RemoveFriendDone& m) { return notice_or_toast(m.error, {}); }
 
@@ -137,9 +136,8 @@ struct Handlers {
         return Effect::none();
     }
     Effect operator()(msg::BlockUser& m) {
-        Effect task = for_user(s, [&](auto client, auto token) {
-            return job::BlockUser{std::move(client), std::move(token), std::move(m.user_id)};
-        });
+        Effect task =
+            for_user(s, FriendTask::BlockUser, [&](Call& c) { job::with(c, "userId", std::move(m.user_id)); });
         // Without a session the confirmation stays up.
         if (!task.is_none()) f.block_confirm_user.reset();
         return task;
@@ -149,16 +147,15 @@ struct Handlers {
         return Effect::none();
     }
     Effect operator()(msg::UnblockUser& m) {
-        return for_user(s, [&](auto client, auto token) {
-            return job::UnblockUser{std::move(client), std::move(token), std::move(m.user_id)};
-        });
+        return for_user(s, FriendTask::UnblockUser, [&](Call& c) { job::with(c, "userId", std::move(m.user_id)); });
     }
     // A refused unblock is reported as the other friend actions are; success says nothing.
     Effect operator()(msg::UnblockUserDone& m) { return notice_or_toast(m.error, {}); }
 
     Effect operator()(msg::ToggleFavorite& m) {
-        return for_user(s, [&](auto client, auto token) {
-            return job::ToggleFavorite{std::move(client), std::move(token), std::move(m.user_id)};
+        return for_user(s, FriendTask::ToggleFavorite, [&](Call& c) {
+            job::with(c, "friendUserId", m.user_id);
+            c.target_id = std::move(m.user_id);
         });
     }
     Effect operator()(msg::ToggleFavoriteDone& m) {
@@ -175,7 +172,9 @@ struct Handlers {
         auto& c = s.connection;
         // Shown at once; a refusal is reported but not rolled back.
         c.session->presence_status = api::next_presence_status(c.session->presence_status);
-        return Effect::task(PrefsJob{job::SetPresenceStatus{c.client, c.session->token, c.session->presence_status}});
+        auto call = job::session_call(PrefsTask::SetPresenceStatus, c.client, c.session->token);
+        job::with(call, "status", c.session->presence_status);
+        return Effect::task(PrefsJob{std::move(call)});
     }
 
     Effect operator()(msg::OpenProfile& m) { return open_profile(s, std::move(m)); }
@@ -213,8 +212,12 @@ struct Handlers {
         f.friends_notice = "Sending\u2026";
         f.friend_request_sending = true;
         f.people_search = target;  // the box shows the cleaned name
-        return Effect::task(FriendsJob{job::SendFriendRequest{c.client, c.session->token, target,
-                                                              std::string(text::trim(f.friend_request_note)), true}});
+        auto call = job::session_call(FriendTask::SendFriendRequest, c.client, c.session->token);
+        job::with(call, "toUsername", target);
+        // The note goes only when there is one.
+        std::string note(text::trim(f.friend_request_note));
+        if (!note.empty()) job::with(call, "note", std::move(note));
+        return Effect::task(FriendsJob{std::move(call)});
     }
 };
 

@@ -28,7 +28,10 @@ std::vector<Effect> ensure_direct_conversations(AppState& state) {
     for (const auto& f : state.friends.friends) {
         if (!api::is_online(f) || has_direct_conversation(state.conversations, f.user_id)) continue;
         if (!asked.insert(f.user_id).second) continue;
-        asks.push_back(Effect::task(FriendsJob{job::EnsureDirectConversation{c.client, c.session->token, f.user_id}}));
+        auto call = job::session_call(FriendTask::EnsureDirectConversation, c.client, c.session->token);
+        job::with(call, "friendUserId", f.user_id);
+        call.target_id = f.user_id;
+        asks.push_back(Effect::task(FriendsJob{std::move(call)}));
     }
     return asks;
 }

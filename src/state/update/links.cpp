@@ -37,7 +37,7 @@ struct Handlers {
             return Effect::none();
         }
         // Resolved with the code alone: a link may be opened before signing in.
-        job::ServerCall call;
+        job::Call<ServerTask> call;
         call.task = ServerTask::ResolveCustomSlug;
         call.client = state.connection.client;
         call.value = *code;

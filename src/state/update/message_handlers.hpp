@@ -20,8 +20,9 @@ inline constexpr std::int64_t resend_check_window_ms = 120'000;
 //! The newest page read for such a second Send: the message is there (sent) or it goes now.
 Effect sent_checked(AppState& state, msg::SentChecked m);
 Effect message_edited(AppState& state, std::optional<std::string> error);
-//! The encrypted history copy of a direct message that went over the live link, as the
-//! backend task that stores it; none when history is not stored. Also raises the error line.
+//! The encrypted history copy of a direct message that went over the live link: the job that
+//! encrypts it (its result, `direct_body_sealed`, stores it or raises the error line); none when
+//! history is not stored.
 Effect history_copy_effect(AppState& state, const std::string& text, const std::optional<ComposerAttachment>& attachment);
 
 //! Voice notes: the record press (once while recording), the start's outcome, the stop that
@@ -42,6 +43,15 @@ std::vector<Effect> expire_messages(AppState& state);
 //! The local part of clearing one chat: its stored history and media, its peer's decrypt cache
 //! and live messages, and while it is open its page and the composer. Other conversations keep
 //! everything.
-void clear_local_chat(AppState& state, const std::string& conversation_id);
+//! Gives the job that removes the chat's files.
+Effect clear_local_chat(AppState& state, const std::string& conversation_id);
+//! The open group conversation's page that waited for the vault, shown with the keys it holds.
+Effect show_page_waiting_for_vault(AppState& state);
+//! A direct conversation's page or pinned messages, decrypted by their job: shown when they are
+//! still the newest asked for in the open conversation.
+Effect direct_page_decrypted(AppState& state, msg::DirectPageDecrypted m);
+//! The history copy of a direct message or edit, encrypted by its job: stored now, or the
+//! failure in the error line.
+Effect direct_body_sealed(AppState& state, msg::DirectBodySealed m);
 
 }  // namespace quorvane::update

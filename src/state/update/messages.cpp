@@ -2,11 +2,9 @@
 // image viewer), the composer's messages, and the actions on messages and on the whole chat.
 #include <algorithm>
 #include <chrono>
+#include <set>
 
-#include "crypto/decrypt_cache.hpp"
 #include "crypto/group_key_use.hpp"
-#include "crypto/stores/protected_file.hpp"
-#include "crypto/stores/trust_store.hpp"
 #include "state/conversation_ops.hpp"
 #include "state/image_effects.hpp"
 #include "state/update/conversation_handlers.hpp"
@@ -159,9 +157,10 @@ Effect clear_chat(AppState& state) {
         if (up != p.peer_link_up.end() && up->second && handle != p.peer_links.end() && !peer_key_changed(state, peer))
             peer::send_peer_command(handle->second, peer::cmd::SendText{std::string(clear_request)});
     }
-    clear_local_chat(state, conversation_id);
+    Effect forget = clear_local_chat(state, conversation_id);
     const auto& conn = state.connection;
-    return Effect::task(MessageJob{job::ClearConversation{conn.client, conn.session->token, conversation_id}});
+    return Effect::batch(
+        {std::move(forget), Effect::task(MessageJob{job::ClearConversation{conn.client, conn.session->token, conversation_id}})});
 }
 
 Effect chat_cleared(AppState& state, msg::ChatCleared m) {
@@ -174,9 +173,9 @@ Effect chat_cleared(AppState& state, msg::ChatCleared m) {
         return Effect::none();
     }
     // What reached the cleared chat meanwhile goes too; whatever the user opened since stays.
-    clear_local_chat(state, m.conversation_id);
+    Effect forget = clear_local_chat(state, m.conversation_id);
     state.set_toast(std::move(*m.result));
-    return Effect::none();
+    return forget;
 }
 
 template <class Job>
@@ -208,8 +207,11 @@ struct Handlers {
         c.report_target.reset();
         if (!can_call(state)) return Effect::none();
         const auto& conn = state.connection;
-        return message_task(job::ReportMessage{conn.client, conn.session->token, std::move(m.message_id),
-                                                      std::move(m.body), std::move(m.reason)});
+        auto call = job::session_call(MessageTask::ReportMessage, conn.client, conn.session->token);
+        job::with(call, "messageId", std::move(m.message_id));
+        job::with(call, "messageBody", std::move(m.body));
+        job::with(call, "reason", std::move(m.reason));
+        return message_task(std::move(call));
     }
     Effect operator()(msg::ReportMessageDone& m) {
         if (m.error)
@@ -279,8 +281,12 @@ struct Handlers {
     Effect operator()(msg::ToggleReaction& m) {
         if (!can_call(state)) return Effect::none();
         const auto& conn = state.connection;
-        return message_task(job::ToggleReaction{conn.client, conn.session->token, std::move(m.message_id),
-                                                       std::move(m.emoji)});
+        auto call = job::session_call(MessageTask::ToggleReaction, conn.client, conn.session->token);
+        job::with(call, "messageId", m.message_id);
+        job::with(call, "emoji", m.emoji);
+        call.target_id = std::move(m.message_id);
+        call.value = std::move(m.emoji);
+        return message_task(std::move(call));
     }
     // Applied only once the backend accepted it.
     Effect operator()(msg::ReactionToggled& m) {
@@ -306,12 +312,18 @@ struct Handlers {
     Effect pin(std::string message_id, bool on) {
         if (!can_call(state)) return Effect::none();
         const auto& conn = state.connection;
-        return message_task(job::PinMessage{conn.client, conn.session->token, std::move(message_id), on});
+        auto call = job::session_call(on ? MessageTask::PinMessage : MessageTask::UnpinMessage, conn.client,
+                                      conn.session->token);
+        job::with(call, "messageId", std::move(message_id));
+        return message_task(std::move(call));
     }
     Effect remove(std::string message_id, bool permanent) {
         if (!can_call(state)) return Effect::none();
         const auto& conn = state.connection;
-        return message_task(job::RemoveMessage{conn.client, conn.session->token, std::move(message_id), permanent});
+        auto call = job::session_call(permanent ? MessageTask::PurgeMessage : MessageTask::RemoveMessage, conn.client,
+                                      conn.session->token);
+        job::with(call, "messageId", std::move(message_id));
+        return message_task(std::move(call));
     }
     Effect show_error(std::optional<std::string> error) {
         if (error) c.chat_error = std::move(*error);
@@ -321,7 +333,7 @@ struct Handlers {
 
 }  // namespace
 
-void clear_local_chat(AppState& state, const std::string& conversation_id) {
+Effect clear_local_chat(AppState& state, const std::string& conversation_id) {
     auto& c = state.conversations;
     const bool open = c.selected_conversation_id == conversation_id;
     // The peer of a direct chat: the open one's, else the conversation list's.
@@ -332,13 +344,13 @@ void clear_local_chat(AppState& state, const std::string& conversation_id) {
                listed != c.conversations.end() && listed->kind == "direct") {
         peer = listed->peer_user_id;
     }
-    const auto data_dir = crypto::app_data_dir();
-    if (const auto& session = state.connection.session) {
-        crypto::delete_conversation_history(data_dir, session->user_id, conversation_id);
-        // The peer's decrypt cache holds this chat's plaintexts. The ratchet session stays: it
-        // is the pair's key state, and a fresh one would make the next messages unreadable.
-        if (peer) crypto::delete_decrypt_cache(data_dir, session->user_id, *peer);
-    }
+    // The files go by a job, behind whatever the disk queue holds for this chat: a page being
+    // decrypted leaves its cache, which this removes. The peer's decrypt cache holds this chat's
+    // plaintexts; the ratchet session stays: it is the pair's key state, and a fresh one would
+    // make the next messages unreadable.
+    Effect forget = Effect::none();
+    if (const auto& session = state.connection.session)
+        forget = Effect::task(CryptoJob{job::ForgetLocalChat{state.local, session->user_id, conversation_id, peer}});
     if (c.unconfirmed_send && c.unconfirmed_send->conversation_id == conversation_id) c.unconfirmed_send.reset();
     // Only this conversation's live messages and local media: a peer's clear request reaches
     // no other chat.
@@ -349,30 +361,40 @@ void clear_local_chat(AppState& state, const std::string& conversation_id) {
             live.erase(found);
         }
     }
-    if (!open) return;
+    if (!open) return forget;
     drop_local_media(state.images, c.messages);
     c.messages.clear();
     c.delivered_page.reset();
+    // A page decrypted from before the clearing is not shown.
+    c.waiting_page.reset();
+    c.waiting_pins = 0;
     c.composer_attachment.reset();
     c.reply_target.reset();
     c.editing_message_id.reset();
     c.composer_text.clear();
     c.clear_chat_confirm = false;
+    return forget;
 }
 
-Effect messages_loaded(AppState& state, msg::MessagesLoaded m) {
+void drop_typists_who_wrote(ConversationsState& c, MonoClock::time_point now) {
+    std::erase_if(c.typing_gone, [&](const auto& gone) { return now - gone.second >= typing_gone_window; });
+    std::erase_if(c.typing_users, [&](const std::string& name) { return c.typing_gone.contains(name); });
+}
+
+namespace {
+
+// Shows a decrypted page: the leading `kept` messages of the list stay as they are and the
+// rest is `fresh`, made from `delivered` (the page as delivered, still encrypted).
+Effect show_page(AppState& state, std::shared_ptr<const std::vector<api::Message>> delivered, std::size_t kept,
+                 std::vector<api::Message> fresh) {
     auto& c = state.conversations;
-    if (c.selected_conversation_id != m.conversation_id) return Effect::none();
+    // The first page is history; a later one holds what arrived since, among it messages of
+    // people the typing line lists.
+    const bool first_page = c.messages_loading;
+    std::set<std::string, std::less<>> shown_ids;
+    if (!first_page)
+        for (const auto& shown : c.messages) shown_ids.insert(shown.id);
     c.messages_loading = false;
-    auto delivered = m.page ? std::move(m.page) : std::make_shared<const std::vector<api::Message>>(std::move(m.messages));
-    // The leading messages the list already shows as made from the page this one follows stay
-    // as they are: a new message costs what it costs, not what the whole list costs.
-    const bool follows = m.follows && m.follows == c.delivered_page.get();
-    const std::size_t kept = follows ? std::min({m.kept, c.page_intact, c.messages.size(), delivered->size()}) : 0;
-    std::vector<api::Message> fresh(delivered->begin() + static_cast<std::ptrdiff_t>(kept), delivered->end());
-    crypto::StoreNotices notices;
-    crypto::decrypt_conversation_page(history_context(state, &notices), fresh);
-    show_store_notices(state, notices);
     fill_author_images(state, fresh);
     Effect notice = mention_notice(state, fresh);
     auto media = page_media(fresh);
@@ -387,8 +409,84 @@ Effect messages_loaded(AppState& state, msg::MessagesLoaded m) {
             drop_matched_live_messages(live->second, c.messages);
     }
     if (c.messages.size() > held) ++c.scroll_to_latest;
+    if (!first_page) {
+        const auto now = MonoClock::now();
+        for (const auto& arrived : c.messages)
+            if (!arrived.author_name.empty() && !shown_ids.contains(arrived.id)) c.typing_gone[arrived.author_name] = now;
+        drop_typists_who_wrote(c, now);
+    }
     hide_expired_messages(state);
     return Effect::batch({std::move(notice), fetch_missing_media(state, media)});
+}
+
+// A direct conversation's page goes to the disk queue whole: its job reads the decrypt cache and,
+// for what the cache lacks, the ratchet session.
+Effect decrypt_direct(AppState& state, std::vector<api::Message> messages, bool pinned) {
+    auto history = direct_history(state);
+    if (!history) return Effect::none();
+    auto& c = state.conversations;
+    const std::uint64_t ticket = ++c.decrypt_tickets;
+    if (pinned) c.waiting_pins = ticket;
+    return Effect::task(CryptoJob{job::DecryptDirectPage{state.local, std::move(*history), std::move(messages), ticket, pinned}});
+}
+
+}  // namespace
+
+Effect messages_loaded(AppState& state, msg::MessagesLoaded m) {
+    auto& c = state.conversations;
+    if (c.selected_conversation_id != m.conversation_id) return Effect::none();
+    auto delivered = m.page ? std::move(m.page) : std::make_shared<const std::vector<api::Message>>(std::move(m.messages));
+    if (c.selected_conversation_kind == "direct") {
+        // Shown once its job decrypted it; the list shows the previous page meanwhile.
+        Effect job = decrypt_direct(state, *delivered, false);
+        if (job.is_none()) {
+            std::vector<api::Message> page(*delivered);
+            return show_page(state, std::move(delivered), 0, std::move(page));
+        }
+        c.waiting_page = ConversationsState::WaitingPage{c.decrypt_tickets, std::move(delivered)};
+        return job;
+    }
+    // Which group keys are held is known once the vault is loaded (a job after sign-in): the
+    // page waits for it rather than show its messages as unreadable meanwhile.
+    if (c.selected_conversation_kind && crypto::group_keyed_kind(*c.selected_conversation_kind) &&
+        state.connection.session && !state.crypto.vault_loaded) {
+        c.waiting_page = ConversationsState::WaitingPage{0, std::move(delivered)};
+        return Effect::none();
+    }
+    // The leading messages the list already shows as made from the page this one follows stay
+    // as they are: a new message costs what it costs, not what the whole list costs.
+    const bool follows = m.follows && m.follows == c.delivered_page.get();
+    const std::size_t kept = follows ? std::min({m.kept, c.page_intact, c.messages.size(), delivered->size()}) : 0;
+    std::vector<api::Message> fresh(delivered->begin() + static_cast<std::ptrdiff_t>(kept), delivered->end());
+    decrypt_with_held_key(state, fresh);
+    return show_page(state, std::move(delivered), kept, std::move(fresh));
+}
+
+Effect show_page_waiting_for_vault(AppState& state) {
+    auto& c = state.conversations;
+    if (!c.waiting_page || c.waiting_page->ticket != 0) return Effect::none();
+    auto delivered = std::move(c.waiting_page->delivered);
+    c.waiting_page.reset();
+    std::vector<api::Message> page(*delivered);
+    decrypt_with_held_key(state, page);
+    return show_page(state, std::move(delivered), 0, std::move(page));
+}
+
+Effect direct_page_decrypted(AppState& state, msg::DirectPageDecrypted m) {
+    auto& c = state.conversations;
+    show_store_notices(state, m.notices);
+    if (c.selected_conversation_id != m.conversation_id) return Effect::none();
+    if (m.pinned) {
+        if (c.waiting_pins != m.ticket) return Effect::none();
+        c.waiting_pins = 0;
+        c.pinned_messages = std::move(m.messages);
+        return Effect::none();
+    }
+    // Only the newest page delivered is shown; an older one's decryption only filled the cache.
+    if (!c.waiting_page || c.waiting_page->ticket != m.ticket) return Effect::none();
+    auto delivered = std::move(c.waiting_page->delivered);
+    c.waiting_page.reset();
+    return show_page(state, std::move(delivered), 0, std::move(m.messages));
 }
 
 void drop_matched_live_messages(std::vector<api::Message>& live, const std::vector<api::Message>& delivered) {
@@ -400,9 +498,9 @@ void drop_matched_live_messages(std::vector<api::Message>& live, const std::vect
 Effect pinned_messages_loaded(AppState& state, msg::PinnedMessagesLoaded m) {
     auto& c = state.conversations;
     if (c.selected_conversation_id != m.conversation_id) return Effect::none();
-    crypto::StoreNotices notices;
-    crypto::decrypt_conversation_page(history_context(state, &notices), m.messages);
-    show_store_notices(state, notices);
+    if (c.selected_conversation_kind == "direct" && direct_history(state))
+        return decrypt_direct(state, std::move(m.messages), true);
+    decrypt_with_held_key(state, m.messages);
     c.pinned_messages = std::move(m.messages);
     return Effect::none();
 }
@@ -426,9 +524,7 @@ Effect group_key_arrived(AppState& state, const std::string& conversation_id) {
     if (!c.delivered_page) return Effect::none();
     // From the page as delivered: rows that could not be read before the key now can.
     auto page = *c.delivered_page;
-    crypto::StoreNotices notices;
-    crypto::decrypt_conversation_page(history_context(state, &notices), page);
-    show_store_notices(state, notices);
+    decrypt_with_held_key(state, page);
     fill_author_images(state, page);
     // Attachments whose keys were locked in the payload can be fetched now.
     auto media = page_media(page);

@@ -63,9 +63,9 @@ Effect text_received(AppState& state, const std::string& peer_id, std::string te
         // Only the peer's own conversation, and only while it is open: it cannot clear others.
         const auto& open = state.conversations.selected_conversation_id;
         if (!is_open(state, peer_id) || !open) return Effect::none();
-        clear_local_chat(state, *open);
+        Effect forget = clear_local_chat(state, *open);
         state.set_toast("Peer cleared this chat");
-        return Effect::none();
+        return forget;
     }
     auto m = received_message(state, peer_id,
                               "peer-in-" + std::to_string(util::now_millis()) + "-" + std::to_string(live_count(state, peer_id)));
@@ -105,9 +105,12 @@ Effect publish_invite(AppState& state, const std::string& peer_id, peer::ev::Inv
     }
     state.peer.peer_link_status[peer_id] = "Publishing invite…";
     const auto& conn = state.connection;
-    return Effect::task(ConversationJob{job::PublishInvite{conn.client, conn.session->token, peer_id,
-                                                           direct->conversation_id, std::move(ready.invite),
-                                                           ready.expires_at_ms}});
+    auto call = job::session_call(ConversationTask::PublishInvite, conn.client, conn.session->token);
+    job::with(call, "conversationId", direct->conversation_id);
+    job::with(call, "invitePayload", std::move(ready.invite));
+    job::with(call, "expiresAt", static_cast<double>(ready.expires_at_ms));
+    call.target_id = peer_id;
+    return Effect::task(ConversationJob{std::move(call)});
 }
 
 // Ends the link with the peer and says why in the header's status. The safety code and key id

@@ -64,8 +64,10 @@ Effect privacy_flags_set(AppState& s, msg::PrivacyFlagsSet m) {
 Effect toggle_store_chat_history(AppState& s) {
     if (!can_call(s)) return Effect::none();
     const auto& account = *s.connection.session;
-    return Effect::task(
-        SettingsJob{job::SetStoreChatHistory{s.connection.client, account.token, !account.store_chat_history}});
+    auto call = job::session_call(SettingsTask::SetStoreChatHistory, s.connection.client, account.token);
+    call.flag = !account.store_chat_history;
+    job::with(call, "store", call.flag);
+    return Effect::task(SettingsJob{std::move(call)});
 }
 
 Effect store_chat_history_set(AppState& s, msg::StoreChatHistorySet m) {
@@ -82,23 +84,22 @@ Effect toggle_activity_sharing(AppState& s) {
     auto& settings = s.settings;
     settings.share_activity = !settings.share_activity;
     if (!settings.share_activity) s.activity = {};  // the own card stops showing it at once
-    s.persist_settings();
     s.set_toast(settings.share_activity ? "App activity sharing on" : "App activity sharing off");
-    return Effect::none();
+    return s.persist_settings();
 }
 
 Effect toggle_message_padding(AppState& s) {
     auto& settings = s.settings;
     settings.e2ee_pad_messages = !settings.e2ee_pad_messages;
-    s.persist_settings();
     s.set_toast(settings.e2ee_pad_messages ? "Hardened E2EE padding on \u2014 message lengths hidden"
                                            : "E2EE padding off");
-    return Effect::none();
+    return s.persist_settings();
 }
 
 Effect sign_out_other_sessions(AppState& s) {
     if (!can_call(s)) return Effect::none();
-    return Effect::task(SettingsJob{job::SignOutOtherSessions{s.connection.client, s.connection.session->token}});
+    return Effect::task(SettingsJob{
+        job::session_call(SettingsTask::SignOutOtherSessions, s.connection.client, s.connection.session->token)});
 }
 
 Effect other_sessions_signed_out(AppState& s, msg::OtherSessionsSignedOut m) {
@@ -136,8 +137,11 @@ Effect toggle_channel_type(AppState& s) {
 Effect toggle_conversation_store(AppState& s) {
     const auto& id = s.conversations.selected_conversation_id;
     if (!can_call(s) || !id) return Effect::none();
-    return Effect::task(SettingsJob{job::SetConversationStore{s.connection.client, s.connection.session->token, *id,
-                                                              !s.conversations.conversation_store}});
+    auto call = job::session_call(SettingsTask::SetConversationStore, s.connection.client, s.connection.session->token);
+    call.flag = !s.conversations.conversation_store;
+    job::with(call, "conversationId", *id);
+    job::with(call, "store", call.flag);
+    return Effect::task(SettingsJob{std::move(call)});
 }
 
 Effect conversation_store_set(AppState& s, msg::ConversationStoreSet m) {

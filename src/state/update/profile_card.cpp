@@ -29,7 +29,9 @@ Effect open_profile(AppState& state, msg::OpenProfile m) {
     const auto& c = state.connection;
     state.profile = {};
     state.settings_window.user_settings_open = false;
-    return Effect::task(FriendsJob{job::GetProfile{c.client, c.session->token, std::move(m.user_id)}});
+    auto call = job::session_call(FriendTask::GetProfile, c.client, c.session->token);
+    job::with(call, "userId", std::move(m.user_id));
+    return Effect::task(FriendsJob{std::move(call)});
 }
 
 // The last profile to arrive is shown, whatever the card showed or whether it was closed.

@@ -106,7 +106,9 @@ struct Handlers {
     void operator()(msg::MyCallLoaded& m) { state.calls.my_call = std::move(m.call); }
     void operator()(msg::SubscriptionSelectEvent& m) {
         auto& c = state.conversations;
-        if (is_selected(c.selected_conversation_id, m.conversation_id)) c.typing_users = std::move(m.names);
+        if (!is_selected(c.selected_conversation_id, m.conversation_id)) return;
+        c.typing_users = std::move(m.names);
+        drop_typists_who_wrote(c, MonoClock::now());
     }
     Effect operator()(msg::TrayEventReceived& m) { return tray_event_received(state, std::move(m.event)); }
     void operator()(msg::MyPermissionsLoaded& m) {

@@ -204,7 +204,7 @@ struct Handlers {
         auto it = std::ranges::find(s.roles, id, &api::Role::role_id);
         return it == s.roles.end() ? nullptr : &*it;
     }
-    job::ServerCall update_role(std::string role_id, ServerTask task) {
+    job::Call<ServerTask> update_role(std::string role_id, ServerTask task) {
         auto call = server_call(state, task);
         call.target_id = role_id;
         with(call, "roleId", BackendValue(std::move(role_id)));

@@ -38,7 +38,10 @@ Effect message_search_changed(AppState& state, std::string query) {
     if (!can_call(state)) return Effect::none();
     // The old hits stay until the answer comes.
     const auto& c = state.connection;
-    return Effect::task(MessageJob{job::SearchMessages{c.client, c.session->token, s.message_search_query}});
+    auto call = job::session_call(MessageTask::SearchMessages, c.client, c.session->token);
+    job::with(call, "query", s.message_search_query);
+    call.value = s.message_search_query;
+    return Effect::task(MessageJob{std::move(call)});
 }
 
 Effect message_search_result(AppState& state, msg::MessageSearchResult m) {

@@ -12,21 +12,12 @@
 
 namespace quorvane::update {
 
-//! A call of `task` with "sessionToken" first; the caller adds its own keys.
-inline job::ServerCall server_call(const AppState& state, ServerTask task) {
-    job::ServerCall call;
-    call.task = task;
-    call.client = state.connection.client;
-    call.args.emplace("sessionToken", api::BackendValue(state.connection.session->token));
-    return call;
+//! A call of `task` with "sessionToken" first; the caller adds its own keys (`job::with`).
+inline job::Call<ServerTask> server_call(const AppState& state, ServerTask task) {
+    return job::session_call(task, state.connection.client, state.connection.session->token);
 }
 
-inline job::ServerCall& with(job::ServerCall& call, const char* key, api::BackendValue value) {
-    call.args.insert_or_assign(key, std::move(value));
-    return call;
-}
-
-inline Effect start(job::ServerCall call) { return Effect::task(ServersJob{std::move(call)}); }
+inline Effect start(job::Call<ServerTask> call) { return Effect::task(ServersJob{std::move(call)}); }
 
 inline api::Server* find_server(ServersState& s, std::string_view id) {
     auto it = std::ranges::find(s.servers, id, &api::Server::server_id);

@@ -67,6 +67,8 @@ struct Handlers {
     }
     Effect operator()(msg::OpenAddServer&) {
         s.add_server_open = !s.add_server_open;
+        // The texts stay for the next opening; a notice of the last attempt does not.
+        if (s.add_server_open) s.server_error.reset();
         return Effect::none();
     }
     Effect operator()(msg::NewServerNameChanged& m) { return store(s.new_server_name, m.text); }
@@ -565,7 +567,7 @@ struct Handlers {
         return server;
     }
     //! A call about the selected server: its id is sent and handed back with the result.
-    job::ServerCall on_selected(ServerTask task) {
+    job::Call<ServerTask> on_selected(ServerTask task) {
         auto call = server_call(state, task);
         call.target_id = *s.selected_server_id;
         with(call, "serverId", BackendValue(call.target_id));

@@ -27,8 +27,10 @@ Effect change_password(AppState& state) {
         return Effect::none();
     }
     u.password_notice = Notice{"Changing password\u2026", false};
-    return Effect::task(
-        SettingsJob{job::ChangePassword{c.client, c.session->token, u.current_password_input, u.new_password_input}});
+    auto call = job::session_call(SettingsTask::ChangePassword, c.client, c.session->token);
+    job::with(call, "currentPassword", u.current_password_input);
+    job::with(call, "newPassword", u.new_password_input);
+    return Effect::task(SettingsJob{std::move(call)});
 }
 
 Effect password_changed(AppState& state, msg::PasswordChanged m) {

@@ -62,8 +62,12 @@ Effect save_profile(AppState& s) {
         w.settings_notice = error_notice("Display name can't be empty");
         return Effect::none();
     }
-    return Effect::task(SettingsJob{job::UpdateProfile{s.connection.client, s.connection.session->token,
-                                                       std::move(texts)}});
+    auto call = job::session_call(SettingsTask::UpdateProfile, s.connection.client, s.connection.session->token);
+    job::with(call, "displayName", std::move(texts.display_name));
+    job::with(call, "statusMessage", std::move(texts.status_message));
+    job::with(call, "bio", std::move(texts.bio));
+    job::with(call, "avatarColor", std::move(texts.avatar_color));
+    return Effect::task(SettingsJob{std::move(call)});
 }
 
 Effect profile_saved(AppState& s, msg::ProfileSaved m) {
@@ -123,7 +127,8 @@ Effect avatar_image_set(AppState& s, msg::AvatarImageSet m) {
 
 Effect remove_avatar_image(AppState& s) {
     if (!can_call(s)) return Effect::none();
-    return Effect::task(SettingsJob{job::RemoveAvatarImage{s.connection.client, s.connection.session->token}});
+    const auto& c = s.connection;
+    return Effect::task(SettingsJob{job::session_call(SettingsTask::RemoveAvatarImage, c.client, c.session->token)});
 }
 
 Effect avatar_image_removed(AppState& s, msg::AvatarImageRemoved m) {
@@ -139,27 +144,23 @@ Effect avatar_image_removed(AppState& s, msg::AvatarImageRemoved m) {
 
 Effect set_input_device(AppState& s, std::string device) {
     s.settings.input_device = device.empty() ? std::nullopt : std::optional(std::move(device));
-    s.persist_settings();
-    return Effect::none();
+    return s.persist_settings();
 }
 
 Effect set_output_device(AppState& s, std::string device) {
     s.settings.output_device = device.empty() ? std::nullopt : std::optional(std::move(device));
-    s.persist_settings();
-    return Effect::none();
+    return s.persist_settings();
 }
 
 Effect set_noise_gate(AppState& s, float value) {
     s.settings.noise_gate->store(value);
-    s.persist_settings();
-    return Effect::none();
+    return s.persist_settings();
 }
 
 Effect set_ui_scale(AppState& s, float value) {
     // Not-a-number fails every comparison: it takes the smallest scale rather than none.
     s.settings.ui_scale = value >= 0.8f ? std::min(value, 1.4f) : 0.8f;
-    s.persist_settings();
-    return Effect::none();
+    return s.persist_settings();
 }
 
 }  // namespace quorvane::update

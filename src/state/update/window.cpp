@@ -41,8 +41,11 @@ Effect tick(AppState& state) {
     const auto& c = state.connection;
     const std::string activity = state.settings.share_activity ? state.activity.name : std::string();
     std::vector<Effect> effects;
-    effects.push_back(
-        Effect::task(PrefsJob{job::Heartbeat{c.client, c.session->token, c.session->presence_status, activity}}));
+    // The status when there is one, the activity always (empty when not shared).
+    auto heartbeat = job::session_call(PrefsTask::Heartbeat, c.client, c.session->token);
+    if (!c.session->presence_status.empty()) job::with(heartbeat, "status", c.session->presence_status);
+    job::with(heartbeat, "activity", activity);
+    effects.push_back(Effect::task(PrefsJob{std::move(heartbeat)}));
     for (auto& e : expire_messages(state)) effects.push_back(std::move(e));
     return Effect::batch(std::move(effects));
 }
@@ -140,9 +143,7 @@ Effect end_panel_resize(AppState& state) {
     auto& p = state.panels;
     p.panel_drag = 2;
     p.panel_drag_active = false;
-    if (auto saved = crypto::save_panel_prefs(p.sidebar_width, p.members_panel_width); !saved)
-        state.set_toast("Could not save the panel widths: " + saved.error());
-    return Effect::none();
+    return Effect::task(CryptoJob{job::SavePanelSizes{state.local, {p.sidebar_width, p.members_panel_width}}});
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "crypto/stores/trust_store.hpp"
 #include "state/rules/auth_form.hpp"
 
 namespace quorvane::ui {
@@ -117,6 +118,7 @@ HomeSnapshot home_of(const AppState& s, const api::OwnUser& me, const api::Serve
     h.pinned_messages = c.pinned_messages;
     h.typing_users = c.typing_users;
     h.chat_error = c.chat_error;
+    h.messages_loading = c.messages_loading;
     h.voice_note_recording = s.voice_note_recording;
     h.message_menu_id = c.report_target;
     h.editing_message_id = c.editing_message_id;
@@ -176,6 +178,7 @@ AccountSnapshot account_of(const AppState& s, const api::OwnUser& me) {
     a.ui_scale = s.settings.ui_scale;
     a.pad_messages = s.settings.e2ee_pad_messages;
     a.share_activity = s.settings.share_activity;
+    a.vault_dir = crypto::vault_dir_text(s.local.data_dir, me.user_id);
     return a;
 }
 
@@ -323,6 +326,7 @@ UiSnapshot build_ui_snapshot(const AppState& s, const SharedFromLast& last) {
     u.verify_email_sent = s.verify.verify_code_sent;
     u.verify_busy = s.verify.verify_busy;
     u.connection_status = s.connection.status;
+    u.connection_lost = s.connection.link_lost;
     u.version_line = "v" + std::string(app_version) + " · E2EE · P2P CALLS";
     u.toast = s.toast.toast;
     u.tray_available = s.window.tray_ready;

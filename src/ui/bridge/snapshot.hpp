@@ -73,6 +73,7 @@ struct HomeSnapshot {
     std::vector<api::Message> pinned_messages;
     std::vector<std::string> typing_users;
     std::optional<std::string> chat_error, message_menu_id, editing_message_id;
+    bool messages_loading = false;
     std::optional<ReplyTarget> reply_target;
     //! The picked image waiting in the composer, shared with the previous snapshot while unchanged.
     std::shared_ptr<const std::vector<std::uint8_t>> composer_image_bytes;
@@ -173,6 +174,7 @@ struct UiSnapshot {
     std::string verify_error;
     bool verify_email_sent = false, verify_busy = false;
     std::string connection_status;
+    bool connection_lost = false;
     std::string version_line;
     std::optional<std::string> toast;
     bool tray_available = false;

@@ -128,8 +128,8 @@ SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const ImageStore& s
 
     if (const auto& s = h.selected_server) {
         w.write_server_name(qs(s->name));
-        const std::string count = std::to_string(h.channels.size());
-        w.write_server_subtitle(qs(s->custom_slug.empty() ? count + " channels" : "/" + s->custom_slug + " · " + count + " channels"));
+        const std::string count = counted(h.channels.size(), "channel", "channels");
+        w.write_server_subtitle(qs(s->custom_slug.empty() ? count : "/" + s->custom_slug + " · " + count));
         w.write_server_can_manage(s->is_owner || h.own_user.is_staff);
         w.write_server_invite_code(qs(s->invite_code));
         w.write_server_description(qs(s->description));
@@ -180,6 +180,9 @@ SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const ImageStore& s
     w.write_own_display_name(qs(me.display_name));
     w.write_own_initial(avatar_initial(me.display_name));
     w.write_own_color(parse_hex_color(me.avatar_color));
+    // The user panel's line and dot: the status the user chose.
+    w.write_home_presence_label(presence_label(me.presence_status));
+    w.write_home_presence_status(qs(me.presence_status));
     w.write_own_avatar(images_.url_for(store, h.own_user.avatar_image_url));
     const RoleBadge badge = role_badge_label(me.role);
     w.write_own_badge(badge.text);
@@ -300,6 +303,7 @@ void WindowSync::sync_composer(const HomeSnapshot& h, const ImageStore&) {
     const auto typing = util::typing_line(h.typing_users);
     w.write_typing_line(qs(typing.value_or("")));
     w.write_chat_error(qs(h.chat_error.value_or("")));
+    w.write_conversation_spare_flag1(h.messages_loading);
     w.write_chat_recording(h.voice_note_recording);
     if (h.chat_error || ready) {
         w.write_composer_link_status({});

@@ -6,7 +6,6 @@
 #include <string_view>
 #include <cctype>
 
-#include "crypto/stores/protected_file.hpp"
 #include "crypto/stores/trust_store.hpp"
 #include "records/rules/permissions.hpp"
 #include "records/rules/presence.hpp"
@@ -107,6 +106,7 @@ void WindowSync::sync_root(const UiSnapshot& s) {
     w.write_verify_error(qs(s.verify_error));
     w.write_verify_busy(s.verify_busy);
     w.write_connection_status(qs(s.connection_status));
+    w.write_connection_lost(s.connection_lost);
     w.write_app_version_line(qs(s.version_line));
     w.write_message_search_open(s.message_search_open);
     std::vector<QString> hits;
@@ -221,7 +221,7 @@ void WindowSync::sync_account(const AccountSnapshot& a, const ImageStore& store)
     w.write_noise_gate(static_cast<double>(a.noise_gate));
     w.write_noise_gate_text(noise_gate_text(a.noise_gate));
     w.write_ui_scale(static_cast<double>(a.ui_scale));
-    w.write_vault_dir(qs(crypto::vault_dir_text(crypto::app_data_dir(), me.user_id)));
+    w.write_vault_dir(qs(a.vault_dir));
     w.write_update_status(qs(a.update_status.value_or(std::string())));
     w.write_update_ready(a.update_ready);
     w.write_ping_status(qs(a.ping_status.value_or(std::string())));
@@ -235,7 +235,7 @@ void WindowSync::sync_server_settings(const ServerSettingsSnapshot& ss, const Im
     w.write_server_settings_name(qs(s.name));
     w.write_server_settings_initial(first_upper(s.name, u"#"));
     w.write_server_settings_icon(images_.url_for(store, s.icon_url));
-    std::string summary = std::to_string(ss.channels.size()) + " channels · " + std::to_string(ss.members.size()) + " members";
+    std::string summary = counted(ss.channels.size(), "channel", "channels") + " · " + counted(ss.members.size(), "member", "members");
     if (!s.custom_slug.empty()) summary += " · /" + s.custom_slug;
     w.write_server_settings_summary(qs(summary));
     w.write_server_settings_is_owner(s.is_owner);

@@ -43,12 +43,26 @@ std::optional<QImage> ImageCache::image_for_key(const ImageStore& store, std::st
     return image;
 }
 
+namespace {
+
+std::size_t pixel_bytes(const QImage& image) { return static_cast<std::size_t>(std::max<qsizetype>(image.sizeInBytes(), 0)); }
+
+}  // namespace
+
 void ImageCache::insert(const std::string& key, Entry entry) {
-    const bool known = entries_.contains(key);
-    entries_.insert_or_assign(key, std::move(entry));
-    if (!known) order_.push_back(key);
-    while (order_.size() > capacity) {
-        entries_.erase(order_.front());
+    bytes_ += pixel_bytes(entry.image);
+    if (const auto known = entries_.find(key); known != entries_.end()) {
+        bytes_ -= pixel_bytes(known->second.image);
+        known->second = std::move(entry);
+    } else {
+        entries_.emplace(key, std::move(entry));
+        order_.push_back(key);
+    }
+    // The newest picture stays even when it alone is over the byte limit: it is being shown.
+    while (order_.size() > max_count_ || (bytes_ > max_bytes_ && order_.size() > 1)) {
+        const auto oldest = entries_.find(order_.front());
+        bytes_ -= pixel_bytes(oldest->second.image);
+        entries_.erase(oldest);
         order_.pop_front();
     }
 }

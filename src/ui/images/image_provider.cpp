@@ -8,7 +8,9 @@ QString ImageShelf::publish(const QString& key, const QImage& image) {
     std::lock_guard lock(mutex_);
     Slot& slot = slots_[key];
     if (slot.version == 0 || slot.image.cacheKey() != image.cacheKey()) {
+        bytes_ -= slot_bytes(slot);
         slot.image = image;
+        bytes_ += slot_bytes(slot);
         slot.version = next_version_++;
     }
     // Concatenated, not formatted: the encoded key holds "%2F" and the like, which arg() would take
@@ -30,14 +32,40 @@ std::size_t ImageShelf::size() const {
     return static_cast<std::size_t>(slots_.size());
 }
 
+std::size_t ImageShelf::bytes() const {
+    std::lock_guard lock(mutex_);
+    return bytes_;
+}
+
+QSize served_size(const QSize& picture, const QString& id, const QSize& requested) {
+    QSize wanted = requested;
+    if (!wanted.isValid() || wanted.isEmpty()) {
+        wanted = {};
+        const qsizetype mark = id.lastIndexOf(u'?');
+        if (mark >= 0) {
+            for (const QStringView part : QStringView(id).mid(mark + 1).split(u'&')) {
+                if (!part.startsWith(u"s=")) continue;
+                bool ok = false;
+                const int edge = part.mid(2).toInt(&ok);
+                if (ok && edge > 0) wanted = {edge, edge};
+            }
+        }
+    }
+    if (!wanted.isValid() || wanted.isEmpty() || picture.isEmpty()) return {};
+    const QSize scaled = picture.scaled(wanted, Qt::KeepAspectRatioByExpanding);
+    // Never made larger than it is: that costs memory and shows nothing more.
+    if (scaled.width() >= picture.width() || scaled.height() >= picture.height()) return {};
+    return scaled;
+}
+
 ImageProvider::ImageProvider(std::shared_ptr<ImageShelf> shelf)
     : QQuickImageProvider(QQuickImageProvider::Image), shelf_(std::move(shelf)) {}
 
 QImage ImageProvider::requestImage(const QString& id, QSize* size, const QSize& requested_size) {
     QImage image = shelf_->take(id);
     if (size != nullptr) *size = image.size();
-    if (!image.isNull() && requested_size.isValid() && !requested_size.isEmpty()) {
-        image = image.scaled(requested_size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    if (const QSize served = served_size(image.size(), id, requested_size); served.isValid()) {
+        image = image.scaled(served, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     return image;
 }
@@ -46,7 +74,8 @@ QString ImageResolver::url_for(const ImageStore& store, std::string_view key) {
     const auto image = cache_.image_for_key(store, key);
     if (!image) return {};
     const QString url = shelf_->publish(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())), *image);
-    if (shelf_->size() > 2 * ImageCache::capacity) {
+    // Past twice what the cache keeps, the shelf keeps only what the cache still holds.
+    if (shelf_->size() > 2 * ImageCache::capacity || shelf_->bytes() > 2 * cache_.max_bytes()) {
         shelf_->prune([this](const QString& k) { return cache_.holds(k.toStdString()) || k.startsWith(u'\x01'); });
     }
     return url;

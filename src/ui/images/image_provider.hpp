@@ -7,6 +7,7 @@
 #include <QQuickImageProvider>
 #include <QString>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -27,19 +28,37 @@ public:
     template <class Keep>
     void prune(Keep keep) {
         std::lock_guard lock(mutex_);
-        for (auto it = slots_.begin(); it != slots_.end();) it = keep(it.key()) ? std::next(it) : slots_.erase(it);
+        for (auto it = slots_.begin(); it != slots_.end();) {
+            if (keep(it.key())) {
+                ++it;
+                continue;
+            }
+            bytes_ -= slot_bytes(*it);
+            it = slots_.erase(it);
+        }
     }
     std::size_t size() const;
+    //! The pixels of the pictures on the shelf, in bytes (shared ones counted for each key).
+    std::size_t bytes() const;
 
 private:
     struct Slot {
         QImage image;
         quint64 version = 0;
     };
+    static std::size_t slot_bytes(const Slot& slot) {
+        return static_cast<std::size_t>(std::max<qsizetype>(slot.image.sizeInBytes(), 0));
+    }
     mutable std::mutex mutex_;
     QHash<QString, Slot> slots_;
     quint64 next_version_ = 1;
+    std::size_t bytes_ = 0;
 };
+
+//! The size a picture is handed out at: `requested` (an Image's sourceSize), else the square of
+//! the URL's "s=" hint (a Canvas cannot ask for a size), covering it with the picture's aspect;
+//! never larger than the picture itself. An invalid size means the picture as it is.
+QSize served_size(const QSize& picture, const QString& id, const QSize& requested);
 
 class ImageProvider : public QQuickImageProvider {
 public:

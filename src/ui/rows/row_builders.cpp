@@ -218,8 +218,8 @@ std::vector<ChannelItem> build_channel_items(std::span<const api::Channel> chann
     std::vector<ChannelItem> out;
     for (const auto& c : channels) {
         if ((c.channel_type == "voice") != voice) continue;
-        const std::string_view prefix = voice ? "v" : (c.is_announcement ? "!" : "#");
-        std::string label = std::string(prefix) + "  " + c.name;
+        // The row draws the kind mark itself; the label is the name.
+        std::string label = c.name;
         if (c.muted) label.append(" 🔇");
         out.push_back({.category_id = qs(c.category_id), .id = qs(c.conversation_id), .label = qs(label),
                        .selected = !selected_conversation_id.empty() && c.conversation_id == selected_conversation_id,

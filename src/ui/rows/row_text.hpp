@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QString>
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,6 +15,9 @@ inline QString qs(std::string_view s) { return QString::fromUtf8(s.data(), stati
 
 //! The parts with `separator` between each two ("" for none).
 std::string joined(std::span<const std::string> parts, std::string_view separator);
+
+//! A count with its noun in agreement: "1 channel", "0 channels", "2 channels".
+std::string counted(std::size_t n, std::string_view one, std::string_view many);
 
 //! The first character of `name`, fully upper-cased (ß gives SS); "?" for an empty name.
 QString avatar_initial(std::string_view name);

@@ -37,16 +37,19 @@ def parse(path):
                 p['default'] = ' '.join(extra)
             props.append(p)
         elif kind == 'callback':
-            m = re.match(r'(\w+)\((.*?)\)\s*(?:edits (\w+)\s*)?->\s*(.*)$', rest)
+            m = re.match(r'(\w+)\((.*?)\)\s*(?:(edits|clears) (\w+)\s*)?->\s*(.*)$', rest)
             if not m:
                 fail(f'line {n}: bad callback')
             args = []
             for a in filter(None, (x.strip() for x in m.group(2).split(','))):
                 t, name = a.split()
                 args.append((t, name))
-            target = m.group(4).strip()
-            cb = {'name': m.group(1), 'args': args, 'edits': m.group(3), 'waits': None, 'area': None, 'expr': None}
+            target = m.group(5).strip()
+            cb = {'name': m.group(1), 'args': args, 'edits': m.group(4), 'clears': m.group(3) == 'clears',
+                  'waits': None, 'area': None, 'expr': None}
             if target.startswith('waits '):
+                if cb['clears']:
+                    fail(f'line {n}: a callback that clears a text needs its message')
                 cb['waits'] = target.split()[1]
             else:
                 area, _, expr = target.partition(' ')
@@ -252,14 +255,18 @@ def window_header(props, callbacks, rows):
 def window_source(props, callbacks):
     twoway = {p['name'] for p in props if p['twoway']}
     by_type = {}
+    clearing = set()  # the messages whose edit empties their texts
     for cb in callbacks:
         if cb['edits']:
             if cb['edits'] not in twoway:
                 fail(f'{cb["name"]} edits {cb["edits"]}, which is not a two-way text')
             if cb['waits'] is None:
-                by_type.setdefault((cb['area'], cb['type']), [])
-                if cb['edits'] not in by_type[(cb['area'], cb['type'])]:
-                    by_type[(cb['area'], cb['type'])].append(cb['edits'])
+                key = (cb['area'], cb['type'])
+                by_type.setdefault(key, [])
+                if cb['edits'] not in by_type[key]:
+                    by_type[key].append(cb['edits'])
+                if cb['clears']:
+                    clearing.add(key)
     out = ['// Generated from main_window_interface.txt.', '#include "ui/window/main_window.hpp"', '',
            '#include <algorithm>', '',
            'namespace quorvane::ui {', '', 'namespace {',
@@ -284,7 +291,10 @@ def window_source(props, callbacks):
     for (area, typ), fields in by_type.items():
         fl = ', '.join(f'TwoWay::{f}' for f in fields)
         out.append(f'    if (const auto* a = std::get_if<{area}>(&msg)) {{')
-        out.append(f'        if (const auto* m = std::get_if<{typ}>(a)) return TextEdit{{{{{fl}}}, m->text}};')
+        if (area, typ) in clearing:
+            out.append(f'        if (std::holds_alternative<{typ}>(*a)) return TextEdit{{{{{fl}}}, {{}}}};')
+        else:
+            out.append(f'        if (const auto* m = std::get_if<{typ}>(a)) return TextEdit{{{{{fl}}}, m->text}};')
         out.append('    }')
     out.append('    return std::nullopt;\n}\n')
     out.append(f'const std::array<CallbackInfo, {len(callbacks)}> callback_table{{{{')
@@ -307,8 +317,11 @@ def window_source(props, callbacks):
             else:
                 out.append(f'    [[maybe_unused]] auto {n} = {n}_in;')
         if cb['edits']:
-            text_arg = next(n for t, n in cb['args'] if t == 'string')
-            out.append(f'    write_{cb["edits"]}({text_arg}_in);')
+            if cb['clears']:
+                out.append(f'    write_{cb["edits"]}(QString());')
+            else:
+                text_arg = next(n for t, n in cb['args'] if t == 'string')
+                out.append(f'    write_{cb["edits"]}({text_arg}_in);')
             for f in by_type[(cb['area'], cb['type'])]:
                 out.append(f'    guard_.sent(static_cast<std::size_t>(TwoWay::{f}));')
         out.append(f'    post(StateMsg{{{cb["area"]}{{{cb["expr"]}}}}});')

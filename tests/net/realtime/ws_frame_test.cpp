@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "records/value/rest_json.hpp"
-
 using namespace quorvane;
 using namespace std::chrono_literals;
 
@@ -26,52 +24,19 @@ TEST(SocketUrl, DerivesTheSchemeAndEncodesTheToken) {
     for (const auto& c : cases) EXPECT_EQ(ws::socket_url(c.base, c.token), c.url) << c.base << " " << c.token;
 }
 
-TEST(ReadFrame, KeepsOnlyMessagesThatCarryAnEvent) {
-    const char* dropped[] = {
-        "not json", "[1,2]", "{}", R"({"type":5})", R"({"type":""})", R"({"type":"pong"})", "\"presence\"",
-    };
-    for (const char* text : dropped) EXPECT_FALSE(ws::read_frame(text)) << text;
-
-    struct Case {
-        const char* text;
-        ws::RealtimeFrame frame;
-    } kept[] = {
-        {R"({"type":"Pong"})", {"Pong", "", nullptr}},
-        {R"({"type":"typing","channel":"c1","payload":{"user_id":"u"}})",
-         {"typing", "c1", api::RestValue{{"user_id", "u"}}}},
-        {R"({"type":"message.new","channel":7})", {"message.new", "", nullptr}},
-        {R"({"type":"presence","payload":[1,"x"]})", {"presence", "", api::RestValue::array({1, "x"})}},
-        {R"({"type":"presence","payload":null})", {"presence", "", nullptr}},
-    };
-    for (const auto& c : kept) {
-        auto frame = ws::read_frame(c.text);
-        ASSERT_TRUE(frame) << c.text;
-        EXPECT_EQ(*frame, c.frame) << c.text;
-    }
-}
-
-// Frames are read like REST bodies: nothing unreadable throws, and nesting stops at the limit.
-TEST(ReadFrame, DropsFramesNoFloatOrStackCanHold) {
-    auto frame_with = [](const std::string& payload) { return R"({"type":"presence","payload":)" + payload + "}"; };
-    auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
-    for (const auto& text : {frame_with("1e400"), frame_with("-1e309"), frame_with(nested(api::max_json_depth)),
-                             frame_with(nested(100000))})
-        EXPECT_FALSE(ws::read_frame(text)) << text.substr(0, 60);
-    // The frame's own object is the first level: its payload may take the other 127.
-    auto frame = ws::read_frame(frame_with(nested(api::max_json_depth - 1)));
-    ASSERT_TRUE(frame);
-    EXPECT_EQ(frame->type, "presence");
-}
-
-TEST(ParseFrame, PublishesToCurrentReceiversOnly) {
-    runtime::Broadcast<ws::RealtimeFrame> events(ws::realtime_capacity);
+// What a frame means is the records' table (tests/records/frame_records_test.cpp); the socket
+// publishes what it decodes, and only that.
+TEST(ParseFrame, PublishesDecodedFramesToCurrentReceiversOnly) {
+    runtime::Broadcast<api::RealtimeFrame> events(ws::realtime_capacity);
     ws::parse_frame(events, R"({"type":"presence"})");  // nobody listens yet: lost
     auto rx = events.subscribe();
-    ws::parse_frame(events, R"({"type":"pong"})");
-    ws::parse_frame(events, R"({"type":"friend_request.new"})");
+    for (const char* text : {R"({"type":"pong"})", R"({"type":"unknown"})", R"({"type":"typing"})", "{",
+                             R"({"type":"friend_request.new","channel":"c1"})"})
+        ws::parse_frame(events, text);
     auto first = rx.try_recv();
     ASSERT_TRUE(first);
-    EXPECT_EQ(std::get<ws::RealtimeFrame>(*first).type, "friend_request.new");
+    const api::RealtimeFrame expected = api::ChangeNotice{api::Wakes::FriendLists, "c1"};
+    EXPECT_EQ(std::get<api::RealtimeFrame>(*first), expected);
     EXPECT_FALSE(rx.try_recv());
 }
 

@@ -40,7 +40,7 @@ protected:
     bool wait_for(const std::function<bool()>& done) { return run_until(io, done, 10s); }
 
     client::TokenCell cell;
-    runtime::Broadcast<ws::RealtimeFrame> events{ws::realtime_capacity};
+    runtime::Broadcast<api::RealtimeFrame> events{ws::realtime_capacity};
     runtime::TaskHandle task;
     std::vector<std::chrono::milliseconds> waits;
 };
@@ -61,16 +61,19 @@ TEST_F(RealtimeSocket, PublishesTheFramesThatCarryEvents) {
     cell.set(Token{"t"});
     start();
     ASSERT_TRUE(wait_for([&] { return backend.open_sockets() == 1; }));
-    for (const char* text : {R"({"type":"pong"})", "not json", R"({"type":""})", R"({"type":"presence"})",
+    for (const char* text : {R"({"type":"pong"})", "not json", R"({"type":""})", R"({"type":"unknown"})",
+                             R"({"type":"typing","channel":"c1"})", R"({"type":"presence"})",
                              R"({"type":"message.new","channel":"c1","payload":{"id":"m"}})"})
         backend.push_socket_text(text);
-    std::vector<ws::RealtimeFrame> got;
+    std::vector<api::RealtimeFrame> got;
     ASSERT_TRUE(wait_for([&] {
-        while (auto r = rx.try_recv()) got.push_back(std::get<ws::RealtimeFrame>(*r));
+        while (auto r = rx.try_recv()) got.push_back(std::get<api::RealtimeFrame>(*r));
         return got.size() == 2;
     }));
-    EXPECT_EQ(got[0].type, "presence");
-    EXPECT_EQ(got[1], (ws::RealtimeFrame{"message.new", "c1", api::RestValue{{"id", "m"}}}));
+    using W = api::Wakes;
+    EXPECT_EQ(got[0], api::RealtimeFrame(api::ChangeNotice{W::FriendLists | W::MemberPresence}));
+    EXPECT_EQ(got[1], api::RealtimeFrame(api::ChangeNotice{
+                          W::Messages | W::GroupKeyMessages | W::Conversations, "c1"}));
 }
 
 // A frame nested far deeper than any event is refused at the parse, before any receiver copies
@@ -83,14 +86,14 @@ TEST_F(RealtimeSocket, AFrameNestedTooDeepReachesNoReceiver) {
     ASSERT_TRUE(wait_for([&] { return backend.open_sockets() == 1; }));
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
     backend.push_socket_text(R"({"type":"presence","payload":)" + deep + "}");
-    backend.push_socket_text(R"({"type":"typing"})");
+    backend.push_socket_text(R"({"type":"voice.join","channel":"v1"})");
     for (auto* rx : {&first, &second}) {
-        std::optional<ws::RealtimeFrame> got;
+        std::optional<api::RealtimeFrame> got;
         ASSERT_TRUE(wait_for([&] {
-            if (auto r = rx->try_recv()) got = std::get<ws::RealtimeFrame>(*r);
+            if (auto r = rx->try_recv()) got = std::get<api::RealtimeFrame>(*r);
             return got.has_value();
         }));
-        EXPECT_EQ(got->type, "typing");
+        EXPECT_EQ(*got, api::RealtimeFrame(api::ChangeNotice{api::Wakes::VoiceRoom, "v1"}));
     }
 }
 
@@ -100,7 +103,8 @@ TEST_F(RealtimeSocket, ASlowReceiverIsToldHowManyFramesItLost) {
     cell.set(Token{"t"});
     start();
     ASSERT_TRUE(wait_for([&] { return backend.open_sockets() == 1; }));
-    for (int i = 0; i < 300; ++i) backend.push_socket_text(R"({"type":"presence","payload":)" + std::to_string(i) + "}");
+    for (int i = 0; i < 300; ++i)
+        backend.push_socket_text(R"({"type":"voice.join","channel":")" + std::to_string(i) + "\"}");
     int seen = 0;
     ASSERT_TRUE(wait_for([&] {
         while (fast.try_recv()) ++seen;
@@ -109,7 +113,8 @@ TEST_F(RealtimeSocket, ASlowReceiverIsToldHowManyFramesItLost) {
     auto first = slow.try_recv();
     ASSERT_TRUE(first);
     EXPECT_EQ(std::get<runtime::Lagged>(*first).missed, 44u);
-    EXPECT_EQ(std::get<ws::RealtimeFrame>(*slow.try_recv()).payload, 44);
+    const auto next = std::get<api::RealtimeFrame>(*slow.try_recv());
+    EXPECT_EQ(std::get<api::ChangeNotice>(next).conversation_id, "44");
 }
 
 TEST_F(RealtimeSocket, FailedConnectionsBackOffByDoublingUpToTheCap) {
@@ -182,7 +187,7 @@ TEST(RealtimeSocketTls, VerifiesTheServerLikeRestRequests) {
         s.first_delay = 1ms;
         s.on_wait = [&](std::chrono::milliseconds d) { waits.push_back(d); };
         client::TokenCell cell(Token{"t"});
-        runtime::Broadcast<ws::RealtimeFrame> events;
+        runtime::Broadcast<api::RealtimeFrame> events;
         auto task = runtime::spawn(io.get_executor(), ws::run_socket_with(s, cell.subscribe(), events));
         if (trusted) {
             EXPECT_TRUE(run_until(io, [&] { return backend.open_sockets() == 1; }));
@@ -212,7 +217,7 @@ TEST(RealtimeSocketIpv6, OpensOnTheIpv6LoopbackWithABracketedHostAndNoServerName
         s.tls = api->http.tls_context();
         s.first_delay = 1ms;
         client::TokenCell cell(Token{"t"});
-        runtime::Broadcast<ws::RealtimeFrame> events;
+        runtime::Broadcast<api::RealtimeFrame> events;
         auto task = runtime::spawn(io.get_executor(), ws::run_socket_with(s, cell.subscribe(), events));
         EXPECT_TRUE(run_until(io, [&] { return backend.open_sockets() == 1; })) << tls;
         const auto opening = backend.socket_requests();
@@ -230,7 +235,7 @@ TEST_F(RealtimeSocket, StartConnectionOnceRunsTheClientsSocket) {
     client::start_connection_once(api);
     ASSERT_TRUE(wait_for([&] { return backend.open_sockets() == 1; }));
     EXPECT_EQ(backend.socket_tokens(), std::vector<std::string>{"tok"});
-    backend.push_socket_text(R"({"type":"typing","channel":"c"})");
+    backend.push_socket_text(R"({"type":"voice.leave","channel":"c"})");
     ASSERT_TRUE(wait_for([&] { return rx.try_recv().has_value(); }));
     client::set_session_token(*api, std::nullopt);  // lets the task rest: it holds the client
     ASSERT_TRUE(wait_for([&] { return backend.open_sockets() == 0; }));

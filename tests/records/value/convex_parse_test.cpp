@@ -55,3 +55,22 @@ TEST(CleanError, Steps) {
     };
     for (const auto& c : cases) EXPECT_EQ(clean_error(c.in), c.out) << c.in;
 }
+
+// Texts shown as they came keep their words; only the forms of a reply the client could not
+// use become the short texts.
+TEST(ReadableError, OnlyUnreadableRepliesAreReplaced) {
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {"bad json: parse error at line 1, column 1: syntax error", unreadable},
+        {"502: <html>Bad Gateway</html>", unavailable},
+        {"503: ", unavailable},
+        {"404: <!DOCTYPE html><html></html>", unreadable},
+        {"400: request failed", wrong},
+        {"400: Group name taken", "400: Group name taken"},
+        {"Uncaught ConvexError: Name taken", "Uncaught ConvexError: Name taken"},
+        {"request failed: Connection refused", "request failed: Connection refused"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(quorvane::convex_parse::readable_error(c.in), c.out) << c.in;
+}

@@ -106,6 +106,49 @@ TEST(PeerLink, LinkUpTextsAndPhotosBothWaysThenShutdown) {
     EXPECT_TRUE(std::holds_alternative<ev::Closed>(guest.log->events().back()));
 }
 
+// Both sides send a run of texts at once, so the peer's texts arrive while commands wait: a turn
+// in which a command and a message are ready together takes one and must leave the other for the
+// next turn. Every text arrives, in order, well before the keepalive's next tick (shipped, 25 s).
+TEST(PeerLink, TextsSentBothWaysAtOnceAllArriveInOrderBeforeTheNextKeepalive) {
+    LinkWorld world;
+    const auto dir = world.home().data_dir();
+    const auto alice_key = account_key(dir, "alice");
+    const auto bob_key = account_key(dir, "bob");
+    auto host = world.start({"alice", "bob", dir, bob_key});
+    auto guest = world.start({"bob", "alice", dir, alice_key});
+    hand_over_invite(host, guest);
+    ASSERT_TRUE(host.log->wait_for<ev::Connected>());
+    ASSERT_TRUE(guest.log->wait_for<ev::Connected>());
+
+    constexpr int count = 20;
+    std::vector<std::string> from_alice, from_bob;
+    for (int i = 0; i < count; ++i) {
+        from_alice.push_back("from alice " + std::to_string(i));
+        from_bob.push_back("from bob " + std::to_string(i));
+        send_peer_command(host.commands, cmd::SendText{from_alice.back()});
+        send_peer_command(guest.commands, cmd::SendText{from_bob.back()});
+    }
+    const auto texts = [](const std::vector<PeerEvent>& all) {
+        std::vector<std::string> out;
+        for (const auto& e : all)
+            if (auto* t = std::get_if<ev::TextReceived>(&e)) out.push_back(t->text);
+        return out;
+    };
+    const auto all_came = [&](const auto& all) { return texts(all).size() >= count; };
+    const auto bound = std::chrono::seconds(10);
+    ASSERT_LT(bound, shipped_peer_timing.keepalive);
+    EXPECT_TRUE(guest.log->wait(all_came, bound)) << ::testing::PrintToString(texts(guest.log->events()));
+    EXPECT_TRUE(host.log->wait(all_came, bound)) << ::testing::PrintToString(texts(host.log->events()));
+    EXPECT_EQ(texts(guest.log->events()), from_alice);
+    EXPECT_EQ(texts(host.log->events()), from_bob);
+
+    send_peer_command(host.commands, cmd::Shutdown{});
+    send_peer_command(guest.commands, cmd::Shutdown{});
+    ASSERT_TRUE(host.log->wait_for<ev::Closed>());
+    ASSERT_TRUE(guest.log->wait_for<ev::Closed>());
+    EXPECT_TRUE(all_of<ev::Error>(*host.log).empty());
+}
+
 TEST(PeerLink, AGuestWithAnotherKeyIsRefusedByTheHost) {
     LinkWorld world;
     const auto dir = world.home().data_dir();

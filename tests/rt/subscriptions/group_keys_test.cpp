@@ -3,6 +3,8 @@
 // a package asks again on its own until it comes.
 #include "rt/subscriptions/group_keys.hpp"
 
+#include "platform/data_dir.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -82,7 +84,7 @@ protected:
     }
     // The member's identity in this test's data folder, published on the backend.
     std::string publish_identity(const std::string& user) {
-        auto identity = q::crypto::load_or_create_identity(q::crypto::app_data_dir(), user);
+        auto identity = q::crypto::load_or_create_identity(q::platform::app_data_folder(), user);
         EXPECT_TRUE(identity) << identity.error();
         backend.with_data([&](q::fixtures::BackendData&) { social->world->users[user]["public_key"] = identity->public_b64; });
         return identity->public_b64;
@@ -93,7 +95,11 @@ protected:
                                             q::subscriptions::share_group_key_watch(client_of("u1"), std::move(args), timing)));
     }
     void wait_for_key(const std::string& user) {
-        q::subscriptions::KeyWaitArgs args{"tok-" + user, "g1", user, {}};
+        q::subscriptions::KeyWaitArgs args;
+        args.session_token = "tok-" + user;
+        args.conversation_id = "g1";
+        args.user_id = user;
+        args.data_dir = q::platform::app_data_folder();
         handles.push_back(q::runtime::spawn(
             runtime.executor(), q::subscriptions::wait_group_key_watch(client_of(user), ends.first, std::move(args), fast)));
     }
@@ -227,8 +233,11 @@ TEST(GroupKeyWatchFrames, WhichFramesWakeAWatch) {
         {"typing", "g1", false},        {"presence", "", false},     {"friend_request.created", "", false},
     };
     for (const auto& c : cases) {
-        q::ws::RealtimeFrame frame{c.type, c.channel, nullptr};
-        EXPECT_EQ(q::subscriptions::key_event(frame, "g1"), c.wakes) << c.type << " " << c.channel;
+        const std::string text = R"({"type":")" + std::string(c.type) + R"(","channel":")" + c.channel +
+                                 R"(","payload":{"user_id":"u1"}})";
+        const auto frame = q::api::read_realtime_frame(text);
+        ASSERT_TRUE(frame) << text;
+        EXPECT_EQ(q::subscriptions::key_event(*frame, "g1"), c.wakes) << c.type << " " << c.channel;
     }
 }
 

@@ -37,7 +37,7 @@ TEST(LiveListsLoop, FriendRequestsFollowTheBackendUntilSignOut) {
             social->befriend("u-alice", "u-bob");
         });
     };
-    o.prepare = [](const auto&) { q::crypto::save_session_file("tok-alice"); };
+    o.prepare = [](const auto& dir) { q::crypto::save_session_file(dir, "tok-alice"); };
     LoopHarness h(o);
 
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) {

@@ -75,6 +75,7 @@ protected:
         session.token = "tok";
         session.email_verified = true;
         state.connection.session = session;
+        state.crypto.vault_loaded = true;  // the sign-in's job loaded the account's keys
     }
     ~LiveLists() override {
         for (auto& [key, handle] : running) handle.abort();
@@ -167,14 +168,14 @@ TEST_F(LiveLists, AReconnectRefetchesEveryList) {
     const auto friends = requests_to("/friends");
     const auto messages = requests_to("/conversations/c1/messages");
     backend.close_sockets();
-    // Back: the first frame after the reconnect, even one no list cares about, refreshes them.
+    // Back: the first frame after the reconnect, even one none of these lists cares about, refreshes them.
     ASSERT_TRUE(until([&](const q::AppState&) { return backend.open_sockets() > 0; }, 10s));
     // Frames are pushed until the lists have refreshed: one sent while the client is still
     // between its opening handshake and its first read may come before the count changed.
     auto last_push = std::chrono::steady_clock::now() - 1s;
     ASSERT_TRUE(until([&](const q::AppState&) {
         if (std::chrono::steady_clock::now() - last_push > 200ms) {
-            push({{"type", "unrelated"}});
+            push({{"type", "voice.join"}, {"channel", "elsewhere"}});
             last_push = std::chrono::steady_clock::now();
         }
         return requests_to("/friends") > friends && requests_to("/conversations/c1/messages") >= messages + 2;
@@ -382,15 +383,20 @@ TEST_F(LiveLists, TypingNamesOthersForFiveSecondsAfterTheirLatestFrame) {
     EXPECT_TRUE(state.conversations.typing_users.empty());
 }
 
+// Decoded as the socket decodes them: the cases name the frames the backend sends.
+std::optional<q::api::RealtimeFrame> decoded(const Json& frame) { return q::api::read_realtime_frame(frame.dump()); }
+
 TEST(CallFrames, WhatEachFrameDoesToTheCurrentCall) {
     using q::api::MyCall;
-    auto frame = [](std::string type, Json payload) { return q::ws::RealtimeFrame{std::move(type), {}, std::move(payload)}; };
+    auto frame = [](std::string type, Json payload) {
+        return std::get<q::api::CallSignal>(*decoded({{"type", std::move(type)}, {"payload", std::move(payload)}}));
+    };
     const MyCall ringing{"c1", false, "ringing", "Ann", "sdp"};
     const MyCall active{"c1", false, "active", "Ann", "sdp"};
     struct Case {
         const char* name;
         std::optional<MyCall> current;
-        q::ws::RealtimeFrame frame;
+        q::api::CallSignal frame;
         std::optional<std::optional<MyCall>> after;  // none: nothing posted
     };
     const Case cases[] = {
@@ -401,13 +407,15 @@ TEST(CallFrames, WhatEachFrameDoesToTheCurrentCall) {
         {"incoming without a name", {}, frame("call.incoming", {{"call_id", "c1"}}),
          std::optional<MyCall>(MyCall{"c1", false, "ringing", "", ""})},
         {"second ring during a call", active, frame("call.incoming", {{"call_id", "c2"}}), std::nullopt},
+        {"ring of the current call", active, frame("call.incoming", {{"call_id", "c1"}}),
+         std::optional<MyCall>(MyCall{"c1", false, "ringing", "", ""})},
         {"answered without a call", {}, frame("call.answered", {{"call_id", "c1"}}), std::nullopt},
         {"answered", ringing, frame("call.answered", nullptr), std::optional<MyCall>(active)},
+        {"another call answered", ringing, frame("call.answered", {{"callId", "c0"}}), std::nullopt},
         {"ended", active, frame("call.ended", {{"call_id", "c1"}}), std::optional<MyCall>()},
         {"declined", ringing, frame("call.declined", nullptr), std::optional<MyCall>()},
         {"ended without a call", {}, frame("call.ended", nullptr), std::nullopt},
         {"another call ended", active, frame("call.ended", {{"call_id", "c0"}}), std::nullopt},
-        {"other type", active, frame("call.other", nullptr), std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(q::subscriptions::apply_call_frame(c.current, c.frame), c.after) << c.name;
 }
@@ -415,13 +423,14 @@ TEST(CallFrames, WhatEachFrameDoesToTheCurrentCall) {
 TEST(TypingTable, NamesSortedOnceAndOwnFramesDropped) {
     q::subscriptions::TypingTable t("c1", "me");
     const auto t0 = q::runtime::Clock::now();
-    auto typing = [](Json payload) { return q::ws::RealtimeFrame{"typing", "c1", std::move(payload)}; };
-    EXPECT_TRUE(t.take(typing({{"user_id", "u1"}, {"display_name", "bob"}}), t0));
-    EXPECT_TRUE(t.take(typing({{"user_id", "u2"}, {"display_name", "Ann"}}), t0));
-    EXPECT_TRUE(t.take(typing({{"user_id", "u3"}, {"display_name", "Ann"}}), t0 + 2s));
-    EXPECT_FALSE(t.take(typing({{"user_id", "me"}}), t0));
-    EXPECT_FALSE(t.take(typing({{"id", 7}}), t0));
-    EXPECT_FALSE(t.take(q::ws::RealtimeFrame{"typing", "c2", {{"user_id", "u4"}}}, t0));
+    auto typing = [](std::string user_id, std::string name = {}, std::string channel = "c1") {
+        return q::api::TypingNotice{std::move(channel), {std::move(user_id), std::move(name)}};
+    };
+    EXPECT_TRUE(t.take(typing("u1", "bob"), t0));
+    EXPECT_TRUE(t.take(typing("u2", "Ann"), t0));
+    EXPECT_TRUE(t.take(typing("u3", "Ann"), t0 + 2s));
+    EXPECT_FALSE(t.take(typing("me", "me"), t0));
+    EXPECT_FALSE(t.take(typing("u4", "u4", "c2"), t0));
     EXPECT_EQ(t.names(), (std::vector<std::string>{"Ann", "bob"}));
     EXPECT_FALSE(t.expire(t0 + 4999ms, 5s));
     EXPECT_TRUE(t.expire(t0 + 5s, 5s));  // u1 and u2 go; u3 typed later
@@ -430,50 +439,58 @@ TEST(TypingTable, NamesSortedOnceAndOwnFramesDropped) {
     EXPECT_EQ(q::subscriptions::shipped_typing_timing.tick, 1s);
 }
 
+// Each list of the table, started for "s1", against the frames that should and should not wake it.
 TEST(LiveListFilters, WhichFramesWakeWhichList) {
-    namespace s = q::subscriptions;
     auto frame = [](std::string type, std::string channel = {}, Json payload = nullptr) {
-        return q::ws::RealtimeFrame{std::move(type), std::move(channel), std::move(payload)};
+        Json f{{"type", std::move(type)}, {"channel", std::move(channel)}, {"payload", std::move(payload)}};
+        return decoded(f);
     };
     struct Case {
-        s::FrameFilter filter;
-        q::ws::RealtimeFrame frame;
+        const char* list;
+        std::optional<q::api::RealtimeFrame> frame;
         bool wakes;
     };
     const Case cases[] = {
-        {s::friend_event, frame("friend_request."), true},
-        {s::friend_event, frame("friend_request"), false},
-        {s::friend_event, frame("presence"), true},
-        {s::friend_event, frame("presence.x"), false},
-        {s::conversation_list_event, frame("message.new"), true},
-        {s::conversation_list_event, frame("message.newer"), false},
-        {s::conversation_list_event, frame("message.edited"), false},
-        {s::conversation_list_event, frame("member.anything"), true},
-        {s::conversation_list_event, frame("channel.x"), true},
-        {s::conversation_list_event, frame("server.updated"), false},
-        {s::server_list_event, frame("member.join"), true},
-        {s::server_list_event, frame("member.role"), false},
-        {s::server_list_event, frame("server.updated"), true},
-        {s::server_list_event, frame("server.updated.x"), false},
-        {s::server_event, frame("member.", {}, Json{{"server_id", "s1"}}), true},
-        {s::server_event, frame("channel.x", {}, Json{{"server_id", "s2"}}), false},
-        {s::server_event, frame("channel.x", {}, Json{{"server_id", "s2"}, {"serverId", "s1"}}), false},
-        {s::server_event, frame("channel.x", {}, Json{{"serverId", "s1"}}), true},
-        {s::server_event, frame("channel.x", {}, Json{{"server_id", 7}}), true},
-        {s::server_event, frame("channel.x", {}, Json::array()), true},
-        {s::server_event, frame("presence"), false},
-        {s::member_event, frame("presence", "anything"), true},
-        {s::message_event, frame("message.new", "s1"), true},
-        {s::message_event, frame("reaction.added", "s1"), true},
-        {s::message_event, frame("messages.x", "s1"), false},
-        {s::message_event, frame("message.new", "s10"), false},
-        {s::voice_event, frame("voice.join", "s1"), true},
-        {s::voice_event, frame("voice.joined", "s1"), false},
-        {s::voice_event, frame("voice.leave", "s2"), false},
+        {"friends-subscription", frame("friend_request."), true},
+        {"friends-subscription", frame("presence"), true},
+        {"blocked-subscription", frame("presence"), true},
+        {"social-stats-subscription", frame("friend_request.accepted"), true},
+        {"friends-subscription", frame("member.join"), false},
+        {"conversations-subscription", frame("message.new"), true},
+        {"conversations-subscription", frame("message.newer"), false},
+        {"conversations-subscription", frame("message.edited"), false},
+        {"conversations-subscription", frame("member.anything"), true},
+        {"conversations-subscription", frame("channel.x"), true},
+        {"conversations-subscription", frame("server.updated"), false},
+        {"servers-subscription", frame("member.join"), true},
+        {"servers-subscription", frame("member.role"), false},
+        {"servers-subscription", frame("server.updated"), true},
+        {"channels-subscription", frame("member.", {}, Json{{"server_id", "s1"}}), true},
+        {"channels-subscription", frame("channel.x", {}, Json{{"server_id", "s2"}}), false},
+        {"roles-subscription", frame("channel.x", {}, Json{{"server_id", "s2"}, {"serverId", "s1"}}), false},
+        {"my-perms-subscription", frame("channel.x", {}, Json{{"serverId", "s1"}}), true},
+        {"channels-subscription", frame("channel.x", {}, Json{{"server_id", 7}}), true},
+        {"channels-subscription", frame("channel.x", {}, Json::array()), true},
+        {"channels-subscription", frame("presence"), false},
+        {"members-subscription", frame("presence", "anything"), true},
+        {"members-subscription", frame("server.updated", {}, Json{{"server_id", "s2"}}), false},
+        {"messages-subscription", frame("message.new", "s1"), true},
+        {"pins-subscription", frame("reaction.added", "s1"), true},
+        {"messages-subscription", frame("message.new", "s10"), false},
+        {"messages-subscription", frame("voice.join", "s1"), false},
+        {"voice-users-subscription", frame("voice.join", "s1"), true},
+        {"voice-users-subscription", frame("voice.leave", "s2"), false},
+        {"admin-users-subscription", frame("presence"), false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(c.filter(c.frame, "s1"), c.wakes) << c.frame.type << " " << c.frame.payload.dump();
+        ASSERT_TRUE(c.frame) << c.list;
+        const auto query = q::subscriptions::live_query(c.list, "s1");
+        ASSERT_TRUE(query) << c.list;
+        const auto& notice = std::get<q::api::ChangeNotice>(*c.frame);
+        EXPECT_EQ(q::api::wakes(notice, query->wakes, query->scope), c.wakes)
+            << c.list << " " << static_cast<int>(notice.wakes) << " " << notice.conversation_id;
     }
+    EXPECT_EQ(q::subscriptions::peer_invite_query("c1", "u1").wakes, q::api::Wakes::None);
 }
 
 // The list pauses by what the failure is, not by what its text says.

@@ -35,7 +35,7 @@ struct SetFixture {
 };
 
 const std::vector<std::string> own_lists = {
-    "update-check",           "friends-subscription",   "requests-subscription",      "outgoing-requests-subscription",
+    "update-check",           "link-watch",             "session-watch",              "friends-subscription",   "requests-subscription",      "outgoing-requests-subscription",
     "social-stats-subscription", "suggestions-subscription", "blocked-subscription",
     "conversations-subscription", "servers-subscription",   "my-call-subscription", "tick"};
 
@@ -59,13 +59,27 @@ TEST(SubscriptionSet, NoListsWithoutAClientASessionAndAVerifiedAddress) {
     // The update check runs in every state.
     EXPECT_EQ(f.keys(), std::vector<std::string>{"update-check"});
     f.sign_in("u1", "user", false);
-    EXPECT_EQ(f.keys(), (std::vector<std::string>{"update-check", "tick"}));  // the session's housekeeping only
+    // The session's housekeeping only, and the watch of its connection.
+    EXPECT_EQ(f.keys(), (std::vector<std::string>{"update-check", "link-watch", "session-watch", "tick"}));
     f.sign_in("u1");
     f.state.connection.client.reset();
     EXPECT_EQ(f.keys(), (std::vector<std::string>{"update-check", "tick"}));
     f.sign_in("u1");
     EXPECT_EQ(f.keys(), own_lists);
     EXPECT_EQ(f.keys(), f.keys());  // stable
+}
+
+TEST(SubscriptionSet, ARestoreThatCouldNotReachTheBackendIsTriedAgainUntilASession) {
+    SetFixture f;
+    f.state.connection.client = std::make_shared<q::client::ApiClient>(f.io.get_executor(), "http://127.0.0.1:1");
+    EXPECT_FALSE(f.has("restore-retry"));
+    f.state.connection.restore_retrying = true;
+    EXPECT_TRUE(f.has("restore-retry"));
+    // Also while a try is under way and has taken the saved token.
+    f.state.connection.saved_session.reset();
+    EXPECT_TRUE(f.has("restore-retry"));
+    f.sign_in("u1");
+    EXPECT_FALSE(f.has("restore-retry"));
 }
 
 TEST(SubscriptionSet, StaffGetTheUserListOthersDoNot) {

@@ -109,7 +109,7 @@ Item {
             p.text = "one\ntwo\nthree";
             verify(p.height > one_line);
             p.error = true;
-            compare(p.border.color.toString(), "#da373c");
+            compare(p.border.color, Theme.error);
         }
 
         function test_section_header_toggles() {

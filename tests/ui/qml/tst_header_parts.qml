@@ -115,14 +115,15 @@ Item {
                 {tag: "direct conversation during a call", props: {chat_is_direct: true, chat_can_call: false},
                  items: ["ChatHeaderAvatar", "SecureChannelPill", "DisappearTimerButton", "StoreToggleButton",
                          "ClearHistoryButton"]},
+                // The hash mark is a server channel's alone.
                 {tag: "direct conversation with someone not a friend", props: {chat_is_direct: true, chat_can_call: true, chat_peer_not_friend: true},
-                 items: ["HeaderHashMark", "SecureChannelPill", "CallButton", "DisappearTimerButton",
+                 items: ["SecureChannelPill", "CallButton", "DisappearTimerButton",
                          "StoreToggleButton", "ClearHistoryButton"]},
                 {tag: "group conversation", props: {chat_peer_not_friend: true, chat_is_voice_or_group: true},
-                 items: ["HeaderHashMark", "DisappearTimerButton", "StoreToggleButton", "ClearHistoryButton",
+                 items: ["DisappearTimerButton", "StoreToggleButton", "ClearHistoryButton",
                          "VoiceJoinButton"]},
                 {tag: "conversation without stored history", props: {chat_peer_not_friend: true, chat_store_allowed: false},
-                 items: ["HeaderHashMark", "DisappearTimerButton", "StoreToggleButton", "EphemeralMark",
+                 items: ["DisappearTimerButton", "StoreToggleButton", "EphemeralMark",
                          "ClearHistoryButton"]},
                 {tag: "text channel", props: {chat_peer_not_friend: true, chat_is_channel: true, chat_store_allowed: false,
                                              chat_wipe_prompt: true, chat_clearing: true},
@@ -224,12 +225,13 @@ Item {
             compare(String(mark.color), String(Theme.warning));
             compare(mark.font.pixelSize, 10);
             compare(mark.height, 30);
-            compare(item(chat, "HeaderHashMark").text, "#");
+            const channel = chat_with({chat_peer_not_friend: true, chat_is_channel: true});
+            compare(item(channel, "HeaderHashMark").text, "#");
             UiScale.scale = 2;
             compare(mark.font.pixelSize, 20);
             // The hash mark keeps its size at any scale; the title next to it grows.
-            compare(item(chat, "HeaderHashMark").font.pixelSize, 18);
-            compare(Tree.find(chat, "ChatTitle").font.pixelSize, 36);
+            compare(item(channel, "HeaderHashMark").font.pixelSize, 18);
+            compare(Tree.find(channel, "ChatTitle").font.pixelSize, 36);
             chat.chat_store_allowed = true;
             verify(!Tree.find(chat, "EphemeralMark").active);
         }
@@ -276,8 +278,9 @@ Item {
             compare(shown(chat, ["ChatHeaderInfoA", "ChatHeaderInfoB"]), []);
         }
 
-        // The header row's cells at their own widths, 10 apart; only the spacer gives way. A row
-        // too narrow for every cell keeps the whole title and runs its buttons past the right end.
+        // The header row's cells at their own widths, 10 apart; the spacer gives way, then the
+        // title, cut short. Only a row too narrow for the marks and buttons alone runs its buttons
+        // past the right end.
         function test_header_row_cells_data() {
             const crowded = {chat_is_direct: true, chat_can_call: true, chat_store_allowed: false,
                              chat_safety_number: "🐱 🐶 🦊 🐼 🐸 🐱 🐶 🦊", chat_key_state: "changed",
@@ -286,8 +289,11 @@ Item {
                 {tag: "roomy", width: 1200, title: "ada", props: {chat_is_direct: true, chat_can_call: true}, fits: true},
                 {tag: "crowded direct conversation", width: 640, title: "Ada Lovelace of the Analytical Engine",
                  props: crowded, fits: false},
+                {tag: "long title", width: 900, title: "The long-running committee on naming things ".repeat(6),
+                 props: {chat_is_direct: true, chat_can_call: true}, fits: true},
                 {tag: "empty title", width: 1200, title: "", props: {chat_is_direct: true}, fits: true},
                 {tag: "channel", width: 1200, title: "lobby", props: {chat_peer_not_friend: true, chat_is_channel: true}, fits: true},
+                {tag: "group", width: 1200, title: "Crew", props: {chat_peer_not_friend: true, chat_is_voice_or_group: true}, fits: true},
             ];
         }
         function test_header_row_cells(data) {
@@ -296,12 +302,21 @@ Item {
             waitForRendering(chat);
             const x_of = (part) => part.mapToItem(chat, 0, 0).x;
             const title = Tree.find(chat, "ChatTitle");
-            compare(title.width, title.implicitWidth);
-            if (data.title !== "") verify(title.width > 0);
-            // The avatar or "#" first at 16, the title 10 after it, whatever the title holds.
-            const lead = item(chat, data.props.chat_peer_not_friend ? "HeaderHashMark" : "ChatHeaderAvatar");
-            compare(x_of(lead), 16);
-            compare(x_of(title), 16 + lead.width + 10);
+            const whole = title.width === title.implicitWidth;
+            compare(whole, data.tag !== "long title" && data.fits);
+            compare(title.truncated, !whole && title.width > 0);
+            if (data.title !== "" && data.fits) verify(title.width > 0);
+            // The avatar or "#" first at 16, the title 10 after it, whatever the title holds; a
+            // group has neither, and its title is first.
+            const lead_name = data.props.chat_is_channel ? "HeaderHashMark"
+                            : data.props.chat_peer_not_friend ? "" : "ChatHeaderAvatar";
+            if (lead_name === "") {
+                compare(x_of(title), 16);
+            } else {
+                const lead = item(chat, lead_name);
+                compare(x_of(lead), 16);
+                compare(x_of(title), 16 + lead.width + 10);
+            }
             let left_end = x_of(title) + title.width;
             for (const name of ["SecureChannelPill", "SafetyNumberText", "KeyVerifiedMark", "KeyChangedMark", "VerifyKeyButton"]) {
                 if (!Tree.find(chat, name).active) continue;
@@ -314,6 +329,8 @@ Item {
                 compare(x_of(members) + members.width, data.width - 12);
                 verify(x_of(item(chat, first_right)) >= left_end + 20);
             } else {
+                // The title gave all it had and still the marks and buttons do not fit.
+                compare(title.width, 0);
                 compare(x_of(item(chat, first_right)), left_end + 20);
                 verify(x_of(members) + members.width > data.width);
             }

@@ -214,7 +214,7 @@ Item {
         }
 
         function test_channel_sections() {
-            const text = model_of([{id: "t1", label: "#  general", selected: true, is_announcement: false, muted: false,
+            const text = model_of([{id: "t1", label: "general", selected: true, is_announcement: false, muted: false,
                                     category_id: "", can_send: true, is_voice: false}]);
             const voice = model_of([]);
             const c = createTemporaryObject(channels_c, root, {text_channels: text, voice_channels: voice});
@@ -247,13 +247,13 @@ Item {
             const props = {text_channels: model_of([]), voice_channels: model_of([])};
             const c = createTemporaryObject(channels_c, root, props);
             verify(!Tree.find(c, data.list).active);
-            props[data.model].append({id: "c1", label: "#  general", selected: false, is_announcement: false,
+            props[data.model].append({id: "c1", label: "general", selected: false, is_announcement: false,
                                       muted: false, category_id: "", can_send: true, is_voice: data.is_voice});
             verify(Tree.find(c, data.list).active);
             tryVerify(() => Tree.find_all(c, "ChannelRow").length === 1);
             waitForRendering(c);
             compare(Tree.find_all(c, "ChannelRow").length, 1);
-            props[data.model].append({id: "c2", label: "#  second", selected: false, is_announcement: false,
+            props[data.model].append({id: "c2", label: "second", selected: false, is_announcement: false,
                                       muted: false, category_id: "", can_send: true, is_voice: data.is_voice});
             tryVerify(() => Tree.find_all(c, "ChannelRow").length === 2);
             waitForRendering(c);

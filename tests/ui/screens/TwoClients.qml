@@ -89,6 +89,26 @@ QtObject {
         return id;
     }
 
+    // What the composer says when Send came before the open group's key reached this client.
+    readonly property string key_not_ready: "Encrypting… group key not ready yet. Wait a second or reopen the chat."
+
+    //! Writes `text` in the composer of `bridge`, sends it and waits until the sender's own list
+    //! shows it. The field empties at Send; the core gives the text back when it did not take the
+    //! send: while an earlier send of this client is under way, or before the open group's key has
+    //! reached this client (with the line above, until the key comes). Send is then pressed again
+    //! as a user would; a failure's line stops that.
+    function send(bridge, text) {
+        const shown = () => harness.row_values(bridge.messages, "body").filter(b => b === text).length;
+        const before = shown();
+        bridge.main_view_input2_changed(text);
+        bridge.submit_composer();
+        test.tryVerify(() => {
+            if (bridge.composer_text === text && bridge.chat_error === "")
+                bridge.submit_composer();
+            return shown() > before && bridge.composer_text === "";
+        }, 10000, "\"" + text + "\" is sent");
+    }
+
     //! Makes `window` the active one (typed keys and the focus go to it).
     function activate(window) {
         window.requestActivate();

@@ -26,7 +26,7 @@
 #include "app/loop_observer.hpp"
 #include "app/network_thread.hpp"
 #include "loopback_backend.hpp"
-#include "media/devices/qt_audio_input.hpp"
+#include "media/devices/qt_audio_host.hpp"
 #include "relay_server/test_relay.hpp"
 #include "routes_conv.hpp"
 #include "routes_misc.hpp"
@@ -131,14 +131,14 @@ struct ScreenHarness::Client {
     std::unique_ptr<ScreenObserver> observer;
     std::unique_ptr<app::NetworkThread> thread;
 
-    explicit Client(const std::string& api_url) {
+    Client(const std::string& api_url, const std::filesystem::path& data_dir) {
         auto [tx, rx] = runtime::make_channel<StateMsg>();
         sender.emplace(tx);
         bridge = std::make_unique<ui::UiBridge>(tx);
         // The client's own microphone layer: a machine without a microphone gives the real answer.
         observer = std::make_unique<ScreenObserver>(ui::deliver_to(bridge.get()), desktop,
                                                     std::make_shared<media::QtAudioHost>());
-        thread = std::make_unique<app::NetworkThread>(api_url, std::move(rx), tx, *observer, 2);
+        thread = std::make_unique<app::NetworkThread>(api_url, data_dir, std::move(rx), tx, *observer, 2);
     }
     ~Client() {
         thread->stop();
@@ -175,17 +175,17 @@ struct ScreenHarness::Core {
         fx::add_social_routes(backend);
         fx::add_conv_routes(backend);
         fx::add_servers_routes(backend);
-        client = std::make_unique<Client>(backend.base_url());
+        client = std::make_unique<Client>(backend.base_url(), home.data_dir());
     }
 };
 
-// The second client's home: the client reads its data folder from the process environment, so
-// while both run the newest home (this one) holds the files of both; the files that belong to an
-// account carry its id in their names. Its end puts the first home's variables back.
+// The second client's home: its data folder is its own, handed to its core; the environment
+// (the key file of the protected files) is this home's while both run, and its end puts the
+// first home's variables back.
 struct ScreenHarness::Second {
     PrivateHome home;
     Client client;
-    explicit Second(const std::string& api_url) : client(api_url) {}
+    explicit Second(const std::string& api_url) : client(api_url, home.data_dir()) {}
 };
 
 namespace {
@@ -245,7 +245,7 @@ void ScreenHarness::restart_client() {
     const bool had_second = second_ != nullptr;
     second_.reset();
     core_->client.reset();
-    core_->client = std::make_unique<Client>(core_->backend.base_url());
+    core_->client = std::make_unique<Client>(core_->backend.base_url(), core_->home.data_dir());
     install_image_provider();
     if (had_second) emit second_changed();
     emit restarted();
@@ -449,6 +449,10 @@ void ScreenHarness::drop(const QString& method, const QString& pattern) {
 
 void ScreenHarness::clear_answers() { core_->backend.clear_answers(); }
 
+void ScreenHarness::backend_away() { core_->backend.go_away(); }
+
+void ScreenHarness::backend_back() { core_->backend.come_back(); }
+
 int ScreenHarness::requests_to(const QString& method, const QString& path) const {
     int n = 0;
     for (const auto& r : core_->backend.requests()) {
@@ -552,6 +556,11 @@ QVariant ScreenHarness::accessible_text(QObject* item, const QString& which) con
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(item);
     if (iface == nullptr) return {};
     return iface->text(which == QStringLiteral("value") ? QAccessible::Value : QAccessible::Name);
+}
+
+int ScreenHarness::accessible_role(QObject* item) const {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(item);
+    return iface == nullptr ? -1 : static_cast<int>(iface->role());
 }
 
 bool ScreenHarness::set_accessible_value(QObject* item, const QString& text) {

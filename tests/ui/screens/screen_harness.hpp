@@ -99,6 +99,10 @@ public:
     Q_INVOKABLE void drop(const QString& method, const QString& pattern);
     //! Drops what answer(), stall() and drop() installed: the routes serve again.
     Q_INVOKABLE void clear_answers();
+    //! The backend goes away as a stopped one does: its port refuses connections and the open
+    //! ones drop. Its world stays, and backend_back() serves it again on the same port.
+    Q_INVOKABLE void backend_away();
+    Q_INVOKABLE void backend_back();
     //! How many requests reached `method` `path` (the path without its query).
     Q_INVOKABLE int requests_to(const QString& method, const QString& path) const;
     //! The reports the backend received, oldest first: maps of "message_id", "reason",
@@ -145,6 +149,8 @@ public:
     //! What assistive technology reads of `item`: its name ("name") or its value ("value"), and
     //! whether it has an accessible interface at all (an empty QVariant when it has none).
     Q_INVOKABLE QVariant accessible_text(QObject* item, const QString& which) const;
+    //! The role assistive technology is told for `item` (an Accessible.Role value); -1 for none.
+    Q_INVOKABLE int accessible_role(QObject* item) const;
 
     //! Sets the value of a text input as assistive technology does (its set-value action);
     //! false when `item` is no text input to it.

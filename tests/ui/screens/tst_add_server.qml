@@ -72,8 +72,14 @@ Item {
             const name = focus_field(w, "ServerNameInput");
             verify(!ui.shown("ServerNamePlaceholder"));
             // A blank name is refused in the notice line, with no request; the card grows by
-            // the notice and one spacing and stays centred.
+            // the notice and one spacing at its foot, and nothing above the notice moves.
             const plain_height = card.height;
+            const plain_y = card.y;
+            const field_at = () => name.mapToItem(w.contentItem, 0, 0);
+            const button = ui.part("JoinServerButton");
+            const button_at = () => button.mapToItem(w.contentItem, 0, 0);
+            const field_before = field_at();
+            const button_before = button_at();
             harness.type_text(w, "   ");
             tryCompare(b, "add_server_name", "   ");
             harness.key_click(w, Qt.Key_Return);
@@ -83,7 +89,9 @@ Item {
             compare(b.server_error, "Enter a server name");
             tryVerify(() => card.height === plain_height + notice.implicitHeight + 10, 5000,
                       card.height + " after " + plain_height + " with a notice of " + notice.implicitHeight);
-            compare(card.y, (w.height - card.height) / 2);
+            compare(card.y, plain_y);
+            compare([field_at().x, field_at().y], [field_before.x, field_before.y]);
+            compare([button_at().x, button_at().y], [button_before.x, button_before.y]);
             compare(harness.requests_to("POST", "/servers"), 0);
             waitForRendering(w.contentItem);
             harness.screenshot(w, "add-server-blank-name");
@@ -123,13 +131,14 @@ Item {
             verify(b.server_error !== "");
             verify(b.add_server_open);
 
-            // "Close" keeps the code and the notice for the next opening.
+            // "Close" keeps the code for the next opening; the notice of the failed join goes.
             mouseClick(ui.part("CloseAddServerButton"));
             tryCompare(b, "add_server_open", false);
             tryVerify(() => !ui.shown("AddServerDialog"));
             open_dialog();
             compare(ui.part("InviteCodeInput").text, "nope");
-            verify(ui.shown("AddServerNotice"));
+            verify(!ui.shown("AddServerNotice"));
+            compare(b.server_error, "");
 
             // A pasted invite link with blanks and a trailing "/" joins with its code.
             focus_field(w, "InviteCodeInput");

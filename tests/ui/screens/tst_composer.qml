@@ -107,6 +107,31 @@ Item {
             tryVerify(() => ui.shown("ComposerHint"));
         }
 
+        // Typing goes on right after Enter, before the core has answered anything: the sent text
+        // leaves the field at once, what is typed after it stays, and the next Enter sends only that.
+        function test_typing_right_after_enter_keeps_only_the_new_text() {
+            open_group();
+            const b = harness.bridge;
+            harness.insert_text(ui.window, "on my way");
+            harness.key_click(ui.window, Qt.Key_Return);
+            // No event is handled between these calls: no snapshot reaches the window meanwhile.
+            compare(input().text, "");
+            harness.type_text(ui.window, "see you");
+            compare(input().text, "see you");
+            tryVerify(() => bodies().length === 1, 10000, "the first message arrives");
+            compare(bodies()[0], "on my way");
+            // Enter again; one pressed while the first send is still under way is not taken, and
+            // the composer shows its text again.
+            tryVerify(() => {
+                if (bodies().length < 2 && b.composer_text === "see you")
+                    harness.key_click(ui.window, Qt.Key_Return);
+                return bodies().length === 2;
+            }, 10000, "the second message arrives");
+            compare(bodies(), ["on my way", "see you"]);
+            tryCompare(b, "composer_text", "");
+            compare(input().text, "");
+        }
+
         // The send went out and its reply was lost: the composer keeps the text and says the message
         // may have been sent. Enter again looks at the conversation first; the backend kept
         // nothing here, so the message goes, once.

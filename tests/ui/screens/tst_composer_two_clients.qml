@@ -47,6 +47,27 @@ Item {
             tryVerify(() => two.part(two.second, "TypingLine") === null, 10000, "the line goes");
         }
 
+        // The line goes with the message it announced, not seconds later when the typing runs out.
+        function test_the_typing_line_goes_when_the_typists_message_arrives() {
+            two.open(main_window, root, "typist", "reader");
+            two.open_group("Typing club");
+            focus_input(two.first);
+            harness.type_text(two.first, "on my way");
+            tryVerify(() => two.part(two.second, "TypingLine") !== null, 10000, "the reader sees the line");
+            harness.key_click(two.first, Qt.Key_Return);
+            tryVerify(() => harness.row_values(harness.second_bridge.messages, "body").indexOf("on my way") >= 0,
+                      10000, "the message reaches the reader");
+            const arrived = Date.now();
+            // The typing table would keep the name five seconds after the last typing frame.
+            tryVerify(() => two.part(two.second, "TypingLine") === null, 10000, "the line goes");
+            verify(Date.now() - arrived < 2500, "the line stayed " + (Date.now() - arrived) + " ms after the message");
+            compare(harness.second_bridge.typing_line, "");
+            // Typing again later shows the line again.
+            wait(6500);
+            harness.type_text(two.first, "x");
+            tryVerify(() => two.part(two.second, "TypingLine") !== null, 10000, "the line comes back");
+        }
+
         function test_a_mention_picked_from_the_popup_reaches_the_other_side() {
             two.open(main_window, root, "caller", "callee");
             two.open_group("Mentions");
@@ -61,6 +82,41 @@ Item {
             harness.key_click(two.first, Qt.Key_Return);
             tryVerify(() => harness.row_values(harness.second_bridge.messages, "body").indexOf("ping @callee") >= 0,
                       10000, "the message reaches the callee");
+        }
+
+        // The second opens the group while its key cannot be fetched: a message written then stays
+        // in the composer with the line that asks to wait, and goes with the next Send once the
+        // key has come. (A loaded machine delays the key so; a test that sends at once waits for it.)
+        function test_a_message_written_before_the_key_came_is_kept_and_goes_once_it_is_there() {
+            two.open(main_window, root, "keyholder", "latecomer");
+            const a = harness.bridge, b = harness.second_bridge;
+            a.toggle_group_create();
+            a.group_name_changed("Late key");
+            a.toggle_group_member(harness.user_id("latecomer"));
+            a.create_group();
+            tryVerify(() => a.chat_title === "Late key", 10000, "the group opens for its maker");
+            two.send(a, "the key is made");
+
+            harness.drop("GET", "/conversations/{}/key-packages");
+            tryVerify(() => harness.row_values(b.conversations, "title").indexOf("Late key") >= 0, 10000);
+            const titles = harness.row_values(b.conversations, "title");
+            b.open_conversation(harness.row_values(b.conversations, "id")[titles.indexOf("Late key")]);
+            tryVerify(() => b.chat_title === "Late key", 10000, "the latecomer opens the group");
+            // Every line the composer shows, in order: a failed fetch may replace the first at once.
+            const lines = [];
+            const watch = () => lines.push(b.chat_error);
+            b.chat_error_changed.connect(watch);
+            b.main_view_input2_changed("written too early");
+            b.submit_composer();
+            tryVerify(() => lines.indexOf(two.key_not_ready) >= 0, 10000, "the composer asks to wait for the key");
+            b.chat_error_changed.disconnect(watch);
+            compare(b.composer_text, "written too early");
+
+            harness.clear_answers();
+            two.send(b, "written too early");
+            tryVerify(() => harness.row_values(a.messages, "body").indexOf("written too early") >= 0, 10000,
+                      "the message reaches the key holder once");
+            compare(harness.row_values(a.messages, "body").filter(t => t === "written too early").length, 1);
         }
     }
 }

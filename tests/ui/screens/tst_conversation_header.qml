@@ -219,8 +219,10 @@ Item {
             tryCompare(Tree.find(home, "ChatTitle"), "text", "Crew");
             // Today's separator and the two messages.
             tryVerify(() => b.messages.rowCount() === 3, 10000);
-            compare(shown_slots(home), ["HeaderHashMark", "DisappearTimerButton", "StoreToggleButton",
+            // A group is no channel: neither the hash mark nor an avatar, the title leads the row.
+            compare(shown_slots(home), ["DisappearTimerButton", "StoreToggleButton",
                                         "ClearHistoryButton", "VoiceJoinButton"]);
+            compare(Tree.find(home, "ChatTitle").x, 16);
             compare(part(home, "VoiceJoinButton").label, "Join voice");
             verify(part(home, "VoiceJoinButton").active);
             settled(w, home, "header-group");
@@ -228,7 +230,7 @@ Item {
             // "Clear" asks; "No" takes it back without a request.
             mouseClick(part(home, "ClearHistoryButton"));
             tryVerify(() => Tree.find(home, "WipePrompt").active);
-            compare(shown_slots(home), ["HeaderHashMark", "DisappearTimerButton", "StoreToggleButton",
+            compare(shown_slots(home), ["DisappearTimerButton", "StoreToggleButton",
                                         "WipePrompt", "WipeYesButton", "WipeNoButton", "VoiceJoinButton"]);
             compare(part(home, "WipePrompt").text, "Wipe?");
             settled(w, home, "header-group-wipe-prompt");
@@ -242,7 +244,7 @@ Item {
             mouseClick(part(home, "WipeYesButton"));
             tryVerify(() => Tree.find(home, "ClearingText").active);
             compare(part(home, "ClearingText").text, "Clearing…");
-            compare(shown_slots(home), ["HeaderHashMark", "DisappearTimerButton", "StoreToggleButton",
+            compare(shown_slots(home), ["DisappearTimerButton", "StoreToggleButton",
                                         "ClearingText", "VoiceJoinButton"]);
             compare(harness.stored_messages(group), 2);
         }

@@ -18,10 +18,10 @@ Item {
 
         function init() { harness.restart_two(); }
 
-        // A text channel's row is labelled "#  name".
+        // A text channel's row is labelled by its name.
         function channel_id(bridge, name) {
             const labels = harness.row_values(bridge.text_channels, "label");
-            const index = labels.indexOf("#  " + name);
+            const index = labels.indexOf(name);
             return index < 0 ? "" : harness.row_values(bridge.text_channels, "id")[index];
         }
         function shows(bridge, body) { return harness.row_values(bridge.messages, "body").indexOf(body) >= 0; }

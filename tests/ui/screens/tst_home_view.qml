@@ -138,7 +138,7 @@ Item {
             waitForRendering(w.contentItem);
             compare(Tree.find_all(home, "ChannelRow").length, 1);
             const channel = () => Tree.find_all(home, "ChannelRow").sort((p, q) => p.y - q.y)[0];
-            compare(channel().label, "#  lobby");
+            compare(channel().label, "lobby");
             verify(!channel().selected);
             mouseClick(channel());
             tryVerify(() => channel().selected, 10000);

@@ -33,11 +33,7 @@ Item {
             tryVerify(() => row_with(w, body) !== undefined, 10000, "a row shows \"" + body + "\"");
             return row_with(w, body);
         }
-        function send(bridge, text) {
-            bridge.main_view_input2_changed(text);
-            bridge.submit_composer();
-            tryCompare(bridge, "composer_text", "", 10000);
-        }
+        function send(bridge, text) { two.send(bridge, text); }
         // Puts the pointer on a row and waits for its action bar.
         function open_bar(row) {
             mouseMove(row, row.width / 2, 8);
@@ -245,7 +241,7 @@ Item {
             tryVerify(() => row_with(two.second, "oops wrong chat") === undefined, 10000, "gone for ben");
             // The backend keeps no text of a deleted message: its author sees "(deleted)" in red.
             const kept = wait_row(two.first, "(deleted)");
-            compare(String(Tree.loaded(kept, "MessageBodyPart").color), String(Theme.error));
+            compare(String(Tree.loaded(kept, "MessageBodyPart").color), String(Theme.danger));
             // Nothing left to do with it but, for its author, nothing at all: no bar.
             mouseMove(kept, kept.width / 2, 8);
             tryVerify(() => kept.highlighted);

@@ -66,10 +66,9 @@ Item {
             compare(harness.row_values(b.message_search_results, "text").length, 0);
             verify(b.toast_text !== "Search not available yet");
 
-            // Enter without a row, Escape and Ctrl+K all stay in the field: the dialog stays
-            // open with its text (the next edit arrives after them, in order).
+            // Enter without a row stays in the field: the dialog stays open with its text (the
+            // next edit arrives after it, in order).
             harness.key_click(w, Qt.Key_Return);
-            harness.key_click(w, Qt.Key_Escape);
             harness.key_click(w, Qt.Key_End);
             harness.type_text(w, "c");
             tryCompare(b, "message_search_query", "abc");
@@ -94,6 +93,23 @@ Item {
             // A click on the card's title falls through to the backdrop.
             mouseClick(ui.part("MessageSearchTitle"));
             tryCompare(b, "message_search_open", false);
+
+            // In the field, Ctrl+K is the window's, not the field's "delete to the end of the
+            // line": it starts a fresh search; Escape there closes the search.
+            press_ctrl_k(w);
+            tryVerify(() => ui.shown("MessageSearchDialog"));
+            tryVerify(() => ui.part("MessageSearchInput").activeFocus);
+            harness.type_text(w, "xy");
+            tryCompare(b, "message_search_query", "xy");
+            harness.key_click(w, Qt.Key_Home);
+            press_ctrl_k(w);
+            tryCompare(b, "message_search_query", "");
+            verify(b.message_search_open);
+            harness.type_text(w, "z");
+            tryCompare(b, "message_search_query", "z");
+            harness.key_click(w, Qt.Key_Escape);
+            tryCompare(b, "message_search_open", false);
+            tryVerify(() => !ui.shown("MessageSearchDialog"));
 
             // Escape, when it reaches the key handler, closes the search.
             press_ctrl_k(w);

@@ -174,9 +174,19 @@ Item {
             harness.answer("POST", "/servers/{}/channels", 403, "{\"error\":\"You cannot manage channels here\"}");
             type_name(w, dialog, "Ops Room");
             tryCompare(b, "create_channel_name", "ops-room");
-            mouseClick(Tree.find(dialog, "CreateChannelCreate"));
+            const create = Tree.find(dialog, "CreateChannelCreate");
+            const name_field = Tree.find(dialog, "ChannelNameInput");
+            const at = (item) => { const p = item.mapToItem(w.contentItem, 0, 0); return [p.x, p.y]; };
+            const create_before = at(create);
+            const name_before = at(name_field);
+            mouseClick(create);
             tryVerify(() => part(w, "CreateChannelErrorText") !== null, 10000, "the error line shows");
             const error_line = part(w, "CreateChannelErrorText");
+            // It comes under the buttons; the button just pressed and the field stay where they were.
+            waitForRendering(w.contentItem);
+            compare(at(create), create_before);
+            compare(at(name_field), name_before);
+            verify(error_line.mapToItem(w.contentItem, 0, 0).y > create_before[1] + create.height);
             verify(error_line.text.length > 0);
             compare(error_line.text, b.server_error);
             compare(String(error_line.color), String(Theme.error));

@@ -33,18 +33,34 @@ std::array<Key32, 3> hkdf(const Key32& ck, ByteView ikm) {
 
 Result<Bytes> CipherState::encrypt_with_ad(ByteView ad, ByteView plaintext) {
   if (!key_) return Bytes(plaintext.begin(), plaintext.end());
-  if (nonce_ == max_nonce) return fail(TransportError::crypto("nonce exhausted"));
-  auto out = aead_encrypt(*key_, nonce_, ad, plaintext);
-  if (out) ++nonce_;
+  Bytes out(plaintext.size() + TAG_LEN);
+  auto sealed = encrypt_into(ad, {plaintext}, out.data());
+  if (!sealed) return fail(sealed.error());
   return out;
 }
 
 Result<Bytes> CipherState::decrypt_with_ad(ByteView ad, ByteView ciphertext) {
   if (!key_) return Bytes(ciphertext.begin(), ciphertext.end());
-  if (nonce_ == max_nonce) return fail(TransportError::crypto("nonce exhausted"));
-  auto out = aead_decrypt(*key_, nonce_, ad, ciphertext);
-  if (out) ++nonce_;
+  Bytes out(ciphertext.size() >= TAG_LEN ? ciphertext.size() - TAG_LEN : 0);
+  auto opened = decrypt_into(ad, ciphertext, out.data());
+  if (!opened) return fail(opened.error());
   return out;
+}
+
+Status CipherState::encrypt_into(ByteView ad, std::initializer_list<ByteView> parts, std::uint8_t* out) {
+  if (!key_) return fail(TransportError::crypto("no key"));
+  if (nonce_ == max_nonce) return fail(TransportError::crypto("nonce exhausted"));
+  auto sealed = aead_.seal(*key_, nonce_, ad, parts, out);
+  if (sealed) ++nonce_;
+  return sealed;
+}
+
+Status CipherState::decrypt_into(ByteView ad, ByteView ciphertext, std::uint8_t* out) {
+  if (!key_) return fail(TransportError::crypto("no key"));
+  if (nonce_ == max_nonce) return fail(TransportError::crypto("nonce exhausted"));
+  auto opened = aead_.open(*key_, nonce_, ad, ciphertext, out);
+  if (opened) ++nonce_;
+  return opened;
 }
 
 void CipherState::rekey() {
@@ -52,6 +68,7 @@ void CipherState::rekey() {
   Key32 zeros{};
   auto out = aead_encrypt(*key_, max_nonce, {}, zeros);
   if (out) std::copy_n(out->begin(), 32, key_->begin());
+  aead_.forget_key();
 }
 
 Result<HandshakeState> HandshakeState::create(const HandshakeOptions& o) {

@@ -12,10 +12,18 @@ namespace tessaloy::noise {
 
 class CipherState {
  public:
-  void initialize_key(std::optional<Key32> key) { key_ = key; nonce_ = 0; }
+  void initialize_key(std::optional<Key32> key) {
+    key_ = key;
+    nonce_ = 0;
+    aead_.forget_key();
+  }
   bool has_key() const { return key_.has_value(); }
   Result<Bytes> encrypt_with_ad(ByteView ad, ByteView plaintext);
   Result<Bytes> decrypt_with_ad(ByteView ad, ByteView ciphertext);
+  // The same with a key, into the caller's buffer: the concatenation of `parts` sealed into
+  // `out` (their length plus TAG_LEN), or `ciphertext` opened into `out` (its length less TAG_LEN).
+  Status encrypt_into(ByteView ad, std::initializer_list<ByteView> parts, std::uint8_t* out);
+  Status decrypt_into(ByteView ad, ByteView ciphertext, std::uint8_t* out);
   // REKEY: the key becomes the first 32 bytes of encrypting zeros under the maximal nonce.
   void rekey();
   std::uint64_t nonce() const { return nonce_; }
@@ -23,6 +31,7 @@ class CipherState {
  private:
   std::optional<Key32> key_;
   std::uint64_t nonce_ = 0;
+  Aead aead_;  // keyed with key_ on its first use
 };
 
 struct TransportState {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace tessaloy::noise {
 
@@ -124,6 +125,81 @@ Result<Bytes> aead_decrypt(const Key32& key, std::uint64_t nonce, ByteView ad, B
     return fail(TransportError::crypto("authentication tag mismatch"));
   }
   return out;
+}
+
+Aead& Aead::operator=(const Aead& other) {
+  if (this != &other) forget_key();
+  return *this;
+}
+
+Aead::Aead(Aead&& other) noexcept : ctx_(std::exchange(other.ctx_, nullptr)), keyed_(std::exchange(other.keyed_, Keyed::None)) {}
+
+Aead& Aead::operator=(Aead&& other) noexcept {
+  if (this != &other) {
+    EVP_CIPHER_CTX_free(static_cast<EVP_CIPHER_CTX*>(ctx_));
+    ctx_ = std::exchange(other.ctx_, nullptr);
+    keyed_ = std::exchange(other.keyed_, Keyed::None);
+  }
+  return *this;
+}
+
+Aead::~Aead() { EVP_CIPHER_CTX_free(static_cast<EVP_CIPHER_CTX*>(ctx_)); }
+
+bool Aead::start(const Key32& key, std::uint64_t nonce, Keyed use) {
+  if (!ctx_) ctx_ = EVP_CIPHER_CTX_new();
+  auto* ctx = static_cast<EVP_CIPHER_CTX*>(ctx_);
+  if (!ctx) return false;
+  auto iv = nonce_bytes(nonce);
+  const int enc = use == Keyed::Seal ? 1 : 0;
+  // Keyed for this direction already: a new nonce restarts the cipher and its MAC, also after a
+  // failed open.
+  if (keyed_ == use) return EVP_CipherInit_ex2(ctx, nullptr, nullptr, iv.data(), enc, nullptr) == 1;
+  keyed_ = Keyed::None;
+  if (EVP_CipherInit_ex2(ctx, chacha20_poly1305(), key.data(), iv.data(), enc, nullptr) != 1) return false;
+  keyed_ = use;
+  return true;
+}
+
+Status Aead::seal(const Key32& key, std::uint64_t nonce, ByteView ad, std::initializer_list<ByteView> parts,
+                  std::uint8_t* out) {
+  bool ok = start(key, nonce, Keyed::Seal);
+  auto* ctx = static_cast<EVP_CIPHER_CTX*>(ctx_);
+  int len = 0;
+  if (ok && !ad.empty()) ok = EVP_EncryptUpdate(ctx, nullptr, &len, ad.data(), static_cast<int>(ad.size())) == 1;
+  std::size_t done = 0;
+  for (ByteView p : parts) {
+    if (!ok || p.empty()) continue;
+    ok = EVP_EncryptUpdate(ctx, out + done, &len, p.data(), static_cast<int>(p.size())) == 1;
+    done += static_cast<std::size_t>(len);
+  }
+  if (ok) ok = EVP_EncryptFinal_ex(ctx, out + done, &len) == 1;
+  if (ok) done += static_cast<std::size_t>(len);
+  if (ok) ok = EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_GET_TAG, TAG_LEN, out + done) == 1;
+  if (!ok) {
+    keyed_ = Keyed::None;
+    return fail(TransportError::crypto(openssl_error("chacha20-poly1305 encrypt")));
+  }
+  return {};
+}
+
+Status Aead::open(const Key32& key, std::uint64_t nonce, ByteView ad, ByteView ciphertext, std::uint8_t* out) {
+  if (ciphertext.size() < TAG_LEN) return fail(TransportError::crypto("ciphertext shorter than its tag"));
+  std::size_t n = ciphertext.size() - TAG_LEN;
+  bool ok = start(key, nonce, Keyed::Open);
+  auto* ctx = static_cast<EVP_CIPHER_CTX*>(ctx_);
+  int len = 0, fin = 0;
+  std::array<std::uint8_t, TAG_LEN> tag{};
+  std::copy_n(ciphertext.begin() + static_cast<std::ptrdiff_t>(n), TAG_LEN, tag.begin());
+  if (ok && !ad.empty()) ok = EVP_DecryptUpdate(ctx, nullptr, &len, ad.data(), static_cast<int>(ad.size())) == 1;
+  len = 0;
+  if (ok && n > 0) ok = EVP_DecryptUpdate(ctx, out, &len, ciphertext.data(), static_cast<int>(n)) == 1;
+  if (ok) ok = EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_SET_TAG, TAG_LEN, tag.data()) == 1;
+  if (ok) ok = EVP_DecryptFinal_ex(ctx, out + len, &fin) == 1;
+  if (!ok) {
+    ERR_clear_error();
+    return fail(TransportError::crypto("authentication tag mismatch"));
+  }
+  return {};
 }
 
 Key32 blake2s(std::initializer_list<ByteView> parts) {

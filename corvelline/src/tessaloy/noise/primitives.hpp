@@ -21,6 +21,32 @@ Result<Key32> dh(const Key32& private_key, const Key32& public_key);
 Result<Bytes> aead_encrypt(const Key32& key, std::uint64_t nonce, ByteView ad, ByteView plaintext);
 Result<Bytes> aead_decrypt(const Key32& key, std::uint64_t nonce, ByteView ad, ByteView ciphertext);
 
+// One ChaCha20-Poly1305 context for many messages under one key: the key is set up once and each
+// message sets only its nonce. A copy starts without a context of its own.
+class Aead {
+ public:
+  Aead() = default;
+  Aead(const Aead&) {}
+  Aead& operator=(const Aead& other);
+  Aead(Aead&& other) noexcept;
+  Aead& operator=(Aead&& other) noexcept;
+  ~Aead();
+
+  // Seals the concatenation of `parts` into `out`, which holds their length plus TAG_LEN bytes.
+  Status seal(const Key32& key, std::uint64_t nonce, ByteView ad, std::initializer_list<ByteView> parts,
+              std::uint8_t* out);
+  // Opens `ciphertext` into `out` (its length less TAG_LEN); a failure leaves the context usable.
+  Status open(const Key32& key, std::uint64_t nonce, ByteView ad, ByteView ciphertext, std::uint8_t* out);
+  // The next use sets the key up again (after a rekey).
+  void forget_key() { keyed_ = Keyed::None; }
+
+ private:
+  enum class Keyed { None, Seal, Open };
+  bool start(const Key32& key, std::uint64_t nonce, Keyed use);
+  void* ctx_ = nullptr;  // EVP_CIPHER_CTX
+  Keyed keyed_ = Keyed::None;
+};
+
 Key32 blake2s(std::initializer_list<ByteView> parts);
 Key32 hmac_blake2s(const Key32& key, std::initializer_list<ByteView> parts);
 

@@ -1,0 +1,83 @@
+#pragma once
+// The call microphone and the call speaker: finding the devices the settings name, the device
+// lists of the voice settings, and opening each stream on a thread of its own. An opener waits at
+// most `stream_report_wait` for its thread to say whether the stream runs; the stream stays until
+// the caller's stop channel fires. Every failure comes back as one text the session shows.
+//
+// The processing is made on the stream's thread for its adjusted channel count and rate: the call
+// chain (MicProcessor, SpeakerOutput), or any block processor and sample source handed in.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "media/audio/mic_processor.hpp"
+#include "media/audio/speaker_buffer.hpp"
+#include "media/stop_channel.hpp"
+#include "platform/audio_output.hpp"
+
+namespace quorvane::media {
+
+inline constexpr std::chrono::seconds stream_report_wait{5};
+
+//! Takes one interleaved f32 block of the microphone (the processor's `process`).
+using MicBlockHook = std::function<void(std::span<const float> block)>;
+//! Makes the microphone's processor for (channels, rate), on the microphone thread.
+using MicProcessorFactory = std::function<MicBlockHook(std::uint16_t channels, std::uint32_t rate)>;
+//! The next output sample, once per device frame (the speaker's `next_sample`).
+using SpeakerSampleHook = std::function<float()>;
+//! Makes the speaker's sample source for (channels, rate), on the speaker thread.
+using SpeakerOutputFactory = std::function<SpeakerSampleHook(std::uint16_t channels, std::uint32_t rate)>;
+
+//! The peak of the stream's latest block, written by the device callback and read by the window
+//! on its own timer: levels never travel as messages.
+struct StreamLevel {
+    std::atomic<float> peak{0.0f};
+};
+
+//! The names of the host's devices of each direction, in the layer's order, unreadable names
+//! skipped; empty without a host or when it cannot enumerate.
+std::vector<std::string> list_input_devices(const platform::AudioHost* host);
+std::vector<std::string> list_output_devices(const platform::AudioOutputHost* host);
+
+//! The output device named `name` (byte for byte), else the default output; none without one.
+platform::AudioOutputHandle find_output_device(const platform::AudioOutputHost& host,
+                                               const std::optional<std::string>& name);
+
+//! Opens the call microphone (`device_name`, else the default input) and waits up to
+//! `report_wait` for its stream. No host counts as a machine without a microphone.
+std::expected<void, std::string> open_microphone(const platform::AudioHost* host,
+                                                 const std::optional<std::string>& device_name,
+                                                 MicProcessorFactory processor, StopReceiver stop,
+                                                 std::shared_ptr<StreamLevel> level = nullptr,
+                                                 std::chrono::milliseconds report_wait = stream_report_wait);
+
+//! Opens the call speaker (`device_name`, else the default output) the same way.
+std::expected<void, std::string> open_speaker(const platform::AudioOutputHost* host,
+                                              const std::optional<std::string>& device_name,
+                                              SpeakerOutputFactory output, StopReceiver stop,
+                                              std::shared_ptr<StreamLevel> level = nullptr,
+                                              std::chrono::milliseconds report_wait = stream_report_wait);
+
+//! The call microphone with its chain: packets of the muted-or-not, gated input on `packets`.
+std::expected<void, std::string> open_microphone(const platform::AudioHost* host,
+                                                 const std::optional<std::string>& device_name,
+                                                 std::shared_ptr<const std::atomic<bool>> mute,
+                                                 std::shared_ptr<const std::atomic<float>> noise_gate,
+                                                 PacketSender packets, StopReceiver stop,
+                                                 std::shared_ptr<StreamLevel> level = nullptr);
+
+//! The call speaker playing `buffer` (silent while `deafen` is set).
+std::expected<void, std::string> open_speaker(const platform::AudioOutputHost* host,
+                                              const std::optional<std::string>& device_name,
+                                              std::shared_ptr<SpeakerBuffer> buffer,
+                                              std::shared_ptr<const std::atomic<bool>> deafen, StopReceiver stop,
+                                              std::shared_ptr<StreamLevel> level = nullptr);
+
+}  // namespace quorvane::media

@@ -1,0 +1,28 @@
+#pragma once
+// The audio device layer on Qt Multimedia: input and output devices by their descriptions (the
+// names the settings store), their preferred formats, and streams. Each stream runs its
+// QAudioSource or QAudioSink on a thread of its own with an event loop, so the caller's thread
+// (a capture or speaker thread) only builds, starts and drops it.
+#include <QAudioDevice>
+
+#include "platform/audio_output.hpp"
+
+namespace quorvane::media {
+
+//! The device layer's formats in ours; none for a format Qt cannot name.
+std::optional<platform::SampleFormat> sample_format_of(QAudioFormat::SampleFormat format);
+
+//! Asks the layer afresh at every call: Qt 6.4 on PulseAudio keeps its own lists current but
+//! does not always signal a change, so a copy kept from the signals goes stale.
+class QtAudioHost : public platform::AudioHost, public platform::AudioOutputHost {
+public:
+    //! Create it on the UI thread: the first call brings up Qt's device layer on the caller's
+    //! thread. The lists are read from any thread.
+    QtAudioHost();
+    std::expected<std::vector<platform::AudioInputHandle>, std::string> input_devices() const override;
+    platform::AudioInputHandle default_input_device() const override;
+    std::expected<std::vector<platform::AudioOutputHandle>, std::string> output_devices() const override;
+    platform::AudioOutputHandle default_output_device() const override;
+};
+
+}  // namespace quorvane::media

@@ -1,0 +1,127 @@
+#include "records/frame_records.hpp"
+
+#include <array>
+
+#include <nlohmann/json.hpp>
+
+#include "records/value/json_readers.hpp"
+#include "records/value/rest_json.hpp"
+
+namespace quorvane::api {
+
+namespace {
+
+using Decode = std::optional<RealtimeFrame> (*)(std::string channel, const RestValue& payload);
+
+struct Row {
+    std::string_view type;  // ending in ".": every type that begins so
+    Decode decode;
+};
+
+// "server_id" wins when present; a payload that names no server, or not as a text, concerns all.
+std::optional<std::string> named_server(const RestValue& payload) {
+    const RestValue* id = rest_member(payload, "server_id");
+    if (!id) id = rest_member(payload, "serverId");
+    if (!id || !id->is_string()) return std::nullopt;
+    return id->get<std::string>();
+}
+
+template <Wakes W>
+std::optional<RealtimeFrame> notice(std::string channel, const RestValue&) {
+    return ChangeNotice{W, std::move(channel), std::nullopt};
+}
+
+template <Wakes W>
+std::optional<RealtimeFrame> server_notice(std::string channel, const RestValue& payload) {
+    return ChangeNotice{W, std::move(channel), named_server(payload)};
+}
+
+std::optional<RealtimeFrame> typing(std::string channel, const RestValue& payload) {
+    auto user = read_user_ref(payload);
+    if (!user) return std::nullopt;
+    return TypingNotice{std::move(channel), std::move(*user)};
+}
+
+template <CallSignalKind K>
+std::optional<RealtimeFrame> call(std::string, const RestValue& payload) {
+    CallSignal signal{K, json_first_string(payload, {"call_id", "callId"}), {}, {}};
+    if constexpr (K == CallSignalKind::Incoming) {
+        signal.peer_display_name = json_first_string(
+            payload, {"caller_display_name", "callerDisplayName", "peer_display_name", "peerDisplayName", "display_name"});
+        signal.offer_sdp = json_first_string(payload, {"offer_sdp", "offerSdp"});
+    }
+    return signal;
+}
+
+using enum Wakes;
+constexpr Wakes server_change = ServerLists | Conversations | GroupKeys;  // "channel.", "member."
+constexpr Wakes message_change = Messages | GroupKeyMessages;
+
+// The first row that matches decides, so an exact type comes before a pattern that covers it.
+constexpr auto rows = std::to_array<Row>({
+    {"presence", notice<FriendLists | MemberPresence>},
+    {"friend_request.", notice<FriendLists>},
+    {"server.updated", server_notice<ServerLists | MyServers | GroupKeys>},
+    {"member.join", server_notice<server_change | MyServers>},
+    {"member.kick", server_notice<server_change | MyServers>},
+    {"member.leave", server_notice<server_change | MyServers>},
+    {"member.", server_notice<server_change>},
+    {"channel.", server_notice<server_change>},
+    {"message.new", notice<message_change | Conversations>},
+    {"message.", notice<message_change>},
+    {"reaction.", notice<Messages>},
+    {"voice.join", notice<VoiceRoom>},
+    {"voice.leave", notice<VoiceRoom>},
+    {"typing", typing},
+    {"call.incoming", call<CallSignalKind::Incoming>},
+    {"call.answered", call<CallSignalKind::Answered>},
+    {"call.declined", call<CallSignalKind::Declined>},
+    {"call.ended", call<CallSignalKind::Ended>},
+});
+
+constexpr auto types = [] {
+    std::array<std::string_view, rows.size()> out{};
+    for (std::size_t i = 0; i < rows.size(); ++i) out[i] = rows[i].type;
+    return out;
+}();
+
+const Row* row_of(std::string_view type) {
+    for (const Row& row : rows) {
+        const bool pattern = row.type.ends_with('.');
+        if (pattern ? type.starts_with(row.type) : type == row.type) return &row;
+    }
+    return nullptr;
+}
+
+constexpr Wakes unscoped = FriendLists | MemberPresence | Conversations | MyServers | GroupKeys;
+constexpr Wakes by_server = ServerLists;
+constexpr Wakes by_conversation = Messages | VoiceRoom | GroupKeyMessages;
+
+}  // namespace
+
+std::optional<RealtimeFrame> read_realtime_frame(std::string_view text) {
+    auto parsed = parse_rest_json(text);
+    if (!parsed || !parsed->is_object()) return std::nullopt;
+    const RestValue& json = *parsed;
+    const RestValue* type = rest_member(json, "type");
+    if (!type || !type->is_string()) return std::nullopt;
+    const Row* row = row_of(type->get_ref<const std::string&>());
+    if (!row) return std::nullopt;  // "pong" and "" among them
+
+    std::string channel;
+    if (const RestValue* c = rest_member(json, "channel"); c && c->is_string()) channel = c->get<std::string>();
+    const RestValue absent;
+    const RestValue* payload = rest_member(json, "payload");
+    return row->decode(std::move(channel), payload ? *payload : absent);
+}
+
+std::span<const std::string_view> realtime_frame_types() { return types; }
+
+bool wakes(const ChangeNotice& notice, Wakes receiver, std::string_view scope) {
+    const Wakes hit = notice.wakes & receiver;
+    if ((hit & unscoped) != None) return true;
+    if ((hit & by_server) != None && (!notice.server_id || *notice.server_id == scope)) return true;
+    return (hit & by_conversation) != None && notice.conversation_id == scope;
+}
+
+}  // namespace quorvane::api

@@ -1,0 +1,53 @@
+#include "rt/subscriptions/connection_watch.hpp"
+
+#include <algorithm>
+
+#include "net/client/client.hpp"
+
+namespace quorvane::subscriptions {
+
+runtime::Clock::duration next_restore_wait(runtime::Clock::duration current, const RestoreBackoff& backoff) {
+    return std::min(current * 2, backoff.max);
+}
+
+// No co_await sits in a condition here (g++ 12 rule 1, docs/toolchain.md).
+runtime::Task<void> watch_link(client::ApiHandle client, AppSender tx) {
+    auto open = client->socket_open.subscribe();
+    // A socket that has not opened yet is no loss: only changes are told.
+    bool told = false;
+    for (;;) {
+        const bool now = open.get_and_mark_seen();
+        if (now != told) {
+            told = now;
+            if (!tx.send(ConnectionMsg{msg::LinkChanged{now}})) co_return;
+        }
+        const bool more = co_await open.changed();
+        if (!more) co_return;
+    }
+}
+
+runtime::Task<void> watch_session(client::ApiHandle client, AppSender tx, std::string token) {
+    auto refused = client->refused_token.subscribe();
+    bool told = false;
+    for (;;) {
+        const auto now = refused.get_and_mark_seen();
+        // Told once: the state ends the session, and with it this watch.
+        if (now && *now == token && !told) {
+            told = true;
+            if (!tx.send(ConnectionMsg{msg::SessionRefused{token}})) co_return;
+        }
+        const bool more = co_await refused.changed();
+        if (!more) co_return;
+    }
+}
+
+runtime::Task<void> restore_retry_timer(AppSender tx, RestoreBackoff backoff) {
+    auto wait = backoff.first;
+    for (;;) {
+        co_await runtime::sleep_for(wait);
+        if (!tx.send(ConnectionMsg{msg::RetryRestore{}})) co_return;
+        wait = next_restore_wait(wait, backoff);
+    }
+}
+
+}  // namespace quorvane::subscriptions

@@ -1,0 +1,110 @@
+#include "tasks/store_tasks.hpp"
+
+#include "crypto/decrypt_cache.hpp"
+#include "crypto/stores/identity_file.hpp"
+#include "crypto/stores/local_settings.hpp"
+#include "tasks/disk_work.hpp"
+
+namespace quorvane::tasks {
+
+namespace {
+
+// The work captures the folder's path, never the folder: the queue must not own itself.
+StateMsg saved(std::optional<std::string> notice) { return CryptoMsg{msg::LocalFileSaved{std::move(notice)}}; }
+
+std::optional<std::string> failure_line(const std::expected<void, std::string>& written, std::string_view what) {
+    if (written) return std::nullopt;
+    return std::string(what) + written.error();
+}
+
+}  // namespace
+
+runtime::Task<StateMsg> task_load_saved_session(job::LoadSavedSession job) {
+    return on_disk(job.folder, [dir = job.folder.data_dir]() -> StateMsg {
+        return ConnectionMsg{msg::SavedSessionLoaded{crypto::load_session_file(dir)}};
+    });
+}
+
+runtime::Task<StateMsg> task_save_session(job::SaveSession job) {
+    return on_disk(job.folder, [dir = job.folder.data_dir, token = std::move(job.token)]() -> StateMsg {
+        if (!token) {
+            crypto::delete_session_file(dir);
+            return saved(std::nullopt);
+        }
+        return saved(failure_line(crypto::save_session_file(dir, *token),
+                                  "Signed in, but the sign-in could not be saved for the next start: "));
+    });
+}
+
+runtime::Task<StateMsg> task_save_settings(job::SaveSettings job) {
+    return on_disk(job.folder, [dir = job.folder.data_dir, settings = std::move(job.settings)]() -> StateMsg {
+        return saved(failure_line(crypto::save_settings(dir, settings), "Could not save settings: "));
+    });
+}
+
+runtime::Task<StateMsg> task_save_panel_sizes(job::SavePanelSizes job) {
+    return on_disk(job.folder, [dir = job.folder.data_dir, widths = job.widths]() -> StateMsg {
+        return saved(failure_line(crypto::save_panel_prefs(dir, widths.sidebar, widths.members),
+                                  "Could not save the panel widths: "));
+    });
+}
+
+runtime::Task<StateMsg> task_save_group_keys(job::SaveGroupKeys job) {
+    return on_disk(job.folder, [store = std::move(job.store)]() mutable -> StateMsg {
+        auto written = store.save();
+        auto line = failure_line(written, "Could not save the group key: ");
+        if (!line && store.notice) line = std::move(store.notice);
+        for (auto& [conversation, held] : store.keys) crypto::wipe(held.key);
+        return saved(std::move(line));
+    });
+}
+
+runtime::Task<StateMsg> task_forget_local_chat(job::ForgetLocalChat job) {
+    return on_disk(job.folder, [dir = job.folder.data_dir, user = std::move(job.user_id),
+                                conversation = std::move(job.conversation_id), peer = std::move(job.peer_user_id)]() -> StateMsg {
+        crypto::delete_conversation_history(dir, user, conversation);
+        if (peer) crypto::delete_decrypt_cache(dir, user, *peer);
+        return saved(std::nullopt);
+    });
+}
+
+runtime::Task<StateMsg> task_unlock_vault(job::UnlockVault job) {
+    return on_disk(job.folder, [dir = job.folder.data_dir, user = std::move(job.user_id)]() -> StateMsg {
+        msg::VaultUnlocked unlocked{user, crypto::unlock_local_history_vault(dir, user, crypto::identity_loader(dir)),
+                                    crypto::load_group_key_store(dir, user)};
+        return CryptoMsg{std::move(unlocked)};
+    });
+}
+
+runtime::Task<StateMsg> task_save_verification(job::SaveVerification job) {
+    return on_disk(job.folder, [dir = job.folder.data_dir, store = std::move(job.store),
+                                peer = std::move(job.peer_user_id)]() mutable -> StateMsg {
+        msg::PeerVerificationSaved done{std::move(peer), std::nullopt};
+        if (auto written = store.save(dir); !written) done.error = std::move(written.error());
+        return CryptoMsg{std::move(done)};
+    });
+}
+
+runtime::Task<StateMsg> task_decrypt_direct_page(job::DecryptDirectPage job) {
+    return on_disk(job.folder, [history = std::move(job.history), messages = std::move(job.messages), ticket = job.ticket,
+                                pinned = job.pinned]() mutable -> StateMsg {
+        msg::DirectPageDecrypted done{history.conversation_id, ticket, pinned, {}, {}};
+        crypto::decrypt_conversation_page(crypto::history_context(history, &done.notices), messages);
+        done.messages = std::move(messages);
+        return CryptoMsg{std::move(done)};
+    });
+}
+
+runtime::Task<StateMsg> task_seal_direct_body(job::SealDirectBody job) {
+    return on_disk(job.folder, [history = std::move(job.history), payload = std::move(job.payload),
+                                edit = std::move(job.edit_message_id), upload = std::move(job.upload)]() mutable -> StateMsg {
+        std::vector<std::string> notices;
+        auto body = crypto::encrypt_history_copy(crypto::history_context(history, &notices), history.conversation_id,
+                                                 history.peer_user_id, payload);
+        msg::DirectBodySealed sealed{history.conversation_id, std::move(edit), std::move(body), std::move(upload),
+                                     std::move(notices)};
+        return CryptoMsg{std::move(sealed)};
+    });
+}
+
+}  // namespace quorvane::tasks

@@ -1,0 +1,35 @@
+// The device tests run Qt Multimedia's real device layer against a private PulseAudio server,
+// started before the application object so that Qt's sound-server connection goes to it, with
+// its standard devices (PulseServer::load_standard_devices).
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <csignal>
+
+#include "devices_fixture.hpp"
+
+namespace quorvane::testing {
+PulseServer* pulse = nullptr;
+std::string pulse_failure;
+}  // namespace quorvane::testing
+
+int main(int argc, char** argv) {
+    namespace t = quorvane::testing;
+    signal(SIGPIPE, SIG_IGN);  // the microphone's pipe closes when a test unloads it
+    auto server = t::PulseServer::start();
+    if (server) {
+        t::pulse = *server;
+        t::pulse->load_standard_devices();
+    } else {
+        t::pulse_failure = server.error();
+    }
+    int rc = 0;
+    {
+        QCoreApplication app(argc, argv);
+        ::testing::InitGoogleTest(&argc, argv);
+        rc = RUN_ALL_TESTS();
+    }
+    delete t::pulse;
+    return rc;
+}

@@ -1,0 +1,142 @@
+// The realtime frame table: what each type the backend sends decodes to, and what is dropped.
+#include "records/frame_records.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "records/value/rest_json.hpp"
+
+namespace q = quorvane;
+using q::api::CallSignal;
+using q::api::ChangeNotice;
+using q::api::RealtimeFrame;
+using q::api::TypingNotice;
+using W = q::api::Wakes;
+using Kind = q::api::CallSignalKind;
+
+namespace {
+
+constexpr W server_change = W::ServerLists | W::Conversations | W::GroupKeys;
+constexpr W member_gone_or_come = server_change | W::MyServers;
+constexpr W message_change = W::Messages | W::GroupKeyMessages;
+
+ChangeNotice notice(W wakes, std::string channel = {}, std::optional<std::string> server = std::nullopt) {
+    return {wakes, std::move(channel), std::move(server)};
+}
+
+std::string type_of(const std::string& text) {
+    auto json = q::api::parse_rest_json(text);
+    return json && json->contains("type") ? json->at("type").get<std::string>() : std::string();
+}
+
+}  // namespace
+
+TEST(RealtimeFrames, EachTypeOfTheTableDecodesToItsValue) {
+    struct Case {
+        std::string text;
+        RealtimeFrame frame;
+    };
+    const Case cases[] = {
+        {R"({"type":"presence","channel":"x","payload":[1]})", notice(W::FriendLists | W::MemberPresence, "x")},
+        {R"({"type":"friend_request.created"})", notice(W::FriendLists)},
+        {R"({"type":"friend_request."})", notice(W::FriendLists)},
+        {R"({"type":"server.updated","payload":{"server_id":"s1"}})",
+         notice(W::ServerLists | W::MyServers | W::GroupKeys, "", "s1")},
+        {R"({"type":"member.join","payload":{"serverId":"s1"}})", notice(member_gone_or_come, "", "s1")},
+        {R"({"type":"member.kick"})", notice(member_gone_or_come)},
+        {R"({"type":"member.leave","channel":7})", notice(member_gone_or_come)},
+        // "server_id" wins, even over a text under "serverId"; an id that is no text names no server.
+        {R"({"type":"member.role","payload":{"server_id":"s2","serverId":"s1"}})", notice(server_change, "", "s2")},
+        {R"({"type":"channel.created","payload":{"server_id":7,"serverId":"s1"}})", notice(server_change)},
+        {R"({"type":"channel.","payload":"s1"})", notice(server_change)},
+        {R"({"type":"message.new","channel":"c1"})", notice(message_change | W::Conversations, "c1")},
+        {R"({"type":"message.newer","channel":"c1"})", notice(message_change, "c1")},
+        {R"({"type":"reaction.added","channel":"c1","payload":{"server_id":"s1"}})", notice(W::Messages, "c1")},
+        {R"({"type":"voice.join","channel":"v1"})", notice(W::VoiceRoom, "v1")},
+        {R"({"type":"voice.leave"})", notice(W::VoiceRoom)},
+        {R"({"type":"typing","channel":"c1","payload":{"userId":"u-a","displayName":"Ann"}})",
+         TypingNotice{"c1", {"u-a", "Ann"}}},
+        {R"({"type":"typing","payload":{"user":{"id":"u-b","name":"bob"}}})", TypingNotice{"", {"u-b", "bob"}}},
+        {R"({"type":"call.incoming","payload":{"callId":"k1","callerDisplayName":"Ann","offerSdp":"sdp"}})",
+         CallSignal{Kind::Incoming, "k1", "Ann", "sdp"}},
+        {R"({"type":"call.incoming","payload":{"call_id":"k1","peer_display_name":"Ann","offer_sdp":"sdp"}})",
+         CallSignal{Kind::Incoming, "k1", "Ann", "sdp"}},
+        {R"({"type":"call.incoming","payload":{"display_name":"Ann","callId":5}})",
+         CallSignal{Kind::Incoming, "", "Ann", ""}},
+        // Only an incoming call's frame is read for a name and an offer.
+        {R"({"type":"call.answered","payload":{"call_id":"k1","offer_sdp":"sdp"}})", CallSignal{Kind::Answered, "k1"}},
+        {R"({"type":"call.declined","payload":null})", CallSignal{Kind::Declined}},
+        {R"({"type":"call.ended","payload":{"callId":"k1"}})", CallSignal{Kind::Ended, "k1"}},
+    };
+    for (const auto& c : cases) {
+        auto frame = q::api::read_realtime_frame(c.text);
+        ASSERT_TRUE(frame) << c.text;
+        EXPECT_EQ(*frame, c.frame) << c.text;
+    }
+    // Every row of the table has a case above (a pattern row by a type it begins).
+    for (std::string_view type : q::api::realtime_frame_types()) {
+        const bool covered = std::ranges::any_of(cases, [&](const Case& c) {
+            const auto t = type_of(c.text);
+            return type.ends_with('.') ? t.starts_with(type) : t == type;
+        });
+        EXPECT_TRUE(covered) << type;
+    }
+}
+
+TEST(RealtimeFrames, WhatCarriesNoEventIsDropped) {
+    auto with_payload = [](const std::string& payload) { return R"({"type":"presence","payload":)" + payload + "}"; };
+    auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    const std::string dropped[] = {
+        // not an event
+        "not json", "[1,2]", "{}", R"({"type":5})", R"({"type":""})", R"({"type":"pong"})", "\"presence\"",
+        // a type no row names: letter case counts, and a pattern needs its dot
+        R"({"type":"Pong"})", R"({"type":"Presence"})", R"({"type":"presence.x"})", R"({"type":"friend_request"})",
+        R"({"type":"server.updated.x"})", R"({"type":"messages.x"})", R"({"type":"voice.joined"})",
+        R"({"type":"call.other"})", R"({"type":"call.ice","payload":{"call_id":"k1"}})",
+        // a typing notice that names no user
+        R"({"type":"typing","channel":"c1"})", R"({"type":"typing","channel":"c1","payload":{"id":7}})",
+        // a payload no float or stack can hold
+        with_payload("1e400"), with_payload("-1e309"), with_payload(nested(q::api::max_json_depth)),
+        with_payload(nested(100000)),
+    };
+    for (const auto& text : dropped) EXPECT_FALSE(q::api::read_realtime_frame(text)) << text.substr(0, 60);
+    // The frame's own object is the first level: its payload may take the other 127.
+    EXPECT_TRUE(q::api::read_realtime_frame(with_payload(nested(q::api::max_json_depth - 1))));
+}
+
+// Server lists compare the server the notice names, conversation receivers its channel; the
+// others wake for any scope.
+TEST(RealtimeFrames, WhichReceiversANoticeWakes) {
+    struct Case {
+        ChangeNotice notice;
+        W receiver;
+        bool wakes;
+    };
+    const Case cases[] = {
+        {notice(W::FriendLists, "c9"), W::FriendLists, true},
+        {notice(W::FriendLists), W::Conversations, false},
+        {notice(server_change, "", "s1"), W::ServerLists, true},
+        {notice(server_change, "", "s2"), W::ServerLists, false},
+        {notice(server_change), W::ServerLists, true},
+        {notice(server_change, "", ""), W::ServerLists, false},
+        {notice(server_change, "", "s2"), W::GroupKeys | W::GroupKeyMessages, true},
+        {notice(server_change, "", "s2"), W::MemberPresence | W::ServerLists, false},
+        {notice(W::FriendLists | W::MemberPresence), W::MemberPresence | W::ServerLists, true},
+        {notice(message_change, "s1"), W::Messages, true},
+        {notice(message_change, "s10"), W::Messages, false},
+        {notice(message_change), W::Messages, false},
+        {notice(message_change, "s10"), W::GroupKeys | W::GroupKeyMessages, false},
+        {notice(W::VoiceRoom, "s1"), W::VoiceRoom, true},
+        {notice(W::VoiceRoom, "s2"), W::VoiceRoom, false},
+        {notice(W::VoiceRoom, "s1"), W::None, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(q::api::wakes(c.notice, c.receiver, "s1"), c.wakes)
+            << static_cast<int>(c.notice.wakes) << " " << c.notice.conversation_id << " "
+            << c.notice.server_id.value_or("(none)") << " for " << static_cast<int>(c.receiver);
+    }
+}
