@@ -2,7 +2,8 @@
 // arriving. The frame goes through the reducer and the publisher (the network thread's part) and
 // the bridge writes the snapshot into the window (the UI thread's part). Goal: the UI thread's
 // part under 1 ms, with the members lists untouched. Prints the medians of both parts, the UI
-// part's ratio to the goal and the notifications the member lists sent in the last pass.
+// part's ratio to the goal, the notifications the member lists sent in the last pass and how many
+// rounds handed the window a new members part (none: the window had nothing to rebuild).
 #include <QGuiApplication>
 
 #include <algorithm>
@@ -100,6 +101,8 @@ int main(int argc, char** argv) {
     q::AppState state = server_state();
     publisher.publish(state);
     bridge.apply(*pending);  // the first pass fills the models
+    const ui::Part<q::api::Member> first_members = pending->lists.members;
+    int new_member_parts = 0;
 
     std::vector<double> network_ms, ui_ms;
     for (int round = 0; round < 60; ++round) {
@@ -115,12 +118,15 @@ int main(int argc, char** argv) {
         const auto t1 = std::chrono::steady_clock::now();
         bridge.apply(*pending);
         const auto t2 = std::chrono::steady_clock::now();
+        if (pending->lists.members != first_members) ++new_member_parts;
         network_ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         ui_ms.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
     }
     const double ui = median(ui_ms);
     std::printf("typing frame in a server of %d members and %d channels: UI thread median %.3f ms, goal %.1f ms, "
-                "ratio %.2f; network thread median %.3f ms; last pass: %d member list notifications\n",
-                member_count, channel_count, ui, goal_ms, ui / goal_ms, median(network_ms), member_signals);
+                "ratio %.2f; network thread median %.3f ms; last pass: %d member list notifications; "
+                "rounds with a new members part: %d of %zu\n",
+                member_count, channel_count, ui, goal_ms, ui / goal_ms, median(network_ms), member_signals,
+                new_member_parts, ui_ms.size());
     return 0;
 }
