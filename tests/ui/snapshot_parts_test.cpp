@@ -95,6 +95,11 @@ q::AppState in_a_server() {
     user.user_id = "a1";
     user.username = "ann";
     s.admin.admin_users = {user};
+    api::Conversation direct;
+    direct.conversation_id = "d1";
+    direct.kind = "direct";
+    direct.title = "Friend f1";
+    s.conversations.conversations = {direct};
     s.conversations.selected_conversation_id = "ch0";
     s.conversations.selected_conversation_kind = "channel";
     return s;
@@ -134,19 +139,20 @@ struct Road {
     }
 };
 
-enum Area : std::size_t { Servers, Channels, Members, Roles, Friends, AdminUsers, AreaCount };
-constexpr std::array<const char*, AreaCount> area_names{"servers", "channels", "members", "roles", "friends", "admin users"};
+enum Area : std::size_t { Servers, Channels, Members, Roles, Friends, AdminUsers, Conversations, AreaCount };
+constexpr std::array<const char*, AreaCount> area_names{"servers",  "channels",    "members",      "roles",
+                                                        "friends", "admin users", "conversations"};
 
 //! The part of each area a snapshot holds, and its revision.
 std::array<const void*, AreaCount> parts_of(const ui::UiSnapshot& u) {
     const auto& l = u.lists;
-    return {l.servers.items.get(), l.channels.items.get(), l.members.items.get(), l.roles.items.get(),
-            l.friends.items.get(), l.admin_users.items.get()};
+    return {l.servers.items.get(), l.channels.items.get(),    l.members.items.get(),      l.roles.items.get(),
+            l.friends.items.get(), l.admin_users.items.get(), l.conversations.items.get()};
 }
 std::array<std::uint64_t, AreaCount> revisions_of(const ui::UiSnapshot& u) {
     const auto& l = u.lists;
     return {l.servers.revision, l.channels.revision, l.members.revision, l.roles.revision, l.friends.revision,
-            l.admin_users.revision};
+            l.admin_users.revision, l.conversations.revision};
 }
 
 //! The field `name` of the row whose id is `id`; invalid without such a row.
@@ -184,7 +190,8 @@ TEST(SnapshotParts, ATypingFrameLeavesTheServerListsAndTheirModelsUntouched) {
     std::vector<std::unique_ptr<ModelWatch>> watches;
     for (QAbstractItemModel* m : {w.members_online(), w.members_offline(), w.members_bots(), w.text_channels(),
                                   w.voice_channels(), w.servers(), w.server_settings_members(),
-                                  w.server_settings_channels(), w.group_pick_friends(), w.admin_users()}) {
+                                  w.server_settings_channels(), w.group_pick_friends(), w.admin_users(),
+                                  w.conversations()}) {
         ASSERT_GT(m->rowCount(), 0);
         watches.push_back(std::make_unique<ModelWatch>(m));
     }
@@ -216,11 +223,12 @@ TEST(SnapshotParts, TheWindowBuildsNoModelFromAPartItHasShown) {
     w.admin_users_model().apply({});
     w.server_settings_members_model().apply({});
     w.server_settings_channels_model().apply({});
+    w.conversations_model().apply({});
     r.step(typing({"Member 3"}));
     ASSERT_EQ(w.typing_line(), "Member 3 is typing\u2026");
     for (QAbstractItemModel* m : {w.members_online(), w.members_offline(), w.members_bots(), w.text_channels(),
                                   w.voice_channels(), w.servers(), w.group_pick_friends(), w.admin_users(),
-                                  w.server_settings_members(), w.server_settings_channels()}) {
+                                  w.server_settings_members(), w.server_settings_channels(), w.conversations()}) {
         EXPECT_EQ(m->rowCount(), 0) << m->objectName().toStdString();
     }
     auto members = r.state.servers.members;
@@ -297,6 +305,15 @@ TEST(SnapshotParts, AChangeInEachAreaReachesTheWindowAndOnlyItsPartIsNew) {
              return q::StateMsg{q::ResultMsg{msg::AdminUsersLoaded{std::move(users)}}};
          },
          AdminUsers, [](ui::MainWindow& w) { return field(w.admin_users(), "a1", "banned").toBool(); }},
+        {"a direct conversation turned unread",
+         [](const q::AppState& s) {
+             auto conversations = s.conversations.conversations;
+             conversations[0].unread = true;
+             conversations[0].last_message_at = 5;
+             return q::StateMsg{q::ResultMsg{msg::ConversationsLoaded{std::move(conversations)}}};
+         },
+         Conversations,
+         [](ui::MainWindow& w) { return field(w.conversations(), "d1", "unread").toBool() && w.direct_unread_total() == 1; }},
         // The models built from a part also follow the small values beside it.
         {"a friend picked for a group",
          [](const q::AppState&) { return q::StateMsg{q::ConversationsMsg{msg::ToggleGroupMember{"f2"}}}; }, std::nullopt,

@@ -104,7 +104,6 @@ HomeSnapshot home_of(const AppState& s, const api::OwnUser& me, const api::Serve
     h.create_channel_voice = s.servers.new_channel_voice;
     h.create_channel_category = s.servers.new_channel_category;
     h.categories = s.servers.channel_categories;
-    h.conversations = s.conversations.conversations;
     h.selected_conversation_id = s.conversations.selected_conversation_id;
     h.selected_conversation_kind = s.conversations.selected_conversation_kind;
     h.dm_peer_id = s.conversations.selected_peer_user_id;
@@ -294,7 +293,8 @@ ListParts share_lists(const AppState& s, const ListParts& last) {
             .members = share_part(s.servers.members, last.members),
             .roles = share_part(s.servers.roles, last.roles),
             .friends = share_part(s.friends.friends, last.friends),
-            .admin_users = share_part(s.admin.admin_users, last.admin_users)};
+            .admin_users = share_part(s.admin.admin_users, last.admin_users),
+            .conversations = share_part(s.conversations.conversations, last.conversations)};
 }
 
 SharedFromLast shared_from(const UiSnapshot& u) {

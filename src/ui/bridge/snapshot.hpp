@@ -76,6 +76,7 @@ struct ListParts {
     Part<api::Role> roles;
     Part<api::Friend> friends;
     Part<api::AdminUser> admin_users;
+    Part<api::Conversation> conversations;
     bool operator==(const ListParts&) const = default;
 };
 
@@ -103,7 +104,6 @@ struct HomeSnapshot {
     std::set<std::string, std::less<>> group_pick;
     bool group_create_open = false;
     std::optional<std::string> group_create_error;
-    std::vector<api::Conversation> conversations;
     std::optional<std::string> selected_conversation_id, selected_conversation_kind, dm_peer_id, conversation_title;
     std::vector<MessagePtr> messages;  // shared with the previous snapshot where unchanged
     std::map<std::string, std::vector<api::Message>, std::less<>> live_messages;

@@ -102,7 +102,7 @@ SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const ListParts& li
         title = qs(h.selected_server->name);
     }
     w.write_home_sidebar_visible(!h.selected_server && section != SectionServer);
-    w.write_direct_unread_total(static_cast<int>(std::ranges::count_if(h.conversations, [](const api::Conversation& c) {
+    w.write_direct_unread_total(static_cast<int>(std::ranges::count_if(*lists.conversations, [](const api::Conversation& c) {
         return (c.kind == "direct" || c.kind == "group") && c.unread;
     })));
     const std::string selected_server_id = h.selected_server ? h.selected_server->server_id : std::string();
@@ -126,7 +126,10 @@ SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const ListParts& li
     if (group_pick_built_.changed(lists.friends, h.group_pick)) {
         w.group_pick_friends_model().apply(build_group_pick_items(*lists.friends, h.group_pick));
     }
-    w.conversations_model().apply(build_conversation_items(h.conversations, h.selected_conversation_id.value_or("")));
+    const std::string open = h.selected_conversation_id.value_or("");
+    if (conversations_built_.changed(lists.conversations, open)) {
+        w.conversations_model().apply(build_conversation_items(*lists.conversations, open));
+    }
 
     const auto& st = h.social_stats;
     w.write_social_counts_line(QStringLiteral("%1 friends · %2 online · %3 in · %4 out")
@@ -164,7 +167,6 @@ SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const ListParts& li
     w.write_create_channel_voice(h.create_channel_voice);
     w.write_create_channel_category(qs(h.create_channel_category.value_or(std::string())));
     w.create_channel_categories_model().apply(build_category_items(h.categories, h.create_channel_category.value_or(std::string())));
-    const std::string open = h.selected_conversation_id.value_or("");
     if (channels_built_.changed(lists.channels, open)) {
         w.text_channels_model().apply(build_channel_items(*lists.channels, false, open));
         w.voice_channels_model().apply(build_channel_items(*lists.channels, true, open));

@@ -76,6 +76,7 @@ private:
     BuiltFrom<Part<api::Channel>, std::string> channels_built_;          // with the open conversation
     BuiltFrom<Part<api::Friend>, std::set<std::string, std::less<>>> group_pick_built_;  // with the picked friends
     BuiltFrom<Part<api::AdminUser>, std::string, std::string> admin_users_built_;      // with the search and own name
+    BuiltFrom<Part<api::Conversation>, std::string> conversations_built_;              // with the open conversation
     // The member lists also change when a member's last sign of life grows old: built again then.
     BuiltFrom<Part<api::Member>, StorePtr> members_built_;
     std::int64_t members_valid_until_ = 0;
