@@ -270,7 +270,7 @@ TEST(SnapshotParts, AChangeInEachAreaReachesTheWindowAndOnlyItsPartIsNew) {
              auto* m = w.text_channels();
              for (int i = 0; i < m->rowCount(); ++i) {
                  for (int role : m->roleNames().keys()) {
-                     if (m->data(m->index(i, 0), role).toString() == "#  renamed") return true;
+                     if (m->data(m->index(i, 0), role).toString() == "renamed") return true;
                  }
              }
              return false;
