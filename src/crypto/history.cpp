@@ -150,7 +150,7 @@ bool decrypt_dm_messages(std::vector<api::Message>& messages, DecryptCache& cach
             return true;
         }
         if (!session) return false;
-        auto plain = session->decrypt(ciphertext, associated_data);
+        auto plain = session->decrypt_unsaved(ciphertext, associated_data);
         if (!plain) return false;
         changed = cache.insert_hashed(id, hash, *plain) || changed;
         use(std::string_view(*plain));
@@ -215,12 +215,16 @@ void decrypt_conversation_page(const HistoryContext& context, std::vector<api::M
         if (page_misses_cache(messages, cache)) {
             if (auto opened = open_dm_session_for(context, peer)) session = std::move(*opened);
         }
+        // Only what the session decrypted enters the cache, so a page that changed nothing in the
+        // cache spent no key. The plaintexts go to disk before the session that spent their keys:
+        // a crash between the two must leave each message readable from one of them. Without the
+        // cache on disk the session file keeps the keys, and the page is decrypted again next time.
         if (decrypt_dm_messages(messages, cache, session ? &*session : nullptr, ad)) {
-            if (auto saved = save_decrypt_cache(cache, context.data_dir, context.my_user_id, peer); !saved)
-                tell(context, "Could not save decrypted messages: " + saved.error());
+            auto saved = save_decrypt_cache(cache, context.data_dir, context.my_user_id, peer);
+            auto stored = saved && session ? session->save() : std::expected<void, std::string>{};
+            if (!saved) tell(context, "Could not save decrypted messages: " + saved.error());
+            if (!stored) tell(context, "Could not save the encryption state: " + stored.error());
         }
-        if (session && session->last_save_error)
-            tell(context, "Could not save the encryption state: " + *session->last_save_error);
     } else if (context.conversation_id) {
         decrypt_group_page(context.group_keys, kind, *context.conversation_id, messages);
     }

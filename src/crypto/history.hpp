@@ -96,7 +96,8 @@ void decrypt_group_page(const GroupKeyStore* store, std::string_view kind, std::
 
 //! Decrypts a page of the open conversation in place; order and length stay.
 void decrypt_conversation_page(const HistoryContext& context, std::vector<api::Message>& messages);
-//! Direct messages through the cache, then the session; true when the cache gained entries.
+//! Direct messages through the cache, then the session; true when the cache gained entries. The
+//! session changes in memory only: the caller saves the cache first, then the session.
 bool decrypt_dm_messages(std::vector<api::Message>& messages, DecryptCache& cache, RatchetSession* session,
                          std::string_view associated_data);
 void decrypt_group_messages(std::vector<api::Message>& messages, const std::optional<HeldGroupKey>& key,

@@ -144,6 +144,23 @@ bool RatchetSession::advance_to(std::uint32_t n) {
 }
 
 std::optional<std::string> RatchetSession::decrypt(std::string_view wire, std::string_view associated_data) {
+    if (path.empty()) return decrypt_unsaved(wire, associated_data);  // nothing to save or roll back
+    RatchetSession before = *this;
+    auto text = decrypt_unsaved(wire, associated_data);
+    if (text) {
+        if (auto saved = save(); !saved) {
+            // As saved: the message can still be read from the file.
+            *this = std::move(before);
+            last_save_error = saved.error();
+        }
+    }
+    wipe(before.send_ck);
+    wipe(before.recv_ck);
+    for (auto& entry : before.skipped) wipe(entry.second);
+    return text;
+}
+
+std::optional<std::string> RatchetSession::decrypt_unsaved(std::string_view wire, std::string_view associated_data) {
     auto bytes = base64_decode(wire);
     if (!bytes || bytes->size() < vkr3_min_size || !std::equal(bytes->begin(), bytes->begin() + 4, "VKR3"))
         return std::nullopt;
@@ -157,13 +174,8 @@ std::optional<std::string> RatchetSession::decrypt(std::string_view wire, std::s
     if (auto it = skipped.find(n); it != skipped.end()) {
         auto text = aes_gcm_open_text(it->second, nonce, sealed, ad);
         if (!text) return std::nullopt;  // the key stays for the genuine message
-        Key32 key = it->second;
+        wipe(it->second);
         skipped.erase(it);
-        if (auto saved = save(); !saved) {
-            skipped.emplace(n, key);  // as saved: the message can still be read from the file
-            last_save_error = saved.error();
-        }
-        wipe(key);
         return text;
     }
     if (n < recv_n) return std::nullopt;
@@ -179,19 +191,7 @@ std::optional<std::string> RatchetSession::decrypt(std::string_view wire, std::s
     }
     plan->chain_key = step.next_chain;
     plan->next_n = saturating_next(plan->next_n);
-    if (path.empty()) {  // nothing to save, so nothing to roll back: no copy of the skipped keys
-        commit(*plan);
-        return text;
-    }
-    RatchetSession before = *this;
     commit(*plan);
-    if (auto saved = save(); !saved) {
-        *this = before;
-        last_save_error = saved.error();
-    }
-    wipe(before.send_ck);
-    wipe(before.recv_ck);
-    for (auto& entry : before.skipped) wipe(entry.second);
     return text;
 }
 

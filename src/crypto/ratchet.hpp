@@ -49,6 +49,9 @@ struct RatchetSession {
     //! a forged or damaged message never costs a real message its key. When the save fails the
     //! plaintext is still given, the session stays as saved and `last_save_error` says why.
     std::optional<std::string> decrypt(std::string_view wire, std::string_view associated_data);
+    //! The same, changing the session in memory only: the caller saves it, after it has stored
+    //! the plaintext somewhere that outlives the key this spent.
+    std::optional<std::string> decrypt_unsaved(std::string_view wire, std::string_view associated_data);
     //! Steps the receiving chain to `n`, keeping the stepped-over keys; refused for a gap above 512.
     bool advance_to(std::uint32_t n);
     //! Writes the session file atomically; callers ignore the error.

@@ -30,6 +30,7 @@ target_sources(quorvane_ui PRIVATE
   src/ui/images/image_provider.cpp
   src/ui/bridge/snapshot.cpp
   src/ui/bridge/publisher.cpp
+  src/ui/bridge/snapshot_mailbox.cpp
   src/ui/bridge/sync_main_window.cpp
   src/ui/bridge/sync_home_views.cpp
   src/ui/bridge/ui_bridge.cpp)

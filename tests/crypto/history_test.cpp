@@ -106,13 +106,13 @@ TEST_F(History, AHistoryCopyWhoseOwnCopyCannotBeSavedIsRefused) {
     EXPECT_TRUE(wire.error().starts_with("Could not save your copy of this message")) << wire.error();
 }
 
-// Reading a page whose stores cannot be written still shows the texts, and says what was not
-// saved; a cache that cannot be read is kept aside and said too.
+// Reading a page whose session cannot be written still shows the texts, and says what was not
+// saved; a cache that cannot be read is kept aside and said too. (A cache that cannot be
+// written is in ACrashDuringAPageLosesNoMessage.)
 TEST_F(History, APageTellsOfStoresItCouldNotSaveOrRead) {
     auto wire = *encrypt_history_copy(context_of(alice, bob), "c1", bob.id, MessagePayload{.text = "hello"});
     const auto cache_file = dir.path / ("decrypt_cache_" + bob.id + "_" + alice.id + ".json");
     ASSERT_TRUE(write_file_atomic(cache_file, std::string_view("not json")));
-    std::filesystem::create_directory(cache_file.string() + ".tmp");
     std::filesystem::create_directory(dir.path / ("ratchet_v3_" + bob.id + "_" + alice.id + ".json.tmp"));
     StoreNotices notices;
     auto theirs = context_of(bob, alice);
@@ -120,11 +120,78 @@ TEST_F(History, APageTellsOfStoresItCouldNotSaveOrRead) {
     std::vector<api::Message> page = {message("m1", wire)};
     decrypt_conversation_page(theirs, page);
     EXPECT_EQ(page[0].body, "hello");
-    ASSERT_EQ(notices.size(), 3u);
+    ASSERT_EQ(notices.size(), 2u);
     EXPECT_TRUE(notices[0].starts_with("Could not read " + cache_file.filename().string() + ": it was kept as"))
         << notices[0];
-    EXPECT_TRUE(notices[1].starts_with("Could not save decrypted messages")) << notices[1];
-    EXPECT_TRUE(notices[2].starts_with("Could not save the encryption state")) << notices[2];
+    EXPECT_TRUE(notices[1].starts_with("Could not save the encryption state")) << notices[1];
+}
+
+// A message's key is spent once its session is on disk, so its plaintext must reach the cache
+// first. Each case stops the page's saves where a crash would: before the cache is written, or
+// between the cache and the session. After a restart every message of the page still reads, and
+// the next message from the peer too.
+TEST_F(History, ACrashDuringAPageLosesNoMessage) {
+    const auto cache_file = dir.path / ("decrypt_cache_" + bob.id + "_" + alice.id + ".json");
+    const auto session_file = dir.path / ("ratchet_v3_" + bob.id + "_" + alice.id + ".json");
+    struct Case {
+        const char* name;
+        std::filesystem::path stopped;  // the file whose write does not happen
+        std::string_view notice;
+    };
+    const Case cases[] = {
+        {"before the cache", cache_file, "Could not save decrypted messages: "},
+        {"before the session", session_file, "Could not save the encryption state: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(cache_file);
+        std::filesystem::remove(session_file);
+        auto mine = context_of(alice, bob);
+        std::vector<api::Message> page;
+        for (int i = 0; i < 3; ++i) {
+            const std::string text = "m" + std::to_string(i);
+            page.push_back(message(text, *encrypt_history_copy(mine, "c1", bob.id, MessagePayload{.text = text})));
+        }
+        page[1].reply_to = api::ReplyPreview{"Alice", page[0].body};
+        const auto wires = page;
+        // A fresh session on disk before the page, as after an earlier start.
+        ASSERT_TRUE(open_dm_session_for(context_of(bob, alice), alice.id));
+        ASSERT_TRUE(std::filesystem::exists(session_file));
+
+        const auto blocker = c.stopped.string() + ".tmp";  // a folder where the writer's file goes
+        std::filesystem::create_directory(blocker);
+        StoreNotices notices;
+        auto theirs = context_of(bob, alice);
+        theirs.notices = &notices;
+        auto first = wires;
+        decrypt_conversation_page(theirs, first);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(first[i].body, "m" + std::to_string(i));
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_TRUE(notices[0].starts_with(c.notice)) << notices[0];
+        std::filesystem::remove(blocker);
+
+        auto restarted = wires;
+        decrypt_conversation_page(context_of(bob, alice), restarted);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(restarted[i].body, "m" + std::to_string(i));
+        EXPECT_EQ(restarted[1].reply_to->snippet, "m0");
+        std::vector<api::Message> next = {message("m3", *encrypt_history_copy(mine, "c1", bob.id, {.text = "m3"}))};
+        decrypt_conversation_page(context_of(bob, alice), next);
+        EXPECT_EQ(next[0].body, "m3");
+    }
+}
+
+// The session is saved once the page is in the cache: its keys are spent on disk too.
+TEST_F(History, APageSpendsItsKeysInTheSavedSession) {
+    auto mine = context_of(alice, bob);
+    std::vector<api::Message> page = {message("a", *encrypt_history_copy(mine, "c1", bob.id, {.text = "a"})),
+                                      message("b", *encrypt_history_copy(mine, "c1", bob.id, {.text = "b"}))};
+    const auto wires = page;
+    decrypt_conversation_page(context_of(bob, alice), page);
+    EXPECT_EQ(page[1].body, "b");
+    auto saved = open_ratchet_session(dir.path, bob.id, alice.id, bob.keys.secret, alice.public_b64());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->recv_n, 2u);
+    EXPECT_EQ(saved->decrypt_unsaved(wires[0].body, direct_associated_data("c1", bob.id, alice.id)), std::nullopt);
 }
 
 TEST_F(History, PageRulesForDirectMessages) {

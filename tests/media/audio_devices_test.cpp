@@ -20,13 +20,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-template <class T>
-std::vector<std::byte> bytes_of(std::initializer_list<T> values) {
-    std::vector<std::byte> out(values.size() * sizeof(T));
-    std::memcpy(out.data(), std::data(values), out.size());
-    return out;
-}
-
 q::media::MicProcessorFactory ignore_blocks() {
     return [](std::uint16_t, std::uint32_t) { return [](std::span<const float>) {}; };
 }
@@ -155,7 +148,7 @@ TEST(AudioDevices, TheMicrophoneFeedsItsProcessorUntilStopped) {
     ScriptedHost host;
     host.default_input = std::make_shared<ScriptedInput>(
         "Mic", AudioScript{{0, 4000, SampleFormat::I16},
-                           {bytes_of<std::int16_t>({32767, -16384}), bytes_of<std::int16_t>({3277})}, "", "", "", nullptr});
+                           {q::testing::bytes_of<std::int16_t>({32767, -16384}), q::testing::bytes_of<std::int16_t>({3277})}, "", "", "", nullptr});
     struct Seen {
         std::mutex mutex;
         std::uint16_t channels = 0;

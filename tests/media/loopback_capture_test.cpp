@@ -17,13 +17,6 @@ using q::testing::ScriptedInput;
 
 namespace {
 
-template <class T>
-std::vector<std::byte> bytes_of(std::initializer_list<T> values) {
-    std::vector<std::byte> out(values.size() * sizeof(T));
-    std::memcpy(out.data(), std::data(values), out.size());
-    return out;
-}
-
 struct Capture {
     q::media::SharedFlag system_audio = std::make_shared<std::atomic<bool>>(true);
     q::media::SharedFlag stop = std::make_shared<std::atomic<bool>>(false);
@@ -180,11 +173,11 @@ TEST(LoopbackCapture, TheDataCallbackAveragesEachFrame) {
         std::int16_t first;
     };
     const std::vector<Case> cases{
-        {"stereo I16 opposite samples give 0", SampleFormat::I16, 2, bytes_of<std::int16_t>({32767, -32767}), 0},
-        {"stereo F32 full scale gives 32767", SampleFormat::F32, 2, bytes_of<float>({1.0f, 1.0f}), 32767},
-        {"no channels counts as one", SampleFormat::F32, 0, bytes_of<float>({0.5f}), 16383},
-        {"a short last frame is divided by its own length", SampleFormat::F32, 3, bytes_of<float>({0.5f, 0.5f}), 16383},
-        {"I16 is divided by 32767", SampleFormat::I16, 1, bytes_of<std::int16_t>({-32768}), -32767},
+        {"stereo I16 opposite samples give 0", SampleFormat::I16, 2, q::testing::bytes_of<std::int16_t>({32767, -32767}), 0},
+        {"stereo F32 full scale gives 32767", SampleFormat::F32, 2, q::testing::bytes_of<float>({1.0f, 1.0f}), 32767},
+        {"no channels counts as one", SampleFormat::F32, 0, q::testing::bytes_of<float>({0.5f}), 16383},
+        {"a short last frame is divided by its own length", SampleFormat::F32, 3, q::testing::bytes_of<float>({0.5f, 0.5f}), 16383},
+        {"I16 is divided by 32767", SampleFormat::I16, 1, q::testing::bytes_of<std::int16_t>({-32768}), -32767},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,7 +191,7 @@ TEST(LoopbackCapture, TheDataCallbackAveragesEachFrame) {
     // Formats the loopback does not open give nothing.
     Capture cap(24000);
     for (int i = 0; i < 480; ++i)
-        q::media::push_loopback_block(cap.capture, SampleFormat::U16, 1, bytes_of<std::uint16_t>({65535}));
+        q::media::push_loopback_block(cap.capture, SampleFormat::U16, 1, q::testing::bytes_of<std::uint16_t>({65535}));
     EXPECT_TRUE(cap.sent().empty());
 }
 

@@ -2,6 +2,9 @@
 // A scripted audio host for the device layer's tests below the real one: inputs hand their
 // stream's callback the blocks a case gives when started; outputs ask their callback for the
 // blocks a case names and keep what it wrote. Each step can be made to fail or to stall.
+#include <cstddef>
+#include <cstring>
+#include <initializer_list>
 #include <latch>
 #include <memory>
 #include <mutex>
@@ -11,6 +14,14 @@
 #include "platform/audio_output.hpp"
 
 namespace quorvane::testing {
+
+//! The bytes of `values` as a device block holds them.
+template <class T>
+std::vector<std::byte> bytes_of(std::initializer_list<T> values) {
+    std::vector<std::byte> out(values.size() * sizeof(T));
+    std::memcpy(out.data(), std::data(values), out.size());
+    return out;
+}
 
 struct AudioScript {
     platform::StreamConfig config{1, 48000, platform::SampleFormat::I16};

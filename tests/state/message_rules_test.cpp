@@ -42,6 +42,50 @@ q::AppState signed_in(const std::string& user_id = "me") {
 }
 
 // The task requests of an effect, in run order; `none` slots as monostate.
+// In the private home's data folder: Bob's history copies "first" and "second" to Alice in the
+// direct conversation "d1", and Alice signed in with Bob among her friends.
+struct BobWritesToAlice {
+    std::string first;
+    std::string second;
+    q::AppState alice;
+};
+
+std::optional<BobWritesToAlice> bob_writes_to_alice() {
+    const auto dir = q::platform::app_data_folder();
+    auto alice_keys = q::crypto::load_or_create_identity(dir, "u-alice");
+    auto bob_keys = q::crypto::load_or_create_identity(dir, "u-bob");
+    if (!alice_keys || !bob_keys) return std::nullopt;
+    q::api::Friend alice_as_friend;
+    alice_as_friend.user_id = "u-alice";
+    alice_as_friend.public_key = alice_keys->public_b64;
+    std::vector<q::api::Friend> bobs_friends = {alice_as_friend};
+    q::crypto::HistoryContext bob;
+    bob.data_dir = dir;
+    bob.my_user_id = "u-bob";
+    bob.friends = bobs_friends;
+    bob.load_identity = q::crypto::identity_loader(dir);
+    auto first = q::crypto::encrypt_history_copy(bob, "d1", "u-alice", {.text = "first"});
+    auto second = q::crypto::encrypt_history_copy(bob, "d1", "u-alice", {.text = "second"});
+    if (!first || !second) return std::nullopt;
+    BobWritesToAlice talk{std::move(*first), std::move(*second), signed_in("u-alice")};
+    q::api::Friend bob_as_friend;
+    bob_as_friend.user_id = "u-bob";
+    bob_as_friend.public_key = bob_keys->public_b64;
+    talk.alice.friends.friends = {bob_as_friend};
+    return talk;
+}
+
+// An encrypted text message of Bob's.
+q::api::Message from_bob(std::string id, std::string body) {
+    q::api::Message m;
+    m.id = std::move(id);
+    m.author_id = "u-bob";
+    m.kind = "text";
+    m.encrypted = true;
+    m.body = std::move(body);
+    return m;
+}
+
 void flatten(const q::Effect& e, std::vector<const q::Effect*>& out) {
     if (const auto* list = std::get_if<std::vector<q::Effect>>(&e.kind)) {
         for (const auto& x : *list) flatten(x, out);
@@ -401,50 +445,22 @@ TEST(ClearChat, ServerChannelsAreRefusedAndAClearRunsOnce) {
 
 TEST(DirectHistory, AForgedReplySnippetSpendsNoKeyOfTheMessageItQuotes) {
     PrivateHome home;
-    const auto dir = q::platform::app_data_folder();
-    auto alice_keys = q::crypto::load_or_create_identity(dir, "u-alice");
-    auto bob_keys = q::crypto::load_or_create_identity(dir, "u-bob");
-    ASSERT_TRUE(alice_keys && bob_keys);
-
-    // Bob writes two history copies to Alice.
-    q::api::Friend alice_as_friend;
-    alice_as_friend.user_id = "u-alice";
-    alice_as_friend.public_key = alice_keys->public_b64;
-    std::vector<q::api::Friend> bobs_friends = {alice_as_friend};
-    q::crypto::HistoryContext bob;
-    bob.data_dir = dir;
-    bob.my_user_id = "u-bob";
-    bob.friends = bobs_friends;
-    bob.load_identity = q::crypto::identity_loader(dir);
-    auto first = q::crypto::encrypt_history_copy(bob, "d1", "u-alice", {.text = "first"});
-    auto second = q::crypto::encrypt_history_copy(bob, "d1", "u-alice", {.text = "second"});
-    ASSERT_TRUE(first && second);
+    auto talk = bob_writes_to_alice();
+    ASSERT_TRUE(talk);
+    const auto& [first, second, alice_state] = *talk;
 
     // Alice's page quotes the second message with a damaged copy of it before it arrives.
-    auto bytes = *q::crypto::base64_decode(*second);
+    auto bytes = *q::crypto::base64_decode(second);
     bytes.back() ^= 0x01;
     const std::string forged = q::crypto::base64_encode(bytes);
-    auto message = [](std::string id, std::string body) {
-        q::api::Message m;
-        m.id = std::move(id);
-        m.author_id = "u-bob";
-        m.kind = "text";
-        m.encrypted = true;
-        m.body = std::move(body);
-        return m;
-    };
-    auto quoting = message("m1", *first);
+    auto quoting = from_bob("m1", first);
     quoting.reply_to = q::api::ReplyPreview{"bob", forged};
-    q::AppState s = signed_in("u-alice");
-    q::api::Friend bob_as_friend;
-    bob_as_friend.user_id = "u-bob";
-    bob_as_friend.public_key = bob_keys->public_b64;
-    s.friends.friends = {bob_as_friend};
+    q::AppState s = alice_state;
     s.conversations.selected_conversation_id = "d1";
     s.conversations.selected_conversation_kind = "direct";
     s.conversations.selected_peer_user_id = "u-bob";
     // The page is shown once its job decrypted it.
-    q::testing::settle(s, q::update::reduce(s, q::ResultMsg{msg::MessagesLoaded{{quoting, message("m2", *second)}, "d1", {}}}));
+    q::testing::settle(s, q::update::reduce(s, q::ResultMsg{msg::MessagesLoaded{{quoting, from_bob("m2", second)}, "d1", {}}}));
     const auto& page = s.conversations.messages;
     ASSERT_EQ(page.size(), 2u);
     EXPECT_EQ(page[0].body, "first");
@@ -457,41 +473,14 @@ TEST(DirectHistory, AForgedReplySnippetSpendsNoKeyOfTheMessageItQuotes) {
 // run in their order, so the second finds in the cache what the first spent a key on.
 TEST(DirectHistory, APageIsShownOnceDecryptedAndOnlyTheNewest) {
     PrivateHome home;
-    const auto dir = q::platform::app_data_folder();
-    auto alice_keys = q::crypto::load_or_create_identity(dir, "u-alice");
-    auto bob_keys = q::crypto::load_or_create_identity(dir, "u-bob");
-    ASSERT_TRUE(alice_keys && bob_keys);
-    q::api::Friend alice_as_friend;
-    alice_as_friend.user_id = "u-alice";
-    alice_as_friend.public_key = alice_keys->public_b64;
-    std::vector<q::api::Friend> bobs_friends = {alice_as_friend};
-    q::crypto::HistoryContext bob;
-    bob.data_dir = dir;
-    bob.my_user_id = "u-bob";
-    bob.friends = bobs_friends;
-    bob.load_identity = q::crypto::identity_loader(dir);
-    auto first = q::crypto::encrypt_history_copy(bob, "d1", "u-alice", {.text = "first"});
-    auto second = q::crypto::encrypt_history_copy(bob, "d1", "u-alice", {.text = "second"});
-    ASSERT_TRUE(first && second);
-    auto message = [](std::string id, std::string body) {
-        q::api::Message m;
-        m.id = std::move(id);
-        m.author_id = "u-bob";
-        m.kind = "text";
-        m.encrypted = true;
-        m.body = std::move(body);
-        return m;
-    };
-
-    q::AppState s = signed_in("u-alice");
-    q::api::Friend bob_as_friend;
-    bob_as_friend.user_id = "u-bob";
-    bob_as_friend.public_key = bob_keys->public_b64;
-    s.friends.friends = {bob_as_friend};
+    auto talk = bob_writes_to_alice();
+    ASSERT_TRUE(talk);
+    const auto& [first, second, alice_state] = *talk;
+    q::AppState s = alice_state;
     q::open_conversation_view(s, {"d1", "direct", "u-bob", "Bob"});
-    const auto older = q::update::reduce(s, q::ResultMsg{msg::MessagesLoaded{{message("m1", *first)}, "d1", {}}});
+    const auto older = q::update::reduce(s, q::ResultMsg{msg::MessagesLoaded{{from_bob("m1", first)}, "d1", {}}});
     const auto newer = q::update::reduce(
-        s, q::ResultMsg{msg::MessagesLoaded{{message("m1", *first), message("m2", *second)}, "d1", {}}});
+        s, q::ResultMsg{msg::MessagesLoaded{{from_bob("m1", first), from_bob("m2", second)}, "d1", {}}});
     EXPECT_EQ(jobs_of<q::job::DecryptDirectPage>(older).size(), 1u);
     EXPECT_TRUE(s.conversations.messages.empty());
     EXPECT_TRUE(s.conversations.messages_loading);
@@ -510,12 +499,12 @@ TEST(DirectHistory, APageIsShownOnceDecryptedAndOnlyTheNewest) {
     EXPECT_FALSE(s.conversations.messages_loading);
 
     // The pinned messages take the same road, and read from the cache now.
-    q::testing::settle(s, q::update::reduce(s, q::ResultMsg{msg::PinnedMessagesLoaded{{message("m2", *second)}, "d1"}}));
+    q::testing::settle(s, q::update::reduce(s, q::ResultMsg{msg::PinnedMessagesLoaded{{from_bob("m2", second)}, "d1"}}));
     ASSERT_EQ(s.conversations.pinned_messages.size(), 1u);
     EXPECT_EQ(s.conversations.pinned_messages[0].body, "second");
 
     // A result that comes after the user moved on shows nothing in the other conversation.
-    const auto late = q::update::reduce(s, q::ResultMsg{msg::MessagesLoaded{{message("m1", *first)}, "d1", {}}});
+    const auto late = q::update::reduce(s, q::ResultMsg{msg::MessagesLoaded{{from_bob("m1", first)}, "d1", {}}});
     q::open_conversation_view(s, {"g", "group", std::nullopt, "Crew"});
     for (auto& done : q::testing::run_store_jobs(late)) q::update::reduce(s, std::move(done));
     EXPECT_TRUE(s.conversations.messages.empty());

@@ -184,7 +184,7 @@ TEST(Publisher, TheRoadFromTheLoopToTheWindow) {
     ASSERT_TRUE(process_until([&] {
         return w.two_way_guard().sent_count(0) == 2 && w.auth_mode() == 1 && w.auth_input1_text() == "anna";
     }));
-    // Snapshots that queue up merge into the newest, so count from here rather than from the start.
+    // Count from here: snapshots of the steps before may still be on their way.
     const auto applied_before = bridge.applied();
     w.settings_view_action();
     ASSERT_TRUE(process_until([&] { return bridge.applied() > applied_before; }));

@@ -22,7 +22,8 @@ tessaloy::Task<void> feed(tessaloy::ByteView input) {
     auto frame = co_await read_wire_frame(*reader, 65535);
     if (!frame) break;
     auto out = reassemble_fragment(state, *frame);
-    std::uint64_t held = 0;
+    // In-order fragments are joined as they come; the rest wait in their slots.
+    std::uint64_t held = state.joined.size();
     for (const auto& s : state.slots) held += s ? s->size() : 0;
     if (held > state.expected_total || held != state.received_bytes) std::abort();
     if (out && *out && frame->size() >= FRAGMENT_HEADER && (*frame)[0] == FRAGMENT_MAGIC &&

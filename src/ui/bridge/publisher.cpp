@@ -44,8 +44,7 @@ void SnapshotPublisher::track(const AppState& state) {
 void SnapshotPublisher::publish(const AppState& state) {
     track(state);
     UiSnapshot snapshot = build_ui_snapshot(state, last_);
-    last_ = snapshot.home ? SharedFromLast{snapshot.home->messages, snapshot.home->composer_image_bytes, snapshot.image_store}
-                          : SharedFromLast{.image_store = snapshot.image_store};
+    last_ = shared_from(snapshot);
     snapshot.two_way_marks = marks_;
     snapshot.chat_scroll_request = scroll_counter_;
     unread_.store(snapshot.has_unread, std::memory_order_relaxed);

@@ -46,7 +46,7 @@ private:
     std::size_t scroll_count_ = 0;
     std::uint32_t scroll_counter_ = 0;
     std::uint32_t scroll_raised_ = 0;  // the state's scroll request as last seen
-    SharedFromLast last_;  // the last snapshot's messages and composer image, shared with the next one
+    SharedFromLast last_;  // what the last snapshot shares with the next one
 };
 
 }  // namespace quorvane::ui

@@ -1,6 +1,7 @@
 #include "ui/bridge/snapshot.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "crypto/stores/trust_store.hpp"
 #include "state/rules/auth_form.hpp"
@@ -82,12 +83,8 @@ HomeSnapshot home_of(const AppState& s, const api::OwnUser& me, const api::Serve
     HomeSnapshot h;
     h.own_user = me;
     h.peer_avatar_key = peer_avatar_key(s);
-    h.servers = s.servers.servers;
     if (server != nullptr) h.selected_server = *server;
-    h.channels = s.servers.channels;
-    h.members = s.servers.members;
     h.my_permissions = s.servers.my_permissions;
-    h.friends = s.friends.friends;
     h.friends_filter = s.friends.friends_filter;
     h.incoming_requests = s.friends.incoming_requests;
     h.outgoing_requests = s.friends.outgoing_requests;
@@ -108,7 +105,6 @@ HomeSnapshot home_of(const AppState& s, const api::OwnUser& me, const api::Serve
     h.create_channel_voice = s.servers.new_channel_voice;
     h.create_channel_category = s.servers.new_channel_category;
     h.categories = s.servers.channel_categories;
-    h.conversations = s.conversations.conversations;
     h.selected_conversation_id = s.conversations.selected_conversation_id;
     h.selected_conversation_kind = s.conversations.selected_conversation_kind;
     h.dm_peer_id = s.conversations.selected_peer_user_id;
@@ -122,7 +118,7 @@ HomeSnapshot home_of(const AppState& s, const api::OwnUser& me, const api::Serve
     h.voice_note_recording = s.voice_note_recording;
     h.message_menu_id = c.report_target;
     h.editing_message_id = c.editing_message_id;
-    h.reply_target = c.reply_target;
+    if (const auto& r = c.reply_target) h.reply_line = "↩  Replying to " + r->author + ": " + r->text;
     h.composer_image_bytes = share_composer_image(s, last.composer_image);
     h.composer_suggestions = c.mention_suggestions;
     h.chat_store_on = c.conversation_store;
@@ -137,7 +133,6 @@ HomeSnapshot home_of(const AppState& s, const api::OwnUser& me, const api::Serve
     h.call = s.calls.my_call;
     h.call_label = s.calls.call_status;
     const auto& a = s.admin;
-    h.admin_users = a.admin_users;
     h.reports = a.admin_reports;
     h.admin_user_search = a.admin_user_search;
     h.admin_report_status = a.admin_report_filter;
@@ -197,8 +192,7 @@ ProfileSnapshot profile_of(const AppState& s, const api::OwnUser& me, const api:
 }
 
 ServerSettingsSnapshot server_settings_of(const AppState& s, const api::Server& server, const api::OwnUser* me) {
-    return {.server = server, .channels = s.servers.channels, .members = s.servers.members,
-            .roles = s.servers.roles, .my_permissions = s.servers.my_permissions,
+    return {.server = server, .my_permissions = s.servers.my_permissions,
             .own_is_staff = me != nullptr && me->is_staff,
             .tab = s.servers.server_settings_tab,
             .icon_busy = s.servers.server_icon_busy,
@@ -296,6 +290,32 @@ std::shared_ptr<const ImageStore> share_image_store(const AppState& s, const std
     return store;
 }
 
+ListParts share_lists(const AppState& s, const ListParts& last) {
+    return {.servers = share_part(s.servers.servers, last.servers),
+            .channels = share_part(s.servers.channels, last.channels),
+            .members = share_part(s.servers.members, last.members),
+            .roles = share_part(s.servers.roles, last.roles),
+            .friends = share_part(s.friends.friends, last.friends),
+            .admin_users = share_part(s.admin.admin_users, last.admin_users),
+            .conversations = share_part(s.conversations.conversations, last.conversations)};
+}
+
+SharedFromLast shared_from(const UiSnapshot& u) {
+    SharedFromLast last{.image_store = u.image_store, .lists = u.lists};
+    if (u.home) {
+        last.messages = u.home->messages;
+        last.composer_image = u.home->composer_image_bytes;
+    }
+    return last;
+}
+
+bool merge_into(UiSnapshot& waiting, const UiSnapshot& newer) {
+    ListParts own = std::exchange(waiting.lists, newer.lists);
+    if (waiting == newer) return true;
+    waiting.lists = std::move(own);
+    return false;
+}
+
 std::vector<MessagePtr> share_messages(const std::vector<api::Message>& messages, const std::vector<MessagePtr>& previous) {
     std::vector<MessagePtr> out;
     out.reserve(messages.size());
@@ -344,6 +364,7 @@ UiSnapshot build_ui_snapshot(const AppState& s, const SharedFromLast& last) {
     u.join_server_invites_paused = link.join_preview_invites_paused;
     u.two_way = two_way_texts(s);
     u.has_unread = has_unread(s.conversations.conversations);
+    u.lists = share_lists(s, last.lists);
     if (const api::OwnUser* me = own_user(s)) {
         u.home = home_of(s, *me, server, last);
         u.profile = profile_of(s, *me, server);

@@ -1,7 +1,8 @@
 #pragma once
 // The copy of the state that the window shows, built on the network thread after a reducer step
 // and applied on the UI thread. It shares nothing mutable with the state but the per-user volume
-// map (behind its lock) and image bytes, which are never changed once stored.
+// map (behind its lock) and image bytes, which are never changed once stored. The large lists are
+// immutable parts that the next snapshot shares while the state's list is unchanged.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -39,20 +40,57 @@ enum class MainScreen : std::uint8_t { SignIn = 0, VerifyEmail = 1, Home = 2, Pr
 //! The one empty store, so that snapshots without pictures share their store.
 const std::shared_ptr<const ImageStore>& empty_image_store();
 
+//! One list of the state as snapshots hold it: immutable and shared. The next snapshot holds the
+//! same part while the state's list is unchanged; `revision` counts the changes of its area, so
+//! the UI thread rebuilds a model only from a part it has not shown yet.
+template <class T>
+struct Part {
+    using Items = std::shared_ptr<const std::vector<T>>;
+    Items items = empty_items();
+    std::uint64_t revision = 0;
+
+    const std::vector<T>& operator*() const { return *items; }
+    const std::vector<T>* operator->() const { return items.get(); }
+    //! The same object at the same revision; compares no rows.
+    bool operator==(const Part&) const = default;
+
+    static const Items& empty_items() {
+        static const Items empty = std::make_shared<const std::vector<T>>();
+        return empty;
+    }
+};
+
+//! `previous` again while it holds what `now` holds, else a copy of `now` at the next revision.
+template <class T>
+Part<T> share_part(const std::vector<T>& now, const Part<T>& previous) {
+    if (*previous == now) return previous;
+    return {now.empty() ? Part<T>::empty_items() : std::make_shared<const std::vector<T>>(now), previous.revision + 1};
+}
+
+//! The window's large lists, one part per state area, shared by the home screen and the server
+//! settings. Snapshots that differ in these alone may be merged (`merge_into`).
+struct ListParts {
+    Part<api::Server> servers;
+    Part<api::Channel> channels;
+    Part<api::Member> members;
+    Part<api::Role> roles;
+    Part<api::Friend> friends;
+    Part<api::AdminUser> admin_users;
+    Part<api::Conversation> conversations;
+    bool operator==(const ListParts&) const = default;
+};
+
+// Each block compares whole, so that two snapshots can be told apart by everything but their parts.
 struct HomeSnapshot {
     api::OwnUser own_user;
     std::string peer_avatar_key;
-    std::vector<api::Server> servers;
     std::optional<api::Server> selected_server;
-    std::vector<api::Channel> channels;
     std::vector<api::Category> categories;
-    std::vector<api::Member> members;
     std::uint32_t my_permissions = 0;
     bool add_server_open = false;
     std::optional<std::string> server_error;
     bool create_channel_open = false, create_channel_voice = false;
     std::optional<std::string> create_channel_category;
-    std::vector<api::Friend> friends;
     std::string friends_filter;
     std::uint8_t friends_tab = 0;
     std::vector<api::IncomingFriendRequest> incoming_requests;
@@ -66,7 +104,6 @@ struct HomeSnapshot {
     std::set<std::string, std::less<>> group_pick;
     bool group_create_open = false;
     std::optional<std::string> group_create_error;
-    std::vector<api::Conversation> conversations;
     std::optional<std::string> selected_conversation_id, selected_conversation_kind, dm_peer_id, conversation_title;
     std::vector<MessagePtr> messages;  // shared with the previous snapshot where unchanged
     std::map<std::string, std::vector<api::Message>, std::less<>> live_messages;
@@ -74,7 +111,7 @@ struct HomeSnapshot {
     std::vector<std::string> typing_users;
     std::optional<std::string> chat_error, message_menu_id, editing_message_id;
     bool messages_loading = false;
-    std::optional<ReplyTarget> reply_target;
+    std::optional<std::string> reply_line;  // the reply banner's text while a reply is set
     //! The picked image waiting in the composer, shared with the previous snapshot while unchanged.
     std::shared_ptr<const std::vector<std::uint8_t>> composer_image_bytes;
     std::vector<std::string> composer_suggestions;
@@ -85,7 +122,6 @@ struct HomeSnapshot {
     std::optional<api::MyCall> call;
     std::optional<std::string> call_label;
     std::vector<ShareSource> share_sources;
-    std::vector<api::AdminUser> admin_users;
     std::vector<api::Report> reports;
     std::string admin_user_search;
     std::string admin_report_status = "pending";
@@ -105,6 +141,7 @@ struct HomeSnapshot {
     bool mic_muted = false, deafened = false;
     bool voice_note_recording = false;
     std::uint8_t section = 0;
+    bool operator==(const HomeSnapshot&) const = default;
 };
 
 struct ProfileSnapshot {
@@ -118,6 +155,7 @@ struct ProfileSnapshot {
     //! The selected server's name, and the profile user's member record in it when there is one.
     std::optional<std::string> selected_server_name;
     std::optional<api::Member> member;
+    bool operator==(const ProfileSnapshot&) const = default;
 };
 
 struct AccountSnapshot {
@@ -141,13 +179,11 @@ struct AccountSnapshot {
     bool pad_messages = true;
     bool share_activity = true;
     std::string vault_dir;
+    bool operator==(const AccountSnapshot&) const = default;
 };
 
 struct ServerSettingsSnapshot {
     api::Server server;
-    std::vector<api::Channel> channels;
-    std::vector<api::Member> members;
-    std::vector<api::Role> roles;
     std::uint32_t my_permissions = 0;
     bool own_is_staff = false;
     // The window's own forms and editors, as the servers area keeps them.
@@ -164,6 +200,7 @@ struct ServerSettingsSnapshot {
     std::optional<std::string> editing_role_id;
     std::optional<std::string> role_delete_confirm_id;
     std::optional<std::string> role_list_member_id;
+    bool operator==(const ServerSettingsSnapshot&) const = default;
 };
 
 struct UiSnapshot {
@@ -200,7 +237,9 @@ struct UiSnapshot {
     std::optional<ProfileSnapshot> profile;
     std::optional<AccountSnapshot> account;
     std::optional<ServerSettingsSnapshot> server_settings;
+    ListParts lists;
     bool has_unread = false;
+    bool operator==(const UiSnapshot&) const = default;
 };
 
 std::uint8_t app_screen_of(const AppState& state);
@@ -221,13 +260,25 @@ struct SharedFromLast {
     std::vector<MessagePtr> messages;
     std::shared_ptr<const std::vector<std::uint8_t>> composer_image;
     std::shared_ptr<const ImageStore> image_store;
+    ListParts lists;
 };
+
+//! What the snapshot after `snapshot` may take over from it.
+SharedFromLast shared_from(const UiSnapshot& snapshot);
+
+//! The state's large lists as parts: each one that holds what the state's list holds is the part
+//! of `last` again, the others are copied at their next revision.
+ListParts share_lists(const AppState& state, const ListParts& last);
+
+//! Whether `newer` differs from `waiting` in its list parts alone. If so `waiting` takes over
+//! `newer`'s parts and equals it: the window misses nothing by writing it in place of both.
+bool merge_into(UiSnapshot& waiting, const UiSnapshot& newer);
 
 //! The state's downloaded images as a store: `previous` again while it holds the same buffers.
 std::shared_ptr<const ImageStore> share_image_store(const AppState& state, const std::shared_ptr<const ImageStore>& previous);
 
-//! Everything but the scroll request and the two-way marks, which the publisher adds. The messages
-//! and the composer's image reuse those of the last snapshot where unchanged.
+//! Everything but the scroll request and the two-way marks, which the publisher adds. The messages,
+//! the composer's image and the list parts reuse those of the last snapshot where unchanged.
 UiSnapshot build_ui_snapshot(const AppState& state, const SharedFromLast& last = {});
 
 }  // namespace quorvane::ui

@@ -1,5 +1,6 @@
 // The home screen: lists, sections and panels, the open conversation, the composer and the call.
 #include <algorithm>
+#include <limits>
 
 #include "records/rules/permissions.hpp"
 #include "records/rules/presence.hpp"
@@ -39,10 +40,10 @@ const typename Map::mapped_type* find_in(const Map& map, const std::optional<std
     return it == map.end() ? nullptr : &it->second;
 }
 
-const api::Channel* open_channel(const HomeSnapshot& h) {
+const api::Channel* open_channel(const HomeSnapshot& h, const std::vector<api::Channel>& channels) {
     if (!h.selected_conversation_id) return nullptr;
-    const auto it = std::ranges::find(h.channels, *h.selected_conversation_id, &api::Channel::conversation_id);
-    return it == h.channels.end() ? nullptr : &*it;
+    const auto it = std::ranges::find(channels, *h.selected_conversation_id, &api::Channel::conversation_id);
+    return it == channels.end() ? nullptr : &*it;
 }
 
 bool link_ready(const HomeSnapshot& h) {
@@ -61,24 +62,36 @@ QString disappear_label(const HomeSnapshot& h) {
     }
 }
 
+//! The first time after `now` at which a member's online flag turns: until then the member lists
+//! built at `now` stay right.
+std::int64_t presence_valid_until(const std::vector<api::Member>& members, std::int64_t now) {
+    std::int64_t until = std::numeric_limits<std::int64_t>::max();
+    for (const auto& m : members) {
+        if (m.last_seen_at <= 0 || m.last_seen_at > until - api::recent_activity_ms) continue;
+        const std::int64_t turns = m.last_seen_at + api::recent_activity_ms;
+        if (turns > now) until = turns;
+    }
+    return until;
+}
+
 std::unordered_map<std::string, float> gains_of(const HomeSnapshot& h) {
     return h.user_volumes ? h.user_volumes->copy() : std::unordered_map<std::string, float>{};
 }
 
 }  // namespace
 
-void WindowSync::sync_home_views(const HomeSnapshot& h, const std::shared_ptr<const ImageStore>& store_ptr) {
-    const ImageStore& store = *store_ptr;
-    const SidebarSection section = sync_lists(h, store);
-    sync_conversation(h, section, store);
+void WindowSync::sync_home_views(const HomeSnapshot& h, const ListParts& lists, const StorePtr& store_ptr) {
+    const SidebarSection section = sync_lists(h, lists, store_ptr);
+    sync_conversation(h, lists, section, *store_ptr);
     sync_messages(h, store_ptr);
-    sync_composer(h, store);
+    sync_composer(h, lists);
     sync_composer_extras(h);
-    sync_members_panel(h, store);
+    sync_members_panel(h, lists.members, store_ptr);
     sync_call(h);
 }
 
-SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const ImageStore& store) {
+SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const ListParts& lists, const StorePtr& store_ptr) {
+    const ImageStore& store = *store_ptr;
     auto& w = window_;
     const std::int64_t now = util::now_millis();
     // Section and title: a selected server shows itself unless the friends, invites or admin page is up.
@@ -89,11 +102,13 @@ SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const ImageStore& s
         title = qs(h.selected_server->name);
     }
     w.write_home_sidebar_visible(!h.selected_server && section != SectionServer);
-    w.write_direct_unread_total(static_cast<int>(std::ranges::count_if(h.conversations, [](const api::Conversation& c) {
+    w.write_direct_unread_total(static_cast<int>(std::ranges::count_if(*lists.conversations, [](const api::Conversation& c) {
         return (c.kind == "direct" || c.kind == "group") && c.unread;
     })));
     const std::string selected_server_id = h.selected_server ? h.selected_server->server_id : std::string();
-    apply_with_images(w.servers_model(), build_server_items(h.servers, selected_server_id), images_, store);
+    if (servers_built_.changed(lists.servers, selected_server_id, store_ptr)) {
+        apply_with_images(w.servers_model(), build_server_items(*lists.servers, selected_server_id), images_, store);
+    }
     w.write_add_server_open(h.add_server_open);
     w.write_friends_online_count(static_cast<int>(h.social_stats.friends_online));
     w.write_section_is_friends(section == SectionFriends);
@@ -108,8 +123,13 @@ SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const ImageStore& s
 
     w.write_group_create_open(h.group_create_open);
     w.write_group_create_error(qs(h.group_create_error.value_or(std::string())));
-    w.group_pick_friends_model().apply(build_group_pick_items(h.friends, h.group_pick));
-    w.conversations_model().apply(build_conversation_items(h.conversations, h.selected_conversation_id.value_or("")));
+    if (group_pick_built_.changed(lists.friends, h.group_pick)) {
+        w.group_pick_friends_model().apply(build_group_pick_items(*lists.friends, h.group_pick));
+    }
+    const std::string open = h.selected_conversation_id.value_or("");
+    if (conversations_built_.changed(lists.conversations, open)) {
+        w.conversations_model().apply(build_conversation_items(*lists.conversations, open));
+    }
 
     const auto& st = h.social_stats;
     w.write_social_counts_line(QStringLiteral("%1 friends · %2 online · %3 in · %4 out")
@@ -117,7 +137,8 @@ SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const ImageStore& s
     w.write_friends_tab(h.friends_tab);
     apply_with_images(w.people_search_results_model(), build_people_search_items(h.people_search_results), images_, store);
     apply_with_images(w.friend_suggestions_model(), build_suggestion_items(h.friend_suggestions), images_, store);
-    const auto shown = filter_friends(h.friends, h.friends_tab, h.friends_filter, now);
+    // Built every time: who is online and the "friends since" texts follow the clock.
+    const auto shown = filter_friends(*lists.friends, h.friends_tab, h.friends_filter, now);
     apply_with_images(w.friends_model(), build_friend_items(shown, h.peer_key_state, now), images_, store);
     w.blocked_users_model().apply(build_blocked_items(h.blocked_users));
     w.write_friend_request_pending(h.friend_request_pending);
@@ -128,7 +149,7 @@ SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const ImageStore& s
 
     if (const auto& s = h.selected_server) {
         w.write_server_name(qs(s->name));
-        const std::string count = counted(h.channels.size(), "channel", "channels");
+        const std::string count = counted(lists.channels->size(), "channel", "channels");
         w.write_server_subtitle(qs(s->custom_slug.empty() ? count : "/" + s->custom_slug + " · " + count));
         w.write_server_can_manage(s->is_owner || h.own_user.is_staff);
         w.write_server_invite_code(qs(s->invite_code));
@@ -146,11 +167,14 @@ SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const ImageStore& s
     w.write_create_channel_voice(h.create_channel_voice);
     w.write_create_channel_category(qs(h.create_channel_category.value_or(std::string())));
     w.create_channel_categories_model().apply(build_category_items(h.categories, h.create_channel_category.value_or(std::string())));
-    const std::string open = h.selected_conversation_id.value_or("");
-    w.text_channels_model().apply(build_channel_items(h.channels, false, open));
-    w.voice_channels_model().apply(build_channel_items(h.channels, true, open));
+    if (channels_built_.changed(lists.channels, open)) {
+        w.text_channels_model().apply(build_channel_items(*lists.channels, false, open));
+        w.voice_channels_model().apply(build_channel_items(*lists.channels, true, open));
+    }
 
-    w.admin_users_model().apply(build_admin_user_items(h.admin_users, h.admin_user_search, h.own_user.username));
+    if (admin_users_built_.changed(lists.admin_users, h.admin_user_search, h.own_user.username)) {
+        w.admin_users_model().apply(build_admin_user_items(*lists.admin_users, h.admin_user_search, h.own_user.username));
+    }
     if (const auto& a = h.admin_stats) {
         w.write_admin_total_users(static_cast<int>(a->total_users));
         w.write_admin_online_users(static_cast<int>(a->online));
@@ -159,7 +183,7 @@ SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const ImageStore& s
         w.write_admin_bot_users(static_cast<int>(a->bots));
         w.write_admin_server_count(static_cast<int>(a->servers));
     } else {
-        const auto& users = h.admin_users;
+        const auto& users = *lists.admin_users;
         w.write_admin_total_users(static_cast<int>(users.size()));
         w.write_admin_online_users(0);
         w.write_admin_banned_users(static_cast<int>(std::ranges::count_if(users, &api::AdminUser::banned)));
@@ -167,7 +191,7 @@ SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const ImageStore& s
             return u.role == "moderator" || u.role == "admin" || u.role == "owner";
         })));
         w.write_admin_bot_users(0);
-        w.write_admin_server_count(static_cast<int>(h.servers.size()));
+        w.write_admin_server_count(static_cast<int>(lists.servers->size()));
     }
     w.write_admin_action_status(qs(h.admin_action_status.value_or(std::string())));
     w.reports_model().apply(build_report_items(h.reports, now));
@@ -191,7 +215,8 @@ SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const ImageStore& s
     return section;
 }
 
-void WindowSync::sync_conversation(const HomeSnapshot& h, SidebarSection section, const ImageStore& store) {
+void WindowSync::sync_conversation(const HomeSnapshot& h, const ListParts& lists, SidebarSection section,
+                                   const ImageStore& store) {
     auto& w = window_;
     const std::string kind = h.selected_conversation_kind.value_or("");
     const bool open = h.selected_conversation_id.has_value();
@@ -199,8 +224,9 @@ void WindowSync::sync_conversation(const HomeSnapshot& h, SidebarSection section
                                 (section == SectionServer && (kind == "voice" || kind == "channel"))));
     const api::Friend* peer = nullptr;
     if (h.dm_peer_id) {
-        const auto it = std::ranges::find(h.friends, *h.dm_peer_id, &api::Friend::user_id);
-        if (it != h.friends.end()) peer = &*it;
+        const auto& friends = *lists.friends;
+        const auto it = std::ranges::find(friends, *h.dm_peer_id, &api::Friend::user_id);
+        if (it != friends.end()) peer = &*it;
     }
     w.write_chat_peer_not_friend(peer == nullptr);
     w.write_chat_title(h.conversation_title ? qs(*h.conversation_title) : QStringLiteral("Chat"));
@@ -240,7 +266,7 @@ void WindowSync::sync_conversation(const HomeSnapshot& h, SidebarSection section
     w.write_chat_disappear_label(disappear_label(h));
     w.write_chat_can_call(!h.call && direct);
     w.write_chat_is_channel(kind == "voice" || kind == "channel");
-    const api::Channel* channel = open_channel(h);
+    const api::Channel* channel = open_channel(h, *lists.channels);
     w.write_chat_channel_muted(channel != nullptr && channel->muted);
     w.write_chat_store_on(h.chat_store_on);
     w.write_chat_store_allowed(h.chat_store_allowed);
@@ -256,7 +282,7 @@ void WindowSync::sync_conversation(const HomeSnapshot& h, SidebarSection section
     w.voice_participants_model().apply(build_voice_participant_items(h.voice_participants, gains_of(h)));
 }
 
-void WindowSync::sync_messages(const HomeSnapshot& h, const std::shared_ptr<const ImageStore>& store) {
+void WindowSync::sync_messages(const HomeSnapshot& h, const StorePtr& store) {
     MessageViewer viewer{.user_id = h.own_user.user_id, .username = h.own_user.username,
                          .display_name = h.own_user.display_name, .staff = h.own_user.is_staff,
                          .conversation_kind = h.selected_conversation_kind.value_or(""), .menu_id = h.message_menu_id};
@@ -283,10 +309,10 @@ void WindowSync::sync_messages(const HomeSnapshot& h, const std::shared_ptr<cons
     model.apply(std::move(rows));
 }
 
-void WindowSync::sync_composer(const HomeSnapshot& h, const ImageStore&) {
+void WindowSync::sync_composer(const HomeSnapshot& h, const ListParts& lists) {
     auto& w = window_;
     const bool editing = h.editing_message_id.has_value();
-    const api::Channel* channel = open_channel(h);
+    const api::Channel* channel = open_channel(h, *lists.channels);
     const bool can_send = channel == nullptr || channel->can_send;
     QString placeholder = editing ? QStringLiteral("Edit message...")
                           : !can_send ? QStringLiteral("Only staff can post in announcements")
@@ -315,9 +341,8 @@ void WindowSync::sync_composer(const HomeSnapshot& h, const ImageStore&) {
 
 void WindowSync::sync_composer_extras(const HomeSnapshot& h) {
     auto& w = window_;
-    w.write_composer_replying(h.reply_target.has_value());
-    w.write_composer_reply_line(h.reply_target ? qs("↩  Replying to " + h.reply_target->author + ": " + h.reply_target->text)
-                                               : QString());
+    w.write_composer_replying(h.reply_line.has_value());
+    w.write_composer_reply_line(qs(h.reply_line.value_or(std::string())));
     const auto& bytes = h.composer_image_bytes;
     w.write_composer_image_pending(bytes != nullptr);
     // Decoded once per picked image; bytes that do not decode leave the last picture.
@@ -329,18 +354,23 @@ void WindowSync::sync_composer_extras(const HomeSnapshot& h) {
     if (!bytes) composer_image_bytes_.reset();
 }
 
-void WindowSync::sync_members_panel(const HomeSnapshot& h, const ImageStore& store) {
+void WindowSync::sync_members_panel(const HomeSnapshot& h, const Part<api::Member>& part, const StorePtr& store_ptr) {
     auto& w = window_;
     const float pos = h.members_panel_pos;
     const float width = pos < 100.0f ? 28.0f : std::clamp(pos, 180.0f, 220.0f);
     w.write_members_panel_width(static_cast<double>(width));
     w.write_members_panel_collapsed(width <= 32.0f);
-    w.write_member_count(static_cast<int>(h.members.size()));
     const std::int64_t now = util::now_millis();
-    const auto online = api::online_members(h.members, now);
-    const auto offline = api::offline_members(h.members, now);
+    const bool changed = members_built_.changed(part, store_ptr);
+    if (!changed && now < members_valid_until_) return;
+    members_valid_until_ = presence_valid_until(*part, now);
+    const ImageStore& store = *store_ptr;
+    const auto& members = *part;
+    w.write_member_count(static_cast<int>(members.size()));
+    const auto online = api::online_members(members, now);
+    const auto offline = api::offline_members(members, now);
     std::vector<api::Member> bots;
-    std::ranges::copy_if(h.members, std::back_inserter(bots), &api::Member::is_bot);
+    std::ranges::copy_if(members, std::back_inserter(bots), &api::Member::is_bot);
     w.write_members_online_count(static_cast<int>(online.size()));
     apply_with_images(w.members_online_model(), build_member_items(online, now), images_, store);
     apply_with_images(w.members_offline_model(), build_member_items(offline, now), images_, store);

@@ -78,10 +78,10 @@ WindowSync::WindowSync(MainWindow& window, std::shared_ptr<ImageShelf> shelf)
 
 void WindowSync::sync_main_window(const UiSnapshot& s) {
     sync_root(s);
-    if (s.home) sync_home_views(*s.home, s.image_store);
+    if (s.home) sync_home_views(*s.home, s.lists, s.image_store);
     if (s.profile) sync_profile(*s.profile, *s.image_store);
     if (s.account) sync_account(*s.account, *s.image_store);
-    if (s.server_settings) sync_server_settings(*s.server_settings, *s.image_store);
+    if (s.server_settings) sync_server_settings(*s.server_settings, s.lists, s.image_store);
     write_two_way(s);
 }
 
@@ -227,7 +227,10 @@ void WindowSync::sync_account(const AccountSnapshot& a, const ImageStore& store)
     w.write_ping_status(qs(a.ping_status.value_or(std::string())));
 }
 
-void WindowSync::sync_server_settings(const ServerSettingsSnapshot& ss, const ImageStore& store) {
+void WindowSync::sync_server_settings(const ServerSettingsSnapshot& ss, const ListParts& lists, const StorePtr& store_ptr) {
+    const ImageStore& store = *store_ptr;
+    const auto& channels = *lists.channels;
+    const auto& roles = *lists.roles;
     auto& w = window_;
     const auto& s = ss.server;
     const std::string none;
@@ -235,7 +238,7 @@ void WindowSync::sync_server_settings(const ServerSettingsSnapshot& ss, const Im
     w.write_server_settings_name(qs(s.name));
     w.write_server_settings_initial(first_upper(s.name, u"#"));
     w.write_server_settings_icon(images_.url_for(store, s.icon_url));
-    std::string summary = counted(ss.channels.size(), "channel", "channels") + " · " + counted(ss.members.size(), "member", "members");
+    std::string summary = counted(channels.size(), "channel", "channels") + " · " + counted(lists.members->size(), "member", "members");
     if (!s.custom_slug.empty()) summary += " · /" + s.custom_slug;
     w.write_server_settings_summary(qs(summary));
     w.write_server_settings_is_owner(s.is_owner);
@@ -247,24 +250,30 @@ void WindowSync::sync_server_settings(const ServerSettingsSnapshot& ss, const Im
     w.write_server_settings_slug(qs(s.custom_slug));
     w.write_server_settings_can_manage_channels((ss.my_permissions & api::permission::manage_channels) != 0);
     w.write_server_settings_new_channel_voice(ss.new_channel_voice);
-    w.write_server_settings_has_several_channels(ss.channels.size() >= 2);
-    w.server_settings_channels_model().apply(build_channel_edit_items(
-        ss.channels, ss.renaming_channel_id.value_or(none), ss.overwrite_channel_id.value_or(none)));
-    w.write_overwrites_channel_id(qs(ss.overwrite_channel_id.value_or(none)));
-    const auto* overwritten = find_by(ss.channels, &api::Channel::conversation_id, ss.overwrite_channel_id);
+    w.write_server_settings_has_several_channels(channels.size() >= 2);
+    const std::string& renaming = ss.renaming_channel_id.value_or(none);
+    const std::string& overwrites_id = ss.overwrite_channel_id.value_or(none);
+    if (settings_channels_built_.changed(lists.channels, renaming, overwrites_id)) {
+        w.server_settings_channels_model().apply(build_channel_edit_items(channels, renaming, overwrites_id));
+    }
+    w.write_overwrites_channel_id(qs(overwrites_id));
+    const auto* overwritten = find_by(channels, &api::Channel::conversation_id, ss.overwrite_channel_id);
     w.write_overwrites_channel_name(overwritten ? qs(overwritten->name) : QString());
     const std::string& target = ss.overwrite_role_id.value_or(none);
-    w.server_settings_overwrite_roles_model().apply(build_overwrite_target_items(ss.roles, ss.overwrites, target));
+    w.server_settings_overwrite_roles_model().apply(build_overwrite_target_items(roles, ss.overwrites, target));
     w.overwrite_grid_model().apply(build_overwrite_grid(ss.overwrites, target));
     w.write_server_settings_can_manage_roles((ss.my_permissions & api::permission::manage_roles) != 0);
     w.write_server_settings_can_kick((ss.my_permissions & api::permission::kick_members) != 0);
-    auto members = build_member_manage_items(ss.members, grantable_roles(ss.roles), ss.role_list_member_id.value_or(none));
-    for (auto& m : members) RowTraits<MemberManageItem>::fill_images(m, [&](const QString& k) { return images_.url_for(store, k); });
-    w.server_settings_members_model().apply(std::move(members));
+    const std::string& flyout = ss.role_list_member_id.value_or(none);
+    if (settings_members_built_.changed(lists.members, lists.roles, flyout, store_ptr)) {
+        auto members = build_member_manage_items(*lists.members, grantable_roles(roles), flyout);
+        for (auto& m : members) RowTraits<MemberManageItem>::fill_images(m, [&](const QString& k) { return images_.url_for(store, k); });
+        w.server_settings_members_model().apply(std::move(members));
+    }
     w.write_editing_role_id(qs(ss.editing_role_id.value_or(none)));
-    w.role_list_model().apply(build_role_list_items(ss.roles, ss.editing_role_id.value_or(none)));
+    w.role_list_model().apply(build_role_list_items(roles, ss.editing_role_id.value_or(none)));
     // Without an edited role the colour text is left as it was.
-    const auto* edited = find_by(ss.roles, &api::Role::role_id, ss.editing_role_id);
+    const auto* edited = find_by(roles, &api::Role::role_id, ss.editing_role_id);
     if (edited) w.write_editing_role_color(qs(edited->color));
     w.write_editing_role_is_default(edited != nullptr && edited->position == 0);
     w.editing_role_permissions_model().apply(edited ? build_role_permission_items(*edited) : std::vector<RolePermissionItem>{});

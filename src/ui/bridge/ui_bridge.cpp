@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include "ui/bridge/snapshot_mailbox.hpp"
+
 namespace quorvane::ui {
 
 UiBridge::UiBridge(AppSender tx) : window_(std::move(tx)), sync_(window_, shelf_) {}
@@ -15,16 +17,18 @@ void UiBridge::apply(const UiSnapshot& snapshot) {
 
 SnapshotPublisher::Deliver deliver_to(QPointer<UiBridge> bridge) {
     QThread* ui_thread = bridge ? bridge->thread() : nullptr;
-    return [bridge, ui_thread](UiSnapshot snapshot) {
+    auto mailbox = std::make_shared<SnapshotMailbox>();
+    return [bridge, ui_thread, mailbox](UiSnapshot snapshot) {
         QCoreApplication* app = QCoreApplication::instance();
         if (app == nullptr) return;  // no event loop to post to: the snapshot is dropped here
-        // One allocation carries the snapshot; the closure owns it until the UI thread runs it.
-        auto post = std::make_shared<UiSnapshot>(std::move(snapshot));
+        // Merged into a snapshot still waiting: the take queued for that one writes it.
+        if (!mailbox->put(std::move(snapshot))) return;
         QMetaObject::invokeMethod(
             app,
-            [bridge, ui_thread, post] {
-                if (QThread::currentThread() != ui_thread || !bridge) return;
-                bridge->apply(*post);
+            [bridge, ui_thread, mailbox] {
+                auto oldest = mailbox->take();  // taken even when dropped, one per take queued
+                if (QThread::currentThread() != ui_thread || !bridge || !oldest) return;
+                bridge->apply(*oldest);
             },
             Qt::QueuedConnection);
     };

@@ -39,7 +39,8 @@ private:
     std::uint64_t applied_ = 0;
 };
 
-//! The publisher's delivery to `bridge` on the thread that created it.
+//! The publisher's delivery to `bridge` on the thread that created it: one queued take per
+//! snapshot, but a snapshot that differs from the one still waiting in its lists alone merges into it.
 SnapshotPublisher::Deliver deliver_to(QPointer<UiBridge> bridge);
 
 }  // namespace quorvane::ui

@@ -2,9 +2,16 @@
 // The UI side of the road: writes a snapshot into the main window's properties and models. Every
 // property of a present block is written on every snapshot (a setter that sees the same value does
 // nothing); an absent block leaves its properties as they were; list models take their rows as a
-// diff; the constant texts and rows are written once, at construction. UI thread only.
+// diff, except those built from list parts: they are built again only when a part, or a small
+// value beside it, is not what they were last built from. The constant texts and rows are
+// written once, at construction. UI thread only.
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
 
 #include "ui/bridge/snapshot.hpp"
 #include "ui/images/image_provider.hpp"
@@ -12,6 +19,21 @@
 #include "ui/window/main_window.hpp"
 
 namespace quorvane::ui {
+
+//! The inputs a model was last built from: list parts (compared as objects) and the small values
+//! beside them. Holding the parts keeps their objects alive, so a new part is never mistaken for
+//! one shown before.
+template <class... T>
+struct BuiltFrom {
+    std::optional<std::tuple<T...>> last;
+    //! True, and remembered, when `now` differs from the last inputs.
+    bool changed(T... now) {
+        auto inputs = std::make_tuple(std::move(now)...);
+        if (last == inputs) return false;
+        last = std::move(inputs);
+        return true;
+    }
+};
 
 class WindowSync {
 public:
@@ -25,15 +47,16 @@ private:
     void sync_root(const UiSnapshot& s);
     void sync_profile(const ProfileSnapshot& p, const ImageStore& store);
     void sync_account(const AccountSnapshot& a, const ImageStore& store);
-    void sync_server_settings(const ServerSettingsSnapshot& s, const ImageStore& store);
-    void sync_home_views(const HomeSnapshot& h, const std::shared_ptr<const ImageStore>& store);
+    using StorePtr = std::shared_ptr<const ImageStore>;
+    void sync_server_settings(const ServerSettingsSnapshot& s, const ListParts& lists, const StorePtr& store);
+    void sync_home_views(const HomeSnapshot& h, const ListParts& lists, const StorePtr& store);
     // The phases of the home screen.
-    SidebarSection sync_lists(const HomeSnapshot& h, const ImageStore& store);
-    void sync_conversation(const HomeSnapshot& h, SidebarSection section, const ImageStore& store);
-    void sync_messages(const HomeSnapshot& h, const std::shared_ptr<const ImageStore>& store);
-    void sync_composer(const HomeSnapshot& h, const ImageStore& store);
+    SidebarSection sync_lists(const HomeSnapshot& h, const ListParts& lists, const StorePtr& store);
+    void sync_conversation(const HomeSnapshot& h, const ListParts& lists, SidebarSection section, const ImageStore& store);
+    void sync_messages(const HomeSnapshot& h, const StorePtr& store);
+    void sync_composer(const HomeSnapshot& h, const ListParts& lists);
     void sync_composer_extras(const HomeSnapshot& h);
-    void sync_members_panel(const HomeSnapshot& h, const ImageStore& store);
+    void sync_members_panel(const HomeSnapshot& h, const Part<api::Member>& members, const StorePtr& store);
     void sync_call(const HomeSnapshot& h);
     void write_two_way(const UiSnapshot& s);
     void sync_invite_scan(const UiSnapshot& s);
@@ -48,6 +71,17 @@ private:
     std::shared_ptr<const std::vector<std::uint8_t>> scan_frame_bytes_;  // the camera picture last decoded
     std::string invite_qr_code_;  // the code whose QR was drawn last, and its picture's address
     QString invite_qr_url_;
+    // The models built from list parts, with what each was built from.
+    BuiltFrom<Part<api::Server>, std::string, StorePtr> servers_built_;  // with the selected server
+    BuiltFrom<Part<api::Channel>, std::string> channels_built_;          // with the open conversation
+    BuiltFrom<Part<api::Friend>, std::set<std::string, std::less<>>> group_pick_built_;  // with the picked friends
+    BuiltFrom<Part<api::AdminUser>, std::string, std::string> admin_users_built_;      // with the search and own name
+    BuiltFrom<Part<api::Conversation>, std::string> conversations_built_;              // with the open conversation
+    // The member lists also change when a member's last sign of life grows old: built again then.
+    BuiltFrom<Part<api::Member>, StorePtr> members_built_;
+    std::int64_t members_valid_until_ = 0;
+    BuiltFrom<Part<api::Channel>, std::string, std::string> settings_channels_built_;  // with the rename and overwrite ids
+    BuiltFrom<Part<api::Member>, Part<api::Role>, std::string, StorePtr> settings_members_built_;  // with the open flyout
 };
 
 }  // namespace quorvane::ui

@@ -38,6 +38,24 @@ void hand_over_invite(const RunningLink& host, const RunningLink& guest) {
     send_peer_command(guest.commands, cmd::DeliverInvite{invite->invite});
 }
 
+// Alice hosts, Bob joins, each expecting the other's account key; the invite is handed over.
+struct AliceAndBob {
+    tessaloy::Key32 alice_key;
+    tessaloy::Key32 bob_key;
+    RunningLink host;
+    RunningLink guest;
+};
+
+AliceAndBob alice_hosts_bob(LinkWorld& world) {
+    const auto dir = world.home().data_dir();
+    const auto alice_key = account_key(dir, "alice");
+    const auto bob_key = account_key(dir, "bob");
+    AliceAndBob pair{alice_key, bob_key, world.start({"alice", "bob", dir, bob_key}),
+                     world.start({"bob", "alice", dir, alice_key})};
+    hand_over_invite(pair.host, pair.guest);
+    return pair;
+}
+
 TEST(PeerLink, RolesFollowTheByteOrderOfTheIds) {
     const struct { const char* own; const char* peer; PeerRole role; } cases[] = {
         {"a", "ab", PeerRole::Host}, {"ab", "a", PeerRole::Guest}, {"b", "a", PeerRole::Guest},
@@ -51,12 +69,7 @@ TEST(PeerLink, RolesFollowTheByteOrderOfTheIds) {
 // keepalive's first ping at once.
 TEST(PeerLink, LinkUpTextsAndPhotosBothWaysThenShutdown) {
     LinkWorld world;
-    const auto dir = world.home().data_dir();
-    const auto alice_key = account_key(dir, "alice");
-    const auto bob_key = account_key(dir, "bob");
-    auto host = world.start({"alice", "bob", dir, bob_key});
-    auto guest = world.start({"bob", "alice", dir, alice_key});
-    hand_over_invite(host, guest);
+    auto [alice_key, bob_key, host, guest] = alice_hosts_bob(world);
     ASSERT_TRUE(host.log->wait_for<ev::Connected>()) << ::testing::PrintToString(host.log->statuses());
     ASSERT_TRUE(guest.log->wait_for<ev::Connected>()) << ::testing::PrintToString(guest.log->statuses());
 
@@ -111,12 +124,7 @@ TEST(PeerLink, LinkUpTextsAndPhotosBothWaysThenShutdown) {
 // next turn. Every text arrives, in order, well before the keepalive's next tick (shipped, 25 s).
 TEST(PeerLink, TextsSentBothWaysAtOnceAllArriveInOrderBeforeTheNextKeepalive) {
     LinkWorld world;
-    const auto dir = world.home().data_dir();
-    const auto alice_key = account_key(dir, "alice");
-    const auto bob_key = account_key(dir, "bob");
-    auto host = world.start({"alice", "bob", dir, bob_key});
-    auto guest = world.start({"bob", "alice", dir, alice_key});
-    hand_over_invite(host, guest);
+    auto [alice_key, bob_key, host, guest] = alice_hosts_bob(world);
     ASSERT_TRUE(host.log->wait_for<ev::Connected>());
     ASSERT_TRUE(guest.log->wait_for<ev::Connected>());
 

@@ -1,0 +1,489 @@
+// Snapshots cost what changed: the large lists are parts that the next snapshot shares while the
+// state's lists are the same, the window rebuilds only the models of a new part, and a snapshot
+// that queues up behind another merges into it only when the two differ in their lists alone.
+#include <QAbstractItemModel>
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "records/rules/presence.hpp"
+#include "runtime/channel.hpp"
+#include "state/update/reduce.hpp"
+#include "ui/bridge/publisher.hpp"
+#include "ui/bridge/snapshot_mailbox.hpp"
+#include "ui/bridge/ui_bridge.hpp"
+#include "gui_app.hpp"
+
+namespace ui = quorvane::ui;
+namespace q = quorvane;
+namespace msg = quorvane::msg;
+namespace api = quorvane::api;
+
+namespace {
+
+q::AppSender sender() {
+    quorvane::testing::gui_app();
+    return q::runtime::make_channel<q::StateMsg>().first;
+}
+
+std::int64_t now_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+api::Member member(int i, std::int64_t last_seen) {
+    api::Member m;
+    m.user_id = "u" + std::to_string(i);
+    m.display_name = "Member " + std::to_string(i);
+    m.last_seen_at = last_seen;
+    m.is_bot = i == 0;
+    return m;
+}
+
+api::Channel channel(int i, std::string type = "text") {
+    api::Channel c;
+    c.conversation_id = "ch" + std::to_string(i);
+    c.name = "channel-" + std::to_string(i);
+    c.channel_type = std::move(type);
+    c.position = i;
+    return c;
+}
+
+api::Role role(std::string id, std::string name, std::int64_t position) {
+    api::Role r;
+    r.role_id = std::move(id);
+    r.name = std::move(name);
+    r.position = position;
+    return r;
+}
+
+//! Mia in the server "s1" with a channel open: 40 members, six channels, two roles.
+q::AppState in_a_server() {
+    q::AppState s;
+    api::AuthSession me;
+    me.user_id = "me";
+    me.display_name = "Mia";
+    me.email_verified = true;
+    s.connection.session = me;
+    api::Server server;
+    server.server_id = "s1";
+    server.name = "Guild";
+    s.servers.servers = {server};
+    s.servers.selected_server_id = "s1";
+    for (int i = 0; i < 6; ++i) s.servers.channels.push_back(channel(i, i == 5 ? "voice" : "text"));
+    for (int i = 0; i < 40; ++i) s.servers.members.push_back(member(i, i % 2 == 0 ? now_ms() : 1));
+    s.servers.members[2].avatar_image_url = "http://x/m2.png";
+    s.servers.roles = {role("everyone", "@everyone", 0), role("r1", "Regular", 1)};
+    for (const char* id : {"f1", "f2"}) {
+        api::Friend f;
+        f.user_id = id;
+        f.display_name = std::string("Friend ") + id;
+        s.friends.friends.push_back(f);
+    }
+    api::AdminUser user;
+    user.user_id = "a1";
+    user.username = "ann";
+    s.admin.admin_users = {user};
+    api::Conversation direct;
+    direct.conversation_id = "d1";
+    direct.kind = "direct";
+    direct.title = "Friend f1";
+    s.conversations.conversations = {direct};
+    s.conversations.selected_conversation_id = "ch0";
+    s.conversations.selected_conversation_kind = "channel";
+    return s;
+}
+
+//! Counts every notification of a model: rows, data, layout and resets.
+struct ModelWatch {
+    int count = 0;
+    explicit ModelWatch(QAbstractItemModel* m) {
+        for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+            QObject::connect(m, signal, [this] { ++count; });
+        }
+        QObject::connect(m, &QAbstractItemModel::rowsMoved, [this] { ++count; });
+        QObject::connect(m, &QAbstractItemModel::dataChanged, [this] { ++count; });
+        QObject::connect(m, &QAbstractItemModel::modelReset, [this] { ++count; });
+        QObject::connect(m, &QAbstractItemModel::layoutChanged, [this] { ++count; });
+    }
+};
+
+//! The state, a publisher and the window, with the reducer between them as the loop has it.
+struct Road {
+    ui::UiBridge bridge{sender()};
+    std::vector<ui::UiSnapshot> sent;
+    ui::SnapshotPublisher publisher{[this](ui::UiSnapshot s) {
+        sent.push_back(s);
+        bridge.apply(s);
+    }};
+    q::AppState state = in_a_server();
+    ui::MainWindow& w() { return bridge.window(); }
+
+    Road() { publisher.publish(state); }
+    void step(q::StateMsg m) {
+        publisher.step_begin(m);
+        (void)q::update::reduce(state, std::move(m));
+        publisher.publish(state);
+        publisher.step_done(state);
+    }
+};
+
+enum Area : std::size_t { Servers, Channels, Members, Roles, Friends, AdminUsers, Conversations, AreaCount };
+constexpr std::array<const char*, AreaCount> area_names{"servers",  "channels",    "members",      "roles",
+                                                        "friends", "admin users", "conversations"};
+
+//! The part of each area a snapshot holds, and its revision.
+std::array<const void*, AreaCount> parts_of(const ui::UiSnapshot& u) {
+    const auto& l = u.lists;
+    return {l.servers.items.get(), l.channels.items.get(),    l.members.items.get(),      l.roles.items.get(),
+            l.friends.items.get(), l.admin_users.items.get(), l.conversations.items.get()};
+}
+std::array<std::uint64_t, AreaCount> revisions_of(const ui::UiSnapshot& u) {
+    const auto& l = u.lists;
+    return {l.servers.revision, l.channels.revision, l.members.revision, l.roles.revision, l.friends.revision,
+            l.admin_users.revision, l.conversations.revision};
+}
+
+//! The field `name` of the row whose id is `id`; invalid without such a row.
+QVariant field(QAbstractItemModel* m, const QString& id, const QByteArray& name) {
+    const auto roles = m->roleNames();
+    const int id_role = roles.key("id", -1), wanted = roles.key(name, -1);
+    for (int i = 0; i < m->rowCount(); ++i) {
+        if (m->data(m->index(i, 0), id_role).toString() == id) return m->data(m->index(i, 0), wanted);
+    }
+    return {};
+}
+
+std::vector<std::uint8_t> png_bytes() {
+    QImage image(4, 4, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return {data.begin(), data.end()};
+}
+
+q::StateMsg typing(std::vector<std::string> names) {
+    return q::ResultMsg{msg::SubscriptionSelectEvent{.names = std::move(names), .conversation_id = "ch0"}};
+}
+
+}  // namespace
+
+// The case the parts exist for: a typing frame in an open server rebuilds none of its lists.
+TEST(SnapshotParts, ATypingFrameLeavesTheServerListsAndTheirModelsUntouched) {
+    Road r;
+    auto& w = r.w();
+    ASSERT_EQ(w.member_count(), 40);
+    ASSERT_EQ(w.members_online_count(), 19);  // the even ones but the bot
+    std::vector<std::unique_ptr<ModelWatch>> watches;
+    for (QAbstractItemModel* m : {w.members_online(), w.members_offline(), w.members_bots(), w.text_channels(),
+                                  w.voice_channels(), w.servers(), w.server_settings_members(),
+                                  w.server_settings_channels(), w.group_pick_friends(), w.admin_users(),
+                                  w.conversations()}) {
+        ASSERT_GT(m->rowCount(), 0);
+        watches.push_back(std::make_unique<ModelWatch>(m));
+    }
+    const auto before = parts_of(r.sent.back());
+    const auto revisions = revisions_of(r.sent.back());
+    r.step(typing({"Member 3"}));
+    EXPECT_EQ(w.typing_line(), "Member 3 is typing\u2026");
+    EXPECT_EQ(parts_of(r.sent.back()), before);
+    EXPECT_EQ(revisions_of(r.sent.back()), revisions);
+    for (std::size_t i = 0; i < watches.size(); ++i) EXPECT_EQ(watches[i]->count, 0) << "model " << i;
+    r.step(typing({}));
+    EXPECT_EQ(w.typing_line(), "");
+    EXPECT_EQ(parts_of(r.sent.back()), before);
+    for (std::size_t i = 0; i < watches.size(); ++i) EXPECT_EQ(watches[i]->count, 0) << "model " << i;
+}
+
+// The UI thread's side: a snapshot whose parts the window has shown builds none of their models.
+// Rows put into the models behind the sync's back stay as they are until a part is new.
+TEST(SnapshotParts, TheWindowBuildsNoModelFromAPartItHasShown) {
+    Road r;
+    auto& w = r.w();
+    w.members_online_model().apply({});
+    w.members_offline_model().apply({});
+    w.members_bots_model().apply({});
+    w.text_channels_model().apply({});
+    w.voice_channels_model().apply({});
+    w.servers_model().apply({});
+    w.group_pick_friends_model().apply({});
+    w.admin_users_model().apply({});
+    w.server_settings_members_model().apply({});
+    w.server_settings_channels_model().apply({});
+    w.conversations_model().apply({});
+    r.step(typing({"Member 3"}));
+    ASSERT_EQ(w.typing_line(), "Member 3 is typing\u2026");
+    for (QAbstractItemModel* m : {w.members_online(), w.members_offline(), w.members_bots(), w.text_channels(),
+                                  w.voice_channels(), w.servers(), w.group_pick_friends(), w.admin_users(),
+                                  w.server_settings_members(), w.server_settings_channels(), w.conversations()}) {
+        EXPECT_EQ(m->rowCount(), 0) << m->objectName().toStdString();
+    }
+    auto members = r.state.servers.members;
+    members.push_back(member(99, now_ms()));
+    r.step(q::ResultMsg{msg::MembersLoaded{std::move(members), "s1"}});
+    EXPECT_EQ(w.members_online()->rowCount(), 20);
+    EXPECT_EQ(w.server_settings_members()->rowCount(), 41);
+    EXPECT_EQ(w.text_channels()->rowCount(), 0);  // its part is still the one shown
+}
+
+// Each server list that a delivery changes reaches the window as a new part, and the others stay
+// shared; a delivery equal to what the state holds makes no new part.
+TEST(SnapshotParts, AChangeInEachAreaReachesTheWindowAndOnlyItsPartIsNew) {
+    struct Case {
+        const char* what;
+        std::function<q::StateMsg(const q::AppState&)> message;
+        std::optional<Area> changes;
+        std::function<bool(ui::MainWindow&)> shown;
+    };
+    const Case cases[] = {
+        {"a second server",
+         [](const q::AppState& s) {
+             auto servers = s.servers.servers;
+             api::Server other;
+             other.server_id = "s2";
+             other.name = "Other";
+             servers.push_back(other);
+             return q::StateMsg{q::ResultMsg{msg::MyServersLoaded{std::move(servers)}}};
+         },
+         Servers, [](ui::MainWindow& w) { return w.servers()->rowCount() == 2; }},
+        {"a renamed channel",
+         [](const q::AppState& s) {
+             auto channels = s.servers.channels;
+             channels[1].name = "renamed";
+             return q::StateMsg{q::ResultMsg{msg::ChannelsLoaded{std::move(channels), "s1"}}};
+         },
+         Channels,
+         [](ui::MainWindow& w) {
+             auto* m = w.text_channels();
+             for (int i = 0; i < m->rowCount(); ++i) {
+                 for (int role : m->roleNames().keys()) {
+                     if (m->data(m->index(i, 0), role).toString() == "renamed") return true;
+                 }
+             }
+             return false;
+         }},
+        {"a member who joined",
+         [](const q::AppState& s) {
+             auto members = s.servers.members;
+             members.push_back(member(99, now_ms()));
+             return q::StateMsg{q::ResultMsg{msg::MembersLoaded{std::move(members), "s1"}}};
+         },
+         Members, [](ui::MainWindow& w) { return w.member_count() == 41 && w.members_online_count() == 20; }},
+        {"a new role",
+         [](const q::AppState& s) {
+             auto roles = s.servers.roles;
+             roles.push_back(role("r2", "Helper", 2));
+             return q::StateMsg{q::ResultMsg{msg::RolesLoaded{std::move(roles), "s1"}}};
+         },
+         Roles, [](ui::MainWindow& w) { return w.role_list()->rowCount() == 3; }},
+        {"a new friend",
+         [](const q::AppState& s) {
+             auto friends = s.friends.friends;
+             friends.push_back(friends.back());
+             friends.back().user_id = "f3";
+             return q::StateMsg{q::ResultMsg{msg::FriendsLoaded{std::move(friends)}}};
+         },
+         Friends,
+         [](ui::MainWindow& w) { return w.group_pick_friends()->rowCount() == 3 && w.friends()->rowCount() == 3; }},
+        {"a user banned",
+         [](const q::AppState& s) {
+             auto users = s.admin.admin_users;
+             users[0].banned = true;
+             return q::StateMsg{q::ResultMsg{msg::AdminUsersLoaded{std::move(users)}}};
+         },
+         AdminUsers, [](ui::MainWindow& w) { return field(w.admin_users(), "a1", "banned").toBool(); }},
+        {"a direct conversation turned unread",
+         [](const q::AppState& s) {
+             auto conversations = s.conversations.conversations;
+             conversations[0].unread = true;
+             conversations[0].last_message_at = 5;
+             return q::StateMsg{q::ResultMsg{msg::ConversationsLoaded{std::move(conversations)}}};
+         },
+         Conversations,
+         [](ui::MainWindow& w) { return field(w.conversations(), "d1", "unread").toBool() && w.direct_unread_total() == 1; }},
+        // The models built from a part also follow the small values beside it.
+        {"a friend picked for a group",
+         [](const q::AppState&) { return q::StateMsg{q::ConversationsMsg{msg::ToggleGroupMember{"f2"}}}; }, std::nullopt,
+         [](ui::MainWindow& w) { return field(w.group_pick_friends(), "f2", "selected").toBool(); }},
+        {"another channel opened", [](const q::AppState&) { return q::StateMsg{q::ServersMsg{msg::SelectChannel{"ch1"}}}; },
+         std::nullopt,
+         [](ui::MainWindow& w) {
+             return field(w.text_channels(), "ch1", "selected").toBool() &&
+                    !field(w.text_channels(), "ch0", "selected").toBool();
+         }},
+        {"a member's role list opened", [](const q::AppState&) { return q::StateMsg{q::RolesMsg{msg::SelectRole{"u3"}}}; },
+         std::nullopt, [](ui::MainWindow& w) { return field(w.server_settings_members(), "u3", "selected").toBool(); }},
+        {"a member's avatar downloaded",
+         [](const q::AppState&) {
+             return q::StateMsg{q::ResultMsg{msg::AuthorizedRequestDone{"http://x/m2.png", png_bytes()}}};
+         },
+         std::nullopt,
+         [](ui::MainWindow& w) {
+             return !field(w.members_online(), "u2", "avatar").toString().isEmpty() &&
+                    !field(w.server_settings_members(), "u2", "avatar").toString().isEmpty();
+         }},
+        {"the same members again",
+         [](const q::AppState& s) { return q::StateMsg{q::ResultMsg{msg::MembersLoaded{s.servers.members, "s1"}}}; },
+         std::nullopt, [](ui::MainWindow& w) { return w.member_count() == 40; }},
+        {"a typing frame",
+         [](const q::AppState&) { return typing({"Member 3"}); },
+         std::nullopt, [](ui::MainWindow& w) { return w.typing_line() == "Member 3 is typing\u2026"; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Road r;
+        const auto before = parts_of(r.sent.back());
+        const auto revisions = revisions_of(r.sent.back());
+        r.step(c.message(r.state));
+        const auto after = parts_of(r.sent.back());
+        const auto moved = revisions_of(r.sent.back());
+        for (std::size_t a = 0; a < AreaCount; ++a) {
+            const bool changes = c.changes == static_cast<Area>(a);
+            EXPECT_EQ(before[a] != after[a], changes) << area_names[a];
+            EXPECT_EQ(moved[a], revisions[a] + (changes ? 1 : 0)) << area_names[a];
+        }
+        EXPECT_TRUE(c.shown(r.w()));
+    }
+}
+
+// The member lists follow the clock as before: a member whose last sign of life grows old moves
+// to the offline list at the next snapshot, although the members part did not change.
+TEST(SnapshotParts, AMemberGoesOfflineWhenTheLastSignOfLifeGrowsOld) {
+    Road r;
+    r.state.servers.members = {member(1, now_ms() - api::recent_activity_ms + 300), member(2, 1)};
+    r.publisher.publish(r.state);
+    ASSERT_EQ(r.w().members_online_count(), 1);
+    ASSERT_EQ(r.w().members_offline()->rowCount(), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    r.step(typing({"Member 2"}));
+    EXPECT_EQ(r.w().members_online_count(), 0);
+    EXPECT_EQ(r.w().members_offline()->rowCount(), 2);
+}
+
+namespace {
+
+//! One step as the loop makes it: the publisher sees the step begin, publishes and ends it.
+void publish_step(ui::SnapshotPublisher& publisher, const q::AppState& s) {
+    publisher.step_begin(typing({}));
+    publisher.publish(s);
+    publisher.step_done(s);
+}
+
+}  // namespace
+
+// A snapshot merges into the one waiting before it only when the two differ in their lists alone;
+// any other difference keeps both, in order.
+TEST(SnapshotMerge, OnlyASnapshotThatDiffersInItsListsAloneMerges) {
+    struct Case {
+        const char* what;
+        std::function<void(q::AppState&)> change;
+        bool merges;
+    };
+    const Case cases[] = {
+        {"a member joined", [](q::AppState& s) { s.servers.members.push_back(member(99, 1)); }, true},
+        {"a channel renamed and a friend gone",
+         [](q::AppState& s) {
+             s.servers.channels[1].name = "renamed";
+             s.friends.friends.pop_back();
+         },
+         true},
+        {"nothing", [](q::AppState&) {}, true},
+        {"the voice note's recording ended", [](q::AppState& s) { s.voice_note_recording = false; }, false},
+        {"the composer's text changed by the state", [](q::AppState& s) { s.conversations.composer_text = "hi"; }, false},
+        {"someone typing", [](q::AppState& s) { s.conversations.typing_users = {"Member 3"}; }, false},
+        {"a toast", [](q::AppState& s) { s.toast.toast = "Saved"; }, false},
+        {"a member joined as a toast came",
+         [](q::AppState& s) {
+             s.servers.members.push_back(member(99, 1));
+             s.toast.toast = "Saved";
+         },
+         false},
+        {"the open conversation grew",
+         [](q::AppState& s) {
+             api::Message m;
+             m.id = "m1";
+             m.body = "hello";
+             s.conversations.messages.push_back(m);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::SnapshotMailbox box;
+        std::vector<ui::UiSnapshot> published;
+        std::vector<bool> queued;
+        ui::SnapshotPublisher publisher([&](ui::UiSnapshot u) {
+            published.push_back(u);
+            queued.push_back(box.put(std::move(u)));
+        });
+        q::AppState s = in_a_server();
+        s.voice_note_recording = true;
+        publish_step(publisher, s);
+        c.change(s);
+        publish_step(publisher, s);
+        ASSERT_EQ(published.size(), 2u);
+        EXPECT_EQ(queued, (std::vector<bool>{true, !c.merges}));
+        EXPECT_EQ(box.waiting(), c.merges ? 1u : 2u);
+        auto first = box.take();
+        ASSERT_TRUE(first);
+        if (c.merges) {
+            EXPECT_TRUE(*first == published[1]);  // the newest lists, and nothing else lost
+        } else {
+            EXPECT_TRUE(*first == published[0]);
+            auto second = box.take();
+            ASSERT_TRUE(second);
+            EXPECT_TRUE(*second == published[1]);
+        }
+        EXPECT_FALSE(box.take());
+    }
+}
+
+// The road to the window: a burst published before the UI thread runs. The recording flag that is
+// on for one step and every text the state echoed reach the window, in order; the member
+// deliveries between them merge into the snapshot waiting.
+TEST(SnapshotMerge, ABurstKeepsEveryFlagAndTextTheWindowMustShow) {
+    ui::UiBridge bridge(sender());
+    auto& w = bridge.window();
+    std::vector<bool> recording;
+    QObject::connect(&w, &ui::MainWindow::chat_recording_changed, [&] { recording.push_back(w.chat_recording()); });
+    std::vector<QString> texts;
+    QObject::connect(&w, &ui::MainWindow::composer_text_changed, [&] { texts.push_back(w.composer_text()); });
+    ui::SnapshotPublisher publisher(ui::deliver_to(&bridge));
+    q::AppState s = in_a_server();
+    publish_step(publisher, s);
+    s.voice_note_recording = true;
+    publish_step(publisher, s);
+    for (int i = 0; i < 3; ++i) {
+        s.servers.members.push_back(member(100 + i, 1));
+        publish_step(publisher, s);
+    }
+    s.voice_note_recording = false;
+    publish_step(publisher, s);
+    for (const char* text : {"h", "he", "hel", ""}) {
+        s.conversations.composer_text = text;
+        publish_step(publisher, s);
+    }
+    EXPECT_EQ(bridge.applied(), 0u);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (bridge.applied() < 7 && std::chrono::steady_clock::now() < deadline) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bridge.applied(), 7u);  // the three member deliveries merged into the recording step
+    EXPECT_EQ(recording, (std::vector<bool>{true, false}));
+    EXPECT_EQ(texts, (std::vector<QString>{"h", "he", "hel", ""}));
+    EXPECT_EQ(w.member_count(), 43);
+}
