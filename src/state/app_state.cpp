@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <utility>
+#include "state/jobs/crypto.hpp"
+#include "state/jobs/connection.hpp"
 
 
 namespace quorvane {

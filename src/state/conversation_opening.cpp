@@ -3,6 +3,8 @@
 #include <array>
 
 #include "state/read_typing_effects.hpp"
+#include "state/jobs/crypto.hpp"
+#include "state/jobs/conversations.hpp"
 
 namespace quorvane {
 

@@ -1,6 +1,8 @@
 #include "state/conversation_ops.hpp"
 
 #include <algorithm>
+#include "state/jobs/messages.hpp"
+#include "state/jobs/crypto.hpp"
 
 
 namespace quorvane {

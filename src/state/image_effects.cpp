@@ -1,6 +1,8 @@
 #include "state/image_effects.hpp"
 
 #include "util/log.hpp"
+#include "state/msg/results.hpp"
+#include "state/jobs/friends.hpp"
 
 namespace quorvane {
 

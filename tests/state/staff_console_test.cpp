@@ -38,14 +38,14 @@ q::api::AdminUser user(std::string id, std::string role = "user", bool banned = 
 // The follow-up message an effect emits, if it is one.
 template <class M>
 const M* emitted(const q::Effect& e) {
-    const auto* job = std::get_if<q::Job>(&e.kind);
+    const auto* job = e.job();
     const auto* emit = job ? std::get_if<q::job::Emit>(job) : nullptr;
     const auto* area = emit ? std::get_if<q::AdminMsg>(&emit->msg) : nullptr;
     return area ? std::get_if<M>(area) : nullptr;
 }
 
 const q::job::SetUserRestriction* restriction(const q::Effect& e) {
-    const auto* job = std::get_if<q::Job>(&e.kind);
+    const auto* job = e.job();
     const auto* admin = job ? std::get_if<q::AdminJob>(job) : nullptr;
     return admin ? std::get_if<q::job::SetUserRestriction>(admin) : nullptr;
 }

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <type_traits>
 
-#include "state/update/reduce.hpp"
+#include "state/update/area.hpp"
+#include "state/msg/calls.hpp"
 
 namespace quorvane::update {
 

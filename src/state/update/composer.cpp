@@ -11,11 +11,16 @@
 #include "state/read_typing_effects.hpp"
 #include "state/update/message_handlers.hpp"
 #include "state/update/peer_handlers.hpp"
-#include "state/update/reduce.hpp"
+#include "state/update/area.hpp"
 #include "util/mentions.hpp"
 #include "util/shell_text.hpp"
 #include "util/text.hpp"
 #include "util/time_text.hpp"
+#include "state/msg/picked_image.hpp"
+#include "state/msg/messages.hpp"
+#include "state/msg/crypto.hpp"
+#include "state/jobs/messages.hpp"
+#include "state/jobs/crypto.hpp"
 
 namespace quorvane::update {
 

@@ -5,8 +5,10 @@
 #include "state/conversation_ops.hpp"
 #include "state/update/conversation_handlers.hpp"
 #include "state/update/message_handlers.hpp"
-#include "state/update/reduce.hpp"
+#include "state/update/area.hpp"
 #include "util/log.hpp"
+#include "state/msg/crypto.hpp"
+#include "state/jobs/crypto.hpp"
 
 namespace quorvane::update {
 

@@ -6,8 +6,12 @@
 #include "records/value/convex_parse.hpp"
 #include "state/image_effects.hpp"
 #include "state/update/profile_card.hpp"
-#include "state/update/reduce.hpp"
+#include "state/update/area.hpp"
 #include "util/text.hpp"
+#include "state/msg/friends.hpp"
+#include "state/jobs/prefs.hpp"
+#include "state/jobs/friends.hpp"
+#include "state/jobs/call.hpp"
 
 namespace quorvane::update {
 

@@ -6,6 +6,8 @@
 #include "platform/desktop_notification.hpp"
 #include "records/rules/presence.hpp"
 #include "state/image_effects.hpp"
+#include "state/msg/results.hpp"
+#include "state/jobs/friends.hpp"
 
 namespace quorvane::update {
 

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "state/update/message_handlers.hpp"
+#include "state/msg/messages.hpp"
 
 namespace quorvane::update {
 

@@ -10,8 +10,13 @@
 #include "state/update/conversation_handlers.hpp"
 #include "state/update/message_handlers.hpp"
 #include "state/update/peer_handlers.hpp"
-#include "state/update/reduce.hpp"
+#include "state/update/area.hpp"
 #include "util/mentions.hpp"
+#include "state/msg/results.hpp"
+#include "state/msg/messages.hpp"
+#include "state/msg/crypto.hpp"
+#include "state/jobs/messages.hpp"
+#include "state/jobs/crypto.hpp"
 
 namespace quorvane::update {
 

@@ -9,9 +9,11 @@
 #include "state/conversation_ops.hpp"
 #include "state/update/message_handlers.hpp"
 #include "state/update/peer_handlers.hpp"
-#include "state/update/reduce.hpp"
+#include "state/update/area.hpp"
 #include "util/mentions.hpp"
 #include "util/time_text.hpp"
+#include "state/msg/peer.hpp"
+#include "state/jobs/conversations.hpp"
 
 namespace quorvane::update {
 

@@ -5,6 +5,9 @@
 #include "state/update/admin_area.hpp"
 #include "util/shell_text.hpp"
 #include "state/update/settings_area.hpp"
+#include "state/msg/settings.hpp"
+#include "state/msg/admin.hpp"
+#include "state/jobs/settings.hpp"
 
 namespace quorvane::update {
 

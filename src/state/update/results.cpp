@@ -10,8 +10,9 @@
 #include "state/update/conversation_handlers.hpp"
 #include "state/update/friends_lists.hpp"
 #include "state/update/peer_handlers.hpp"
-#include "state/update/reduce.hpp"
+#include "state/update/area.hpp"
 #include "state/update/window_area.hpp"
+#include "state/msg/results.hpp"
 
 namespace quorvane::update {
 

@@ -2,6 +2,8 @@
 #include "records/value/convex_parse.hpp"
 #include "state/update/settings_area.hpp"
 #include "util/text.hpp"
+#include "state/msg/settings.hpp"
+#include "state/jobs/settings.hpp"
 
 namespace quorvane::update {
 

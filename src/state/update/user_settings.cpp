@@ -5,6 +5,10 @@
 #include "state/update/admin_area.hpp"
 #include "state/update/settings_area.hpp"
 #include "util/text.hpp"
+#include "state/msg/settings.hpp"
+#include "state/msg/picked_image.hpp"
+#include "state/msg/admin.hpp"
+#include "state/jobs/settings.hpp"
 
 namespace quorvane::update {
 

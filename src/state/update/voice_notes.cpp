@@ -3,6 +3,9 @@
 // thread; the reducer keeps only the recording mark and the recorder slot's handle.
 #include "platform/sound_requests.hpp"
 #include "state/update/message_handlers.hpp"
+#include "state/msg/picked_image.hpp"
+#include "state/msg/messages.hpp"
+#include "state/jobs/messages.hpp"
 
 namespace quorvane::update {
 

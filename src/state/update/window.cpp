@@ -4,8 +4,12 @@
 #include <cmath>
 
 #include "state/update/message_handlers.hpp"
-#include "state/update/reduce.hpp"
+#include "state/update/area.hpp"
 #include "state/update/window_area.hpp"
+#include "state/msg/window.hpp"
+#include "state/jobs/update.hpp"
+#include "state/jobs/prefs.hpp"
+#include "state/jobs/crypto.hpp"
 
 namespace quorvane::update {
 
