@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <utility>
-#include "state/jobs/crypto.hpp"
-#include "state/jobs/connection.hpp"
 
+#include "state/jobs/connection.hpp"
+#include "state/jobs/crypto.hpp"
 
 namespace quorvane {
 

@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "state/read_typing_effects.hpp"
-#include "state/jobs/crypto.hpp"
 #include "state/jobs/conversations.hpp"
+#include "state/jobs/crypto.hpp"
+#include "state/read_typing_effects.hpp"
 
 namespace quorvane {
 

@@ -1,9 +1,9 @@
 #include "state/conversation_ops.hpp"
 
 #include <algorithm>
-#include "state/jobs/messages.hpp"
-#include "state/jobs/crypto.hpp"
 
+#include "state/jobs/crypto.hpp"
+#include "state/jobs/messages.hpp"
 
 namespace quorvane {
 

@@ -1,8 +1,8 @@
 #include "state/image_effects.hpp"
 
-#include "util/log.hpp"
-#include "state/msg/results.hpp"
 #include "state/jobs/friends.hpp"
+#include "state/msg/results.hpp"
+#include "util/log.hpp"
 
 namespace quorvane {
 

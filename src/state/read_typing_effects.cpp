@@ -1,4 +1,5 @@
 #include "state/read_typing_effects.hpp"
+
 #include "state/jobs/conversations.hpp"
 
 namespace quorvane {

@@ -4,12 +4,12 @@
 #include <ranges>
 
 #include "records/rules/setting_cycles.hpp"
+#include "state/jobs/admin.hpp"
+#include "state/jobs/call.hpp"
+#include "state/msg/admin.hpp"
 #include "state/update/admin_area.hpp"
 #include "util/shell_text.hpp"
 #include "util/time_text.hpp"
-#include "state/msg/admin.hpp"
-#include "state/jobs/call.hpp"
-#include "state/jobs/admin.hpp"
 
 namespace quorvane::update {
 

@@ -1,10 +1,10 @@
 // The bots page: create, list, add to the selected server, renew the token and delete. A new
 // token is kept only for the page to show once.
+#include "state/jobs/admin.hpp"
+#include "state/jobs/call.hpp"
+#include "state/msg/admin.hpp"
 #include "state/update/admin_area.hpp"
 #include "util/text.hpp"
-#include "state/msg/admin.hpp"
-#include "state/jobs/call.hpp"
-#include "state/jobs/admin.hpp"
 
 namespace quorvane::update {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <type_traits>
 
-#include "state/update/area.hpp"
 #include "state/msg/calls.hpp"
+#include "state/update/area.hpp"
 
 namespace quorvane::update {
 

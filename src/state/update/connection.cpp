@@ -2,15 +2,15 @@
 // sign-in view's three modes, e-mail verification and sign-out.
 #include "platform/host_name.hpp"
 #include "records/value/convex_parse.hpp"
-#include "state/rules/auth_form.hpp"
 #include "state/conversation_ops.hpp"
+#include "state/jobs/call.hpp"
+#include "state/jobs/connection.hpp"
+#include "state/jobs/crypto.hpp"
+#include "state/msg/connection.hpp"
+#include "state/msg/links.hpp"
+#include "state/rules/auth_form.hpp"
 #include "state/update/area.hpp"
 #include "util/text.hpp"
-#include "state/msg/links.hpp"
-#include "state/msg/connection.hpp"
-#include "state/jobs/crypto.hpp"
-#include "state/jobs/connection.hpp"
-#include "state/jobs/call.hpp"
 
 namespace quorvane::update {
 

@@ -5,8 +5,8 @@
 #include <chrono>
 #include <limits>
 
-#include "state/update/message_handlers.hpp"
 #include "state/msg/messages.hpp"
+#include "state/update/message_handlers.hpp"
 
 namespace quorvane::update {
 

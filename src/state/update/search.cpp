@@ -2,13 +2,13 @@
 // hit opens the channel or conversation it was found in.
 #include <algorithm>
 
+#include "state/jobs/messages.hpp"
+#include "state/msg/conversations.hpp"
+#include "state/msg/links.hpp"
+#include "state/msg/servers.hpp"
 #include "state/update/area_reducers.hpp"
 #include "state/update/window_area.hpp"
 #include "util/text.hpp"
-#include "state/msg/servers.hpp"
-#include "state/msg/links.hpp"
-#include "state/msg/conversations.hpp"
-#include "state/jobs/messages.hpp"
 
 namespace quorvane::update {
 

@@ -7,10 +7,10 @@
 
 #include "state/app_state.hpp"
 #include "state/effect.hpp"
+#include "state/jobs/call.hpp"
+#include "state/jobs/servers.hpp"
 #include "state/update/area.hpp"
 #include "util/text.hpp"
-#include "state/jobs/servers.hpp"
-#include "state/jobs/call.hpp"
 
 namespace quorvane::update {
 

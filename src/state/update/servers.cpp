@@ -4,15 +4,15 @@
 #include "records/value/convex_parse.hpp"
 #include "state/conversation_opening.hpp"
 #include "state/image_effects.hpp"
+#include "state/jobs/call.hpp"
+#include "state/jobs/servers.hpp"
+#include "state/msg/calls.hpp"
+#include "state/msg/picked_image.hpp"
+#include "state/msg/servers.hpp"
 #include "state/read_typing_effects.hpp"
 #include "state/update/area.hpp"
 #include "state/update/server_area.hpp"
 #include "util/shell_text.hpp"
-#include "state/msg/servers.hpp"
-#include "state/msg/picked_image.hpp"
-#include "state/msg/calls.hpp"
-#include "state/jobs/servers.hpp"
-#include "state/jobs/call.hpp"
 
 namespace quorvane::update {
 
