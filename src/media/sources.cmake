@@ -12,4 +12,5 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/media/audio/sample_formats.cpp
   src/media/audio/speaker_buffer.cpp
   src/media/audio/speaker_output.cpp
+  src/media/call/call_session.cpp
 )
