@@ -13,4 +13,6 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/media/audio/speaker_buffer.cpp
   src/media/audio/speaker_output.cpp
   src/media/call/call_session.cpp
+  src/media/webrtc/peer_connection.cpp
+  src/media/webrtc/sdp_text.cpp
 )
