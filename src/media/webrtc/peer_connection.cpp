@@ -238,6 +238,8 @@ runtime::Task<bool> DataChannel::wait_open(std::chrono::milliseconds limit) {
 }
 
 std::expected<void, std::string> DataChannel::send(std::vector<std::uint8_t> bytes) {
+    // webrtcbin 1.22 crashes on a send before the channel's SCTP stream exists.
+    if (!is_open()) return std::unexpected(std::string("the data channel is not open"));
     GBytes* data = g_bytes_new(bytes.data(), bytes.size());
     GError* error = nullptr;
     const gboolean sent = gst_webrtc_data_channel_send_data_full(impl_->channel, data, &error);

@@ -41,7 +41,7 @@ public:
     bool is_open() const;
     //! True once the channel is open; false when it did not open within `limit` or closed.
     runtime::Task<bool> wait_open(std::chrono::milliseconds limit);
-    //! Sends one binary message; an error text when the channel refuses it (not open, closed).
+    //! Sends one binary message; an error text when the channel is not open or refuses it.
     std::expected<void, std::string> send(std::vector<std::uint8_t> bytes);
     //! The next message in arrival order; none once the channel has closed.
     runtime::Task<std::optional<ChannelMessage>> recv();

@@ -13,6 +13,8 @@
 #include "media/call/event_log.hpp"
 #include "media/devices/qt_audio_host.hpp"
 #include "runtime/broadcast.hpp"
+#include "runtime/timer.hpp"
+#include "media/webrtc/peer_connection.hpp"
 #include "state/app_state.hpp"
 
 namespace q = quorvane;
@@ -92,30 +94,30 @@ protected:
     }
 
     void start(Party& p, const std::string& user, q::api::CallRole role, std::string input, std::string output,
-               q::media::CallTimings timings = {}) {
+               q::media::CallTimings timings = {}, q::media::ShareRunner runner = {}) {
         auto ch = q::runtime::make_channel<q::api::CallCommand>();
         p.commands.emplace(std::move(ch.first));
         q::media::CallSession session{"tok-" + user, std::move(role), std::move(input), std::move(output), p.client,
                                       host, host, p.mic_muted, p.deafened,
                                       std::make_shared<std::atomic<float>>(0.008f), p.gains, std::move(ch.second),
-                                      timings};
+                                      timings, std::move(runner)};
         const auto ex = w.runtime.executor();
         p.task = q::runtime::spawn(ex, q::media::run_call_session(std::move(session), p.log.start(ex)));
     }
 
     // Ann calls Bob; gives what rang at Bob's.
-    Ring ring(q::media::CallTimings timings = {}) {
+    Ring ring(q::media::CallTimings timings = {}, q::media::ShareRunner runner = {}) {
         auto promise = std::make_shared<std::promise<Ring>>();
         auto rang = promise->get_future();
         w.handles.push_back(q::runtime::spawn(w.runtime.executor(), wait_for_ring(bob.client->realtime_events.subscribe(), promise)));
-        start(ann, "ann", q::api::call_role::Caller{"d1", "u-bob"}, "Test_Mic", "Call_A_Speaker", timings);
+        start(ann, "ann", q::api::call_role::Caller{"d1", "u-bob"}, "Test_Mic", "Call_A_Speaker", timings, std::move(runner));
         EXPECT_EQ(rang.wait_for(10s), std::future_status::ready) << ann.text_of_failure();
         return rang.get();
     }
 
     // Ann calls, Bob accepts, both connect.
-    Ring connect() {
-        Ring r = ring();
+    Ring connect(q::media::ShareRunner ann_runner = {}) {
+        Ring r = ring({}, std::move(ann_runner));
         start(bob, "bob", q::api::call_role::Callee{r.call_id, r.offer_sdp}, "Call_B_Mic", "Call_B_Speaker");
         EXPECT_TRUE(ann.log.wait_for_kind(connected, 15s)) << ann.text_of_failure();
         EXPECT_TRUE(bob.log.wait_for_kind(connected, 15s)) << bob.text_of_failure();
@@ -166,6 +168,86 @@ TEST_F(CallSessions, EachSideHearsTheOthersMicrophoneAndAHangUpEndsTheOther) {
     // Bob's speaker and microphone threads have stopped.
     std::this_thread::sleep_for(300ms);
     EXPECT_LT(heard("call_b_out").second, 0.01);
+}
+
+// The shares the runner was asked for, with their flags.
+struct Shares {
+    std::mutex m;
+    std::vector<std::pair<q::api::ShareSource, std::pair<q::media::SharedFlag, q::media::SharedFlag>>> started;
+    std::vector<std::string> labels;
+};
+
+TEST_F(CallSessions, InCallCommandsReachThePeerAsControlBytes) {
+    auto shares = std::make_shared<Shares>();
+    q::media::ShareRunner runner = [shares](q::api::ShareSource source, std::shared_ptr<q::webrtc::DataChannel> channel,
+                                            q::media::CallEventSender, q::media::SharedFlag stop,
+                                            q::media::SharedFlag system_audio) -> q::runtime::Task<void> {
+        {
+            std::lock_guard lock(shares->m);
+            shares->started.push_back({source, {stop, system_audio}});
+            shares->labels.push_back(channel->label());
+        }
+        while (!stop->load()) co_await q::runtime::sleep_for(20ms);
+    };
+    connect(runner);
+    using namespace q::api::call_event;
+    using namespace q::api::call_command;
+    auto has = [](const Party& p, const q::api::CallEvent& e) {
+        return p.log.wait([&](const auto& evs) { return std::ranges::find(evs, e) != evs.end(); }, 5s);
+    };
+    // A control byte sent before the channel opens is dropped: send until the peer has it.
+    auto until_seen = [&](Party& from, q::api::CallCommand command, const Party& to, const q::api::CallEvent& e) {
+        for (int i = 0; i < 50; ++i) {
+            from.commands->send(command);
+            if (to.log.wait([&](const auto& evs) { return std::ranges::find(evs, e) != evs.end(); }, 200ms)) return true;
+        }
+        return false;
+    };
+    // Ann's channel is her own "screenshare"; Bob's is the one Ann opened.
+    EXPECT_TRUE(until_seen(ann, SetRemoteStreamMuted{true}, bob, PeerStreamAudio{true}));
+    EXPECT_TRUE(until_seen(bob, SetRemoteStreamMuted{false}, ann, PeerStreamAudio{false}));
+
+    ann.commands->send(SetShareSystemAudio{true});  // no share yet: nothing to change
+    ann.commands->send(StartShare{{q::api::ShareSource::Kind::Window, 7}, false});
+    ASSERT_TRUE(q::testing::pump_until([&] { std::lock_guard l(shares->m); return shares->started.size() == 1; }, 5.0));
+    ann.commands->send(SetShareSystemAudio{true});
+    ann.commands->send(StartShare{{q::api::ShareSource::Kind::Monitor, 0}, true});
+    ASSERT_TRUE(q::testing::pump_until([&] { std::lock_guard l(shares->m); return shares->started.size() == 2; }, 5.0));
+    {
+        std::lock_guard l(shares->m);
+        EXPECT_EQ(shares->labels[0], "screenshare");
+        EXPECT_EQ(shares->started[0].first, (q::api::ShareSource{q::api::ShareSource::Kind::Window, 7}));
+        EXPECT_TRUE(shares->started[0].second.second->load()) << "switched on while the first share ran";
+        EXPECT_TRUE(shares->started[0].second.first->load()) << "a new share stops the running one";
+        EXPECT_FALSE(shares->started[1].second.first->load());
+    }
+    ann.commands->send(StopShare{});
+    EXPECT_TRUE(has(bob, StreamEnded{}));
+    ann.commands->send(SetShareSystemAudio{false});  // the share is gone: its flag is not touched
+    std::this_thread::sleep_for(200ms);
+    std::lock_guard l(shares->m);
+    EXPECT_TRUE(shares->started[1].second.first->load());
+    EXPECT_TRUE(shares->started[1].second.second->load());
+    EXPECT_EQ(ann.log.count_kind(7), 0u) << "no notice while a channel exists";
+}
+
+TEST_F(CallSessions, AShareWithoutADataChannelOrCaptureGivesItsNotice) {
+    // No candidate reaches either side, so nothing connects: Bob never gets Ann's channel.
+    w.backend.answer("POST", "/calls/{}/ice", q::fixtures::Reply::json({{"ok", true}}));
+    w.backend.answer("GET", "/calls/{}/ice", q::fixtures::Reply::json({{"candidates", q::fixtures::Json::array()}}));
+    const Ring r = ring();
+    start(bob, "bob", q::api::call_role::Callee{r.call_id, r.offer_sdp}, "Call_B_Mic", "Call_B_Speaker");
+    auto notice = [](const Party& p) {
+        EXPECT_TRUE(p.log.wait_for_kind(7, 10s));
+        for (const auto& e : p.log.events())
+            if (const auto* n = std::get_if<q::api::call_event::ShareStopped>(&e)) return n->text;
+        return std::string();
+    };
+    bob.commands->send(q::api::call_command::StartShare{{q::api::ShareSource::Kind::Monitor, 0}, true});
+    EXPECT_EQ(notice(bob), "Screen sharing isn't ready yet -- try again in a moment.");
+    // Ann has her own channel, but this session was given no screen capture.
+    ann.commands->send(q::api::call_command::StartShare{{q::api::ShareSource::Kind::Monitor, 0}, true});
+    EXPECT_EQ(notice(ann), "Screen sharing isn't available in this build.");
 }
 
 TEST_F(CallSessions, TheCalleeHangsUpAndTheCallerEndsWithoutABackendCall) {

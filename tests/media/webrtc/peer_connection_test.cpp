@@ -2,6 +2,10 @@
 // RTP and data-channel bytes both ways.
 #include <gtest/gtest.h>
 
+// g++ 12 reports a false -Wmaybe-uninitialized on the optional packet that co_spawn's completion
+// handler takes by value (the kind of false report g++ 12 rule 3 of docs/toolchain.md describes).
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
 
@@ -61,6 +65,53 @@ void trickle(Side& from, Side& to) {
     if (!to.has_remote) return;
     for (auto& c : from.candidates) EXPECT_TRUE(to.pc->add_ice_candidate(c).has_value()) << c.candidate;
     from.candidates.clear();
+}
+
+// Offer, answer and trickled candidates until both are connected.
+void link(boost::asio::io_context& io, Side& a, Side& b) {
+    auto offer = run(io, a.pc->create_offer());
+    ASSERT_TRUE(offer.has_value());
+    ASSERT_TRUE(run(io, a.pc->set_local_description(*offer)).has_value());
+    ASSERT_TRUE(run(io, b.pc->set_remote_description(*offer)).has_value());
+    b.has_remote = true;
+    auto answer = run(io, b.pc->create_answer());
+    ASSERT_TRUE(answer.has_value());
+    ASSERT_TRUE(run(io, b.pc->set_local_description(*answer)).has_value());
+    ASSERT_TRUE(run(io, a.pc->set_remote_description(*answer)).has_value());
+    a.has_remote = true;
+    ASSERT_TRUE(run_until(io, [&] {
+        trickle(a, b);
+        trickle(b, a);
+        return a.state == PeerConnectionState::Connected && b.state == PeerConnectionState::Connected;
+    }, 15s));
+}
+
+// The statistics the call's playback delay is made from appear once the peer's receiver
+// reports have come (RTCP, a few seconds into the call).
+TEST(PeerConnection, RemoteInboundStatisticsAfterTheFirstReceiverReports) {
+    boost::asio::io_context io;
+    Side a(io), b(io);
+    ASSERT_TRUE(a.pc->add_audio_track().has_value());
+    ASSERT_TRUE(b.pc->add_audio_track().has_value());
+    EXPECT_EQ(run(io, a.pc->remote_inbound_stats()), std::nullopt) << "nothing before any report";
+    link(io, a, b);
+    std::optional<RemoteInboundStats> stats;
+    std::uint16_t seq = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 15s;
+    while (!stats && std::chrono::steady_clock::now() < deadline) {
+        for (int i = 0; i < 25; ++i, ++seq) {
+            a.pc->write_rtp(rtp(seq, seq * 480u, seq == 0, std::vector<std::uint8_t>(244, 0xA7)));
+            b.pc->write_rtp(rtp(seq, seq * 480u, seq == 0, std::vector<std::uint8_t>(244, 0xA7)));
+            run_until(io, [] { return false; }, 20ms);
+        }
+        stats = run(io, a.pc->remote_inbound_stats());
+    }
+    ASSERT_TRUE(stats.has_value()) << "no remote-inbound-rtp entry within 15 s";
+    ASSERT_TRUE(stats->round_trip_time.has_value());
+    EXPECT_GE(*stats->round_trip_time, 0.0);
+    EXPECT_LT(*stats->round_trip_time, 0.5) << "loopback";
+    EXPECT_GE(stats->fraction_lost, 0.0);
+    EXPECT_LT(stats->fraction_lost, 0.05);
 }
 
 TEST(PeerConnection, TwoConnectionsCarryRtpAndDataChannelBytesBothWays) {
@@ -141,6 +192,10 @@ TEST(PeerConnection, RefusesCandidatesItCannotPlaceAndPacketsBeforeNegotiation) 
     Side a(io), b(io);
     ASSERT_TRUE(a.pc->add_audio_track().has_value());
     ASSERT_TRUE(b.pc->add_audio_track().has_value());
+    auto channel = a.pc->create_data_channel("screenshare");
+    ASSERT_TRUE(channel.has_value());
+    EXPECT_FALSE((*channel)->is_open());
+    EXPECT_FALSE((*channel)->send({1}).has_value()) << "a channel that has not opened refuses, without a crash";
     const IceCandidateInit host{"candidate:1 1 UDP 2015363327 192.0.2.2 5000 typ host", "0", 0, {}};
     EXPECT_FALSE(b.pc->add_ice_candidate(host).has_value()) << "before any remote description";
     EXPECT_FALSE(b.pc->write_rtp(rtp(0, 0, true, {1}))) << "before the codec is negotiated";
