@@ -5,6 +5,7 @@
 // reaches it only through the command channel and the shared flags below.
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,9 @@
 namespace quorvane {
 struct VoiceGains;  // state/app_state.hpp: the per-peer gains; a call reads the entry "*"
 }
+namespace quorvane::webrtc {
+class DataChannel;
+}
 
 namespace quorvane::media {
 
@@ -34,6 +38,15 @@ struct CallTimings {
     //! Wait before the realtime socket is started again after its subscription closed.
     std::chrono::milliseconds resubscribe_delay{500};
 };
+
+using CallEventSender = runtime::BoundedSender<api::CallEvent>;
+using SharedFlag = std::shared_ptr<std::atomic<bool>>;
+
+//! Runs one local screen share on the call's data channel until `stop` is set; reads
+//! `system_audio` while it runs. Screen capture is not part of the session: without a runner a
+//! share cannot start.
+using ShareRunner = std::function<runtime::Task<void>(api::ShareSource source, std::shared_ptr<webrtc::DataChannel> channel,
+                                                      CallEventSender events, SharedFlag stop, SharedFlag system_audio)>;
 
 //! The inputs of one call, held for its whole run.
 struct CallSession {
@@ -53,9 +66,8 @@ struct CallSession {
     //! The receiving end of this call's command channel.
     runtime::Receiver<api::CallCommand> commands;
     CallTimings timings{};
+    ShareRunner share_runner{};
 };
-
-using CallEventSender = runtime::BoundedSender<api::CallEvent>;
 
 //! Runs the call until the peer ends or declines it, or a failure is posted; otherwise until it
 //! is cancelled. Every report goes to `events` (the subscription's channel of 16).
