@@ -17,6 +17,14 @@ struct AbortOnExit {
     ~AbortOnExit() { session.abort(); }
 };
 
+// A shared screen's frames and statistics come at frame rate: they never become messages. They
+// belong on the window's side path (the image shelf, a shared cell), which the screen share
+// brings; until then nothing shows them.
+bool on_side_path(const api::CallEvent& event) {
+    return std::holds_alternative<api::call_event::StreamFrame>(event) ||
+           std::holds_alternative<api::call_event::ShareStats>(event);
+}
+
 runtime::Receiver<api::CallCommand> take_commands(CallCommandSlot& slot) {
     std::lock_guard lock(slot.mutex);
     if (slot.receiver) {
@@ -73,6 +81,7 @@ runtime::Task<void> forward_call_events(AppSender tx, CallTaskArgs args, CallSes
         auto next = inbox.recv();
         auto event = co_await std::move(next);
         if (!event) co_return;
+        if (on_side_path(*event)) continue;
         if (!tx.send(StateMsg(CallsMsg(msg::CallMediaEvent{std::move(*event), args.call_key})))) co_return;
     }
 }

@@ -41,7 +41,8 @@ std::optional<CallTaskArgs> call_task_args(const AppState& state);
 using CallSessionRunner = std::function<runtime::Task<void>(media::CallSession, media::CallEventSender)>;
 
 //! Starts the session as a task of its own and posts its events until they end or the app
-//! channel closes; then, or when this task is aborted, the session is aborted too. A second
+//! channel closes; then, or when this task is aborted, the session is aborted too. A shared
+//! screen's frames and statistics are not posted: they come at frame rate. A second
 //! start for the same call finds the slot empty and gives the session a closed command channel.
 runtime::Task<void> forward_call_events(AppSender tx, CallTaskArgs args,
                                         CallSessionRunner run = media::run_call_session);

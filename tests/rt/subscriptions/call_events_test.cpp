@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
+#include <thread>
 
 namespace q = quorvane;
 namespace msg = quorvane::msg;
@@ -137,21 +139,35 @@ TEST(CallSubscription, WantedExactlyWhileTheStateHoldsACall) {
     EXPECT_FALSE(has_call_key(s, loop.app.first));
 }
 
-TEST(CallSubscription, ForwardsEveryEventInOrderWithItsKey) {
+TEST(CallSubscription, ForwardsEveryEventInOrderWithItsKeyButTheShareFrames) {
     Loop loop;
     q::AppState s = placing_a_call(loop.rt.executor());
     // More events than the channel holds, so the session waits for the forwarding in between.
+    // A shared screen's frames and statistics, at frame rate, never become messages.
     Events script{ev::Placed{}, ev::Connecting{}};
-    for (int i = 0; i < 40; ++i) script.push_back(ev::Failed{std::to_string(i)});
-    script.push_back(ev::Connected{});
-    script.push_back(ev::Ended{});
+    Events session = script;
+    for (int i = 0; i < 40; ++i) {
+        script.push_back(ev::Failed{std::to_string(i)});
+        session.push_back(ev::Failed{std::to_string(i)});
+        session.push_back(ev::StreamFrame{{0xFF, 0xD8}});
+        session.push_back(ev::ShareStats{});
+    }
+    for (Events* e : {&script, &session}) {
+        e->push_back(ev::Connected{});
+        e->push_back(ev::Ended{});
+    }
     auto args = *q::subscriptions::call_task_args(s);
-    auto runner = [script](q::media::CallSession session, q::media::CallEventSender events) {
-        return scripted(std::move(session), std::move(events), script);
+    auto runner = [session](q::media::CallSession in, q::media::CallEventSender events) {
+        return scripted(std::move(in), std::move(events), session);
     };
-    q::runtime::spawn(loop.rt.executor(), q::subscriptions::forward_call_events(loop.app.first, args, runner));
+    auto forwarding =
+        q::runtime::spawn(loop.rt.executor(), q::subscriptions::forward_call_events(loop.app.first, args, runner));
     const auto got = loop.take(script.size());
     ASSERT_EQ(got.size(), script.size());
+    // The session's end ends the forwarding, and nothing came after the last event.
+    for (int i = 0; i < 500 && !forwarding.is_finished(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(forwarding.is_finished());
+    EXPECT_FALSE(loop.app.second.try_recv().has_value());
     for (std::size_t i = 0; i < got.size(); ++i) {
         EXPECT_EQ(got[i].event, script[i]) << i;
         EXPECT_EQ(got[i].call_key, *s.calls.call_key) << i;
