@@ -5,8 +5,8 @@ import Quorvane
 
 // The whole road a new user takes to a first conversation, by pointer and keyboard in two real
 // windows on two clients of one loopback backend: noor signs up, finds mika by name, asks her to
-// be friends; mika accepts on her client; noor opens their direct conversation. Nobody leaves
-// the window on the way.
+// be friends; mika accepts on her client; noor opens their direct conversation and writes the
+// first line over its live link. Nobody leaves the window on the way.
 Item {
     id: root
     Component { id: main_window; Main {} }
@@ -19,7 +19,8 @@ Item {
         property ScreenDriver ui: ScreenDriver { test: test }
         property TwoClients two: TwoClients { test: test }
 
-        function init() { harness.restart_two(); }
+        // The relay pairs the two, so their direct conversation's live link comes up.
+        function init() { harness.restart_two_linked(); }
 
         function part(w, name) { return Tree.part(w.contentItem, name); }
         function rows(w, name) { return Tree.find_all(w.contentItem, name).filter(r => r.visible); }
@@ -83,9 +84,37 @@ Item {
             tryCompare(a, "chat_title", "mika", 10000);
             tryVerify(() => harness.row_values(a.conversations, "title").indexOf("mika") >= 0, 10000);
             compare(a.app_screen, 2);
+
+            // Mika finds it among her direct messages and opens it; the live link comes up.
+            two.activate(wb);
+            mouseClick(part(wb, "RailHomeButton"));
+            tryVerify(() => rows(wb, "ConversationRow").some(r => r.row_title === "noor"), 10000);
+            click(rows(wb, "ConversationRow").filter(r => r.row_title === "noor")[0]);
+            tryCompare(b, "chat_title", "noor", 10000);
+            tryVerify(() => a.chat_link_ready && b.chat_link_ready, 60000, "the live link comes up");
             tryCompare(a, "composer_enabled", true, 10000);
+
+            // Noor writes; mika reads it.
+            two.activate(wa);
+            const composer = part(wa, "ComposerInput");
+            tryVerify(() => {
+                if (!composer.activeFocus) mouseClick(composer);
+                return composer.activeFocus;
+            }, 5000, "the composer takes the keyboard");
+            harness.type_text(wa, "hi mika, found you!");
+            harness.key_click(wa, Qt.Key_Return);
+            tryVerify(() => harness.row_values(b.messages, "body").indexOf("hi mika, found you!") >= 0, 20000,
+                      "mika reads noor's first line");
             waitForRendering(wa.contentItem);
             harness.screenshot(wa, "friends-end-to-end");
+
+            // A client must not end under a connected link: noor's sign-out ends hers, mika sees
+            // it closed, then she signs out too.
+            a.settings_sign_out();
+            tryCompare(a, "app_screen", 0, 10000);
+            tryVerify(() => !b.chat_link_ready, 60000, "mika's side sees the link closed");
+            b.settings_sign_out();
+            tryCompare(b, "app_screen", 0, 10000);
         }
     }
 }
