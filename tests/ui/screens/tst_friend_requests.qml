@@ -80,17 +80,26 @@ Item {
             verify(part(wa, "SuggestionsHeader"));
             verify(!part(wa, "SearchResultsHeader"));
 
+            // A suggestion's "Add" looks the person up: the name goes into the search.
+            const cara_suggested = rows(wa, "SuggestionRow").filter(r => r.username === "cara")[0];
+            click(Tree.find(cara_suggested, "SuggestionAddButton"));
+            tryCompare(a, "people_search_query", "cara");
+            tryCompare(Tree.find(wa.contentItem, "PeopleSearchInput"), "text", "cara");
+            tryVerify(() => row_of(wa, "PeopleSearchRow", "cara") !== undefined, 10000);
+            compare(searches(), 1);
+
             // One character, with or without "@", searches nothing; two do.
             type_into(wa, "PeopleSearchInput", "b");
             tryCompare(a, "people_search_query", "b");
+            tryVerify(() => rows(wa, "PeopleSearchRow").length === 0);
             type_into(wa, "PeopleSearchInput", "@b");
             tryCompare(a, "people_search_query", "@b");
-            compare(searches(), 0);
+            compare(searches(), 1);
             type_into(wa, "PeopleSearchInput", "be");
             tryVerify(() => rows(wa, "PeopleSearchRow").length === 1, 10000);
-            compare(searches(), 1);
+            compare(searches(), 2);
             type_into(wa, "PeopleSearchInput", "@ben");
-            tryVerify(() => searches() === 3, 10000);  // "@be" and "@ben"
+            tryVerify(() => searches() === 4, 10000);  // "@be" and "@ben"
             tryVerify(() => row_of(wa, "PeopleSearchRow", "ben") !== undefined, 10000);
             const found = row_of(wa, "PeopleSearchRow", "ben");
             compare(Tree.find(found, "SearchRowDetail").text, "@ben");
@@ -159,6 +168,16 @@ Item {
                 return r && Tree.loaded(r, "SearchMessageButton") !== null;
             }, 10000);
             verify(!Tree.loaded(row_of(wa, "PeopleSearchRow", "ben"), "SearchAddButton"));
+
+            // Cara asks ann: her search row offers "Accept", which makes them friends.
+            harness.add_friend_request("cara", "ann", "");
+            type_into(wa, "PeopleSearchInput", "cara");
+            tryVerify(() => {
+                const r = row_of(wa, "PeopleSearchRow", "cara");
+                return r && Tree.loaded(r, "SearchAcceptButton") !== null;
+            }, 10000);
+            click(Tree.loaded(row_of(wa, "PeopleSearchRow", "cara"), "SearchAcceptButton"));
+            tryVerify(() => harness.row_values(a.friends, "name").sort().join() === "ben,cara", 10000);
         }
 
         function test_accept_all_and_withdrawing_a_request() {
@@ -173,6 +192,13 @@ Item {
             tryVerify(() => rows(wb, "IncomingRequestRow").length === 0, 10000);
             tryVerify(() => harness.row_values(b.friends, "name").sort().join() === "dan,evan", 10000);
             tryVerify(() => part(wb, "NoPendingInvitesText") !== null);
+            // "Decline all" answers every request at once, and befriends no one.
+            harness.add_friend_request("cara", "ben", "");
+            tryVerify(() => rows(wb, "IncomingRequestRow").length === 1, 10000);
+            click(part(wb, "DeclineAllButton"));
+            tryVerify(() => rows(wb, "IncomingRequestRow").length === 0, 10000);
+            tryVerify(() => part(wb, "NoPendingInvitesText") !== null);
+            compare(harness.row_values(b.friends, "name").sort().join(), "dan,evan");
 
             // Ann asks cara from a search row's "Add" (no note), then withdraws it.
             open_section(wa, "RailFriendsButton", "FriendsPanel");
