@@ -135,7 +135,7 @@ Item {
             verify(!part(wb, "NoPendingInvitesText"));
             const from_ann = row_of(wb, "IncomingRequestRow", "ann");
             verify(from_ann);
-            verify(Tree.find(from_ann, "RequestSubtitle").text.startsWith("@ann · "));
+            compare(Tree.find(from_ann, "RequestSubtitle").text, "@ann · Just now");
             // The note shows whole, wrapped inside its box, and the box ends above the buttons.
             const text = Tree.find(from_ann, "RequestNoteText");
             compare(text.text, note);
@@ -223,7 +223,7 @@ Item {
             const outgoing = rows(wa, "OutgoingRequestRow")[0];
             compare(Tree.find(outgoing, "OutgoingName").text, "cara");
             compare(Tree.find(outgoing, "OutgoingUsername").text, "@cara");
-            verify(Tree.find(outgoing, "OutgoingSentText").text.startsWith("Sent · "));
+            compare(Tree.find(outgoing, "OutgoingSentText").text, "Sent · Just now");
             verify(!part(wa, "NoOutgoingRequestsText"));
             click(Tree.find(outgoing, "OutgoingCancelButton"));
             tryVerify(() => rows(wa, "OutgoingRequestRow").length === 0, 10000);

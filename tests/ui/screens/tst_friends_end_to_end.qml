@@ -108,6 +108,14 @@ Item {
             waitForRendering(wa.contentItem);
             harness.screenshot(wa, "friends-end-to-end");
 
+            // Noor checks mika's key; her friend row says so with its mark.
+            click(part(wa, "VerifyKeyButton"));
+            tryCompare(a, "chat_key_state", "verified", 10000);
+            mouseClick(part(wa, "RailFriendsButton"));
+            tryVerify(() => rows(wa, "FriendRow").length === 1, 10000);
+            tryVerify(() => Tree.loaded(rows(wa, "FriendRow")[0], "FriendVerifiedMark") !== null, 10000);
+            verify(!Tree.loaded(rows(wa, "FriendRow")[0], "FriendKeyChangedMark"));
+
             // A client must not end under a connected link: noor's sign-out ends hers, mika sees
             // it closed, then she signs out too.
             a.settings_sign_out();
