@@ -18,6 +18,7 @@ Item {
         property ScreenDriver ui: ScreenDriver { test: test }
 
         function init() { harness.restart(); }
+        function cleanup() { UiScale.scale = 1.0; }
 
         // Ann, signed in, with ben and cara as friends; the Friends section open.
         function open_friends() {
@@ -200,6 +201,26 @@ Item {
             tryVerify(() => Tree.find_all(w.contentItem, "BlockedRow").length === 0, 10000);
             verify(!ui.part("BlockedHeader"));
             compare(harness.requests_to("DELETE", "/blocks/" + harness.user_id("ben")), 1);
+        }
+
+        // The UI scale grows the scaled texts and corners; fields, tabs and buttons keep their heights.
+        function test_the_ui_scale_grows_texts_not_heights() {
+            const w = open_friends();
+            const row = friend(w, "ben");
+            const name = Tree.find(row, "FriendName");
+            const detail = Tree.find(row, "FriendDetail");
+            compare(name.font.pixelSize, 14);
+            UiScale.scale = 2;
+            compare(name.font.pixelSize, 28);
+            compare(detail.font.pixelSize, 11);
+            compare(row.radius, 16);
+            compare(Tree.find(w.contentItem, "PeopleSearchField").height, 38);
+            compare(Tree.find(w.contentItem, "AllFriendsTab").height, 26);
+            compare(Tree.find(row, "FriendRemoveButton").height, 26);
+            compare(ui.part("FriendsBanner").height, 96);
+            compare(ui.part("SocialCountsLine").font.pixelSize, 20);
+            waitForRendering(w.contentItem);
+            harness.screenshot(w, "friends-scale-2");
         }
 
         // A request whose sender came without an id: with no question open its row offers
