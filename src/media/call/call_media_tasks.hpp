@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "media/audio/speaker_buffer.hpp"
+#include "media/call/call_stats.hpp"
 #include "media/call/call_session.hpp"
 #include "media/webrtc/peer_connection.hpp"
 #include "runtime/channel.hpp"
@@ -129,15 +130,5 @@ std::optional<api::CallEvent> on_call_connection_state(CallConnection& connectio
 //! After `timeout`, fails a call that has not connected, naming the ICE state and candidate counts.
 runtime::Task<void> watch_call_connection(std::shared_ptr<CallConnection> connection, CallEventSender events,
                                           std::chrono::milliseconds timeout);
-
-//! The extra playback delay the peer's report asks for: 60 ms above 5 % loss, plus half of the
-//! round-trip time above 150 ms; within 0..460.
-float network_delay_from(const webrtc::RemoteInboundStats& stats);
-
-//! Every `period` (the first at once) stores the delay the connection's statistics give; a
-//! report without remote-inbound statistics changes nothing. Runs until aborted.
-runtime::Task<void> poll_call_stats(std::shared_ptr<webrtc::PeerConnection> pc,
-                                    std::shared_ptr<std::atomic<float>> network_delay_ms,
-                                    std::chrono::milliseconds period);
 
 }  // namespace quorvane::media
