@@ -310,13 +310,20 @@ TEST_F(CallSessions, CandidatesThatCannotConnectEndInConnectionLost) {
 }
 
 TEST_F(CallSessions, TheCallGoesOnWhileTheBackendIsAway) {
-    connect();
+    const Ring r = connect();
     w.backend.go_away();
     std::this_thread::sleep_for(2s);
     EXPECT_EQ(ann.log.count_kind(ended) + ann.log.count_kind(failed), 0u) << ann.text_of_failure();
     EXPECT_EQ(bob.log.count_kind(ended) + bob.log.count_kind(failed), 0u) << bob.text_of_failure();
     EXPECT_NEAR(heard("call_b_out").first, 440.0, 15.0) << "the audio goes peer to peer";
+    // Back again: once the sockets have reopened, the peer's hang-up reaches the session.
     w.backend.come_back();
+    ASSERT_TRUE(q::testing::pump_until([&] { return w.backend.open_sockets() >= 2; }, 20.0));
+    q::api::BackendObject args{{"callId", r.call_id}};
+    ASSERT_TRUE(w.call("bob", "calls:endCall", args));
+    // Only the frame ends a session (a lost connection posts Ended but leaves it running).
+    EXPECT_TRUE(q::testing::pump_until([&] { return ann.task.is_finished() && bob.task.is_finished(); }, 10.0));
+    EXPECT_GE(ann.log.count_kind(ended), 1u);
 }
 
 TEST_F(CallSessions, ACallerCancelledWhileStartingSendsAndPostsNothingMore) {
