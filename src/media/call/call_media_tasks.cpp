@@ -115,6 +115,11 @@ std::optional<webrtc::IceCandidateInit> read_candidate_text(std::string_view tex
     return c;
 }
 
+std::optional<webrtc::IceCandidateInit> AppliedCandidates::take(std::string key, const std::string* text) {
+    if (!keys.insert(std::move(key)).second || !text) return std::nullopt;
+    return read_candidate_text(*text);
+}
+
 // --- the microphone sender
 
 std::vector<std::uint8_t> next_rtp_packet(RtpSendState& s, std::span<const std::uint8_t> payload) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -56,6 +57,16 @@ std::optional<webrtc::SessionDescription> read_description_text(std::string_view
 std::string candidate_text(const webrtc::IceCandidateInit& candidate);
 //! None unless the text is an object with a text "candidate".
 std::optional<webrtc::IceCandidateInit> read_candidate_text(std::string_view text);
+
+//! The peer's candidates a call has taken, by key: a polled row's `id`, or "ws:" and the text of
+//! one that came in a realtime frame. A key is taken once, whether or not its text reads, so a
+//! candidate that came both ways is applied twice and a bad row is never tried again.
+struct AppliedCandidates {
+    std::set<std::string> keys;
+    //! The candidate to apply: none when `key` was taken before, or `text` is absent or no candidate.
+    std::optional<webrtc::IceCandidateInit> take(std::string key, const std::string* text);
+    static std::string realtime_key(const std::string& text) { return "ws:" + text; }
+};
 
 // --- the microphone sender
 

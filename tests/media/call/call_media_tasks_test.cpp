@@ -228,6 +228,21 @@ TEST(CallTexts, DescriptionsAndCandidatesTravelAsW3cJson) {
     EXPECT_EQ(read_candidate_text("candidate:1"), std::nullopt);
 }
 
+TEST(CallIce, EachCandidateKeyIsTakenOnce) {
+    const std::string x = candidate_text({"candidate:1 1 UDP 1 192.0.2.2 5000 typ host", "0", 0, {}});
+    const std::string garbage = "not a candidate";
+    AppliedCandidates applied;
+    const std::string ws = AppliedCandidates::realtime_key(x);
+    EXPECT_TRUE(applied.take(ws, &x)) << "a realtime candidate";
+    EXPECT_FALSE(applied.take(ws, &x)) << "the same text again by realtime";
+    EXPECT_TRUE(applied.take("row-1", &x)) << "the same text as a polled row: another key";
+    EXPECT_FALSE(applied.take("row-2", &garbage));
+    EXPECT_FALSE(applied.take("row-2", &x)) << "a row that did not read is never tried again";
+    EXPECT_FALSE(applied.take("row-3", nullptr)) << "a row without a candidate text";
+    EXPECT_FALSE(applied.take("row-3", &x));
+    EXPECT_EQ(applied.keys.size(), 4u);
+}
+
 TEST(CallShareControl, OneByteMessagesAndWhatThePeersMean) {
     EXPECT_EQ(stream_muted_byte(true), 2);
     EXPECT_EQ(stream_muted_byte(false), 3);
