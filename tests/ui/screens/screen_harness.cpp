@@ -445,6 +445,28 @@ void ScreenHarness::seen_now(const QString& username) {
     });
 }
 
+void ScreenHarness::set_user_text(const QString& username, const QString& key, const QString& value) {
+    core_->backend.with_data([&](fx::BackendData& data) {
+        if (auto* u = data.world.user_by_name(username.toStdString())) (*u)[key.toStdString()] = value.toStdString();
+    });
+}
+
+void ScreenHarness::set_user_picture(const QString& username, const QString& key, int width, int height) {
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(QColor(0xC8, 0x86, 0x3A));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    core_->backend.with_data([&](fx::BackendData& data) {
+        auto* u = data.world.user_by_name(username.toStdString());
+        if (u == nullptr) return;
+        const std::string file = "picture-" + std::to_string(data.world.files.size() + 1);
+        data.world.files[file] = fx::StoredFile{"picture.png", "image/png", png.toStdString()};
+        (*u)[key.toStdString()] = file;
+    });
+}
+
 void ScreenHarness::open_link(const QString& link, bool second) {
     Client* client = second ? (second_ ? &second_->client : nullptr) : core_->client.get();
     if (client != nullptr) client->sender->send(LinksMsg{msg::OpenLink{link.toStdString()}});

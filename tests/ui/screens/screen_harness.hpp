@@ -92,6 +92,11 @@ public:
     Q_INVOKABLE QString add_role(const QString& server_id, const QString& name, const QString& color);
     //! The account `username` was last seen now, as its heartbeat would tell the backend.
     Q_INVOKABLE void seen_now(const QString& username);
+    //! Sets a text member of the account's user record ("profile_banner_storage_key", "bio", ...).
+    Q_INVOKABLE void set_user_text(const QString& username, const QString& key, const QString& value);
+    //! Stores a `width` x `height` PNG as a file of the backend and names it in the account's
+    //! user record under `key` ("avatar_storage_key", "profile_banner_storage_key").
+    Q_INVOKABLE void set_user_picture(const QString& username, const QString& key, int width, int height);
     //! Hands a link to the first client (or the second) as a second start of the program would.
     Q_INVOKABLE void open_link(const QString& link, bool second = false);
     //! How many messages the backend holds for a conversation.

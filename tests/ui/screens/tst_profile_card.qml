@@ -160,6 +160,38 @@ Item {
             tryCompare(b, "chat_title", "fran", 10000);
         }
 
+        function test_banner_and_avatar_pictures_only_from_the_backend() {
+            const w = open_window();
+            const b = harness.bridge;
+            for (const name of ["vera", "fran", "otto"]) add(name);
+            harness.befriend("vera", "fran");
+            harness.befriend("vera", "otto");
+            harness.set_user_picture("fran", "profile_banner_storage_key", 840, 192);
+            harness.set_user_picture("fran", "avatar_storage_key", 64, 64);
+            // Otto's record names pictures on another host: the card shows none of them.
+            harness.set_user_text("otto", "profile_banner_storage_key", "http://127.0.0.1:9/banner.png");
+            harness.set_user_text("otto", "avatar_storage_key", "http://127.0.0.1:9/avatar.png");
+            sign_in(b, "vera");
+
+            b.call_open_profile(harness.user_id("fran"));
+            let card = card_of(w, b, harness.user_id("fran"));
+            tryVerify(() => shown(card, "ProfileBannerImage"), 10000);
+            const banner = () => Tree.find(card, "ProfileBannerImage").item;
+            tryVerify(() => String(banner().source).startsWith("image://") && banner().status === Image.Ready, 10000);
+            tryVerify(() => Tree.find(card, "ProfileAvatar").has_photo, 10000);
+            harness.screenshot(w, "profile_card_with_banner");
+
+            mouseClick(Tree.find(Tree.find(w.contentItem, "ProfilePage").item, "ProfileBackButton"));
+            tryCompare(b, "app_screen", 2, 10000);
+            b.call_open_profile(harness.user_id("otto"));
+            card = card_of(w, b, harness.user_id("otto"));
+            // The record has a banner, so its place shows, in the user's colour, without a picture.
+            verify(shown(card, "ProfileBannerImage"));
+            compare(String(Tree.find(card, "ProfileBannerImage").item.source), "");
+            verify(!Tree.find(card, "ProfileAvatar").has_photo);
+            compare(Tree.find(card, "ProfileAvatar").initial, "O");
+        }
+
         function test_an_incoming_request_is_accepted_from_the_card() {
             const w = open_window();
             const b = harness.bridge;
