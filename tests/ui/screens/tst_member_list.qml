@@ -191,6 +191,29 @@ Item {
             compare(Tree.find(panel, "BotsGroupHeader").item.text, "BOTS \u2014 1");
         }
 
+        function test_lengths_that_follow_the_ui_scale_and_those_that_do_not() {
+            const w = open_window();
+            const b = harness.bridge;
+            const g = open_guild(w, b);
+            UiScale.scale = 2.0;
+            const panel = g.panel;
+            const boss = row_of(panel, "boss");
+            // The avatar and the tags keep their pixels; paddings, corners and fonts double.
+            compare(Tree.find(boss, "MemberAvatar").width, 32);
+            compare(Tree.find(boss, "MemberAvatar").x, 24);
+            compare(Tree.find(boss, "MemberName").font.pixelSize, 24);
+            compare(Tree.find(boss, "MemberRoleBadge").item.height, 14);
+            compare(Tree.find(boss, "MemberRoleBadge").item.radius, 8);
+            compare(boss.height, Math.max(32, Tree.find(boss, "MemberName").height) + 32);
+            compare(Tree.find(panel, "MemberCountsLine").x, 24);
+            compare(Tree.find(panel, "MemberCountsLine").font.pixelSize, 20);
+            compare(Tree.find(panel, "OfflineGroupGap").height, 16);
+            compare(Tree.find(panel, "OnlineGroupHeader").height, 28);
+            const collapse = Tree.find(panel, "MemberPanelCollapseButton");
+            compare(collapse.width, 20);
+            compare(collapse.height, 20);
+        }
+
         function test_the_keyboard_reaches_rows_and_buttons_by_name() {
             const w = open_window();
             const b = harness.bridge;

@@ -222,6 +222,39 @@ Item {
             tryCompare(b, "app_screen", 2, 10000);
         }
 
+        function test_the_roles_section_names_the_owner_and_a_member_without_roles() {
+            const w = open_window();
+            const b = harness.bridge;
+            for (const name of ["vera", "hugo"]) add(name);
+            const server = harness.add_server("vera", "Guild", "inv-guild");
+            harness.add_role(server, "Lead", "#3D946B");
+            harness.add_member(server, "hugo");
+            sign_in(b, "vera");
+            b.select_server(server);
+            tryVerify(() => member_row(w, "hugo") !== null && member_row(w, "vera") !== null, 10000);
+            waitForRendering(w.contentItem);
+
+            // The owner: "Owner" only, no chips and no "No role".
+            mouseClick(member_row(w, "vera"));
+            let card = card_of(w, b, harness.user_id("vera"));
+            let roles = Tree.find(card, "ProfileRolesSection").item;
+            verify(roles);
+            verify(shown(roles, "ProfileOwnerBadge") && !shown(roles, "ProfileRoleChipRow") && !shown(roles, "ProfileNoRoleText"));
+            compare(Tree.find(roles, "ProfileOwnerBadge").item.text, "Owner");
+
+            // A member without roles: "No role".
+            mouseClick(Tree.find(Tree.find(w.contentItem, "ProfilePage").item, "ProfileBackButton"));
+            tryCompare(b, "app_screen", 2, 10000);
+            tryVerify(() => member_row(w, "hugo") !== null, 10000);
+            waitForRendering(w.contentItem);
+            mouseClick(member_row(w, "hugo"));
+            card = card_of(w, b, harness.user_id("hugo"));
+            roles = Tree.find(card, "ProfileRolesSection").item;
+            verify(roles);
+            verify(shown(roles, "ProfileNoRoleText") && !shown(roles, "ProfileOwnerBadge"));
+            compare(Tree.find(roles, "ProfileRolesCaption").text, "Role in Guild");
+        }
+
         function test_the_status_and_about_sections_show_the_saved_texts_as_plain_text() {
             const w = open_window();
             const b = harness.bridge;
