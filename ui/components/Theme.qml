@@ -46,6 +46,7 @@ QtObject {
     readonly property color background: palette.plum_850                // the window behind everything
     readonly property color dialog: palette.plum_800                    // the body of a modal dialog
     readonly property color call_band: palette.plum_800                 // the call card across the top, out of ringing
+    readonly property color tile: palette.plum_800                      // a small framed icon tile
     readonly property color input_focused: palette.plum_800             // the composer while it has the keyboard
     readonly property color hover: palette.plum_750                     // a row or control under the pointer
     readonly property color hover_clear: alpha(palette.plum_750, 0x00)  // the hover fill faded out
@@ -63,6 +64,7 @@ QtObject {
     readonly property color text_muted: palette.mauve
     readonly property color text_bright: palette.white                  // titles on the dark surfaces
     readonly property color text_on_accent: palette.white               // labels on filled controls and badges
+    readonly property color text_on_light: palette.ink                  // labels on light fills (amber, a pale role)
 
     // The accent.
     readonly property color accent: palette.violet
@@ -98,6 +100,8 @@ QtObject {
     readonly property color danger: palette.red_soft                    // destructive entries, deleted messages (text)
     readonly property color danger_muted: alpha(palette.red, 0x99)
     readonly property color danger_fill: alpha(palette.red, 0x24)
+    readonly property color danger_pressed: Qt.darker(palette.red, 1.35)  // an outlined red button held down
+    readonly property color danger_clear: alpha(palette.red, 0x00)      // its fill and edge faded out
 
     // Warnings and mentions.
     readonly property color warning: palette.amber
@@ -116,6 +120,8 @@ QtObject {
     readonly property color presence_idle: palette.amber
     readonly property color presence_dnd: palette.red_bright
     readonly property color presence_offline: palette.grey
+    readonly property color presence_dnd_fill: alpha(palette.red_bright, 0x26)
+    readonly property color presence_idle_fill: alpha(palette.amber, 0x26)
 
     // Fallback colours of people whose own colour is not known yet.
     readonly property color author_fallback: palette.mint

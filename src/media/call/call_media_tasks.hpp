@@ -10,12 +10,14 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "media/audio/speaker_buffer.hpp"
+#include "media/call/call_stats.hpp"
 #include "media/call/call_session.hpp"
 #include "media/webrtc/peer_connection.hpp"
 #include "runtime/channel.hpp"
@@ -55,6 +57,16 @@ std::optional<webrtc::SessionDescription> read_description_text(std::string_view
 std::string candidate_text(const webrtc::IceCandidateInit& candidate);
 //! None unless the text is an object with a text "candidate".
 std::optional<webrtc::IceCandidateInit> read_candidate_text(std::string_view text);
+
+//! The peer's candidates a call has taken, by key: a polled row's `id`, or "ws:" and the text of
+//! one that came in a realtime frame. A key is taken once, whether or not its text reads, so a
+//! candidate that came both ways is applied twice and a bad row is never tried again.
+struct AppliedCandidates {
+    std::set<std::string> keys;
+    //! The candidate to apply: none when `key` was taken before, or `text` is absent or no candidate.
+    std::optional<webrtc::IceCandidateInit> take(std::string key, const std::string* text);
+    static std::string realtime_key(const std::string& text) { return "ws:" + text; }
+};
 
 // --- the microphone sender
 
@@ -129,15 +141,5 @@ std::optional<api::CallEvent> on_call_connection_state(CallConnection& connectio
 //! After `timeout`, fails a call that has not connected, naming the ICE state and candidate counts.
 runtime::Task<void> watch_call_connection(std::shared_ptr<CallConnection> connection, CallEventSender events,
                                           std::chrono::milliseconds timeout);
-
-//! The extra playback delay the peer's report asks for: 60 ms above 5 % loss, plus half of the
-//! round-trip time above 150 ms; within 0..460.
-float network_delay_from(const webrtc::RemoteInboundStats& stats);
-
-//! Every `period` (the first at once) stores the delay the connection's statistics give; a
-//! report without remote-inbound statistics changes nothing. Runs until aborted.
-runtime::Task<void> poll_call_stats(std::shared_ptr<webrtc::PeerConnection> pc,
-                                    std::shared_ptr<std::atomic<float>> network_delay_ms,
-                                    std::chrono::milliseconds period);
 
 }  // namespace quorvane::media

@@ -173,11 +173,9 @@ bool is_other_call(const Call& c, const std::string& frame_call_id) {
     return !frame_call_id.empty() && frame_call_id != c.call_id;
 }
 
-void apply_candidate(Call& c, std::set<std::string>& applied, std::string key, const std::string& text) {
-    if (!applied.insert(std::move(key)).second) return;
-    auto candidate = read_candidate_text(text);
-    if (!candidate) return;  // its key stays: never tried again
-    if (c.pc->add_ice_candidate(*candidate)) ++c.connection->remote_candidates;
+void apply_candidate(Call& c, AppliedCandidates& applied, std::string key, const std::string* text) {
+    auto candidate = applied.take(std::move(key), text);
+    if (candidate && c.pc->add_ice_candidate(*candidate)) ++c.connection->remote_candidates;
 }
 
 // The peer ended or declined the call: the orderly end.
@@ -198,7 +196,7 @@ runtime::Task<void> end_by_peer(Call& c) {
 }
 
 // One realtime frame; true when it ended the call.
-runtime::Task<bool> on_frame(Call& c, const api::CallSignal& s, std::set<std::string>& applied) {
+runtime::Task<bool> on_frame(Call& c, const api::CallSignal& s, AppliedCandidates& applied) {
     if (is_other_call(c, s.call_id)) co_return false;
     switch (s.kind) {
         case api::CallSignalKind::Answered: {
@@ -217,14 +215,14 @@ runtime::Task<bool> on_frame(Call& c, const api::CallSignal& s, std::set<std::st
             co_return true;
         }
         case api::CallSignalKind::Ice:
-            apply_candidate(c, applied, "ws:" + s.candidate, s.candidate);
+            apply_candidate(c, applied, AppliedCandidates::realtime_key(s.candidate), &s.candidate);
             co_return false;
         case api::CallSignalKind::Incoming: break;
     }
     co_return false;
 }
 
-runtime::Task<void> poll_peer_candidates(Call& c, std::set<std::string>& applied) {
+runtime::Task<void> poll_peer_candidates(Call& c, AppliedCandidates& applied) {
     api::BackendObject args;
     args["sessionToken"] = c.in.session_token;
     args["callId"] = c.call_id;
@@ -240,11 +238,7 @@ runtime::Task<void> poll_peer_candidates(Call& c, std::set<std::string>& applied
         if (!id_text) continue;
         const auto candidate = o->find("candidate");
         const std::string* text = candidate == o->end() ? nullptr : candidate->second.as_string();
-        if (!text) {
-            applied.insert(*id_text);
-            continue;
-        }
-        apply_candidate(c, applied, *id_text, *text);
+        apply_candidate(c, applied, *id_text, text);
     }
 }
 
@@ -252,7 +246,7 @@ runtime::Task<void> event_loop(Call& c) {
     client::start_connection_once(c.in.client);
     runtime::Receiver<FrameEvent> inbox = subscribe(c.in.client, c.ex);
     runtime::Interval poll(c.ex, c.in.timings.ice_poll);
-    std::set<std::string> applied;
+    AppliedCandidates applied;
     bool commands_open = true;
     for (;;) {
         // Each branch only waits: nothing is taken until its branch has won.

@@ -129,6 +129,28 @@ TEST(CallStats, NetworkDelayFromTheRemoteReport) {
     for (const Case& c : cases) EXPECT_NEAR(network_delay_from({c.rtt, c.lost}), c.delay, 1e-3) << c.rtt.value_or(-1);
 }
 
+TEST(CallStats, ShareWindowGivesItsRatesOncePerSecondOfFrames) {
+    using std::chrono::steady_clock;
+    const auto t0 = steady_clock::time_point{} + 100s;
+    ShareStatsWindow w{t0};
+    for (int i = 1; i < 8; ++i) EXPECT_EQ(w.record(40'000, true, t0 + i * 125ms), std::nullopt);
+    const auto stats = w.record(40'000, true, t0 + 1s);  // the eighth frame closes the window at 1.0 s
+    ASSERT_TRUE(stats.has_value());
+    EXPECT_FLOAT_EQ(stats->fps, 8.0f);
+    EXPECT_FLOAT_EQ(stats->kbps, 2560.0f);
+    EXPECT_EQ(stats->frame_bytes, 40'000u);
+    EXPECT_TRUE(stats->system_audio);
+    EXPECT_EQ(w.frames, 0u);
+    EXPECT_EQ(w.bytes, 0u);
+    EXPECT_EQ(w.started, t0 + 1s);
+    // A stall: nothing for 3 s, then the first frame closes the window with the low rate of it all.
+    const auto after = w.record(1'000, false, t0 + 4s);
+    ASSERT_TRUE(after.has_value());
+    EXPECT_NEAR(after->fps, 1.0f / 3.0f, 1e-6);
+    EXPECT_NEAR(after->kbps, 8.0f / 3.0f, 1e-5);
+    EXPECT_FALSE(after->system_audio);
+}
+
 // Sets environment variables for one test and puts back what was there.
 class Environment {
 public:
@@ -204,6 +226,21 @@ TEST(CallTexts, DescriptionsAndCandidatesTravelAsW3cJson) {
     EXPECT_EQ(read_candidate_text(candidate_text(bare)), bare);
     EXPECT_EQ(read_candidate_text(R"({"sdpMid":"0"})"), std::nullopt);
     EXPECT_EQ(read_candidate_text("candidate:1"), std::nullopt);
+}
+
+TEST(CallIce, EachCandidateKeyIsTakenOnce) {
+    const std::string x = candidate_text({"candidate:1 1 UDP 1 192.0.2.2 5000 typ host", "0", 0, {}});
+    const std::string garbage = "not a candidate";
+    AppliedCandidates applied;
+    const std::string ws = AppliedCandidates::realtime_key(x);
+    EXPECT_TRUE(applied.take(ws, &x)) << "a realtime candidate";
+    EXPECT_FALSE(applied.take(ws, &x)) << "the same text again by realtime";
+    EXPECT_TRUE(applied.take("row-1", &x)) << "the same text as a polled row: another key";
+    EXPECT_FALSE(applied.take("row-2", &garbage));
+    EXPECT_FALSE(applied.take("row-2", &x)) << "a row that did not read is never tried again";
+    EXPECT_FALSE(applied.take("row-3", nullptr)) << "a row without a candidate text";
+    EXPECT_FALSE(applied.take("row-3", &x));
+    EXPECT_EQ(applied.keys.size(), 4u);
 }
 
 TEST(CallShareControl, OneByteMessagesAndWhatThePeersMean) {

@@ -233,6 +233,7 @@ TEST_F(CallSessions, InCallCommandsReachThePeerAsControlBytes) {
 
 TEST_F(CallSessions, AShareWithoutADataChannelOrCaptureGivesItsNotice) {
     // No candidate reaches either side, so nothing connects: Bob never gets Ann's channel.
+    q::fixtures::add_call_routes(w.backend, {.description_candidates = false});
     w.backend.answer("POST", "/calls/{}/ice", q::fixtures::Reply::json({{"ok", true}}));
     w.backend.answer("GET", "/calls/{}/ice", q::fixtures::Reply::json({{"candidates", q::fixtures::Json::array()}}));
     const Ring r = ring();
@@ -286,8 +287,9 @@ TEST_F(CallSessions, AnUnansweredCallTimesOutWithTheIceStateAndCandidateCounts) 
 }
 
 TEST_F(CallSessions, CandidatesThatCannotConnectEndInConnectionLost) {
-    // The backend takes candidates but passes none on; the only ones each side gets are a closed
-    // port on this machine.
+    // The backend passes no candidate on, in descriptions or otherwise; the only one each side
+    // gets is a closed port on this machine.
+    q::fixtures::add_call_routes(w.backend, {.description_candidates = false});
     w.backend.answer("POST", "/calls/{}/ice", q::fixtures::Reply::json({{"ok", true}}));
     w.backend.answer("GET", "/calls/{}/ice", q::fixtures::Reply::json({{"candidates", q::fixtures::Json::array()}}));
     const Ring r = ring();
@@ -308,13 +310,34 @@ TEST_F(CallSessions, CandidatesThatCannotConnectEndInConnectionLost) {
 }
 
 TEST_F(CallSessions, TheCallGoesOnWhileTheBackendIsAway) {
-    connect();
+    const Ring r = connect();
     w.backend.go_away();
     std::this_thread::sleep_for(2s);
     EXPECT_EQ(ann.log.count_kind(ended) + ann.log.count_kind(failed), 0u) << ann.text_of_failure();
     EXPECT_EQ(bob.log.count_kind(ended) + bob.log.count_kind(failed), 0u) << bob.text_of_failure();
     EXPECT_NEAR(heard("call_b_out").first, 440.0, 15.0) << "the audio goes peer to peer";
+    // Back again: once the sockets have reopened, the peer's hang-up reaches the session.
     w.backend.come_back();
+    ASSERT_TRUE(q::testing::pump_until([&] { return w.backend.open_sockets() >= 2; }, 20.0));
+    q::api::BackendObject args{{"callId", r.call_id}};
+    ASSERT_TRUE(w.call("bob", "calls:endCall", args));
+    // Only the frame ends a session (a lost connection posts Ended but leaves it running).
+    EXPECT_TRUE(q::testing::pump_until([&] { return ann.task.is_finished() && bob.task.is_finished(); }, 10.0));
+    EXPECT_GE(ann.log.count_kind(ended), 1u);
+}
+
+TEST_F(CallSessions, ACallerCancelledWhileStartingSendsAndPostsNothingMore) {
+    w.backend.answer("POST", "/calls", q::fixtures::Reply::with_mode(q::fixtures::Reply::Mode::NoReply));
+    start(ann, "ann", q::api::call_role::Caller{"d1", "u-bob"}, "Test_Mic", "Call_A_Speaker");
+    ASSERT_TRUE(q::testing::pump_until([&] { return w.backend.requests().size() == 1; }, 10.0));
+    ann.task.abort();
+    ASSERT_TRUE(q::testing::pump_until([&] { return ann.task.is_finished(); }, 5.0));
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(w.backend.requests().size(), 1u) << w.backend.requests().back().target;
+    ASSERT_EQ(ann.log.events().size(), 1u);
+    EXPECT_EQ(q::api::call_event_kind(ann.log.events()[0]), connecting);
+    // Its devices were let go with it.
+    EXPECT_LT(heard("call_a_out").second, 0.01);
 }
 
 TEST_F(CallSessions, SetUpFailuresPostTheirTextAndSendNothing) {
