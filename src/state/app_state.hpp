@@ -28,10 +28,12 @@
 #include "platform/desktop.hpp"
 #include "platform/voice_note_recorder.hpp"
 #include "records/admin_records.hpp"
+#include "records/call_media.hpp"
 #include "records/message_records.hpp"
 #include "records/report_bot_records.hpp"
 #include "records/people_records.hpp"
 #include "records/user_records.hpp"
+#include "runtime/sender.hpp"
 #include "state/effect.hpp"
 
 namespace quorvane {
@@ -405,10 +407,36 @@ struct AdminState {
     std::string admin_custom_days;  // as typed
 };
 
+//! The receiving end of the running call's command channel, until the call task takes it.
+struct CallCommandSlot {
+    std::mutex mutex;
+    std::optional<runtime::PendingReceiver<api::CallCommand>> receiver;
+};
+
+//! A switch shared with the audio threads, which read it live.
+using SharedFlag = std::shared_ptr<std::atomic<bool>>;
+
 //! The one-to-one call.
 struct CallState {
     std::optional<std::string> call_status;
     std::optional<api::MyCall> my_call;  // as the call subscription last reported it
+    //! The call this user placed, shown until its session ends: the backend reports a call to
+    //! the callee only.
+    std::optional<api::MyCall> placed_call;
+    //! The local call session that should run, and its subscription key ("caller-{ms}" or
+    //! "callee-{call id}"); both present or both absent.
+    std::optional<api::CallRole> active_call;
+    std::optional<std::string> call_key;
+    //! Read by the microphone and speaker of calls and voice rooms. A new call clears them in
+    //! place, never by new flags: a running voice room keeps reading the same ones.
+    SharedFlag mic_muted = std::make_shared<std::atomic<bool>>(false);
+    SharedFlag speaker_muted = std::make_shared<std::atomic<bool>>(false);
+    //! Commands to the running call session; the slot holds the other end until it starts.
+    std::optional<runtime::Sender<api::CallCommand>> call_command_tx;
+    std::shared_ptr<CallCommandSlot> call_command_rx = std::make_shared<CallCommandSlot>();
+
+    //! A new command channel for the next session: the old session sees its commands end.
+    void open_call_channel();
 };
 
 //! A notice line of the settings windows: its text, and whether it reports an error.

@@ -45,6 +45,7 @@ QtObject {
     readonly property color panel: palette.plum_900                     // sidebars, cards, the conversation header
     readonly property color background: palette.plum_850                // the window behind everything
     readonly property color dialog: palette.plum_800                    // the body of a modal dialog
+    readonly property color call_band: palette.plum_800                 // the call card across the top, out of ringing
     readonly property color tile: palette.plum_800                      // a small framed icon tile
     readonly property color input_focused: palette.plum_800             // the composer while it has the keyboard
     readonly property color hover: palette.plum_750                     // a row or control under the pointer

@@ -9,22 +9,47 @@ Item {
     required property QtObject window_interface
     readonly property QtObject b: window_interface
 
+    // The call, when there is one, opens across the top; everything else moves down under it.
+    CallBand {
+        id: call_band
+        objectName: "CallBand"
+        width: home.width
+        call_present: b ? b.call_present : false
+        call_ringing: b ? b.call_ringing : false
+        call_incoming: b ? b.call_incoming : false
+        call_connected: b ? b.call_connected : false
+        call_banner_text: b ? b.call_banner_text : ""
+        call_mic_muted: b ? b.call_mic_muted : false
+        call_deafened: b ? b.call_deafened : false
+        all_users_volume: b ? b.all_users_volume : 1
+        call_stats_text: b ? b.call_stats_text : ""
+        onAccept_incoming_call: if (home.b) home.b.accept_incoming_call()
+        onRespond_call: if (home.b) home.b.respond_call()
+        onEnd_call: if (home.b) home.b.end_call()
+        onCall_view_action3_2: if (home.b) home.b.call_view_action3_2()
+        onCall_view_action4: if (home.b) home.b.call_view_action4()
+        // The call's peer is the volume table's "*".
+        onSet_call_peer_volume: (gain) => { if (home.b) home.b.set_peer_volume("*", gain); }
+    }
+
     // While the connection is down, its status takes a strip at the top and the parts move down.
     Loader {
         id: status_line
         objectName: "ConnectionStatusLine"
         active: b ? b.connection_lost : false
         visible: active
+        y: call_band.height
         width: home.width
         height: active ? 28 : 0
         sourceComponent: ConnectionStatusLine { text: home.b ? home.b.connection_status : "" }
     }
+    readonly property real parts_top: status_line.y + status_line.height
 
     ServerRail {
         id: rail
         objectName: "ServerRail"
         x: 0
-        y: status_line.height
+        y: home.parts_top
         height: home.height - y
         home_sidebar_visible: b ? b.home_sidebar_visible : false
         add_server_open: b ? b.add_server_open : false
@@ -48,7 +73,7 @@ Item {
         id: sidebar
         objectName: "DirectMessageSidebar"
         x: rail.width
-        y: status_line.height
+        y: home.parts_top
         height: home.height - y
         section: b ? b.section : 0
         section_title: b ? b.section_title : "Direct"
@@ -132,7 +157,7 @@ Item {
         objectName: "ChatArea"
         x: sidebar.x + sidebar.width
         width: Math.max(home.width - x - members.column_width, 0)
-        y: status_line.height
+        y: home.parts_top
         height: home.height - y
         chat_visible: b ? b.chat_visible : false
         chat_is_direct: b ? b.chat_is_direct : false
@@ -220,7 +245,7 @@ Item {
         active: b ? b.server_selected : false
         visible: active
         x: home.width - column_width
-        y: status_line.height
+        y: home.parts_top
         height: home.height - y
         sourceComponent: MemberPanelDock {
             height: members.height

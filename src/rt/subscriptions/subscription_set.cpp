@@ -4,6 +4,7 @@
 
 #include "records/rules/presence.hpp"
 #include "records/rules/staff.hpp"
+#include "rt/subscriptions/call_events.hpp"
 #include "rt/subscriptions/call_state.hpp"
 #include "rt/subscriptions/group_keys.hpp"
 #include "crypto/base64.hpp"
@@ -187,6 +188,11 @@ std::vector<rt::Subscription> subscriptions(const AppState& state, const AppSend
     if (signed_in) {
         b.conversation();
         b.peer_links();
+        // The call session runs while the state holds a role and its key; a new key is a new call.
+        if (auto args = subscriptions::call_task_args(state)) {
+            std::string key = "call-subscription:" + args->call_key;
+            b.out.push_back({std::move(key), subscriptions::forward_call_events(tx, std::move(*args))});
+        }
     }
     return std::move(b.out);
 }

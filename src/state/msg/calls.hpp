@@ -5,6 +5,8 @@
 #include <string>
 #include <variant>
 
+#include "records/call_media.hpp"
+
 namespace quorvane {
 
 namespace msg {
@@ -29,6 +31,9 @@ struct CallViewAction4 {};
 struct ToggleOutputMute {};
 //! A call request ended (and the device announcement after a sign-in): none, or the error text.
 struct CallRequestDone { std::optional<std::string> error; };
+//! One event of the running call session, forwarded in order by the call subscription with
+//! the session's key.
+struct CallMediaEvent { api::CallEvent event; std::string call_key; };
 
 // Screen sharing and the peer's live stream.
 //! Opens the source picker (and lists the sources), or closes it.
@@ -48,7 +53,7 @@ struct CallViewAction9 {};
 
 using CallsMsg = std::variant<msg::JoinVoice, msg::LeaveVoice, msg::SetPeerVolume, msg::StartCall, msg::AcceptIncomingCall,
                               msg::RespondCall, msg::EndCall, msg::ToggleMicMute, msg::CallViewAction4,
-                              msg::ToggleOutputMute, msg::CallRequestDone, msg::ToggleSharePicker, msg::PickShareSource,
+                              msg::ToggleOutputMute, msg::CallRequestDone, msg::CallMediaEvent, msg::ToggleSharePicker, msg::PickShareSource,
                               msg::CallViewAction6, msg::CallViewAction7, msg::CallViewAction8, msg::CallViewAction9>;
 
 }  // namespace quorvane

@@ -7,6 +7,7 @@
 
 #include "state/image_effects.hpp"
 #include "state/rules/live_scopes.hpp"
+#include "state/update/call_area.hpp"
 #include "state/update/conversation_handlers.hpp"
 #include "state/update/friends_lists.hpp"
 #include "state/update/peer_handlers.hpp"
@@ -103,7 +104,7 @@ struct Handlers {
             return role == s.roles.end() || role->permissions == pending.second;
         });
     }
-    void operator()(msg::MyCallLoaded& m) { state.calls.my_call = std::move(m.call); }
+    Effect operator()(msg::MyCallLoaded& m) { return my_call_loaded(state, std::move(m.call)); }
     void operator()(msg::SubscriptionSelectEvent& m) {
         auto& c = state.conversations;
         if (!is_selected(c.selected_conversation_id, m.conversation_id)) return;

@@ -130,8 +130,11 @@ HomeSnapshot home_of(const AppState& s, const api::OwnUser& me, const api::Serve
     h.voice_participants = s.voice.voice_participants;
     h.joined_voice_id = s.voice.voice_channel_id;
     h.user_volumes = s.settings.voice_gains;
-    h.call = s.calls.my_call;
+    // The backend reports a call to its callee; the caller's card shows the call it placed.
+    h.call = s.calls.my_call ? s.calls.my_call : s.calls.placed_call;
     h.call_label = s.calls.call_status;
+    h.mic_muted = s.calls.mic_muted->load();
+    h.deafened = s.calls.speaker_muted->load();
     const auto& a = s.admin;
     h.reports = a.admin_reports;
     h.admin_user_search = a.admin_user_search;

@@ -15,6 +15,8 @@
 #include <QQuickWindow>
 #include <QtTest/QTest>
 
+#include <boost/asio/use_future.hpp>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -26,6 +28,8 @@
 #include "app/loop_observer.hpp"
 #include "app/network_thread.hpp"
 #include "loopback_backend.hpp"
+#include "net/client/client.hpp"
+#include "net/dispatch/router.hpp"
 #include "media/devices/qt_audio_host.hpp"
 #include "relay_server/test_relay.hpp"
 #include "routes_conv.hpp"
@@ -383,6 +387,28 @@ void ScreenHarness::pin_message(const QString& conversation_id, const QString& b
     });
     // As the backend announces a pin made through its route.
     core_->backend.push_socket_text(fx::Json{{"type", "message.new"}, {"channel", conversation}}.dump());
+}
+
+QString ScreenHarness::backend_call(const QString& username, const QString& function, const QVariantMap& args) {
+    const std::string token = "tok-other-device-" + username.toStdString();
+    core_->backend.with_data([&](fx::BackendData& data) {
+        auto* user = data.world.user_by_name(username.toStdString());
+        const bool known = std::ranges::any_of(data.world.sessions, [&](const auto& s) { return s.token == token; });
+        if (user && !known) data.world.add_session((*user)["id"].get<std::string>(), token);
+    });
+    api::BackendObject object{{"sessionToken", api::BackendValue(token)}};
+    for (auto it = args.begin(); it != args.end(); ++it) {
+        const QVariant& v = it.value();
+        object.insert_or_assign(it.key().toStdString(), v.typeId() == QMetaType::Bool ? api::BackendValue(v.toBool())
+                                                                                    : api::BackendValue(v.toString().toStdString()));
+    }
+    runtime::Runtime rt(1);
+    auto client = std::make_shared<client::ApiClient>(rt.executor(), core_->backend.base_url());
+    client::set_session_token(*client, token);
+    client::BackendCall call{function.toStdString(), std::move(object), client};
+    auto outcome = runtime::asio::co_spawn(rt.executor(), client::call_backend(std::move(call)), runtime::asio::use_future).get();
+    const auto* text = outcome ? outcome->value.as_string() : nullptr;
+    return text ? QString::fromStdString(*text) : QString();
 }
 
 QString ScreenHarness::add_category(const QString& server_name, const QString& name) {

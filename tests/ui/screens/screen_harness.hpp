@@ -83,6 +83,10 @@ public:
     //! Pins the stored messages of a conversation whose text is `body` and announces the change,
     //! as the backend does for a pin made through its route.
     Q_INVOKABLE void pin_message(const QString& conversation_id, const QString& body);
+    //! Calls the backend function `function` ("calls:startCall") with `args` (texts and flags) as
+    //! another device of `username` would: through the real dispatcher and routes, so the backend
+    //! tells the clients what it tells them. Gives the reply's text ("" for any other reply).
+    Q_INVOKABLE QString backend_call(const QString& username, const QString& function, const QVariantMap& args);
     //! Adds a category to the server named `server_name`; gives its id ("" without such a server).
     Q_INVOKABLE QString add_category(const QString& server_name, const QString& name);
     //! Makes the account `username` a member of the server `server_id`, with the members of
