@@ -19,8 +19,11 @@ struct CallStats {
 };
 
 namespace call_event {
-//! `calls:startCall` gave the call id (caller only); the reducer ignores it.
-struct Placed { bool operator==(const Placed&) const = default; };
+//! `calls:startCall` gave the call id (caller only): the caller's hang-up and cancel name it.
+struct Placed {
+    std::string call_id;
+    bool operator==(const Placed&) const = default;
+};
 //! Set-up is complete; signalling starts.
 struct Connecting { bool operator==(const Connecting&) const = default; };
 struct Connected { bool operator==(const Connected&) const = default; };

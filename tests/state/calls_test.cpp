@@ -57,26 +57,17 @@ std::string text_arg(const q::job::Call<q::CallsTask>& c, const char* key) {
 }
 
 // Once the session names the call it placed, hanging up ends that call at the backend.
-template <class Placed>
 void hangs_up_the_call_it_named(q::AppState& s) {
-    if constexpr (requires(Placed p) { p.call_id; }) {
-        Placed placed;
-        placed.call_id = "call-9";
-        event(s, placed);
-        event(s, ev::Connecting{});
-        EXPECT_EQ(s.calls.call_status, "Connecting...");
-        event(s, ev::Connected{});
-        EXPECT_EQ(s.calls.call_status, "Connected");
-        EXPECT_EQ(s.calls.placed_call->status, "active");
-        const auto hang_up = call_request(post(s, msg::EndCall{}));
-        ASSERT_TRUE(hang_up);
-        EXPECT_EQ(text_arg(*hang_up, "callId"), "call-9");
-        EXPECT_FALSE(s.calls.placed_call);
-    } else {
-        event(s, ev::Connected{});
-        EXPECT_EQ(s.calls.placed_call->status, "active");
-        GTEST_SKIP() << "the session's Placed does not name the call: the caller cannot end it at the backend";
-    }
+    event(s, ev::Placed{"call-9"});
+    event(s, ev::Connecting{});
+    EXPECT_EQ(s.calls.call_status, "Connecting...");
+    event(s, ev::Connected{});
+    EXPECT_EQ(s.calls.call_status, "Connected");
+    EXPECT_EQ(s.calls.placed_call->status, "active");
+    const auto hang_up = call_request(post(s, msg::EndCall{}));
+    ASSERT_TRUE(hang_up);
+    EXPECT_EQ(text_arg(*hang_up, "callId"), "call-9");
+    EXPECT_FALSE(s.calls.placed_call);
 }
 
 }  // namespace
@@ -193,7 +184,7 @@ TEST(CallReducer, CallerLearnsItsCallAndHangsItUp) {
     EXPECT_FALSE(unnamed.calls.placed_call);
 
     event(s, ev::Placed{});
-    hangs_up_the_call_it_named<ev::Placed>(s);
+    hangs_up_the_call_it_named(s);
 }
 
 TEST(CallReducer, SessionEventsSetTheStatusAndEndTheCall) {

@@ -127,7 +127,7 @@ runtime::Task<std::optional<std::string>> signal_as_caller(Call& c) {
     c.call_id = *id;
     c.call_id_tx->send(c.call_id);
     c.call_id_tx.reset();
-    auto placed = post_call_event(c.events, api::call_event::Placed{});
+    auto placed = post_call_event(c.events, api::call_event::Placed{c.call_id});
     co_await std::move(placed);
     co_return std::nullopt;
 }

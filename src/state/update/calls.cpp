@@ -68,12 +68,9 @@ Effect call_request(AppState& state, CallsTask task, std::string call_id) {
     return Effect::task(CallsJob{std::move(call)});
 }
 
-// `Placed` names the call once the session knows its id; an event without one leaves it unknown.
-template <class P>
-void learn_call_id(CallState& calls, const P& placed) {
-    if constexpr (requires { placed.call_id; }) {
-        if (calls.placed_call && !placed.call_id.empty()) calls.placed_call->call_id = placed.call_id;
-    }
+// `Placed` names the call the session placed: the caller's hang-up and cancel end it by that id.
+void learn_call_id(CallState& calls, const api::call_event::Placed& placed) {
+    if (calls.placed_call && !placed.call_id.empty()) calls.placed_call->call_id = placed.call_id;
 }
 
 struct MediaEvents {

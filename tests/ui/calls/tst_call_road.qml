@@ -87,8 +87,8 @@ Item {
             call_ben();
             press(two.first, "CancelCallButton");
             tryCompare(band(two.first), "height", 0, 10000);
-            // Ending the call at the backend needs its id, which the session does not report yet.
-            expectFail("", "the call session does not name the call it placed", TestCase.Abort);
+            // Ben's window rang (call_ben waits for it), so the backend holds the call and Ann's
+            // session named it: her cancel ends it there, and Ben stops ringing.
             tryCompare(band(two.second), "height", 0, 10000);
         }
     }
