@@ -402,6 +402,10 @@ struct AdminState {
     std::string admin_report_filter = "pending";  // a report status; sent with every load
     std::optional<std::string> admin_reports_error;
     std::optional<api::AdminUserInfo> admin_user_detail;  // the open detail
+    std::string admin_detail_wanted;  // the user whose detail was asked for last; "" once closed
+    //! The staff actions under way ("ban:", "mute:", "role:" and a user id, "report:" and a
+    //! report id): a repeat is ignored until the first has answered.
+    std::set<std::string> admin_running;
     std::optional<std::string> admin_notice;
     std::string admin_reason;       // ban / mute reason, as typed
     std::string admin_custom_days;  // as typed

@@ -141,6 +141,43 @@ TEST(WindowSync, AdminCountersWithoutStatistics) {
     EXPECT_EQ(f.w().admin_server_count(), 0);
 }
 
+// The detail of the owner's account or of one's own carries no staff action, as their rows do;
+// only an admin or the owner changes ranks.
+TEST(WindowSync, TheRankLockOfTheDetailAndWhoChangesRanks) {
+    Fixture f;
+    auto s = signed_in();
+    s.connection.session->username = "mia";
+    struct Case {
+        const char* role;
+        const char* username;
+        bool locked;
+    };
+    for (const Case& c : {Case{"owner", "olga", true}, Case{"admin", "mia", true}, Case{"user", "ann", false},
+                          Case{"admin", "sam", false}}) {
+        api::AdminUserInfo detail;
+        detail.role = c.role;
+        detail.username = c.username;
+        s.admin.admin_user_detail = detail;
+        f.apply(s);
+        EXPECT_EQ(f.w().admin_detail_rank_locked(), c.locked) << c.username;
+    }
+    s.admin.admin_user_detail.reset();
+    f.apply(s);
+    EXPECT_FALSE(f.w().admin_detail_rank_locked());
+
+    struct Rank {
+        const char* role;
+        bool changes_ranks;
+    };
+    for (const Rank& r : {Rank{"owner", true}, Rank{"admin", true}, Rank{"moderator", false}, Rank{"user", false}}) {
+        s.connection.session->role = r.role;
+        s.connection.session->is_admin = std::string_view(r.role) == "owner" || std::string_view(r.role) == "admin";
+        s.connection.session->is_staff = s.connection.session->is_admin || std::string_view(r.role) == "moderator";
+        f.apply(s);
+        EXPECT_EQ(f.w().own_is_staff(), r.changes_ranks) << r.role;
+    }
+}
+
 TEST(WindowSync, AnUnchangedSnapshotNotifiesNothingAndOneReactionOneRow) {
     Fixture f;
     auto s = signed_in();

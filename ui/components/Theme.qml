@@ -134,6 +134,16 @@ QtObject {
     readonly property color scrim_soft: alpha(palette.black, 0x55)      // behind a side panel
     readonly property color scrim_camera: alpha(palette.black, 0x99)    // behind the invite scanner
     readonly property color scrim_viewer: alpha(palette.black, 0xCC)    // behind a picture shown whole
+    readonly property color scrim_console: alpha(palette.black, 0x99)   // behind the staff console
+    readonly property color shadow_deep: alpha(palette.black, 0xAA)     // under the staff console's panel
+
+    // The accent bars of the staff console's counters.
+    readonly property color stat_users: palette.violet
+    readonly property color stat_online: palette.green
+    readonly property color stat_staff: palette.violet_light
+    readonly property color stat_banned: palette.red_bright
+    readonly property color stat_bots: palette.amber
+    readonly property color stat_servers: palette.violet_pale
 
     // Fonts.
     readonly property string font_regular: "Roboto"
@@ -156,6 +166,7 @@ QtObject {
     readonly property int font_fixed_16: 16
     readonly property int font_fixed_18: 18
     readonly property int font_fixed_20: 20
+    readonly property int font_fixed_22: 22
     readonly property int font_fixed_26: 26
     readonly property int font_fixed_28: 28
     readonly property int font_fixed_30: 30

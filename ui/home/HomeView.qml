@@ -264,6 +264,51 @@ Item {
         }
     }
 
+    // The staff console covers the whole home view while the Admin section is chosen, and only
+    // for an account the rail offers it to.
+    Loader {
+        objectName: "AdminConsole"
+        active: b ? b.section_is_admin && b.admin_available : false
+        visible: active
+        width: home.width
+        height: home.height
+        z: 1
+        sourceComponent: AdminConsoleWindow {
+            admin_total_users: home.b ? home.b.admin_total_users : 0
+            admin_online_users: home.b ? home.b.admin_online_users : 0
+            admin_staff_users: home.b ? home.b.admin_staff_users : 0
+            admin_banned_users: home.b ? home.b.admin_banned_users : 0
+            admin_bot_users: home.b ? home.b.admin_bot_users : 0
+            admin_server_count: home.b ? home.b.admin_server_count : 0
+            reports: home.b ? home.b.reports : null
+            admin_report_status: home.b ? home.b.admin_report_status : "pending"
+            admin_reports_error: home.b ? home.b.admin_reports_error : ""
+            admin_action_status: home.b ? home.b.admin_action_status : ""
+            admin_users: home.b ? home.b.admin_users : null
+            admin_user_detail: home.b ? home.b.admin_user_detail : ({})
+            admin_detail_rank_locked: home.b ? home.b.admin_detail_rank_locked : false
+            own_is_staff: home.b ? home.b.own_is_staff : false
+            admin_user_search: home.b ? home.b.admin_user_search : ""
+            admin_reason_text: home.b ? home.b.admin_reason_text : ""
+            admin_custom_days_text: home.b ? home.b.admin_custom_days_text : ""
+            onAdmin_show_direct_section: home.b.admin_show_direct_section()
+            onAdmin_action1: (status) => home.b.admin_action1(status)
+            onResolve_report: (id, status) => home.b.resolve_report(id, status)
+            onAdmin_input1_changed: (text) => home.b.admin_input1_changed(text)
+            onAdmin_input2_changed: (text) => home.b.admin_input2_changed(text)
+            onAdmin_input3_changed: (text) => home.b.admin_input3_changed(text)
+            onOpen_admin_user: (id) => home.b.open_admin_user(id)
+            onAdmin_set_role: (id, role) => home.b.admin_set_role(id, role)
+            onAdmin_admin_set_banned: (id, hours) => home.b.admin_admin_set_banned(id, hours)
+            onAdmin_admin_set_banned_2: (id) => home.b.admin_admin_set_banned_2(id)
+            onAdmin_admin_set_muted: (id, hours) => home.b.admin_admin_set_muted(id, hours)
+            onAdmin_admin_set_muted_2: (id) => home.b.admin_admin_set_muted_2(id)
+            onAdmin_action2: (id) => home.b.admin_action2(id)
+            onAdmin_action3: (id) => home.b.admin_action3(id)
+            onAdmin_action4: home.b.admin_action4()
+        }
+    }
+
     // The label of the hovered rail button, last so that it lies above everything. It is placed
     // in the rail's frame, so it follows the rail down when something takes room above it.
     Loader {

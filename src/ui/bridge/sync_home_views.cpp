@@ -199,9 +199,13 @@ SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const ListParts& li
     w.write_admin_reports_error(qs(h.admin_reports_error.value_or(std::string())));
     w.write_admin_report_status(qs(h.admin_report_status));
     w.write_admin_user_detail(build_admin_user_card(h.admin_user_detail ? &*h.admin_user_detail : nullptr));
+    w.write_admin_detail_rank_locked(h.admin_user_detail &&
+                                     admin_rank_locked(h.admin_user_detail->role, h.admin_user_detail->username,
+                                                       h.own_user.username));
 
     const auto& me = h.own_user;
-    w.write_own_is_staff(me.is_staff);
+    // Ranks are the admins' to change: a moderator's console offers none.
+    w.write_own_is_staff(me.is_admin);
     w.write_own_display_name(qs(me.display_name));
     w.write_own_initial(avatar_initial(me.display_name));
     w.write_own_color(parse_hex_color(me.avatar_color));

@@ -568,6 +568,26 @@ int ScreenHarness::requests_to(const QString& method, const QString& path) const
     return n;
 }
 
+void ScreenHarness::make_staff(const QString& username, const QString& role) {
+    core_->backend.with_data([&](fx::BackendData& data) {
+        if (auto* u = data.world.user_by_name(username.toStdString()))
+            data.world.make_staff((*u)["id"].get<std::string>(), role.toStdString());
+    });
+}
+
+void ScreenHarness::report_message(const QString& username, const QString& conversation_id, const QString& body,
+                                   const QString& reason) {
+    core_->backend.with_data([&](fx::BackendData& data) {
+        auto* u = data.world.user_by_name(username.toStdString());
+        if (u == nullptr) return;
+        const std::string reporter = (*u)["id"].get<std::string>();
+        for (const auto& m : data.world.messages[conversation_id.toStdString()]) {
+            if (m.record.value("body", "") != body.toStdString()) continue;
+            data.world.add_report(reporter, m.record.value("id", ""), reason.toStdString(), body.toStdString());
+        }
+    });
+}
+
 QVariantList ScreenHarness::reports() const {
     QVariantList list;
     core_->backend.with_data([&](fx::BackendData& data) {

@@ -127,6 +127,13 @@ public:
     //! The reports the backend received, oldest first: maps of "message_id", "reason",
     //! "message_body" and "reporter_username".
     Q_INVOKABLE QVariantList reports() const;
+    //! Gives `username` a staff role ("moderator", "admin" or "owner") in the backend's world,
+    //! as the platform's operators would; the client learns it at its next sign-in.
+    Q_INVOKABLE void make_staff(const QString& username, const QString& role);
+    //! `username` reports the stored message of `conversation_id` whose text is `body`, with
+    //! `reason`, through the backend's own report filing (as the report route does).
+    Q_INVOKABLE void report_message(const QString& username, const QString& conversation_id, const QString& body,
+                                    const QString& reason);
     //! Stores a `width` x `height` picture as a file of the backend and a message by `username`
     //! in conversation `conversation_id` that carries it, and announces the message: the picture
     //! a client would send, for screens that show what arrives.
