@@ -373,6 +373,13 @@ void ScreenHarness::pin_message(const QString& conversation_id, const QString& b
     core_->backend.push_socket_text(fx::Json{{"type", "message.new"}, {"channel", conversation}}.dump());
 }
 
+void ScreenHarness::make_staff(const QString& username, const QString& role) {
+    core_->backend.with_data([&](fx::BackendData& data) {
+        const auto* u = data.world.user_by_name(username.toStdString());
+        if (u != nullptr) data.world.make_staff((*u)["id"].get<std::string>(), role.toStdString());
+    });
+}
+
 QString ScreenHarness::add_category(const QString& server_name, const QString& name) {
     std::string id;
     core_->backend.with_data([&](fx::BackendData& data) {

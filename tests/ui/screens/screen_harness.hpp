@@ -82,6 +82,8 @@ public:
     Q_INVOKABLE void pin_message(const QString& conversation_id, const QString& body);
     //! Adds a category to the server named `server_name`; gives its id ("" without such a server).
     Q_INVOKABLE QString add_category(const QString& server_name, const QString& name);
+    //! Gives the account `username` the platform role `role` ("moderator", "admin", "owner").
+    Q_INVOKABLE void make_staff(const QString& username, const QString& role);
     //! Hands a link to the first client (or the second) as a second start of the program would.
     Q_INVOKABLE void open_link(const QString& link, bool second = false);
     //! How many messages the backend holds for a conversation.
