@@ -381,6 +381,10 @@ struct ServersState {
     std::optional<std::string> overwrite_role_id;
     //! Role id -> (allow, deny) of the open channel; a role with both empty has no entry.
     std::map<std::string, std::pair<std::uint32_t, std::uint32_t>, std::less<>> overwrites;
+    //! One overwrite save at a time, so the backend keeps the last click: the roles changed
+    //! while one runs are saved after it, each with its mask as it is then.
+    bool overwrite_save_running = false;
+    std::vector<std::string> overwrite_saves_waiting;
 
     // Roles.
     std::string new_role_name;

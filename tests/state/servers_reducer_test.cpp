@@ -278,6 +278,7 @@ TEST(ServersReducer, OverwriteGridRoleAndCycles) {
     auto first = t.step(msg::CycleOverwrite{4});
     EXPECT_EQ(arg(first, "allow"), BackendValue(6.0));
     EXPECT_EQ(arg(first, "deny"), BackendValue(0.0));
+    t.step(msg::OverwriteSet{std::nullopt});
     auto second = t.step(msg::CycleOverwrite{4});
     EXPECT_EQ(arg(second, "allow"), BackendValue(2.0));
     EXPECT_EQ(arg(second, "deny"), BackendValue(4.0));
@@ -541,4 +542,33 @@ TEST(ServersReducer, ASetCustomUrlHandsBackWhatWasSent) {
     ASSERT_NE(call_of(effect), nullptr);
     EXPECT_EQ(arg(effect, "slug"), BackendValue("guild"));
     EXPECT_EQ(call_of(effect)->value, "guild");
+}
+
+// Quick clicks on the grid are saved one after another, each role with its mask as it is when
+// its turn comes: the backend ends with what the grid shows.
+TEST(ServersReducer, OverwriteSavesTakeTurns) {
+    Signed t;
+    t.s.servers.roles = {role("r0", 0), role("r1", 1)};
+    t.step(msg::OpenChannelOverwrites{"c1"});
+    t.step(msg::OverwritesLoaded{std::nullopt, "c1", {}});
+    const auto first = t.step(msg::CycleOverwrite{2});
+    EXPECT_EQ(arg(first, "allow"), BackendValue(2.0));
+    EXPECT_TRUE(t.step(msg::CycleOverwrite{2}).is_none());  // Deny waits
+    EXPECT_TRUE(t.step(msg::CycleOverwrite{8}).is_none());  // and so does another bit of the role
+    t.step(msg::SelectOverwriteRole{"r1"});
+    EXPECT_TRUE(t.step(msg::CycleOverwrite{4}).is_none());
+    const auto r0 = t.step(msg::OverwriteSet{std::nullopt});
+    EXPECT_EQ(arg(r0, "targetId"), BackendValue("r0"));
+    EXPECT_EQ(arg(r0, "allow"), BackendValue(8.0));
+    EXPECT_EQ(arg(r0, "deny"), BackendValue(2.0));
+    const auto r1 = t.step(msg::OverwriteSet{std::nullopt});
+    EXPECT_EQ(arg(r1, "targetId"), BackendValue("r1"));
+    EXPECT_EQ(arg(r1, "allow"), BackendValue(4.0));
+    EXPECT_TRUE(t.step(msg::OverwriteSet{std::nullopt}).is_none());
+    // A refusal drops what waits: the reload brings the backend's state.
+    t.step(msg::CycleOverwrite{2});
+    EXPECT_TRUE(t.step(msg::CycleOverwrite{2}).is_none());
+    EXPECT_EQ(call_of(t.step(msg::OverwriteSet{"denied"}))->task, q::ServerTask::ListOverwrites);
+    EXPECT_TRUE(t.s.servers.overwrite_saves_waiting.empty());
+    EXPECT_NE(call_of(t.step(msg::CycleOverwrite{2})), nullptr);
 }

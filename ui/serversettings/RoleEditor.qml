@@ -104,7 +104,7 @@ ColumnLayout {
                 objectName: "RolePermissionLockedReason"
                 visible: permission.locked
                 Layout.fillWidth: true
-                text: "Always on \u00B7 not stored by the server"
+                text: "Not stored by the server"
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.family: Theme.font_regular

@@ -35,6 +35,7 @@ struct Handlers {
         s.overwrite_channel_id = m.channel_id;
         s.overwrite_role_id = first_grid_role(s.roles);
         s.overwrites.clear();
+        s.overwrite_saves_waiting.clear();
         auto call = server_call(state, ServerTask::ListOverwrites);
         call.target_id = m.channel_id;
         return start(with(call, "conversationId", BackendValue(std::move(m.channel_id))));
@@ -43,6 +44,7 @@ struct Handlers {
         s.overwrite_channel_id.reset();
         s.overwrite_role_id.reset();
         s.overwrites.clear();
+        s.overwrite_saves_waiting.clear();
         return Effect::none();
     }
     Effect operator()(msg::OverwritesLoaded& m) {
@@ -74,15 +76,23 @@ struct Handlers {
         else
             s.overwrites[role] = next;
         if (!can_call(state)) return Effect::none();
-        auto call = server_call(state, ServerTask::SetOverwrite);
-        with(call, "conversationId", BackendValue(*s.overwrite_channel_id));
-        with(call, "targetType", BackendValue("role"));
-        with(call, "targetId", BackendValue(role));
-        with(call, "allow", BackendValue(static_cast<double>(next.first)));
-        return start(with(call, "deny", BackendValue(static_cast<double>(next.second))));
+        if (s.overwrite_save_running) {
+            if (std::ranges::find(s.overwrite_saves_waiting, role) == s.overwrite_saves_waiting.end())
+                s.overwrite_saves_waiting.push_back(role);
+            return Effect::none();
+        }
+        return save_overwrite(role);
     }
     Effect operator()(msg::OverwriteSet& m) {
-        if (!m.error) return error_line(m.error);
+        s.overwrite_save_running = false;
+        if (!m.error) {
+            error_line(m.error);
+            if (s.overwrite_saves_waiting.empty() || !s.overwrite_channel_id || !can_call(state)) return Effect::none();
+            const std::string role = s.overwrite_saves_waiting.front();
+            s.overwrite_saves_waiting.erase(s.overwrite_saves_waiting.begin());
+            return save_overwrite(role);
+        }
+        s.overwrite_saves_waiting.clear();
         error_line(m.error);
         // The grid showed the refused change already: what the backend keeps comes back.
         if (!s.overwrite_channel_id || !can_call(state)) return Effect::none();
@@ -201,6 +211,19 @@ struct Handlers {
     }
 
     // --- Helpers.
+
+    //! Saves the open channel's overwrite of `role` as the grid shows it now.
+    Effect save_overwrite(const std::string& role) {
+        auto it = s.overwrites.find(role);
+        const auto [allow, deny] = it == s.overwrites.end() ? std::pair<std::uint32_t, std::uint32_t>{0, 0} : it->second;
+        s.overwrite_save_running = true;
+        auto call = server_call(state, ServerTask::SetOverwrite);
+        with(call, "conversationId", BackendValue(*s.overwrite_channel_id));
+        with(call, "targetType", BackendValue("role"));
+        with(call, "targetId", BackendValue(role));
+        with(call, "allow", BackendValue(static_cast<double>(allow)));
+        return start(with(call, "deny", BackendValue(static_cast<double>(deny))));
+    }
 
     Effect refuse(std::string text) {
         s.server_error = std::move(text);

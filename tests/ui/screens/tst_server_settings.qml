@@ -226,19 +226,18 @@ Item {
             const strip = () => drive.shown_in(w, "OverwriteRow_Send messages", "OverwriteStrip");
             compare(state(), "0");
             const put = "/channels/" + channel + "/overwrites";
-            // Allow and Deny are stored; Inherit takes the overwrite away. Each click waits for
-            // its save, as the saves of one role are not ordered among themselves.
+            // Quick clicks: Inherit, Allow, Deny, Inherit. The saves go in turn, so the backend
+            // ends with no overwrite, as the grid shows.
             const removals = () => harness.request_log().filter(l => l.startsWith("DELETE " + put + "/")).length;
-            const saved = () => harness.requests_to("PUT", put) + removals();
             for (const [next, marked] of [["1", true], ["2", true], ["0", false]]) {
-                const before = saved();
                 drive.click_found(() => strip(), "the Send messages strip");
                 tryVerify(() => state() === next, 5000, "Send messages turns " + next);
-                tryVerify(() => drive.shown(w, "OverwriteRolePill_everyone").label.endsWith(" *") === marked, 5000);
-                tryVerify(() => saved() === before + 1, 10000, "the click is saved");
+                compare(drive.shown(w, "OverwriteRolePill_everyone").label.endsWith(" *"), marked);
             }
-            compare(harness.requests_to("PUT", put), 2);
-            compare(removals(), 1);
+            const writes = () => harness.request_log().filter(l => !l.startsWith("GET ") && l.indexOf(put) >= 0);
+            tryVerify(() => removals() === 1 && writes().pop().startsWith("DELETE "), 10000,
+                      "the last save takes the overwrite away");
+            verify(harness.requests_to("PUT", put) >= 1);
 
             // A save the backend refuses takes the switch back to what the backend keeps.
             harness.answer("PUT", "/channels/{}/overwrites", 403, "{\"error\": \"Missing permission\"}");
