@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import "../tree.js" as Tree
 import Quorvane
 
 // The server settings window on the real window against the real core and the loopback backend:
@@ -308,6 +309,72 @@ Item {
             drive.click_in(w, "RoleRow_everyone", "RoleEditButton");
             tryVerify(() => drive.shown(w, "DefaultRoleHint") !== null);
             verify(!drive.shown(w, "RoleDeleteButton"));
+        }
+
+        // Tab from wherever the keyboard is until the walk comes round again; the stops in order.
+        function walk(w) {
+            const stops = [];
+            for (let i = 0; i < 120; ++i) {
+                harness.key_click(w, Qt.Key_Tab);
+                const item = w.activeFocusItem;
+                if (stops.length > 0 && item === stops[0]) return stops;
+                stops.push(item);
+            }
+            fail("Tab never came round");
+        }
+        function named(item, name) {
+            for (let p = item; p; p = p.parent) if (p.objectName === name) return true;
+            return false;
+        }
+        function describe(item) {
+            for (let p = item; p; p = p.parent) if (p.objectName) return p.objectName;
+            return String(item);
+        }
+
+        function test_every_control_is_reached_by_the_keyboard_and_named() {
+            pair();
+            const a = harness.bridge, w = two.first;
+            a.new_role_name_changed("Mods");
+            a.create_role();
+            tryVerify(() => names(a.role_list).indexOf("Mods") >= 0, 10000);
+            a.server_settings_new_channel_name_changed("general");
+            a.server_settings_create_channel();
+            tryVerify(() => names(a.server_settings_channels).indexOf("general") >= 0, 10000);
+            tryVerify(() => harness.row_values(a.server_settings_members, "id").length === 2, 10000);
+            two.activate(w);
+            const roles = [Accessible.Button, Accessible.CheckBox, Accessible.RadioButton, Accessible.EditableText];
+            const pages = [
+                [0, ["BackButton", "TabRow5", "UploadIconButton", "ServerNameInput", "SaveNameButton"]],
+                [1, ["NewChannelNameInput", "ChannelKindToggle", "CreateChannelButton", "ChannelPermsButton",
+                     "ChannelRenameButton"]],
+                [2, ["RoleListToggle", "Mute1hButton", "Mute30dButton", "UnmuteButton", "KickButton",
+                     "TransferOwnershipButton"]],
+                [3, ["NewRoleNameInput", "AddRoleButton", "RoleEditButton"]],
+                [4, ["CopyInviteCodeButton", "CopyInviteLinkButton", "RegenerateInviteButton", "InviteQrToggle",
+                     "InvitesPausedSwitch"]],
+                [5, ["DeleteServerButton"]]
+            ];
+            for (const [tab, parts] of pages) {
+                // The tab is chosen with the keyboard: Tab to its row, then Return.
+                let row = null;
+                for (let i = 0; i < 120 && !row; ++i) {
+                    if (w.activeFocusItem && named(w.activeFocusItem, "TabRow" + tab)) row = w.activeFocusItem;
+                    else harness.key_click(w, Qt.Key_Tab);
+                }
+                verify(row, "Tab reaches the row of tab " + tab);
+                harness.key_click(w, Qt.Key_Return);
+                tryCompare(a, "server_settings_tab", tab);
+                tryVerify(() => drive.shown(w, parts[parts.length - 1]) !== null, 10000);
+                const stops = walk(w);
+                for (const part of parts)
+                    verify(stops.some(s => named(s, part)), part + " is reached by Tab: " + stops.map(describe).join(", "));
+                for (const stop of stops) {
+                    const name = harness.accessible_text(stop, "name");
+                    verify(name !== undefined && String(name).length > 0, describe(stop) + " has no accessible name");
+                    verify(roles.indexOf(harness.accessible_role(stop)) >= 0,
+                           describe(stop) + " has the role " + harness.accessible_role(stop));
+                }
+            }
         }
     }
 }
