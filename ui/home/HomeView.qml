@@ -93,6 +93,38 @@ Item {
         onCopy_invite_link: (code) => b.copy_invite_link(code)
         onOpen_create_channel: b.open_create_channel()
         onOpen_server_settings: b.open_server_settings()
+        people_search_query: b ? b.people_search_query : ""
+        friend_request_note: b ? b.friend_request_note : ""
+        friends_filter: b ? b.friends_filter : ""
+        friends_tab: b ? b.friends_tab : 0
+        social_counts_line: b ? b.social_counts_line : ""
+        friend_request_status: b ? b.friend_request_status : ""
+        people_search_results: b ? b.people_search_results : null
+        friend_suggestions: b ? b.friend_suggestions : null
+        friends: b ? b.friends : null
+        blocked_users: b ? b.blocked_users : null
+        block_confirm_user: b ? b.block_confirm_user : ""
+        friend_request_pending: b ? b.friend_request_pending : false
+        incoming_requests: b ? b.incoming_requests : null
+        outgoing_requests: b ? b.outgoing_requests : null
+        onPeople_search_changed: (text) => b.people_search_changed(text)
+        onFriend_request_note_changed: (text) => b.friend_request_note_changed(text)
+        onMain_view_input5_changed: (text) => b.main_view_input5_changed(text)
+        onSend_friend_request: b.send_friend_request()
+        onSet_friends_tab: (tab) => b.set_friends_tab(tab)
+        onOpen_direct_message: (id) => b.open_direct_message(id)
+        onCall_open_profile: (id) => b.call_open_profile(id)
+        onRespond_friend_request: (request_id, user_id, accept) => b.respond_friend_request(request_id, user_id, accept)
+        onSend_friend_request_to: (name) => b.send_friend_request_to(name)
+        onAsk_block_user: (id) => b.ask_block_user(id)
+        onBlock_user: (id) => b.block_user(id)
+        onCancel_block_user: b.cancel_block_user()
+        onToggle_favorite: (id) => b.toggle_favorite(id)
+        onRemove_friend: (id) => b.remove_friend(id)
+        onUnblock_user: (id) => b.unblock_user(id)
+        onAccept_all_incoming: b.accept_all_incoming()
+        onDecline_all_incoming: b.decline_all_incoming()
+        onCancel_friend_request: (id) => b.cancel_friend_request(id)
     }
 
     ChatArea {

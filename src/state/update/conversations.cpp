@@ -17,11 +17,13 @@ namespace quorvane::update {
 namespace {
 
 // A conversation of the direct-message side becomes the open one: the typing signal of the one
-// left is withdrawn (the effect returned) and no server stays selected.
+// left is withdrawn (the effect returned), no server stays selected, and the sidebar shows the
+// direct messages, where the conversation is drawn (a friend's "Message" leaves the Friends page).
 Effect open_conversation(AppState& state, OpenedConversation opened) {
     Effect withdraw = withdraw_typing(state);
     open_conversation_view(state, std::move(opened));
     state.servers.selected_server_id.reset();
+    state.navigation.section = SectionDirect;
     return withdraw;
 }
 

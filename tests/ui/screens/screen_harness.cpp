@@ -313,6 +313,18 @@ void ScreenHarness::befriend(const QString& username_a, const QString& username_
     });
 }
 
+QString ScreenHarness::add_friend_request(const QString& from, const QString& to, const QString& note) {
+    std::string id;
+    core_->backend.with_data([&](fx::BackendData& data) {
+        auto* a = data.world.user_by_name(from.toStdString());
+        auto* b = data.world.user_by_name(to.toStdString());
+        if (a == nullptr || b == nullptr) return;
+        id = data.world.request((*a)["id"].get<std::string>(), (*b)["id"].get<std::string>(), note.toStdString());
+    });
+    core_->backend.push_socket_text(R"({"type":"friend_request.created"})");
+    return QString::fromStdString(id);
+}
+
 QString ScreenHarness::add_group(const QString& title, const QStringList& usernames) {
     const std::string id = "c-" + title.toLower().toStdString();
     core_->backend.with_data([&](fx::BackendData& data) {

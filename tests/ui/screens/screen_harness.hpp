@@ -71,6 +71,9 @@ public:
     Q_INVOKABLE void add_user(const QString& username, const QString& password, const QString& email, bool verified);
     //! Makes two accounts of the world friends (by username).
     Q_INVOKABLE void befriend(const QString& username_a, const QString& username_b);
+    //! A friend request from `from` to `to` (usernames) with `note`, made in the world and
+    //! announced as the backend announces one sent through its route; gives its id.
+    Q_INVOKABLE QString add_friend_request(const QString& from, const QString& to, const QString& note);
     //! Adds a group conversation of the given accounts (by username) to the world; gives its id.
     Q_INVOKABLE QString add_group(const QString& title, const QStringList& usernames);
     //! Adds a server owned by `owner` (a username) with the invite code `invite_code`; gives its id.
