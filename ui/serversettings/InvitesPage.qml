@@ -16,9 +16,16 @@ SettingsCard {
     HintText { text: "Share this code. Anyone with it can join. Regenerating invalidates the old code." }
     HintText {
         objectName: "InviteLoadingText"
-        visible: !page.has_code
+        visible: !page.has_code && page.settings.is_owner
         size: Theme.font_fixed_13
         text: "Loading invite code\u2026"
+    }
+    // The backend gives the code to the owner alone: nothing is on its way to anybody else.
+    HintText {
+        objectName: "InviteOwnerOnlyHint"
+        visible: !page.has_code && !page.settings.is_owner
+        size: Theme.font_fixed_13
+        text: "Only the server owner can share the invite code."
     }
     Rectangle {
         objectName: "InviteCodePanel"

@@ -127,6 +127,8 @@ Item {
             tryVerify(() => drive.shown(v, "InvitesPausedText") !== null, 10000);
             compare(drive.shown(v, "InvitesPausedText").text, "Invites are open.");
             verify(!drive.shown(v, "InviteCodePanel"));
+            verify(drive.shown(v, "InviteOwnerOnlyHint"));
+            verify(!drive.shown(v, "InviteLoadingText"));
             verify(!drive.shown(v, "InvitesPausedSwitch"));
         }
 
