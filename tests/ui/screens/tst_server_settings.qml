@@ -120,11 +120,27 @@ Item {
             drive.click(w, "SaveCustomUrlButton");
             tryCompare(a, "toast_text", "URL set: /guild", 10000);
             compare(a.server_settings_slug, "guild");
+
+            // A member who is not staff reads the address and cannot change it.
+            harness.add_user("ben", "secret-pass-1", "ben@example.org", true);
+            const v = two.open_window(main_window, root, harness.second_bridge);
+            const b = harness.second_bridge;
+            two.sign_in(b, "ben");
+            b.join_code_changed(a.server_invite_code_text);
+            b.join_server();
+            drive.server_id(b, "Guild");
+            drive.open_settings(v, b, id);
+            tryVerify(() => drive.shown(v, "CustomUrlPath") !== null, 10000);
+            compare(drive.shown(v, "CustomUrlPath").text, "/guild");
+            verify(!drive.shown(v, "CustomUrlEditorSlot"));
+            verify(!drive.shown(v, "CustomSlugInput"));
+
             drive.click(w, "ClearCustomUrlButton");
             tryCompare(a, "toast_text", "Custom URL cleared", 10000);
             compare(a.server_settings_slug, "");
             compare(a.server_settings_slug_input, "");
             tryCompare(drive.shown(w, "CustomSlugInput"), "text", "");
+            tryVerify(() => drive.shown(v, "CustomUrlReadOnlySlot") === null, 10000, "the member's panel goes with the address");
         }
 
         function test_owner_creates_moves_renames_and_deletes_channels() {
