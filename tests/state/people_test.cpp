@@ -491,18 +491,18 @@ TEST(People, TheSessionTokenGoesWithImagesToTheBackendOnly) {
         f.avatar_image_url = std::move(avatar);
         return f;
     };
-    // Two people share an address: it is fetched once. An empty address is not fetched.
+    // Pictures of people come from the backend alone: addresses on another host are never
+    // fetched, with or without the token. An empty address is not fetched either.
     const std::vector<q::api::Friend> people = {person("u-x", foreign), person("u-y", foreign), person("u-z", gone),
                                                 person("u-w", own), person("u-v", "")};
     h.post(q::ResultMsg{msg::FriendsLoaded{people}});
     ASSERT_TRUE(h.wait_for([&](const q::AppState& s) {
-        return s.images.image_cache.contains(foreign) && s.images.image_cache.contains(own) &&
-               s.images.failed_image_urls.contains(gone) && s.images.images_in_flight.empty();
+        return s.images.image_cache.contains(own) && s.images.images_in_flight.empty();
     }));
-
-    const auto abroad = elsewhere.requests();
-    ASSERT_EQ(abroad.size(), 2u);
-    for (const auto& r : abroad) EXPECT_FALSE(r.header("authorization")) << r.target;
+    EXPECT_FALSE(h.read([&](const q::AppState& s) {
+        return s.images.image_cache.contains(foreign) || s.images.failed_image_urls.contains(gone);
+    }));
+    EXPECT_TRUE(elsewhere.requests().empty());
     bool own_fetched = false;
     for (const auto& r : h.backend().requests()) {
         if (r.target != "/files/av-alice") continue;
@@ -516,7 +516,8 @@ TEST(People, TheSessionTokenGoesWithImagesToTheBackendOnly) {
     h.post(friends(msg::PeopleSearchChanged{"after the list"}));
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.friends.people_search == "after the list"; }));
     EXPECT_TRUE(h.read([](const q::AppState& s) { return s.images.images_in_flight.empty(); }));
-    EXPECT_EQ(elsewhere.requests().size(), 2u);
+    EXPECT_TRUE(elsewhere.requests().empty());
+    EXPECT_EQ(count_requests(h, "GET", "/files/av-alice"), 1u);
 }
 
 TEST(People, EachOnlineFriendGetsADirectConversationAskedForOnce) {

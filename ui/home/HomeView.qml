@@ -131,7 +131,7 @@ Item {
         id: chat
         objectName: "ChatArea"
         x: sidebar.x + sidebar.width
-        width: Math.max(home.width - x, 0)
+        width: Math.max(home.width - x - members.column_width, 0)
         y: status_line.height
         height: home.height - y
         chat_visible: b ? b.chat_visible : false
@@ -209,6 +209,34 @@ Item {
         onLeave_voice: b.leave_voice()
         onSet_peer_volume: (id, volume) => b.set_peer_volume(id, volume)
         onClose_overlay: b.close_overlay()
+    }
+
+    // The member column at the right edge, while a server is selected.
+    Loader {
+        id: members
+        objectName: "MemberPanelHost"
+        // The dock's own width: 4 for the handle, then the rail or the panel.
+        readonly property real column_width: active && item ? item.implicitWidth : 0
+        active: b ? b.server_selected : false
+        visible: active
+        x: home.width - column_width
+        y: status_line.height
+        height: home.height - y
+        sourceComponent: MemberPanelDock {
+            height: members.height
+            online_members: home.b ? home.b.members_online : null
+            offline_members: home.b ? home.b.members_offline : null
+            bot_members: home.b ? home.b.members_bots : null
+            member_list_online_count: home.b ? home.b.members_online_count : 0
+            member_list_total_count: home.b ? home.b.member_count : 0
+            member_list_collapsed: home.b ? home.b.members_panel_collapsed : true
+            member_panel_width: home.b ? home.b.members_panel_width : 220
+            onResize_started: home.b.set_call_toggle_on()
+            onResized: (x) => home.b.call_set_call_volume(x)
+            onResize_ended: home.b.call_call_view_action2()
+            onToggle_requested: home.b.call_view_action1()
+            onOpen_member_profile: (user_id) => home.b.call_open_profile(user_id)
+        }
     }
 
     // The label of the hovered rail button, last so that it lies above everything. It is placed

@@ -93,6 +93,8 @@ Effect direct_opened(AppState& state, msg::DirectMessageOpened m) {
         return Effect::none();
     }
     auto& r = *m.result;
+    // Asked for from a profile page: the conversation is where the user goes.
+    state.profile = {};
     Effect withdraw = open_conversation(state, {std::move(r.conversation_id), "direct", std::move(r.user_id), std::move(r.title)});
     return opened_effects(state, std::move(withdraw));
 }
@@ -113,6 +115,7 @@ Effect support_opened(AppState& state, msg::SupportDmOpened m) {
         return Effect::none();
     }
     state.set_toast("Support chat opened");
+    state.profile = {};
     auto& r = *m.result;
     const auto selected_server = state.servers.selected_server_id;
     const bool loading = state.conversations.messages_loading;
