@@ -334,6 +334,8 @@ struct ServersState {
     std::uint32_t my_permissions = 0;
     //! The one error line of the server area.
     std::optional<std::string> server_error;
+    //! The line asks for something to be filled in rather than reporting a failure.
+    bool server_error_is_prompt = false;
 
     // The add-server dialog.
     bool add_server_open = false;
@@ -367,14 +369,24 @@ struct ServersState {
     bool welcome_channel_busy = false;
     bool invites_paused_busy = false;
     std::optional<api::ServerStats> server_stats;  // of the selected server, once loaded
+    //! The server whose deletion runs, and its name for the result.
+    std::optional<std::string> deleting_server_id;
+    std::string deleting_server_name;
 
     // Channel administration.
     std::optional<std::string> renaming_channel_id;
     std::string channel_rename_input;
+    //! The channel whose deletion waits for confirmation, and the one being deleted.
+    std::optional<std::string> confirm_delete_channel_id;
+    std::optional<std::string> deleting_channel_id;
     std::optional<std::string> overwrite_channel_id;
     std::optional<std::string> overwrite_role_id;
     //! Role id -> (allow, deny) of the open channel; a role with both empty has no entry.
     std::map<std::string, std::pair<std::uint32_t, std::uint32_t>, std::less<>> overwrites;
+    //! One overwrite save at a time, so the backend keeps the last click: the roles changed
+    //! while one runs are saved after it, each with its mask as it is then.
+    bool overwrite_save_running = false;
+    std::vector<std::string> overwrite_saves_waiting;
 
     // Roles.
     std::string new_role_name;
@@ -385,7 +397,17 @@ struct ServersState {
     //! Permission masks sent for a role and not yet seen in a delivered role list: a second
     //! switch flip builds on the first instead of on the older delivered mask.
     std::map<std::string, std::uint32_t, std::less<>> pending_role_permissions;
+    //! Role grants and revocations under way, by `role_toggle_key`: their chips take no clicks.
+    std::set<std::string, std::less<>> pending_role_toggles;
 };
+
+//! The key of one member's role in `pending_role_toggles`.
+inline std::string role_toggle_key(std::string_view user_id, std::string_view role_id) {
+    std::string key(user_id);
+    key += '\n';
+    key += role_id;
+    return key;
+}
 
 //! The joined voice channel and who is in the voice room shown.
 struct VoiceState {

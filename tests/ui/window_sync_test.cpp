@@ -272,8 +272,14 @@ TEST(WindowSync, ServerSettingsEditorsFollowTheState) {
     const auto& roles = w.role_list_model().rows();
     EXPECT_TRUE(std::ranges::any_of(roles, [](const auto& r) { return r.id == "r1" && r.selected; }));
 
-    // A success line, ids that match nothing, and closed editors.
-    s.servers.server_error = "Channel renamed";
+    // The line's kind is the state's, not its words': a failure without an error word, and a
+    // prompt.
+    s.servers.server_error = "Slug already taken";
+    f.apply(s);
+    EXPECT_TRUE(w.server_settings_status_is_error());
+    // A prompt, ids that match nothing, and closed editors.
+    s.servers.server_error = "Enter a server name";
+    s.servers.server_error_is_prompt = true;
     s.servers.overwrite_channel_id = "gone";
     s.servers.overwrite_role_id.reset();
     s.servers.editing_role_id = "gone";

@@ -145,6 +145,9 @@ QtObject {
     readonly property color stat_bots: palette.amber
     readonly property color stat_servers: palette.violet_pale
 
+    // The colours a server role can take, as the texts the backend stores.
+    readonly property var role_colors: ["#33FF66", "#88FFAA", "#00CC55", "#CCFF33", "#66DD88", "#FAA61A", "#EB459E", "#ED4245"]
+
     // Fonts.
     readonly property string font_regular: "Roboto"
     readonly property string font_medium: "Roboto Medium"

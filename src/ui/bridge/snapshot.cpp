@@ -247,7 +247,14 @@ ServerSettingsSnapshot server_settings_of(const AppState& s, const api::Server& 
             .overwrites = s.servers.overwrites,
             .editing_role_id = s.servers.editing_role_id,
             .role_delete_confirm_id = s.servers.confirm_delete_role_id,
-            .role_list_member_id = s.servers.role_flyout_id};
+            .role_list_member_id = s.servers.role_flyout_id,
+            .status_is_prompt = s.servers.server_error_is_prompt,
+            .confirm_delete_channel_id = s.servers.confirm_delete_channel_id,
+            .deleting_channel_id = s.servers.deleting_channel_id,
+            .deleting_server = s.servers.deleting_server_id == server.server_id,
+            .invites_paused_busy = s.servers.invites_paused_busy,
+            .ownership_busy = s.servers.ownership_busy,
+            .pending_role_toggles = s.servers.pending_role_toggles};
 }
 
 }  // namespace

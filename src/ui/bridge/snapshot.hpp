@@ -200,6 +200,13 @@ struct ServerSettingsSnapshot {
     std::optional<std::string> editing_role_id;
     std::optional<std::string> role_delete_confirm_id;
     std::optional<std::string> role_list_member_id;
+    bool status_is_prompt = false;
+    std::optional<std::string> confirm_delete_channel_id;
+    std::optional<std::string> deleting_channel_id;
+    bool deleting_server = false;
+    bool invites_paused_busy = false;
+    bool ownership_busy = false;
+    std::set<std::string, std::less<>> pending_role_toggles;
     bool operator==(const ServerSettingsSnapshot&) const = default;
 };
 

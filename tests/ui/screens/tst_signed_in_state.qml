@@ -144,6 +144,9 @@ Item {
                 tryVerify(() => ui.shown(data.open), 10000);
             }
             tryVerify(() => ui.shown(data.open), 10000);
+            // The server settings window exists: a host given a file that does not stands in
+            // for one that cannot be loaded.
+            if (data.screen === 5) ui.find(w.contentItem, data.host).source = Qt.resolvedUrl("NoSuchWindow.qml");
             waitForRendering(w.contentItem);
             ui.click(data.open);
             tryCompare(b, "app_screen", data.screen, 10000);
