@@ -29,6 +29,7 @@ QtObject {
         readonly property color violet_pale: "#C4B5FD"
         readonly property color red: "#DA373C"
         readonly property color red_bright: "#F23F43"
+        readonly property color red_deep: "#A12828"
         readonly property color red_soft: "#F47174"                     // red that small text can be read in on the dark surfaces
         readonly property color amber: "#F0B232"
         readonly property color green: "#23A55A"
@@ -97,6 +98,7 @@ QtObject {
     readonly property color danger: palette.red_soft                    // destructive entries, deleted messages (text)
     readonly property color danger_muted: alpha(palette.red, 0x99)
     readonly property color danger_fill: alpha(palette.red, 0x24)
+    readonly property color danger_pressed: palette.red_deep             // a destructive button held down
 
     // Warnings and mentions.
     readonly property color warning: palette.amber
@@ -127,6 +129,11 @@ QtObject {
     readonly property color scrim_soft: alpha(palette.black, 0x55)      // behind a side panel
     readonly property color scrim_camera: alpha(palette.black, 0x99)    // behind the invite scanner
     readonly property color scrim_viewer: alpha(palette.black, 0xCC)    // behind a picture shown whole
+
+    // The avatar colours a user can pick for the own profile, as the texts the account stores
+    // (the state matches them exactly, case included).
+    readonly property var avatar_palette: ["#3FB36B", "#2E9E6B", "#7FCBA0", "#2F8F57",
+                                           "#A9B85E", "#5FB98C", "#27814F", "#9FD3B5"]
 
     // Fonts.
     readonly property string font_regular: "Roboto"
