@@ -88,6 +88,8 @@ void AppState::reset_for_sign_out() {
     settings_window.user_settings_open = false;
     settings_window.user_settings_tab = 0;
     settings_window.settings_notice.reset();
+    settings_window.privacy_notice.reset();
+    settings_window.profile_saving = false;
     user_settings = {};
     crypto = {};
     // The links end with the account: their handles go, and a Shutdown ends each at once.

@@ -87,6 +87,8 @@ struct WindowState {
     std::optional<std::string> ping_status;  // the about page's server ping line
     std::optional<std::string> update_status;  // the about page's update line
     std::optional<PendingUpdate> pending_update;
+    bool update_checking = false;    // a check runs: another waits for its answer
+    bool update_installing = false;  // the downloaded file is being checked before the restart
 };
 
 //! Per-user playback gains, read live by the audio threads.
@@ -496,6 +498,8 @@ struct SettingsWindowState {
     std::vector<std::string> input_devices;   // listed when the window opens
     std::vector<std::string> output_devices;
     bool avatar_busy = false;  // an avatar is being picked or uploaded
+    bool profile_saving = false;  // a profile save waits for its answer
+    std::optional<Notice> privacy_notice;  // the privacy page's last failed request
 };
 
 //! The user settings window's password section.

@@ -111,6 +111,8 @@ StateMsg bots_loaded(const C&, O o) {
     msg::MyBotsLoaded loaded;
     if (o)
         for (const auto& item : api::value_array_items(std::move(*o))) loaded.bots.push_back(api::decode_bot(item));
+    else
+        loaded.error = cleaned(o);
     return admin(std::move(loaded));
 }
 

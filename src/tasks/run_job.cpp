@@ -80,6 +80,7 @@ runtime::Task<StateMsg> run(job::PickServerIcon job) { return task_pick_server_i
 
 // The self-update.
 runtime::Task<StateMsg> run(job::DownloadUpdate j) { return task_update_download(j); }
+runtime::Task<StateMsg> run(job::CheckSavedUpdate j) { return task_update_install_check(std::move(j)); }
 
 template <class... Area>
 runtime::Task<StateMsg> run(std::variant<Area...> area) {

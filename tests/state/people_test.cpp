@@ -614,7 +614,7 @@ TEST(People, PresenceAndPrivacySwitchesChangeAtOnceAndStayOnARefusal) {
     h.backend().answer("PATCH", "/users/me", fx::Reply::json({{"error", "Settings are locked"}}, 500));
     h.post(q::SettingsMsg{msg::SetPrivacyFlag3{}});
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
-        return s.settings_window.settings_notice && s.settings_window.settings_notice->error;
+        return s.settings_window.privacy_notice && s.settings_window.privacy_notice->error;
     }));
     EXPECT_TRUE(session().discoverable);
 

@@ -245,6 +245,18 @@ TEST(SettingsRows, DevicesChannelsRolesAndMembers) {
     const auto gone = ui::build_device_items(devices, std::string("old"));
     EXPECT_FALSE(gone[0].selected);
     EXPECT_FALSE(gone[1].selected);
+    // The saved device that is not connected stays the choice and says so.
+    ASSERT_EQ(gone.size(), 3u);
+    EXPECT_TRUE(gone[2].selected);
+    EXPECT_EQ(gone[2].value, "old");
+    EXPECT_EQ(gone[2].label, "old (not found)");
+    // Raw device names read as their display form; the saved value stays the raw name.
+    const std::vector<std::string> raw{"hw:CARD=PCH,DEV=0"};
+    const auto shown = ui::build_device_items(raw, std::string("hw:CARD=PCH,DEV=0"));
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].label, "PCH (direct hardware)");
+    EXPECT_EQ(shown[1].value, "hw:CARD=PCH,DEV=0");
+    EXPECT_TRUE(shown[1].selected);
 
     const std::vector channels{chan({.id = "general", .name = "general"}),
                                chan({.id = "rules", .name = "rules", .system = true}),

@@ -148,6 +148,11 @@ QtObject {
     // The colours a server role can take, as the texts the backend stores.
     readonly property var role_colors: ["#33FF66", "#88FFAA", "#00CC55", "#CCFF33", "#66DD88", "#FAA61A", "#EB459E", "#ED4245"]
 
+    // The avatar colours a user can pick for the own profile, as the texts the account stores
+    // (the state matches them exactly, case included).
+    readonly property var avatar_palette: ["#3FB36B", "#2E9E6B", "#7FCBA0", "#2F8F57",
+                                           "#A9B85E", "#5FB98C", "#27814F", "#9FD3B5"]
+
     // Fonts.
     readonly property string font_regular: "Roboto"
     readonly property string font_medium: "Roboto Medium"

@@ -69,7 +69,8 @@ struct NewBotToken {
 };
 struct BotCreated { std::expected<NewBotToken, std::string> result; };
 struct LoadMyBots {};
-struct MyBotsLoaded { std::vector<api::Bot> bots; };
+//! The own bots, or why they could not be listed.
+struct MyBotsLoaded { std::vector<api::Bot> bots; std::optional<std::string> error; };
 struct InviteBotToServer {};
 struct BotInvitedToServer { std::optional<std::string> error; };
 struct RegenerateBotToken { std::string bot_id; };

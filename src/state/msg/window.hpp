@@ -55,6 +55,8 @@ struct CheckForUpdates {};
 struct UpdateDownloaded { UpdateCheckResult result; };
 //! The about page's "Restart & install update".
 struct RestartAndInstallUpdate {};
+//! The downloaded update was checked before the restart: none, or why it cannot be installed.
+struct UpdateInstallChecked { std::optional<std::string> error; };
 //! The main window's dismiss key (Escape): closes the topmost open layer.
 struct RootAction2 {};
 }  // namespace msg
@@ -63,6 +65,6 @@ using WindowMsg = std::variant<msg::Tick, msg::HeartbeatDone, msg::WindowCloseRe
                                msg::MembersPanelAnimationTick, msg::BeginPanelResize, msg::MovePanelResize,
                                msg::EndPanelResize, msg::SettingsViewAction, msg::SendPresenceHeartbeat,
                                msg::PresenceHeartbeatDone, msg::CheckForUpdates, msg::UpdateDownloaded,
-                               msg::RestartAndInstallUpdate, msg::RootAction2>;
+                               msg::RestartAndInstallUpdate, msg::UpdateInstallChecked, msg::RootAction2>;
 
 }  // namespace quorvane

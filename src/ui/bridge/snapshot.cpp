@@ -160,6 +160,9 @@ AccountSnapshot account_of(const AppState& s, const api::OwnUser& me) {
     a.profile_edit_color = w.profile_color_input;
     a.avatar_busy = w.avatar_busy;
     a.profile_save_status = w.settings_notice;
+    a.profile_saving = w.profile_saving;
+    a.privacy_status = w.privacy_notice;
+    a.update_busy = s.window.update_checking || s.window.update_installing;
     a.input_devices = w.input_devices;
     a.output_devices = w.output_devices;
     a.bots = s.bots.my_bots;

@@ -164,6 +164,9 @@ struct AccountSnapshot {
     std::string profile_edit_color;  // the editor's colour text, not the saved one
     bool avatar_busy = false;
     std::optional<Notice> profile_save_status;
+    bool profile_saving = false;
+    std::optional<Notice> privacy_status;
+    bool update_busy = false;  // a check or an install check runs
     std::optional<std::string> bot_token;
     std::optional<Notice> bot_status;
     std::optional<std::string> ping_status;

@@ -217,6 +217,10 @@ void WindowSync::sync_account(const AccountSnapshot& a, const ImageStore& store)
     w.write_update_status(qs(a.update_status.value_or(std::string())));
     w.write_update_ready(a.update_ready);
     w.write_ping_status(qs(a.ping_status.value_or(std::string())));
+    w.write_profile_save_busy(a.profile_saving);
+    w.write_privacy_status(notice_text(a.privacy_status));
+    w.write_privacy_status_error(notice_is_error(a.privacy_status));
+    w.write_update_busy(a.update_busy);
 }
 
 void WindowSync::sync_server_settings(const ServerSettingsSnapshot& ss, const ListParts& lists, const StorePtr& store_ptr) {

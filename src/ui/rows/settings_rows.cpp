@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "media/audio_device_label.hpp"
 #include "records/rules/permissions.hpp"
 #include "ui/rows/row_text.hpp"
 
@@ -25,7 +26,12 @@ std::vector<DeviceItem> build_device_items(std::span<const std::string> names, c
     std::vector<DeviceItem> out;
     out.reserve(names.size() + 1);
     out.push_back({.value = {}, .label = QStringLiteral("System default"), .selected = !chosen.has_value()});
-    for (const auto& n : names) out.push_back({.value = qs(n), .label = qs(n), .selected = chosen && *chosen == n});
+    for (const auto& n : names)
+        out.push_back({.value = qs(n), .label = qs(media::audio_device_label(n)), .selected = chosen && *chosen == n});
+    // A saved device that is not connected now stays the choice and says so.
+    if (chosen && std::ranges::find(names, *chosen) == names.end())
+        out.push_back({.value = qs(*chosen), .label = qs(media::audio_device_label(*chosen)) + QStringLiteral(" (not found)"),
+                       .selected = true});
     return out;
 }
 

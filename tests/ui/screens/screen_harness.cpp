@@ -30,6 +30,8 @@
 #include "loopback_backend.hpp"
 #include "net/client/client.hpp"
 #include "net/dispatch/router.hpp"
+#include "media/devices/pulse_server.hpp"
+#include "media/devices/audio_device_list.hpp"
 #include "media/devices/qt_audio_host.hpp"
 #include "relay_server/test_relay.hpp"
 #include "routes_conv.hpp"
@@ -67,11 +69,23 @@ public:
         }
         answer(std::move(chosen));
     }
-    std::vector<std::string> audio_inputs() const override { return {}; }
-    std::vector<std::string> audio_outputs() const override { return {}; }
+    //! Lists the devices of Qt's device layer from now on, rather than none.
+    void use_devices(std::shared_ptr<const media::AudioDeviceList> devices) {
+        std::lock_guard lock(mutex_);
+        devices_ = std::move(devices);
+    }
+    std::vector<std::string> audio_inputs() const override {
+        std::lock_guard lock(mutex_);
+        return devices_ ? devices_->inputs() : std::vector<std::string>{};
+    }
+    std::vector<std::string> audio_outputs() const override {
+        std::lock_guard lock(mutex_);
+        return devices_ ? devices_->outputs() : std::vector<std::string>{};
+    }
 
 private:
     mutable std::mutex mutex_;
+    std::shared_ptr<const media::AudioDeviceList> devices_;
     std::optional<std::filesystem::path> chosen_;
     int shown_ = 0;
 };
@@ -158,6 +172,9 @@ struct ScreenHarness::Client {
 // backend, and the home whose variables point the core at its folder goes last.
 struct ScreenHarness::Core {
     PrivateHome home;
+    // The update server, when a test serves one: the backend's folder, named by the environment
+    // that the update check reads at every check.
+    std::optional<EnvGuard> update_server;
     // The live links of direct conversations go to a relay of the test's own, so nothing leaves
     // the machine, and it pairs no one: a client stopped while its link is connected takes the
     // program down, and the screen tests stop clients at every restart. It runs on a runtime of
@@ -215,7 +232,12 @@ private:
 
 }  // namespace
 
-ScreenHarness::ScreenHarness(QQmlEngine* engine) : engine_(engine) { restart(); }
+ScreenHarness::ScreenHarness(QQmlEngine* engine) : engine_(engine) {
+    // Qt's device layer binds to the sound server it finds first: the private one must be up
+    // before the first client brings that layer up.
+    if (qEnvironmentVariableIsSet("QUORVANE_TEST_PULSEAUDIO")) start_private_audio();
+    restart();
+}
 
 ScreenHarness::~ScreenHarness() = default;
 
@@ -240,6 +262,7 @@ void ScreenHarness::start_core(const QVariantMap& files, bool pair_links) {
     second_.reset();
     core_.reset();
     core_ = std::make_unique<Core>(files, pair_links);
+    core_->client->desktop->use_devices(devices_);
     install_image_provider();
     if (had_second) emit second_changed();
     emit restarted();
@@ -250,6 +273,7 @@ void ScreenHarness::restart_client() {
     second_.reset();
     core_->client.reset();
     core_->client = std::make_unique<Client>(core_->backend.base_url(), core_->home.data_dir());
+    core_->client->desktop->use_devices(devices_);
     install_image_provider();
     if (had_second) emit second_changed();
     emit restarted();
@@ -731,6 +755,26 @@ QString ScreenHarness::write_image_file(const QString& name, int width, int heig
 
 void ScreenHarness::choose_file(const QString& path) {
     core_->client->desktop->choose(path.isEmpty() ? std::nullopt : std::optional<std::filesystem::path>(path.toStdString()));
+}
+
+void ScreenHarness::start_private_audio() {
+    auto server = PulseServer::start();
+    if (!server) {
+        audio_failure_ = QString::fromStdString(server.error());
+        return;
+    }
+    pulse_.reset(*server);
+    pulse_->load_standard_devices();
+    devices_ = std::make_shared<media::AudioDeviceList>();
+}
+
+void ScreenHarness::serve_updates(const QString& folder) {
+    core_->update_server.emplace("QUORVANE_UPDATE_URL", (core_->backend.base_url() + "/" + folder.toStdString()).c_str());
+}
+
+QString ScreenHarness::private_audio_failure() const {
+    if (devices_) return {};
+    return audio_failure_.isEmpty() ? QStringLiteral("QUORVANE_TEST_PULSEAUDIO is not set for this file") : audio_failure_;
 }
 
 bool ScreenHarness::has_microphone() const {

@@ -15,7 +15,13 @@
 
 class QQmlEngine;
 
+namespace quorvane::media {
+class AudioDeviceList;
+}
+
 namespace quorvane::testing {
+
+class PulseServer;
 
 class ScreenHarness : public QObject {
     Q_OBJECT
@@ -165,6 +171,14 @@ public:
     //! How many open-file dialogs the client has shown.
     //! Whether this machine has an audio input (the voice-note tests expect none).
     Q_INVOKABLE bool has_microphone() const;
+    //! With QUORVANE_TEST_PULSEAUDIO set (tests/ui/CMakeLists.txt sets it for the files that
+    //! need it), the program runs a private PulseAudio server with its standard devices
+    //! ("Test_Mic", "Test_Speakers") and the clients list Qt's devices. Empty when it runs, else
+    //! why not.
+    Q_INVOKABLE QString private_audio_failure() const;
+    //! Points the update check at the backend's `folder` ("version.txt" and the rest in it, as
+    //! answer_text gives them) until the next restart.
+    Q_INVOKABLE void serve_updates(const QString& folder);
     Q_INVOKABLE int file_dialogs_shown() const;
 
     //! Renders the window and saves it as `name`.png in screenshot_dir; gives the file's path ("" on failure).
@@ -194,10 +208,14 @@ private:
     struct Core;
     struct Second;
     void install_image_provider();
+    void start_private_audio();
     void start_core(const QVariantMap& files, bool pair_links);
     QQmlEngine* engine_;
     std::unique_ptr<Core> core_;
     std::unique_ptr<Second> second_;
+    std::unique_ptr<PulseServer> pulse_;
+    std::shared_ptr<const media::AudioDeviceList> devices_;
+    QString audio_failure_;
 };
 
 }  // namespace quorvane::testing
