@@ -3,7 +3,7 @@ import QtQuick.Layouts
 
 // Every channel of the server with the actions the user's rights allow: move within its kind,
 // the role overwrites, rename in place and delete after a confirmation.
-SettingsCard {
+ServerSettingsCard {
     id: editor
     required property QtObject settings
 

@@ -3,7 +3,7 @@ import QtQuick.Layouts
 
 // The upper card of the Channels tab: what the tab does, and the row that creates a channel for a
 // member who may manage channels (else who may), with the status line.
-SettingsCard {
+ServerSettingsCard {
     id: page
     required property QtObject settings
 

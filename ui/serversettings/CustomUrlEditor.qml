@@ -3,7 +3,7 @@ import QtQuick.Layouts
 
 // The custom address of the server, for platform staff: the host in front of the slug field,
 // "Save URL" and "Clear". The field takes any text; the backend decides what it accepts.
-SettingsCard {
+ServerSettingsCard {
     id: card
     required property QtObject settings
     //! Where the custom addresses live; shown, never sent.

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 
 // The custom address as everybody but platform staff sees it, while the server has one.
-SettingsCard {
+ServerSettingsCard {
     id: card
     required property QtObject settings
 

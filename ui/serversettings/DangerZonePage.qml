@@ -3,7 +3,7 @@ import QtQuick.Layouts
 
 // The Danger Zone tab: the owner deletes the server after one more question; both answers are
 // held while the deletion runs. Everybody else reads who may.
-SettingsCard {
+ServerSettingsCard {
     id: page
     required property QtObject settings
 

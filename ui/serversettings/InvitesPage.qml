@@ -3,7 +3,7 @@ import QtQuick.Layouts
 
 // The Invites tab: the server's invite code with copy, regenerate and its QR picture, and the
 // owner's switch that pauses joining by invite.
-SettingsCard {
+ServerSettingsCard {
     id: page
     required property QtObject settings
     readonly property bool has_code: settings.invite_code !== ""

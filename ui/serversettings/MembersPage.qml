@@ -3,7 +3,7 @@ import QtQuick.Layouts
 
 // The Members tab: every member with the moderation the user's rights allow (mutes, kick), the
 // role grants of one member at a time, and for the owner the hand-over of the server.
-SettingsCard {
+ServerSettingsCard {
     id: page
     required property QtObject settings
     readonly property bool can_roles: settings.can_manage_roles

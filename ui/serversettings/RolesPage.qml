@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 
 // The Roles tab: a new role by name, and every role with its editor under the one being edited.
-SettingsCard {
+ServerSettingsCard {
     id: page
     required property QtObject settings
 

@@ -3,7 +3,7 @@ import QtQuick.Layouts
 
 // The Overview tab's panel: the server's icon with the owner's upload and remove, then its name:
 // an editor for the owner, the plain name and the reason for everybody else, and the status line.
-SettingsCard {
+ServerSettingsCard {
     id: page
     required property QtObject settings
     readonly property bool has_icon: settings.icon !== ""
