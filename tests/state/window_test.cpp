@@ -143,6 +143,15 @@ TEST(MembersPanel, AnimatesToTheTargetAndStopsItsTimer) {
     h.post(window(msg::ToggleMembersPanel{}));
     ASSERT_TRUE(h.wait_for([](const q::AppState& st) { return st.panels.members_panel_pos == 220.0f; }));
     EXPECT_TRUE(h.read([](const q::AppState& st) { return st.panels.members_panel_open; }));
+
+    // Turned back half way, from wherever the position stands: every run ends on its goal.
+    for (int i = 0; i < 4; ++i) {
+        h.post(window(msg::ToggleMembersPanel{}));
+        ASSERT_TRUE(h.wait_for([](const q::AppState& st) { return st.panels.members_panel_pos < 150.0f; }));
+        h.post(window(msg::ToggleMembersPanel{}));
+        ASSERT_TRUE(h.wait_for([](const q::AppState& st) { return st.panels.members_panel_pos == 220.0f; }))
+            << "stopped at " << h.read([](const q::AppState& st) { return st.panels.members_panel_pos; });
+    }
 }
 
 namespace {

@@ -116,7 +116,9 @@ TEST(WindowSync, MembersPanelWidthFollowsItsPosition) {
         double width;
         bool collapsed;
     };
-    for (const Case& c : {Case{99.9f, 28, true}, Case{100, 180, false}, Case{250, 220, false}, Case{200, 200, false}}) {
+    // Shown within the range a drag keeps and the file stores, 180 to 360.
+    for (const Case& c : {Case{99.9f, 28, true}, Case{100, 180, false}, Case{250, 250, false}, Case{200, 200, false},
+                          Case{360, 360, false}, Case{400, 360, false}}) {
         s.panels.members_panel_pos = c.pos;
         f.apply(s);
         EXPECT_DOUBLE_EQ(f.w().members_panel_width(), c.width) << c.pos;

@@ -29,7 +29,6 @@ QtObject {
         readonly property color violet_pale: "#C4B5FD"
         readonly property color red: "#DA373C"
         readonly property color red_bright: "#F23F43"
-        readonly property color red_deep: "#A12828"
         readonly property color red_soft: "#F47174"                     // red that small text can be read in on the dark surfaces
         readonly property color amber: "#F0B232"
         readonly property color green: "#23A55A"
@@ -46,6 +45,7 @@ QtObject {
     readonly property color panel: palette.plum_900                     // sidebars, cards, the conversation header
     readonly property color background: palette.plum_850                // the window behind everything
     readonly property color dialog: palette.plum_800                    // the body of a modal dialog
+    readonly property color tile: palette.plum_800                      // a small framed icon tile
     readonly property color input_focused: palette.plum_800             // the composer while it has the keyboard
     readonly property color hover: palette.plum_750                     // a row or control under the pointer
     readonly property color hover_clear: alpha(palette.plum_750, 0x00)  // the hover fill faded out
@@ -63,6 +63,7 @@ QtObject {
     readonly property color text_muted: palette.mauve
     readonly property color text_bright: palette.white                  // titles on the dark surfaces
     readonly property color text_on_accent: palette.white               // labels on filled controls and badges
+    readonly property color text_on_light: palette.ink                  // labels on light fills (amber, a pale role)
 
     // The accent.
     readonly property color accent: palette.violet
@@ -98,7 +99,8 @@ QtObject {
     readonly property color danger: palette.red_soft                    // destructive entries, deleted messages (text)
     readonly property color danger_muted: alpha(palette.red, 0x99)
     readonly property color danger_fill: alpha(palette.red, 0x24)
-    readonly property color danger_pressed: palette.red_deep             // a destructive button held down
+    readonly property color danger_pressed: Qt.darker(palette.red, 1.35)  // an outlined red button held down
+    readonly property color danger_clear: alpha(palette.red, 0x00)      // its fill and edge faded out
 
     // Warnings and mentions.
     readonly property color warning: palette.amber
@@ -117,6 +119,8 @@ QtObject {
     readonly property color presence_idle: palette.amber
     readonly property color presence_dnd: palette.red_bright
     readonly property color presence_offline: palette.grey
+    readonly property color presence_dnd_fill: alpha(palette.red_bright, 0x26)
+    readonly property color presence_idle_fill: alpha(palette.amber, 0x26)
 
     // Fallback colours of people whose own colour is not known yet.
     readonly property color author_fallback: palette.mint

@@ -93,13 +93,45 @@ Item {
         onCopy_invite_link: (code) => b.copy_invite_link(code)
         onOpen_create_channel: b.open_create_channel()
         onOpen_server_settings: b.open_server_settings()
+        people_search_query: b ? b.people_search_query : ""
+        friend_request_note: b ? b.friend_request_note : ""
+        friends_filter: b ? b.friends_filter : ""
+        friends_tab: b ? b.friends_tab : 0
+        social_counts_line: b ? b.social_counts_line : ""
+        friend_request_status: b ? b.friend_request_status : ""
+        people_search_results: b ? b.people_search_results : null
+        friend_suggestions: b ? b.friend_suggestions : null
+        friends: b ? b.friends : null
+        blocked_users: b ? b.blocked_users : null
+        block_confirm_user: b ? b.block_confirm_user : ""
+        friend_request_pending: b ? b.friend_request_pending : false
+        incoming_requests: b ? b.incoming_requests : null
+        outgoing_requests: b ? b.outgoing_requests : null
+        onPeople_search_changed: (text) => b.people_search_changed(text)
+        onFriend_request_note_changed: (text) => b.friend_request_note_changed(text)
+        onMain_view_input5_changed: (text) => b.main_view_input5_changed(text)
+        onSend_friend_request: b.send_friend_request()
+        onSet_friends_tab: (tab) => b.set_friends_tab(tab)
+        onOpen_direct_message: (id) => b.open_direct_message(id)
+        onCall_open_profile: (id) => b.call_open_profile(id)
+        onRespond_friend_request: (request_id, user_id, accept) => b.respond_friend_request(request_id, user_id, accept)
+        onSend_friend_request_to: (name) => b.send_friend_request_to(name)
+        onAsk_block_user: (id) => b.ask_block_user(id)
+        onBlock_user: (id) => b.block_user(id)
+        onCancel_block_user: b.cancel_block_user()
+        onToggle_favorite: (id) => b.toggle_favorite(id)
+        onRemove_friend: (id) => b.remove_friend(id)
+        onUnblock_user: (id) => b.unblock_user(id)
+        onAccept_all_incoming: b.accept_all_incoming()
+        onDecline_all_incoming: b.decline_all_incoming()
+        onCancel_friend_request: (id) => b.cancel_friend_request(id)
     }
 
     ChatArea {
         id: chat
         objectName: "ChatArea"
         x: sidebar.x + sidebar.width
-        width: Math.max(home.width - x, 0)
+        width: Math.max(home.width - x - members.column_width, 0)
         y: status_line.height
         height: home.height - y
         chat_visible: b ? b.chat_visible : false
@@ -177,6 +209,34 @@ Item {
         onLeave_voice: b.leave_voice()
         onSet_peer_volume: (id, volume) => b.set_peer_volume(id, volume)
         onClose_overlay: b.close_overlay()
+    }
+
+    // The member column at the right edge, while a server is selected.
+    Loader {
+        id: members
+        objectName: "MemberPanelHost"
+        // The dock's own width: 4 for the handle, then the rail or the panel.
+        readonly property real column_width: active && item ? item.implicitWidth : 0
+        active: b ? b.server_selected : false
+        visible: active
+        x: home.width - column_width
+        y: status_line.height
+        height: home.height - y
+        sourceComponent: MemberPanelDock {
+            height: members.height
+            online_members: home.b ? home.b.members_online : null
+            offline_members: home.b ? home.b.members_offline : null
+            bot_members: home.b ? home.b.members_bots : null
+            member_list_online_count: home.b ? home.b.members_online_count : 0
+            member_list_total_count: home.b ? home.b.member_count : 0
+            member_list_collapsed: home.b ? home.b.members_panel_collapsed : true
+            member_panel_width: home.b ? home.b.members_panel_width : 220
+            onResize_started: home.b.set_call_toggle_on()
+            onResized: (x) => home.b.call_set_call_volume(x)
+            onResize_ended: home.b.call_call_view_action2()
+            onToggle_requested: home.b.call_view_action1()
+            onOpen_member_profile: (user_id) => home.b.call_open_profile(user_id)
+        }
     }
 
     // The label of the hovered rail button, last so that it lies above everything. It is placed

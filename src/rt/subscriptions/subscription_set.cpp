@@ -1,6 +1,5 @@
 #include "rt/subscriptions/subscription_set.hpp"
 
-#include <cmath>
 #include <set>
 
 #include "records/rules/presence.hpp"
@@ -180,7 +179,9 @@ std::vector<rt::Subscription> subscriptions(const AppState& state, const AppSend
     // shown on the sign-in view must go too.
     else if (conn.session || state.toast.toast) b.out.push_back({"tick", tick_timer(tx)});
     const auto& p = state.panels;
-    if (std::fabs(p.members_panel_pos - p.members_panel_target) > 0.6f) {
+    // Until the position is the goal: a tick snaps it there once it is within 0.8, and a timer
+    // that stopped short of that would leave the panel a fraction off its width for good.
+    if (p.members_panel_pos != p.members_panel_target) {
         b.out.push_back({"animate-members-panel", members_panel_timer(tx)});
     }
     if (signed_in) {

@@ -82,7 +82,7 @@ std::vector<MediaItem> page_media(const std::vector<api::Message>& page) {
     items.reserve(page.size() * 2);
     for (const auto& m : page) {
         if (!m.encrypted || (m.att_key && m.att_nonce)) items.push_back({m.attachment_url, m.att_key, m.att_nonce});
-        items.push_back({m.author_avatar_image_url, std::nullopt, std::nullopt});
+        items.push_back({m.author_avatar_image_url, std::nullopt, std::nullopt, true});
     }
     return items;
 }

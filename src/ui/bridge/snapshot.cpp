@@ -180,6 +180,40 @@ AccountSnapshot account_of(const AppState& s, const api::OwnUser& me) {
     return a;
 }
 
+// The relation of another user's card as the live lists tell it: the record is as old as the
+// card, while a request sent, accepted or a favourite marked from the card (or elsewhere) reaches
+// the lists at once. Only what the lists show overrides the record.
+void follow_live_relation(api::UserProfile& p, const FriendsState& f, const std::string& own_user_id) {
+    if (p.user_id == own_user_id || p.relation == "self") return;
+    if (const auto it = std::ranges::find(f.friends, p.user_id, &api::Friend::user_id); it != f.friends.end()) {
+        p.is_friend = true;
+        p.favorite = it->favorite;
+        p.relation = "friends";
+        p.request_id.clear();
+        return;
+    }
+    const auto out = std::ranges::find(f.outgoing_requests, p.user_id, &api::OutgoingFriendRequest::to_user_id);
+    if (out != f.outgoing_requests.end()) {
+        p.relation = "outgoing";
+        p.request_id = out->request_id;
+        return;
+    }
+    const auto in = std::ranges::find(f.incoming_requests, p.user_id, &api::IncomingFriendRequest::from_user_id);
+    if (in != f.incoming_requests.end()) {
+        p.relation = "incoming";
+        p.request_id = in->request_id;
+    }
+}
+
+// The backend tells a stranger's names only through a friendship or a request: a card opened
+// from the member list takes what the server's member record says instead of showing no name.
+void fill_from_member(api::UserProfile& p, const api::Member& m) {
+    if (p.display_name.empty()) p.display_name = m.display_name;
+    if (p.username.empty()) p.username = m.username;
+    if (p.avatar_color.empty()) p.avatar_color = m.avatar_color;
+    if (p.avatar_image_url.empty()) p.avatar_image_url = m.avatar_image_url;
+}
+
 ProfileSnapshot profile_of(const AppState& s, const api::OwnUser& me, const api::Server* server) {
     ProfileSnapshot p{.profile = s.profile.profile_card, .error = s.profile.profile_error,
                       .loading = !s.profile.profile_card && !s.profile.profile_error, .own_user_id = me.user_id,
@@ -187,9 +221,13 @@ ProfileSnapshot profile_of(const AppState& s, const api::OwnUser& me, const api:
                       .friend_request_pending = s.friends.friend_request_sending};
     if (server != nullptr) p.selected_server_name = server->name;
     if (p.profile) {
+        follow_live_relation(*p.profile, s.friends, me.user_id);
         const auto& members = s.servers.members;
         const auto m = std::ranges::find(members, p.profile->user_id, &api::Member::user_id);
-        if (m != members.end()) p.member = *m;
+        if (m != members.end()) {
+            p.member = *m;
+            fill_from_member(*p.profile, *m);
+        }
     }
     return p;
 }

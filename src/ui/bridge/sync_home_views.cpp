@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "crypto/stores/settings_record.hpp"
 #include "records/rules/permissions.hpp"
 #include "records/rules/presence.hpp"
 #include "ui/bridge/window_sync.hpp"
@@ -357,7 +358,8 @@ void WindowSync::sync_composer_extras(const HomeSnapshot& h) {
 void WindowSync::sync_members_panel(const HomeSnapshot& h, const Part<api::Member>& part, const StorePtr& store_ptr) {
     auto& w = window_;
     const float pos = h.members_panel_pos;
-    const float width = pos < 100.0f ? 28.0f : std::clamp(pos, 180.0f, 220.0f);
+    // The panel is shown at the width the user dragged and the file keeps: one range for both.
+    const float width = pos < 100.0f ? 28.0f : std::clamp(pos, crypto::members_min_width, crypto::members_max_width);
     w.write_members_panel_width(static_cast<double>(width));
     w.write_members_panel_collapsed(width <= 32.0f);
     const std::int64_t now = util::now_millis();

@@ -337,6 +337,18 @@ void ScreenHarness::befriend(const QString& username_a, const QString& username_
     });
 }
 
+QString ScreenHarness::add_friend_request(const QString& from, const QString& to, const QString& note) {
+    std::string id;
+    core_->backend.with_data([&](fx::BackendData& data) {
+        auto* a = data.world.user_by_name(from.toStdString());
+        auto* b = data.world.user_by_name(to.toStdString());
+        if (a == nullptr || b == nullptr) return;
+        id = data.world.request((*a)["id"].get<std::string>(), (*b)["id"].get<std::string>(), note.toStdString());
+    });
+    core_->backend.push_socket_text(R"({"type":"friend_request.created"})");
+    return QString::fromStdString(id);
+}
+
 QString ScreenHarness::add_group(const QString& title, const QStringList& usernames) {
     const std::string id = "c-" + title.toLower().toStdString();
     core_->backend.with_data([&](fx::BackendData& data) {
@@ -360,7 +372,7 @@ QString ScreenHarness::add_server(const QString& owner, const QString& name, con
         store.servers.push_back({{"id", id}, {"name", name.toStdString()}, {"owner_id", owner_id},
                                  {"invite_code", invite_code.toStdString()}, {"created_at", 1700000000000}});
         store.members.push_back({{"server_id", id}, {"user_id", owner_id}, {"role_ids", fx::Json::array()},
-                                 {"username", owner.toStdString()}});
+                                 {"username", owner.toStdString()}, {"display_name", (*u).value("display_name", "")}});
     });
     return QString::fromStdString(id);
 }
@@ -409,6 +421,74 @@ QString ScreenHarness::add_category(const QString& server_name, const QString& n
         }
     });
     return QString::fromStdString(id);
+}
+
+void ScreenHarness::add_member(const QString& server_id, const QString& username, const QVariantMap& fields) {
+    core_->backend.with_data([&](fx::BackendData& data) {
+        const auto* u = data.world.user_by_name(username.toStdString());
+        if (u == nullptr) return;
+        fx::Json entry = {{"server_id", server_id.toStdString()}, {"user_id", (*u)["id"]},
+                          {"username", username.toStdString()}, {"display_name", (*u).value("display_name", "")},
+                          {"role_ids", fx::Json::array()}};
+        for (auto it = fields.begin(); it != fields.end(); ++it) {
+            const QVariant& v = it.value();
+            const std::string key = it.key().toStdString();
+            if (v.typeId() == QMetaType::Bool) {
+                entry[key] = v.toBool();
+            } else if (v.canConvert<QStringList>() && v.typeId() != QMetaType::QString) {
+                fx::Json list = fx::Json::array();
+                for (const auto& item : v.toStringList()) list.push_back(item.toStdString());
+                entry[key] = std::move(list);
+            } else {
+                entry[key] = v.toString().toStdString();
+            }
+        }
+        data.world.server_store.members.push_back(std::move(entry));
+    });
+}
+
+QString ScreenHarness::add_role(const QString& server_id, const QString& name, const QString& color) {
+    std::string id;
+    core_->backend.with_data([&](fx::BackendData& data) {
+        auto& store = data.world.server_store;
+        id = store.new_id("role-");
+        store.roles.push_back({{"id", id}, {"server_id", server_id.toStdString()}, {"name", name.toStdString()},
+                               {"color", color.toStdString()}, {"position", static_cast<int>(store.roles.size()) + 1},
+                               {"permissions", 0}});
+    });
+    return QString::fromStdString(id);
+}
+
+void ScreenHarness::seen_now(const QString& username) {
+    core_->backend.with_data([&](fx::BackendData& data) {
+        const auto* u = data.world.user_by_name(username.toStdString());
+        if (u == nullptr) return;
+        const std::string id = (*u)["id"].get<std::string>();
+        data.presence[id] = {{"user_id", id}, {"status", "online"},
+                             {"last_seen_at", static_cast<double>(QDateTime::currentMSecsSinceEpoch())}};
+    });
+}
+
+void ScreenHarness::set_user_text(const QString& username, const QString& key, const QString& value) {
+    core_->backend.with_data([&](fx::BackendData& data) {
+        if (auto* u = data.world.user_by_name(username.toStdString())) (*u)[key.toStdString()] = value.toStdString();
+    });
+}
+
+void ScreenHarness::set_user_picture(const QString& username, const QString& key, int width, int height) {
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(QColor(0xC8, 0x86, 0x3A));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    core_->backend.with_data([&](fx::BackendData& data) {
+        auto* u = data.world.user_by_name(username.toStdString());
+        if (u == nullptr) return;
+        const std::string file = "picture-" + std::to_string(data.world.files.size() + 1);
+        data.world.files[file] = fx::StoredFile{"picture.png", "image/png", png.toStdString()};
+        (*u)[key.toStdString()] = file;
+    });
 }
 
 void ScreenHarness::open_link(const QString& link, bool second) {

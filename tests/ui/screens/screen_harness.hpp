@@ -77,6 +77,9 @@ public:
     Q_INVOKABLE void add_user(const QString& username, const QString& password, const QString& email, bool verified);
     //! Makes two accounts of the world friends (by username).
     Q_INVOKABLE void befriend(const QString& username_a, const QString& username_b);
+    //! A friend request from `from` to `to` (usernames) with `note`, made in the world and
+    //! announced as the backend announces one sent through its route; gives its id.
+    Q_INVOKABLE QString add_friend_request(const QString& from, const QString& to, const QString& note);
     //! Adds a group conversation of the given accounts (by username) to the world; gives its id.
     Q_INVOKABLE QString add_group(const QString& title, const QStringList& usernames);
     //! Adds a server owned by `owner` (a username) with the invite code `invite_code`; gives its id.
@@ -88,6 +91,18 @@ public:
     Q_INVOKABLE void pin_message(const QString& conversation_id, const QString& body);
     //! Adds a category to the server named `server_name`; gives its id ("" without such a server).
     Q_INVOKABLE QString add_category(const QString& server_name, const QString& name);
+    //! Makes the account `username` a member of the server `server_id`, with the members of
+    //! `fields` on its entry ("is_bot", "role" for a staff rank, "role_ids", "avatar_color").
+    Q_INVOKABLE void add_member(const QString& server_id, const QString& username, const QVariantMap& fields = {});
+    //! Adds a role to a server (above the default role); gives its id.
+    Q_INVOKABLE QString add_role(const QString& server_id, const QString& name, const QString& color);
+    //! The account `username` was last seen now, as its heartbeat would tell the backend.
+    Q_INVOKABLE void seen_now(const QString& username);
+    //! Sets a text member of the account's user record ("profile_banner_storage_key", "bio", ...).
+    Q_INVOKABLE void set_user_text(const QString& username, const QString& key, const QString& value);
+    //! Stores a `width` x `height` PNG as a file of the backend and names it in the account's
+    //! user record under `key` ("avatar_storage_key", "profile_banner_storage_key").
+    Q_INVOKABLE void set_user_picture(const QString& username, const QString& key, int width, int height);
     //! Hands a link to the first client (or the second) as a second start of the program would.
     Q_INVOKABLE void open_link(const QString& link, bool second = false);
     //! How many messages the backend holds for a conversation.
