@@ -67,7 +67,7 @@ Rectangle {
                 accessible_name: "New token for " + row.name
                 onClicked: row.new_token_clicked()
             }
-            DangerButton {
+            DangerOutlineButton {
                 objectName: "DeleteBotButton"
                 width: (column.width - 6) / 2
                 height: 34

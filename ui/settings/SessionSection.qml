@@ -30,7 +30,7 @@ Rectangle {
             width: column.width
             text: "Sign out of this device. You can sign back in anytime."
         }
-        DangerButton {
+        DangerOutlineButton {
             objectName: "LogOutButton"
             width: 200
             height: 34
