@@ -142,7 +142,8 @@ Item {
             settings.click(upload);
             tryVerify(() => harness.file_dialogs_shown() === shown + 1, 5000);
             tryVerify(() => status_text() === "", 5000, "the pick cleared the result line");
-            compare(upload.label, "Upload photo");
+            // The dialog's empty answer reaches the state after it was counted as shown.
+            tryCompare(upload, "label", "Upload photo", 5000);
         }
     }
 }
