@@ -18,6 +18,7 @@
 #include "media/webrtc/peer_connection.hpp"
 #include "media/webrtc/sdp_text.hpp"
 #include "runtime/run_until.hpp"
+#include "run_task.hpp"
 
 namespace quorvane::webrtc {
 namespace {
@@ -92,17 +93,6 @@ private:
     std::mutex m_;
     std::deque<Json> lines_;
 };
-
-template <class T>
-T run(boost::asio::io_context& io, runtime::Task<T> task) {
-    std::optional<T> result;
-    boost::asio::co_spawn(io, std::move(task), [&](std::exception_ptr e, T value) {
-        if (e) std::rethrow_exception(e);
-        result.emplace(std::move(value));
-    });
-    EXPECT_TRUE(run_until(io, [&] { return result.has_value(); }, 10s));
-    return std::move(*result);
-}
 
 bool is_event(const Json& j, const char* name) { return j.is_object() && j.value("event", "") == name; }
 

@@ -11,22 +11,12 @@
 
 #include "media/webrtc/peer_connection.hpp"
 #include "runtime/run_until.hpp"
+#include "run_task.hpp"
 
 namespace quorvane::webrtc {
 namespace {
 
 using namespace std::chrono_literals;
-
-template <class T>
-T run(boost::asio::io_context& io, runtime::Task<T> task) {
-    std::optional<T> result;
-    boost::asio::co_spawn(io, std::move(task), [&](std::exception_ptr e, T value) {
-        if (e) std::rethrow_exception(e);
-        result.emplace(std::move(value));
-    });
-    EXPECT_TRUE(run_until(io, [&] { return result.has_value(); }, 10s));
-    return std::move(*result);
-}
 
 std::vector<std::uint8_t> rtp(std::uint16_t seq, std::uint32_t ts, bool marker, std::vector<std::uint8_t> payload) {
     std::vector<std::uint8_t> p{0x80, static_cast<std::uint8_t>(marker ? 0x80 : 0), static_cast<std::uint8_t>(seq >> 8),
