@@ -65,9 +65,9 @@ std::string_view x_display() {
 // Before the first window: an OpenGL that is only a software rasterizer costs about half a
 // second and tens of megabytes to start, where Qt Quick's software renderer draws at once.
 void choose_renderer(const std::filesystem::path& data_dir) {
-    const auto stored = q::crypto::load_settings(data_dir);  // its notices are the loop's to show
+    const auto stored = q::crypto::load_renderer(data_dir);
     const bool qt_named = *env_or_empty("QT_QUICK_BACKEND") != '\0' || *env_or_empty("QSG_RHI_BACKEND") != '\0';
-    const auto renderer = q::app::choose_renderer(env_or_empty("QUORVANE_RENDERER"), stored.renderer.value_or(""),
+    const auto renderer = q::app::choose_renderer(env_or_empty("QUORVANE_RENDERER"), stored.value_or(""),
                                                   qt_named, q::platform::only_software_opengl, x_display());
     if (renderer == q::app::Renderer::Software) {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
