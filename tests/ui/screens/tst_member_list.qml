@@ -44,7 +44,7 @@ Item {
         function seed_guild() {
             for (const name of ["boss", "olga", "oscar", "rob", "bea"]) add(name);
             const server = harness.add_server("boss", "Guild", "inv-guild");
-            const lead = harness.add_role(server, "Lead", "#33FF66");
+            const lead = harness.add_role(server, "Lead", Theme.role_colors[0]);
             const quiet = harness.add_role(server, "Quiet", "#5865F2");
             harness.add_member(server, "olga", {role_ids: [lead, quiet]});
             harness.add_member(server, "oscar", {role: "moderator"});
@@ -122,12 +122,12 @@ Item {
             // Olga: online, named in her first role's colour, two chips, no tags.
             const olga = row_of(panel, "olga");
             const olga_name = Tree.find(olga, "MemberName");
-            verify(Qt.colorEqual(olga_name.color, "#33FF66"));
+            verify(Qt.colorEqual(olga_name.color, Theme.role_colors[0]));
             compare(Tree.find(olga, "MemberRowContent").opacity, 1.0);
             verify(!Tree.find(olga, "MemberRowBotTag").active && !Tree.find(olga, "MemberRoleBadge").active);
             const chips = Tree.find_all(olga, "MemberRoleChip");
             compare(chips.length, 2);
-            verify(Qt.colorEqual(Tree.find(chips[0], "MemberRoleDot").color, "#33FF66"));
+            verify(Qt.colorEqual(Tree.find(chips[0], "MemberRoleDot").color, Theme.role_colors[0]));
             verify(Qt.colorEqual(Tree.find(chips[1], "MemberRoleDot").color, "#5865F2"));
             verify(chips[1].x >= chips[0].x + chips[0].width + 4);
             // The role line makes the text column taller than the 32 px avatar.

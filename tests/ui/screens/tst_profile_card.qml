@@ -80,7 +80,7 @@ Item {
             const b = harness.bridge;
             for (const name of ["vera", "nina"]) add(name);
             const server = harness.add_server("vera", "Guild", "inv-guild");
-            const lead = harness.add_role(server, "Lead", "#F0B232");
+            const lead = harness.add_role(server, "Lead", String(Theme.palette.amber));
             harness.add_member(server, "nina", {role_ids: [lead]});
             sign_in(b, "vera");
             b.select_server(server);
@@ -227,7 +227,7 @@ Item {
             const b = harness.bridge;
             for (const name of ["vera", "hugo"]) add(name);
             const server = harness.add_server("vera", "Guild", "inv-guild");
-            harness.add_role(server, "Lead", "#3D946B");
+            harness.add_role(server, "Lead", String(Theme.palette.mint_deep));
             harness.add_member(server, "hugo");
             sign_in(b, "vera");
             b.select_server(server);

@@ -294,8 +294,9 @@ Item {
             tryVerify(() => names(a.role_list).indexOf("Moderators") >= 0, 10000, "the new name is stored");
             tryVerify(() => drive.shown(w, "RoleRow_Moderators") !== null);
 
-            drive.click(w, "RoleColorSwatch_#EB459E");
-            tryCompare(a, "editing_role_color", "#EB459E", 10000);
+            const pink = Theme.role_colors[6];
+            drive.click(w, "RoleColorSwatch_" + pink);
+            tryCompare(a, "editing_role_color", pink, 10000);
 
             const kick = names(a.editing_role_permissions).indexOf("Kick members");
             const granted = () => harness.row_values(a.editing_role_permissions, "granted")[kick];
