@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -18,7 +20,7 @@
 #include "media/devices/qt_audio_host.hpp"
 #include "media/devices/sound_player.hpp"
 #include "platform/data_dir.hpp"
-#include "crypto/stores/local_settings.hpp"
+#include "app/app_loop.hpp"
 #include "platform/desktop_notification.hpp"
 #include "platform/gpu_probe.hpp"
 #include "platform/process.hpp"
@@ -64,8 +66,7 @@ std::string_view x_display() {
 
 // Before the first window: an OpenGL that is only a software rasterizer costs about half a
 // second and tens of megabytes to start, where Qt Quick's software renderer draws at once.
-void choose_renderer(const std::filesystem::path& data_dir) {
-    const auto stored = q::crypto::load_renderer(data_dir);
+void choose_renderer(const std::optional<std::string>& stored) {
     const bool qt_named = *env_or_empty("QT_QUICK_BACKEND") != '\0' || *env_or_empty("QSG_RHI_BACKEND") != '\0';
     const auto renderer = q::app::choose_renderer(env_or_empty("QUORVANE_RENDERER"), stored.value_or(""),
                                                   qt_named, q::platform::only_software_opengl, x_display());
@@ -127,7 +128,10 @@ int main(int argc, char* argv[]) {
     }
     q::log::line("Quorvane backend: " + *api_url);
 
-    choose_renderer(data_dir);
+    // The plain settings files are read once, here: the renderer and the scale are needed before
+    // the first frame, and the loop takes the rest (and any notice about an unreadable file).
+    auto start_files = q::app::read_start_files(data_dir);
+    choose_renderer(start_files.settings.renderer);
     // A widgets application, so the native file dialog is at hand.
     QApplication app(argc, argv);
     QGuiApplication::setQuitOnLastWindowClosed(false);
@@ -180,7 +184,7 @@ int main(int argc, char* argv[]) {
     q::app::TrayIcon tray(
         [tx](q::app::TrayReport r) { return tx.send(q::ResultMsg{q::msg::TrayEventReceived{tray_event(std::move(r))}}); },
         [&observer] { return observer.unread(); });
-    q::app::NetworkThread network(*api_url, data_dir, std::move(rx), tx, observer);
+    q::app::NetworkThread network(*api_url, std::move(start_files), std::move(rx), tx, observer);
 
     window->show();
     const int rc = QGuiApplication::exec();

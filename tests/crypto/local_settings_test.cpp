@@ -158,17 +158,6 @@ TEST(SettingsFile, WritesTheFixedLayoutAndReadsItBack) {
     fs::remove(file);
     crypto::save_settings(home.data_dir(), loaded);
     EXPECT_EQ(read_raw(file).find("renderer"), std::string::npos);
-
-    // The start-up's early look at the renderer leaves an unreadable file for the loop's own read,
-    // which sets it aside and says so.
-    write_raw(file, "{\"renderer\": \"gpu\", ");
-    EXPECT_EQ(crypto::load_renderer(home.data_dir()), std::nullopt);
-    EXPECT_EQ(read_raw(file), "{\"renderer\": \"gpu\", ");
-    std::vector<std::string> notices;
-    crypto::load_settings(home.data_dir(), &notices);
-    EXPECT_EQ(notices.size(), 1u);
-    write_raw(file, "{\"renderer\": \"gpu\"}");
-    EXPECT_EQ(crypto::load_renderer(home.data_dir()), "gpu");
 }
 
 TEST(SessionFile, TrimmedTokenProtectedOnDisk) {

@@ -190,13 +190,6 @@ std::string render_settings(const PersistedSettings& s) {
     return out + "\n}";
 }
 
-std::optional<std::string> load_renderer(const std::filesystem::path& data_dir) {
-    auto file = read_file(settings_path(data_dir));
-    if (!file) return std::nullopt;
-    auto settings = parse_settings(std::string_view(reinterpret_cast<const char*>(file->data()), file->size()));
-    return settings ? settings->renderer : std::nullopt;
-}
-
 PersistedSettings load_settings(const std::filesystem::path& data_dir, std::vector<std::string>* notices) {
     const auto path = settings_path(data_dir);
     auto file = read_file(path);

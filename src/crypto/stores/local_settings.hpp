@@ -17,9 +17,6 @@ namespace quorvane::crypto {
 //! The stored record; the default record when "settings.json" is missing. A file that is no
 //! JSON object is kept aside (the line for the user goes to `notices`) and gives the defaults.
 PersistedSettings load_settings(const std::filesystem::path& data_dir, std::vector<std::string>* notices = nullptr);
-//! The renderer the file names, read before the window exists. Unlike `load_settings` it leaves
-//! an unreadable file where it is, for the start-up's own read to set aside and report.
-std::optional<std::string> load_renderer(const std::filesystem::path& data_dir);
 std::expected<void, std::string> save_settings(const std::filesystem::path& data_dir, const PersistedSettings& settings);
 
 //! The two pure halves of the settings file, for the store and its tests. A value of the wrong

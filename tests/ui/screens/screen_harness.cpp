@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "app/loop_observer.hpp"
+#include "app/app_loop.hpp"
 #include "app/network_thread.hpp"
 #include "loopback_backend.hpp"
 #include "net/client/client.hpp"
@@ -156,7 +157,7 @@ struct ScreenHarness::Client {
         // The client's own microphone layer: a machine without a microphone gives the real answer.
         observer = std::make_unique<ScreenObserver>(ui::deliver_to(bridge.get()), desktop,
                                                     std::make_shared<media::QtAudioHost>());
-        thread = std::make_unique<app::NetworkThread>(api_url, data_dir, std::move(rx), tx, *observer, 2);
+        thread = std::make_unique<app::NetworkThread>(api_url, app::read_start_files(data_dir), std::move(rx), tx, *observer, 2);
     }
     ~Client() {
         thread->stop();
