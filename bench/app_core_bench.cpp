@@ -10,6 +10,7 @@
 
 #include "app/app_loop.hpp"
 #include "platform/data_dir.hpp"
+#include "app/app_loop.hpp"
 #include "app/network_thread.hpp"
 #include "crypto/stores/local_settings.hpp"
 #include "state/app_state.hpp"
@@ -76,7 +77,7 @@ static void loop_round_trip(benchmark::State& state) {
     const PrivateHome home;  // a private home, never the user's own files
     auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
     CountingObserver observer;
-    q::app::NetworkThread thread("http://127.0.0.1:9", home.data_dir(), std::move(rx), tx, observer, 2);
+    q::app::NetworkThread thread("http://127.0.0.1:9", q::app::read_start_files(home.data_dir()), std::move(rx), tx, observer, 2);
     while (observer.snapshots.load(std::memory_order_acquire) < 3) {  // start-up, the connect result, the saved sign-in
     }
     Clock::duration total{};

@@ -52,8 +52,8 @@ void report(benchmark::State& state, Clock::duration total) {
 
 using Page = std::shared_ptr<const std::vector<q::api::Message>>;
 
-// A page as the live query delivers it: shared, and compared with the one before off the
-// network thread.
+// A page as the live query delivers it: shared, and compared with the one before. The
+// comparison is part of what a page costs the client, so the timed step includes it.
 q::StateMsg delivery(const Page& page, const Page& previous) {
     msg::MessagesLoaded m{{}, "c1", page};
     if (previous) {
@@ -73,9 +73,8 @@ static void new_message_arrives(benchmark::State& state) {
     q::update::reduce(s, delivery(before, nullptr));  // the list as made from a delivered page
     Clock::duration total{};
     for (auto _ : state) {
-        auto m = delivery(after, before);  // the delivery is made outside the step
         const auto start = Clock::now();
-        auto effect = q::update::reduce(s, std::move(m));
+        auto effect = q::update::reduce(s, delivery(after, before));
         total += Clock::now() - start;
         benchmark::DoNotOptimize(effect);
         // Back to 10,000 messages for the next round, outside the measured step.

@@ -1,16 +1,27 @@
 #!/usr/bin/env python3
-"""Start-up of the client under Xvfb: the time from process start to the first frame of the
-sign-in screen, and the resident memory at that frame. Runs the client against the loopback
-backend in a fresh home, a few times with the default renderer (llvmpipe here) and a few times
-with QT_QUICK_BACKEND=software, and prints each median with its ratio to the goal.
+"""Start-up of the client under Xvfb, as the user's eye and the system see it: the time from
+process start until the screen shows the sign-in screen's content, and the memory of the whole
+process tree at that moment. Runs the client against the loopback backend in a fresh home, a few
+times with the default renderer and a few times with the software renderer forced, and prints
+each median with its ratios to the goals.
 
-The first frame is the renderer's first "frame rendered" line (Qt's render-loop timing log);
-the sign-in screen is the window's first screen, so that frame shows it.
+"Shows its content" is read off the screen itself: the display is captured every few
+milliseconds, and the content time is the first capture that differs from the settled screen
+(captured once the client has run a few seconds) in less than 2 % of what the settled screen
+differs from the empty display. A blinking text cursor stays far below that.
 
-usage: bench_startup [--runs N] [--client PATH] [--backend PATH]"""
+The goals are relative to other desktop chat clients: the content at least 4 times sooner than
+the fastest peer's first painted frame, and at most 0.7 times the lightest peer's memory (and
+at most 60 MB with the software renderer). Give peers with --peer NAME=COMMAND (measured the
+same way, their first frame that is not empty); without peers the figures measured beside
+Debian's clients in December 2026 stand in (the fastest painted after 742 ms with 163 MiB).
+
+usage: bench_startup [--runs N] [--client PATH] [--backend PATH] [--peer NAME=COMMAND ...]"""
 import argparse
+import ctypes
 import os
 import select
+import shlex
 import statistics
 import subprocess
 import sys
@@ -18,15 +29,64 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-# Goals: seconds to the first frame, and megabytes resident then.
-GOALS = {"default": (0.3, 120.0), "software": (0.3, 60.0)}
-RENDERERS = {"default": {}, "software": {"QT_QUICK_BACKEND": "software"}}
+WIDTH, HEIGHT = 1280, 800
+REFERENCE_PEER = (0.742, 163.0 * 1.048576)  # seconds to the first frame, MB (163 MiB)
+SOFTWARE_MEMORY_GOAL_MB = 60.0
+RENDERERS = {"default": {}, "software": {"QUORVANE_RENDERER": "software"}}
+SETTLE_SECONDS = 4.0
+CONTENT_SHARE = 0.02
+POLL_SECONDS = 0.005
+
+
+class Screen:
+    """Captures of the virtual display through Xlib (no tool to install)."""
+
+    ZPIXMAP = 2
+
+    def __init__(self, display):
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x11.XGetImage.restype = ctypes.c_void_p
+        self.x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                       ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self.x11.XDestroyImage = None  # a macro in Xlib: the image's own destroy function is called below
+        self.dpy = self.x11.XOpenDisplay(display.encode())
+        if not self.dpy:
+            sys.exit("bench_startup: cannot open the virtual display")
+        self.root = self.x11.XDefaultRootWindow(self.dpy)
+
+    def capture(self):
+        image = self.x11.XGetImage(self.dpy, self.root, 0, 0, WIDTH, HEIGHT, 0xFFFFFFFF, self.ZPIXMAP)
+        if not image:
+            sys.exit("bench_startup: cannot capture the display")
+        # struct _XImage: int width, height, xoffset, format; char* data; ... int bytes_per_line at
+        # a fixed offset after the pointer fields. Read the fields this needs by their layout.
+        class XImage(ctypes.Structure):
+            _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                        ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                        ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                        ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                        ("bits_per_pixel", ctypes.c_int), ("red_mask", ctypes.c_ulong),
+                        ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong), ("obdata", ctypes.c_void_p),
+                        ("create_image", ctypes.c_void_p), ("destroy_image", ctypes.c_void_p)]
+        img = XImage.from_address(image)
+        pixels = ctypes.string_at(img.data, img.bytes_per_line * img.height)
+        ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p)(img.destroy_image)(image)
+        return int.from_bytes(pixels, "little")
+
+
+def differing_bits(a, b):
+    return (a ^ b).bit_count()
 
 
 def start_xvfb():
     read_fd, write_fd = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
-                            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{WIDTH}x{HEIGHT}x24",
+                             "-nolisten", "tcp"], pass_fds=(write_fd,), stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
     os.close(write_fd)
     display = b""
     while not display.endswith(b"\n"):
@@ -52,47 +112,88 @@ def start_backend(path, folder):
     sys.exit("bench_startup: the loopback backend reported no port")
 
 
-def resident_mb(pid):
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1]) / 1024.0
-    return float("nan")
-
-
-def one_start(client, display, api_url, extra_env):
-    with tempfile.TemporaryDirectory(prefix="quorvane-start-") as home:
-        runtime = os.path.join(home, "runtime")
-        os.mkdir(runtime, 0o700)
-        env = {k: v for k, v in os.environ.items() if not k.startswith(("QT_", "QSG_", "WAYLAND"))}
-        env.update({"DISPLAY": display, "QT_QPA_PLATFORM": "xcb", "HOME": home,
-                    "XDG_CONFIG_HOME": os.path.join(home, "config"), "XDG_DATA_HOME": os.path.join(home, "data"),
-                    "XDG_RUNTIME_DIR": runtime, "API_URL": api_url,
-                    "QT_LOGGING_RULES": "qt.scenegraph.time.renderloop=true"})
-        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
-        env.update(extra_env)
-        start = time.monotonic()
-        proc = subprocess.Popen([client], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+def process_tree(pid):
+    """The process and every descendant, from /proc."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
         try:
-            buffer = b""
-            deadline = start + 30
-            while time.monotonic() < deadline:
-                ready, _, _ = select.select([proc.stderr], [], [], 1)
-                if not ready:
-                    if proc.poll() is not None:
+            with open(f"/proc/{entry}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            children.setdefault(int(fields[1]), []).append(int(entry))
+        except OSError:
+            continue
+    tree, todo = [], [pid]
+    while todo:
+        p = todo.pop()
+        tree.append(p)
+        todo.extend(children.get(p, []))
+    return tree
+
+
+def tree_memory_mb(pid):
+    """Proportional set size of the whole tree: shared pages counted once across it, as the
+    system's memory is spent."""
+    total_kb = 0
+    for p in process_tree(pid):
+        try:
+            with open(f"/proc/{p}/smaps_rollup") as f:
+                for line in f:
+                    if line.startswith("Pss:"):
+                        total_kb += int(line.split()[1])
                         break
-                    continue
-                chunk = os.read(proc.stderr.fileno(), 65536)
-                if not chunk:
-                    break
-                buffer += chunk
-                if b"rame rendered" in buffer:  # "Frame rendered with 'basic' ..." or "frame rendered in"
-                    seconds = time.monotonic() - start
-                    return seconds, resident_mb(proc.pid)
-            sys.exit("bench_startup: no first frame; the client said:\n" + buffer.decode(errors="replace")[-2000:])
-        finally:
-            proc.kill()
-            proc.wait()
+        except OSError:
+            continue
+    return total_kb / 1024.0
+
+
+def one_start(command, display, env, screen, empty):
+    """Seconds until the screen shows what it settles on, and the tree's memory then."""
+    proc = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    start = time.monotonic()
+    captures = []  # (seconds, pixels, memory) while the client starts
+    try:
+        while time.monotonic() - start < SETTLE_SECONDS:
+            moment = time.monotonic() - start
+            pixels = screen.capture()
+            captures.append((moment, pixels, tree_memory_mb(proc.pid)))
+            if proc.poll() is not None:
+                sys.exit(f"bench_startup: {command[0]} ended with {proc.returncode} while starting")
+            time.sleep(POLL_SECONDS)
+        settled = screen.capture()
+        whole = differing_bits(settled, empty)
+        if whole == 0:
+            sys.exit(f"bench_startup: {command[0]} showed nothing within {SETTLE_SECONDS} s")
+        for moment, pixels, memory in captures:
+            if differing_bits(pixels, settled) <= CONTENT_SHARE * whole:
+                return moment, memory
+        return SETTLE_SECONDS, tree_memory_mb(proc.pid)
+    finally:
+        proc.kill()
+        proc.wait()
+
+
+def client_env(display, home, api_url, extra):
+    runtime = os.path.join(home, "runtime")
+    os.makedirs(runtime, 0o700, exist_ok=True)
+    env = {k: v for k, v in os.environ.items() if not k.startswith(("QT_", "QSG_", "WAYLAND", "QUORVANE_"))}
+    env.update({"DISPLAY": display, "QT_QPA_PLATFORM": "xcb", "HOME": home,
+                "XDG_CONFIG_HOME": os.path.join(home, "config"), "XDG_DATA_HOME": os.path.join(home, "data"),
+                "XDG_RUNTIME_DIR": runtime, "API_URL": api_url})
+    env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+    env.update(extra)
+    return env
+
+
+def measure(command, display, screen, api_url, extra, runs):
+    empty = screen.capture()
+    results = []
+    for _ in range(runs):
+        with tempfile.TemporaryDirectory(prefix="quorvane-start-") as home:
+            results.append(one_start(command, display, client_env(display, home, api_url, extra), screen, empty))
+        time.sleep(0.3)  # the window gone before the next start
+    return statistics.median(r[0] for r in results), statistics.median(r[1] for r in results)
 
 
 def main():
@@ -100,20 +201,30 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--client", default=os.path.join(HERE, "..", "quorvane"))
     parser.add_argument("--backend", default=os.path.join(HERE, "..", "tests", "fixtures", "backend", "quorvane-loopback-backend"))
+    parser.add_argument("--peer", action="append", default=[], help="NAME=COMMAND of another client to compare with")
     args, _ = parser.parse_known_args()  # ./dev bench hands every benchmark the same arguments
 
     xvfb, display = start_xvfb()
+    screen = Screen(display)
     with tempfile.TemporaryDirectory(prefix="quorvane-bench-") as folder:
         backend, api_url = start_backend(args.backend, folder)
         try:
-            one_start(args.client, display, api_url, {})  # warms the file cache and the shader caches
+            peers = {}
+            for spec in args.peer:
+                name, _, command = spec.partition("=")
+                peers[name] = measure(shlex.split(command), display, screen, api_url, {}, args.runs)
+                print(f"startup/peer {name}: first frame {peers[name][0]:.3f} s, memory {peers[name][1]:.1f} MB")
+            fastest = min((p[0] for p in peers.values()), default=REFERENCE_PEER[0])
+            lightest = min((p[1] for p in peers.values()), default=REFERENCE_PEER[1])
+            time_goal, memory_goal = fastest / 4, lightest * 0.7
+            # The first start warms the file cache and the shader caches.
+            measure([args.client], display, screen, api_url, {}, 1)
             for name, extra in RENDERERS.items():
-                runs = [one_start(args.client, display, api_url, extra) for _ in range(args.runs)]
-                seconds = statistics.median(r[0] for r in runs)
-                megabytes = statistics.median(r[1] for r in runs)
-                goal_s, goal_mb = GOALS[name]
-                print(f"startup/{name}: first frame {seconds:.3f} s (ratio to the {goal_s} s goal: {seconds / goal_s:.2f}), "
-                      f"resident {megabytes:.1f} MB (ratio to the {goal_mb:.0f} MB goal: {megabytes / goal_mb:.2f})")
+                seconds, megabytes = measure([args.client], display, screen, api_url, extra, args.runs)
+                goal_mb = min(memory_goal, SOFTWARE_MEMORY_GOAL_MB) if name == "software" else memory_goal
+                print(f"startup/{name}: content {seconds:.3f} s (ratio to the {time_goal:.3f} s goal: "
+                      f"{seconds / time_goal:.2f}), memory {megabytes:.1f} MB (ratio to the {goal_mb:.0f} MB goal: "
+                      f"{megabytes / goal_mb:.2f})")
         finally:
             backend.terminate()
             backend.wait()

@@ -50,10 +50,9 @@ StartFiles read_start_files(std::filesystem::path data_dir) {
     return files;
 }
 
-AppLoop::AppLoop(std::string api_url, std::filesystem::path data_dir, AppSender tx, runtime::Executor tasks,
-                 LoopObserver& observer)
+AppLoop::AppLoop(std::string api_url, StartFiles files, AppSender tx, runtime::Executor tasks, LoopObserver& observer)
     : tx_(std::move(tx)), tasks_(std::move(tasks)), observer_(observer) {
-    auto [state, first] = AppState::create(std::move(api_url), read_start_files(std::move(data_dir)));
+    auto [state, first] = AppState::create(std::move(api_url), std::move(files));
     state_ = std::move(state);
     state_.desktop = observer_.desktop();
     state_.audio = observer_.audio();
@@ -83,9 +82,9 @@ void AppLoop::step(StateMsg msg) {
     observer_.step_done(state_);
 }
 
-runtime::Task<void> app_loop(std::string api_url, std::filesystem::path data_dir, runtime::Receiver<StateMsg> rx,
-                             AppSender tx, runtime::Executor tasks, LoopObserver& observer) {
-    AppLoop loop(std::move(api_url), std::move(data_dir), std::move(tx), std::move(tasks), observer);
+runtime::Task<void> app_loop(std::string api_url, StartFiles files, runtime::Receiver<StateMsg> rx, AppSender tx,
+                             runtime::Executor tasks, LoopObserver& observer) {
+    AppLoop loop(std::move(api_url), std::move(files), std::move(tx), std::move(tasks), observer);
     for (;;) {
         std::optional<StateMsg> msg = co_await rx.recv();
         if (!msg) co_return;

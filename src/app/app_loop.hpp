@@ -15,11 +15,10 @@ namespace quorvane::app {
 //! The loop's own values; one `step` handles one message completely.
 class AppLoop {
 public:
-    //! Reads the plain settings files of `data_dir`, builds the state, runs the first effect,
+    //! Builds the state from the start files (`read_start_files`), runs the first effect,
     //! starts the first subscriptions and publishes the first snapshot. Tasks and subscriptions
     //! run on `tasks`.
-    AppLoop(std::string api_url, std::filesystem::path data_dir, AppSender tx, runtime::Executor tasks,
-            LoopObserver& observer);
+    AppLoop(std::string api_url, StartFiles files, AppSender tx, runtime::Executor tasks, LoopObserver& observer);
     ~AppLoop();
     AppLoop(const AppLoop&) = delete;
     AppLoop& operator=(const AppLoop&) = delete;
@@ -53,11 +52,12 @@ struct Shown {
 bool publish_after(SnapshotRule rule, const Shown& before, const AppState& after);
 
 //! Runs the loop until the channel closes or the task is aborted.
-runtime::Task<void> app_loop(std::string api_url, std::filesystem::path data_dir, runtime::Receiver<StateMsg> rx,
-                             AppSender tx, runtime::Executor tasks, LoopObserver& observer);
+runtime::Task<void> app_loop(std::string api_url, StartFiles files, runtime::Receiver<StateMsg> rx, AppSender tx,
+                             runtime::Executor tasks, LoopObserver& observer);
 
-//! What start-up reads of the data folder before the first step: "settings.json" (one that
-//! cannot be read is kept aside, said in `notices`) and "panel_prefs.txt". Both are plain files.
+//! What start-up reads of the data folder before the window exists (the renderer and the scale
+//! come from it) and hands to the loop: "settings.json" (one that cannot be read is kept aside,
+//! said in `notices`) and "panel_prefs.txt". Both are plain files.
 StartFiles read_start_files(std::filesystem::path data_dir);
 
 }  // namespace quorvane::app

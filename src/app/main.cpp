@@ -5,6 +5,10 @@
 #include <QUrl>
 
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "app/desktop_notifications.hpp"
@@ -16,7 +20,9 @@
 #include "media/devices/qt_audio_host.hpp"
 #include "media/devices/sound_player.hpp"
 #include "platform/data_dir.hpp"
+#include "app/app_loop.hpp"
 #include "platform/desktop_notification.hpp"
+#include "platform/gpu_probe.hpp"
 #include "platform/process.hpp"
 #include "platform/single_instance.hpp"
 #include "platform/url_scheme.hpp"
@@ -43,6 +49,31 @@ q::TrayEvent tray_event(q::app::TrayReport r) {
         case Kind::Failed: break;
     }
     return q::tray_event::Failed{std::move(r.text)};
+}
+
+const char* env_or_empty(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// The X display whose server is asked about direct rendering: none when the window will not
+// go through X (Wayland, offscreen).
+std::string_view x_display() {
+    const std::string_view platform = env_or_empty("QT_QPA_PLATFORM");
+    const bool on_x = platform.starts_with("xcb") || (platform.empty() && *env_or_empty("WAYLAND_DISPLAY") == '\0');
+    return on_x ? env_or_empty("DISPLAY") : "";
+}
+
+// Before the first window: an OpenGL that is only a software rasterizer costs about half a
+// second and tens of megabytes to start, where Qt Quick's software renderer draws at once.
+void choose_renderer(const std::optional<std::string>& stored) {
+    const bool qt_named = *env_or_empty("QT_QUICK_BACKEND") != '\0' || *env_or_empty("QSG_RHI_BACKEND") != '\0';
+    const auto renderer = q::app::choose_renderer(env_or_empty("QUORVANE_RENDERER"), stored.value_or(""),
+                                                  qt_named, q::platform::only_software_opengl, x_display());
+    if (renderer == q::app::Renderer::Software) {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        q::log::line("Drawing with the software renderer");
+    }
 }
 
 }  // namespace
@@ -97,6 +128,10 @@ int main(int argc, char* argv[]) {
     }
     q::log::line("Quorvane backend: " + *api_url);
 
+    // The plain settings files are read once, here: the renderer and the scale are needed before
+    // the first frame, and the loop takes the rest (and any notice about an unreadable file).
+    auto start_files = q::app::read_start_files(data_dir);
+    choose_renderer(start_files.settings.renderer);
     // A widgets application, so the native file dialog is at hand.
     QApplication app(argc, argv);
     QGuiApplication::setQuitOnLastWindowClosed(false);
@@ -134,8 +169,14 @@ int main(int argc, char* argv[]) {
     }
     if (link) tx.send(q::LinksMsg{q::msg::OpenLink{*link}});
 
-    q::app::WindowObserver observer(window, q::ui::deliver_to(&bridge), std::make_shared<q::ui::QtDesktop>(),
-                                    std::make_shared<q::media::QtAudioHost>());
+    // Qt's device layer loads the media plugin and connects to the sound server: nothing the
+    // sign-in screen shows, so it comes up on the UI thread after the first frame. Nothing lists
+    // devices before the user opens the voice settings or starts a recording.
+    const auto later = q::media::DeviceLayer::Later;
+    q::app::WindowObserver observer(window, q::ui::deliver_to(&bridge), std::make_shared<q::ui::QtDesktop>(later),
+                                    std::make_shared<q::media::QtAudioHost>(later));
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [] { q::media::bring_up_audio_devices(); },
+                     static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     observer.apply_update = [](const q::ApplyUpdateRequest& update) {
         q::update_check::apply_update(q::update_check::configured_settings(), update.path, update.restart);
     };
@@ -143,7 +184,7 @@ int main(int argc, char* argv[]) {
     q::app::TrayIcon tray(
         [tx](q::app::TrayReport r) { return tx.send(q::ResultMsg{q::msg::TrayEventReceived{tray_event(std::move(r))}}); },
         [&observer] { return observer.unread(); });
-    q::app::NetworkThread network(*api_url, data_dir, std::move(rx), tx, observer);
+    q::app::NetworkThread network(*api_url, std::move(start_files), std::move(rx), tx, observer);
 
     window->show();
     const int rc = QGuiApplication::exec();

@@ -49,10 +49,10 @@ std::optional<std::string> failure(std::exception_ptr e) {
 
 }  // namespace
 
-NetworkThread::NetworkThread(std::string api_url, std::filesystem::path data_dir, runtime::Receiver<StateMsg> rx,
+NetworkThread::NetworkThread(std::string api_url, StartFiles files, runtime::Receiver<StateMsg> rx,
                              AppSender tx, LoopObserver& observer, unsigned workers)
     : shared_(std::make_shared<Shared>()) {
-    thread_ = std::thread([this, shared = shared_, url = std::move(api_url), dir = std::move(data_dir),
+    thread_ = std::thread([this, shared = shared_, url = std::move(api_url), files = std::move(files),
                            rx = std::move(rx), tx = std::move(tx), &observer, workers]() mutable {
         std::unique_ptr<runtime::Runtime> rt;
         try {
@@ -65,7 +65,7 @@ NetworkThread::NetworkThread(std::string api_url, std::filesystem::path data_dir
         std::unique_lock lock(shared->mutex);
         if (shared->stop_requested) return;
         asio::co_spawn(shared->loop_io,
-                       app_loop(std::move(url), std::move(dir), std::move(rx), std::move(tx), rt->executor(), observer),
+                       app_loop(std::move(url), std::move(files), std::move(rx), std::move(tx), rt->executor(), observer),
                        asio::bind_cancellation_slot(shared->stop_signal.slot(), [&](std::exception_ptr e) {
                            const auto what = e ? failure(e) : std::nullopt;
                            if (!what) return;

@@ -10,15 +10,17 @@
 #include <thread>
 
 #include "app/loop_observer.hpp"
+#include "state/app_state.hpp"
 #include "runtime/channel.hpp"
 
 namespace quorvane::app {
 
 class NetworkThread {
 public:
-    //! Starts the thread for the client whose files are in `data_dir`. `workers` runtime threads
-    //! (0: one per core) run tasks and subscriptions; the loop itself runs on this thread.
-    NetworkThread(std::string api_url, std::filesystem::path data_dir, runtime::Receiver<StateMsg> rx, AppSender tx,
+    //! Starts the thread for the client whose start files were read (`read_start_files`). `workers`
+    //! runtime threads (0: one per core) run tasks and subscriptions; the loop itself runs on this
+    //! thread.
+    NetworkThread(std::string api_url, StartFiles files, runtime::Receiver<StateMsg> rx, AppSender tx,
                   LoopObserver& observer, unsigned workers = 0);
     //! Stops and joins.
     ~NetworkThread();

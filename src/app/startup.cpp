@@ -104,4 +104,22 @@ void migrate_data_folder(const fs::path& data_dir) {
     std::ofstream(data_dir / migration_marker) << "";
 }
 
+namespace {
+
+std::optional<Renderer> named_renderer(std::string_view name) {
+    if (name == "software") return Renderer::Software;
+    if (name == "gpu") return Renderer::Gpu;
+    return std::nullopt;
+}
+
+}  // namespace
+
+Renderer choose_renderer(std::string_view env_choice, std::string_view setting, bool qt_backend_named,
+                         bool (*only_software_opengl)(std::string_view display), std::string_view display) {
+    if (auto r = named_renderer(env_choice)) return *r;
+    if (auto r = named_renderer(setting)) return *r;
+    if (qt_backend_named) return Renderer::QtChoice;
+    return only_software_opengl(display) ? Renderer::Software : Renderer::Gpu;
+}
+
 }  // namespace quorvane::app

@@ -1,6 +1,6 @@
 #pragma once
 // The start-up steps that need no window: the deep-link argument, the environment files, the
-// backend URL check and the one-time move of the legacy data folder.
+// backend URL check, the one-time move of the legacy data folder and the renderer's choice.
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -33,5 +33,18 @@ void migrate_data_folder(const std::filesystem::path& data_dir);
 
 //! Copies the tree of `from` into `to`; existing files and links are left alone, errors skipped.
 void copy_dir_recursive(const std::filesystem::path& from, const std::filesystem::path& to);
+
+//! How the window is drawn.
+enum class Renderer {
+    Software,  // Qt Quick's own software renderer
+    Gpu,       // the graphics stack's default (OpenGL)
+    QtChoice,  // the user named Qt's own variable: Qt decides
+};
+
+//! The environment's QUORVANE_RENDERER ("software" or "gpu") first, then the setting of the
+//! same name; any other value counts as unset. Unset, a Qt backend variable the user set is
+//! left to Qt, else software when `only_software_opengl` says OpenGL would be emulated anyway.
+Renderer choose_renderer(std::string_view env_choice, std::string_view setting, bool qt_backend_named,
+                         bool (*only_software_opengl)(std::string_view display), std::string_view display);
 
 }  // namespace quorvane::app

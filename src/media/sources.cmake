@@ -12,4 +12,10 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/media/audio/sample_formats.cpp
   src/media/audio/speaker_buffer.cpp
   src/media/audio/speaker_output.cpp
+  src/media/call/call_media_tasks.cpp
+  src/media/call/call_session.cpp
+  src/media/call/call_stats.cpp
+  src/media/call/share_control.cpp
+  src/media/webrtc/peer_connection.cpp
+  src/media/webrtc/sdp_text.cpp
 )

@@ -14,4 +14,5 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/platform/audio_input.cpp
   src/platform/voice_note_recorder.cpp
   src/platform/sound_requests.cpp
+  src/platform/gpu_probe.cpp
 )

@@ -44,11 +44,16 @@ std::optional<RealtimeFrame> typing(std::string channel, const RestValue& payloa
 
 template <CallSignalKind K>
 std::optional<RealtimeFrame> call(std::string, const RestValue& payload) {
-    CallSignal signal{K, json_first_string(payload, {"call_id", "callId"}), {}, {}};
+    CallSignal signal{K, json_first_str(payload, {"call_id", "callId", "id"}), {}, {}};
     if constexpr (K == CallSignalKind::Incoming) {
         signal.peer_display_name = json_first_string(
             payload, {"caller_display_name", "callerDisplayName", "peer_display_name", "peerDisplayName", "display_name"});
         signal.offer_sdp = json_first_string(payload, {"offer_sdp", "offerSdp"});
+    }
+    if constexpr (K == CallSignalKind::Answered) signal.answer_sdp = json_first_str(payload, {"answer_sdp", "answerSdp"});
+    if constexpr (K == CallSignalKind::Ice) {
+        signal.candidate = json_first_str(payload, {"candidate"});
+        if (signal.candidate.empty()) return std::nullopt;  // nothing to apply
     }
     return signal;
 }
@@ -77,6 +82,7 @@ constexpr auto rows = std::to_array<Row>({
     {"call.answered", call<CallSignalKind::Answered>},
     {"call.declined", call<CallSignalKind::Declined>},
     {"call.ended", call<CallSignalKind::Ended>},
+    {"call.ice", call<CallSignalKind::Ice>},
 });
 
 constexpr auto types = [] {

@@ -51,14 +51,16 @@ struct TypingNotice {
     bool operator==(const TypingNotice&) const = default;
 };
 
-enum class CallSignalKind : std::uint8_t { Incoming, Answered, Declined, Ended };
+enum class CallSignalKind : std::uint8_t { Incoming, Answered, Declined, Ended, Ice };
 
 //! A step of a one-to-one call. The texts the frame did not carry are empty.
 struct CallSignal {
     CallSignalKind kind = CallSignalKind::Incoming;
-    std::string call_id{};
+    std::string call_id{};            // "call_id", "callId" or "id", the first non-empty text
     std::string peer_display_name{};  // an incoming call's caller
     std::string offer_sdp{};          // an incoming call's offer
+    std::string answer_sdp{};         // an answered call's answer
+    std::string candidate{};          // one ICE candidate of the peer (its JSON text)
     bool operator==(const CallSignal&) const = default;
 };
 

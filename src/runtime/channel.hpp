@@ -17,6 +17,8 @@ template <class T>
 class Receiver {
 public:
     explicit Receiver(std::shared_ptr<detail::ChannelState<T>> s) : s_(std::move(s)) {}
+    //! Takes up a receiving end the state kept (runtime/sender.hpp).
+    explicit Receiver(PendingReceiver<T> pending) : s_(pending.release()) {}
     Receiver(Receiver&&) noexcept = default;
     Receiver& operator=(Receiver&&) noexcept = default;
     Receiver(const Receiver&) = delete;

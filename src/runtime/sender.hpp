@@ -70,4 +70,41 @@ private:
     std::shared_ptr<detail::ChannelState<T>> s_;
 };
 
+//! The receiving end of a channel that no task holds yet: the state opens a channel and keeps
+//! this half until a task takes it up as a `Receiver` (runtime/channel.hpp). Dropped untaken,
+//! it closes the channel, so sends fail instead of piling up.
+template <class T>
+class PendingReceiver {
+public:
+    explicit PendingReceiver(std::shared_ptr<detail::ChannelState<T>> s) : s_(std::move(s)) {}
+    PendingReceiver(PendingReceiver&& o) noexcept : s_(std::move(o.s_)) {}
+    PendingReceiver& operator=(PendingReceiver&& o) noexcept {
+        close();
+        s_ = std::move(o.s_);
+        return *this;
+    }
+    PendingReceiver(const PendingReceiver&) = delete;
+    ~PendingReceiver() { close(); }
+
+    //! The channel, handed over to the taker; this half is empty afterwards.
+    std::shared_ptr<detail::ChannelState<T>> release() { return std::move(s_); }
+
+private:
+    void close() {
+        if (!s_) return;
+        std::lock_guard lock(s_->m);
+        s_->receiver_alive = false;
+        s_->queue.clear();
+    }
+
+    std::shared_ptr<detail::ChannelState<T>> s_;
+};
+
+//! A new channel whose receiving end waits to be taken up.
+template <class T>
+std::pair<Sender<T>, PendingReceiver<T>> open_channel() {
+    auto s = std::make_shared<detail::ChannelState<T>>();
+    return {Sender<T>(s), PendingReceiver<T>(s)};
+}
+
 }  // namespace quorvane::runtime

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/sound_requests.hpp"
 #include "state/jobs/connection.hpp"
 #include "state/jobs/crypto.hpp"
 
@@ -39,6 +40,14 @@ std::pair<AppState, Effect> AppState::create(std::string api_url, StartFiles fil
     return {std::move(state), std::move(first)};
 }
 
+void CallState::open_call_channel() {
+    auto [tx, rx] = runtime::open_channel<api::CallCommand>();
+    call_command_tx = std::move(tx);
+    // A new slot: a session still starting with the old one finds it as it was left.
+    call_command_rx = std::make_shared<CallCommandSlot>();
+    call_command_rx->receiver.emplace(std::move(rx));
+}
+
 void AppState::set_toast(std::string text) {
     toast.toast = std::move(text);
     toast.toast_at = MonoClock::now();
@@ -60,7 +69,16 @@ void AppState::reset_for_sign_out() {
     conversations = {};
     conversations.decrypt_tickets = tickets;
     search = {};
+    // A call that rang here rings no more once its account is gone.
+    if (calls.my_call && calls.my_call->status == "ringing" && !calls.my_call->is_caller) platform::stop_ringtone();
+    // The mute switches are cleared, not replaced: whatever still reads them reads these.
+    auto mic_muted = std::move(calls.mic_muted);
+    auto speaker_muted = std::move(calls.speaker_muted);
     calls = {};
+    mic_muted->store(false);
+    speaker_muted->store(false);
+    calls.mic_muted = std::move(mic_muted);
+    calls.speaker_muted = std::move(speaker_muted);
     navigation = {};
     servers = {};
     voice = {};
@@ -71,6 +89,8 @@ void AppState::reset_for_sign_out() {
     settings_window.user_settings_open = false;
     settings_window.user_settings_tab = 0;
     settings_window.settings_notice.reset();
+    settings_window.privacy_notice.reset();
+    settings_window.profile_saving = false;
     user_settings = {};
     crypto = {};
     // The links end with the account: their handles go, and a Shutdown ends each at once.

@@ -28,6 +28,7 @@
 #include "platform/desktop.hpp"
 #include "platform/voice_note_recorder.hpp"
 #include "records/admin_records.hpp"
+#include "records/call_media.hpp"
 #include "records/call_records.hpp"
 #include "records/channel_records.hpp"
 #include "records/conversation_records.hpp"
@@ -39,6 +40,7 @@
 #include "records/request_records.hpp"
 #include "records/server_records.hpp"
 #include "records/user_records.hpp"
+#include "runtime/sender.hpp"
 #include "state/effect.hpp"
 #include "state/social_stats.hpp"
 
@@ -93,6 +95,8 @@ struct WindowState {
     std::optional<std::string> ping_status;  // the about page's server ping line
     std::optional<std::string> update_status;  // the about page's update line
     std::optional<PendingUpdate> pending_update;
+    bool update_checking = false;    // a check runs: another waits for its answer
+    bool update_installing = false;  // the downloaded file is being checked before the restart
 };
 
 //! Per-user playback gains, read live by the audio threads.
@@ -340,6 +344,8 @@ struct ServersState {
     std::uint32_t my_permissions = 0;
     //! The one error line of the server area.
     std::optional<std::string> server_error;
+    //! The line asks for something to be filled in rather than reporting a failure.
+    bool server_error_is_prompt = false;
 
     // The add-server dialog.
     bool add_server_open = false;
@@ -373,14 +379,24 @@ struct ServersState {
     bool welcome_channel_busy = false;
     bool invites_paused_busy = false;
     std::optional<api::ServerStats> server_stats;  // of the selected server, once loaded
+    //! The server whose deletion runs, and its name for the result.
+    std::optional<std::string> deleting_server_id;
+    std::string deleting_server_name;
 
     // Channel administration.
     std::optional<std::string> renaming_channel_id;
     std::string channel_rename_input;
+    //! The channel whose deletion waits for confirmation, and the one being deleted.
+    std::optional<std::string> confirm_delete_channel_id;
+    std::optional<std::string> deleting_channel_id;
     std::optional<std::string> overwrite_channel_id;
     std::optional<std::string> overwrite_role_id;
     //! Role id -> (allow, deny) of the open channel; a role with both empty has no entry.
     std::map<std::string, std::pair<std::uint32_t, std::uint32_t>, std::less<>> overwrites;
+    //! One overwrite save at a time, so the backend keeps the last click: the roles changed
+    //! while one runs are saved after it, each with its mask as it is then.
+    bool overwrite_save_running = false;
+    std::vector<std::string> overwrite_saves_waiting;
 
     // Roles.
     std::string new_role_name;
@@ -391,7 +407,17 @@ struct ServersState {
     //! Permission masks sent for a role and not yet seen in a delivered role list: a second
     //! switch flip builds on the first instead of on the older delivered mask.
     std::map<std::string, std::uint32_t, std::less<>> pending_role_permissions;
+    //! Role grants and revocations under way, by `role_toggle_key`: their chips take no clicks.
+    std::set<std::string, std::less<>> pending_role_toggles;
 };
+
+//! The key of one member's role in `pending_role_toggles`.
+inline std::string role_toggle_key(std::string_view user_id, std::string_view role_id) {
+    std::string key(user_id);
+    key += '\n';
+    key += role_id;
+    return key;
+}
 
 //! The joined voice channel and who is in the voice room shown.
 struct VoiceState {
@@ -408,15 +434,45 @@ struct AdminState {
     std::string admin_report_filter = "pending";  // a report status; sent with every load
     std::optional<std::string> admin_reports_error;
     std::optional<api::AdminUserInfo> admin_user_detail;  // the open detail
+    std::string admin_detail_wanted;  // the user whose detail was asked for last; "" once closed
+    //! The staff actions under way ("ban:", "mute:", "role:" and a user id, "report:" and a
+    //! report id): a repeat is ignored until the first has answered.
+    std::set<std::string> admin_running;
     std::optional<std::string> admin_notice;
     std::string admin_reason;       // ban / mute reason, as typed
     std::string admin_custom_days;  // as typed
 };
 
+//! The receiving end of the running call's command channel, until the call task takes it.
+struct CallCommandSlot {
+    std::mutex mutex;
+    std::optional<runtime::PendingReceiver<api::CallCommand>> receiver;
+};
+
+//! A switch shared with the audio threads, which read it live.
+using SharedFlag = std::shared_ptr<std::atomic<bool>>;
+
 //! The one-to-one call.
 struct CallState {
     std::optional<std::string> call_status;
     std::optional<api::MyCall> my_call;  // as the call subscription last reported it
+    //! The call this user placed, shown until its session ends: the backend reports a call to
+    //! the callee only.
+    std::optional<api::MyCall> placed_call;
+    //! The local call session that should run, and its subscription key ("caller-{ms}" or
+    //! "callee-{call id}"); both present or both absent.
+    std::optional<api::CallRole> active_call;
+    std::optional<std::string> call_key;
+    //! Read by the microphone and speaker of calls and voice rooms. A new call clears them in
+    //! place, never by new flags: a running voice room keeps reading the same ones.
+    SharedFlag mic_muted = std::make_shared<std::atomic<bool>>(false);
+    SharedFlag speaker_muted = std::make_shared<std::atomic<bool>>(false);
+    //! Commands to the running call session; the slot holds the other end until it starts.
+    std::optional<runtime::Sender<api::CallCommand>> call_command_tx;
+    std::shared_ptr<CallCommandSlot> call_command_rx = std::make_shared<CallCommandSlot>();
+
+    //! A new command channel for the next session: the old session sees its commands end.
+    void open_call_channel();
 };
 
 //! A notice line of the settings windows: its text, and whether it reports an error.
@@ -450,6 +506,8 @@ struct SettingsWindowState {
     std::vector<std::string> input_devices;   // listed when the window opens
     std::vector<std::string> output_devices;
     bool avatar_busy = false;  // an avatar is being picked or uploaded
+    bool profile_saving = false;  // a profile save waits for its answer
+    std::optional<Notice> privacy_notice;  // the privacy page's last failed request
 };
 
 //! The user settings window's password section.

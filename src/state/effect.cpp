@@ -81,6 +81,7 @@ template Effect Effect::task(FriendsJob);
 template Effect Effect::task(PrefsJob);
 template Effect Effect::task(ServersJob);
 template Effect Effect::task(UpdateJob);
+template Effect Effect::task(CallsJob);
 template Effect emit_message(StateMsg);
 template Effect emit_message(ConnectionMsg);
 template Effect emit_message(WindowMsg);

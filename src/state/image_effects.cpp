@@ -3,22 +3,29 @@
 #include "state/jobs/friends.hpp"
 #include "state/msg/results.hpp"
 #include "util/log.hpp"
+#include "util/url_origin.hpp"
 
 namespace quorvane {
 
 Effect fetch_missing_media(AppState& state, const std::vector<MediaItem>& items) {
     const auto& client = state.connection.client;
     const std::optional<std::string> token = client ? client::session_token(*client) : std::nullopt;
+    const std::string base_url = client ? client::base_url_of(*client) : state.connection.api_url;
     auto& images = state.images;
     std::vector<Effect> downloads;
     for (const auto& item : items) {
         const auto& url = item.key;
         if (url.empty() || url.starts_with(local_media_prefix)) continue;
         if (images.image_cache.contains(url) || images.failed_image_urls.contains(url)) continue;
+        // Another user's record may name any host: fetching it would tell that host who looks.
+        if (item.picture && !url::same_origin(url, base_url)) continue;
         if (!images.images_in_flight.insert(url).second) continue;
-        job::DownloadImage download{url, token, client ? client::base_url_of(*client) : state.connection.api_url, {},
-                                    item.att_key, item.att_nonce};
+        job::DownloadImage download{url, token, base_url, {}, item.att_key, item.att_nonce};
         if (client) download.http_settings = client::http_settings_of(*client);
+        if (item.picture) {
+            download.http_settings.body_limit = picture_body_limit;
+            download.http_settings.request_timeout = picture_timeout;
+        }
         downloads.push_back(Effect::task(FriendsJob{std::move(download)}));
     }
     return Effect::batch(std::move(downloads));
@@ -27,7 +34,7 @@ Effect fetch_missing_media(AppState& state, const std::vector<MediaItem>& items)
 Effect fetch_missing_images(AppState& state, const std::vector<std::string>& urls) {
     std::vector<MediaItem> items;
     items.reserve(urls.size());
-    for (const auto& url : urls) items.push_back({url, std::nullopt, std::nullopt});
+    for (const auto& url : urls) items.push_back({url, std::nullopt, std::nullopt, true});
     return fetch_missing_media(state, items);
 }
 

@@ -5,6 +5,7 @@
 
 #include "state/effect.hpp"
 #include "state/jobs/admin.hpp"
+#include "state/jobs/calls.hpp"
 #include "state/jobs/connection.hpp"
 #include "state/jobs/conversations.hpp"
 #include "state/jobs/crypto.hpp"
@@ -27,7 +28,7 @@ struct Emit { StateMsg msg; };
 //! One task request; areas add their own variant as their tasks are built (and name it in
 //! effect.cpp's list of task types).
 using JobVariant = std::variant<job::Emit, ConnectionJob, SettingsJob, CryptoJob, ConversationJob, AdminJob, MessageJob,
-                                FriendsJob, PrefsJob, ServersJob, UpdateJob>;
+                                FriendsJob, PrefsJob, ServersJob, UpdateJob, CallsJob>;
 
 //! A class rather than an alias for the reason StateMsg is one: its moves and destruction are
 //! compiled once, in effect.cpp.

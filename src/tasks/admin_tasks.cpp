@@ -74,9 +74,14 @@ StateMsg stats_loaded(const C&, O o) {
     return admin(std::move(loaded));
 }
 
-StateMsg user_loaded(const C&, O o) {
-    msg::AdminUserLoaded loaded;
-    if (o) loaded.user = api::decode_admin_user_info(*o);
+// A refusal names itself; a reply that cannot be read says so rather than closing in silence.
+StateMsg user_loaded(const C& c, O o) {
+    msg::AdminUserLoaded loaded{std::unexpected(std::string("Could not read user detail")), c.target_id};
+    if (auto error = cleaned(o)) {
+        loaded.result = std::unexpected(std::move(*error));
+    } else if (auto user = api::decode_admin_user_info(*o)) {
+        loaded.result = std::move(*user);
+    }
     return admin(std::move(loaded));
 }
 
@@ -106,6 +111,8 @@ StateMsg bots_loaded(const C&, O o) {
     msg::MyBotsLoaded loaded;
     if (o)
         for (const auto& item : api::value_array_items(std::move(*o))) loaded.bots.push_back(api::decode_bot(item));
+    else
+        loaded.error = cleaned(o);
     return admin(std::move(loaded));
 }
 
@@ -130,12 +137,13 @@ StateMsg token_renewed(const C&, O o) {
 constexpr auto rows = std::to_array<CallRow<AdminTask>>({
     {AdminTask::LoadAdminStats, "admin:adminStats", stats_loaded},
     {AdminTask::LoadAdminUser, "admin:adminUserDetail", user_loaded},
-    {AdminTask::SetUserRole, "admin:setRole", [](const C&, O o) { return admin(msg::AdminRoleSet{cleaned(o)}); }},
+    {AdminTask::SetUserRole, "admin:setRole",
+     [](const C& c, O o) { return admin(msg::AdminRoleSet{cleaned(o), c.target_id}); }},
     {AdminTask::RevokeUserSessions, "admin:adminRevokeSessions",
      [](const C&, O o) { return admin(msg::AdminSessionsRevoked{cleaned(o)}); }},
     {AdminTask::LoadReports, "reports:adminListReports", reports_loaded},
     {AdminTask::ResolveReport, "reports:adminResolveReport",
-     [](const C&, O o) { return admin(msg::ResolveReportDone{cleaned(o)}); }},
+     [](const C& c, O o) { return admin(msg::ResolveReportDone{cleaned(o), c.target_id}); }},
     {AdminTask::CreateBot, "bots:create", bot_created},
     {AdminTask::LoadMyBots, "bots:listMine", bots_loaded},
     {AdminTask::InviteBot, "bots:inviteToServer", bot_invited},
@@ -158,8 +166,8 @@ runtime::Task<StateMsg> task_admin_set_restriction(job::SetUserRestriction j) {
     client::Outcome outcome = co_await std::move(pending);
     std::optional<std::string> error = outcome_error(outcome, Cleaning::AsIs);
     if (!error) {
-        if (ban) co_return admin(msg::AdminBanDone{});
-        co_return admin(msg::AdminMuteDone{});
+        if (ban) co_return admin(msg::AdminBanDone{std::nullopt, std::move(j.user_id)});
+        co_return admin(msg::AdminMuteDone{std::nullopt, std::move(j.user_id)});
     }
     if (ban) co_return admin(msg::AdminBanFailed{std::move(*error), std::move(j.snapshot), std::move(j.applied)});
     co_return admin(msg::AdminMuteFailed{std::move(*error), std::move(j.snapshot), std::move(j.applied)});

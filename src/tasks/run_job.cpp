@@ -3,6 +3,7 @@
 #include "tasks/admin_tasks.hpp"
 #include "platform/desktop_notification.hpp"
 #include "tasks/auth_tasks.hpp"
+#include "tasks/call_tasks.hpp"
 #include "tasks/conversation_tasks.hpp"
 #include "tasks/crypto_effects.hpp"
 #include "tasks/picker_tasks.hpp"
@@ -34,6 +35,7 @@ runtime::Task<StateMsg> run(job::Call<MessageTask> j) { return run_message_call(
 runtime::Task<StateMsg> run(job::Call<FriendTask> j) { return run_friend_call(std::move(j)); }
 runtime::Task<StateMsg> run(job::Call<PrefsTask> j) { return run_prefs_call(std::move(j)); }
 runtime::Task<StateMsg> run(job::Call<ServerTask> j) { return run_server_call(std::move(j)); }
+runtime::Task<StateMsg> run(job::Call<CallsTask> j) { return run_calls_call(std::move(j)); }
 runtime::Task<StateMsg> run(job::Connect job) { return session_store::connect(std::move(job.api_url)); }
 runtime::Task<StateMsg> run(job::PickAvatarImage j) { return task_pick_avatar_image(std::move(j)); }
 runtime::Task<StateMsg> run(job::PickAttachmentImage j) { return task_pick_attachment_image(std::move(j)); }
@@ -78,6 +80,7 @@ runtime::Task<StateMsg> run(job::PickServerIcon job) { return task_pick_server_i
 
 // The self-update.
 runtime::Task<StateMsg> run(job::DownloadUpdate j) { return task_update_download(j); }
+runtime::Task<StateMsg> run(job::CheckSavedUpdate j) { return task_update_install_check(std::move(j)); }
 
 template <class... Area>
 runtime::Task<StateMsg> run(std::variant<Area...> area) {

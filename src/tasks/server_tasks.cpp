@@ -162,7 +162,7 @@ constexpr auto rows = std::to_array<CallRow<ServerTask>>({
      [](const C& c, O o) { return roles(msg::RoleUpdated{cleaned(o), c.target_id}); }},
     {ServerTask::DeleteRole, "roles:deleteRole", [](const C&, O o) { return roles(msg::RoleUpdated{cleaned(o)}); }},
     {ServerTask::ToggleRole, "roles:toggleRole",
-     [](const C&, O o) { return roles(msg::MemberRoleToggled{cleaned(o)}); }},
+     [](const C& c, O o) { return roles(msg::MemberRoleToggled{cleaned(o), c.target_id, c.value}); }},
     {ServerTask::SetChannelMute, "channels:setMute", channel_muted},
 });
 

@@ -18,4 +18,5 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/tasks/avatar_tasks.cpp
   src/tasks/update_tasks.cpp
   src/tasks/voice_note_tasks.cpp
+  src/tasks/call_tasks.cpp
 )

@@ -247,20 +247,32 @@ std::filesystem::path signature_path(const std::filesystem::path& saved) {
     return path;
 }
 
-void apply_update(const UpdateSettings& settings, const std::filesystem::path& saved, bool restart) {
-    if (settings.executable.empty()) return;
+std::expected<void, std::string> check_saved_update(const UpdateSettings& settings, const std::filesystem::path& saved) {
+    if (settings.executable.empty()) return std::unexpected(std::string("this copy cannot be updated"));
     auto expected_path = settings.executable;
     expected_path += ".new";
     // Only the file this program saved beside itself is ever moved over it.
-    if (saved != expected_path) return;
+    if (saved != expected_path) return std::unexpected(std::string("the update is not where it was saved"));
     const auto bytes = read_file(saved);
     const auto signature = read_file(signature_path(saved));
-    std::error_code ignored;
-    if (!bytes || !signature || !verify_update_signature(*bytes, *signature, settings.signing_key)) {
+    std::expected<void, std::string> checked;
+    if (!bytes)
+        checked = std::unexpected(std::string("the downloaded file cannot be read"));
+    else if (!signature)
+        checked = std::unexpected(std::string("its signature file is missing"));
+    else
+        checked = verify_update_signature(*bytes, *signature, settings.signing_key);
+    if (!checked) {
+        std::error_code ignored;
         std::filesystem::remove(saved, ignored);
         std::filesystem::remove(signature_path(saved), ignored);
-        return;
     }
+    return checked;
+}
+
+void apply_update(const UpdateSettings& settings, const std::filesystem::path& saved, bool restart) {
+    if (!check_saved_update(settings, saved)) return;
+    std::error_code ignored;
     if (!platform::replace_keeping_mode(saved, settings.executable)) return;
     std::filesystem::remove(signature_path(saved), ignored);
     if (restart) {

@@ -96,6 +96,11 @@ runtime::Task<CheckOutcome> download_update(UpdateSettings settings);
 //! The saved update's signature file.
 std::filesystem::path signature_path(const std::filesystem::path& saved);
 
+//! Checks the saved update before anything is replaced: only the file saved beside the running
+//! executable, whole and signed under the signing key, passes. A file that fails is deleted with
+//! its signature; the text says why.
+std::expected<void, std::string> check_saved_update(const UpdateSettings& settings, const std::filesystem::path& saved);
+
 //! At quit or restart: checks the saved update once more and puts it over the executable, then,
 //! for a restart, starts the new executable. A saved update that fails the check is deleted with
 //! its signature and the program leaves as it is. Reports nothing.

@@ -25,4 +25,9 @@ runtime::Task<StateMsg> task_update_download(job::DownloadUpdate) {
     co_return WindowMsg{msg::UpdateDownloaded{std::visit(ToResult{}, outcome)}};
 }
 
+runtime::Task<StateMsg> task_update_install_check(job::CheckSavedUpdate job) {
+    auto checked = update_check::check_saved_update(update_check::configured_settings(), job.path);
+    co_return WindowMsg{msg::UpdateInstallChecked{checked ? std::nullopt : std::optional(std::move(checked.error()))}};
+}
+
 }  // namespace quorvane::tasks

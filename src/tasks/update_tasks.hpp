@@ -8,4 +8,7 @@ namespace quorvane::tasks {
 //! Ends with `UpdateDownloaded`.
 runtime::Task<StateMsg> task_update_download(job::DownloadUpdate job);
 
+//! Ends with `UpdateInstallChecked`.
+runtime::Task<StateMsg> task_update_install_check(job::CheckSavedUpdate job);
+
 }  // namespace quorvane::tasks

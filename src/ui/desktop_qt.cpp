@@ -23,7 +23,7 @@ QString dialog_start_folder() {
     return QDir::homePath();
 }
 
-QtDesktop::QtDesktop() : devices_(std::make_unique<media::AudioDeviceList>()) {}
+QtDesktop::QtDesktop(media::DeviceLayer layer) : devices_(std::make_unique<media::AudioDeviceList>(layer)) {}
 QtDesktop::~QtDesktop() = default;
 
 void QtDesktop::pick_file(platform::FileFilter filter, platform::FileAnswer answer) {

@@ -13,7 +13,7 @@ namespace quorvane::ui {
 class QtDesktop : public platform::Desktop {
 public:
     //! Create on the UI thread, after the application object.
-    QtDesktop();
+    explicit QtDesktop(media::DeviceLayer layer = media::DeviceLayer::BringUpNow);
     ~QtDesktop() override;
     void pick_file(platform::FileFilter filter, platform::FileAnswer answer) override;
     std::vector<std::string> audio_inputs() const override;

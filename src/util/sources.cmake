@@ -4,4 +4,5 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/util/shell_text.cpp
   src/util/time_text.cpp
   src/util/mentions.cpp
+  src/util/url_origin.cpp
 )

@@ -87,7 +87,7 @@ TEST(NetworkThread, ALoopFailureIsFatalAndQuits) {
     PrivateHome home;
     q::log::Capture capture;
     auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
-    q::app::NetworkThread thread("http://127.0.0.1:9", home.data_dir(), std::move(rx), tx, observer, 1);
+    q::app::NetworkThread thread("http://127.0.0.1:9", q::app::read_start_files(home.data_dir()), std::move(rx), tx, observer, 1);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!thread.failed() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
     thread.stop();

@@ -165,3 +165,30 @@ TEST(SecondStart, ALinkThatCannotBeHandedOverFailsAndSaysWhy) {
         << said;
     EXPECT_TRUE(received.empty());
 }
+
+namespace {
+bool software_only(std::string_view) { return true; }
+bool with_gpu(std::string_view) { return false; }
+}  // namespace
+
+TEST(ChooseRenderer, EnvironmentThenSettingThenQtThenTheProbe) {
+    using R = app::Renderer;
+    struct Case {
+        std::string_view env, setting;
+        bool qt_named;
+        bool (*probe)(std::string_view);
+        R expected;
+    } cases[] = {
+        {"gpu", "software", true, software_only, R::Gpu},  // the environment wins over everything
+        {"software", "gpu", false, with_gpu, R::Software},
+        {"", "software", true, with_gpu, R::Software},  // then the user's setting
+        {"", "gpu", false, software_only, R::Gpu},
+        {"Software", "", true, software_only, R::QtChoice},  // unknown words count as unset
+        {"", "fast", false, software_only, R::Software},
+        {"", "", false, with_gpu, R::Gpu},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(app::choose_renderer(c.env, c.setting, c.qt_named, c.probe, ":0"), c.expected)
+            << c.env << "/" << c.setting << "/" << c.qt_named;
+    }
+}

@@ -87,7 +87,7 @@ TEST(SettingsFile, AFailedSaveIsReturned) {
 
 TEST(SettingsFile, ReadsEachFieldAndSkipsUnknownKeys) {
     auto s = crypto::parse_settings(R"( {
-        "input_device": "USB Mic", "output_device": null, "noise_gate": 0.02, "ui_scale": 2,
+        "input_device": "USB Mic", "output_device": null, "noise_gate": 0.02, "ui_scale": 2, "renderer": "software",
         "voice_gains": {"*": 1.5, "u2": 0}, "share_activity": false, "e2ee_pad_messages": null,
         "chat_ttl_seconds": {"c1": 3600, "c2": -5, "c3": 9223372036854775807},
         "unknown": {"nested": [1, {"deep": null}]}
@@ -97,6 +97,7 @@ TEST(SettingsFile, ReadsEachFieldAndSkipsUnknownKeys) {
     EXPECT_EQ(s->output_device, std::nullopt);
     EXPECT_EQ(s->noise_gate, 0.02f);
     EXPECT_EQ(s->ui_scale, 2.0f);
+    EXPECT_EQ(s->renderer, "software");
     EXPECT_EQ(s->voice_gains, (std::unordered_map<std::string, float>{{"*", 1.5f}, {"u2", 0.0f}}));
     EXPECT_EQ(s->share_activity, false);
     EXPECT_EQ(s->e2ee_pad_messages, std::nullopt);
@@ -143,6 +144,20 @@ TEST(SettingsFile, WritesTheFixedLayoutAndReadsItBack) {
     auto loaded = crypto::load_settings(home.data_dir());
     EXPECT_EQ(loaded.ui_scale, std::nullopt);
     EXPECT_EQ(loaded.chat_ttl_seconds.at("c1"), 3600);
+
+    // A chosen renderer is written after the scale and read back; a save from the running
+    // client, which never holds it, keeps it; with none chosen the key is absent.
+    loaded.renderer = "software";
+    crypto::save_settings(home.data_dir(), loaded);
+    EXPECT_NE(read_raw(file).find("  \"ui_scale\": null,\n  \"renderer\": \"software\",\n"), std::string::npos);
+    loaded.renderer.reset();
+    loaded.ui_scale = 1.2f;
+    crypto::save_settings(home.data_dir(), loaded);
+    EXPECT_EQ(crypto::load_settings(home.data_dir()).renderer, "software");
+    EXPECT_EQ(crypto::load_settings(home.data_dir()).ui_scale, 1.2f);
+    fs::remove(file);
+    crypto::save_settings(home.data_dir(), loaded);
+    EXPECT_EQ(read_raw(file).find("renderer"), std::string::npos);
 }
 
 TEST(SessionFile, TrimmedTokenProtectedOnDisk) {

@@ -71,6 +71,13 @@ TEST(RealtimeFrames, EachTypeOfTheTableDecodesToItsValue) {
         {R"({"type":"call.answered","payload":{"call_id":"k1","offer_sdp":"sdp"}})", CallSignal{Kind::Answered, "k1"}},
         {R"({"type":"call.declined","payload":null})", CallSignal{Kind::Declined}},
         {R"({"type":"call.ended","payload":{"callId":"k1"}})", CallSignal{Kind::Ended, "k1"}},
+        // The call a frame is about: the first of three keys that holds a non-empty text.
+        {R"({"type":"call.answered","payload":{"call_id":"","callId":"k2","id":"k3","answerSdp":"ans"}})",
+         CallSignal{Kind::Answered, "k2", "", "", "ans"}},
+        {R"({"type":"call.answered","payload":{"id":"k3","answer_sdp":"ans","answerSdp":"other"}})",
+         CallSignal{Kind::Answered, "k3", "", "", "ans"}},
+        {R"({"type":"call.ice","payload":{"call_id":"k1","candidate":"{\"candidate\":\"c\"}"}})",
+         CallSignal{Kind::Ice, "k1", "", "", "", R"({"candidate":"c"})"}},
     };
     for (const auto& c : cases) {
         auto frame = q::api::read_realtime_frame(c.text);
@@ -96,7 +103,9 @@ TEST(RealtimeFrames, WhatCarriesNoEventIsDropped) {
         // a type no row names: letter case counts, and a pattern needs its dot
         R"({"type":"Pong"})", R"({"type":"Presence"})", R"({"type":"presence.x"})", R"({"type":"friend_request"})",
         R"({"type":"server.updated.x"})", R"({"type":"messages.x"})", R"({"type":"voice.joined"})",
-        R"({"type":"call.other"})", R"({"type":"call.ice","payload":{"call_id":"k1"}})",
+        R"({"type":"call.other"})",
+        // a candidate frame without a candidate
+        R"({"type":"call.ice","payload":{"call_id":"k1"}})", R"({"type":"call.ice","payload":{"candidate":""}})",
         // a typing notice that names no user
         R"({"type":"typing","channel":"c1"})", R"({"type":"typing","channel":"c1","payload":{"id":7}})",
         // a payload no float or stack can hold

@@ -169,11 +169,13 @@ TEST(ConnectionRecovery, ARestoreIsTriedAgainWithAGrowingWaitUntilTheBackendRetu
     {
         std::lock_guard lock(tries.m);
         ASSERT_TRUE(tries.first_failure);
-        // Each wait is at least its step: 20, 40, then 80 and no more than that step asks.
-        EXPECT_GE(tries.retries[0] - *tries.first_failure, 20ms);
-        EXPECT_GE(tries.retries[1] - tries.retries[0], 40ms);
-        EXPECT_GE(tries.retries[2] - tries.retries[1], 80ms);
-        EXPECT_GE(tries.retries[3] - tries.retries[2], 80ms);
+        // The waits are 20, 40, then 80 ms, counted from the first failure: a try is seen when
+        // the loop takes it, which may be later than its timer posted it, so one gap between
+        // two tries can look shorter than its step while the sum never does.
+        const std::chrono::milliseconds after_first_failure[] = {20ms, 60ms, 140ms, 220ms};
+        for (std::size_t i = 0; i < std::size(after_first_failure); ++i) {
+            EXPECT_GE(tries.retries[i] - *tries.first_failure, after_first_failure[i]) << "try " << i;
+        }
     }
 
     h.backend().come_back();

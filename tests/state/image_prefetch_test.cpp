@@ -6,6 +6,7 @@
 #include <map>
 
 #include "loop_harness.hpp"
+#include "state/image_effects.hpp"
 #include "routes_conv.hpp"
 #include "routes_misc.hpp"
 #include "routes_servers.hpp"
@@ -159,6 +160,53 @@ TEST(ImagePrefetch, MembersOfAServerNoLongerChosenBringNoAvatars) {
     EXPECT_FALSE(h.read([](const q::AppState& s) {
         return std::ranges::any_of(s.servers.members, [](const q::api::Member& m) { return m.user_id == "u-bob"; });
     }));
+}
+
+}  // namespace
+
+namespace {
+
+// Pictures of other people named by an address on another host, and one the backend holds that
+// is larger than a picture may be.
+TEST(ImagePrefetch, PicturesOfOtherPeopleComeOnlyFromTheBackendAndWithinTheirLimit) {
+    fx::LoopbackBackend elsewhere;
+    elsewhere.route("GET", "/img/{}", [](const fx::Request&, fx::BackendData&) {
+        return fx::Reply::text(200, "FOREIGN", "image/png");
+    });
+    const std::string foreign_avatar = elsewhere.base_url() + "/img/avatar.png";
+    const std::string foreign_banner = elsewhere.base_url() + "/img/banner.png";
+    Deliveries seen;
+    LoopHarness h(world(seen));
+    h.backend().with_data([&](fx::BackendData& d) {
+        auto& w = d.world;
+        w.add_user("u-bob", "bob", "", {{"avatar_storage_key", "av-bob"}, {"profile_banner_storage_key", foreign_banner}});
+        w.befriend("u-alice", "u-bob");  // the card tells a friend's banner
+        w.add_user("u-frank", "frank", "", {{"avatar_storage_key", foreign_avatar}});
+        w.server_store.members.push_back({{"server_id", "s-1"}, {"user_id", "u-frank"}, {"username", "frank"},
+                                          {"avatar_storage_key", foreign_avatar}, {"role_ids", Json::array()}});
+        w.server_store.members.push_back({{"server_id", "s-1"}, {"user_id", "u-gina"}, {"username", "gina"},
+                                          {"avatar_storage_key", "av-big"}, {"role_ids", Json::array()}});
+        w.files["av-big"] = {"big.png", "image/png", std::string(q::picture_body_limit + 1, 'x')};
+    });
+    sign_in(h);
+    ASSERT_TRUE(settled(h, {"ic-1", "ic-shared"}, {"ic-lost"}));
+
+    h.post(q::ServersMsg{msg::SelectServer{"s-1"}});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.servers.members.size() == 7; }));
+    // The backend's own pictures arrive; the one over the limit fails and is not asked for again.
+    ASSERT_TRUE(settled(h, {"av-bob", "av-carol"}, {"av-lost", "av-big"}));
+
+    h.post(q::FriendsMsg{msg::OpenProfile{"u-bob"}});
+    ASSERT_TRUE(h.wait_for([&](const q::AppState& s) {
+        return s.profile.profile_card && s.profile.profile_card->profile_banner_url == foreign_banner &&
+               s.images.images_in_flight.empty();
+    }));
+    EXPECT_TRUE(elsewhere.requests().empty());
+    EXPECT_FALSE(h.read([&](const q::AppState& s) {
+        return s.images.image_cache.contains(foreign_avatar) || s.images.image_cache.contains(foreign_banner) ||
+               s.images.failed_image_urls.contains(foreign_avatar) || s.images.failed_image_urls.contains(foreign_banner);
+    }));
+    EXPECT_EQ(file_gets(h).at("av-big"), 1);
 }
 
 }  // namespace

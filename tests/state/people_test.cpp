@@ -9,6 +9,7 @@
 #include "routes_social.hpp"
 
 #include "loop_harness.hpp"
+#include "util/env_guard.hpp"
 
 #include <gtest/gtest.h>
 
@@ -211,6 +212,27 @@ TEST(People, BlockingTakesTwoStepsAndRemovesTheFriendAndTheirRequests) {
     EXPECT_TRUE(h.wait_for([](const q::AppState& s) {
         return s.friends.blocked_users.size() == 1 && s.friends.blocked_users[0].user_id == "u-bob";
     }));
+}
+
+// A row without an id (a request whose sender the backend left out) must not be able to block
+// in one step: an empty id is never the one waiting, and blocking it asks nothing.
+TEST(People, AnEmptyIdNeitherWaitsForConfirmationNorBlocks) {
+    LoopHarness h(alice([](fx::World& w) { w.add_user("u-bob", "bob"); }));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.friends.incoming_requests_seen; }));
+
+    h.post(friends(msg::AskBlockUser{"u-bob"}));
+    h.post(friends(msg::AskBlockUser{""}));
+    h.post(friends(msg::BlockUser{""}));
+    h.post(friends(msg::PeopleSearchChanged{"bob"}));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.friends.people_results.size() == 1; }));
+    EXPECT_FALSE(h.read([](const q::AppState& s) { return s.friends.block_confirm_user; }));
+    EXPECT_EQ(count_requests(h, "POST", "/blocks"), 0u);
+
+    // A real id still takes both steps.
+    h.post(friends(msg::AskBlockUser{"u-bob"}));
+    h.post(friends(msg::BlockUser{"u-bob"}));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.toast.toast == "User blocked"; }));
+    EXPECT_EQ(count_requests(h, "POST", "/blocks/u-bob"), 1u);
 }
 
 TEST(People, ASearchNeedsTwoCharactersAfterTheAtSigns) {
@@ -469,18 +491,18 @@ TEST(People, TheSessionTokenGoesWithImagesToTheBackendOnly) {
         f.avatar_image_url = std::move(avatar);
         return f;
     };
-    // Two people share an address: it is fetched once. An empty address is not fetched.
+    // Pictures of people come from the backend alone: addresses on another host are never
+    // fetched, with or without the token. An empty address is not fetched either.
     const std::vector<q::api::Friend> people = {person("u-x", foreign), person("u-y", foreign), person("u-z", gone),
                                                 person("u-w", own), person("u-v", "")};
     h.post(q::ResultMsg{msg::FriendsLoaded{people}});
     ASSERT_TRUE(h.wait_for([&](const q::AppState& s) {
-        return s.images.image_cache.contains(foreign) && s.images.image_cache.contains(own) &&
-               s.images.failed_image_urls.contains(gone) && s.images.images_in_flight.empty();
+        return s.images.image_cache.contains(own) && s.images.images_in_flight.empty();
     }));
-
-    const auto abroad = elsewhere.requests();
-    ASSERT_EQ(abroad.size(), 2u);
-    for (const auto& r : abroad) EXPECT_FALSE(r.header("authorization")) << r.target;
+    EXPECT_FALSE(h.read([&](const q::AppState& s) {
+        return s.images.image_cache.contains(foreign) || s.images.failed_image_urls.contains(gone);
+    }));
+    EXPECT_TRUE(elsewhere.requests().empty());
     bool own_fetched = false;
     for (const auto& r : h.backend().requests()) {
         if (r.target != "/files/av-alice") continue;
@@ -494,7 +516,8 @@ TEST(People, TheSessionTokenGoesWithImagesToTheBackendOnly) {
     h.post(friends(msg::PeopleSearchChanged{"after the list"}));
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.friends.people_search == "after the list"; }));
     EXPECT_TRUE(h.read([](const q::AppState& s) { return s.images.images_in_flight.empty(); }));
-    EXPECT_EQ(elsewhere.requests().size(), 2u);
+    EXPECT_TRUE(elsewhere.requests().empty());
+    EXPECT_EQ(count_requests(h, "GET", "/files/av-alice"), 1u);
 }
 
 TEST(People, EachOnlineFriendGetsADirectConversationAskedForOnce) {
@@ -536,6 +559,28 @@ TEST(People, EachOnlineFriendGetsADirectConversationAskedForOnce) {
     EXPECT_EQ(count_requests(h, "POST", "/conversations/direct"), 1u);
 }
 
+// "Message" on the Friends page: the conversation opens where it is drawn, among the direct
+// messages, and no server stays selected.
+TEST(People, AMessageFromTheFriendsPageOpensTheDirectSection) {
+    // The conversation's live link finds no relay here: nothing leaves the machine.
+    EnvGuard no_relay{"TESSALOY_RELAY", "ws://127.0.0.1:1"};
+    LoopHarness h(alice([](fx::World& w) {
+        w.add_user("u-bob", "bob");
+        w.befriend("u-alice", "u-bob");
+    }));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return has_friend(s, "bob"); }));
+    h.post(q::SettingsMsg{msg::SetSidebarSection{q::SectionFriends}});
+    h.post(q::ConversationsMsg{msg::OpenDirectMessage{"u-bob"}});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.conversations.selected_peer_user_id == "u-bob"; }));
+    h.read([](const q::AppState& s) {
+        EXPECT_EQ(s.navigation.section, q::SectionDirect);
+        EXPECT_EQ(s.conversations.selected_conversation_kind.value_or(""), "direct");
+        EXPECT_EQ(s.conversations.selected_conversation_title.value_or(""), "bob");
+        EXPECT_FALSE(s.servers.selected_server_id);
+        return 0;
+    });
+}
+
 TEST(People, PresenceAndPrivacySwitchesChangeAtOnceAndStayOnARefusal) {
     LoopHarness h(alice());
     ASSERT_TRUE(h.wait_for(signed_in));
@@ -569,7 +614,7 @@ TEST(People, PresenceAndPrivacySwitchesChangeAtOnceAndStayOnARefusal) {
     h.backend().answer("PATCH", "/users/me", fx::Reply::json({{"error", "Settings are locked"}}, 500));
     h.post(q::SettingsMsg{msg::SetPrivacyFlag3{}});
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
-        return s.settings_window.settings_notice && s.settings_window.settings_notice->error;
+        return s.settings_window.privacy_notice && s.settings_window.privacy_notice->error;
     }));
     EXPECT_TRUE(session().discoverable);
 

@@ -85,13 +85,13 @@ TEST(Privacy, SwitchesRoundTripAndAFailureRollsBack) {
     // Refused: the switch goes back and the notice says why.
     h.backend().answer("PATCH", "/users/me", fx::Reply::json({{"error", "Try later"}}, 400));
     h.post(q::SettingsMsg{msg::SetPrivacyFlag3{}});
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.settings_window.settings_notice.has_value(); }));
-    EXPECT_EQ(h.read([](const q::AppState& s) { return s.settings_window.settings_notice; }), (q::Notice{"400: Try later", true}));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.settings_window.privacy_notice.has_value(); }));
+    EXPECT_EQ(h.read([](const q::AppState& s) { return s.settings_window.privacy_notice; }), (q::Notice{"400: Try later", true}));
     EXPECT_TRUE(h.read([](const q::AppState& s) { return s.connection.session->discoverable; }));
 
     // The account's history storage changes only when the backend said yes.
     h.post(q::SettingsMsg{msg::ToggleStoreChatHistory{}});
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.settings_window.settings_notice == q::Notice{"400: Try later", true}; }));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.settings_window.privacy_notice == q::Notice{"400: Try later", true}; }));
     EXPECT_TRUE(h.read([](const q::AppState& s) { return s.connection.session->store_chat_history; }));
     h.backend().clear_answers();
     h.post(q::SettingsMsg{msg::ToggleStoreChatHistory{}});
@@ -241,6 +241,45 @@ TEST(UserSettings, TheWindowOpensFilledAndSavesTheProfileSent) {
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
         return s.settings_window.settings_notice == q::Notice{"Display name can't be empty", true};
     }));
+}
+
+// One profile save at a time: a second press while the first waits sends nothing, and the answer
+// applies what that save sent, not what the fields hold by then.
+TEST(UserSettings, OneProfileSaveAtATime) {
+    q::AppState s;
+    s.connection.client = std::make_shared<q::client::ApiClient>(q::runtime::Executor(), "http://127.0.0.1:1");
+    s.connection.session = q::api::AuthSession{};
+    post(s, msg::ProfileInput1Changed{"Ann D"});
+    EXPECT_FALSE(post(s, msg::SaveProfile{}).is_none());
+    EXPECT_TRUE(s.settings_window.profile_saving);
+    post(s, msg::ProfileInput1Changed{"Ann E"});
+    EXPECT_TRUE(post(s, msg::SaveProfile{}).is_none());
+    q::ProfileTexts sent{"Ann D", "", "", "#3FB36B"};
+    post(s, msg::ProfileSaved{std::nullopt, sent});
+    EXPECT_FALSE(s.settings_window.profile_saving);
+    EXPECT_EQ(s.connection.session->display_name, "Ann D");
+    EXPECT_EQ(s.settings_window.profile_display_name_input, "Ann E");  // still in the field, unsaved
+    // A refusal ends the wait too, and the next press sends again.
+    EXPECT_FALSE(post(s, msg::SaveProfile{}).is_none());
+    post(s, msg::ProfileSaved{"Name taken", sent});
+    EXPECT_FALSE(s.settings_window.profile_saving);
+    EXPECT_EQ(s.settings_window.settings_notice, (q::Notice{"Name taken", true}));
+    EXPECT_FALSE(post(s, msg::SaveProfile{}).is_none());
+}
+
+// A bot list that could not be read leaves the list shown and says why.
+TEST(UserSettings, AFailedBotListKeepsTheLastOne) {
+    q::AppState s;
+    q::api::Bot bot;
+    bot.bot_id = "b1";
+    bot.username = "helper";
+    q::update::reduce(s, q::AdminMsg{msg::MyBotsLoaded{{bot}, std::nullopt}});
+    q::update::reduce(s, q::AdminMsg{msg::MyBotsLoaded{{}, std::string("Server unavailable")}});
+    ASSERT_EQ(s.bots.my_bots.size(), 1u);
+    EXPECT_EQ(s.bots.my_bots[0].bot_id, "b1");
+    EXPECT_EQ(s.bots.bots_notice, (q::Notice{"Server unavailable", true}));
+    q::update::reduce(s, q::AdminMsg{msg::MyBotsLoaded{{}, std::nullopt}});
+    EXPECT_TRUE(s.bots.my_bots.empty());  // an empty list that was read is the list
 }
 
 TEST(UserSettings, BotsPageAndTabs) {

@@ -2,6 +2,8 @@
 // and what it changes. The tasks themselves run in servers_loop_test against the backend.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "net/client/client.hpp"
 #include "runtime/runtime.hpp"
 #include "state/update/reduce.hpp"
@@ -276,6 +278,7 @@ TEST(ServersReducer, OverwriteGridRoleAndCycles) {
     auto first = t.step(msg::CycleOverwrite{4});
     EXPECT_EQ(arg(first, "allow"), BackendValue(6.0));
     EXPECT_EQ(arg(first, "deny"), BackendValue(0.0));
+    t.step(msg::OverwriteSet{std::nullopt});
     auto second = t.step(msg::CycleOverwrite{4});
     EXPECT_EQ(arg(second, "allow"), BackendValue(2.0));
     EXPECT_EQ(arg(second, "deny"), BackendValue(4.0));
@@ -295,6 +298,7 @@ TEST(ServersReducer, DeletingTheOpenChannelClosesItAtOnce) {
     EXPECT_TRUE(t.s.conversations.pinned_messages.empty());
     EXPECT_FALSE(t.s.conversations.conversation_overlay_open);
 
+    t.step(msg::ChannelDeleted{std::nullopt});
     // Another channel's deletion leaves the open one and its panel alone.
     t.s.conversations.selected_conversation_id = "c2";
     t.s.conversations.conversation_overlay_open = true;
@@ -407,4 +411,164 @@ TEST(ServersReducer, OwnRightsStayWithTheirServer) {
     EXPECT_EQ(t.s.servers.my_permissions, 0u);
     t.step(msg::MyPermissionsLoaded{2, "h"});
     EXPECT_EQ(t.s.servers.my_permissions, 2u);
+}
+
+// The status line says itself whether it reports a failure: a prompt to fill something in is
+// not one, a refusal is one whatever its words.
+TEST(ServersReducer, TheStatusLineCarriesItsKind) {
+    Signed t;
+    t.step(msg::SelectServer{"g"});
+    struct Case {
+        const char* what;
+        std::function<void(Signed&)> act;
+        std::string text;
+        bool prompt;
+    };
+    const std::vector<Case> cases{
+        {"blank server name", [](Signed& s) { s.step(msg::ServerNameChanged{"  "}); s.step(msg::RenameServer{}); },
+         "Enter a server name", true},
+        {"blank channel name", [](Signed& s) { s.step(msg::NewChannelNameChanged{"--"}); s.step(msg::CreateChannel{}); },
+         "Enter a channel name", true},
+        {"taken slug", [](Signed& s) { s.step(msg::CustomSlugDone{"Slug already taken", "g", ""}); },
+         "Slug already taken", false},
+        {"refused overwrite", [](Signed& s) { s.step(msg::OverwriteSet{"Missing permission"}); },
+         "Missing permission", false},
+        {"refused role grant", [](Signed& s) { s.step(msg::MemberRoleToggled{"Nope", "u2", "r1"}); }, "Nope", false},
+    };
+    for (const auto& c : cases) {
+        c.act(t);
+        EXPECT_EQ(t.s.servers.server_error, c.text) << c.what;
+        EXPECT_EQ(t.s.servers.server_error_is_prompt, c.prompt) << c.what;
+    }
+}
+
+TEST(ServersReducer, AChannelIsDeletedAfterItsQuestionAndOnceAtATime) {
+    Signed t;
+    t.step(msg::SelectServer{"g"});
+    t.step(msg::AskDeleteChannel{"c1"});
+    EXPECT_EQ(t.s.servers.confirm_delete_channel_id, "c1");
+    t.step(msg::AskDeleteChannel{""});
+    EXPECT_FALSE(t.s.servers.confirm_delete_channel_id);
+    t.step(msg::AskDeleteChannel{"c1"});
+    const auto first = t.step(msg::DeleteChannel{"c1"});
+    EXPECT_EQ(arg(first, "conversationId"), BackendValue("c1"));
+    EXPECT_FALSE(t.s.servers.confirm_delete_channel_id);
+    EXPECT_EQ(t.s.servers.deleting_channel_id, "c1");
+    // A repeat, or another channel, waits for the result.
+    EXPECT_TRUE(t.step(msg::DeleteChannel{"c1"}).is_none());
+    EXPECT_TRUE(t.step(msg::DeleteChannel{"c2"}).is_none());
+    t.step(msg::ChannelDeleted{"Channel not found"});
+    EXPECT_FALSE(t.s.servers.deleting_channel_id);
+    EXPECT_EQ(t.s.servers.server_error, "Channel not found");
+    EXPECT_EQ(arg(t.step(msg::DeleteChannel{"c2"}), "conversationId"), BackendValue("c2"));
+    // Closing the window takes an open question back.
+    t.step(msg::ChannelDeleted{std::nullopt});
+    t.step(msg::OpenServerSettings{});
+    t.step(msg::AskDeleteChannel{"c3"});
+    t.step(msg::OpenServerSettings{});
+    EXPECT_FALSE(t.s.servers.confirm_delete_channel_id);
+}
+
+TEST(ServersReducer, ARoleChipTakesNoClickWhileItsChangeRuns) {
+    Signed t;
+    t.step(msg::SelectServer{"g"});
+    const auto first = t.step(msg::ToggleMemberRole{"u2", "r1"});
+    ASSERT_NE(call_of(first), nullptr);
+    EXPECT_EQ(call_of(first)->target_id, "u2");
+    EXPECT_EQ(call_of(first)->value, "r1");
+    EXPECT_TRUE(t.step(msg::ToggleMemberRole{"u2", "r1"}).is_none());
+    // Another role of the member, or the role of another member, is its own chip.
+    EXPECT_NE(call_of(t.step(msg::ToggleMemberRole{"u2", "r2"})), nullptr);
+    EXPECT_NE(call_of(t.step(msg::ToggleMemberRole{"u3", "r1"})), nullptr);
+    // The result frees the chip, failed or not.
+    t.step(msg::MemberRoleToggled{"denied", "u2", "r1"});
+    EXPECT_NE(call_of(t.step(msg::ToggleMemberRole{"u2", "r1"})), nullptr);
+    t.step(msg::MemberRoleToggled{std::nullopt, "u2", "r2"});
+    EXPECT_FALSE(t.s.servers.pending_role_toggles.contains(q::role_toggle_key("u2", "r2")));
+    EXPECT_TRUE(t.s.servers.pending_role_toggles.contains(q::role_toggle_key("u2", "r1")));
+}
+
+TEST(ServersReducer, ServerDeletionHoldsItsQuestionAndNamesItsServer) {
+    Signed t;
+    t.step(msg::SelectServer{"g"});
+    t.step(msg::OpenServerSettings{});
+    t.step(msg::ServerSettingsAction1{});
+    ASSERT_NE(call_of(t.step(msg::DeleteServer{})), nullptr);
+    EXPECT_EQ(t.s.servers.deleting_server_id, "g");
+    // Neither a repeat nor Cancel acts while it runs.
+    EXPECT_TRUE(t.step(msg::DeleteServer{}).is_none());
+    t.step(msg::ServerSettingsAction1{});
+    EXPECT_TRUE(t.s.servers.confirm_delete_server);
+    t.step(msg::ServerDeleted{"Storage offline", "g"});
+    EXPECT_EQ(t.s.servers.server_error, "Could not delete \"Guild\": Storage offline");
+    EXPECT_FALSE(t.s.servers.server_error_is_prompt);
+    EXPECT_FALSE(t.s.servers.deleting_server_id);
+    EXPECT_FALSE(t.s.servers.confirm_delete_server);
+    t.step(msg::ServerSettingsAction1{});
+    ASSERT_NE(call_of(t.step(msg::DeleteServer{})), nullptr);
+    t.step(msg::ServerDeleted{std::nullopt, "g"});
+    EXPECT_EQ(t.s.toast.toast, "Deleted \"Guild\"");
+    EXPECT_FALSE(t.s.servers.server_settings_open);
+    EXPECT_FALSE(t.s.servers.selected_server_id);
+}
+
+TEST(ServersReducer, OverwritesTheBackendCannotKeepAndARefusedSave) {
+    Signed t;
+    t.s.servers.roles = {role("r0", 0)};
+    t.step(msg::OpenChannelOverwrites{"c1"});
+    t.step(msg::OverwritesLoaded{std::nullopt, "c1", {}});
+    for (std::int32_t bit : {1, 64, 128, 256}) {
+        EXPECT_TRUE(t.step(msg::CycleOverwrite{bit}).is_none()) << bit;
+        EXPECT_TRUE(t.s.servers.overwrites.empty()) << bit;
+    }
+    // A refused save asks for the channel's overwrites again, which put the grid back.
+    t.step(msg::CycleOverwrite{2});
+    EXPECT_EQ(t.s.servers.overwrites.at("r0").first, 2u);
+    const auto reload = t.step(msg::OverwriteSet{"Missing permission"});
+    ASSERT_NE(call_of(reload), nullptr);
+    EXPECT_EQ(call_of(reload)->task, q::ServerTask::ListOverwrites);
+    EXPECT_EQ(arg(reload, "conversationId"), BackendValue("c1"));
+    t.step(msg::OverwritesLoaded{std::nullopt, "c1", {}});
+    EXPECT_TRUE(t.s.servers.overwrites.empty());
+    EXPECT_EQ(t.s.servers.server_error, "Missing permission");
+}
+
+// The custom URL's result holds the address that was sent, for a reply that does not repeat it.
+TEST(ServersReducer, ASetCustomUrlHandsBackWhatWasSent) {
+    Signed t;
+    t.step(msg::SelectServer{"g"});
+    t.step(msg::CustomSlugChanged{"  guild "});
+    const auto effect = t.step(msg::SetCustomSlug{});
+    ASSERT_NE(call_of(effect), nullptr);
+    EXPECT_EQ(arg(effect, "slug"), BackendValue("guild"));
+    EXPECT_EQ(call_of(effect)->value, "guild");
+}
+
+// Quick clicks on the grid are saved one after another, each role with its mask as it is when
+// its turn comes: the backend ends with what the grid shows.
+TEST(ServersReducer, OverwriteSavesTakeTurns) {
+    Signed t;
+    t.s.servers.roles = {role("r0", 0), role("r1", 1)};
+    t.step(msg::OpenChannelOverwrites{"c1"});
+    t.step(msg::OverwritesLoaded{std::nullopt, "c1", {}});
+    const auto first = t.step(msg::CycleOverwrite{2});
+    EXPECT_EQ(arg(first, "allow"), BackendValue(2.0));
+    EXPECT_TRUE(t.step(msg::CycleOverwrite{2}).is_none());  // Deny waits
+    EXPECT_TRUE(t.step(msg::CycleOverwrite{8}).is_none());  // and so does another bit of the role
+    t.step(msg::SelectOverwriteRole{"r1"});
+    EXPECT_TRUE(t.step(msg::CycleOverwrite{4}).is_none());
+    const auto r0 = t.step(msg::OverwriteSet{std::nullopt});
+    EXPECT_EQ(arg(r0, "targetId"), BackendValue("r0"));
+    EXPECT_EQ(arg(r0, "allow"), BackendValue(8.0));
+    EXPECT_EQ(arg(r0, "deny"), BackendValue(2.0));
+    const auto r1 = t.step(msg::OverwriteSet{std::nullopt});
+    EXPECT_EQ(arg(r1, "targetId"), BackendValue("r1"));
+    EXPECT_EQ(arg(r1, "allow"), BackendValue(4.0));
+    EXPECT_TRUE(t.step(msg::OverwriteSet{std::nullopt}).is_none());
+    // A refusal drops what waits: the reload brings the backend's state.
+    t.step(msg::CycleOverwrite{2});
+    EXPECT_TRUE(t.step(msg::CycleOverwrite{2}).is_none());
+    EXPECT_EQ(call_of(t.step(msg::OverwriteSet{"denied"}))->task, q::ServerTask::ListOverwrites);
+    EXPECT_TRUE(t.s.servers.overwrite_saves_waiting.empty());
+    EXPECT_NE(call_of(t.step(msg::CycleOverwrite{2})), nullptr);
 }

@@ -144,6 +144,8 @@ const std::vector<Field>& fields() {
         {"user_settings_open", false, [](auto& s) { s.settings_window.user_settings_open = true; }, [](auto& s) { return s.settings_window.user_settings_open; }},
         {"user_settings_tab", false, [](auto& s) { s.settings_window.user_settings_tab = 3; }, [](auto& s) { return s.settings_window.user_settings_tab != 0; }},
         {"settings_notice", false, [](auto& s) { s.settings_window.settings_notice = q::Notice{"x", false}; }, [](auto& s) { return s.settings_window.settings_notice.has_value(); }},
+        {"privacy_notice", false, [](auto& s) { s.settings_window.privacy_notice = q::Notice{"x", true}; }, [](auto& s) { return s.settings_window.privacy_notice.has_value(); }},
+        {"profile_saving", false, [](auto& s) { s.settings_window.profile_saving = true; }, [](auto& s) { return s.settings_window.profile_saving; }},
         {"message_search_results", false, [](auto& s) { s.search.message_search_results.resize(1); }, [](auto& s) { return !s.search.message_search_results.empty(); }},
         {"pending_update", true, [](auto& s) { s.window.pending_update = q::PendingUpdate{"/tmp/u", 1}; }, [](auto& s) { return s.window.pending_update.has_value(); }},
         {"live_messages", false, [](auto& s) { s.peer.live_messages["p"].emplace_back(); }, [](auto& s) { return !s.peer.live_messages.empty(); }},

@@ -322,3 +322,105 @@ TEST(StaffConsole, NothingStartsSignedOut) {
     post(s, msg::OpenAdminUser{"a"});
     EXPECT_FALSE(s.admin.admin_user_detail);
 }
+
+// A second click while the first action on the same target runs is dropped, so its refusal can
+// never overwrite the first one's success; once the first has answered, the action starts again.
+TEST(StaffConsole, ARepeatWaitsUntilTheFirstHasAnswered) {
+    struct Case {
+        const char* name;
+        q::AdminMsg start;
+        q::AdminMsg answer;
+    };
+    const Case cases[] = {
+        {"ban", msg::AdminSetBanned{"u1", 24, true}, msg::AdminBanDone{std::nullopt, "u1"}},
+        {"refused ban", msg::AdminSetBanned{"u1", std::nullopt, false},
+         msg::AdminBanFailed{"Staff only", {}, q::AdminFlagSnapshot{"u1", false, 0}}},
+        {"mute", msg::AdminSetMuted{"u1", 1, true}, msg::AdminMuteDone{std::nullopt, "u1"}},
+        {"refused mute", msg::AdminSetMuted{"u1", std::nullopt, false},
+         msg::AdminMuteFailed{"Staff only", {}, q::AdminFlagSnapshot{"u1", false, 0}}},
+        {"role", msg::AdminSetRole{"u1", "admin"}, msg::AdminRoleSet{std::nullopt, "u1"}},
+        {"report", msg::ResolveReport{"r1", "dismiss"}, msg::ResolveReportDone{"Report not found", "r1"}},
+    };
+    const auto starts = [](const q::Effect& e) { return e.job() != nullptr && !emitted<msg::LoadReports>(e); };
+    for (const auto& c : cases) {
+        q::AppState s = signed_in_state();
+        s.admin.admin_users = {user("u1"), user("u2")};
+        EXPECT_TRUE(starts(post(s, c.start))) << c.name;
+        EXPECT_FALSE(starts(post(s, c.start))) << c.name << ": the repeat is dropped";
+        // Another user's or report's action is no repeat.
+        q::AdminMsg other = c.start;
+        std::visit([](auto& m) {
+            if constexpr (requires { m.user_id; }) m.user_id = "u2";
+            if constexpr (requires { m.report_id; }) m.report_id = "r2";
+        }, other);
+        EXPECT_TRUE(starts(post(s, other))) << c.name << ": another target";
+        post(s, c.answer);
+        EXPECT_TRUE(starts(post(s, c.start))) << c.name << ": after the answer";
+    }
+}
+
+// The drawer shows what the backend holds after a role, ban or mute of its user succeeded; a
+// change to another user leaves it alone.
+TEST(StaffConsole, TheDetailReloadsAfterAChangeToItsUser) {
+    LoopHarness h(staff_world());
+    ASSERT_TRUE(h.wait_for(listed));
+    h.post(q::AdminMsg{msg::OpenAdminUser{"u-ann"}});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
+        return s.admin.admin_user_detail && s.admin.admin_user_detail->user_id == "u-ann";
+    }));
+    h.post(q::AdminMsg{msg::AdminSetBanned{"u-ann", std::nullopt, true}});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
+        const auto& d = s.admin.admin_user_detail;
+        return d && d->banned && d->ban_expires_at == 0;
+    }));
+    h.post(q::AdminMsg{msg::AdminSetMuted{"u-ann", 24, true}});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
+        const auto& d = s.admin.admin_user_detail;
+        return d && d->muted && d->mute_expires_at > 0;
+    }));
+    h.post(q::AdminMsg{msg::AdminSetRole{"u-ann", "moderator"}});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
+        const auto& d = s.admin.admin_user_detail;
+        return d && d->role == "moderator";
+    }));
+    // Bob's ban is his: ann's drawer is not fetched again for it.
+    h.backend().clear_requests();
+    h.post(q::AdminMsg{msg::AdminSetBanned{"u-bob", 24, true}});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.toast.toast == "Ban updated" && s.admin.admin_running.empty(); }));
+    for (const auto& r : h.backend().requests()) EXPECT_NE(r.target, "/admin/users/u-ann");
+}
+
+TEST(StaffConsole, AFailedDetailLoadShowsItsError) {
+    LoopHarness h(staff_world());
+    ASSERT_TRUE(h.wait_for(listed));
+    h.post(q::AdminMsg{msg::OpenAdminUser{"u-ghost"}});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.admin.admin_notice == "User not found"; }));
+    EXPECT_FALSE(h.read([](const q::AppState& s) { return s.admin.admin_user_detail.has_value(); }));
+}
+
+// A detail that arrives after its drawer was closed, or after another user was opened, is
+// dropped: a late answer never opens the drawer again.
+TEST(StaffConsole, ALateDetailDoesNotReopenTheDrawer) {
+    q::api::AdminUserInfo ann;
+    ann.user_id = "u-ann";
+    ann.username = "ann";
+    q::api::AdminUserInfo bob = ann;
+    bob.user_id = "u-bob";
+
+    q::AppState s = signed_in_state();
+    post(s, msg::OpenAdminUser{"u-ann"});
+    post(s, msg::AdminAction4{});
+    post(s, msg::AdminUserLoaded{ann, "u-ann"});
+    EXPECT_FALSE(s.admin.admin_user_detail);
+
+    post(s, msg::OpenAdminUser{"u-ann"});
+    post(s, msg::OpenAdminUser{"u-bob"});
+    post(s, msg::AdminUserLoaded{bob, "u-bob"});
+    post(s, msg::AdminUserLoaded{ann, "u-ann"});
+    ASSERT_TRUE(s.admin.admin_user_detail);
+    EXPECT_EQ(s.admin.admin_user_detail->user_id, "u-bob");
+    // A failed reload of the shown user closes the drawer and says why.
+    post(s, msg::AdminUserLoaded{std::unexpected(std::string("gone")), "u-bob"});
+    EXPECT_FALSE(s.admin.admin_user_detail);
+    EXPECT_EQ(s.admin.admin_notice, "gone");
+}

@@ -143,6 +143,15 @@ TEST(MembersPanel, AnimatesToTheTargetAndStopsItsTimer) {
     h.post(window(msg::ToggleMembersPanel{}));
     ASSERT_TRUE(h.wait_for([](const q::AppState& st) { return st.panels.members_panel_pos == 220.0f; }));
     EXPECT_TRUE(h.read([](const q::AppState& st) { return st.panels.members_panel_open; }));
+
+    // Turned back half way, from wherever the position stands: every run ends on its goal.
+    for (int i = 0; i < 4; ++i) {
+        h.post(window(msg::ToggleMembersPanel{}));
+        ASSERT_TRUE(h.wait_for([](const q::AppState& st) { return st.panels.members_panel_pos < 150.0f; }));
+        h.post(window(msg::ToggleMembersPanel{}));
+        ASSERT_TRUE(h.wait_for([](const q::AppState& st) { return st.panels.members_panel_pos == 220.0f; }))
+            << "stopped at " << h.read([](const q::AppState& st) { return st.panels.members_panel_pos; });
+    }
 }
 
 namespace {
@@ -270,6 +279,8 @@ TEST(Update, StatusLineAndInstallOnEveryWayOut) {
     const auto step = [&](q::WindowMsg m) { return q::update::reduce(s, window(std::move(m))); };
     EXPECT_FALSE(step(msg::CheckForUpdates{}).is_none());
     EXPECT_EQ(s.window.update_status, "Checking...");
+    // One check at a time: the timer's or a second click's waits for the running one's answer.
+    EXPECT_TRUE(step(msg::CheckForUpdates{}).is_none());
     step(msg::UpdateDownloaded{q::update_result::UpToDate{}});
     EXPECT_EQ(s.window.update_status, "You're up to date.");
     step(msg::UpdateDownloaded{q::update_result::Failed{"timed out"}});
@@ -294,7 +305,14 @@ TEST(Update, StatusLineAndInstallOnEveryWayOut) {
     } cases[] = {
         {"close without tray", [&] { step(msg::WindowCloseRequested{}); }, false},
         {"tray quit", [&] { q::update::reduce(s, q::ResultMsg{msg::TrayEventReceived{q::tray_event::Quit{}}}); }, false},
-        {"restart and install", [&] { step(msg::RestartAndInstallUpdate{}); }, true},
+        // The file is checked first; the quit follows the check's success.
+        {"restart and install",
+         [&] {
+             EXPECT_FALSE(step(msg::RestartAndInstallUpdate{}).is_none());
+             EXPECT_EQ(s.window.window_request, q::WindowNone);
+             step(msg::UpdateInstallChecked{});
+         },
+         true},
     };
     for (const auto& c : cases) {
         s.window.ui_requests.clear();
@@ -313,12 +331,27 @@ TEST(Update, StatusLineAndInstallOnEveryWayOut) {
 TEST(Update, TheInstallReachesTheWindowBeforeTheQuit) {
     LoopHarness h;
     h.post(window(msg::UpdateDownloaded{q::update_result::Downloaded{"/tmp/q-2", 1, "2"}}));
-    h.post(window(msg::RestartAndInstallUpdate{}));
+    h.post(window(msg::UpdateInstallChecked{}));
     ASSERT_TRUE(h.wait_for([&](const q::AppState&) { return !h.window_commands().empty(); }));
     const auto requests = h.ui_requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_TRUE(std::get<q::ApplyUpdateRequest>(requests[0]).restart);
     EXPECT_EQ(h.window_commands(), std::vector<std::uint8_t>{q::WindowQuit});
+}
+
+// "Restart & install" with a file that fails its check: the program keeps running, says why and
+// offers the install no more.
+TEST(Update, AFileThatFailsItsCheckKeepsTheProgramRunning) {
+    LoopHarness h;
+    h.post(window(msg::UpdateDownloaded{q::update_result::Downloaded{"/tmp/q-not-saved-here", 1, "2"}}));
+    h.post(window(msg::RestartAndInstallUpdate{}));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
+        return s.window.update_status == std::optional<std::string>("Update not installed: the update is not where it was saved");
+    }));
+    EXPECT_FALSE(h.read([](const q::AppState& s) { return s.window.pending_update.has_value(); }));
+    EXPECT_FALSE(h.read([](const q::AppState& s) { return s.window.update_installing; }));
+    EXPECT_TRUE(h.window_commands().empty());
+    EXPECT_TRUE(h.ui_requests().empty());
 }
 
 TEST(PanelDrag, SavedWidthsAreReadBackAtTheNextStart) {

@@ -408,6 +408,33 @@ TEST(UpdateApply, ReplacesOnlyWithAVerifiedSavedUpdate) {
     EXPECT_FALSE(fs::exists(uc::signature_path(w.saved())));
 }
 
+// The check before a restart says why a file cannot be installed, so the program can keep
+// running and tell the user; a file that fails is gone with its signature.
+TEST(UpdateApply, TheCheckBeforeTheRestartSaysWhy) {
+    UpdateWorld w;
+    w.serve_full_release();
+    ASSERT_TRUE(std::holds_alternative<uc::UpdateSaved>(w.check()));
+    EXPECT_TRUE(uc::check_saved_update(w.settings(), w.saved()));
+    EXPECT_EQ(uc::check_saved_update(w.settings(), w.dir.path() / "elsewhere.new"),
+              std::unexpected(std::string("the update is not where it was saved")));
+    EXPECT_TRUE(fs::exists(w.saved()));  // a wrong path touches nothing
+
+    Bytes tampered = read_bytes(w.saved());
+    tampered[10] ^= 1;
+    write_bytes(w.saved(), tampered);
+    EXPECT_EQ(uc::check_saved_update(w.settings(), w.saved()),
+              std::unexpected(std::string("signature doesn't match the downloaded exe")));
+    EXPECT_FALSE(fs::exists(w.saved()));
+    EXPECT_FALSE(fs::exists(uc::signature_path(w.saved())));
+    EXPECT_EQ(read_bytes(w.executable), w.old_program);
+
+    ASSERT_TRUE(std::holds_alternative<uc::UpdateSaved>(w.check()));
+    fs::remove(uc::signature_path(w.saved()));
+    EXPECT_EQ(uc::check_saved_update(w.settings(), w.saved()),
+              std::unexpected(std::string("its signature file is missing")));
+    EXPECT_FALSE(fs::exists(w.saved()));
+}
+
 TEST(UpdateSettings, ComeFromTheConfigurationAndNothingIsBuiltIn) {
     {
         EnvGuard url("QUORVANE_UPDATE_URL", "https://updates.example/linux");

@@ -48,13 +48,13 @@ TEST(MainWindow, TheInterfaceHasEveryNameOnce) {
     auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
     ui::MainWindow w(tx);
     const QMetaObject* meta = w.metaObject();
-    EXPECT_EQ(meta->propertyCount() - meta->propertyOffset(), 304);
+    EXPECT_EQ(meta->propertyCount() - meta->propertyOffset(), 315);
     std::set<std::string> callbacks;
     for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
         if (meta->method(i).methodType() == QMetaMethod::Method) callbacks.insert(meta->method(i).name().toStdString());
     }
-    EXPECT_EQ(callbacks.size(), 231u);
-    EXPECT_EQ(ui::callback_table.size(), 231u);
+    EXPECT_EQ(callbacks.size(), 234u);
+    EXPECT_EQ(ui::callback_table.size(), 234u);
     EXPECT_EQ(w.sidebar_width(), 320.0);
     EXPECT_EQ(w.composer_send_label(), "Send");
     EXPECT_EQ(w.admin_report_status(), "pending");

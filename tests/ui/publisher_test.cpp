@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 
+#include "app/app_loop.hpp"
 #include "app/network_thread.hpp"
 #include "app/window_hooks.hpp"
 #include "loopback_backend.hpp"
@@ -170,7 +171,7 @@ TEST(Publisher, TheRoadFromTheLoopToTheWindow) {
     bridge.on_unread([&](bool u) { unread.push_back(u); });
     QWindow window;
     q::app::WindowObserver observer(&window, ui::deliver_to(&bridge));
-    q::app::NetworkThread network(backend.base_url(), home.data_dir(), std::move(rx), tx, observer, 1);
+    q::app::NetworkThread network(backend.base_url(), q::app::read_start_files(home.data_dir()), std::move(rx), tx, observer, 1);
     ui::MainWindow& w = bridge.window();
 
     ASSERT_TRUE(process_until([&] { return bridge.applied() > 0; }));

@@ -245,6 +245,18 @@ TEST(SettingsRows, DevicesChannelsRolesAndMembers) {
     const auto gone = ui::build_device_items(devices, std::string("old"));
     EXPECT_FALSE(gone[0].selected);
     EXPECT_FALSE(gone[1].selected);
+    // The saved device that is not connected stays the choice and says so.
+    ASSERT_EQ(gone.size(), 3u);
+    EXPECT_TRUE(gone[2].selected);
+    EXPECT_EQ(gone[2].value, "old");
+    EXPECT_EQ(gone[2].label, "old (not found)");
+    // Raw device names read as their display form; the saved value stays the raw name.
+    const std::vector<std::string> raw{"hw:CARD=PCH,DEV=0"};
+    const auto shown = ui::build_device_items(raw, std::string("hw:CARD=PCH,DEV=0"));
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].label, "PCH (direct hardware)");
+    EXPECT_EQ(shown[1].value, "hw:CARD=PCH,DEV=0");
+    EXPECT_TRUE(shown[1].selected);
 
     const std::vector channels{chan({.id = "general", .name = "general"}),
                                chan({.id = "rules", .name = "rules", .system = true}),
@@ -283,4 +295,26 @@ TEST(SettingsRows, DevicesChannelsRolesAndMembers) {
     EXPECT_TRUE(members[1].selected);
     ASSERT_EQ(members[1].roles.size(), 1);
     EXPECT_TRUE(members[1].roles[0].granted);
+    EXPECT_FALSE(members[1].roles[0].pending);
+    // A grant under way marks that member's chip of that role alone.
+    const auto waiting = ui::build_member_manage_items(std::vector{plain, owner}, ui::grantable_roles(roles), "",
+                                                       [](std::string_view user, std::string_view role_id) {
+                                                           return user == "p" && role_id == "r1";
+                                                       });
+    EXPECT_TRUE(waiting[0].roles[0].pending);
+    EXPECT_FALSE(waiting[1].roles[0].pending);
+}
+
+// The switches the backend keeps no bit for are locked in the role editor and the overwrite
+// grid; the others are not.
+TEST(RowBuilders, PermissionsTheBackendCannotKeepAreLocked) {
+    const auto perms = ui::build_role_permission_items(role("r1", "mod", "", 1, 0));
+    const auto grid = ui::build_overwrite_grid({}, "r1");
+    for (const auto& rows : {perms.size(), grid.size()}) EXPECT_EQ(rows, 9u);
+    for (std::size_t i = 0; i < perms.size(); ++i) {
+        const auto flag = static_cast<std::uint32_t>(perms[i].bit);
+        const bool unstored = flag == 0x001 || flag == 0x040 || flag == 0x080 || flag == 0x100;
+        EXPECT_EQ(perms[i].locked, unstored) << perms[i].name.toStdString();
+        EXPECT_EQ(grid[i].locked, unstored) << grid[i].name.toStdString();
+    }
 }

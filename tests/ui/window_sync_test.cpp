@@ -116,7 +116,9 @@ TEST(WindowSync, MembersPanelWidthFollowsItsPosition) {
         double width;
         bool collapsed;
     };
-    for (const Case& c : {Case{99.9f, 28, true}, Case{100, 180, false}, Case{250, 220, false}, Case{200, 200, false}}) {
+    // Shown within the range a drag keeps and the file stores, 180 to 360.
+    for (const Case& c : {Case{99.9f, 28, true}, Case{100, 180, false}, Case{250, 250, false}, Case{200, 200, false},
+                          Case{360, 360, false}, Case{400, 360, false}}) {
         s.panels.members_panel_pos = c.pos;
         f.apply(s);
         EXPECT_DOUBLE_EQ(f.w().members_panel_width(), c.width) << c.pos;
@@ -137,6 +139,43 @@ TEST(WindowSync, AdminCountersWithoutStatistics) {
     EXPECT_EQ(f.w().admin_staff_users(), 1);
     EXPECT_EQ(f.w().admin_online_users(), 0);
     EXPECT_EQ(f.w().admin_server_count(), 0);
+}
+
+// The detail of the owner's account or of one's own carries no staff action, as their rows do;
+// only an admin or the owner changes ranks.
+TEST(WindowSync, TheRankLockOfTheDetailAndWhoChangesRanks) {
+    Fixture f;
+    auto s = signed_in();
+    s.connection.session->username = "mia";
+    struct Case {
+        const char* role;
+        const char* username;
+        bool locked;
+    };
+    for (const Case& c : {Case{"owner", "olga", true}, Case{"admin", "mia", true}, Case{"user", "ann", false},
+                          Case{"admin", "sam", false}}) {
+        api::AdminUserInfo detail;
+        detail.role = c.role;
+        detail.username = c.username;
+        s.admin.admin_user_detail = detail;
+        f.apply(s);
+        EXPECT_EQ(f.w().admin_detail_rank_locked(), c.locked) << c.username;
+    }
+    s.admin.admin_user_detail.reset();
+    f.apply(s);
+    EXPECT_FALSE(f.w().admin_detail_rank_locked());
+
+    struct Rank {
+        const char* role;
+        bool changes_ranks;
+    };
+    for (const Rank& r : {Rank{"owner", true}, Rank{"admin", true}, Rank{"moderator", false}, Rank{"user", false}}) {
+        s.connection.session->role = r.role;
+        s.connection.session->is_admin = std::string_view(r.role) == "owner" || std::string_view(r.role) == "admin";
+        s.connection.session->is_staff = s.connection.session->is_admin || std::string_view(r.role) == "moderator";
+        f.apply(s);
+        EXPECT_EQ(f.w().own_is_staff(), r.changes_ranks) << r.role;
+    }
 }
 
 TEST(WindowSync, AnUnchangedSnapshotNotifiesNothingAndOneReactionOneRow) {
@@ -233,8 +272,14 @@ TEST(WindowSync, ServerSettingsEditorsFollowTheState) {
     const auto& roles = w.role_list_model().rows();
     EXPECT_TRUE(std::ranges::any_of(roles, [](const auto& r) { return r.id == "r1" && r.selected; }));
 
-    // A success line, ids that match nothing, and closed editors.
-    s.servers.server_error = "Channel renamed";
+    // The line's kind is the state's, not its words': a failure without an error word, and a
+    // prompt.
+    s.servers.server_error = "Slug already taken";
+    f.apply(s);
+    EXPECT_TRUE(w.server_settings_status_is_error());
+    // A prompt, ids that match nothing, and closed editors.
+    s.servers.server_error = "Enter a server name";
+    s.servers.server_error_is_prompt = true;
     s.servers.overwrite_channel_id = "gone";
     s.servers.overwrite_role_id.reset();
     s.servers.editing_role_id = "gone";

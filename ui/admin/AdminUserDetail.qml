@@ -1,9 +1,10 @@
 import QtQuick
 
 // The admin console's drawer with one account's details: a dimmed backdrop over the console's
-// content area and a panel at its right edge. It shows the published record as it is and keeps
-// nothing; both "Close" and a click on the backdrop ask the core to forget the user, and the
-// drawer goes when the next record says so.
+// content area and a panel at its right edge, with the ban and mute actions at the panel's foot.
+// It shows the published record as it is and keeps nothing; both "Close" and a click on the
+// backdrop ask the core to forget the user, and the drawer goes when the next record says so.
+// The owner's and one's own account carry no action here either, as in the list.
 Item {
     id: view
     // The main window's size, relayed by the console.
@@ -11,8 +12,16 @@ Item {
     property real window_height: 760
     // The admin_user_detail record; the empty record while none can be reached.
     property var detail: ({})
+    //! The account is the owner's or the signed-in one's: no staff action is offered.
+    property bool rank_locked: false
     signal close()
     signal admin_action4()
+    signal ban_for(string user_id, int hours)
+    signal unban(string user_id)
+    signal mute_for(string user_id, int hours)
+    signal unmute(string user_id)
+    signal ban_custom(string user_id)
+    signal mute_custom(string user_id)
 
     readonly property var d: detail || ({})
     function text_of(key) { return d[key] === undefined ? "" : String(d[key]); }
@@ -73,6 +82,7 @@ Item {
         }
 
         Column {
+            id: column
             objectName: "AdminDetailColumn"
             x: 16
             y: 16
@@ -162,6 +172,81 @@ Item {
                 objectName: "AdminDetailLastSeen"
                 text: view.text_of("last_seen")
             }
+        }
+
+        // The actions keep to the panel's foot while the facts leave room, else follow them.
+        Column {
+            id: actions
+            objectName: "AdminDetailActions"
+            x: 16
+            y: Math.max(column_bottom.y + 10, view.panel_height - 16 - height)
+            width: view.row_width
+            spacing: 10
+            // One slot each for the ban and the mute: the row of timed actions, or the undo.
+            Repeater {
+                model: view.slots
+                delegate: Row {
+                    required property var modelData
+                    objectName: modelData.object_name
+                    visible: !view.rank_locked && !!view.d[modelData.flag] === modelData.when_flag
+                    spacing: 6
+                    Repeater {
+                        model: modelData.buttons
+                        delegate: OutlineButton {
+                            required property var modelData
+                            objectName: modelData.object_name
+                            label: modelData.label
+                            accessible_name: modelData.speak + " \u2014 @" + view.text_of("username")
+                            fill: Theme[modelData.fill]
+                            text_color: Theme[modelData.ink]
+                            onClicked: view.act(modelData.act, modelData.arg)
+                        }
+                    }
+                }
+            }
+            Text {
+                objectName: "DetailRankLocked"
+                visible: view.rank_locked
+                text: "rank locked"
+                textFormat: Text.PlainText
+                font.pixelSize: Theme.font_10
+                color: Theme.warning
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+                Accessible.ignored: !visible
+            }
+        }
+        Item {
+            id: column_bottom
+            y: column.y + column.height
+        }
+    }
+
+    // The action slots, top to bottom: each shows its buttons while the record's flag is as given.
+    readonly property var slots: [
+        {object_name: "DetailBanRow", flag: "banned", when_flag: false, buttons: [
+            {object_name: "DetailBan7dButton", label: "Ban 7d", speak: "Ban for 7 days", fill: "warning_fill", ink: "warning", act: "ban", arg: 168},
+            {object_name: "DetailBanCustomButton", label: "Ban Nd", speak: "Ban for the custom days", fill: "warning_fill", ink: "warning", act: "ban_custom", arg: 0},
+            {object_name: "DetailPermaButton", label: "Perma", speak: "Ban permanently", fill: "danger_fill", ink: "danger", act: "ban", arg: 0}]},
+        {object_name: "DetailUnbanSlot", flag: "banned", when_flag: true, buttons: [
+            {object_name: "DetailUnbanButton", label: "Unban", speak: "Unban", fill: "accent_tint", ink: "text", act: "unban", arg: 0}]},
+        {object_name: "DetailMuteRow", flag: "muted", when_flag: false, buttons: [
+            {object_name: "DetailMute24hButton", label: "Mute 24h", speak: "Mute for 24 hours", fill: "warning_fill", ink: "warning", act: "mute", arg: 24},
+            {object_name: "DetailMuteCustomButton", label: "Mute Nd", speak: "Mute for the custom days", fill: "warning_fill", ink: "warning", act: "mute_custom", arg: 0}]},
+        {object_name: "DetailUnmuteSlot", flag: "muted", when_flag: true, buttons: [
+            {object_name: "DetailUnmuteButton", label: "Unmute", speak: "Unmute", fill: "accent_tint", ink: "text", act: "unmute", arg: 0}]},
+    ]
+
+    // Acts on the account the drawer shows now.
+    function act(what, arg) {
+        const id = text_of("user_id");
+        switch (what) {
+        case "ban": ban_for(id, arg); break;
+        case "ban_custom": ban_custom(id); break;
+        case "unban": unban(id); break;
+        case "mute": mute_for(id, arg); break;
+        case "mute_custom": mute_custom(id); break;
+        default: unmute(id);
         }
     }
 

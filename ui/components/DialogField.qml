@@ -64,7 +64,10 @@ Item {
             visible: active
             x: 10
             y: 0
+            // A hint longer than the field (a narrow column, a large UI scale) ends at its edge.
+            width: field.width - 20
             height: 38
+            clip: true
             sourceComponent: Text {
                 height: 38
                 text: field.placeholder

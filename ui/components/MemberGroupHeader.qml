@@ -19,5 +19,7 @@ Item {
         font.letterSpacing: 1.0
         verticalAlignment: Text.AlignVCenter
         color: header.color
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
 }

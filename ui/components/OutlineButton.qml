@@ -5,6 +5,9 @@ import QtQuick
 // and a faint veil lies over it under the pointer, a dark shade while pressed.
 ButtonBase {
     id: button
+    //! The face and the label; the staff actions tint them by what they do.
+    property color fill: Theme.control
+    property color text_color: Theme.text
 
     implicitWidth: caption.implicitWidth + 16
     implicitHeight: 26
@@ -15,7 +18,7 @@ ButtonBase {
         objectName: "OutlineButtonFace"
         anchors.fill: parent
         radius: button.corner
-        color: Theme.control
+        color: button.fill
         border.width: 1
         border.color: button.hovered ? Theme.border_strong : Theme.border
         Behavior on border.color { ColorAnimation { duration: 120 } }
@@ -28,7 +31,7 @@ ButtonBase {
         textFormat: Text.PlainText
         font.family: Theme.font_regular
         font.pixelSize: Theme.font_fixed_11
-        color: Theme.text
+        color: button.text_color
         Accessible.ignored: true
     }
     Rectangle {

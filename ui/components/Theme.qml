@@ -45,6 +45,8 @@ QtObject {
     readonly property color panel: palette.plum_900                     // sidebars, cards, the conversation header
     readonly property color background: palette.plum_850                // the window behind everything
     readonly property color dialog: palette.plum_800                    // the body of a modal dialog
+    readonly property color call_band: palette.plum_800                 // the call card across the top, out of ringing
+    readonly property color tile: palette.plum_800                      // a small framed icon tile
     readonly property color input_focused: palette.plum_800             // the composer while it has the keyboard
     readonly property color hover: palette.plum_750                     // a row or control under the pointer
     readonly property color hover_clear: alpha(palette.plum_750, 0x00)  // the hover fill faded out
@@ -62,6 +64,7 @@ QtObject {
     readonly property color text_muted: palette.mauve
     readonly property color text_bright: palette.white                  // titles on the dark surfaces
     readonly property color text_on_accent: palette.white               // labels on filled controls and badges
+    readonly property color text_on_light: palette.ink                  // labels on light fills (amber, a pale role)
 
     // The accent.
     readonly property color accent: palette.violet
@@ -97,6 +100,8 @@ QtObject {
     readonly property color danger: palette.red_soft                    // destructive entries, deleted messages (text)
     readonly property color danger_muted: alpha(palette.red, 0x99)
     readonly property color danger_fill: alpha(palette.red, 0x24)
+    readonly property color danger_pressed: Qt.darker(palette.red, 1.35)  // an outlined red button held down
+    readonly property color danger_clear: alpha(palette.red, 0x00)      // its fill and edge faded out
 
     // Warnings and mentions.
     readonly property color warning: palette.amber
@@ -115,6 +120,8 @@ QtObject {
     readonly property color presence_idle: palette.amber
     readonly property color presence_dnd: palette.red_bright
     readonly property color presence_offline: palette.grey
+    readonly property color presence_dnd_fill: alpha(palette.red_bright, 0x26)
+    readonly property color presence_idle_fill: alpha(palette.amber, 0x26)
 
     // Fallback colours of people whose own colour is not known yet.
     readonly property color author_fallback: palette.mint
@@ -127,6 +134,24 @@ QtObject {
     readonly property color scrim_soft: alpha(palette.black, 0x55)      // behind a side panel
     readonly property color scrim_camera: alpha(palette.black, 0x99)    // behind the invite scanner
     readonly property color scrim_viewer: alpha(palette.black, 0xCC)    // behind a picture shown whole
+    readonly property color scrim_console: alpha(palette.black, 0x99)   // behind the staff console
+    readonly property color shadow_deep: alpha(palette.black, 0xAA)     // under the staff console's panel
+
+    // The accent bars of the staff console's counters.
+    readonly property color stat_users: palette.violet
+    readonly property color stat_online: palette.green
+    readonly property color stat_staff: palette.violet_light
+    readonly property color stat_banned: palette.red_bright
+    readonly property color stat_bots: palette.amber
+    readonly property color stat_servers: palette.violet_pale
+
+    // The colours a server role can take, as the texts the backend stores.
+    readonly property var role_colors: ["#33FF66", "#88FFAA", "#00CC55", "#CCFF33", "#66DD88", "#FAA61A", "#EB459E", "#ED4245"]
+
+    // The avatar colours a user can pick for the own profile, as the texts the account stores
+    // (the state matches them exactly, case included).
+    readonly property var avatar_palette: ["#3FB36B", "#2E9E6B", "#7FCBA0", "#2F8F57",
+                                           "#A9B85E", "#5FB98C", "#27814F", "#9FD3B5"]
 
     // Fonts.
     readonly property string font_regular: "Roboto"
@@ -149,6 +174,7 @@ QtObject {
     readonly property int font_fixed_16: 16
     readonly property int font_fixed_18: 18
     readonly property int font_fixed_20: 20
+    readonly property int font_fixed_22: 22
     readonly property int font_fixed_26: 26
     readonly property int font_fixed_28: 28
     readonly property int font_fixed_30: 30

@@ -39,6 +39,21 @@ Item {
     property color own_badge_text_color: Theme.transparent
     property bool mic_muted: false
     property bool deafened: false
+    // The Friends and Invites bodies.
+    property string people_search_query: ""
+    property string friend_request_note: ""
+    property string friends_filter: ""
+    property int friends_tab: 0
+    property string social_counts_line: ""
+    property string friend_request_status: ""
+    property var people_search_results: null
+    property var friend_suggestions: null
+    property var friends: null
+    property var blocked_users: null
+    property string block_confirm_user: ""
+    property bool friend_request_pending: false
+    property var incoming_requests: null
+    property var outgoing_requests: null
 
     // x is the pointer's position in the window, so the width follows the pointer exactly even
     // though the handle itself moves with every new width.
@@ -57,6 +72,25 @@ Item {
     signal copy_invite_link(string code)
     signal open_create_channel()
     signal open_server_settings()
+    // The Friends and Invites bodies' actions, named as the window's callbacks they end in.
+    signal people_search_changed(string text)
+    signal friend_request_note_changed(string text)
+    signal main_view_input5_changed(string text)
+    signal send_friend_request()
+    signal set_friends_tab(int tab)
+    signal open_direct_message(string user_id)
+    signal call_open_profile(string user_id)
+    signal respond_friend_request(string request_id, string user_id, bool accept)
+    signal send_friend_request_to(string username)
+    signal ask_block_user(string user_id)
+    signal block_user(string user_id)
+    signal cancel_block_user()
+    signal toggle_favorite(string user_id)
+    signal remove_friend(string user_id)
+    signal unblock_user(string user_id)
+    signal accept_all_incoming()
+    signal decline_all_incoming()
+    signal cancel_friend_request(string request_id)
 
     readonly property bool server_shown: section === 3 && server_selected
     readonly property real body_height: Math.max(height - 112, 0)
@@ -182,7 +216,64 @@ Item {
                     sidebar_width: sidebar.sidebar_width
                 }
             }
-            // The Friends and Invites bodies are screens of their own; their slots stay empty here.
+            Loader {
+                objectName: "FriendsPanel"
+                active: sidebar.section === 1
+                visible: active
+                width: body.width
+                height: body.height
+                sourceComponent: FriendsPanel {
+                    sidebar_width: sidebar.sidebar_width
+                    people_search_query: sidebar.people_search_query
+                    friend_request_note: sidebar.friend_request_note
+                    friends_filter: sidebar.friends_filter
+                    friends_tab: sidebar.friends_tab
+                    social_counts_line: sidebar.social_counts_line
+                    friend_request_status: sidebar.friend_request_status
+                    people_search_results: sidebar.people_search_results
+                    friend_suggestions: sidebar.friend_suggestions
+                    friends: sidebar.friends
+                    blocked_users: sidebar.blocked_users
+                    block_confirm_user: sidebar.block_confirm_user
+                    friend_request_pending: sidebar.friend_request_pending
+                    onPeople_search_changed: (text) => sidebar.people_search_changed(text)
+                    onFriend_request_note_changed: (text) => sidebar.friend_request_note_changed(text)
+                    onMain_view_input5_changed: (text) => sidebar.main_view_input5_changed(text)
+                    onSend_friend_request: sidebar.send_friend_request()
+                    onSet_friends_tab: (tab) => sidebar.set_friends_tab(tab)
+                    onOpen_direct_message: (id) => sidebar.open_direct_message(id)
+                    onCall_open_profile: (id) => sidebar.call_open_profile(id)
+                    onRespond_friend_request: (request_id, user_id, accept) => sidebar.respond_friend_request(request_id, user_id, accept)
+                    onSend_friend_request_to: (name) => sidebar.send_friend_request_to(name)
+                    onAsk_block_user: (id) => sidebar.ask_block_user(id)
+                    onBlock_user: (id) => sidebar.block_user(id)
+                    onCancel_block_user: sidebar.cancel_block_user()
+                    onToggle_favorite: (id) => sidebar.toggle_favorite(id)
+                    onRemove_friend: (id) => sidebar.remove_friend(id)
+                    onUnblock_user: (id) => sidebar.unblock_user(id)
+                }
+            }
+            Loader {
+                objectName: "FriendRequestsPanel"
+                active: sidebar.section === 2
+                visible: active
+                width: body.width
+                height: body.height
+                sourceComponent: FriendRequestsPanel {
+                    sidebar_width: sidebar.sidebar_width
+                    incoming_requests: sidebar.incoming_requests
+                    outgoing_requests: sidebar.outgoing_requests
+                    block_confirm_user: sidebar.block_confirm_user
+                    onAccept_all_incoming: sidebar.accept_all_incoming()
+                    onDecline_all_incoming: sidebar.decline_all_incoming()
+                    onRespond_friend_request: (request_id, user_id, accept) => sidebar.respond_friend_request(request_id, user_id, accept)
+                    onCall_open_profile: (id) => sidebar.call_open_profile(id)
+                    onAsk_block_user: (id) => sidebar.ask_block_user(id)
+                    onBlock_user: (id) => sidebar.block_user(id)
+                    onCancel_block_user: sidebar.cancel_block_user()
+                    onCancel_friend_request: (id) => sidebar.cancel_friend_request(id)
+                }
+            }
         }
 
         UserPanel {

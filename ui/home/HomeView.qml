@@ -9,22 +9,47 @@ Item {
     required property QtObject window_interface
     readonly property QtObject b: window_interface
 
+    // The call, when there is one, opens across the top; everything else moves down under it.
+    CallBand {
+        id: call_band
+        objectName: "CallBand"
+        width: home.width
+        call_present: b ? b.call_present : false
+        call_ringing: b ? b.call_ringing : false
+        call_incoming: b ? b.call_incoming : false
+        call_connected: b ? b.call_connected : false
+        call_banner_text: b ? b.call_banner_text : ""
+        call_mic_muted: b ? b.call_mic_muted : false
+        call_deafened: b ? b.call_deafened : false
+        all_users_volume: b ? b.all_users_volume : 1
+        call_stats_text: b ? b.call_stats_text : ""
+        onAccept_incoming_call: if (home.b) home.b.accept_incoming_call()
+        onRespond_call: if (home.b) home.b.respond_call()
+        onEnd_call: if (home.b) home.b.end_call()
+        onCall_view_action3_2: if (home.b) home.b.call_view_action3_2()
+        onCall_view_action4: if (home.b) home.b.call_view_action4()
+        // The call's peer is the volume table's "*".
+        onSet_call_peer_volume: (gain) => { if (home.b) home.b.set_peer_volume("*", gain); }
+    }
+
     // While the connection is down, its status takes a strip at the top and the parts move down.
     Loader {
         id: status_line
         objectName: "ConnectionStatusLine"
         active: b ? b.connection_lost : false
         visible: active
+        y: call_band.height
         width: home.width
         height: active ? 28 : 0
         sourceComponent: ConnectionStatusLine { text: home.b ? home.b.connection_status : "" }
     }
+    readonly property real parts_top: status_line.y + status_line.height
 
     ServerRail {
         id: rail
         objectName: "ServerRail"
         x: 0
-        y: status_line.height
+        y: home.parts_top
         height: home.height - y
         home_sidebar_visible: b ? b.home_sidebar_visible : false
         add_server_open: b ? b.add_server_open : false
@@ -48,7 +73,7 @@ Item {
         id: sidebar
         objectName: "DirectMessageSidebar"
         x: rail.width
-        y: status_line.height
+        y: home.parts_top
         height: home.height - y
         section: b ? b.section : 0
         section_title: b ? b.section_title : "Direct"
@@ -93,14 +118,46 @@ Item {
         onCopy_invite_link: (code) => b.copy_invite_link(code)
         onOpen_create_channel: b.open_create_channel()
         onOpen_server_settings: b.open_server_settings()
+        people_search_query: b ? b.people_search_query : ""
+        friend_request_note: b ? b.friend_request_note : ""
+        friends_filter: b ? b.friends_filter : ""
+        friends_tab: b ? b.friends_tab : 0
+        social_counts_line: b ? b.social_counts_line : ""
+        friend_request_status: b ? b.friend_request_status : ""
+        people_search_results: b ? b.people_search_results : null
+        friend_suggestions: b ? b.friend_suggestions : null
+        friends: b ? b.friends : null
+        blocked_users: b ? b.blocked_users : null
+        block_confirm_user: b ? b.block_confirm_user : ""
+        friend_request_pending: b ? b.friend_request_pending : false
+        incoming_requests: b ? b.incoming_requests : null
+        outgoing_requests: b ? b.outgoing_requests : null
+        onPeople_search_changed: (text) => b.people_search_changed(text)
+        onFriend_request_note_changed: (text) => b.friend_request_note_changed(text)
+        onMain_view_input5_changed: (text) => b.main_view_input5_changed(text)
+        onSend_friend_request: b.send_friend_request()
+        onSet_friends_tab: (tab) => b.set_friends_tab(tab)
+        onOpen_direct_message: (id) => b.open_direct_message(id)
+        onCall_open_profile: (id) => b.call_open_profile(id)
+        onRespond_friend_request: (request_id, user_id, accept) => b.respond_friend_request(request_id, user_id, accept)
+        onSend_friend_request_to: (name) => b.send_friend_request_to(name)
+        onAsk_block_user: (id) => b.ask_block_user(id)
+        onBlock_user: (id) => b.block_user(id)
+        onCancel_block_user: b.cancel_block_user()
+        onToggle_favorite: (id) => b.toggle_favorite(id)
+        onRemove_friend: (id) => b.remove_friend(id)
+        onUnblock_user: (id) => b.unblock_user(id)
+        onAccept_all_incoming: b.accept_all_incoming()
+        onDecline_all_incoming: b.decline_all_incoming()
+        onCancel_friend_request: (id) => b.cancel_friend_request(id)
     }
 
     ChatArea {
         id: chat
         objectName: "ChatArea"
         x: sidebar.x + sidebar.width
-        width: Math.max(home.width - x, 0)
-        y: status_line.height
+        width: Math.max(home.width - x - members.column_width, 0)
+        y: home.parts_top
         height: home.height - y
         chat_visible: b ? b.chat_visible : false
         chat_is_direct: b ? b.chat_is_direct : false
@@ -177,6 +234,79 @@ Item {
         onLeave_voice: b.leave_voice()
         onSet_peer_volume: (id, volume) => b.set_peer_volume(id, volume)
         onClose_overlay: b.close_overlay()
+    }
+
+    // The member column at the right edge, while a server is selected.
+    Loader {
+        id: members
+        objectName: "MemberPanelHost"
+        // The dock's own width: 4 for the handle, then the rail or the panel.
+        readonly property real column_width: active && item ? item.implicitWidth : 0
+        active: b ? b.server_selected : false
+        visible: active
+        x: home.width - column_width
+        y: home.parts_top
+        height: home.height - y
+        sourceComponent: MemberPanelDock {
+            height: members.height
+            online_members: home.b ? home.b.members_online : null
+            offline_members: home.b ? home.b.members_offline : null
+            bot_members: home.b ? home.b.members_bots : null
+            member_list_online_count: home.b ? home.b.members_online_count : 0
+            member_list_total_count: home.b ? home.b.member_count : 0
+            member_list_collapsed: home.b ? home.b.members_panel_collapsed : true
+            member_panel_width: home.b ? home.b.members_panel_width : 220
+            onResize_started: home.b.set_call_toggle_on()
+            onResized: (x) => home.b.call_set_call_volume(x)
+            onResize_ended: home.b.call_call_view_action2()
+            onToggle_requested: home.b.call_view_action1()
+            onOpen_member_profile: (user_id) => home.b.call_open_profile(user_id)
+        }
+    }
+
+    // The staff console covers the whole home view while the Admin section is chosen, and only
+    // for an account the rail offers it to.
+    Loader {
+        objectName: "AdminConsole"
+        active: b ? b.section_is_admin && b.admin_available : false
+        visible: active
+        width: home.width
+        height: home.height
+        z: 1
+        sourceComponent: AdminConsoleWindow {
+            admin_total_users: home.b ? home.b.admin_total_users : 0
+            admin_online_users: home.b ? home.b.admin_online_users : 0
+            admin_staff_users: home.b ? home.b.admin_staff_users : 0
+            admin_banned_users: home.b ? home.b.admin_banned_users : 0
+            admin_bot_users: home.b ? home.b.admin_bot_users : 0
+            admin_server_count: home.b ? home.b.admin_server_count : 0
+            reports: home.b ? home.b.reports : null
+            admin_report_status: home.b ? home.b.admin_report_status : "pending"
+            admin_reports_error: home.b ? home.b.admin_reports_error : ""
+            admin_action_status: home.b ? home.b.admin_action_status : ""
+            admin_users: home.b ? home.b.admin_users : null
+            admin_user_detail: home.b ? home.b.admin_user_detail : ({})
+            admin_detail_rank_locked: home.b ? home.b.admin_detail_rank_locked : false
+            own_is_staff: home.b ? home.b.own_is_staff : false
+            admin_user_search: home.b ? home.b.admin_user_search : ""
+            admin_reason_text: home.b ? home.b.admin_reason_text : ""
+            admin_custom_days_text: home.b ? home.b.admin_custom_days_text : ""
+            onAdmin_show_direct_section: home.b.admin_show_direct_section()
+            onAdmin_action1: (status) => home.b.admin_action1(status)
+            onResolve_report: (id, status) => home.b.resolve_report(id, status)
+            onAdmin_input1_changed: (text) => home.b.admin_input1_changed(text)
+            onAdmin_input2_changed: (text) => home.b.admin_input2_changed(text)
+            onAdmin_input3_changed: (text) => home.b.admin_input3_changed(text)
+            onOpen_admin_user: (id) => home.b.open_admin_user(id)
+            onAdmin_set_role: (id, role) => home.b.admin_set_role(id, role)
+            onAdmin_admin_set_banned: (id, hours) => home.b.admin_admin_set_banned(id, hours)
+            onAdmin_admin_set_banned_2: (id) => home.b.admin_admin_set_banned_2(id)
+            onAdmin_admin_set_muted: (id, hours) => home.b.admin_admin_set_muted(id, hours)
+            onAdmin_admin_set_muted_2: (id) => home.b.admin_admin_set_muted_2(id)
+            onAdmin_action2: (id) => home.b.admin_action2(id)
+            onAdmin_action3: (id) => home.b.admin_action3(id)
+            onAdmin_action4: home.b.admin_action4()
+        }
     }
 
     // The label of the hovered rail button, last so that it lies above everything. It is placed

@@ -5,7 +5,7 @@ import QtQuick
 // are the bridge's). The six typed texts are bound like the rest: the callbacks that edit them
 // set them at once. It adds no look of its own.
 HostedLoader {
-    source: "ServerSettingsWindow.qml"
+    source: Qt.resolvedUrl("ServerSettingsWindow.qml")
     leave: "server_settings_open_server_settings"
 
     bound: ({
@@ -27,7 +27,10 @@ HostedLoader {
         role_is_default: "editing_role_is_default", role_permissions: "editing_role_permissions",
         role_delete_pending: "role_delete_confirm", invite_code: "server_invite_code_text",
         invite_qr: "server_invite_qr", invite_qr_shown: "server_invite_qr_shown",
-        delete_confirm_open: "server_delete_confirm"
+        delete_confirm_open: "server_delete_confirm", channel_delete_confirm_id: "channel_delete_confirm_id",
+        channel_deleting_id: "channel_deleting_id", deleting: "server_deleting",
+        invites_paused: "server_invites_paused", invites_paused_busy: "server_invites_paused_busy",
+        transfer_busy: "server_transfer_busy"
     })
 
     forwarded: ({
@@ -57,6 +60,7 @@ HostedLoader {
         copy_invite_link_clicked: "server_settings_copy_invite_link",
         regenerate_invite_clicked: "regenerate_invite_code", show_invite_qr: "set_member_panel_tab_1",
         hide_invite_qr: "set_member_panel_tab_0", toggle_delete_confirm: "server_settings_action1",
-        delete_server_clicked: "delete_server"
+        delete_server_clicked: "delete_server", ask_delete_channel: "ask_delete_channel",
+        toggle_invites_paused: "set_invites_paused", transfer_ownership_clicked: "transfer_ownership"
     })
 }

@@ -5,7 +5,7 @@ import QtQuick
 // window callback of the same name. It has no look of its own.
 HostedLoader {
     id: host
-    source: "UserSettingsWindow.qml"
+    source: "qrc:/qt/qml/Quorvane/UserSettingsWindow.qml"
     leave: "user_settings_action4"
 
     function same(names) {
@@ -26,7 +26,8 @@ HostedLoader {
         "privacy_friends_only_dms", "privacy_discoverable", "friend_request_privacy_label", "pad_messages",
         "share_activity", "current_activity", "bots", "bot_token", "bot_status", "bot_status_error", "input_devices",
         "output_devices", "noise_gate", "noise_gate_text", "ui_scale", "update_status", "update_ready", "ping_status",
-        "vault_dir", "about_version_line"])
+        "vault_dir", "about_version_line", "profile_save_busy", "privacy_status", "privacy_status_error",
+        "update_busy"])
 
     forwarded: same([
         "set_user_settings_tab", "user_settings_action4", "profile_input1_changed", "profile_input2_changed",

@@ -156,6 +156,7 @@ std::optional<PersistedSettings> parse_settings(std::string_view text) {
             else if (key == "output_device") s.output_device = read_text(v);
             else if (key == "noise_gate") s.noise_gate = read_float(v);
             else if (key == "ui_scale") s.ui_scale = read_float(v);
+            else if (key == "renderer") s.renderer = read_text(v);
             else if (key == "voice_gains") s.voice_gains = read_map<float>(v, to_float);
             else if (key == "share_activity") s.share_activity = read_bool(v);
             else if (key == "e2ee_pad_messages") s.e2ee_pad_messages = read_bool(v);
@@ -167,22 +168,26 @@ std::optional<PersistedSettings> parse_settings(std::string_view text) {
 }
 
 std::string render_settings(const PersistedSettings& s) {
-    const std::pair<const char*, std::string> members[] = {
+    // The renderer is written only when the user chose one, so other files keep their layout.
+    const std::pair<const char*, std::optional<std::string>> members[] = {
         {"input_device", json_text(s.input_device)},
         {"output_device", json_text(s.output_device)},
         {"noise_gate", json_float(s.noise_gate)},
         {"ui_scale", json_float(s.ui_scale)},
+        {"renderer", s.renderer ? std::optional(json_text(s.renderer)) : std::nullopt},
         {"voice_gains", json_map(s.voice_gains, [](float g) { return json_float(g); })},
         {"share_activity", json_bool(s.share_activity)},
         {"e2ee_pad_messages", json_bool(s.e2ee_pad_messages)},
         {"chat_ttl_seconds", json_map(s.chat_ttl_seconds, [](std::int64_t n) { return std::to_string(n); })},
     };
     std::string out = "{\n";
-    for (std::size_t i = 0; i < std::size(members); ++i) {
-        out += std::string("  \"") + members[i].first + "\": " + members[i].second;
-        out += i + 1 < std::size(members) ? ",\n" : "\n";
+    const char* separator = "";
+    for (const auto& [key, value] : members) {
+        if (!value) continue;
+        out += separator + std::string("  \"") + key + "\": " + *value;
+        separator = ",\n";
     }
-    return out + "}";
+    return out + "\n}";
 }
 
 PersistedSettings load_settings(const std::filesystem::path& data_dir, std::vector<std::string>* notices) {
@@ -200,6 +205,18 @@ PersistedSettings load_settings(const std::filesystem::path& data_dir, std::vect
 }
 
 std::expected<void, std::string> save_settings(const std::filesystem::path& data_dir, const PersistedSettings& settings) {
+    // The renderer is chosen in the file by the user and read only at start-up, before the
+    // window exists; the running client never holds it, so a save keeps what the file says.
+    if (!settings.renderer) {
+        if (auto file = read_file(settings_path(data_dir))) {
+            if (auto before = parse_settings(std::string_view(reinterpret_cast<const char*>(file->data()), file->size()));
+                before && before->renderer) {
+                PersistedSettings kept = settings;
+                kept.renderer = before->renderer;
+                return write_file_atomic(settings_path(data_dir), render_settings(kept));
+            }
+        }
+    }
     return write_file_atomic(settings_path(data_dir), render_settings(settings));
 }
 

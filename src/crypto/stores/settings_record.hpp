@@ -13,6 +13,7 @@ struct PersistedSettings {
     std::optional<std::string> output_device;
     std::optional<float> noise_gate;
     std::optional<float> ui_scale;
+    std::optional<std::string> renderer;  // "software" or "gpu": how the window draws; only start-up reads it
     std::unordered_map<std::string, float> voice_gains;
     std::optional<bool> share_activity;
     std::optional<bool> e2ee_pad_messages;

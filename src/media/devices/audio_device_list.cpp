@@ -13,7 +13,11 @@ std::vector<std::string> names(const QList<QAudioDevice>& devices) {
 }
 }  // namespace
 
-AudioDeviceList::AudioDeviceList() { (void)QMediaDevices::audioInputs(); }
+void bring_up_audio_devices() { (void)QMediaDevices::audioInputs(); }
+
+AudioDeviceList::AudioDeviceList(DeviceLayer layer) {
+    if (layer == DeviceLayer::BringUpNow) bring_up_audio_devices();
+}
 
 std::vector<std::string> AudioDeviceList::inputs() const { return names(QMediaDevices::audioInputs()); }
 

@@ -7,10 +7,18 @@
 
 namespace quorvane::media {
 
+//! Brings up Qt's device layer: loads the media plugin and connects to the sound server. Its
+//! first use decides the thread it lives on, so call it on the UI thread.
+void bring_up_audio_devices();
+
+//! Whether a constructor brings the device layer up, or leaves it to a later
+//! `bring_up_audio_devices` (the start-up does, after the window's first frame).
+enum class DeviceLayer { BringUpNow, Later };
+
 class AudioDeviceList {
 public:
-    //! Create it on the UI thread: the first call brings up Qt's device layer there.
-    AudioDeviceList();
+    //! Create it on the UI thread.
+    explicit AudioDeviceList(DeviceLayer layer = DeviceLayer::BringUpNow);
     std::vector<std::string> inputs() const;
     std::vector<std::string> outputs() const;
 };

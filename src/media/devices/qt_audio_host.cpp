@@ -193,7 +193,9 @@ std::optional<platform::SampleFormat> sample_format_of(QAudioFormat::SampleForma
     }
 }
 
-QtAudioHost::QtAudioHost() { (void)QMediaDevices::audioInputs(); }
+QtAudioHost::QtAudioHost(DeviceLayer layer) {
+    if (layer == DeviceLayer::BringUpNow) bring_up_audio_devices();
+}
 
 std::expected<std::vector<platform::AudioInputHandle>, std::string> QtAudioHost::input_devices() const {
     std::vector<platform::AudioInputHandle> out;

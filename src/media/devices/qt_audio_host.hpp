@@ -5,6 +5,7 @@
 // (a capture or speaker thread) only builds, starts and drops it.
 #include <QAudioDevice>
 
+#include "media/devices/audio_device_list.hpp"
 #include "platform/audio_output.hpp"
 
 namespace quorvane::media {
@@ -18,7 +19,7 @@ class QtAudioHost : public platform::AudioHost, public platform::AudioOutputHost
 public:
     //! Create it on the UI thread: the first call brings up Qt's device layer on the caller's
     //! thread. The lists are read from any thread.
-    QtAudioHost();
+    explicit QtAudioHost(DeviceLayer layer = DeviceLayer::BringUpNow);
     std::expected<std::vector<platform::AudioInputHandle>, std::string> input_devices() const override;
     platform::AudioInputHandle default_input_device() const override;
     std::expected<std::vector<platform::AudioOutputHandle>, std::string> output_devices() const override;

@@ -27,6 +27,8 @@ inline constexpr PermissionFlags post_announcements = 0x100;
 inline constexpr PermissionFlags all = 0x1FF;
 //! Set in every server and role flag set, whatever the backend says.
 inline constexpr PermissionFlags always_granted = view_channels | connect_voice | speak;
+//! The flags the backend keeps no bit for: a change of them would be dropped on the way.
+inline constexpr PermissionFlags unstored = view_channels | connect_voice | speak | post_announcements;
 }  // namespace permission
 
 struct PermissionLabel {

@@ -30,6 +30,8 @@ Changed apply_call_frame(const std::optional<api::MyCall>& current, const api::C
         if (current && current->status == "active" && names_other_call(*current, s.call_id)) return std::nullopt;
         return Changed(api::MyCall{s.call_id, false, "ringing", s.peer_display_name, s.offer_sdp});
     }
+    // Candidates belong to the call session; they change nothing the record shows.
+    if (s.kind == api::CallSignalKind::Ice) return std::nullopt;
     if (!current || names_other_call(*current, s.call_id)) return std::nullopt;
     if (s.kind != api::CallSignalKind::Answered) return Changed(std::optional<api::MyCall>());
     auto call = *current;

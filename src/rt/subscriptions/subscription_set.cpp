@@ -1,10 +1,10 @@
 #include "rt/subscriptions/subscription_set.hpp"
 
-#include <cmath>
 #include <set>
 
 #include "records/rules/presence.hpp"
 #include "records/rules/staff.hpp"
+#include "rt/subscriptions/call_events.hpp"
 #include "rt/subscriptions/call_state.hpp"
 #include "rt/subscriptions/group_keys.hpp"
 #include "crypto/base64.hpp"
@@ -180,12 +180,19 @@ std::vector<rt::Subscription> subscriptions(const AppState& state, const AppSend
     // shown on the sign-in view must go too.
     else if (conn.session || state.toast.toast) b.out.push_back({"tick", tick_timer(tx)});
     const auto& p = state.panels;
-    if (std::fabs(p.members_panel_pos - p.members_panel_target) > 0.6f) {
+    // Until the position is the goal: a tick snaps it there once it is within 0.8, and a timer
+    // that stopped short of that would leave the panel a fraction off its width for good.
+    if (p.members_panel_pos != p.members_panel_target) {
         b.out.push_back({"animate-members-panel", members_panel_timer(tx)});
     }
     if (signed_in) {
         b.conversation();
         b.peer_links();
+        // The call session runs while the state holds a role and its key; a new key is a new call.
+        if (auto args = subscriptions::call_task_args(state)) {
+            std::string key = "call-subscription:" + args->call_key;
+            b.out.push_back({std::move(key), subscriptions::forward_call_events(tx, std::move(*args))});
+        }
     }
     return std::move(b.out);
 }

@@ -31,12 +31,15 @@ struct AdminAction1 { std::string status; };      // report filter tab
 struct LoadReports {};
 struct ReportsLoaded { std::expected<std::vector<api::Report>, std::string> result; };
 struct ResolveReport { std::string report_id; std::string action; };
-struct ResolveReportDone { std::optional<std::string> error; };
+struct ResolveReportDone { std::optional<std::string> error; std::string report_id; };
 struct LoadAdminStats {};
 struct AdminStatsLoaded { std::expected<api::AdminStats, std::string> result; };
 struct OpenAdminUser { std::string user_id; };
-//! None when the detail could not be loaded.
-struct AdminUserLoaded { std::optional<api::AdminUserInfo> user; };
+//! The detail of `user_id`, or why it could not be loaded.
+struct AdminUserLoaded {
+    std::expected<api::AdminUserInfo, std::string> result;
+    std::string user_id;
+};
 struct AdminAction4 {};  // close the user detail
 
 // Staff actions.
@@ -45,14 +48,14 @@ struct AdminInput3Changed { std::string text; };  // custom days
 struct AdminAction2 { std::string user_id; };     // ban for the custom days
 struct AdminAction3 { std::string user_id; };     // mute for the custom days
 struct AdminSetRole { std::string user_id; std::string role; };
-struct AdminRoleSet { std::optional<std::string> error; };
+struct AdminRoleSet { std::optional<std::string> error; std::string user_id; };
 struct AdminSetBanned { std::string user_id; std::optional<std::uint32_t> hours; bool banned = false; };
-struct AdminBanDone { std::optional<std::string> error; };
+struct AdminBanDone { std::optional<std::string> error; std::string user_id; };
 //! `snapshot`: the target's rows before the change; `applied`: what the change wrote into them,
 //! so a row that a fresher delivery replaced since is left alone.
 struct AdminBanFailed { std::string error; std::vector<AdminFlagSnapshot> snapshot; AdminFlagSnapshot applied; };
 struct AdminSetMuted { std::string user_id; std::optional<std::uint32_t> hours; bool muted = false; };
-struct AdminMuteDone { std::optional<std::string> error; };
+struct AdminMuteDone { std::optional<std::string> error; std::string user_id; };
 struct AdminMuteFailed { std::string error; std::vector<AdminFlagSnapshot> snapshot; AdminFlagSnapshot applied; };
 struct AdminRevokeSessions { std::string user_id; };
 struct AdminSessionsRevoked { std::optional<std::string> error; };
@@ -67,7 +70,8 @@ struct NewBotToken {
 };
 struct BotCreated { std::expected<NewBotToken, std::string> result; };
 struct LoadMyBots {};
-struct MyBotsLoaded { std::vector<api::Bot> bots; };
+//! The own bots, or why they could not be listed.
+struct MyBotsLoaded { std::vector<api::Bot> bots; std::optional<std::string> error; };
 struct InviteBotToServer {};
 struct BotInvitedToServer { std::optional<std::string> error; };
 struct RegenerateBotToken { std::string bot_id; };

@@ -5,6 +5,7 @@
 #include <string>
 #include <variant>
 
+#include "records/call_media.hpp"
 #include "state/area_variant.hpp"
 
 namespace quorvane {
@@ -31,6 +32,9 @@ struct CallViewAction4 {};
 struct ToggleOutputMute {};
 //! A call request ended (and the device announcement after a sign-in): none, or the error text.
 struct CallRequestDone { std::optional<std::string> error; };
+//! One event of the running call session, forwarded in order by the call subscription with
+//! the session's key.
+struct CallMediaEvent { api::CallEvent event; std::string call_key; };
 
 // Screen sharing and the peer's live stream.
 //! Opens the source picker (and lists the sources), or closes it.
@@ -50,7 +54,8 @@ struct CallViewAction9 {};
 
 using CallsMsgVariant = std::variant<msg::JoinVoice, msg::LeaveVoice, msg::SetPeerVolume, msg::StartCall, msg::AcceptIncomingCall,
                                      msg::RespondCall, msg::EndCall, msg::ToggleMicMute, msg::CallViewAction4,
-                                     msg::ToggleOutputMute, msg::CallRequestDone, msg::ToggleSharePicker, msg::PickShareSource,
+                                     msg::ToggleOutputMute, msg::CallRequestDone, msg::CallMediaEvent,
+                                     msg::ToggleSharePicker, msg::PickShareSource,
                                      msg::CallViewAction6, msg::CallViewAction7, msg::CallViewAction8, msg::CallViewAction9>;
 using CallsMsg = AreaVariant<CallsMsgVariant>;
 

@@ -37,7 +37,8 @@ struct CreateRole {};
 struct RoleCreated { std::optional<std::string> error; };
 //! Grants or revokes `role_id` on the member `user_id`.
 struct ToggleMemberRole { std::string user_id; std::string role_id; };
-struct MemberRoleToggled { std::optional<std::string> error; };
+//! The grant of `role_id` on `user_id` ended.
+struct MemberRoleToggled { std::optional<std::string> error; std::string user_id{}; std::string role_id{}; };
 //! Opens or closes the role flyout of one member.
 struct SelectRole { std::string user_id; };
 struct EditRole { std::string role_id; };

@@ -106,6 +106,8 @@ struct ChannelRenameTextChanged { std::string text; };
 struct RenameChannel {};
 struct ChannelRenamed { std::optional<std::string> error; };
 struct CancelChannelRename {};
+//! Asks to confirm the deletion of a channel; an empty id takes the question back.
+struct AskDeleteChannel { std::string channel_id; };
 struct DeleteChannel { std::string channel_id; };
 struct ChannelDeleted { std::optional<std::string> error; };
 struct MoveChannelUp { std::string channel_id; };
@@ -136,7 +138,7 @@ using ServersMsgVariant = std::variant<
            msg::RenameChannel, msg::ChannelRenamed, msg::CancelChannelRename, msg::DeleteChannel, msg::ChannelDeleted,
            msg::MoveChannelUp, msg::MoveChannelDown, msg::ChannelMoved, msg::ToggleChannelMute, msg::ChannelMuteSet,
            msg::SetInviteQrShown, msg::DialogAction2, msg::DialogAction3, msg::InviteScanEvent1, msg::InviteScanEvent2,
-           msg::InviteScanned>;
+           msg::InviteScanned, msg::AskDeleteChannel>;
 using ServersMsg = AreaVariant<ServersMsgVariant>;
 
 }  // namespace quorvane

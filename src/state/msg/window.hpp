@@ -57,6 +57,8 @@ struct CheckForUpdates {};
 struct UpdateDownloaded { UpdateCheckResult result; };
 //! The about page's "Restart & install update".
 struct RestartAndInstallUpdate {};
+//! The downloaded update was checked before the restart: none, or why it cannot be installed.
+struct UpdateInstallChecked { std::optional<std::string> error; };
 //! The main window's dismiss key (Escape): closes the topmost open layer.
 struct RootAction2 {};
 }  // namespace msg
@@ -65,7 +67,7 @@ using WindowMsgVariant = std::variant<msg::Tick, msg::HeartbeatDone, msg::Window
                                       msg::MembersPanelAnimationTick, msg::BeginPanelResize, msg::MovePanelResize,
                                       msg::EndPanelResize, msg::SettingsViewAction, msg::SendPresenceHeartbeat,
                                       msg::PresenceHeartbeatDone, msg::CheckForUpdates, msg::UpdateDownloaded,
-                                      msg::RestartAndInstallUpdate, msg::RootAction2>;
+                                      msg::RestartAndInstallUpdate, msg::UpdateInstallChecked, msg::RootAction2>;
 using WindowMsg = AreaVariant<WindowMsgVariant>;
 
 }  // namespace quorvane

@@ -66,14 +66,51 @@ void stats_loaded(AppState& s, msg::AdminStatsLoaded m) {
     a.admin_notice = "Stats API: " + m.result.error() + " \u2014 showing counts from user list";
 }
 
+Effect load_detail(AppState& s, std::string user_id) {
+    auto call = user_call(s, AdminTask::LoadAdminUser, user_id);
+    call.target_id = std::move(user_id);
+    return admin_task(std::move(call));
+}
+
 Effect open_user(AppState& s, msg::OpenAdminUser m) {
     auto& detail = s.admin.admin_user_detail;
     if (detail && detail->user_id == m.user_id) {
         detail.reset();
+        s.admin.admin_detail_wanted.clear();
         return Effect::none();
     }
     if (!can_call(s)) return Effect::none();
-    return admin_task(user_call(s, AdminTask::LoadAdminUser, std::move(m.user_id)));
+    s.admin.admin_detail_wanted = m.user_id;
+    return load_detail(s, std::move(m.user_id));
+}
+
+// A detail arrives for the user last asked for, or anew for the one shown; one that a close or
+// another opening overtook is dropped, so a late answer never opens the drawer again.
+void detail_loaded(AdminState& a, msg::AdminUserLoaded m) {
+    const bool shown = a.admin_user_detail && a.admin_user_detail->user_id == m.user_id;
+    if (m.user_id != a.admin_detail_wanted && !shown) return;
+    if (m.result) {
+        a.admin_user_detail = std::move(*m.result);
+        return;
+    }
+    a.admin_user_detail.reset();
+    a.admin_detail_wanted.clear();
+    a.admin_notice = std::move(m.result.error());
+}
+
+// The drawer shows what the backend holds after a change to its user, not the state it was
+// opened with.
+Effect reload_detail(AppState& s, const std::string& user_id) {
+    const auto& detail = s.admin.admin_user_detail;
+    if (!detail || detail->user_id != user_id || !can_call(s)) return Effect::none();
+    return load_detail(s, user_id);
+}
+
+// Marks an action as under way; false when the same one still is, and the repeat is dropped.
+bool begin(AdminState& a, std::string key) { return a.admin_running.insert(std::move(key)).second; }
+
+std::string restriction_key(job::SetUserRestriction::Kind kind, const std::string& user_id) {
+    return (kind == job::SetUserRestriction::Kind::Ban ? "ban:" : "mute:") + user_id;
 }
 
 Effect custom_length(AppState& s, std::string user_id, bool ban) {
@@ -132,6 +169,7 @@ Effect set_restriction(AppState& s, job::SetUserRestriction::Kind kind, std::str
         s.admin.admin_notice = "Mute must be temporary (pick 1h / 24h / 7d)";
         return Effect::none();
     }
+    if (!begin(s.admin, restriction_key(kind, user_id))) return Effect::none();
     const FlagOf flag = ban ? &api::AdminUser::banned : &api::AdminUser::muted;
     const EndOf end = ban ? &api::AdminUser::ban_expires_at : &api::AdminUser::mute_expires_at;
     auto& users = s.admin.admin_users;
@@ -143,14 +181,16 @@ Effect set_restriction(AppState& s, job::SetUserRestriction::Kind kind, std::str
                                               s.admin.admin_reason, std::move(snapshot), std::move(applied)});
 }
 
-void restriction_done(AppState& s, const std::optional<std::string>& error, bool ban) {
+Effect restriction_done(AppState& s, const std::optional<std::string>& error, bool ban, const std::string& user_id) {
+    s.admin.admin_running.erase((ban ? "ban:" : "mute:") + user_id);
     if (error) {
         s.admin.admin_notice = *error;
-        return;
+        return Effect::none();
     }
     s.admin.admin_notice.reset();
     if (ban) s.admin.admin_reason.clear();
     s.set_toast(ban ? "Ban updated" : "Mute updated");
+    return reload_detail(s, user_id);
 }
 
 void report_result(AppState& s, const std::optional<std::string>& error, const char* success) {
@@ -181,13 +221,15 @@ struct Handlers {
             return Effect::none();
         }
         Effect operator()(msg::ResolveReport& m) {
-            if (!can_call(s)) return Effect::none();
+            if (!can_call(s) || !begin(a, "report:" + m.report_id)) return Effect::none();
             auto call = job::session_call(AdminTask::ResolveReport, s.connection.client, token(s));
+            call.target_id = m.report_id;
             job::with(call, "reportId", std::move(m.report_id));
             job::with(call, "status", std::move(m.action));
             return admin_task(std::move(call));
         }
         Effect operator()(msg::ResolveReportDone& m) {
+            a.admin_running.erase("report:" + m.report_id);
             if (!m.error) return emit_message(AdminMsg{msg::LoadReports{}});
             a.admin_reports_error = std::move(m.error);
             return Effect::none();
@@ -199,11 +241,12 @@ struct Handlers {
         }
         Effect operator()(msg::OpenAdminUser& m) { return open_user(s, std::move(m)); }
         Effect operator()(msg::AdminUserLoaded& m) {
-            a.admin_user_detail = std::move(m.user);
+            detail_loaded(a, std::move(m));
             return Effect::none();
         }
         Effect operator()(msg::AdminAction4&) {
             a.admin_user_detail.reset();
+            a.admin_detail_wanted.clear();
             return Effect::none();
         }
         Effect operator()(msg::AdminInput2Changed& m) { return set(a.admin_reason, m.text); }
@@ -211,23 +254,23 @@ struct Handlers {
         Effect operator()(msg::AdminAction2& m) { return custom_length(s, std::move(m.user_id), true); }
         Effect operator()(msg::AdminAction3& m) { return custom_length(s, std::move(m.user_id), false); }
         Effect operator()(msg::AdminSetRole& m) {
-            if (!can_call(s)) return Effect::none();
-            auto call = user_call(s, AdminTask::SetUserRole, std::move(m.user_id));
+            if (!can_call(s) || !begin(a, "role:" + m.user_id)) return Effect::none();
+            auto call = user_call(s, AdminTask::SetUserRole, m.user_id);
+            call.target_id = std::move(m.user_id);
             job::with(call, "role", std::move(m.role));
             return admin_task(std::move(call));
         }
         Effect operator()(msg::AdminRoleSet& m) {
+            a.admin_running.erase("role:" + m.user_id);
             report_result(s, m.error, "Role updated");
-            return Effect::none();
+            return m.error ? Effect::none() : reload_detail(s, m.user_id);
         }
         Effect operator()(msg::AdminSetBanned& m) {
             return set_restriction(s, Kind::Ban, std::move(m.user_id), m.hours, m.banned);
         }
-        Effect operator()(msg::AdminBanDone& m) {
-            restriction_done(s, m.error, true);
-            return Effect::none();
-        }
+        Effect operator()(msg::AdminBanDone& m) { return restriction_done(s, m.error, true, m.user_id); }
         Effect operator()(msg::AdminBanFailed& m) {
+            a.admin_running.erase("ban:" + m.applied.user_id);
             roll_back(a.admin_users, m.snapshot, m.applied, &api::AdminUser::banned, &api::AdminUser::ban_expires_at);
             a.admin_notice = std::move(m.error);
             return Effect::none();
@@ -235,11 +278,9 @@ struct Handlers {
         Effect operator()(msg::AdminSetMuted& m) {
             return set_restriction(s, Kind::Mute, std::move(m.user_id), m.hours, m.muted);
         }
-        Effect operator()(msg::AdminMuteDone& m) {
-            restriction_done(s, m.error, false);
-            return Effect::none();
-        }
+        Effect operator()(msg::AdminMuteDone& m) { return restriction_done(s, m.error, false, m.user_id); }
         Effect operator()(msg::AdminMuteFailed& m) {
+            a.admin_running.erase("mute:" + m.applied.user_id);
             roll_back(a.admin_users, m.snapshot, m.applied, &api::AdminUser::muted, &api::AdminUser::mute_expires_at);
             a.admin_notice = std::move(m.error);
             return Effect::none();

@@ -63,6 +63,11 @@ Effect reduce_bots(AppState& s, msg::BotCreated m) {
 Effect reduce_bots(AppState& s, msg::LoadMyBots) { return load_my_bots(s); }
 
 Effect reduce_bots(AppState& s, msg::MyBotsLoaded m) {
+    // A list that could not be read leaves the last one shown and says why.
+    if (m.error) {
+        s.bots.bots_notice = error_notice(std::move(*m.error));
+        return Effect::none();
+    }
     s.bots.my_bots = std::move(m.bots);
     return Effect::none();
 }

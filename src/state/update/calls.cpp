@@ -1,23 +1,26 @@
-// Calls, voice channels and screen sharing: the outcome of call requests and each voice room
-// participant's playback volume.
+// The one-to-one call: the call the backend reports, the local call session and its key, the
+// mute switches the audio threads read, the call requests and the session's events; and each
+// voice room participant's playback volume.
 #include <algorithm>
+#include <chrono>
 #include <type_traits>
 
+#include "platform/sound_requests.hpp"
+#include "state/jobs/calls.hpp"
+#include "state/jobs/messages.hpp"
 #include "state/msg/calls.hpp"
 #include "state/update/area.hpp"
+#include "state/update/call_area.hpp"
 
 namespace quorvane::update {
 
 namespace {
 
-// Calls, voice rooms and screen sharing are not built yet: until they are, these controls
-// change nothing.
+// Voice rooms and screen sharing are not built yet: until they are, these controls change
+// nothing.
 template <class M>
 concept AwaitsMedia =
-    std::is_same_v<M, msg::JoinVoice> || std::is_same_v<M, msg::LeaveVoice> || std::is_same_v<M, msg::StartCall> ||
-    std::is_same_v<M, msg::AcceptIncomingCall> || std::is_same_v<M, msg::RespondCall> ||
-    std::is_same_v<M, msg::EndCall> || std::is_same_v<M, msg::ToggleMicMute> ||
-    std::is_same_v<M, msg::CallViewAction4> || std::is_same_v<M, msg::ToggleOutputMute> ||
+    std::is_same_v<M, msg::JoinVoice> || std::is_same_v<M, msg::LeaveVoice> ||
     std::is_same_v<M, msg::ToggleSharePicker> || std::is_same_v<M, msg::PickShareSource> ||
     std::is_same_v<M, msg::CallViewAction6> || std::is_same_v<M, msg::CallViewAction7> ||
     std::is_same_v<M, msg::CallViewAction8> || std::is_same_v<M, msg::CallViewAction9>;
@@ -25,15 +28,160 @@ concept AwaitsMedia =
 //! The gains the playback side allows; a value that is not a number takes the lowest.
 float held_gain(float volume) { return volume >= 0.0f ? std::min(volume, 5.0f) : 0.0f; }
 
+std::int64_t unix_ms_now() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// The name the card shows for the peer of the open direct conversation.
+std::string peer_name(const AppState& state, const std::string& peer_id, const std::string& conversation_id) {
+    const auto& friends = state.friends.friends;
+    if (auto f = std::ranges::find(friends, peer_id, &api::Friend::user_id); f != friends.end()) return f->display_name;
+    const auto& list = state.conversations.conversations;
+    auto c = std::ranges::find(list, conversation_id, &api::Conversation::conversation_id);
+    return c == list.end() ? std::string() : c->title;
+}
+
+// The call the backend knows of, whichever side placed it: its id, or none while unknown.
+std::optional<std::string> known_call_id(const CallState& calls) {
+    if (calls.my_call) return calls.my_call->call_id;
+    if (calls.placed_call && !calls.placed_call->call_id.empty()) return calls.placed_call->call_id;
+    return std::nullopt;
+}
+
+// Both switches back to live, in place: a voice room or a session that still holds them
+// follows, where new switches would leave it reading the old ones.
+void unmute_in_place(CallState& calls) {
+    calls.mic_muted->store(false);
+    calls.speaker_muted->store(false);
+}
+
+void start_session(CallState& calls, api::CallRole role, std::string key, std::string status) {
+    unmute_in_place(calls);
+    calls.call_status = std::move(status);
+    calls.active_call = std::move(role);
+    calls.call_key = std::move(key);
+    calls.open_call_channel();
+}
+
+Effect call_request(AppState& state, CallsTask task, std::string call_id) {
+    auto call = job::session_call(task, state.connection.client, state.connection.session->token);
+    job::with(call, "callId", api::BackendValue(std::move(call_id)));
+    if (task == CallsTask::Decline) job::with(call, "accept", api::BackendValue(false));
+    return Effect::task(CallsJob{std::move(call)});
+}
+
+// `Placed` names the call the session placed: the caller's hang-up and cancel end it by that id.
+void learn_call_id(CallState& calls, const api::call_event::Placed& placed) {
+    if (calls.placed_call && !placed.call_id.empty()) calls.placed_call->call_id = placed.call_id;
+}
+
+struct MediaEvents {
+    AppState& state;
+
+    Effect operator()(const api::call_event::Placed& placed) {
+        learn_call_id(state.calls, placed);
+        return Effect::none();
+    }
+    Effect operator()(const api::call_event::Connecting&) {
+        state.calls.call_status = "Connecting...";
+        return Effect::none();
+    }
+    Effect operator()(const api::call_event::Connected&) {
+        auto& calls = state.calls;
+        calls.call_status = "Connected";
+        if (calls.placed_call) calls.placed_call->status = "active";
+        // The call this client answered runs, whether or not the backend's word of it came first.
+        const auto* callee = calls.active_call ? std::get_if<api::call_role::Callee>(&*calls.active_call) : nullptr;
+        if (callee && calls.my_call && calls.my_call->call_id == callee->call_id) calls.my_call->status = "active";
+        return Effect::none();
+    }
+    Effect operator()(const api::call_event::Ended&) {
+        end_local_session(state.calls);
+        return Effect::none();
+    }
+    Effect operator()(const api::call_event::Failed& failed) {
+        auto& calls = state.calls;
+        const auto call_id = known_call_id(calls);
+        std::string line = "Call failed: " + failed.text;
+        end_local_session(calls);
+        calls.call_status = line;
+        state.conversations.chat_error = std::move(line);
+        // The backend still holds the call: end it there too, whatever that answers.
+        if (!call_id || !can_call(state)) return Effect::none();
+        return call_request(state, CallsTask::EndFailedCall, *call_id);
+    }
+    // The screen share's events wait for the share itself.
+    Effect operator()(const auto&) { return Effect::none(); }
+};
+
 struct Handlers {
     AppState& state;
 
+    Effect operator()(msg::StartCall&) {
+        auto& calls = state.calls;
+        const auto& c = state.conversations;
+        if (!can_call(state) || calls.my_call || calls.placed_call) return Effect::none();
+        if (!c.selected_conversation_id || !c.selected_peer_user_id || c.selected_conversation_kind != "direct")
+            return Effect::none();
+        const std::string& conversation = *c.selected_conversation_id;
+        const std::string& peer = *c.selected_peer_user_id;
+        calls.placed_call = api::MyCall{{}, true, "ringing", peer_name(state, peer, conversation), {}};
+        start_session(calls, api::call_role::Caller{conversation, peer}, "caller-" + std::to_string(unix_ms_now()),
+                      "Calling...");
+        return Effect::none();
+    }
+    Effect operator()(msg::AcceptIncomingCall&) {
+        auto& calls = state.calls;
+        if (!calls.my_call || calls.my_call->is_caller) return Effect::none();
+        std::string key = "callee-" + calls.my_call->call_id;
+        // A second press while this call's session runs would only restart its command channel.
+        if (calls.call_key == key) return Effect::none();
+        start_session(calls, api::call_role::Callee{calls.my_call->call_id, calls.my_call->offer_sdp}, std::move(key),
+                      "Connecting...");
+        return Effect::none();
+    }
+    Effect operator()(msg::RespondCall&) {
+        if (!state.calls.my_call || !can_call(state)) return Effect::none();
+        return call_request(state, CallsTask::Decline, state.calls.my_call->call_id);
+    }
+    Effect operator()(msg::EndCall&) {
+        auto& calls = state.calls;
+        const auto call_id = known_call_id(calls);
+        end_local_session(calls);
+        if (!call_id || !can_call(state)) return Effect::none();
+        return call_request(state, CallsTask::EndCall, *call_id);
+    }
     Effect operator()(msg::CallRequestDone& done) {
         // A failed request shows in the call's status line and in the conversation it belongs to.
         if (done.error) {
             state.calls.call_status = *done.error;
             state.conversations.chat_error = std::move(*done.error);
         }
+        return Effect::none();
+    }
+    Effect operator()(msg::CallMediaEvent& m) {
+        // Only the session of the current key speaks: one that was ended here may still have
+        // events on their way.
+        if (!state.calls.call_key || m.call_key != *state.calls.call_key) return Effect::none();
+        return std::visit(MediaEvents{state}, m.event);
+    }
+    Effect operator()(msg::ToggleMicMute&) {
+        auto& flag = *state.calls.mic_muted;
+        flag.store(!flag.load());
+        return Effect::none();
+    }
+    Effect operator()(msg::ToggleOutputMute&) {
+        auto& flag = *state.calls.speaker_muted;
+        flag.store(!flag.load());
+        return Effect::none();
+    }
+    Effect operator()(msg::CallViewAction4&) {
+        // Both muted: both live again; any other mix: both muted.
+        auto& calls = state.calls;
+        const bool muted = !(calls.mic_muted->load() && calls.speaker_muted->load());
+        calls.mic_muted->store(muted);
+        calls.speaker_muted->store(muted);
         return Effect::none();
     }
     Effect operator()(msg::SetPeerVolume& m) {
@@ -48,7 +196,36 @@ struct Handlers {
     Effect operator()(AwaitsMedia auto&) { return Effect::none(); }
 };
 
+bool rings_here(const std::optional<api::MyCall>& call) {
+    return call && call->status == "ringing" && !call->is_caller;
+}
+
 }  // namespace
+
+void end_local_session(CallState& calls) {
+    calls.active_call.reset();
+    calls.call_key.reset();
+    calls.call_status.reset();
+    calls.placed_call.reset();
+}
+
+Effect my_call_loaded(AppState& state, std::optional<api::MyCall> call) {
+    auto& calls = state.calls;
+    const bool was_ringing = rings_here(calls.my_call);
+    const bool rings = rings_here(call);
+    Effect effect = Effect::none();
+    if (rings && !was_ringing) {
+        platform::play_ringtone();
+        effect = Effect::task(MessageJob{job::Notify{"Incoming call", call->peer_display_name + " is calling you", false}});
+    } else if (was_ringing && !rings) {
+        platform::stop_ringtone();
+    }
+    // The session of a call placed here is not the backend's report to end: it ends by its own
+    // events or by hanging up.
+    if (!call && !calls.placed_call) end_local_session(calls);
+    calls.my_call = std::move(call);
+    return effect;
+}
 
 Effect reduce_calls(AppState& state, CallsMsg msg) { return std::visit(Handlers{state}, msg); }
 

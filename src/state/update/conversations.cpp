@@ -21,11 +21,13 @@ namespace quorvane::update {
 namespace {
 
 // A conversation of the direct-message side becomes the open one: the typing signal of the one
-// left is withdrawn (the effect returned) and no server stays selected.
+// left is withdrawn (the effect returned), no server stays selected, and the sidebar shows the
+// direct messages, where the conversation is drawn (a friend's "Message" leaves the Friends page).
 Effect open_conversation(AppState& state, OpenedConversation opened) {
     Effect withdraw = withdraw_typing(state);
     open_conversation_view(state, std::move(opened));
     state.servers.selected_server_id.reset();
+    state.navigation.section = SectionDirect;
     return withdraw;
 }
 
@@ -95,6 +97,8 @@ Effect direct_opened(AppState& state, msg::DirectMessageOpened m) {
         return Effect::none();
     }
     auto& r = *m.result;
+    // Asked for from a profile page: the conversation is where the user goes.
+    state.profile = {};
     Effect withdraw = open_conversation(state, {std::move(r.conversation_id), "direct", std::move(r.user_id), std::move(r.title)});
     return opened_effects(state, std::move(withdraw));
 }
@@ -115,6 +119,7 @@ Effect support_opened(AppState& state, msg::SupportDmOpened m) {
         return Effect::none();
     }
     state.set_toast("Support chat opened");
+    state.profile = {};
     auto& r = *m.result;
     const auto selected_server = state.servers.selected_server_id;
     const bool loading = state.conversations.messages_loading;

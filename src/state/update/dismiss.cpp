@@ -13,7 +13,10 @@ struct Layer {
     void (*close)(AppState&);
 };
 
-void close_admin_detail(AppState& s) { s.admin.admin_user_detail.reset(); }
+void close_admin_detail(AppState& s) {
+    s.admin.admin_user_detail.reset();
+    s.admin.admin_detail_wanted.clear();
+}
 
 // In the order they are closed. The call view's source picker joins with the calls.
 constexpr auto layers = std::to_array<Layer>({

@@ -132,7 +132,12 @@ struct Handlers {
     Effect operator()(msg::RemoveFriendDone& m) { return notice_or_toast(m.error, {}); }
 
     Effect operator()(msg::AskBlockUser& m) {
-        f.block_confirm_user = std::move(m.user_id);
+        // An empty id names no one: held, it would read as "no confirmation open".
+        if (m.user_id.empty()) {
+            f.block_confirm_user.reset();
+        } else {
+            f.block_confirm_user = std::move(m.user_id);
+        }
         return Effect::none();
     }
     Effect operator()(msg::CancelBlockUser&) {
@@ -140,6 +145,7 @@ struct Handlers {
         return Effect::none();
     }
     Effect operator()(msg::BlockUser& m) {
+        if (m.user_id.empty()) return Effect::none();
         Effect task =
             for_user(s, FriendTask::BlockUser, [&](Call& c) { job::with(c, "userId", std::move(m.user_id)); });
         // Without a session the confirmation stays up.

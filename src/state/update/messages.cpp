@@ -2,6 +2,7 @@
 // image viewer), the composer's messages, and the actions on messages and on the whole chat.
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <set>
 
 #include "crypto/group_key_use.hpp"
@@ -86,7 +87,7 @@ std::vector<MediaItem> page_media(const std::vector<api::Message>& page) {
     items.reserve(page.size() * 2);
     for (const auto& m : page) {
         if (!m.encrypted || (m.att_key && m.att_nonce)) items.push_back({m.attachment_url, m.att_key, m.att_nonce});
-        items.push_back({m.author_avatar_image_url, std::nullopt, std::nullopt});
+        items.push_back({m.author_avatar_image_url, std::nullopt, std::nullopt, true});
     }
     return items;
 }
@@ -120,8 +121,10 @@ std::size_t settled_prefix(const std::vector<api::Message>& messages) {
 void apply_reaction(AppState& state, const msg::ReactionToggled& m) {
     auto& c = state.conversations;
     auto& messages = c.messages;
-    const auto message = std::ranges::find(messages, m.message_id, &api::Message::id);
-    if (message == messages.end()) return;
+    // From the newest: people react to what they have just read.
+    const auto newest_first = std::ranges::find(messages.rbegin(), messages.rend(), m.message_id, &api::Message::id);
+    if (newest_first == messages.rend()) return;
+    const auto message = std::prev(newest_first.base());
     // Changed here: the next page brings it as the backend has it.
     c.page_intact = std::min(c.page_intact, static_cast<std::size_t>(message - messages.begin()));
     auto& reactions = message->reactions;

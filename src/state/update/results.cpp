@@ -9,6 +9,7 @@
 #include "state/msg/results.hpp"
 #include "state/rules/live_scopes.hpp"
 #include "state/update/area.hpp"
+#include "state/update/call_area.hpp"
 #include "state/update/conversation_handlers.hpp"
 #include "state/update/friends_lists.hpp"
 #include "state/update/peer_handlers.hpp"
@@ -104,7 +105,7 @@ struct Handlers {
             return role == s.roles.end() || role->permissions == pending.second;
         });
     }
-    void operator()(msg::MyCallLoaded& m) { state.calls.my_call = std::move(m.call); }
+    Effect operator()(msg::MyCallLoaded& m) { return my_call_loaded(state, std::move(m.call)); }
     void operator()(msg::SubscriptionSelectEvent& m) {
         auto& c = state.conversations;
         if (!is_selected(c.selected_conversation_id, m.conversation_id)) return;

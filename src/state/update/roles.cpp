@@ -13,10 +13,6 @@ namespace {
 using api::BackendValue;
 using api::PermissionFlags;
 
-// The switches the backend keeps no bit for: a change of them would be dropped on the way.
-constexpr PermissionFlags unstored_permissions = api::permission::view_channels | api::permission::connect_voice |
-                                                 api::permission::speak | api::permission::post_announcements;
-
 // The grid opens on the role at position 0, else on the first role.
 std::optional<std::string> first_grid_role(const std::vector<api::Role>& roles) {
     if (roles.empty()) return std::nullopt;
@@ -42,6 +38,7 @@ struct Handlers {
         s.overwrite_channel_id = m.channel_id;
         s.overwrite_role_id = first_grid_role(s.roles);
         s.overwrites.clear();
+        s.overwrite_saves_waiting.clear();
         auto call = server_call(state, ServerTask::ListOverwrites);
         call.target_id = m.channel_id;
         return start(with(call, "conversationId", BackendValue(std::move(m.channel_id))));
@@ -50,6 +47,7 @@ struct Handlers {
         s.overwrite_channel_id.reset();
         s.overwrite_role_id.reset();
         s.overwrites.clear();
+        s.overwrite_saves_waiting.clear();
         return Effect::none();
     }
     Effect operator()(msg::OverwritesLoaded& m) {
@@ -70,6 +68,8 @@ struct Handlers {
     }
     Effect operator()(msg::CycleOverwrite& m) {
         if (!s.overwrite_channel_id || !s.overwrite_role_id) return Effect::none();
+        // The backend keeps no bit for these: the change would be dropped on the way.
+        if (static_cast<PermissionFlags>(m.bit) & api::permission::unstored) return Effect::none();
         const auto& role = *s.overwrite_role_id;
         auto it = s.overwrites.find(role);
         const auto [allow, deny] = it == s.overwrites.end() ? std::pair<std::uint32_t, std::uint32_t>{0, 0} : it->second;
@@ -79,14 +79,30 @@ struct Handlers {
         else
             s.overwrites[role] = next;
         if (!can_call(state)) return Effect::none();
-        auto call = server_call(state, ServerTask::SetOverwrite);
-        with(call, "conversationId", BackendValue(*s.overwrite_channel_id));
-        with(call, "targetType", BackendValue("role"));
-        with(call, "targetId", BackendValue(role));
-        with(call, "allow", BackendValue(static_cast<double>(next.first)));
-        return start(with(call, "deny", BackendValue(static_cast<double>(next.second))));
+        if (s.overwrite_save_running) {
+            if (std::ranges::find(s.overwrite_saves_waiting, role) == s.overwrite_saves_waiting.end())
+                s.overwrite_saves_waiting.push_back(role);
+            return Effect::none();
+        }
+        return save_overwrite(role);
     }
-    Effect operator()(msg::OverwriteSet& m) { return error_line(m.error); }
+    Effect operator()(msg::OverwriteSet& m) {
+        s.overwrite_save_running = false;
+        if (!m.error) {
+            error_line(m.error);
+            if (s.overwrite_saves_waiting.empty() || !s.overwrite_channel_id || !can_call(state)) return Effect::none();
+            const std::string role = s.overwrite_saves_waiting.front();
+            s.overwrite_saves_waiting.erase(s.overwrite_saves_waiting.begin());
+            return save_overwrite(role);
+        }
+        s.overwrite_saves_waiting.clear();
+        error_line(m.error);
+        // The grid showed the refused change already: what the backend keeps comes back.
+        if (!s.overwrite_channel_id || !can_call(state)) return Effect::none();
+        auto call = server_call(state, ServerTask::ListOverwrites);
+        call.target_id = *s.overwrite_channel_id;
+        return start(with(call, "conversationId", BackendValue(*s.overwrite_channel_id)));
+    }
 
     // --- Roles.
 
@@ -142,7 +158,7 @@ struct Handlers {
         if (!role) return Effect::none();
         const auto bits = static_cast<PermissionFlags>(m.bit);
         // A switch the backend cannot store would be sent, dropped and reported as done.
-        if (bits & unstored_permissions) return refuse("This permission can't be changed");
+        if (bits & api::permission::unstored) return refuse("This permission can't be changed");
         // Built on the mask sent last for this role, so two quick flips do not undo each other.
         auto pending = s.pending_role_permissions.find(m.role_id);
         const PermissionFlags current = pending == s.pending_role_permissions.end() ? role->permissions : pending->second;
@@ -181,12 +197,17 @@ struct Handlers {
     }
     Effect operator()(msg::ToggleMemberRole& m) {
         if (!can_call(state) || !s.selected_server_id) return Effect::none();
+        // A chip whose change is under way takes no second click: it would undo the first.
+        if (!s.pending_role_toggles.insert(role_toggle_key(m.user_id, m.role_id)).second) return Effect::none();
         auto call = server_call(state, ServerTask::ToggleRole);
+        call.target_id = m.user_id;
+        call.value = m.role_id;
         with(call, "serverId", BackendValue(*s.selected_server_id));
         with(call, "userId", BackendValue(std::move(m.user_id)));
         return start(with(call, "roleId", BackendValue(std::move(m.role_id))));
     }
     Effect operator()(msg::MemberRoleToggled& m) {
+        s.pending_role_toggles.erase(role_toggle_key(m.user_id, m.role_id));
         if (m.error) return refuse(*m.error);
         state.set_toast("Role updated");
         return Effect::none();
@@ -194,13 +215,28 @@ struct Handlers {
 
     // --- Helpers.
 
+    //! Saves the open channel's overwrite of `role` as the grid shows it now.
+    Effect save_overwrite(const std::string& role) {
+        auto it = s.overwrites.find(role);
+        const auto [allow, deny] = it == s.overwrites.end() ? std::pair<std::uint32_t, std::uint32_t>{0, 0} : it->second;
+        s.overwrite_save_running = true;
+        auto call = server_call(state, ServerTask::SetOverwrite);
+        with(call, "conversationId", BackendValue(*s.overwrite_channel_id));
+        with(call, "targetType", BackendValue("role"));
+        with(call, "targetId", BackendValue(role));
+        with(call, "allow", BackendValue(static_cast<double>(allow)));
+        return start(with(call, "deny", BackendValue(static_cast<double>(deny))));
+    }
+
     Effect refuse(std::string text) {
         s.server_error = std::move(text);
+        s.server_error_is_prompt = false;
         return Effect::none();
     }
     Effect error_line(std::optional<std::string>& error) {
         if (error) s.server_error = std::move(error);
         else s.server_error.reset();
+        s.server_error_is_prompt = false;
         return Effect::none();
     }
     const api::Role* find_role(std::string_view id) const {

@@ -81,7 +81,7 @@ struct Handlers {
     Effect operator()(msg::CreateServer&) {
         if (!can_call(state)) return Effect::none();
         std::string name = trimmed(s.new_server_name);
-        if (name.empty()) return refuse("Enter a server name");
+        if (name.empty()) return prompt("Enter a server name");
         auto call = server_call(state, ServerTask::CreateServer);
         return start(with(call, "name", BackendValue(std::move(name))));
     }
@@ -186,7 +186,7 @@ struct Handlers {
             const auto first = name.find_first_not_of('-');
             name = first == std::string::npos ? std::string() : name.substr(first, name.find_last_not_of('-') - first + 1);
         }
-        if (name.empty()) return refuse("Enter a channel name");
+        if (name.empty()) return prompt("Enter a channel name");
         auto call = server_call(state, ServerTask::CreateChannel);
         with(call, "serverId", BackendValue(*s.selected_server_id));
         with(call, "name", BackendValue(std::move(name)));
@@ -228,6 +228,7 @@ struct Handlers {
         s.server_settings_open = !s.server_settings_open;
         s.server_settings_tab = 0;
         s.confirm_delete_server = false;
+        s.confirm_delete_channel_id.reset();
         s.renaming_channel_id.reset();
         s.channel_rename_input.clear();
         s.server_error.reset();
@@ -254,7 +255,7 @@ struct Handlers {
         if (!server) return Effect::none();
         if (!server->is_owner) return refuse("Only the server owner can rename the server");
         std::string name = trimmed(s.server_name_input);
-        if (name.empty()) return refuse("Enter a server name");
+        if (name.empty()) return prompt("Enter a server name");
         auto call = on_selected(ServerTask::RenameServer);
         call.value = name;
         return start(with(call, "name", BackendValue(std::move(name))));
@@ -284,18 +285,31 @@ struct Handlers {
     }
     Effect operator()(msg::KickMemberDone& m) { return error_line(m.error); }
     Effect operator()(msg::ServerSettingsAction1&) {
+        // The confirmation stays while its deletion runs.
+        if (s.deleting_server_id) return Effect::none();
         s.confirm_delete_server = !s.confirm_delete_server;
         return Effect::none();
     }
     Effect operator()(msg::DeleteServer&) {
-        if (!admin_target()) return Effect::none();
+        const api::Server* server = admin_target();
+        if (!server || s.deleting_server_id) return Effect::none();
+        s.deleting_server_id = server->server_id;
+        s.deleting_server_name = server->name;
         return start(on_selected(ServerTask::DeleteServer));
     }
     Effect operator()(msg::ServerDeleted& m) {
+        // The result names its server: the window may show another one by now.
+        const std::string name = s.deleting_server_id == m.server_id ? s.deleting_server_name : std::string();
+        if (s.deleting_server_id == m.server_id) {
+            s.deleting_server_id.reset();
+            s.deleting_server_name.clear();
+        }
+        const std::string quoted = name.empty() ? std::string("the server") : "\"" + name + "\"";
         if (m.error) {
             s.confirm_delete_server = false;
-            return refuse(*m.error);
+            return refuse("Could not delete " + quoted + ": " + *m.error);
         }
+        state.set_toast("Deleted " + quoted);
         s.server_error.reset();
         // Only when the deleted server is still the one shown; another selected since stays.
         if (s.selected_server_id != m.server_id) return Effect::none();
@@ -420,7 +434,9 @@ struct Handlers {
     Effect operator()(msg::SetCustomSlug&) {
         if (!admin_target()) return Effect::none();
         auto call = on_selected(ServerTask::SetCustomSlug);
-        return start(with(call, "slug", BackendValue(trimmed(s.custom_slug_input))));
+        // A reply without the address means the one sent is in force.
+        call.value = trimmed(s.custom_slug_input);
+        return start(with(call, "slug", BackendValue(call.value)));
     }
     Effect operator()(msg::ClearCustomSlug&) {
         if (!admin_target()) return Effect::none();
@@ -486,8 +502,18 @@ struct Handlers {
         s.channel_rename_input.clear();
         return Effect::none();
     }
+    Effect operator()(msg::AskDeleteChannel& m) {
+        if (m.channel_id.empty())
+            s.confirm_delete_channel_id.reset();
+        else
+            s.confirm_delete_channel_id = std::move(m.channel_id);
+        return Effect::none();
+    }
     Effect operator()(msg::DeleteChannel& m) {
-        if (!can_call(state)) return Effect::none();
+        // One deletion at a time: a repeated click while it runs sends nothing.
+        if (!can_call(state) || s.deleting_channel_id) return Effect::none();
+        s.confirm_delete_channel_id.reset();
+        s.deleting_channel_id = m.channel_id;
         auto& c = state.conversations;
         if (c.selected_conversation_id == m.channel_id) {
             // The open channel closes at once, whatever the backend answers.
@@ -501,7 +527,10 @@ struct Handlers {
         auto call = server_call(state, ServerTask::DeleteChannel);
         return start(with(call, "conversationId", BackendValue(std::move(m.channel_id))));
     }
-    Effect operator()(msg::ChannelDeleted& m) { return error_line(m.error); }
+    Effect operator()(msg::ChannelDeleted& m) {
+        s.deleting_channel_id.reset();
+        return error_line(m.error);
+    }
     Effect operator()(msg::MoveChannelUp& m) { return move_channel(std::move(m.channel_id), "up"); }
     Effect operator()(msg::MoveChannelDown& m) { return move_channel(std::move(m.channel_id), "down"); }
     Effect operator()(msg::ChannelMoved& m) { return error_line(m.error); }
@@ -514,6 +543,13 @@ struct Handlers {
     }
     Effect refuse(std::string text) {
         s.server_error = std::move(text);
+        s.server_error_is_prompt = false;
+        return Effect::none();
+    }
+    //! What the user must fill in first: shown on the line, not as a failure.
+    Effect prompt(std::string text) {
+        s.server_error = std::move(text);
+        s.server_error_is_prompt = true;
         return Effect::none();
     }
     Effect toast(std::string text) {
@@ -522,6 +558,7 @@ struct Handlers {
     }
     Effect error_line(std::optional<std::string>& error) {
         s.server_error = std::move(error);
+        s.server_error_is_prompt = false;
         return Effect::none();
     }
     Effect copy(const char* toast_text, std::string text) {

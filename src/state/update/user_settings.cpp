@@ -30,6 +30,7 @@ Effect open_user_settings(AppState& s) {
         w.profile_color_input = account->avatar_color.empty() ? "#3FB36B" : account->avatar_color;
     }
     w.settings_notice.reset();
+    w.privacy_notice.reset();
     auto& u = s.user_settings;
     u.password_notice.reset();
     u.current_password_input.clear();
@@ -57,8 +58,9 @@ Effect set_user_settings_tab(AppState& s, std::uint8_t tab) {
 }
 
 Effect save_profile(AppState& s) {
-    if (!can_call(s)) return Effect::none();
     auto& w = s.settings_window;
+    // One save at a time: the answer applies what that save sent.
+    if (!can_call(s) || w.profile_saving) return Effect::none();
     ProfileTexts texts{std::string(text::trim(w.profile_display_name_input)),
                        std::string(text::trim(w.profile_status_input)), std::string(text::trim(w.profile_bio_input)),
                        w.profile_color_input};
@@ -71,11 +73,13 @@ Effect save_profile(AppState& s) {
     job::with(call, "statusMessage", std::move(texts.status_message));
     job::with(call, "bio", std::move(texts.bio));
     job::with(call, "avatarColor", std::move(texts.avatar_color));
+    w.profile_saving = true;
     return Effect::task(SettingsJob{std::move(call)});
 }
 
 Effect profile_saved(AppState& s, msg::ProfileSaved m) {
     auto& w = s.settings_window;
+    w.profile_saving = false;
     if (m.error) {
         w.settings_notice = error_notice(std::move(*m.error));
         return Effect::none();
@@ -125,7 +129,11 @@ Effect avatar_image_set(AppState& s, msg::AvatarImageSet m) {
         return Effect::none();
     }
     w.settings_notice = Notice{"Photo updated", false};
-    if (auto& account = s.connection.session) account->avatar_image_url = std::move(m.result->url);
+    auto& photo = *m.result;
+    // The photo shows at once from the bytes just sent; one uploaded again under the same
+    // address replaces the old.
+    if (!photo.url.empty() && !photo.bytes.empty()) s.images.image_cache[photo.url] = share_bytes(std::move(photo.bytes));
+    if (auto& account = s.connection.session) account->avatar_image_url = std::move(photo.url);
     return Effect::none();
 }
 

@@ -67,12 +67,16 @@ Effect check_for_updates(AppState& state) {
         w.update_status = "Update ready -- press Restart & install.";
         return Effect::none();
     }
+    // One check at a time: its answer is the one the page waits for.
+    if (w.update_checking) return Effect::none();
+    w.update_checking = true;
     w.update_status = "Checking...";
     return Effect::task(UpdateJob{job::DownloadUpdate{}});
 }
 
 Effect update_downloaded(AppState& state, UpdateCheckResult result) {
     auto& w = state.window;
+    w.update_checking = false;
     struct Handlers {
         AppState& state;
         WindowState& w;
@@ -88,8 +92,26 @@ Effect update_downloaded(AppState& state, UpdateCheckResult result) {
     return Effect::none();
 }
 
+// The downloaded file is checked before the program goes: one that fails stays out, and the
+// program keeps running and says why.
 Effect restart_and_install(AppState& state) {
-    if (state.window.pending_update) quit(state, true);
+    auto& w = state.window;
+    if (!w.pending_update || w.update_installing) return Effect::none();
+    w.update_installing = true;
+    w.update_status = "Checking the update before the restart...";
+    return Effect::task(UpdateJob{job::CheckSavedUpdate{w.pending_update->path}});
+}
+
+Effect update_install_checked(AppState& state, msg::UpdateInstallChecked m) {
+    auto& w = state.window;
+    w.update_installing = false;
+    if (!w.pending_update) return Effect::none();
+    if (!m.error) {
+        quit(state, true);
+        return Effect::none();
+    }
+    w.pending_update.reset();  // its files are gone
+    w.update_status = "Update not installed: " + *m.error;
     return Effect::none();
 }
 
@@ -199,6 +221,7 @@ Effect reduce_window(AppState& state, WindowMsg msg) {
         Effect operator()(msg::CheckForUpdates&) { return check_for_updates(s); }
         Effect operator()(msg::UpdateDownloaded& m) { return update_downloaded(s, std::move(m.result)); }
         Effect operator()(msg::RestartAndInstallUpdate&) { return restart_and_install(s); }
+        Effect operator()(msg::UpdateInstallChecked& m) { return update_install_checked(s, std::move(m)); }
         Effect operator()(msg::RootAction2&) { return dismiss_top_layer(s); }
     };
     return std::visit(Handlers{state}, msg);

@@ -130,8 +130,11 @@ HomeSnapshot home_of(const AppState& s, const api::OwnUser& me, const api::Serve
     h.voice_participants = s.voice.voice_participants;
     h.joined_voice_id = s.voice.voice_channel_id;
     h.user_volumes = s.settings.voice_gains;
-    h.call = s.calls.my_call;
+    // The backend reports a call to its callee; the caller's card shows the call it placed.
+    h.call = s.calls.my_call ? s.calls.my_call : s.calls.placed_call;
     h.call_label = s.calls.call_status;
+    h.mic_muted = s.calls.mic_muted->load();
+    h.deafened = s.calls.speaker_muted->load();
     const auto& a = s.admin;
     h.reports = a.admin_reports;
     h.admin_user_search = a.admin_user_search;
@@ -157,6 +160,9 @@ AccountSnapshot account_of(const AppState& s, const api::OwnUser& me) {
     a.profile_edit_color = w.profile_color_input;
     a.avatar_busy = w.avatar_busy;
     a.profile_save_status = w.settings_notice;
+    a.profile_saving = w.profile_saving;
+    a.privacy_status = w.privacy_notice;
+    a.update_busy = s.window.update_checking || s.window.update_installing;
     a.input_devices = w.input_devices;
     a.output_devices = w.output_devices;
     a.bots = s.bots.my_bots;
@@ -177,6 +183,40 @@ AccountSnapshot account_of(const AppState& s, const api::OwnUser& me) {
     return a;
 }
 
+// The relation of another user's card as the live lists tell it: the record is as old as the
+// card, while a request sent, accepted or a favourite marked from the card (or elsewhere) reaches
+// the lists at once. Only what the lists show overrides the record.
+void follow_live_relation(api::UserProfile& p, const FriendsState& f, const std::string& own_user_id) {
+    if (p.user_id == own_user_id || p.relation == "self") return;
+    if (const auto it = std::ranges::find(f.friends, p.user_id, &api::Friend::user_id); it != f.friends.end()) {
+        p.is_friend = true;
+        p.favorite = it->favorite;
+        p.relation = "friends";
+        p.request_id.clear();
+        return;
+    }
+    const auto out = std::ranges::find(f.outgoing_requests, p.user_id, &api::OutgoingFriendRequest::to_user_id);
+    if (out != f.outgoing_requests.end()) {
+        p.relation = "outgoing";
+        p.request_id = out->request_id;
+        return;
+    }
+    const auto in = std::ranges::find(f.incoming_requests, p.user_id, &api::IncomingFriendRequest::from_user_id);
+    if (in != f.incoming_requests.end()) {
+        p.relation = "incoming";
+        p.request_id = in->request_id;
+    }
+}
+
+// The backend tells a stranger's names only through a friendship or a request: a card opened
+// from the member list takes what the server's member record says instead of showing no name.
+void fill_from_member(api::UserProfile& p, const api::Member& m) {
+    if (p.display_name.empty()) p.display_name = m.display_name;
+    if (p.username.empty()) p.username = m.username;
+    if (p.avatar_color.empty()) p.avatar_color = m.avatar_color;
+    if (p.avatar_image_url.empty()) p.avatar_image_url = m.avatar_image_url;
+}
+
 ProfileSnapshot profile_of(const AppState& s, const api::OwnUser& me, const api::Server* server) {
     ProfileSnapshot p{.profile = s.profile.profile_card, .error = s.profile.profile_error,
                       .loading = !s.profile.profile_card && !s.profile.profile_error, .own_user_id = me.user_id,
@@ -184,9 +224,13 @@ ProfileSnapshot profile_of(const AppState& s, const api::OwnUser& me, const api:
                       .friend_request_pending = s.friends.friend_request_sending};
     if (server != nullptr) p.selected_server_name = server->name;
     if (p.profile) {
+        follow_live_relation(*p.profile, s.friends, me.user_id);
         const auto& members = s.servers.members;
         const auto m = std::ranges::find(members, p.profile->user_id, &api::Member::user_id);
-        if (m != members.end()) p.member = *m;
+        if (m != members.end()) {
+            p.member = *m;
+            fill_from_member(*p.profile, *m);
+        }
     }
     return p;
 }
@@ -206,7 +250,14 @@ ServerSettingsSnapshot server_settings_of(const AppState& s, const api::Server& 
             .overwrites = s.servers.overwrites,
             .editing_role_id = s.servers.editing_role_id,
             .role_delete_confirm_id = s.servers.confirm_delete_role_id,
-            .role_list_member_id = s.servers.role_flyout_id};
+            .role_list_member_id = s.servers.role_flyout_id,
+            .status_is_prompt = s.servers.server_error_is_prompt,
+            .confirm_delete_channel_id = s.servers.confirm_delete_channel_id,
+            .deleting_channel_id = s.servers.deleting_channel_id,
+            .deleting_server = s.servers.deleting_server_id == server.server_id,
+            .invites_paused_busy = s.servers.invites_paused_busy,
+            .ownership_busy = s.servers.ownership_busy,
+            .pending_role_toggles = s.servers.pending_role_toggles};
 }
 
 }  // namespace

@@ -164,6 +164,9 @@ struct AccountSnapshot {
     std::string profile_edit_color;  // the editor's colour text, not the saved one
     bool avatar_busy = false;
     std::optional<Notice> profile_save_status;
+    bool profile_saving = false;
+    std::optional<Notice> privacy_status;
+    bool update_busy = false;  // a check or an install check runs
     std::optional<std::string> bot_token;
     std::optional<Notice> bot_status;
     std::optional<std::string> ping_status;
@@ -200,6 +203,13 @@ struct ServerSettingsSnapshot {
     std::optional<std::string> editing_role_id;
     std::optional<std::string> role_delete_confirm_id;
     std::optional<std::string> role_list_member_id;
+    bool status_is_prompt = false;
+    std::optional<std::string> confirm_delete_channel_id;
+    std::optional<std::string> deleting_channel_id;
+    bool deleting_server = false;
+    bool invites_paused_busy = false;
+    bool ownership_busy = false;
+    std::set<std::string, std::less<>> pending_role_toggles;
     bool operator==(const ServerSettingsSnapshot&) const = default;
 };
 

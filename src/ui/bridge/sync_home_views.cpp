@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "crypto/stores/settings_record.hpp"
 #include "records/rules/permissions.hpp"
 #include "records/rules/presence.hpp"
 #include "ui/bridge/window_sync.hpp"
@@ -198,9 +199,13 @@ SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const ListParts& li
     w.write_admin_reports_error(qs(h.admin_reports_error.value_or(std::string())));
     w.write_admin_report_status(qs(h.admin_report_status));
     w.write_admin_user_detail(build_admin_user_card(h.admin_user_detail ? &*h.admin_user_detail : nullptr));
+    w.write_admin_detail_rank_locked(h.admin_user_detail &&
+                                     admin_rank_locked(h.admin_user_detail->role, h.admin_user_detail->username,
+                                                       h.own_user.username));
 
     const auto& me = h.own_user;
-    w.write_own_is_staff(me.is_staff);
+    // Ranks are the admins' to change: a moderator's console offers none.
+    w.write_own_is_staff(me.is_admin);
     w.write_own_display_name(qs(me.display_name));
     w.write_own_initial(avatar_initial(me.display_name));
     w.write_own_color(parse_hex_color(me.avatar_color));
@@ -357,7 +362,8 @@ void WindowSync::sync_composer_extras(const HomeSnapshot& h) {
 void WindowSync::sync_members_panel(const HomeSnapshot& h, const Part<api::Member>& part, const StorePtr& store_ptr) {
     auto& w = window_;
     const float pos = h.members_panel_pos;
-    const float width = pos < 100.0f ? 28.0f : std::clamp(pos, 180.0f, 220.0f);
+    // The panel is shown at the width the user dragged and the file keeps: one range for both.
+    const float width = pos < 100.0f ? 28.0f : std::clamp(pos, crypto::members_min_width, crypto::members_max_width);
     w.write_members_panel_width(static_cast<double>(width));
     w.write_members_panel_collapsed(width <= 32.0f);
     const std::int64_t now = util::now_millis();

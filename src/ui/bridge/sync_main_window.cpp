@@ -9,6 +9,7 @@
 #include "crypto/stores/trust_store.hpp"
 #include "records/rules/permissions.hpp"
 #include "records/rules/presence.hpp"
+#include "state/app_state.hpp"
 #include "ui/bridge/window_sync.hpp"
 #include "ui/images/image_cache.hpp"
 #include "ui/qr_image.hpp"
@@ -27,15 +28,6 @@ QString friend_request_privacy_label(std::string_view value) {
     if (value == "nobody") return QStringLiteral("Nobody");
     if (value == "mutual_servers") return QStringLiteral("Shared servers only");
     return QStringLiteral("Everyone");
-}
-
-//! A status line reads as an error when it says so; the settings show both kinds on one line.
-bool status_reads_as_error(const std::string& text) {
-    const QString lower = qs(text).toLower();
-    for (const char* word : {"only the", "failed", "error", "must"}) {
-        if (lower.contains(QLatin1String(word))) return true;
-    }
-    return false;
 }
 
 //! The presence a profile shows: the reported one, or online while the last sign of life is recent.
@@ -225,6 +217,10 @@ void WindowSync::sync_account(const AccountSnapshot& a, const ImageStore& store)
     w.write_update_status(qs(a.update_status.value_or(std::string())));
     w.write_update_ready(a.update_ready);
     w.write_ping_status(qs(a.ping_status.value_or(std::string())));
+    w.write_profile_save_busy(a.profile_saving);
+    w.write_privacy_status(notice_text(a.privacy_status));
+    w.write_privacy_status_error(notice_is_error(a.privacy_status));
+    w.write_update_busy(a.update_busy);
 }
 
 void WindowSync::sync_server_settings(const ServerSettingsSnapshot& ss, const ListParts& lists, const StorePtr& store_ptr) {
@@ -246,7 +242,8 @@ void WindowSync::sync_server_settings(const ServerSettingsSnapshot& ss, const Li
     w.write_server_settings_icon_busy(ss.icon_busy);
     const std::string& status = ss.server_error.value_or(none);
     w.write_server_settings_status(qs(status));
-    w.write_server_settings_status_is_error(status_reads_as_error(status));
+    // The state says which kind the line is; its words do not ("Slug already taken").
+    w.write_server_settings_status_is_error(ss.server_error.has_value() && !ss.status_is_prompt);
     w.write_server_settings_slug(qs(s.custom_slug));
     w.write_server_settings_can_manage_channels((ss.my_permissions & api::permission::manage_channels) != 0);
     w.write_server_settings_new_channel_voice(ss.new_channel_voice);
@@ -265,8 +262,11 @@ void WindowSync::sync_server_settings(const ServerSettingsSnapshot& ss, const Li
     w.write_server_settings_can_manage_roles((ss.my_permissions & api::permission::manage_roles) != 0);
     w.write_server_settings_can_kick((ss.my_permissions & api::permission::kick_members) != 0);
     const std::string& flyout = ss.role_list_member_id.value_or(none);
-    if (settings_members_built_.changed(lists.members, lists.roles, flyout, store_ptr)) {
-        auto members = build_member_manage_items(*lists.members, grantable_roles(roles), flyout);
+    if (settings_members_built_.changed(lists.members, lists.roles, flyout, store_ptr, ss.pending_role_toggles)) {
+        const auto pending = [&](std::string_view user, std::string_view role) {
+            return ss.pending_role_toggles.contains(role_toggle_key(user, role));
+        };
+        auto members = build_member_manage_items(*lists.members, grantable_roles(roles), flyout, pending);
         for (auto& m : members) RowTraits<MemberManageItem>::fill_images(m, [&](const QString& k) { return images_.url_for(store, k); });
         w.server_settings_members_model().apply(std::move(members));
     }
@@ -282,6 +282,12 @@ void WindowSync::sync_server_settings(const ServerSettingsSnapshot& ss, const Li
     w.write_server_invite_qr_shown(ss.show_invite_qr);
     w.write_server_invite_qr(ss.show_invite_qr ? invite_qr(s.invite_code) : QString());
     w.write_server_delete_confirm(ss.delete_confirm);
+    w.write_channel_delete_confirm_id(qs(ss.confirm_delete_channel_id.value_or(none)));
+    w.write_channel_deleting_id(qs(ss.deleting_channel_id.value_or(none)));
+    w.write_server_deleting(ss.deleting_server);
+    w.write_server_invites_paused(s.invites_paused);
+    w.write_server_invites_paused_busy(ss.invites_paused_busy);
+    w.write_server_transfer_busy(ss.ownership_busy);
 }
 
 QString WindowSync::invite_qr(const std::string& code) {

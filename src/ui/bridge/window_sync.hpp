@@ -81,7 +81,8 @@ private:
     BuiltFrom<Part<api::Member>, StorePtr> members_built_;
     std::int64_t members_valid_until_ = 0;
     BuiltFrom<Part<api::Channel>, std::string, std::string> settings_channels_built_;  // with the rename and overwrite ids
-    BuiltFrom<Part<api::Member>, Part<api::Role>, std::string, StorePtr> settings_members_built_;  // with the open flyout
+    BuiltFrom<Part<api::Member>, Part<api::Role>, std::string, StorePtr, std::set<std::string, std::less<>>>
+        settings_members_built_;  // with the open flyout and the grants under way
 };
 
 }  // namespace quorvane::ui

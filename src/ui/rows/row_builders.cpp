@@ -334,7 +334,7 @@ std::vector<AdminUserItem> build_admin_user_items(std::span<const api::AdminUser
         out.push_back({.badge = badge.text, .name = qs(u.display_name), .role = qs(u.role), .detail = qs(detail),
                        .id = qs(u.user_id), .username = qs(u.username), .badge_color = badge.fill,
                        .badge_text_color = badge.text_color, .banned = u.banned, .muted = u.muted,
-                       .rank_locked = u.role == "owner" || u.username == own_username});
+                       .rank_locked = admin_rank_locked(u.role, u.username, own_username)});
     }
     return out;
 }
@@ -358,6 +358,10 @@ std::vector<std::string> friend_name_list(std::span<const api::Friend> friends) 
     out.reserve(friends.size());
     for (const auto& f : friends) out.push_back(shown_name(f));
     return out;
+}
+
+bool admin_rank_locked(std::string_view role, std::string_view username, std::string_view own_username) {
+    return role == "owner" || username == own_username;
 }
 
 AdminUserCard build_admin_user_card(const api::AdminUserInfo* info) {

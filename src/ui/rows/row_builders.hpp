@@ -72,5 +72,7 @@ std::vector<std::string> friend_name_list(std::span<const api::Friend> friends);
 
 //! The admin console's detail card of a loaded user; the empty card without one.
 AdminUserCard build_admin_user_card(const api::AdminUserInfo* info);
+//! No staff action is offered on the owner's account nor on one's own, in the list or the detail.
+bool admin_rank_locked(std::string_view role, std::string_view username, std::string_view own_username);
 
 }  // namespace quorvane::ui

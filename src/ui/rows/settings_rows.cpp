@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "media/audio_device_label.hpp"
 #include "records/rules/permissions.hpp"
 #include "ui/rows/row_text.hpp"
 
@@ -25,7 +26,12 @@ std::vector<DeviceItem> build_device_items(std::span<const std::string> names, c
     std::vector<DeviceItem> out;
     out.reserve(names.size() + 1);
     out.push_back({.value = {}, .label = QStringLiteral("System default"), .selected = !chosen.has_value()});
-    for (const auto& n : names) out.push_back({.value = qs(n), .label = qs(n), .selected = chosen && *chosen == n});
+    for (const auto& n : names)
+        out.push_back({.value = qs(n), .label = qs(media::audio_device_label(n)), .selected = chosen && *chosen == n});
+    // A saved device that is not connected now stays the choice and says so.
+    if (chosen && std::ranges::find(names, *chosen) == names.end())
+        out.push_back({.value = qs(*chosen), .label = qs(media::audio_device_label(*chosen)) + QStringLiteral(" (not found)"),
+                       .selected = true});
     return out;
 }
 
@@ -65,7 +71,8 @@ std::vector<PermissionOverwriteItem> build_overwrite_grid(const OverwriteMap& ov
     std::vector<PermissionOverwriteItem> out;
     for (const auto& p : api::permission_labels) {
         const int state = (allow & p.flag) != 0 ? 1 : (deny & p.flag) != 0 ? 2 : 0;
-        out.push_back({.name = qs(p.label), .bit = static_cast<int>(p.flag), .state = state});
+        out.push_back({.name = qs(p.label), .bit = static_cast<int>(p.flag), .state = state,
+                       .locked = (api::permission::unstored & p.flag) != 0});
     }
     return out;
 }
@@ -84,7 +91,8 @@ std::vector<RolePermissionItem> build_role_permission_items(const api::Role& rol
     std::vector<RolePermissionItem> out;
     for (const auto& p : api::permission_labels) {
         out.push_back({.name = qs(p.label), .bit = static_cast<int>(p.flag),
-                       .granted = (static_cast<std::uint32_t>(role.permissions) & p.flag) != 0});
+                       .granted = (static_cast<std::uint32_t>(role.permissions) & p.flag) != 0,
+                       .locked = (api::permission::unstored & p.flag) != 0});
     }
     return out;
 }
@@ -97,14 +105,16 @@ std::vector<api::Role> grantable_roles(std::span<const api::Role> roles) {
 
 std::vector<MemberManageItem> build_member_manage_items(std::span<const api::Member> members,
                                                         std::span<const api::Role> grantable,
-                                                        std::string_view chosen_member_id) {
+                                                        std::string_view chosen_member_id,
+                                                        const RoleTogglePending& pending) {
     std::vector<MemberManageItem> out;
     out.reserve(members.size());
     for (const auto& m : members) {
         QList<RoleGrantItem> roles;
         for (const auto& r : grantable) {
             const bool granted = std::ranges::any_of(m.roles, [&](const api::RoleChip& c) { return c.role_id == r.role_id; });
-            roles.push_back({.name = qs(r.name), .id = qs(r.role_id), .granted = granted});
+            roles.push_back({.name = qs(r.name), .id = qs(r.role_id), .granted = granted,
+                             .pending = pending && pending(m.user_id, r.role_id)});
         }
         QString summary = QStringLiteral("Member");
         if (m.is_owner) {

@@ -1,6 +1,7 @@
 #pragma once
 // The rows of the user-settings and server-settings windows.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -31,8 +32,11 @@ std::vector<RoleListItem> build_role_list_items(std::span<const api::Role> roles
 std::vector<RolePermissionItem> build_role_permission_items(const api::Role& role);
 //! Roles other than the default one (position 0), in role order.
 std::vector<api::Role> grantable_roles(std::span<const api::Role> roles);
+//! `pending` tells which member's role is being granted or taken right now.
+using RoleTogglePending = std::function<bool(std::string_view user_id, std::string_view role_id)>;
 std::vector<MemberManageItem> build_member_manage_items(std::span<const api::Member> members,
                                                         std::span<const api::Role> grantable,
-                                                        std::string_view chosen_member_id);
+                                                        std::string_view chosen_member_id,
+                                                        const RoleTogglePending& pending = {});
 
 }  // namespace quorvane::ui

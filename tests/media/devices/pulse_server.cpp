@@ -107,15 +107,24 @@ void PulseServer::load_standard_devices() {
 
 // Writes 10 ms of the tone every 10 ms. The pipe goes when its module is unloaded; the feeder
 // opens it again once it is back.
-void PulseServer::feed_microphone() {
+void PulseServer::add_tone_source(const std::string& name, const std::string& description, double frequency) {
+    const auto pipe = dir_ / name;
+    load("module-pipe-source source_name=" + name + " format=s16le rate=48000 channels=1 file=" + pipe.string() +
+         " source_properties=device.description=" + description);
+    more_feeders_.emplace_back([this, pipe, frequency] { feed_pipe(pipe, frequency); });
+}
+
+void PulseServer::feed_microphone() { feed_pipe(microphone_pipe(), 440.0); }
+
+void PulseServer::feed_pipe(std::filesystem::path pipe, double frequency) {
     constexpr int rate = 48000, chunk = 480;
     int fd = -1;
     std::uint64_t n = 0;
     auto next = std::chrono::steady_clock::now();
     std::vector<std::int16_t> samples(chunk);
     while (!stop_feeding_) {
-        if (fd < 0) fd = open(microphone_pipe().c_str(), O_WRONLY | O_NONBLOCK);
-        for (auto& s : samples) s = static_cast<std::int16_t>(16383 * std::sin(2 * M_PI * 440.0 * static_cast<double>(n++) / rate));
+        if (fd < 0) fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+        for (auto& s : samples) s = static_cast<std::int16_t>(16383 * std::sin(2 * M_PI * frequency * static_cast<double>(n++) / rate));
         if (fd >= 0 && write(fd, samples.data(), samples.size() * 2) < 0 && errno != EAGAIN) {
             close(fd);
             fd = -1;
@@ -129,6 +138,7 @@ void PulseServer::feed_microphone() {
 PulseServer::~PulseServer() {
     stop_feeding_ = true;
     if (feeder_.joinable()) feeder_.join();
+    for (auto& t : more_feeders_) t.join();
     if (pid_ > 0) {
         kill(pid_, SIGTERM);
         int status = 0;

@@ -41,14 +41,20 @@ public:
     void load_standard_devices();
     std::filesystem::path microphone_pipe() const { return dir_ / "mic"; }
 
+    //! Loads one more pipe source `name` (description `description`), fed in real time like the
+    //! standard microphone but with `frequency` Hz, for a second voice in the same server.
+    void add_tone_source(const std::string& name, const std::string& description, double frequency);
+
 private:
     PulseServer() = default;
     void feed_microphone();
+    void feed_pipe(std::filesystem::path pipe, double frequency);
 
     std::filesystem::path dir_;
     pid_t pid_ = -1;
     std::atomic<bool> stop_feeding_{false};
     std::thread feeder_;
+    std::vector<std::thread> more_feeders_;
 };
 
 //! Waits up to `seconds`, delivering the application's events (Qt's device lists change so).

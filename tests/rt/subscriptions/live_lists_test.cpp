@@ -416,6 +416,8 @@ TEST(CallFrames, WhatEachFrameDoesToTheCurrentCall) {
         {"declined", ringing, frame("call.declined", nullptr), std::optional<MyCall>()},
         {"ended without a call", {}, frame("call.ended", nullptr), std::nullopt},
         {"another call ended", active, frame("call.ended", {{"call_id", "c0"}}), std::nullopt},
+        {"a candidate of the current call", active, frame("call.ice", {{"call_id", "c1"}, {"candidate", "{}"}}),
+         std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(q::subscriptions::apply_call_frame(c.current, c.frame), c.after) << c.name;
 }

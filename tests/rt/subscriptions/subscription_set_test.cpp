@@ -119,11 +119,11 @@ TEST(SubscriptionSet, SelectionsNameTheirKeys) {
     f.state.conversations.selected_conversation_kind = "direct";
     EXPECT_FALSE(f.has("voice-users-subscription:g1"));
 
-    // The panel timer only while the panel is more than 0.6 from its goal.
-    f.state.panels.members_panel_pos = 0;
-    f.state.panels.members_panel_target = 0.6f;
+    // The panel timer runs while the panel is off its goal by any amount: the last tick snaps.
+    f.state.panels.members_panel_pos = 0.5f;
+    f.state.panels.members_panel_target = 0.5f;
     EXPECT_FALSE(f.has("animate-members-panel"));
-    f.state.panels.members_panel_target = 0.61f;
+    f.state.panels.members_panel_target = 1.08f;  // 0.58 off: below the old 0.6, where it stopped short
     EXPECT_TRUE(f.has("animate-members-panel"));
 }
 

@@ -3,14 +3,15 @@ import QtTest
 import "../tree.js" as Tree
 import Quorvane
 
-// The admin console's user-detail drawer on its own, fed records as the bridge publishes them
-// (admin_user_detail) and the main window's size.
+// The admin console's user-detail drawer and user row on their own, fed records as the bridge
+// publishes them (admin_user_detail, admin_users) and the main window's size.
 Item {
     id: root
     width: 1400
     height: 900
 
     Component { id: detail_c; AdminUserDetail {} }
+    Component { id: row_c; AdminUserRow { width: 560; user_id: "u1"; display_name: "Ann"; username: "ann" } }
     Component { id: spy_c; SignalSpy {} }
 
 
@@ -120,6 +121,118 @@ Item {
             compare(Tree.find(v, "AdminDetailTitle").font.pixelSize, 15);
             compare(Tree.find(v, "AdminDetailPanel").width, 360);
             compare(Tree.find(v, "AdminDetailCloseButton").height, 26);
+        }
+
+        // The buttons a row shows, in strip order.
+        function strip(item) {
+            const names = [];
+            const flow = Tree.find(item, "AdminUserActions");
+            for (let i = 0; i < flow.children.length; ++i) {
+                const c = flow.children[i];
+                if (c.visible && c.objectName.length > 0) names.push(c.objectName);
+            }
+            return names;
+        }
+
+        function test_row_strip_data() {
+            const bans = ["Ban1hButton", "Ban24hButton", "Ban7dButton", "BanCustomDaysButton", "PermaBanButton"];
+            const mutes = ["AdminMute1hButton", "AdminMute24hButton", "AdminMute7dButton", "AdminMuteCustomButton"];
+            const ranks = ["RankUserButton", "RankModButton", "RankAdminButton"];
+            return [
+                {tag: "admin viewer", admin: true, banned: false, muted: false, locked: false, shown: ranks.concat(bans, mutes)},
+                {tag: "moderator viewer", admin: false, banned: false, muted: false, locked: false, shown: bans.concat(mutes)},
+                {tag: "banned and muted", admin: true, banned: true, muted: true, locked: false,
+                 shown: ranks.concat(["UnbanButton", "AdminUnmuteButton"])},
+                {tag: "locked", admin: true, banned: true, muted: false, locked: true, shown: ["RankLockedCaption"]},
+            ];
+        }
+        function test_row_strip(data) {
+            const row = createTemporaryObject(row_c, root, {can_set_rank: data.admin, banned: data.banned, muted: data.muted,
+                                                            rank_locked: data.locked});
+            compare(strip(row), data.shown);
+        }
+
+        function test_row_buttons_send_the_current_record() {
+            const row = createTemporaryObject(row_c, root, {can_set_rank: true});
+            const sent = [];
+            row.set_role.connect((id, role) => sent.push(["role", id, role]));
+            row.ban_for.connect((id, hours) => sent.push(["ban", id, hours]));
+            row.mute_for.connect((id, hours) => sent.push(["mute", id, hours]));
+            row.ban_custom.connect((id) => sent.push(["ban_custom", id]));
+            row.mute_custom.connect((id) => sent.push(["mute_custom", id]));
+            row.unban.connect((id) => sent.push(["unban", id]));
+            row.unmute.connect((id) => sent.push(["unmute", id]));
+            const opened = spy_c.createObject(row, {target: row, signalName: "clicked"});
+            // The list hands the row another record: the buttons act on the new one.
+            row.user_id = "u2";
+            for (const name of ["RankModButton", "Ban7dButton", "PermaBanButton", "BanCustomDaysButton", "AdminMute1hButton",
+                                "AdminMuteCustomButton"])
+                mouseClick(Tree.find(row, name));
+            row.banned = true;
+            row.muted = true;
+            waitForItemPolished(Tree.find(row, "AdminUserActions"));
+            mouseClick(Tree.find(row, "UnbanButton"));
+            mouseClick(Tree.find(row, "AdminUnmuteButton"));
+            compare(sent, [["role", "u2", "moderator"], ["ban", "u2", 168], ["ban", "u2", 0], ["ban_custom", "u2"],
+                           ["mute", "u2", 1], ["mute_custom", "u2"], ["unban", "u2"], ["unmute", "u2"]]);
+            // No button opens the detail; the row's texts do.
+            compare(opened.count, 0);
+            mouseClick(Tree.find(row, "AdminUserStatus"));
+            compare(opened.count, 1);
+        }
+
+        function test_row_texts_are_plain() {
+            const row = createTemporaryObject(row_c, root, {display_name: "<i>Ann</i>", badge: "STAFF", status: "admin \u00B7 muted"});
+            compare(Tree.find(row, "AdminUserName").text, "<i>Ann</i> (@ann)");
+            compare(Tree.find(row, "AdminUserName").textFormat, Text.PlainText);
+            verify(Tree.find(row, "AdminUserBadge").visible);
+            row.badge = "";
+            verify(!Tree.find(row, "AdminUserBadge").visible);
+        }
+
+        // Which slots the drawer shows, by the record's flags and the rank lock.
+        function slots(v) {
+            return ["DetailBanRow", "DetailUnbanSlot", "DetailMuteRow", "DetailUnmuteSlot", "DetailRankLocked"]
+                .filter((name) => Tree.find(v, name).visible);
+        }
+
+        function test_detail_slots_data() {
+            return [
+                {tag: "neither", banned: false, muted: false, locked: false, shown: ["DetailBanRow", "DetailMuteRow"]},
+                {tag: "banned and muted", banned: true, muted: true, locked: false, shown: ["DetailUnbanSlot", "DetailUnmuteSlot"]},
+                {tag: "muted", banned: false, muted: true, locked: false, shown: ["DetailBanRow", "DetailUnmuteSlot"]},
+                {tag: "locked", banned: true, muted: false, locked: true, shown: ["DetailRankLocked"]},
+            ];
+        }
+        function test_detail_slots(data) {
+            const v = createTemporaryObject(detail_c, root, {detail: {present: true, banned: data.banned, muted: data.muted},
+                                                             rank_locked: data.locked});
+            compare(slots(v), data.shown);
+        }
+
+        function test_detail_actions_send_the_shown_user() {
+            const v = createTemporaryObject(detail_c, root, {detail: {present: true, user_id: "u1", username: "ann"}});
+            const sent = [];
+            v.ban_for.connect((id, hours) => sent.push(["ban", id, hours]));
+            v.mute_for.connect((id, hours) => sent.push(["mute", id, hours]));
+            v.ban_custom.connect((id) => sent.push(["ban_custom", id]));
+            v.mute_custom.connect((id) => sent.push(["mute_custom", id]));
+            v.unban.connect((id) => sent.push(["unban", id]));
+            v.unmute.connect((id) => sent.push(["unmute", id]));
+            const closes = spy_c.createObject(v, {target: v, signalName: "admin_action4"});
+            // Another user's record arrives while the drawer is open.
+            v.detail = {present: true, user_id: "u2", username: "bob"};
+            for (const name of ["DetailBan7dButton", "DetailBanCustomButton", "DetailPermaButton", "DetailMute24hButton",
+                                "DetailMuteCustomButton"])
+                mouseClick(Tree.find(v, name));
+            v.detail = {present: true, user_id: "u2", username: "bob", banned: true, muted: true};
+            waitForItemPolished(Tree.find(v, "AdminDetailActions"));
+            mouseClick(Tree.find(v, "DetailUnbanButton"));
+            mouseClick(Tree.find(v, "DetailUnmuteButton"));
+            compare(sent, [["ban", "u2", 168], ["ban_custom", "u2"], ["ban", "u2", 0], ["mute", "u2", 24], ["mute_custom", "u2"],
+                           ["unban", "u2"], ["unmute", "u2"]]);
+            compare(closes.count, 0);
+            compare(Tree.find(v, "DetailPermaButton").accessible_name, "Ban permanently \u2014 @bob");
         }
     }
 }

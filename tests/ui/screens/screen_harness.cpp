@@ -15,6 +15,8 @@
 #include <QQuickWindow>
 #include <QtTest/QTest>
 
+#include <boost/asio/use_future.hpp>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -24,8 +26,13 @@
 #include <vector>
 
 #include "app/loop_observer.hpp"
+#include "app/app_loop.hpp"
 #include "app/network_thread.hpp"
 #include "loopback_backend.hpp"
+#include "net/client/client.hpp"
+#include "net/dispatch/router.hpp"
+#include "media/devices/pulse_server.hpp"
+#include "media/devices/audio_device_list.hpp"
 #include "media/devices/qt_audio_host.hpp"
 #include "relay_server/test_relay.hpp"
 #include "routes_conv.hpp"
@@ -63,11 +70,23 @@ public:
         }
         answer(std::move(chosen));
     }
-    std::vector<std::string> audio_inputs() const override { return {}; }
-    std::vector<std::string> audio_outputs() const override { return {}; }
+    //! Lists the devices of Qt's device layer from now on, rather than none.
+    void use_devices(std::shared_ptr<const media::AudioDeviceList> devices) {
+        std::lock_guard lock(mutex_);
+        devices_ = std::move(devices);
+    }
+    std::vector<std::string> audio_inputs() const override {
+        std::lock_guard lock(mutex_);
+        return devices_ ? devices_->inputs() : std::vector<std::string>{};
+    }
+    std::vector<std::string> audio_outputs() const override {
+        std::lock_guard lock(mutex_);
+        return devices_ ? devices_->outputs() : std::vector<std::string>{};
+    }
 
 private:
     mutable std::mutex mutex_;
+    std::shared_ptr<const media::AudioDeviceList> devices_;
     std::optional<std::filesystem::path> chosen_;
     int shown_ = 0;
 };
@@ -138,7 +157,7 @@ struct ScreenHarness::Client {
         // The client's own microphone layer: a machine without a microphone gives the real answer.
         observer = std::make_unique<ScreenObserver>(ui::deliver_to(bridge.get()), desktop,
                                                     std::make_shared<media::QtAudioHost>());
-        thread = std::make_unique<app::NetworkThread>(api_url, data_dir, std::move(rx), tx, *observer, 2);
+        thread = std::make_unique<app::NetworkThread>(api_url, app::read_start_files(data_dir), std::move(rx), tx, *observer, 2);
     }
     ~Client() {
         thread->stop();
@@ -154,6 +173,9 @@ struct ScreenHarness::Client {
 // backend, and the home whose variables point the core at its folder goes last.
 struct ScreenHarness::Core {
     PrivateHome home;
+    // The update server, when a test serves one: the backend's folder, named by the environment
+    // that the update check reads at every check.
+    std::optional<EnvGuard> update_server;
     // The live links of direct conversations go to a relay of the test's own, so nothing leaves
     // the machine, and it pairs no one: a client stopped while its link is connected takes the
     // program down, and the screen tests stop clients at every restart. It runs on a runtime of
@@ -211,7 +233,12 @@ private:
 
 }  // namespace
 
-ScreenHarness::ScreenHarness(QQmlEngine* engine) : engine_(engine) { restart(); }
+ScreenHarness::ScreenHarness(QQmlEngine* engine) : engine_(engine) {
+    // Qt's device layer binds to the sound server it finds first: the private one must be up
+    // before the first client brings that layer up.
+    if (qEnvironmentVariableIsSet("QUORVANE_TEST_PULSEAUDIO")) start_private_audio();
+    restart();
+}
 
 ScreenHarness::~ScreenHarness() = default;
 
@@ -236,6 +263,7 @@ void ScreenHarness::start_core(const QVariantMap& files, bool pair_links) {
     second_.reset();
     core_.reset();
     core_ = std::make_unique<Core>(files, pair_links);
+    core_->client->desktop->use_devices(devices_);
     install_image_provider();
     if (had_second) emit second_changed();
     emit restarted();
@@ -246,6 +274,7 @@ void ScreenHarness::restart_client() {
     second_.reset();
     core_->client.reset();
     core_->client = std::make_unique<Client>(core_->backend.base_url(), core_->home.data_dir());
+    core_->client->desktop->use_devices(devices_);
     install_image_provider();
     if (had_second) emit second_changed();
     emit restarted();
@@ -313,6 +342,18 @@ void ScreenHarness::befriend(const QString& username_a, const QString& username_
     });
 }
 
+QString ScreenHarness::add_friend_request(const QString& from, const QString& to, const QString& note) {
+    std::string id;
+    core_->backend.with_data([&](fx::BackendData& data) {
+        auto* a = data.world.user_by_name(from.toStdString());
+        auto* b = data.world.user_by_name(to.toStdString());
+        if (a == nullptr || b == nullptr) return;
+        id = data.world.request((*a)["id"].get<std::string>(), (*b)["id"].get<std::string>(), note.toStdString());
+    });
+    core_->backend.push_socket_text(R"({"type":"friend_request.created"})");
+    return QString::fromStdString(id);
+}
+
 QString ScreenHarness::add_group(const QString& title, const QStringList& usernames) {
     const std::string id = "c-" + title.toLower().toStdString();
     core_->backend.with_data([&](fx::BackendData& data) {
@@ -336,7 +377,7 @@ QString ScreenHarness::add_server(const QString& owner, const QString& name, con
         store.servers.push_back({{"id", id}, {"name", name.toStdString()}, {"owner_id", owner_id},
                                  {"invite_code", invite_code.toStdString()}, {"created_at", 1700000000000}});
         store.members.push_back({{"server_id", id}, {"user_id", owner_id}, {"role_ids", fx::Json::array()},
-                                 {"username", owner.toStdString()}});
+                                 {"username", owner.toStdString()}, {"display_name", (*u).value("display_name", "")}});
     });
     return QString::fromStdString(id);
 }
@@ -373,6 +414,28 @@ void ScreenHarness::pin_message(const QString& conversation_id, const QString& b
     core_->backend.push_socket_text(fx::Json{{"type", "message.new"}, {"channel", conversation}}.dump());
 }
 
+QString ScreenHarness::backend_call(const QString& username, const QString& function, const QVariantMap& args) {
+    const std::string token = "tok-other-device-" + username.toStdString();
+    core_->backend.with_data([&](fx::BackendData& data) {
+        auto* user = data.world.user_by_name(username.toStdString());
+        const bool known = std::ranges::any_of(data.world.sessions, [&](const auto& s) { return s.token == token; });
+        if (user && !known) data.world.add_session((*user)["id"].get<std::string>(), token);
+    });
+    api::BackendObject object{{"sessionToken", api::BackendValue(token)}};
+    for (auto it = args.begin(); it != args.end(); ++it) {
+        const QVariant& v = it.value();
+        object.insert_or_assign(it.key().toStdString(), v.typeId() == QMetaType::Bool ? api::BackendValue(v.toBool())
+                                                                                    : api::BackendValue(v.toString().toStdString()));
+    }
+    runtime::Runtime rt(1);
+    auto client = std::make_shared<client::ApiClient>(rt.executor(), core_->backend.base_url());
+    client::set_session_token(*client, token);
+    client::BackendCall call{function.toStdString(), std::move(object), client};
+    auto outcome = runtime::asio::co_spawn(rt.executor(), client::call_backend(std::move(call)), runtime::asio::use_future).get();
+    const auto* text = outcome ? outcome->value.as_string() : nullptr;
+    return text ? QString::fromStdString(*text) : QString();
+}
+
 QString ScreenHarness::add_category(const QString& server_name, const QString& name) {
     std::string id;
     core_->backend.with_data([&](fx::BackendData& data) {
@@ -385,6 +448,74 @@ QString ScreenHarness::add_category(const QString& server_name, const QString& n
         }
     });
     return QString::fromStdString(id);
+}
+
+void ScreenHarness::add_member(const QString& server_id, const QString& username, const QVariantMap& fields) {
+    core_->backend.with_data([&](fx::BackendData& data) {
+        const auto* u = data.world.user_by_name(username.toStdString());
+        if (u == nullptr) return;
+        fx::Json entry = {{"server_id", server_id.toStdString()}, {"user_id", (*u)["id"]},
+                          {"username", username.toStdString()}, {"display_name", (*u).value("display_name", "")},
+                          {"role_ids", fx::Json::array()}};
+        for (auto it = fields.begin(); it != fields.end(); ++it) {
+            const QVariant& v = it.value();
+            const std::string key = it.key().toStdString();
+            if (v.typeId() == QMetaType::Bool) {
+                entry[key] = v.toBool();
+            } else if (v.canConvert<QStringList>() && v.typeId() != QMetaType::QString) {
+                fx::Json list = fx::Json::array();
+                for (const auto& item : v.toStringList()) list.push_back(item.toStdString());
+                entry[key] = std::move(list);
+            } else {
+                entry[key] = v.toString().toStdString();
+            }
+        }
+        data.world.server_store.members.push_back(std::move(entry));
+    });
+}
+
+QString ScreenHarness::add_role(const QString& server_id, const QString& name, const QString& color) {
+    std::string id;
+    core_->backend.with_data([&](fx::BackendData& data) {
+        auto& store = data.world.server_store;
+        id = store.new_id("role-");
+        store.roles.push_back({{"id", id}, {"server_id", server_id.toStdString()}, {"name", name.toStdString()},
+                               {"color", color.toStdString()}, {"position", static_cast<int>(store.roles.size()) + 1},
+                               {"permissions", 0}});
+    });
+    return QString::fromStdString(id);
+}
+
+void ScreenHarness::seen_now(const QString& username) {
+    core_->backend.with_data([&](fx::BackendData& data) {
+        const auto* u = data.world.user_by_name(username.toStdString());
+        if (u == nullptr) return;
+        const std::string id = (*u)["id"].get<std::string>();
+        data.presence[id] = {{"user_id", id}, {"status", "online"},
+                             {"last_seen_at", static_cast<double>(QDateTime::currentMSecsSinceEpoch())}};
+    });
+}
+
+void ScreenHarness::set_user_text(const QString& username, const QString& key, const QString& value) {
+    core_->backend.with_data([&](fx::BackendData& data) {
+        if (auto* u = data.world.user_by_name(username.toStdString())) (*u)[key.toStdString()] = value.toStdString();
+    });
+}
+
+void ScreenHarness::set_user_picture(const QString& username, const QString& key, int width, int height) {
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(QColor(0xC8, 0x86, 0x3A));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    core_->backend.with_data([&](fx::BackendData& data) {
+        auto* u = data.world.user_by_name(username.toStdString());
+        if (u == nullptr) return;
+        const std::string file = "picture-" + std::to_string(data.world.files.size() + 1);
+        data.world.files[file] = fx::StoredFile{"picture.png", "image/png", png.toStdString()};
+        (*u)[key.toStdString()] = file;
+    });
 }
 
 void ScreenHarness::open_link(const QString& link, bool second) {
@@ -460,6 +591,26 @@ int ScreenHarness::requests_to(const QString& method, const QString& path) const
         if (r.method == method.toStdString() && target == path.toStdString()) ++n;
     }
     return n;
+}
+
+void ScreenHarness::make_staff(const QString& username, const QString& role) {
+    core_->backend.with_data([&](fx::BackendData& data) {
+        if (auto* u = data.world.user_by_name(username.toStdString()))
+            data.world.make_staff((*u)["id"].get<std::string>(), role.toStdString());
+    });
+}
+
+void ScreenHarness::report_message(const QString& username, const QString& conversation_id, const QString& body,
+                                   const QString& reason) {
+    core_->backend.with_data([&](fx::BackendData& data) {
+        auto* u = data.world.user_by_name(username.toStdString());
+        if (u == nullptr) return;
+        const std::string reporter = (*u)["id"].get<std::string>();
+        for (const auto& m : data.world.messages[conversation_id.toStdString()]) {
+            if (m.record.value("body", "") != body.toStdString()) continue;
+            data.world.add_report(reporter, m.record.value("id", ""), reason.toStdString(), body.toStdString());
+        }
+    });
 }
 
 QVariantList ScreenHarness::reports() const {
@@ -605,6 +756,26 @@ QString ScreenHarness::write_image_file(const QString& name, int width, int heig
 
 void ScreenHarness::choose_file(const QString& path) {
     core_->client->desktop->choose(path.isEmpty() ? std::nullopt : std::optional<std::filesystem::path>(path.toStdString()));
+}
+
+void ScreenHarness::start_private_audio() {
+    auto server = PulseServer::start();
+    if (!server) {
+        audio_failure_ = QString::fromStdString(server.error());
+        return;
+    }
+    pulse_.reset(*server);
+    pulse_->load_standard_devices();
+    devices_ = std::make_shared<media::AudioDeviceList>();
+}
+
+void ScreenHarness::serve_updates(const QString& folder) {
+    core_->update_server.emplace("QUORVANE_UPDATE_URL", (core_->backend.base_url() + "/" + folder.toStdString()).c_str());
+}
+
+QString ScreenHarness::private_audio_failure() const {
+    if (devices_) return {};
+    return audio_failure_.isEmpty() ? QStringLiteral("QUORVANE_TEST_PULSEAUDIO is not set for this file") : audio_failure_;
 }
 
 bool ScreenHarness::has_microphone() const {

@@ -15,7 +15,13 @@
 
 class QQmlEngine;
 
+namespace quorvane::media {
+class AudioDeviceList;
+}
+
 namespace quorvane::testing {
+
+class PulseServer;
 
 class ScreenHarness : public QObject {
     Q_OBJECT
@@ -71,6 +77,9 @@ public:
     Q_INVOKABLE void add_user(const QString& username, const QString& password, const QString& email, bool verified);
     //! Makes two accounts of the world friends (by username).
     Q_INVOKABLE void befriend(const QString& username_a, const QString& username_b);
+    //! A friend request from `from` to `to` (usernames) with `note`, made in the world and
+    //! announced as the backend announces one sent through its route; gives its id.
+    Q_INVOKABLE QString add_friend_request(const QString& from, const QString& to, const QString& note);
     //! Adds a group conversation of the given accounts (by username) to the world; gives its id.
     Q_INVOKABLE QString add_group(const QString& title, const QStringList& usernames);
     //! Adds a server owned by `owner` (a username) with the invite code `invite_code`; gives its id.
@@ -80,8 +89,24 @@ public:
     //! Pins the stored messages of a conversation whose text is `body` and announces the change,
     //! as the backend does for a pin made through its route.
     Q_INVOKABLE void pin_message(const QString& conversation_id, const QString& body);
+    //! Calls the backend function `function` ("calls:startCall") with `args` (texts and flags) as
+    //! another device of `username` would: through the real dispatcher and routes, so the backend
+    //! tells the clients what it tells them. Gives the reply's text ("" for any other reply).
+    Q_INVOKABLE QString backend_call(const QString& username, const QString& function, const QVariantMap& args);
     //! Adds a category to the server named `server_name`; gives its id ("" without such a server).
     Q_INVOKABLE QString add_category(const QString& server_name, const QString& name);
+    //! Makes the account `username` a member of the server `server_id`, with the members of
+    //! `fields` on its entry ("is_bot", "role" for a staff rank, "role_ids", "avatar_color").
+    Q_INVOKABLE void add_member(const QString& server_id, const QString& username, const QVariantMap& fields = {});
+    //! Adds a role to a server (above the default role); gives its id.
+    Q_INVOKABLE QString add_role(const QString& server_id, const QString& name, const QString& color);
+    //! The account `username` was last seen now, as its heartbeat would tell the backend.
+    Q_INVOKABLE void seen_now(const QString& username);
+    //! Sets a text member of the account's user record ("profile_banner_storage_key", "bio", ...).
+    Q_INVOKABLE void set_user_text(const QString& username, const QString& key, const QString& value);
+    //! Stores a `width` x `height` PNG as a file of the backend and names it in the account's
+    //! user record under `key` ("avatar_storage_key", "profile_banner_storage_key").
+    Q_INVOKABLE void set_user_picture(const QString& username, const QString& key, int width, int height);
     //! Hands a link to the first client (or the second) as a second start of the program would.
     Q_INVOKABLE void open_link(const QString& link, bool second = false);
     //! How many messages the backend holds for a conversation.
@@ -108,6 +133,13 @@ public:
     //! The reports the backend received, oldest first: maps of "message_id", "reason",
     //! "message_body" and "reporter_username".
     Q_INVOKABLE QVariantList reports() const;
+    //! Gives `username` a staff role ("moderator", "admin" or "owner") in the backend's world,
+    //! as the platform's operators would; the client learns it at its next sign-in.
+    Q_INVOKABLE void make_staff(const QString& username, const QString& role);
+    //! `username` reports the stored message of `conversation_id` whose text is `body`, with
+    //! `reason`, through the backend's own report filing (as the report route does).
+    Q_INVOKABLE void report_message(const QString& username, const QString& conversation_id, const QString& body,
+                                    const QString& reason);
     //! Stores a `width` x `height` picture as a file of the backend and a message by `username`
     //! in conversation `conversation_id` that carries it, and announces the message: the picture
     //! a client would send, for screens that show what arrives.
@@ -139,6 +171,14 @@ public:
     //! How many open-file dialogs the client has shown.
     //! Whether this machine has an audio input (the voice-note tests expect none).
     Q_INVOKABLE bool has_microphone() const;
+    //! With QUORVANE_TEST_PULSEAUDIO set (tests/ui/CMakeLists.txt sets it for the files that
+    //! need it), the program runs a private PulseAudio server with its standard devices
+    //! ("Test_Mic", "Test_Speakers") and the clients list Qt's devices. Empty when it runs, else
+    //! why not.
+    Q_INVOKABLE QString private_audio_failure() const;
+    //! Points the update check at the backend's `folder` ("version.txt" and the rest in it, as
+    //! answer_text gives them) until the next restart.
+    Q_INVOKABLE void serve_updates(const QString& folder);
     Q_INVOKABLE int file_dialogs_shown() const;
 
     //! Renders the window and saves it as `name`.png in screenshot_dir; gives the file's path ("" on failure).
@@ -168,10 +208,14 @@ private:
     struct Core;
     struct Second;
     void install_image_provider();
+    void start_private_audio();
     void start_core(const QVariantMap& files, bool pair_links);
     QQmlEngine* engine_;
     std::unique_ptr<Core> core_;
     std::unique_ptr<Second> second_;
+    std::unique_ptr<PulseServer> pulse_;
+    std::shared_ptr<const media::AudioDeviceList> devices_;
+    QString audio_failure_;
 };
 
 }  // namespace quorvane::testing

@@ -107,7 +107,8 @@ Item {
             // The message list gave the room; the text scrolled so the cursor's line shows.
             verify(ui.part("MessageListArea").height < list_height);
             const scroller = ui.part("ComposerScroller");
-            verify(scroller.contentY > 0);
+            // The scroller follows the cursor once the frame's new height is laid out.
+            tryVerify(() => scroller.contentY > 0, 5000);
             const cursor = input().cursorRectangle;
             verify(cursor.y + cursor.height <= scroller.contentY + scroller.height, "cursor below the frame");
             // The buttons sit on the last line, inside the frame.

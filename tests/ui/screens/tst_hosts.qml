@@ -38,8 +38,10 @@ Item {
 
         // Every name a host connects is one the window has: a property to bind, a callback to call.
         function test_every_connected_name_is_on_the_window_data() {
-            return [{tag: "user settings", component: user_host, count: 46 + 39},
-                    {tag: "server settings", component: server_host, count: 36 + 46}];
+            // The user settings bind 4 more than the window property table of 46 names: the save
+            // and update checks under way and the privacy page's status line.
+            return [{tag: "user settings", component: user_host, count: 50 + 39},
+                    {tag: "server settings", component: server_host, count: 42 + 49}];
         }
         function test_every_connected_name_is_on_the_window(data) {
             const b = harness.bridge;

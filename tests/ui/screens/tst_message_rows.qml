@@ -215,7 +215,7 @@ Item {
             compare(report.reason, "illegal_content");
             compare(report.message_body, "buy cheap watches");
             compare(report.message_id, r.message.id);
-            compare(report.reporter_username, harness.user_id("ben"));
+            compare(report.reporter_username, "ben");
             // The menu closes at once; the pointer on the bar keeps the ordinary actions.
             tryVerify(() => { const b = Tree.loaded(r, "MessageActionBar"); return !b || !Tree.loaded(b, "ReportMenuTitle"); }, 10000,
                       "the report menu closes");

@@ -127,10 +127,10 @@ Item {
             compare(b.connection_status, "Connected to server");
         }
 
+        // The user settings window exists now (tst_user_settings_window.qml opens and closes it);
+        // the server settings still stand for a screen that cannot load.
         function test_a_settings_screen_that_cannot_load_says_so_and_leads_back_data() {
-            return [{tag: "user settings", open: "SettingsButton", screen: 4, host: "UserSettingsHost", by: "click"},
-                    {tag: "user settings, Escape", open: "SettingsButton", screen: 4, host: "UserSettingsHost", by: "escape"},
-                    {tag: "server settings", open: "ServerSettingsButton", screen: 5, host: "ServerSettingsHost", by: "click"},
+            return [{tag: "server settings", open: "ServerSettingsButton", screen: 5, host: "ServerSettingsHost", by: "click"},
                     {tag: "server settings, Escape", open: "ServerSettingsButton", screen: 5, host: "ServerSettingsHost",
                      by: "escape"}];
         }
@@ -144,6 +144,9 @@ Item {
                 tryVerify(() => ui.shown(data.open), 10000);
             }
             tryVerify(() => ui.shown(data.open), 10000);
+            // The server settings window exists: a host given a file that does not stands in
+            // for one that cannot be loaded.
+            if (data.screen === 5) ui.find(w.contentItem, data.host).source = Qt.resolvedUrl("NoSuchWindow.qml");
             waitForRendering(w.contentItem);
             ui.click(data.open);
             tryCompare(b, "app_screen", data.screen, 10000);

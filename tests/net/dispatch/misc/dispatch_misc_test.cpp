@@ -576,6 +576,44 @@ TEST_F(MiscDispatch, BanReachesTheBackendState) {
     EXPECT_EQ(call("admin", "setBanned", {{"userId", "u1"}, {"banned", false}}), value(nullptr));
 }
 
+// The backend decides who is staff, not the window that hides the console: every staff function
+// called with a normal account's session is refused and changes nothing.
+TEST_F(MiscDispatch, EveryStaffFunctionIsRefusedToANormalAccount) {
+    seed_user("u1");
+    seed([](fixtures::MiscBackendState& s) {
+        s.world->add_session("u1", "tok-u1");
+        s.world->reports.push_back({{"id", "r1"}, {"message_id", "m1"}, {"reason", "spam"}, {"status", "pending"}});
+    });
+    client::set_session_token(*api, "tok-u1");
+    const auto world = [&] {
+        Json copy;
+        seed([&](fixtures::MiscBackendState& s) {
+            copy = {{"user", s.world->users["u1"]}, {"reports", s.world->reports}, {"sessions", s.world->sessions.size()}};
+        });
+        return copy;
+    };
+    const Json before = world();
+    int staff_functions = 0;
+    for (const auto& row : dispatch_misc::rows()) {
+        const std::string name = name_of(row);
+        if (!name.starts_with("admin:") && !name.starts_with("reports:admin")) continue;
+        ++staff_functions;
+        BackendObject args = kSampleArgs.at(name);
+        if (name == "admin:setBanned" || name == "admin:setMuted") args["durationHours"] = BackendValue(24.0);
+        backend.clear_requests();
+        const auto outcome = call(std::string(row.module), std::string(row.function), args);
+        EXPECT_FALSE(outcome && outcome->kind == BackendReply::Kind::Value) << name;
+        const auto sent = backend.requests();
+        ASSERT_FALSE(sent.empty()) << name;
+        for (const auto& r : sent) EXPECT_TRUE(r.target.starts_with("/admin/")) << name << " " << r.target;
+    }
+    EXPECT_EQ(staff_functions, 9);
+    EXPECT_EQ(world(), before);
+    // The same calls with the admin's session are served.
+    client::set_session_token(*api, "tok-admin");
+    EXPECT_EQ(call("admin", "setRole", {{"userId", "u1"}, {"role", "moderator"}}), value(nullptr));
+}
+
 TEST(MiscClock, SystemClockIsMillisecondsSinceTheEpoch) {
     // 2020-09-13 in milliseconds; a seconds or microseconds clock would be far off.
     const std::int64_t now = client::system_now_ms();

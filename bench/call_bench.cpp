@@ -1,0 +1,282 @@
+// One-to-one calls: the set-up on loopback (the caller's session starts → both sides connected),
+// the client's own delay from a microphone block to the speaker sample that plays it (the audio
+// chain and the receiving jitter buffer, no network), and the CPU of one call as a share of one
+// core. Both sessions run in this process against the loopback backend, on devices that tick in
+// real time (10 ms blocks at 48 kHz) instead of a sound server. Prints each figure's ratio to its
+// goal: set-up 300 ms, own delay 60 ms, CPU 5 %.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <thread>
+#include <vector>
+
+#include <time.h>
+
+#include "loopback_backend.hpp"
+#include "media/audio/adpcm.hpp"
+#include "media/audio/mic_processor.hpp"
+#include "media/audio/speaker_buffer.hpp"
+#include "media/audio/speaker_output.hpp"
+#include "media/call/call_media_tasks.hpp"
+#include "media/call/call_session.hpp"
+#include "net/client/client.hpp"
+#include "routes_calls.hpp"
+#include "runtime/broadcast.hpp"
+#include "runtime/runtime.hpp"
+#include "runtime/task.hpp"
+#include "state/app_state.hpp"
+
+namespace q = quorvane;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr std::uint32_t device_rate = 48000;
+constexpr std::size_t block_frames = 480;  // 10 ms
+
+// A stream that calls its callback every 10 ms on a thread of its own, as a sound card does.
+class TickingStream : public q::platform::AudioStream {
+public:
+    TickingStream(q::platform::InputCallback in, q::platform::OutputCallback out, double frequency)
+        : in_(std::move(in)), out_(std::move(out)), frequency_(frequency) {}
+    ~TickingStream() override {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    std::expected<void, std::string> play() override {
+        thread_ = std::thread([this] {
+            std::vector<std::int16_t> block(block_frames);
+            std::uint64_t n = 0;
+            auto next = Clock::now();
+            while (!stop_) {
+                if (in_) {
+                    for (auto& s : block) s = std::int16_t(12000 * std::sin(2 * M_PI * frequency_ * double(n++) / device_rate));
+                    in_(std::as_bytes(std::span(block)));
+                }
+                if (out_) out_(std::as_writable_bytes(std::span(block)));
+                next += 10ms;
+                std::this_thread::sleep_until(next);
+            }
+        });
+        return {};
+    }
+
+private:
+    q::platform::InputCallback in_;
+    q::platform::OutputCallback out_;
+    double frequency_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+const q::platform::StreamConfig config{1, device_rate, q::platform::SampleFormat::I16};
+
+class TickingInput : public q::platform::AudioInputDevice {
+public:
+    explicit TickingInput(double f) : f_(f) {}
+    std::optional<std::string> name() const override { return "Ticking input"; }
+    std::expected<q::platform::StreamConfig, std::string> default_input_config() const override { return config; }
+    std::expected<std::unique_ptr<q::platform::AudioStream>, std::string> build_input_stream(
+        const q::platform::StreamConfig&, q::platform::InputCallback data, q::platform::StreamErrorCallback) override {
+        return std::make_unique<TickingStream>(std::move(data), nullptr, f_);
+    }
+
+private:
+    double f_;
+};
+
+class TickingOutput : public q::platform::AudioOutputDevice {
+public:
+    std::optional<std::string> name() const override { return "Ticking output"; }
+    std::expected<q::platform::StreamConfig, std::string> default_output_config() const override { return config; }
+    std::expected<std::unique_ptr<q::platform::AudioStream>, std::string> build_output_stream(
+        const q::platform::StreamConfig&, q::platform::OutputCallback data, q::platform::StreamErrorCallback) override {
+        return std::make_unique<TickingStream>(nullptr, std::move(data), 0);
+    }
+};
+
+class TickingHost : public q::platform::AudioHost, public q::platform::AudioOutputHost {
+public:
+    explicit TickingHost(double f) : input_(std::make_shared<TickingInput>(f)), output_(std::make_shared<TickingOutput>()) {}
+    std::expected<std::vector<q::platform::AudioInputHandle>, std::string> input_devices() const override {
+        return std::vector<q::platform::AudioInputHandle>{input_};
+    }
+    q::platform::AudioInputHandle default_input_device() const override { return input_; }
+    std::expected<std::vector<q::platform::AudioOutputHandle>, std::string> output_devices() const override {
+        return std::vector<q::platform::AudioOutputHandle>{output_};
+    }
+    q::platform::AudioOutputHandle default_output_device() const override { return output_; }
+
+private:
+    q::platform::AudioInputHandle input_;
+    q::platform::AudioOutputHandle output_;
+};
+
+// The events of one session, as the call subscription would forward them.
+struct Side {
+    std::shared_ptr<TickingHost> host;
+    q::client::ApiHandle client;
+    std::atomic<bool> connected{false};
+    std::atomic<bool> failed{false};
+    q::runtime::TaskHandle task, drain;
+    std::optional<q::runtime::Sender<q::api::CallCommand>> commands;
+};
+
+q::runtime::Task<void> drain(q::runtime::BoundedReceiver<q::api::CallEvent> rx, Side* side) {
+    for (;;) {
+        auto next = rx.recv();
+        auto e = co_await std::move(next);
+        if (!e) co_return;
+        if (std::holds_alternative<q::api::call_event::Connected>(*e)) side->connected = true;
+        if (const auto* f = std::get_if<q::api::call_event::Failed>(&*e)) {
+            std::fprintf(stderr, "call failed: %s\n", f->text.c_str());
+            side->failed = true;
+        }
+    }
+}
+
+void start(q::runtime::Runtime& rt, Side& side, const std::string& token, q::api::CallRole role) {
+    auto events = q::runtime::make_bounded_channel<q::api::CallEvent>(16);
+    auto commands = q::runtime::make_channel<q::api::CallCommand>();
+    side.commands.emplace(std::move(commands.first));
+    q::media::CallSession session{token, std::move(role), std::nullopt, std::nullopt, side.client, side.host, side.host,
+                                  std::make_shared<std::atomic<bool>>(false), std::make_shared<std::atomic<bool>>(false),
+                                  std::make_shared<std::atomic<float>>(0.008f), std::make_shared<q::VoiceGains>(),
+                                  std::move(commands.second)};
+    side.drain = q::runtime::spawn(rt.executor(), drain(std::move(events.second), &side));
+    side.task = q::runtime::spawn(rt.executor(), q::media::run_call_session(std::move(session), std::move(events.first)));
+}
+
+// Starts Bob's session as soon as Ann's call rings at his client.
+q::runtime::Task<void> answer_when_rung(q::runtime::BroadcastReceiver<q::api::RealtimeFrame> rx, q::runtime::Runtime* rt,
+                                        Side* bob) {
+    for (;;) {
+        auto event = co_await rx.recv();
+        if (std::holds_alternative<q::runtime::Closed>(event)) co_return;
+        const auto* frame = std::get_if<q::api::RealtimeFrame>(&event);
+        const auto* s = frame ? std::get_if<q::api::CallSignal>(frame) : nullptr;
+        if (s && s->kind == q::api::CallSignalKind::Incoming) {
+            start(*rt, *bob, "tok-bob", q::api::call_role::Callee{s->call_id, s->offer_sdp});
+            co_return;
+        }
+    }
+}
+
+double process_cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// The audio chain in lock step, 10 ms at a time: microphone processing and coding, RTP framing,
+// decoding into the speaker buffer at the call's smallest depth, the speaker output. Gives the
+// time from a tone's first input sample to the first output sample that carries it.
+double chain_delay_ms() {
+    auto packets = q::runtime::make_channel<std::vector<std::uint8_t>>();
+    auto mute = std::make_shared<std::atomic<bool>>(false);
+    auto gate = std::make_shared<std::atomic<float>>(0.008f);
+    q::media::MicProcessor mic(1, device_rate, mute, gate, packets.first);
+    auto buffer = std::make_shared<q::media::SpeakerBuffer>();
+    q::media::SpeakerOutput speaker(buffer, mute, 1, device_rate);
+    q::media::RtpSendState rtp;
+    const std::size_t onset = 50 * block_frames;
+    std::vector<float> block(block_frames);
+    for (std::size_t b = 0; b < 200; ++b) {
+        for (std::size_t i = 0; i < block_frames; ++i) {
+            const std::size_t n = b * block_frames + i;
+            block[i] = n < onset ? 0.0f : 0.5f * float(std::sin(2 * M_PI * 1000.0 * double(n - onset) / device_rate));
+        }
+        mic.process(block);
+        while (auto p = packets.second.try_recv()) {
+            const auto packet = q::media::next_rtp_packet(rtp, *p);
+            const auto payload = q::media::rtp_payload(packet);
+            if (auto samples = q::media::adpcm_decode(*payload))
+                q::media::speaker_append(*buffer, q::media::call_peer, *samples, q::media::call_buffer_target(0, 0));
+        }
+        for (std::size_t i = 0; i < block_frames; ++i) {
+            const std::size_t n = b * block_frames + i;
+            if (std::fabs(speaker.next_sample()) > 0.05f && n >= onset) return double(n - onset) * 1000.0 / device_rate;
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+int main() {
+    setenv("QUORVANE_ICE_SERVERS", "", 1);  // host candidates on loopback, no STUN
+
+    // Own delay.
+    const double chain = chain_delay_ms();
+    const double jitter_buffer = double(q::webrtc::PeerConfig{}.latency.count());
+    const double own = chain + jitter_buffer;
+    std::printf("own delay: chain %.1f ms + receive jitter buffer %.0f ms = %.1f ms, ratio to the 60 ms goal %.2f\n", chain,
+                jitter_buffer, own, own / 60.0);
+
+    // Set-up, five times.
+    std::vector<double> setups;
+    double cpu_share = -1;
+    for (int round = 0; round < 5; ++round) {
+        q::fixtures::LoopbackBackend backend;
+        q::fixtures::add_world_routes(backend);
+        q::fixtures::add_call_routes(backend);
+        backend.with_data([](q::fixtures::BackendData& d) {
+            d.world.add_user("u-ann", "ann", "tok-ann");
+            d.world.add_user("u-bob", "bob", "tok-bob");
+            q::fixtures::World::Conversation c;
+            c.id = "d1";
+            c.kind = "direct";
+            c.members = {"u-ann", "u-bob"};
+            d.world.conversations.push_back(c);
+        });
+        q::runtime::Runtime rt(2);
+        Side ann, bob;
+        ann.host = std::make_shared<TickingHost>(440.0);
+        bob.host = std::make_shared<TickingHost>(660.0);
+        for (auto [side, token] : {std::pair{&ann, "tok-ann"}, std::pair{&bob, "tok-bob"}}) {
+            side->client = std::make_shared<q::client::ApiClient>(rt.executor(), backend.base_url());
+            q::client::set_session_token(*side->client, token);
+            q::client::start_connection_once(side->client);
+        }
+        for (int i = 0; i < 500 && backend.open_sockets() < 2; ++i) std::this_thread::sleep_for(10ms);
+        auto ringer = q::runtime::spawn(rt.executor(), answer_when_rung(bob.client->realtime_events.subscribe(), &rt, &bob));
+
+        const auto t0 = Clock::now();
+        start(rt, ann, "tok-ann", q::api::call_role::Caller{"d1", "u-bob"});
+        while (!(ann.connected && bob.connected) && !ann.failed && !bob.failed && Clock::now() - t0 < 20s)
+            std::this_thread::sleep_for(1ms);
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        if (!(ann.connected && bob.connected)) {
+            std::printf("set-up round %d did not connect\n", round);
+            return 1;
+        }
+        setups.push_back(ms);
+
+        if (round == 4) {
+            // The CPU of both clients' calls over 5 s, halved: one call's share of one core.
+            std::this_thread::sleep_for(1s);
+            const double c0 = process_cpu_seconds();
+            const auto w0 = Clock::now();
+            std::this_thread::sleep_for(5s);
+            const double cpu = process_cpu_seconds() - c0;
+            const double wall = std::chrono::duration<double>(Clock::now() - w0).count();
+            cpu_share = cpu / wall / 2.0;
+        }
+        for (Side* s : {&ann, &bob}) s->task.abort();
+        ringer.abort();
+        std::this_thread::sleep_for(200ms);
+        for (Side* s : {&ann, &bob}) s->drain.abort();
+        rt.shutdown();
+    }
+    std::sort(setups.begin(), setups.end());
+    std::printf("set-up (caller's session start to both connected), 5 rounds: min %.0f ms, median %.0f ms, max %.0f ms, "
+                "ratio of the median to the 300 ms goal %.2f\n",
+                setups.front(), setups[2], setups.back(), setups[2] / 300.0);
+    std::printf("CPU of one call: %.2f %% of one core, ratio to the 5 %% goal %.2f\n", cpu_share * 100.0,
+                cpu_share * 100.0 / 5.0);
+    return 0;
+}

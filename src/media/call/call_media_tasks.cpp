@@ -1,0 +1,291 @@
+#include "media/call/call_media_tasks.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <utility>
+
+#include "media/audio/adpcm.hpp"
+#include "net/dispatch/router.hpp"
+#include "records/value/rest_json.hpp"
+#include "runtime/timer.hpp"
+#include "state/app_state.hpp"
+
+namespace quorvane::media {
+
+using namespace std::chrono_literals;
+
+// --- events
+
+runtime::Task<void> post_call_event(CallEventSender events, api::CallEvent event) {
+    auto sent = events.send(std::move(event));
+    co_await std::move(sent);
+}
+
+runtime::Task<void> post_call_failure(CallEventSender events, std::string text) {
+    api::CallEvent failed = api::call_event::Failed{std::move(text)};
+    auto sent = events.send(std::move(failed));
+    co_await std::move(sent);
+}
+
+// --- ICE servers
+
+namespace {
+
+std::string env_text(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+}  // namespace
+
+std::optional<webrtc::IceServer> turn_server_from_env() {
+    std::string url = env_text("TURN_URL");
+    if (url.empty()) return std::nullopt;
+    std::string user = env_text("TURN_USERNAME");
+    std::string credential = env_text("TURN_CREDENTIAL");
+    if (user.empty() || credential.empty()) return std::nullopt;
+    return webrtc::IceServer{{std::move(url)}, std::move(user), std::move(credential)};
+}
+
+std::vector<webrtc::IceServer> call_ice_servers() {
+    std::vector<webrtc::IceServer> servers;
+    webrtc::IceServer stun;
+    if (const char* list = std::getenv("QUORVANE_ICE_SERVERS")) {
+        std::string_view rest(list);
+        while (!rest.empty()) {
+            const auto start = rest.find_first_not_of(" ,");
+            if (start == std::string_view::npos) break;
+            rest.remove_prefix(start);
+            const auto end = rest.find_first_of(" ,");
+            stun.urls.emplace_back(rest.substr(0, end));
+            if (end == std::string_view::npos) break;
+            rest.remove_prefix(end);
+        }
+    } else {
+        stun.urls.assign(public_stun_urls.begin(), public_stun_urls.end());
+    }
+    if (!stun.urls.empty()) servers.push_back(std::move(stun));
+    if (auto turn = turn_server_from_env()) servers.push_back(std::move(*turn));
+    return servers;
+}
+
+// --- signalling texts
+
+std::string description_text(const webrtc::SessionDescription& d) {
+    api::RestValue v = api::RestValue::object();
+    v["type"] = d.type;
+    v["sdp"] = d.sdp;
+    return v.dump();
+}
+
+std::optional<webrtc::SessionDescription> read_description_text(std::string_view text) {
+    auto v = api::parse_rest_json(text);
+    if (!v || !v->is_object()) return std::nullopt;
+    const auto type = v->find("type");
+    const auto sdp = v->find("sdp");
+    if (type == v->end() || sdp == v->end() || !type->is_string() || !sdp->is_string()) return std::nullopt;
+    webrtc::SessionDescription d{type->get<std::string>(), sdp->get<std::string>()};
+    if (d.type != "offer" && d.type != "answer") return std::nullopt;
+    return d;
+}
+
+std::string candidate_text(const webrtc::IceCandidateInit& c) {
+    api::RestValue v = api::RestValue::object();
+    v["candidate"] = c.candidate;
+    v["sdpMid"] = c.sdp_mid ? api::RestValue(*c.sdp_mid) : api::RestValue(nullptr);
+    v["sdpMLineIndex"] = c.sdp_mline_index ? api::RestValue(*c.sdp_mline_index) : api::RestValue(nullptr);
+    v["usernameFragment"] = c.username_fragment ? api::RestValue(*c.username_fragment) : api::RestValue(nullptr);
+    return v.dump();
+}
+
+std::optional<webrtc::IceCandidateInit> read_candidate_text(std::string_view text) {
+    auto v = api::parse_rest_json(text);
+    if (!v || !v->is_object()) return std::nullopt;
+    const auto candidate = v->find("candidate");
+    if (candidate == v->end() || !candidate->is_string()) return std::nullopt;
+    webrtc::IceCandidateInit c;
+    c.candidate = candidate->get<std::string>();
+    if (auto mid = v->find("sdpMid"); mid != v->end() && mid->is_string()) c.sdp_mid = mid->get<std::string>();
+    if (auto line = v->find("sdpMLineIndex"); line != v->end() && line->is_number_unsigned() && line->get<std::uint64_t>() <= 0xFFFF)
+        c.sdp_mline_index = static_cast<std::uint16_t>(line->get<std::uint64_t>());
+    if (auto ufrag = v->find("usernameFragment"); ufrag != v->end() && ufrag->is_string())
+        c.username_fragment = ufrag->get<std::string>();
+    return c;
+}
+
+std::optional<webrtc::IceCandidateInit> AppliedCandidates::take(std::string key, const std::string* text) {
+    if (!keys.insert(std::move(key)).second || !text) return std::nullopt;
+    return read_candidate_text(*text);
+}
+
+// --- the microphone sender
+
+std::vector<std::uint8_t> next_rtp_packet(RtpSendState& s, std::span<const std::uint8_t> payload) {
+    std::vector<std::uint8_t> p(12 + payload.size());
+    p[0] = 0x80;
+    p[1] = s.marker ? 0x80 : 0x00;
+    p[2] = static_cast<std::uint8_t>(s.sequence >> 8);
+    p[3] = static_cast<std::uint8_t>(s.sequence);
+    for (int i = 0; i < 4; ++i) p[4 + i] = static_cast<std::uint8_t>(s.timestamp >> (24 - 8 * i));
+    std::ranges::copy(payload, p.begin() + 12);
+    s.sequence = static_cast<std::uint16_t>(s.sequence + 1);
+    s.timestamp += 480;
+    s.marker = false;
+    return p;
+}
+
+std::optional<std::span<const std::uint8_t>> rtp_payload(std::span<const std::uint8_t> p) {
+    if (p.size() < 12 || (p[0] >> 6) != 2) return std::nullopt;
+    std::size_t start = 12 + 4 * std::size_t(p[0] & 0x0F);
+    if (p[0] & 0x10) {  // header extension: 4 bytes, then its length in words
+        if (p.size() < start + 4) return std::nullopt;
+        start += 4 + 4 * ((std::size_t(p[start + 2]) << 8) | p[start + 3]);
+    }
+    std::size_t end = p.size();
+    if (p[0] & 0x20) {
+        const std::size_t padding = p.back();
+        if (padding == 0 || padding > end) return std::nullopt;
+        end -= padding;
+    }
+    if (start > end) return std::nullopt;
+    return p.subspan(start, end - start);
+}
+
+runtime::Task<void> send_call_audio(std::shared_ptr<webrtc::PeerConnection> pc,
+                                    runtime::Receiver<std::vector<std::uint8_t>> packets) {
+    RtpSendState state;
+    for (;;) {
+        auto next = packets.recv();
+        std::optional<std::vector<std::uint8_t>> packet = co_await std::move(next);
+        if (!packet) co_return;
+        pc->write_rtp(next_rtp_packet(state, *packet));
+    }
+}
+
+// --- the receive loop
+
+void ArrivalJitter::arrive(std::chrono::steady_clock::time_point now) {
+    if (last_arrival) {
+        const float interval = std::chrono::duration<float, std::milli>(now - *last_arrival).count();
+        jitter_ms += (std::fabs(interval - last_interval_ms) - jitter_ms) * 0.0625f;
+        last_interval_ms = interval;
+    }
+    last_arrival = now;
+}
+
+namespace {
+
+// Truncates toward zero, negative giving 0 and large values saturating.
+std::size_t samples_of(double x) {
+    if (!(x > 0)) return 0;
+    if (x >= double(std::numeric_limits<std::size_t>::max())) return std::numeric_limits<std::size_t>::max();
+    return static_cast<std::size_t>(x);
+}
+
+}  // namespace
+
+std::size_t call_buffer_target(float jitter_ms, float network_delay_ms) {
+    const float depth_ms = std::clamp(40.0f + 4.0f * jitter_ms, 40.0f, 500.0f);
+    return samples_of(double(depth_ms) * 24.0) + samples_of(24.0 * std::max(double(network_delay_ms), 0.0));
+}
+
+void apply_peer_gain(std::span<std::int16_t> samples, float gain) {
+    if (gain == 1.0f) return;
+    for (std::int16_t& s : samples) {
+        float w = float(s) / 32767.0f * gain;
+        if (std::fabs(w) > 0.82f) {
+            const float x = std::fabs(w) - 0.82f;
+            w = std::copysign(std::min(0.82f + 0.18f * x / (x + 0.18f), 0.98f), w);
+        }
+        const float scaled = std::round(w * 32767.0f);
+        s = static_cast<std::int16_t>(std::clamp(scaled, -32768.0f, 32767.0f));
+    }
+}
+
+std::optional<float> call_peer_gain(const VoiceGains* gains) {
+    if (!gains) return std::nullopt;
+    std::lock_guard lock(gains->mutex);
+    const auto it = gains->gains.find(std::string(call_peer));
+    if (it == gains->gains.end()) return std::nullopt;
+    return it->second;
+}
+
+runtime::Task<void> receive_call_audio(std::shared_ptr<webrtc::RemoteTrack> track, std::shared_ptr<SpeakerBuffer> buffer,
+                                       std::shared_ptr<VoiceGains> gains,
+                                       std::shared_ptr<const std::atomic<float>> network_delay_ms) {
+    ArrivalJitter jitter;
+    for (;;) {
+        auto next = track->read_rtp();
+        std::optional<std::vector<std::uint8_t>> packet = co_await std::move(next);
+        if (!packet) co_return;
+        const auto payload = rtp_payload(*packet);
+        auto samples = payload ? adpcm_decode(*payload) : std::nullopt;
+        if (!samples) continue;
+        if (auto gain = call_peer_gain(gains.get()); gain && !samples->empty()) apply_peer_gain(*samples, *gain);
+        jitter.arrive(std::chrono::steady_clock::now());
+        const float delay = network_delay_ms ? network_delay_ms->load() : 0.0f;
+        speaker_append(*buffer, call_peer, *samples, call_buffer_target(jitter.jitter_ms, delay));
+    }
+}
+
+// --- candidates, connection watch, statistics
+
+runtime::Task<void> forward_call_ice(std::string token, runtime::Receiver<webrtc::IceCandidateInit> candidates,
+                                     client::ApiHandle client, runtime::Receiver<std::string> call_id) {
+    auto first = call_id.recv();
+    std::optional<std::string> id = co_await std::move(first);
+    if (!id) co_return;
+    for (;;) {
+        auto next = candidates.recv();
+        std::optional<webrtc::IceCandidateInit> candidate = co_await std::move(next);
+        if (!candidate) co_return;
+        api::BackendObject args;
+        args["sessionToken"] = token;
+        args["callId"] = *id;
+        args["candidate"] = candidate_text(*candidate);
+        client::BackendCall call{"calls:addIceCandidate", std::move(args), client};
+        auto sent = client::call_backend(std::move(call));
+        (void)co_await std::move(sent);
+    }
+}
+
+void CallConnection::set_ice_state(webrtc::IceConnectionState s) {
+    std::lock_guard lock(ice_mutex);
+    ice_state = s;
+}
+
+webrtc::IceConnectionState CallConnection::ice() const {
+    std::lock_guard lock(ice_mutex);
+    return ice_state;
+}
+
+std::optional<api::CallEvent> on_call_connection_state(CallConnection& connection, webrtc::PeerConnectionState state) {
+    using S = webrtc::PeerConnectionState;
+    switch (state) {
+        case S::Connected:
+            connection.connected = true;
+            return api::call_event::Connected{};
+        case S::Failed: return api::call_event::Failed{"Connection lost"};
+        case S::Disconnected:
+        case S::Closed: return api::call_event::Ended{};
+        case S::Unspecified:
+        case S::New:
+        case S::Connecting: break;
+    }
+    return std::nullopt;
+}
+
+runtime::Task<void> watch_call_connection(std::shared_ptr<CallConnection> connection, CallEventSender events,
+                                          std::chrono::milliseconds timeout) {
+    co_await runtime::sleep_for(timeout);
+    if (connection->connected || connection->over) co_return;
+    std::string text = "Connection timed out (ICE state: " + std::string(webrtc::ice_state_name(connection->ice())) +
+                       ", local candidates: " + std::to_string(connection->local_candidates.load()) +
+                       ", remote: " + std::to_string(connection->remote_candidates.load()) + ")";
+    auto posted = post_call_failure(std::move(events), std::move(text));
+    co_await std::move(posted);
+}
+
+}  // namespace quorvane::media

@@ -1,0 +1,145 @@
+#pragma once
+// The small tasks around a call's peer connection: the microphone sender, the receive loop with
+// the speaker buffer's jitter-based depth and the peer's gain, the trickling of local candidates
+// to the backend, the connection watch and the statistics poll; and the ICE server list, the
+// JSON texts of descriptions and candidates, and how events are posted. None touches the state.
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "media/audio/speaker_buffer.hpp"
+#include "media/call/call_stats.hpp"
+#include "media/call/call_session.hpp"
+#include "media/webrtc/peer_connection.hpp"
+#include "runtime/channel.hpp"
+
+namespace quorvane::media {
+
+// --- events
+
+//! Waits for room, then queues the event; a channel without a receiver drops it silently.
+runtime::Task<void> post_call_event(CallEventSender events, api::CallEvent event);
+runtime::Task<void> post_call_failure(CallEventSender events, std::string text);
+
+// --- ICE servers
+
+//! Ten public STUN servers: five of one provider on 19302, one on 443, four on 3478.
+inline constexpr std::array<std::string_view, 10> public_stun_urls{
+    "stun:stun.l.google.com:19302",  "stun:stun1.l.google.com:19302", "stun:stun2.l.google.com:19302",
+    "stun:stun3.l.google.com:19302", "stun:stun4.l.google.com:19302", "stun:stun.nextcloud.com:443",
+    "stun:stun.sipgate.net:3478",    "stun:stun.voipbuster.com:3478", "stun:stun.ekiga.net:3478",
+    "stun:stun.ideasip.com:3478"};
+
+//! The TURN server of `TURN_URL`, `TURN_USERNAME` and `TURN_CREDENTIAL` when all three are set
+//! and non-empty. Nothing is built in: without the environment there is no TURN server.
+std::optional<webrtc::IceServer> turn_server_from_env();
+
+//! The STUN entry, then the TURN entry when there is one. `QUORVANE_ICE_SERVERS`, when set,
+//! replaces the STUN list with its URLs (separated by spaces or commas; empty: none).
+std::vector<webrtc::IceServer> call_ice_servers();
+
+// --- signalling texts
+
+//! {"type", "sdp"} as compact JSON.
+std::string description_text(const webrtc::SessionDescription& description);
+//! None unless the text is an object with a text "type" of offer or answer and a text "sdp".
+std::optional<webrtc::SessionDescription> read_description_text(std::string_view text);
+//! {"candidate", "sdpMid", "sdpMLineIndex", "usernameFragment"} as compact JSON, absent values null.
+std::string candidate_text(const webrtc::IceCandidateInit& candidate);
+//! None unless the text is an object with a text "candidate".
+std::optional<webrtc::IceCandidateInit> read_candidate_text(std::string_view text);
+
+//! The peer's candidates a call has taken, by key: a polled row's `id`, or "ws:" and the text of
+//! one that came in a realtime frame. A key is taken once, whether or not its text reads, so a
+//! candidate that came both ways is applied twice and a bad row is never tried again.
+struct AppliedCandidates {
+    std::set<std::string> keys;
+    //! The candidate to apply: none when `key` was taken before, or `text` is absent or no candidate.
+    std::optional<webrtc::IceCandidateInit> take(std::string key, const std::string* text);
+    static std::string realtime_key(const std::string& text) { return "ws:" + text; }
+};
+
+// --- the microphone sender
+
+//! The RTP header fields of the packets a sender writes: sequence from 0, timestamp from 0 in
+//! steps of 480, the marker on the first packet only.
+struct RtpSendState {
+    std::uint16_t sequence = 0;
+    std::uint32_t timestamp = 0;
+    bool marker = true;
+};
+//! One RTP packet (version 2, payload type 0 and SSRC 0 for the track to fill in) around
+//! `payload`; advances the state.
+std::vector<std::uint8_t> next_rtp_packet(RtpSendState& state, std::span<const std::uint8_t> payload);
+//! The payload of an RTP packet (after CSRCs and any extension, without padding); none for a
+//! packet too short for what its header claims.
+std::optional<std::span<const std::uint8_t>> rtp_payload(std::span<const std::uint8_t> packet);
+
+//! Writes each encoded packet as one RTP packet on the connection's audio track until the
+//! packet channel ends. Write errors are ignored.
+runtime::Task<void> send_call_audio(std::shared_ptr<webrtc::PeerConnection> pc,
+                                    runtime::Receiver<std::vector<std::uint8_t>> packets);
+
+// --- the receive loop
+
+//! The arrival-time jitter of one receive loop.
+struct ArrivalJitter {
+    std::optional<std::chrono::steady_clock::time_point> last_arrival;
+    float last_interval_ms = 20.0f;
+    float jitter_ms = 0.0f;
+    //! Records an arrival at `now`; the first only records its time.
+    void arrive(std::chrono::steady_clock::time_point now);
+};
+
+//! Samples the call's queue may hold: 24 × clamp(40 + 4 × jitter, 40, 500) + 24 × max(delay, 0).
+std::size_t call_buffer_target(float jitter_ms, float network_delay_ms);
+
+//! The peer gain applied with the soft clip above 0.82; a gain of exactly 1 leaves the samples alone.
+void apply_peer_gain(std::span<std::int16_t> samples, float gain);
+
+//! The gain of the one-to-one peer (entry "*"); none without one.
+std::optional<float> call_peer_gain(const VoiceGains* gains);
+
+//! Decodes every packet of the peer's track into the speaker buffer, with the peer's gain and the
+//! depth the arrival jitter and the network delay allow, until the track ends.
+runtime::Task<void> receive_call_audio(std::shared_ptr<webrtc::RemoteTrack> track, std::shared_ptr<SpeakerBuffer> buffer,
+                                       std::shared_ptr<VoiceGains> gains,
+                                       std::shared_ptr<const std::atomic<float>> network_delay_ms);
+
+// --- candidates, connection watch, statistics
+
+//! Waits for the call id (none: the sender went away, and the task ends), then sends each local
+//! candidate with `calls:addIceCandidate`, one at a time, ignoring the replies.
+runtime::Task<void> forward_call_ice(std::string token, runtime::Receiver<webrtc::IceCandidateInit> candidates,
+                                     client::ApiHandle client, runtime::Receiver<std::string> call_id);
+
+//! The shared values the connection-state handlers write and the watch reads.
+struct CallConnection {
+    std::atomic<bool> connected{false};
+    std::atomic<bool> over{false};  // the session has ended: the watch has nothing left to fail
+    std::atomic<std::uint32_t> local_candidates{0};
+    std::atomic<std::uint32_t> remote_candidates{0};
+    mutable std::mutex ice_mutex;
+    webrtc::IceConnectionState ice_state = webrtc::IceConnectionState::Unspecified;
+
+    void set_ice_state(webrtc::IceConnectionState s);
+    webrtc::IceConnectionState ice() const;
+};
+
+//! The event a peer-connection state gives, if any (connected also sets the flag).
+std::optional<api::CallEvent> on_call_connection_state(CallConnection& connection, webrtc::PeerConnectionState state);
+
+//! After `timeout`, fails a call that has not connected, naming the ICE state and candidate counts.
+runtime::Task<void> watch_call_connection(std::shared_ptr<CallConnection> connection, CallEventSender events,
+                                          std::chrono::milliseconds timeout);
+
+}  // namespace quorvane::media

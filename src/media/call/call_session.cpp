@@ -1,0 +1,399 @@
+#include "media/call/call_session.hpp"
+
+#include <set>
+#include <thread>
+#include <utility>
+
+#include <boost/asio/experimental/awaitable_operators.hpp>
+
+#include "media/audio_devices.hpp"
+#include "media/call/call_media_tasks.hpp"
+#include "media/call/share_control.hpp"
+#include "net/client/client.hpp"
+#include "net/dispatch/router.hpp"
+#include "runtime/broadcast.hpp"
+#include "runtime/task.hpp"
+#include "runtime/timer.hpp"
+#include "state/app_state.hpp"
+
+namespace quorvane::media {
+
+namespace {
+
+namespace asio = runtime::asio;
+using namespace asio::experimental::awaitable_operators;
+using FrameEvent = runtime::BroadcastResult<api::RealtimeFrame>;
+
+// Runs a call that blocks (a device opener waits up to 5 s for its thread) on a thread of its
+// own, so that no runtime worker waits with it.
+template <class F>
+runtime::Task<std::invoke_result_t<F>> off_runtime(F f) {
+    using R = std::invoke_result_t<F>;
+    auto channel = runtime::make_channel<R>();
+    std::thread([f = std::move(f), tx = std::move(channel.first)]() mutable { tx.send(f()); }).detach();
+    auto next = channel.second.recv();
+    std::optional<R> result = co_await std::move(next);
+    co_return std::move(*result);
+}
+
+// Moves the realtime frames into a channel the loop can wait on without consuming one.
+runtime::Task<void> pump(runtime::BroadcastReceiver<api::RealtimeFrame> rx, runtime::Sender<FrameEvent> out) {
+    for (;;) {
+        FrameEvent event = co_await rx.recv();
+        const bool closed = std::holds_alternative<runtime::Closed>(event);
+        if (!out.send(std::move(event)) || closed) co_return;
+    }
+}
+
+runtime::Receiver<FrameEvent> subscribe(const client::ApiHandle& client, const runtime::Executor& ex) {
+    auto channel = runtime::make_channel<FrameEvent>();
+    runtime::spawn(ex, pump(client->realtime_events.subscribe(), std::move(channel.first)));
+    return std::move(channel.second);
+}
+
+// The error text a failed backend call carries: an error reply's message or a failure's text.
+std::optional<std::string> error_text(const client::Outcome& outcome) {
+    if (!outcome) return outcome.error().text.empty() ? std::nullopt : std::optional(outcome.error().text);
+    if (outcome->kind == api::BackendReply::Kind::ErrorMessage && !outcome->message.empty()) return outcome->message;
+    return std::nullopt;
+}
+
+runtime::Task<client::Outcome> call(client::ApiHandle client, std::string name, api::BackendObject args) {
+    client::BackendCall backend_call{std::move(name), std::move(args), std::move(client)};
+    auto sent = client::call_backend(std::move(backend_call));
+    client::Outcome outcome = co_await std::move(sent);
+    co_return outcome;
+}
+
+// Ends the companion tasks the session owns at every exit.
+struct AbortOnExit {
+    explicit AbortOnExit(runtime::TaskHandle t) : task(std::move(t)) {}
+    AbortOnExit(const AbortOnExit&) = delete;
+    ~AbortOnExit() { task.abort(); }
+    runtime::TaskHandle task;
+};
+
+// Everything set-up leaves for signalling and the event loop, in the order it was made. Members
+// are released in reverse order.
+struct Call {
+    CallSession& in;
+    CallEventSender& events;
+    runtime::Executor ex;
+    std::shared_ptr<webrtc::PeerConnection> pc{};
+    std::optional<StopSender> speaker_stop{};
+    std::shared_ptr<std::atomic<float>> network_delay{};
+    std::optional<AbortOnExit> stats{};
+    std::shared_ptr<DataChannelWatch> channels = std::make_shared<DataChannelWatch>();
+    std::optional<StopSender> mic_stop{};
+    std::shared_ptr<CallConnection> connection = std::make_shared<CallConnection>();
+    std::optional<runtime::Sender<std::string>> call_id_tx{};
+    std::string call_id{};
+    std::optional<ShareState> share{};
+    bool answered = false;
+
+    ~Call() {
+        // A watch still sleeping must not fail a call that is over.
+        connection->over = true;
+    }
+};
+
+// --- signalling
+
+runtime::Task<std::optional<std::string>> signal_as_caller(Call& c) {
+    const auto& role = std::get<api::call_role::Caller>(c.in.role);
+    if (auto channel = c.pc->create_data_channel("screenshare")) {
+        runtime::spawn(c.ex, attach_screen_share_receiver(*channel, c.events));
+        c.channels->set(*channel);
+    }
+    auto offering = c.pc->create_offer();
+    auto offer = co_await std::move(offering);
+    if (!offer) co_return offer.error();
+    auto setting = c.pc->set_local_description(*offer);
+    auto set = co_await std::move(setting);
+    if (!set) co_return std::string("Could not start call");
+    auto local = c.pc->local_description();
+    if (!local) co_return std::string("Could not start call");
+    if (role.conversation_id.empty() || role.callee_user_id.empty()) co_return std::string("Missing call target");
+
+    api::BackendObject args;
+    args["sessionToken"] = c.in.session_token;
+    args["conversationId"] = role.conversation_id;
+    args["calleeId"] = role.callee_user_id;
+    args["offerSdp"] = description_text(*local);
+    auto starting = call(c.in.client, "calls:startCall", std::move(args));
+    client::Outcome outcome = co_await std::move(starting);
+    const std::string* id = outcome && outcome->kind == api::BackendReply::Kind::Value ? outcome->value.as_string() : nullptr;
+    if (!id || id->empty()) co_return error_text(outcome).value_or("Could not start call");
+    c.call_id = *id;
+    c.call_id_tx->send(c.call_id);
+    c.call_id_tx.reset();
+    auto placed = post_call_event(c.events, api::call_event::Placed{c.call_id});
+    co_await std::move(placed);
+    co_return std::nullopt;
+}
+
+runtime::Task<std::optional<std::string>> signal_as_callee(Call& c) {
+    const auto& role = std::get<api::call_role::Callee>(c.in.role);
+    if (role.call_id.empty()) co_return std::string("Missing call");
+    c.call_id = role.call_id;
+    c.call_id_tx->send(c.call_id);
+    c.call_id_tx.reset();
+    if (role.offer_sdp.empty()) co_return std::string("Missing call offer");
+    auto offer = read_description_text(role.offer_sdp);
+    if (!offer) co_return std::string("Bad call offer");
+    auto applying = c.pc->set_remote_description(*offer);
+    auto applied = co_await std::move(applying);
+    if (!applied) co_return std::string("Could not join call");
+    auto answering = c.pc->create_answer();
+    auto answer = co_await std::move(answering);
+    if (!answer) co_return answer.error();
+    auto setting = c.pc->set_local_description(*answer);
+    auto set = co_await std::move(setting);
+    if (!set) co_return std::string("Could not join call");
+    auto local = c.pc->local_description();
+    if (!local) co_return std::string("Could not join call");
+
+    api::BackendObject args;
+    args["sessionToken"] = c.in.session_token;
+    args["callId"] = c.call_id;
+    args["accept"] = true;
+    args["answerSdp"] = description_text(*local);
+    auto responding = call(c.in.client, "calls:respond", std::move(args));
+    client::Outcome outcome = co_await std::move(responding);
+    // Only a reply that went through counts as accepted.
+    if (!outcome || outcome->kind != api::BackendReply::Kind::Value)
+        co_return error_text(outcome).value_or("Could not join call");
+    c.answered = true;
+    co_return std::nullopt;
+}
+
+// --- the event loop
+
+bool is_other_call(const Call& c, const std::string& frame_call_id) {
+    return !frame_call_id.empty() && frame_call_id != c.call_id;
+}
+
+void apply_candidate(Call& c, AppliedCandidates& applied, std::string key, const std::string* text) {
+    auto candidate = applied.take(std::move(key), text);
+    if (candidate && c.pc->add_ice_candidate(*candidate)) ++c.connection->remote_candidates;
+}
+
+// The peer ended or declined the call: the orderly end.
+runtime::Task<void> end_by_peer(Call& c) {
+    if (c.share) c.share->stop->store(true);
+    if (!c.connection->connected) {
+        api::BackendObject args;
+        args["sessionToken"] = c.in.session_token;
+        args["callId"] = c.call_id;
+        auto ending = call(c.in.client, "calls:endCall", std::move(args));
+        (void)co_await std::move(ending);
+    }
+    auto posted = post_call_event(c.events, api::call_event::Ended{});
+    co_await std::move(posted);
+    c.mic_stop->send();
+    c.speaker_stop->send();
+    c.pc->close();
+}
+
+// One realtime frame; true when it ended the call.
+runtime::Task<bool> on_frame(Call& c, const api::CallSignal& s, AppliedCandidates& applied) {
+    if (is_other_call(c, s.call_id)) co_return false;
+    switch (s.kind) {
+        case api::CallSignalKind::Answered: {
+            if (c.answered) co_return false;
+            auto answer = read_description_text(s.answer_sdp);
+            if (!answer) co_return false;
+            auto applying = c.pc->set_remote_description(*answer);
+            auto result = co_await std::move(applying);
+            if (result) c.answered = true;  // else a later answer may still be applied
+            co_return false;
+        }
+        case api::CallSignalKind::Declined:
+        case api::CallSignalKind::Ended: {
+            auto ending = end_by_peer(c);
+            co_await std::move(ending);
+            co_return true;
+        }
+        case api::CallSignalKind::Ice:
+            apply_candidate(c, applied, AppliedCandidates::realtime_key(s.candidate), &s.candidate);
+            co_return false;
+        case api::CallSignalKind::Incoming: break;
+    }
+    co_return false;
+}
+
+runtime::Task<void> poll_peer_candidates(Call& c, AppliedCandidates& applied) {
+    api::BackendObject args;
+    args["sessionToken"] = c.in.session_token;
+    args["callId"] = c.call_id;
+    auto listing = call(c.in.client, "calls:listPeerIceCandidates", std::move(args));
+    client::Outcome outcome = co_await std::move(listing);
+    const api::BackendArray* rows = outcome && outcome->kind == api::BackendReply::Kind::Value ? outcome->value.as_array() : nullptr;
+    if (!rows) co_return;
+    for (const api::BackendValue& row : *rows) {
+        const api::BackendObject* o = row.as_object();
+        if (!o) continue;
+        const auto id = o->find("id");
+        const std::string* id_text = id == o->end() ? nullptr : id->second.as_string();
+        if (!id_text) continue;
+        const auto candidate = o->find("candidate");
+        const std::string* text = candidate == o->end() ? nullptr : candidate->second.as_string();
+        apply_candidate(c, applied, *id_text, text);
+    }
+}
+
+runtime::Task<void> event_loop(Call& c) {
+    client::start_connection_once(c.in.client);
+    runtime::Receiver<FrameEvent> inbox = subscribe(c.in.client, c.ex);
+    runtime::Interval poll(c.ex, c.in.timings.ice_poll);
+    AppliedCandidates applied;
+    bool commands_open = true;
+    for (;;) {
+        // Each branch only waits: nothing is taken until its branch has won.
+        std::size_t ready = 0;
+        if (commands_open) {
+            auto waiting = inbox.wait_ready() || poll.tick() || c.in.commands.wait_ready();
+            auto won = co_await std::move(waiting);
+            ready = won.index();
+        } else {
+            auto waiting = inbox.wait_ready() || poll.tick();
+            auto won = co_await std::move(waiting);
+            ready = won.index();
+        }
+        if (ready == 1) {
+            auto polling = poll_peer_candidates(c, applied);
+            co_await std::move(polling);
+            continue;
+        }
+        if (ready == 2) {
+            std::optional<api::CallCommand> command = c.in.commands.try_recv();
+            if (!command) {
+                commands_open = false;  // the reducer's end went away: realtime and polling go on
+                continue;
+            }
+            auto handling = handle_call_command(std::move(*command), *c.channels, c.share, c.in.share_runner, c.events);
+            co_await std::move(handling);
+            continue;
+        }
+        std::optional<FrameEvent> event = inbox.try_recv();
+        if (!event) continue;
+        if (const auto* frame = std::get_if<api::RealtimeFrame>(&*event)) {
+            const auto* signal = std::get_if<api::CallSignal>(frame);
+            if (!signal) continue;
+            auto handling = on_frame(c, *signal, applied);
+            const bool over = co_await std::move(handling);
+            if (over) co_return;
+        } else if (std::holds_alternative<runtime::Closed>(*event)) {
+            co_await runtime::sleep_for(c.in.timings.resubscribe_delay);
+            client::start_connection_once(c.in.client);
+            inbox = subscribe(c.in.client, c.ex);
+        }
+        // Lagged: some frames were lost; the poll still brings the candidates.
+    }
+}
+
+}  // namespace
+
+runtime::Task<void> run_call_session(CallSession session, CallEventSender events) {
+    const runtime::Executor ex = co_await asio::this_coro::executor;
+    Call c{session, events, ex};
+
+    // The peer connection with our codec and the ICE servers. webrtcbin carries its own RTP
+    // interceptors, so codec and interceptor set-up cannot fail apart from the connection.
+    webrtc::PeerConfig config;
+    config.ice_servers = call_ice_servers();
+    auto made = webrtc::PeerConnection::create(ex, std::move(config));
+    if (!made) {
+        auto failed = post_call_failure(events, "Could not start call: " + made.error());
+        co_await std::move(failed);
+        co_return;
+    }
+    c.pc = *made;
+    if (!c.pc->add_audio_track()) {
+        auto failed = post_call_failure(events, "Could not attach microphone track");
+        co_await std::move(failed);
+        co_return;
+    }
+
+    auto buffer = std::make_shared<SpeakerBuffer>();
+    auto speaker_channel = make_stop_channel();
+    c.speaker_stop.emplace(std::move(speaker_channel.first));
+    auto opening_speaker = off_runtime([host = session.output_host, name = session.output_device, buffer,
+                                        deafen = session.deafened, stop = std::move(speaker_channel.second)]() mutable {
+        return open_speaker(host.get(), name, buffer, deafen, std::move(stop));
+    });
+    auto speaker = co_await std::move(opening_speaker);
+    if (!speaker) {
+        auto failed = post_call_failure(events, speaker.error());
+        co_await std::move(failed);
+        c.pc->close();
+        co_return;
+    }
+
+    c.network_delay = std::make_shared<std::atomic<float>>(0.0f);
+    c.stats.emplace(runtime::spawn(ex, poll_call_stats(c.pc, c.network_delay, session.timings.stats_period)));
+    c.pc->on_track([ex, buffer, gains = session.peer_gains, delay = c.network_delay](std::shared_ptr<webrtc::RemoteTrack> t) {
+        runtime::spawn(ex, receive_call_audio(std::move(t), buffer, gains, delay));
+    });
+    c.pc->on_data_channel([ex, events, channels = c.channels](std::shared_ptr<webrtc::DataChannel> channel) {
+        runtime::spawn(ex, attach_screen_share_receiver(channel, events));
+        channels->set(std::move(channel));
+    });
+
+    auto packets = runtime::make_channel<std::vector<std::uint8_t>>();
+    auto mic_channel = make_stop_channel();
+    c.mic_stop.emplace(std::move(mic_channel.first));
+    auto opening_mic = off_runtime([host = session.input_host, name = session.input_device, mute = session.mic_muted,
+                                    gate = session.noise_gate, tx = std::move(packets.first),
+                                    stop = std::move(mic_channel.second)]() mutable {
+        return open_microphone(host.get(), name, mute, gate, std::move(tx), std::move(stop));
+    });
+    auto mic = co_await std::move(opening_mic);
+    if (!mic) {
+        auto failed = post_call_failure(events, mic.error());
+        co_await std::move(failed);
+        c.speaker_stop->send();
+        c.pc->close();
+        co_return;
+    }
+    runtime::spawn(ex, send_call_audio(c.pc, std::move(packets.second)));
+
+    auto candidates = runtime::make_channel<webrtc::IceCandidateInit>();
+    c.pc->on_ice_candidate([connection = c.connection, tx = std::move(candidates.first)](
+                               std::optional<webrtc::IceCandidateInit> candidate) {
+        if (!candidate) return;  // the end of gathering
+        ++connection->local_candidates;
+        tx.send(std::move(*candidate));
+    });
+    auto call_id = runtime::make_channel<std::string>();
+    c.call_id_tx.emplace(std::move(call_id.first));
+    runtime::spawn(ex, forward_call_ice(session.session_token, std::move(candidates.second), session.client,
+                                        std::move(call_id.second)));
+    c.pc->on_ice_connection_state([connection = c.connection](webrtc::IceConnectionState s) { connection->set_ice_state(s); });
+    c.pc->on_connection_state([ex, events, connection = c.connection](webrtc::PeerConnectionState s) {
+        if (auto event = on_call_connection_state(*connection, s)) runtime::spawn(ex, post_call_event(events, std::move(*event)));
+    });
+    runtime::spawn(ex, watch_call_connection(c.connection, events, session.timings.connect_timeout));
+
+    auto connecting = post_call_event(events, api::call_event::Connecting{});
+    co_await std::move(connecting);
+
+    const bool is_caller = std::holds_alternative<api::call_role::Caller>(session.role);
+    std::optional<std::string> failure;
+    if (is_caller) {
+        auto signalling = signal_as_caller(c);
+        failure = co_await std::move(signalling);
+    } else {
+        auto signalling = signal_as_callee(c);
+        failure = co_await std::move(signalling);
+    }
+    if (failure) {
+        auto failed = post_call_failure(events, std::move(*failure));
+        co_await std::move(failed);
+        co_return;
+    }
+    auto looping = event_loop(c);
+    co_await std::move(looping);
+}
+
+}  // namespace quorvane::media

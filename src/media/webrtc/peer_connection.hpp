@@ -1,0 +1,108 @@
+#pragma once
+// A WebRTC peer connection with one audio track and data channels, over GStreamer's webrtcbin.
+// GStreamer stays inside peer_connection.cpp. Everything webrtcbin reports on its own threads
+// (candidates, states, remote tracks, data channels, messages, promise replies) is handed to the
+// runtime and returns at once: handlers run on the executor the connection was made with, and
+// the operations are coroutines that wait for webrtcbin's answer there. The owner closes the
+// connection; a callback never does.
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "media/webrtc/webrtc_types.hpp"
+#include "runtime/asio.hpp"
+#include "runtime/channel.hpp"
+
+namespace quorvane::webrtc {
+
+//! The RTP packets of one remote track, as they come out of the jitter buffer.
+class RemoteTrack {
+public:
+    explicit RemoteTrack(runtime::Receiver<std::vector<std::uint8_t>> packets) : packets_(std::move(packets)) {}
+    //! The next whole RTP packet; none once the track has ended (the connection closed).
+    runtime::Task<std::optional<std::vector<std::uint8_t>>> read_rtp() { return packets_.recv(); }
+
+private:
+    runtime::Receiver<std::vector<std::uint8_t>> packets_;
+};
+
+//! One data channel, ours or the peer's. Its messages queue until someone reads them.
+class DataChannel {
+public:
+    struct Impl;
+    explicit DataChannel(std::shared_ptr<Impl> impl);
+    ~DataChannel();
+
+    std::string label() const;
+    bool is_open() const;
+    //! True once the channel is open; false when it did not open within `limit` or closed.
+    runtime::Task<bool> wait_open(std::chrono::milliseconds limit);
+    //! Sends one binary message; an error text when the channel is not open or refuses it.
+    std::expected<void, std::string> send(std::vector<std::uint8_t> bytes);
+    //! The next message in arrival order; none once the channel has closed.
+    runtime::Task<std::optional<ChannelMessage>> recv();
+
+private:
+    std::shared_ptr<Impl> impl_;
+};
+
+class PeerConnection {
+public:
+    struct Impl;
+    //! Called on the executor. A candidate of none marks the end of gathering.
+    using CandidateHandler = std::function<void(std::optional<IceCandidateInit>)>;
+    using IceStateHandler = std::function<void(IceConnectionState)>;
+    using StateHandler = std::function<void(PeerConnectionState)>;
+    using TrackHandler = std::function<void(std::shared_ptr<RemoteTrack>)>;
+    using DataChannelHandler = std::function<void(std::shared_ptr<DataChannel>)>;
+
+    //! Builds the pipeline with the ICE servers of `config` and starts it. The error text is
+    //! webrtcbin's or the element that could not be made.
+    static std::expected<std::shared_ptr<PeerConnection>, std::string> create(runtime::Executor executor,
+                                                                              PeerConfig config);
+    explicit PeerConnection(std::unique_ptr<Impl> impl);
+    ~PeerConnection();
+    PeerConnection(const PeerConnection&) = delete;
+    PeerConnection& operator=(const PeerConnection&) = delete;
+
+    //! Adds the send-and-receive audio transceiver fed by `write_rtp`. Before an offer, and for
+    //! an answerer before the remote offer is applied, or the audio goes one way only.
+    std::expected<void, std::string> add_audio_track();
+    //! Writes one whole RTP packet to the audio track: the payload type becomes the negotiated
+    //! one and the SSRC the track's own. False (dropped) before the codec is negotiated, when the
+    //! remote side did not accept it, or without a track.
+    bool write_rtp(std::vector<std::uint8_t> packet);
+
+    //! Creates a data channel (ordered, reliable) to be negotiated in the next offer.
+    std::expected<std::shared_ptr<DataChannel>, std::string> create_data_channel(const std::string& label);
+
+    runtime::Task<std::expected<SessionDescription, std::string>> create_offer();
+    runtime::Task<std::expected<SessionDescription, std::string>> create_answer();
+    runtime::Task<std::expected<void, std::string>> set_local_description(SessionDescription description);
+    runtime::Task<std::expected<void, std::string>> set_remote_description(SessionDescription description);
+    //! The local description in force (with the candidates gathered so far); none before one is set.
+    std::optional<SessionDescription> local_description() const;
+    //! Adds a remote candidate; an error for a text that is no candidate or before a remote
+    //! description. An empty candidate (the peer's end of candidates) is accepted and ignored.
+    std::expected<void, std::string> add_ice_candidate(const IceCandidateInit& candidate);
+    //! The first remote-inbound-rtp entry of the statistics; none when the report has none.
+    runtime::Task<std::optional<RemoteInboundStats>> remote_inbound_stats();
+
+    //! Stops the pipeline. Handlers are not called after it returns; later operations fail.
+    void close();
+
+    void on_ice_candidate(CandidateHandler handler);
+    void on_ice_connection_state(IceStateHandler handler);
+    void on_connection_state(StateHandler handler);
+    void on_track(TrackHandler handler);
+    void on_data_channel(DataChannelHandler handler);
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace quorvane::webrtc

@@ -1,0 +1,112 @@
+#pragma once
+// What a one-to-one call session and the reducer say to each other: the role the reducer starts
+// a session with, the session's events (the index of a `CallEvent` is its kind byte) and the
+// reducer's in-call commands. Plain values: no runtime, no media library.
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace quorvane::api {
+
+//! Screen-share statistics of about one second of frames, on either side of a share.
+struct CallStats {
+    bool system_audio = false;  // sharing side: the system-audio switch; viewing side: false
+    float fps = 0.0f;
+    float kbps = 0.0f;
+    std::uint32_t frame_bytes = 0;  // the JPEG frame that closed the window, without chunk headers
+    bool operator==(const CallStats&) const = default;
+};
+
+namespace call_event {
+//! `calls:startCall` gave the call id (caller only): the caller's hang-up and cancel name it.
+struct Placed {
+    std::string call_id;
+    bool operator==(const Placed&) const = default;
+};
+//! Set-up is complete; signalling starts.
+struct Connecting { bool operator==(const Connecting&) const = default; };
+struct Connected { bool operator==(const Connected&) const = default; };
+//! The peer ended or declined, or the connection went down or closed.
+struct Ended { bool operator==(const Ended&) const = default; };
+struct Failed {
+    std::string text;
+    bool operator==(const Failed&) const = default;
+};
+//! One JPEG frame of the peer's screen share.
+struct StreamFrame {
+    std::vector<std::uint8_t> bytes;
+    bool operator==(const StreamFrame&) const = default;
+};
+//! The peer stopped sharing.
+struct StreamEnded { bool operator==(const StreamEnded&) const = default; };
+//! The local share stopped, or could not start; the text is for a toast.
+struct ShareStopped {
+    std::string text;
+    bool operator==(const ShareStopped&) const = default;
+};
+struct ShareStats {
+    CallStats stats;
+    bool operator==(const ShareStats&) const = default;
+};
+//! The peer muted (true) or unmuted the audio of our share.
+struct PeerStreamAudio {
+    bool muted = false;
+    bool operator==(const PeerStreamAudio&) const = default;
+};
+}  // namespace call_event
+
+//! Kinds 0–9 in this order; `call_event_kind` gives the byte.
+using CallEvent = std::variant<call_event::Placed, call_event::Connecting, call_event::Connected, call_event::Ended,
+                               call_event::Failed, call_event::StreamFrame, call_event::StreamEnded,
+                               call_event::ShareStopped, call_event::ShareStats, call_event::PeerStreamAudio>;
+
+inline std::uint8_t call_event_kind(const CallEvent& event) { return static_cast<std::uint8_t>(event.index()); }
+
+//! A monitor or a window to share, with its number ("monitor:N" / "window:N" in the picker).
+struct ShareSource {
+    enum class Kind : std::uint8_t { Monitor = 0, Window = 1 };
+    Kind kind = Kind::Monitor;
+    std::uint64_t number = 0;
+    bool operator==(const ShareSource&) const = default;
+};
+
+namespace call_command {
+struct StartShare {
+    ShareSource source;
+    bool system_audio = true;
+    bool operator==(const StartShare&) const = default;
+};
+struct StopShare { bool operator==(const StopShare&) const = default; };
+//! Asks the peer to mute (true) or unmute the audio of the stream it sends us.
+struct SetRemoteStreamMuted {
+    bool muted = false;
+    bool operator==(const SetRemoteStreamMuted&) const = default;
+};
+struct SetShareSystemAudio {
+    bool on = false;
+    bool operator==(const SetShareSystemAudio&) const = default;
+};
+}  // namespace call_command
+
+using CallCommand = std::variant<call_command::StartShare, call_command::StopShare,
+                                 call_command::SetRemoteStreamMuted, call_command::SetShareSystemAudio>;
+
+namespace call_role {
+//! This user places the call from a direct conversation.
+struct Caller {
+    std::string conversation_id;
+    std::string callee_user_id;
+    bool operator==(const Caller&) const = default;
+};
+//! This user accepts an incoming call: `callId` and `offerSdp` of the call record.
+struct Callee {
+    std::string call_id;
+    std::string offer_sdp;  // the JSON text of the caller's session description
+    bool operator==(const Callee&) const = default;
+};
+}  // namespace call_role
+
+using CallRole = std::variant<call_role::Caller, call_role::Callee>;
+
+}  // namespace quorvane::api

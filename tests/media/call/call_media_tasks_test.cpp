@@ -1,0 +1,330 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "call_world.hpp"
+#include "media/call/call_media_tasks.hpp"
+#include "media/call/share_control.hpp"
+#include "state/app_state.hpp"
+
+namespace quorvane::media {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(CallRtp, FirstPacketCarriesTheMarkerAndTheTenthSequenceNineAtTimestamp4320) {
+    RtpSendState state;
+    std::vector<std::vector<std::uint8_t>> sent;
+    const std::vector<std::uint8_t> payload(244, 0xA7);
+    for (int i = 0; i < 10; ++i) sent.push_back(next_rtp_packet(state, payload));
+    auto seq = [](const auto& p) { return (p[2] << 8) | p[3]; };
+    auto ts = [](const auto& p) { return std::uint32_t(p[4]) << 24 | p[5] << 16 | p[6] << 8 | p[7]; };
+    EXPECT_EQ(sent[0][0], 0x80);  // version 2, no padding, no extension, no CSRC
+    EXPECT_EQ(sent[0][1], 0x80);  // the marker, payload type 0 for the track to fill in
+    EXPECT_EQ(seq(sent[0]), 0);
+    EXPECT_EQ(ts(sent[0]), 0u);
+    EXPECT_EQ(sent[1][1], 0x00);
+    EXPECT_EQ(seq(sent[9]), 9);
+    EXPECT_EQ(ts(sent[9]), 4320u);
+    EXPECT_EQ(sent[9].size(), 12u + 244u);
+    // Both counters wrap.
+    RtpSendState late{0xFFFF, 0xFFFFFFFFu - 479, false};
+    next_rtp_packet(late, payload);
+    EXPECT_EQ(late.sequence, 0);
+    EXPECT_EQ(late.timestamp, 0u);
+}
+
+TEST(CallRtp, PayloadSkipsCsrcsAndExtensionAndDropsPadding) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> packet;
+        std::optional<std::vector<std::uint8_t>> payload;
+    };
+    const std::vector<std::uint8_t> head{0x80, 111, 0, 1, 0, 0, 0, 0, 1, 2, 3, 4};
+    auto with = [&](std::uint8_t first, std::vector<std::uint8_t> rest) {
+        std::vector<std::uint8_t> p = head;
+        p[0] = first;
+        p.insert(p.end(), rest.begin(), rest.end());
+        return p;
+    };
+    const Case cases[] = {
+        {"plain", with(0x80, {9, 8}), std::vector<std::uint8_t>{9, 8}},
+        {"one CSRC", with(0x81, {0, 0, 0, 7, 9}), std::vector<std::uint8_t>{9}},
+        {"extension of one word", with(0x90, {0xBE, 0xDE, 0, 1, 1, 2, 3, 4, 9}), std::vector<std::uint8_t>{9}},
+        {"padding of two", with(0xA0, {9, 0, 2}), std::vector<std::uint8_t>{9}},
+        {"too short", {0x80, 111, 0}, std::nullopt},
+        {"not version 2", with(0x40, {9}), std::nullopt},
+        {"CSRCs beyond the end", with(0x83, {0, 0}), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        auto got = rtp_payload(c.packet);
+        ASSERT_EQ(got.has_value(), c.payload.has_value()) << c.name;
+        if (got) {
+            EXPECT_EQ(std::vector<std::uint8_t>(got->begin(), got->end()), *c.payload) << c.name;
+        }
+    }
+}
+
+TEST(CallReceive, JitterFollowsTheChangeOfArrivalIntervals) {
+    ArrivalJitter j;
+    auto t = std::chrono::steady_clock::time_point{};
+    for (int i = 0; i < 5; ++i, t += 20ms) j.arrive(t);
+    EXPECT_FLOAT_EQ(j.jitter_ms, 0.0f);
+    EXPECT_EQ(call_buffer_target(j.jitter_ms, 0.0f), 960u) << "40 ms at 24 kHz";
+    t += 40ms;  // this packet comes 60 ms after the one before
+    j.arrive(t);
+    EXPECT_FLOAT_EQ(j.jitter_ms, 2.5f);
+    t += 20ms;
+    j.arrive(t);
+    EXPECT_FLOAT_EQ(j.jitter_ms, 2.5f + (40.0f - 2.5f) * 0.0625f);
+}
+
+TEST(CallReceive, BufferTargetAddsTheNetworkDelayWithinItsBounds) {
+    struct Case {
+        float jitter, delay;
+        std::size_t target;
+    };
+    const Case cases[] = {
+        {0, 0, 960}, {10, 0, 24 * 80}, {200, 0, 24 * 500}, {0, 50, 960 + 1200}, {0, -20, 960}, {1000, 460, 23'040},
+    };
+    for (const Case& c : cases) EXPECT_EQ(call_buffer_target(c.jitter, c.delay), c.target) << c.jitter << " " << c.delay;
+}
+
+TEST(CallReceive, PeerGainScalesWithASoftClipAndOneLeavesSamplesAlone) {
+    std::vector<std::int16_t> s{16384, -16384, 1000, 32767, -32768};
+    auto doubled = s;
+    apply_peer_gain(doubled, 2.0f);
+    EXPECT_EQ(doubled[0], 29818);
+    EXPECT_EQ(doubled[1], -29818);
+    EXPECT_EQ(doubled[2], 2000);
+    EXPECT_EQ(doubled[3], static_cast<std::int16_t>(std::lround(32767 * (0.82 + 0.18 * 1.18 / 1.36))));
+    auto same = s;
+    apply_peer_gain(same, 1.0f);
+    EXPECT_EQ(same, s);
+    auto loud = s;
+    apply_peer_gain(loud, 5.0f);  // the volume slider's top: never beyond 0.98 of full scale
+    for (auto v : loud) EXPECT_LE(std::abs(int(v)), 32112);
+    auto silent = s;
+    apply_peer_gain(silent, 0.0f);
+    EXPECT_EQ(silent, std::vector<std::int16_t>(5, 0));
+
+    VoiceGains gains;
+    EXPECT_EQ(call_peer_gain(&gains), std::nullopt) << "no entry: no gain step";
+    gains.gains["u-bob"] = 3.0f;
+    EXPECT_EQ(call_peer_gain(&gains), std::nullopt) << "a voice member's gain is not the call's";
+    gains.gains["*"] = 1.5f;
+    EXPECT_EQ(call_peer_gain(&gains), 1.5f);
+}
+
+TEST(CallStats, NetworkDelayFromTheRemoteReport) {
+    struct Case {
+        std::optional<double> rtt;
+        double lost;
+        float delay;
+    };
+    const Case cases[] = {
+        {0.100, 0, 0},  {0.250, 0, 50}, {0.250, 0.10, 110}, {1.2, 0.10, 460}, {0.150, 0, 0},
+        {0.1505, 0, 0.25f}, {{}, 0.05, 0}, {{}, 0.06, 60},
+    };
+    for (const Case& c : cases) EXPECT_NEAR(network_delay_from({c.rtt, c.lost}), c.delay, 1e-3) << c.rtt.value_or(-1);
+}
+
+TEST(CallStats, ShareWindowGivesItsRatesOncePerSecondOfFrames) {
+    using std::chrono::steady_clock;
+    const auto t0 = steady_clock::time_point{} + 100s;
+    ShareStatsWindow w{t0};
+    for (int i = 1; i < 8; ++i) EXPECT_EQ(w.record(40'000, true, t0 + i * 125ms), std::nullopt);
+    const auto stats = w.record(40'000, true, t0 + 1s);  // the eighth frame closes the window at 1.0 s
+    ASSERT_TRUE(stats.has_value());
+    EXPECT_FLOAT_EQ(stats->fps, 8.0f);
+    EXPECT_FLOAT_EQ(stats->kbps, 2560.0f);
+    EXPECT_EQ(stats->frame_bytes, 40'000u);
+    EXPECT_TRUE(stats->system_audio);
+    EXPECT_EQ(w.frames, 0u);
+    EXPECT_EQ(w.bytes, 0u);
+    EXPECT_EQ(w.started, t0 + 1s);
+    // A stall: nothing for 3 s, then the first frame closes the window with the low rate of it all.
+    const auto after = w.record(1'000, false, t0 + 4s);
+    ASSERT_TRUE(after.has_value());
+    EXPECT_NEAR(after->fps, 1.0f / 3.0f, 1e-6);
+    EXPECT_NEAR(after->kbps, 8.0f / 3.0f, 1e-5);
+    EXPECT_FALSE(after->system_audio);
+}
+
+// Sets environment variables for one test and puts back what was there.
+class Environment {
+public:
+    void set(const char* name, const char* value) {
+        const char* old = std::getenv(name);
+        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+    ~Environment() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second) setenv(it->first.c_str(), it->second->c_str(), 1);
+            else unsetenv(it->first.c_str());
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST(CallIceServers, TenPublicStunServersAndTurnOnlyFromTheEnvironment) {
+    Environment env;
+    env.set("QUORVANE_ICE_SERVERS", nullptr);
+    env.set("TURN_URL", nullptr);
+    env.set("TURN_USERNAME", nullptr);
+    env.set("TURN_CREDENTIAL", nullptr);
+    auto servers = call_ice_servers();
+    ASSERT_EQ(servers.size(), 1u) << "no TURN server is built in";
+    ASSERT_EQ(servers[0].urls.size(), 10u);
+    EXPECT_TRUE(servers[0].username.empty() && servers[0].credential.empty());
+    int ports[3] = {0, 0, 0};
+    for (const auto& url : servers[0].urls) {
+        EXPECT_TRUE(url.starts_with("stun:")) << url;
+        ports[0] += url.ends_with(":19302");
+        ports[1] += url.ends_with(":443");
+        ports[2] += url.ends_with(":3478");
+    }
+    EXPECT_EQ(ports[0], 5);
+    EXPECT_EQ(ports[1], 1);
+    EXPECT_EQ(ports[2], 4);
+    EXPECT_TRUE(servers[0].urls[0].ends_with(":19302") && servers[0].urls[5].ends_with(":443"));
+
+    env.set("TURN_URL", "turn:turn.example:3478");
+    env.set("TURN_USERNAME", "ann");
+    env.set("TURN_CREDENTIAL", "");
+    EXPECT_EQ(turn_server_from_env(), std::nullopt) << "an empty credential gives no server";
+    env.set("TURN_CREDENTIAL", "s3cret");
+    EXPECT_EQ(turn_server_from_env(), (webrtc::IceServer{{"turn:turn.example:3478"}, "ann", "s3cret"}));
+    EXPECT_EQ(call_ice_servers().size(), 2u);
+
+    // The environment replaces the STUN list; empty means none (host candidates only).
+    env.set("TURN_URL", "");
+    env.set("QUORVANE_ICE_SERVERS", "");
+    EXPECT_TRUE(call_ice_servers().empty());
+    env.set("QUORVANE_ICE_SERVERS", "stun:a.example:1, stun:b.example:2");
+    ASSERT_EQ(call_ice_servers().size(), 1u);
+    EXPECT_EQ(call_ice_servers()[0].urls, (std::vector<std::string>{"stun:a.example:1", "stun:b.example:2"}));
+}
+
+TEST(CallTexts, DescriptionsAndCandidatesTravelAsW3cJson) {
+    const webrtc::SessionDescription offer{"offer", "v=0\r\n"};
+    EXPECT_EQ(description_text(offer), R"({"sdp":"v=0\r\n","type":"offer"})");
+    EXPECT_EQ(read_description_text(description_text(offer)), offer);
+    for (const char* bad : {"", "[]", R"({"type":"offer"})", R"({"type":"rollback","sdp":""})", R"({"type":1,"sdp":""})"})
+        EXPECT_EQ(read_description_text(bad), std::nullopt) << bad;
+
+    const webrtc::IceCandidateInit full{"candidate:1 1 UDP 1 192.0.2.2 5000 typ host", "0", 0, "uf"};
+    EXPECT_EQ(candidate_text(full),
+              R"({"candidate":"candidate:1 1 UDP 1 192.0.2.2 5000 typ host","sdpMLineIndex":0,"sdpMid":"0","usernameFragment":"uf"})");
+    EXPECT_EQ(read_candidate_text(candidate_text(full)), full);
+    const webrtc::IceCandidateInit bare{"candidate:x", {}, {}, {}};
+    EXPECT_EQ(candidate_text(bare), R"({"candidate":"candidate:x","sdpMLineIndex":null,"sdpMid":null,"usernameFragment":null})");
+    EXPECT_EQ(read_candidate_text(candidate_text(bare)), bare);
+    EXPECT_EQ(read_candidate_text(R"({"sdpMid":"0"})"), std::nullopt);
+    EXPECT_EQ(read_candidate_text("candidate:1"), std::nullopt);
+}
+
+TEST(CallIce, EachCandidateKeyIsTakenOnce) {
+    const std::string x = candidate_text({"candidate:1 1 UDP 1 192.0.2.2 5000 typ host", "0", 0, {}});
+    const std::string garbage = "not a candidate";
+    AppliedCandidates applied;
+    const std::string ws = AppliedCandidates::realtime_key(x);
+    EXPECT_TRUE(applied.take(ws, &x)) << "a realtime candidate";
+    EXPECT_FALSE(applied.take(ws, &x)) << "the same text again by realtime";
+    EXPECT_TRUE(applied.take("row-1", &x)) << "the same text as a polled row: another key";
+    EXPECT_FALSE(applied.take("row-2", &garbage));
+    EXPECT_FALSE(applied.take("row-2", &x)) << "a row that did not read is never tried again";
+    EXPECT_FALSE(applied.take("row-3", nullptr)) << "a row without a candidate text";
+    EXPECT_FALSE(applied.take("row-3", &x));
+    EXPECT_EQ(applied.keys.size(), 4u);
+}
+
+TEST(CallShareControl, OneByteMessagesAndWhatThePeersMean) {
+    EXPECT_EQ(stream_muted_byte(true), 2);
+    EXPECT_EQ(stream_muted_byte(false), 3);
+    using Message = webrtc::ChannelMessage;
+    EXPECT_EQ(share_control_event(Message{{1}, true}), api::CallEvent(api::call_event::StreamEnded{}));
+    EXPECT_EQ(share_control_event(Message{{2}, true}), api::CallEvent(api::call_event::PeerStreamAudio{true}));
+    EXPECT_EQ(share_control_event(Message{{3}, true}), api::CallEvent(api::call_event::PeerStreamAudio{false}));
+    for (const Message& other : {Message{{0}, true}, Message{{4}, true}, Message{{1, 0}, true}, Message{{}, true}})
+        EXPECT_EQ(share_control_event(other), std::nullopt);
+}
+
+TEST(CallConnectionState, WhatEachStateReports) {
+    using S = webrtc::PeerConnectionState;
+    CallConnection c;
+    EXPECT_EQ(on_call_connection_state(c, S::New), std::nullopt);
+    EXPECT_EQ(on_call_connection_state(c, S::Connecting), std::nullopt);
+    EXPECT_EQ(on_call_connection_state(c, S::Unspecified), std::nullopt);
+    EXPECT_FALSE(c.connected);
+    EXPECT_EQ(on_call_connection_state(c, S::Connected), api::CallEvent(api::call_event::Connected{}));
+    EXPECT_TRUE(c.connected);
+    EXPECT_EQ(on_call_connection_state(c, S::Disconnected), api::CallEvent(api::call_event::Ended{}));
+    EXPECT_EQ(on_call_connection_state(c, S::Closed), api::CallEvent(api::call_event::Ended{}));
+    EXPECT_EQ(on_call_connection_state(c, S::Failed), api::CallEvent(api::call_event::Failed{"Connection lost"}));
+    EXPECT_EQ(webrtc::ice_state_name(webrtc::IceConnectionState::Unspecified), "Unspecified");
+    EXPECT_EQ(webrtc::ice_state_name(webrtc::IceConnectionState::Checking), "checking");
+}
+
+// The candidates wait for the call id, then go to the backend in gathering order, where the other
+// member of the call reads them.
+TEST(CallIce, ForwarderSendsCandidatesOnceTheCallIdIsKnown) {
+    testing::CallWorld w;
+    api::BackendObject start{{"conversationId", std::string("d1")}, {"calleeId", std::string("u-bob")},
+                             {"offerSdp", std::string(R"({"type":"offer","sdp":"v=0"})")}};
+    auto started = w.call("ann", "calls:startCall", start);
+    ASSERT_TRUE(started && started->value.as_string()) << (started ? "" : started.error().text);
+    const std::string call_id = *started->value.as_string();
+
+    auto candidates = runtime::make_channel<webrtc::IceCandidateInit>();
+    auto ids = runtime::make_channel<std::string>();
+    auto done = std::make_shared<std::promise<bool>>();
+    auto finished = done->get_future();
+    w.handles.push_back(runtime::spawn(w.runtime.executor(), [](auto task, auto done) -> runtime::Task<void> {
+        co_await std::move(task);
+        done->set_value(true);
+    }(forward_call_ice("tok-ann", std::move(candidates.second), w.client_of("ann"), std::move(ids.second)), done)));
+    candidates.first.send({"candidate:1 1 UDP 1 192.0.2.2 5000 typ host", "0", 0, "uf"});
+    candidates.first.send({"candidate:2 1 UDP 1 192.0.2.2 5002 typ host", "0", 0, "uf"});
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(w.backend.requests().size() == 1u) << "nothing is sent before the call id";
+    ids.first.send(call_id);
+    { auto drop = std::move(candidates.first); }
+    ASSERT_EQ(finished.wait_for(5s), std::future_status::ready) << "the forwarder ends with its queue";
+
+    api::BackendObject list{{"callId", call_id}};
+    auto rows = w.call("bob", "calls:listPeerIceCandidates", list);
+    ASSERT_TRUE(rows && rows->value.as_array());
+    ASSERT_EQ(rows->value.as_array()->size(), 2u);
+    const auto* first = (*rows->value.as_array())[0].as_object();
+    auto text = read_candidate_text(*first->at("candidate").as_string());
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->candidate, "candidate:1 1 UDP 1 192.0.2.2 5000 typ host");
+    // Ann does not see her own candidates, and a stranger sees nothing of the call.
+    auto own = w.call("ann", "calls:listPeerIceCandidates", list);
+    ASSERT_TRUE(own && own->value.as_array());
+    EXPECT_TRUE(own->value.as_array()->empty());
+    api::BackendObject add{{"callId", call_id}, {"candidate", std::string("{}")}};
+    auto stranger = w.call("eve", "calls:addIceCandidate", add);
+    EXPECT_TRUE(!stranger || stranger->kind != api::BackendReply::Kind::Value);
+}
+
+TEST(CallIce, ForwarderWithoutACallIdSendsNothing) {
+    testing::CallWorld w;
+    auto candidates = runtime::make_channel<webrtc::IceCandidateInit>();
+    auto ids = runtime::make_channel<std::string>();
+    candidates.first.send({"candidate:1", "0", 0, {}});
+    { auto drop = std::move(ids.first); }
+    w.finish([](auto task) -> runtime::Task<bool> {
+        co_await std::move(task);
+        co_return true;
+    }(forward_call_ice("tok-ann", std::move(candidates.second), w.client_of("ann"), std::move(ids.second))));
+    EXPECT_TRUE(w.backend.requests().empty());
+}
+
+}  // namespace
+}  // namespace quorvane::media

@@ -1,0 +1,56 @@
+// The connection watch with its shipped period (25 s) and with a shorter one.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "event_log.hpp"
+#include "media/call/call_media_tasks.hpp"
+#include "runtime/runtime.hpp"
+
+namespace quorvane::media {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::EventLog;
+
+constexpr std::uint8_t failed_kind = 4;
+
+TEST(CallWatch, ShippedPeriodFailsOnlyTheCallThatNeverConnected) {
+    const auto shipped = CallTimings{}.connect_timeout;
+    ASSERT_EQ(shipped, 25s);
+    runtime::Runtime rt(1);
+    EventLog late_log, never_log;
+    auto late = std::make_shared<CallConnection>(), never = std::make_shared<CallConnection>();
+    never->local_candidates = 3;
+    never->remote_candidates = 1;
+    never->set_ice_state(webrtc::IceConnectionState::Checking);
+    runtime::spawn(rt.executor(), watch_call_connection(late, late_log.start(rt.executor()), shipped));
+    runtime::spawn(rt.executor(), watch_call_connection(never, never_log.start(rt.executor()), shipped));
+    std::this_thread::sleep_for(24s);
+    late->connected = true;  // connected after 24 s
+    EXPECT_TRUE(never_log.events().empty()) << "nothing before 25 s";
+    ASSERT_TRUE(never_log.wait_for_kind(failed_kind, 2s));
+    EXPECT_EQ(never_log.events().front(), api::CallEvent(api::call_event::Failed{
+                                              "Connection timed out (ICE state: checking, local candidates: 3, remote: 1)"}));
+    ASSERT_TRUE(late_log.wait([&](const auto&) { return late_log.ended(); }, 2s));
+    EXPECT_TRUE(late_log.events().empty());
+    rt.shutdown();
+}
+
+TEST(CallWatch, ShorterPeriodAndASessionThatIsOver) {
+    runtime::Runtime rt(1);
+    EventLog never_log, over_log;
+    auto never = std::make_shared<CallConnection>(), over = std::make_shared<CallConnection>();
+    over->over = true;
+    runtime::spawn(rt.executor(), watch_call_connection(never, never_log.start(rt.executor()), 200ms));
+    runtime::spawn(rt.executor(), watch_call_connection(over, over_log.start(rt.executor()), 200ms));
+    ASSERT_TRUE(never_log.wait_for_kind(failed_kind, 2s));
+    EXPECT_EQ(never_log.events().front(), api::CallEvent(api::call_event::Failed{
+                                              "Connection timed out (ICE state: Unspecified, local candidates: 0, remote: 0)"}));
+    ASSERT_TRUE(over_log.wait([&](const auto&) { return over_log.ended(); }, 2s));
+    EXPECT_TRUE(over_log.events().empty()) << "a call that has ended is not failed afterwards";
+    rt.shutdown();
+}
+
+}  // namespace
+}  // namespace quorvane::media

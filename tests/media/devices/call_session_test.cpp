@@ -1,0 +1,376 @@
+// Two call sessions in one process, signalling through the loopback backend's call routes and
+// realtime frames, with the real audio engine on the private PulseAudio server: each side has its
+// own microphone (440 Hz for Ann, 660 Hz for Bob) and its own speaker sink, whose monitor the
+// test records. ICE uses host candidates only.
+#include <cstdlib>
+#include <future>
+#include <regex>
+
+#include "devices_fixture.hpp"
+#include "media/call/call_media_tasks.hpp"
+#include "media/call/call_session.hpp"
+#include "media/call/call_world.hpp"
+#include "media/call/event_log.hpp"
+#include "media/devices/qt_audio_host.hpp"
+#include "runtime/broadcast.hpp"
+#include "runtime/timer.hpp"
+#include "media/webrtc/peer_connection.hpp"
+#include "state/app_state.hpp"
+
+namespace q = quorvane;
+using q::testing::pulse;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr std::uint8_t placed = 0, connecting = 1, connected = 2, ended = 3, failed = 4;
+
+// What the backend told Bob of Ann's call.
+struct Ring {
+    std::string call_id;
+    std::string offer_sdp;
+};
+
+q::runtime::Task<void> wait_for_ring(q::runtime::BroadcastReceiver<q::api::RealtimeFrame> rx,
+                                     std::shared_ptr<std::promise<Ring>> ring) {
+    for (;;) {
+        auto event = co_await rx.recv();
+        if (std::holds_alternative<q::runtime::Closed>(event)) co_return;
+        const auto* frame = std::get_if<q::api::RealtimeFrame>(&event);
+        const auto* signal = frame ? std::get_if<q::api::CallSignal>(frame) : nullptr;
+        if (signal && signal->kind == q::api::CallSignalKind::Incoming) {
+            ring->set_value(Ring{signal->call_id, signal->offer_sdp});
+            co_return;
+        }
+    }
+}
+
+// One side of a call: its client, its shared flags and the running session.
+struct Party {
+    q::client::ApiHandle client;
+    q::testing::EventLog log;
+    q::runtime::TaskHandle task;
+    std::optional<q::runtime::Sender<q::api::CallCommand>> commands;
+    std::shared_ptr<std::atomic<bool>> mic_muted = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<bool>> deafened = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<q::VoiceGains> gains = std::make_shared<q::VoiceGains>();
+    std::string text_of_failure() const {
+        for (const auto& e : log.events())
+            if (const auto* f = std::get_if<q::api::call_event::Failed>(&e)) return f->text;
+        return {};
+    }
+};
+
+std::string kinds(const Party& p) {
+    std::string out;
+    for (const auto& e : p.log.events()) out += std::to_string(q::api::call_event_kind(e)) + " ";
+    return out;
+}
+
+class CallSessions : public q::testing::PulseTest {
+protected:
+    void SetUp() override {
+        PulseTest::SetUp();
+        if (IsSkipped()) return;
+        static bool loaded = false;
+        if (!loaded) {
+            pulse->load("module-null-sink sink_name=call_a_out rate=48000 sink_properties=device.description=Call_A_Speaker");
+            pulse->load("module-null-sink sink_name=call_b_out rate=48000 sink_properties=device.description=Call_B_Speaker");
+            pulse->add_tone_source("mic_b", "Call_B_Mic", 660.0);
+            loaded = true;
+        }
+        setenv("QUORVANE_ICE_SERVERS", "", 1);  // host candidates only
+        host = std::make_shared<q::media::QtAudioHost>();
+        bob.client = w.client_of("bob");
+        ann.client = w.client_of("ann");
+        // Bob's socket is open before Ann rings, as a signed-in client's is.
+        q::client::start_connection_once(bob.client);
+        q::client::start_connection_once(ann.client);
+        ASSERT_TRUE(q::testing::pump_until([&] { return w.backend.open_sockets() >= 2; }, 5.0));
+    }
+    void TearDown() override {
+        for (Party* p : {&ann, &bob}) p->task.abort();
+        unsetenv("QUORVANE_ICE_SERVERS");
+    }
+
+    void start(Party& p, const std::string& user, q::api::CallRole role, std::string input, std::string output,
+               q::media::CallTimings timings = {}, q::media::ShareRunner runner = {}) {
+        auto ch = q::runtime::make_channel<q::api::CallCommand>();
+        p.commands.emplace(std::move(ch.first));
+        q::media::CallSession session{"tok-" + user, std::move(role), std::move(input), std::move(output), p.client,
+                                      host, host, p.mic_muted, p.deafened,
+                                      std::make_shared<std::atomic<float>>(0.008f), p.gains, std::move(ch.second),
+                                      timings, std::move(runner)};
+        const auto ex = w.runtime.executor();
+        p.task = q::runtime::spawn(ex, q::media::run_call_session(std::move(session), p.log.start(ex)));
+    }
+
+    // Ann calls Bob; gives what rang at Bob's.
+    Ring ring(q::media::CallTimings timings = {}, q::media::ShareRunner runner = {}) {
+        auto promise = std::make_shared<std::promise<Ring>>();
+        auto rang = promise->get_future();
+        w.handles.push_back(q::runtime::spawn(w.runtime.executor(), wait_for_ring(bob.client->realtime_events.subscribe(), promise)));
+        start(ann, "ann", q::api::call_role::Caller{"d1", "u-bob"}, "Test_Mic", "Call_A_Speaker", timings, std::move(runner));
+        EXPECT_EQ(rang.wait_for(10s), std::future_status::ready) << ann.text_of_failure();
+        return rang.get();
+    }
+
+    // Ann calls, Bob accepts, both connect.
+    Ring connect(q::media::ShareRunner ann_runner = {}) {
+        Ring r = ring({}, std::move(ann_runner));
+        start(bob, "bob", q::api::call_role::Callee{r.call_id, r.offer_sdp}, "Call_B_Mic", "Call_B_Speaker");
+        EXPECT_TRUE(ann.log.wait_for_kind(connected, 15s)) << ann.text_of_failure();
+        EXPECT_TRUE(bob.log.wait_for_kind(connected, 15s)) << bob.text_of_failure();
+        return r;
+    }
+
+    // The frequency and level a speaker sink plays now.
+    static std::pair<double, double> heard(const std::string& sink) {
+        const auto samples = q::testing::as_float(pulse->record(sink + ".monitor", 1.0));
+        return {q::testing::crossing_frequency(samples, 24000), q::testing::rms(samples)};
+    }
+
+    q::testing::CallWorld w;
+    std::shared_ptr<q::media::QtAudioHost> host;
+    Party ann, bob;
+};
+
+TEST_F(CallSessions, EachSideHearsTheOthersMicrophoneAndAHangUpEndsTheOther) {
+    const Ring r = connect();
+    EXPECT_EQ(q::api::call_event_kind(ann.log.events().at(0)), connecting);
+    EXPECT_EQ(q::api::call_event_kind(ann.log.events().at(1)), placed);
+    EXPECT_EQ(q::api::call_event_kind(bob.log.events().at(0)), connecting);
+
+    const auto [at_bob, bob_level] = heard("call_b_out");
+    EXPECT_NEAR(at_bob, 440.0, 15.0) << "Ann's tone at Bob's speaker";
+    EXPECT_GT(bob_level, 0.02);
+    const auto [at_ann, ann_level] = heard("call_a_out");
+    EXPECT_NEAR(at_ann, 660.0, 15.0) << "Bob's tone at Ann's speaker";
+    EXPECT_GT(ann_level, 0.02);
+
+    // Muting Ann's microphone silences Bob's speaker; deafening Ann silences hers.
+    ann.mic_muted->store(true);
+    ann.deafened->store(true);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_LT(heard("call_b_out").second, 0.01);
+    EXPECT_LT(heard("call_a_out").second, 0.01);
+    ann.mic_muted->store(false);
+    ann.deafened->store(false);
+
+    // Ann hangs up: her session is cancelled and the call ended on the backend; Bob's session
+    // learns it from the realtime frame, posts Ended and completes.
+    ann.task.abort();
+    q::api::BackendObject args{{"callId", r.call_id}};
+    ASSERT_TRUE(w.call("ann", "calls:endCall", args));
+    ASSERT_TRUE(bob.log.wait_for_kind(ended, 10s));
+    ASSERT_TRUE(q::testing::pump_until([&] { return bob.task.is_finished(); }, 10.0));
+    EXPECT_EQ(bob.log.count_kind(failed), 0u) << bob.text_of_failure();
+    // Bob's speaker and microphone threads have stopped.
+    std::this_thread::sleep_for(300ms);
+    EXPECT_LT(heard("call_b_out").second, 0.01);
+}
+
+// The shares the runner was asked for, with their flags.
+struct Shares {
+    std::mutex m;
+    std::vector<std::pair<q::api::ShareSource, std::pair<q::media::SharedFlag, q::media::SharedFlag>>> started;
+    std::vector<std::string> labels;
+};
+
+TEST_F(CallSessions, InCallCommandsReachThePeerAsControlBytes) {
+    auto shares = std::make_shared<Shares>();
+    q::media::ShareRunner runner = [shares](q::api::ShareSource source, std::shared_ptr<q::webrtc::DataChannel> channel,
+                                            q::media::CallEventSender, q::media::SharedFlag stop,
+                                            q::media::SharedFlag system_audio) -> q::runtime::Task<void> {
+        {
+            std::lock_guard lock(shares->m);
+            shares->started.push_back({source, {stop, system_audio}});
+            shares->labels.push_back(channel->label());
+        }
+        while (!stop->load()) co_await q::runtime::sleep_for(20ms);
+    };
+    connect(runner);
+    using namespace q::api::call_event;
+    using namespace q::api::call_command;
+    auto has = [](const Party& p, const q::api::CallEvent& e) {
+        return p.log.wait([&](const auto& evs) { return std::ranges::find(evs, e) != evs.end(); }, 5s);
+    };
+    // A control byte sent before the channel opens is dropped: send until the peer has it.
+    auto until_seen = [&](Party& from, q::api::CallCommand command, const Party& to, const q::api::CallEvent& e) {
+        for (int i = 0; i < 50; ++i) {
+            from.commands->send(command);
+            if (to.log.wait([&](const auto& evs) { return std::ranges::find(evs, e) != evs.end(); }, 200ms)) return true;
+        }
+        return false;
+    };
+    // Ann's channel is her own "screenshare"; Bob's is the one Ann opened.
+    EXPECT_TRUE(until_seen(ann, SetRemoteStreamMuted{true}, bob, PeerStreamAudio{true}));
+    EXPECT_TRUE(until_seen(bob, SetRemoteStreamMuted{false}, ann, PeerStreamAudio{false}));
+
+    ann.commands->send(SetShareSystemAudio{true});  // no share yet: nothing to change
+    ann.commands->send(StartShare{{q::api::ShareSource::Kind::Window, 7}, false});
+    ASSERT_TRUE(q::testing::pump_until([&] { std::lock_guard l(shares->m); return shares->started.size() == 1; }, 5.0));
+    ann.commands->send(SetShareSystemAudio{true});
+    ann.commands->send(StartShare{{q::api::ShareSource::Kind::Monitor, 0}, true});
+    ASSERT_TRUE(q::testing::pump_until([&] { std::lock_guard l(shares->m); return shares->started.size() == 2; }, 5.0));
+    {
+        std::lock_guard l(shares->m);
+        EXPECT_EQ(shares->labels[0], "screenshare");
+        EXPECT_EQ(shares->started[0].first, (q::api::ShareSource{q::api::ShareSource::Kind::Window, 7}));
+        EXPECT_TRUE(shares->started[0].second.second->load()) << "switched on while the first share ran";
+        EXPECT_TRUE(shares->started[0].second.first->load()) << "a new share stops the running one";
+        EXPECT_FALSE(shares->started[1].second.first->load());
+    }
+    ann.commands->send(StopShare{});
+    EXPECT_TRUE(has(bob, StreamEnded{}));
+    ann.commands->send(SetShareSystemAudio{false});  // the share is gone: its flag is not touched
+    std::this_thread::sleep_for(200ms);
+    std::lock_guard l(shares->m);
+    EXPECT_TRUE(shares->started[1].second.first->load());
+    EXPECT_TRUE(shares->started[1].second.second->load());
+    EXPECT_EQ(ann.log.count_kind(7), 0u) << "no notice while a channel exists";
+}
+
+TEST_F(CallSessions, AShareWithoutADataChannelOrCaptureGivesItsNotice) {
+    // No candidate reaches either side, so nothing connects: Bob never gets Ann's channel.
+    q::fixtures::add_call_routes(w.backend, {.description_candidates = false});
+    w.backend.answer("POST", "/calls/{}/ice", q::fixtures::Reply::json({{"ok", true}}));
+    w.backend.answer("GET", "/calls/{}/ice", q::fixtures::Reply::json({{"candidates", q::fixtures::Json::array()}}));
+    const Ring r = ring();
+    start(bob, "bob", q::api::call_role::Callee{r.call_id, r.offer_sdp}, "Call_B_Mic", "Call_B_Speaker");
+    auto notice = [](const Party& p) {
+        EXPECT_TRUE(p.log.wait_for_kind(7, 10s));
+        for (const auto& e : p.log.events())
+            if (const auto* n = std::get_if<q::api::call_event::ShareStopped>(&e)) return n->text;
+        return std::string();
+    };
+    bob.commands->send(q::api::call_command::StartShare{{q::api::ShareSource::Kind::Monitor, 0}, true});
+    EXPECT_EQ(notice(bob), "Screen sharing isn't ready yet -- try again in a moment.");
+    // Ann has her own channel, but this session was given no screen capture.
+    ann.commands->send(q::api::call_command::StartShare{{q::api::ShareSource::Kind::Monitor, 0}, true});
+    EXPECT_EQ(notice(ann), "Screen sharing isn't available in this build.");
+}
+
+TEST_F(CallSessions, TheCalleeHangsUpAndTheCallerEndsWithoutABackendCall) {
+    const Ring r = connect();
+    bob.task.abort();
+    q::api::BackendObject args{{"callId", r.call_id}};
+    ASSERT_TRUE(w.call("bob", "calls:endCall", args));
+    ASSERT_TRUE(ann.log.wait_for_kind(ended, 10s));
+    ASSERT_TRUE(q::testing::pump_until([&] { return ann.task.is_finished(); }, 10.0));
+    // A connected call that the peer ended is not ended again on the backend.
+    int ends = 0;
+    for (const auto& req : w.backend.requests()) ends += req.target == "/calls/" + r.call_id + "/end";
+    EXPECT_EQ(ends, 1);
+}
+
+TEST_F(CallSessions, ADeclinedCallEndsTheCallerAndIsEndedOnTheBackend) {
+    const Ring r = ring();
+    ASSERT_TRUE(ann.log.wait_for_kind(placed, 10s));
+    q::api::BackendObject args{{"callId", r.call_id}, {"accept", false}};
+    ASSERT_TRUE(w.call("bob", "calls:respond", args));
+    ASSERT_TRUE(ann.log.wait_for_kind(ended, 10s));
+    ASSERT_TRUE(q::testing::pump_until([&] { return ann.task.is_finished(); }, 10.0));
+    int ends = 0;
+    for (const auto& req : w.backend.requests()) ends += req.target == "/calls/" + r.call_id + "/end";
+    EXPECT_EQ(ends, 1) << "a call that never connected is ended by the caller";
+}
+
+TEST_F(CallSessions, AnUnansweredCallTimesOutWithTheIceStateAndCandidateCounts) {
+    q::media::CallTimings quick;
+    quick.connect_timeout = 2s;
+    ring(quick);
+    ASSERT_TRUE(ann.log.wait_for_kind(failed, 5s));
+    const std::string text = ann.text_of_failure();
+    EXPECT_TRUE(std::regex_match(text, std::regex(R"(Connection timed out \(ICE state: \w+, local candidates: [1-9]\d*, remote: 0\))")))
+        << text;
+}
+
+TEST_F(CallSessions, CandidatesThatCannotConnectEndInConnectionLost) {
+    // The backend passes no candidate on, in descriptions or otherwise; the only one each side
+    // gets is a closed port on this machine.
+    q::fixtures::add_call_routes(w.backend, {.description_candidates = false});
+    w.backend.answer("POST", "/calls/{}/ice", q::fixtures::Reply::json({{"ok", true}}));
+    w.backend.answer("GET", "/calls/{}/ice", q::fixtures::Reply::json({{"candidates", q::fixtures::Json::array()}}));
+    const Ring r = ring();
+    start(bob, "bob", q::api::call_role::Callee{r.call_id, r.offer_sdp}, "Call_B_Mic", "Call_B_Speaker");
+    // Both descriptions are in place once Bob's answer reached the backend.
+    ASSERT_TRUE(q::testing::pump_until([&] {
+        for (const auto& req : w.backend.requests())
+            if (req.target == "/calls/" + r.call_id + "/answer") return true;
+        return false;
+    }, 15.0));
+    std::this_thread::sleep_for(500ms);
+    const q::webrtc::IceCandidateInit dead{"candidate:1 1 UDP 2122260223 127.0.0.1 9 typ host", "0", 0, {}};
+    w.backend.push_socket_text(
+        q::fixtures::Json{{"type", "call.ice"}, {"payload", {{"call_id", r.call_id}, {"candidate", q::media::candidate_text(dead)}}}}
+            .dump());
+    ASSERT_TRUE(ann.log.wait_for_kind(failed, 40s)) << "no failure; kinds: " << kinds(ann) << " / " << kinds(bob);
+    EXPECT_EQ(ann.text_of_failure(), "Connection lost");
+}
+
+TEST_F(CallSessions, TheCallGoesOnWhileTheBackendIsAway) {
+    const Ring r = connect();
+    w.backend.go_away();
+    std::this_thread::sleep_for(2s);
+    EXPECT_EQ(ann.log.count_kind(ended) + ann.log.count_kind(failed), 0u) << ann.text_of_failure();
+    EXPECT_EQ(bob.log.count_kind(ended) + bob.log.count_kind(failed), 0u) << bob.text_of_failure();
+    EXPECT_NEAR(heard("call_b_out").first, 440.0, 15.0) << "the audio goes peer to peer";
+    // Back again: once the sockets have reopened, the peer's hang-up reaches the session.
+    w.backend.come_back();
+    ASSERT_TRUE(q::testing::pump_until([&] { return w.backend.open_sockets() >= 2; }, 20.0));
+    q::api::BackendObject args{{"callId", r.call_id}};
+    ASSERT_TRUE(w.call("bob", "calls:endCall", args));
+    // Only the frame ends a session (a lost connection posts Ended but leaves it running).
+    EXPECT_TRUE(q::testing::pump_until([&] { return ann.task.is_finished() && bob.task.is_finished(); }, 10.0));
+    EXPECT_GE(ann.log.count_kind(ended), 1u);
+}
+
+TEST_F(CallSessions, ACallerCancelledWhileStartingSendsAndPostsNothingMore) {
+    w.backend.answer("POST", "/calls", q::fixtures::Reply::with_mode(q::fixtures::Reply::Mode::NoReply));
+    start(ann, "ann", q::api::call_role::Caller{"d1", "u-bob"}, "Test_Mic", "Call_A_Speaker");
+    ASSERT_TRUE(q::testing::pump_until([&] { return w.backend.requests().size() == 1; }, 10.0));
+    ann.task.abort();
+    ASSERT_TRUE(q::testing::pump_until([&] { return ann.task.is_finished(); }, 5.0));
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(w.backend.requests().size(), 1u) << w.backend.requests().back().target;
+    ASSERT_EQ(ann.log.events().size(), 1u);
+    EXPECT_EQ(q::api::call_event_kind(ann.log.events()[0]), connecting);
+    // Its devices were let go with it.
+    EXPECT_LT(heard("call_a_out").second, 0.01);
+}
+
+TEST_F(CallSessions, SetUpFailuresPostTheirTextAndSendNothing) {
+    struct Case {
+        const char* name;
+        q::api::CallRole role;
+        bool microphone;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"callee without an offer", q::api::call_role::Callee{"call-x", ""}, true, "Missing call offer"},
+        {"callee without a call", q::api::call_role::Callee{"", "{}"}, true, "Missing call"},
+        {"callee with a bad offer", q::api::call_role::Callee{"call-x", "not json"}, true, "Bad call offer"},
+        {"caller without a target", q::api::call_role::Caller{"d1", ""}, true, "Missing call target"},
+        {"no microphone", q::api::call_role::Caller{"d1", "u-bob"}, false,
+         "No microphone found. Plug one in or pick a different input in Settings."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w.backend.clear_requests();
+        Party p;
+        p.client = ann.client;
+        auto ch = q::runtime::make_channel<q::api::CallCommand>();
+        q::media::CallSession session{"tok-ann", c.role, "Test_Mic", "Call_A_Speaker", p.client,
+                                      c.microphone ? host : nullptr, host, p.mic_muted, p.deafened,
+                                      std::make_shared<std::atomic<float>>(0.008f), p.gains, std::move(ch.second)};
+        const auto ex = w.runtime.executor();
+        p.task = q::runtime::spawn(ex, q::media::run_call_session(std::move(session), p.log.start(ex)));
+        ASSERT_TRUE(p.log.wait_for_kind(failed, 10s));
+        EXPECT_EQ(p.text_of_failure(), c.text);
+        EXPECT_TRUE(q::testing::pump_until([&] { return p.task.is_finished(); }, 5.0));
+        EXPECT_TRUE(w.backend.requests().empty()) << w.backend.requests().front().target;
+    }
+}
+
+}  // namespace

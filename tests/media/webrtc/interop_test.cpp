@@ -1,0 +1,209 @@
+// Our peer connection against an independent WebRTC stack (aiortc, tests/fixtures/webrtc), as
+// offerer and as answerer: ICE, DTLS and the data channel connect, and the audio section of the
+// other side's description is handled.
+#include <gtest/gtest.h>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
+#include <nlohmann/json.hpp>
+
+#include <csignal>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "media/webrtc/peer_connection.hpp"
+#include "media/webrtc/sdp_text.hpp"
+#include "runtime/run_until.hpp"
+#include "run_task.hpp"
+
+namespace quorvane::webrtc {
+namespace {
+
+using namespace std::chrono_literals;
+using Json = nlohmann::json;
+
+// The aiortc peer as a child process speaking JSON lines.
+class AiortcPeer {
+public:
+    explicit AiortcPeer(const char* mode) {
+        signal(SIGPIPE, SIG_IGN);
+        int in[2], out[2];
+        EXPECT_EQ(pipe(in), 0);
+        EXPECT_EQ(pipe(out), 0);
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            close(in[1]);
+            close(out[0]);
+            execl("/usr/bin/python3", "python3", QUORVANE_AIORTC_PEER, mode, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        to_ = in[1];
+        from_ = out[0];
+        reader_ = std::thread([this] {
+            std::string line;
+            char c;
+            while (read(from_, &c, 1) == 1) {
+                if (c != '\n') {
+                    line += c;
+                    continue;
+                }
+                std::lock_guard lock(m_);
+                lines_.push_back(Json::parse(line, nullptr, false));
+                line.clear();
+            }
+        });
+    }
+    ~AiortcPeer() {
+        close(to_);
+        kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        reader_.join();
+        close(from_);
+    }
+    void send(const Json& j) {
+        const std::string text = j.dump() + "\n";
+        EXPECT_EQ(write(to_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+    //! The first line not yet taken for which `match` holds, taken.
+    std::optional<Json> take(const std::function<bool(const Json&)>& match) {
+        std::lock_guard lock(m_);
+        for (auto it = lines_.begin(); it != lines_.end(); ++it) {
+            if (match(*it)) {
+                Json j = *it;
+                lines_.erase(it);
+                return j;
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int to_ = -1, from_ = -1;
+    std::thread reader_;
+    std::mutex m_;
+    std::deque<Json> lines_;
+};
+
+bool is_event(const Json& j, const char* name) { return j.is_object() && j.value("event", "") == name; }
+
+struct Ours {
+    std::shared_ptr<PeerConnection> pc;
+    std::vector<IceCandidateInit> candidates;
+    PeerConnectionState state = PeerConnectionState::Unspecified;
+    std::shared_ptr<DataChannel> peer_channel;
+    explicit Ours(boost::asio::io_context& io) {
+        auto made = PeerConnection::create(io.get_executor(), PeerConfig{});
+        EXPECT_TRUE(made.has_value());
+        pc = *made;
+        pc->on_ice_candidate([this](std::optional<IceCandidateInit> c) {
+            if (c) candidates.push_back(std::move(*c));
+        });
+        pc->on_connection_state([this](PeerConnectionState s) { state = s; });
+        pc->on_data_channel([this](std::shared_ptr<DataChannel> c) { peer_channel = std::move(c); });
+    }
+    void trickle_to(AiortcPeer& peer) {
+        for (const auto& c : candidates)
+            peer.send({{"candidate", c.candidate}, {"sdpMid", c.sdp_mid.value_or("0")}, {"sdpMLineIndex", c.sdp_mline_index.value_or(0)}});
+        candidates.clear();
+    }
+};
+
+// Waits until our side and aiortc both report the connection.
+void connect(boost::asio::io_context& io, Ours& ours, AiortcPeer& peer) {
+    bool theirs = false;
+    const bool both = run_until(io, [&] {
+        ours.trickle_to(peer);
+        if (peer.take([](const Json& j) { return is_event(j, "connected"); })) theirs = true;
+        return theirs && ours.state == PeerConnectionState::Connected;
+    }, 20s);
+    ASSERT_TRUE(both) << "ours " << int(ours.state) << ", aiortc " << theirs;
+}
+
+// Sends bytes on our channel and expects aiortc's echo with 0xEE in front.
+void echo(boost::asio::io_context& io, DataChannel& channel, AiortcPeer& peer) {
+    ASSERT_TRUE(run(io, channel.wait_open(10s)));
+    ASSERT_TRUE(channel.send({1, 2, 3}).has_value());
+    auto back = run(io, channel.recv());
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->bytes, (std::vector<std::uint8_t>{0xEE, 1, 2, 3}));
+    EXPECT_TRUE(peer.take([](const Json& j) { return is_event(j, "message") && j["hex"] == "010203"; }));
+}
+
+// Ten packets of our codec; aiortc reports the first ones it takes out of its jitter buffer.
+void expect_audio_arrives(boost::asio::io_context& io, Ours& ours, AiortcPeer& peer) {
+    std::optional<Json> rtp;
+    for (std::uint16_t i = 0; i < 10 && !rtp; ++i) {
+        const std::vector<std::uint8_t> packet{0x80, std::uint8_t(i == 0 ? 0x80 : 0), 0, std::uint8_t(i), 0, 0,
+                                               std::uint8_t((i * 480) >> 8), std::uint8_t(i * 480), 0, 0, 0, 0,
+                                               0xA7, 0, 0, 0, 0x12};
+        EXPECT_TRUE(ours.pc->write_rtp(packet));
+        run_until(io, [&] { return (rtp = peer.take([](const Json& j) { return is_event(j, "rtp"); })).has_value(); }, 20ms);
+    }
+    ASSERT_TRUE(run_until(io, [&] {
+        return rtp || (rtp = peer.take([](const Json& j) { return is_event(j, "rtp"); })).has_value();
+    }, 5s));
+    EXPECT_EQ((*rtp)["hex"], "a7000000");
+}
+
+TEST(WebrtcInterop, WeOfferAndAiortcAnswers) {
+    boost::asio::io_context io;
+    AiortcPeer peer("answer");
+    Ours ours(io);
+    ASSERT_TRUE(ours.pc->add_audio_track().has_value());
+    auto channel = ours.pc->create_data_channel("screenshare");
+    ASSERT_TRUE(channel.has_value());
+    auto offer = run(io, ours.pc->create_offer());
+    ASSERT_TRUE(offer.has_value()) << offer.error();
+    ASSERT_TRUE(run(io, ours.pc->set_local_description(*offer)).has_value());
+    peer.send({{"type", offer->type}, {"sdp", offer->sdp}});
+    std::optional<Json> answer;
+    ASSERT_TRUE(run_until(io, [&] { return (answer = peer.take([](const Json& j) { return j.contains("type"); })).has_value(); }, 10s));
+    const SessionDescription remote{(*answer)["type"], (*answer)["sdp"]};
+    ASSERT_TRUE(run(io, ours.pc->set_remote_description(remote)).has_value()) << remote.sdp;
+    connect(io, ours, peer);
+    echo(io, **channel, peer);
+    // Its answer takes our codec (receive only: it has nothing to send); our packets reach it.
+    EXPECT_EQ(audio_payload_type(remote.sdp, "X-VENDREL-ADPCM"), 111) << remote.sdp;
+    auto audio = peer.take([](const Json& j) { return is_event(j, "audio"); });
+    ASSERT_TRUE(audio);
+    EXPECT_EQ((*audio)["direction"], "recvonly");
+    expect_audio_arrives(io, ours, peer);
+}
+
+TEST(WebrtcInterop, AiortcOffersAndWeAnswer) {
+    boost::asio::io_context io;
+    AiortcPeer peer("offer");
+    Ours ours(io);
+    // Our audio transceiver exists before the remote offer is applied, as in a call.
+    ASSERT_TRUE(ours.pc->add_audio_track().has_value());
+    std::optional<Json> offer;
+    ASSERT_TRUE(run_until(io, [&] { return (offer = peer.take([](const Json& j) { return j.contains("type"); })).has_value(); }, 10s));
+    const SessionDescription remote{(*offer)["type"], (*offer)["sdp"]};
+    ASSERT_TRUE(run(io, ours.pc->set_remote_description(remote)).has_value()) << remote.sdp;
+    auto answer = run(io, ours.pc->create_answer());
+    ASSERT_TRUE(answer.has_value()) << answer.error();
+    ASSERT_TRUE(run(io, ours.pc->set_local_description(*answer)).has_value());
+    peer.send({{"type", answer->type}, {"sdp", answer->sdp}});
+    connect(io, ours, peer);
+    ASSERT_TRUE(run_until(io, [&] { return ours.peer_channel != nullptr; }, 10s));
+    EXPECT_EQ(ours.peer_channel->label(), "screenshare");
+    echo(io, *ours.peer_channel, peer);
+    // The offer lists our codec beside opus and G.711; the answer keeps ours alone, sendrecv.
+    EXPECT_NE(answer->sdp.find("a=rtpmap:111 X-VENDREL-ADPCM/24000"), std::string::npos) << answer->sdp;
+    EXPECT_EQ(answer->sdp.find("opus"), std::string::npos) << answer->sdp;
+    EXPECT_NE(answer->sdp.find("a=sendrecv"), std::string::npos) << answer->sdp;
+    expect_audio_arrives(io, ours, peer);
+}
+
+}  // namespace
+}  // namespace quorvane::webrtc

@@ -1,0 +1,203 @@
+// Two peer connections in one process, linked over loopback host candidates (no STUN), carrying
+// RTP and data-channel bytes both ways.
+#include <gtest/gtest.h>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
+
+#include "media/webrtc/peer_connection.hpp"
+#include "runtime/run_until.hpp"
+#include "run_task.hpp"
+
+namespace quorvane::webrtc {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::vector<std::uint8_t> rtp(std::uint16_t seq, std::uint32_t ts, bool marker, std::vector<std::uint8_t> payload) {
+    std::vector<std::uint8_t> p{0x80, static_cast<std::uint8_t>(marker ? 0x80 : 0), static_cast<std::uint8_t>(seq >> 8),
+                                static_cast<std::uint8_t>(seq), static_cast<std::uint8_t>(ts >> 24),
+                                static_cast<std::uint8_t>(ts >> 16), static_cast<std::uint8_t>(ts >> 8),
+                                static_cast<std::uint8_t>(ts), 0, 0, 0, 0};
+    p.insert(p.end(), payload.begin(), payload.end());
+    return p;
+}
+
+// One side: its connection and what its handlers saw.
+struct Side {
+    std::shared_ptr<PeerConnection> pc;
+    std::vector<IceCandidateInit> candidates;  // gathered, not yet handed to the other side
+    PeerConnectionState state = PeerConnectionState::Unspecified;
+    IceConnectionState ice = IceConnectionState::Unspecified;
+    std::shared_ptr<RemoteTrack> track;
+    std::shared_ptr<DataChannel> peer_channel;
+    bool has_remote = false;
+
+    explicit Side(boost::asio::io_context& io) {
+        auto made = PeerConnection::create(io.get_executor(), PeerConfig{});
+        EXPECT_TRUE(made.has_value()) << (made ? "" : made.error());
+        pc = *made;
+        pc->on_ice_candidate([this](std::optional<IceCandidateInit> c) {
+            if (c) candidates.push_back(std::move(*c));
+        });
+        pc->on_connection_state([this](PeerConnectionState s) { state = s; });
+        pc->on_ice_connection_state([this](IceConnectionState s) { ice = s; });
+        pc->on_track([this](std::shared_ptr<RemoteTrack> t) { track = std::move(t); });
+        pc->on_data_channel([this](std::shared_ptr<DataChannel> c) { peer_channel = std::move(c); });
+    }
+};
+
+void trickle(Side& from, Side& to) {
+    if (!to.has_remote) return;
+    for (auto& c : from.candidates) EXPECT_TRUE(to.pc->add_ice_candidate(c).has_value()) << c.candidate;
+    from.candidates.clear();
+}
+
+// Offer, answer and trickled candidates until both are connected.
+void link(boost::asio::io_context& io, Side& a, Side& b) {
+    auto offer = run(io, a.pc->create_offer());
+    ASSERT_TRUE(offer.has_value());
+    ASSERT_TRUE(run(io, a.pc->set_local_description(*offer)).has_value());
+    ASSERT_TRUE(run(io, b.pc->set_remote_description(*offer)).has_value());
+    b.has_remote = true;
+    auto answer = run(io, b.pc->create_answer());
+    ASSERT_TRUE(answer.has_value());
+    ASSERT_TRUE(run(io, b.pc->set_local_description(*answer)).has_value());
+    ASSERT_TRUE(run(io, a.pc->set_remote_description(*answer)).has_value());
+    a.has_remote = true;
+    ASSERT_TRUE(run_until(io, [&] {
+        trickle(a, b);
+        trickle(b, a);
+        return a.state == PeerConnectionState::Connected && b.state == PeerConnectionState::Connected;
+    }, 15s));
+}
+
+// The statistics the call's playback delay is made from appear once the peer's receiver
+// reports have come (RTCP, a few seconds into the call).
+TEST(PeerConnection, RemoteInboundStatisticsAfterTheFirstReceiverReports) {
+    boost::asio::io_context io;
+    Side a(io), b(io);
+    ASSERT_TRUE(a.pc->add_audio_track().has_value());
+    ASSERT_TRUE(b.pc->add_audio_track().has_value());
+    EXPECT_EQ(run(io, a.pc->remote_inbound_stats()), std::nullopt) << "nothing before any report";
+    link(io, a, b);
+    std::optional<RemoteInboundStats> stats;
+    std::uint16_t seq = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 15s;
+    while (!stats && std::chrono::steady_clock::now() < deadline) {
+        for (int i = 0; i < 25; ++i, ++seq) {
+            a.pc->write_rtp(rtp(seq, seq * 480u, seq == 0, std::vector<std::uint8_t>(244, 0xA7)));
+            b.pc->write_rtp(rtp(seq, seq * 480u, seq == 0, std::vector<std::uint8_t>(244, 0xA7)));
+            run_until(io, [] { return false; }, 20ms);
+        }
+        stats = run(io, a.pc->remote_inbound_stats());
+    }
+    ASSERT_TRUE(stats.has_value()) << "no remote-inbound-rtp entry within 15 s";
+    ASSERT_TRUE(stats->round_trip_time.has_value());
+    EXPECT_GE(*stats->round_trip_time, 0.0);
+    EXPECT_LT(*stats->round_trip_time, 0.5) << "loopback";
+    EXPECT_GE(stats->fraction_lost, 0.0);
+    EXPECT_LT(stats->fraction_lost, 0.05);
+}
+
+TEST(PeerConnection, TwoConnectionsCarryRtpAndDataChannelBytesBothWays) {
+    boost::asio::io_context io;
+    Side a(io), b(io);
+    ASSERT_TRUE(a.pc->add_audio_track().has_value());
+    auto channel = a.pc->create_data_channel("screenshare");
+    ASSERT_TRUE(channel.has_value());
+    // The answerer's transceiver exists before the offer is applied, so its audio is sendrecv.
+    ASSERT_TRUE(b.pc->add_audio_track().has_value());
+
+    auto offer = run(io, a.pc->create_offer());
+    ASSERT_TRUE(offer.has_value()) << offer.error();
+    EXPECT_EQ(offer->type, "offer");
+    EXPECT_NE(offer->sdp.find("a=rtpmap:111 X-VENDREL-ADPCM/24000"), std::string::npos) << offer->sdp;
+    EXPECT_NE(offer->sdp.find("webrtc-datachannel"), std::string::npos) << offer->sdp;
+    ASSERT_TRUE(run(io, a.pc->set_local_description(*offer)).has_value());
+    ASSERT_TRUE(run(io, b.pc->set_remote_description(*offer)).has_value());
+    b.has_remote = true;
+    auto answer = run(io, b.pc->create_answer());
+    ASSERT_TRUE(answer.has_value()) << answer.error();
+    EXPECT_NE(answer->sdp.find("a=sendrecv"), std::string::npos) << answer->sdp;
+    ASSERT_TRUE(run(io, b.pc->set_local_description(*answer)).has_value());
+    ASSERT_TRUE(run(io, a.pc->set_remote_description(*answer)).has_value());
+    a.has_remote = true;
+
+    const bool connected = run_until(io, [&] {
+        trickle(a, b);
+        trickle(b, a);
+        return a.state == PeerConnectionState::Connected && b.state == PeerConnectionState::Connected;
+    }, 15s);
+    ASSERT_TRUE(connected) << "states " << int(a.state) << " " << int(b.state);
+    EXPECT_TRUE(a.ice == IceConnectionState::Connected || a.ice == IceConnectionState::Completed);
+    // Candidates carry their line and the local user fragment.
+    const auto local = a.pc->local_description();
+    ASSERT_TRUE(local.has_value());
+
+    // RTP both ways: what arrives is what was written, under the negotiated type and an SSRC.
+    for (Side* from : {&a, &b}) {
+        Side& to = from == &a ? b : a;
+        for (std::uint16_t i = 0; i < 10; ++i)
+            EXPECT_TRUE(from->pc->write_rtp(rtp(i, i * 480u, i == 0, {std::uint8_t(i), 0xA7, 1, 2, 3})));
+        ASSERT_TRUE(run_until(io, [&] { return to.track != nullptr; }, 5s));
+        auto first = run(io, to.track->read_rtp());
+        ASSERT_TRUE(first.has_value());
+        ASSERT_GE(first->size(), 17u);
+        EXPECT_EQ((*first)[1] & 0x7F, 111);
+        EXPECT_NE(((*first)[8] | (*first)[9] | (*first)[10] | (*first)[11]), 0);
+        const std::uint8_t index = (*first)[12];  // the jitter buffer may have dropped the very first
+        EXPECT_EQ((*first)[3], index);
+        EXPECT_EQ(std::vector<std::uint8_t>(first->begin() + 12, first->end()),
+                  (std::vector<std::uint8_t>{index, 0xA7, 1, 2, 3}));
+    }
+
+    // The data channel opens on both sides and carries bytes both ways.
+    auto opened = run(io, (*channel)->wait_open(10s));
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE((*channel)->send({1, 2, 3}).has_value());
+    ASSERT_TRUE(run_until(io, [&] { return b.peer_channel != nullptr; }, 5s));
+    EXPECT_EQ(b.peer_channel->label(), "screenshare");
+    auto got = run(io, b.peer_channel->recv());
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->bytes, (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_TRUE(got->binary);
+    std::vector<std::uint8_t> big(12'009, 0x5A);
+    ASSERT_TRUE(b.peer_channel->send(big).has_value());
+    auto back = run(io, (*channel)->recv());
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->bytes, big);
+
+    // Closing ends the received track for its reader.
+    b.pc->close();
+    EXPECT_FALSE(b.pc->write_rtp(rtp(11, 0, false, {1})));
+}
+
+TEST(PeerConnection, RefusesCandidatesItCannotPlaceAndPacketsBeforeNegotiation) {
+    boost::asio::io_context io;
+    Side a(io), b(io);
+    ASSERT_TRUE(a.pc->add_audio_track().has_value());
+    ASSERT_TRUE(b.pc->add_audio_track().has_value());
+    auto channel = a.pc->create_data_channel("screenshare");
+    ASSERT_TRUE(channel.has_value());
+    EXPECT_FALSE((*channel)->is_open());
+    EXPECT_FALSE((*channel)->send({1}).has_value()) << "a channel that has not opened refuses, without a crash";
+    const IceCandidateInit host{"candidate:1 1 UDP 2015363327 192.0.2.2 5000 typ host", "0", 0, {}};
+    EXPECT_FALSE(b.pc->add_ice_candidate(host).has_value()) << "before any remote description";
+    EXPECT_FALSE(b.pc->write_rtp(rtp(0, 0, true, {1}))) << "before the codec is negotiated";
+
+    auto offer = run(io, a.pc->create_offer());
+    ASSERT_TRUE(offer.has_value());
+    EXPECT_FALSE(run(io, b.pc->set_remote_description({"offer", "this is no sdp"})).has_value());
+    ASSERT_TRUE(run(io, b.pc->set_remote_description(*offer)).has_value());
+    EXPECT_TRUE(b.pc->add_ice_candidate(host).has_value());
+    EXPECT_TRUE(b.pc->add_ice_candidate({"", "0", 0, {}}).has_value()) << "the end of candidates is no error";
+    EXPECT_FALSE(b.pc->add_ice_candidate({"typ host", "0", 0, {}}).has_value());
+    EXPECT_FALSE(b.pc->add_ice_candidate({host.candidate, {}, 7, {}}).has_value()) << "no seventh m-line";
+    EXPECT_TRUE(b.pc->write_rtp(rtp(0, 0, true, {1}))) << "the offer gave our codec its type";
+    b.pc->close();
+    EXPECT_FALSE(b.pc->add_ice_candidate(host).has_value());
+}
+
+}  // namespace
+}  // namespace quorvane::webrtc

@@ -1,0 +1,215 @@
+// The call subscription: the key the state wants for its call, the command receiver the session
+// takes out of the state, the session's events forwarded in order, and the session's end with
+// the subscription's.
+#include "rt/subscriptions/call_events.hpp"
+#include "rt/subscriptions/subscription_set.hpp"
+
+#include "net/client/client.hpp"
+#include "state/update/reduce.hpp"
+#include "runtime/channel.hpp"
+#include "runtime/runtime.hpp"
+#include "runtime/task.hpp"
+
+#include <boost/asio/use_future.hpp>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+namespace q = quorvane;
+namespace msg = quorvane::msg;
+namespace ev = quorvane::api::call_event;
+
+namespace {
+
+using Events = std::vector<q::api::CallEvent>;
+
+q::AppState placing_a_call(q::runtime::Executor ex) {
+    q::AppState s;
+    s.connection.client = std::make_shared<q::client::ApiClient>(ex, "http://127.0.0.1:1");
+    s.connection.session = q::api::AuthSession{};
+    s.connection.session->user_id = "u-ann";
+    s.connection.session->token = "tok-ann";
+    s.connection.session->email_verified = true;
+    s.conversations.selected_conversation_id = "c-ab";
+    s.conversations.selected_conversation_kind = "direct";
+    s.conversations.selected_peer_user_id = "u-bob";
+    q::update::reduce(s, q::CallsMsg{msg::StartCall{}});
+    return s;
+}
+
+// A session that reports `script` and ends.
+q::runtime::Task<void> scripted(q::media::CallSession, q::media::CallEventSender events, Events script) {
+    for (auto& e : script) {
+        auto sent = events.send(std::move(e));
+        const bool open = co_await std::move(sent);
+        if (!open) co_return;
+    }
+}
+
+// A session that reports each command it is given as a failure text, "closed" when they end.
+q::runtime::Task<void> echo_commands(q::media::CallSession session, q::media::CallEventSender events) {
+    for (;;) {
+        auto next = session.commands.recv();
+        auto command = co_await std::move(next);
+        q::api::CallEvent report =
+            q::api::call_event::Failed{!command ? std::string("closed") : "command " + std::to_string(command->index())};
+        auto sent = events.send(std::move(report));
+        co_await std::move(sent);
+        if (!command) co_return;
+    }
+}
+
+// Tells `gone` when its frame goes: a session aborted mid-wait is destroyed, not finished.
+struct Sentinel {
+    std::shared_ptr<std::promise<void>> gone;
+    ~Sentinel() {
+        if (gone) gone->set_value();
+    }
+};
+
+q::runtime::Task<void> waits_forever(q::media::CallSession session, q::media::CallEventSender, std::shared_ptr<std::promise<void>> gone) {
+    Sentinel sentinel{std::move(gone)};
+    auto next = session.commands.recv();
+    co_await std::move(next);
+    sentinel.gone.reset();  // only an abort may end it
+}
+
+q::runtime::Task<std::vector<msg::CallMediaEvent>> receive(q::runtime::Receiver<q::StateMsg>& rx, std::size_t n) {
+    std::vector<msg::CallMediaEvent> out;
+    while (out.size() < n) {
+        auto next = rx.recv();
+        auto m = co_await std::move(next);
+        if (!m) break;
+        out.push_back(std::get<msg::CallMediaEvent>(std::get<q::CallsMsg>(*m)));
+    }
+    co_return out;
+}
+
+struct Loop {
+    q::runtime::Runtime rt{2};
+    std::pair<q::AppSender, q::runtime::Receiver<q::StateMsg>> app = q::runtime::make_channel<q::StateMsg>();
+
+    std::vector<msg::CallMediaEvent> take(std::size_t n) {
+        auto f = q::runtime::asio::co_spawn(rt.executor(), receive(app.second, n), q::runtime::asio::use_future);
+        EXPECT_EQ(f.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        return f.get();
+    }
+};
+
+std::vector<std::string> keys(const q::AppState& s, const q::AppSender& tx) {
+    std::vector<std::string> out;
+    for (auto& sub : q::app::subscriptions(s, tx)) out.push_back(sub.key);
+    return out;
+}
+
+bool has_call_key(const q::AppState& s, const q::AppSender& tx) {
+    for (const auto& k : keys(s, tx))
+        if (k.starts_with("call-subscription:")) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(CallSubscription, WantedExactlyWhileTheStateHoldsACall) {
+    Loop loop;
+    q::AppState s = placing_a_call(loop.rt.executor());
+    const auto k = keys(s, loop.app.first);
+    EXPECT_EQ(k.back(), "call-subscription:" + *s.calls.call_key);
+    EXPECT_EQ(keys(s, loop.app.first), k);  // the same call keeps its key
+
+    q::update::reduce(s, q::CallsMsg{msg::EndCall{}});
+    EXPECT_FALSE(has_call_key(s, loop.app.first));
+
+    // The callee's key names the call it answered.
+    s.calls.my_call = q::api::MyCall{"call-7", false, "ringing", "Bob", "offer"};
+    q::update::reduce(s, q::CallsMsg{msg::AcceptIncomingCall{}});
+    EXPECT_EQ(keys(s, loop.app.first).back(), "call-subscription:callee-call-7");
+    const auto args = q::subscriptions::call_task_args(s);
+    ASSERT_TRUE(args);
+    EXPECT_EQ(args->role, q::api::CallRole(q::api::call_role::Callee{"call-7", "offer"}));
+    EXPECT_EQ(args->session_token, "tok-ann");
+    EXPECT_EQ(args->mic_muted, s.calls.mic_muted);
+    EXPECT_EQ(args->deafened, s.calls.speaker_muted);
+    EXPECT_EQ(args->peer_gains, s.settings.voice_gains);
+
+    s.connection.session.reset();
+    EXPECT_FALSE(has_call_key(s, loop.app.first));
+}
+
+TEST(CallSubscription, ForwardsEveryEventInOrderWithItsKeyButTheShareFrames) {
+    Loop loop;
+    q::AppState s = placing_a_call(loop.rt.executor());
+    // More events than the channel holds, so the session waits for the forwarding in between.
+    // A shared screen's frames and statistics, at frame rate, never become messages.
+    Events script{ev::Placed{}, ev::Connecting{}};
+    Events session = script;
+    for (int i = 0; i < 40; ++i) {
+        script.push_back(ev::Failed{std::to_string(i)});
+        session.push_back(ev::Failed{std::to_string(i)});
+        session.push_back(ev::StreamFrame{{0xFF, 0xD8}});
+        session.push_back(ev::ShareStats{});
+    }
+    for (Events* e : {&script, &session}) {
+        e->push_back(ev::Connected{});
+        e->push_back(ev::Ended{});
+    }
+    auto args = *q::subscriptions::call_task_args(s);
+    auto runner = [session](q::media::CallSession in, q::media::CallEventSender events) {
+        return scripted(std::move(in), std::move(events), session);
+    };
+    auto forwarding =
+        q::runtime::spawn(loop.rt.executor(), q::subscriptions::forward_call_events(loop.app.first, args, runner));
+    const auto got = loop.take(script.size());
+    ASSERT_EQ(got.size(), script.size());
+    // The session's end ends the forwarding, and nothing came after the last event.
+    for (int i = 0; i < 500 && !forwarding.is_finished(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(forwarding.is_finished());
+    EXPECT_FALSE(loop.app.second.try_recv().has_value());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].event, script[i]) << i;
+        EXPECT_EQ(got[i].call_key, *s.calls.call_key) << i;
+    }
+}
+
+TEST(CallSubscription, TheSessionTakesTheCommandsTheReducerSent) {
+    Loop loop;
+    q::AppState s = placing_a_call(loop.rt.executor());
+    // Sent before the session started: it waits in the channel.
+    ASSERT_TRUE(s.calls.call_command_tx->send(q::api::call_command::StopShare{}));
+    const auto args = *q::subscriptions::call_task_args(s);
+    q::runtime::spawn(loop.rt.executor(), q::subscriptions::forward_call_events(loop.app.first, args, echo_commands));
+    auto got = loop.take(1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].event, q::api::CallEvent(ev::Failed{"command 1"}));
+
+    // A second start for the same call finds the slot empty: its commands are closed at once.
+    q::runtime::spawn(loop.rt.executor(), q::subscriptions::forward_call_events(loop.app.first, args, echo_commands));
+    got = loop.take(1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].event, q::api::CallEvent(ev::Failed{"closed"}));
+
+    // Hanging up drops the reducer's end: the first session sees its commands end.
+    q::update::reduce(s, q::CallsMsg{msg::EndCall{}});
+    s.calls.call_command_tx.reset();
+    got = loop.take(1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].event, q::api::CallEvent(ev::Failed{"closed"}));
+}
+
+TEST(CallSubscription, AbortingTheSubscriptionAbortsTheSession) {
+    Loop loop;
+    q::AppState s = placing_a_call(loop.rt.executor());
+    auto gone = std::make_shared<std::promise<void>>();
+    auto ended = gone->get_future();
+    auto runner = [gone](q::media::CallSession session, q::media::CallEventSender events) {
+        return waits_forever(std::move(session), std::move(events), gone);
+    };
+    auto sub = q::runtime::spawn(loop.rt.executor(),
+                                 q::subscriptions::forward_call_events(loop.app.first, *q::subscriptions::call_task_args(s), runner));
+    EXPECT_EQ(ended.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    sub.abort();
+    EXPECT_EQ(ended.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+}

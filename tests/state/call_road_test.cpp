@@ -1,0 +1,105 @@
+// The one-to-one call between two headless clients on one loopback backend: a call rings at the
+// callee only, the decline reaches the backend and ends the ringing, and a session that fails
+// ends the call at the backend for both.
+#include <gtest/gtest.h>
+
+#include <boost/asio/use_future.hpp>
+
+#include "net/client/client.hpp"
+#include "net/dispatch/router.hpp"
+#include "runtime/runtime.hpp"
+#include "two_friends.hpp"
+
+namespace q = quorvane;
+namespace msg = quorvane::msg;
+namespace fx = quorvane::fixtures;
+using q::testing::LoopHarness;
+using namespace q::testing::two_friends;
+
+namespace {
+
+struct CallRoad : ::testing::Test {
+    LoopHarness alice{alice_options()};
+    LoopHarness bob{bob_options(alice)};
+
+    void SetUp() override {
+        sign_in_both(alice, bob);
+        alice.backend().with_data([](fx::BackendData& d) {
+            fx::World::Conversation direct;
+            direct.id = "c-ab";
+            direct.kind = "direct";
+            direct.members = {alice_id, bob_id};
+            d.world.conversations.push_back(direct);
+        });
+    }
+
+    // Alice places a call to Bob from another device of hers, through the real route: the
+    // backend rings Bob as it would for her client. Gives the call's id.
+    std::string place_call_from_alice() {
+        alice.backend().with_data([](fx::BackendData& d) { d.world.add_session(alice_id, "tok-alice-phone"); });
+        q::runtime::Runtime rt(1);
+        auto client = std::make_shared<q::client::ApiClient>(rt.executor(), alice.backend().base_url());
+        q::client::set_session_token(*client, "tok-alice-phone");
+        q::api::BackendObject args{{"sessionToken", q::api::BackendValue("tok-alice-phone")},
+                                   {"conversationId", q::api::BackendValue("c-ab")},
+                                   {"calleeId", q::api::BackendValue(bob_id)},
+                                   {"offerSdp", q::api::BackendValue("offer-from-alice")}};
+        q::client::BackendCall call{"calls:startCall", std::move(args), client};
+        auto outcome = q::runtime::asio::co_spawn(rt.executor(), q::client::call_backend(std::move(call)),
+                                                  q::runtime::asio::use_future)
+                           .get();
+        const auto* id = outcome ? outcome->value.as_string() : nullptr;
+        return id ? *id : std::string();
+    }
+
+    std::size_t requests_to(const std::string& target) {
+        std::size_t n = 0;
+        for (const auto& r : alice.backend().requests()) n += r.method == "POST" && r.target == target;
+        return n;
+    }
+};
+
+bool rings(const q::AppState& s) {
+    return s.calls.my_call && s.calls.my_call->status == "ringing" && !s.calls.my_call->is_caller;
+}
+
+}  // namespace
+
+TEST_F(CallRoad, TheCallRingsAtTheCalleeAndTheDeclineEndsIt) {
+    const std::string call_id = place_call_from_alice();
+    ASSERT_FALSE(call_id.empty());
+    ASSERT_TRUE(bob.wait_for(rings));
+    const auto ringing = bob.read([](const q::AppState& s) { return *s.calls.my_call; });
+    EXPECT_EQ(ringing, (q::api::MyCall{call_id, false, "ringing", "alice", "offer-from-alice"}));
+    // The caller's own clients are not told of it as a call ringing in.
+    EXPECT_FALSE(alice.read([](const q::AppState& s) { return s.calls.my_call.has_value(); }));
+
+    bob.post(q::CallsMsg{msg::RespondCall{}});
+    ASSERT_TRUE(bob.wait_for([](const q::AppState& s) { return !s.calls.my_call; }));
+    EXPECT_EQ(requests_to("/calls/" + call_id + "/decline"), 1u);
+    EXPECT_FALSE(bob.read([](const q::AppState& s) { return s.calls.call_status.has_value(); }));
+}
+
+TEST_F(CallRoad, ADeclineThatFailsShowsTheBackendsWords) {
+    place_call_from_alice();
+    ASSERT_TRUE(bob.wait_for(rings));
+    alice.backend().answer("POST", "/calls/{}/decline", fx::Reply::json({{"error", "Call is gone"}}, 409));
+    bob.post(q::CallsMsg{msg::RespondCall{}});
+    ASSERT_TRUE(bob.wait_for([](const q::AppState& s) { return s.calls.call_status == "Call is gone"; }));
+    EXPECT_EQ(bob.read([](const q::AppState& s) { return s.conversations.chat_error; }), "Call is gone");
+    // Nothing was answered: the call still rings.
+    EXPECT_TRUE(bob.read(rings));
+}
+
+TEST_F(CallRoad, AnAcceptedCallWhoseSessionFailsIsEndedForBoth) {
+    const std::string call_id = place_call_from_alice();
+    ASSERT_TRUE(bob.wait_for(rings));
+    bob.post(q::CallsMsg{msg::AcceptIncomingCall{}});
+    // This machine has no audio devices: the session cannot set up and says why.
+    ASSERT_TRUE(bob.wait_for([](const q::AppState& s) {
+        return s.conversations.chat_error && s.conversations.chat_error->starts_with("Call failed: ");
+    }));
+    EXPECT_TRUE(bob.wait_for([&](const q::AppState&) { return requests_to("/calls/" + call_id + "/end") == 1; }));
+    ASSERT_TRUE(bob.wait_for([](const q::AppState& s) { return !s.calls.my_call && !s.calls.active_call; }));
+    EXPECT_FALSE(bob.read([](const q::AppState& s) { return s.calls.call_key.has_value(); }));
+}

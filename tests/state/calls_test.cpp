@@ -1,0 +1,297 @@
+// The one-to-one call in the reducer: who may call, the session's role and key, the call
+// requests it asks for, the session's events and the mute switches the audio threads read.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "net/client/client.hpp"
+#include "state/update/reduce.hpp"
+
+namespace q = quorvane;
+namespace msg = quorvane::msg;
+namespace ev = quorvane::api::call_event;
+
+namespace {
+
+q::AppState signed_in() {
+    q::AppState s;
+    s.connection.client = std::make_shared<q::client::ApiClient>(q::runtime::Executor(), "http://127.0.0.1:1");
+    s.connection.session = q::api::AuthSession{};
+    s.connection.session->token = "tok-ann";
+    s.friends.friends.push_back(q::api::Friend{});
+    s.friends.friends.back().user_id = "u-bob";
+    s.friends.friends.back().display_name = "Bob";
+    return s;
+}
+
+// Ann has her direct conversation with Bob open.
+q::AppState in_direct_chat() {
+    q::AppState s = signed_in();
+    s.conversations.selected_conversation_id = "c-ab";
+    s.conversations.selected_conversation_kind = "direct";
+    s.conversations.selected_peer_user_id = "u-bob";
+    return s;
+}
+
+q::Effect post(q::AppState& s, q::CallsMsg m) { return q::update::reduce(s, std::move(m)); }
+q::Effect loaded(q::AppState& s, std::optional<q::api::MyCall> call) {
+    return q::update::reduce(s, q::ResultMsg{msg::MyCallLoaded{std::move(call)}});
+}
+q::Effect event(q::AppState& s, q::api::CallEvent e) {
+    return post(s, msg::CallMediaEvent{std::move(e), s.calls.call_key.value_or("")});
+}
+
+q::api::MyCall ringing_from_bob() { return {"call-7", false, "ringing", "Bob", "offer-text"}; }
+
+// The call request an effect asks for, if it is one.
+std::optional<q::job::Call<q::CallsTask>> call_request(const q::Effect& e) {
+    const auto* job = e.job();
+    const auto* calls = job ? std::get_if<q::CallsJob>(job) : nullptr;
+    if (!calls) return std::nullopt;
+    return std::get<q::job::Call<q::CallsTask>>(*calls);
+}
+
+std::string text_arg(const q::job::Call<q::CallsTask>& c, const char* key) {
+    const auto* v = c.args.contains(key) ? c.args.at(key).as_string() : nullptr;
+    return v ? *v : std::string("<none>");
+}
+
+// Once the session names the call it placed, hanging up ends that call at the backend.
+void hangs_up_the_call_it_named(q::AppState& s) {
+    event(s, ev::Placed{"call-9"});
+    event(s, ev::Connecting{});
+    EXPECT_EQ(s.calls.call_status, "Connecting...");
+    event(s, ev::Connected{});
+    EXPECT_EQ(s.calls.call_status, "Connected");
+    EXPECT_EQ(s.calls.placed_call->status, "active");
+    const auto hang_up = call_request(post(s, msg::EndCall{}));
+    ASSERT_TRUE(hang_up);
+    EXPECT_EQ(text_arg(*hang_up, "callId"), "call-9");
+    EXPECT_FALSE(s.calls.placed_call);
+}
+
+}  // namespace
+
+TEST(CallReducer, StartCallOnlyFromAnOpenDirectConversationWithoutACall) {
+    struct Case {
+        const char* name;
+        std::function<void(q::AppState&)> change;
+    };
+    const Case refused[] = {
+        {"group", [](q::AppState& s) { s.conversations.selected_conversation_kind = "group"; }},
+        {"no peer", [](q::AppState& s) { s.conversations.selected_peer_user_id.reset(); }},
+        {"no conversation", [](q::AppState& s) { s.conversations.selected_conversation_id.reset(); }},
+        {"a call rings", [](q::AppState& s) { s.calls.my_call = ringing_from_bob(); }},
+        {"signed out", [](q::AppState& s) { s.connection.session.reset(); }},
+    };
+    for (const auto& c : refused) {
+        q::AppState s = in_direct_chat();
+        c.change(s);
+        EXPECT_TRUE(post(s, msg::StartCall{}).is_none()) << c.name;
+        EXPECT_FALSE(s.calls.active_call) << c.name;
+        EXPECT_FALSE(s.calls.call_key) << c.name;
+        EXPECT_FALSE(s.calls.call_status) << c.name;
+    }
+
+    q::AppState s = in_direct_chat();
+    EXPECT_TRUE(post(s, msg::StartCall{}).is_none());
+    EXPECT_EQ(s.calls.call_status, "Calling...");
+    EXPECT_EQ(s.calls.active_call, q::api::CallRole(q::api::call_role::Caller{"c-ab", "u-bob"}));
+    ASSERT_TRUE(s.calls.call_key);
+    EXPECT_TRUE(std::regex_match(*s.calls.call_key, std::regex("caller-[0-9]{13}"))) << *s.calls.call_key;
+    // The caller's card shows the call it placed; the backend never reports it to this side.
+    ASSERT_TRUE(s.calls.placed_call);
+    EXPECT_EQ(*s.calls.placed_call, (q::api::MyCall{"", true, "ringing", "Bob", ""}));
+    EXPECT_TRUE(s.calls.call_command_tx);
+
+    // A second press while the call is placed changes nothing.
+    const auto key = s.calls.call_key;
+    post(s, msg::StartCall{});
+    EXPECT_EQ(s.calls.call_key, key);
+}
+
+TEST(CallReducer, RingingPlaysOnceAndAcceptStartsTheCalleeSession) {
+    q::AppState s = signed_in();
+    const q::Effect first = loaded(s, ringing_from_bob());
+    // The notification goes out once, not for every report of the same ringing call.
+    const auto* job = first.job();
+    const auto* messages = job ? std::get_if<q::MessageJob>(job) : nullptr;
+    const auto* notify = messages ? std::get_if<q::job::Notify>(messages) : nullptr;
+    ASSERT_TRUE(notify);
+    EXPECT_EQ(notify->summary, "Incoming call");
+    EXPECT_EQ(notify->body, "Bob is calling you");
+    EXPECT_TRUE(loaded(s, ringing_from_bob()).is_none());
+    EXPECT_FALSE(s.calls.active_call);
+
+    post(s, msg::AcceptIncomingCall{});
+    EXPECT_EQ(s.calls.call_status, "Connecting...");
+    EXPECT_EQ(s.calls.active_call, q::api::CallRole(q::api::call_role::Callee{"call-7", "offer-text"}));
+    EXPECT_EQ(s.calls.call_key, "callee-call-7");
+
+    // The backend's "no call" ends the session that answered it.
+    loaded(s, std::nullopt);
+    EXPECT_FALSE(s.calls.active_call);
+    EXPECT_FALSE(s.calls.call_key);
+    EXPECT_FALSE(s.calls.call_status);
+    EXPECT_FALSE(s.calls.my_call);
+}
+
+TEST(CallReducer, AcceptWantsACallPlacedByTheOtherSide) {
+    q::AppState s = signed_in();
+    post(s, msg::AcceptIncomingCall{});
+    EXPECT_FALSE(s.calls.active_call);
+    auto own = ringing_from_bob();
+    own.is_caller = true;
+    s.calls.my_call = own;
+    post(s, msg::AcceptIncomingCall{});
+    EXPECT_FALSE(s.calls.active_call);
+}
+
+TEST(CallReducer, DeclineAndHangUpAskForTheirRequests) {
+    q::AppState s = signed_in();
+    // Without a call neither asks the backend anything; ending still clears the local session.
+    EXPECT_TRUE(post(s, msg::RespondCall{}).is_none());
+    s.calls.call_status = "Calling...";
+    EXPECT_TRUE(post(s, msg::EndCall{}).is_none());
+    EXPECT_FALSE(s.calls.call_status);
+
+    s.calls.my_call = ringing_from_bob();
+    const auto decline = call_request(post(s, msg::RespondCall{}));
+    ASSERT_TRUE(decline);
+    EXPECT_EQ(decline->task, q::CallsTask::Decline);
+    EXPECT_EQ(text_arg(*decline, "sessionToken"), "tok-ann");
+    EXPECT_EQ(text_arg(*decline, "callId"), "call-7");
+    ASSERT_TRUE(decline->args.contains("accept"));
+    EXPECT_EQ(decline->args.at("accept"), q::api::BackendValue(false));
+    EXPECT_EQ(s.calls.my_call, ringing_from_bob());  // the backend's report ends it
+
+    post(s, msg::AcceptIncomingCall{});
+    const auto hang_up = call_request(post(s, msg::EndCall{}));
+    ASSERT_TRUE(hang_up);
+    EXPECT_EQ(hang_up->task, q::CallsTask::EndCall);
+    EXPECT_EQ(text_arg(*hang_up, "callId"), "call-7");
+    EXPECT_FALSE(hang_up->args.contains("accept"));
+    EXPECT_FALSE(s.calls.active_call);
+    EXPECT_FALSE(s.calls.call_key);
+}
+
+TEST(CallReducer, CallerLearnsItsCallAndHangsItUp) {
+    q::AppState s = in_direct_chat();
+    post(s, msg::StartCall{});
+    // Before the session names the call there is nothing to end at the backend.
+    q::AppState unnamed = s;
+    EXPECT_TRUE(post(unnamed, msg::EndCall{}).is_none());
+    EXPECT_FALSE(unnamed.calls.placed_call);
+
+    event(s, ev::Placed{});
+    hangs_up_the_call_it_named(s);
+}
+
+TEST(CallReducer, SessionEventsSetTheStatusAndEndTheCall) {
+    q::AppState s = signed_in();
+    loaded(s, ringing_from_bob());
+    post(s, msg::AcceptIncomingCall{});
+    event(s, ev::Placed{});
+    EXPECT_EQ(s.calls.call_status, "Connecting...");
+    event(s, ev::Connected{});
+    EXPECT_EQ(s.calls.call_status, "Connected");
+    // The card turns to the running call even before the backend's word of the answer.
+    EXPECT_EQ(s.calls.my_call->status, "active");
+    event(s, ev::Ended{});
+    EXPECT_FALSE(s.calls.active_call);
+    EXPECT_FALSE(s.calls.call_key);
+    EXPECT_FALSE(s.calls.call_status);
+}
+
+TEST(CallReducer, AFailedSessionShowsWhyAndEndsTheCallAtTheBackend) {
+    q::AppState s = signed_in();
+    loaded(s, ringing_from_bob());
+    post(s, msg::AcceptIncomingCall{});
+    const auto end = call_request(event(s, ev::Failed{"Could not join call"}));
+    EXPECT_EQ(s.calls.call_status, "Call failed: Could not join call");
+    EXPECT_EQ(s.conversations.chat_error, "Call failed: Could not join call");
+    EXPECT_FALSE(s.calls.active_call);
+    EXPECT_FALSE(s.calls.call_key);
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->task, q::CallsTask::EndFailedCall);
+    EXPECT_EQ(text_arg(*end, "callId"), "call-7");
+
+    // The failed request's text, and a later failure of either request, show as they came.
+    post(s, msg::CallRequestDone{"  Not ringing "});
+    EXPECT_EQ(s.calls.call_status, "  Not ringing ");
+    EXPECT_EQ(s.conversations.chat_error, "  Not ringing ");
+    post(s, msg::CallRequestDone{});
+    EXPECT_EQ(s.calls.call_status, "  Not ringing ");
+}
+
+TEST(CallReducer, EventsOfAnEndedSessionAreDropped) {
+    q::AppState s = signed_in();
+    loaded(s, ringing_from_bob());
+    post(s, msg::AcceptIncomingCall{});
+    const std::string old_key = *s.calls.call_key;
+    post(s, msg::EndCall{});
+    // The hung-up session's failure, still on its way, must not show or end anything.
+    EXPECT_TRUE(post(s, msg::CallMediaEvent{ev::Failed{"connection closed"}, old_key}).is_none());
+    EXPECT_FALSE(s.calls.call_status);
+    EXPECT_FALSE(s.conversations.chat_error);
+}
+
+TEST(CallReducer, MuteSwitchesAreClearedInPlaceByANewCall) {
+    q::AppState s = in_direct_chat();
+    const auto mic = s.calls.mic_muted;
+    const auto speaker = s.calls.speaker_muted;
+    post(s, msg::ToggleMicMute{});
+    post(s, msg::ToggleOutputMute{});
+    EXPECT_TRUE(mic->load());
+    EXPECT_TRUE(speaker->load());
+
+    // A voice room reading these switches must see the new call's state, not keep its own.
+    post(s, msg::StartCall{});
+    EXPECT_EQ(s.calls.mic_muted, mic);
+    EXPECT_EQ(s.calls.speaker_muted, speaker);
+    EXPECT_FALSE(mic->load());
+    EXPECT_FALSE(speaker->load());
+
+    post(s, msg::EndCall{});
+    s.calls.my_call = ringing_from_bob();
+    post(s, msg::ToggleMicMute{});
+    post(s, msg::AcceptIncomingCall{});
+    EXPECT_EQ(s.calls.mic_muted, mic);
+    EXPECT_FALSE(mic->load());
+
+    // Sign-out clears them too, and keeps them.
+    post(s, msg::ToggleOutputMute{});
+    s.reset_for_sign_out();
+    EXPECT_EQ(s.calls.speaker_muted, speaker);
+    EXPECT_FALSE(speaker->load());
+}
+
+TEST(CallReducer, MuteAllMutesBothUnlessBothAreMuted) {
+    struct Case {
+        bool mic, speaker, after;
+    };
+    for (const Case c : {Case{false, false, true}, Case{true, false, true}, Case{false, true, true}, Case{true, true, false}}) {
+        q::AppState s = signed_in();
+        s.calls.mic_muted->store(c.mic);
+        s.calls.speaker_muted->store(c.speaker);
+        post(s, msg::CallViewAction4{});
+        EXPECT_EQ(s.calls.mic_muted->load(), c.after) << c.mic << c.speaker;
+        EXPECT_EQ(s.calls.speaker_muted->load(), c.after) << c.mic << c.speaker;
+    }
+}
+
+TEST(CallReducer, EachCallGetsItsOwnCommandChannel) {
+    q::AppState s = in_direct_chat();
+    post(s, msg::StartCall{});
+    const auto first_slot = s.calls.call_command_rx;
+    auto first_tx = *s.calls.call_command_tx;
+    ASSERT_TRUE(first_slot->receiver);
+    post(s, msg::EndCall{});
+    post(s, msg::StartCall{});
+    EXPECT_NE(s.calls.call_command_rx, first_slot);
+    ASSERT_TRUE(s.calls.call_command_rx->receiver);
+    // The first slot's receiver was never taken: dropping it closes the old channel.
+    first_slot->receiver.reset();
+    EXPECT_FALSE(first_tx.send(q::api::call_command::StopShare{}));
+    EXPECT_TRUE(s.calls.call_command_tx->send(q::api::call_command::StopShare{}));
+}

@@ -1,0 +1,95 @@
+import QtQuick
+import QtTest
+import Quorvane
+import "../screens"
+
+// A real call between two windows: Ann calls Ben from their direct conversation's header, Ben's
+// window rings, and Ben declines, or accepts and both connect over loopback with the sound
+// server's devices, until one hangs up.
+Item {
+    id: root
+    Component { id: main_window; Main {} }
+
+    TestCase {
+        id: test
+        name: "CallRoad"
+        when: windowShown
+
+        property TwoClients two: TwoClients { test: test }
+
+        function init() { harness.restart_two(); }
+
+        function band(w) { return two.part(w, "CallBand"); }
+        function shown(w, name) {
+            const loader = two.find(w.contentItem, name);
+            return loader !== null && loader.active;
+        }
+
+        // The user of `w` presses the card's button `name` from the keyboard.
+        function press(w, name) {
+            const button = two.part(w, name);
+            verify(button, name + " is on the card");
+            two.activate(w);
+            button.forceActiveFocus(Qt.TabFocusReason);
+            tryVerify(() => button.activeFocus, 5000, name + " takes the keyboard");
+            harness.key_click(w, Qt.Key_Space);
+        }
+
+        // Ann presses Call in the header of their direct conversation; both cards show the call.
+        function call_ben() {
+            two.open(main_window, root, "ann", "ben");
+            two.open_direct();
+            const call = two.part(two.first, "CallButton");
+            verify(call, "the header offers a call");
+            waitForRendering(two.first.contentItem);
+            mouseClick(call);
+            const ann = two.first, ben = two.second;
+            tryVerify(() => shown(ann, "CancelCallButton"), 10000, "Ann's card offers CANCEL");
+            compare(two.part(ann, "CallStatusLabel").text, "OUTGOING CALL");
+            compare(two.part(ann, "CallStatusLine").text, "Calling ben\u2026");
+            verify(!two.part(ann, "CallButton"), "no second call from the header");
+            tryVerify(() => shown(ben, "AcceptCallButton"), 15000, "Ben's window rings");
+            compare(two.part(ben, "CallStatusLine").text, "Incoming call from ann");
+            // The buttons that just appeared are placed at the next frame: click after it.
+            waitForRendering(ben.contentItem);
+            waitForRendering(ann.contentItem);
+            harness.screenshot(ann, "call-road-outgoing");
+        }
+
+        function test_ben_declines() {
+            call_ben();
+            press(two.second, "DeclineCallButton");
+            tryCompare(band(two.second), "height", 0, 10000);
+            // Ann's session learns of the decline and ends: her card closes too.
+            tryCompare(band(two.first), "height", 0, 15000);
+            compare(harness.bridge.chat_error, "");
+        }
+
+        function test_ben_accepts_both_connect_and_ben_hangs_up() {
+            call_ben();
+            const ann = two.first, ben = two.second;
+            press(ben, "AcceptCallButton");
+            tryVerify(() => shown(ben, "HangUpButton") && shown(ann, "HangUpButton"), 20000, "both show the running call");
+            tryCompare(two.part(ann, "CallStatusLine"), "text", "Connected", 20000);
+            tryCompare(two.part(ben, "CallStatusLine"), "text", "Connected", 20000);
+            verify(shown(ann, "PeerVolumePanel") && shown(ben, "PeerVolumePanel"));
+            waitForRendering(ben.contentItem);
+            harness.screenshot(ben, "call-road-connected");
+
+            // The backend tells Ann's session that Ben hung up: her card closes too.
+            press(ben, "HangUpButton");
+            tryCompare(band(ben), "height", 0, 10000);
+            tryCompare(band(ann), "height", 0, 15000);
+            compare(harness.bridge.chat_error, "");
+        }
+
+        function test_ann_cancels_before_ben_answers() {
+            call_ben();
+            press(two.first, "CancelCallButton");
+            tryCompare(band(two.first), "height", 0, 10000);
+            // Ben's window rang (call_ben waits for it), so the backend holds the call and Ann's
+            // session named it: her cancel ends it there, and Ben stops ringing.
+            tryCompare(band(two.second), "height", 0, 10000);
+        }
+    }
+}

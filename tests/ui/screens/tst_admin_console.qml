@@ -1,0 +1,349 @@
+import QtQuick
+import QtTest
+import "../tree.js" as Tree
+import Quorvane
+
+// The staff console in the real window against the real core and the loopback backend: sam (an
+// admin) signs in beside ann and bob (users) and olga (the owner); ann has reported two of bob's
+// messages in their group. Counters, the report queue and its tabs, the user search, the detail,
+// ranks, bans and mutes are driven as the user drives them, and the backend's world is checked.
+Item {
+    id: root
+    Component { id: main_window; Main {} }
+
+    TestCase {
+        name: "AdminConsole"
+        when: windowShown
+
+        property var window: null
+        property string group_id: ""
+
+        function init() {
+            harness.restart();
+            for (const name of ["sam", "ann", "bob", "olga"])
+                // Accounts at documentation domains are left out of the console's list, as test accounts.
+                harness.add_user(name, "secret-pass-1", name + "@mail.quorvane.test", true);
+            harness.make_staff("sam", "admin");
+            harness.make_staff("olga", "owner");
+            group_id = harness.add_group("Pair", ["ann", "bob"]);
+            harness.add_message(group_id, "bob", "<b>buy</b> cheap watches");
+            harness.add_message(group_id, "bob", "you are all fools");
+            harness.report_message("ann", group_id, "<b>buy</b> cheap watches", "spam");
+            harness.report_message("ann", group_id, "you are all fools", "harassment");
+        }
+
+        function sign_in(name) {
+            window = createTemporaryObject(main_window, root, {bridge: harness.bridge});
+            verify(window);
+            tryCompare(harness.bridge, "connection_status", "Connected to server");
+            const b = harness.bridge;
+            b.auth_input1_changed(name);
+            b.auth_input2_changed("secret-pass-1");
+            b.submit_auth_form();
+            tryCompare(b, "app_screen", 2);
+        }
+
+        function home() {
+            const loader = Tree.find(window.contentItem, "HomeView");
+            tryVerify(() => loader.item !== null);
+            return loader.item;
+        }
+
+        // Signs `name` in and opens the console from the rail; gives the console.
+        function open_console(name) {
+            sign_in(name);
+            const button = Tree.find(home(), "RailAdminButton");
+            tryVerify(() => button.visible, 10000, "the rail offers the console");
+            mouseClick(button);
+            tryVerify(() => Tree.loaded(home(), "AdminConsole") !== null, 10000, "the console opens");
+            const c = Tree.loaded(home(), "AdminConsole");
+            // The user list arrives with the staff-only subscription: the four and the backend's
+            // support account.
+            tryVerify(() => listed().length === 5, 10000, "every account is listed");
+            return c;
+        }
+
+        function listed() { return harness.row_values(harness.bridge.admin_users, "username"); }
+        function rows(c) {
+            const list = Tree.part(c, "AdminUserList");
+            return list ? Tree.find_all(list, "AdminUserRow").filter((r) => r.visible) : [];
+        }
+        // The row of `username`, scrolled into view.
+        function row_of(c, username) {
+            let found = null;
+            tryVerify(() => {
+                const list = Tree.part(c, "AdminUserList");
+                const index = listed().indexOf(username);
+                if (!list || index < 0) return false;
+                list.positionViewAtIndex(index, ListView.Contain);
+                found = rows(c).find((r) => r.username === username) || null;
+                return found !== null;
+            }, 10000, "the row of " + username);
+            waitForItemPolished(found);
+            return found;
+        }
+        function cards(c) {
+            const list = Tree.part(c, "ReportList");
+            return list ? Tree.find_all(list, "ReportCard") : [];
+        }
+        function button_in(item, name) {
+            const b = Tree.find(item, name);
+            verify(b, name);
+            return b;
+        }
+        function shown_in(item, name) {
+            const b = Tree.find(item, name);
+            return b !== null && b.visible;
+        }
+        function detail(c) { return Tree.loaded(c, "AdminUserDetailHost"); }
+        function open_detail(c, username) {
+            const row = row_of(c, username);
+            mouseClick(Tree.find(row, "AdminUserName"));
+            tryVerify(() => detail(c) !== null && Tree.find(detail(c), "AdminDetailName").text === username, 10000,
+                      "the detail of " + username);
+            return detail(c);
+        }
+        function status_line(c) { return Tree.find(detail(c), "AdminDetailStatus").text; }
+        function type_into(input, text) {
+            tryVerify(() => { if (!input.activeFocus) mouseClick(input); return input.activeFocus; });
+            harness.type_text(window, text);
+        }
+
+        function test_counters_and_the_report_queue() {
+            const c = open_console("sam");
+            // The backend's counts: five accounts, two of them staff.
+            tryCompare(Tree.find(c, "StatUsers"), "value", 5);
+            compare(Tree.find(c, "StatStaff").value, 2);
+            compare(Tree.find(c, "StatBanned").value, 0);
+            compare(Tree.find(Tree.find(c, "StatUsers"), "StatCardValue").text, "5");
+            compare(Tree.find(Tree.find(c, "StatUsers"), "StatCardLabel").text, "USERS");
+
+            // Both of ann's reports wait in the pending tab, each shown as the backend words it.
+            tryCompare(Tree.find(c, "ReportsTitle"), "text", "Reports (2)");
+            tryCompare(Tree.find(c, "PendingTab"), "selected", true);
+            tryVerify(() => cards(c).length === 2, 10000, "a card for each report");
+            const spam = cards(c).find((r) => r.reason === "Spam");
+            verify(spam);
+            compare(Tree.find(spam, "ReportParties").text, "@ann \u2192 @bob");
+            compare(Tree.find(spam, "ReportConversation").text, "Pair");
+            // Markup in a message is its text, never formatting.
+            const body = Tree.find(spam, "ReportBody");
+            compare(body.text, "<b>buy</b> cheap watches");
+            compare(body.textFormat, Text.PlainText);
+            compare(Tree.find(cards(c).find((r) => r.reason === "Harassment"), "ReportBody").text, "you are all fools");
+
+            // Deleting the spam settles it: the queue reloads with the other report alone.
+            mouseClick(button_in(spam, "ReportDeleteButton"));
+            tryCompare(Tree.find(c, "ReportsTitle"), "text", "Reports (1)", 10000);
+            tryVerify(() => cards(c).length === 1 && cards(c)[0].reason === "Harassment", 10000);
+            // Dismissing the last leaves the empty queue.
+            mouseClick(button_in(cards(c)[0], "ReportDismissButton"));
+            tryVerify(() => Tree.part(c, "NoPendingReportsText") !== null, 10000, "the queue is empty");
+            compare(Tree.find(c, "ReportsTitle").text, "Reports");
+            verify(Tree.part(c, "ReportList") === null);
+
+            // Each tab lists the backend's reports of its status and is the one highlighted.
+            mouseClick(Tree.find(c, "ActionedTab"));
+            tryCompare(Tree.find(c, "ActionedTab"), "selected", true);
+            tryVerify(() => cards(c).length === 1 && cards(c)[0].message === "<b>buy</b> cheap watches", 10000);
+            compare(Tree.find(c, "PendingTab").selected, false);
+            mouseClick(Tree.find(c, "DismissedTab"));
+            tryVerify(() => cards(c).length === 1 && cards(c)[0].message === "you are all fools", 10000);
+            harness.screenshot(window, "admin_console_reports");
+        }
+
+        function test_a_refused_report_action_shows_its_error_and_keeps_the_rows() {
+            const c = open_console("sam");
+            tryVerify(() => cards(c).length === 2, 10000);
+            harness.answer("POST", "/admin/reports/{}/resolve", 409, '{"error":"Report already resolved"}');
+            mouseClick(button_in(cards(c)[0], "ReportBanButton"));
+            tryVerify(() => Tree.part(c, "ReportNotice") !== null, 10000, "the report notice shows");
+            compare(Tree.part(c, "ReportNotice").text, "Report already resolved");
+            compare(cards(c).length, 2);
+        }
+
+        function test_search_opens_and_closes_a_detail() {
+            const c = open_console("sam");
+            const search = Tree.find(c, "AdminSearchInput");
+            verify(shown_in(c, "UserSearchPlaceholder"));
+            type_into(search, "  ANN");
+            tryVerify(() => listed().length === 1 && listed()[0] === "ann", 10000, "the search finds ann");
+            tryVerify(() => rows(c).length === 1, 10000, "one row is shown");
+            harness.type_text(window, "zz");
+            tryVerify(() => Tree.part(c, "NoUsersMatchText") !== null, 10000, "nobody matches");
+            for (let i = 0; i < 7; ++i) harness.key_click(window, Qt.Key_Backspace);
+            tryVerify(() => listed().length === 5, 10000, "an empty search lists everyone");
+
+            // A row opens its detail; Close and a second click on the row both close it.
+            const d = open_detail(c, "ann");
+            compare(Tree.find(d, "AdminDetailHandle").text, "@ann \u00B7 user");
+            compare(status_line(c), "Offline \u00B7 not banned \u00B7 not muted");
+            mouseClick(Tree.find(d, "AdminDetailCloseButton"));
+            tryVerify(() => detail(c) === null, 10000, "Close closes the detail");
+            open_detail(c, "bob");
+            // Escape closes the detail first, then the console, which forgets the search.
+            harness.key_click(window, Qt.Key_Escape);
+            tryVerify(() => detail(c) === null, 10000, "Escape closes the detail");
+            verify(Tree.loaded(home(), "AdminConsole") !== null);
+            harness.key_click(window, Qt.Key_Escape);
+            tryVerify(() => Tree.loaded(home(), "AdminConsole") === null, 10000, "a second Escape closes the console");
+        }
+
+        function test_a_rank_change_reaches_the_backend_and_the_detail() {
+            const c = open_console("sam");
+            const ann = row_of(c, "ann");
+            verify(shown_in(ann, "RankModButton"));
+            mouseClick(button_in(ann, "RankModButton"));
+            tryCompare(harness.bridge, "toast_text", "Role updated", 10000);
+            const d = open_detail(c, "ann");
+            compare(Tree.find(d, "AdminDetailHandle").text, "@ann \u00B7 moderator");
+            // Back to a user from the keyboard, with the detail closed.
+            harness.key_click(window, Qt.Key_Escape);
+            tryVerify(() => detail(c) === null, 10000);
+            const role_path = "/admin/users/" + harness.user_id("ann") + "/role";
+            button_in(row_of(c, "ann"), "RankUserButton").forceActiveFocus(Qt.TabFocusReason);
+            harness.key_click(window, Qt.Key_Space);
+            tryVerify(() => harness.requests_to("PATCH", role_path) === 2, 10000, "the second change is sent");
+            tryVerify(() => harness.bridge.admin_action_status === "" && harness.bridge.toast_text === "Role updated");
+            open_detail(c, "ann");
+            tryCompare(Tree.find(detail(c), "AdminDetailHandle"), "text", "@ann \u00B7 user", 10000);
+        }
+
+        function test_bans_from_the_row_and_the_detail() {
+            const c = open_console("sam");
+            // Custom days read the console's field: nothing is sent until it holds a number.
+            mouseClick(button_in(row_of(c, "ann"), "BanCustomDaysButton"));
+            tryVerify(() => Tree.part(c, "AdminConsoleNoticeLine") !== null, 10000);
+            compare(Tree.part(c, "AdminConsoleNoticeLine").text, "Enter custom days as a positive number (e.g. 3, 14, 90)");
+            compare(harness.requests_to("POST", "/admin/users/" + harness.user_id("ann") + "/ban"), 0);
+
+            // A day's ban from the row: the strip offers Unban at once and the status says until when.
+            const reason = Tree.find(c, "AdminReasonInput");
+            type_into(reason, "spam links");
+            mouseClick(button_in(row_of(c, "ann"), "Ban24hButton"));
+            tryVerify(() => shown_in(row_of(c, "ann"), "UnbanButton"), 10000, "ann's row offers Unban");
+            verify(!shown_in(row_of(c, "ann"), "Ban24hButton"));
+            tryCompare(harness.bridge, "toast_text", "Ban updated", 10000);
+            verify(Tree.find(row_of(c, "ann"), "AdminUserStatus").text.startsWith("user \u00B7 temp ban \u00B7 until "));
+            // A successful ban takes the reason away; the notice of the refused custom ban goes too.
+            tryCompare(reason, "text", "");
+            tryVerify(() => Tree.part(c, "AdminConsoleNoticeLine") === null);
+
+            // A permanent ban from bob's detail: the detail is loaded again and says so.
+            let d = open_detail(c, "bob");
+            verify(shown_in(d, "DetailBanRow"));
+            mouseClick(button_in(d, "DetailPermaButton"));
+            tryVerify(() => detail(c) && status_line(c) === "Offline \u00B7 permanent ban \u00B7 not muted", 10000,
+                      "the detail shows the ban");
+            d = detail(c);
+            verify(!shown_in(d, "DetailBanRow"));
+            verify(shown_in(d, "DetailUnbanSlot"));
+            mouseClick(button_in(d, "DetailUnbanButton"));
+            tryVerify(() => detail(c) && status_line(c) === "Offline \u00B7 not banned \u00B7 not muted", 10000,
+                      "the detail shows the ban lifted");
+            tryVerify(() => shown_in(detail(c), "DetailBanRow"));
+        }
+
+        function test_mutes_from_the_row_and_the_detail() {
+            const c = open_console("sam");
+            mouseClick(button_in(row_of(c, "ann"), "AdminMute1hButton"));
+            tryVerify(() => shown_in(row_of(c, "ann"), "AdminUnmuteButton"), 10000, "ann's row offers Unmute");
+            tryCompare(harness.bridge, "toast_text", "Mute updated", 10000);
+            mouseClick(button_in(row_of(c, "ann"), "AdminUnmuteButton"));
+            tryVerify(() => shown_in(row_of(c, "ann"), "AdminMute1hButton"), 10000, "ann's row offers the mutes again");
+
+            // Three days typed into the console's field mute bob from his detail.
+            type_into(Tree.find(c, "AdminDaysInput"), "3");
+            tryCompare(harness.bridge, "admin_custom_days_text", "3");
+            const d = open_detail(c, "bob");
+            mouseClick(button_in(d, "DetailMuteCustomButton"));
+            tryVerify(() => detail(c) && status_line(c).startsWith("Offline \u00B7 not banned \u00B7 muted until "), 10000,
+                      "the detail shows the mute");
+            verify(shown_in(detail(c), "DetailUnmuteSlot"));
+            mouseClick(button_in(detail(c), "DetailUnmuteButton"));
+            tryVerify(() => detail(c) && status_line(c) === "Offline \u00B7 not banned \u00B7 not muted", 10000,
+                      "the detail shows the mute lifted");
+        }
+
+        function test_the_owner_and_oneself_are_locked() {
+            const c = open_console("sam");
+            for (const name of ["sam", "olga"]) {
+                const row = row_of(c, name);
+                verify(shown_in(row, "RankLockedCaption"), name);
+                for (const button of ["RankUserButton", "Ban24hButton", "PermaBanButton", "AdminMute1hButton", "UnbanButton"])
+                    verify(!shown_in(row, button), name + " " + button);
+            }
+            verify(!shown_in(row_of(c, "ann"), "RankLockedCaption"));
+            verify(shown_in(row_of(c, "ann"), "RankAdminButton"));
+            // The lock holds in the detail too.
+            for (const name of ["olga", "sam"]) {
+                const d = open_detail(c, name);
+                tryVerify(() => shown_in(detail(c), "DetailRankLocked"), 10000, name);
+                verify(!shown_in(detail(c), "DetailBanRow"));
+                verify(!shown_in(detail(c), "DetailMuteRow"));
+                mouseClick(Tree.find(detail(c), "AdminDetailCloseButton"));
+                tryVerify(() => detail(c) === null);
+            }
+            const d = open_detail(c, "ann");
+            verify(!shown_in(d, "DetailRankLocked"));
+            verify(shown_in(d, "DetailBanRow"));
+        }
+
+        function test_a_moderator_changes_no_ranks() {
+            harness.make_staff("bob", "moderator");
+            const c = open_console("bob");
+            const ann = row_of(c, "ann");
+            verify(!shown_in(ann, "RankUserButton"));
+            verify(!shown_in(ann, "RankAdminButton"));
+            verify(shown_in(ann, "Ban24hButton"));
+        }
+
+        function test_every_control_is_reachable_and_named() {
+            const c = open_console("sam");
+            tryVerify(() => cards(c).length === 2, 10000);
+            open_detail(c, "ann");
+            const controls = [];
+            const walk = (item) => {
+                for (let i = 0; i < item.children.length; ++i) {
+                    const child = item.children[i];
+                    if (!child.visible) continue;
+                    if (child.activeFocusOnTab) controls.push(child);
+                    walk(child);
+                }
+            };
+            walk(c);
+            verify(controls.length > 20, "controls found: " + controls.length + " " + controls.map((x) => x.objectName).join(","));
+            for (const control of controls) {
+                const name = harness.accessible_text(control, "name");
+                verify(name && String(name).length > 0, "a control without a name: " + control.objectName);
+            }
+        }
+
+        function test_the_backdrop_and_close_end_the_console() {
+            const c = open_console("sam");
+            // A click inside the panel keeps it open.
+            mouseClick(Tree.find(c, "UsersTitle"));
+            verify(Tree.loaded(home(), "AdminConsole") !== null);
+            mouseClick(Tree.find(c, "AdminConsoleBackdropArea"), 5, 5);
+            tryVerify(() => Tree.loaded(home(), "AdminConsole") === null, 10000, "the backdrop closes it");
+            mouseClick(Tree.find(home(), "RailAdminButton"));
+            tryVerify(() => Tree.loaded(home(), "AdminConsole") !== null, 10000);
+            mouseClick(Tree.find(Tree.loaded(home(), "AdminConsole"), "AdminConsoleCloseButton"));
+            tryVerify(() => Tree.loaded(home(), "AdminConsole") === null, 10000, "Close closes it");
+        }
+
+        function test_a_normal_account_never_sees_the_console() {
+            sign_in("ann");
+            const button = Tree.find(home(), "RailAdminButton");
+            verify(!button.visible);
+            verify(!harness.bridge.admin_available);
+            // Even a section change that did not come from the rail opens nothing; the backend
+            // refuses the console's reads.
+            harness.bridge.show_admin_section();
+            tryVerify(() => harness.requests_to("GET", "/admin/stats") > 0, 10000);
+            verify(Tree.loaded(home(), "AdminConsole") === null);
+            compare(harness.row_values(harness.bridge.reports, "id").length, 0);
+            compare(harness.row_values(harness.bridge.admin_users, "id").length, 0);
+        }
+    }
+}

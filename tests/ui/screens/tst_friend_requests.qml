@@ -1,0 +1,248 @@
+import QtQuick
+import QtTest
+import "../tree.js" as Tree
+import Quorvane
+
+// Friend requests between people, in the real window against the real core and the loopback
+// backend: ann on the first client finds ben by name and sends a request with a note, ben sees
+// it arrive on the second client and answers it beside others, and ann withdraws one she sent.
+Item {
+    id: root
+    Component { id: main_window; Main {} }
+
+    TestCase {
+        id: test
+        name: "FriendRequests"
+        when: windowShown
+
+        property TwoClients two: TwoClients { test: test }
+
+        function init() { harness.restart_two(); }
+
+        function add_people(names) {
+            for (const name of names) harness.add_user(name, "secret-pass-1", name + "@example.org", true);
+        }
+
+        //! Opens a window on each client and signs `a` in on the first, `b` on the second.
+        function open_pair(a, b) {
+            const first = two.open_window(main_window, root, harness.bridge);
+            const second = two.open_window(main_window, root, harness.second_bridge);
+            two.sign_in(harness.bridge, a);
+            two.sign_in(harness.second_bridge, b);
+            return [first, second];
+        }
+
+        function part(w, name) { return Tree.part(w.contentItem, name); }
+        function rows(w, name) { return Tree.find_all(w.contentItem, name).filter(r => r.visible); }
+        function row_of(w, name, shown_name) {
+            return rows(w, name).filter(r => (r.display_name !== undefined ? r.display_name : r.name) === shown_name)[0];
+        }
+
+        //! Clicks `item` where the user sees it: the panel scrolls what takes the keyboard into view.
+        function click(item) {
+            verify(item, "nothing to click");
+            item.forceActiveFocus(Qt.TabFocusReason);
+            waitForRendering(item);
+            mouseClick(item);
+        }
+
+        function open_section(w, button, panel) {
+            mouseClick(part(w, button));
+            tryVerify(() => part(w, panel) !== null && part(w, panel).opacity === 1, 5000, panel + " shows");
+            return part(w, panel);
+        }
+
+        //! Types `text` into the input named `name` of window `w`, replacing what it holds.
+        function type_into(w, name, text) {
+            const input = Tree.find(w.contentItem, name);
+            verify(input, name);
+            two.activate(w);
+            tryVerify(() => {
+                if (!input.activeFocus) mouseClick(input);
+                return input.activeFocus;
+            }, 5000, name + " takes the keyboard");
+            input.selectAll();
+            harness.type_text(w, text);
+            tryCompare(input, "text", text);
+        }
+
+        function searches() { return harness.requests_to("GET", "/users/search"); }
+
+        function test_a_search_a_request_with_a_note_and_its_answer() {
+            add_people(["ann", "ben", "cara"]);
+            const [wa, wb] = open_pair("ann", "ben");
+            const a = harness.bridge, b = harness.second_bridge;
+            open_section(wa, "RailFriendsButton", "FriendsPanel");
+            // The people the user does not know are suggested while nothing is searched.
+            const suggested = () => harness.row_values(a.friend_suggestions, "username");
+            tryVerify(() => suggested().indexOf("ben") >= 0 && suggested().indexOf("cara") >= 0, 10000);
+            tryCompare(rows(wa, "SuggestionRow"), "length", suggested().length);
+            verify(part(wa, "SuggestionsHeader"));
+            verify(!part(wa, "SearchResultsHeader"));
+
+            // A suggestion's "Add" looks the person up: the name goes into the search.
+            const cara_suggested = rows(wa, "SuggestionRow").filter(r => r.username === "cara")[0];
+            click(Tree.find(cara_suggested, "SuggestionAddButton"));
+            tryCompare(a, "people_search_query", "cara");
+            tryCompare(Tree.find(wa.contentItem, "PeopleSearchInput"), "text", "cara");
+            tryVerify(() => row_of(wa, "PeopleSearchRow", "cara") !== undefined, 10000);
+            compare(searches(), 1);
+
+            // One character, with or without "@", searches nothing; two do.
+            type_into(wa, "PeopleSearchInput", "b");
+            tryCompare(a, "people_search_query", "b");
+            tryVerify(() => rows(wa, "PeopleSearchRow").length === 0);
+            type_into(wa, "PeopleSearchInput", "@b");
+            tryCompare(a, "people_search_query", "@b");
+            compare(searches(), 1);
+            type_into(wa, "PeopleSearchInput", "be");
+            tryVerify(() => rows(wa, "PeopleSearchRow").length === 1, 10000);
+            compare(searches(), 2);
+            type_into(wa, "PeopleSearchInput", "@ben");
+            tryVerify(() => searches() === 4, 10000);  // "@be" and "@ben"
+            tryVerify(() => row_of(wa, "PeopleSearchRow", "ben") !== undefined, 10000);
+            const found = row_of(wa, "PeopleSearchRow", "ben");
+            compare(Tree.find(found, "SearchRowDetail").text, "@ben");
+            verify(Tree.loaded(found, "SearchAddButton"));
+            verify(Tree.loaded(found, "SearchBlockButton"));
+            verify(!Tree.loaded(found, "SearchMessageButton"));
+            // Results stand over the suggestions, which stay without their caption.
+            verify(part(wa, "SearchResultsHeader"));
+            verify(!part(wa, "SuggestionsHeader"));
+            compare(rows(wa, "SuggestionRow").length, suggested().length);
+
+            // A note of 200 characters goes with the request; Enter in the note sends it.
+            const note = ("Hello Ben, it is Ann from the climbing club. ".repeat(5)).slice(0, 200);
+            compare(note.length, 200);
+            two.activate(wa);
+            Tree.find(wa.contentItem, "RequestNoteInput").forceActiveFocus(Qt.TabFocusReason);
+            harness.insert_text(wa, note);
+            tryCompare(a, "friend_request_note", note);
+            harness.key_click(wa, Qt.Key_Return);
+            tryCompare(a, "toast_text", "Friend request sent", 10000);
+            tryCompare(a, "friend_request_status", "Request sent");
+            compare(part(wa, "FriendsPanelPart").text, "Request sent");
+            // The search and the note are emptied, in the state and in their fields.
+            tryCompare(a, "people_search_query", "");
+            tryCompare(Tree.find(wa.contentItem, "PeopleSearchInput"), "text", "");
+            tryCompare(Tree.find(wa.contentItem, "RequestNoteInput"), "text", "");
+
+            // Cara asks ben too; both requests arrive on ben's client.
+            harness.add_friend_request("cara", "ben", "");
+            open_section(wb, "RailRequestsButton", "FriendRequestsPanel");
+            tryVerify(() => rows(wb, "IncomingRequestRow").length === 2, 10000);
+            verify(part(wb, "AcceptAllButton"));
+            verify(!part(wb, "NoPendingInvitesText"));
+            const from_ann = row_of(wb, "IncomingRequestRow", "ann");
+            verify(from_ann);
+            compare(Tree.find(from_ann, "RequestSubtitle").text, "@ann · Just now");
+            // The note shows whole, wrapped inside its box, and the box ends above the buttons.
+            const text = Tree.find(from_ann, "RequestNoteText");
+            compare(text.text, note);
+            verify(text.lineCount > 1, "the note wraps");
+            const box = Tree.loaded(from_ann, "IncomingRequestNote");
+            verify(text.y + text.height <= box.height - 8 + 0.5);
+            const accept = Tree.find(from_ann, "RequestAcceptButton");
+            verify(box.mapToItem(from_ann, 0, box.height).y <= accept.mapToItem(from_ann, 0, 0).y - 8 + 0.5);
+            // Cara sent no note: no box.
+            verify(!Tree.loaded(row_of(wb, "IncomingRequestRow", "cara"), "IncomingRequestNote"));
+            harness.screenshot(wb, "friend-requests-incoming");
+
+            // Ben declines cara and accepts ann.
+            click(Tree.find(row_of(wb, "IncomingRequestRow", "cara"), "RequestDeclineButton"));
+            tryVerify(() => rows(wb, "IncomingRequestRow").length === 1, 10000);
+            click(Tree.find(row_of(wb, "IncomingRequestRow", "ann"), "RequestAcceptButton"));
+            tryVerify(() => rows(wb, "IncomingRequestRow").length === 0, 10000);
+            tryVerify(() => part(wb, "NoPendingInvitesText") !== null);
+            verify(!part(wb, "AcceptAllButton"));
+            // Both now count each other as friends; cara is no one's friend.
+            tryVerify(() => harness.row_values(a.friends, "name").join() === "ben", 10000);
+            tryVerify(() => harness.row_values(b.friends, "name").join() === "ann", 10000);
+            tryVerify(() => row_of(wa, "FriendRow", "ben") !== undefined, 10000);
+            verify(!part(wa, "NoFriendsText"));
+
+            // A new search shows ben as a friend: "Message" in place of "Add".
+            type_into(wa, "PeopleSearchInput", "ben");
+            tryVerify(() => {
+                const r = row_of(wa, "PeopleSearchRow", "ben");
+                return r && Tree.loaded(r, "SearchMessageButton") !== null;
+            }, 10000);
+            verify(!Tree.loaded(row_of(wa, "PeopleSearchRow", "ben"), "SearchAddButton"));
+
+            // Cara asks ann: her search row offers "Accept", which makes them friends.
+            harness.add_friend_request("cara", "ann", "");
+            type_into(wa, "PeopleSearchInput", "cara");
+            tryVerify(() => {
+                const r = row_of(wa, "PeopleSearchRow", "cara");
+                return r && Tree.loaded(r, "SearchAcceptButton") !== null;
+            }, 10000);
+            click(Tree.loaded(row_of(wa, "PeopleSearchRow", "cara"), "SearchAcceptButton"));
+            tryVerify(() => harness.row_values(a.friends, "name").sort().join() === "ben,cara", 10000);
+        }
+
+        function test_accept_all_and_withdrawing_a_request() {
+            add_people(["ann", "ben", "cara", "dan", "evan"]);
+            const [wa, wb] = open_pair("ann", "ben");
+            const a = harness.bridge, b = harness.second_bridge;
+            harness.add_friend_request("dan", "ben", "");
+            harness.add_friend_request("evan", "ben", "see you there");
+            open_section(wb, "RailRequestsButton", "FriendRequestsPanel");
+            tryVerify(() => rows(wb, "IncomingRequestRow").length === 2, 10000);
+            click(part(wb, "AcceptAllButton"));
+            tryVerify(() => rows(wb, "IncomingRequestRow").length === 0, 10000);
+            tryVerify(() => harness.row_values(b.friends, "name").sort().join() === "dan,evan", 10000);
+            tryVerify(() => part(wb, "NoPendingInvitesText") !== null);
+            // "Decline all" answers every request at once, and befriends no one.
+            harness.add_friend_request("cara", "ben", "");
+            tryVerify(() => rows(wb, "IncomingRequestRow").length === 1, 10000);
+            click(part(wb, "DeclineAllButton"));
+            tryVerify(() => rows(wb, "IncomingRequestRow").length === 0, 10000);
+            tryVerify(() => part(wb, "NoPendingInvitesText") !== null);
+            compare(harness.row_values(b.friends, "name").sort().join(), "dan,evan");
+
+            // Ann asks cara from a search row's "Add" (no note), then withdraws it.
+            open_section(wa, "RailFriendsButton", "FriendsPanel");
+            type_into(wa, "PeopleSearchInput", "ca");
+            tryVerify(() => row_of(wa, "PeopleSearchRow", "cara") !== undefined, 10000);
+            click(Tree.loaded(row_of(wa, "PeopleSearchRow", "cara"), "SearchAddButton"));
+            tryCompare(a, "toast_text", "Friend request sent", 10000);
+            // The search row says so once the results are fetched again.
+            type_into(wa, "PeopleSearchInput", "car");
+            tryVerify(() => {
+                const r = row_of(wa, "PeopleSearchRow", "cara");
+                return r && Tree.loaded(r, "SearchPendingText") !== null;
+            }, 10000);
+            const pending_row = row_of(wa, "PeopleSearchRow", "cara");
+            verify(!Tree.loaded(pending_row, "SearchAddButton"));
+            // "Pending…" takes the free width: Profile and Block end at the line's right edge.
+            const block = Tree.loaded(pending_row, "SearchBlockButton");
+            compare(Math.round(block.mapToItem(pending_row, block.width, 0).x), Math.round(pending_row.width - 10));
+
+            open_section(wa, "RailRequestsButton", "FriendRequestsPanel");
+            tryVerify(() => rows(wa, "OutgoingRequestRow").length === 1, 10000);
+            const outgoing = rows(wa, "OutgoingRequestRow")[0];
+            compare(Tree.find(outgoing, "OutgoingName").text, "cara");
+            compare(Tree.find(outgoing, "OutgoingUsername").text, "@cara");
+            compare(Tree.find(outgoing, "OutgoingSentText").text, "Sent · Just now");
+            verify(!part(wa, "NoOutgoingRequestsText"));
+            click(Tree.find(outgoing, "OutgoingCancelButton"));
+            tryVerify(() => rows(wa, "OutgoingRequestRow").length === 0, 10000);
+            tryVerify(() => part(wa, "NoOutgoingRequestsText") !== null);
+
+            // While a request is on its way every row's "Add" reads "Sending…" and takes no click.
+            harness.stall("POST", "/friends/requests");
+            open_section(wa, "RailFriendsButton", "FriendsPanel");
+            type_into(wa, "PeopleSearchInput", "an");
+            // dan and evan, and whoever else the backend finds
+            tryVerify(() => row_of(wa, "PeopleSearchRow", "dan") !== undefined && row_of(wa, "PeopleSearchRow", "evan") !== undefined, 10000);
+            click(Tree.loaded(row_of(wa, "PeopleSearchRow", "dan"), "SearchAddButton"));
+            tryCompare(a, "friend_request_pending", true, 10000);
+            for (const r of rows(wa, "PeopleSearchRow")) {
+                const add = Tree.loaded(r, "SearchAddButton");
+                compare(add.label, "Sending\u2026");
+                verify(!add.enabled);
+                compare(add.opacity, 0.5);
+            }
+        }
+    }
+}

@@ -1,0 +1,253 @@
+import QtQuick
+import QtTest
+import "../tree.js" as Tree
+import Quorvane
+
+// The friends list in the real window against the real core and the loopback backend: the
+// fields' hints, the filter tabs and the filter text, each friend row's actions (favourite,
+// message, profile, remove, block with its confirmation) and the blocked list.
+Item {
+    id: root
+    Component { id: main_window; Main {} }
+
+    TestCase {
+        id: test
+        name: "FriendsList"
+        when: windowShown
+
+        property ScreenDriver ui: ScreenDriver { test: test }
+
+        function init() { harness.restart(); }
+        function cleanup() { UiScale.scale = 1.0; }
+
+        // Ann, signed in, with ben and cara as friends; the Friends section open.
+        function open_friends() {
+            harness.add_friends("ann", "ben");
+            harness.add_user("cara", "secret-pass-1", "cara@example.org", true);
+            harness.befriend("ann", "cara");
+            const w = ui.open(main_window, root);
+            const b = harness.bridge;
+            b.auth_input1_changed("ann");
+            b.auth_input2_changed("secret-pass-1");
+            b.submit_auth_form();
+            tryCompare(b, "app_screen", 2, 10000);
+            ui.click("RailFriendsButton");
+            tryVerify(() => ui.part("FriendsPanel") !== null && ui.part("FriendsPanel").opacity === 1);
+            tryVerify(() => friend_rows(w).length === 2, 10000);
+            return w;
+        }
+
+        function friend_rows(w) { return Tree.find_all(w.contentItem, "FriendRow").filter(r => r.visible); }
+        function friend(w, name) { return friend_rows(w).filter(r => r.name.endsWith(name))[0]; }
+        function names(w) { return friend_rows(w).map(r => r.name); }
+
+        function click(item) {
+            verify(item, "nothing to click");
+            item.forceActiveFocus(Qt.TabFocusReason);
+            waitForRendering(item);
+            mouseClick(item);
+        }
+
+        function test_the_hints_of_the_fields_follow_text_and_focus() {
+            const w = open_friends();
+            for (const [input, hint, text] of [["PeopleSearchInput", "PeopleSearchPlaceholder", "Search people or @username"],
+                                               ["RequestNoteInput", "RequestNotePlaceholder", "Optional note (max 200)"],
+                                               ["FriendFilterInput", "FriendFilterPlaceholder", "Filter friends"]]) {
+                const field = Tree.find(w.contentItem, input);
+                verify(ui.part(hint), hint + " shows on the empty field");
+                compare(ui.part(hint).text, text);
+                compare(harness.accessible_text(ui.part(hint), "name"), text);
+                // The keyboard alone hides it, although the field is still empty.
+                mouseClick(field);
+                tryVerify(() => field.activeFocus);
+                verify(!ui.part(hint), hint + " hides under the keyboard");
+                harness.type_text(w, "x");
+                harness.key_click(w, Qt.Key_Backspace);
+                compare(field.text, "");
+                verify(!ui.part(hint), hint + " stays hidden while the field has the keyboard");
+                // Only that field's hint went; the keyboard leaving brings it back.
+                ui.part("RailHomeButton").forceActiveFocus(Qt.TabFocusReason);
+                tryVerify(() => ui.part(hint) !== null);
+            }
+            // The three fields start with the texts the state keeps when the panel comes again.
+            harness.bridge.friend_request_note_changed("see you");
+            ui.click("RailHomeButton");
+            tryVerify(() => ui.part("FriendsPanel") === null);
+            ui.click("RailFriendsButton");
+            tryVerify(() => ui.part("FriendsPanel") !== null);
+            compare(Tree.find(w.contentItem, "RequestNoteInput").text, "see you");
+            verify(!ui.part("RequestNotePlaceholder"));
+        }
+
+        function test_the_tabs_and_the_filter_choose_the_rows() {
+            const w = open_friends();
+            const b = harness.bridge;
+            compare(names(w).sort().join(), "ben,cara");
+            verify(Tree.find(w.contentItem, "AllFriendsTab").selected);
+            compare(ui.part("SocialCountsLine").text, "2 friends · 0 online · 0 in · 0 out");
+
+            // Nobody is online: the Online tab leaves no row, and the empty text says so.
+            click(Tree.find(w.contentItem, "OnlineFriendsTab"));
+            tryCompare(b, "friends_tab", 1);
+            tryVerify(() => friend_rows(w).length === 0);
+            verify(ui.part("NoFriendsText"));
+            verify(Tree.find(w.contentItem, "OnlineFriendsTab").selected);
+            verify(!Tree.find(w.contentItem, "AllFriendsTab").selected);
+
+            // A favourite: its star fills, its name gets one, and the Fav tab keeps only it.
+            click(Tree.find(w.contentItem, "AllFriendsTab"));
+            tryVerify(() => friend_rows(w).length === 2);
+            const star = Tree.find(friend(w, "cara"), "FriendFavoriteButton");
+            compare(star.label, "\u2606");
+            compare(harness.accessible_text(star, "name"), "Add to favorites");
+            click(star);
+            tryCompare(b, "toast_text", "Added to favorites", 10000);
+            tryVerify(() => friend(w, "cara").name === "\u2605 cara");
+            compare(Tree.find(friend(w, "cara"), "FriendFavoriteButton").label, "\u2605");
+            click(Tree.find(w.contentItem, "FavoriteFriendsTab"));
+            tryCompare(b, "friends_tab", 2);
+            tryVerify(() => names(w).join() === "\u2605 cara");
+            verify(!ui.part("NoFriendsText"));
+            // Clicking the selected tab again asks for it again and changes nothing.
+            click(Tree.find(w.contentItem, "FavoriteFriendsTab"));
+            compare(b.friends_tab, 2);
+
+            // The filter text narrows the list by shown name, user name or display name.
+            click(Tree.find(w.contentItem, "AllFriendsTab"));
+            tryVerify(() => friend_rows(w).length === 2);
+            Tree.find(w.contentItem, "FriendFilterInput").forceActiveFocus(Qt.TabFocusReason);
+            harness.type_text(w, "BE");
+            tryCompare(b, "friends_filter", "BE");
+            tryVerify(() => names(w).join() === "ben");
+            harness.type_text(w, "x");
+            tryVerify(() => friend_rows(w).length === 0);
+            verify(ui.part("NoFriendsText"));
+            // Enter in the filter sends nothing.
+            harness.key_click(w, Qt.Key_Return);
+            compare(b.friend_request_status, "");
+            harness.screenshot(w, "friends-filtered-empty");
+        }
+
+        function test_a_friend_rows_message_profile_and_remove() {
+            const w = open_friends();
+            const b = harness.bridge;
+            const ben = friend(w, "ben");
+            compare(Tree.find(ben, "FriendDetail").text, "@ben");
+            verify(Tree.find(ben, "FriendPresence").text.startsWith("Offline · friends since "));
+
+            // Message opens the direct conversation, among the direct messages where it is drawn.
+            click(Tree.find(ben, "FriendMessageButton"));
+            tryVerify(() => ui.shown("ConversationView"), 10000);
+            tryCompare(b, "chat_title", "ben", 10000);
+            compare(b.section, 0);
+            verify(!ui.part("FriendsPanel"));
+            ui.click("RailFriendsButton");
+            tryVerify(() => friend(w, "ben") !== undefined, 10000);
+
+            // Profile opens ben's card.
+            click(Tree.find(friend(w, "ben"), "FriendProfileButton"));
+            tryCompare(b, "profile_user_id", harness.user_id("ben"), 10000);
+            b.profile_card_action();
+            tryCompare(b, "app_screen", 2, 10000);
+
+            // Remove takes cara away at once, with no question.
+            tryVerify(() => friend(w, "cara") !== undefined, 10000);
+            click(Tree.find(friend(w, "cara"), "FriendRemoveButton"));
+            tryVerify(() => names(w).join() === "ben", 10000);
+            compare(harness.requests_to("DELETE", "/friends/" + harness.user_id("cara")), 1);
+        }
+
+        function test_blocking_asks_first_and_the_blocked_list_unblocks() {
+            const w = open_friends();
+            const b = harness.bridge;
+            verify(!ui.part("BlockedHeader"));
+            for (const row of friend_rows(w)) {
+                verify(Tree.loaded(row, "FriendBlockButton"));
+                verify(!Tree.loaded(row, "FriendBlockYesButton"));
+            }
+            // Block asks on that row alone; asking on the other row moves the question there.
+            click(Tree.loaded(friend(w, "cara"), "FriendBlockButton"));
+            tryCompare(b, "block_confirm_user", harness.user_id("cara"));
+            tryVerify(() => Tree.loaded(friend(w, "cara"), "FriendBlockYesButton") !== null);
+            verify(Tree.loaded(friend(w, "cara"), "FriendBlockCancelButton"));
+            verify(!Tree.loaded(friend(w, "cara"), "FriendBlockButton"));
+            verify(Tree.loaded(friend(w, "ben"), "FriendBlockButton"));
+            click(Tree.loaded(friend(w, "ben"), "FriendBlockButton"));
+            tryCompare(b, "block_confirm_user", harness.user_id("ben"));
+            tryVerify(() => Tree.loaded(friend(w, "cara"), "FriendBlockButton") !== null);
+            verify(Tree.loaded(friend(w, "ben"), "FriendBlockYesButton"));
+            // Cancel takes the question back and sends nothing.
+            click(Tree.loaded(friend(w, "ben"), "FriendBlockCancelButton"));
+            tryCompare(b, "block_confirm_user", "");
+            tryVerify(() => Tree.loaded(friend(w, "ben"), "FriendBlockButton") !== null);
+            compare(harness.requests_to("POST", "/blocks/" + harness.user_id("ben")), 0);
+
+            // Yes blocks: ben leaves the friends and stands in the blocked list.
+            click(Tree.loaded(friend(w, "ben"), "FriendBlockButton"));
+            tryVerify(() => Tree.loaded(friend(w, "ben"), "FriendBlockYesButton") !== null);
+            click(Tree.loaded(friend(w, "ben"), "FriendBlockYesButton"));
+            tryCompare(b, "toast_text", "User blocked", 10000);
+            tryVerify(() => names(w).join() === "cara", 10000);
+            tryVerify(() => ui.part("BlockedHeader") !== null, 10000);
+            compare(ui.part("BlockedHeader").text, "Blocked");
+            const blocked = Tree.find_all(w.contentItem, "BlockedRow");
+            compare(blocked.length, 1);
+            compare(Tree.find(blocked[0], "BlockedName").text, "ben");
+            compare(blocked[0].height, 46);
+            harness.screenshot(w, "friends-blocked");
+
+            // Unblock takes the row and the caption away once the list comes back without ben.
+            click(Tree.find(blocked[0], "UnblockButton"));
+            tryVerify(() => Tree.find_all(w.contentItem, "BlockedRow").length === 0, 10000);
+            verify(!ui.part("BlockedHeader"));
+            compare(harness.requests_to("DELETE", "/blocks/" + harness.user_id("ben")), 1);
+        }
+
+        // The UI scale grows the scaled texts and corners; fields, tabs and buttons keep their heights.
+        function test_the_ui_scale_grows_texts_not_heights() {
+            const w = open_friends();
+            const row = friend(w, "ben");
+            const name = Tree.find(row, "FriendName");
+            const detail = Tree.find(row, "FriendDetail");
+            compare(name.font.pixelSize, 14);
+            UiScale.scale = 2;
+            compare(name.font.pixelSize, 28);
+            compare(detail.font.pixelSize, 11);
+            compare(row.radius, 16);
+            compare(Tree.find(w.contentItem, "PeopleSearchField").height, 38);
+            compare(Tree.find(w.contentItem, "AllFriendsTab").height, 26);
+            compare(Tree.find(row, "FriendRemoveButton").height, 26);
+            compare(ui.part("FriendsBanner").height, 96);
+            compare(ui.part("SocialCountsLine").font.pixelSize, 20);
+            waitForRendering(w.contentItem);
+            harness.screenshot(w, "friends-scale-2");
+        }
+
+        // A request whose sender came without an id: with no question open its row offers
+        // "Block", and one click on it asks nothing of the backend and opens no question.
+        function test_a_row_without_an_id_never_blocks_in_one_click() {
+            const w = open_friends();
+            const b = harness.bridge;
+            harness.answer("GET", "/friends/requests", 200, JSON.stringify({
+                incoming: [{id: "req-x", user: {username: "ghost", display_name: "Ghost"}, note: "", created_at: Date.now()}],
+                outgoing: []}));
+            harness.add_friend_request("ben", "ann", "");  // wakes the lists
+            ui.click("RailRequestsButton");
+            const row = () => Tree.find_all(w.contentItem, "IncomingRequestRow").filter(r => r.visible)[0];
+            tryVerify(() => row() !== undefined && row().display_name === "Ghost", 10000);
+            compare(row().user_id, "");
+            compare(b.block_confirm_user, "");
+            verify(Tree.loaded(row(), "IncomingBlockButton"), "no question is open: Block shows");
+            verify(!Tree.loaded(row(), "IncomingBlockYesButton"));
+            click(Tree.loaded(row(), "IncomingBlockButton"));
+            // A later click of the same row comes back through the core after it: the backend
+            // knows no such request, and the refusal shows in the friends' status line.
+            click(Tree.find(row(), "RequestDeclineButton"));
+            tryVerify(() => b.friend_request_status !== "", 10000);
+            compare(b.block_confirm_user, "");
+            verify(Tree.loaded(row(), "IncomingBlockButton"));
+            verify(!Tree.loaded(row(), "IncomingBlockYesButton"));
+            compare(harness.request_log().filter(r => r.startsWith("POST /blocks")).length, 0);
+        }
+    }
+}

@@ -1,0 +1,305 @@
+import QtQuick
+import QtTest
+import "../tree.js" as Tree
+import Quorvane
+
+// The member column of a server in the real window against the real core and the loopback
+// backend: its groups, rows, badges and role colours, a click that opens a member's profile, the
+// keyboard, and the column collapsed, opened, dragged and kept at its width after a restart.
+Item {
+    id: root
+    Component { id: main_window; Main {} }
+
+    TestCase {
+        name: "MemberList"
+        when: windowShown
+
+        function init() { harness.restart(); }
+        function cleanup() { UiScale.scale = 1.0; }
+
+        function open_window() {
+            const w = createTemporaryObject(main_window, root, {bridge: harness.bridge});
+            verify(w);
+            tryCompare(harness.bridge, "connection_status", "Connected to server");
+            return w;
+        }
+
+        function sign_in(b, name) {
+            b.auth_input1_changed(name);
+            b.auth_input2_changed("secret-pass-1");
+            b.submit_auth_form();
+            tryCompare(b, "app_screen", 2, 10000);
+        }
+
+        function home_of(w) {
+            const loader = Tree.find(w.contentItem, "HomeView");
+            tryVerify(() => loader.item !== null);
+            return loader.item;
+        }
+
+        function add(name) { harness.add_user(name, "secret-pass-1", name + "@example.org", true); }
+
+        // The guild of "boss": Olga online with the role Lead, Oscar offline and a moderator of the
+        // platform, Rob a bot and Bea a bot that staffs the platform.
+        function seed_guild() {
+            for (const name of ["boss", "olga", "oscar", "rob", "bea"]) add(name);
+            const server = harness.add_server("boss", "Guild", "inv-guild");
+            const lead = harness.add_role(server, "Lead", Theme.role_colors[0]);
+            const quiet = harness.add_role(server, "Quiet", "#5865F2");
+            harness.add_member(server, "olga", {role_ids: [lead, quiet]});
+            harness.add_member(server, "oscar", {role: "moderator"});
+            harness.add_member(server, "rob", {is_bot: true});
+            harness.add_member(server, "bea", {is_bot: true, role: "admin"});
+            harness.seen_now("olga");
+            harness.seen_now("boss");
+            return server;
+        }
+
+        function dock_of(home) {
+            const host = Tree.find(home, "MemberPanelHost");
+            tryVerify(() => host.item !== null, 10000);
+            return host.item;
+        }
+
+        function panel_of(dock) {
+            const loader = Tree.find(dock, "MemberListPanel");
+            tryVerify(() => loader.item !== null, 10000);
+            return loader.item;
+        }
+
+        function row_of(panel, name) {
+            for (const row of Tree.find_all(panel, "MemberRow"))
+                if (row.name === name) return row;
+            return null;
+        }
+
+        function open_guild(w, b) {
+            const server = seed_guild();
+            sign_in(b, "boss");
+            b.select_server(server);
+            const home = home_of(w);
+            const panel = panel_of(dock_of(home));
+            tryCompare(b, "member_count", 5, 10000);
+            tryVerify(() => row_of(panel, "olga") && row_of(panel, "olga").online, 10000);
+            waitForRendering(w.contentItem);
+            return {home: home, panel: panel, server: server};
+        }
+
+        function test_groups_rows_badges_and_colours() {
+            const w = open_window();
+            const b = harness.bridge;
+            // No server chosen: no member column.
+            add("lonely");
+            sign_in(b, "lonely");
+            const home = home_of(w);
+            verify(!Tree.find(home, "MemberPanelHost").active);
+            b.gate_sign_out();
+            tryCompare(b, "app_screen", 0);
+
+            const g = open_guild(w, b);
+            const panel = g.panel;
+            compare(Tree.find(panel, "MemberPanelTitle").text, "MEMBERS");
+            compare(Tree.find(panel, "MemberCountsLine").text, "2 online \u00B7 5 total");
+            verify(!Tree.find(panel, "NoMembersText").active);
+
+            // The three captions, each with its own count and colour.
+            compare(Tree.find(panel, "OnlineGroupHeader").item.text, "ONLINE \u2014 2");
+            verify(Qt.colorEqual(Tree.find(panel, "OnlineGroupHeader").item.color, Theme.presence_online));
+            compare(Tree.find(panel, "OfflineGroupHeader").item.text, "OFFLINE \u2014 1");
+            verify(Qt.colorEqual(Tree.find(panel, "OfflineGroupHeader").item.color, Theme.text_muted));
+            compare(Tree.find(panel, "BotsGroupHeader").item.text, "BOTS \u2014 2");
+            verify(Qt.colorEqual(Tree.find(panel, "BotsGroupHeader").item.color, Theme.accent));
+            verify(Tree.find(panel, "OfflineGroupGap").active && Tree.find(panel, "BotsGroupGap").active);
+
+            // The rows stand in their groups, in order, top to bottom.
+            const names = Tree.find_all(panel, "MemberRow").map((r) => r.name);
+            compare(names.length, 5);
+            verify(names.indexOf("oscar") > names.indexOf("olga") && names.indexOf("oscar") > names.indexOf("boss"));
+            verify(names.indexOf("rob") > names.indexOf("oscar") && names.indexOf("bea") > names.indexOf("oscar"));
+            const y = (name) => row_of(panel, name).mapToItem(panel, 0, 0).y;
+            verify(y("oscar") > y("olga") && y("rob") > y("oscar"));
+
+            // Olga: online, named in her first role's colour, two chips, no tags.
+            const olga = row_of(panel, "olga");
+            const olga_name = Tree.find(olga, "MemberName");
+            verify(Qt.colorEqual(olga_name.color, Theme.role_colors[0]));
+            compare(Tree.find(olga, "MemberRowContent").opacity, 1.0);
+            verify(!Tree.find(olga, "MemberRowBotTag").active && !Tree.find(olga, "MemberRoleBadge").active);
+            const chips = Tree.find_all(olga, "MemberRoleChip");
+            compare(chips.length, 2);
+            verify(Qt.colorEqual(Tree.find(chips[0], "MemberRoleDot").color, Theme.role_colors[0]));
+            verify(Qt.colorEqual(Tree.find(chips[1], "MemberRoleDot").color, "#5865F2"));
+            verify(chips[1].x >= chips[0].x + chips[0].width + 4);
+            // The role line makes the text column taller than the 32 px avatar.
+            compare(olga.height, Math.max(32, olga_name.height + 2 + 16) + 16);
+
+            // The owner: "OWNER" in the owner's colours, no role line.
+            const boss = row_of(panel, "boss");
+            const boss_badge = Tree.find(boss, "MemberRoleBadge").item;
+            compare(Tree.find(boss_badge, "MemberRoleBadgeLabel").text, "OWNER");
+            verify(Qt.colorEqual(boss_badge.color, "#D1BC4D"));
+            verify(!Tree.find(boss, "MemberRoleLine").active);
+            compare(boss.height, 48);
+            verify(Qt.colorEqual(Tree.find(boss, "MemberName").color, Theme.text));
+
+            // Oscar: offline, dimmed, muted name, "MOD".
+            const oscar = row_of(panel, "oscar");
+            tryCompare(Tree.find(oscar, "MemberRowContent"), "opacity", 0.45);
+            verify(Qt.colorEqual(Tree.find(oscar, "MemberName").color, Theme.text_muted));
+            compare(Tree.find(Tree.find(oscar, "MemberRoleBadge").item, "MemberRoleBadgeLabel").text, "MOD");
+            // Under the pointer an offline row comes up to 0.9 and its background fills in.
+            mouseMove(oscar, 60, 10);
+            tryCompare(Tree.find(oscar, "MemberRowContent"), "opacity", 0.9);
+            tryVerify(() => Qt.colorEqual(Tree.find(oscar, "MemberRowBackground").color, Theme.hover));
+
+            // Rob: the bot tag and no badge; Bea: the bot tag, then "STAFF", 6 apart.
+            const rob = row_of(panel, "rob");
+            verify(Tree.find(rob, "MemberRowBotTag").active && !Tree.find(rob, "MemberRoleBadge").active);
+            const bea = row_of(panel, "bea");
+            const tag = Tree.find(bea, "MemberRowBotTag");
+            const badge = Tree.find(bea, "MemberRoleBadge");
+            verify(tag.active && badge.active);
+            compare(badge.x, tag.x + tag.item.width + 6);
+            compare(Tree.find(badge.item, "MemberRoleBadgeLabel").text, "STAFF");
+            harness.screenshot(w, "member_list_groups");
+
+            // A click on a row opens that member's profile.
+            mouseClick(Tree.find(olga, "MemberAvatar"));
+            tryCompare(b, "app_screen", 3, 10000);
+            tryCompare(b, "profile_user_id", harness.user_id("olga"), 10000);
+        }
+
+        function test_a_server_whose_members_are_all_bots_and_names_that_do_not_fit() {
+            const w = open_window();
+            const b = harness.bridge;
+            for (const name of ["keeper", "beep", "a_member_with_a_name_far_too_long_for_the_column"]) add(name);
+            const server = harness.add_server("keeper", "Bots", "inv-bots");
+            harness.add_member(server, "beep", {is_bot: true});
+            harness.add_member(server, "a_member_with_a_name_far_too_long_for_the_column", {role: "moderator"});
+            sign_in(b, "keeper");
+            b.select_server(server);
+            const panel = panel_of(dock_of(home_of(w)));
+            tryCompare(b, "member_count", 3, 10000);
+            const long_row = () => row_of(panel, "a_member_with_a_name_far_too_long_for_the_column");
+            tryVerify(() => long_row() !== null, 10000);
+            waitForRendering(w.contentItem);
+            // The long name is cut with an ellipsis; its badge keeps its width inside the row.
+            const name = Tree.find(long_row(), "MemberName");
+            verify(name.truncated);
+            const badge = Tree.find(long_row(), "MemberRoleBadge");
+            verify(badge.x + badge.item.width <= long_row().text_column_width + 0.5);
+            compare(Tree.find(panel, "BotsGroupHeader").item.text, "BOTS \u2014 1");
+        }
+
+        function test_lengths_that_follow_the_ui_scale_and_those_that_do_not() {
+            const w = open_window();
+            const b = harness.bridge;
+            const g = open_guild(w, b);
+            UiScale.scale = 2.0;
+            const panel = g.panel;
+            const boss = row_of(panel, "boss");
+            // The avatar and the tags keep their pixels; paddings, corners and fonts double.
+            compare(Tree.find(boss, "MemberAvatar").width, 32);
+            compare(Tree.find(boss, "MemberAvatar").x, 24);
+            compare(Tree.find(boss, "MemberName").font.pixelSize, 24);
+            compare(Tree.find(boss, "MemberRoleBadge").item.height, 14);
+            compare(Tree.find(boss, "MemberRoleBadge").item.radius, 8);
+            compare(boss.height, Math.max(32, Tree.find(boss, "MemberName").height) + 32);
+            compare(Tree.find(panel, "MemberCountsLine").x, 24);
+            compare(Tree.find(panel, "MemberCountsLine").font.pixelSize, 20);
+            compare(Tree.find(panel, "OfflineGroupGap").height, 16);
+            compare(Tree.find(panel, "OnlineGroupHeader").height, 28);
+            const collapse = Tree.find(panel, "MemberPanelCollapseButton");
+            compare(collapse.width, 20);
+            compare(collapse.height, 20);
+        }
+
+        function test_the_keyboard_reaches_rows_and_buttons_by_name() {
+            const w = open_window();
+            const b = harness.bridge;
+            const g = open_guild(w, b);
+            const olga = row_of(g.panel, "olga");
+            compare(harness.accessible_text(olga, "name"), "olga, Lead, Quiet");
+            compare(harness.accessible_role(olga), Accessible.Button);
+            const bea = row_of(g.panel, "bea");
+            compare(harness.accessible_text(bea, "name"), "bea, BOT, STAFF");
+            const collapse = Tree.find(g.panel, "MemberPanelCollapseButton");
+            compare(harness.accessible_text(collapse, "name"), "Hide members");
+            verify(olga.activeFocusOnTab && collapse.activeFocusOnTab);
+
+            // Tab walks into the rows; Return on a row opens its member's profile.
+            olga.forceActiveFocus(Qt.TabFocusReason);
+            tryVerify(() => olga.activeFocus);
+            harness.key_click(w, Qt.Key_Tab);
+            tryVerify(() => !olga.activeFocus);
+            harness.key_click(w, Qt.Key_Backtab);
+            tryVerify(() => olga.activeFocus);
+            harness.key_click(w, Qt.Key_Return);
+            tryCompare(b, "app_screen", 3, 10000);
+            tryCompare(b, "profile_user_id", harness.user_id("olga"), 10000);
+        }
+
+        function test_collapsed_opened_dragged_and_kept_after_a_restart() {
+            const w = open_window();
+            const b = harness.bridge;
+            const g = open_guild(w, b);
+            const dock = dock_of(g.home);
+            // Nothing saved: the column opens at 220, the handle 4 more.
+            compare(b.members_panel_width, 220);
+            compare(dock.width, 224);
+            const chat = Tree.find(g.home, "ChatArea");
+            compare(chat.x + chat.width, g.home.width - 224);
+
+            // "«" collapses the column to its rail, with the member count.
+            mouseClick(Tree.find(g.panel, "MemberPanelCollapseButton"));
+            tryCompare(b, "members_panel_collapsed", true, 10000);
+            const rail = Tree.find(dock, "MemberPanelRail");
+            tryVerify(() => rail.item !== null);
+            verify(!Tree.find(dock, "MemberListPanel").active);
+            tryCompare(dock, "width", 32);
+            compare(Tree.find(rail.item, "MemberRailCount").text, "5");
+            // "›" opens it again.
+            waitForRendering(w.contentItem);
+            mouseClick(Tree.find(rail.item, "MemberRailOpenButton"));
+            tryCompare(b, "members_panel_collapsed", false, 10000);
+            tryCompare(b, "members_panel_width", 220, 10000);
+            verify(panel_of(dock));
+
+            // Dragging the handle 60 px to the left widens the column to 280, shown as stored.
+            const handle = () => Tree.find(dock, "MemberPanelHandleArea");
+            mousePress(handle(), 2, 200);
+            mouseMove(handle(), 2, 200, -1, Qt.LeftButton);
+            mouseMove(handle(), -58, 200, -1, Qt.LeftButton);
+            tryCompare(b, "members_panel_width", 280);
+            mouseRelease(handle(), -58, 200);
+            tryCompare(dock, "width", 284);
+            tryVerify(() => harness.data_file("panel_prefs.txt").endsWith(",280.0") || harness.data_file("panel_prefs.txt").endsWith(",280"));
+
+            // Far to the left stops at the widest width, and the panel is drawn that wide.
+            mousePress(handle(), 2, 200);
+            mouseMove(handle(), 2, 200, -1, Qt.LeftButton);
+            mouseMove(handle(), -400, 200, -1, Qt.LeftButton);
+            tryCompare(b, "members_panel_width", 360);
+            mouseRelease(handle(), -400, 200);
+            tryCompare(panel_of(dock), "width", 360);
+            mousePress(handle(), 2, 200);
+            mouseMove(handle(), 2, 200, -1, Qt.LeftButton);
+            mouseMove(handle(), 62, 200, -1, Qt.LeftButton);
+            tryCompare(b, "members_panel_width", 300);
+            mouseRelease(handle(), 62, 200);
+            tryVerify(() => /,300(\.0+)?$/.test(harness.data_file("panel_prefs.txt")));
+
+            // The next start opens the column at the saved width.
+            w.destroy();
+            harness.restart_client();
+            const w2 = open_window();
+            const b2 = harness.bridge;
+            tryCompare(b2, "app_screen", 2, 10000);
+            b2.select_server(g.server);
+            tryCompare(b2, "members_panel_width", 300);
+            const dock2 = dock_of(home_of(w2));
+            tryCompare(dock2, "width", 304);
+            tryCompare(panel_of(dock2), "width", 300);
+        }
+    }
+}

@@ -1,0 +1,397 @@
+import QtQuick
+import QtTest
+import "../tree.js" as Tree
+import Quorvane
+
+// The server settings window on the real window against the real core and the loopback backend:
+// the owner edits the server's name, icon, custom address, channels, overwrites and roles while a
+// member, on a second client, sees only what its rights allow.
+Item {
+    id: root
+    Component { id: main_window; Main {} }
+
+    TestCase {
+        id: test
+        name: "ServerSettings"
+        when: windowShown
+
+        property TwoClients two: TwoClients { test: test }
+        property ServerSettingsDriver drive: ServerSettingsDriver { test: test }
+
+        function init() { harness.restart_two(); }
+
+        //! ann owns "Guild" and ben has joined it with its invite code; both have its settings open.
+        function pair() {
+            two.open(main_window, root, "ann", "ben");
+            const a = harness.bridge, b = harness.second_bridge;
+            const id = drive.create_server(a, "Guild");
+            drive.open_settings(two.first, a, id);
+            tryVerify(() => a.server_invite_code_text !== "", 10000, "the invite code is known");
+            b.join_code_changed(a.server_invite_code_text);
+            b.join_server();
+            drive.server_id(b, "Guild");
+            drive.open_settings(two.second, b, id);
+            return id;
+        }
+        function names(model) { return harness.row_values(model, "name"); }
+        function id_of(model, name) { return harness.row_values(model, "id")[names(model).indexOf(name)]; }
+
+        function test_owner_renames_and_sets_the_icon_and_the_member_only_reads() {
+            pair();
+            const a = harness.bridge, b = harness.second_bridge, w = two.first, v = two.second;
+            tryVerify(() => drive.shown(v, "ServerNamePart") !== null);
+            compare(drive.shown(v, "ServerNamePart").text, "Guild");
+            verify(drive.shown(v, "RenameOwnerOnlyHint"));
+            verify(drive.shown(v, "IconOwnerOnlyHint"));
+            verify(!drive.shown(v, "ServerNameField"));
+            verify(!drive.shown(v, "UploadIconButton"));
+            compare(drive.shown(w, "HeaderTitle").text, "Guild \u00B7 Settings");
+
+            // A blank name asks for one; it is a prompt, not a failure.
+            drive.type_into(w, "ServerNameInput", "   ");
+            drive.click(w, "SaveNameButton");
+            tryCompare(a, "server_settings_status", "Enter a server name");
+            compare(a.server_settings_status_is_error, false);
+            verify(!drive.shown(w, "StatusPanel").error);
+
+            // Return saves too; the name goes without its blanks, the field keeps them.
+            drive.type_into(w, "ServerNameInput", "  Guild Hall ");
+            harness.key_click(w, Qt.Key_Return);
+            tryCompare(a, "server_settings_name", "Guild Hall", 10000);
+            tryCompare(a, "toast_text", "Server name updated");
+            compare(a.server_settings_status, "");
+            compare(a.server_settings_name_input, "  Guild Hall ");
+            verify(!drive.shown(w, "StatusPanel"));
+            compare(drive.shown(w, "HeaderTitle").text, "Guild Hall \u00B7 Settings");
+
+            // A file over 2 MiB is refused before any upload, as a failure.
+            harness.choose_file(harness.write_image_file("big.png", 64, 64, 2097153));
+            drive.click(w, "UploadIconButton");
+            tryCompare(a, "server_settings_status", "Icon must be under 2MB");
+            verify(a.server_settings_status_is_error);
+            verify(drive.shown(w, "StatusPanel").error);
+            verify(!drive.shown(w, "RemoveIconButton"));
+
+            harness.choose_file(harness.write_image_file("icon.png", 64, 64, 4000));
+            drive.click(w, "UploadIconButton");
+            tryVerify(() => a.server_settings_icon !== "", 10000, "the icon arrives");
+            tryCompare(a, "toast_text", "Server icon updated");
+            tryVerify(() => drive.shown(w, "ServerIconImage") !== null);
+            verify(!drive.shown(w, "ServerIconPreview"));
+            drive.click(w, "RemoveIconButton");
+            tryCompare(a, "server_settings_icon", "", 10000);
+            tryCompare(a, "toast_text", "Server icon removed");
+            tryVerify(() => drive.shown(w, "ServerIconPreview") !== null);
+            verify(!drive.shown(w, "RemoveIconButton"));
+        }
+
+        function test_platform_staff_sets_clears_and_meets_a_taken_custom_url() {
+            harness.add_user("ann", "secret-pass-1", "ann@example.org", true);
+            harness.make_staff("ann", "admin");
+            const w = two.open_window(main_window, root, harness.bridge);
+            const a = harness.bridge;
+            two.sign_in(a, "ann");
+            const other = drive.create_server(a, "Other");
+            drive.open_settings(w, a, other);
+            verify(drive.shown(w, "CustomSlugPlaceholder"));
+            verify(!drive.shown(w, "CustomUrlReadOnlySlot"));
+            drive.type_into(w, "CustomSlugInput", " taken-one ");
+            drive.click(w, "SaveCustomUrlButton");
+            tryCompare(a, "toast_text", "URL set: /taken-one", 10000);
+            compare(a.server_settings_slug, "taken-one");
+            compare(a.server_settings_slug_input, "taken-one");
+            verify(a.server_settings_summary.endsWith(" \u00B7 /taken-one"));
+            a.open_server_settings();
+            tryCompare(a, "app_screen", 2);
+
+            const id = drive.create_server(a, "Guild");
+            drive.open_settings(w, a, id);
+            // Another server's address: the backend refuses it, and the line reads as a failure
+            // although no word of it says so.
+            drive.type_into(w, "CustomSlugInput", "Taken-One");
+            harness.key_click(w, Qt.Key_Return);
+            tryCompare(a, "server_settings_status", "Slug already taken", 10000);
+            verify(a.server_settings_status_is_error);
+            verify(drive.shown(w, "StatusPanel").error);
+            compare(a.server_settings_slug, "");
+            compare(a.server_settings_slug_input, "Taken-One");
+
+            drive.type_into(w, "CustomSlugInput", "guild");
+            drive.click(w, "SaveCustomUrlButton");
+            tryCompare(a, "toast_text", "URL set: /guild", 10000);
+            compare(a.server_settings_slug, "guild");
+
+            // A member who is not staff reads the address and cannot change it.
+            harness.add_user("ben", "secret-pass-1", "ben@example.org", true);
+            const v = two.open_window(main_window, root, harness.second_bridge);
+            const b = harness.second_bridge;
+            two.sign_in(b, "ben");
+            b.join_code_changed(a.server_invite_code_text);
+            b.join_server();
+            drive.server_id(b, "Guild");
+            drive.open_settings(v, b, id);
+            tryVerify(() => drive.shown(v, "CustomUrlPath") !== null, 10000);
+            compare(drive.shown(v, "CustomUrlPath").text, "/guild");
+            verify(!drive.shown(v, "CustomUrlEditorSlot"));
+            verify(!drive.shown(v, "CustomSlugInput"));
+
+            drive.click(w, "ClearCustomUrlButton");
+            tryCompare(a, "toast_text", "Custom URL cleared", 10000);
+            compare(a.server_settings_slug, "");
+            compare(a.server_settings_slug_input, "");
+            tryCompare(drive.shown(w, "CustomSlugInput"), "text", "");
+            tryVerify(() => drive.shown(v, "CustomUrlReadOnlySlot") === null, 10000, "the member's panel goes with the address");
+        }
+
+        function test_owner_creates_moves_renames_and_deletes_channels() {
+            pair();
+            const a = harness.bridge, b = harness.second_bridge, w = two.first, v = two.second;
+            drive.tab(v, 1);
+            tryVerify(() => drive.shown(v, "ManageChannelsHint") !== null);
+            verify(!drive.shown(v, "CreateChannelRow"));
+            drive.tab(w, 1);
+            tryVerify(() => drive.shown(w, "ChannelListEmptyText") !== null);
+            compare(drive.shown(w, "ChannelListCaption").text, "All channels (0)");
+
+            // A text channel's name is made a slug as it is typed; Return creates it.
+            drive.type_into(w, "NewChannelNameInput", "Dev Talk!");
+            tryCompare(a, "server_settings_new_channel_name", "dev-talk");
+            harness.key_click(w, Qt.Key_Return);
+            tryVerify(() => names(a.server_settings_channels).indexOf("dev-talk") >= 0, 10000);
+            drive.type_into(w, "NewChannelNameInput", "news");
+            drive.click(w, "CreateChannelButton");
+            tryVerify(() => names(a.server_settings_channels).indexOf("news") >= 0, 10000);
+            drive.click(w, "ChannelKindToggle");
+            tryCompare(a, "server_settings_new_channel_voice", true);
+            drive.type_into(w, "NewChannelNameInput", "Lounge Room");
+            drive.click(w, "CreateChannelButton");
+            tryVerify(() => names(a.server_settings_channels).indexOf("Lounge Room") >= 0, 10000);
+            tryCompare(drive.shown(w, "ChannelListCaption"), "text", "All channels (3)");
+            verify(!drive.shown(w, "ChannelListEmptyText"));
+
+            // Text channels move among themselves; the lone voice channel has no arrow.
+            verify(!drive.shown_in(w, "ChannelEntry_Lounge Room", "ChannelMoveUpButton"));
+            verify(!drive.shown_in(w, "ChannelEntry_dev-talk", "ChannelMoveUpButton"));
+            drive.click_in(w, "ChannelEntry_news", "ChannelMoveUpButton");
+            tryVerify(() => names(a.server_settings_channels).indexOf("news") < names(a.server_settings_channels).indexOf("dev-talk"),
+                      10000, "news moves above dev-talk");
+
+            drive.click_in(w, "ChannelEntry_news", "ChannelRenameButton");
+            tryCompare(a, "channel_rename_text", "news");
+            verify(drive.shown_in(w, "ChannelEntry_news", "ChannelRenameForm"));
+            drive.type_into(w, "ChannelRenameInput", " updates ");
+            drive.click(w, "ChannelRenameSaveButton");
+            tryCompare(a, "toast_text", "Channel renamed", 10000);
+            tryVerify(() => names(a.server_settings_channels).indexOf("updates") >= 0, 10000);
+
+            // The member sees the list follow, without a button.
+            tryVerify(() => names(b.server_settings_channels).indexOf("updates") >= 0, 10000, "the member's list follows");
+            tryVerify(() => drive.shown(v, "ChannelEntry_updates") !== null);
+            for (const button of ["ChannelRenameButton", "ChannelDeleteButton", "ChannelMoveUpButton",
+                                  "ChannelMoveDownButton", "ChannelPermsButton"])
+                verify(!drive.shown(v, button), button + " is not offered to the member");
+
+            // Delete asks first; Cancel keeps the channel.
+            const updates = id_of(a.server_settings_channels, "updates");
+            drive.click_in(w, "ChannelEntry_updates", "ChannelDeleteButton");
+            tryVerify(() => drive.shown_in(w, "ChannelEntry_updates", "ChannelDeleteQuestion") !== null);
+            compare(harness.requests_to("DELETE", "/channels/" + updates), 0);
+            drive.click_in(w, "ChannelEntry_updates", "ChannelDeleteCancelButton");
+            tryCompare(a, "channel_delete_confirm_id", "");
+            drive.click_in(w, "ChannelEntry_updates", "ChannelDeleteButton");
+            drive.click_in(w, "ChannelEntry_updates", "ChannelDeleteConfirmButton");
+            tryVerify(() => names(a.server_settings_channels).indexOf("updates") < 0, 10000, "the channel goes");
+            tryCompare(a, "channel_deleting_id", "", 10000);
+            compare(harness.requests_to("DELETE", "/channels/" + updates), 1);
+            tryVerify(() => names(b.server_settings_channels).indexOf("updates") < 0, 10000, "and goes for the member");
+
+            // While a deletion runs, another is not started and a repeat sends nothing.
+            const lounge = id_of(a.server_settings_channels, "Lounge Room");
+            harness.stall("DELETE", "/channels/{}");
+            drive.click_in(w, "ChannelEntry_Lounge Room", "ChannelDeleteButton");
+            drive.click_in(w, "ChannelEntry_Lounge Room", "ChannelDeleteConfirmButton");
+            tryCompare(a, "channel_deleting_id", lounge);
+            tryCompare(drive.shown_in(w, "ChannelEntry_Lounge Room", "ChannelDeleteButton"), "label", "Deleting\u2026");
+            a.delete_channel(lounge);
+            drive.click_found(() => drive.shown_in(w, "ChannelEntry_dev-talk", "ChannelDeleteButton"), "drive.shown_in(w, 'ChannelEntry_dev-talk', 'ChannelDeleteButton')");
+            wait(100);
+            compare(a.channel_delete_confirm_id, "");
+            compare(harness.requests_to("DELETE", "/channels/" + lounge), 1);
+            compare(harness.requests_to("DELETE", "/channels/" + id_of(a.server_settings_channels, "dev-talk")), 0);
+        }
+
+        function test_overwrite_cycles_allow_deny_inherit_and_a_refused_save_rolls_back() {
+            pair();
+            const a = harness.bridge, w = two.first, v = two.second;
+            drive.tab(w, 1);
+            drive.type_into(w, "NewChannelNameInput", "general");
+            drive.click(w, "CreateChannelButton");
+            tryVerify(() => names(a.server_settings_channels).indexOf("general") >= 0, 10000);
+            const channel = id_of(a.server_settings_channels, "general");
+            drive.tab(v, 1);
+            tryVerify(() => drive.shown(v, "ChannelEntry_general") !== null, 10000);
+            verify(!drive.shown(v, "ChannelPermsButton"));
+
+            drive.click_in(w, "ChannelEntry_general", "ChannelPermsButton");
+            drive.click(w, "OverwriteRolePill_everyone");
+            tryVerify(() => harness.row_values(a.server_settings_overwrite_roles, "selected")[0] === "true", 10000,
+                      "the role is chosen");
+            compare(drive.shown_in(w, "ChannelEntry_general", "ChannelPermsButton").label, "Close perms");
+            verify(drive.shown(w, "OverwriteHeader").text.startsWith("Overwrites for #general"));
+            const send = names(a.overwrite_grid).indexOf("Send messages");
+            const state = () => harness.row_values(a.overwrite_grid, "state")[send];
+            const strip = () => drive.shown_in(w, "OverwriteRow_Send messages", "OverwriteStrip");
+            compare(state(), "0");
+            const put = "/channels/" + channel + "/overwrites";
+            // Quick clicks: Inherit, Allow, Deny, Inherit. The saves go in turn, so the backend
+            // ends with no overwrite, as the grid shows.
+            const removals = () => harness.request_log().filter(l => l.startsWith("DELETE " + put + "/")).length;
+            for (const [next, marked] of [["1", true], ["2", true], ["0", false]]) {
+                drive.click_found(() => strip(), "the Send messages strip");
+                tryVerify(() => state() === next, 5000, "Send messages turns " + next);
+                compare(drive.shown(w, "OverwriteRolePill_everyone").label.endsWith(" *"), marked);
+            }
+            const writes = () => harness.request_log().filter(l => !l.startsWith("GET ") && l.indexOf(put) >= 0);
+            tryVerify(() => removals() === 1 && writes().pop().startsWith("DELETE "), 10000,
+                      "the last save takes the overwrite away");
+            verify(harness.requests_to("PUT", put) >= 1);
+
+            // A save the backend refuses takes the switch back to what the backend keeps.
+            harness.answer("PUT", "/channels/{}/overwrites", 403, "{\"error\": \"Missing permission\"}");
+            drive.click_found(() => strip(), "strip()");
+            tryCompare(a, "server_settings_status", "Missing permission", 10000);
+            verify(a.server_settings_status_is_error);
+            tryVerify(() => state() === "0", 10000, "the refused Allow is rolled back");
+            harness.clear_answers();
+
+            // A switch the backend keeps no bit for has no strip, and says why.
+            verify(drive.shown_in(w, "OverwriteRow_View channels", "OverwriteLockedReason"));
+            verify(!drive.shown_in(w, "OverwriteRow_View channels", "OverwriteStrip"));
+
+            drive.click_in(w, "ChannelEntry_general", "ChannelPermsButton");
+            tryVerify(() => drive.shown(w, "OverwriteEditorSlot") === null, 5000, "Close perms closes the grid");
+        }
+
+        function test_owner_creates_edits_colours_and_deletes_a_role() {
+            pair();
+            const a = harness.bridge, b = harness.second_bridge, w = two.first, v = two.second;
+            drive.tab(v, 3);
+            tryVerify(() => drive.shown(v, "RoleRow_everyone") !== null, 10000);
+            verify(!drive.shown(v, "AddRoleRow"));
+            verify(!drive.shown(v, "RoleEditButton"));
+            drive.tab(w, 3);
+            drive.type_into(w, "NewRoleNameInput", "Mods");
+            drive.click(w, "AddRoleButton");
+            tryCompare(a, "toast_text", "Role created", 10000);
+            tryVerify(() => drive.shown(w, "RoleRow_Mods") !== null, 10000);
+            compare(a.new_role_name, "");
+
+            drive.click_in(w, "RoleRow_Mods", "RoleEditButton");
+            tryVerify(() => drive.shown_in(w, "RoleRow_Mods", "RoleEditorSlot") !== null);
+            compare(a.role_name_input, "Mods");
+            drive.type_into(w, "RoleNameInput", "Moderators");
+            drive.click(w, "SaveRoleButton");
+            tryVerify(() => names(a.role_list).indexOf("Moderators") >= 0, 10000, "the new name is stored");
+            tryVerify(() => drive.shown(w, "RoleRow_Moderators") !== null);
+
+            const pink = Theme.role_colors[6];
+            drive.click(w, "RoleColorSwatch_" + pink);
+            tryCompare(a, "editing_role_color", pink, 10000);
+
+            const kick = names(a.editing_role_permissions).indexOf("Kick members");
+            const granted = () => harness.row_values(a.editing_role_permissions, "granted")[kick];
+            compare(granted(), "false");
+            drive.click_in(w, "RolePermission_Kick members", "RolePermissionSwitch");
+            tryVerify(() => granted() === "true", 10000, "Kick members is granted");
+
+            // View channels has no bit on the backend: its switch is disabled and says why.
+            const view = drive.shown_in(w, "RolePermission_View channels", "RolePermissionSwitch");
+            verify(!view.enabled);
+            verify(drive.shown_in(w, "RolePermission_View channels", "RolePermissionLockedReason"));
+            const patches = harness.requests_to("PATCH", "/roles/" + id_of(a.role_list, "Moderators"));
+            drive.click_found(() => view, "view");
+            wait(100);
+            compare(harness.requests_to("PATCH", "/roles/" + id_of(a.role_list, "Moderators")), patches);
+
+            // The member sees the role, without an editor.
+            tryVerify(() => drive.shown(v, "RoleRow_Moderators") !== null, 10000);
+            verify(!drive.shown(v, "RoleEditButton"));
+
+            drive.click(w, "RoleDeleteButton");
+            tryVerify(() => drive.shown(w, "RoleDeleteConfirm") !== null);
+            drive.click(w, "RoleDeleteYesButton");
+            tryVerify(() => names(a.role_list).indexOf("Moderators") < 0, 10000, "the role goes");
+
+            // The default role cannot go: its editor says so instead of offering it.
+            drive.click_in(w, "RoleRow_everyone", "RoleEditButton");
+            tryVerify(() => drive.shown(w, "DefaultRoleHint") !== null);
+            verify(!drive.shown(w, "RoleDeleteButton"));
+        }
+
+        // Tab from wherever the keyboard is until the walk comes round again; the stops in order.
+        function walk(w) {
+            const stops = [];
+            for (let i = 0; i < 120; ++i) {
+                harness.key_click(w, Qt.Key_Tab);
+                const item = w.activeFocusItem;
+                if (stops.length > 0 && item === stops[0]) return stops;
+                stops.push(item);
+            }
+            fail("Tab never came round");
+        }
+        function named(item, name) {
+            for (let p = item; p; p = p.parent) if (p.objectName === name) return true;
+            return false;
+        }
+        function describe(item) {
+            for (let p = item; p; p = p.parent) if (p.objectName) return p.objectName;
+            return String(item);
+        }
+
+        function test_every_control_is_reached_by_the_keyboard_and_named() {
+            pair();
+            const a = harness.bridge, w = two.first;
+            a.new_role_name_changed("Mods");
+            a.create_role();
+            tryVerify(() => names(a.role_list).indexOf("Mods") >= 0, 10000);
+            a.server_settings_new_channel_name_changed("general");
+            a.server_settings_create_channel();
+            tryVerify(() => names(a.server_settings_channels).indexOf("general") >= 0, 10000);
+            tryVerify(() => harness.row_values(a.server_settings_members, "id").length === 2, 10000);
+            two.activate(w);
+            const roles = [Accessible.Button, Accessible.CheckBox, Accessible.RadioButton, Accessible.EditableText];
+            const pages = [
+                [0, ["BackButton", "TabRow5", "UploadIconButton", "ServerNameInput", "SaveNameButton"]],
+                [1, ["NewChannelNameInput", "ChannelKindToggle", "CreateChannelButton", "ChannelPermsButton",
+                     "ChannelRenameButton"]],
+                [2, ["RoleListToggle", "Mute1hButton", "Mute30dButton", "UnmuteButton", "KickButton",
+                     "TransferOwnershipButton"]],
+                [3, ["NewRoleNameInput", "AddRoleButton", "RoleEditButton"]],
+                [4, ["CopyInviteCodeButton", "CopyInviteLinkButton", "RegenerateInviteButton", "InviteQrToggle",
+                     "InvitesPausedSwitch"]],
+                [5, ["DeleteServerButton"]]
+            ];
+            for (const [tab, parts] of pages) {
+                // The tab is chosen with the keyboard: Tab to its row, then Return.
+                let row = null;
+                for (let i = 0; i < 120 && !row; ++i) {
+                    if (w.activeFocusItem && named(w.activeFocusItem, "TabRow" + tab)) row = w.activeFocusItem;
+                    else harness.key_click(w, Qt.Key_Tab);
+                }
+                verify(row, "Tab reaches the row of tab " + tab);
+                harness.key_click(w, Qt.Key_Return);
+                tryCompare(a, "server_settings_tab", tab);
+                tryVerify(() => drive.shown(w, parts[parts.length - 1]) !== null, 10000);
+                const stops = walk(w);
+                for (const part of parts)
+                    verify(stops.some(s => named(s, part)), part + " is reached by Tab: " + stops.map(describe).join(", "));
+                for (const stop of stops) {
+                    const name = harness.accessible_text(stop, "name");
+                    verify(name !== undefined && String(name).length > 0, describe(stop) + " has no accessible name");
+                    verify(roles.indexOf(harness.accessible_role(stop)) >= 0,
+                           describe(stop) + " has the role " + harness.accessible_role(stop));
+                }
+            }
+        }
+    }
+}

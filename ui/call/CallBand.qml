@@ -1,0 +1,235 @@
+import QtQuick
+
+// The call across the top of the home view: no height without a call; with one, the card row
+// (pulsing dot while it rings, status pill, status line, the buttons of its state) and, in a
+// running call, the peer volume strip. Amber while the call rings, violet otherwise. It keeps
+// no call state of its own: what it shows is the window's, and its buttons only raise signals.
+Rectangle {
+    id: band
+    property bool call_present: false
+    property bool call_ringing: false
+    property bool call_incoming: false
+    property bool call_connected: false
+    property string call_banner_text: ""
+    property bool call_mic_muted: false
+    property bool call_deafened: false
+    property real all_users_volume: 1
+    property string call_stats_text: ""
+
+    signal accept_incoming_call()
+    signal respond_call()
+    signal end_call()
+    signal call_view_action3_2()
+    signal call_view_action4()
+    signal set_call_peer_volume(real gain)
+
+    // The peer volume waiting to be committed, and its commit: the first move after a quiet
+    // moment goes out 400 ms later with the value then current, and a drag every 400 ms. Kept
+    // here, not in the strip, so a move just before the call ends still goes out.
+    property real pending_peer_volume: all_users_volume
+    property int peer_volume_edit_count: 0
+    readonly property int peer_volume_delay: 400
+    function peer_volume_moved(value) {
+        pending_peer_volume = value;
+        peer_volume_edit_count = Math.min(peer_volume_edit_count + 1, 2147483647);
+        // A running timer keeps its schedule.
+        commit_timer.start();
+    }
+    Timer {
+        id: commit_timer
+        objectName: "PeerVolumeCommitTimer"
+        interval: band.peer_volume_delay
+        repeat: false
+        onTriggered: band.set_call_peer_volume(band.pending_peer_volume)
+    }
+
+    readonly property real open_height: card.height + (volume_slot.active ? volume_slot.height : 0)
+    height: call_present ? open_height : 0
+    Behavior on height { NumberAnimation { duration: 140; easing.type: Easing.Linear } }
+    clip: true
+    color: Theme.call_band
+    visible: height > 0
+
+    // While the call rings the dot pulses on the frame clock, one cycle every 93.6 s.
+    FrameAnimation {
+        id: pulse_clock
+        running: band.call_ringing
+    }
+
+    Rectangle {
+        id: card
+        objectName: "CallCard"
+        width: band.width
+        height: 56
+        color: band.call_ringing ? Theme.warning_fill : Theme.call_band
+        Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
+
+        Rectangle {
+            objectName: "CallAccentStrip"
+            width: 3
+            height: 56
+            color: band.call_ringing ? Theme.warning : Theme.accent
+            Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
+        }
+        Rectangle {
+            y: 55
+            width: card.width
+            height: 1
+            color: band.call_ringing ? Theme.warning_edge : Theme.border
+            Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
+        }
+        Text {
+            id: dot
+            objectName: "CallStatusDot"
+            x: 16
+            height: 56
+            text: "\u25CF"
+            font.pixelSize: Theme.font_fixed_9
+            verticalAlignment: Text.AlignVCenter
+            color: band.call_ringing ? Theme.warning : Theme.accent
+            opacity: band.call_ringing
+                     ? 0.55 + 0.45 * Math.sin(pulse_clock.elapsedTime * 1000 / 260 * Math.PI / 180) : 1.0
+            Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        Rectangle {
+            id: pill
+            objectName: "CallStatusPill"
+            x: dot.x + dot.width + 10
+            y: (56 - height) / 2
+            width: pill_label.implicitWidth + 14
+            height: 18
+            radius: 9
+            border.width: 1
+            color: band.call_ringing ? Theme.warning_row_fill : Theme.accent_tint
+            border.color: band.call_ringing ? Theme.warning : Theme.border_strong
+            Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
+            Behavior on border.color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
+            Text {
+                id: pill_label
+                objectName: "CallStatusLabel"
+                anchors.centerIn: parent
+                text: band.call_ringing ? (band.call_incoming ? "INCOMING CALL" : "OUTGOING CALL") : "IN CALL"
+                font.family: Theme.font_medium
+                font.pixelSize: Theme.font_fixed_9
+                color: band.call_ringing ? Theme.warning : Theme.accent
+                Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+        }
+        Text {
+            objectName: "CallStatusLine"
+            x: pill.x + pill.width + 10
+            width: Math.max(buttons.x - 10 - x, 0)
+            height: 56
+            text: band.call_banner_text
+            textFormat: Text.PlainText
+            font.family: Theme.font_medium
+            font.pixelSize: Theme.font_fixed_13
+            color: Theme.text
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            verticalAlignment: Text.AlignVCenter
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+
+        // The buttons of the call's state, right-aligned in this order; each exists only while
+        // its state holds, so one that comes back starts idle.
+        Row {
+            id: buttons
+            x: card.width - 12 - width
+            y: (56 - 30) / 2
+            spacing: 10
+            Loader {
+                objectName: "AcceptCallButton"
+                active: band.call_ringing && band.call_incoming
+                visible: active
+                sourceComponent: CallCardButton {
+                    label: "ACCEPT"
+                    fill: Theme.success
+                    border_tint: Theme.success
+                    label_color: Theme.text_on_accent
+                    onClicked: band.accept_incoming_call()
+                }
+            }
+            Loader {
+                objectName: "DeclineCallButton"
+                active: band.call_ringing && band.call_incoming
+                visible: active
+                sourceComponent: CallCardButton {
+                    label: "DECLINE"
+                    fill: Theme.alert
+                    border_tint: Theme.alert
+                    label_color: Theme.text_on_accent
+                    onClicked: band.respond_call()
+                }
+            }
+            Loader {
+                objectName: "CancelCallButton"
+                active: band.call_ringing && !band.call_incoming
+                visible: active
+                sourceComponent: CallCardButton {
+                    label: "CANCEL"
+                    fill: pressed ? Theme.control_pressed : hovered ? Theme.hover : Theme.transparent
+                    border_tint: hovered ? Theme.border_strong : Theme.border
+                    label_color: Theme.text
+                    onClicked: band.end_call()
+                }
+            }
+            Loader {
+                objectName: "MuteMicButton"
+                active: band.call_connected
+                visible: active
+                sourceComponent: CallToggleButton {
+                    on: band.call_mic_muted
+                    off_text: "MUTE"
+                    on_text: "UNMUTE"
+                    show_dot: true
+                    onClicked: band.call_view_action3_2()
+                }
+            }
+            Loader {
+                objectName: "MuteAllButton"
+                active: band.call_connected
+                visible: active
+                sourceComponent: CallToggleButton {
+                    on: band.call_deafened
+                    off_text: "MUTE ALL"
+                    on_text: "UNMUTE ALL"
+                    onClicked: band.call_view_action4()
+                }
+            }
+            Loader {
+                objectName: "HangUpButton"
+                active: band.call_connected
+                visible: active
+                sourceComponent: CallCardButton {
+                    label: "HANG UP"
+                    fill: Theme.alert
+                    border_tint: Theme.alert
+                    label_color: Theme.text_on_accent
+                    onClicked: band.end_call()
+                }
+            }
+        }
+    }
+
+    Loader {
+        id: volume_slot
+        objectName: "PeerVolumePanel"
+        y: card.height
+        width: band.width
+        height: 40
+        active: band.call_connected
+        visible: active
+        sourceComponent: PeerVolumePanel {
+            width: band.width
+            volume: band.all_users_volume
+            stats_text: band.call_stats_text
+            onVolume_moved: (value) => band.peer_volume_moved(value)
+        }
+    }
+}

@@ -1,0 +1,172 @@
+import QtQuick
+import QtQuick.Layouts
+
+// The role overwrites of one channel: a pill per role (" *" marks one with an overwrite) and a
+// row per permission whose strip cycles Inherit, Allow and Deny for the chosen role. A permission
+// the backend keeps no bit for is shown without its strip, with the reason.
+ColumnLayout {
+    id: grid
+    required property QtObject settings
+    readonly property var states: [
+        {label: "\u2014", name: "Inherit"},
+        {label: "\u2713", name: "Allow"},
+        {label: "\u2715", name: "Deny"}
+    ]
+
+    ModelCount {
+        id: role_count
+        model: grid.settings.overwrite_roles
+    }
+
+    spacing: 10
+
+    Text {
+        objectName: "OverwriteHeader"
+        Layout.fillWidth: true
+        Layout.leftMargin: 12
+        Layout.rightMargin: 12
+        text: "Overwrites for #" + grid.settings.overwrite_channel_name + " \u2014 pick a role, then set Inherit / Allow / Deny."
+        textFormat: Text.PlainText
+        wrapMode: Text.WordWrap
+        font.family: Theme.font_regular
+        font.pixelSize: Theme.font_fixed_12
+        color: Theme.text_muted
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+    Flickable {
+        Layout.fillWidth: true
+        Layout.leftMargin: 12
+        Layout.rightMargin: 12
+        Layout.preferredHeight: pills.implicitHeight
+        contentWidth: pills.implicitWidth
+        contentHeight: pills.implicitHeight
+        flickableDirection: Flickable.HorizontalFlick
+        clip: true
+        Row {
+            id: pills
+            spacing: 6
+            Repeater {
+                model: grid.settings.overwrite_roles
+                delegate: ButtonBase {
+                    id: pill
+                    required property string id
+                    required property string name
+                    required property bool has_overwrite
+                    required property bool selected
+                    objectName: "OverwriteRolePill_" + name
+                    label: name + (has_overwrite ? " *" : "")
+                    accessible_name: "Overwrites of role " + label
+                    corner: height / 2
+                    width: pill_text.implicitWidth + 24
+                    height: 28
+                    onClicked: grid.settings.select_overwrite_role(id)
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: height / 2
+                        color: pill.selected ? Theme.accent : pill.hovered ? Theme.hover : Theme.chip
+                        Behavior on color { ColorAnimation { duration: 120 } }
+                    }
+                    Text {
+                        id: pill_text
+                        anchors.centerIn: parent
+                        text: pill.label
+                        textFormat: Text.PlainText
+                        font.family: Theme.font_medium
+                        font.pixelSize: Theme.font_fixed_12
+                        color: Theme.text_on_accent
+                        Accessible.ignored: true
+                    }
+                }
+            }
+        }
+    }
+    HintText {
+        objectName: "NoRolesText"
+        Layout.leftMargin: 12
+        visible: role_count.count === 0
+        text: "No roles loaded."
+    }
+    Repeater {
+        model: grid.settings.overwrite_rows
+        delegate: RowLayout {
+            id: permission
+            required property string name
+            required property int bit
+            required property int state
+            required property bool locked
+            objectName: "OverwriteRow_" + name
+            Layout.fillWidth: true
+            Layout.leftMargin: 12
+            Layout.rightMargin: 12
+            spacing: 8
+            Text {
+                Layout.fillWidth: true
+                text: permission.name
+                textFormat: Text.PlainText
+                font.family: Theme.font_regular
+                font.pixelSize: Theme.font_fixed_13
+                color: permission.locked ? Theme.text_muted : Theme.text
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            Text {
+                objectName: "OverwriteLockedReason"
+                visible: permission.locked
+                text: "Not stored by the server"
+                textFormat: Text.PlainText
+                font.family: Theme.font_regular
+                font.pixelSize: Theme.font_fixed_11
+                color: Theme.text_muted
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            // One strip of three segments; any of them moves the state on by one.
+            ButtonBase {
+                id: strip
+                objectName: "OverwriteStrip"
+                visible: !permission.locked
+                enabled: !permission.locked
+                label: permission.name + ": " + grid.states[permission.state].name
+                width: 96
+                height: 26
+                implicitWidth: 96
+                implicitHeight: 26
+                corner: UiScale.radius_8
+                onClicked: grid.settings.cycle_overwrite_clicked(permission.bit)
+                Rectangle {
+                    anchors.fill: parent
+                    radius: UiScale.radius_8
+                    color: Theme.sunken
+                    border.width: 1
+                    border.color: strip.hovered ? Theme.border_strong : Theme.border
+                }
+                Row {
+                    anchors.fill: parent
+                    anchors.margins: 2
+                    Repeater {
+                        model: 3
+                        delegate: Rectangle {
+                            required property int index
+                            width: (strip.width - 4) / 3
+                            height: strip.height - 4
+                            radius: Theme.radius_4
+                            color: permission.state !== index ? Theme.transparent
+                                 : index === 1 ? Theme.success : index === 2 ? Theme.alert : Theme.chip
+                            Text {
+                                anchors.centerIn: parent
+                                text: grid.states[index].label
+                                textFormat: Text.PlainText
+                                font.family: Theme.font_medium
+                                font.pixelSize: Theme.font_fixed_12
+                                color: permission.state === index ? Theme.text_on_accent : Theme.text_muted
+                                Accessible.ignored: true
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    Item { Layout.preferredHeight: 2 }
+}
