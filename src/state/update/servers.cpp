@@ -116,17 +116,22 @@ struct Handlers {
         clear_scan();
         return Effect::none();
     }
+    // The camera's reports count only while its scan is wanted: one already on its way when the
+    // user closed the scanner (or after its failure) must not show, and a code must not join.
     Effect operator()(msg::InviteScanEvent1& m) {
+        if (!scanning()) return Effect::none();
         s.scan_frame = std::make_shared<const std::vector<std::uint8_t>>(std::move(m.picture));
         return Effect::none();
     }
     Effect operator()(msg::InviteScanEvent2& m) {
+        if (!scanning()) return Effect::none();
         s.scan_frame.reset();
         s.scan_error = std::move(m.error);
         return Effect::none();
     }
     // The read code joins as the user's "Join" would, in the next step.
     Effect operator()(msg::InviteScanned& m) {
+        if (!scanning()) return Effect::none();
         s.scan_open = false;
         clear_scan();
         s.join_code = std::move(m.text);
@@ -136,6 +141,7 @@ struct Handlers {
         s.scan_frame.reset();
         s.scan_error.reset();
     }
+    bool scanning() const { return s.scan_open && !s.scan_error; }
 
     Effect operator()(msg::CopyInviteCode& m) { return copy("Invite code copied", std::move(m.code)); }
     Effect operator()(msg::CopyInviteLink& m) {
