@@ -7,6 +7,7 @@
 #include "state/read_typing_effects.hpp"
 #include "state/update/reduce.hpp"
 #include "state/update/server_area.hpp"
+#include "util/invite_link.hpp"
 #include "util/shell_text.hpp"
 
 namespace quorvane::update {
@@ -15,8 +16,6 @@ namespace {
 
 using api::BackendValue;
 
-// Copied invite links use the scheme the client registers and acts on.
-constexpr std::string_view invite_link_prefix = "ozmira://join/";
 constexpr std::size_t max_icon_bytes = 2'097'152;
 
 struct Handlers {
@@ -145,7 +144,7 @@ struct Handlers {
 
     Effect operator()(msg::CopyInviteCode& m) { return copy("Invite code copied", std::move(m.code)); }
     Effect operator()(msg::CopyInviteLink& m) {
-        return copy("Invite link copied", std::string(invite_link_prefix) + m.code);
+        return copy("Invite link copied", util::invite_link(m.code));
     }
 
     // --- Channels and the create-channel form.
