@@ -21,6 +21,8 @@ using Pixel = QVideoFrameFormat::PixelFormat;
 
 // How long a read waits for the camera's next picture before it counts as a failed read.
 constexpr std::chrono::seconds picture_wait{2};
+// How long a start waits for the camera to run: a busy or refused camera reports it by then.
+constexpr std::chrono::seconds start_wait{3};
 
 bool raw_rgb(Pixel f) { return QVideoFrameFormat::imageFormatFromPixelFormat(f) != QImage::Format_Invalid; }
 
@@ -127,6 +129,11 @@ public:
                 ++arrived_;
                 arrival_.notify_all();
             });
+            QObject::connect(camera_, &QCamera::activeChanged, context_, [this](bool active) {
+                std::lock_guard lock(mutex_);
+                active_ = active;
+                arrival_.notify_all();
+            });
             QObject::connect(camera_, &QCamera::errorOccurred, context_, [this](QCamera::Error, const QString& text) {
                 std::lock_guard lock(mutex_);
                 failure_ = text.isEmpty() ? std::string("the camera failed") : text.toStdString();
@@ -146,13 +153,22 @@ public:
         delete context_;  // its thread has ended
         delete thread_;
     }
+    // The camera starts on its own time and reports a failure the same way: the start waits for
+    // either, so a busy camera is told as a failed start, not as thirty failed reads.
     std::expected<void, std::string> start() override {
         std::string failed;
+        bool active = false;
         on_thread([&] {
             camera_->start();
             if (camera_->error() != QCamera::NoError) failed = camera_->errorString().toStdString();
+            active = camera_->isActive();
         });
         if (!failed.empty()) return std::unexpected(failed);
+        if (active) return {};
+        std::unique_lock lock(mutex_);
+        arrival_.wait_for(lock, start_wait, [this] { return active_ || failure_ || arrived_ > 0; });
+        if (failure_) return std::unexpected(*failure_);
+        if (!active_ && arrived_ == 0) return std::unexpected(std::string("the camera did not start within 3 s"));
         return {};
     }
     std::expected<QImage, std::string> read_rgb() override {
@@ -188,6 +204,7 @@ private:
     QVideoFrame latest_;
     std::uint64_t arrived_ = 0;
     std::uint64_t taken_ = 0;
+    bool active_ = false;
     std::optional<std::string> failure_;
 };
 
