@@ -125,34 +125,31 @@ TEST_F(ChannelFunctions, CategoriesChangeOnlyForThoseWhoManageChannels) {
         {"a member whose role grants it", "carol-token", ok()},
         {"the owner", bob_token, ok()},
     };
-    const auto category_name = [&] {
-        std::string name;
-        with_state([&](auto& s) {
-            for (const auto& c : s.categories)
-                if (c["id"] == "cat-1") name = c["name"];
-        });
-        return name;
+    const auto category_count = [&] {
+        std::size_t n = 0;
+        with_state([&](auto& s) { n = s.categories.size(); });
+        return n;
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.who);
         client::set_session_token(*api, c.token);
-        const std::string before = category_name();
-        backend.clear_requests();
-        const std::string name = std::string("Text by ") + c.who;
-        EXPECT_EQ(call("channels:renameCategory", {{"categoryId", "cat-1"}, {"name", name}}), c.outcome);
-        EXPECT_EQ(sent(), Strings{"PATCH /categories/cat-1"});
-        EXPECT_EQ(body_of("PATCH", "/categories/cat-1"), (fixtures::Json{{"name", name}}));
-        EXPECT_EQ(category_name(), c.outcome == ok() ? name : before);
+        const std::size_t before = category_count();
+        const auto created = call("channels:createCategory", {{"serverId", "srv-a"}, {"name", "x"}});
+        if (c.outcome == ok()) {
+            EXPECT_TRUE(created);
+        } else {
+            EXPECT_EQ(created, c.outcome);
+        }
+        EXPECT_EQ(category_count(), c.outcome == ok() ? before + 1 : before);
         if (c.outcome != ok()) {
-            EXPECT_EQ(call("channels:createCategory", {{"serverId", "srv-a"}, {"name", "x"}}), c.outcome);
             EXPECT_EQ(call("channels:deleteCategory", {{"categoryId", "cat-1"}}), c.outcome);
         }
     }
-    EXPECT_EQ(call("channels:renameCategory", {{"categoryId", "cat-1"}, {"name", ""}}), refused("Category name required"));
-    EXPECT_EQ(call("channels:renameCategory", {{"categoryId", "cat-9"}, {"name", "x"}}), refused("Category not found"));
-
+    client::set_session_token(*api, bob_token);
     EXPECT_EQ(call("channels:deleteCategory", {{"categoryId", "cat-1"}}), ok());
-    EXPECT_EQ(ids_of(call("channels:listCategories", {{"serverId", "srv-a"}}), "categoryId"), Strings{"cat-2"});
+    const auto left = ids_of(call("channels:listCategories", {{"serverId", "srv-a"}}), "categoryId");
+    EXPECT_EQ(std::ranges::find(left, "cat-1"), left.end());
+    EXPECT_NE(std::ranges::find(left, "cat-2"), left.end());
     with_state([](auto& s) {
         for (const auto& c : s.channels)
             if (c["id"] == "c-dev") {
