@@ -3,17 +3,26 @@
 // chain and the receiving jitter buffer, no network), and the CPU of one call as a share of one
 // core. Both sessions run in this process against the loopback backend, on devices that tick in
 // real time (10 ms blocks at 48 kHz) instead of a sound server. Prints each figure's ratio to its
-// goal: set-up 300 ms, own delay 60 ms, CPU 5 %.
+// goal: set-up 300 ms, own delay 60 ms, CPU 5 %. The CPU counts the clients' own threads (the
+// runtime, GStreamer's and libnice's) and the time the device callbacks take, not the loopback
+// backend's thread nor the benchmark's tone and sleeps.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <future>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include <time.h>
+#include <unistd.h>
 
 #include "loopback_backend.hpp"
 #include "media/audio/adpcm.hpp"
@@ -38,26 +47,46 @@ namespace {
 constexpr std::uint32_t device_rate = 48000;
 constexpr std::size_t block_frames = 480;  // 10 ms
 
+std::int64_t thread_cpu_ns() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// The device threads of every stream: which they are, and the CPU their callbacks took (the
+// client's work on a sound card's thread).
+struct DeviceThreads {
+    std::atomic<std::int64_t> callback_ns{0};
+    std::mutex mutex;
+    std::set<pid_t> ids;
+};
+
 // A stream that calls its callback every 10 ms on a thread of its own, as a sound card does.
 class TickingStream : public q::platform::AudioStream {
 public:
-    TickingStream(q::platform::InputCallback in, q::platform::OutputCallback out, double frequency)
-        : in_(std::move(in)), out_(std::move(out)), frequency_(frequency) {}
+    TickingStream(q::platform::InputCallback in, q::platform::OutputCallback out, double frequency,
+                  std::shared_ptr<DeviceThreads> devices)
+        : in_(std::move(in)), out_(std::move(out)), frequency_(frequency), devices_(std::move(devices)) {}
     ~TickingStream() override {
         stop_ = true;
         if (thread_.joinable()) thread_.join();
     }
     std::expected<void, std::string> play() override {
         thread_ = std::thread([this] {
+            {
+                std::lock_guard lock(devices_->mutex);
+                devices_->ids.insert(gettid());
+            }
             std::vector<std::int16_t> block(block_frames);
             std::uint64_t n = 0;
             auto next = Clock::now();
             while (!stop_) {
-                if (in_) {
+                if (in_)
                     for (auto& s : block) s = std::int16_t(12000 * std::sin(2 * M_PI * frequency_ * double(n++) / device_rate));
-                    in_(std::as_bytes(std::span(block)));
-                }
+                const std::int64_t t0 = thread_cpu_ns();
+                if (in_) in_(std::as_bytes(std::span(block)));
                 if (out_) out_(std::as_writable_bytes(std::span(block)));
+                devices_->callback_ns += thread_cpu_ns() - t0;
                 next += 10ms;
                 std::this_thread::sleep_until(next);
             }
@@ -69,6 +98,7 @@ private:
     q::platform::InputCallback in_;
     q::platform::OutputCallback out_;
     double frequency_;
+    std::shared_ptr<DeviceThreads> devices_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
@@ -77,31 +107,37 @@ const q::platform::StreamConfig config{1, device_rate, q::platform::SampleFormat
 
 class TickingInput : public q::platform::AudioInputDevice {
 public:
-    explicit TickingInput(double f) : f_(f) {}
+    TickingInput(double f, std::shared_ptr<DeviceThreads> devices) : f_(f), devices_(std::move(devices)) {}
     std::optional<std::string> name() const override { return "Ticking input"; }
     std::expected<q::platform::StreamConfig, std::string> default_input_config() const override { return config; }
     std::expected<std::unique_ptr<q::platform::AudioStream>, std::string> build_input_stream(
         const q::platform::StreamConfig&, q::platform::InputCallback data, q::platform::StreamErrorCallback) override {
-        return std::make_unique<TickingStream>(std::move(data), nullptr, f_);
+        return std::make_unique<TickingStream>(std::move(data), nullptr, f_, devices_);
     }
 
 private:
     double f_;
+    std::shared_ptr<DeviceThreads> devices_;
 };
 
 class TickingOutput : public q::platform::AudioOutputDevice {
 public:
+    explicit TickingOutput(std::shared_ptr<DeviceThreads> devices) : devices_(std::move(devices)) {}
     std::optional<std::string> name() const override { return "Ticking output"; }
     std::expected<q::platform::StreamConfig, std::string> default_output_config() const override { return config; }
     std::expected<std::unique_ptr<q::platform::AudioStream>, std::string> build_output_stream(
         const q::platform::StreamConfig&, q::platform::OutputCallback data, q::platform::StreamErrorCallback) override {
-        return std::make_unique<TickingStream>(nullptr, std::move(data), 0);
+        return std::make_unique<TickingStream>(nullptr, std::move(data), 0, devices_);
     }
+
+private:
+    std::shared_ptr<DeviceThreads> devices_;
 };
 
 class TickingHost : public q::platform::AudioHost, public q::platform::AudioOutputHost {
 public:
-    explicit TickingHost(double f) : input_(std::make_shared<TickingInput>(f)), output_(std::make_shared<TickingOutput>()) {}
+    TickingHost(double f, const std::shared_ptr<DeviceThreads>& devices)
+        : input_(std::make_shared<TickingInput>(f, devices)), output_(std::make_shared<TickingOutput>(devices)) {}
     std::expected<std::vector<q::platform::AudioInputHandle>, std::string> input_devices() const override {
         return std::vector<q::platform::AudioInputHandle>{input_};
     }
@@ -166,10 +202,27 @@ q::runtime::Task<void> answer_when_rung(q::runtime::BroadcastReceiver<q::api::Re
     }
 }
 
-double process_cpu_seconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+// The CPU time of every thread of this process so far, in nanoseconds, with its name.
+struct ThreadCpu {
+    std::string name;
+    std::int64_t ns = 0;
+};
+std::map<pid_t, ThreadCpu> thread_cpu() {
+    std::map<pid_t, ThreadCpu> out;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        ThreadCpu t;
+        std::ifstream(entry.path() / "schedstat") >> t.ns;
+        std::getline(std::ifstream(entry.path() / "comm"), t.name);
+        out[pid_t(std::stol(entry.path().filename().string()))] = std::move(t);
+    }
+    return out;
+}
+
+std::set<pid_t> thread_ids() {
+    std::set<pid_t> ids;
+    for (const auto& [id, t] : thread_cpu()) ids.insert(id);
+    return ids;
 }
 
 // The audio chain in lock step, 10 ms at a time: microphone processing and coding, RTP framing,
@@ -219,9 +272,15 @@ int main() {
 
     // Set-up, five times.
     std::vector<double> setups;
-    double cpu_share = -1;
+    double cpu_share = -1, process_share = -1, backend_share = -1, leftover_share = -1;
+    std::map<std::string, double> by_thread;  // the clients' threads by name, ms per second
     for (int round = 0; round < 5; ++round) {
+        // The backend's own threads are the ones its constructor starts.
+        const std::set<pid_t> before_backend = thread_ids();
         q::fixtures::LoopbackBackend backend;
+        std::set<pid_t> backend_threads;
+        for (pid_t id : thread_ids())
+            if (!before_backend.contains(id)) backend_threads.insert(id);
         q::fixtures::add_world_routes(backend);
         q::fixtures::add_call_routes(backend);
         backend.with_data([](q::fixtures::BackendData& d) {
@@ -235,8 +294,9 @@ int main() {
         });
         q::runtime::Runtime rt(2);
         Side ann, bob;
-        ann.host = std::make_shared<TickingHost>(440.0);
-        bob.host = std::make_shared<TickingHost>(660.0);
+        auto devices = std::make_shared<DeviceThreads>();
+        ann.host = std::make_shared<TickingHost>(440.0, devices);
+        bob.host = std::make_shared<TickingHost>(660.0, devices);
         for (auto [side, token] : {std::pair{&ann, "tok-ann"}, std::pair{&bob, "tok-bob"}}) {
             side->client = std::make_shared<q::client::ApiClient>(rt.executor(), backend.base_url());
             q::client::set_session_token(*side->client, token);
@@ -245,6 +305,11 @@ int main() {
         for (int i = 0; i < 500 && backend.open_sockets() < 2; ++i) std::this_thread::sleep_for(10ms);
         auto ringer = q::runtime::spawn(rt.executor(), answer_when_rung(bob.client->realtime_events.subscribe(), &rt, &bob));
 
+        // The ICE and signalling threads of earlier rounds' pipelines that are still running
+        // belong to calls that are over: counted apart.
+        std::set<pid_t> earlier_calls;
+        for (const auto& [id, t] : thread_cpu())
+            if (t.name.starts_with("webrtcbin")) earlier_calls.insert(id);
         const auto t0 = Clock::now();
         start(rt, ann, "tok-ann", q::api::call_role::Caller{"d1", "u-bob"});
         while (!(ann.connected && bob.connected) && !ann.failed && !bob.failed && Clock::now() - t0 < 20s)
@@ -259,12 +324,36 @@ int main() {
         if (round == 4) {
             // The CPU of both clients' calls over 5 s, halved: one call's share of one core.
             std::this_thread::sleep_for(1s);
-            const double c0 = process_cpu_seconds();
+            const auto c0 = thread_cpu();
+            const std::int64_t d0 = devices->callback_ns;
             const auto w0 = Clock::now();
             std::this_thread::sleep_for(5s);
-            const double cpu = process_cpu_seconds() - c0;
-            const double wall = std::chrono::duration<double>(Clock::now() - w0).count();
-            cpu_share = cpu / wall / 2.0;
+            const auto c1 = thread_cpu();
+            const std::int64_t d1 = devices->callback_ns;
+            const double wall_ns = std::chrono::duration<double, std::nano>(Clock::now() - w0).count();
+            std::set<pid_t> device_threads;
+            {
+                std::lock_guard lock(devices->mutex);
+                device_threads = devices->ids;
+            }
+            double clients = double(d1 - d0), process = 0, served = 0, leftover = 0;
+            by_thread["device callbacks"] = double(d1 - d0) / wall_ns * 1e3;
+            for (const auto& [id, t] : c1) {
+                const auto was = c0.find(id);
+                const double used = double(t.ns - (was == c0.end() ? 0 : was->second.ns));
+                process += used;
+                if (backend_threads.contains(id)) served += used;
+                if (earlier_calls.contains(id)) leftover += used;
+                if (id == getpid() || backend_threads.contains(id) || device_threads.contains(id) ||
+                    earlier_calls.contains(id))
+                    continue;
+                clients += used;
+                by_thread[t.name] += used / wall_ns * 1e3;
+            }
+            cpu_share = clients / wall_ns / 2.0;
+            process_share = process / wall_ns / 2.0;
+            backend_share = served / wall_ns;
+            leftover_share = leftover / wall_ns;
         }
         for (Side* s : {&ann, &bob}) s->task.abort();
         ringer.abort();
@@ -276,7 +365,15 @@ int main() {
     std::printf("set-up (caller's session start to both connected), 5 rounds: min %.0f ms, median %.0f ms, max %.0f ms, "
                 "ratio of the median to the 300 ms goal %.2f\n",
                 setups.front(), setups[2], setups.back(), setups[2] / 300.0);
-    std::printf("CPU of one call: %.2f %% of one core, ratio to the 5 %% goal %.2f\n", cpu_share * 100.0,
-                cpu_share * 100.0 / 5.0);
+    std::printf("CPU of one call (the clients' threads and device callbacks, halved): %.2f %% of one core, ratio to the "
+                "5 %% goal %.2f\n",
+                cpu_share * 100.0, cpu_share * 100.0 / 5.0);
+    std::printf("  the whole process halved: %.2f %%; the loopback backend's thread: %.2f %%; threads of the 8 earlier "
+                "calls' pipelines still running: %.2f %% of one core\n",
+                process_share * 100.0, backend_share * 100.0, leftover_share * 100.0);
+    std::printf("  both clients by thread name, ms of CPU per second:");
+    for (const auto& [name, ms] : by_thread)
+        if (ms >= 0.05) std::printf(" %s %.2f;", name.c_str(), ms);
+    std::printf("\n");
     return 0;
 }

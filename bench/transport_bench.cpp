@@ -1,5 +1,7 @@
 // Secure-session throughput over loopback TCP against what one core's ChaCha20-Poly1305 seals and
-// opens (goal: at least 70 %), and against raw loopback TCP, all measured in the same run.
+// opens (goal: at least 70 %), and against raw loopback TCP, all measured in the same run. On a
+// shared machine the wall-clock rates follow the load; the CPU time each end of the session spends
+// per byte does not, so the share its busier end allows is printed as well.
 #include <benchmark/benchmark.h>
 
 #include <boost/asio/co_spawn.hpp>
@@ -9,6 +11,9 @@
 #include <iostream>
 #include <thread>
 #include <map>
+
+#include <pthread.h>
+#include <time.h>
 
 #include <openssl/evp.h>
 
@@ -46,6 +51,18 @@ struct Ends {
 };
 
 Task<bool> nothing() { co_return true; }
+
+double cpu_ns(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+}
+
+clockid_t cpu_clock_of(std::thread& t) {
+  clockid_t id{};
+  pthread_getcpuclockid(t.native_handle(), &id);
+  return id;
+}
 
 struct StreamPair {
   std::shared_ptr<TcpStream> a, b;
@@ -104,8 +121,13 @@ void SecureSessionLoopbackTcp(benchmark::State& state) {
   auto [a, b] = ends.both(handshake_tcp(p.a, {}, invite, x, Role::Initiator),
                           handshake_tcp(p.b, {}, invite, y, Role::Responder));
   Bytes chunk(message_size, 0x42);
+  const clockid_t sender = cpu_clock_of(ends.thread_a), receiver = cpu_clock_of(ends.thread_b);
+  const double sent0 = cpu_ns(sender), received0 = cpu_ns(receiver);
   for (auto _ : state) ends.both(send_messages(*a, chunk), receive_messages(*b));
   state.SetBytesProcessed(state.iterations() * bytes_per_round);
+  const double bytes = double(state.iterations() * bytes_per_round);
+  state.counters["send_cpu_ns_per_B"] = (cpu_ns(sender) - sent0) / bytes;
+  state.counters["recv_cpu_ns_per_B"] = (cpu_ns(receiver) - received0) / bytes;
 }
 
 // One core seals and then opens the bytes of a round in frames of the session's size, with one
@@ -123,6 +145,7 @@ void ChaChaPolySealOpenOneCore(benchmark::State& state) {
   EVP_DecryptInit_ex2(open, cipher, key.data(), iv.data(), nullptr);
   const std::int64_t frames = (bytes_per_round + std::int64_t{frame} - 1) / std::int64_t{frame};
   std::uint64_t nonce = 0;
+  const double cpu0 = cpu_ns(CLOCK_THREAD_CPUTIME_ID);
   for (auto _ : state) {
     for (std::int64_t f = 0; f < frames; ++f, ++nonce) {
       for (int i = 0; i < 8; ++i) iv[4 + i] = static_cast<std::uint8_t>(nonce >> (8 * i));
@@ -142,6 +165,7 @@ void ChaChaPolySealOpenOneCore(benchmark::State& state) {
   EVP_CIPHER_CTX_free(open);
   EVP_CIPHER_free(cipher);
   state.SetBytesProcessed(state.iterations() * frames * std::int64_t{frame});
+  state.counters["cpu_ns_per_B"] = (cpu_ns(CLOCK_THREAD_CPUTIME_ID) - cpu0) / double(state.iterations() * frames * frame);
 }
 
 BENCHMARK(ChaChaPolySealOpenOneCore)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -156,9 +180,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const auto& r : runs) {
       auto it = r.counters.find("bytes_per_second");
       if (it != r.counters.end()) rates[r.run_name.function_name] = it->second.value;
+      for (const auto& [name, counter] : r.counters)
+        if (name.find("cpu_ns_per_B") != std::string::npos) cpu[name] = counter.value;
     }
   }
   std::map<std::string, double> rates;
+  std::map<std::string, double> cpu;
 };
 
 }  // namespace
@@ -174,5 +201,11 @@ int main(int argc, char** argv) {
   std::cout << "secure session / one core's ChaCha20-Poly1305 seal and open: "
             << share("SecureSessionLoopbackTcp", "ChaChaPolySealOpenOneCore") << " % (goal: at least 70 %)\n"
             << "secure session / raw loopback TCP: " << share("SecureSessionLoopbackTcp", "RawLoopbackTcp") << " %\n";
+  const double reference = reporter.cpu["cpu_ns_per_B"];
+  const double busier = std::max(reporter.cpu["send_cpu_ns_per_B"], reporter.cpu["recv_cpu_ns_per_B"]);
+  if (reference > 0 && busier > 0)
+    std::cout << "by CPU time: seal and open " << reference << " ns/B on one core; the session's sender "
+              << reporter.cpu["send_cpu_ns_per_B"] << " ns/B, receiver " << reporter.cpu["recv_cpu_ns_per_B"]
+              << " ns/B; its busier end allows " << 100.0 * reference / busier << " % of seal and open\n";
   benchmark::Shutdown();
 }

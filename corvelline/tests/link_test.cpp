@@ -560,5 +560,49 @@ TEST(Node, DirectAcceptTimesOutThenStillAccepts) {
   });
 }
 
+// A deadline ends the wait with nothing; an operation done in time gives its value, also with
+// a limit far off, whose timer is then cancelled. A wait cancelled from outside ends at once.
+TEST(Deadline, RunUntilGivesTheValueOrNothing) {
+  struct Case {
+    std::optional<Duration> limit;
+    Duration work;
+    bool value;
+  };
+  const Case cases[] = {
+      {std::nullopt, std::chrono::milliseconds(10), true},
+      {std::chrono::seconds(30), std::chrono::milliseconds(10), true},
+      {std::chrono::milliseconds(20), std::chrono::seconds(5), false},
+  };
+  for (const Case& c : cases) {
+    const auto got = run([&]() -> Task<std::optional<int>> {
+      auto work = [](Duration d) -> Task<int> {
+        co_await sleep_for(d);
+        co_return 7;
+      };
+      auto deadline = c.limit ? deadline_after(*c.limit) : std::nullopt;
+      auto waited = run_until(deadline, work(c.work));
+      auto outcome = co_await std::move(waited);
+      co_return outcome;
+    });
+    EXPECT_EQ(got.has_value(), c.value);
+    if (got) {
+      EXPECT_EQ(*got, 7);
+    }
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const std::size_t winner = run([]() -> Task<std::size_t> {
+    auto endless = []() -> Task<int> {
+      co_await sleep_for(std::chrono::hours(1));
+      co_return 1;
+    };
+    auto waited = run_until(deadline_after(std::chrono::hours(1)), endless());
+    auto race = std::move(waited) || sleep_for(std::chrono::milliseconds(20));
+    auto outcome = co_await std::move(race);
+    co_return outcome.index();
+  });
+  EXPECT_EQ(winner, 1u);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
 }  // namespace
 }  // namespace tessaloy

@@ -24,11 +24,11 @@ std::string_view hash_of_key(std::string_view key) {
 
 //! An id-keyed row whose plaintext the ciphertext map gives anyway adds nothing that get finds.
 bool redundant(const DecryptCache& cache, const std::string& key, const std::string& plaintext) {
-    auto it = cache.by_ciphertext.find(std::string(hash_of_key(key)));
+    auto it = cache.by_ciphertext.find(hash_of_key(key));
     return it != cache.by_ciphertext.end() && it->second == plaintext;
 }
 
-bool read_text_map(const Json& doc, std::string_view key, std::map<std::string, std::string>& into) {
+bool read_text_map(const Json& doc, std::string_view key, DecryptCacheMap& into) {
     auto it = doc.find(key);
     if (it == doc.end() || !it->is_object()) return false;
     for (const auto& [k, v] : it->items()) {
@@ -40,7 +40,11 @@ bool read_text_map(const Json& doc, std::string_view key, std::map<std::string, 
 
 }  // namespace
 
-std::string ciphertext_hash(std::string_view ciphertext) { return short_hash_hex(as_bytes(ciphertext)); }
+std::string ciphertext_hash(std::string_view ciphertext) { return std::string(ciphertext_hash_digits(ciphertext).view()); }
+
+CiphertextHash ciphertext_hash_digits(std::string_view ciphertext) {
+    return CiphertextHash{short_hash_digits(as_bytes(ciphertext))};
+}
 
 std::string decrypt_cache_key(std::string_view id, std::string_view ciphertext) {
     return std::string(id) + ":" + ciphertext_hash(ciphertext);
@@ -60,28 +64,41 @@ bool DecryptCache::insert(std::string_view id, std::string_view ciphertext, std:
     return insert_hashed(id, ciphertext_hash(ciphertext), plaintext);
 }
 
-const std::string* DecryptCache::find_by_hash(const std::string& hash) const {
+const std::string* DecryptCache::find_by_hash(std::string_view hash) const {
     auto it = by_ciphertext.find(hash);
     return it == by_ciphertext.end() ? nullptr : &it->second;
 }
 
-const std::string* DecryptCache::find(std::string_view id, const std::string& hash) const {
-    std::string key;
-    key.reserve(id.size() + 1 + hash.size());
-    key.append(id).append(1, ':').append(hash);
+const std::string* DecryptCache::find(std::string_view id, std::string_view hash) const {
+    // The "id:hash" key is put together on the stack where it fits (message ids are short).
+    std::array<char, 96> local;
+    std::string heap;
+    std::string_view key;
+    if (id.size() + 1 + hash.size() <= local.size()) {
+        char* end = std::copy(id.begin(), id.end(), local.data());
+        *end++ = ':';
+        end = std::copy(hash.begin(), hash.end(), end);
+        key = std::string_view(local.data(), static_cast<std::size_t>(end - local.data()));
+    } else {
+        heap.append(id).append(1, ':').append(hash);
+        key = heap;
+    }
     if (auto it = entries.find(key); it != entries.end()) return &it->second;
     return find_by_hash(hash);
 }
 
-bool DecryptCache::insert_hashed(std::string_view id, const std::string& hash, std::string_view plaintext) {
-    auto store = [&](std::map<std::string, std::string>& map, std::string key) {
+bool DecryptCache::insert_hashed(std::string_view id, std::string_view hash, std::string_view plaintext) {
+    auto store = [&](DecryptCacheMap& map, std::string key) {
         auto [it, added] = map.try_emplace(std::move(key), plaintext);
         if (added || it->second == plaintext) return added;
         it->second = std::string(plaintext);
         return true;
     };
-    bool changed = store(entries, std::string(id) + ":" + hash);
-    changed = store(by_ciphertext, hash) || changed;
+    std::string key;
+    key.reserve(id.size() + 1 + hash.size());
+    key.append(id).append(1, ':').append(hash);
+    bool changed = store(entries, std::move(key));
+    changed = store(by_ciphertext, std::string(hash)) || changed;
     // No row is evicted: many are the only copy of a message whose key is spent. Past the limit
     // the id-keyed rows that the ciphertext map answers identically are folded away instead.
     if (entries.size() > decrypt_cache_fold_limit)

@@ -2,6 +2,7 @@
 // Plaintexts of direct messages already decrypted or sent, per pair of users. A direct message
 // can be decrypted once only (its key is spent) and the sender can never decrypt its own, so for
 // many messages the cache holds the only readable copy: nothing is ever evicted from it.
+#include <array>
 #include <expected>
 #include <filesystem>
 #include <map>
@@ -12,9 +13,12 @@
 
 namespace quorvane::crypto {
 
+//! Rows looked up by a view: a look-up builds no key.
+using DecryptCacheMap = std::map<std::string, std::string, std::less<>>;
+
 struct DecryptCache {
-    std::map<std::string, std::string> entries;        // "id:hash" -> plaintext
-    std::map<std::string, std::string> by_ciphertext;  // "hash" -> plaintext
+    DecryptCacheMap entries;        // "id:hash" -> plaintext
+    DecryptCacheMap by_ciphertext;  // "hash" -> plaintext
 
     std::optional<std::string> get_by_ciphertext(std::string_view ciphertext) const;
     //! The entry of this id, else the entry of the ciphertext alone.
@@ -25,15 +29,21 @@ struct DecryptCache {
     // The same by the ciphertext's hash (ciphertext_hash), for a caller that looks a ciphertext
     // up and may then store it: the hash is taken once. The found plaintext is not copied; the
     // pointer holds until the cache changes.
-    const std::string* find_by_hash(const std::string& hash) const;
-    const std::string* find(std::string_view id, const std::string& hash) const;
-    bool insert_hashed(std::string_view id, const std::string& hash, std::string_view plaintext);
+    const std::string* find_by_hash(std::string_view hash) const;
+    const std::string* find(std::string_view id, std::string_view hash) const;
+    bool insert_hashed(std::string_view id, std::string_view hash, std::string_view plaintext);
 
     bool operator==(const DecryptCache&) const = default;
 };
 
 //! The first 8 bytes of the SHA-256 of the ciphertext text, in lowercase hex.
 std::string ciphertext_hash(std::string_view ciphertext);
+//! The same in place, for a look-up that allocates nothing.
+struct CiphertextHash {
+    std::array<char, 16> digits{};
+    std::string_view view() const { return {digits.data(), digits.size()}; }
+};
+CiphertextHash ciphertext_hash_digits(std::string_view ciphertext);
 std::string decrypt_cache_key(std::string_view id, std::string_view ciphertext);
 
 //! The id-keyed rows past which the redundant ones (same plaintext as the ciphertext's row) are

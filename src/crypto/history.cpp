@@ -30,9 +30,10 @@ void mark_undecryptable(api::Message& m) {
 //! Whether the page needs the session: some encrypted body or quote that the cache cannot answer.
 bool page_misses_cache(const std::vector<api::Message>& messages, const DecryptCache& cache) {
     return std::any_of(messages.begin(), messages.end(), [&](const api::Message& m) {
-        if (decryptable(m) && is_direct_ciphertext(m.body) && !cache.find(m.id, ciphertext_hash(m.body))) return true;
+        if (decryptable(m) && is_direct_ciphertext(m.body) && !cache.find(m.id, ciphertext_hash_digits(m.body).view()))
+            return true;
         return m.reply_to && is_direct_ciphertext(m.reply_to->snippet) &&
-               !cache.find_by_hash(ciphertext_hash(m.reply_to->snippet));
+               !cache.find_by_hash(ciphertext_hash_digits(m.reply_to->snippet).view());
     });
 }
 
@@ -144,7 +145,8 @@ bool decrypt_dm_messages(std::vector<api::Message>& messages, DecryptCache& cach
     // store, and a cached plaintext is read in place. `use` runs last, so it may replace the
     // ciphertext it was given. A reply quote is looked up by its ciphertext alone.
     auto read = [&](std::string_view id, std::string_view ciphertext, bool by_id, auto&& use) {
-        const std::string hash = ciphertext_hash(ciphertext);
+        const CiphertextHash digits = ciphertext_hash_digits(ciphertext);
+        const std::string_view hash = digits.view();
         if (const std::string* cached = by_id ? cache.find(id, hash) : cache.find_by_hash(hash)) {
             use(std::string_view(*cached));
             return true;

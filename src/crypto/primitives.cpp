@@ -136,15 +136,20 @@ std::array<std::uint8_t, 32> sha256(ByteView data) {
     return out;
 }
 
-std::string short_hash_hex(ByteView data) {
+std::array<char, 16> short_hash_digits(ByteView data) {
     static constexpr char digits[] = "0123456789abcdef";
     const auto digest = sha256(data);
-    std::string out;
+    std::array<char, 16> out{};
     for (std::size_t i = 0; i < 8; ++i) {
-        out.push_back(digits[digest[i] >> 4]);
-        out.push_back(digits[digest[i] & 0xF]);
+        out[2 * i] = digits[digest[i] >> 4];
+        out[2 * i + 1] = digits[digest[i] & 0xF];
     }
     return out;
+}
+
+std::string short_hash_hex(ByteView data) {
+    const auto digits = short_hash_digits(data);
+    return std::string(digits.begin(), digits.end());
 }
 
 bool hkdf_sha256(ByteView key_material, std::string_view info, std::span<std::uint8_t> out) {

@@ -26,6 +26,8 @@ std::uint32_t random_u32();
 std::array<std::uint8_t, 32> sha256(ByteView data);
 //! The first 8 bytes of the SHA-256 digest as 16 lowercase hexadecimal digits.
 std::string short_hash_hex(ByteView data);
+//! The same sixteen digits without a string.
+std::array<char, 16> short_hash_digits(ByteView data);
 
 //! HKDF-SHA256 (RFC 5869) without salt; `out` is filled in full. False only when OpenSSL fails.
 bool hkdf_sha256(ByteView key_material, std::string_view info, std::span<std::uint8_t> out);

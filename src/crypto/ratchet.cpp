@@ -161,8 +161,12 @@ std::optional<std::string> RatchetSession::decrypt(std::string_view wire, std::s
 }
 
 std::optional<std::string> RatchetSession::decrypt_unsaved(std::string_view wire, std::string_view associated_data) {
-    auto bytes = base64_decode(wire);
-    if (!bytes || bytes->size() < vkr3_min_size || !std::equal(bytes->begin(), bytes->begin() + 4, "VKR3"))
+    // The wire bytes of every message a thread decrypts pass through one buffer: a page of
+    // messages allocates none. They are ciphertext, so nothing is wiped.
+    thread_local Bytes buffer;
+    Bytes* bytes = &buffer;
+    if (!base64_decode_into(wire, buffer) || bytes->size() < vkr3_min_size ||
+        !std::equal(bytes->begin(), bytes->begin() + 4, "VKR3"))
         return std::nullopt;
     if ((*bytes)[4] != 1 - my_chain_id) return std::nullopt;
     const std::uint32_t n = get_u32_le(bytes->data() + 5);

@@ -25,6 +25,20 @@ TEST(DecryptCache, LookupsPreferTheIdRowAndFallBackToTheCiphertext) {
     EXPECT_EQ(cache.get("m1", "other"), std::nullopt);
 }
 
+// A look-up puts the row's key together on the stack when it is short and on the heap when it
+// is long; both find the id's row, and only that one.
+TEST(DecryptCache, LookupsFindTheIdRowForShortAndLongIds) {
+    for (const std::string& id : {std::string("m1"), std::string(79, 'a'), std::string(80, 'b'), std::string(300, 'c')}) {
+        DecryptCache cache;
+        cache.insert("", "CT", "by ciphertext");
+        cache.entries[decrypt_cache_key(id, "CT")] = "by id";
+        EXPECT_EQ(cache.get(id, "CT"), "by id") << id.size();
+        EXPECT_EQ(cache.find(id, ciphertext_hash_digits("CT").view()), cache.find(id, ciphertext_hash("CT")));
+        EXPECT_EQ(cache.get(id + "x", "CT"), "by ciphertext") << id.size();
+        EXPECT_EQ(cache.get(id, "other"), std::nullopt);
+    }
+}
+
 // The cache is the only plaintext of messages whose keys are spent: more than 5,000 of them
 // must all stay readable, in memory and through the file.
 TEST(DecryptCache, SurvivesMoreThan5000EntriesWithNothingLost) {

@@ -504,7 +504,9 @@ std::expected<std::shared_ptr<PeerConnection>, std::string> PeerConnection::crea
         }
     }
 
-    // Errors of the elements are written down; no other bus message is kept.
+    // Errors of the elements are written down; no other bus message is kept. A handler that
+    // drops a message owns it: one left unreffed keeps its source, and so the whole pipeline
+    // with its ICE thread, alive after the call.
     GstBus* bus = gst_pipeline_get_bus(GST_PIPELINE(impl->pipeline));
     gst_bus_set_sync_handler(
         bus,
@@ -515,6 +517,7 @@ std::expected<std::shared_ptr<PeerConnection>, std::string> PeerConnection::crea
                 log::line(std::string("[webrtc] ") + (error && error->message ? error->message : "pipeline error"));
                 if (error) g_error_free(error);
             }
+            gst_message_unref(message);
             return GST_BUS_DROP;
         },
         nullptr, nullptr);

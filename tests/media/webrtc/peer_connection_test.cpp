@@ -5,6 +5,11 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
 
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
 #include "media/webrtc/peer_connection.hpp"
 #include "runtime/run_until.hpp"
 #include "run_task.hpp"
@@ -197,6 +202,43 @@ TEST(PeerConnection, RefusesCandidatesItCannotPlaceAndPacketsBeforeNegotiation) 
     EXPECT_TRUE(b.pc->write_rtp(rtp(0, 0, true, {1}))) << "the offer gave our codec its type";
     b.pc->close();
     EXPECT_FALSE(b.pc->add_ice_candidate(host).has_value());
+}
+
+// The threads webrtcbin has started (its signalling and its ICE agent), by thread id.
+std::set<std::string> webrtcbin_threads() {
+    std::set<std::string> ids;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        if (name.starts_with("webrtcbin")) ids.insert(task.path().filename().string());
+    }
+    return ids;
+}
+
+// A call's pipeline goes away with its connection: left alive, its ICE agent would go on waking
+// fifty times a second for the rest of the process, once for every call there has been.
+TEST(PeerConnection, AClosedConnectionLeavesNoThreadOfItsPipeline) {
+    boost::asio::io_context io;
+    const std::set<std::string> before = webrtcbin_threads();
+    std::set<std::string> ours;
+    {
+        Side a(io), b(io);
+        ASSERT_TRUE(a.pc->add_audio_track().has_value());
+        ASSERT_TRUE(a.pc->create_data_channel("screenshare").has_value());
+        ASSERT_TRUE(b.pc->add_audio_track().has_value());
+        link(io, a, b);
+        for (const std::string& id : webrtcbin_threads())
+            if (!before.contains(id)) ours.insert(id);
+        EXPECT_GE(ours.size(), 2u) << "an ICE thread for each connection";
+        a.pc->close();  // one ends by closing, the other by its last owner letting go
+    }
+    const auto left = [&] {
+        std::size_t n = 0;
+        for (const std::string& id : webrtcbin_threads()) n += ours.contains(id) ? 1 : 0;
+        return n;
+    };
+    EXPECT_TRUE(run_until(io, [&] { return left() == 0; }, 5s)) << left() << " threads of the two pipelines still run";
 }
 
 }  // namespace
