@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include "loopback_backend.hpp"
+#include "ticking_audio.hpp"
 #include "media/audio/adpcm.hpp"
 #include "media/audio/mic_processor.hpp"
 #include "media/audio/speaker_buffer.hpp"
@@ -44,113 +45,11 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr std::uint32_t device_rate = 48000;
-constexpr std::size_t block_frames = 480;  // 10 ms
-
-std::int64_t thread_cpu_ns() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return std::int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
-
-// The device threads of every stream: which they are, and the CPU their callbacks took (the
-// client's work on a sound card's thread).
-struct DeviceThreads {
-    std::atomic<std::int64_t> callback_ns{0};
-    std::mutex mutex;
-    std::set<pid_t> ids;
-};
-
-// A stream that calls its callback every 10 ms on a thread of its own, as a sound card does.
-class TickingStream : public q::platform::AudioStream {
-public:
-    TickingStream(q::platform::InputCallback in, q::platform::OutputCallback out, double frequency,
-                  std::shared_ptr<DeviceThreads> devices)
-        : in_(std::move(in)), out_(std::move(out)), frequency_(frequency), devices_(std::move(devices)) {}
-    ~TickingStream() override {
-        stop_ = true;
-        if (thread_.joinable()) thread_.join();
-    }
-    std::expected<void, std::string> play() override {
-        thread_ = std::thread([this] {
-            {
-                std::lock_guard lock(devices_->mutex);
-                devices_->ids.insert(gettid());
-            }
-            std::vector<std::int16_t> block(block_frames);
-            std::uint64_t n = 0;
-            auto next = Clock::now();
-            while (!stop_) {
-                if (in_)
-                    for (auto& s : block) s = std::int16_t(12000 * std::sin(2 * M_PI * frequency_ * double(n++) / device_rate));
-                const std::int64_t t0 = thread_cpu_ns();
-                if (in_) in_(std::as_bytes(std::span(block)));
-                if (out_) out_(std::as_writable_bytes(std::span(block)));
-                devices_->callback_ns += thread_cpu_ns() - t0;
-                next += 10ms;
-                std::this_thread::sleep_until(next);
-            }
-        });
-        return {};
-    }
-
-private:
-    q::platform::InputCallback in_;
-    q::platform::OutputCallback out_;
-    double frequency_;
-    std::shared_ptr<DeviceThreads> devices_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
-
-const q::platform::StreamConfig config{1, device_rate, q::platform::SampleFormat::I16};
-
-class TickingInput : public q::platform::AudioInputDevice {
-public:
-    TickingInput(double f, std::shared_ptr<DeviceThreads> devices) : f_(f), devices_(std::move(devices)) {}
-    std::optional<std::string> name() const override { return "Ticking input"; }
-    std::expected<q::platform::StreamConfig, std::string> default_input_config() const override { return config; }
-    std::expected<std::unique_ptr<q::platform::AudioStream>, std::string> build_input_stream(
-        const q::platform::StreamConfig&, q::platform::InputCallback data, q::platform::StreamErrorCallback) override {
-        return std::make_unique<TickingStream>(std::move(data), nullptr, f_, devices_);
-    }
-
-private:
-    double f_;
-    std::shared_ptr<DeviceThreads> devices_;
-};
-
-class TickingOutput : public q::platform::AudioOutputDevice {
-public:
-    explicit TickingOutput(std::shared_ptr<DeviceThreads> devices) : devices_(std::move(devices)) {}
-    std::optional<std::string> name() const override { return "Ticking output"; }
-    std::expected<q::platform::StreamConfig, std::string> default_output_config() const override { return config; }
-    std::expected<std::unique_ptr<q::platform::AudioStream>, std::string> build_output_stream(
-        const q::platform::StreamConfig&, q::platform::OutputCallback data, q::platform::StreamErrorCallback) override {
-        return std::make_unique<TickingStream>(nullptr, std::move(data), 0, devices_);
-    }
-
-private:
-    std::shared_ptr<DeviceThreads> devices_;
-};
-
-class TickingHost : public q::platform::AudioHost, public q::platform::AudioOutputHost {
-public:
-    TickingHost(double f, const std::shared_ptr<DeviceThreads>& devices)
-        : input_(std::make_shared<TickingInput>(f, devices)), output_(std::make_shared<TickingOutput>(devices)) {}
-    std::expected<std::vector<q::platform::AudioInputHandle>, std::string> input_devices() const override {
-        return std::vector<q::platform::AudioInputHandle>{input_};
-    }
-    q::platform::AudioInputHandle default_input_device() const override { return input_; }
-    std::expected<std::vector<q::platform::AudioOutputHandle>, std::string> output_devices() const override {
-        return std::vector<q::platform::AudioOutputHandle>{output_};
-    }
-    q::platform::AudioOutputHandle default_output_device() const override { return output_; }
-
-private:
-    q::platform::AudioInputHandle input_;
-    q::platform::AudioOutputHandle output_;
-};
+using q::bench::DeviceThreads;
+using q::bench::TickingHost;
+using q::bench::block_frames;
+using q::bench::device_rate;
+using q::bench::thread_cpu_ns;
 
 // The events of one session, as the call subscription would forward them.
 struct Side {
