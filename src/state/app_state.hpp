@@ -31,6 +31,7 @@
 #include "records/call_media.hpp"
 #include "records/message_records.hpp"
 #include "records/report_bot_records.hpp"
+#include "records/share_feed.hpp"
 #include "records/people_records.hpp"
 #include "records/user_records.hpp"
 #include "runtime/sender.hpp"
@@ -462,6 +463,9 @@ struct CallState {
     //! Commands to the running call session; the slot holds the other end until it starts.
     std::optional<runtime::Sender<api::CallCommand>> call_command_tx;
     std::shared_ptr<CallCommandSlot> call_command_rx = std::make_shared<CallCommandSlot>();
+    //! The screen share's side path: the call subscription writes the peer's frames and the
+    //! statistics into it, the window reads them on a timer. One for every call.
+    std::shared_ptr<api::ShareFeed> share_feed = std::make_shared<api::ShareFeed>();
 
     //! A new command channel for the next session: the old session sees its commands end.
     void open_call_channel();

@@ -18,7 +18,8 @@ namespace {
 template <class M>
 concept AwaitsMedia =
     std::is_same_v<M, msg::JoinVoice> || std::is_same_v<M, msg::LeaveVoice> ||
-    std::is_same_v<M, msg::ToggleSharePicker> || std::is_same_v<M, msg::PickShareSource> ||
+    std::is_same_v<M, msg::ToggleSharePicker> || std::is_same_v<M, msg::ShareSourcesLoaded> ||
+    std::is_same_v<M, msg::PickShareSource> ||
     std::is_same_v<M, msg::CallViewAction6> || std::is_same_v<M, msg::CallViewAction7> ||
     std::is_same_v<M, msg::CallViewAction8> || std::is_same_v<M, msg::CallViewAction9>;
 

@@ -9,6 +9,9 @@
 #include "devices_fixture.hpp"
 #include "media/call/call_media_tasks.hpp"
 #include "media/call/call_session.hpp"
+#include "media/call/share_channel.hpp"
+#include "media/screenshare/jpeg_codec.hpp"
+#include "media/screenshare/share_sources.hpp"
 #include "media/call/call_world.hpp"
 #include "media/call/event_log.hpp"
 #include "media/devices/qt_audio_host.hpp"
@@ -16,6 +19,8 @@
 #include "runtime/timer.hpp"
 #include "media/webrtc/peer_connection.hpp"
 #include "state/app_state.hpp"
+#include "x_desktop.hpp"
+#include "x_windows.hpp"
 
 namespace q = quorvane;
 using q::testing::pulse;
@@ -208,15 +213,15 @@ TEST_F(CallSessions, InCallCommandsReachThePeerAsControlBytes) {
     EXPECT_TRUE(until_seen(bob, SetRemoteStreamMuted{false}, ann, PeerStreamAudio{false}));
 
     ann.commands->send(SetShareSystemAudio{true});  // no share yet: nothing to change
-    ann.commands->send(StartShare{{q::api::ShareSource::Kind::Window, 7}, false});
+    ann.commands->send(StartShare{{q::api::ShareSource::Kind::Window, "7", {}}, false});
     ASSERT_TRUE(q::testing::pump_until([&] { std::lock_guard l(shares->m); return shares->started.size() == 1; }, 5.0));
     ann.commands->send(SetShareSystemAudio{true});
-    ann.commands->send(StartShare{{q::api::ShareSource::Kind::Monitor, 0}, true});
+    ann.commands->send(StartShare{{q::api::ShareSource::Kind::Monitor, "0", {}}, true});
     ASSERT_TRUE(q::testing::pump_until([&] { std::lock_guard l(shares->m); return shares->started.size() == 2; }, 5.0));
     {
         std::lock_guard l(shares->m);
         EXPECT_EQ(shares->labels[0], "screenshare");
-        EXPECT_EQ(shares->started[0].first, (q::api::ShareSource{q::api::ShareSource::Kind::Window, 7}));
+        EXPECT_EQ(shares->started[0].first, (q::api::ShareSource{q::api::ShareSource::Kind::Window, "7", {}}));
         EXPECT_TRUE(shares->started[0].second.second->load()) << "switched on while the first share ran";
         EXPECT_TRUE(shares->started[0].second.first->load()) << "a new share stops the running one";
         EXPECT_FALSE(shares->started[1].second.first->load());
@@ -244,11 +249,104 @@ TEST_F(CallSessions, AShareWithoutADataChannelOrCaptureGivesItsNotice) {
             if (const auto* n = std::get_if<q::api::call_event::ShareStopped>(&e)) return n->text;
         return std::string();
     };
-    bob.commands->send(q::api::call_command::StartShare{{q::api::ShareSource::Kind::Monitor, 0}, true});
+    bob.commands->send(q::api::call_command::StartShare{{q::api::ShareSource::Kind::Monitor, "0", {}}, true});
     EXPECT_EQ(notice(bob), "Screen sharing isn't ready yet -- try again in a moment.");
     // Ann has her own channel, but this session was given no screen capture.
-    ann.commands->send(q::api::call_command::StartShare{{q::api::ShareSource::Kind::Monitor, 0}, true});
+    ann.commands->send(q::api::call_command::StartShare{{q::api::ShareSource::Kind::Monitor, "0", {}}, true});
     EXPECT_EQ(notice(ann), "Screen sharing isn't available in this build.");
+}
+
+// Whether a received frame shows the test window's pattern, loosely (JPEG of quality 55).
+bool shows_pattern(const std::vector<std::uint8_t>& jpeg, std::uint32_t width, std::uint32_t height) {
+    const auto image = q::media::decode_jpeg(jpeg);
+    if (!image || image->width != width || image->height != height) return false;
+    for (auto [x, y] : {std::pair{width / 4, height / 2}, {width * 3 / 4, height / 4}, {width * 3 / 4, height * 3 / 4}}) {
+        const auto want = q::testing::pattern_at(width, height, x, y);
+        const auto* p = image->rgb.data() + (std::size_t(y) * width + x) * 3;
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(int(p[c]) - int(want[c])) > 40) return false;
+    }
+    return true;
+}
+
+std::vector<std::vector<std::uint8_t>> frames_of(const Party& p) {
+    std::vector<std::vector<std::uint8_t>> out;
+    for (const auto& e : p.log.events())
+        if (const auto* f = std::get_if<q::api::call_event::StreamFrame>(&e)) out.push_back(f->bytes);
+    return out;
+}
+
+TEST_F(CallSessions, AWindowAnnSharesReachesBobOverTheCallsDataChannelUntilEitherSideEndsIt) {
+    using namespace q::api::call_event;
+    using namespace q::api::call_command;
+    constexpr std::uint8_t stream_frame = 5, stream_ended = 6, share_stopped = 7, share_stats = 8, share_started = 10;
+    q::testing::XServer x;
+    if (!x.started()) GTEST_SKIP() << "no Xvfb";
+    q::testing::XWindows windows(x.display());
+    const auto window = windows.show("Shared", 40, 30, 320, 200);
+    // The shipped pace, but for a source titled "quick", whose window closes: it gives up sooner.
+    auto runs = std::make_shared<std::atomic<int>>(0);
+    auto runner = [runs, display = x.display()](q::api::ShareSource source, std::shared_ptr<q::webrtc::DataChannel> channel,
+                                                q::media::CallEventSender events, q::media::SharedFlag stop,
+                                                q::media::SharedFlag system_audio) -> q::runtime::Task<void> {
+        q::media::ShareChannelOptions options{.display = display};
+        if (source.title == "quick") options.capture = {.period = 20ms, .resolve_every = 8, .give_up_after = 32};
+        source.title.clear();
+        auto running = q::media::run_screen_share_channel(std::move(source), std::move(channel), std::move(events),
+                                                          std::move(stop), std::move(system_audio), options);
+        co_await std::move(running);
+        ++*runs;
+    };
+    const Ring r = connect(runner);
+    const q::api::ShareSource source{q::api::ShareSource::Kind::Window, q::media::window_source_id(window), {}};
+    ann.commands->send(StartShare{source, false});
+    ASSERT_TRUE(ann.log.wait_for_kind(share_started, 10s)) << kinds(ann);
+    ASSERT_TRUE(bob.log.wait([](const auto& evs) {
+        return std::ranges::count_if(evs, [](const auto& e) { return std::holds_alternative<StreamFrame>(e); }) >= 3;
+    }, 10s)) << kinds(bob);
+    for (const auto& frame : frames_of(bob)) EXPECT_TRUE(shows_pattern(frame, 320, 200));
+    // About a second of frames gives both sides their statistics.
+    ASSERT_TRUE(ann.log.wait_for_kind(share_stats, 5s));
+    ASSERT_TRUE(bob.log.wait_for_kind(share_stats, 5s));
+    for (const auto& e : ann.log.events())
+        if (const auto* s = std::get_if<ShareStats>(&e)) {
+            EXPECT_GT(s->stats.fps, 4.0f);
+            EXPECT_LE(s->stats.fps, 9.0f) << "at most 8 frames a second";
+            EXPECT_FALSE(s->stats.system_audio);
+        }
+
+    // Ann stops: Bob's stream ends, and Ann hears no notice of her own stop.
+    ann.commands->send(StopShare{});
+    ASSERT_TRUE(bob.log.wait_for_kind(stream_ended, 5s));
+    ASSERT_TRUE(q::testing::pump_until([&] { return runs->load() == 1; }, 5.0));
+    const std::size_t frames_then = bob.log.count_kind(stream_frame);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(bob.log.count_kind(stream_frame), frames_then) << "no frame after the end";
+    EXPECT_EQ(ann.log.count_kind(share_stopped), 0u);
+
+    // The shared window closes: the capture gives up, Bob's stream ends and Ann hears why.
+    const auto closing = windows.show("Closing", 40, 30, 160, 100);
+    ann.commands->send(StartShare{{q::api::ShareSource::Kind::Window, q::media::window_source_id(closing), "quick"}, false});
+    ASSERT_TRUE(bob.log.wait([](const auto& evs) {
+        return !evs.empty() && std::holds_alternative<StreamFrame>(evs.back());
+    }, 10s));
+    windows.close(closing);
+    ASSERT_TRUE(ann.log.wait_for_kind(share_stopped, 10s));
+    for (const auto& e : ann.log.events())
+        if (const auto* n = std::get_if<ShareStopped>(&e))
+            EXPECT_EQ(n->text, "Screen sharing stopped: the selected window or screen is no longer available.");
+    EXPECT_TRUE(bob.log.wait([&](const auto& evs) { return std::holds_alternative<StreamEnded>(evs.back()); }, 5s));
+    ASSERT_TRUE(q::testing::pump_until([&] { return runs->load() == 2; }, 5.0));
+
+    // A third share, and Bob hangs up: Ann's session ends and takes the share with it.
+    ann.commands->send(StartShare{source, false});
+    ASSERT_TRUE(q::testing::pump_until([&] { return ann.log.count_kind(share_started) == 3; }, 10.0));
+    bob.task.abort();
+    q::api::BackendObject args{{"callId", r.call_id}};
+    ASSERT_TRUE(w.call("bob", "calls:endCall", args));
+    ASSERT_TRUE(ann.log.wait_for_kind(ended, 10s));
+    EXPECT_TRUE(q::testing::pump_until([&] { return runs->load() == 3; }, 5.0)) << "the share outlived the call";
+    EXPECT_EQ(ann.log.count_kind(share_stopped), 1u) << "the call's end stops the share quietly";
 }
 
 TEST_F(CallSessions, TheCalleeHangsUpAndTheCallerEndsWithoutABackendCall) {
