@@ -226,6 +226,27 @@ TEST_F(CallSessions, InCallCommandsReachThePeerAsControlBytes) {
         EXPECT_TRUE(shares->started[0].second.first->load()) << "a new share stops the running one";
         EXPECT_FALSE(shares->started[1].second.first->load());
     }
+    // Bob mutes the sound of Ann's share: her system audio goes silent. Once she has switched it
+    // off herself, Bob's unmute leaves it off; she alone switches it on again.
+    const auto audio = [&] {
+        std::lock_guard l(shares->m);
+        return shares->started[1].second.second;
+    }();
+    auto unmutes_at_ann = [&] {
+        const auto evs = ann.log.events();
+        return std::ranges::count(evs, q::api::CallEvent(PeerStreamAudio{false}));
+    };
+    bob.commands->send(SetRemoteStreamMuted{true});
+    EXPECT_TRUE(q::testing::pump_until([&] { return !audio->load(); }, 5.0));
+    ann.commands->send(SetShareSystemAudio{false});
+    const auto unmutes = unmutes_at_ann();
+    bob.commands->send(SetRemoteStreamMuted{false});
+    EXPECT_TRUE(q::testing::pump_until([&] { return unmutes_at_ann() > unmutes; }, 5.0));
+    std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(audio->load()) << "the peer's unmute switched on what the user switched off";
+    ann.commands->send(SetShareSystemAudio{true});
+    EXPECT_TRUE(q::testing::pump_until([&] { return audio->load(); }, 5.0));
+
     ann.commands->send(StopShare{});
     EXPECT_TRUE(has(bob, StreamEnded{}));
     ann.commands->send(SetShareSystemAudio{false});  // the share is gone: its flag is not touched
@@ -269,6 +290,11 @@ bool shows_pattern(const std::vector<std::uint8_t>& jpeg, std::uint32_t width, s
     return true;
 }
 
+q::runtime::Task<void> counted_share(q::runtime::Task<void> share, std::shared_ptr<std::atomic<int>> runs) {
+    co_await std::move(share);
+    ++*runs;
+}
+
 std::vector<std::vector<std::uint8_t>> frames_of(const Party& p) {
     std::vector<std::vector<std::uint8_t>> out;
     for (const auto& e : p.log.events())
@@ -286,16 +312,17 @@ TEST_F(CallSessions, AWindowAnnSharesReachesBobOverTheCallsDataChannelUntilEithe
     const auto window = windows.show("Shared", 40, 30, 320, 200);
     // The shipped pace, but for a source titled "quick", whose window closes: it gives up sooner.
     auto runs = std::make_shared<std::atomic<int>>(0);
-    auto runner = [runs, display = x.display()](q::api::ShareSource source, std::shared_ptr<q::webrtc::DataChannel> channel,
-                                                q::media::CallEventSender events, q::media::SharedFlag stop,
-                                                q::media::SharedFlag system_audio) -> q::runtime::Task<void> {
+    // The task must own what it uses: the runner goes with Ann's session, the share may not.
+    q::media::ShareRunner runner = [runs, display = x.display()](q::api::ShareSource source,
+                                                                 std::shared_ptr<q::webrtc::DataChannel> channel,
+                                                                 q::media::CallEventSender events, q::media::SharedFlag stop,
+                                                                 q::media::SharedFlag system_audio) {
         q::media::ShareChannelOptions options{.display = display};
         if (source.title == "quick") options.capture = {.period = 20ms, .resolve_every = 8, .give_up_after = 32};
         source.title.clear();
-        auto running = q::media::run_screen_share_channel(std::move(source), std::move(channel), std::move(events),
-                                                          std::move(stop), std::move(system_audio), options);
-        co_await std::move(running);
-        ++*runs;
+        return counted_share(q::media::run_screen_share_channel(std::move(source), std::move(channel), std::move(events),
+                                                                std::move(stop), std::move(system_audio), options),
+                             runs);
     };
     const Ring r = connect(runner);
     const q::api::ShareSource source{q::api::ShareSource::Kind::Window, q::media::window_source_id(window), {}};
@@ -308,12 +335,13 @@ TEST_F(CallSessions, AWindowAnnSharesReachesBobOverTheCallsDataChannelUntilEithe
     // About a second of frames gives both sides their statistics.
     ASSERT_TRUE(ann.log.wait_for_kind(share_stats, 5s));
     ASSERT_TRUE(bob.log.wait_for_kind(share_stats, 5s));
-    for (const auto& e : ann.log.events())
+    for (const auto& e : ann.log.events()) {
         if (const auto* s = std::get_if<ShareStats>(&e)) {
             EXPECT_GT(s->stats.fps, 4.0f);
             EXPECT_LE(s->stats.fps, 9.0f) << "at most 8 frames a second";
             EXPECT_FALSE(s->stats.system_audio);
         }
+    }
 
     // Ann stops: Bob's stream ends, and Ann hears no notice of her own stop.
     ann.commands->send(StopShare{});
@@ -332,9 +360,11 @@ TEST_F(CallSessions, AWindowAnnSharesReachesBobOverTheCallsDataChannelUntilEithe
     }, 10s));
     windows.close(closing);
     ASSERT_TRUE(ann.log.wait_for_kind(share_stopped, 10s));
-    for (const auto& e : ann.log.events())
-        if (const auto* n = std::get_if<ShareStopped>(&e))
+    for (const auto& e : ann.log.events()) {
+        if (const auto* n = std::get_if<ShareStopped>(&e)) {
             EXPECT_EQ(n->text, "Screen sharing stopped: the selected window or screen is no longer available.");
+        }
+    }
     EXPECT_TRUE(bob.log.wait([&](const auto& evs) { return std::holds_alternative<StreamEnded>(evs.back()); }, 5s));
     ASSERT_TRUE(q::testing::pump_until([&] { return runs->load() == 2; }, 5.0));
 

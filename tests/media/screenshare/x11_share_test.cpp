@@ -29,6 +29,9 @@ class XShare : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!server.started()) GTEST_SKIP() << "no Xvfb";
+        // A Wayland desktop around the tests would hide the windows (see the Wayland case).
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("XDG_SESSION_TYPE");
         windows = std::make_unique<q::testing::XWindows>(server.display());
         ASSERT_TRUE(windows->connected());
     }
