@@ -184,14 +184,26 @@ std::optional<RgbaImage> X11Screen::grab(ScreenRect& rect) {
     if (!reply) return std::nullopt;
     const int bpp = bits_per_pixel(c_, reply->depth);
     if (bpp != 32) return std::nullopt;  // every TrueColor server of today stores 32 bits a pixel
-    const auto* data = xcb_get_image_data(reply.get());
+    const std::uint8_t* data = xcb_get_image_data(reply.get());
     const std::size_t length = static_cast<std::size_t>(xcb_get_image_data_length(reply.get()));
     const std::size_t stride = std::size_t(rect.width) * 4;  // 32-bit pixels pad every row already
     if (length < stride * rect.height) return std::nullopt;
     const Channel r = channel_of(visual->red_mask), g = channel_of(visual->green_mask), b = channel_of(visual->blue_mask);
     const bool server_big_endian = xcb_get_setup(c_)->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
     RgbaImage image{rect.width, rect.height, std::vector<std::uint8_t>(stride * rect.height)};
-    for (std::size_t i = 0, n = std::size_t(rect.width) * rect.height; i < n; ++i) {
+    const std::size_t n = std::size_t(rect.width) * rect.height;
+    // The layout of nearly every server: bytes B, G, R, X in memory. Copied without the masks.
+    if (!server_big_endian && visual->red_mask == 0xff0000 && visual->green_mask == 0xff00 && visual->blue_mask == 0xff) {
+        std::uint8_t* out = image.rgba.data();
+        for (std::size_t i = 0; i < n; ++i, data += 4, out += 4) {
+            out[0] = data[2];
+            out[1] = data[1];
+            out[2] = data[0];
+            out[3] = 255;
+        }
+        return image;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
         const std::uint8_t* p = data + i * 4;
         const std::uint32_t v = server_big_endian ? (std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3])
                                                   : (std::uint32_t(p[3]) << 24 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0]);
