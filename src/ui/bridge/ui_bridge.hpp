@@ -38,8 +38,8 @@ private:
     WindowSync sync_;
     std::function<void(bool)> on_unread_;
     std::uint64_t applied_ = 0;
-    //! Reads the share feed between snapshots while a call shows one: a frame comes at most
-    //! every 125 ms, so it is shown at most one tick late.
+    //! Reads the share feed between snapshots while a call shows one: frames come at most every
+    //! 125 ms, and each is shown within a tick of its arrival.
     QTimer live_stream_timer_;
 };
 
