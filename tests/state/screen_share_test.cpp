@@ -250,3 +250,15 @@ TEST(ScreenShare, TheSessionHearsOnlyTheUsersOwnSystemAudioChoice) {
     c.event(ev::PeerStreamAudio{true});
     EXPECT_EQ(c.s.conversations.chat_error, "Peer muted your stream audio");
 }
+
+TEST(ScreenShare, SignOutClosesTheShareViewAndKeepsTheMachinesChoices) {
+    InCall c;
+    c.s.calls.share.share_sources = {monitor("HDMI-1", "HDMI-1")};
+    c.post(msg::CallViewAction9{});
+    c.post(msg::ToggleSharePicker{});
+    c.post(msg::CallViewAction7{});
+    c.event(ev::ShareStarted{});
+    c.s.reset_for_sign_out();
+    // The listing and the system-audio switch belong to the machine, the rest to the call.
+    EXPECT_EQ(c.share(), (q::ScreenShareState{.share_sources = {monitor("HDMI-1", "HDMI-1")}, .share_system_audio = false}));
+}
