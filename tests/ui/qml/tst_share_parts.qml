@@ -98,6 +98,22 @@ Item {
             verify(both[1].activeFocus);
         }
 
+        function test_a_row_reached_from_the_keyboard_is_scrolled_into_view() {
+            const picker = createTemporaryObject(picker_c, root, {sources: model_of(rows(12))});
+            const list = Tree.find(picker, "ShareSourceList");
+            waitForRendering(picker);
+            compare(list.contentY, 0);
+            Tree.find(picker, "SystemAudioToggle").forceActiveFocus(Qt.TabFocusReason);
+            for (let i = 0; i < 12; ++i)
+                keyClick(Qt.Key_Tab);
+            const focused = tiles(picker).filter(t => t.activeFocus);
+            compare(focused.length, 1);
+            compare(focused[0].source_id, "window:0x11");
+            // The last row lies wholly inside the list.
+            tryVerify(() => focused[0].y + focused[0].height <= list.contentY + list.height + 0.5);
+            verify(focused[0].y >= list.contentY);
+        }
+
         function test_a_long_label_is_cut_before_the_chevron() {
             const long_label = "A window whose title goes on and on ".repeat(8) + "\u2014 app window";
             const picker = createTemporaryObject(picker_c, root, {sources: model_of([{id: "window:0x1", label: long_label}])});
