@@ -434,6 +434,34 @@ TEST_F(CallSessions, TheSystemAudioOfAnnsSharePlaysAtBobsUntilEitherSideSilences
     ann.commands->send(StopShare{});
 }
 
+TEST_F(CallSessions, AShareWhoseChannelNeverOpensSaysSoUnlessItWasStopped) {
+    // Nothing connects, so Ann's own channel never opens.
+    q::fixtures::add_call_routes(w.backend, {.description_candidates = false});
+    w.backend.answer("POST", "/calls/{}/ice", q::fixtures::Reply::json({{"ok", true}}));
+    w.backend.answer("GET", "/calls/{}/ice", q::fixtures::Reply::json({{"candidates", q::fixtures::Json::array()}}));
+    // The shipped wait of 10 s, but for a source titled "quick".
+    q::media::ShareRunner runner = [](q::api::ShareSource source, std::shared_ptr<q::webrtc::DataChannel> channel,
+                                      q::media::CallEventSender events, q::media::SharedFlag stop, q::media::SharedFlag audio) {
+        q::media::ShareChannelOptions options;
+        if (source.title == "quick") options.open_wait = 300ms;
+        return q::media::run_screen_share_channel(std::move(source), std::move(channel), std::move(events), std::move(stop),
+                                                  std::move(audio), options);
+    };
+    ring({}, runner);
+    const auto started = std::chrono::steady_clock::now();
+    ann.commands->send(q::api::call_command::StartShare{{q::api::ShareSource::Kind::Monitor, "screen", {}}, false});
+    ASSERT_TRUE(ann.log.wait_for_kind(7, 15s));
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 9s);
+    EXPECT_EQ(ann.log.events().back(),
+              q::api::CallEvent(q::api::call_event::ShareStopped{"Screen sharing couldn't start: the data channel to the peer never opened."}));
+    // Stopped while it waits: it ends without a word.
+    ann.commands->send(q::api::call_command::StartShare{{q::api::ShareSource::Kind::Monitor, "screen", "quick"}, false});
+    ann.commands->send(q::api::call_command::StopShare{});
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(ann.log.count_kind(7), 1u);
+    EXPECT_EQ(ann.log.count_kind(10), 0u) << "a share that never ran never started";
+}
+
 TEST_F(CallSessions, TheCalleeHangsUpAndTheCallerEndsWithoutABackendCall) {
     const Ring r = connect();
     bob.task.abort();
