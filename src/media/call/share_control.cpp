@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "media/call/call_media_tasks.hpp"
+#include "media/loopback_capture.hpp"
 #include "runtime/task.hpp"
 
 namespace quorvane::media {
@@ -54,15 +55,22 @@ void ShareAudio::apply() {
 }
 
 runtime::Task<void> attach_screen_share_receiver(std::shared_ptr<webrtc::DataChannel> channel, CallEventSender events,
-                                                 std::shared_ptr<ShareAudio> audio) {
+                                                 std::shared_ptr<ShareAudio> audio, std::shared_ptr<SpeakerBuffer> speaker) {
     ShareReceiver receiver;
     for (;;) {
         auto next = channel->recv();
         std::optional<webrtc::ChannelMessage> message = co_await std::move(next);
         if (!message) co_return;
         if (!message->binary) continue;  // every message of the channel is binary
+        if (speaker && !message->bytes.empty() && message->bytes[0] == system_audio_packet_tag) {
+            if (audio->stream_muted()) continue;
+            if (auto samples = read_system_audio_packet(message->bytes))
+                speaker_append(*speaker, share_audio_peer, *samples, share_audio_depth);
+            continue;
+        }
         for (auto& event : receiver.take(message->bytes)) {
             if (const auto* peer = std::get_if<api::call_event::PeerStreamAudio>(&event)) audio->set_peer_muted(peer->muted);
+            if (speaker && std::holds_alternative<api::call_event::StreamEnded>(event)) speaker_remove_peer(*speaker, share_audio_peer);
             auto sent = events.send(std::move(event));
             const bool delivered = co_await std::move(sent);
             if (!delivered) co_return;
@@ -110,7 +118,10 @@ runtime::Task<void> handle_call_command(api::CallCommand command, const DataChan
                        audio.end();
                        send_byte(channels, share_ended_byte);
                    },
-                   [&](cmd::SetRemoteStreamMuted& m) { send_byte(channels, stream_muted_byte(m.muted)); },
+                   [&](cmd::SetRemoteStreamMuted& m) {
+                       audio.set_stream_muted(m.muted);
+                       send_byte(channels, stream_muted_byte(m.muted));
+                   },
                    [&](cmd::SetShareSystemAudio& s) { audio.set_user_choice(s.on); },
                },
                command);

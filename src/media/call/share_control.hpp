@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "media/audio/speaker_buffer.hpp"
 #include "media/call/call_session.hpp"
 #include "media/screenshare/share_chunks.hpp"
 #include "media/webrtc/peer_connection.hpp"
@@ -16,7 +17,7 @@
 namespace quorvane::media {
 
 
-//! The system audio of the local share: on while the user wants it and the peer has not muted
+//! The system audio of a share. Ours: on while the user wants it and the peer has not muted
 //! it. The peer's mute and unmute never override the user: an unmute gives back the user's
 //! own choice, whatever it is.
 class ShareAudio {
@@ -30,6 +31,11 @@ public:
     //! The share ended: its flag is released.
     void end();
 
+    //! The user muted (true) or unmuted the sound of the peer's share here; while muted, what
+    //! still comes of it is not played.
+    void set_stream_muted(bool muted) { stream_muted_.store(muted); }
+    bool stream_muted() const { return stream_muted_.load(); }
+
 private:
     void apply();
 
@@ -37,12 +43,19 @@ private:
     bool user_choice_ = false;
     bool peer_muted_ = false;
     SharedFlag flag_;
+    std::atomic<bool> stream_muted_{false};
 };
 
+//! The speaker queue of the peer's shared system audio, beside its voice ("*"); it holds at most
+//! a quarter of a second, since the packets come in bursts between frame chunks.
+inline constexpr std::string_view share_audio_peer = "share";
+inline constexpr std::size_t share_audio_depth = 6000;
+
 //! Reads the channel's messages until it closes, posting the events of the peer's frames, the
-//! end of its share and its mute of ours, which also goes to `audio`.
+//! end of its share and its mute of ours, which also goes to `audio`. The system audio of the
+//! peer's share plays on `speaker` (none: it is dropped).
 runtime::Task<void> attach_screen_share_receiver(std::shared_ptr<webrtc::DataChannel> channel, CallEventSender events,
-                                                 std::shared_ptr<ShareAudio> audio);
+                                                 std::shared_ptr<ShareAudio> audio, std::shared_ptr<SpeakerBuffer> speaker = {});
 
 //! The latest data channel of the call: the caller's own, or the last one the peer opened.
 struct DataChannelWatch {

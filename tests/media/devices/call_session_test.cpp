@@ -9,6 +9,7 @@
 #include "devices_fixture.hpp"
 #include "media/call/call_media_tasks.hpp"
 #include "media/call/call_session.hpp"
+#include "media/audio_devices.hpp"
 #include "media/call/share_channel.hpp"
 #include "media/screenshare/jpeg_codec.hpp"
 #include "media/screenshare/share_sources.hpp"
@@ -377,6 +378,88 @@ TEST_F(CallSessions, AWindowAnnSharesReachesBobOverTheCallsDataChannelUntilEithe
     ASSERT_TRUE(ann.log.wait_for_kind(ended, 10s));
     EXPECT_TRUE(q::testing::pump_until([&] { return runs->load() == 3; }, 5.0)) << "the share outlived the call";
     EXPECT_EQ(ann.log.count_kind(share_stopped), 1u) << "the call's end stops the share quietly";
+}
+
+// Modules of the sound server for one test, unloaded at its end whatever happens.
+struct LoadedModules {
+    std::vector<std::uint32_t> indices;
+    void load(const std::string& module) { indices.push_back(pulse->load(module)); }
+    ~LoadedModules() {
+        for (auto it = indices.rbegin(); it != indices.rend(); ++it) pulse->unload(*it);
+    }
+};
+
+TEST_F(CallSessions, TheSystemAudioOfAnnsSharePlaysAtBobsUntilEitherSideSilencesIt) {
+    using namespace q::api::call_command;
+    q::testing::XServer x;
+    if (!x.started()) GTEST_SKIP() << "no Xvfb";
+    q::testing::XWindows windows(x.display());
+    const auto window = windows.show("Shared", 40, 30, 160, 100);
+    // What Ann's computer plays: a 1 kHz tone into a sink whose monitor a "Stereo Mix" carries.
+    const std::string mix = "Stereo Mix (Share Test)";
+    LoadedModules modules;
+    modules.load("module-null-sink rate=48000 sink_name=share_sys");
+    modules.load("module-remap-source master=share_sys.monitor source_name=share_sys_out "
+                 "\"source_properties='device.description=\\\"" + mix + "\\\"'\"");
+    modules.load("module-sine sink=share_sys frequency=1000");
+    ASSERT_TRUE(q::testing::pump_until([&] {
+        const auto names = q::media::list_input_devices(host.get());
+        return std::ranges::find(names, mix) != names.end();
+    }, 10.0));
+    ann.mic_muted->store(true);  // Bob hears Ann's system audio alone
+    connect(q::media::screen_share_runner({.audio = host, .display = x.display()}));
+    ann.commands->send(StartShare{{q::api::ShareSource::Kind::Window, q::media::window_source_id(window), {}}, true});
+    ASSERT_TRUE(ann.log.wait_for_kind(10, 10s)) << kinds(ann);
+    auto tone_at_bob = [&] {
+        for (int i = 0; i < 10; ++i) {
+            const auto [frequency, level] = heard("call_b_out");
+            if (std::abs(frequency - 1000.0) < 15.0 && level > 0.02) return true;
+        }
+        return false;
+    };
+    auto silence_at_bob = [&] {
+        for (int i = 0; i < 10; ++i)
+            if (heard("call_b_out").second < 0.01) return true;
+        return false;
+    };
+    EXPECT_TRUE(tone_at_bob()) << "Ann's system audio at Bob's speaker";
+    // Bob mutes the sound of Ann's share, and unmutes it: Ann's own choice (on) holds again.
+    bob.commands->send(SetRemoteStreamMuted{true});
+    EXPECT_TRUE(silence_at_bob());
+    bob.commands->send(SetRemoteStreamMuted{false});
+    EXPECT_TRUE(tone_at_bob());
+    // Ann switches it off herself.
+    ann.commands->send(SetShareSystemAudio{false});
+    EXPECT_TRUE(silence_at_bob());
+    ann.commands->send(StopShare{});
+}
+
+TEST_F(CallSessions, AShareWhoseChannelNeverOpensSaysSoUnlessItWasStopped) {
+    // Nothing connects, so Ann's own channel never opens.
+    q::fixtures::add_call_routes(w.backend, {.description_candidates = false});
+    w.backend.answer("POST", "/calls/{}/ice", q::fixtures::Reply::json({{"ok", true}}));
+    w.backend.answer("GET", "/calls/{}/ice", q::fixtures::Reply::json({{"candidates", q::fixtures::Json::array()}}));
+    // The shipped wait of 10 s, but for a source titled "quick".
+    q::media::ShareRunner runner = [](q::api::ShareSource source, std::shared_ptr<q::webrtc::DataChannel> channel,
+                                      q::media::CallEventSender events, q::media::SharedFlag stop, q::media::SharedFlag audio) {
+        q::media::ShareChannelOptions options;
+        if (source.title == "quick") options.open_wait = 300ms;
+        return q::media::run_screen_share_channel(std::move(source), std::move(channel), std::move(events), std::move(stop),
+                                                  std::move(audio), options);
+    };
+    ring({}, runner);
+    const auto started = std::chrono::steady_clock::now();
+    ann.commands->send(q::api::call_command::StartShare{{q::api::ShareSource::Kind::Monitor, "screen", {}}, false});
+    ASSERT_TRUE(ann.log.wait_for_kind(7, 15s));
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 9s);
+    EXPECT_EQ(ann.log.events().back(),
+              q::api::CallEvent(q::api::call_event::ShareStopped{"Screen sharing couldn't start: the data channel to the peer never opened."}));
+    // Stopped while it waits: it ends without a word.
+    ann.commands->send(q::api::call_command::StartShare{{q::api::ShareSource::Kind::Monitor, "screen", "quick"}, false});
+    ann.commands->send(q::api::call_command::StopShare{});
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(ann.log.count_kind(7), 1u);
+    EXPECT_EQ(ann.log.count_kind(10), 0u) << "a share that never ran never started";
 }
 
 TEST_F(CallSessions, TheCalleeHangsUpAndTheCallerEndsWithoutABackendCall) {
