@@ -48,7 +48,7 @@ struct InCall {
 };
 
 bool lists_sources(const q::Effect& e) {
-    const auto* job = std::get_if<q::Job>(&e.kind);
+    const auto* job = e.job();
     const auto* calls = job ? std::get_if<q::CallsJob>(job) : nullptr;
     return calls && std::holds_alternative<q::job::ListShareSources>(*calls);
 }

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "state/app_state.hpp"
+#include "state/effect.hpp"
+#include "state/msg/calls.hpp"
 
 namespace quorvane::update {
 

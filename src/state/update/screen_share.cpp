@@ -1,6 +1,7 @@
 // The screen share of the one-to-one call: the source picker, the user's own share and its
 // system audio, and the peer's stream as the state keeps it. The share runs in the call session;
 // the reducer sends it commands and learns from its events what really happened.
+#include "state/jobs/calls.hpp"
 #include "state/update/call_area.hpp"
 
 namespace quorvane::update {
