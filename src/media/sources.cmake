@@ -16,10 +16,18 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/media/call/call_media_tasks.cpp
   src/media/call/call_session.cpp
   src/media/call/call_stats.cpp
+  src/media/call/share_channel.cpp
   src/media/call/share_control.cpp
   src/media/room/room_media_tasks.cpp
   src/media/room/room_voice.cpp
   src/media/room/voice_links.cpp
+  src/media/call/share_stats.cpp
+  src/media/screenshare/frame_shape.cpp
+  src/media/screenshare/jpeg_codec.cpp
+  src/media/screenshare/share_chunks.cpp
+  src/media/screenshare/screen_capture.cpp
+  src/media/screenshare/share_sources.cpp
+  src/media/screenshare/x11_screen.cpp
   src/media/webrtc/peer_connection.cpp
   src/media/webrtc/sdp_text.cpp
 )

@@ -3,7 +3,9 @@
 // a session with, the session's events (the index of a `CallEvent` is its kind byte) and the
 // reducer's in-call commands. Plain values: no runtime, no media library.
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -49,29 +51,47 @@ struct ShareStats {
     CallStats stats;
     bool operator==(const ShareStats&) const = default;
 };
-//! The peer muted (true) or unmuted the audio of our share.
+//! The peer muted (true) or unmuted the audio of our share. The session applies it to the
+//! system audio of the running share itself (a mute silences it, an unmute gives back the
+//! user's own choice); the reducer only tells the user, and never answers it with
+//! `SetShareSystemAudio`, which would put the peer's choice over the user's.
 struct PeerStreamAudio {
     bool muted = false;
     bool operator==(const PeerStreamAudio&) const = default;
 };
+//! The local share's capture delivered its first frame: the share really runs now. Until it
+//! comes the share is only asked for; `ShareStopped` follows instead when it cannot start.
+struct ShareStarted { bool operator==(const ShareStarted&) const = default; };
 }  // namespace call_event
 
-//! Kinds 0–9 in this order; `call_event_kind` gives the byte.
+//! Kinds 0–10 in this order; `call_event_kind` gives the byte.
 using CallEvent = std::variant<call_event::Placed, call_event::Connecting, call_event::Connected, call_event::Ended,
                                call_event::Failed, call_event::StreamFrame, call_event::StreamEnded,
-                               call_event::ShareStopped, call_event::ShareStats, call_event::PeerStreamAudio>;
+                               call_event::ShareStopped, call_event::ShareStats, call_event::PeerStreamAudio,
+                               call_event::ShareStarted>;
 
 inline std::uint8_t call_event_kind(const CallEvent& event) { return static_cast<std::uint8_t>(event.index()); }
 
-//! A monitor or a window to share, with its number ("monitor:N" / "window:N" in the picker).
+//! A monitor or a window to share. `id` names it for as long as it exists and never names two
+//! at once: a monitor's output name ("HDMI-1"), a window's X id in hex ("0x3a00007"); never a
+//! title, which two windows may share. `title` is only for the picker's row.
 struct ShareSource {
     enum class Kind : std::uint8_t { Monitor = 0, Window = 1 };
     Kind kind = Kind::Monitor;
-    std::uint64_t number = 0;
+    std::string id;
+    std::string title;
     bool operator==(const ShareSource&) const = default;
 };
 
+//! The picker row's id: "monitor:" or "window:" followed by the source's `id`.
+std::string share_source_id(const ShareSource& source);
+//! The source an id names (its title empty): "monitor:…" or "window:…", the rest taken as it
+//! is and possibly empty; none for any other text (the prefixes are case-sensitive).
+std::optional<ShareSource> parse_share_source_id(std::string_view id);
+
 namespace call_command {
+//! Starts sharing `source` (a running share stops first). `ShareStarted` reports the first
+//! frame; `ShareStopped` with a text that it could not start or stopped on its own.
 struct StartShare {
     ShareSource source;
     bool system_audio = true;
@@ -83,6 +103,8 @@ struct SetRemoteStreamMuted {
     bool muted = false;
     bool operator==(const SetRemoteStreamMuted&) const = default;
 };
+//! The user's own choice of system audio for the running share; the peer's mute is the
+//! session's to apply (see `PeerStreamAudio`).
 struct SetShareSystemAudio {
     bool on = false;
     bool operator==(const SetShareSystemAudio&) const = default;

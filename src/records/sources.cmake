@@ -13,7 +13,9 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/records/rules/setting_cycles.cpp
   src/records/rules/sort_orders.cpp
   src/records/admin_records.cpp
+  src/records/call_media.cpp
   src/records/call_records.cpp
+  src/records/share_feed.cpp
   src/records/channel_records.cpp
   src/records/conversation_records.cpp
   src/records/frame_records.cpp

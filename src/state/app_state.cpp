@@ -74,7 +74,12 @@ void AppState::reset_for_sign_out() {
     // The mute switches are cleared, not replaced: whatever still reads them reads these.
     auto mic_muted = std::move(calls.mic_muted);
     auto speaker_muted = std::move(calls.speaker_muted);
+    // The share's sources and the system-audio choice are the machine's, not the account's.
+    const bool share_system_audio = calls.share.share_system_audio;
+    auto share_sources = std::move(calls.share.share_sources);
     calls = {};
+    calls.share.share_system_audio = share_system_audio;
+    calls.share.share_sources = std::move(share_sources);
     mic_muted->store(false);
     speaker_muted->store(false);
     calls.mic_muted = std::move(mic_muted);

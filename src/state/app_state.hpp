@@ -36,6 +36,7 @@
 #include "records/member_records.hpp"
 #include "records/message_records.hpp"
 #include "records/report_bot_records.hpp"
+#include "records/share_feed.hpp"
 #include "records/people_records.hpp"
 #include "records/request_records.hpp"
 #include "records/server_records.hpp"
@@ -452,6 +453,23 @@ struct CallCommandSlot {
 //! A switch shared with the audio threads, which read it live.
 using SharedFlag = std::shared_ptr<std::atomic<bool>>;
 
+//! The screen share of the running call: the picker, the user's own share and the peer's
+//! stream as far as the state keeps them (its frames and statistics take the side path).
+struct ScreenShareState {
+    bool share_picker_open = false;
+    //! As the last listing gave them; kept while the picker closes, so it opens with them.
+    std::vector<api::ShareSource> share_sources;
+    //! The session reported that the capture runs; asking for a share does not set it.
+    bool screen_sharing = false;
+    //! The user's choice of system audio with a share; it outlives calls, and the peer's mute
+    //! never changes it (the session applies that mute on its own).
+    bool share_system_audio = true;
+    //! The sound of the peer's stream is muted here (the peer was asked to stop sending it).
+    bool stream_audio_muted = false;
+    bool live_stream_enlarged = false;
+    bool operator==(const ScreenShareState&) const = default;
+};
+
 //! The one-to-one call.
 struct CallState {
     std::optional<std::string> call_status;
@@ -470,9 +488,14 @@ struct CallState {
     //! Commands to the running call session; the slot holds the other end until it starts.
     std::optional<runtime::Sender<api::CallCommand>> call_command_tx;
     std::shared_ptr<CallCommandSlot> call_command_rx = std::make_shared<CallCommandSlot>();
+    //! The screen share's side path: the call subscription writes the peer's frames and the
+    //! statistics into it, the window reads them on a timer. One for every call.
+    std::shared_ptr<api::ShareFeed> share_feed = std::make_shared<api::ShareFeed>();
 
     //! A new command channel for the next session: the old session sees its commands end.
     void open_call_channel();
+
+    ScreenShareState share;
 };
 
 //! A notice line of the settings windows: its text, and whether it reports an error.

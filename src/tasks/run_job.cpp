@@ -8,6 +8,7 @@
 #include "tasks/crypto_effects.hpp"
 #include "tasks/picker_tasks.hpp"
 #include "tasks/settings_tasks.hpp"
+#include "tasks/share_tasks.hpp"
 #include "tasks/message_tasks.hpp"
 #include "tasks/friend_tasks.hpp"
 #include "tasks/prefs_tasks.hpp"
@@ -59,6 +60,7 @@ runtime::Task<StateMsg> run(job::SealDirectBody j) { return task_seal_direct_bod
 runtime::Task<StateMsg> run(job::SendHistoryCopy j) { return task_messages_send(std::move(j)); }
 runtime::Task<StateMsg> run(job::SendMessage j) { return task_messages_send_3(std::move(j)); }
 runtime::Task<StateMsg> run(job::ClearConversation j) { return task_messages_clear_conversation(std::move(j)); }
+runtime::Task<StateMsg> run(job::ListShareSources j) { return task_blocking_c(j); }
 runtime::Task<StateMsg> run(job::StartVoiceNote j) { return task_blocking_b(std::move(j)); }
 runtime::Task<StateMsg> run(job::FinishVoiceNote j) { return task_blocking_a(std::move(j)); }
 // Both only queue the request for the window side, so the task never waits on the desktop.

@@ -19,4 +19,5 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/tasks/update_tasks.cpp
   src/tasks/voice_note_tasks.cpp
   src/tasks/call_tasks.cpp
+  src/tasks/share_tasks.cpp
 )

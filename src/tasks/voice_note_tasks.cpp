@@ -1,41 +1,9 @@
 #include "tasks/voice_note_tasks.hpp"
 
-#include <exception>
-#include <system_error>
-#include <thread>
-
 #include "media/voice_note.hpp"
-#include "runtime/channel.hpp"
+#include "tasks/blocking_job.hpp"
 
 namespace quorvane::tasks {
-
-namespace {
-
-// A blocking job: `f` runs on a thread of its own and the task awaits its result without holding
-// a worker. A job that throws, or a thread that cannot start, is a failure with its text.
-template <class R, class F>
-runtime::Task<std::expected<R, std::string>> run_blocking_job(F f) {
-    using Outcome = std::expected<R, std::string>;
-    auto channel = runtime::make_channel<Outcome>();
-    runtime::Receiver<Outcome> results = std::move(channel.second);
-    try {
-        std::thread([f = std::move(f), tx = std::move(channel.first)]() mutable {
-            try {
-                tx.send(Outcome(f()));
-            } catch (const std::exception& e) {
-                tx.send(Outcome(std::unexpect, e.what()));
-            }
-        }).detach();
-    } catch (const std::system_error& e) {
-        co_return Outcome(std::unexpect, e.what());
-    }
-    auto pending = results.recv();
-    std::optional<Outcome> outcome = co_await std::move(pending);
-    if (!outcome) co_return Outcome(std::unexpect, "the blocking job ended without a result");
-    co_return std::move(*outcome);
-}
-
-}  // namespace
 
 runtime::Task<StateMsg> task_blocking_b(job::StartVoiceNote j) {
     auto start = [audio = std::move(j.audio), device = std::move(j.input_device), slot = std::move(j.slot),

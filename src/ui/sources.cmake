@@ -33,4 +33,5 @@ target_sources(quorvane_ui PRIVATE
   src/ui/bridge/snapshot_mailbox.cpp
   src/ui/bridge/sync_main_window.cpp
   src/ui/bridge/sync_home_views.cpp
+  src/ui/bridge/live_stream.cpp
   src/ui/bridge/ui_bridge.cpp)

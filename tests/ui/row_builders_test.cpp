@@ -224,11 +224,18 @@ TEST(RowBuilders, ReportsAdminUsersAndCard) {
 TEST(RowBuilders, SmallLists) {
     EXPECT_EQ(ui::quick_reaction_list().size(), 6u);
     EXPECT_EQ(ui::quick_reaction_list()[1], QString::fromUtf8("\u2764\ufe0f"));
-    const std::vector<ui::ShareSource> sources{{true, "HDMI-1"}, {false, "Editor"}};
+    // A row is found by the source's id and read by its title: two windows of one title stay two.
+    using Source = api::ShareSource;
+    const std::vector<Source> sources{{Source::Kind::Monitor, "HDMI-1", "HDMI-1"},
+                                      {Source::Kind::Window, "0x3a00007", "Editor"},
+                                      {Source::Kind::Window, "0x3a0001c", "Editor"}};
     const auto share = ui::build_share_source_items(sources);
     EXPECT_EQ(share[0].id, "monitor:HDMI-1");
     EXPECT_EQ(share[0].label, "HDMI-1 — entire screen");
+    EXPECT_EQ(share[1].id, "window:0x3a00007");
     EXPECT_EQ(share[1].label, "Editor — app window");
+    EXPECT_EQ(share[2].id, "window:0x3a0001c");
+    EXPECT_EQ(share[2].label, "Editor — app window");
     const auto voice = ui::build_voice_participant_items(std::vector<api::UserBrief>{{"u1", "A"}, {"u2", "B"}},
                                                          {{"u1", 2.5f}});
     EXPECT_DOUBLE_EQ(voice[0].volume, 2.5);

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -944,7 +945,7 @@ TEST(WindowSync, TheInviteQrHoldsTheCopiedLink) {
 // The volume sliders reach the state through the loop and come back as the window's volume. The
 // call, voice, screen-share and scan controls reach the loop too, and change nothing yet: no call
 // or voice request goes out and the call card, voice line and picker stay as they were.
-TEST(WindowSync, VolumesGoThroughTheLoopAndTheCallControlsChangeNothingYet) {
+TEST(WindowSync, VolumesGoThroughTheLoopAndTheCallControlsWithoutACallChangeNothing) {
     app();
     LoopHarness h(ann_from_her_saved_session());
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.connection.session.has_value(); }));
@@ -976,12 +977,9 @@ TEST(WindowSync, VolumesGoThroughTheLoopAndTheCallControlsChangeNothingYet) {
         [&] { w.call_view_action3_2(); },
         [&] { w.call_view_action4(); },
         [&] { w.call_view_action5(); },
-        [&] { w.start_screen_share(); },
+        // The share's controls without a call: a pick has no session to ask.
         [&] { w.call_view_input1_changed(QStringLiteral("monitor:0")); },
         [&] { w.call_view_action6(); },
-        [&] { w.call_view_action7(); },
-        [&] { w.call_view_action8(); },
-        [&] { w.call_view_action9(); },
         [&] { w.dialog_action2(); },
         [&] { w.dialog_action3(); },
     };
@@ -1004,4 +1002,122 @@ TEST(WindowSync, VolumesGoThroughTheLoopAndTheCallControlsChangeNothingYet) {
     EXPECT_FALSE(w.live_stream_enlarged());
     EXPECT_FALSE(w.scan_invite_open());
     EXPECT_EQ(w.voice_status(), QString());
+}
+
+namespace {
+
+// Ann is in a call with Bob, who shares his screen.
+q::AppState in_call_with_bob() {
+    q::AppState s = signed_in();
+    s.calls.my_call = api::MyCall{"call-1", false, "active", "Bob", "offer"};
+    return s;
+}
+
+std::shared_ptr<const api::ShareImage> solid(std::uint32_t width, std::uint32_t height, std::uint8_t r) {
+    auto image = std::make_shared<api::ShareImage>();
+    image->width = width;
+    image->height = height;
+    image->rgb.assign(std::size_t{width} * height * 3, 0);
+    for (std::size_t i = 0; i < image->rgb.size(); i += 3) image->rgb[i] = r;
+    return image;
+}
+
+}  // namespace
+
+TEST(WindowSync, TheShareStatisticsLine) {
+    const struct {
+        api::CallStats stats;
+        const char* line;
+    } cases[] = {
+        {{true, 29.97f, 2500.4f, 10240}, "30.0 fps · 2500 kbps · 10 KB/frame · sys audio"},
+        {{false, 29.97f, 2500.4f, 10240}, "30.0 fps · 2500 kbps · 10 KB/frame"},
+        {{false, 0.0f, 0.0f, 0}, "0.0 fps · 0 kbps · 0 KB/frame"},
+        {{false, 7.96f, 899.5f, 1535}, "8.0 fps · 900 kbps · 1 KB/frame"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ui::share_stats_line(c.stats).toStdString(), c.line);
+}
+
+TEST(WindowSync, TheLiveStreamFollowsTheShareFeedBetweenSnapshots) {
+    Fixture f;
+    auto& w = f.w();
+    q::AppState s = in_call_with_bob();
+    const auto feed = s.calls.share_feed;
+    f.apply(s);
+    EXPECT_TRUE(w.call_present());
+    EXPECT_FALSE(w.live_stream_visible());
+    EXPECT_EQ(w.live_stream_title(), "Bob's screen");
+    EXPECT_EQ(w.call_stats_text(), "");
+
+    // A frame comes between snapshots: the window's timer shows it, with the statistics.
+    feed->put_frame(solid(4, 2, 200));
+    feed->put_stats({false, 8.0f, 640.0f, 2048});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.live_stream_visible(); }, 2000));
+    const QString first = w.live_stream_frame();
+    EXPECT_TRUE(first.startsWith("image://quorvane/"));
+    const QImage shown = f.bridge.shelf()->take(first.mid(QStringLiteral("image://quorvane/").size()));
+    ASSERT_EQ(shown.size(), QSize(4, 2));
+    EXPECT_EQ(qRed(shown.pixel(3, 1)), 200);
+    EXPECT_EQ(w.call_stats_text(), "8.0 fps · 640 kbps · 2 KB/frame");
+
+    // Every new frame is a new address, so the picture reloads.
+    feed->put_frame(solid(4, 2, 10));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.live_stream_frame() != first; }, 2000));
+
+    // A frame that holds fewer pixels than it claims is not shown, nor is the stream that ended.
+    feed->put_frame(solid(4, 2, 10));
+    auto short_frame = std::make_shared<api::ShareImage>(*solid(4, 2, 10));
+    short_frame->rgb.pop_back();
+    feed->put_frame(short_frame);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.live_stream_visible(); }, 2000));
+    feed->put_frame(solid(4, 2, 10));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.live_stream_visible(); }, 2000));
+    feed->clear_frame();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.live_stream_visible(); }, 2000));
+    // Nobody shares: no statistics line, whatever the feed still holds.
+    EXPECT_EQ(w.call_stats_text(), "");
+    s.calls.share.screen_sharing = true;
+    f.apply(s);
+    EXPECT_EQ(w.call_stats_text(), "8.0 fps · 640 kbps · 2 KB/frame");
+
+    // The call ends: nothing of the stream stays, even with a frame left in the old feed.
+    feed->put_frame(solid(4, 2, 10));
+    f.apply(signed_in());
+    EXPECT_FALSE(w.call_present());
+    EXPECT_FALSE(w.live_stream_visible());
+    EXPECT_EQ(w.call_stats_text(), "");
+}
+
+TEST(WindowSync, TheShareControlsFollowTheState) {
+    Fixture f;
+    auto& w = f.w();
+    q::AppState s = in_call_with_bob();
+    f.apply(s);
+    // At first: the picker closed, nothing shared, the system sound on.
+    EXPECT_FALSE(w.call_share_picker_open());
+    EXPECT_FALSE(w.call_screen_sharing());
+    EXPECT_TRUE(w.call_share_system_audio());
+    EXPECT_FALSE(w.live_stream_enlarged());
+    EXPECT_FALSE(w.live_stream_muted());
+
+    auto& share = s.calls.share;
+    share.share_picker_open = true;
+    share.screen_sharing = true;
+    share.share_system_audio = false;
+    share.live_stream_enlarged = true;
+    share.stream_audio_muted = true;
+    share.share_sources = {{api::ShareSource::Kind::Monitor, "HDMI-1", "HDMI-1"},
+                           {api::ShareSource::Kind::Window, "0x3a00007", "Editor"}};
+    f.apply(s);
+    EXPECT_TRUE(w.call_share_picker_open());
+    EXPECT_TRUE(w.call_screen_sharing());
+    EXPECT_FALSE(w.call_share_system_audio());
+    EXPECT_TRUE(w.live_stream_enlarged());
+    EXPECT_TRUE(w.live_stream_muted());
+    ASSERT_EQ(w.share_sources()->rowCount(), 2);
+
+    // Without a call the call's values stay as they were, hidden in the closed band.
+    f.apply(signed_in());
+    EXPECT_FALSE(w.call_present());
+    EXPECT_TRUE(w.call_share_picker_open());
+    EXPECT_EQ(w.share_sources()->rowCount(), 2);
 }

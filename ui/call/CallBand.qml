@@ -15,6 +15,16 @@ Rectangle {
     property bool call_deafened: false
     property real all_users_volume: 1
     property string call_stats_text: ""
+    // The screen share: the user's own, its picker, and the peer's stream.
+    property bool call_screen_sharing: false
+    property bool call_share_picker_open: false
+    property var share_sources: null
+    property bool call_share_system_audio: true
+    property bool live_stream_visible: false
+    property string live_stream_frame: ""
+    property string live_stream_title: ""
+    property bool live_stream_enlarged: false
+    property bool live_stream_muted: false
 
     signal accept_incoming_call()
     signal respond_call()
@@ -22,6 +32,12 @@ Rectangle {
     signal call_view_action3_2()
     signal call_view_action4()
     signal set_call_peer_volume(real gain)
+    signal start_screen_share()
+    signal call_view_action6()
+    signal call_view_action7()
+    signal call_view_action8()
+    signal call_view_action9()
+    signal call_view_input1_changed(string source_id)
 
     // The peer volume waiting to be committed, and its commit: the first move after a quiet
     // moment goes out 400 ms later with the value then current, and a drag every 400 ms. Kept
@@ -44,11 +60,16 @@ Rectangle {
     }
 
     readonly property real open_height: card.height + (volume_slot.active ? volume_slot.height : 0)
+                                        + (picker_slot.active ? picker_slot.height : 0)
+                                        + (stream_slot.active && stream_slot.item ? stream_slot.item.height : 0)
     height: call_present ? open_height : 0
     Behavior on height { NumberAnimation { duration: 140; easing.type: Easing.Linear } }
     clip: true
     color: Theme.call_band
     visible: height > 0
+    // A control that held the keyboard and went (a picked row, the closed picker) leaves it on
+    // its slot: the window's keys still work from there.
+    Keys.onPressed: (event) => { WindowKeys.take(event, Window.window); }
 
     // While the call rings the dot pulses on the frame clock, one cycle every 93.6 s.
     FrameAnimation {
@@ -203,6 +224,29 @@ Rectangle {
                 }
             }
             Loader {
+                objectName: "ShareScreenButton"
+                active: band.call_connected
+                visible: active
+                sourceComponent: CallToggleButton {
+                    on: band.call_screen_sharing
+                    off_text: "SHARE SCREEN"
+                    on_text: "STOP SHARING"
+                    // Read at the click: the same button opens the picker or stops the share.
+                    onClicked: band.call_screen_sharing ? band.call_view_action6() : band.start_screen_share()
+                }
+            }
+            Loader {
+                objectName: "MuteStreamButton"
+                active: band.call_connected && band.live_stream_visible
+                visible: active
+                sourceComponent: CallToggleButton {
+                    on: band.live_stream_muted
+                    off_text: "MUTE STREAM"
+                    on_text: "UNMUTE STREAM"
+                    onClicked: band.call_view_action8()
+                }
+            }
+            Loader {
                 objectName: "HangUpButton"
                 active: band.call_connected
                 visible: active
@@ -230,6 +274,39 @@ Rectangle {
             volume: band.all_users_volume
             stats_text: band.call_stats_text
             onVolume_moved: (value) => band.peer_volume_moved(value)
+        }
+    }
+
+    Loader {
+        id: picker_slot
+        objectName: "ScreenSharePicker"
+        y: card.height + (volume_slot.active ? volume_slot.height : 0)
+        width: band.width
+        height: 260
+        active: band.call_connected && band.call_share_picker_open
+        visible: active
+        sourceComponent: ScreenSharePicker {
+            width: band.width
+            sources: band.share_sources
+            system_audio_on: band.call_share_system_audio
+            onToggle_system_audio: band.call_view_action9()
+            onSource_picked: (id) => band.call_view_input1_changed(id)
+        }
+    }
+
+    Loader {
+        id: stream_slot
+        objectName: "LiveStreamTile"
+        y: picker_slot.y + (picker_slot.active ? picker_slot.height : 0)
+        width: band.width
+        active: band.live_stream_visible
+        visible: active
+        sourceComponent: LiveStreamTile {
+            width: band.width
+            live_stream_frame: band.live_stream_frame
+            live_stream_title: band.live_stream_title
+            live_stream_enlarged: band.live_stream_enlarged
+            onEnlarge_clicked: band.call_view_action7()
         }
     }
 }

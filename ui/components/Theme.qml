@@ -90,6 +90,7 @@ QtObject {
     readonly property color press_veil: alpha(palette.black, 0x2E)      // laid over a pressed control
     readonly property color avatar_ring: palette.plum_900
     readonly property color badge_ring: palette.night
+    readonly property color switch_off: palette.grey                    // the mark of a switch that is off
 
     // Errors, alerts and destructive actions. `error` is the one colour of every error text: light
     // enough for small text on every dark surface (4.5:1), where the fills keep the deeper red.

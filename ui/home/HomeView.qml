@@ -30,6 +30,22 @@ Item {
         onCall_view_action4: if (home.b) home.b.call_view_action4()
         // The call's peer is the volume table's "*".
         onSet_call_peer_volume: (gain) => { if (home.b) home.b.set_peer_volume("*", gain); }
+        // The screen share: the picker, the user's own share and the peer's stream.
+        call_screen_sharing: b ? b.call_screen_sharing : false
+        call_share_picker_open: b ? b.call_share_picker_open : false
+        share_sources: b ? b.share_sources : null
+        call_share_system_audio: b ? b.call_share_system_audio : true
+        live_stream_visible: b ? b.live_stream_visible : false
+        live_stream_frame: b ? b.live_stream_frame : ""
+        live_stream_title: b ? b.live_stream_title : ""
+        live_stream_enlarged: b ? b.live_stream_enlarged : false
+        live_stream_muted: b ? b.live_stream_muted : false
+        onStart_screen_share: if (home.b) home.b.start_screen_share()
+        onCall_view_action6: if (home.b) home.b.call_view_action6()
+        onCall_view_action7: if (home.b) home.b.call_view_action7()
+        onCall_view_action8: if (home.b) home.b.call_view_action8()
+        onCall_view_action9: if (home.b) home.b.call_view_action9()
+        onCall_view_input1_changed: (id) => { if (home.b) home.b.call_view_input1_changed(id); }
     }
 
     // While the connection is down, its status takes a strip at the top and the parts move down.

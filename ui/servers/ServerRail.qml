@@ -63,6 +63,8 @@ Rectangle {
         ListView {
             id: server_list
             objectName: "ServerList"
+            Accessible.role: Accessible.List
+            Accessible.name: "Servers"
             width: 72
             height: Math.min(Math.max(count * 56, 56), 280)
             clip: true

@@ -51,11 +51,15 @@ struct Call {
     std::optional<runtime::Sender<std::string>> call_id_tx{};
     std::string call_id{};
     std::optional<ShareState> share{};
+    std::shared_ptr<ShareAudio> share_audio = std::make_shared<ShareAudio>();
+    std::shared_ptr<SpeakerBuffer> speaker{};  // also plays the system audio of the peer's share
     bool answered = false;
 
     ~Call() {
         // A watch still sleeping must not fail a call that is over.
         connection->over = true;
+        // Nor may a capture outlive it.
+        if (share) share->stop->store(true);
     }
 };
 
@@ -64,7 +68,7 @@ struct Call {
 runtime::Task<std::optional<std::string>> signal_as_caller(Call& c) {
     const auto& role = std::get<api::call_role::Caller>(c.in.role);
     if (auto channel = c.pc->create_data_channel("screenshare")) {
-        runtime::spawn(c.ex, attach_screen_share_receiver(*channel, c.events));
+        runtime::spawn(c.ex, attach_screen_share_receiver(*channel, c.events, c.share_audio, c.speaker));
         c.channels->set(*channel);
     }
     auto offering = c.pc->create_offer();
@@ -233,7 +237,7 @@ runtime::Task<void> event_loop(Call& c) {
                 commands_open = false;  // the reducer's end went away: realtime and polling go on
                 continue;
             }
-            auto handling = handle_call_command(std::move(*command), *c.channels, c.share, c.in.share_runner, c.events);
+            auto handling = handle_call_command(std::move(*command), *c.channels, c.share, *c.share_audio, c.in.share_runner, c.events);
             co_await std::move(handling);
             continue;
         }
@@ -278,6 +282,7 @@ runtime::Task<void> run_call_session(CallSession session, CallEventSender events
     }
 
     auto buffer = std::make_shared<SpeakerBuffer>();
+    c.speaker = buffer;
     auto speaker_channel = make_stop_channel();
     c.speaker_stop.emplace(std::move(speaker_channel.first));
     auto opening_speaker = off_runtime([host = session.output_host, name = session.output_device, buffer,
@@ -297,8 +302,8 @@ runtime::Task<void> run_call_session(CallSession session, CallEventSender events
     c.pc->on_track([ex, buffer, gains = session.peer_gains, delay = c.network_delay](std::shared_ptr<webrtc::RemoteTrack> t) {
         runtime::spawn(ex, receive_call_audio(std::move(t), buffer, gains, delay));
     });
-    c.pc->on_data_channel([ex, events, channels = c.channels](std::shared_ptr<webrtc::DataChannel> channel) {
-        runtime::spawn(ex, attach_screen_share_receiver(channel, events));
+    c.pc->on_data_channel([ex, events, channels = c.channels, audio = c.share_audio, buffer](std::shared_ptr<webrtc::DataChannel> channel) {
+        runtime::spawn(ex, attach_screen_share_receiver(channel, events, audio, buffer));
         channels->set(std::move(channel));
     });
 

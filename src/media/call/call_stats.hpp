@@ -1,6 +1,7 @@
 #pragma once
 // The two measurements of a one-to-one call: the extra playback delay the peer's receiver reports
-// ask for (round-trip time and loss), and the once-a-second statistics of a screen share.
+// ask for (round-trip time and loss); the once-a-second statistics of a screen share are in
+// share_stats.hpp.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <optional>
 
 #include "media/webrtc/peer_connection.hpp"
+#include "media/call/share_stats.hpp"
 #include "records/call_media.hpp"
 
 namespace quorvane::media {
@@ -22,16 +24,5 @@ runtime::Task<void> poll_call_stats(std::shared_ptr<webrtc::PeerConnection> pc,
                                     std::shared_ptr<std::atomic<float>> network_delay_ms,
                                     std::chrono::milliseconds period);
 
-//! The frames and bytes of a share since the window started.
-struct ShareStatsWindow {
-    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
-    std::uint32_t frames = 0;
-    std::uint64_t bytes = 0;
-
-    //! Counts one frame of `frame_bytes` at `now`. Once the window is at least a second long it
-    //! gives its rates (with `system_audio` as the sharing side's switch) and starts anew at `now`.
-    std::optional<api::CallStats> record(std::uint32_t frame_bytes, bool system_audio,
-                                         std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
-};
 
 }  // namespace quorvane::media

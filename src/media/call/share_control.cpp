@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "media/call/call_media_tasks.hpp"
+#include "media/loopback_capture.hpp"
 #include "runtime/task.hpp"
 
 namespace quorvane::media {
@@ -23,23 +24,54 @@ void send_byte(const DataChannelWatch& channels, std::uint8_t byte) {
 
 }  // namespace
 
-std::optional<api::CallEvent> share_control_event(const webrtc::ChannelMessage& message) {
-    if (message.bytes.size() != 1) return std::nullopt;
-    switch (message.bytes[0]) {
-        case share_ended_byte: return api::call_event::StreamEnded{};
-        case stream_muted_byte(true): return api::call_event::PeerStreamAudio{true};
-        case stream_muted_byte(false): return api::call_event::PeerStreamAudio{false};
-        default: return std::nullopt;
-    }
+SharedFlag ShareAudio::start(bool user_choice) {
+    std::lock_guard lock(mutex_);
+    user_choice_ = user_choice;
+    flag_ = std::make_shared<std::atomic<bool>>(false);
+    apply();
+    return flag_;
 }
 
-runtime::Task<void> attach_screen_share_receiver(std::shared_ptr<webrtc::DataChannel> channel, CallEventSender events) {
+void ShareAudio::set_user_choice(bool on) {
+    std::lock_guard lock(mutex_);
+    if (!flag_) return;
+    user_choice_ = on;
+    apply();
+}
+
+void ShareAudio::set_peer_muted(bool muted) {
+    std::lock_guard lock(mutex_);
+    peer_muted_ = muted;
+    apply();
+}
+
+void ShareAudio::end() {
+    std::lock_guard lock(mutex_);
+    flag_.reset();
+}
+
+void ShareAudio::apply() {
+    if (flag_) flag_->store(user_choice_ && !peer_muted_);
+}
+
+runtime::Task<void> attach_screen_share_receiver(std::shared_ptr<webrtc::DataChannel> channel, CallEventSender events,
+                                                 std::shared_ptr<ShareAudio> audio, std::shared_ptr<SpeakerBuffer> speaker) {
+    ShareReceiver receiver;
     for (;;) {
         auto next = channel->recv();
         std::optional<webrtc::ChannelMessage> message = co_await std::move(next);
         if (!message) co_return;
-        if (auto event = share_control_event(*message)) {
-            auto sent = events.send(std::move(*event));
+        if (!message->binary) continue;  // every message of the channel is binary
+        if (speaker && !message->bytes.empty() && message->bytes[0] == system_audio_packet_tag) {
+            if (audio->stream_muted()) continue;
+            if (auto samples = read_system_audio_packet(message->bytes))
+                speaker_append(*speaker, share_audio_peer, *samples, share_audio_depth);
+            continue;
+        }
+        for (auto& event : receiver.take(message->bytes)) {
+            if (const auto* peer = std::get_if<api::call_event::PeerStreamAudio>(&event)) audio->set_peer_muted(peer->muted);
+            if (speaker && std::holds_alternative<api::call_event::StreamEnded>(event)) speaker_remove_peer(*speaker, share_audio_peer);
+            auto sent = events.send(std::move(event));
             const bool delivered = co_await std::move(sent);
             if (!delivered) co_return;
         }
@@ -57,7 +89,7 @@ std::shared_ptr<webrtc::DataChannel> DataChannelWatch::get() const {
 }
 
 runtime::Task<void> handle_call_command(api::CallCommand command, const DataChannelWatch& channels,
-                                        std::optional<ShareState>& share, const ShareRunner& runner,
+                                        std::optional<ShareState>& share, ShareAudio& audio, const ShareRunner& runner,
                                         const CallEventSender& events) {
     namespace cmd = api::call_command;
     const runtime::Executor ex = co_await runtime::asio::this_coro::executor;
@@ -66,6 +98,7 @@ runtime::Task<void> handle_call_command(api::CallCommand command, const DataChan
                    [&](cmd::StartShare& start) {
                        if (share) share->stop->store(true);
                        share.reset();
+                       audio.end();
                        auto channel = channels.get();
                        if (!channel) {
                            notice = not_ready;
@@ -75,20 +108,21 @@ runtime::Task<void> handle_call_command(api::CallCommand command, const DataChan
                            notice = no_capture;
                            return;
                        }
-                       ShareState next{std::make_shared<std::atomic<bool>>(false),
-                                       std::make_shared<std::atomic<bool>>(start.system_audio)};
+                       ShareState next{std::make_shared<std::atomic<bool>>(false), audio.start(start.system_audio)};
                        runtime::spawn(ex, runner(start.source, channel, events, next.stop, next.system_audio));
                        share = std::move(next);
                    },
                    [&](cmd::StopShare&) {
                        if (share) share->stop->store(true);
                        share.reset();
+                       audio.end();
                        send_byte(channels, share_ended_byte);
                    },
-                   [&](cmd::SetRemoteStreamMuted& m) { send_byte(channels, stream_muted_byte(m.muted)); },
-                   [&](cmd::SetShareSystemAudio& s) {
-                       if (share) share->system_audio->store(s.on);
+                   [&](cmd::SetRemoteStreamMuted& m) {
+                       audio.set_stream_muted(m.muted);
+                       send_byte(channels, stream_muted_byte(m.muted));
                    },
+                   [&](cmd::SetShareSystemAudio& s) { audio.set_user_choice(s.on); },
                },
                command);
     if (notice) {

@@ -1,28 +1,61 @@
 #pragma once
-// The control messages of the call's "screenshare" data channel: one byte each, 1 the share
-// ended, 2 and 3 the peer muted or unmuted the audio of our share; and the session's handling of
-// the reducer's share commands. The frames and system audio of a share are the share runner's.
+// The session's side of the call's "screenshare" data channel: the receiver of the peer's
+// messages (frames, the end of its share, its mute of ours), the system-audio switch of the
+// local share, and the handling of the reducer's share commands. The frames and system audio
+// of a local share are the share runner's.
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
 
+#include "media/audio/speaker_buffer.hpp"
 #include "media/call/call_session.hpp"
+#include "media/screenshare/share_chunks.hpp"
 #include "media/webrtc/peer_connection.hpp"
 
 namespace quorvane::media {
 
-inline constexpr std::uint8_t share_ended_byte = 1;
 
-//! The byte that asks the peer to mute (2) or unmute (3) the audio of its stream: muted ^ 3.
-constexpr std::uint8_t stream_muted_byte(bool muted) { return static_cast<std::uint8_t>(std::uint8_t(muted) ^ 3u); }
+//! The system audio of a share. Ours: on while the user wants it and the peer has not muted
+//! it. The peer's mute and unmute never override the user: an unmute gives back the user's
+//! own choice, whatever it is.
+class ShareAudio {
+public:
+    //! The flag of a new share, holding the user's choice unless the peer muted our audio.
+    SharedFlag start(bool user_choice);
+    //! The user switched system audio for the running share; nothing without one.
+    void set_user_choice(bool on);
+    //! The peer muted (true) or unmuted the audio of our share; it holds for the whole call.
+    void set_peer_muted(bool muted);
+    //! The share ended: its flag is released.
+    void end();
 
-//! The event a control message of the peer means; none for any other message.
-std::optional<api::CallEvent> share_control_event(const webrtc::ChannelMessage& message);
+    //! The user muted (true) or unmuted the sound of the peer's share here; while muted, what
+    //! still comes of it is not played.
+    void set_stream_muted(bool muted) { stream_muted_.store(muted); }
+    bool stream_muted() const { return stream_muted_.load(); }
 
-//! Reads the channel's messages until it closes, posting the events of the control messages.
-runtime::Task<void> attach_screen_share_receiver(std::shared_ptr<webrtc::DataChannel> channel, CallEventSender events);
+private:
+    void apply();
+
+    std::mutex mutex_;
+    bool user_choice_ = false;
+    bool peer_muted_ = false;
+    SharedFlag flag_;
+    std::atomic<bool> stream_muted_{false};
+};
+
+//! The speaker queue of the peer's shared system audio, beside its voice ("*"); it holds at most
+//! a quarter of a second, since the packets come in bursts between frame chunks.
+inline constexpr std::string_view share_audio_peer = "share";
+inline constexpr std::size_t share_audio_depth = 6000;
+
+//! Reads the channel's messages until it closes, posting the events of the peer's frames, the
+//! end of its share and its mute of ours, which also goes to `audio`. The system audio of the
+//! peer's share plays on `speaker` (none: it is dropped).
+runtime::Task<void> attach_screen_share_receiver(std::shared_ptr<webrtc::DataChannel> channel, CallEventSender events,
+                                                 std::shared_ptr<ShareAudio> audio, std::shared_ptr<SpeakerBuffer> speaker = {});
 
 //! The latest data channel of the call: the caller's own, or the last one the peer opened.
 struct DataChannelWatch {
@@ -38,9 +71,9 @@ struct ShareState {
     SharedFlag system_audio;
 };
 
-//! Applies one command. `share` is the running share, if any; its flags are written only here.
+//! Applies one command. `share` is the running share, if any; its stop flag is written only here.
 runtime::Task<void> handle_call_command(api::CallCommand command, const DataChannelWatch& channels,
-                                        std::optional<ShareState>& share, const ShareRunner& runner,
+                                        std::optional<ShareState>& share, ShareAudio& audio, const ShareRunner& runner,
                                         const CallEventSender& events);
 
 }  // namespace quorvane::media

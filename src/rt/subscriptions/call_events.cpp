@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "media/call/share_channel.hpp"
+#include "media/screenshare/jpeg_codec.hpp"
+
 #include "runtime/task.hpp"
 
 namespace quorvane::subscriptions {
@@ -17,13 +20,39 @@ struct AbortOnExit {
     ~AbortOnExit() { session.abort(); }
 };
 
-// A shared screen's frames and statistics come at frame rate: they never become messages. They
-// belong on the window's side path (the image shelf, a shared cell), which the screen share
-// brings; until then nothing shows them.
-bool on_side_path(const api::CallEvent& event) {
-    return std::holds_alternative<api::call_event::StreamFrame>(event) ||
-           std::holds_alternative<api::call_event::ShareStats>(event);
-}
+// A shared screen's frames and statistics come at frame rate: they never become messages but go
+// to the window's side path, the share feed. The reducer hears only that a stream began (its
+// first frame, without the bytes) and that it ended.
+class SidePath {
+public:
+    explicit SidePath(std::shared_ptr<api::ShareFeed> feed) : feed_(std::move(feed)) {}
+
+    //! The event to post, if any.
+    std::optional<api::CallEvent> take(api::CallEvent event) {
+        if (auto* frame = std::get_if<api::call_event::StreamFrame>(&event)) {
+            auto image = media::decode_jpeg(frame->bytes);
+            // A frame that does not decode is skipped; the stream goes on.
+            if (!image) return std::nullopt;
+            if (feed_) feed_->put_frame(std::make_shared<const api::ShareImage>(std::move(*image)));
+            if (streaming_) return std::nullopt;
+            streaming_ = true;
+            return api::call_event::StreamFrame{};
+        }
+        if (auto* stats = std::get_if<api::call_event::ShareStats>(&event)) {
+            if (feed_) feed_->put_stats(stats->stats);
+            return std::nullopt;
+        }
+        if (std::holds_alternative<api::call_event::StreamEnded>(event)) {
+            streaming_ = false;
+            if (feed_) feed_->clear_frame();
+        }
+        return event;
+    }
+
+private:
+    std::shared_ptr<api::ShareFeed> feed_;
+    bool streaming_ = false;
+};
 
 runtime::Receiver<api::CallCommand> take_commands(CallCommandSlot& slot) {
     std::lock_guard lock(slot.mutex);
@@ -56,7 +85,8 @@ std::optional<CallTaskArgs> call_task_args(const AppState& state) {
                       .deafened = calls.speaker_muted,
                       .noise_gate = state.settings.noise_gate,
                       .peer_gains = state.settings.voice_gains,
-                      .command_slot = calls.call_command_rx};
+                      .command_slot = calls.call_command_rx,
+                      .share_feed = calls.share_feed};
     return args;
 }
 
@@ -75,14 +105,19 @@ runtime::Task<void> forward_call_events(AppSender tx, CallTaskArgs args, CallSes
                                .noise_gate = std::move(args.noise_gate),
                                .peer_gains = std::move(args.peer_gains),
                                .commands = take_commands(*args.command_slot),
-                               .timings = args.timings};
+                               .timings = args.timings,
+                               .share_runner = {}};
+    session.share_runner = media::screen_share_runner({.audio = session.input_host});
+    if (args.share_feed) args.share_feed->clear();  // nothing of an earlier call stays on show
+    SidePath side_path(args.share_feed);
     AbortOnExit guard{runtime::spawn(ex, run(std::move(session), std::move(events)))};
     for (;;) {
         auto next = inbox.recv();
         auto event = co_await std::move(next);
         if (!event) co_return;
-        if (on_side_path(*event)) continue;
-        if (!tx.send(StateMsg(CallsMsg(msg::CallMediaEvent{std::move(*event), args.call_key})))) co_return;
+        auto posted = side_path.take(std::move(*event));
+        if (!posted) continue;
+        if (!tx.send(StateMsg(CallsMsg(msg::CallMediaEvent{std::move(*posted), args.call_key})))) co_return;
     }
 }
 

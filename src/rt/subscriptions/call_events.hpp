@@ -29,6 +29,8 @@ struct CallTaskArgs {
     std::shared_ptr<std::atomic<float>> noise_gate;
     std::shared_ptr<VoiceGains> peer_gains;
     std::shared_ptr<CallCommandSlot> command_slot;
+    //! Where the peer's decoded frames and the share's statistics go; none: nowhere.
+    std::shared_ptr<api::ShareFeed> share_feed{};
     media::CallTimings timings{};
 };
 
@@ -42,7 +44,9 @@ using CallSessionRunner = std::function<runtime::Task<void>(media::CallSession, 
 
 //! Starts the session as a task of its own and posts its events until they end or the app
 //! channel closes; then, or when this task is aborted, the session is aborted too. A shared
-//! screen's frames and statistics are not posted: they come at frame rate. A second
+//! screen's frames and statistics are not posted: they come at frame rate, and go decoded into
+//! the share feed instead; only a stream's first frame is posted, without its bytes, to say the
+//! peer's stream began (`StreamEnded` says it ended). A second
 //! start for the same call finds the slot empty and gives the session a closed command channel.
 runtime::Task<void> forward_call_events(AppSender tx, CallTaskArgs args,
                                         CallSessionRunner run = media::run_call_session);

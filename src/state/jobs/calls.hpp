@@ -16,6 +16,11 @@ enum class CallsTask : std::uint8_t {
     EndFailedCall,     // "calls:endCall" after the media failed; never an error
 };
 
-using CallsJob = std::variant<job::Call<CallsTask>>;
+namespace job {
+//! Lists the screens and windows to share, on a blocking thread; ends with `ShareSourcesLoaded`.
+struct ListShareSources {};
+}  // namespace job
+
+using CallsJob = std::variant<job::Call<CallsTask>, job::ListShareSources>;
 
 }  // namespace quorvane

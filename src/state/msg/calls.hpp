@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "records/call_media.hpp"
 #include "state/area_variant.hpp"
@@ -39,6 +40,12 @@ struct CallMediaEvent { api::CallEvent event; std::string call_key; };
 // Screen sharing and the peer's live stream.
 //! Opens the source picker (and lists the sources), or closes it.
 struct ToggleSharePicker {};
+//! The screens and windows that can be shared, monitors first. `notice` says why a kind is
+//! missing ("Window sharing needs an X11 session."), or is empty.
+struct ShareSourcesLoaded {
+    std::vector<api::ShareSource> sources;
+    std::string notice;
+};
 //! The source chosen in the picker: "monitor:" or "window:" and the source's id, as the row
 //! carries it; read by the reducer, never by the sender.
 struct PickShareSource { std::string source_id; };
@@ -55,7 +62,7 @@ struct CallViewAction9 {};
 using CallsMsgVariant = std::variant<msg::JoinVoice, msg::LeaveVoice, msg::SetPeerVolume, msg::StartCall, msg::AcceptIncomingCall,
                                      msg::RespondCall, msg::EndCall, msg::ToggleMicMute, msg::CallViewAction4,
                                      msg::ToggleOutputMute, msg::CallRequestDone, msg::CallMediaEvent,
-                                     msg::ToggleSharePicker, msg::PickShareSource,
+                                     msg::ToggleSharePicker, msg::ShareSourcesLoaded, msg::PickShareSource,
                                      msg::CallViewAction6, msg::CallViewAction7, msg::CallViewAction8, msg::CallViewAction9>;
 using CallsMsg = AreaVariant<CallsMsgVariant>;
 

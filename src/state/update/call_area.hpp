@@ -1,14 +1,38 @@
 #pragma once
 // What other areas of the reducer use of the call's.
 #include <optional>
+#include <string>
 
 #include "state/app_state.hpp"
+#include "state/effect.hpp"
+#include "state/msg/calls.hpp"
 
 namespace quorvane::update {
 
 //! No local call session any more: its role, key, status line and the placed call go, and the
 //! call subscription stops with the key.
 void end_local_session(CallState& calls);
+
+//! The share view of a call that ended: the picker closes, the user's share and the peer's
+//! stream stop showing. The listed sources and the user's system-audio choice stay.
+void reset_screen_share(CallState& calls);
+
+// The screen share's messages (screen_share.cpp).
+//! Opens the picker, listing the sources again, or closes it.
+Effect toggle_share_picker(AppState& state);
+void share_sources_loaded(AppState& state, msg::ShareSourcesLoaded& loaded);
+//! A "monitor:" or "window:" id closes the picker and asks the running session to share it;
+//! any other text changes nothing.
+void pick_share_source(AppState& state, const std::string& source_id);
+void stop_share(AppState& state);
+void toggle_stream_enlarged(AppState& state);
+void toggle_stream_audio_mute(AppState& state);
+void toggle_share_system_audio(AppState& state);
+//! The session's word on the user's own share: the capture runs, or it stopped (why, in text).
+void share_started(AppState& state);
+void share_stopped(AppState& state, std::string text);
+//! The peer muted or unmuted the sound of the user's share.
+void peer_stream_audio(AppState& state, bool muted);
 
 //! The backend's current call after a change: the ringtone and the notification start with a
 //! call that rings here and the ringtone stops when it no longer does; no call ends the

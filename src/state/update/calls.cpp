@@ -16,14 +16,9 @@ namespace quorvane::update {
 
 namespace {
 
-// Voice rooms and screen sharing are not built yet: until they are, these controls change
-// nothing.
+// Voice rooms are not built yet: until they are, these controls change nothing.
 template <class M>
-concept AwaitsMedia =
-    std::is_same_v<M, msg::JoinVoice> || std::is_same_v<M, msg::LeaveVoice> ||
-    std::is_same_v<M, msg::ToggleSharePicker> || std::is_same_v<M, msg::PickShareSource> ||
-    std::is_same_v<M, msg::CallViewAction6> || std::is_same_v<M, msg::CallViewAction7> ||
-    std::is_same_v<M, msg::CallViewAction8> || std::is_same_v<M, msg::CallViewAction9>;
+concept AwaitsMedia = std::is_same_v<M, msg::JoinVoice> || std::is_same_v<M, msg::LeaveVoice>;
 
 //! The gains the playback side allows; a value that is not a number takes the lowest.
 float held_gain(float volume) { return volume >= 0.0f ? std::min(volume, 5.0f) : 0.0f; }
@@ -62,6 +57,12 @@ void start_session(CallState& calls, api::CallRole role, std::string key, std::s
     calls.active_call = std::move(role);
     calls.call_key = std::move(key);
     calls.open_call_channel();
+    // A new call starts with no share view; the stream-audio mute was asked of the last peer.
+    // Its own feed: a frame the last session still writes lands in that session's feed.
+    reset_screen_share(calls);
+    calls.share_feed = std::make_shared<api::ShareFeed>();
+    calls.share.share_sources.clear();
+    calls.share.stream_audio_muted = false;
 }
 
 Effect call_request(AppState& state, CallsTask task, std::string call_id) {
@@ -111,7 +112,19 @@ struct MediaEvents {
         if (!call_id || !can_call(state)) return Effect::none();
         return call_request(state, CallsTask::EndFailedCall, *call_id);
     }
-    // The screen share's events wait for the share itself.
+    Effect operator()(const api::call_event::ShareStarted&) {
+        share_started(state);
+        return Effect::none();
+    }
+    Effect operator()(const api::call_event::ShareStopped& stopped) {
+        share_stopped(state, stopped.text);
+        return Effect::none();
+    }
+    Effect operator()(const api::call_event::PeerStreamAudio& peer) {
+        peer_stream_audio(state, peer.muted);
+        return Effect::none();
+    }
+    // Frames, statistics and the stream's end are the side path's (the call's share feed).
     Effect operator()(const auto&) { return Effect::none(); }
 };
 
@@ -193,6 +206,31 @@ struct Handlers {
         }
         return state.persist_settings();
     }
+    Effect operator()(msg::ToggleSharePicker&) { return toggle_share_picker(state); }
+    Effect operator()(msg::ShareSourcesLoaded& m) {
+        share_sources_loaded(state, m);
+        return Effect::none();
+    }
+    Effect operator()(msg::PickShareSource& m) {
+        pick_share_source(state, m.source_id);
+        return Effect::none();
+    }
+    Effect operator()(msg::CallViewAction6&) {
+        stop_share(state);
+        return Effect::none();
+    }
+    Effect operator()(msg::CallViewAction7&) {
+        toggle_stream_enlarged(state);
+        return Effect::none();
+    }
+    Effect operator()(msg::CallViewAction8&) {
+        toggle_stream_audio_mute(state);
+        return Effect::none();
+    }
+    Effect operator()(msg::CallViewAction9&) {
+        toggle_share_system_audio(state);
+        return Effect::none();
+    }
     Effect operator()(AwaitsMedia auto&) { return Effect::none(); }
 };
 
@@ -207,6 +245,7 @@ void end_local_session(CallState& calls) {
     calls.call_key.reset();
     calls.call_status.reset();
     calls.placed_call.reset();
+    reset_screen_share(calls);
 }
 
 Effect my_call_loaded(AppState& state, std::optional<api::MyCall> call) {

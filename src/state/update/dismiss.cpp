@@ -18,7 +18,7 @@ void close_admin_detail(AppState& s) {
     s.admin.admin_detail_wanted.clear();
 }
 
-// In the order they are closed. The call view's source picker joins with the calls.
+// In the order they are closed.
 constexpr auto layers = std::to_array<Layer>({
     {[](const AppState& s) { return s.search.message_search_open; }, close_message_search},
     {[](const AppState& s) { return !s.conversations.mention_suggestions.empty(); },
@@ -27,6 +27,8 @@ constexpr auto layers = std::to_array<Layer>({
      [](AppState& s) { s.conversations.image_viewer_key.reset(); }},
     {[](const AppState& s) { return s.conversations.clear_chat_confirm; },
      [](AppState& s) { s.conversations.clear_chat_confirm = false; }},
+    {[](const AppState& s) { return s.calls.share.share_picker_open; },
+     [](AppState& s) { s.calls.share.share_picker_open = false; }},
     // Abandoning an edit empties the composer it filled.
     {[](const AppState& s) { return s.conversations.editing_message_id.has_value(); },
      [](AppState& s) {

@@ -133,6 +133,8 @@ HomeSnapshot home_of(const AppState& s, const api::OwnUser& me, const api::Serve
     // The backend reports a call to its callee; the caller's card shows the call it placed.
     h.call = s.calls.my_call ? s.calls.my_call : s.calls.placed_call;
     h.call_label = s.calls.call_status;
+    h.share = s.calls.share;
+    h.share_feed = s.calls.share_feed;
     h.mic_muted = s.calls.mic_muted->load();
     h.deafened = s.calls.speaker_muted->load();
     const auto& a = s.admin;

@@ -121,7 +121,9 @@ struct HomeSnapshot {
     std::shared_ptr<VoiceGains> user_volumes;
     std::optional<api::MyCall> call;
     std::optional<std::string> call_label;
-    std::vector<ShareSource> share_sources;
+    ScreenShareState share;
+    //! The call's side path of the share (frames, statistics), read by the window on a timer.
+    std::shared_ptr<api::ShareFeed> share_feed;
     std::vector<api::Report> reports;
     std::string admin_user_search;
     std::string admin_report_status = "pending";

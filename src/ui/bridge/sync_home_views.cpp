@@ -394,8 +394,8 @@ void WindowSync::sync_call(const HomeSnapshot& h) {
     w.write_all_users_volume(all == gains.end() ? 1.0 : static_cast<double>(all->second));
     if (!h.call) {
         w.write_call_present(false);
-        w.write_live_stream_visible(false);
-        w.write_call_stats_text({});
+        live_stream_.follow(nullptr, false, false);
+        live_stream_.refresh(w, images_);
         return;
     }
     const auto& c = *h.call;
@@ -414,9 +414,18 @@ void WindowSync::sync_call(const HomeSnapshot& h) {
     w.write_call_banner_text(banner);
     w.write_call_mic_muted(h.mic_muted);
     w.write_call_deafened(h.mic_muted && h.deafened);
-    w.share_sources_model().apply(build_share_source_items(h.share_sources));
-    w.write_live_stream_visible(false);
+    const auto& share = h.share;
+    w.write_call_screen_sharing(share.screen_sharing);
+    w.write_call_share_picker_open(share.share_picker_open);
+    w.share_sources_model().apply(build_share_source_items(share.share_sources));
+    w.write_call_share_system_audio(share.share_system_audio);
+    w.write_live_stream_enlarged(share.live_stream_enlarged);
+    w.write_live_stream_muted(share.stream_audio_muted);
     w.write_live_stream_title(qs(c.peer_display_name + "'s screen"));
+    live_stream_.follow(h.share_feed, true, share.screen_sharing);
+    live_stream_.refresh(w, images_);
 }
+
+void WindowSync::refresh_live_stream() { live_stream_.refresh(window_, images_); }
 
 }  // namespace quorvane::ui

@@ -7,10 +7,21 @@
 
 namespace quorvane::ui {
 
-UiBridge::UiBridge(AppSender tx) : window_(std::move(tx)), sync_(window_, shelf_) {}
+namespace {
+constexpr int live_stream_period_ms = 40;
+}  // namespace
+
+UiBridge::UiBridge(AppSender tx) : window_(std::move(tx)), sync_(window_, shelf_) {
+    live_stream_timer_.setInterval(live_stream_period_ms);
+    QObject::connect(&live_stream_timer_, &QTimer::timeout, this, [this] { sync_.refresh_live_stream(); });
+}
 
 void UiBridge::apply(const UiSnapshot& snapshot) {
     sync_.sync_main_window(snapshot);
+    if (sync_.live_stream_wanted() != live_stream_timer_.isActive()) {
+        if (sync_.live_stream_wanted()) live_stream_timer_.start();
+        else live_stream_timer_.stop();
+    }
     ++applied_;
     if (on_unread_) on_unread_(snapshot.has_unread);
 }

@@ -5,6 +5,7 @@
 // so a bridge that is gone (or a loop that has ended) drops the snapshot without a word.
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -37,6 +38,9 @@ private:
     WindowSync sync_;
     std::function<void(bool)> on_unread_;
     std::uint64_t applied_ = 0;
+    //! Reads the share feed between snapshots while a call shows one: frames come at most every
+    //! 125 ms, and each is shown within a tick of its arrival.
+    QTimer live_stream_timer_;
 };
 
 //! The publisher's delivery to `bridge` on the thread that created it: one queued take per

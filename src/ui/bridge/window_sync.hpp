@@ -13,6 +13,7 @@
 #include <string>
 #include <tuple>
 
+#include "ui/bridge/live_stream.hpp"
 #include "ui/bridge/snapshot.hpp"
 #include "ui/images/image_provider.hpp"
 #include "ui/rows/message_rows.hpp"
@@ -42,6 +43,10 @@ public:
 
     void sync_main_window(const UiSnapshot& s);
     ImageResolver& images() { return images_; }
+    //! Reads the call's share feed again between snapshots (the frame and the statistics).
+    void refresh_live_stream();
+    //! A call's share feed is shown and should be read on a timer.
+    bool live_stream_wanted() const { return live_stream_.wants_reading(); }
 
 private:
     void sync_root(const UiSnapshot& s);
@@ -66,6 +71,7 @@ private:
     MainWindow& window_;
     ImageResolver images_;
     MessageRowCache message_rows_;
+    LiveStreamView live_stream_;
     std::shared_ptr<const ImageStore> message_images_;  // the store the message rows last took pictures from
     std::shared_ptr<const std::vector<std::uint8_t>> composer_image_bytes_;  // the bytes last decoded
     std::shared_ptr<const std::vector<std::uint8_t>> scan_frame_bytes_;  // the camera picture last decoded

@@ -287,12 +287,13 @@ std::vector<VoiceParticipantItem> build_voice_participant_items(std::span<const 
     return out;
 }
 
-std::vector<ShareSourceItem> build_share_source_items(std::span<const ShareSource> sources) {
+std::vector<ShareSourceItem> build_share_source_items(std::span<const api::ShareSource> sources) {
     std::vector<ShareSourceItem> out;
     out.reserve(sources.size());
     for (const auto& s : sources) {
-        out.push_back({.id = qs((s.monitor ? "monitor:" : "window:") + s.name),
-                       .label = qs(s.name + (s.monitor ? " — entire screen" : " — app window"))});
+        const bool monitor = s.kind == api::ShareSource::Kind::Monitor;
+        out.push_back({.id = qs(api::share_source_id(s)),
+                       .label = qs(s.title + (monitor ? " — entire screen" : " — app window"))});
     }
     return out;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "records/admin_records.hpp"
+#include "records/call_media.hpp"
 #include "records/channel_records.hpp"
 #include "records/conversation_records.hpp"
 #include "records/friend_records.hpp"
@@ -28,12 +29,6 @@ namespace quorvane::ui {
 //! A user's key trust as the rows show it: "verified", "changed", or "" (undecided, unknown).
 using KeyStates = std::map<std::string, std::string, std::less<>>;
 
-//! One source of the screen-share picker.
-struct ShareSource {
-    bool monitor = true;  // else a window
-    std::string name;
-    bool operator==(const ShareSource&) const = default;
-};
 
 std::vector<ServerItem> build_server_items(std::span<const api::Server> servers, std::string_view selected_id);
 std::vector<ConversationItem> build_conversation_items(std::span<const api::Conversation> conversations,
@@ -61,7 +56,8 @@ QList<RoleChipItem> build_role_chip_items(std::span<const api::RoleChip> roles);
 std::vector<PinnedItem> build_pinned_items(std::span<const api::Message> pinned);
 std::vector<VoiceParticipantItem> build_voice_participant_items(std::span<const api::UserBrief> participants,
                                                                 const std::unordered_map<std::string, float>& gains);
-std::vector<ShareSourceItem> build_share_source_items(std::span<const ShareSource> sources);
+//! The picker's rows: the id the session finds the source by, the title for the user.
+std::vector<ShareSourceItem> build_share_source_items(std::span<const api::ShareSource> sources);
 std::vector<ReportItem> build_report_items(std::span<const api::Report> reports, std::int64_t now_ms);
 std::vector<AdminUserItem> build_admin_user_items(std::span<const api::AdminUser> users, std::string_view search,
                                                   std::string_view own_username);

@@ -246,12 +246,14 @@ TEST(CallIce, EachCandidateKeyIsTakenOnce) {
 TEST(CallShareControl, OneByteMessagesAndWhatThePeersMean) {
     EXPECT_EQ(stream_muted_byte(true), 2);
     EXPECT_EQ(stream_muted_byte(false), 3);
-    using Message = webrtc::ChannelMessage;
-    EXPECT_EQ(share_control_event(Message{{1}, true}), api::CallEvent(api::call_event::StreamEnded{}));
-    EXPECT_EQ(share_control_event(Message{{2}, true}), api::CallEvent(api::call_event::PeerStreamAudio{true}));
-    EXPECT_EQ(share_control_event(Message{{3}, true}), api::CallEvent(api::call_event::PeerStreamAudio{false}));
-    for (const Message& other : {Message{{0}, true}, Message{{4}, true}, Message{{1, 0}, true}, Message{{}, true}})
-        EXPECT_EQ(share_control_event(other), std::nullopt);
+    using Events = std::vector<api::CallEvent>;
+    const auto of = [](std::vector<std::uint8_t> message) { return ShareReceiver().take(message); };
+    EXPECT_EQ(of({1}), Events{api::call_event::StreamEnded{}});
+    EXPECT_EQ(of({2}), Events{api::call_event::PeerStreamAudio{true}});
+    EXPECT_EQ(of({3}), Events{api::call_event::PeerStreamAudio{false}});
+    // Only the first byte counts: a longer control message means the same.
+    EXPECT_EQ(of({1, 0}), Events{api::call_event::StreamEnded{}});
+    for (const std::vector<std::uint8_t>& other : {std::vector<std::uint8_t>{0}, {4}, {}}) EXPECT_EQ(of(other), Events{});
 }
 
 TEST(CallConnectionState, WhatEachStateReports) {

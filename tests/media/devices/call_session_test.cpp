@@ -9,6 +9,10 @@
 #include "devices_fixture.hpp"
 #include "media/call/call_media_tasks.hpp"
 #include "media/call/call_session.hpp"
+#include "media/audio_devices.hpp"
+#include "media/call/share_channel.hpp"
+#include "media/screenshare/jpeg_codec.hpp"
+#include "media/screenshare/share_sources.hpp"
 #include "media/call/call_world.hpp"
 #include "media/call/event_log.hpp"
 #include "media/devices/qt_audio_host.hpp"
@@ -16,6 +20,8 @@
 #include "runtime/timer.hpp"
 #include "media/webrtc/peer_connection.hpp"
 #include "state/app_state.hpp"
+#include "x_desktop.hpp"
+#include "x_windows.hpp"
 
 namespace q = quorvane;
 using q::testing::pulse;
@@ -208,19 +214,40 @@ TEST_F(CallSessions, InCallCommandsReachThePeerAsControlBytes) {
     EXPECT_TRUE(until_seen(bob, SetRemoteStreamMuted{false}, ann, PeerStreamAudio{false}));
 
     ann.commands->send(SetShareSystemAudio{true});  // no share yet: nothing to change
-    ann.commands->send(StartShare{{q::api::ShareSource::Kind::Window, 7}, false});
+    ann.commands->send(StartShare{{q::api::ShareSource::Kind::Window, "7", {}}, false});
     ASSERT_TRUE(q::testing::pump_until([&] { std::lock_guard l(shares->m); return shares->started.size() == 1; }, 5.0));
     ann.commands->send(SetShareSystemAudio{true});
-    ann.commands->send(StartShare{{q::api::ShareSource::Kind::Monitor, 0}, true});
+    ann.commands->send(StartShare{{q::api::ShareSource::Kind::Monitor, "0", {}}, true});
     ASSERT_TRUE(q::testing::pump_until([&] { std::lock_guard l(shares->m); return shares->started.size() == 2; }, 5.0));
     {
         std::lock_guard l(shares->m);
         EXPECT_EQ(shares->labels[0], "screenshare");
-        EXPECT_EQ(shares->started[0].first, (q::api::ShareSource{q::api::ShareSource::Kind::Window, 7}));
+        EXPECT_EQ(shares->started[0].first, (q::api::ShareSource{q::api::ShareSource::Kind::Window, "7", {}}));
         EXPECT_TRUE(shares->started[0].second.second->load()) << "switched on while the first share ran";
         EXPECT_TRUE(shares->started[0].second.first->load()) << "a new share stops the running one";
         EXPECT_FALSE(shares->started[1].second.first->load());
     }
+    // Bob mutes the sound of Ann's share: her system audio goes silent. Once she has switched it
+    // off herself, Bob's unmute leaves it off; she alone switches it on again.
+    const auto audio = [&] {
+        std::lock_guard l(shares->m);
+        return shares->started[1].second.second;
+    }();
+    auto unmutes_at_ann = [&] {
+        const auto evs = ann.log.events();
+        return std::ranges::count(evs, q::api::CallEvent(PeerStreamAudio{false}));
+    };
+    bob.commands->send(SetRemoteStreamMuted{true});
+    EXPECT_TRUE(q::testing::pump_until([&] { return !audio->load(); }, 5.0));
+    ann.commands->send(SetShareSystemAudio{false});
+    const auto unmutes = unmutes_at_ann();
+    bob.commands->send(SetRemoteStreamMuted{false});
+    EXPECT_TRUE(q::testing::pump_until([&] { return unmutes_at_ann() > unmutes; }, 5.0));
+    std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(audio->load()) << "the peer's unmute switched on what the user switched off";
+    ann.commands->send(SetShareSystemAudio{true});
+    EXPECT_TRUE(q::testing::pump_until([&] { return audio->load(); }, 5.0));
+
     ann.commands->send(StopShare{});
     EXPECT_TRUE(has(bob, StreamEnded{}));
     ann.commands->send(SetShareSystemAudio{false});  // the share is gone: its flag is not touched
@@ -244,11 +271,195 @@ TEST_F(CallSessions, AShareWithoutADataChannelOrCaptureGivesItsNotice) {
             if (const auto* n = std::get_if<q::api::call_event::ShareStopped>(&e)) return n->text;
         return std::string();
     };
-    bob.commands->send(q::api::call_command::StartShare{{q::api::ShareSource::Kind::Monitor, 0}, true});
+    bob.commands->send(q::api::call_command::StartShare{{q::api::ShareSource::Kind::Monitor, "0", {}}, true});
     EXPECT_EQ(notice(bob), "Screen sharing isn't ready yet -- try again in a moment.");
     // Ann has her own channel, but this session was given no screen capture.
-    ann.commands->send(q::api::call_command::StartShare{{q::api::ShareSource::Kind::Monitor, 0}, true});
+    ann.commands->send(q::api::call_command::StartShare{{q::api::ShareSource::Kind::Monitor, "0", {}}, true});
     EXPECT_EQ(notice(ann), "Screen sharing isn't available in this build.");
+}
+
+// Whether a received frame shows the test window's pattern, loosely (JPEG of quality 55).
+bool shows_pattern(const std::vector<std::uint8_t>& jpeg, std::uint32_t width, std::uint32_t height) {
+    const auto image = q::media::decode_jpeg(jpeg);
+    if (!image || image->width != width || image->height != height) return false;
+    for (auto [x, y] : {std::pair{width / 4, height / 2}, {width * 3 / 4, height / 4}, {width * 3 / 4, height * 3 / 4}}) {
+        const auto want = q::testing::pattern_at(width, height, x, y);
+        const auto* p = image->rgb.data() + (std::size_t(y) * width + x) * 3;
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(int(p[c]) - int(want[c])) > 40) return false;
+    }
+    return true;
+}
+
+q::runtime::Task<void> counted_share(q::runtime::Task<void> share, std::shared_ptr<std::atomic<int>> runs) {
+    co_await std::move(share);
+    ++*runs;
+}
+
+std::vector<std::vector<std::uint8_t>> frames_of(const Party& p) {
+    std::vector<std::vector<std::uint8_t>> out;
+    for (const auto& e : p.log.events())
+        if (const auto* f = std::get_if<q::api::call_event::StreamFrame>(&e)) out.push_back(f->bytes);
+    return out;
+}
+
+TEST_F(CallSessions, AWindowAnnSharesReachesBobOverTheCallsDataChannelUntilEitherSideEndsIt) {
+    using namespace q::api::call_event;
+    using namespace q::api::call_command;
+    constexpr std::uint8_t stream_frame = 5, stream_ended = 6, share_stopped = 7, share_stats = 8, share_started = 10;
+    q::testing::XServer x;
+    if (!x.started()) GTEST_SKIP() << "no Xvfb";
+    q::testing::XWindows windows(x.display());
+    const auto window = windows.show("Shared", 40, 30, 320, 200);
+    // The shipped pace, but for a source titled "quick", whose window closes: it gives up sooner.
+    auto runs = std::make_shared<std::atomic<int>>(0);
+    // The task must own what it uses: the runner goes with Ann's session, the share may not.
+    q::media::ShareRunner runner = [runs, display = x.display()](q::api::ShareSource source,
+                                                                 std::shared_ptr<q::webrtc::DataChannel> channel,
+                                                                 q::media::CallEventSender events, q::media::SharedFlag stop,
+                                                                 q::media::SharedFlag system_audio) {
+        q::media::ShareChannelOptions options{.display = display};
+        if (source.title == "quick") options.capture = {.period = 20ms, .resolve_every = 8, .give_up_after = 32};
+        source.title.clear();
+        return counted_share(q::media::run_screen_share_channel(std::move(source), std::move(channel), std::move(events),
+                                                                std::move(stop), std::move(system_audio), options),
+                             runs);
+    };
+    const Ring r = connect(runner);
+    const q::api::ShareSource source{q::api::ShareSource::Kind::Window, q::media::window_source_id(window), {}};
+    ann.commands->send(StartShare{source, false});
+    ASSERT_TRUE(ann.log.wait_for_kind(share_started, 10s)) << kinds(ann);
+    ASSERT_TRUE(bob.log.wait([](const auto& evs) {
+        return std::ranges::count_if(evs, [](const auto& e) { return std::holds_alternative<StreamFrame>(e); }) >= 3;
+    }, 10s)) << kinds(bob);
+    for (const auto& frame : frames_of(bob)) EXPECT_TRUE(shows_pattern(frame, 320, 200));
+    // About a second of frames gives both sides their statistics.
+    ASSERT_TRUE(ann.log.wait_for_kind(share_stats, 5s));
+    ASSERT_TRUE(bob.log.wait_for_kind(share_stats, 5s));
+    for (const auto& e : ann.log.events()) {
+        if (const auto* s = std::get_if<ShareStats>(&e)) {
+            EXPECT_GT(s->stats.fps, 4.0f);
+            EXPECT_LE(s->stats.fps, 9.0f) << "at most 8 frames a second";
+            EXPECT_FALSE(s->stats.system_audio);
+        }
+    }
+
+    // Ann stops: Bob's stream ends, and Ann hears no notice of her own stop.
+    ann.commands->send(StopShare{});
+    ASSERT_TRUE(bob.log.wait_for_kind(stream_ended, 5s));
+    ASSERT_TRUE(q::testing::pump_until([&] { return runs->load() == 1; }, 5.0));
+    const std::size_t frames_then = bob.log.count_kind(stream_frame);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(bob.log.count_kind(stream_frame), frames_then) << "no frame after the end";
+    EXPECT_EQ(ann.log.count_kind(share_stopped), 0u);
+
+    // The shared window closes: the capture gives up, Bob's stream ends and Ann hears why.
+    const auto closing = windows.show("Closing", 40, 30, 160, 100);
+    ann.commands->send(StartShare{{q::api::ShareSource::Kind::Window, q::media::window_source_id(closing), "quick"}, false});
+    ASSERT_TRUE(bob.log.wait([](const auto& evs) {
+        return !evs.empty() && std::holds_alternative<StreamFrame>(evs.back());
+    }, 10s));
+    windows.close(closing);
+    ASSERT_TRUE(ann.log.wait_for_kind(share_stopped, 10s));
+    for (const auto& e : ann.log.events()) {
+        if (const auto* n = std::get_if<ShareStopped>(&e)) {
+            EXPECT_EQ(n->text, "Screen sharing stopped: the selected window or screen is no longer available.");
+        }
+    }
+    EXPECT_TRUE(bob.log.wait([&](const auto& evs) { return std::holds_alternative<StreamEnded>(evs.back()); }, 5s));
+    ASSERT_TRUE(q::testing::pump_until([&] { return runs->load() == 2; }, 5.0));
+
+    // A third share, and Bob hangs up: Ann's session ends and takes the share with it.
+    ann.commands->send(StartShare{source, false});
+    ASSERT_TRUE(q::testing::pump_until([&] { return ann.log.count_kind(share_started) == 3; }, 10.0));
+    bob.task.abort();
+    q::api::BackendObject args{{"callId", r.call_id}};
+    ASSERT_TRUE(w.call("bob", "calls:endCall", args));
+    ASSERT_TRUE(ann.log.wait_for_kind(ended, 10s));
+    EXPECT_TRUE(q::testing::pump_until([&] { return runs->load() == 3; }, 5.0)) << "the share outlived the call";
+    EXPECT_EQ(ann.log.count_kind(share_stopped), 1u) << "the call's end stops the share quietly";
+}
+
+// Modules of the sound server for one test, unloaded at its end whatever happens.
+struct LoadedModules {
+    std::vector<std::uint32_t> indices;
+    void load(const std::string& module) { indices.push_back(pulse->load(module)); }
+    ~LoadedModules() {
+        for (auto it = indices.rbegin(); it != indices.rend(); ++it) pulse->unload(*it);
+    }
+};
+
+TEST_F(CallSessions, TheSystemAudioOfAnnsSharePlaysAtBobsUntilEitherSideSilencesIt) {
+    using namespace q::api::call_command;
+    q::testing::XServer x;
+    if (!x.started()) GTEST_SKIP() << "no Xvfb";
+    q::testing::XWindows windows(x.display());
+    const auto window = windows.show("Shared", 40, 30, 160, 100);
+    // What Ann's computer plays: a 1 kHz tone into a sink whose monitor a "Stereo Mix" carries.
+    const std::string mix = "Stereo Mix (Share Test)";
+    LoadedModules modules;
+    modules.load("module-null-sink rate=48000 sink_name=share_sys");
+    modules.load("module-remap-source master=share_sys.monitor source_name=share_sys_out "
+                 "\"source_properties='device.description=\\\"" + mix + "\\\"'\"");
+    modules.load("module-sine sink=share_sys frequency=1000");
+    ASSERT_TRUE(q::testing::pump_until([&] {
+        const auto names = q::media::list_input_devices(host.get());
+        return std::ranges::find(names, mix) != names.end();
+    }, 10.0));
+    ann.mic_muted->store(true);  // Bob hears Ann's system audio alone
+    connect(q::media::screen_share_runner({.audio = host, .display = x.display()}));
+    ann.commands->send(StartShare{{q::api::ShareSource::Kind::Window, q::media::window_source_id(window), {}}, true});
+    ASSERT_TRUE(ann.log.wait_for_kind(10, 10s)) << kinds(ann);
+    auto tone_at_bob = [&] {
+        for (int i = 0; i < 10; ++i) {
+            const auto [frequency, level] = heard("call_b_out");
+            if (std::abs(frequency - 1000.0) < 15.0 && level > 0.02) return true;
+        }
+        return false;
+    };
+    auto silence_at_bob = [&] {
+        for (int i = 0; i < 10; ++i)
+            if (heard("call_b_out").second < 0.01) return true;
+        return false;
+    };
+    EXPECT_TRUE(tone_at_bob()) << "Ann's system audio at Bob's speaker";
+    // Bob mutes the sound of Ann's share, and unmutes it: Ann's own choice (on) holds again.
+    bob.commands->send(SetRemoteStreamMuted{true});
+    EXPECT_TRUE(silence_at_bob());
+    bob.commands->send(SetRemoteStreamMuted{false});
+    EXPECT_TRUE(tone_at_bob());
+    // Ann switches it off herself.
+    ann.commands->send(SetShareSystemAudio{false});
+    EXPECT_TRUE(silence_at_bob());
+    ann.commands->send(StopShare{});
+}
+
+TEST_F(CallSessions, AShareWhoseChannelNeverOpensSaysSoUnlessItWasStopped) {
+    // Nothing connects, so Ann's own channel never opens.
+    q::fixtures::add_call_routes(w.backend, {.description_candidates = false});
+    w.backend.answer("POST", "/calls/{}/ice", q::fixtures::Reply::json({{"ok", true}}));
+    w.backend.answer("GET", "/calls/{}/ice", q::fixtures::Reply::json({{"candidates", q::fixtures::Json::array()}}));
+    // The shipped wait of 10 s, but for a source titled "quick".
+    q::media::ShareRunner runner = [](q::api::ShareSource source, std::shared_ptr<q::webrtc::DataChannel> channel,
+                                      q::media::CallEventSender events, q::media::SharedFlag stop, q::media::SharedFlag audio) {
+        q::media::ShareChannelOptions options;
+        if (source.title == "quick") options.open_wait = 300ms;
+        return q::media::run_screen_share_channel(std::move(source), std::move(channel), std::move(events), std::move(stop),
+                                                  std::move(audio), options);
+    };
+    ring({}, runner);
+    const auto started = std::chrono::steady_clock::now();
+    ann.commands->send(q::api::call_command::StartShare{{q::api::ShareSource::Kind::Monitor, "screen", {}}, false});
+    ASSERT_TRUE(ann.log.wait_for_kind(7, 15s));
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 9s);
+    EXPECT_EQ(ann.log.events().back(),
+              q::api::CallEvent(q::api::call_event::ShareStopped{"Screen sharing couldn't start: the data channel to the peer never opened."}));
+    // Stopped while it waits: it ends without a word.
+    ann.commands->send(q::api::call_command::StartShare{{q::api::ShareSource::Kind::Monitor, "screen", "quick"}, false});
+    ann.commands->send(q::api::call_command::StopShare{});
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(ann.log.count_kind(7), 1u);
+    EXPECT_EQ(ann.log.count_kind(10), 0u) << "a share that never ran never started";
 }
 
 TEST_F(CallSessions, TheCalleeHangsUpAndTheCallerEndsWithoutABackendCall) {

@@ -4,6 +4,8 @@
 #include "rt/subscriptions/call_events.hpp"
 #include "rt/subscriptions/subscription_set.hpp"
 
+#include "media/screenshare/jpeg_codec.hpp"
+
 #include "net/client/client.hpp"
 #include "state/update/reduce.hpp"
 #include "runtime/channel.hpp"
@@ -212,4 +214,43 @@ TEST(CallSubscription, AbortingTheSubscriptionAbortsTheSession) {
     EXPECT_EQ(ended.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
     sub.abort();
     EXPECT_EQ(ended.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+}
+
+TEST(CallSubscription, ThePeersFramesGoDecodedToTheShareFeedAndOnlyAStreamsStartIsPosted) {
+    Loop loop;
+    q::AppState s = placing_a_call(loop.rt.executor());
+    auto feed = s.calls.share_feed;
+    feed->put_stats(q::api::CallStats{true, 1, 1, 1});  // from an earlier call: cleared at the start
+    auto jpeg = [](std::uint32_t w, std::uint32_t h, std::uint8_t grey) {
+        const std::vector<std::uint8_t> rgb(std::size_t(w) * h * 3, grey);
+        return *q::media::encode_jpeg(rgb, w, h);
+    };
+    const q::api::CallStats stats{false, 7.5f, 900.0f, 4000};
+    // The session's script, and what reaches the reducer of it.
+    const Events session{ev::Connected{},
+                         ev::StreamFrame{jpeg(32, 16, 200)},
+                         ev::StreamFrame{{1, 2, 3}},  // no JPEG: skipped, the stream goes on
+                         ev::ShareStats{stats},
+                         ev::StreamFrame{jpeg(48, 24, 60)},
+                         ev::StreamEnded{},
+                         ev::StreamFrame{jpeg(16, 16, 120)},
+                         ev::Ended{}};
+    const Events posted{ev::Connected{}, ev::StreamFrame{}, ev::StreamEnded{}, ev::StreamFrame{}, ev::Ended{}};
+    auto args = *q::subscriptions::call_task_args(s);
+    ASSERT_EQ(args.share_feed, feed);
+    auto runner = [session](q::media::CallSession in, q::media::CallEventSender events) {
+        return scripted(std::move(in), std::move(events), session);
+    };
+    q::runtime::spawn(loop.rt.executor(), q::subscriptions::forward_call_events(loop.app.first, args, runner));
+    const auto got = loop.take(posted.size());
+    ASSERT_EQ(got.size(), posted.size());
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].event, posted[i]) << i;
+    // The last frame stands; the statistics went to the feed, never to the reducer.
+    const auto frame = feed->frame();
+    ASSERT_TRUE(frame.image);
+    EXPECT_EQ(frame.image->width, 16u);
+    EXPECT_EQ(frame.image->height, 16u);
+    ASSERT_EQ(frame.image->rgb.size(), 16u * 16 * 3);
+    EXPECT_NEAR(frame.image->rgb[0], 120, 3);
+    EXPECT_EQ(feed->stats(), stats);
 }

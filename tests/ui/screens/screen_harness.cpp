@@ -18,6 +18,8 @@
 #include <boost/asio/use_future.hpp>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -48,6 +50,8 @@
 #include "ui/bridge/ui_bridge.hpp"
 #include "util/env_guard.hpp"
 #include "util/private_home.hpp"
+#include "x_desktop.hpp"
+#include "x_windows.hpp"
 
 namespace quorvane::testing {
 
@@ -255,7 +259,53 @@ ScreenHarness::ScreenHarness(QQmlEngine* engine) : engine_(engine) {
     restart();
 }
 
-ScreenHarness::~ScreenHarness() = default;
+ScreenHarness::~ScreenHarness() {
+    // The next file's clients must not find this file's display.
+    if (x_server_) unsetenv("DISPLAY");
+}
+
+QString ScreenHarness::start_x_desktop() {
+    if (!x_server_) {
+        x_server_ = std::make_unique<XServer>();
+        if (!x_server_->started()) return {};
+        // Screen sharing reads the X server of DISPLAY; a Wayland desktop around the tests would
+        // hide the windows from it.
+        setenv("DISPLAY", x_server_->display().c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("XDG_SESSION_TYPE");
+        x_windows_ = std::make_unique<XWindows>(x_server_->display());
+    }
+    return x_server_->started() && x_windows_->connected() ? QString::fromStdString(x_server_->display()) : QString();
+}
+
+QString ScreenHarness::show_pattern_window(const QString& title, int x, int y, int width, int height) {
+    if (start_x_desktop().isEmpty()) return {};
+    const auto window = x_windows_->show(title.toStdString(), static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
+                                         static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height));
+    char id[32];
+    std::snprintf(id, sizeof id, "window:0x%x", window);
+    return QString::fromLatin1(id);
+}
+
+bool ScreenHarness::shows_pattern(QObject* target, int x, int y, int width, int height) {
+    const QImage image = render(target);
+    if (width <= 0 || height <= 0) return false;
+    // The middle of each of the pattern's three parts, away from its edges and the pointer.
+    const struct {
+        double fx, fy;
+    } spots[] = {{0.25, 0.3}, {0.25, 0.8}, {0.75, 0.3}, {0.8, 0.8}};
+    for (const auto& spot : spots) {
+        const int px = x + static_cast<int>(spot.fx * width), py = y + static_cast<int>(spot.fy * height);
+        if (!image.valid(px, py)) return false;
+        const auto want = pattern_at(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+                                     static_cast<std::uint32_t>(spot.fx * width), static_cast<std::uint32_t>(spot.fy * height));
+        const QColor got = image.pixelColor(px, py);
+        const int diff[] = {got.red() - want[0], got.green() - want[1], got.blue() - want[2]};
+        for (const int d : diff)
+            if (std::abs(d) > 60) return false;
+    }
+    return true;
+}
 
 QObject* ScreenHarness::bridge() const { return &core_->client->bridge->window(); }
 

@@ -22,6 +22,8 @@ class AudioDeviceList;
 namespace quorvane::testing {
 
 class PulseServer;
+class XServer;
+class XWindows;
 
 class ScreenHarness : public QObject {
     Q_OBJECT
@@ -209,6 +211,16 @@ public:
     //! The value of every node of the window's accessibility tree, depth first.
     Q_INVOKABLE QStringList accessible_values(QObject* target) const;
 
+    //! Starts a private X server for this test file and points the clients' screen sharing at it
+    //! (DISPLAY; Qt itself stays offscreen); gives its display name, or "" when Xvfb is missing.
+    Q_INVOKABLE QString start_x_desktop();
+    //! Shows a window of the known pattern (x_windows.hpp) with `title` on that desktop; gives
+    //! the picker's id for it ("window:0x…").
+    Q_INVOKABLE QString show_pattern_window(const QString& title, int x, int y, int width, int height);
+    //! Whether `image` (a window's picture, e.g. the live stream's) shows the pattern: each
+    //! colour of it near the place the pattern has it, loosely.
+    Q_INVOKABLE bool shows_pattern(QObject* window, int x, int y, int width, int height);
+
 signals:
     void restarted();
     void second_changed();
@@ -224,6 +236,8 @@ private:
     std::unique_ptr<Core> core_;
     std::unique_ptr<Second> second_;
     std::unique_ptr<PulseServer> pulse_;
+    std::unique_ptr<XServer> x_server_;
+    std::unique_ptr<XWindows> x_windows_;
     std::shared_ptr<const media::AudioDeviceList> devices_;
     QString audio_failure_;
 };

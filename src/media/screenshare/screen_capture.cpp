@@ -1,0 +1,87 @@
+#include "media/screenshare/screen_capture.hpp"
+
+#include <charconv>
+#include <system_error>
+#include <thread>
+
+#include "media/screenshare/frame_shape.hpp"
+#include "media/screenshare/jpeg_codec.hpp"
+#include "util/log.hpp"
+
+namespace quorvane::media {
+
+namespace {
+
+std::optional<std::uint32_t> window_of(const std::string& id) {
+    if (!id.starts_with("0x") || id.size() == 2) return std::nullopt;
+    std::uint32_t value = 0;
+    const auto [end, ec] = std::from_chars(id.data() + 2, id.data() + id.size(), value, 16);
+    if (ec != std::errc() || end != id.data() + id.size()) return std::nullopt;
+    return value;
+}
+
+void capture_thread(api::ShareSource source, FrameSender frames, std::shared_ptr<std::atomic<bool>> stop,
+                    std::string display, CaptureTimings timings) {
+    auto screen = X11Screen::open(display.empty() ? nullptr : display.c_str());
+    std::optional<ShareTarget> target;
+    if (screen) target = resolve_share_target(**screen, source);
+    int failures = 0;
+    while (!stop->load()) {
+        const auto started = std::chrono::steady_clock::now();
+        std::optional<std::vector<std::uint8_t>> frame;
+        if (screen && target) frame = capture_screen_frame(**screen, *target);
+        if (frame) {
+            failures = 0;
+            if (!frames.send(std::move(*frame))) return;
+        } else {
+            ++failures;
+            if (failures >= timings.give_up_after) return;
+            if (screen && failures % timings.resolve_every == 0) target = resolve_share_target(**screen, source);
+        }
+        const auto spent = std::chrono::steady_clock::now() - started;
+        if (spent < timings.period) std::this_thread::sleep_for(timings.period - spent);
+    }
+}
+
+}  // namespace
+
+std::optional<ShareTarget> resolve_share_target(X11Screen& screen, const api::ShareSource& source) {
+    if (source.kind == api::ShareSource::Kind::Monitor) {
+        for (const auto& m : screen.monitors())
+            if (m.name == source.id) return ShareTarget{source.kind, m.rect, 0};
+        return std::nullopt;
+    }
+    const auto window = window_of(source.id);
+    if (!window || !screen.window_rect(*window)) return std::nullopt;
+    return ShareTarget{source.kind, {}, *window};
+}
+
+std::optional<std::vector<std::uint8_t>> capture_screen_frame(X11Screen& screen, const ShareTarget& target) {
+    std::optional<ScreenRect> rect;
+    if (target.kind == api::ShareSource::Kind::Monitor)
+        rect = target.monitor;
+    else
+        rect = screen.window_rect(target.window);
+    if (!rect) return std::nullopt;
+    auto image = screen.grab(*rect);
+    if (!image) return std::nullopt;
+    if (const auto at = screen.pointer()) paint_pointer(*image, std::int64_t(at->first) - rect->x, std::int64_t(at->second) - rect->y);
+    const auto [width, height] = share_size(image->width, image->height);
+    const auto rgb = scaled_rgb(*image, width, height);
+    auto jpeg = encode_jpeg(rgb, width, height);
+    if (!jpeg) return std::nullopt;
+    return std::move(*jpeg);
+}
+
+bool spawn_screen_capture(api::ShareSource source, FrameSender frames, std::shared_ptr<std::atomic<bool>> stop,
+                          std::string display, CaptureTimings timings) {
+    try {
+        std::thread(capture_thread, std::move(source), std::move(frames), std::move(stop), std::move(display), timings).detach();
+    } catch (const std::system_error& e) {
+        log::line("[share] could not start the capture thread: " + std::string(e.what()));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace quorvane::media

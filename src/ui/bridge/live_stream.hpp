@@ -1,0 +1,38 @@
+#pragma once
+// The screen share's side path on the window: the peer's newest frame and the share's statistics
+// line, read from the call's share feed when a snapshot comes and on a timer between them, never
+// from a message. A frame is turned into a picture once, when the feed's serial moves. UI thread.
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+#include "records/call_media.hpp"
+#include "records/share_feed.hpp"
+#include "ui/images/image_provider.hpp"
+#include "ui/window/main_window.hpp"
+
+namespace quorvane::ui {
+
+//! "29.9 fps · 2500 kbps · 10 KB/frame", and " · sys audio" while the share carries the sound.
+QString share_stats_line(const api::CallStats& stats);
+
+class LiveStreamView {
+public:
+    //! What the newest snapshot says: the call's feed (none without a call) and whether the
+    //! user's own share runs.
+    void follow(std::shared_ptr<api::ShareFeed> feed, bool call_present, bool sharing);
+    //! Writes the frame, `live_stream_visible` and the statistics line where they changed.
+    void refresh(MainWindow& window, ImageResolver& images);
+    //! A call with a feed is shown: the timer should read it.
+    bool wants_reading() const { return feed_ != nullptr; }
+
+private:
+    std::shared_ptr<api::ShareFeed> feed_;
+    bool sharing_ = false;
+    const api::ShareFeed* shown_feed_ = nullptr;  // the feed `serial_` belongs to
+    std::uint64_t serial_ = 0;
+    bool has_frame_ = false;
+};
+
+}  // namespace quorvane::ui

@@ -1,0 +1,135 @@
+import QtQuick
+import QtTest
+import Quorvane
+import "../screens"
+
+// A real screen share between two windows: Ann, in a call with Ben, picks a window of a known
+// pattern on a private X desktop; Ben's window shows it live (its colours where the pattern has
+// them), enlarges and shrinks it and mutes its sound, which Ann is told of; Ann stops sharing,
+// shares again, and Ben's hang-up ends the share with the call.
+Item {
+    id: root
+    Component { id: main_window; Main {} }
+
+    TestCase {
+        id: test
+        name: "ScreenShareRoad"
+        when: windowShown
+
+        property TwoClients two: TwoClients { test: test }
+        property string board: ""
+
+        function initTestCase() {
+            verify(harness.start_x_desktop() !== "", "Xvfb runs");
+            board = harness.show_pattern_window("Design board", 40, 30, 320, 200);
+            verify(board.startsWith("window:0x"), board);
+        }
+        function init() { harness.restart_two(); }
+
+        function band(w) { return two.part(w, "CallBand"); }
+        function shown(w, name) {
+            const loader = two.find(w.contentItem, name);
+            return loader !== null && loader.active;
+        }
+        function press(w, item) {
+            verify(item, "the control is there");
+            two.activate(w);
+            item.forceActiveFocus(Qt.TabFocusReason);
+            tryVerify(() => item.activeFocus, 5000);
+            harness.key_click(w, Qt.Key_Space);
+        }
+
+        // Ann calls Ben from their direct conversation and Ben answers: both connect.
+        function connected_call() {
+            two.open(main_window, root, "ann", "ben");
+            two.open_direct();
+            const ann = two.first, ben = two.second;
+            waitForRendering(ann.contentItem);
+            mouseClick(two.part(ann, "CallButton"));
+            tryVerify(() => shown(ben, "AcceptCallButton"), 15000, "Ben's window rings");
+            waitForRendering(ben.contentItem);
+            press(ben, two.part(ben, "AcceptCallButton"));
+            tryCompare(two.part(ann, "CallStatusLine"), "text", "Connected", 20000);
+            tryCompare(two.part(ben, "CallStatusLine"), "text", "Connected", 20000);
+            tryCompare(band(ann), "height", 96, 5000);
+        }
+
+        // Ann picks the pattern window in her picker.
+        function share_board() {
+            const ann = two.first, a = harness.bridge;
+            press(ann, two.part(ann, "ShareScreenButton"));
+            tryVerify(() => shown(ann, "ScreenSharePicker"), 10000, "Ann's picker opens");
+            tryVerify(() => harness.row_values(a.share_sources, "id").indexOf(board) >= 0, 15000, "the window is listed");
+            const picker = two.part(ann, "ScreenSharePicker");
+            const index = harness.row_values(a.share_sources, "id").indexOf(board);
+            tryVerify(() => two.find_all(picker, "ShareSourceTile").length > index, 5000);
+            const tile = two.find_all(picker, "ShareSourceTile")[index];
+            compare(tile.label, "Design board \u2014 app window");
+            press(ann, tile);
+            tryVerify(() => !shown(ann, "ScreenSharePicker"), 5000, "the pick closes the picker");
+            // Sharing shows once the capture runs.
+            tryCompare(two.part(ann, "ShareScreenButton"), "label", "STOP SHARING", 15000);
+        }
+
+        function test_the_peer_sees_the_shared_window_until_it_stops_and_a_hang_up_ends_it() {
+            connected_call();
+            const ann = two.first, ben = two.second, b = harness.second_bridge;
+            share_board();
+            // Ann's strip shows the share's statistics.
+            tryVerify(() => harness.bridge.call_stats_text.indexOf(" fps \u00B7 ") > 0, 10000, "Ann sees her share's statistics");
+
+            // Ben sees the window live, under "ann's screen", at the tile's first size.
+            tryVerify(() => shown(ben, "LiveStreamTile"), 15000, "Ben's window shows the stream");
+            const tile = two.part(ben, "LiveStreamTile");
+            compare(two.find(tile, "LiveStreamCaption").text, "ann's screen");
+            tryCompare(tile, "height", 300, 5000);
+            const image = two.find(tile, "LiveStreamImage");
+            const pattern_shown = () => {
+                if (image.status !== Image.Ready || image.paintedWidth <= 0) return false;
+                const at = image.mapToItem(null, (image.width - image.paintedWidth) / 2, (image.height - image.paintedHeight) / 2);
+                return harness.shows_pattern(ben, Math.round(at.x), Math.round(at.y),
+                                             Math.floor(image.paintedWidth), Math.floor(image.paintedHeight));
+            };
+            tryVerify(pattern_shown, 15000, "the tile shows the pattern of Ann's window");
+            // The window keeps its shape: 320 × 200 into the tile's picture box.
+            compare(image.paintedHeight, 240);
+            fuzzyCompare(image.paintedWidth, 240 * 320 / 200, 2);
+            tryVerify(() => b.call_stats_text.indexOf(" fps \u00B7 ") > 0, 10000, "Ben sees the stream's statistics");
+            waitForRendering(ben.contentItem);
+            harness.screenshot(ben, "screen-share-live");
+
+            // Enlarged and shrunk again from the keyboard.
+            const enlarge = two.find(tile, "EnlargeStreamButton");
+            compare(harness.accessible_text(enlarge, "name"), "ENLARGE");
+            press(ben, enlarge);
+            tryCompare(tile, "height", 700, 5000);
+            compare(enlarge.label, "SHRINK");
+            tryVerify(pattern_shown, 5000, "the enlarged tile still shows the window");
+            press(ben, enlarge);
+            tryCompare(tile, "height", 300, 5000);
+            compare(enlarge.label, "ENLARGE");
+
+            // Ben mutes the stream's sound: Ann is told, and her own switch stays as she left it.
+            tryVerify(() => shown(ben, "MuteStreamButton"), 5000, "MUTE STREAM comes with the stream");
+            press(ben, two.part(ben, "MuteStreamButton"));
+            tryCompare(two.part(ben, "MuteStreamButton"), "label", "UNMUTE STREAM", 5000);
+            tryCompare(harness.bridge, "chat_error", "Peer muted your stream audio", 10000);
+            compare(harness.bridge.call_share_system_audio, true);
+
+            // Ann stops: Ben's tile goes.
+            press(ann, two.part(ann, "ShareScreenButton"));
+            tryCompare(two.part(ann, "ShareScreenButton"), "label", "SHARE SCREEN", 5000);
+            tryVerify(() => !shown(ben, "LiveStreamTile"), 10000, "Ben's tile goes with the stream");
+            verify(!shown(ben, "MuteStreamButton"));
+
+            // Ann shares again; Ben hangs up: the call ends and takes the share with it.
+            share_board();
+            tryVerify(() => shown(ben, "LiveStreamTile"), 15000, "the second share reaches Ben");
+            press(ben, two.part(ben, "HangUpButton"));
+            tryCompare(band(ben), "height", 0, 10000);
+            tryCompare(band(ann), "height", 0, 15000);
+            compare(harness.bridge.call_present, false);
+            compare(b.live_stream_visible, false);
+        }
+    }
+}
