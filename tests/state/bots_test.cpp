@@ -17,7 +17,7 @@ using quorvane::testing::LoopHarness;
 
 namespace {
 
-q::Effect post(q::AppState& s, q::AdminMsg m) { return q::update::reduce(s, std::move(m)); }
+q::Effect post_admin(q::AppState& s, q::AdminMsg m) { return q::update::reduce(s, std::move(m)); }
 
 LoopHarness::Options ann_signed_in() {
     LoopHarness::Options o;
@@ -78,30 +78,30 @@ TEST(Bots, CreatedRenewedAndDestroyed) {
 TEST(Bots, RefusalsComeAfterTheGuard) {
     q::AppState s;
     // Signed out: no refusal even for an empty name.
-    EXPECT_TRUE(post(s, msg::CreateBot{}).is_none());
+    EXPECT_TRUE(post_admin(s, msg::CreateBot{}).is_none());
     EXPECT_FALSE(s.bots.bots_notice);
     s.connection.client = std::make_shared<q::client::ApiClient>(q::runtime::Executor(), "http://127.0.0.1:1");
     s.connection.session = q::api::AuthSession{};
     for (const char* name : {"", "   ", " a ", "\tb"}) {
-        post(s, msg::BotNameChanged{name});
-        EXPECT_TRUE(post(s, msg::CreateBot{}).is_none()) << name;
+        post_admin(s, msg::BotNameChanged{name});
+        EXPECT_TRUE(post_admin(s, msg::CreateBot{}).is_none()) << name;
         EXPECT_EQ(s.bots.bots_notice, (q::Notice{"Bot needs a name (min 2 chars)", true})) << name;
     }
     // No server open: refused even with an empty username; with one, a blank name does nothing.
-    EXPECT_TRUE(post(s, msg::InviteBotToServer{}).is_none());
+    EXPECT_TRUE(post_admin(s, msg::InviteBotToServer{}).is_none());
     EXPECT_EQ(s.bots.bots_notice, (q::Notice{"Open a server first", true}));
     s.bots.bots_notice.reset();
     s.servers.selected_server_id = "s1";
-    post(s, msg::BotInputChanged{"   "});
-    EXPECT_TRUE(post(s, msg::InviteBotToServer{}).is_none());
+    post_admin(s, msg::BotInputChanged{"   "});
+    EXPECT_TRUE(post_admin(s, msg::InviteBotToServer{}).is_none());
     EXPECT_FALSE(s.bots.bots_notice);
-    post(s, msg::BotInputChanged{" helper "});
-    EXPECT_FALSE(post(s, msg::InviteBotToServer{}).is_none());
+    post_admin(s, msg::BotInputChanged{" helper "});
+    EXPECT_FALSE(post_admin(s, msg::InviteBotToServer{}).is_none());
 
-    post(s, msg::BotInvitedToServer{});
+    post_admin(s, msg::BotInvitedToServer{});
     EXPECT_TRUE(s.bots.bot_invite_username.empty());
     EXPECT_EQ(s.toast.toast, "Bot invited to server");
     s.bots.new_bot_token = "secret";
-    post(s, msg::UserSettingsAction3{});
+    post_admin(s, msg::UserSettingsAction3{});
     EXPECT_FALSE(s.bots.new_bot_token);
 }

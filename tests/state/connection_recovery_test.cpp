@@ -39,7 +39,7 @@ q::AppState signed_in_state(std::string token) {
     return s;
 }
 
-bool signed_in(const q::AppState& s) { return s.connection.session.has_value(); }
+bool has_session(const q::AppState& s) { return s.connection.session.has_value(); }
 
 bool socket_open(const q::AppState& s) { return s.connection.client && s.connection.client->socket_open.get(); }
 
@@ -128,12 +128,12 @@ TEST(ConnectionRules, ALostSocketShowsInTheStatusAndItsReturnClearsTheFailureLin
 TEST(ConnectionRules, OnlyARefusalOfTheCurrentTokenEndsTheSession) {
     auto s = signed_in_state("tok-now");
     q::update::reduce(s, q::ConnectionMsg{msg::SessionRefused{"tok-before"}});
-    EXPECT_TRUE(signed_in(s));
+    EXPECT_TRUE(has_session(s));
     EXPECT_FALSE(s.auth.auth_error);
 
     s.connection.link_lost = true;
     q::update::reduce(s, q::ConnectionMsg{msg::SessionRefused{"tok-now"}});
-    EXPECT_FALSE(signed_in(s));
+    EXPECT_FALSE(has_session(s));
     EXPECT_FALSE(s.connection.link_lost);
     EXPECT_EQ(s.auth.auth_error, session_expired);
 }
@@ -164,7 +164,7 @@ TEST(ConnectionRecovery, ARestoreIsTriedAgainWithAGrowingWaitUntilTheBackendRetu
     LoopHarness h(o);
     // Several tries while it is away, each failing again; the sign-in stays saved.
     ASSERT_TRUE(h.wait_for([&](const q::AppState& s) { return tries.count() >= 4 && s.connection.saved_session; }));
-    EXPECT_FALSE(h.read(signed_in));
+    EXPECT_FALSE(h.read(has_session));
     EXPECT_EQ(q::crypto::load_session_file(h.data_dir()), "tok-alice");
     {
         std::lock_guard lock(tries.m);
@@ -179,7 +179,7 @@ TEST(ConnectionRecovery, ARestoreIsTriedAgainWithAGrowingWaitUntilTheBackendRetu
     }
 
     h.backend().come_back();
-    ASSERT_TRUE(h.wait_for(signed_in));
+    ASSERT_TRUE(h.wait_for(has_session));
     EXPECT_TRUE(h.read([](const q::AppState& s) {
         return s.connection.session->token == "tok-alice" && s.connection.status == "Connected to server" &&
                !s.connection.restore_retrying && !s.connection.saved_session;
@@ -196,7 +196,7 @@ TEST(ConnectionRecovery, TheShippedBackOffTriesAgainAfterItsFirstStep) {
               "Could not restore your sign-in \u2014 press Retry");
     h.backend().come_back();
     // No Retry pressed: the first step of the back-off signs in.
-    ASSERT_TRUE(h.wait_for(signed_in, 15s));
+    ASSERT_TRUE(h.wait_for(has_session, 15s));
     std::lock_guard lock(tries.m);
     ASSERT_EQ(tries.retries.size(), 1u);
     EXPECT_GE(tries.retries[0] - *tries.first_failure, 2s);
@@ -204,30 +204,30 @@ TEST(ConnectionRecovery, TheShippedBackOffTriesAgainAfterItsFirstStep) {
 
 TEST(ConnectionRecovery, TheStatusFollowsTheSocketAwayAndBack) {
     LoopHarness h(alice(false));
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return signed_in(s) && socket_open(s); }));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return has_session(s) && socket_open(s); }));
     EXPECT_FALSE(h.read([](const q::AppState& s) { return s.connection.link_lost; }));
 
     h.backend().go_away();
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.connection.link_lost; }));
     EXPECT_EQ(h.read([](const q::AppState& s) { return s.connection.status; }), reconnecting);
-    EXPECT_TRUE(h.read(signed_in));
+    EXPECT_TRUE(h.read(has_session));
 
     h.backend().come_back();
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return !s.connection.link_lost; }, 20s));
     EXPECT_TRUE(h.read([](const q::AppState& s) {
-        return signed_in(s) && s.connection.status == "Connected to server";
+        return has_session(s) && s.connection.status == "Connected to server";
     }));
 }
 
 TEST(ConnectionRecovery, ASessionTheBackendForgotEndsInTheSignInViewWithAMessage) {
     LoopHarness h(alice(false));
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return signed_in(s) && socket_open(s); }));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return has_session(s) && socket_open(s); }));
     h.backend().with_data([](fx::BackendData& d) {
         std::erase_if(d.world.sessions, [](const auto& session) { return session.token == "tok-alice"; });
     });
     // The friends list fetches again on a presence frame, and is refused.
     h.backend().push_socket_text(R"({"type":"presence"})");
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return !signed_in(s); }));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return !has_session(s); }));
     EXPECT_EQ(h.read([](const q::AppState& s) { return s.auth.auth_error; }), session_expired);
     ASSERT_TRUE(h.disk_settled());
     EXPECT_FALSE(q::crypto::load_session_file(h.data_dir()));
