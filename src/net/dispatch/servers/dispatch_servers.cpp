@@ -46,7 +46,7 @@ constexpr auto table = std::to_array<Row>({
     {"channels", "ensureAnnouncementChannel", C, P, {}, ensure_announcement_channel},
     {"channels", "listCategories", X, P, {}, list_categories},
     {"channels", "createCategory", C, P, {}, create_category},
-    {"channels", "renameCategory", X, X, {}, rename_category},
+    {"channels", "renameCategory", C, X, {}, rename_category},
     {"channels", "deleteCategory", C, X, {}, delete_category},
     {"channels", "setChannelCategory", C, X, {}, set_channel_category},
     {"channels", "moveChannel", P, P, {}, move_channel},

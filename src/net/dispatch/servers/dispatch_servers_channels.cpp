@@ -97,7 +97,10 @@ runtime::Task<Outcome> create_category(Call& c) {
     co_return ok(api::json_entity_id(*reply, "category"));
 }
 
-runtime::Task<Outcome> rename_category(Call&) { co_return message("Not supported yet"); }
+runtime::Task<Outcome> rename_category(Call& c) {
+    return request_for(c, Method::Patch, path("/categories/", c.args().text("categoryId")),
+                       json_body("name", c.args().text("name")));
+}
 
 runtime::Task<Outcome> delete_category(Call& c) {
     return request_for(c, Method::Delete, path("/categories/", c.args().text("categoryId")), {});

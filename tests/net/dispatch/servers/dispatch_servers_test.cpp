@@ -287,7 +287,6 @@ TEST_F(ServerFunctions, ResolveCustomSlugComparesTrimmedAsciiLetters) {
 
 TEST_F(ServerFunctions, FunctionsAnsweredLocallySendNothing) {
     EXPECT_EQ(call("servers:generateIconUploadUrl"), refused("Icon upload is handled internally now"));
-    EXPECT_EQ(call("channels:renameCategory", {{"categoryId", "cat-1"}, {"name", "x"}}), refused("Not supported yet"));
     EXPECT_EQ(call("channels:deleteOverwrite", {{"conversationId", "c-general"}}), ok());
     EXPECT_EQ(call("channels:listMutes"), ok(BackendArray{}));
     EXPECT_EQ(call("servers:nope"), failed(Kind::Local, "unmapped path servers:nope"));
@@ -351,7 +350,7 @@ std::map<std::string, Scenario> scenarios() {
          {{{"serverId", "srv-b"}}, {"POST", "/servers/{}/channels"}, {{"serverId", "srv-b"}}, detail}},
         {"channels:listCategories", {{}, {}, srv, detail}},
         {"channels:createCategory", {srv, {"POST", "/servers/{}/categories"}, srv, detail}},
-        {"channels:renameCategory", {}},
+        {"channels:renameCategory", simple({{"categoryId", "cat-1"}}, "PATCH", "/categories/{}")},
         {"channels:deleteCategory", simple({{"categoryId", "cat-1"}}, "DELETE", "/categories/{}")},
         {"channels:setChannelCategory", simple({{"conversationId", "c-dev"}}, "PATCH", "/channels/{}")},
         {"channels:moveChannel",
@@ -481,7 +480,7 @@ TEST(ServersTable, EveryRowIsPinnedByHand) {
         {"channels:ensureAnnouncementChannel", C, P},
         {"channels:listCategories", X, P},
         {"channels:createCategory", C, P},
-        {"channels:renameCategory", X, X},
+        {"channels:renameCategory", C, X},
         {"channels:deleteCategory", C, X},
         {"channels:setChannelCategory", C, X},
         {"channels:moveChannel", P, P},
