@@ -24,6 +24,7 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/state/update/profile_card.cpp
   src/state/update/privacy.cpp
   src/state/update/calls.cpp
+  src/state/update/voice_room.cpp
   src/state/update/settings.cpp
   src/state/update/crypto.cpp
   src/state/update/admin.cpp

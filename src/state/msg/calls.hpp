@@ -1,6 +1,7 @@
 #pragma once
 // Calls, voice channels and screen sharing: the controls of the voice room, the call card, the
 // screen-share picker and the live stream tile, and the outcome of call requests.
+#include <expected>
 #include <optional>
 #include <string>
 #include <variant>
@@ -14,6 +15,9 @@ namespace msg {
 //! Joins the voice room of the open channel.
 struct JoinVoice {};
 struct LeaveVoice {};
+//! A join or leave answered: the joined channel's id after a join, none after a leave; or the
+//! error text.
+struct VoiceJoinLeaveDone { std::expected<std::optional<std::string>, std::string> result; };
 //! One participant's playback volume as the slider gives it; the reducer holds it to 0 … 5.
 struct SetPeerVolume { std::string user_id; float volume = 0; };
 
@@ -51,7 +55,7 @@ struct CallViewAction8 {};
 struct CallViewAction9 {};
 }  // namespace msg
 
-using CallsMsg = std::variant<msg::JoinVoice, msg::LeaveVoice, msg::SetPeerVolume, msg::StartCall, msg::AcceptIncomingCall,
+using CallsMsg = std::variant<msg::JoinVoice, msg::LeaveVoice, msg::VoiceJoinLeaveDone, msg::SetPeerVolume, msg::StartCall, msg::AcceptIncomingCall,
                               msg::RespondCall, msg::EndCall, msg::ToggleMicMute, msg::CallViewAction4,
                               msg::ToggleOutputMute, msg::CallRequestDone, msg::CallMediaEvent, msg::ToggleSharePicker, msg::PickShareSource,
                               msg::CallViewAction6, msg::CallViewAction7, msg::CallViewAction8, msg::CallViewAction9>;

@@ -1,6 +1,6 @@
 // The one-to-one call: the call the backend reports, the local call session and its key, the
 // mute switches the audio threads read, the call requests and the session's events; and each
-// voice room participant's playback volume.
+// voice room participant's playback volume. The voice room itself is voice_room.cpp's.
 #include <algorithm>
 #include <chrono>
 #include <type_traits>
@@ -8,16 +8,15 @@
 #include "platform/sound_requests.hpp"
 #include "state/update/call_area.hpp"
 #include "state/update/reduce.hpp"
+#include "state/update/voice_area.hpp"
 
 namespace quorvane::update {
 
 namespace {
 
-// Voice rooms and screen sharing are not built yet: until they are, these controls change
-// nothing.
+// Screen sharing is not built yet: until it is, these controls change nothing.
 template <class M>
 concept AwaitsMedia =
-    std::is_same_v<M, msg::JoinVoice> || std::is_same_v<M, msg::LeaveVoice> ||
     std::is_same_v<M, msg::ToggleSharePicker> || std::is_same_v<M, msg::PickShareSource> ||
     std::is_same_v<M, msg::CallViewAction6> || std::is_same_v<M, msg::CallViewAction7> ||
     std::is_same_v<M, msg::CallViewAction8> || std::is_same_v<M, msg::CallViewAction9>;
@@ -44,13 +43,6 @@ std::optional<std::string> known_call_id(const CallState& calls) {
     if (calls.my_call) return calls.my_call->call_id;
     if (calls.placed_call && !calls.placed_call->call_id.empty()) return calls.placed_call->call_id;
     return std::nullopt;
-}
-
-// Both switches back to live, in place: a voice room or a session that still holds them
-// follows, where new switches would leave it reading the old ones.
-void unmute_in_place(CallState& calls) {
-    calls.mic_muted->store(false);
-    calls.speaker_muted->store(false);
 }
 
 void start_session(CallState& calls, api::CallRole role, std::string key, std::string status) {
@@ -115,6 +107,9 @@ struct MediaEvents {
 struct Handlers {
     AppState& state;
 
+    Effect operator()(msg::JoinVoice&) { return join_voice(state); }
+    Effect operator()(msg::LeaveVoice&) { return leave_voice(state); }
+    Effect operator()(msg::VoiceJoinLeaveDone& m) { return voice_join_leave_done(state, m); }
     Effect operator()(msg::StartCall&) {
         auto& calls = state.calls;
         const auto& c = state.conversations;
@@ -198,6 +193,11 @@ bool rings_here(const std::optional<api::MyCall>& call) {
 }
 
 }  // namespace
+
+void unmute_in_place(CallState& calls) {
+    calls.mic_muted->store(false);
+    calls.speaker_muted->store(false);
+}
 
 void end_local_session(CallState& calls) {
     calls.active_call.reset();
