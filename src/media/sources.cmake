@@ -16,6 +16,7 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/media/call/call_session.cpp
   src/media/call/call_stats.cpp
   src/media/call/share_control.cpp
+  src/media/room/room_voice.cpp
   src/media/webrtc/peer_connection.cpp
   src/media/webrtc/sdp_text.cpp
 )
