@@ -159,3 +159,52 @@ TEST(VoiceRoomReducer, AJoinEndsTheLocalCallSessionAndLivensTheSameMuteSwitches)
     EXPECT_FALSE(mic->load());
     EXPECT_FALSE(speaker->load());
 }
+
+TEST(VoiceRoomReducer, TheRoomsEventsSetItsStatusLineAndItsFailuresTheChatsErrorLine) {
+    using K = q::api::VoiceRoomEventKind;
+    using E = q::api::VoiceRoomEvent;
+    struct Case {
+        E event;
+        std::optional<std::string> status, chat_error;
+    };
+    const Case cases[] = {
+        {E::of(K::Connecting), "Connecting voice…", std::nullopt},
+        {E::of(K::Connected), "Voice connected", std::nullopt},
+        {E::status("In voice · waiting for others…"), "In voice · waiting for others…", std::nullopt},
+        // Ended while still joined: the last line stays.
+        {E::of(K::Ended), "Joining voice room…", std::nullopt},
+        {E::error("No microphone found."), "No microphone found.", "No microphone found."},
+        {E::of(K::RoomFull), "Voice room is full (max 12 people)", "Voice room is full (max 12 people)"},
+    };
+    for (const auto& c : cases) {
+        q::AppState s = in_voice_channel();
+        s.voice.voice_channel_id = "c-voice";
+        s.voice.voice_status = "Joining voice room…";
+        EXPECT_TRUE(post(s, msg::SubscriptionStreamEvent{c.event, "c-voice"}).is_none());
+        EXPECT_EQ(s.voice.voice_status, c.status) << static_cast<int>(c.event.kind);
+        EXPECT_EQ(s.conversations.chat_error, c.chat_error) << static_cast<int>(c.event.kind);
+    }
+}
+
+TEST(VoiceRoomReducer, ALeftRoomsLateEventsChangeNothingButItsEndClearsTheLine) {
+    using K = q::api::VoiceRoomEventKind;
+    q::AppState s = in_voice_channel();
+    s.voice.voice_channel_id = "c-voice";
+    post(s, msg::LeaveVoice{});
+    // Still on its way from the session that the leave stopped.
+    post(s, msg::SubscriptionStreamEvent{q::api::VoiceRoomEvent::of(K::Connected), "c-voice"});
+    post(s, msg::SubscriptionStreamEvent{q::api::VoiceRoomEvent::error("Could not set up audio codecs"), "c-voice"});
+    EXPECT_FALSE(s.voice.voice_status);
+    EXPECT_FALSE(s.conversations.chat_error);
+
+    // In no room, the end of one clears whatever line is left.
+    s.voice.voice_status = "Left over";
+    post(s, msg::SubscriptionStreamEvent{q::api::VoiceRoomEvent::of(K::Ended), "c-voice"});
+    EXPECT_FALSE(s.voice.voice_status);
+
+    // Moved on to another room: the old room's events, its end included, leave the new line be.
+    answered(s, std::optional<std::string>("c-next"));
+    for (const auto& e : {q::api::VoiceRoomEvent::of(K::Connected), q::api::VoiceRoomEvent::of(K::Ended)})
+        post(s, msg::SubscriptionStreamEvent{e, "c-voice"});
+    EXPECT_EQ(s.voice.voice_status, "Connecting voice…");
+}

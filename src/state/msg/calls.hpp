@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "records/call_media.hpp"
+#include "records/voice_room.hpp"
 
 namespace quorvane {
 
@@ -18,6 +19,9 @@ struct LeaveVoice {};
 //! A join or leave answered: the joined channel's id after a join, none after a leave; or the
 //! error text.
 struct VoiceJoinLeaveDone { std::expected<std::optional<std::string>, std::string> result; };
+//! One event of the voice room's session, forwarded in order by "room-voice:{channel}" with the
+//! room's channel.
+struct SubscriptionStreamEvent { api::VoiceRoomEvent event; std::string channel_id; };
 //! One participant's playback volume as the slider gives it; the reducer holds it to 0 … 5.
 struct SetPeerVolume { std::string user_id; float volume = 0; };
 
@@ -55,7 +59,7 @@ struct CallViewAction8 {};
 struct CallViewAction9 {};
 }  // namespace msg
 
-using CallsMsg = std::variant<msg::JoinVoice, msg::LeaveVoice, msg::VoiceJoinLeaveDone, msg::SetPeerVolume, msg::StartCall, msg::AcceptIncomingCall,
+using CallsMsg = std::variant<msg::JoinVoice, msg::LeaveVoice, msg::VoiceJoinLeaveDone, msg::SubscriptionStreamEvent, msg::SetPeerVolume, msg::StartCall, msg::AcceptIncomingCall,
                               msg::RespondCall, msg::EndCall, msg::ToggleMicMute, msg::CallViewAction4,
                               msg::ToggleOutputMute, msg::CallRequestDone, msg::CallMediaEvent, msg::ToggleSharePicker, msg::PickShareSource,
                               msg::CallViewAction6, msg::CallViewAction7, msg::CallViewAction8, msg::CallViewAction9>;

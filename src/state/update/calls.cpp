@@ -110,6 +110,7 @@ struct Handlers {
     Effect operator()(msg::JoinVoice&) { return join_voice(state); }
     Effect operator()(msg::LeaveVoice&) { return leave_voice(state); }
     Effect operator()(msg::VoiceJoinLeaveDone& m) { return voice_join_leave_done(state, m); }
+    Effect operator()(msg::SubscriptionStreamEvent& m) { return voice_room_event(state, m); }
     Effect operator()(msg::StartCall&) {
         auto& calls = state.calls;
         const auto& c = state.conversations;

@@ -12,5 +12,7 @@ Effect join_voice(AppState& state);
 //! Leaves the room at once (its session stops with its key) and tells the backend after.
 Effect leave_voice(AppState& state);
 Effect voice_join_leave_done(AppState& state, msg::VoiceJoinLeaveDone& done);
+//! An event of the room's session: its status line, and its failures on the chat's error line.
+Effect voice_room_event(AppState& state, msg::SubscriptionStreamEvent& m);
 
 }  // namespace quorvane::update

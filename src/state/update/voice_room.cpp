@@ -1,5 +1,6 @@
-// The voice room: the join and leave requests and their answers. The room's session runs under
-// "room-voice:{channel}" while `voice_channel_id` names the channel.
+// The voice room: the join and leave requests and their answers, and the events of the room's
+// session, which runs under "room-voice:{channel}" while `voice_channel_id` names the channel.
+#include <string>
 #include <utility>
 
 #include "state/update/call_area.hpp"
@@ -63,6 +64,36 @@ Effect voice_join_leave_done(AppState& state, msg::VoiceJoinLeaveDone& done) {
     // A new room starts live, in place: the room's microphone and speaker read these same flags.
     unmute_in_place(calls);
     state.set_toast("Joined voice — mesh connecting");
+    return Effect::none();
+}
+
+Effect voice_room_event(AppState& state, msg::SubscriptionStreamEvent& m) {
+    using K = api::VoiceRoomEventKind;
+    auto& voice = state.voice;
+    // A room left or replaced may still have events on their way: they no longer speak for the
+    // room the user is in. Its end clears a line that no room holds any more.
+    if (voice.voice_channel_id != m.channel_id) {
+        if (m.event.kind == K::Ended && !voice.voice_channel_id) voice.voice_status.reset();
+        return Effect::none();
+    }
+    std::string text = std::move(m.event.text).value_or("");
+    switch (m.event.kind) {
+        case K::Connecting: voice.voice_status = "Connecting voice…"; break;
+        case K::Connected: voice.voice_status = "Voice connected"; break;
+        case K::Status: voice.voice_status = std::move(text); break;
+        // Still joined: the last line stays.
+        case K::Ended: break;
+        case K::Error:
+            voice.voice_status = text;
+            state.conversations.chat_error = std::move(text);
+            break;
+        case K::RoomFull: {
+            std::string full = "Voice room is full (max " + std::to_string(api::voice_room_max_people) + " people)";
+            voice.voice_status = full;
+            state.conversations.chat_error = std::move(full);
+            break;
+        }
+    }
     return Effect::none();
 }
 
