@@ -58,6 +58,19 @@ std::optional<RealtimeFrame> call(std::string, const RestValue& payload) {
     return signal;
 }
 
+template <VoiceLinkSignalKind K>
+std::optional<RealtimeFrame> voice_link(std::string channel, const RestValue& payload) {
+    VoiceLinkSignal signal{K, std::move(channel), json_first_str(payload, {"link_id", "linkId", "id"}), {}, {}, {}};
+    if (signal.channel.empty()) signal.channel = json_first_str(payload, {"conversation_id", "conversationId"});
+    if constexpr (K == VoiceLinkSignalKind::Offer) {
+        signal.offerer_id = json_first_str(payload, {"offerer_id", "offererId", "from_user_id", "fromUserId"});
+        signal.sdp = json_first_str(payload, {"offer_sdp", "offerSdp"});
+    }
+    if constexpr (K == VoiceLinkSignalKind::Answer) signal.sdp = json_first_str(payload, {"answer_sdp", "answerSdp"});
+    if constexpr (K == VoiceLinkSignalKind::Ice) signal.candidate = json_first_str(payload, {"candidate"});
+    return signal;
+}
+
 using enum Wakes;
 constexpr Wakes server_change = ServerLists | Conversations | GroupKeys;  // "channel.", "member."
 constexpr Wakes message_change = Messages | GroupKeyMessages;
@@ -77,6 +90,10 @@ constexpr auto rows = std::to_array<Row>({
     {"reaction.", notice<Messages>},
     {"voice.join", notice<VoiceRoom>},
     {"voice.leave", notice<VoiceRoom>},
+    {"voice.link.offer", voice_link<VoiceLinkSignalKind::Offer>},
+    {"voice.link.answer", voice_link<VoiceLinkSignalKind::Answer>},
+    {"voice.link.ice", voice_link<VoiceLinkSignalKind::Ice>},
+    {"voice.link.end", voice_link<VoiceLinkSignalKind::End>},
     {"typing", typing},
     {"call.incoming", call<CallSignalKind::Incoming>},
     {"call.answered", call<CallSignalKind::Answered>},

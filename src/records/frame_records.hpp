@@ -1,7 +1,7 @@
 #pragma once
 // What one realtime frame means. A table from the frame's type to its decoder turns the text the
 // socket read into a typed value: a change notice (which live lists should fetch again), a typing
-// notice or a call signal. A frame of a type no row names, or one its decoder cannot read, means
+// notice, a call signal or a voice-link signal. A frame of a type no row names, or one its decoder cannot read, means
 // nothing and is dropped before any receiver sees it.
 #include <cstdint>
 #include <optional>
@@ -64,7 +64,21 @@ struct CallSignal {
     bool operator==(const CallSignal&) const = default;
 };
 
-using RealtimeFrame = std::variant<ChangeNotice, TypingNotice, CallSignal>;
+enum class VoiceLinkSignalKind : std::uint8_t { Offer, Answer, Ice, End };
+
+//! A step of a voice link between two members of a voice channel. The texts the frame did not
+//! carry are empty.
+struct VoiceLinkSignal {
+    VoiceLinkSignalKind kind = VoiceLinkSignalKind::Offer;
+    std::string channel{};     // the frame's channel, else the payload's conversation id
+    std::string link_id{};     // "link_id", "linkId" or "id", the first non-empty text
+    std::string offerer_id{};  // an offer's sender
+    std::string sdp{};         // the offer or the answer (the JSON text of the description)
+    std::string candidate{};   // one ICE candidate of the member (its JSON text)
+    bool operator==(const VoiceLinkSignal&) const = default;
+};
+
+using RealtimeFrame = std::variant<ChangeNotice, TypingNotice, CallSignal, VoiceLinkSignal>;
 
 //! The frame one text message of the socket carries. None for a message that is not a JSON object
 //! with a non-empty string `type`, for "pong", for a type no row names, and for a payload that

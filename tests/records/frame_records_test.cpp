@@ -15,6 +15,8 @@ using q::api::CallSignal;
 using q::api::ChangeNotice;
 using q::api::RealtimeFrame;
 using q::api::TypingNotice;
+using q::api::VoiceLinkSignal;
+using LinkKind = q::api::VoiceLinkSignalKind;
 using W = q::api::Wakes;
 using Kind = q::api::CallSignalKind;
 
@@ -78,6 +80,20 @@ TEST(RealtimeFrames, EachTypeOfTheTableDecodesToItsValue) {
          CallSignal{Kind::Answered, "k3", "", "", "ans"}},
         {R"({"type":"call.ice","payload":{"call_id":"k1","candidate":"{\"candidate\":\"c\"}"}})",
          CallSignal{Kind::Ice, "k1", "", "", "", R"({"candidate":"c"})"}},
+        // A voice link's channel is the frame's, else the one its payload names.
+        {R"({"type":"voice.link.offer","channel":"v1","payload":{"link_id":"l1","offerer_id":"u-a","offer_sdp":"o","conversation_id":"v9"}})",
+         VoiceLinkSignal{LinkKind::Offer, "v1", "l1", "u-a", "o"}},
+        {R"({"type":"voice.link.offer","payload":{"linkId":"","id":"l2","fromUserId":"u-b","offerSdp":"o","conversationId":"v2"}})",
+         VoiceLinkSignal{LinkKind::Offer, "v2", "l2", "u-b", "o"}},
+        {R"({"type":"voice.link.offer","payload":{"from_user_id":"u-c","offererId":"","answer_sdp":"a"}})",
+         VoiceLinkSignal{LinkKind::Offer, "", "", "u-c"}},
+        // Only an offer's frame is read for an offerer, only an answer's for an answer.
+        {R"({"type":"voice.link.answer","channel":"v1","payload":{"linkId":"l1","answerSdp":"a","offerer_id":"u-a","offer_sdp":"o"}})",
+         VoiceLinkSignal{LinkKind::Answer, "v1", "l1", "", "a"}},
+        {R"({"type":"voice.link.ice","channel":"v1","payload":{"link_id":"l1","candidate":"c","answer_sdp":"a"}})",
+         VoiceLinkSignal{LinkKind::Ice, "v1", "l1", "", "", "c"}},
+        {R"({"type":"voice.link.ice","payload":null})", VoiceLinkSignal{LinkKind::Ice}},
+        {R"({"type":"voice.link.end","payload":{"link_id":7,"id":"l3"}})", VoiceLinkSignal{LinkKind::End, "", "l3"}},
     };
     for (const auto& c : cases) {
         auto frame = q::api::read_realtime_frame(c.text);
@@ -103,7 +119,7 @@ TEST(RealtimeFrames, WhatCarriesNoEventIsDropped) {
         // a type no row names: letter case counts, and a pattern needs its dot
         R"({"type":"Pong"})", R"({"type":"Presence"})", R"({"type":"presence.x"})", R"({"type":"friend_request"})",
         R"({"type":"server.updated.x"})", R"({"type":"messages.x"})", R"({"type":"voice.joined"})",
-        R"({"type":"call.other"})",
+        R"({"type":"call.other"})", R"({"type":"voice.link"})", R"({"type":"voice.link.other"})",
         // a candidate frame without a candidate
         R"({"type":"call.ice","payload":{"call_id":"k1"}})", R"({"type":"call.ice","payload":{"candidate":""}})",
         // a typing notice that names no user

@@ -1,7 +1,6 @@
 #include "media/call/call_session.hpp"
 
 #include <set>
-#include <thread>
 #include <utility>
 
 #include <boost/asio/experimental/awaitable_operators.hpp>
@@ -9,6 +8,7 @@
 #include "media/audio_devices.hpp"
 #include "media/call/call_media_tasks.hpp"
 #include "media/call/share_control.hpp"
+#include "media/session_support.hpp"
 #include "net/client/client.hpp"
 #include "net/dispatch/router.hpp"
 #include "runtime/broadcast.hpp"
@@ -22,47 +22,9 @@ namespace {
 
 namespace asio = runtime::asio;
 using namespace asio::experimental::awaitable_operators;
-using FrameEvent = runtime::BroadcastResult<api::RealtimeFrame>;
-
-// Runs a call that blocks (a device opener waits up to 5 s for its thread) on a thread of its
-// own, so that no runtime worker waits with it.
-template <class F>
-runtime::Task<std::invoke_result_t<F>> off_runtime(F f) {
-    using R = std::invoke_result_t<F>;
-    auto channel = runtime::make_channel<R>();
-    std::thread([f = std::move(f), tx = std::move(channel.first)]() mutable { tx.send(f()); }).detach();
-    auto next = channel.second.recv();
-    std::optional<R> result = co_await std::move(next);
-    co_return std::move(*result);
-}
-
-// Moves the realtime frames into a channel the loop can wait on without consuming one.
-runtime::Task<void> pump(runtime::BroadcastReceiver<api::RealtimeFrame> rx, runtime::Sender<FrameEvent> out) {
-    for (;;) {
-        FrameEvent event = co_await rx.recv();
-        const bool closed = std::holds_alternative<runtime::Closed>(event);
-        if (!out.send(std::move(event)) || closed) co_return;
-    }
-}
-
-runtime::Receiver<FrameEvent> subscribe(const client::ApiHandle& client, const runtime::Executor& ex) {
-    auto channel = runtime::make_channel<FrameEvent>();
-    runtime::spawn(ex, pump(client->realtime_events.subscribe(), std::move(channel.first)));
-    return std::move(channel.second);
-}
-
-// The error text a failed backend call carries: an error reply's message or a failure's text.
-std::optional<std::string> error_text(const client::Outcome& outcome) {
-    if (!outcome) return outcome.error().text.empty() ? std::nullopt : std::optional(outcome.error().text);
-    if (outcome->kind == api::BackendReply::Kind::ErrorMessage && !outcome->message.empty()) return outcome->message;
-    return std::nullopt;
-}
 
 runtime::Task<client::Outcome> call(client::ApiHandle client, std::string name, api::BackendObject args) {
-    client::BackendCall backend_call{std::move(name), std::move(args), std::move(client)};
-    auto sent = client::call_backend(std::move(backend_call));
-    client::Outcome outcome = co_await std::move(sent);
-    co_return outcome;
+    return backend_call(std::move(client), std::move(name), std::move(args));
 }
 
 // Ends the companion tasks the session owns at every exit.
@@ -244,7 +206,7 @@ runtime::Task<void> poll_peer_candidates(Call& c, AppliedCandidates& applied) {
 
 runtime::Task<void> event_loop(Call& c) {
     client::start_connection_once(c.in.client);
-    runtime::Receiver<FrameEvent> inbox = subscribe(c.in.client, c.ex);
+    runtime::Receiver<FrameEvent> inbox = subscribe_frames(c.in.client, c.ex);
     runtime::Interval poll(c.ex, c.in.timings.ice_poll);
     AppliedCandidates applied;
     bool commands_open = true;
@@ -286,7 +248,7 @@ runtime::Task<void> event_loop(Call& c) {
         } else if (std::holds_alternative<runtime::Closed>(*event)) {
             co_await runtime::sleep_for(c.in.timings.resubscribe_delay);
             client::start_connection_once(c.in.client);
-            inbox = subscribe(c.in.client, c.ex);
+            inbox = subscribe_frames(c.in.client, c.ex);
         }
         // Lagged: some frames were lost; the poll still brings the candidates.
     }

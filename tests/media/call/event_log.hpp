@@ -1,6 +1,6 @@
 #pragma once
-// The events a call posts, collected off its channel by a task of their own so that a test can
-// look at them from its thread.
+// The events a call or a voice session posts, collected off its channel by a task of their own
+// so that a test can look at them from its thread.
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -9,22 +9,27 @@
 #include <vector>
 
 #include "records/call_media.hpp"
+#include "records/voice_room.hpp"
 #include "runtime/bounded_channel.hpp"
 #include "runtime/task.hpp"
 
 namespace quorvane::testing {
 
-class EventLog {
+inline std::uint8_t kind_of(const api::CallEvent& e) { return api::call_event_kind(e); }
+inline std::uint8_t kind_of(const api::VoiceRoomEvent& e) { return api::voice_room_event_kind(e); }
+
+template <class Event>
+class EventLogOf {
 public:
     //! The sending end for the session or task under test; the log reads the other end.
-    runtime::BoundedSender<api::CallEvent> start(const runtime::Executor& ex) {
-        auto ch = runtime::make_bounded_channel<api::CallEvent>(16);
+    runtime::BoundedSender<Event> start(const runtime::Executor& ex) {
+        auto ch = runtime::make_bounded_channel<Event>(16);
         handle_ = runtime::spawn(ex, drain(std::move(ch.second), state_));
         return std::move(ch.first);
     }
-    ~EventLog() { handle_.abort(); }
+    ~EventLogOf() { handle_.abort(); }
 
-    std::vector<api::CallEvent> events() const {
+    std::vector<Event> events() const {
         std::lock_guard lock(state_->m);
         return state_->events;
     }
@@ -34,7 +39,7 @@ public:
         return state_->ended;
     }
     //! Waits up to `limit` for `done(events)`.
-    bool wait(const std::function<bool(const std::vector<api::CallEvent>&)>& done,
+    bool wait(const std::function<bool(const std::vector<Event>&)>& done,
               std::chrono::milliseconds limit = std::chrono::seconds(10)) const {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         for (;;) {
@@ -46,26 +51,26 @@ public:
     bool wait_for_kind(std::uint8_t kind, std::chrono::milliseconds limit = std::chrono::seconds(10)) const {
         return wait([kind](const auto& evs) {
             for (const auto& e : evs)
-                if (api::call_event_kind(e) == kind) return true;
+                if (kind_of(e) == kind) return true;
             return false;
         }, limit);
     }
     std::size_t count_kind(std::uint8_t kind) const {
         std::size_t n = 0;
-        for (const auto& e : events()) n += api::call_event_kind(e) == kind;
+        for (const auto& e : events()) n += kind_of(e) == kind;
         return n;
     }
 
 private:
     struct State {
         mutable std::mutex m;
-        std::vector<api::CallEvent> events;
+        std::vector<Event> events;
         bool ended = false;
     };
-    static runtime::Task<void> drain(runtime::BoundedReceiver<api::CallEvent> rx, std::shared_ptr<State> s) {
+    static runtime::Task<void> drain(runtime::BoundedReceiver<Event> rx, std::shared_ptr<State> s) {
         for (;;) {
             auto next = rx.recv();
-            std::optional<api::CallEvent> e = co_await std::move(next);
+            std::optional<Event> e = co_await std::move(next);
             std::lock_guard lock(s->m);
             if (!e) {
                 s->ended = true;
@@ -78,5 +83,8 @@ private:
     std::shared_ptr<State> state_ = std::make_shared<State>();
     runtime::TaskHandle handle_;
 };
+
+using EventLog = EventLogOf<api::CallEvent>;
+using VoiceRoomLog = EventLogOf<api::VoiceRoomEvent>;
 
 }  // namespace quorvane::testing

@@ -326,7 +326,28 @@ TEST_F(MediaDispatch, CandidateListsTakeEitherShape) {
 
 // --- voice
 
+// Server s1 of alice, bob, carol and dave with the voice channels v1 and v2 and the text channel
+// t1; eve belongs to no server.
+void seat_voice_world(fixtures::LoopbackBackend& backend) {
+    backend.with_data([](fixtures::BackendData& d) {
+        auto& store = d.world.server_store;
+        store.servers.push_back({{"id", "s1"}, {"name", "Guild"}, {"owner_id", "alice"}});
+        for (const char* user : {"alice", "bob", "carol", "dave"}) store.members.push_back({{"server_id", "s1"}, {"user_id", user}});
+        for (const char* id : {"v1", "v2"})
+            store.channels.push_back({{"id", id}, {"server_id", "s1"}, {"name", id}, {"channel_type", "voice"}});
+        store.channels.push_back({{"id", "t1"}, {"server_id", "s1"}, {"name", "chat"}, {"channel_type", "text"}});
+    });
+}
+
+// The text a refused call carries, whichever way its row reports it (a passed failure with its
+// status).
+std::string refusal(const client::Outcome& outcome) {
+    if (!outcome) return outcome.error().text;
+    return outcome->kind == BackendReply::Kind::ErrorMessage ? outcome->message : std::string();
+}
+
 TEST_F(MediaDispatch, VoiceChannelAndLinks) {
+    seat_voice_world(backend);
     EXPECT_EQ(call("voice", "join", {{"conversationId", "v1"}}), value(nullptr));
     sign_in("bob");
     EXPECT_EQ(call("voice", "join", {{"conversationId", "v1"}}), value(nullptr));
@@ -355,6 +376,73 @@ TEST_F(MediaDispatch, VoiceChannelAndLinks) {
     const auto after = call("voice", "listInChannel", {{"conversationId", "v1"}});
     ASSERT_TRUE(after && after->value.as_array());
     EXPECT_EQ(after->value.as_array()->size(), 1u);
+}
+
+// The backend serves a voice channel to its server's members only, holds twelve people at most,
+// and lets only the two users of a link signal it.
+TEST_F(MediaDispatch, VoiceRoutesRefuseWhatARealBackendRefuses) {
+    seat_voice_world(backend);
+    for (const char* user : {"alice", "bob"}) {
+        sign_in(user);
+        ASSERT_EQ(call("voice", "join", {{"conversationId", "v1"}}), value(nullptr));
+    }
+    const auto made = call("voice", "publishOffer", {{"conversationId", "v1"}, {"peerId", "alice"}, {"offerSdp", "o"}});
+    ASSERT_TRUE(made && made->value.as_string());
+    const std::string link = *made->value.as_string();
+
+    struct Case {
+        const char* user;
+        const char* function;
+        BackendObject args;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"eve", "join", {{"conversationId", "v1"}}, "403: Not a member of this server"},
+        {"eve", "listInChannel", {{"conversationId", "v1"}}, "403: Not a member of this server"},
+        {"carol", "join", {{"conversationId", "t1"}}, "400: Not a voice channel"},
+        {"carol", "join", {{"conversationId", "nowhere"}}, "404: Channel not found"},
+        {"carol", "publishOffer", {{"conversationId", "v1"}, {"peerId", "alice"}, {"offerSdp", "o"}}, "Not in this voice channel"},
+        {"alice", "publishOffer", {{"conversationId", "v1"}, {"peerId", "carol"}, {"offerSdp", "o"}},
+         "Peer is not in this voice channel"},
+        {"alice", "publishOffer", {{"conversationId", "v1"}, {"peerId", "alice"}, {"offerSdp", "o"}}, "answererId required"},
+        {"alice", "publishOffer", {{"conversationId", "v1"}, {"peerId", "bob"}, {"offerSdp", ""}}, "Missing offer"},
+        {"bob", "publishAnswer", {{"linkId", link}, {"answerSdp", "a"}}, "Only the answerer answers"},
+        {"carol", "publishAnswer", {{"linkId", link}, {"answerSdp", "a"}}, "Not a party to this link"},
+        {"carol", "addLinkIce", {{"linkId", link}, {"candidate", "c"}}, "Not a party to this link"},
+        {"carol", "endLink", {{"linkId", link}}, "Not a party to this link"},
+        {"alice", "publishAnswer", {{"linkId", "link-none"}, {"answerSdp", "a"}}, "Link not found"},
+        {"alice", "publishAnswer", {{"linkId", link}, {"answerSdp", ""}}, "Missing answer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + " " + c.function);
+        sign_in(c.user);
+        EXPECT_EQ(refusal(call("voice", c.function, c.args)), c.text);
+    }
+    // A stranger asking for a link's candidates learns nothing of them.
+    sign_in("carol");
+    EXPECT_EQ(call("voice", "listLinkIce", {{"linkId", link}}), value(BackendArray{}));
+
+    sign_in("alice");
+    ASSERT_EQ(call("voice", "publishAnswer", {{"linkId", link}, {"answerSdp", "a"}}), value(nullptr));
+    EXPECT_EQ(refusal(call("voice", "publishAnswer", {{"linkId", link}, {"answerSdp", "a"}})),
+              "Link is not waiting for an answer");
+    // Alice moves to v2: she leaves v1, and her link there ends with it.
+    ASSERT_EQ(call("voice", "join", {{"conversationId", "v2"}}), value(nullptr));
+    backend.with_data([&](fixtures::BackendData&) {
+        EXPECT_EQ(state->links[link]["status"], "ended");
+        EXPECT_EQ(state->voice["v1"].size(), 1u);
+        EXPECT_EQ(state->voice["v2"].size(), 1u);
+    });
+    EXPECT_EQ(refusal(call("voice", "addLinkIce", {{"linkId", link}, {"candidate", "c"}})), "Link has ended");
+
+    // Twelve people fill a room.
+    backend.with_data([&](fixtures::BackendData&) {
+        for (int i = 0; i < 11; ++i) state->voice["v1"].push_back({{"user_id", "m" + std::to_string(i)}});
+    });
+    sign_in("dave");
+    EXPECT_EQ(refusal(call("voice", "join", {{"conversationId", "v1"}})), "409: Voice room is full");
+    sign_in("bob");
+    EXPECT_EQ(call("voice", "join", {{"conversationId", "v1"}}), value(nullptr)) << "already in: no change";
 }
 
 TEST_F(MediaDispatch, ParticipantRowsTakeEitherShape) {

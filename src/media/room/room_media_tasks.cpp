@@ -1,0 +1,86 @@
+#include "media/room/room_media_tasks.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+#include "media/audio/adpcm.hpp"
+#include "media/call/call_media_tasks.hpp"
+#include "media/session_support.hpp"
+#include "state/app_state.hpp"
+
+namespace quorvane::media {
+
+void TrackList::add(std::shared_ptr<webrtc::PeerConnection> pc) {
+    std::lock_guard lock(mutex_);
+    tracks_.push_back(std::move(pc));
+}
+
+void TrackList::remove(const webrtc::PeerConnection* pc) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(tracks_, [pc](const auto& t) { return t.get() == pc; });
+}
+
+std::vector<std::shared_ptr<webrtc::PeerConnection>> TrackList::copy() const {
+    std::lock_guard lock(mutex_);
+    return tracks_;
+}
+
+runtime::Task<void> fan_out_microphone(runtime::Receiver<std::vector<std::uint8_t>> packets,
+                                       std::shared_ptr<const TrackList> tracks) {
+    RtpSendState state;
+    for (;;) {
+        auto next = packets.recv();
+        std::optional<std::vector<std::uint8_t>> packet = co_await std::move(next);
+        if (!packet) co_return;
+        const std::vector<std::uint8_t> rtp = next_rtp_packet(state, *packet);
+        for (const auto& pc : tracks->copy()) pc->write_rtp(rtp);
+    }
+}
+
+std::optional<float> link_peer_gain(const VoiceGains* gains, std::string_view peer) {
+    if (!gains) return std::nullopt;
+    std::lock_guard lock(gains->mutex);
+    const auto it = gains->gains.find(std::string(peer));
+    if (it == gains->gains.end()) return std::nullopt;
+    return it->second;
+}
+
+runtime::Task<void> receive_link_audio(std::string peer, std::shared_ptr<webrtc::RemoteTrack> track,
+                                       std::shared_ptr<VoiceGains> gains, std::shared_ptr<SpeakerBuffer> buffer) {
+    ArrivalJitter jitter;
+    for (;;) {
+        auto next = track->read_rtp();
+        std::optional<std::vector<std::uint8_t>> packet = co_await std::move(next);
+        if (!packet) co_return;
+        const auto payload = rtp_payload(*packet);
+        auto samples = payload ? adpcm_decode(*payload) : std::nullopt;
+        if (!samples) continue;
+        if (auto gain = link_peer_gain(gains.get(), peer); gain && !samples->empty()) apply_peer_gain(*samples, *gain);
+        jitter.arrive(std::chrono::steady_clock::now());
+        // Each member has a queue of its own in the speaker, trimmed to that member's depth.
+        speaker_append(*buffer, peer, *samples, call_buffer_target(jitter.jitter_ms, 0.0f));
+    }
+}
+
+runtime::Task<void> forward_link_ice(std::string token, client::ApiHandle client,
+                                     std::shared_ptr<const std::atomic<bool>> alive,
+                                     runtime::Receiver<std::string> link_id,
+                                     runtime::Receiver<webrtc::IceCandidateInit> candidates) {
+    auto first = link_id.recv();
+    std::optional<std::string> id = co_await std::move(first);
+    if (!id) co_return;
+    for (;;) {
+        auto next = candidates.recv();
+        std::optional<webrtc::IceCandidateInit> candidate = co_await std::move(next);
+        if (!candidate || !alive->load()) co_return;
+        api::BackendObject args;
+        args["sessionToken"] = token;
+        args["linkId"] = *id;
+        args["candidate"] = candidate_text(*candidate);
+        auto sent = backend_call(client, "voice:addLinkIce", std::move(args));
+        (void)co_await std::move(sent);
+    }
+}
+
+}  // namespace quorvane::media

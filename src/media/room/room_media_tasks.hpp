@@ -1,0 +1,59 @@
+#pragma once
+// The small tasks around the links of a voice session: the microphone written to every link,
+// the receive loop of one member's track into that member's speaker queue, and the trickling
+// of a link's local candidates to the backend. None touches the session's own state.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "media/audio/speaker_buffer.hpp"
+#include "media/webrtc/peer_connection.hpp"
+#include "net/client/api_handle.hpp"
+#include "runtime/channel.hpp"
+
+namespace quorvane {
+struct VoiceGains;
+}
+
+namespace quorvane::media {
+
+//! `track_list`: the connections whose audio track gets every microphone packet. Its lock is
+//! held for one insertion, removal or copy.
+class TrackList {
+public:
+    void add(std::shared_ptr<webrtc::PeerConnection> pc);
+    void remove(const webrtc::PeerConnection* pc);
+    std::vector<std::shared_ptr<webrtc::PeerConnection>> copy() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::shared_ptr<webrtc::PeerConnection>> tracks_;
+};
+
+//! Writes each encoded packet as one RTP packet to every link's track, in list order, until the
+//! packet channel ends. The list is copied per packet, so links come and go meanwhile.
+runtime::Task<void> fan_out_microphone(runtime::Receiver<std::vector<std::uint8_t>> packets,
+                                       std::shared_ptr<const TrackList> tracks);
+
+//! The gain the listener set for `peer`; none without one.
+std::optional<float> link_peer_gain(const VoiceGains* gains, std::string_view peer);
+
+//! Decodes every packet of `peer`'s track into that peer's own queue of the speaker buffer,
+//! with the peer's gain and the depth its arrival jitter allows, until the track ends.
+runtime::Task<void> receive_link_audio(std::string peer, std::shared_ptr<webrtc::RemoteTrack> track,
+                                       std::shared_ptr<VoiceGains> gains, std::shared_ptr<SpeakerBuffer> buffer);
+
+//! Waits for the link id (none: the link went before it had one), then sends each local
+//! candidate with `voice:addLinkIce`, one at a time, ignoring the replies, until the queue ends
+//! or the link is no longer alive.
+runtime::Task<void> forward_link_ice(std::string token, client::ApiHandle client,
+                                     std::shared_ptr<const std::atomic<bool>> alive,
+                                     runtime::Receiver<std::string> link_id,
+                                     runtime::Receiver<webrtc::IceCandidateInit> candidates);
+
+}  // namespace quorvane::media
