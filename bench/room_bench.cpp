@@ -66,6 +66,8 @@ int main() {
     auto misc = std::make_shared<q::fixtures::MiscBackendState>();
     q::fixtures::add_world_routes(backend);
     q::fixtures::add_misc_routes(backend, misc);
+    // The runtime outlives the clients made on it.
+    q::runtime::Runtime rt(2);
     std::vector<Member> room(members);
     backend.with_data([&](q::fixtures::BackendData& d) {
         auto& store = d.world.server_store;
@@ -79,7 +81,6 @@ int main() {
         }
     });
 
-    q::runtime::Runtime rt(2);
     for (int i = 0; i < members; ++i) {
         Member& m = room[i];
         m.user = "m" + std::to_string(i);
@@ -147,8 +148,16 @@ int main() {
                 "ratio to the 10 %% goal %.2f\n",
                 members, whole * 100.0, share * 100.0, share * 100.0 / 10.0);
 
+    // The sessions close their connections before the runtime stops: a connection still open
+    // would post its reports to a runtime that is gone.
     for (Member& m : room) m.task.abort();
-    std::this_thread::sleep_for(200ms);
+    const auto a0 = Clock::now();
+    auto all_ended = [&] {
+        for (const Member& m : room)
+            if (!m.task.is_finished()) return false;
+        return true;
+    };
+    while (!all_ended() && Clock::now() - a0 < 10s) std::this_thread::sleep_for(10ms);
     for (Member& m : room) m.drain.abort();
     rt.shutdown();
     return 0;

@@ -328,7 +328,14 @@ struct PeerConnection::Impl {
     std::atomic<int> send_payload_type{-1};  // negotiated; -1 until then or when refused
     std::vector<gulong> signals;
 
-    ~Impl() { stop(); }
+    // The elements outlive the pipeline until the connection itself goes: a task that still
+    // holds the connection (a microphone sender, a statistics poll) may call it after close, and
+    // then meets an element that has stopped, not freed memory.
+    ~Impl() {
+        stop();
+        if (source) gst_object_unref(source);
+        if (webrtc) gst_object_unref(webrtc);
+    }
 
     void stop() {
         {
@@ -480,12 +487,14 @@ std::expected<std::shared_ptr<PeerConnection>, std::string> PeerConnection::crea
     if (!impl->pipeline || !impl->webrtc) {
         if (impl->webrtc) gst_object_unref(impl->webrtc);
         if (impl->pipeline) gst_object_unref(impl->pipeline);
+        impl->webrtc = impl->pipeline = nullptr;
         impl->shared->closed = true;
         return std::unexpected(std::string("the webrtcbin element is not installed"));
     }
     gst_object_ref_sink(impl->pipeline);
     impl->shared->pipeline = impl->pipeline;
     gst_bin_add(GST_BIN(impl->pipeline), impl->webrtc);
+    gst_object_ref(impl->webrtc);
     g_object_set(impl->webrtc, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, "latency",
                  guint(impl->config.latency.count()), nullptr);
 
@@ -564,7 +573,7 @@ std::expected<void, std::string> PeerConnection::add_audio_track() {
         return std::unexpected(std::string("webrtcbin refused the audio track"));
     }
     gst_element_sync_state_with_parent(source);
-    im.source = source;
+    im.source = GST_ELEMENT(gst_object_ref(source));
     return {};
 }
 
