@@ -32,6 +32,11 @@ struct CallBackend {
             direct.kind = "direct";
             direct.members = {"u-me", "u-bob"};
             d.world.conversations.push_back(direct);
+            // A server of the two with the voice channel "v-lounge".
+            auto& store = d.world.server_store;
+            store.servers.push_back({{"id", "s1"}, {"name", "Guild"}, {"owner_id", "u-me"}});
+            for (const char* user : {"u-me", "u-bob"}) store.members.push_back({{"server_id", "s1"}, {"user_id", user}});
+            store.channels.push_back({{"id", "v-lounge"}, {"server_id", "s1"}, {"name", "Lounge"}, {"channel_type", "voice"}});
         });
         q::client::set_session_token(*client, "tok-me");
     }
@@ -140,15 +145,15 @@ std::string failure_of(const Voiced& v) { return v ? std::string("<succeeded>") 
 TEST(VoiceTasks, JoinAndLeaveTellTheBackendAndHandBackTheRoom) {
     CallBackend b;
     b.backend.clear_requests();
-    EXPECT_EQ(b.voice(q::CallsTask::JoinVoice, "c-bob"), Voiced(std::optional<std::string>("c-bob")));
-    EXPECT_EQ(b.participants("c-bob"), std::vector<std::string>{"u-me"});
-    EXPECT_EQ(b.voice(q::CallsTask::LeaveVoice, "c-bob"), no_room);
-    EXPECT_TRUE(b.participants("c-bob").empty());
+    EXPECT_EQ(b.voice(q::CallsTask::JoinVoice, "v-lounge"), Voiced(std::optional<std::string>("v-lounge")));
+    EXPECT_EQ(b.participants("v-lounge"), std::vector<std::string>{"u-me"});
+    EXPECT_EQ(b.voice(q::CallsTask::LeaveVoice, "v-lounge"), no_room);
+    EXPECT_TRUE(b.participants("v-lounge").empty());
     // A leave in no room tells the backend nothing and still succeeds.
     EXPECT_EQ(b.voice(q::CallsTask::LeaveVoice, std::nullopt), no_room);
-    EXPECT_EQ(b.targets(), (std::vector<std::string>{"POST /conversations/c-bob/voice/join", "GET /conversations/c-bob/voice",
-                                                     "POST /conversations/c-bob/voice/leave",
-                                                     "GET /conversations/c-bob/voice"}));
+    EXPECT_EQ(b.targets(), (std::vector<std::string>{"POST /conversations/v-lounge/voice/join", "GET /conversations/v-lounge/voice",
+                                                     "POST /conversations/v-lounge/voice/leave",
+                                                     "GET /conversations/v-lounge/voice"}));
 }
 
 TEST(VoiceTasks, OnlyAFailedRequestFailsAndItsTextIsCleaned) {
@@ -166,13 +171,13 @@ TEST(VoiceTasks, OnlyAFailedRequestFailsAndItsTextIsCleaned) {
         CallBackend b;
         b.backend.answer("POST", "/conversations/{}/voice/join", c.reply);
         b.backend.answer("POST", "/conversations/{}/voice/leave", c.reply);
-        EXPECT_EQ(failure_of(b.voice(q::CallsTask::JoinVoice, "c-bob")), c.error) << c.name;
-        EXPECT_EQ(failure_of(b.voice(q::CallsTask::LeaveVoice, "c-bob")), c.error) << c.name;
+        EXPECT_EQ(failure_of(b.voice(q::CallsTask::JoinVoice, "v-lounge")), c.error) << c.name;
+        EXPECT_EQ(failure_of(b.voice(q::CallsTask::LeaveVoice, "v-lounge")), c.error) << c.name;
     }
     // Unreachable: a failure with a text of its own.
     CallBackend gone;
     gone.backend.go_away();
-    const std::string join = failure_of(gone.voice(q::CallsTask::JoinVoice, "c-bob"));
+    const std::string join = failure_of(gone.voice(q::CallsTask::JoinVoice, "v-lounge"));
     EXPECT_NE(join, "<succeeded>");
     EXPECT_FALSE(join.empty());
 }
