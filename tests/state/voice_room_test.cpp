@@ -31,7 +31,7 @@ q::Effect answered(q::AppState& s, std::expected<std::optional<std::string>, std
 
 // The voice request an effect asks for, if it is one.
 std::optional<q::job::Call<q::CallsTask>> request(const q::Effect& e) {
-    const auto* job = std::get_if<q::Job>(&e.kind);
+    const auto* job = e.job();
     const auto* calls = job ? std::get_if<q::CallsJob>(job) : nullptr;
     if (!calls) return std::nullopt;
     return std::get<q::job::Call<q::CallsTask>>(*calls);

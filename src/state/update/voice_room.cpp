@@ -3,8 +3,9 @@
 #include <string>
 #include <utility>
 
+#include "state/jobs/calls.hpp"
+#include "state/update/area.hpp"
 #include "state/update/call_area.hpp"
-#include "state/update/reduce.hpp"
 #include "state/update/voice_area.hpp"
 
 namespace quorvane::update {
