@@ -490,6 +490,40 @@ TEST_F(VoiceRooms, AnOfferIsAnsweredOnlyFromAMemberOfThisRoom) {
     EXPECT_EQ(ann.last(), q::api::VoiceRoomEvent::status("In voice · 1 connection(s)")) << ann.lines();
 }
 
+TEST_F(VoiceRooms, AnEndedLinkIsBuiltAgainAndADepartedOneEndedOnTheBackend) {
+    // Ann offers to m01 (a link id) and waits for "u-aa" (no link id yet).
+    w.seat("v1", {"u-ann", VoiceWorld::simulated(1), "u-aa"});
+    open_sockets({&ann});
+    q::media::RoomVoiceTimings quick;
+    quick.membership_poll = 300ms;
+    start(ann, "Test_Mic", "Room_A_Speaker", "v1", quick);
+    ASSERT_TRUE(ann.wait_for_line("In voice · 2 connection(s)")) << ann.lines();
+    ASSERT_EQ(w.links_between("u-ann", VoiceWorld::simulated(1)).size(), 1u);
+    const std::string first = w.links_between("u-ann", VoiceWorld::simulated(1)).at(0)["id"];
+
+    // The member ends the link: Ann drops it without telling the backend, and offers afresh.
+    w.backend.push_socket_text(
+        q::fixtures::Json{{"type", "voice.link.end"}, {"channel", "v1"}, {"payload", {{"link_id", first}}}}.dump());
+    ASSERT_TRUE(q::testing::pump_until([&] { return w.links_between("u-ann", VoiceWorld::simulated(1)).size() == 2; }, 5.0));
+    EXPECT_EQ(w.requests_to("POST", "/voice-links/" + first + "/end"), 0u);
+    std::string second;
+    for (const auto& l : w.links_between("u-ann", VoiceWorld::simulated(1)))
+        if (l["id"] != first) second = l["id"];
+
+    // Both leave the listing: the link with an id is ended on the backend, the other only dropped.
+    const std::size_t mark = ann.events().size();
+    w.backend.with_data([&](q::fixtures::BackendData&) {
+        std::erase_if(w.misc->voice["v1"], [](const q::fixtures::Json& p) { return p["user_id"] != "u-ann"; });
+    });
+    EXPECT_TRUE(ann.wait_for_line("In voice · waiting for others…", mark)) << ann.lines();
+    EXPECT_EQ(w.requests_to("POST", "/voice-links/" + second + "/end"), 1u);
+    EXPECT_EQ(w.links_between("u-ann", "u-aa").size(), 0u);
+    // The polls of the ended links stop with them.
+    w.backend.clear_requests();
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(w.requests_under("GET", "/voice-links/"), 0u);
+}
+
 TEST_F(VoiceRooms, AloneInTheRoomUntilAskedToStop) {
     w.seat("v1", {"u-ann"});
     open_sockets({&ann});
