@@ -420,9 +420,10 @@ inline std::string role_toggle_key(std::string_view user_id, std::string_view ro
     return key;
 }
 
-//! The joined voice channel and who is in the voice room shown.
+//! The joined voice channel, its room's status line and who is in the voice room shown.
 struct VoiceState {
     std::optional<std::string> voice_channel_id;
+    std::optional<std::string> voice_status;
     std::vector<api::UserBrief> voice_participants;
 };
 

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "records/value/convex_parse.hpp"
+
 namespace quorvane::tasks {
 
 namespace {
@@ -11,13 +13,24 @@ using O = client::Outcome;
 
 StateMsg done(std::optional<std::string> error) { return CallsMsg{msg::CallRequestDone{std::move(error)}}; }
 
+// Only a failure to reach the backend fails a join or a leave: whatever the backend answers,
+// the join holds the channel it was asked for and the leave holds none.
+StateMsg voice_done(const O& o, std::optional<std::string> joined) {
+    msg::VoiceJoinLeaveDone m;
+    if (o) m.result = std::move(joined);
+    else m.result = std::unexpected(convex_parse::clean_error(o.error().text));
+    return CallsMsg{std::move(m)};
+}
+
 constexpr auto rows = std::to_array<CallRow<CallsTask>>({
     {CallsTask::Decline, "calls:respond", [](const C&, O o) { return done(outcome_error(o, Cleaning::AsIs)); }},
     {CallsTask::EndCall, "calls:endCall", [](const C&, O o) { return done(outcome_error(o, Cleaning::AsIs)); }},
     // The failure is already on the card; a backend that cannot end the call adds nothing.
     {CallsTask::EndFailedCall, "calls:endCall", [](const C&, O) { return done(std::nullopt); }},
+    {CallsTask::JoinVoice, "voice:join", [](const C& c, O o) { return voice_done(o, c.target_id); }},
+    {CallsTask::LeaveVoice, "voice:leave", [](const C&, O o) { return voice_done(o, std::nullopt); }},
 });
-static_assert(rows_in_order(rows, CallsTask::EndFailedCall));
+static_assert(rows_in_order(rows, CallsTask::LeaveVoice));
 
 }  // namespace
 

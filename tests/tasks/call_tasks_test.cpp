@@ -1,5 +1,5 @@
-// The call requests against the loopback backend: what each sends and which text its result
-// carries.
+// The call and voice-room requests against the loopback backend: what each sends and which
+// text its result carries.
 #include "tasks/call_tasks.hpp"
 
 #include "loopback_backend.hpp"
@@ -32,6 +32,11 @@ struct CallBackend {
             direct.kind = "direct";
             direct.members = {"u-me", "u-bob"};
             d.world.conversations.push_back(direct);
+            // A server of the two with the voice channel "v-lounge".
+            auto& store = d.world.server_store;
+            store.servers.push_back({{"id", "s1"}, {"name", "Guild"}, {"owner_id", "u-me"}});
+            for (const char* user : {"u-me", "u-bob"}) store.members.push_back({{"server_id", "s1"}, {"user_id", user}});
+            store.channels.push_back({{"id", "v-lounge"}, {"server_id", "s1"}, {"name", "Lounge"}, {"channel_type", "voice"}});
         });
         q::client::set_session_token(*client, "tok-me");
     }
@@ -60,6 +65,32 @@ struct CallBackend {
                                                q::runtime::asio::use_future)
                         .get();
         return std::get<msg::CallRequestDone>(std::get<q::CallsMsg>(done)).error;
+    }
+    //! Joins (with a channel) or leaves (with one or none) a voice room as the reducer asks.
+    std::expected<std::optional<std::string>, std::string> voice(q::CallsTask task,
+                                                                 std::optional<std::string> channel) {
+        auto call = q::job::session_call(task, client, "tok-me");
+        if (channel) {
+            q::job::with(call, "conversationId", q::api::BackendValue(*channel));
+            call.target_id = *channel;
+        }
+        auto done = q::runtime::asio::co_spawn(rt.executor(), q::tasks::run_calls_call(std::move(call)),
+                                               q::runtime::asio::use_future)
+                        .get();
+        return std::get<msg::VoiceJoinLeaveDone>(std::get<q::CallsMsg>(done)).result;
+    }
+    //! Who the backend lists in a voice room, as Bob asks.
+    std::vector<std::string> participants(const std::string& channel) {
+        std::vector<std::string> out;
+        const auto listed = as_bob("voice:listInChannel", {{"conversationId", q::api::BackendValue(channel)}});
+        const auto* rows = listed ? listed->value.as_array() : nullptr;
+        if (!rows) return out;
+        for (const auto& row : *rows) {
+            const auto* o = row.as_object();
+            if (!o || !o->contains("userId")) continue;
+            if (const auto* id = o->at("userId").as_string()) out.push_back(*id);
+        }
+        return out;
     }
     std::vector<std::string> targets() {
         std::vector<std::string> out;
@@ -105,4 +136,48 @@ TEST(CallTasks, HangUpReportsItsFailureButTheEndAfterAFailedCallNever) {
     b.backend.go_away();
     EXPECT_TRUE(b.run(q::CallsTask::EndCall, id).has_value());
     EXPECT_EQ(b.run(q::CallsTask::EndFailedCall, id), std::nullopt);
+}
+
+using Voiced = std::expected<std::optional<std::string>, std::string>;
+const Voiced no_room = std::optional<std::string>();
+std::string failure_of(const Voiced& v) { return v ? std::string("<succeeded>") : v.error(); }
+
+TEST(VoiceTasks, JoinAndLeaveTellTheBackendAndHandBackTheRoom) {
+    CallBackend b;
+    b.backend.clear_requests();
+    EXPECT_EQ(b.voice(q::CallsTask::JoinVoice, "v-lounge"), Voiced(std::optional<std::string>("v-lounge")));
+    EXPECT_EQ(b.participants("v-lounge"), std::vector<std::string>{"u-me"});
+    EXPECT_EQ(b.voice(q::CallsTask::LeaveVoice, "v-lounge"), no_room);
+    EXPECT_TRUE(b.participants("v-lounge").empty());
+    // A leave in no room tells the backend nothing and still succeeds.
+    EXPECT_EQ(b.voice(q::CallsTask::LeaveVoice, std::nullopt), no_room);
+    EXPECT_EQ(b.targets(), (std::vector<std::string>{"POST /conversations/v-lounge/voice/join", "GET /conversations/v-lounge/voice",
+                                                     "POST /conversations/v-lounge/voice/leave",
+                                                     "GET /conversations/v-lounge/voice"}));
+}
+
+TEST(VoiceTasks, OnlyAFailedRequestFailsAndItsTextIsCleaned) {
+    struct Case {
+        const char* name;
+        fx::Reply reply;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"the backend's words", fx::Reply::json({{"error", "Not a member of this channel"}}, 403),
+         "403: Not a member of this channel"},
+        {"only white space", fx::Reply::json({{"error", "   "}}, 403), "Something went wrong"},
+    };
+    for (const auto& c : cases) {
+        CallBackend b;
+        b.backend.answer("POST", "/conversations/{}/voice/join", c.reply);
+        b.backend.answer("POST", "/conversations/{}/voice/leave", c.reply);
+        EXPECT_EQ(failure_of(b.voice(q::CallsTask::JoinVoice, "v-lounge")), c.error) << c.name;
+        EXPECT_EQ(failure_of(b.voice(q::CallsTask::LeaveVoice, "v-lounge")), c.error) << c.name;
+    }
+    // Unreachable: a failure with a text of its own.
+    CallBackend gone;
+    gone.backend.go_away();
+    const std::string join = failure_of(gone.voice(q::CallsTask::JoinVoice, "v-lounge"));
+    EXPECT_NE(join, "<succeeded>");
+    EXPECT_FALSE(join.empty());
 }

@@ -236,9 +236,13 @@ TEST(RowBuilders, SmallLists) {
     EXPECT_EQ(share[1].label, "Editor — app window");
     EXPECT_EQ(share[2].id, "window:0x3a0001c");
     EXPECT_EQ(share[2].label, "Editor — app window");
-    const auto voice = ui::build_voice_participant_items(std::vector<api::UserBrief>{{"u1", "A"}, {"u2", "B"}},
-                                                         {{"u1", 2.5f}});
+    // The user's own row is left out; the others carry their gain, 1.0 when none is set.
+    const auto voice = ui::build_voice_participant_items(
+        std::vector<api::UserBrief>{{"u1", "A"}, {"u-me", "Me"}, {"u2", "B"}}, {{"u1", 2.5f}, {"u-me", 3.0f}}, "u-me");
+    ASSERT_EQ(voice.size(), 2u);
+    EXPECT_EQ(voice[0].id, "u1");
     EXPECT_DOUBLE_EQ(voice[0].volume, 2.5);
+    EXPECT_EQ(voice[1].id, "u2");
     EXPECT_DOUBLE_EQ(voice[1].volume, 1.0);
     api::Message pin;
     pin.attachment_url = "k";

@@ -966,9 +966,10 @@ TEST(WindowSync, VolumesGoThroughTheLoopAndTheCallControlsWithoutACallChangeNoth
         EXPECT_EQ(w.all_users_volume(), static_cast<double>(kept));
     }
 
+    // No conversation is open, so there is no room to join either; a leave always answers
+    // (voice_room_test.cpp).
     const std::function<void()> controls[] = {
         [&] { w.join_voice(); },
-        [&] { w.leave_voice(); },
         [&] { w.start_call(); },
         [&] { w.accept_incoming_call(); },
         [&] { w.respond_call(); },

@@ -7,6 +7,7 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/rt/subscriptions/live_lists.cpp
   src/rt/subscriptions/call_state.cpp
   src/rt/subscriptions/call_events.cpp
+  src/rt/subscriptions/room_voice_events.cpp
   src/rt/subscriptions/typing.cpp
   src/rt/subscriptions/group_keys.cpp
   src/rt/subscriptions/peer_session.cpp

@@ -12,6 +12,7 @@
 #include "rt/subscriptions/live_lists.hpp"
 #include "rt/subscriptions/peer_session.hpp"
 #include "rt/subscriptions/qr_scan.hpp"
+#include "rt/subscriptions/room_voice_events.hpp"
 #include "rt/subscriptions/typing.hpp"
 #include "rt/subscriptions/timers.hpp"
 #include "state/rules/live_scopes.hpp"
@@ -126,6 +127,11 @@ struct Builder {
             live("my-perms-subscription", *server);
         }
         if (auto room = rules::voice_room_id(state)) live("voice-users-subscription", *room);
+        // The room's session runs for the joined channel only, never for the one merely viewed.
+        if (auto session = subscriptions::room_voice_session(state)) {
+            std::string key = "room-voice:" + session->channel_id;
+            out.push_back({std::move(key), subscriptions::forward_room_voice_events(tx, std::move(*session))});
+        }
     }
 
     void conversation() {

@@ -1,6 +1,6 @@
 #pragma once
-// Task requests of the one-to-one call: the decline and the two hang-ups. Accepting is the call
-// session's own request.
+// Task requests of the one-to-one call (the decline and the two hang-ups; accepting is the call
+// session's own request) and of the voice rooms (join and leave).
 #include <cstdint>
 #include <variant>
 
@@ -8,12 +8,14 @@
 
 namespace quorvane {
 
-//! The single-call tasks of calls (`job::Call`, read in src/tasks/call_tasks.cpp); each ends
-//! with `CallRequestDone`.
+//! The single-call tasks of calls and voice rooms (`job::Call`, read in src/tasks/call_tasks.cpp);
+//! the call's end with `CallRequestDone`, the room's with `VoiceJoinLeaveDone`.
 enum class CallsTask : std::uint8_t {
     Decline,           // "calls:respond" with `accept` false; the failure text as it came
     EndCall,           // "calls:endCall" on hang-up or cancel; the failure text as it came
     EndFailedCall,     // "calls:endCall" after the media failed; never an error
+    JoinVoice,         // "voice:join"; hands back the channel (`target_id`); the failure cleaned
+    LeaveVoice,        // "voice:leave"; the failure cleaned
 };
 
 namespace job {

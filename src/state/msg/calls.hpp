@@ -1,12 +1,14 @@
 #pragma once
 // Calls, voice channels and screen sharing: the controls of the voice room, the call card, the
 // screen-share picker and the live stream tile, and the outcome of call requests.
+#include <expected>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "records/call_media.hpp"
+#include "records/voice_room.hpp"
 #include "state/area_variant.hpp"
 
 namespace quorvane {
@@ -16,6 +18,12 @@ namespace msg {
 //! Joins the voice room of the open channel.
 struct JoinVoice {};
 struct LeaveVoice {};
+//! A join or leave answered: the joined channel's id after a join, none after a leave; or the
+//! error text.
+struct VoiceJoinLeaveDone { std::expected<std::optional<std::string>, std::string> result; };
+//! One event of the voice room's session, forwarded in order by "room-voice:{channel}" with the
+//! room's channel.
+struct SubscriptionStreamEvent { api::VoiceRoomEvent event; std::string channel_id; };
 //! One participant's playback volume as the slider gives it; the reducer holds it to 0 … 5.
 struct SetPeerVolume { std::string user_id; float volume = 0; };
 
@@ -59,7 +67,8 @@ struct CallViewAction8 {};
 struct CallViewAction9 {};
 }  // namespace msg
 
-using CallsMsgVariant = std::variant<msg::JoinVoice, msg::LeaveVoice, msg::SetPeerVolume, msg::StartCall, msg::AcceptIncomingCall,
+using CallsMsgVariant = std::variant<msg::JoinVoice, msg::LeaveVoice, msg::VoiceJoinLeaveDone, msg::SubscriptionStreamEvent,
+                                     msg::SetPeerVolume, msg::StartCall, msg::AcceptIncomingCall,
                                      msg::RespondCall, msg::EndCall, msg::ToggleMicMute, msg::CallViewAction4,
                                      msg::ToggleOutputMute, msg::CallRequestDone, msg::CallMediaEvent,
                                      msg::ToggleSharePicker, msg::ShareSourcesLoaded, msg::PickShareSource,

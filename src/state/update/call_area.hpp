@@ -34,6 +34,10 @@ void share_stopped(AppState& state, std::string text);
 //! The peer muted or unmuted the sound of the user's share.
 void peer_stream_audio(AppState& state, bool muted);
 
+//! Both mute switches back to live, in place: a voice room or a session that still holds them
+//! follows, where new switches would leave it reading the old ones.
+void unmute_in_place(CallState& calls);
+
 //! The backend's current call after a change: the ringtone and the notification start with a
 //! call that rings here and the ringtone stops when it no longer does; no call ends the
 //! session that answered one.

@@ -1,6 +1,6 @@
 // The one-to-one call: the call the backend reports, the local call session and its key, the
 // mute switches the audio threads read, the call requests and the session's events; and each
-// voice room participant's playback volume.
+// voice room participant's playback volume. The voice room itself is voice_room.cpp's.
 #include <algorithm>
 #include <chrono>
 #include <type_traits>
@@ -11,14 +11,11 @@
 #include "state/msg/calls.hpp"
 #include "state/update/area.hpp"
 #include "state/update/call_area.hpp"
+#include "state/update/voice_area.hpp"
 
 namespace quorvane::update {
 
 namespace {
-
-// Voice rooms are not built yet: until they are, these controls change nothing.
-template <class M>
-concept AwaitsMedia = std::is_same_v<M, msg::JoinVoice> || std::is_same_v<M, msg::LeaveVoice>;
 
 //! The gains the playback side allows; a value that is not a number takes the lowest.
 float held_gain(float volume) { return volume >= 0.0f ? std::min(volume, 5.0f) : 0.0f; }
@@ -42,13 +39,6 @@ std::optional<std::string> known_call_id(const CallState& calls) {
     if (calls.my_call) return calls.my_call->call_id;
     if (calls.placed_call && !calls.placed_call->call_id.empty()) return calls.placed_call->call_id;
     return std::nullopt;
-}
-
-// Both switches back to live, in place: a voice room or a session that still holds them
-// follows, where new switches would leave it reading the old ones.
-void unmute_in_place(CallState& calls) {
-    calls.mic_muted->store(false);
-    calls.speaker_muted->store(false);
 }
 
 void start_session(CallState& calls, api::CallRole role, std::string key, std::string status) {
@@ -131,6 +121,10 @@ struct MediaEvents {
 struct Handlers {
     AppState& state;
 
+    Effect operator()(msg::JoinVoice&) { return join_voice(state); }
+    Effect operator()(msg::LeaveVoice&) { return leave_voice(state); }
+    Effect operator()(msg::VoiceJoinLeaveDone& m) { return voice_join_leave_done(state, m); }
+    Effect operator()(msg::SubscriptionStreamEvent& m) { return voice_room_event(state, m); }
     Effect operator()(msg::StartCall&) {
         auto& calls = state.calls;
         const auto& c = state.conversations;
@@ -231,7 +225,6 @@ struct Handlers {
         toggle_share_system_audio(state);
         return Effect::none();
     }
-    Effect operator()(AwaitsMedia auto&) { return Effect::none(); }
 };
 
 bool rings_here(const std::optional<api::MyCall>& call) {
@@ -239,6 +232,11 @@ bool rings_here(const std::optional<api::MyCall>& call) {
 }
 
 }  // namespace
+
+void unmute_in_place(CallState& calls) {
+    calls.mic_muted->store(false);
+    calls.speaker_muted->store(false);
+}
 
 void end_local_session(CallState& calls) {
     calls.active_call.reset();

@@ -129,6 +129,7 @@ HomeSnapshot home_of(const AppState& s, const api::OwnUser& me, const api::Serve
     h.failed_images.insert(s.images.failed_image_urls.begin(), s.images.failed_image_urls.end());
     h.voice_participants = s.voice.voice_participants;
     h.joined_voice_id = s.voice.voice_channel_id;
+    h.voice_status = s.voice.voice_status;
     h.user_volumes = s.settings.voice_gains;
     // The backend reports a call to its callee; the caller's card shows the call it placed.
     h.call = s.calls.my_call ? s.calls.my_call : s.calls.placed_call;

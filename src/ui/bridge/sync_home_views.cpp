@@ -284,7 +284,7 @@ void WindowSync::sync_conversation(const HomeSnapshot& h, const ListParts& lists
     QStringList names;
     for (const auto& p : h.voice_participants) names.push_back(qs(p.display_name));
     w.write_voice_participant_names(names.join(QStringLiteral(", ")));
-    w.voice_participants_model().apply(build_voice_participant_items(h.voice_participants, gains_of(h)));
+    w.voice_participants_model().apply(build_voice_participant_items(h.voice_participants, gains_of(h), h.own_user.user_id));
 }
 
 void WindowSync::sync_messages(const HomeSnapshot& h, const StorePtr& store) {

@@ -276,10 +276,12 @@ std::vector<PinnedItem> build_pinned_items(std::span<const api::Message> pinned)
 }
 
 std::vector<VoiceParticipantItem> build_voice_participant_items(std::span<const api::UserBrief> participants,
-                                                                const std::unordered_map<std::string, float>& gains) {
+                                                                const std::unordered_map<std::string, float>& gains,
+                                                                std::string_view own_user_id) {
     std::vector<VoiceParticipantItem> out;
     out.reserve(participants.size());
     for (const auto& p : participants) {
+        if (p.user_id == own_user_id) continue;
         const auto gain = gains.find(p.user_id);
         out.push_back({.name = qs(p.display_name), .id = qs(p.user_id),
                        .volume = gain == gains.end() ? 1.0 : static_cast<double>(gain->second)});

@@ -54,8 +54,11 @@ std::vector<ChannelItem> build_channel_items(std::span<const api::Channel> chann
 std::vector<MemberItem> build_member_items(std::span<const api::Member> members, std::int64_t now_ms);
 QList<RoleChipItem> build_role_chip_items(std::span<const api::RoleChip> roles);
 std::vector<PinnedItem> build_pinned_items(std::span<const api::Message> pinned);
+//! One row per other member of the room, with the gain the speaker plays them at: the user's own
+//! row is left out, as nobody hears themselves.
 std::vector<VoiceParticipantItem> build_voice_participant_items(std::span<const api::UserBrief> participants,
-                                                                const std::unordered_map<std::string, float>& gains);
+                                                                const std::unordered_map<std::string, float>& gains,
+                                                                std::string_view own_user_id);
 //! The picker's rows: the id the session finds the source by, the title for the user.
 std::vector<ShareSourceItem> build_share_source_items(std::span<const api::ShareSource> sources);
 std::vector<ReportItem> build_report_items(std::span<const api::Report> reports, std::int64_t now_ms);

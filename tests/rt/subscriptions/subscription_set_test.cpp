@@ -107,14 +107,18 @@ TEST(SubscriptionSet, SelectionsNameTheirKeys) {
     f.state.servers.server_settings_open = true;
     EXPECT_TRUE(f.has("my-perms-subscription:s1"));
 
-    // A joined voice channel wins over the open group conversation for the participants.
+    // A joined voice channel wins over the open group conversation for the participants, and
+    // runs its room; the group merely viewed runs none.
     f.state.conversations.selected_conversation_id = "g1";
     f.state.conversations.selected_conversation_kind = "group";
     f.state.voice.voice_channel_id = "v1";
     EXPECT_TRUE(f.has("voice-users-subscription:v1"));
     EXPECT_FALSE(f.has("voice-users-subscription:g1"));
+    EXPECT_TRUE(f.has("room-voice:v1"));
     f.state.voice.voice_channel_id.reset();
     EXPECT_TRUE(f.has("voice-users-subscription:g1"));
+    EXPECT_FALSE(f.has("room-voice:g1"));
+    EXPECT_FALSE(f.has("room-voice:v1"));
     for (const char* key : {"messages-subscription:g1", "pins-subscription:g1", "typing-subscription:g1"}) EXPECT_TRUE(f.has(key)) << key;
     f.state.conversations.selected_conversation_kind = "direct";
     EXPECT_FALSE(f.has("voice-users-subscription:g1"));

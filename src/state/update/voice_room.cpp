@@ -1,0 +1,101 @@
+// The voice room: the join and leave requests and their answers, and the events of the room's
+// session, which runs under "room-voice:{channel}" while `voice_channel_id` names the channel.
+#include <string>
+#include <utility>
+
+#include "state/jobs/calls.hpp"
+#include "state/update/area.hpp"
+#include "state/update/call_area.hpp"
+#include "state/update/voice_area.hpp"
+
+namespace quorvane::update {
+
+namespace {
+
+Effect voice_request(AppState& state, CallsTask task, const std::optional<std::string>& channel) {
+    auto call = job::session_call(task, state.connection.client, state.connection.session->token);
+    if (channel) {
+        job::with(call, "conversationId", api::BackendValue(*channel));
+        call.target_id = *channel;
+    }
+    return Effect::task(CallsJob{std::move(call)});
+}
+
+}  // namespace
+
+Effect join_voice(AppState& state) {
+    const auto& open = state.conversations.selected_conversation_id;
+    if (!can_call(state) || !open) return Effect::none();
+    // The room the user is in stays until the backend has answered.
+    return voice_request(state, CallsTask::JoinVoice, open);
+}
+
+Effect leave_voice(AppState& state) {
+    if (!can_call(state)) return Effect::none();
+    auto& voice = state.voice;
+    std::optional<std::string> channel = std::exchange(voice.voice_channel_id, std::nullopt);
+    voice.voice_status.reset();
+    voice.voice_participants.clear();
+    return voice_request(state, CallsTask::LeaveVoice, channel);
+}
+
+Effect voice_join_leave_done(AppState& state, msg::VoiceJoinLeaveDone& done) {
+    auto& voice = state.voice;
+    if (!done.result) {
+        state.servers.server_error = std::move(done.result.error());
+        state.servers.server_error_is_prompt = false;
+        voice.voice_status.reset();
+        return Effect::none();
+    }
+    if (!*done.result) {
+        voice.voice_status.reset();
+        state.set_toast("Left voice");
+        return Effect::none();
+    }
+    // Another room's session stops with its key: no leave is sent for it.
+    voice.voice_channel_id = std::move(**done.result);
+    voice.voice_status = "Connecting voice…";
+    auto& calls = state.calls;
+    // A call and a room do not run together: the local call session stops, what the card
+    // shows of the call stays.
+    if (calls.active_call) {
+        calls.active_call.reset();
+        calls.call_key.reset();
+    }
+    // A new room starts live, in place: the room's microphone and speaker read these same flags.
+    unmute_in_place(calls);
+    state.set_toast("Joined voice — mesh connecting");
+    return Effect::none();
+}
+
+Effect voice_room_event(AppState& state, msg::SubscriptionStreamEvent& m) {
+    using K = api::VoiceRoomEventKind;
+    auto& voice = state.voice;
+    // A room left or replaced may still have events on their way: they no longer speak for the
+    // room the user is in. Its end clears a line that no room holds any more.
+    if (voice.voice_channel_id != m.channel_id) {
+        if (m.event.kind == K::Ended && !voice.voice_channel_id) voice.voice_status.reset();
+        return Effect::none();
+    }
+    std::string text = std::move(m.event.text).value_or("");
+    switch (m.event.kind) {
+        case K::Connecting: voice.voice_status = "Connecting voice…"; break;
+        case K::Connected: voice.voice_status = "Voice connected"; break;
+        case K::Status: voice.voice_status = std::move(text); break;
+        // Still joined: the last line stays.
+        case K::Ended: break;
+        case K::Error:
+            voice.voice_status = text;
+            state.conversations.chat_error = std::move(text);
+            break;
+        case K::RoomFull: {
+            std::string full = "Voice room is full (max " + std::to_string(api::voice_room_max_people) + " people)";
+            voice.voice_status = full;
+            state.conversations.chat_error = std::move(full);
+            break;
+        }
+    }
+    return Effect::none();
+}
+
+}  // namespace quorvane::update

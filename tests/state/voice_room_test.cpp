@@ -1,0 +1,210 @@
+// The voice room in the reducer: the join and leave requests it asks for, what their answers
+// change, and how a join meets a running one-to-one call.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "net/client/client.hpp"
+#include "state/update/reduce.hpp"
+
+namespace q = quorvane;
+namespace msg = quorvane::msg;
+
+namespace {
+
+// Ann is signed in with the voice channel "c-voice" open.
+q::AppState in_voice_channel() {
+    q::AppState s;
+    s.connection.client = std::make_shared<q::client::ApiClient>(q::runtime::Executor(), "http://127.0.0.1:1");
+    s.connection.session = q::api::AuthSession{};
+    s.connection.session->token = "tok-ann";
+    s.conversations.selected_conversation_id = "c-voice";
+    s.conversations.selected_conversation_kind = "voice";
+    return s;
+}
+
+q::Effect post(q::AppState& s, q::CallsMsg m) { return q::update::reduce(s, std::move(m)); }
+
+q::Effect answered(q::AppState& s, std::expected<std::optional<std::string>, std::string> result) {
+    return post(s, msg::VoiceJoinLeaveDone{std::move(result)});
+}
+
+// The voice request an effect asks for, if it is one.
+std::optional<q::job::Call<q::CallsTask>> request(const q::Effect& e) {
+    const auto* job = e.job();
+    const auto* calls = job ? std::get_if<q::CallsJob>(job) : nullptr;
+    if (!calls) return std::nullopt;
+    return std::get<q::job::Call<q::CallsTask>>(*calls);
+}
+
+// The argument object as "key=text" pairs in key order.
+std::vector<std::string> args_of(const q::job::Call<q::CallsTask>& c) {
+    std::vector<std::string> out;
+    for (const auto& [key, value] : c.args) {
+        const auto* text = value.as_string();
+        out.push_back(key + "=" + (text ? *text : std::string("<not a text>")));
+    }
+    return out;
+}
+
+using Strings = std::vector<std::string>;
+
+}  // namespace
+
+TEST(VoiceRoomReducer, JoinAsksTheBackendForTheOpenConversationAndChangesNothingYet) {
+    struct Case {
+        const char* name;
+        std::function<void(q::AppState&)> change;
+    };
+    const Case refused[] = {
+        {"no open conversation", [](q::AppState& s) { s.conversations.selected_conversation_id.reset(); }},
+        {"no client", [](q::AppState& s) { s.connection.client.reset(); }},
+        {"signed out", [](q::AppState& s) { s.connection.session.reset(); }},
+    };
+    for (const auto& c : refused) {
+        q::AppState s = in_voice_channel();
+        c.change(s);
+        EXPECT_TRUE(post(s, msg::JoinVoice{}).is_none()) << c.name;
+    }
+
+    // In another room already: that room stays until the backend has answered.
+    q::AppState s = in_voice_channel();
+    s.voice.voice_channel_id = "c-other";
+    s.voice.voice_status = "Voice connected";
+    const auto join = request(post(s, msg::JoinVoice{}));
+    ASSERT_TRUE(join);
+    EXPECT_EQ(join->task, q::CallsTask::JoinVoice);
+    EXPECT_EQ(args_of(*join), (Strings{"conversationId=c-voice", "sessionToken=tok-ann"}));
+    EXPECT_EQ(join->target_id, "c-voice");
+    EXPECT_EQ(s.voice.voice_channel_id, "c-other");
+    EXPECT_EQ(s.voice.voice_status, "Voice connected");
+}
+
+TEST(VoiceRoomReducer, LeaveClearsTheRoomAtOnceAndTellsTheBackendWhichRoomItWas) {
+    q::AppState s = in_voice_channel();
+    s.voice.voice_channel_id = "c-voice";
+    s.voice.voice_status = "Voice connected";
+    s.voice.voice_participants = {{"u-ann", "ann"}, {"u-bob", "bob"}};
+    const auto leave = request(post(s, msg::LeaveVoice{}));
+    ASSERT_TRUE(leave);
+    EXPECT_EQ(leave->task, q::CallsTask::LeaveVoice);
+    EXPECT_EQ(args_of(*leave), (Strings{"conversationId=c-voice", "sessionToken=tok-ann"}));
+    EXPECT_FALSE(s.voice.voice_channel_id);
+    EXPECT_FALSE(s.voice.voice_status);
+    EXPECT_TRUE(s.voice.voice_participants.empty());
+
+    // In no room: the leave still goes out, with the token alone.
+    const auto again = request(post(s, msg::LeaveVoice{}));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(args_of(*again), (Strings{"sessionToken=tok-ann"}));
+
+    // Signed out: nothing happens, the room stays as it was.
+    q::AppState out = in_voice_channel();
+    out.voice.voice_channel_id = "c-voice";
+    out.connection.session.reset();
+    EXPECT_TRUE(post(out, msg::LeaveVoice{}).is_none());
+    EXPECT_EQ(out.voice.voice_channel_id, "c-voice");
+}
+
+TEST(VoiceRoomReducer, TheAnswersSetTheRoomTheStatusLineAndTheirNotices) {
+    struct Case {
+        const char* name;
+        std::expected<std::optional<std::string>, std::string> result;
+        std::optional<std::string> channel, status, server_error, toast;
+    };
+    const Case cases[] = {
+        // A failure keeps whatever room the user is in.
+        {"failed", std::unexpected(std::string("Not allowed")), "c-old", std::nullopt, "Not allowed", std::nullopt},
+        {"left", std::optional<std::string>(), "c-old", std::nullopt, std::nullopt, "Left voice"},
+        {"joined", std::optional<std::string>("c-voice"), "c-voice", "Connecting voice…", std::nullopt,
+         "Joined voice — mesh connecting"},
+    };
+    for (const auto& c : cases) {
+        q::AppState s = in_voice_channel();
+        s.voice.voice_channel_id = "c-old";
+        s.voice.voice_status = "Voice connected";
+        EXPECT_TRUE(answered(s, c.result).is_none()) << c.name;
+        EXPECT_EQ(s.voice.voice_channel_id, c.channel) << c.name;
+        EXPECT_EQ(s.voice.voice_status, c.status) << c.name;
+        EXPECT_EQ(s.servers.server_error, c.server_error) << c.name;
+        EXPECT_EQ(s.toast.toast, c.toast) << c.name;
+    }
+}
+
+TEST(VoiceRoomReducer, AJoinEndsTheLocalCallSessionAndLivensTheSameMuteSwitches) {
+    q::AppState s = in_voice_channel();
+    s.calls.my_call = q::api::MyCall{"call-7", false, "active", "Bob", "offer"};
+    s.calls.active_call = q::api::call_role::Callee{"call-7", "offer"};
+    s.calls.call_key = "callee-call-7";
+    s.calls.call_status = "Connected";
+    s.calls.mic_muted->store(true);
+    s.calls.speaker_muted->store(true);
+    const auto mic = s.calls.mic_muted;
+    const auto speaker = s.calls.speaker_muted;
+
+    // A failed join leaves the call alone.
+    answered(s, std::unexpected(std::string("Not allowed")));
+    EXPECT_EQ(s.calls.call_key, "callee-call-7");
+    EXPECT_TRUE(mic->load());
+
+    answered(s, std::optional<std::string>("c-voice"));
+    EXPECT_FALSE(s.calls.active_call);
+    EXPECT_FALSE(s.calls.call_key);
+    // What the card shows of the call stays.
+    EXPECT_EQ(s.calls.call_status, "Connected");
+    EXPECT_TRUE(s.calls.my_call);
+    // The room's microphone and speaker read these very switches: live again, not replaced.
+    EXPECT_EQ(s.calls.mic_muted, mic);
+    EXPECT_EQ(s.calls.speaker_muted, speaker);
+    EXPECT_FALSE(mic->load());
+    EXPECT_FALSE(speaker->load());
+}
+
+TEST(VoiceRoomReducer, TheRoomsEventsSetItsStatusLineAndItsFailuresTheChatsErrorLine) {
+    using K = q::api::VoiceRoomEventKind;
+    using E = q::api::VoiceRoomEvent;
+    struct Case {
+        E event;
+        std::optional<std::string> status, chat_error;
+    };
+    const Case cases[] = {
+        {E::of(K::Connecting), "Connecting voice…", std::nullopt},
+        {E::of(K::Connected), "Voice connected", std::nullopt},
+        {E::status("In voice · waiting for others…"), "In voice · waiting for others…", std::nullopt},
+        // Ended while still joined: the last line stays.
+        {E::of(K::Ended), "Joining voice room…", std::nullopt},
+        {E::error("No microphone found."), "No microphone found.", "No microphone found."},
+        {E::of(K::RoomFull), "Voice room is full (max 12 people)", "Voice room is full (max 12 people)"},
+    };
+    for (const auto& c : cases) {
+        q::AppState s = in_voice_channel();
+        s.voice.voice_channel_id = "c-voice";
+        s.voice.voice_status = "Joining voice room…";
+        EXPECT_TRUE(post(s, msg::SubscriptionStreamEvent{c.event, "c-voice"}).is_none());
+        EXPECT_EQ(s.voice.voice_status, c.status) << static_cast<int>(c.event.kind);
+        EXPECT_EQ(s.conversations.chat_error, c.chat_error) << static_cast<int>(c.event.kind);
+    }
+}
+
+TEST(VoiceRoomReducer, ALeftRoomsLateEventsChangeNothingButItsEndClearsTheLine) {
+    using K = q::api::VoiceRoomEventKind;
+    q::AppState s = in_voice_channel();
+    s.voice.voice_channel_id = "c-voice";
+    post(s, msg::LeaveVoice{});
+    // Still on its way from the session that the leave stopped.
+    post(s, msg::SubscriptionStreamEvent{q::api::VoiceRoomEvent::of(K::Connected), "c-voice"});
+    post(s, msg::SubscriptionStreamEvent{q::api::VoiceRoomEvent::error("Could not set up audio codecs"), "c-voice"});
+    EXPECT_FALSE(s.voice.voice_status);
+    EXPECT_FALSE(s.conversations.chat_error);
+
+    // In no room, the end of one clears whatever line is left.
+    s.voice.voice_status = "Left over";
+    post(s, msg::SubscriptionStreamEvent{q::api::VoiceRoomEvent::of(K::Ended), "c-voice"});
+    EXPECT_FALSE(s.voice.voice_status);
+
+    // Moved on to another room: the old room's events, its end included, leave the new line be.
+    answered(s, std::optional<std::string>("c-next"));
+    for (const auto& e : {q::api::VoiceRoomEvent::of(K::Connected), q::api::VoiceRoomEvent::of(K::Ended)})
+        post(s, msg::SubscriptionStreamEvent{e, "c-voice"});
+    EXPECT_EQ(s.voice.voice_status, "Connecting voice…");
+}

@@ -1,0 +1,105 @@
+import QtQuick
+import QtTest
+import Quorvane
+import "../screens"
+import "../tree.js" as Tree
+
+// A real voice room between two windows: Ann and Ben open their server's voice channel, which
+// joins its room, and their sessions connect over loopback with the sound server's devices. Each
+// header shows the join, "Voice connected" and both names; each volume panel lists the other;
+// when Ben leaves, Ann's line no longer claims a connection and only her name is left.
+Item {
+    id: root
+    Component { id: main_window; Main {} }
+
+    TestCase {
+        id: test
+        name: "VoiceRoomRoad"
+        when: windowShown
+
+        property TwoClients two: TwoClients { test: test }
+
+        function init() { harness.restart_two(); }
+
+        function present(w, name) {
+            const loader = two.find(w.contentItem, name);
+            return loader !== null && loader.active;
+        }
+        function text_of(w, name) { return present(w, name) ? two.part(w, name).text : ""; }
+        function button_label(w) { return present(w, "VoiceJoinButton") ? two.part(w, "VoiceJoinButton").label : ""; }
+
+        // Every voice line the window was given from now on, in order.
+        function watch_status(b) {
+            const seen = [];
+            b.voice_status_changed.connect(() => seen.push(b.voice_status));
+            return seen;
+        }
+
+        // Ann makes the server "Night Owls" with Ben in it and its voice channel "Lounge"; gives
+        // the server's and the channel's ids.
+        function lounge() {
+            const a = harness.bridge;
+            a.new_server_name_changed("Night Owls");
+            a.create_server();
+            tryVerify(() => harness.row_values(a.servers, "id").length === 1, 10000, "Ann's server is listed");
+            const server = harness.row_values(a.servers, "id")[0];
+            harness.add_member(server, "ben");
+            a.select_server(server);
+            tryVerify(() => a.server_selected, 10000);
+            a.open_create_channel();
+            a.set_channel_type(true);
+            a.dialog_new_channel_name_changed("Lounge");
+            a.dialog_create_channel();
+            tryVerify(() => harness.row_values(a.voice_channels, "label").indexOf("Lounge") >= 0, 10000);
+            return {server: server, channel: harness.row_values(a.voice_channels, "id")[0]};
+        }
+
+        // `bridge`'s user opens the channel from the server's sidebar, which joins its room.
+        function open_lounge(bridge, w, ids) {
+            tryVerify(() => harness.row_values(bridge.servers, "id").indexOf(ids.server) >= 0, 15000, "the server is listed");
+            bridge.select_server(ids.server);
+            tryVerify(() => harness.row_values(bridge.voice_channels, "id").indexOf(ids.channel) >= 0, 10000);
+            bridge.select_channel(ids.channel);
+            tryVerify(() => button_label(w) === "Leave voice", 10000, "the room is joined");
+        }
+
+        function test_two_join_connect_see_each_other_and_one_leaves() {
+            two.open(main_window, root, "ann", "ben");
+            const ann = two.first, ben = two.second;
+            const a = harness.bridge, b = harness.second_bridge;
+            const ids = lounge();
+            const ann_lines = watch_status(a);
+            open_lounge(a, ann, ids);
+            tryVerify(() => ann_lines.length > 0, 10000);
+            compare(ann_lines[0], "Connecting voice…");
+            // Alone: the room's own line, and no volume panel.
+            tryCompare(a, "voice_status", "In voice · waiting for others…", 15000);
+            compare(text_of(ann, "ChatHeaderInfoB"), "· ann");
+            verify(!present(ann, "VoiceVolumePanel"));
+
+            open_lounge(b, ben, ids);
+            tryCompare(a, "voice_status", "Voice connected", 30000);
+            tryCompare(b, "voice_status", "Voice connected", 30000);
+            compare(text_of(ann, "ChatHeaderInfoA"), "Voice connected");
+            for (const w of [ann, ben])
+                tryVerify(() => text_of(w, "ChatHeaderInfoB") === "· ann, ben", 10000, "both names");
+            for (const [w, other] of [[ann, "ben"], [ben, "ann"]]) {
+                tryVerify(() => two.find_all(w.contentItem, "VoiceVolumeRow").length === 1, 10000);
+                compare(two.find_all(w.contentItem, "VoiceVolumeRow")[0].name, other);
+            }
+            compare(a.chat_error, "");
+            waitForRendering(ann.contentItem);
+            harness.screenshot(ann, "voice-room-road-connected");
+
+            // Ben leaves: his room goes at once; Ann's last link goes with him, and her line stops
+            // claiming a connection.
+            b.leave_voice();
+            tryVerify(() => button_label(ben) === "Join voice", 10000, "Ben is out");
+            compare(b.voice_status, "");
+            tryVerify(() => text_of(ann, "ChatHeaderInfoB") === "· ann", 15000, "only Ann is left");
+            tryCompare(a, "voice_status", "In voice · waiting for others…", 15000);
+            verify(!present(ann, "VoiceVolumePanel"));
+            compare(button_label(ann), "Leave voice");
+        }
+    }
+}
