@@ -28,6 +28,7 @@
 #include "platform/url_scheme.hpp"
 #include "tasks/update_check.hpp"
 #include "ui/desktop_qt.hpp"
+#include "ui/images/bundled_images.hpp"
 #include "ui/fonts.hpp"
 #include "util/log.hpp"
 
@@ -149,6 +150,7 @@ int main(int argc, char* argv[]) {
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));  // the client's own module, in the resources
     engine.addImageProvider(QString::fromLatin1(q::ui::image_provider_id), bridge.make_image_provider());
+    engine.addImageProvider(QString::fromLatin1(q::ui::bundled_images_id), new q::ui::BundledImages);
     engine.setInitialProperties({{QStringLiteral("bridge"), QVariant::fromValue(&bridge.window())}});
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Quorvane/ui/main/Main.qml")));
     auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
@@ -175,15 +177,23 @@ int main(int argc, char* argv[]) {
     const auto later = q::media::DeviceLayer::Later;
     q::app::WindowObserver observer(window, q::ui::deliver_to(&bridge), std::make_shared<q::ui::QtDesktop>(later),
                                     std::make_shared<q::media::QtAudioHost>(later));
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [] { q::media::bring_up_audio_devices(); },
-                     static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     observer.apply_update = [](const q::ApplyUpdateRequest& update) {
         q::update_check::apply_update(q::update_check::configured_settings(), update.path, update.restart);
     };
-    // The tray lives on the UI thread; its reports reach the loop like any other message.
-    q::app::TrayIcon tray(
-        [tx](q::app::TrayReport r) { return tx.send(q::ResultMsg{q::msg::TrayEventReceived{tray_event(std::move(r))}}); },
-        [&observer] { return observer.unread(); });
+    // The tray lives on the UI thread; its reports reach the loop like any other message. Its
+    // menu, artwork and icon are nothing the window shows: they come up after the first frame too.
+    std::optional<q::app::TrayIcon> tray;
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [&tray, &observer, tx] {
+            q::media::bring_up_audio_devices();
+            tray.emplace(
+                [tx](q::app::TrayReport r) {
+                    return tx.send(q::ResultMsg{q::msg::TrayEventReceived{tray_event(std::move(r))}});
+                },
+                [&observer] { return observer.unread(); });
+        },
+        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     q::app::NetworkThread network(*api_url, std::move(start_files), std::move(rx), tx, observer);
 
     window->show();

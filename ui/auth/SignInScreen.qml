@@ -127,7 +127,7 @@ Rectangle {
                     clip: true
                     Image {
                         anchors.fill: parent
-                        source: "qrc:/qt/qml/Quorvane/ui/auth/banner.png"
+                        source: "image://bundled/ui/auth/banner.png"
                         fillMode: Image.PreserveAspectCrop
                         // Decoded at the size it is shown (the file is 1983 × 793): 6 MB less at start,
                         // and no large picture to scale down in every frame.
