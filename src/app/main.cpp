@@ -5,6 +5,9 @@
 #include <QUrl>
 
 #include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -80,6 +83,12 @@ void choose_renderer(const std::optional<std::string>& stored) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+#if defined(__GLIBC__)
+    // Blocks of 128 KiB and more are mapped and given back when freed. glibc otherwise raises this
+    // limit to the largest block freed so far, and the start-up's large passing buffers then stay
+    // in the heap for good: about 18 MB at the first frame.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     const std::span<const char* const> args(argv + (argc > 0 ? 1 : 0), argc > 0 ? argc - 1 : 0);
     const auto link = q::app::deep_link_arg(args);
     const auto exe = executable_path();

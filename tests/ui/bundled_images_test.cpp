@@ -37,6 +37,7 @@ TEST(BundledImages, ServesTheModulesPicturesAtTheSizeAsked) {
     // The banner is 1983 x 793; the sign-in card shows it cropped to 420 x 118.
     const Case cases[] = {
         {"ui/auth/banner.png", {420, 118}, {420, 167}, {1983, 793}},
+        {"ui/auth/banner_card.png", {420, 118}, {420, 168}, {840, 336}},  // the sign-in card's copy
         {"ui/auth/banner.png", {}, {1983, 793}, {1983, 793}},
         {"ui/auth/banner.png", {4000, 2000}, {1983, 793}, {1983, 793}},  // never enlarged
         {"ui/auth/missing.png", {420, 118}, {0, 0}, {0, 0}},
