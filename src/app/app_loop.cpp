@@ -65,7 +65,7 @@ AppLoop::~AppLoop() = default;
 
 void AppLoop::after_effect(Effect effect) {
     rt::run_effect(std::move(effect), tx_, tasks_);
-    auto wanted = subscriptions(state_, tx_, subscriptions::shipped_timing, observer_.restore_backoff());
+    auto wanted = subscriptions(state_, tx_, subscriptions::shipped_timing, observer_.restore_backoff(), observer_.camera());
     rt::reconcile_subscriptions(running_, std::move(wanted), tasks_, restarts_);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/desktop.hpp"
+#include "platform/invite_camera.hpp"
 #include "rt/subscriptions/connection_watch.hpp"
 #include "state/app_state.hpp"
 
@@ -29,6 +30,9 @@ public:
     virtual platform::DesktopHandle desktop() { return nullptr; }
     //! The audio devices the state records voice notes from; none without a device layer.
     virtual platform::AudioHostHandle audio() { return nullptr; }
+    //! The camera the invite scanner scans with, asked whenever the subscriptions are built;
+    //! none without a camera layer.
+    virtual platform::InviteCameraHandle camera() { return nullptr; }
     //! The waits between the tries of a restore that could not reach the backend.
     virtual subscriptions::RestoreBackoff restore_backoff() { return subscriptions::shipped_restore_backoff; }
 };

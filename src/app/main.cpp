@@ -20,7 +20,9 @@
 #include "app/tray_icon.hpp"
 #include "app/window_hooks.hpp"
 #include "ui/bridge/ui_bridge.hpp"
+#include "media/devices/camera_scan.hpp"
 #include "media/devices/qt_audio_host.hpp"
+#include "media/devices/qt_camera.hpp"
 #include "media/devices/sound_player.hpp"
 #include "platform/data_dir.hpp"
 #include "app/app_loop.hpp"
@@ -186,6 +188,8 @@ int main(int argc, char* argv[]) {
     const auto later = q::media::DeviceLayer::Later;
     q::app::WindowObserver observer(window, q::ui::deliver_to(&bridge), std::make_shared<q::ui::QtDesktop>(later),
                                     std::make_shared<q::media::QtAudioHost>(later));
+    // The invite scanner's camera: Qt Multimedia's first camera, read by ZXing.
+    observer.use_camera(std::make_shared<q::media::CameraScanner>(std::make_shared<q::media::QtCameraSource>(later)));
     observer.apply_update = [](const q::ApplyUpdateRequest& update) {
         q::update_check::apply_update(q::update_check::configured_settings(), update.path, update.restart);
     };

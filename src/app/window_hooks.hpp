@@ -39,6 +39,9 @@ public:
     void ui_request(UiRequest request) override;
     platform::DesktopHandle desktop() override { return desktop_; }
     platform::AudioHostHandle audio() override { return audio_; }
+    platform::InviteCameraHandle camera() override { return camera_; }
+    //! The invite scanner's camera; set before the loop starts.
+    void use_camera(platform::InviteCameraHandle camera) { camera_ = std::move(camera); }
     //! Installs a downloaded update; run on the UI thread ahead of the quit that follows it.
     std::function<void(const ApplyUpdateRequest&)> apply_update;
 
@@ -47,6 +50,7 @@ private:
     ui::SnapshotPublisher publisher_;
     platform::DesktopHandle desktop_;
     platform::AudioHostHandle audio_;
+    platform::InviteCameraHandle camera_;
 };
 
 }  // namespace quorvane::app

@@ -11,7 +11,7 @@ runtime::Task<void> run_task(runtime::Task<StateMsg> task, AppSender tx) {
 }
 
 void run_effect(Effect effect, const AppSender& tx, const runtime::Executor& ex) {
-    if (auto* job = std::get_if<Job>(&effect.kind)) {
+    if (auto* job = effect.job()) {
         runtime::spawn(ex, run_task(tasks::run_job(std::move(*job)), tx));
     } else if (auto* list = std::get_if<std::vector<Effect>>(&effect.kind)) {
         for (auto& e : *list) run_effect(std::move(e), tx, ex);

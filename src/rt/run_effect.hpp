@@ -1,7 +1,7 @@
 #pragma once
 // The effect runner: starts the tasks a reducer step asked for.
 #include "runtime/asio.hpp"
-#include "state/effect.hpp"
+#include "state/job.hpp"
 
 namespace quorvane::rt {
 

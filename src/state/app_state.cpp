@@ -4,7 +4,8 @@
 #include <utility>
 
 #include "platform/sound_requests.hpp"
-
+#include "state/jobs/connection.hpp"
+#include "state/jobs/crypto.hpp"
 
 namespace quorvane {
 

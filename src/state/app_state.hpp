@@ -29,12 +29,20 @@
 #include "platform/voice_note_recorder.hpp"
 #include "records/admin_records.hpp"
 #include "records/call_media.hpp"
+#include "records/call_records.hpp"
+#include "records/channel_records.hpp"
+#include "records/conversation_records.hpp"
+#include "records/friend_records.hpp"
+#include "records/member_records.hpp"
 #include "records/message_records.hpp"
 #include "records/report_bot_records.hpp"
 #include "records/people_records.hpp"
+#include "records/request_records.hpp"
+#include "records/server_records.hpp"
 #include "records/user_records.hpp"
 #include "runtime/sender.hpp"
 #include "state/effect.hpp"
+#include "state/social_stats.hpp"
 
 namespace quorvane {
 

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "state/jobs/conversations.hpp"
+#include "state/jobs/crypto.hpp"
 #include "state/read_typing_effects.hpp"
 
 namespace quorvane {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "state/jobs/crypto.hpp"
+#include "state/jobs/messages.hpp"
 
 namespace quorvane {
 

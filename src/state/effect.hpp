@@ -2,50 +2,39 @@
 // What a reducer step asks for next. An effect is data: each task is a request that names the
 // task and owns its captures, and the effect runner turns it into the running task. So the
 // reducer stays below the tasks it starts, and a test can read which tasks a step asked for.
-#include <utility>
+//
+// The job itself is held by pointer: a reducer file builds, batches and returns effects knowing
+// only its own area's jobs and messages, and only the files that start or read a job see every
+// job type (state/job.hpp). Completing those types is what made each reducer file heavy.
+#include <memory>
 #include <variant>
 #include <vector>
 
-#include "state/jobs/admin.hpp"
-#include "state/jobs/calls.hpp"
-#include "state/jobs/connection.hpp"
-#include "state/jobs/conversations.hpp"
-#include "state/jobs/crypto.hpp"
-#include "state/jobs/messages.hpp"
-#include "state/jobs/friends.hpp"
-#include "state/jobs/prefs.hpp"
-#include "state/jobs/servers.hpp"
-#include "state/jobs/settings.hpp"
-#include "state/jobs/update.hpp"
-#include "state/msg/state_msg.hpp"
-
 namespace quorvane {
 
-namespace job {
-//! Delivers a ready message as a task result: it reaches the app channel behind the messages
-//! already waiting, so a follow-up is never handled inside the step that made it.
-struct Emit { StateMsg msg; };
-}  // namespace job
+struct Job;
 
-//! One task request; areas add their own variant as their tasks are built.
-using JobVariant = std::variant<job::Emit, ConnectionJob, SettingsJob, CryptoJob, ConversationJob, AdminJob, MessageJob,
-                                FriendsJob, PrefsJob, ServersJob, UpdateJob, CallsJob>;
+//! Owns one task request; copies are deep. Never empty except after a move.
+class JobBox {
+public:
+    explicit JobBox(Job job);
+    JobBox(const JobBox& other);
+    JobBox(JobBox&&) noexcept;
+    JobBox& operator=(const JobBox& other);
+    JobBox& operator=(JobBox&&) noexcept;
+    ~JobBox();
 
-//! A class rather than an alias for the reason StateMsg is one: its moves and destruction are
-//! compiled once, in effect.cpp.
-struct Job : JobVariant {
-    using JobVariant::JobVariant;
-    Job(const Job&);
-    Job(Job&&) noexcept;
-    Job& operator=(const Job&);
-    Job& operator=(Job&&) noexcept;
-    ~Job();
+    Job& operator*() const { return *job_; }
+    Job* operator->() const { return job_.get(); }
+
+private:
+    std::unique_ptr<Job> job_;
 };
 
-//! Its special members are out of line (effect.cpp) like Job's, so a reducer that returns one
-//! does not compile the destruction of every job.
+//! Its special members are out of line (effect.cpp), so a reducer that returns one does not
+//! compile the destruction of every job.
 struct Effect {
-    std::variant<std::monostate, Job, std::vector<Effect>> kind;
+    std::variant<std::monostate, JobBox, std::vector<Effect>> kind;
 
     Effect();
     Effect(const Effect&);
@@ -55,14 +44,22 @@ struct Effect {
     ~Effect();
 
     static Effect none();
-    static Effect task(Job job);
+    //! One task. `AreaJob` is one of Job's alternatives (an area's job variant or `job::Emit`)
+    //! or Job itself; effect.cpp builds the Job, so a caller needs only its own area's jobs.
+    template <class AreaJob>
+    static Effect task(AreaJob job);
     //! Elements run in list order; a `none` among them stays and does nothing.
     static Effect batch(std::vector<Effect> effects);
 
     bool is_none() const { return kind.index() == 0; }
+    //! The task asked for; none when the effect is empty or a list.
+    Job* job();
+    const Job* job() const;
 };
 
-//! The follow-up `msg` as a task of its own.
-Effect emit_message(StateMsg msg);
+//! The follow-up `msg` as a task of its own. `AreaMsg` is one of StateMsg's alternatives (an
+//! area's message variant) or StateMsg itself, so a caller needs only the area it sends to.
+template <class AreaMsg>
+Effect emit_message(AreaMsg msg);
 
 }  // namespace quorvane

@@ -1,5 +1,7 @@
 #include "state/image_effects.hpp"
 
+#include "state/jobs/friends.hpp"
+#include "state/msg/results.hpp"
 #include "util/log.hpp"
 #include "util/url_origin.hpp"
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "state/app_state.hpp"
+#include "state/msg/results.hpp"
 
 namespace quorvane {
 

@@ -1,5 +1,7 @@
 #include "state/read_typing_effects.hpp"
 
+#include "state/jobs/conversations.hpp"
+
 namespace quorvane {
 
 Effect mark_read_effect(const AppState& state, std::string conversation_id) {

@@ -1,34 +1,5 @@
-list(APPEND QUORVANE_CORE_SOURCES
-  src/state/app_state.cpp
-  src/state/effect.cpp
-  src/state/msg/state_msg.cpp
-  src/state/read_typing_effects.cpp
-  src/state/conversation_ops.cpp
-  src/state/image_effects.cpp
-  src/state/conversation_opening.cpp
-  src/state/update/reduce.cpp
-  src/state/update/peer_links.cpp
-  src/state/update/connection.cpp
-  src/state/update/conversations.cpp
-  src/state/update/messages.cpp
-  src/state/update/composer.cpp
-  src/state/update/voice_notes.cpp
-  src/state/update/links.cpp
-  src/state/update/results.cpp
-  src/state/update/window.cpp
-  src/state/update/dismiss.cpp
-  src/state/update/search.cpp
-  src/state/update/message_lifetime.cpp
-  src/state/update/friends.cpp
-  src/state/update/friends_lists.cpp
-  src/state/update/profile_card.cpp
-  src/state/update/privacy.cpp
-  src/state/update/calls.cpp
-  src/state/update/settings.cpp
-  src/state/update/crypto.cpp
-  src/state/update/admin.cpp
-  src/state/update/bots.cpp
-  src/state/update/user_settings.cpp
-  src/state/update/servers.cpp
-  src/state/update/roles.cpp
-)
+# Every file of the reducer layer (the areas' messages and jobs, the reducers, the rules): a new
+# file joins by being there. CONFIGURE_DEPENDS makes the build look for added files again.
+file(GLOB_RECURSE quorvane_state_sources CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/state/*.cpp)
+list(APPEND QUORVANE_CORE_SOURCES ${quorvane_state_sources})

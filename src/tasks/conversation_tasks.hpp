@@ -3,7 +3,7 @@
 // hands back, with it, what the reducer needs to open the conversation; the read mark, the typing
 // signal, the storage switch's load and the live link's invite.
 #include "runtime/asio.hpp"
-#include "state/effect.hpp"
+#include "state/job.hpp"
 
 namespace quorvane::tasks {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "runtime/asio.hpp"
-#include "state/effect.hpp"
+#include "state/job.hpp"
 
 namespace quorvane::tasks {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The running task behind each task request of an effect.
 #include "runtime/asio.hpp"
-#include "state/effect.hpp"
+#include "state/job.hpp"
 
 namespace quorvane::tasks {
 

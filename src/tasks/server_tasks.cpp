@@ -90,8 +90,11 @@ StateMsg overwrites(const C& c, O o) {
         return roles(std::move(loaded));
     }
     for (const auto& item : api::value_array_items(std::move(*o))) {
-        const auto* type = api::value_field(item, "targetType");
-        if (!type || *type != api::BackendValue("role")) continue;
+        // Read as text rather than compared with a temporary value: g++ 12 at -O2 took that
+        // temporary's destruction for a free of a stack object (-Wfree-nonheap-object).
+        const auto* field = api::value_field(item, "targetType");
+        const std::string* type = field ? field->as_string() : nullptr;
+        if (!type || *type != "role") continue;
         loaded.overwrites.push_back({api::value_text(item, "targetId"), mask_of(item, "allow"), mask_of(item, "deny")});
     }
     return roles(std::move(loaded));

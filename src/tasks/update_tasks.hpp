@@ -1,7 +1,7 @@
 #pragma once
 // The self-update's check and download, as the task the reducer starts on `CheckForUpdates`.
 #include "runtime/asio.hpp"
-#include "state/effect.hpp"
+#include "state/job.hpp"
 
 namespace quorvane::tasks {
 

@@ -40,12 +40,12 @@ TEST(AppStateCreate, NoFilesGiveTheStartValues) {
     const auto* batch = std::get_if<std::vector<q::Effect>>(&first.kind);
     ASSERT_TRUE(batch);
     ASSERT_EQ(batch->size(), 2u);
-    const auto* job = std::get_if<q::Job>(&(*batch)[0].kind);
+    const auto* job = (*batch)[0].job();
     ASSERT_TRUE(job);
     const auto* connect = std::get_if<q::job::Connect>(&std::get<q::ConnectionJob>(*job));
     ASSERT_TRUE(connect);
     EXPECT_EQ(connect->api_url, "http://127.0.0.1:1");
-    const auto* read = std::get_if<q::Job>(&(*batch)[1].kind);
+    const auto* read = (*batch)[1].job();
     ASSERT_TRUE(read);
     EXPECT_TRUE(std::holds_alternative<q::job::LoadSavedSession>(std::get<q::CryptoJob>(*read)));
 }

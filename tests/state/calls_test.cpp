@@ -45,7 +45,7 @@ q::api::MyCall ringing_from_bob() { return {"call-7", false, "ringing", "Bob", "
 
 // The call request an effect asks for, if it is one.
 std::optional<q::job::Call<q::CallsTask>> call_request(const q::Effect& e) {
-    const auto* job = std::get_if<q::Job>(&e.kind);
+    const auto* job = e.job();
     const auto* calls = job ? std::get_if<q::CallsJob>(job) : nullptr;
     if (!calls) return std::nullopt;
     return std::get<q::job::Call<q::CallsTask>>(*calls);
@@ -114,7 +114,7 @@ TEST(CallReducer, RingingPlaysOnceAndAcceptStartsTheCalleeSession) {
     q::AppState s = signed_in();
     const q::Effect first = loaded(s, ringing_from_bob());
     // The notification goes out once, not for every report of the same ringing call.
-    const auto* job = std::get_if<q::Job>(&first.kind);
+    const auto* job = first.job();
     const auto* messages = job ? std::get_if<q::MessageJob>(job) : nullptr;
     const auto* notify = messages ? std::get_if<q::job::Notify>(messages) : nullptr;
     ASSERT_TRUE(notify);

@@ -36,7 +36,7 @@ TEST(DeepLink, ALinkBeforeTheClientWaitsForServerConnected) {
     q::Effect e = q::update::reduce(s, q::ConnectionMsg{msg::ServerConnected{handle}});
     EXPECT_EQ(s.connection.client, handle);
     EXPECT_FALSE(s.links.pending_link);
-    const auto* job = std::get_if<q::Job>(&e.kind);
+    const auto* job = e.job();
     ASSERT_TRUE(job);
     const auto& emitted = std::get<q::job::Emit>(*job).msg;
     EXPECT_EQ(std::get<msg::OpenLink>(std::get<q::LinksMsg>(emitted)).link, "ozmira://join/abc");

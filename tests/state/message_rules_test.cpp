@@ -104,7 +104,7 @@ std::vector<Job> jobs_of(const q::Effect& e) {
     flatten(e, all);
     std::vector<Job> out;
     for (const auto* x : all) {
-        const auto* job = std::get_if<q::Job>(&x->kind);
+        const auto* job = x->job();
         if (!job) continue;
         std::visit(
             [&](const auto& area) {

@@ -50,7 +50,7 @@ TEST(MessageSearch, SearchesFromTwoBytesWithTheQueryAsTyped) {
         // Below two bytes the hits go at once; above, they stay until the answer comes.
         EXPECT_EQ(s.search.message_search_results.size(), c.searches ? 1u : 0u) << c.typed;
         if (!c.searches) continue;
-        const auto& job = std::get<q::job::Call<q::MessageTask>>(std::get<q::MessageJob>(std::get<q::Job>(e.kind)));
+        const auto& job = std::get<q::job::Call<q::MessageTask>>(std::get<q::MessageJob>(*std::get<q::JobBox>(e.kind)));
         EXPECT_EQ(job.task, q::MessageTask::SearchMessages);
         EXPECT_EQ(job.value, c.typed);  // the result names the query it answers
         EXPECT_EQ(job.args, (q::api::BackendObject{{"sessionToken", "tok"}, {"query", c.typed}}));

@@ -94,7 +94,7 @@ TEST(PeerLinksReducer, AnInviteIsPublishedWithTheDirectConversationOnly) {
     Signed t;
     auto effect = t.event("p1", peer::ev::InviteReady{"ts1:abc", 1'700'000'000'000});
     EXPECT_EQ(t.s.peer.peer_link_status["p1"], "Publishing invite…");
-    const auto& job = std::get<q::ConversationJob>(std::get<q::Job>(effect.kind));
+    const auto& job = std::get<q::ConversationJob>(*std::get<q::JobBox>(effect.kind));
     const auto& publish = std::get<q::job::Call<q::ConversationTask>>(job);
     EXPECT_EQ(publish.task, q::ConversationTask::PublishInvite);
     EXPECT_EQ(publish.target_id, "p1");  // the result names the peer
@@ -105,7 +105,7 @@ TEST(PeerLinksReducer, AnInviteIsPublishedWithTheDirectConversationOnly) {
 
     // No direct conversation with the peer: the failure goes round as a publication result.
     auto refused = t.event("p9", peer::ev::InviteReady{"ts1:abc", 1});
-    const auto& emitted = std::get<q::job::Emit>(std::get<q::Job>(refused.kind));
+    const auto& emitted = std::get<q::job::Emit>(*std::get<q::JobBox>(refused.kind));
     auto step = q::update::reduce(t.s, emitted.msg);
     EXPECT_TRUE(step.is_none());
     EXPECT_EQ(t.s.peer.peer_link_status["p9"], "Invite publish failed: no direct conversation yet");
@@ -204,7 +204,7 @@ TEST(PeerLinksReducer, ReceivedTextsPhotosAndTheClearRequest) {
     Signed t;
     t.s.window.window_visible = false;
     auto effect = t.event("p1", peer::ev::TextReceived{"hey @Me look"});
-    const auto& note = std::get<q::job::Notify>(std::get<q::MessageJob>(std::get<q::Job>(effect.kind)));
+    const auto& note = std::get<q::job::Notify>(std::get<q::MessageJob>(*std::get<q::JobBox>(effect.kind)));
     EXPECT_EQ(note.summary, "Pat mentioned you");
     t.event("stranger", peer::ev::TextReceived{"who?"});
     EXPECT_EQ(t.s.peer.live_messages["stranger"][0].author_name, "Peer");

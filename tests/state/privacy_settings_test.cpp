@@ -60,7 +60,7 @@ fx::Json user_of(LoopHarness& h, const std::string& id) {
 }
 
 const q::job::SetPrivacyFlag* privacy_job(const q::Effect& e) {
-    const auto* job = std::get_if<q::Job>(&e.kind);
+    const auto* job = e.job();
     const auto* area = job ? std::get_if<q::SettingsJob>(job) : nullptr;
     return area ? std::get_if<q::job::SetPrivacyFlag>(area) : nullptr;
 }
@@ -369,7 +369,7 @@ TEST(Privacy, SidebarSectionsEmptyTheirFiltersAndOpenTheConsole) {
         ASSERT_EQ(batch->size(), 2u);
         // Counters first, then the queue.
         auto area = [](const q::Effect& x) {
-            return std::get<q::AdminMsg>(std::get<q::job::Emit>(std::get<q::Job>(x.kind)).msg).index();
+            return std::get<q::AdminMsg>(std::get<q::job::Emit>(*std::get<q::JobBox>(x.kind)).msg).index();
         };
         EXPECT_EQ(area((*batch)[0]), q::AdminMsg(msg::LoadAdminStats{}).index());
         EXPECT_EQ(area((*batch)[1]), q::AdminMsg(msg::LoadReports{}).index());
@@ -407,7 +407,7 @@ TEST(Privacy, ThePerChatSwitchShowsTheBackendsRefusalAndStays) {
     EXPECT_TRUE(s.conversations.conversation_store);  // nothing changes before the reply
 
     // The task against the backend: the per-chat switch is refused, and the refusal is shown.
-    auto task = q::tasks::run_job(std::get<q::Job>(std::move(e.kind)));
+    auto task = q::tasks::run_job(std::move(*std::get<q::JobBox>(e.kind)));
     auto result = q::runtime::asio::co_spawn(s.connection.client->executor, std::move(task),
                                              q::runtime::asio::use_future);
     q::update::reduce(s, result.get());

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "held_camera.hpp"
 #include "loop_harness.hpp"
 #include "scripted_desktop.hpp"
 #include "routes_conv.hpp"
@@ -212,12 +213,16 @@ TEST(ServersLoop, CreateChannelsInviteJoinKickAndJoinByCopiedLink) {
     EXPECT_EQ(fx::Json::parse(last_join->body).value("inviteCode", ""), code);
 }
 
-// The invite scanner over the add-server dialog, fed what its camera would report: pictures
-// replace each other, a failure drops the picture and stays until the next opening, and a read
-// code closes the scanner and joins with it as "Join" would.
+// The invite scanner over the add-server dialog, fed what its camera would report (the camera
+// itself shows nothing): pictures replace each other, a failure drops the picture and stays until
+// the next opening, and a read code closes the scanner and joins with it as "Join" would; what
+// the camera reports after the scanner closed changes nothing.
 TEST(ServersLoop, InviteScannerStatesAndAJoinByAReadCode) {
     LoopHarness ann(world_of({{{"u-ann", "ann", "pw-ann"}}, {{"u-ben", "ben", "pw-ben"}}}));
-    LoopHarness ben(client_of(ann));
+    auto camera = std::make_shared<q::testing::HeldCamera>();
+    auto ben_options = client_of(ann);
+    ben_options.camera = camera;
+    LoopHarness ben(ben_options);
     ASSERT_TRUE(sign_in(ann, "ann", "pw-ann"));
     ASSERT_TRUE(sign_in(ben, "ben", "pw-ben"));
     post(ann, msg::NewServerNameChanged{"Harbor"});
@@ -247,6 +252,17 @@ TEST(ServersLoop, InviteScannerStatesAndAJoinByAReadCode) {
     // Closing and opening again starts without the failure; the dialog beneath keeps its code.
     post(ben, msg::DialogAction3{});
     ASSERT_TRUE(ben.wait_for([](const q::AppState& s) { return !s.servers.scan_open && !s.servers.scan_error; }));
+    // Reports that were on their way when the scanner closed: no picture, no failure, no join.
+    post(ben, msg::InviteScanEvent1{{7}});
+    post(ben, msg::InviteScanned{"quorvane://invite/" + code});
+    post(ben, msg::InviteScanEvent2{"camera read failed repeatedly: late"});
+    settle(ben);
+    EXPECT_TRUE(ben.read([](const q::AppState& s) {
+        return !s.servers.scan_frame && !s.servers.scan_error && s.servers.join_code == "typed" && s.servers.add_server_open;
+    }));
+    EXPECT_EQ(std::ranges::count_if(ann.backend().requests(),
+                                    [](const fx::RecordedRequest& r) { return r.target == "/servers/join"; }),
+              0);
     post(ben, msg::DialogAction2{});
     ASSERT_TRUE(ben.wait_for([](const q::AppState& s) { return s.servers.scan_open; }));
     EXPECT_TRUE(ben.read([](const q::AppState& s) {
@@ -259,6 +275,9 @@ TEST(ServersLoop, InviteScannerStatesAndAJoinByAReadCode) {
         return !s.servers.scan_open && !s.servers.add_server_open && s.servers.join_code.empty();
     }));
     EXPECT_TRUE(store(ann, [&](fx::ServersState& s) { return is_member(s, server_id, "u-ben"); }));
+    // Each opening ran the camera once, and every closing stopped it.
+    EXPECT_TRUE(ben.wait_for([&](const q::AppState&) { return camera->stopped == 2; }));
+    EXPECT_EQ(camera->started, 2);
 }
 
 namespace {

@@ -40,7 +40,7 @@ struct Signed {
 };
 
 const q::job::Call<q::ServerTask>* call_of(const q::Effect& e) {
-    const auto* job = std::get_if<q::Job>(&e.kind);
+    const auto* job = e.job();
     if (!job) return nullptr;
     const auto* area = std::get_if<q::ServersJob>(job);
     return area ? std::get_if<q::job::Call<q::ServerTask>>(area) : nullptr;
@@ -96,7 +96,7 @@ TEST(ServersReducer, SelectChannelOpensItWithItsBatchInOrder) {
     ASSERT_EQ(batch->size(), 5u);
     using Task = q::ConversationTask;
     auto conversation_call = [&](std::size_t i) {
-        return std::get<q::job::Call<Task>>(std::get<q::ConversationJob>(std::get<q::Job>((*batch)[i].kind)));
+        return std::get<q::job::Call<Task>>(std::get<q::ConversationJob>(*std::get<q::JobBox>((*batch)[i].kind)));
     };
     auto conversation_of = [](const q::job::Call<Task>& c) { return *c.args.at("conversationId").as_string(); };
     const auto typing = conversation_call(0);
@@ -108,7 +108,7 @@ TEST(ServersReducer, SelectChannelOpensItWithItsBatchInOrder) {
     EXPECT_EQ(conversation_call(2).task, Task::MarkRead);
     EXPECT_EQ(conversation_of(conversation_call(2)), "c-voice");
     EXPECT_FALSE((*batch)[3].is_none());
-    const auto& join = std::get<q::job::Emit>(std::get<q::Job>((*batch)[4].kind)).msg;
+    const auto& join = std::get<q::job::Emit>(*std::get<q::JobBox>((*batch)[4].kind)).msg;
     EXPECT_TRUE(std::holds_alternative<msg::JoinVoice>(std::get<q::CallsMsg>(join)));
 
     // In that room already, the channel only opens again; another voice room is joined anew.
@@ -325,7 +325,7 @@ TEST(ServersReducer, ANewServerIconIsFetchedAtOnce) {
         pending.pop_back();
         if (const auto* list = std::get_if<std::vector<q::Effect>>(&e->kind))
             for (const auto& inner : *list) pending.push_back(&inner);
-        if (const auto* job = std::get_if<q::Job>(&e->kind))
+        if (const auto* job = e->job())
             if (const auto* area = std::get_if<q::FriendsJob>(job))
                 if (const auto* d = std::get_if<q::job::DownloadImage>(area)) downloads.push_back(d->url);
     }

@@ -44,7 +44,7 @@ std::optional<J> job_of(const q::Effect& e) {
         }
         return std::nullopt;
     }
-    const auto* j = std::get_if<q::Job>(&e.kind);
+    const auto* j = e.job();
     const auto* area = j ? std::get_if<q::ConnectionJob>(j) : nullptr;
     const auto* job = area ? std::get_if<J>(area) : nullptr;
     return job ? std::optional<J>(*job) : std::nullopt;

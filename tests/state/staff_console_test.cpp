@@ -38,14 +38,14 @@ q::api::AdminUser user(std::string id, std::string role = "user", bool banned = 
 // The follow-up message an effect emits, if it is one.
 template <class M>
 const M* emitted(const q::Effect& e) {
-    const auto* job = std::get_if<q::Job>(&e.kind);
+    const auto* job = e.job();
     const auto* emit = job ? std::get_if<q::job::Emit>(job) : nullptr;
     const auto* area = emit ? std::get_if<q::AdminMsg>(&emit->msg) : nullptr;
     return area ? std::get_if<M>(area) : nullptr;
 }
 
 const q::job::SetUserRestriction* restriction(const q::Effect& e) {
-    const auto* job = std::get_if<q::Job>(&e.kind);
+    const auto* job = e.job();
     const auto* admin = job ? std::get_if<q::AdminJob>(job) : nullptr;
     return admin ? std::get_if<q::job::SetUserRestriction>(admin) : nullptr;
 }
@@ -341,7 +341,7 @@ TEST(StaffConsole, ARepeatWaitsUntilTheFirstHasAnswered) {
         {"role", msg::AdminSetRole{"u1", "admin"}, msg::AdminRoleSet{std::nullopt, "u1"}},
         {"report", msg::ResolveReport{"r1", "dismiss"}, msg::ResolveReportDone{"Report not found", "r1"}},
     };
-    const auto starts = [](const q::Effect& e) { return std::holds_alternative<q::Job>(e.kind) && !emitted<msg::LoadReports>(e); };
+    const auto starts = [](const q::Effect& e) { return e.job() != nullptr && !emitted<msg::LoadReports>(e); };
     for (const auto& c : cases) {
         q::AppState s = signed_in_state();
         s.admin.admin_users = {user("u1"), user("u2")};

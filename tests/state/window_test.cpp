@@ -216,7 +216,7 @@ TEST(Tick, TheHeartbeatSendsTheStatusOnlyWhenThereIsOne) {
         const q::Effect e = q::update::reduce(s, window(msg::Tick{}));
         const auto* batch = std::get_if<std::vector<q::Effect>>(&e.kind);
         ASSERT_TRUE(batch && !batch->empty()) << status;
-        const auto& prefs = std::get<q::PrefsJob>(std::get<q::Job>(batch->front().kind));
+        const auto& prefs = std::get<q::PrefsJob>(*std::get<q::JobBox>(batch->front().kind));
         const auto& beat = std::get<q::job::Call<q::PrefsTask>>(prefs);
         EXPECT_EQ(beat.task, q::PrefsTask::Heartbeat);
         q::api::BackendObject sent{{"sessionToken", "tok"}, {"activity", ""}};

@@ -1,5 +1,6 @@
 // Snapshots written into the window: the home screen's sections, counters, panels and lists.
 #include "crypto/stores/local_settings.hpp"
+#include "media/devices/camera_scan.hpp"
 #include "ui/bridge/ui_bridge.hpp"
 #include "util/time_text.hpp"
 
@@ -920,6 +921,24 @@ TEST(WindowSync, TheInviteQrKeepsItsPictureWhileTheCodeStays) {
     f.apply(s);
     EXPECT_FALSE(f.w().server_invite_qr_shown());
     EXPECT_EQ(f.w().server_invite_qr(), "");
+}
+
+// The QR code holds the very link "Copy link" copies, read back by the scanner's decoder.
+TEST(WindowSync, TheInviteQrHoldsTheCopiedLink) {
+    Fixture f;
+    auto s = signed_in();
+    api::Server server = guild();
+    server.invite_code = "Cove-Code7";
+    s.servers.servers = {server};
+    s.servers.selected_server_id = "s1";
+    s.servers.invite_qr_shown = true;
+    f.apply(s);
+    const QString url = f.w().server_invite_qr();
+    const QString prefix = QStringLiteral("image://") + QString::fromLatin1(ui::image_provider_id) + "/";
+    ASSERT_TRUE(url.startsWith(prefix)) << url.toStdString();
+    const QImage picture = f.bridge.shelf()->take(url.mid(prefix.size()));
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(q::media::read_qr_code(picture), std::optional<std::string>("ozmira://join/Cove-Code7"));
 }
 
 // The volume sliders reach the state through the loop and come back as the window's volume. The

@@ -10,4 +10,5 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/rt/subscriptions/typing.cpp
   src/rt/subscriptions/group_keys.cpp
   src/rt/subscriptions/peer_session.cpp
+  src/rt/subscriptions/qr_scan.cpp
 )

@@ -11,6 +11,7 @@
 #include "crypto/group_key_use.hpp"
 #include "rt/subscriptions/live_lists.hpp"
 #include "rt/subscriptions/peer_session.hpp"
+#include "rt/subscriptions/qr_scan.hpp"
 #include "rt/subscriptions/typing.hpp"
 #include "rt/subscriptions/timers.hpp"
 #include "state/rules/live_scopes.hpp"
@@ -38,6 +39,7 @@ struct Builder {
     const AppState& state;
     const AppSender& tx;
     const subscriptions::LiveTiming& timing;
+    const platform::InviteCameraHandle& camera;
     std::vector<rt::Subscription> out;
 
     void live(std::string_view prefix, std::string scope = {}) {
@@ -108,6 +110,10 @@ struct Builder {
         }
         out.push_back({"my-call-subscription", subscriptions::watch_my_call(state.connection.client, tx, timing)});
         out.push_back({"tick", tick_timer(tx)});
+        // The camera runs while the scan dialog is open and has no failure to show.
+        if (state.servers.scan_open && !state.servers.scan_error) {
+            out.push_back({"qr-scan", subscriptions::qr_scan_subscription(tx, camera)});
+        }
         const auto& session = *state.connection.session;
         if (api::is_staff_role(session.role)) {
             live("admin-users-subscription");
@@ -160,8 +166,9 @@ struct Builder {
 
 std::vector<rt::Subscription> subscriptions(const AppState& state, const AppSender& tx,
                                             const subscriptions::LiveTiming& timing,
-                                            const subscriptions::RestoreBackoff& backoff) {
-    Builder b{state, tx, timing, {}};
+                                            const subscriptions::RestoreBackoff& backoff,
+                                            const platform::InviteCameraHandle& camera) {
+    Builder b{state, tx, timing, camera, {}};
     // Wanted in every state, signed in or not.
     b.out.push_back({"update-check", update_check_timer(tx)});
     const auto& conn = state.connection;

@@ -11,6 +11,7 @@
 
 #include "records/admin_records.hpp"
 #include "records/report_bot_records.hpp"
+#include "state/area_variant.hpp"
 
 namespace quorvane {
 
@@ -80,14 +81,15 @@ struct BotDestroyed { std::optional<std::string> error; };
 struct UserSettingsAction3 {};  // dismiss the shown token
 }  // namespace msg
 
-using AdminMsg = std::variant<
-    msg::AdminInput1Changed, msg::AdminAction1, msg::LoadReports, msg::ReportsLoaded, msg::ResolveReport,
-    msg::ResolveReportDone, msg::LoadAdminStats, msg::AdminStatsLoaded, msg::OpenAdminUser, msg::AdminUserLoaded,
-    msg::AdminAction4, msg::AdminInput2Changed, msg::AdminInput3Changed, msg::AdminAction2, msg::AdminAction3,
-    msg::AdminSetRole, msg::AdminRoleSet, msg::AdminSetBanned, msg::AdminBanDone, msg::AdminBanFailed,
-    msg::AdminSetMuted, msg::AdminMuteDone, msg::AdminMuteFailed, msg::AdminRevokeSessions,
-    msg::AdminSessionsRevoked, msg::BotNameChanged, msg::BotInputChanged, msg::CreateBot, msg::BotCreated,
-    msg::LoadMyBots, msg::MyBotsLoaded, msg::InviteBotToServer, msg::BotInvitedToServer, msg::RegenerateBotToken,
-    msg::BotTokenRegenerated, msg::DestroyBot, msg::BotDestroyed, msg::UserSettingsAction3>;
+using AdminMsgVariant = std::variant<
+           msg::AdminInput1Changed, msg::AdminAction1, msg::LoadReports, msg::ReportsLoaded, msg::ResolveReport,
+           msg::ResolveReportDone, msg::LoadAdminStats, msg::AdminStatsLoaded, msg::OpenAdminUser, msg::AdminUserLoaded,
+           msg::AdminAction4, msg::AdminInput2Changed, msg::AdminInput3Changed, msg::AdminAction2, msg::AdminAction3,
+           msg::AdminSetRole, msg::AdminRoleSet, msg::AdminSetBanned, msg::AdminBanDone, msg::AdminBanFailed,
+           msg::AdminSetMuted, msg::AdminMuteDone, msg::AdminMuteFailed, msg::AdminRevokeSessions,
+           msg::AdminSessionsRevoked, msg::BotNameChanged, msg::BotInputChanged, msg::CreateBot, msg::BotCreated,
+           msg::LoadMyBots, msg::MyBotsLoaded, msg::InviteBotToServer, msg::BotInvitedToServer, msg::RegenerateBotToken,
+           msg::BotTokenRegenerated, msg::DestroyBot, msg::BotDestroyed, msg::UserSettingsAction3>;
+using AdminMsg = AreaVariant<AdminMsgVariant>;
 
 }  // namespace quorvane

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "records/call_media.hpp"
+#include "state/area_variant.hpp"
 
 namespace quorvane {
 
@@ -51,9 +52,11 @@ struct CallViewAction8 {};
 struct CallViewAction9 {};
 }  // namespace msg
 
-using CallsMsg = std::variant<msg::JoinVoice, msg::LeaveVoice, msg::SetPeerVolume, msg::StartCall, msg::AcceptIncomingCall,
-                              msg::RespondCall, msg::EndCall, msg::ToggleMicMute, msg::CallViewAction4,
-                              msg::ToggleOutputMute, msg::CallRequestDone, msg::CallMediaEvent, msg::ToggleSharePicker, msg::PickShareSource,
-                              msg::CallViewAction6, msg::CallViewAction7, msg::CallViewAction8, msg::CallViewAction9>;
+using CallsMsgVariant = std::variant<msg::JoinVoice, msg::LeaveVoice, msg::SetPeerVolume, msg::StartCall, msg::AcceptIncomingCall,
+                                     msg::RespondCall, msg::EndCall, msg::ToggleMicMute, msg::CallViewAction4,
+                                     msg::ToggleOutputMute, msg::CallRequestDone, msg::CallMediaEvent,
+                                     msg::ToggleSharePicker, msg::PickShareSource,
+                                     msg::CallViewAction6, msg::CallViewAction7, msg::CallViewAction8, msg::CallViewAction9>;
+using CallsMsg = AreaVariant<CallsMsgVariant>;
 
 }  // namespace quorvane

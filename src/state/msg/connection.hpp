@@ -10,6 +10,7 @@
 
 #include "net/client/api_handle.hpp"
 #include "records/user_records.hpp"
+#include "state/area_variant.hpp"
 
 namespace quorvane {
 
@@ -63,14 +64,15 @@ struct SignedOut { std::optional<std::string> error; };
 struct SavedSessionLoaded { std::optional<std::string> token; };
 }  // namespace msg
 
-using ConnectionMsg =
-    std::variant<msg::ServerConnected, msg::PublicKeyPublished, msg::SetAuthMode, msg::AuthInput1Changed,
-                 msg::AuthInput2Changed, msg::AuthInput3Changed, msg::AuthInput4Changed, msg::AuthInput5Changed,
-                 msg::AuthInput6Changed, msg::SubmitAuthForm, msg::SignedIn, msg::CurrentUserLoaded,
-                 msg::PasswordResetRequestDone, msg::PasswordResetDone, msg::VerifyInput1Changed,
-                 msg::VerifyInput2Changed, msg::ResendVerificationEmail, msg::VerificationEmailSent,
-                 msg::SubmitVerificationCode, msg::EmailVerified, msg::VerifyViewAction, msg::SignInViewAction,
-                 msg::SignOut, msg::SignedOut, msg::RetryRestore, msg::LinkChanged, msg::SessionRefused,
-                 msg::SavedSessionLoaded>;
+using ConnectionMsgVariant =
+           std::variant<msg::ServerConnected, msg::PublicKeyPublished, msg::SetAuthMode, msg::AuthInput1Changed,
+                        msg::AuthInput2Changed, msg::AuthInput3Changed, msg::AuthInput4Changed, msg::AuthInput5Changed,
+                        msg::AuthInput6Changed, msg::SubmitAuthForm, msg::SignedIn, msg::CurrentUserLoaded,
+                        msg::PasswordResetRequestDone, msg::PasswordResetDone, msg::VerifyInput1Changed,
+                        msg::VerifyInput2Changed, msg::ResendVerificationEmail, msg::VerificationEmailSent,
+                        msg::SubmitVerificationCode, msg::EmailVerified, msg::VerifyViewAction, msg::SignInViewAction,
+                        msg::SignOut, msg::SignedOut, msg::RetryRestore, msg::LinkChanged, msg::SessionRefused,
+                        msg::SavedSessionLoaded>;
+using ConnectionMsg = AreaVariant<ConnectionMsgVariant>;
 
 }  // namespace quorvane

@@ -5,6 +5,8 @@
 #include <string>
 #include <variant>
 
+#include "state/area_variant.hpp"
+
 namespace quorvane {
 
 namespace msg {
@@ -54,10 +56,11 @@ struct MainViewAction6 {};
 struct MainViewAction7 {};
 }  // namespace msg
 
-using ConversationsMsg =
-    std::variant<msg::MarkReadDone, msg::OpenConversation, msg::OpenDirectMessage, msg::DirectMessageOpened,
-                 msg::OpenSupportDm, msg::SupportDmOpened, msg::DirectConversationEnsured, msg::ToggleGroupCreate,
-                 msg::GroupNameChanged, msg::ToggleGroupMember, msg::CreateGroup, msg::GroupCreated,
-                 msg::ConversationStoreLoaded, msg::MainViewAction6, msg::MainViewAction7>;
+using ConversationsMsgVariant =
+           std::variant<msg::MarkReadDone, msg::OpenConversation, msg::OpenDirectMessage, msg::DirectMessageOpened,
+                        msg::OpenSupportDm, msg::SupportDmOpened, msg::DirectConversationEnsured, msg::ToggleGroupCreate,
+                        msg::GroupNameChanged, msg::ToggleGroupMember, msg::CreateGroup, msg::GroupCreated,
+                        msg::ConversationStoreLoaded, msg::MainViewAction6, msg::MainViewAction7>;
+using ConversationsMsg = AreaVariant<ConversationsMsgVariant>;
 
 }  // namespace quorvane

@@ -12,6 +12,7 @@
 #include "crypto/history.hpp"
 #include "crypto/stores/group_key_store.hpp"
 #include "records/message_records.hpp"
+#include "state/area_variant.hpp"
 #include "state/jobs/messages.hpp"
 
 namespace quorvane {
@@ -61,8 +62,9 @@ struct DirectBodySealed {
 };
 }  // namespace msg
 
-using CryptoMsg = std::variant<msg::GroupKeyReady, msg::GroupKeyFailed, msg::LocalFileSaved,
-                               msg::VaultUnlocked, msg::PeerVerificationSaved, msg::DirectPageDecrypted,
-                               msg::DirectBodySealed>;
+using CryptoMsgVariant = std::variant<msg::GroupKeyReady, msg::GroupKeyFailed, msg::LocalFileSaved,
+                                      msg::VaultUnlocked, msg::PeerVerificationSaved, msg::DirectPageDecrypted,
+                                      msg::DirectBodySealed>;
+using CryptoMsg = AreaVariant<CryptoMsgVariant>;
 
 }  // namespace quorvane

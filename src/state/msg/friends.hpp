@@ -11,6 +11,7 @@
 
 #include "records/people_records.hpp"
 #include "records/user_records.hpp"
+#include "state/area_variant.hpp"
 
 namespace quorvane {
 
@@ -63,14 +64,15 @@ struct DataVariant { std::expected<api::UserProfile, std::string> result; };
 struct ProfileCardAction {};
 }  // namespace msg
 
-using FriendsMsg =
-    std::variant<msg::MainViewInput5Changed, msg::SetFriendsTab, msg::PeopleSearchChanged, msg::PeopleSearchDone,
-                 msg::FriendRequestNoteChanged, msg::SendFriendRequest, msg::SendFriendRequestDone,
-                 msg::SendFriendRequestTo, msg::SendFriendRequestToDone, msg::RespondFriendRequest,
-                 msg::RespondFriendRequestDone, msg::RespondAllIncoming, msg::RespondAllIncomingDone,
-                 msg::CancelFriendRequest, msg::CancelFriendRequestDone, msg::RemoveFriend, msg::RemoveFriendDone,
-                 msg::AskBlockUser, msg::CancelBlockUser, msg::BlockUser, msg::BlockUserDone, msg::UnblockUser,
-                 msg::UnblockUserDone, msg::ToggleFavorite, msg::ToggleFavoriteDone, msg::SetPresenceStatus,
-                 msg::OpenProfile, msg::DataVariant, msg::ProfileCardAction>;
+using FriendsMsgVariant =
+           std::variant<msg::MainViewInput5Changed, msg::SetFriendsTab, msg::PeopleSearchChanged, msg::PeopleSearchDone,
+                        msg::FriendRequestNoteChanged, msg::SendFriendRequest, msg::SendFriendRequestDone,
+                        msg::SendFriendRequestTo, msg::SendFriendRequestToDone, msg::RespondFriendRequest,
+                        msg::RespondFriendRequestDone, msg::RespondAllIncoming, msg::RespondAllIncomingDone,
+                        msg::CancelFriendRequest, msg::CancelFriendRequestDone, msg::RemoveFriend, msg::RemoveFriendDone,
+                        msg::AskBlockUser, msg::CancelBlockUser, msg::BlockUser, msg::BlockUserDone, msg::UnblockUser,
+                        msg::UnblockUserDone, msg::ToggleFavorite, msg::ToggleFavoriteDone, msg::SetPresenceStatus,
+                        msg::OpenProfile, msg::DataVariant, msg::ProfileCardAction>;
+using FriendsMsg = AreaVariant<FriendsMsgVariant>;
 
 }  // namespace quorvane

@@ -11,6 +11,7 @@
 
 #include "records/message_records.hpp"
 #include "records/server_records.hpp"
+#include "state/area_variant.hpp"
 
 namespace quorvane {
 
@@ -42,9 +43,10 @@ struct MessageSearchResult {
 struct JumpToSearchResult { std::uint64_t index = 0; };
 }  // namespace msg
 
-using LinksMsg = std::variant<msg::OpenLink, msg::CustomSlugResolved, msg::ConfirmJoinServer,
-                              msg::ConfirmJoinServerDone, msg::CancelJoinServer, msg::RootAction1,
-                              msg::CloseMessageSearch, msg::MessageSearchChanged, msg::MessageSearchResult,
-                              msg::JumpToSearchResult>;
+using LinksMsgVariant = std::variant<msg::OpenLink, msg::CustomSlugResolved, msg::ConfirmJoinServer,
+                                     msg::ConfirmJoinServerDone, msg::CancelJoinServer, msg::RootAction1,
+                                     msg::CloseMessageSearch, msg::MessageSearchChanged, msg::MessageSearchResult,
+                                     msg::JumpToSearchResult>;
+using LinksMsg = AreaVariant<LinksMsgVariant>;
 
 }  // namespace quorvane

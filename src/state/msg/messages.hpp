@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "records/message_records.hpp"
+#include "state/area_variant.hpp"
 #include "state/msg/picked_image.hpp"
 
 namespace quorvane {
@@ -100,17 +101,18 @@ struct MainViewBlockingResult2 { std::optional<std::vector<std::uint8_t>> wav; }
 struct PlayCachedSound { std::string media_key; };
 }  // namespace msg
 
-using MessagesMsg =
-    std::variant<msg::TypingSent, msg::NotificationShown, msg::ToggleConversationOverlay, msg::MainViewInput1Changed,
-                 msg::MainViewAction1, msg::ReportMessage, msg::ReportMessageDone, msg::MainViewInput4Changed,
-                 msg::DialogAction1, msg::PinMessage, msg::UnpinMessage, msg::PinChangeDone,
-                 msg::MainViewInput2Changed, msg::MainViewInput3Changed, msg::PickAttachmentImage, msg::AttachmentImagePicked,
-                 msg::MainViewAction2, msg::SubmitComposer, msg::MessageSent, msg::SentChecked,
-                 msg::MessageMenuAction, msg::MainViewAction3, msg::MessageEdited, msg::MessageAction3,
-                 msg::MainViewAction4, msg::DeleteMessage, msg::MessageDeleted, msg::PurgeMessage, msg::MessagePurged,
-                 msg::CopyText, msg::ToggleReaction, msg::ReactionToggled, msg::MainViewAction5, msg::ClearChat,
-                 msg::ChatCleared,
-                 msg::MainViewBlockingAction1, msg::MainViewBlockingResult1, msg::MainViewBlockingAction2,
-                 msg::MainViewBlockingResult2, msg::PlayCachedSound>;
+using MessagesMsgVariant =
+           std::variant<msg::TypingSent, msg::NotificationShown, msg::ToggleConversationOverlay, msg::MainViewInput1Changed,
+                        msg::MainViewAction1, msg::ReportMessage, msg::ReportMessageDone, msg::MainViewInput4Changed,
+                        msg::DialogAction1, msg::PinMessage, msg::UnpinMessage, msg::PinChangeDone,
+                        msg::MainViewInput2Changed, msg::MainViewInput3Changed, msg::PickAttachmentImage, msg::AttachmentImagePicked,
+                        msg::MainViewAction2, msg::SubmitComposer, msg::MessageSent, msg::SentChecked,
+                        msg::MessageMenuAction, msg::MainViewAction3, msg::MessageEdited, msg::MessageAction3,
+                        msg::MainViewAction4, msg::DeleteMessage, msg::MessageDeleted, msg::PurgeMessage, msg::MessagePurged,
+                        msg::CopyText, msg::ToggleReaction, msg::ReactionToggled, msg::MainViewAction5, msg::ClearChat,
+                        msg::ChatCleared,
+                        msg::MainViewBlockingAction1, msg::MainViewBlockingResult1, msg::MainViewBlockingAction2,
+                        msg::MainViewBlockingResult2, msg::PlayCachedSound>;
+using MessagesMsg = AreaVariant<MessagesMsgVariant>;
 
 }  // namespace quorvane

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "net/peer/peer_link_types.hpp"
+#include "state/area_variant.hpp"
 
 namespace quorvane {
 
@@ -26,6 +27,7 @@ struct InvitePublished {
 };
 }  // namespace msg
 
-using PeerMsg = std::variant<msg::PeerLinkStarted, msg::PeerLinkEvent, msg::InvitePublished>;
+using PeerMsgVariant = std::variant<msg::PeerLinkStarted, msg::PeerLinkEvent, msg::InvitePublished>;
+using PeerMsg = AreaVariant<PeerMsgVariant>;
 
 }  // namespace quorvane

@@ -6,6 +6,8 @@
 #include <variant>
 #include <vector>
 
+#include "state/area_variant.hpp"
+
 namespace quorvane {
 
 //! One role's overwrite on a channel.
@@ -56,11 +58,12 @@ struct RoleEditorAction2 {};
 struct DeleteRole { std::string role_id; };
 }  // namespace msg
 
-using RolesMsg = std::variant<msg::OpenChannelOverwrites, msg::CloseChannelOverwrites, msg::OverwritesLoaded,
-                              msg::SelectOverwriteRole, msg::CycleOverwrite, msg::OverwriteSet,
-                              msg::NewRoleNameChanged, msg::CreateRole, msg::RoleCreated, msg::ToggleMemberRole,
-                              msg::MemberRoleToggled, msg::SelectRole, msg::EditRole, msg::RoleEditorAction1,
-                              msg::RoleNameInputChanged, msg::SaveRole, msg::SetRoleColor, msg::SetRolePermission,
-                              msg::RoleUpdated, msg::AskDeleteRole, msg::RoleEditorAction2, msg::DeleteRole>;
+using RolesMsgVariant = std::variant<msg::OpenChannelOverwrites, msg::CloseChannelOverwrites, msg::OverwritesLoaded,
+                                     msg::SelectOverwriteRole, msg::CycleOverwrite, msg::OverwriteSet,
+                                     msg::NewRoleNameChanged, msg::CreateRole, msg::RoleCreated, msg::ToggleMemberRole,
+                                     msg::MemberRoleToggled, msg::SelectRole, msg::EditRole, msg::RoleEditorAction1,
+                                     msg::RoleNameInputChanged, msg::SaveRole, msg::SetRoleColor, msg::SetRolePermission,
+                                     msg::RoleUpdated, msg::AskDeleteRole, msg::RoleEditorAction2, msg::DeleteRole>;
+using RolesMsg = AreaVariant<RolesMsgVariant>;
 
 }  // namespace quorvane

@@ -13,6 +13,7 @@
 
 #include "records/channel_records.hpp"
 #include "records/server_records.hpp"
+#include "state/area_variant.hpp"
 #include "state/msg/picked_image.hpp"
 
 namespace quorvane {
@@ -121,22 +122,23 @@ struct ChannelMuteSet { std::expected<bool, std::string> result; };
 struct SetInviteQrShown { std::uint8_t shown = 0; };
 }  // namespace msg
 
-using ServersMsg = std::variant<
-    msg::SelectServer, msg::ShowDirectMessages, msg::OpenAddServer, msg::NewServerNameChanged, msg::JoinCodeChanged,
-    msg::CreateServer, msg::ServerCreated, msg::JoinServer, msg::JoinServerDone, msg::CopyInviteCode,
-    msg::CopyInviteLink, msg::SelectChannel, msg::OpenCreateChannel, msg::NewChannelNameChanged, msg::CreateChannel,
-    msg::ChannelCreated, msg::LoadCategories, msg::CategoriesLoaded, msg::DialogInputChanged, msg::OpenServerSettings,
-    msg::SetServerSettingsTab, msg::ServerNameChanged, msg::RenameServer, msg::ServerRenamed,
-    msg::RegenerateInviteCode, msg::InviteCodeRegenerated, msg::KickMember, msg::KickMemberDone,
-    msg::ServerSettingsAction1, msg::DeleteServer, msg::ServerDeleted, msg::SetServerDescription,
-    msg::ServerDescriptionSet, msg::TransferOwnership, msg::OwnershipTransferred, msg::SetWelcomeChannel,
-    msg::WelcomeChannelSet, msg::SetInvitesPaused, msg::InvitesPausedSet, msg::LoadServerStats,
-    msg::ServerStatsLoaded, msg::PickServerIcon, msg::ServerIconPicked, msg::ServerIconSet, msg::RemoveServerIcon,
-    msg::ServerIconRemoved, msg::CustomSlugChanged, msg::SetCustomSlug, msg::ClearCustomSlug, msg::CustomSlugDone,
-    msg::MuteMember, msg::UnmuteMember, msg::MemberMuteDone, msg::StartChannelRename, msg::ChannelRenameTextChanged,
-    msg::RenameChannel, msg::ChannelRenamed, msg::CancelChannelRename, msg::DeleteChannel, msg::ChannelDeleted,
-    msg::MoveChannelUp, msg::MoveChannelDown, msg::ChannelMoved, msg::ToggleChannelMute, msg::ChannelMuteSet,
-    msg::SetInviteQrShown, msg::DialogAction2, msg::DialogAction3, msg::InviteScanEvent1, msg::InviteScanEvent2,
-    msg::InviteScanned, msg::AskDeleteChannel>;
+using ServersMsgVariant = std::variant<
+           msg::SelectServer, msg::ShowDirectMessages, msg::OpenAddServer, msg::NewServerNameChanged, msg::JoinCodeChanged,
+           msg::CreateServer, msg::ServerCreated, msg::JoinServer, msg::JoinServerDone, msg::CopyInviteCode,
+           msg::CopyInviteLink, msg::SelectChannel, msg::OpenCreateChannel, msg::NewChannelNameChanged, msg::CreateChannel,
+           msg::ChannelCreated, msg::LoadCategories, msg::CategoriesLoaded, msg::DialogInputChanged, msg::OpenServerSettings,
+           msg::SetServerSettingsTab, msg::ServerNameChanged, msg::RenameServer, msg::ServerRenamed,
+           msg::RegenerateInviteCode, msg::InviteCodeRegenerated, msg::KickMember, msg::KickMemberDone,
+           msg::ServerSettingsAction1, msg::DeleteServer, msg::ServerDeleted, msg::SetServerDescription,
+           msg::ServerDescriptionSet, msg::TransferOwnership, msg::OwnershipTransferred, msg::SetWelcomeChannel,
+           msg::WelcomeChannelSet, msg::SetInvitesPaused, msg::InvitesPausedSet, msg::LoadServerStats,
+           msg::ServerStatsLoaded, msg::PickServerIcon, msg::ServerIconPicked, msg::ServerIconSet, msg::RemoveServerIcon,
+           msg::ServerIconRemoved, msg::CustomSlugChanged, msg::SetCustomSlug, msg::ClearCustomSlug, msg::CustomSlugDone,
+           msg::MuteMember, msg::UnmuteMember, msg::MemberMuteDone, msg::StartChannelRename, msg::ChannelRenameTextChanged,
+           msg::RenameChannel, msg::ChannelRenamed, msg::CancelChannelRename, msg::DeleteChannel, msg::ChannelDeleted,
+           msg::MoveChannelUp, msg::MoveChannelDown, msg::ChannelMoved, msg::ToggleChannelMute, msg::ChannelMuteSet,
+           msg::SetInviteQrShown, msg::DialogAction2, msg::DialogAction3, msg::InviteScanEvent1, msg::InviteScanEvent2,
+           msg::InviteScanned, msg::AskDeleteChannel>;
+using ServersMsg = AreaVariant<ServersMsgVariant>;
 
 }  // namespace quorvane

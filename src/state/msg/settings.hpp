@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "state/area_variant.hpp"
 #include "state/msg/picked_image.hpp"
 
 namespace quorvane {
@@ -97,16 +98,17 @@ struct ToggleConversationStore {};
 struct ConversationStoreSet { std::expected<bool, std::string> result; };
 }  // namespace msg
 
-using SettingsMsg = std::variant<
-    msg::AccountInput1Changed, msg::AccountInput2Changed, msg::AccountInput3Changed, msg::ChangePassword,
-    msg::PasswordChanged, msg::OpenUserSettings, msg::UserSettingsAction4, msg::SetUserSettingsTab,
-    msg::ProfileInput1Changed, msg::ProfileInput2Changed, msg::ProfileInput3Changed, msg::ProfileInput4Changed,
-    msg::SaveProfile, msg::ProfileSaved, msg::PickAvatarImage, msg::AvatarImagePicked, msg::AvatarImageSet,
-    msg::RemoveAvatarImage, msg::AvatarImageRemoved, msg::VoiceSettingInput1Changed, msg::VoiceSettingInput2Changed,
-    msg::SetNoiseGate, msg::SetUiScale, msg::SetPrivacyFlag1, msg::SetPrivacyFlag2, msg::SetPrivacyFlag3,
-    msg::SetPrivacyFlag4, msg::PrivacyFlagsSet, msg::ToggleStoreChatHistory, msg::StoreChatHistorySet,
-    msg::UserSettingsAction1, msg::UserSettingsAction2, msg::SignOutOtherSessions, msg::OtherSessionsSignedOut,
-    msg::SetSidebarSection, msg::SetChannelType, msg::ToggleChannelType, msg::ToggleConversationStore,
-    msg::ConversationStoreSet>;
+using SettingsMsgVariant = std::variant<
+           msg::AccountInput1Changed, msg::AccountInput2Changed, msg::AccountInput3Changed, msg::ChangePassword,
+           msg::PasswordChanged, msg::OpenUserSettings, msg::UserSettingsAction4, msg::SetUserSettingsTab,
+           msg::ProfileInput1Changed, msg::ProfileInput2Changed, msg::ProfileInput3Changed, msg::ProfileInput4Changed,
+           msg::SaveProfile, msg::ProfileSaved, msg::PickAvatarImage, msg::AvatarImagePicked, msg::AvatarImageSet,
+           msg::RemoveAvatarImage, msg::AvatarImageRemoved, msg::VoiceSettingInput1Changed, msg::VoiceSettingInput2Changed,
+           msg::SetNoiseGate, msg::SetUiScale, msg::SetPrivacyFlag1, msg::SetPrivacyFlag2, msg::SetPrivacyFlag3,
+           msg::SetPrivacyFlag4, msg::PrivacyFlagsSet, msg::ToggleStoreChatHistory, msg::StoreChatHistorySet,
+           msg::UserSettingsAction1, msg::UserSettingsAction2, msg::SignOutOtherSessions, msg::OtherSessionsSignedOut,
+           msg::SetSidebarSection, msg::SetChannelType, msg::ToggleChannelType, msg::ToggleConversationStore,
+           msg::ConversationStoreSet>;
+using SettingsMsg = AreaVariant<SettingsMsgVariant>;
 
 }  // namespace quorvane

@@ -5,7 +5,6 @@ namespace quorvane {
 StateMsg::StateMsg() = default;
 StateMsg::StateMsg(const StateMsg&) = default;
 StateMsg::StateMsg(StateMsg&&) noexcept = default;
-StateMsg& StateMsg::operator=(const StateMsg&) = default;
 StateMsg& StateMsg::operator=(StateMsg&&) noexcept = default;
 StateMsg::~StateMsg() = default;
 

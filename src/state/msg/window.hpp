@@ -5,6 +5,8 @@
 #include <string>
 #include <variant>
 
+#include "state/area_variant.hpp"
+
 namespace quorvane {
 
 //! How an update check ended.
@@ -61,10 +63,11 @@ struct UpdateInstallChecked { std::optional<std::string> error; };
 struct RootAction2 {};
 }  // namespace msg
 
-using WindowMsg = std::variant<msg::Tick, msg::HeartbeatDone, msg::WindowCloseRequested, msg::ToggleMembersPanel,
-                               msg::MembersPanelAnimationTick, msg::BeginPanelResize, msg::MovePanelResize,
-                               msg::EndPanelResize, msg::SettingsViewAction, msg::SendPresenceHeartbeat,
-                               msg::PresenceHeartbeatDone, msg::CheckForUpdates, msg::UpdateDownloaded,
-                               msg::RestartAndInstallUpdate, msg::UpdateInstallChecked, msg::RootAction2>;
+using WindowMsgVariant = std::variant<msg::Tick, msg::HeartbeatDone, msg::WindowCloseRequested, msg::ToggleMembersPanel,
+                                      msg::MembersPanelAnimationTick, msg::BeginPanelResize, msg::MovePanelResize,
+                                      msg::EndPanelResize, msg::SettingsViewAction, msg::SendPresenceHeartbeat,
+                                      msg::PresenceHeartbeatDone, msg::CheckForUpdates, msg::UpdateDownloaded,
+                                      msg::RestartAndInstallUpdate, msg::UpdateInstallChecked, msg::RootAction2>;
+using WindowMsg = AreaVariant<WindowMsgVariant>;
 
 }  // namespace quorvane

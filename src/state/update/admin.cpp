@@ -4,6 +4,9 @@
 #include <ranges>
 
 #include "records/rules/setting_cycles.hpp"
+#include "state/jobs/admin.hpp"
+#include "state/jobs/call.hpp"
+#include "state/msg/admin.hpp"
 #include "state/update/admin_area.hpp"
 #include "util/shell_text.hpp"
 #include "util/time_text.hpp"
@@ -16,7 +19,7 @@ constexpr std::int64_t kHourMs = 3'600'000;
 
 const std::string& token(const AppState& s) { return s.connection.session->token; }
 
-Effect admin_task(AdminJob job) { return Effect::task(Job{std::move(job)}); }
+Effect admin_task(AdminJob job) { return Effect::task(std::move(job)); }
 
 // The staff functions name their user `userId`, as the dispatcher reads it.
 job::Call<AdminTask> user_call(const AppState& s, AdminTask task, std::string user_id) {

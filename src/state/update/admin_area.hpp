@@ -1,6 +1,7 @@
 #pragma once
 // The bots page's handlers, reached through the admin area's message list.
-#include "state/update/reduce.hpp"
+#include "state/msg/admin.hpp"
+#include "state/update/area.hpp"
 
 namespace quorvane::update {
 

@@ -1,5 +1,8 @@
 // The bots page: create, list, add to the selected server, renew the token and delete. A new
 // token is kept only for the page to show once.
+#include "state/jobs/admin.hpp"
+#include "state/jobs/call.hpp"
+#include "state/msg/admin.hpp"
 #include "state/update/admin_area.hpp"
 #include "util/text.hpp"
 
@@ -8,7 +11,7 @@ namespace quorvane::update {
 namespace {
 
 const std::string& token(const AppState& s) { return s.connection.session->token; }
-Effect bots_task(job::Call<AdminTask> call) { return Effect::task(Job{AdminJob{std::move(call)}}); }
+Effect bots_task(job::Call<AdminTask> call) { return Effect::task(AdminJob{std::move(call)}); }
 job::Call<AdminTask> bots_call(const AppState& s, AdminTask task) {
     return job::session_call(task, s.connection.client, token(s));
 }

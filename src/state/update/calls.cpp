@@ -6,8 +6,11 @@
 #include <type_traits>
 
 #include "platform/sound_requests.hpp"
+#include "state/jobs/calls.hpp"
+#include "state/jobs/messages.hpp"
+#include "state/msg/calls.hpp"
+#include "state/update/area.hpp"
 #include "state/update/call_area.hpp"
-#include "state/update/reduce.hpp"
 
 namespace quorvane::update {
 

@@ -2,9 +2,14 @@
 // sign-in view's three modes, e-mail verification and sign-out.
 #include "platform/host_name.hpp"
 #include "records/value/convex_parse.hpp"
-#include "state/rules/auth_form.hpp"
 #include "state/conversation_ops.hpp"
-#include "state/update/reduce.hpp"
+#include "state/jobs/call.hpp"
+#include "state/jobs/connection.hpp"
+#include "state/jobs/crypto.hpp"
+#include "state/msg/connection.hpp"
+#include "state/msg/links.hpp"
+#include "state/rules/auth_form.hpp"
+#include "state/update/area.hpp"
 #include "util/text.hpp"
 
 namespace quorvane::update {
@@ -13,7 +18,7 @@ namespace {
 
 using convex_parse::clean_error;
 
-Effect connection_task(ConnectionJob job) { return Effect::task(Job{std::move(job)}); }
+Effect connection_task(ConnectionJob job) { return Effect::task(std::move(job)); }
 
 using Call = job::Call<ConnectionTask>;
 

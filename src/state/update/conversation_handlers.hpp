@@ -2,6 +2,7 @@
 // The conversation and message list deliveries, reduced by their own areas' files.
 #include "state/app_state.hpp"
 #include "state/effect.hpp"
+#include "state/msg/results.hpp"
 
 namespace quorvane::update {
 

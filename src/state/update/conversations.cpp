@@ -6,10 +6,14 @@
 
 #include "crypto/stores/trust_store.hpp"
 #include "state/conversation_ops.hpp"
+#include "state/jobs/conversations.hpp"
+#include "state/jobs/crypto.hpp"
+#include "state/msg/conversations.hpp"
+#include "state/msg/results.hpp"
 #include "state/read_typing_effects.hpp"
+#include "state/update/area.hpp"
 #include "state/update/conversation_handlers.hpp"
 #include "state/update/friends_lists.hpp"
-#include "state/update/reduce.hpp"
 #include "util/text.hpp"
 
 namespace quorvane::update {

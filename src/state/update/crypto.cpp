@@ -3,9 +3,11 @@
 // as its job loaded it; and the outcomes of the disk jobs, shown when they went wrong.
 #include "crypto/group_key_use.hpp"
 #include "state/conversation_ops.hpp"
+#include "state/jobs/crypto.hpp"
+#include "state/msg/crypto.hpp"
+#include "state/update/area.hpp"
 #include "state/update/conversation_handlers.hpp"
 #include "state/update/message_handlers.hpp"
-#include "state/update/reduce.hpp"
 #include "util/log.hpp"
 
 namespace quorvane::update {

@@ -5,8 +5,12 @@
 #include "records/rules/setting_cycles.hpp"
 #include "records/value/convex_parse.hpp"
 #include "state/image_effects.hpp"
+#include "state/jobs/call.hpp"
+#include "state/jobs/friends.hpp"
+#include "state/jobs/prefs.hpp"
+#include "state/msg/friends.hpp"
+#include "state/update/area.hpp"
 #include "state/update/profile_card.hpp"
-#include "state/update/reduce.hpp"
 #include "util/text.hpp"
 
 namespace quorvane::update {

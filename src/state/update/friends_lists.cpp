@@ -1,11 +1,13 @@
 #include "state/update/friends_lists.hpp"
-#include "state/update/peer_handlers.hpp"
 
 #include <algorithm>
 
 #include "platform/desktop_notification.hpp"
 #include "records/rules/presence.hpp"
 #include "state/image_effects.hpp"
+#include "state/jobs/friends.hpp"
+#include "state/msg/results.hpp"
+#include "state/update/peer_handlers.hpp"
 
 namespace quorvane::update {
 

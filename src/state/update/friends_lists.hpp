@@ -3,6 +3,7 @@
 // shows; the friends list also opens the direct conversations of online friends, and the
 // incoming requests announce a new one.
 #include "state/app_state.hpp"
+#include "state/msg/results.hpp"
 
 namespace quorvane::update {
 

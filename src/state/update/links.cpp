@@ -1,6 +1,9 @@
 // Links handed to the client from the command line or a second start, and the join
 // confirmation a server link brings up.
-#include "state/update/reduce.hpp"
+#include "state/jobs/call.hpp"
+#include "state/jobs/servers.hpp"
+#include "state/msg/links.hpp"
+#include "state/update/area.hpp"
 #include "state/update/server_area.hpp"
 #include "state/update/window_area.hpp"
 #include "util/log.hpp"

@@ -3,6 +3,9 @@
 // messages and on the chat.
 #include "state/app_state.hpp"
 #include "state/effect.hpp"
+#include "state/msg/crypto.hpp"
+#include "state/msg/messages.hpp"
+#include "state/msg/picked_image.hpp"
 
 namespace quorvane::update {
 

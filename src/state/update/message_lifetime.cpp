@@ -5,6 +5,7 @@
 #include <chrono>
 #include <limits>
 
+#include "state/msg/messages.hpp"
 #include "state/update/message_handlers.hpp"
 
 namespace quorvane::update {

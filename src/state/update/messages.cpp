@@ -8,10 +8,15 @@
 #include "crypto/group_key_use.hpp"
 #include "state/conversation_ops.hpp"
 #include "state/image_effects.hpp"
+#include "state/jobs/crypto.hpp"
+#include "state/jobs/messages.hpp"
+#include "state/msg/crypto.hpp"
+#include "state/msg/messages.hpp"
+#include "state/msg/results.hpp"
+#include "state/update/area.hpp"
 #include "state/update/conversation_handlers.hpp"
 #include "state/update/message_handlers.hpp"
 #include "state/update/peer_handlers.hpp"
-#include "state/update/reduce.hpp"
 #include "util/mentions.hpp"
 
 namespace quorvane::update {

@@ -1,15 +1,16 @@
 // The reducer's side of the live peer links: the per-peer state, the invite hand-over between the
 // link, the backend and the invite watcher, and every event a link reports.
 #include <algorithm>
-
 #include <set>
 
 #include "crypto/stores/trust_store.hpp"
 #include "records/rules/presence.hpp"
 #include "state/conversation_ops.hpp"
+#include "state/jobs/conversations.hpp"
+#include "state/msg/peer.hpp"
+#include "state/update/area.hpp"
 #include "state/update/message_handlers.hpp"
 #include "state/update/peer_handlers.hpp"
-#include "state/update/reduce.hpp"
 #include "util/mentions.hpp"
 #include "util/time_text.hpp"
 

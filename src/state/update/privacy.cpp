@@ -2,9 +2,12 @@
 // for activity sharing and message padding, and the sign-out of the other sessions.
 #include "records/rules/setting_cycles.hpp"
 #include "state/conversation_opening.hpp"
+#include "state/jobs/settings.hpp"
+#include "state/msg/admin.hpp"
+#include "state/msg/settings.hpp"
 #include "state/update/admin_area.hpp"
-#include "util/shell_text.hpp"
 #include "state/update/settings_area.hpp"
+#include "util/shell_text.hpp"
 
 namespace quorvane::update {
 

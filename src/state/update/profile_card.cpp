@@ -1,7 +1,9 @@
 #include "state/update/profile_card.hpp"
 
 #include "state/image_effects.hpp"
-#include "state/update/reduce.hpp"
+#include "state/jobs/friends.hpp"
+#include "state/msg/friends.hpp"
+#include "state/update/area.hpp"
 
 namespace quorvane::update {
 

@@ -1,6 +1,7 @@
 #pragma once
 // The profile card: open (load the profile), fill, close.
 #include "state/app_state.hpp"
+#include "state/msg/friends.hpp"
 
 namespace quorvane::update {
 

@@ -1,4 +1,5 @@
-#include "state/update/reduce.hpp"
+#include "state/msg/state_msg.hpp"
+#include "state/update/area_reducers.hpp"
 
 namespace quorvane::update {
 

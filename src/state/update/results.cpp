@@ -6,12 +6,13 @@
 #include <variant>
 
 #include "state/image_effects.hpp"
+#include "state/msg/results.hpp"
 #include "state/rules/live_scopes.hpp"
+#include "state/update/area.hpp"
 #include "state/update/call_area.hpp"
 #include "state/update/conversation_handlers.hpp"
 #include "state/update/friends_lists.hpp"
 #include "state/update/peer_handlers.hpp"
-#include "state/update/reduce.hpp"
 #include "state/update/window_area.hpp"
 
 namespace quorvane::update {

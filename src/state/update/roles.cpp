@@ -1,6 +1,9 @@
 // Roles and channel permission overwrites of the server settings window.
 #include "records/rules/permissions.hpp"
-#include "state/update/reduce.hpp"
+#include "state/jobs/call.hpp"
+#include "state/jobs/servers.hpp"
+#include "state/msg/roles.hpp"
+#include "state/update/area.hpp"
 #include "state/update/server_area.hpp"
 
 namespace quorvane::update {

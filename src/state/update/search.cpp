@@ -2,7 +2,11 @@
 // hit opens the channel or conversation it was found in.
 #include <algorithm>
 
-#include "state/update/reduce.hpp"
+#include "state/jobs/messages.hpp"
+#include "state/msg/conversations.hpp"
+#include "state/msg/links.hpp"
+#include "state/msg/servers.hpp"
+#include "state/update/area_reducers.hpp"
 #include "state/update/window_area.hpp"
 #include "util/text.hpp"
 
@@ -63,8 +67,8 @@ Effect jump_to_search_result(AppState& state, std::uint64_t index) {
     close_message_search(state);
     const auto& channels = state.servers.channels;
     if (std::ranges::find(channels, conversation_id, &api::Channel::conversation_id) != channels.end())
-        return reduce(state, ServersMsg{msg::SelectChannel{std::move(conversation_id)}});
-    return reduce(state, ConversationsMsg{msg::OpenConversation{std::move(conversation_id)}});
+        return reduce_servers(state, ServersMsg{msg::SelectChannel{std::move(conversation_id)}});
+    return reduce_conversations(state, ConversationsMsg{msg::OpenConversation{std::move(conversation_id)}});
 }
 
 }  // namespace quorvane::update

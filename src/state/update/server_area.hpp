@@ -7,7 +7,9 @@
 
 #include "state/app_state.hpp"
 #include "state/effect.hpp"
-#include "state/update/reduce.hpp"
+#include "state/jobs/call.hpp"
+#include "state/jobs/servers.hpp"
+#include "state/update/area.hpp"
 #include "util/text.hpp"
 
 namespace quorvane::update {

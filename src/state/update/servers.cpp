@@ -4,9 +4,15 @@
 #include "records/value/convex_parse.hpp"
 #include "state/conversation_opening.hpp"
 #include "state/image_effects.hpp"
+#include "state/jobs/call.hpp"
+#include "state/jobs/servers.hpp"
+#include "state/msg/calls.hpp"
+#include "state/msg/picked_image.hpp"
+#include "state/msg/servers.hpp"
 #include "state/read_typing_effects.hpp"
-#include "state/update/reduce.hpp"
+#include "state/update/area.hpp"
 #include "state/update/server_area.hpp"
+#include "util/invite_link.hpp"
 #include "util/shell_text.hpp"
 
 namespace quorvane::update {
@@ -15,8 +21,6 @@ namespace {
 
 using api::BackendValue;
 
-// Copied invite links use the scheme the client registers and acts on.
-constexpr std::string_view invite_link_prefix = "ozmira://join/";
 constexpr std::size_t max_icon_bytes = 2'097'152;
 
 struct Handlers {
@@ -116,17 +120,22 @@ struct Handlers {
         clear_scan();
         return Effect::none();
     }
+    // The camera's reports count only while its scan is wanted: one already on its way when the
+    // user closed the scanner (or after its failure) must not show, and a code must not join.
     Effect operator()(msg::InviteScanEvent1& m) {
+        if (!scanning()) return Effect::none();
         s.scan_frame = std::make_shared<const std::vector<std::uint8_t>>(std::move(m.picture));
         return Effect::none();
     }
     Effect operator()(msg::InviteScanEvent2& m) {
+        if (!scanning()) return Effect::none();
         s.scan_frame.reset();
         s.scan_error = std::move(m.error);
         return Effect::none();
     }
     // The read code joins as the user's "Join" would, in the next step.
     Effect operator()(msg::InviteScanned& m) {
+        if (!scanning()) return Effect::none();
         s.scan_open = false;
         clear_scan();
         s.join_code = std::move(m.text);
@@ -136,10 +145,11 @@ struct Handlers {
         s.scan_frame.reset();
         s.scan_error.reset();
     }
+    bool scanning() const { return s.scan_open && !s.scan_error; }
 
     Effect operator()(msg::CopyInviteCode& m) { return copy("Invite code copied", std::move(m.code)); }
     Effect operator()(msg::CopyInviteLink& m) {
-        return copy("Invite link copied", std::string(invite_link_prefix) + m.code);
+        return copy("Invite link copied", util::invite_link(m.code));
     }
 
     // --- Channels and the create-channel form.

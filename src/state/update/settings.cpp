@@ -1,5 +1,7 @@
 // Settings: the message list of the area, and the password section of the user settings window.
 #include "records/value/convex_parse.hpp"
+#include "state/jobs/settings.hpp"
+#include "state/msg/settings.hpp"
 #include "state/update/settings_area.hpp"
 #include "util/text.hpp"
 

@@ -1,7 +1,8 @@
 #pragma once
 // The settings area's handlers beyond the password section: the window and its profile editor,
 // avatar and local settings (user_settings.cpp), and privacy and sessions (privacy.cpp).
-#include "state/update/reduce.hpp"
+#include "state/msg/settings.hpp"
+#include "state/update/area.hpp"
 
 namespace quorvane::update {
 

@@ -2,6 +2,10 @@
 // the voice and appearance settings that are saved to "settings.json" at once.
 #include <algorithm>
 
+#include "state/jobs/settings.hpp"
+#include "state/msg/admin.hpp"
+#include "state/msg/picked_image.hpp"
+#include "state/msg/settings.hpp"
 #include "state/update/admin_area.hpp"
 #include "state/update/settings_area.hpp"
 #include "util/text.hpp"

@@ -2,6 +2,9 @@
 // from the fetched bytes. The microphone work runs in the voice-note tasks, off the network
 // thread; the reducer keeps only the recording mark and the recorder slot's handle.
 #include "platform/sound_requests.hpp"
+#include "state/jobs/messages.hpp"
+#include "state/msg/messages.hpp"
+#include "state/msg/picked_image.hpp"
 #include "state/update/message_handlers.hpp"
 
 namespace quorvane::update {

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "state/jobs/crypto.hpp"
+#include "state/jobs/prefs.hpp"
+#include "state/jobs/update.hpp"
+#include "state/msg/window.hpp"
+#include "state/update/area.hpp"
 #include "state/update/message_handlers.hpp"
-#include "state/update/reduce.hpp"
 #include "state/update/window_area.hpp"
 
 namespace quorvane::update {

@@ -4,6 +4,8 @@
 // message search among them).
 #include "state/app_state.hpp"
 #include "state/effect.hpp"
+#include "state/msg/links.hpp"
+#include "state/msg/window.hpp"
 
 namespace quorvane::update {
 

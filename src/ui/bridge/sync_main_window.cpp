@@ -11,6 +11,7 @@
 #include "records/rules/presence.hpp"
 #include "state/app_state.hpp"
 #include "ui/bridge/window_sync.hpp"
+#include "util/invite_link.hpp"
 #include "ui/images/image_cache.hpp"
 #include "ui/qr_image.hpp"
 #include "ui/rows/row_text.hpp"
@@ -295,7 +296,7 @@ QString WindowSync::invite_qr(const std::string& code) {
     // Drawn once per code: the same picture keeps its address, so the page does not reload it.
     if (code != invite_qr_code_) {
         invite_qr_code_ = code;
-        const auto image = render_qr_image("quorvane://invite/" + code);
+        const auto image = render_qr_image(util::invite_link(code));
         invite_qr_url_ = image ? images_.url_for_image(QStringLiteral("invite-qr"), *image) : QString();
     }
     return invite_qr_url_;

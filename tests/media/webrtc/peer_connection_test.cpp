@@ -2,10 +2,6 @@
 // RTP and data-channel bytes both ways.
 #include <gtest/gtest.h>
 
-// g++ 12 reports a false -Wmaybe-uninitialized on the optional packet that co_spawn's completion
-// handler takes by value (the kind of false report g++ 12 rule 3 of docs/toolchain.md describes).
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
 

@@ -33,7 +33,12 @@
 #include "net/dispatch/router.hpp"
 #include "media/devices/pulse_server.hpp"
 #include "media/devices/audio_device_list.hpp"
+#include "media/devices/camera_scan.hpp"
 #include "media/devices/qt_audio_host.hpp"
+#include "media/devices/qt_camera.hpp"
+#include "fixtures/loop/held_camera.hpp"
+#include "media/played_camera.hpp"
+#include "media/qr_pictures.hpp"
 #include "relay_server/test_relay.hpp"
 #include "routes_conv.hpp"
 #include "routes_misc.hpp"
@@ -101,6 +106,14 @@ public:
         : publisher_(std::move(deliver)), desktop_(std::move(desktop)), audio_(std::move(audio)) {}
     platform::DesktopHandle desktop() override { return desktop_; }
     platform::AudioHostHandle audio() override { return audio_; }
+    platform::InviteCameraHandle camera() override {
+        std::lock_guard lock(mutex_);
+        return camera_;
+    }
+    void use_camera(platform::InviteCameraHandle camera) {
+        std::lock_guard lock(mutex_);
+        camera_ = std::move(camera);
+    }
     void window_command(std::uint8_t command) override {
         std::lock_guard lock(mutex_);
         commands_.push_back(command);
@@ -118,6 +131,8 @@ private:
     std::shared_ptr<ChosenFileDesktop> desktop_;
     platform::AudioHostHandle audio_;
     mutable std::mutex mutex_;
+    // Until a test gives it pictures, the camera shows nothing: the test reports for it.
+    platform::InviteCameraHandle camera_ = std::make_shared<HeldCamera>();
     std::vector<std::uint8_t> commands_;
 };
 
@@ -787,6 +802,25 @@ bool ScreenHarness::has_microphone() const {
 }
 
 int ScreenHarness::file_dialogs_shown() const { return core_->client->desktop->shown(); }
+
+QString ScreenHarness::camera_picture(const QString& name, int width, int height, const QString& code) {
+    const QString path = QDir(QString::fromStdString(core_->home.path().string())).filePath(name);
+    std::vector<std::string> codes;
+    if (!code.isEmpty()) codes.push_back(code.toStdString());
+    return write_camera_picture(path, width, height, codes);
+}
+
+void ScreenHarness::show_camera(const QStringList& pictures) {
+    CameraScript script;
+    for (const auto& p : pictures) script.shots.push_back(Shot::picture(p));
+    core_->client->observer->use_camera(std::make_shared<media::CameraScanner>(std::make_shared<PlayedCamera>(std::move(script))));
+}
+
+void ScreenHarness::use_system_camera() {
+    core_->client->observer->use_camera(std::make_shared<media::CameraScanner>(std::make_shared<media::QtCameraSource>()));
+}
+
+bool ScreenHarness::has_camera() const { return !QMediaDevices::videoInputs().isEmpty(); }
 
 void ScreenHarness::scanner_picture(int width, int height) {
     std::vector<std::uint8_t> bytes;

@@ -149,7 +149,17 @@ public:
     //! The window commands the loop gave (0 hide, 1 show, 2 quit), in order; none is carried out.
     Q_INVOKABLE QVariantList window_commands() const;
 
-    //! What the invite scanner's camera reports to the client (no camera is built in): a
+    //! The invite scanner's camera. Until a test says otherwise it shows nothing, and the test
+    //! reports for it (below). show_camera() plays picture files (from the first again after the
+    //! last) through the real scan: the QR decoding, the previews and the pace are the client's.
+    //! camera_picture() writes a `width` x `height` picture under the home, with the QR code of
+    //! `code` drawn by qrencode when it is not empty; gives its path ("" on failure).
+    Q_INVOKABLE QString camera_picture(const QString& name, int width, int height, const QString& code);
+    Q_INVOKABLE void show_camera(const QStringList& pictures);
+    //! The client's own camera layer (Qt Multimedia), as the program uses it.
+    Q_INVOKABLE void use_system_camera();
+    Q_INVOKABLE bool has_camera() const;
+    //! What the invite scanner's camera would report, told to the client directly: a
     //! `width` x `height` JPEG picture (width 0: bytes that are no picture), a failure text, or
     //! the text of a code it read.
     Q_INVOKABLE void scanner_picture(int width, int height);

@@ -4,8 +4,9 @@ import "../tree.js" as Tree
 import Quorvane
 
 // The add-server dialog and the invite scanner over it, on the real window against the real core
-// and the loopback backend. No camera is built in: the harness reports what the scanner's camera
-// would (pictures, a failure, a read code) to the client as the camera would.
+// and the loopback backend. The scanner's camera plays picture files through the client's own
+// scan (QR codes drawn by qrencode, read by the client's decoder), or is the client's own camera
+// layer on this machine without a camera; the states test reports for the camera directly.
 Item {
     id: root
     Component { id: main_window; Main {} }
@@ -247,6 +248,61 @@ Item {
             compare(harness.requests_to("POST", "/servers/join"), 1);
             compare(b.add_server_open, false);
             tryVerify(() => Tree.find_all(w.contentItem, "ServerRow").length === 1, 10000);
+        }
+
+        function test_a_scanned_invite_joins() {
+            harness.add_user("host", "secret-pass-1", "host@example.org", true);
+            harness.add_server("host", "Harbor", "harbor-code");
+            const desk = harness.camera_picture("desk.png", 640, 480, "");
+            const invite = harness.camera_picture("invite.png", 640, 480, "quorvane://invite/harbor-code");
+            verify(desk !== "" && invite !== "", "pictures with qrencode's codes");
+            const w = open_home("scanner");
+            const b = harness.bridge;
+            open_dialog();
+
+            // The camera's pictures show whole in the preview while no code is in sight.
+            harness.show_camera([desk]);
+            mouseClick(ui.part("ScanInviteButton"));
+            tryVerify(() => ui.shown("ScanInviteDialog"));
+            const camera = ui.part("ScanInviteCamera");
+            tryVerify(() => camera.status === Image.Ready && camera.source.toString() !== "", 5000);
+            compare(camera.paintedWidth, 280);
+            compare(camera.paintedHeight, 210);
+            verify(ui.shown("ScanInviteHint"));
+            waitForRendering(w.contentItem);
+            harness.screenshot(w, "scan-invite-camera");
+            mouseClick(ui.part("CancelScanButton"));
+            tryCompare(b, "scan_invite_open", false);
+
+            // The invite held up to the camera closes the scanner (at its first picture, so the
+            // dialog may never be drawn) and joins its server.
+            harness.show_camera([invite]);
+            mouseClick(ui.part("ScanInviteButton"));
+            tryCompare(b, "toast_text", "Joined server", 10000);
+            compare(b.scan_invite_open, false);
+            tryVerify(() => !ui.shown("ScanInviteDialog"));
+            compare(b.add_server_open, false);
+            compare(harness.requests_to("POST", "/servers/join"), 1);
+            tryVerify(() => Tree.find_all(w.contentItem, "ServerRow").length === 1, 10000);
+        }
+
+        function test_no_camera() {
+            if (harness.has_camera()) skip("this machine has a camera");
+            const w = open_home("nocamera");
+            const b = harness.bridge;
+            open_dialog();
+            harness.use_system_camera();
+            mouseClick(ui.part("ScanInviteButton"));
+            tryVerify(() => ui.shown("ScanInviteError"), 5000);
+            compare(b.scan_invite_status, "no camera available: no video input device");
+            compare(harness.accessible_text(ui.part("ScanInviteError"), "name"), "no camera available: no video input device");
+            verify(ui.shown("ScanInviteFallbackHint"));
+            verify(!ui.shown("ScanInviteCamera"));
+            verify(b.add_server_open);
+            waitForRendering(w.contentItem);
+            harness.screenshot(w, "scan-invite-no-camera");
+            mouseClick(ui.part("CancelScanButton"));
+            tryCompare(b, "scan_invite_open", false);
         }
     }
 }

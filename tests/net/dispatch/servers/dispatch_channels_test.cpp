@@ -91,13 +91,71 @@ TEST_F(ChannelFunctions, CategoriesAreListedByPositionAndAppendedAfterTheHighest
     const auto listed = call("channels:listCategories", {{"serverId", "srv-a"}});
     EXPECT_EQ(ids_of(listed, "categoryId"), (Strings{"cat-1", "cat-2"}));
 
+    // Each server's owner adds to it.
+    sign_in_as("u-bob", bob_token);
     EXPECT_TRUE(call("channels:createCategory", {{"serverId", "srv-a"}, {"name", "More"}}));
     EXPECT_EQ(body_of("POST", "/servers/srv-a/categories"), (fixtures::Json{{"name", "More"}, {"position", 5}}));
+    sign_in_as("u-alice", alice_token);
     const auto created = call("channels:createCategory", {{"serverId", "srv-b"}});
     std::string id;
     with_state([&](auto& s) { id = s.categories.back()["id"]; });
     EXPECT_EQ(created, client::Outcome(ok(id)));
     EXPECT_EQ(body_of("POST", "/servers/srv-b/categories"), (fixtures::Json{{"name", ""}, {"position", 1}}));
+}
+
+// Categories change only for whoever may manage the server's channels: its owner, or a member whose
+// roles grant it. A deleted category's channels stay, without a category.
+TEST_F(ChannelFunctions, CategoriesChangeOnlyForThoseWhoManageChannels) {
+    with_state([](auto& s) {
+        for (auto& m : s.members)
+            if (m["user_id"] == "u-carol") m["role_ids"] = {"r-mod"};  // Mod may manage channels
+        for (auto& c : s.channels)
+            if (c["id"] == "c-dev") c["category_id"] = "cat-1";
+    });
+    sign_in_as("u-zed", "zed-token");  // no member of Alpha
+    sign_in_as("u-carol", "carol-token");
+    struct Case {
+        const char* who;
+        std::string token;
+        client::Outcome outcome;
+    };
+    const std::vector<Case> cases{
+        {"a member whose roles grant no channel management", alice_token, refused("Missing permission")},
+        {"someone who is no member", "zed-token", refused("Not a member of this server")},
+        {"a member whose role grants it", "carol-token", ok()},
+        {"the owner", bob_token, ok()},
+    };
+    const auto category_count = [&] {
+        std::size_t n = 0;
+        with_state([&](auto& s) { n = s.categories.size(); });
+        return n;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.who);
+        client::set_session_token(*api, c.token);
+        const std::size_t before = category_count();
+        const auto created = call("channels:createCategory", {{"serverId", "srv-a"}, {"name", "x"}});
+        if (c.outcome == ok()) {
+            EXPECT_TRUE(created);
+        } else {
+            EXPECT_EQ(created, c.outcome);
+        }
+        EXPECT_EQ(category_count(), c.outcome == ok() ? before + 1 : before);
+        if (c.outcome != ok()) {
+            EXPECT_EQ(call("channels:deleteCategory", {{"categoryId", "cat-1"}}), c.outcome);
+        }
+    }
+    client::set_session_token(*api, bob_token);
+    EXPECT_EQ(call("channels:deleteCategory", {{"categoryId", "cat-1"}}), ok());
+    const auto left = ids_of(call("channels:listCategories", {{"serverId", "srv-a"}}), "categoryId");
+    EXPECT_EQ(std::ranges::find(left, "cat-1"), left.end());
+    EXPECT_NE(std::ranges::find(left, "cat-2"), left.end());
+    with_state([](auto& s) {
+        for (const auto& c : s.channels)
+            if (c["id"] == "c-dev") {
+                EXPECT_TRUE(c["category_id"].is_null());
+            }
+    });
 }
 
 // --- Moves. "up" goes towards lower positions; ties swap list places counted from 0.

@@ -1,0 +1,62 @@
+#include "rt/subscriptions/qr_scan.hpp"
+
+#include <atomic>
+#include <memory>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "runtime/channel.hpp"
+
+namespace quorvane::subscriptions {
+
+namespace {
+
+using StopFlag = std::shared_ptr<std::atomic<bool>>;
+
+// Tells the camera thread to end, whichever way the forwarding ends (its cancellation included).
+struct StopOnExit {
+    StopFlag stop;
+    ~StopOnExit() { stop->store(true); }
+};
+
+// The message of one event; true for the two that end the scan.
+std::pair<StateMsg, bool> message_of(platform::ScanEvent event) {
+    if (auto* preview = std::get_if<platform::ScanPreview>(&event))
+        return {StateMsg(ServersMsg(msg::InviteScanEvent1{std::move(preview->jpeg)})), false};
+    if (auto* code = std::get_if<platform::ScanCode>(&event))
+        return {StateMsg(ServersMsg(msg::InviteScanned{std::move(code->text)})), true};
+    auto& failure = std::get<platform::ScanFailure>(event);
+    return {StateMsg(ServersMsg(msg::InviteScanEvent2{std::move(failure.text)})), true};
+}
+
+}  // namespace
+
+runtime::Task<void> qr_scan_subscription(AppSender tx, platform::InviteCameraHandle camera) {
+    auto [events, inbox] = runtime::make_channel<platform::ScanEvent>();
+    const StopOnExit guard{std::make_shared<std::atomic<bool>>(false)};
+    try {
+        std::thread([camera = std::move(camera), events = std::move(events), stop = guard.stop] {
+            const platform::ScanSink sink = [&events](platform::ScanEvent e) { return events.send(std::move(e)); };
+            if (!camera) {
+                sink(platform::ScanFailure{"no camera available: this client has no camera support"});
+                return;
+            }
+            camera->scan(sink, *stop);
+        }).detach();
+    } catch (const std::system_error& e) {
+        std::string text = "could not start the camera: ";
+        text += e.what();
+        tx.send(StateMsg(ServersMsg(msg::InviteScanEvent2{std::move(text)})));
+        co_return;
+    }
+    for (;;) {
+        auto next = inbox.recv();
+        auto event = co_await std::move(next);
+        if (!event) co_return;  // the thread ended without a last word
+        auto [message, last] = message_of(std::move(*event));
+        if (!tx.send(std::move(message)) || last) co_return;
+    }
+}
+
+}  // namespace quorvane::subscriptions

@@ -1,0 +1,84 @@
+#pragma once
+// The deliveries of the live lists (subscription results) and of the image and tray helpers.
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "records/admin_records.hpp"
+#include "records/call_records.hpp"
+#include "records/channel_records.hpp"
+#include "records/conversation_records.hpp"
+#include "records/friend_records.hpp"
+#include "records/member_records.hpp"
+#include "records/message_records.hpp"
+#include "records/people_records.hpp"
+#include "records/request_records.hpp"
+#include "records/server_records.hpp"
+#include "records/user_records.hpp"
+#include "state/area_variant.hpp"
+#include "state/msg/window.hpp"
+#include "state/social_stats.hpp"
+
+namespace quorvane {
+
+namespace msg {
+
+// Subscription results: each list message carries one list in the reply's order. A list kept
+// for one server or conversation also names it, so a reply that arrives after the user chose
+// another is dropped rather than shown under the wrong one.
+struct PeerInviteLoaded { std::string peer_user_id; std::string invite; };
+struct FriendsLoaded { std::vector<api::Friend> friends; };
+struct IncomingRequestsLoaded { std::vector<api::IncomingFriendRequest> requests; };
+struct OutgoingRequestsLoaded { std::vector<api::OutgoingFriendRequest> requests; };
+struct SocialStatsLoaded { SocialStats stats; };
+struct SuggestionsLoaded { std::vector<api::FriendSuggestion> suggestions; };
+struct BlockedUsersLoaded { std::vector<api::UserBrief> users; };
+struct ConversationsLoaded { std::vector<api::Conversation> conversations; };
+struct AdminUsersLoaded { std::vector<api::AdminUser> users; };
+//! A page of the open conversation, oldest first. The live query shares the page it delivers
+//! (`page`, with `messages` left empty) and keeps it to compare the next one with: `kept`
+//! leading messages equal those of the page it delivered before (`follows`), so a list made
+//! from that page keeps them and takes only the rest.
+struct MessagesLoaded {
+    std::vector<api::Message> messages;
+    std::string conversation_id;
+    std::shared_ptr<const std::vector<api::Message>> page{};
+    std::size_t kept = 0;
+    const void* follows = nullptr;
+};
+struct PinnedMessagesLoaded { std::vector<api::Message> messages; std::string conversation_id; };
+struct MyServersLoaded { std::vector<api::Server> servers; };
+struct ChannelsLoaded { std::vector<api::Channel> channels; std::string server_id; };
+struct MembersLoaded { std::vector<api::Member> members; std::string server_id; };
+struct VoiceParticipantsLoaded { std::vector<api::UserBrief> users; std::string conversation_id; };
+struct RolesLoaded { std::vector<api::Role> roles; std::string server_id; };
+struct MyPermissionsLoaded { std::uint32_t mask = 0; std::string server_id; };
+//! The current call after each change; none when there is no call.
+struct MyCallLoaded { std::optional<api::MyCall> call; };
+//! The names typing in a conversation, sorted, without duplicates.
+struct SubscriptionSelectEvent { std::vector<std::string> names; std::string conversation_id; };
+//! One image download: its address, and the bytes or the error text.
+//! The "tray-subscription": an event of the tray icon.
+struct TrayEventReceived { TrayEvent event; };
+struct AuthorizedRequestDone {
+    std::string url;
+    std::expected<std::vector<std::uint8_t>, std::string> result;
+};
+
+}  // namespace msg
+
+using ResultMsgVariant = std::variant<msg::PeerInviteLoaded, msg::FriendsLoaded, msg::IncomingRequestsLoaded,
+                                      msg::OutgoingRequestsLoaded, msg::SocialStatsLoaded, msg::SuggestionsLoaded,
+                                      msg::BlockedUsersLoaded, msg::ConversationsLoaded, msg::AdminUsersLoaded,
+                                      msg::MessagesLoaded, msg::PinnedMessagesLoaded, msg::MyServersLoaded,
+                                      msg::ChannelsLoaded, msg::MembersLoaded, msg::VoiceParticipantsLoaded,
+                                      msg::RolesLoaded, msg::MyPermissionsLoaded, msg::MyCallLoaded,
+                                      msg::SubscriptionSelectEvent, msg::AuthorizedRequestDone,
+                                      msg::TrayEventReceived>;
+using ResultMsg = AreaVariant<ResultMsgVariant>;
+
+}  // namespace quorvane

@@ -1,0 +1,1 @@
+// Holds the test programs' shared precompiled headers (tests/CMakeLists.txt); compiles to nothing.
