@@ -5,6 +5,9 @@
 #include <QUrl>
 
 #include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -30,6 +33,7 @@
 #include "platform/url_scheme.hpp"
 #include "tasks/update_check.hpp"
 #include "ui/desktop_qt.hpp"
+#include "ui/images/bundled_images.hpp"
 #include "ui/fonts.hpp"
 #include "util/log.hpp"
 
@@ -81,6 +85,12 @@ void choose_renderer(const std::optional<std::string>& stored) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+#if defined(__GLIBC__)
+    // Blocks of 128 KiB and more are mapped and given back when freed. glibc otherwise raises this
+    // limit to the largest block freed so far, and the start-up's large passing buffers then stay
+    // in the heap for good: about 18 MB at the first frame.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     const std::span<const char* const> args(argv + (argc > 0 ? 1 : 0), argc > 0 ? argc - 1 : 0);
     const auto link = q::app::deep_link_arg(args);
     const auto exe = executable_path();
@@ -151,6 +161,7 @@ int main(int argc, char* argv[]) {
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));  // the client's own module, in the resources
     engine.addImageProvider(QString::fromLatin1(q::ui::image_provider_id), bridge.make_image_provider());
+    engine.addImageProvider(QString::fromLatin1(q::ui::bundled_images_id), new q::ui::BundledImages);
     engine.setInitialProperties({{QStringLiteral("bridge"), QVariant::fromValue(&bridge.window())}});
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Quorvane/ui/main/Main.qml")));
     auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
@@ -179,15 +190,23 @@ int main(int argc, char* argv[]) {
                                     std::make_shared<q::media::QtAudioHost>(later));
     // The invite scanner's camera: Qt Multimedia's first camera, read by ZXing.
     observer.use_camera(std::make_shared<q::media::CameraScanner>(std::make_shared<q::media::QtCameraSource>(later)));
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [] { q::media::bring_up_audio_devices(); },
-                     static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     observer.apply_update = [](const q::ApplyUpdateRequest& update) {
         q::update_check::apply_update(q::update_check::configured_settings(), update.path, update.restart);
     };
-    // The tray lives on the UI thread; its reports reach the loop like any other message.
-    q::app::TrayIcon tray(
-        [tx](q::app::TrayReport r) { return tx.send(q::ResultMsg{q::msg::TrayEventReceived{tray_event(std::move(r))}}); },
-        [&observer] { return observer.unread(); });
+    // The tray lives on the UI thread; its reports reach the loop like any other message. Its
+    // menu, artwork and icon are nothing the window shows: they come up after the first frame too.
+    std::optional<q::app::TrayIcon> tray;
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [&tray, &observer, tx] {
+            q::media::bring_up_audio_devices();
+            tray.emplace(
+                [tx](q::app::TrayReport r) {
+                    return tx.send(q::ResultMsg{q::msg::TrayEventReceived{tray_event(std::move(r))}});
+                },
+                [&observer] { return observer.unread(); });
+        },
+        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     q::app::NetworkThread network(*api_url, std::move(start_files), std::move(rx), tx, observer);
 
     window->show();

@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QSystemTrayIcon>
 
+#include "ui/images/bundled_images.hpp"
 #include "util/log.hpp"
 
 namespace quorvane::app {
@@ -35,8 +36,8 @@ QIcon as_icon(const QImage& image) { return QIcon(QPixmap::fromImage(image)); }
 TrayArtwork embedded_artwork() { return {resource(":/quorvane/tray/tray.png"), resource(":/quorvane/tray/tray_unread.png")}; }
 
 QImage prepare_tray_image(const QByteArray& png) {
-    QImage image;
-    if (!image.loadFromData(png, "PNG")) return {};
+    const QImage image = ui::decode_png(png);
+    if (image.isNull()) return {};
     return image.convertToFormat(QImage::Format_RGBA8888)
         .scaled(icon_size, icon_size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }

@@ -28,6 +28,7 @@ target_sources(quorvane_ui PRIVATE
   src/ui/rows/settings_rows.cpp
   src/ui/images/image_cache.cpp
   src/ui/images/image_provider.cpp
+  src/ui/images/bundled_images.cpp
   src/ui/bridge/snapshot.cpp
   src/ui/bridge/publisher.cpp
   src/ui/bridge/snapshot_mailbox.cpp

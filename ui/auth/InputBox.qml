@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 
 // The rounded one-line input of the sign-in form and the verification gate: a glow while focused,
 // a red border in the error state, a grey hint while empty and unfocused, dimmed and locked while
@@ -25,15 +24,13 @@ Item {
     opacity: busy ? 0.45 : 1.0
     Behavior on opacity { NumberAnimation { duration: 140; easing.type: Easing.BezierSpline; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
 
-    RectangularGlow {
+    SoftShadow {
         objectName: "InputGlow"
         anchors.fill: box
-        glowRadius: box_group.has_error ? 0 : (box_group.focused ? 8 : 0)
-        spread: 0
+        blur: box_group.has_error ? 0 : (box_group.focused ? 8 : 0)
+        radius: UiScale.radius_8
         color: Theme.accent_glow
-        cornerRadius: UiScale.radius_8 + glowRadius
-        visible: glowRadius > 0
-        Behavior on glowRadius { NumberAnimation { duration: 160; easing.type: Easing.BezierSpline; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
+        Behavior on blur { NumberAnimation { duration: 160; easing.type: Easing.BezierSpline; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
     }
 
     Rectangle {

@@ -127,10 +127,11 @@ Rectangle {
                     clip: true
                     Image {
                         anchors.fill: parent
-                        source: "qrc:/qt/qml/Quorvane/ui/auth/banner.png"
+                        // The banner at twice the card's width (840 × 336): the full picture is
+                        // 1983 × 793, 6 MB decoded, which the process keeps in its heap once freed.
+                        source: "image://bundled/ui/auth/banner_card.png"
                         fillMode: Image.PreserveAspectCrop
-                        // Decoded at the size it is shown (the file is 1983 × 793): 6 MB less at start,
-                        // and no large picture to scale down in every frame.
+                        // Served at the size it is shown: no larger picture to scale down in every frame.
                         sourceSize: Qt.size(Math.ceil(width * Screen.devicePixelRatio), Math.ceil(height * Screen.devicePixelRatio))
                         smooth: false
                         Accessible.role: Accessible.Graphic

@@ -1,8 +1,9 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 
 // A blurred shadow or glow of a rounded rectangle, drawn under the item it belongs to; the
-// parent sizes it like that item. `blur` is the blur radius; 0 draws nothing.
+// parent sizes it like that item. `blur` is the blur radius; 0 draws nothing. The blur is a
+// shader effect, which the software renderer does not draw: there neither it nor its module is
+// loaded.
 Item {
     id: shadow
     property color color: Theme.accent_glow
@@ -11,15 +12,12 @@ Item {
     property real offset_x: 0
     property real offset_y: 0
 
-    RectangularGlow {
+    Loader {
         x: shadow.offset_x
         y: shadow.offset_y
         width: shadow.width
         height: shadow.height
-        visible: shadow.blur > 0
-        glowRadius: shadow.blur
-        spread: 0
-        color: shadow.color
-        cornerRadius: shadow.radius + shadow.blur
+        active: GraphicsInfo.api !== GraphicsInfo.Software
+        Component.onCompleted: setSource("qrc:/qt/qml/Quorvane/SoftShadowGlow.qml", {shadow: shadow})
     }
 }

@@ -135,7 +135,7 @@ Window {
     }
 
     // The overlays, bottom to top. Each exists only while its window property holds; those loaded
-    // by address are not compiled before the first frame.
+    // by address are not compiled before the first frame (the pins' rows bring the layouts module).
     Loader {
         id: search_loader
         objectName: "MessageSearchDialog"
@@ -193,10 +193,7 @@ Window {
         active: root.bridge ? root.bridge.pinned_open : false
         visible: active
         anchors.fill: parent
-        sourceComponent: PinnedMessagesDialog {
-            messages: root.bridge ? root.bridge.pinned_messages : null
-            onClose: if (root.bridge) root.bridge.close_overlay()
-        }
+        Component.onCompleted: setSource("qrc:/qt/qml/Quorvane/PinnedMessagesHost.qml", {window_interface: root.bridge})
     }
 
     Loader {
@@ -206,10 +203,7 @@ Window {
         active: root.bridge ? root.bridge.image_viewer_open : false
         visible: active
         anchors.fill: parent
-        sourceComponent: ImageViewer {
-            image: root.bridge ? root.bridge.image_viewer_image : ""
-            onClose: if (root.bridge) root.bridge.dialog_action1()
-        }
+        Component.onCompleted: setSource("qrc:/qt/qml/Quorvane/ImageViewerHost.qml", {window_interface: root.bridge})
     }
 
     Loader {
@@ -217,9 +211,6 @@ Window {
         active: root.bridge ? root.bridge.toast_text !== "" : false
         visible: active
         anchors.fill: parent
-        sourceComponent: ToastNotice {
-            text: root.bridge ? root.bridge.toast_text : ""
-            onDismiss: if (root.bridge) root.bridge.settings_view_action()
-        }
+        Component.onCompleted: setSource("qrc:/qt/qml/Quorvane/ToastHost.qml", {window_interface: root.bridge})
     }
 }

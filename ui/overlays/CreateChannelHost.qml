@@ -7,5 +7,6 @@ Loader {
     property QtObject window_interface: null
     active: window_interface ? window_interface.create_channel_open : false
     visible: active
-    sourceComponent: CreateChannelDialog { window_interface: host.window_interface }
+    // By address: the dialog and its layouts module are compiled when it first opens.
+    Component.onCompleted: setSource("qrc:/qt/qml/Quorvane/CreateChannelDialog.qml", {window_interface: host.window_interface})
 }

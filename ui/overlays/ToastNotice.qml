@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 
 // The application's current notice: one line in a dark box near the bottom of the window, above
 // every other overlay. A click on the box dismisses it through `dismiss`; otherwise the state
@@ -13,15 +12,14 @@ Item {
     // less 48 on each side is cut short with an ellipsis.
     readonly property real box_width: Math.min(label.implicitWidth + 32, Math.max(toast.width - 96, 64))
 
-    RectangularGlow {
+    SoftShadow {
         x: box.x
         y: box.y + 1
         width: box.width
         height: box.height
-        glowRadius: 8
-        spread: 0
+        blur: 8
+        radius: UiScale.radius_8
         color: Theme.shadow
-        cornerRadius: UiScale.radius_8 + glowRadius
     }
 
     Rectangle {

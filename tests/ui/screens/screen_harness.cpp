@@ -48,6 +48,7 @@
 #include "routes_social.hpp"
 #include "runtime/runtime.hpp"
 #include "ui/bridge/ui_bridge.hpp"
+#include "ui/images/bundled_images.hpp"
 #include "util/env_guard.hpp"
 #include "util/private_home.hpp"
 #include "x_desktop.hpp"
@@ -368,6 +369,9 @@ void ScreenHarness::install_image_provider() {
     const QString id = QString::fromLatin1(ui::image_provider_id);
     engine_->removeImageProvider(id);
     engine_->addImageProvider(id, new ShelvesProvider(shelves));
+    const QString bundled = QString::fromLatin1(ui::bundled_images_id);
+    engine_->removeImageProvider(bundled);
+    engine_->addImageProvider(bundled, new ui::BundledImages);
 }
 
 void ScreenHarness::add_friends(const QString& username_a, const QString& username_b) {

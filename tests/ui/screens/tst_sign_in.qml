@@ -179,7 +179,8 @@ Item {
             // The main button lies below the window's edge; Tab walks down the form to it.
             const button = ui.part("SubmitButton");
             const bottom = () => button.mapToItem(w.contentItem, 0, button.height).y;
-            verify(bottom() > w.height, "the button is in view at first: " + bottom());
+            // The error line's height reaches the column at its next layout pass.
+            tryVerify(() => bottom() > w.height, 2000, "the button is in view at first: " + bottom());
             ui.type_into("UsernameField", "");
             tryVerify(() => {
                 if (button.activeFocus) return true;

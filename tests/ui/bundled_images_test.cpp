@@ -1,0 +1,76 @@
+#include "ui/images/bundled_images.hpp"
+
+#include <QFile>
+#include <QSet>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include "gui_app.hpp"
+
+namespace ui = quorvane::ui;
+
+namespace {
+
+// The image-format plugins mapped into this process now.
+QSet<QString> mapped_image_plugins() {
+    QSet<QString> found;
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly)) return found;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        if (line.contains("/imageformats/")) found.insert(QString::fromUtf8(line.mid(line.lastIndexOf(' ') + 1)));
+    }
+    return found;
+}
+
+}  // namespace
+
+TEST(BundledImages, ServesTheModulesPicturesAtTheSizeAsked) {
+    quorvane::testing::gui_app();
+    ui::BundledImages provider;
+    struct Case {
+        const char* id;
+        QSize requested;
+        QSize served;  // 0 x 0: no picture
+        QSize reported;
+    };
+    // The banner is 1983 x 793; the sign-in card shows it cropped to 420 x 118.
+    const Case cases[] = {
+        {"ui/auth/banner.png", {420, 118}, {420, 167}, {1983, 793}},
+        {"ui/auth/banner_card.png", {420, 118}, {420, 168}, {840, 336}},  // the sign-in card's copy
+        {"ui/auth/banner.png", {}, {1983, 793}, {1983, 793}},
+        {"ui/auth/banner.png", {4000, 2000}, {1983, 793}, {1983, 793}},  // never enlarged
+        {"ui/auth/missing.png", {420, 118}, {0, 0}, {0, 0}},
+        {"qmldir", {}, {0, 0}, {0, 0}},                     // a file of the module that is no picture
+        {"../../../qt/qml/Quorvane/ui/auth/banner.png", {}, {0, 0}, {0, 0}},  // no way out of the module
+        {"", {}, {0, 0}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        QSize reported(-5, -5);
+        const QImage image = provider.requestImage(QString::fromLatin1(c.id), &reported, c.requested);
+        EXPECT_EQ(image.size(), c.served) << c.id;
+        EXPECT_EQ(reported, c.reported) << c.id;
+    }
+}
+
+TEST(BundledImages, DecodingLoadsNoImageFormatPlugin) {
+    quorvane::testing::gui_app();
+    QFile file(QStringLiteral(":/qt/qml/Quorvane/ui/auth/banner.png"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const QSet<QString> before = mapped_image_plugins();
+
+    EXPECT_EQ(ui::decode_png(bytes).size(), QSize(1983, 793));
+    EXPECT_TRUE(ui::decode_png("GIF89a, not a PNG").isNull());
+    EXPECT_TRUE(ui::decode_png({}).isNull());
+    EXPECT_EQ(mapped_image_plugins(), before);
+
+    // The check sees a plugin where one is loaded: Qt's usual way of reading the same file
+    // loads them (Qt's own packages bring the gif, ico and jpeg plugins). Run on its own, as
+    // CTest runs each case, nothing had loaded one before.
+    if (before.isEmpty()) {
+        QImage usual;
+        EXPECT_TRUE(usual.loadFromData(bytes, "PNG"));
+        EXPECT_FALSE(mapped_image_plugins().isEmpty());
+    }
+}
