@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "runtime/channel.hpp"
+#include "runtime/timer.hpp"
 
 namespace quorvane::subscriptions {
 
@@ -55,8 +56,14 @@ runtime::Task<void> qr_scan_subscription(AppSender tx, platform::InviteCameraHan
         auto event = co_await std::move(next);
         if (!event) co_return;  // the thread ended without a last word
         auto [message, last] = message_of(std::move(*event));
-        if (!tx.send(std::move(message)) || last) co_return;
+        if (!tx.send(std::move(message))) co_return;
+        if (last) break;
     }
+    // The code or the failure stands until the state lets the key go (the dialog closes, or
+    // opens again): ending here would have the registry start the camera again a second later
+    // whenever the loop is slower than that to take the last word.
+    auto parked = runtime::sleep_until(runtime::Clock::time_point::max());
+    co_await std::move(parked);
 }
 
 }  // namespace quorvane::subscriptions

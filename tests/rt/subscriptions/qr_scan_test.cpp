@@ -1,6 +1,7 @@
 // "qr-scan": wanted while the scan dialog is open without a failure; its camera runs on a thread
 // of its own, whose pictures, code and failure come to the loop as messages, and which is told to
-// stop when the subscription ends or is aborted.
+// stop when the subscription ends or is aborted. After its last word the subscription waits to be
+// dropped, so the registry does not start the camera again.
 #include "rt/subscriptions/qr_scan.hpp"
 #include "rt/subscriptions/subscription_set.hpp"
 
@@ -89,8 +90,10 @@ TEST(QrScan, PicturesThenTheCodeAndTheScanEnds) {
     ASSERT_TRUE(m);
     ASSERT_TRUE(std::holds_alternative<msg::InviteScanned>(*m));
     EXPECT_EQ(std::get<msg::InviteScanned>(*m).text, "quorvane://invite/abc");
-    EXPECT_TRUE(eventually([&] { return task.is_finished(); }));
     EXPECT_TRUE(eventually([&] { return camera->ended.load(); }));
+    EXPECT_FALSE(task.is_finished());  // waits for the state to let it go
+    task.abort();
+    EXPECT_TRUE(eventually([&] { return task.is_finished(); }));
     EXPECT_FALSE(loop.app.second.try_recv().has_value());
 }
 
@@ -104,8 +107,11 @@ TEST(QrScan, AFailureIsPostedOnceAndEndsTheScan) {
     ASSERT_TRUE(m);
     ASSERT_TRUE(std::holds_alternative<msg::InviteScanEvent2>(*m));
     EXPECT_EQ(std::get<msg::InviteScanEvent2>(*m).error, "no camera available: busy");
-    EXPECT_TRUE(eventually([&] { return task.is_finished(); }));
+    EXPECT_TRUE(eventually([&] { return camera->ended.load(); }));
+    EXPECT_FALSE(task.is_finished());
     EXPECT_FALSE(loop.app.second.try_recv().has_value());
+    task.abort();
+    EXPECT_TRUE(eventually([&] { return task.is_finished(); }));
 }
 
 TEST(QrScan, AbortingTellsTheCameraToStop) {
