@@ -46,15 +46,12 @@ TEST(VoiceRoomRoad, OpeningAVoiceChannelJoinsItsRoomAndLeavingTellsTheBackend) {
     h.post(q::ServersMsg{msg::SelectChannel{"v-lounge"}});
 
     // Joined: the room's session runs and, without devices, says it cannot start; its words
-    // reach the room's line and the chat's error line alike.
+    // reach the room's line and the chat's error line alike (which the channel's own key notice
+    // may have held first).
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
-        return s.voice.voice_channel_id == "v-lounge" && s.conversations.chat_error.has_value();
+        return s.voice.voice_channel_id == "v-lounge" && s.voice.voice_status &&
+               *s.voice.voice_status != "Connecting voice…" && s.conversations.chat_error == s.voice.voice_status;
     }));
-    const auto [status, error] = h.read([](const q::AppState& s) {
-        return std::pair{s.voice.voice_status.value_or(""), s.conversations.chat_error.value_or("")};
-    });
-    EXPECT_EQ(status, error);
-    EXPECT_NE(status, "Connecting voice…");
     EXPECT_EQ(posts_to(h, "/conversations/v-lounge/voice/join"), 1u);
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
         return s.voice.voice_participants.size() == 1 && s.voice.voice_participants[0].user_id == "u-ann";
