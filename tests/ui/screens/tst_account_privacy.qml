@@ -155,6 +155,9 @@ Item {
             settings.click(Tree.find(settings.find("ShareActivityRow"), "Switch"));
             tryCompare(b, "share_activity", false, 5000);
             tryVerify(() => settings.part("DetectedAppLine") === null && settings.part("NoAppDetectedText") === null);
+            // The switch's toast, set in the same step as the switch, sits over the bottom of the
+            // page where the next button is: it is waited out as a user would.
+            tryCompare(b, "toast_text", "", 15000);
 
             settings.click(settings.find("SignOutOthersButton"));
             tryVerify(() => b.toast_text.indexOf("other session(s)") >= 0, 10000);
