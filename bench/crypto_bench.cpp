@@ -168,24 +168,31 @@ BENCHMARK(ratchet_floor);
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const auto& run : runs) {
+            times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+            cpu_times_[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
         const double raw = times_["raw_aes_gcm"];
         if (raw <= 0) return;
-        std::cout << "\nthroughput of a 50-message page as a share of raw AES-GCM:\n";
+        std::cout << "\nthroughput of a 50-message page as a share of raw AES-GCM (by CPU time in brackets):\n";
         for (const auto& [name, time] : times_)
-            if (name != "raw_aes_gcm") std::cout << "  " << name << ": " << share(raw, time) << " %\n";
+            if (name != "raw_aes_gcm")
+                std::cout << "  " << name << ": " << share(raw, time) << " % (" << share(cpu_times_["raw_aes_gcm"], cpu_times_[name])
+                          << " %)\n";
         std::cout << "goals: group_page_decryption at least 90 % of raw AES-GCM; direct_page_through_ratchet at least "
                      "80 % of ratchet_floor, now "
-                  << share(times_["ratchet_floor"], times_["direct_page_through_ratchet"]) << " %\n";
+                  << share(times_["ratchet_floor"], times_["direct_page_through_ratchet"]) << " % ("
+                  << share(cpu_times_["ratchet_floor"], cpu_times_["direct_page_through_ratchet"]) << " %)\n";
     }
 
 private:
     static int share(double reference, double time) { return time > 0 ? int(100.0 * reference / time + 0.5) : 0; }
-    std::map<std::string, double> times_;
+    // On a shared machine the wall-clock figures take in the waits for a core; the CPU figures do not.
+    std::map<std::string, double> times_, cpu_times_;
 };
 
 }  // namespace

@@ -15,6 +15,17 @@ constexpr std::array<std::int8_t, 256> decode_table = [] {
     return table;
 }();
 
+// The same digits already shifted into their place in a group of four; a character outside
+// the alphabet sets the top bit, which a whole text's groups collect in one word.
+constexpr std::uint32_t not_a_digit = 0x80000000u;
+constexpr std::array<std::uint32_t, 256> shifted_table(int shift) {
+    std::array<std::uint32_t, 256> table{};
+    for (std::size_t c = 0; c < table.size(); ++c)
+        table[c] = decode_table[c] < 0 ? not_a_digit : static_cast<std::uint32_t>(decode_table[c]) << shift;
+    return table;
+}
+constexpr auto digit0 = shifted_table(18), digit1 = shifted_table(12), digit2 = shifted_table(6), digit3 = shifted_table(0);
+
 }  // namespace
 
 std::string base64_encode(ByteView bytes) {
@@ -49,18 +60,21 @@ std::optional<std::size_t> decoded_size(std::string_view text, std::size_t& padd
 //! Checks the text and, when `out` is given, writes its bytes there.
 bool decode_into(std::string_view text, std::size_t padding, std::uint8_t* out) {
     const auto digit = [&](std::size_t i) { return decode_table[static_cast<unsigned char>(text[i])]; };
-    // Every group but a padded last one: four digits, three bytes. One test per group finds a
-    // character outside the alphabet ("=" included), which decodes to -1.
+    // Every group but a padded last one: four digits, three bytes. A character outside the
+    // alphabet ("=" included) is found once all are read; `out` is unspecified then.
     const std::size_t whole = padding == 0 ? text.size() : text.size() - 4;
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    std::uint32_t seen = 0;
     for (std::size_t i = 0; i < whole; i += 4) {
-        const int a = digit(i), b = digit(i + 1), c = digit(i + 2), d = digit(i + 3);
-        if ((a | b | c | d) < 0) return false;
+        const std::uint32_t v = digit0[in[i]] | digit1[in[i + 1]] | digit2[in[i + 2]] | digit3[in[i + 3]];
+        seen |= v;
         if (out == nullptr) continue;
-        const auto v = static_cast<std::uint32_t>(a << 18 | b << 12 | c << 6 | d);
-        *out++ = static_cast<std::uint8_t>(v >> 16);
-        *out++ = static_cast<std::uint8_t>(v >> 8);
-        *out++ = static_cast<std::uint8_t>(v);
+        out[0] = static_cast<std::uint8_t>(v >> 16);
+        out[1] = static_cast<std::uint8_t>(v >> 8);
+        out[2] = static_cast<std::uint8_t>(v);
+        out += 3;
     }
+    if (seen & not_a_digit) return false;
     if (padding == 0) return true;
     // The padded last group: two or three digits. The bits below the last whole byte must be
     // zero, otherwise two texts would give one value.

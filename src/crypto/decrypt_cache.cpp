@@ -1,5 +1,7 @@
 #include "crypto/decrypt_cache.hpp"
 
+#include <array>
+
 #include <nlohmann/json.hpp>
 
 #include "crypto/primitives.hpp"
@@ -11,106 +13,177 @@ namespace quorvane::crypto {
 
 namespace {
 
+constexpr std::size_t key_digits = 16;
+
 std::filesystem::path cache_path(const std::filesystem::path& data_dir, std::string_view mine, std::string_view peer) {
     if (!id_fits_path(mine) || !id_fits_path(peer)) return {};
     return data_dir / ("decrypt_cache_" + std::string(mine) + "_" + std::string(peer) + ".json");
 }
 
-//! The hash part of an "id:hash" key (ids may hold colons; the hash never does).
-std::string_view hash_of_key(std::string_view key) {
-    const auto colon = key.rfind(':');
-    return colon == std::string_view::npos ? key : key.substr(colon + 1);
+//! The hash part of an "id:hash" row (ids may hold colons; the hash never does).
+std::string_view hash_of_row(std::string_view row) {
+    const auto colon = row.rfind(':');
+    return colon == std::string_view::npos ? row : row.substr(colon + 1);
 }
 
-//! An id-keyed row whose plaintext the ciphertext map gives anyway adds nothing that get finds.
-bool redundant(const DecryptCache& cache, const std::string& key, const std::string& plaintext) {
-    auto it = cache.by_ciphertext.find(hash_of_key(key));
-    return it != cache.by_ciphertext.end() && it->second == plaintext;
+//! An id row whose plaintext the ciphertext's row gives anyway adds nothing that get finds.
+bool redundant(const DecryptCache& cache, std::string_view row, const std::string& plaintext) {
+    const auto key = ciphertext_key_from_hex(hash_of_row(row));
+    if (!key) return false;
+    const std::string* found = cache.find(*key);
+    return found && *found == plaintext;
 }
 
-bool read_text_map(const Json& doc, std::string_view key, DecryptCacheMap& into) {
-    auto it = doc.find(key);
+//! Writes the key's 16 digits at `out`.
+void write_key_digits(CiphertextKey key, char* out) {
+    static constexpr char digits[] = "0123456789abcdef";
+    const auto value = static_cast<std::uint64_t>(key);
+    for (std::size_t i = 0; i < key_digits; ++i) out[i] = digits[(value >> (4 * (key_digits - 1 - i))) & 0xF];
+}
+
+//! "id:hash", on the stack where it fits (message ids are short).
+class IdRow {
+public:
+    IdRow(std::string_view id, CiphertextKey key) {
+        const std::size_t size = id.size() + 1 + key_digits;
+        char* out = local_.data();
+        if (size > local_.size()) {
+            heap_.resize(size);
+            out = heap_.data();
+        }
+        char* end = std::copy(id.begin(), id.end(), out);
+        *end++ = ':';
+        write_key_digits(key, end);
+        view_ = std::string_view(out, size);
+    }
+    IdRow(const IdRow&) = delete;
+    IdRow& operator=(const IdRow&) = delete;
+    std::string_view view() const { return view_; }
+
+private:
+    std::array<char, 96> local_;
+    std::string heap_;
+    std::string_view view_;
+};
+
+bool read_text_rows(const Json& doc, std::string_view name, auto&& take) {
+    auto it = doc.find(name);
     if (it == doc.end() || !it->is_object()) return false;
-    for (const auto& [k, v] : it->items()) {
-        if (!v.is_string()) return false;
-        into.emplace(k, v.get<std::string>());
+    for (const auto& [row, plaintext] : it->items()) {
+        if (!plaintext.is_string()) return false;
+        take(row, plaintext.template get<std::string>());
     }
     return true;
 }
 
 }  // namespace
 
-std::string ciphertext_hash(std::string_view ciphertext) { return std::string(ciphertext_hash_digits(ciphertext).view()); }
-
-CiphertextHash ciphertext_hash_digits(std::string_view ciphertext) {
-    return CiphertextHash{short_hash_digits(as_bytes(ciphertext))};
+CiphertextKey ciphertext_key(std::string_view ciphertext) {
+    const auto digest = sha256(as_bytes(ciphertext));
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < 8; ++i) value = value << 8 | digest[i];
+    return CiphertextKey{value};
 }
+
+std::string ciphertext_key_hex(CiphertextKey key) {
+    std::string out(key_digits, '0');
+    write_key_digits(key, out.data());
+    return out;
+}
+
+std::optional<CiphertextKey> ciphertext_key_from_hex(std::string_view digits) {
+    if (digits.size() != key_digits) return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : digits) {
+        // Lowercase only: a look-up never built any other spelling, so no other finds a row.
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (digit < 0) return std::nullopt;
+        value = value << 4 | static_cast<std::uint64_t>(digit);
+    }
+    return CiphertextKey{value};
+}
+
+std::string ciphertext_hash(std::string_view ciphertext) { return ciphertext_key_hex(ciphertext_key(ciphertext)); }
 
 std::string decrypt_cache_key(std::string_view id, std::string_view ciphertext) {
     return std::string(id) + ":" + ciphertext_hash(ciphertext);
 }
 
 std::optional<std::string> DecryptCache::get_by_ciphertext(std::string_view ciphertext) const {
-    const std::string* found = find_by_hash(ciphertext_hash(ciphertext));
+    const std::string* found = find(ciphertext_key(ciphertext));
     return found ? std::optional<std::string>(*found) : std::nullopt;
 }
 
 std::optional<std::string> DecryptCache::get(std::string_view id, std::string_view ciphertext) const {
-    const std::string* found = find(id, ciphertext_hash(ciphertext));
+    const std::string* found = find(id, ciphertext_key(ciphertext));
     return found ? std::optional<std::string>(*found) : std::nullopt;
 }
 
-bool DecryptCache::insert(std::string_view id, std::string_view ciphertext, std::string_view plaintext) {
-    return insert_hashed(id, ciphertext_hash(ciphertext), plaintext);
+bool DecryptCache::insert(std::string_view id, std::string_view ciphertext, std::string plaintext) {
+    bool changed = false;
+    insert(id, ciphertext_key(ciphertext), std::move(plaintext), changed);
+    return changed;
 }
 
-const std::string* DecryptCache::find_by_hash(std::string_view hash) const {
-    auto it = by_ciphertext.find(hash);
+const std::string* DecryptCache::find(CiphertextKey key) const {
+    auto it = by_ciphertext.find(key);
     return it == by_ciphertext.end() ? nullptr : &it->second;
 }
 
-const std::string* DecryptCache::find(std::string_view id, std::string_view hash) const {
-    // The "id:hash" key is put together on the stack where it fits (message ids are short).
-    std::array<char, 96> local;
-    std::string heap;
-    std::string_view key;
-    if (id.size() + 1 + hash.size() <= local.size()) {
-        char* end = std::copy(id.begin(), id.end(), local.data());
-        *end++ = ':';
-        end = std::copy(hash.begin(), hash.end(), end);
-        key = std::string_view(local.data(), static_cast<std::size_t>(end - local.data()));
-    } else {
-        heap.append(id).append(1, ':').append(hash);
-        key = heap;
+const std::string* DecryptCache::find(std::string_view id, CiphertextKey key) const {
+    if (!entries.empty()) {
+        if (auto it = entries.find(IdRow(id, key).view()); it != entries.end()) return &it->second;
     }
-    if (auto it = entries.find(key); it != entries.end()) return &it->second;
-    return find_by_hash(hash);
+    return find(key);
 }
 
-bool DecryptCache::insert_hashed(std::string_view id, std::string_view hash, std::string_view plaintext) {
-    auto store = [&](DecryptCacheMap& map, std::string key) {
-        auto [it, added] = map.try_emplace(std::move(key), plaintext);
-        if (added || it->second == plaintext) return added;
-        it->second = std::string(plaintext);
-        return true;
-    };
-    std::string key;
-    key.reserve(id.size() + 1 + hash.size());
-    key.append(id).append(1, ':').append(hash);
-    bool changed = store(entries, std::move(key));
-    changed = store(by_ciphertext, std::string(hash)) || changed;
-    // No row is evicted: many are the only copy of a message whose key is spent. Past the limit
-    // the id-keyed rows that the ciphertext map answers identically are folded away instead.
-    if (entries.size() > decrypt_cache_fold_limit)
-        std::erase_if(entries, [&](const auto& row) { return redundant(*this, row.first, row.second); });
-    return changed;
+const std::string& DecryptCache::insert(std::string_view id, CiphertextKey key, std::string plaintext, bool& changed) {
+    // The ciphertext's row is written once: a second plaintext under a key already taken (only
+    // a hash collision gives one) becomes the id's own row, so no message's answer moves.
+    auto [row, added] = by_ciphertext.try_emplace(key, std::move(plaintext));
+    if (!added && row->second != plaintext) {
+        auto [own, fresh] = entries.try_emplace(std::string(IdRow(id, key).view()), std::move(plaintext));
+        if (!fresh && own->second != plaintext) {
+            own->second = std::move(plaintext);
+            fresh = true;
+        }
+        changed = changed || fresh;
+        return own->second;
+    }
+    changed = changed || added;
+    // The id's own row, where one says otherwise, gives way to the ciphertext's.
+    if (!entries.empty()) {
+        if (auto own = entries.find(IdRow(id, key).view()); own != entries.end()) {
+            entries.erase(own);
+            changed = true;
+        }
+    }
+    return row->second;
 }
 
 std::string decrypt_cache_json(const DecryptCache& cache) {
     nlohmann::ordered_json entries = nlohmann::ordered_json::object();
-    for (const auto& [key, plaintext] : cache.entries)
-        if (!redundant(cache, key, plaintext)) entries[key] = plaintext;
-    nlohmann::ordered_json doc = {{"entries", std::move(entries)}, {"by_ciphertext", cache.by_ciphertext}};
+    for (const auto& [row, plaintext] : cache.entries)
+        if (!redundant(cache, row, plaintext)) entries[row] = plaintext;
+    // Hash rows and unkeyed rows together in the order of their keys' text, as files always had.
+    nlohmann::ordered_json by_ciphertext = nlohmann::ordered_json::object();
+    auto& rows = by_ciphertext.get_ref<nlohmann::ordered_json::object_t&>();
+    rows.reserve(cache.by_ciphertext.size() + cache.unkeyed.size());
+    auto hashed = cache.by_ciphertext.begin();
+    auto other = cache.unkeyed.begin();
+    while (hashed != cache.by_ciphertext.end() || other != cache.unkeyed.end()) {
+        std::string hex = hashed != cache.by_ciphertext.end() ? ciphertext_key_hex(hashed->first) : std::string();
+        if (other != cache.unkeyed.end() && (hashed == cache.by_ciphertext.end() || other->first < hex)) {
+            rows.emplace_back(other->first, other->second);
+            ++other;
+        } else {
+            rows.emplace_back(std::move(hex), hashed->second);
+            ++hashed;
+        }
+    }
+    nlohmann::ordered_json doc = nlohmann::ordered_json::object();
+    doc["entries"] = std::move(entries);
+    doc["by_ciphertext"] = std::move(by_ciphertext);
     return doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
@@ -118,9 +191,18 @@ std::optional<DecryptCache> parse_decrypt_cache_json(std::string_view text) {
     auto doc = parse_strict_json(text);
     if (!doc || !doc->is_object()) return std::nullopt;
     DecryptCache cache;
-    if (!read_text_map(*doc, "entries", cache.entries)) return std::nullopt;
-    if (doc->contains("by_ciphertext") && !read_text_map(*doc, "by_ciphertext", cache.by_ciphertext))
-        return std::nullopt;
+    auto take_hashed = [&](const std::string& row, std::string plaintext) {
+        if (auto key = ciphertext_key_from_hex(row))
+            cache.by_ciphertext.emplace(*key, std::move(plaintext));
+        else
+            cache.unkeyed.emplace(row, std::move(plaintext));
+    };
+    if (doc->contains("by_ciphertext") && !read_text_rows(*doc, "by_ciphertext", take_hashed)) return std::nullopt;
+    // Earlier clients wrote every row under its id too; only the rows that say otherwise stay.
+    auto take_id_row = [&](const std::string& row, std::string plaintext) {
+        if (!redundant(cache, row, plaintext)) cache.entries.emplace(row, std::move(plaintext));
+    };
+    if (!read_text_rows(*doc, "entries", take_id_row)) return std::nullopt;
     return cache;
 }
 

@@ -2,7 +2,7 @@
 // Plaintexts of direct messages already decrypted or sent, per pair of users. A direct message
 // can be decrypted once only (its key is spent) and the sender can never decrypt its own, so for
 // many messages the cache holds the only readable copy: nothing is ever evicted from it.
-#include <array>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <map>
@@ -13,42 +13,47 @@
 
 namespace quorvane::crypto {
 
+//! A ciphertext's row: the first 8 bytes of the SHA-256 of its text, read big-endian, so that
+//! its 16 lowercase hex digits are the key the file holds.
+enum class CiphertextKey : std::uint64_t {};
+CiphertextKey ciphertext_key(std::string_view ciphertext);
+//! The key's 16 digits, as the file writes them; and back (nothing for any other text).
+std::string ciphertext_key_hex(CiphertextKey key);
+std::optional<CiphertextKey> ciphertext_key_from_hex(std::string_view digits);
+//! The digits of the ciphertext's key.
+std::string ciphertext_hash(std::string_view ciphertext);
+std::string decrypt_cache_key(std::string_view id, std::string_view ciphertext);
+
 //! Rows looked up by a view: a look-up builds no key.
 using DecryptCacheMap = std::map<std::string, std::string, std::less<>>;
 
 struct DecryptCache {
-    DecryptCacheMap entries;        // "id:hash" -> plaintext
-    DecryptCacheMap by_ciphertext;  // "hash" -> plaintext
+    //! "id:hash" rows that the ciphertext's row does not answer alike. A ciphertext gives one
+    //! plaintext, so only older clients' files and a second plaintext under a key already taken
+    //! put rows here.
+    DecryptCacheMap entries;
+    //! One row per ciphertext: it answers every message that carries that ciphertext.
+    std::map<CiphertextKey, std::string> by_ciphertext;
+    //! Rows of the file's ciphertext map under a key that is no hash: no look-up finds them, and
+    //! they are written back as they were read.
+    DecryptCacheMap unkeyed;
 
     std::optional<std::string> get_by_ciphertext(std::string_view ciphertext) const;
-    //! The entry of this id, else the entry of the ciphertext alone.
+    //! The row of this id, else the row of the ciphertext alone.
     std::optional<std::string> get(std::string_view id, std::string_view ciphertext) const;
-    //! Stores the plaintext under both keys; true when that changed the cache.
-    bool insert(std::string_view id, std::string_view ciphertext, std::string_view plaintext);
+    //! Stores the plaintext so that `get(id, ciphertext)` gives it; true when that changed the cache.
+    bool insert(std::string_view id, std::string_view ciphertext, std::string plaintext);
 
-    // The same by the ciphertext's hash (ciphertext_hash), for a caller that looks a ciphertext
-    // up and may then store it: the hash is taken once. The found plaintext is not copied; the
-    // pointer holds until the cache changes.
-    const std::string* find_by_hash(std::string_view hash) const;
-    const std::string* find(std::string_view id, std::string_view hash) const;
-    bool insert_hashed(std::string_view id, std::string_view hash, std::string_view plaintext);
+    // The same by the ciphertext's key, for a caller that looks a ciphertext up and may then
+    // store it: the hash is taken once. The found plaintext is not copied; the pointer holds
+    // until the cache changes.
+    const std::string* find(CiphertextKey key) const;
+    const std::string* find(std::string_view id, CiphertextKey key) const;
+    //! Moves the plaintext in; the stored row, valid until the cache changes again.
+    const std::string& insert(std::string_view id, CiphertextKey key, std::string plaintext, bool& changed);
 
     bool operator==(const DecryptCache&) const = default;
 };
-
-//! The first 8 bytes of the SHA-256 of the ciphertext text, in lowercase hex.
-std::string ciphertext_hash(std::string_view ciphertext);
-//! The same in place, for a look-up that allocates nothing.
-struct CiphertextHash {
-    std::array<char, 16> digits{};
-    std::string_view view() const { return {digits.data(), digits.size()}; }
-};
-CiphertextHash ciphertext_hash_digits(std::string_view ciphertext);
-std::string decrypt_cache_key(std::string_view id, std::string_view ciphertext);
-
-//! The id-keyed rows past which the redundant ones (same plaintext as the ciphertext's row) are
-//! folded into the ciphertext map.
-inline constexpr std::size_t decrypt_cache_fold_limit = 5000;
 
 //! The pair's cache; empty when there is none. A file that cannot be read is kept aside first
 //! (it may hold the only readable copy of many messages), and the line for the user goes to
@@ -60,7 +65,9 @@ std::expected<void, std::string> save_decrypt_cache(const DecryptCache& cache, c
 void delete_decrypt_cache(const std::filesystem::path& data_dir, std::string_view my_user_id,
                           std::string_view peer_user_id);
 
-//! The file's JSON (compact: rows the ciphertext map already answers are left out) and its reader.
+//! The file's JSON: `entries` ("id:hash" rows the ciphertext map does not answer alike) then
+//! `by_ciphertext` ("hash" rows). Its reader takes the files of every earlier client too: rows
+//! the ciphertext map answers alike are dropped, and `by_ciphertext` may be missing.
 std::string decrypt_cache_json(const DecryptCache& cache);
 std::optional<DecryptCache> parse_decrypt_cache_json(std::string_view text);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "crypto/group_key.hpp"
+#include "crypto/payload_view.hpp"
 #include "crypto/primitives.hpp"
 #include "crypto/stores/identity_file.hpp"
 #include "util/text.hpp"
@@ -27,16 +28,6 @@ void mark_undecryptable(api::Message& m) {
     m.att_nonce.reset();
 }
 
-//! Whether the page needs the session: some encrypted body or quote that the cache cannot answer.
-bool page_misses_cache(const std::vector<api::Message>& messages, const DecryptCache& cache) {
-    return std::any_of(messages.begin(), messages.end(), [&](const api::Message& m) {
-        if (decryptable(m) && is_direct_ciphertext(m.body) && !cache.find(m.id, ciphertext_hash_digits(m.body).view()))
-            return true;
-        return m.reply_to && is_direct_ciphertext(m.reply_to->snippet) &&
-               !cache.find_by_hash(ciphertext_hash_digits(m.reply_to->snippet).view());
-    });
-}
-
 void tell(const HistoryContext& context, std::string line) {
     if (context.notices) context.notices->push_back(std::move(line));
 }
@@ -59,12 +50,27 @@ HistoryContext history_context(const DirectHistory& direct, StoreNotices* notice
 }
 
 void payload_text_or_raw(api::Message& message, std::string_view plaintext) {
-    if (auto payload = decode_payload(plaintext)) {
+    // The shape every client writes is copied into the message's own strings: the body's memory,
+    // which held the longer ciphertext, takes the text without a new allocation.
+    if (auto plain = read_plain_payload(plaintext)) {
+        const auto put = [](std::optional<std::string>& into, std::optional<std::string_view> value) {
+            if (!value) {
+                into.reset();
+            } else if (into) {
+                into->assign(*value);
+            } else {
+                into.emplace(*value);
+            }
+        };
+        message.body.assign(plain->text);
+        put(message.att_key, plain->att_key);
+        put(message.att_nonce, plain->att_nonce);
+    } else if (auto payload = decode_payload(plaintext)) {
         message.body = std::move(payload->text);
         message.att_key = std::move(payload->att_key);
         message.att_nonce = std::move(payload->att_nonce);
     } else {
-        message.body = std::string(plaintext);
+        message.body.assign(plaintext);
         message.att_key.reset();
         message.att_nonce.reset();
     }
@@ -137,39 +143,49 @@ std::expected<std::string, std::string> encrypt_group_payload(const GroupKeyStor
     return std::move(*wire);
 }
 
-bool decrypt_dm_messages(std::vector<api::Message>& messages, DecryptCache& cache, RatchetSession* session,
+bool decrypt_dm_messages(std::vector<api::Message>& messages, DecryptCache& cache, const SessionOpener& open_session,
                          std::string_view associated_data) {
     bool changed = false;
+    bool asked = false;
+    RatchetSession* session = nullptr;
+    Bytes wire;  // every ciphertext of the page is decoded once, into this one buffer
     // The cache first; the session only for what it lacks, and only that is stored: a cached
-    // plaintext is already found by its ciphertext alone. The hash serves the look-up and the
-    // store, and a cached plaintext is read in place. `use` runs last, so it may replace the
-    // ciphertext it was given. A reply quote is looked up by its ciphertext alone.
+    // plaintext is already found by its ciphertext alone. The key serves the look-up and the
+    // store, and the plaintext is read where the cache holds it. `use` runs last, so it may
+    // replace the ciphertext it was given. A reply quote is looked up by its ciphertext alone.
     auto read = [&](std::string_view id, std::string_view ciphertext, bool by_id, auto&& use) {
-        const CiphertextHash digits = ciphertext_hash_digits(ciphertext);
-        const std::string_view hash = digits.view();
-        if (const std::string* cached = by_id ? cache.find(id, hash) : cache.find_by_hash(hash)) {
+        const CiphertextKey key = ciphertext_key(ciphertext);
+        if (const std::string* cached = by_id ? cache.find(id, key) : cache.find(key)) {
             use(std::string_view(*cached));
             return true;
         }
+        if (!asked) {
+            asked = true;
+            if (open_session) session = open_session();
+        }
         if (!session) return false;
-        auto plain = session->decrypt_unsaved(ciphertext, associated_data);
+        auto plain = session->decrypt_wire_unsaved(wire, associated_data);
         if (!plain) return false;
-        changed = cache.insert_hashed(id, hash, *plain) || changed;
-        use(std::string_view(*plain));
+        use(std::string_view(cache.insert(id, key, std::move(*plain), changed)));
         return true;
     };
     for (auto& m : messages) {
-        if (m.reply_to && is_direct_ciphertext(m.reply_to->snippet)) {
+        if (m.reply_to && direct_ciphertext_bytes_into(m.reply_to->snippet, wire)) {
             std::string& snippet = m.reply_to->snippet;
             if (!read("", snippet, false, [&](std::string_view plain) { snippet = reply_snippet(plain); }))
                 snippet = std::string(unable_to_decrypt);
         }
-        if (decryptable(m) && is_direct_ciphertext(m.body)) {
+        if (decryptable(m) && direct_ciphertext_bytes_into(m.body, wire)) {
             if (!read(m.id, m.body, true, [&](std::string_view plain) { payload_text_or_raw(m, plain); }))
                 mark_undecryptable(m);
         }
     }
     return changed;
+}
+
+bool decrypt_dm_messages(std::vector<api::Message>& messages, DecryptCache& cache, RatchetSession* session,
+                         std::string_view associated_data) {
+    return decrypt_dm_messages(messages, cache, SessionOpener([session] { return session; }), associated_data);
 }
 
 void decrypt_group_messages(std::vector<api::Message>& messages, const std::optional<HeldGroupKey>& key,
@@ -212,16 +228,18 @@ void decrypt_conversation_page(const HistoryContext& context, std::vector<api::M
         const std::string& peer = *context.peer_user_id;
         const std::string ad = direct_associated_data(*context.conversation_id, context.my_user_id, peer);
         DecryptCache cache = load_decrypt_cache(context.data_dir, context.my_user_id, peer, context.notices);
-        // A page the cache answers in full never opens the session nor touches the identity key.
+        // Opened at the first body the cache cannot answer: a page the cache answers in full
+        // never opens the session nor touches the identity key.
         std::optional<RatchetSession> session;
-        if (page_misses_cache(messages, cache)) {
+        auto open_session = [&]() -> RatchetSession* {
             if (auto opened = open_dm_session_for(context, peer)) session = std::move(*opened);
-        }
+            return session ? &*session : nullptr;
+        };
         // Only what the session decrypted enters the cache, so a page that changed nothing in the
         // cache spent no key. The plaintexts go to disk before the session that spent their keys:
         // a crash between the two must leave each message readable from one of them. Without the
         // cache on disk the session file keeps the keys, and the page is decrypted again next time.
-        if (decrypt_dm_messages(messages, cache, session ? &*session : nullptr, ad)) {
+        if (decrypt_dm_messages(messages, cache, SessionOpener(open_session), ad)) {
             auto saved = save_decrypt_cache(cache, context.data_dir, context.my_user_id, peer);
             auto stored = saved && session ? session->save() : std::expected<void, std::string>{};
             if (!saved) tell(context, "Could not save decrypted messages: " + saved.error());

@@ -96,8 +96,15 @@ void decrypt_group_page(const GroupKeyStore* store, std::string_view kind, std::
 
 //! Decrypts a page of the open conversation in place; order and length stay.
 void decrypt_conversation_page(const HistoryContext& context, std::vector<api::Message>& messages);
+//! Gives the session at the page's first body or quote the cache cannot answer (called at most
+//! once); nothing when there is none.
+using SessionOpener = std::function<RatchetSession*()>;
 //! Direct messages through the cache, then the session; true when the cache gained entries. The
-//! session changes in memory only: the caller saves the cache first, then the session.
+//! session changes in memory only: the caller saves the cache first, then the session. A page the
+//! cache answers in full never asks for the session.
+bool decrypt_dm_messages(std::vector<api::Message>& messages, DecryptCache& cache, const SessionOpener& open_session,
+                         std::string_view associated_data);
+//! The same with the session at hand (or none).
 bool decrypt_dm_messages(std::vector<api::Message>& messages, DecryptCache& cache, RatchetSession* session,
                          std::string_view associated_data);
 void decrypt_group_messages(std::vector<api::Message>& messages, const std::optional<HeldGroupKey>& key,

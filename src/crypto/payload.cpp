@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "crypto/base64.hpp"
+#include "crypto/payload_view.hpp"
 #include "crypto/primitives.hpp"
 #include "crypto/strict_json.hpp"
 
@@ -182,10 +183,12 @@ std::size_t skip_plain_words(std::string_view s, std::size_t i) {
     return i;
 }
 
+}  // namespace
+
 // The shape every client writes (known members, plain strings, a small `v`) read by hand; it
 // answers only for documents it fully understands and leaves everything else to the reader
 // above, which decides. So it can only ever accept what that reader accepts.
-std::optional<MessagePayload> decode_common_shape(std::string_view s) {
+std::optional<PayloadView> read_plain_payload(std::string_view s) {
     std::size_t i = 0;
     auto skip_ws = [&] {
         while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;
@@ -201,7 +204,7 @@ std::optional<MessagePayload> decode_common_shape(std::string_view s) {
         if (i >= s.size()) return std::nullopt;
         return s.substr(start, i++ - start);
     };
-    MessagePayload out;
+    PayloadView out;
     unsigned seen = 0;
     skip_ws();
     if (i >= s.size() || s[i++] != '{') return std::nullopt;
@@ -227,9 +230,9 @@ std::optional<MessagePayload> decode_common_shape(std::string_view s) {
         } else {
             auto value = plain_string();
             if (!value) return std::nullopt;
-            if (*key == "text") out.text = std::string(*value);
-            if (*key == "att_key") out.att_key = std::string(*value);
-            if (*key == "att_nonce") out.att_nonce = std::string(*value);
+            if (*key == "text") out.text = *value;
+            if (*key == "att_key") out.att_key = *value;
+            if (*key == "att_nonce") out.att_nonce = *value;
         }
         skip_ws();
         if (i >= s.size()) return std::nullopt;
@@ -242,10 +245,14 @@ std::optional<MessagePayload> decode_common_shape(std::string_view s) {
     return out;
 }
 
-}  // namespace
-
 std::optional<MessagePayload> decode_payload(std::string_view text) {
-    if (auto common = decode_common_shape(text)) return common;
+    if (auto common = read_plain_payload(text)) {
+        auto copy = [](std::optional<std::string_view> v) { return v ? std::optional<std::string>(*v) : std::nullopt; };
+        return MessagePayload{.text = std::string(common->text),
+                              .att_key = copy(common->att_key),
+                              .att_nonce = copy(common->att_nonce),
+                              .v = common->v};
+    }
     PayloadReader reader;
     if (!Json::sax_parse(text.begin(), text.end(), &reader, nlohmann::detail::input_format_t::json, true))
         return std::nullopt;

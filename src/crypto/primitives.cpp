@@ -275,11 +275,11 @@ AesGcmOpener::AesGcmOpener(const Key32& key) : ctx_(EVP_CIPHER_CTX_new()) {
 
 AesGcmOpener::~AesGcmOpener() { EVP_CIPHER_CTX_free(static_cast<EVP_CIPHER_CTX*>(ctx_)); }
 
-std::optional<std::string> AesGcmOpener::open_text(const Nonce12& nonce, ByteView sealed, ByteView associated_data) {
-    auto* ctx = static_cast<EVP_CIPHER_CTX*>(ctx_);
-    if (!ready_ || sealed.size() < gcm_tag_size) return std::nullopt;
-    // A new nonce restarts the cipher with the key schedule it already holds.
-    if (EVP_DecryptInit_ex2(ctx, nullptr, nullptr, nonce.data(), nullptr) != 1) return std::nullopt;
+namespace {
+
+//! The rest of an open once the context holds its key and nonce: the plaintext when the tag
+//! verifies and it is valid UTF-8.
+std::optional<std::string> open_started_text(EVP_CIPHER_CTX* ctx, ByteView sealed, ByteView associated_data) {
     const std::size_t body = sealed.size() - gcm_tag_size;
     int len = 0;
     if (!associated_data.empty() &&
@@ -301,10 +301,24 @@ std::optional<std::string> AesGcmOpener::open_text(const Nonce12& nonce, ByteVie
     return out;
 }
 
+}  // namespace
+
+std::optional<std::string> AesGcmOpener::open_text(const Nonce12& nonce, ByteView sealed, ByteView associated_data) {
+    auto* ctx = static_cast<EVP_CIPHER_CTX*>(ctx_);
+    if (!ready_ || sealed.size() < gcm_tag_size) return std::nullopt;
+    // A new nonce restarts the cipher with the key schedule it already holds.
+    if (EVP_DecryptInit_ex2(ctx, nullptr, nullptr, nonce.data(), nullptr) != 1) return std::nullopt;
+    return open_started_text(ctx, sealed, associated_data);
+}
+
 std::optional<std::string> aes_gcm_open_text(const Key32& key, const Nonce12& nonce, ByteView sealed,
                                              ByteView associated_data) {
-    AesGcmOpener opener(key);
-    return opener.open_text(nonce, sealed, associated_data);
+    // A key for one message (a ratchet's) goes in with its nonce, in one set-up.
+    if (sealed.size() < gcm_tag_size) return std::nullopt;
+    CipherCtx ctx{EVP_CIPHER_CTX_new()};
+    if (!ctx || EVP_DecryptInit_ex2(ctx.get(), aes_gcm_algorithm(), key.data(), nonce.data(), nullptr) != 1)
+        return std::nullopt;
+    return open_started_text(ctx.get(), sealed, associated_data);
 }
 
 }  // namespace quorvane::crypto

@@ -164,15 +164,17 @@ std::optional<std::string> RatchetSession::decrypt_unsaved(std::string_view wire
     // The wire bytes of every message a thread decrypts pass through one buffer: a page of
     // messages allocates none. They are ciphertext, so nothing is wiped.
     thread_local Bytes buffer;
-    Bytes* bytes = &buffer;
-    if (!base64_decode_into(wire, buffer) || bytes->size() < vkr3_min_size ||
-        !std::equal(bytes->begin(), bytes->begin() + 4, "VKR3"))
-        return std::nullopt;
-    if ((*bytes)[4] != 1 - my_chain_id) return std::nullopt;
-    const std::uint32_t n = get_u32_le(bytes->data() + 5);
+    if (!base64_decode_into(wire, buffer)) return std::nullopt;
+    return decrypt_wire_unsaved(buffer, associated_data);
+}
+
+std::optional<std::string> RatchetSession::decrypt_wire_unsaved(ByteView bytes, std::string_view associated_data) {
+    if (bytes.size() < vkr3_min_size || !std::equal(bytes.begin(), bytes.begin() + 4, "VKR3")) return std::nullopt;
+    if (bytes[4] != 1 - my_chain_id) return std::nullopt;
+    const std::uint32_t n = get_u32_le(bytes.data() + 5);
     Nonce12 nonce{};
-    std::copy_n(bytes->begin() + 9, 12, nonce.begin());
-    const ByteView sealed(bytes->data() + 21, bytes->size() - 21);
+    std::copy_n(bytes.begin() + 9, 12, nonce.begin());
+    const ByteView sealed = bytes.subspan(21);
     const ByteView ad = as_bytes(associated_data);
 
     if (auto it = skipped.find(n); it != skipped.end()) {
@@ -326,6 +328,12 @@ bool is_direct_ciphertext(std::string_view text) {
     const auto head = base64_decode_exact<6>(text.substr(0, 8));
     if (!head) return false;
     const std::string_view tag(reinterpret_cast<const char*>(head->data()), 4);
+    return tag == "VKR3" || tag == "VKR2";
+}
+
+bool direct_ciphertext_bytes_into(std::string_view text, Bytes& out) {
+    if (!base64_decode_into(text, out) || out.size() <= 20) return false;
+    const std::string_view tag(reinterpret_cast<const char*>(out.data()), 4);
     return tag == "VKR3" || tag == "VKR2";
 }
 

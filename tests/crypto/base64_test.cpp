@@ -53,6 +53,28 @@ TEST(Base64, RefusesEverythingButTheOneCanonicalText) {
     }
 }
 
+// A character outside the alphabet is refused wherever it stands in a long text, also where the
+// decoder writes into a buffer it reuses.
+TEST(Base64, ABadCharacterAnywhereIsRefused) {
+    Bytes raw(60);
+    for (std::size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<std::uint8_t>(i * 37);
+    const std::string good = base64_encode(raw);
+    Bytes reused;
+    ASSERT_TRUE(base64_decode_into(good, reused));
+    EXPECT_EQ(reused, raw);
+    for (std::size_t at = 0; at < good.size(); ++at) {
+        for (char c : {'*', '=', '\x80', '\xff', '\0'}) {
+            std::string bad = good;
+            bad[at] = c;
+            EXPECT_FALSE(base64_decode(bad)) << at << " " << int(c);
+            EXPECT_FALSE(base64_decoded_size(bad)) << at;
+            EXPECT_FALSE(base64_decode_into(bad, reused)) << at;
+        }
+    }
+    ASSERT_TRUE(base64_decode_into(good, reused));
+    EXPECT_EQ(reused, raw);
+}
+
 TEST(Base64, ExactLengthDecoding) {
     EXPECT_TRUE(base64_decode_exact<3>("Zm9v"));
     EXPECT_FALSE(base64_decode_exact<2>("Zm9v"));

@@ -80,6 +80,45 @@ TEST_F(History, HistoryCopyReadsOnBothSidesAndTheSenderNeverDecryptsItsOwn) {
     EXPECT_EQ(identity_loads, 0);
 }
 
+// The session is opened at the page's first body the cache cannot answer, and only once, even
+// when it cannot be opened; a page the cache answers in full never asks for it.
+TEST_F(History, TheSessionIsAskedForOnceAtTheFirstMiss) {
+    auto mine = context_of(alice, bob);
+    std::vector<std::string> wires;
+    for (const char* text : {"one", "two", "three"})
+        wires.push_back(*encrypt_history_copy(mine, "c1", bob.id, MessagePayload{.text = text}));
+    const std::string ad = direct_associated_data("c1", bob.id, alice.id);
+    DecryptCache cache;
+    cache.insert("m1", wires[0], R"({"text":"one"})");
+    auto page_of = [&](std::size_t count) {
+        std::vector<api::Message> page;
+        for (std::size_t i = 0; i < count; ++i) page.push_back(message("m" + std::to_string(i + 1), wires[i]));
+        return page;
+    };
+    int asked = 0;
+    auto page = page_of(1);
+    EXPECT_FALSE(decrypt_dm_messages(page, cache, SessionOpener([&] { return ++asked, nullptr; }), ad));
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(page[0].body, "one");
+
+    page = page_of(3);
+    EXPECT_FALSE(decrypt_dm_messages(page, cache, SessionOpener([&] { return ++asked, nullptr; }), ad));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(page[0].body, "one");
+    EXPECT_EQ(page[1].body, "Unable to decrypt");
+    EXPECT_EQ(page[2].body, "Unable to decrypt");
+
+    auto session = open_dm_session_for(context_of(bob, alice), alice.id);
+    ASSERT_TRUE(session);
+    asked = 0;
+    page = page_of(3);
+    EXPECT_TRUE(decrypt_dm_messages(page, cache, SessionOpener([&] { return ++asked, &*session; }), ad));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(page[1].body, "two");
+    EXPECT_EQ(page[2].body, "three");
+    EXPECT_EQ(cache.get("m9", wires[2]), R"({"text":"three"})");
+}
+
 TEST_F(History, PaddingGoesOnTheWireButTheOwnCopyIsUnpadded) {
     auto mine = context_of(alice, bob);
     mine.pad_messages = true;

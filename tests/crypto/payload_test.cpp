@@ -6,6 +6,7 @@
 #include "crypto/attachment.hpp"
 #include "crypto/base64.hpp"
 #include "crypto/payload.hpp"
+#include "crypto/payload_view.hpp"
 
 namespace quorvane::crypto {
 namespace {
@@ -44,7 +45,26 @@ TEST(Payload, DecodeTable) {
         {R"({"text":"a","x":{"k":1,"k":2}})", std::nullopt},  // a key twice further in
         {R"({"x":{"text":"inner"},"text":"a","y":[{"v":900}]})", MessagePayload{.text = "a"}},
     };
-    for (const auto& c : cases) EXPECT_EQ(decode_payload(c.json), c.expected) << c.json;
+    for (const auto& c : cases) {
+        EXPECT_EQ(decode_payload(c.json), c.expected) << c.json;
+        // The reader in place answers only what it fully understands, and then alike.
+        if (auto plain = read_plain_payload(c.json)) {
+            ASSERT_TRUE(c.expected) << c.json;
+            EXPECT_EQ(plain->text, c.expected->text) << c.json;
+            EXPECT_EQ(plain->att_key, c.expected->att_key) << c.json;
+            EXPECT_EQ(plain->att_nonce, c.expected->att_nonce) << c.json;
+            EXPECT_EQ(plain->v, c.expected->v) << c.json;
+        }
+    }
+    // It reads what every client writes.
+    const MessagePayload sent{.text = "hello", .att_key = "K", .att_nonce = "N"};
+    for (const std::string& json : {encode_payload(sent), encode_payload_padded(sent)}) {
+        auto plain = read_plain_payload(json);
+        ASSERT_TRUE(plain) << json;
+        EXPECT_EQ(plain->text, "hello");
+        EXPECT_EQ(plain->att_key, "K");
+        EXPECT_EQ(plain->att_nonce, "N");
+    }
 }
 
 // Long strings are scanned a word at a time: an escape, a quote or a control character is found

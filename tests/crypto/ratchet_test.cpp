@@ -276,17 +276,50 @@ TEST(DirectAssociatedData, IdsInByteOrder) {
     EXPECT_EQ(direct_associated_data("c1", "u10", "u2"), "quorvane-dm-3|c1|u10|u2");
 }
 
+// Both readers of a body agree; the one that decodes gives the text's bytes.
 TEST(DirectCiphertext, RecognisedOverTwentyBytes) {
-    Bytes body = {'V', 'K', 'R', '3'};
-    body.resize(20);
-    EXPECT_FALSE(is_direct_ciphertext(base64_encode(body)));
-    body.resize(21);
-    EXPECT_TRUE(is_direct_ciphertext(base64_encode(body)));
-    body[3] = '2';
-    EXPECT_TRUE(is_direct_ciphertext(base64_encode(body)));
-    body[3] = '4';
-    EXPECT_FALSE(is_direct_ciphertext(base64_encode(body)));
-    EXPECT_FALSE(is_direct_ciphertext("hello"));
+    auto text_of = [](char tag, std::size_t size) {
+        Bytes body = {'V', 'K', 'R', static_cast<std::uint8_t>(tag)};
+        body.resize(size);
+        return base64_encode(body);
+    };
+    std::string bad_digit = text_of('3', 24);
+    bad_digit[bad_digit.size() - 3] = '*';
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {text_of('3', 20), false}, {text_of('3', 21), true},        {text_of('2', 21), true},
+        {text_of('4', 21), false}, {"hello", false},                {base64_encode(Bytes(300, 7)), false},
+        {bad_digit, false},        {text_of('3', 21) + "=", false},
+    };
+    Bytes out;
+    for (const auto& [text, direct] : cases) {
+        EXPECT_EQ(is_direct_ciphertext(text), direct) << text;
+        EXPECT_EQ(direct_ciphertext_bytes_into(text, out), direct) << text;
+        if (direct) {
+            EXPECT_EQ(out, *base64_decode(text)) << text;
+        }
+    }
+}
+
+// Decrypting from the decoded bytes is decrypting the text: the same plaintext and the same
+// spent key, and a damaged message costs no key.
+TEST(DirectCiphertext, DecryptingTheDecodedBytes) {
+    const auto alice = x25519_generate();
+    const auto bob = x25519_generate();
+    auto sender = *open_ratchet_session({}, "a:1", "b:1", alice.secret, base64_encode(bob.public_key));
+    auto by_text = *open_ratchet_session({}, "b:1", "a:1", bob.secret, base64_encode(alice.public_key));
+    auto by_bytes = by_text;
+    const std::string first = *sender.encrypt("first", "ad");
+    const std::string second = *sender.encrypt("second", "ad");
+    Bytes bytes = *base64_decode(second);
+    bytes.back() ^= 1;
+    EXPECT_EQ(by_bytes.decrypt_wire_unsaved(bytes, "ad"), std::nullopt);
+    EXPECT_EQ(by_bytes, by_text);
+    for (const std::string& wire : {second, first}) {
+        EXPECT_EQ(by_bytes.decrypt_wire_unsaved(*base64_decode(wire), "ad"), by_text.decrypt_unsaved(wire, "ad"));
+        EXPECT_EQ(by_bytes, by_text);
+    }
+    EXPECT_EQ(by_bytes.decrypt_wire_unsaved(*base64_decode(first), "ad"), std::nullopt);
+    EXPECT_EQ(by_bytes.decrypt_wire_unsaved(Bytes(21, 0), "ad"), std::nullopt);
 }
 
 }  // namespace
