@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include <immintrin.h>
+
 namespace quorvane::crypto {
 
 namespace {
@@ -57,6 +59,49 @@ std::optional<std::size_t> decoded_size(std::string_view text, std::size_t& padd
     return text.size() / 4 * 3 - padding;
 }
 
+// Thirty-two digits at a time with AVX2 (the method of Muła and Lemire): each character's class
+// comes from two nibble tables, the digit from a table of offsets, and three steps pack four
+// digits into three bytes. Blocks run while 45 characters remain, so every 32-byte store stays
+// inside the output and the padded last group is left to the loop below. Returns how many
+// characters were decoded; it stops before a block holding a character outside the alphabet,
+// which the loop below then refuses.
+__attribute__((target("avx2"))) std::size_t decode_blocks_avx2(std::string_view text, std::uint8_t* out) {
+    const __m256i lut_lo = _mm256_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A,
+                                            0x1B, 0x1B, 0x1B, 0x1A, 0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11,
+                                            0x11, 0x11, 0x13, 0x1A, 0x1B, 0x1B, 0x1B, 0x1A);
+    const __m256i lut_hi = _mm256_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10, 0x10, 0x10,
+                                            0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08,
+                                            0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10);
+    const __m256i lut_roll = _mm256_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 19, 4,
+                                              -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i mask_2f = _mm256_set1_epi8(0x2f);
+    const __m256i pack_pairs = _mm256_set1_epi32(0x01400140);
+    const __m256i pack_quads = _mm256_set1_epi32(0x00011000);
+    const __m256i order = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2, 1, 0, 6, 5, 4, 10,
+                                           9, 8, 14, 13, 12, -1, -1, -1, -1);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
+    std::size_t done = 0;
+    for (; text.size() - done >= 45; done += 32, out += 24) {
+        __m256i chars = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text.data() + done));
+        const __m256i hi_nibbles = _mm256_and_si256(_mm256_srli_epi32(chars, 4), mask_2f);
+        const __m256i lo = _mm256_shuffle_epi8(lut_lo, _mm256_and_si256(chars, mask_2f));
+        const __m256i hi = _mm256_shuffle_epi8(lut_hi, hi_nibbles);
+        if (!_mm256_testz_si256(lo, hi)) break;
+        const __m256i slash = _mm256_cmpeq_epi8(chars, mask_2f);
+        chars = _mm256_add_epi8(chars, _mm256_shuffle_epi8(lut_roll, _mm256_add_epi8(slash, hi_nibbles)));
+        const __m256i pairs = _mm256_maddubs_epi16(chars, pack_pairs);
+        const __m256i quads = _mm256_madd_epi16(pairs, pack_quads);
+        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(quads, order), lanes);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), bytes);
+    }
+    return done;
+}
+
+bool has_avx2() {
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+
 //! Checks the text and, when `out` is given, writes its bytes there.
 bool decode_into(std::string_view text, std::size_t padding, std::uint8_t* out) {
     const auto digit = [&](std::size_t i) { return decode_table[static_cast<unsigned char>(text[i])]; };
@@ -65,7 +110,12 @@ bool decode_into(std::string_view text, std::size_t padding, std::uint8_t* out) 
     const std::size_t whole = padding == 0 ? text.size() : text.size() - 4;
     const auto* in = reinterpret_cast<const unsigned char*>(text.data());
     std::uint32_t seen = 0;
-    for (std::size_t i = 0; i < whole; i += 4) {
+    std::size_t first = 0;
+    if (out != nullptr && text.size() >= 45 && has_avx2()) {
+        first = decode_blocks_avx2(text, out);
+        out += first / 4 * 3;
+    }
+    for (std::size_t i = first; i < whole; i += 4) {
         const std::uint32_t v = digit0[in[i]] | digit1[in[i + 1]] | digit2[in[i + 2]] | digit3[in[i + 3]];
         seen |= v;
         if (out == nullptr) continue;

@@ -170,8 +170,9 @@ private:
 namespace {
 
 //! Past the whole eight-byte words from `i` that hold no quote, backslash or control character:
-//! the padding's filler is most of a payload and needs no look at single bytes.
-std::size_t skip_plain_words(std::string_view s, std::size_t i) {
+//! the padding's filler is most of a payload and needs no look at single bytes. The words' top
+//! bits go to `high`.
+std::size_t skip_plain_words(std::string_view s, std::size_t i, std::uint64_t& high) {
     constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
     // Some byte of v is below n (n at most 128); never misses one.
     const auto below = [](std::uint64_t v, std::uint64_t n) { return (v - ones * n) & ~v & highs; };
@@ -179,6 +180,7 @@ std::size_t skip_plain_words(std::string_view s, std::size_t i) {
         std::uint64_t word = 0;
         std::memcpy(&word, s.data() + i, 8);
         if (below(word ^ (ones * '"'), 1) | below(word ^ (ones * '\\'), 1) | below(word, 0x20)) break;
+        high |= word;
     }
     return i;
 }
@@ -190,21 +192,29 @@ std::size_t skip_plain_words(std::string_view s, std::size_t i) {
 // above, which decides. So it can only ever accept what that reader accepts.
 std::optional<PayloadView> read_plain_payload(std::string_view s) {
     std::size_t i = 0;
+    // The top bits of every string byte: the rest of the document is ASCII where it is
+    // accepted, so plain ASCII strings need no separate UTF-8 check.
+    std::uint64_t high = 0;
     auto skip_ws = [&] {
         while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;
     };
     auto plain_string = [&]() -> std::optional<std::string_view> {
         if (i >= s.size() || s[i] != '"') return std::nullopt;
         const std::size_t start = ++i;
-        i = skip_plain_words(s, i);
+        i = skip_plain_words(s, i, high);
         while (i < s.size() && s[i] != '"') {
-            if (s[i] == '\\' || static_cast<unsigned char>(s[i]) < 0x20) return std::nullopt;
+            const auto c = static_cast<unsigned char>(s[i]);
+            if (c == '\\' || c < 0x20) return std::nullopt;
+            high |= c;
             ++i;
         }
         if (i >= s.size()) return std::nullopt;
         return s.substr(start, i++ - start);
     };
-    PayloadView out;
+    enum Member : unsigned { Text, AttKey, AttNonce, Pad, V };
+    static constexpr std::string_view names[] = {"text", "att_key", "att_nonce", "pad", "v"};
+    std::optional<PayloadView> result(std::in_place);  // built in place: no copy of it at the end
+    PayloadView& out = *result;
     unsigned seen = 0;
     skip_ws();
     if (i >= s.size() || s[i++] != '{') return std::nullopt;
@@ -214,11 +224,10 @@ std::optional<PayloadView> read_plain_payload(std::string_view s) {
         skip_ws();
         if (!key || i >= s.size() || s[i++] != ':') return std::nullopt;
         skip_ws();
-        static constexpr std::string_view keys[] = {"text", "att_key", "att_nonce", "pad", "v"};
-        const auto which = static_cast<std::size_t>(std::find(std::begin(keys), std::end(keys), *key) - std::begin(keys));
-        if (which == std::size(keys) || (seen & (1u << which))) return std::nullopt;
+        const auto which = static_cast<unsigned>(std::find(std::begin(names), std::end(names), *key) - std::begin(names));
+        if (which == std::size(names) || (seen & (1u << which))) return std::nullopt;
         seen |= 1u << which;
-        if (*key == "v") {
+        if (which == V) {
             const std::size_t start = i;
             while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
             const std::string_view digits = s.substr(start, i - start);
@@ -230,9 +239,9 @@ std::optional<PayloadView> read_plain_payload(std::string_view s) {
         } else {
             auto value = plain_string();
             if (!value) return std::nullopt;
-            if (*key == "text") out.text = *value;
-            if (*key == "att_key") out.att_key = *value;
-            if (*key == "att_nonce") out.att_nonce = *value;
+            if (which == Text) out.text = *value;
+            if (which == AttKey) out.att_key = *value;
+            if (which == AttNonce) out.att_nonce = *value;
         }
         skip_ws();
         if (i >= s.size()) return std::nullopt;
@@ -241,8 +250,9 @@ std::optional<PayloadView> read_plain_payload(std::string_view s) {
     }
     ++i;
     skip_ws();
-    if (i != s.size() || !(seen & 1u) || !valid_utf8(s)) return std::nullopt;
-    return out;
+    if (i != s.size() || !(seen & (1u << Text))) return std::nullopt;
+    if ((high & 0x8080808080808080ULL) != 0 && !valid_utf8(s)) return std::nullopt;
+    return result;
 }
 
 std::optional<MessagePayload> decode_payload(std::string_view text) {

@@ -53,26 +53,47 @@ TEST(Base64, RefusesEverythingButTheOneCanonicalText) {
     }
 }
 
-// A character outside the alphabet is refused wherever it stands in a long text, also where the
-// decoder writes into a buffer it reuses.
-TEST(Base64, ABadCharacterAnywhereIsRefused) {
-    Bytes raw(60);
-    for (std::size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<std::uint8_t>(i * 37);
-    const std::string good = base64_encode(raw);
+// Every byte value at every position of texts long enough for the wide decoder (and of their
+// tails): a character of the alphabet gives what a plain bit-by-bit decoder gives, any other is
+// refused, also where the decoder writes into a buffer it reuses.
+TEST(Base64, EveryCharacterAtEveryPosition) {
+    constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const auto bit_by_bit = [&](std::string_view text) {
+        Bytes out;
+        std::uint32_t bits = 0;
+        int count = 0;
+        for (char c : text) {
+            bits = bits << 6 | static_cast<std::uint32_t>(alphabet.find(c));
+            if ((count += 6) >= 8) out.push_back(static_cast<std::uint8_t>(bits >> (count -= 8)));
+        }
+        return out;
+    };
     Bytes reused;
-    ASSERT_TRUE(base64_decode_into(good, reused));
-    EXPECT_EQ(reused, raw);
-    for (std::size_t at = 0; at < good.size(); ++at) {
-        for (char c : {'*', '=', '\x80', '\xff', '\0'}) {
-            std::string bad = good;
-            bad[at] = c;
-            EXPECT_FALSE(base64_decode(bad)) << at << " " << int(c);
-            EXPECT_FALSE(base64_decoded_size(bad)) << at;
-            EXPECT_FALSE(base64_decode_into(bad, reused)) << at;
+    for (std::size_t size : {33u, 36u, 60u, 100u}) {
+        Bytes raw(size);
+        for (std::size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<std::uint8_t>(i * 37 + size);
+        const std::string good = base64_encode(raw);
+        ASSERT_TRUE(base64_decode_into(good, reused));
+        EXPECT_EQ(reused, raw);
+        const std::size_t digits = good.size() - 4;  // the last group may be padded: left as it is
+        for (std::size_t at = 0; at < digits; ++at) {
+            for (int c = 0; c < 256; ++c) {
+                std::string text = good;
+                text[at] = static_cast<char>(c);
+                const bool digit = c != 0 && alphabet.find(static_cast<char>(c)) != std::string_view::npos;
+                const auto decoded = base64_decode(text);
+                ASSERT_EQ(decoded.has_value(), digit) << size << " " << at << " " << c;
+                ASSERT_EQ(base64_decode_into(text, reused), digit) << size << " " << at << " " << c;
+                if (digit) {
+                    Bytes expected = bit_by_bit(text.substr(0, digits));
+                    const Bytes tail = *base64_decode(good.substr(digits));
+                    expected.insert(expected.end(), tail.begin(), tail.end());
+                    ASSERT_EQ(*decoded, expected) << size << " " << at;
+                    ASSERT_EQ(reused, expected) << size << " " << at;
+                }
+            }
         }
     }
-    ASSERT_TRUE(base64_decode_into(good, reused));
-    EXPECT_EQ(reused, raw);
 }
 
 TEST(Base64, ExactLengthDecoding) {
