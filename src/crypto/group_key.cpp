@@ -10,7 +10,7 @@ namespace quorvane::crypto {
 
 namespace {
 
-std::uint32_t get_u32_le(const std::uint8_t* p) {
+std::uint32_t group_epoch_le(const std::uint8_t* p) {
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
 }
 
@@ -22,7 +22,7 @@ struct GroupWire {
 
 std::optional<GroupWire> read_group_wire(const Bytes& bytes) {
     if (bytes.size() < vgk1_min_size || !std::equal(bytes.begin(), bytes.begin() + 4, "VGK1")) return std::nullopt;
-    GroupWire wire{get_u32_le(bytes.data() + 4), {}, ByteView(bytes.data() + 20, bytes.size() - 20)};
+    GroupWire wire{group_epoch_le(bytes.data() + 4), {}, ByteView(bytes.data() + 20, bytes.size() - 20)};
     std::copy_n(bytes.begin() + 8, 12, wire.nonce.begin());
     return wire;
 }
