@@ -17,6 +17,7 @@ namespace {
 
 using namespace asio::experimental::awaitable_operators;
 using test::run;
+using test::text_of;
 
 Invite invite_for(std::optional<Key32> host_pk = std::nullopt, std::string token = "token_test_000001") {
   InviteOptions o;
@@ -29,11 +30,6 @@ Invite invite_for(std::optional<Key32> host_pk = std::nullopt, std::string token
 AppMessage text_msg(std::string t) { return msg::Text{std::move(t)}; }
 AppMessage ping_abc() { return msg::Ping{{0x61, 0x62, 0x63}}; }
 
-std::string text_of(const Status& s) { return s ? "ok" : s.error().to_string(); }
-template <class T>
-std::string text_of(const Result<T>& r) {
-  return r ? "ok" : r.error().to_string();
-}
 
 Task<void> sleep_for(Duration d) {
   asio::steady_timer t(co_await asio::this_coro::executor, d);
