@@ -102,7 +102,11 @@ struct SessionCore {
   // Frames are sealed straight from the message into `batch`, length first, and leave in writes
   // of about `write_batch` bytes: no copy of a fragment, no buffer per frame, few system calls.
   Task<Status> write_job(WriteJob& job) {
-    const std::size_t size = job.message.size();
+    std::size_t size = 0;
+    {
+      std::lock_guard hold(job.lock);
+      size = job.message.size();
+    }
     auto plan = plan_fragments(size, SESSION_FRAME_LIMIT);
     if (!plan) co_return fail(plan.error());
     std::uint32_t id = next_msg_id++;
