@@ -8,12 +8,16 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/use_future.hpp>
 
+#include <atomic>
+#include <chrono>
+#include <fstream>
 #include <iostream>
 #include <thread>
 #include <map>
 
 #include <pthread.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <openssl/evp.h>
 
@@ -33,7 +37,15 @@ struct Ends {
   asio::io_context io_a, io_b;
   asio::executor_work_guard<asio::io_context::executor_type> keep_a = asio::make_work_guard(io_a),
                                                              keep_b = asio::make_work_guard(io_b);
-  std::thread thread_a{[this] { io_a.run(); }}, thread_b{[this] { io_b.run(); }};
+  std::atomic<pid_t> tid_a{0}, tid_b{0};
+  std::thread thread_a{[this] {
+    tid_a = gettid();
+    io_a.run();
+  }};
+  std::thread thread_b{[this] {
+    tid_b = gettid();
+    io_b.run();
+  }};
   ~Ends() {
     keep_a.reset();
     keep_b.reset();
@@ -62,6 +74,23 @@ clockid_t cpu_clock_of(std::thread& t) {
   clockid_t id{};
   pthread_getcpuclockid(t.native_handle(), &id);
   return id;
+}
+
+// A thread's time on a core and waiting for one (runnable, not running), from the scheduler,
+// and how often it went to sleep.
+struct SchedTimes {
+  double on_core_ns = 0, waiting_ns = 0, sleeps = 0;
+};
+
+SchedTimes sched_times(pid_t tid) {
+  const std::string task = "/proc/self/task/" + std::to_string(tid);
+  std::ifstream in(task + "/schedstat");
+  SchedTimes t;
+  in >> t.on_core_ns >> t.waiting_ns;
+  std::ifstream status(task + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("voluntary_ctxt_switches:")) t.sleeps = std::stod(line.substr(line.find(':') + 1));
+  return t;
 }
 
 struct StreamPair {
@@ -123,11 +152,23 @@ void SecureSessionLoopbackTcp(benchmark::State& state) {
   Bytes chunk(message_size, 0x42);
   const clockid_t sender = cpu_clock_of(ends.thread_a), receiver = cpu_clock_of(ends.thread_b);
   const double sent0 = cpu_ns(sender), received0 = cpu_ns(receiver);
+  const SchedTimes sched_a0 = sched_times(ends.tid_a), sched_b0 = sched_times(ends.tid_b);
+  const auto wall0 = std::chrono::steady_clock::now();
   for (auto _ : state) ends.both(send_messages(*a, chunk), receive_messages(*b));
+  const double wall = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - wall0).count();
+  const SchedTimes sched_a = sched_times(ends.tid_a), sched_b = sched_times(ends.tid_b);
   state.SetBytesProcessed(state.iterations() * bytes_per_round);
   const double bytes = double(state.iterations() * bytes_per_round);
   state.counters["send_cpu_ns_per_B"] = (cpu_ns(sender) - sent0) / bytes;
   state.counters["recv_cpu_ns_per_B"] = (cpu_ns(receiver) - received0) / bytes;
+  // Where each end's wall time went: on a core, waiting for one (the machine's load), or idle
+  // (waiting for the other end or the kernel).
+  state.counters["send_waits_core_pct"] = 100.0 * (sched_a.waiting_ns - sched_a0.waiting_ns) / wall;
+  state.counters["recv_waits_core_pct"] = 100.0 * (sched_b.waiting_ns - sched_b0.waiting_ns) / wall;
+  state.counters["send_on_core_pct"] = 100.0 * (sched_a.on_core_ns - sched_a0.on_core_ns) / wall;
+  state.counters["recv_on_core_pct"] = 100.0 * (sched_b.on_core_ns - sched_b0.on_core_ns) / wall;
+  state.counters["send_sleeps_per_MiB"] = (sched_a.sleeps - sched_a0.sleeps) / (bytes / (1 << 20));
+  state.counters["recv_sleeps_per_MiB"] = (sched_b.sleeps - sched_b0.sleeps) / (bytes / (1 << 20));
 }
 
 // One core seals and then opens the bytes of a round in frames of the session's size, with one
@@ -146,6 +187,8 @@ void ChaChaPolySealOpenOneCore(benchmark::State& state) {
   const std::int64_t frames = (bytes_per_round + std::int64_t{frame} - 1) / std::int64_t{frame};
   std::uint64_t nonce = 0;
   const double cpu0 = cpu_ns(CLOCK_THREAD_CPUTIME_ID);
+  const SchedTimes sched0 = sched_times(gettid());
+  const auto wall0 = std::chrono::steady_clock::now();
   for (auto _ : state) {
     for (std::int64_t f = 0; f < frames; ++f, ++nonce) {
       for (int i = 0; i < 8; ++i) iv[4 + i] = static_cast<std::uint8_t>(nonce >> (8 * i));
@@ -161,6 +204,10 @@ void ChaChaPolySealOpenOneCore(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(opened.data());
   }
+  const double wall = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - wall0).count();
+  const SchedTimes sched = sched_times(gettid());
+  state.counters["on_core_pct"] = 100.0 * (sched.on_core_ns - sched0.on_core_ns) / wall;
+  state.counters["waits_core_pct"] = 100.0 * (sched.waiting_ns - sched0.waiting_ns) / wall;
   EVP_CIPHER_CTX_free(seal);
   EVP_CIPHER_CTX_free(open);
   EVP_CIPHER_free(cipher);
@@ -181,7 +228,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
       auto it = r.counters.find("bytes_per_second");
       if (it != r.counters.end()) rates[r.run_name.function_name] = it->second.value;
       for (const auto& [name, counter] : r.counters)
-        if (name.find("cpu_ns_per_B") != std::string::npos) cpu[name] = counter.value;
+        if (name.find("cpu_ns_per_B") != std::string::npos || name.ends_with("_pct") || name.ends_with("_per_MiB"))
+          cpu[name] = counter.value;
     }
   }
   std::map<std::string, double> rates;
@@ -206,6 +254,13 @@ int main(int argc, char** argv) {
   if (reference > 0 && busier > 0)
     std::cout << "by CPU time: seal and open " << reference << " ns/B on one core; the session's sender "
               << reporter.cpu["send_cpu_ns_per_B"] << " ns/B, receiver " << reporter.cpu["recv_cpu_ns_per_B"]
-              << " ns/B; its busier end allows " << 100.0 * reference / busier << " % of seal and open\n";
+              << " ns/B; its busier end allows " << 100.0 * reference / busier << " % of seal and open\n"
+              << "share of the session's wall time: sender on a core " << reporter.cpu["send_on_core_pct"]
+              << " %, waiting for a core " << reporter.cpu["send_waits_core_pct"] << " %; receiver on a core "
+              << reporter.cpu["recv_on_core_pct"] << " %, waiting for a core " << reporter.cpu["recv_waits_core_pct"]
+              << " %; seal and open on a core " << reporter.cpu["on_core_pct"] << " %, waiting for a core "
+              << reporter.cpu["waits_core_pct"] << " %\n"
+              << "sleeps per MiB: sender " << reporter.cpu["send_sleeps_per_MiB"] << ", receiver "
+              << reporter.cpu["recv_sleeps_per_MiB"] << "\n";
   benchmark::Shutdown();
 }

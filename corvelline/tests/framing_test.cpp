@@ -125,5 +125,76 @@ TEST(Reassembler, BytesAreBoundedByTotalLen) {
   EXPECT_EQ(outcome(s, header(1, 5, 9, 10, {'b'})), "framing error: fragment index beyond message slots");
 }
 
+
+// What a reader that opens fragments in place does with each frame: the header tells where the
+// payload goes, the payload is written there (or the frame goes whole through
+// reassemble_fragment), and a frame whose tag fails is taken back.
+std::string open_in_place(Reassembler& r, const Bytes& frame, bool tag_checks = true) {
+  const std::size_t payload = frame.size() - FRAGMENT_HEADER;
+  Placing placing = place_fragment(r, ByteView(frame).first(FRAGMENT_HEADER), payload);
+  if (!placing.at) {
+    if (!tag_checks) return "not placed";
+    auto out = reassemble_fragment(r, frame);
+    if (!out) return out.error().to_string();
+    return *out ? "message:" + std::string(as_text(**out)) : "pending";
+  }
+  EXPECT_EQ(placing.size, payload);
+  std::copy(frame.begin() + FRAGMENT_HEADER, frame.end(), placing.at);
+  if (!tag_checks) {
+    unplace_fragment(r, placing);
+    return "refused";
+  }
+  auto out = placed_fragment(r, placing);
+  if (!out) return out.error().to_string();
+  return *out ? "placed, message:" + std::string(as_text(**out)) : "placed";
+}
+
+// Fragments next in order go straight into the message; early ones, fragments without payload
+// and anything that is not a fragment take the whole-frame road. A frame whose tag fails leaves
+// the reassembler as it was, also when its header would have started a new message.
+TEST(Reassembler, OpenedInPlace) {
+  struct Step { Bytes frame; bool tag_checks; std::string outcome; };
+  Bytes plain(18, 'p');
+  plain[0] = 0x01;
+  const Step steps[] = {
+      {header(7, 0, 3, 6, {'a', 'b'}), true, "placed"},
+      {header(7, 2, 3, 6, {'e', 'f'}), true, "pending"},         // early: kept aside
+      {header(7, 2, 3, 6, {'E', 'F'}), false, "not placed"},
+      {header(7, 1, 3, 6, {'X', 'X'}), false, "refused"},        // in order, tag fails: taken back
+      {header(8, 0, 1, 2, {'Y', 'Y'}), false, "refused"},        // would start message 8: 7 stays
+      {header(7, 1, 3, 6, {'c', 'd', 'z'}), false, "not placed"},  // beyond total_len
+      {header(7, 1, 3, 6, {'c', 'd'}), true, "placed, message:abcdef"},
+      {header(9, 1, 2, 2, {'b'}), true, "pending"},              // a new message's late fragment first
+      {header(9, 0, 2, 2, {'a'}), true, "placed, message:ab"},
+      {header(10, 0, 1, 0, {}), true, "message:"},               // no payload
+      {header(11, 0, 0, 1, {'q'}), true, "framing error: invalid fragment count 0"},
+      {plain, true, "message:" + std::string(as_text(plain))},
+  };
+  Reassembler r;
+  for (std::size_t i = 0; i < std::size(steps); ++i)
+    EXPECT_EQ(open_in_place(r, steps[i].frame, steps[i].tag_checks), steps[i].outcome) << "step " << i;
+}
+
+// Every order of arrival, with a refused copy of each fragment before it, gives the message.
+TEST(Reassembler, InPlaceAndWholeFramesAgreeInEveryOrder) {
+  Bytes msg(4 * 1024 - 100);
+  for (std::size_t i = 0; i < msg.size(); ++i) msg[i] = static_cast<std::uint8_t>(i * 13 + 1);
+  auto frags = *fragment_message(9, msg, 0);
+  std::vector<std::size_t> order{0, 1, 2, 3};
+  do {
+    Reassembler r;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+      Bytes forged = frags[order[k]];
+      forged.back() ^= 1;
+      const std::string refused = open_in_place(r, forged, false);
+      EXPECT_TRUE(refused == "refused" || refused == "not placed") << refused;
+      const std::string got = open_in_place(r, frags[order[k]]);
+      if (k + 1 < order.size()) EXPECT_TRUE(got == "pending" || got == "placed") << got;
+      else EXPECT_TRUE(got.ends_with("message:" + std::string(as_text(msg)))) << order[0] << order[1] << order[2] << order[3];
+    }
+    EXPECT_FALSE(r.current);
+  } while (std::next_permutation(order.begin(), order.end()));
+}
+
 }  // namespace
 }  // namespace tessaloy

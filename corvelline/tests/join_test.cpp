@@ -12,11 +12,8 @@ namespace {
 
 using namespace asio::experimental::awaitable_operators;
 using test::run;
+using test::text_of;
 
-template <class T>
-std::string text_of(const Result<T>& r) {
-  return r ? "ok" : r.error().to_string();
-}
 
 Node relay_node(const std::string& base) {
   Node node = Node::from_env();

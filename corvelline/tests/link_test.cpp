@@ -17,6 +17,7 @@ namespace {
 
 using namespace asio::experimental::awaitable_operators;
 using test::run;
+using test::text_of;
 
 Invite invite_for(std::optional<Key32> host_pk = std::nullopt, std::string token = "token_test_000001") {
   InviteOptions o;
@@ -29,11 +30,6 @@ Invite invite_for(std::optional<Key32> host_pk = std::nullopt, std::string token
 AppMessage text_msg(std::string t) { return msg::Text{std::move(t)}; }
 AppMessage ping_abc() { return msg::Ping{{0x61, 0x62, 0x63}}; }
 
-std::string text_of(const Status& s) { return s ? "ok" : s.error().to_string(); }
-template <class T>
-std::string text_of(const Result<T>& r) {
-  return r ? "ok" : r.error().to_string();
-}
 
 Task<void> sleep_for(Duration d) {
   asio::steady_timer t(co_await asio::this_coro::executor, d);
@@ -285,14 +281,16 @@ TEST(Session, LargeMessagesAndTheLimit) {
     EXPECT_TRUE(sent);
     EXPECT_EQ(*got, big);
 
-    auto over = co_await a.write_message(Bytes(MAX_LOGICAL_MESSAGE + 1));
+    const Bytes too_long(MAX_LOGICAL_MESSAGE + 1);
+    auto over = co_await a.write_message(too_long);
     EXPECT_EQ(text_of(over), "framing error: plaintext 26214401 exceeds max 26214400");
     HandshakeSettings small;
     small.max_message_size = 1000;
     auto [c, d] = co_await session_pair(small);
     EXPECT_EQ(c.max_plaintext(), 1000u);
     {
-      auto awaited7 = co_await c.write_message(Bytes(1001));
+      const Bytes over_small(1001);
+      auto awaited7 = co_await c.write_message(over_small);
       EXPECT_EQ(text_of(awaited7), "framing error: plaintext 1001 exceeds max 1000");
     }
     small.max_message_size = ~std::uint64_t{0};
@@ -440,6 +438,85 @@ TEST(Session, FramesOnTheWire) {
       auto awaited13 = co_await session->recv();
       EXPECT_TRUE(text_of(awaited13).starts_with("crypto error: decrypt: "));
     }
+  });
+}
+
+// Frames that fail to open in the middle of a message (a payload altered, a header altered so
+// that it would start another message, an early fragment altered) are reported and leave the
+// message being joined as it was: the genuine fragments that follow complete it.
+TEST(Session, FramesThatFailToOpenLeaveTheMessageBeingJoined) {
+  run([]() -> Task<void> {
+    auto [a, b] = make_pipe(co_await asio::this_coro::executor);
+    Invite invite = invite_for();
+    auto ours = handshake_stream(a, LinkMode::Relay, {}, invite, std::nullopt, Role::Initiator);
+    auto raw = [&]() -> Task<noise::TransportState> {
+      noise::HandshakeOptions o;
+      o.protocol_name = std::string(PROTOCOL_NO_IDENTITY);
+      o.psk = derive_psk(invite);
+      auto hs = *noise::HandshakeState::create(o);
+      auto m1 = co_await read_wire_frame(*b, 65535);
+      hs.read_message(*m1);
+      co_await write_wire_frame(*b, *hs.write_message(ByteView()), 65535);
+      co_return *hs.into_transport();
+    };
+    auto [session, transport] = co_await (std::move(ours) && raw());
+    Bytes message(3 * 61'422 - 5);
+    for (std::size_t i = 0; i < message.size(); ++i) message[i] = static_cast<std::uint8_t>(i * 31 + 7);
+    const auto fragments = *fragment_message(9, message, SESSION_FRAME_LIMIT);
+    EXPECT_EQ(fragments.size(), 3u);
+    // A forged frame is sealed under the right key and nonce and then altered in transit, so the
+    // altered plaintext bytes are the ones flipped; the peer's own nonce does not move.
+    struct Step { std::size_t fragment; std::vector<std::size_t> flipped; };
+    const Step steps[] = {
+        {0, {}},
+        {1, {100}},     // in order, payload altered
+        {1, {5, 9}},    // header altered: message 8, fragment 0, would replace message 9
+        {2, {40'000}},  // early fragment altered
+        {2, {}},
+        {1, {}},
+    };
+    for (const Step& step : steps) {
+      noise::CipherState forger = transport.send;
+      noise::CipherState& sealer = step.flipped.empty() ? transport.send : forger;
+      auto sealed = *sealer.encrypt_with_ad({}, fragments[step.fragment]);
+      for (std::size_t at : step.flipped) sealed[at] ^= 1;
+      auto writing = write_wire_frame(*b, sealed, 65535);
+      co_await std::move(writing);
+      if (step.flipped.empty()) continue;
+      auto refused = co_await session->read_message();
+      EXPECT_EQ(text_of(refused), "crypto error: decrypt: authentication tag mismatch") << step.fragment;
+    }
+    auto whole = co_await session->read_message();
+    EXPECT_TRUE(whole && *whole == message) << text_of(whole);
+  });
+}
+
+// A write abandoned while the writer still needs its bytes (the peer takes nothing more) leaves
+// the writer a copy: the caller may reuse its buffer at once, and the peer gets the message as
+// it was handed over.
+TEST(Session, AnAbandonedWriteSendsTheBytesItWasGiven) {
+  run([]() -> Task<void> {
+    auto [a, b] = co_await session_pair();
+    // b's reader stops once its inbox is full, so the pipe fills and a's writer waits mid-message.
+    for (int i = 0; i < 5; ++i) {
+      auto sent = co_await a.send(text_msg(std::to_string(i)));
+      EXPECT_TRUE(sent);
+    }
+    auto big = std::make_unique<Bytes>(2'000'000);
+    for (std::size_t i = 0; i < big->size(); ++i) (*big)[i] = static_cast<std::uint8_t>(i % 253);
+    const Bytes expected = *big;
+    auto writing = a.write_message(*big);
+    auto race = std::move(writing) || sleep_for(std::chrono::milliseconds(50));
+    auto raced = co_await std::move(race);
+    EXPECT_EQ(raced.index(), 1u);
+    std::fill(big->begin(), big->end(), std::uint8_t{0});
+    big.reset();
+    for (int i = 0; i < 5; ++i) {
+      auto got = co_await b.recv();
+      EXPECT_TRUE(got && *got == text_msg(std::to_string(i))) << i;
+    }
+    auto whole = co_await b.read_message();
+    EXPECT_TRUE(whole && *whole == expected) << text_of(whole);
   });
 }
 

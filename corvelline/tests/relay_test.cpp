@@ -17,14 +17,11 @@ namespace {
 using namespace asio::experimental::awaitable_operators;
 using test::RelayMessage;
 using test::run;
+using test::text_of;
 
 const std::string room = "room_relay_01";
 const std::string token = "token_relay_000001";
 
-template <class T>
-std::string text_of(const Result<T>& r) {
-  return r ? "ok" : r.error().to_string();
-}
 
 Task<void> sleep_for(Duration d) {
   asio::steady_timer t(co_await asio::this_coro::executor, d);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tessaloy/error.hpp"
 #include "tessaloy/stream.hpp"
 
 extern char** environ;
@@ -37,6 +38,12 @@ auto run(F make, std::chrono::seconds limit = std::chrono::seconds(60)) {
     io.run_one_for(std::chrono::milliseconds(100));
   EXPECT_EQ(future.wait_for(std::chrono::seconds(0)), std::future_status::ready) << "coroutine did not finish";
   return future.get();
+}
+
+// "ok", or the failure's text.
+template <class T>
+std::string text_of(const Result<T>& r) {
+  return r ? "ok" : r.error().to_string();
 }
 
 // A child process started by the test; stopped by its own pid when the test is done.

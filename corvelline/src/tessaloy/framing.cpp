@@ -74,16 +74,10 @@ Task<Status> write_wire_frame(ByteStream& stream, ByteView body, std::size_t max
 }
 
 std::array<std::uint8_t, FRAGMENT_HEADER> fragment_header_bytes(const FragmentHeader& h) {
-  Bytes head;
-  head.reserve(FRAGMENT_HEADER);
-  head.push_back(FRAGMENT_MAGIC);
-  head.push_back(h.last);
-  put_be(head, h.msg_id);
-  put_be(head, h.index);
-  put_be(head, h.count);
-  put_be(head, h.total_len);
-  std::array<std::uint8_t, FRAGMENT_HEADER> out{};
-  std::copy(head.begin(), head.end(), out.begin());
+  std::array<std::uint8_t, FRAGMENT_HEADER> out{FRAGMENT_MAGIC, h.last};
+  std::size_t at = 2;
+  for (std::uint32_t field : {h.msg_id, h.index, h.count, h.total_len})
+    for (int shift = 24; shift >= 0; shift -= 8) out[at++] = static_cast<std::uint8_t>(field >> shift);
   return out;
 }
 
@@ -158,50 +152,46 @@ Task<Result<ByteView>> FrameReader::next(ByteStream& stream, std::size_t max) {
   co_return body;
 }
 
-Result<std::optional<Bytes>> reassemble_fragment(Reassembler& st, ByteView p) {
-  if (p.size() < FRAGMENT_HEADER) return fail(TransportError::framing("fragment too short"));
-  if (p[0] != FRAGMENT_MAGIC) return std::optional<Bytes>(Bytes(p.begin(), p.end()));
-  auto msg_id = get_be<std::uint32_t>(p.data() + 2);
-  auto index = get_be<std::uint32_t>(p.data() + 6);
-  auto count = get_be<std::uint32_t>(p.data() + 10);
-  auto total = get_be<std::uint32_t>(p.data() + 14);
-  if (count == 0 || count > MAX_FRAGMENTS)
-    return fail(TransportError::framing("invalid fragment count " + std::to_string(count)));
-  if (total > MAX_LOGICAL_MESSAGE) return fail(TransportError::framing("fragment total_len too large"));
-  if (index >= count) return fail(TransportError::framing("fragment index out of range"));
-  if (!st.current || *st.current != msg_id) {
-    st = Reassembler{};
-    st.current = msg_id;
-    st.expected_count = count;
-    st.expected_total = total;
-    st.slots.resize(count);
-    st.joined.reserve(total);  // the result, allocated once
+namespace {
+
+// A fragment's header with the checks every fragment passes, whatever the reassembler holds.
+Result<FragmentHeader> read_fragment_header(ByteView p) {
+  FragmentHeader h{p[1], get_be<std::uint32_t>(p.data() + 2), get_be<std::uint32_t>(p.data() + 6),
+                   get_be<std::uint32_t>(p.data() + 10), get_be<std::uint32_t>(p.data() + 14)};
+  if (h.count == 0 || h.count > MAX_FRAGMENTS)
+    return fail(TransportError::framing("invalid fragment count " + std::to_string(h.count)));
+  if (h.total_len > MAX_LOGICAL_MESSAGE) return fail(TransportError::framing("fragment total_len too large"));
+  if (h.index >= h.count) return fail(TransportError::framing("fragment index out of range"));
+  return h;
+}
+
+void start_message(Reassembler& st, const FragmentHeader& h) {
+  st = Reassembler{};
+  st.current = h.msg_id;
+  st.expected_count = h.count;
+  st.expected_total = h.total_len;
+  st.slots.resize(h.count);
+  st.joined.reserve(h.total_len);  // the result, allocated once
+}
+
+// The first fragment's total_len bounds what one message may hold; a peer that sends more loses
+// the message instead of growing our memory.
+bool within_total(const Reassembler& st, std::size_t size) { return st.received_bytes + size <= st.expected_total; }
+
+// Counts a new fragment; one that was next in order is already at the end of `joined`, and the
+// early fragments that follow it join it now.
+void count_fragment(Reassembler& st, std::uint32_t index, std::size_t size) {
+  st.received_bytes += size;
+  ++st.received;
+  if (index != st.in_order) return;
+  st.slots[index].emplace();
+  for (++st.in_order; st.in_order < st.slots.size() && st.slots[st.in_order]; ++st.in_order) {
+    Bytes early = std::exchange(*st.slots[st.in_order], Bytes{});
+    st.joined.insert(st.joined.end(), early.begin(), early.end());
   }
-  // Fragments of one message that disagree on their count must not reach past its slots.
-  if (index >= st.slots.size()) return fail(TransportError::framing("fragment index beyond message slots"));
-  ByteView payload = p.subspan(FRAGMENT_HEADER);
-  auto& slot = st.slots[index];
-  if (!slot) {
-    // The first fragment's total_len bounds what one message may hold; a peer that sends more
-    // loses the message instead of growing our memory.
-    if (st.received_bytes + payload.size() > st.expected_total) {
-      st = Reassembler{};
-      return fail(TransportError::framing("fragments exceed total_len"));
-    }
-    st.received_bytes += payload.size();
-    ++st.received;
-    if (index != st.in_order) {
-      slot.emplace(payload.begin(), payload.end());  // early: kept until the gap before it fills
-    } else {
-      // Next in order: joined at once, with the early fragments that follow it.
-      st.joined.insert(st.joined.end(), payload.begin(), payload.end());
-      slot.emplace();
-      for (++st.in_order; st.in_order < st.slots.size() && st.slots[st.in_order]; ++st.in_order) {
-        Bytes early = std::exchange(*st.slots[st.in_order], Bytes{});
-        st.joined.insert(st.joined.end(), early.begin(), early.end());
-      }
-    }
-  }
+}
+
+Result<std::optional<Bytes>> complete_message(Reassembler& st) {
   if (st.received < st.expected_count) return std::optional<Bytes>();
   if (st.received_bytes != st.expected_total)
     return fail(TransportError::framing("reassembled len " + std::to_string(st.received_bytes) + " != total_len " +
@@ -210,6 +200,70 @@ Result<std::optional<Bytes>> reassemble_fragment(Reassembler& st, ByteView p) {
   Bytes message = std::move(st.joined);
   st = Reassembler{};
   return std::optional<Bytes>(std::move(message));
+}
+
+}  // namespace
+
+Result<std::optional<Bytes>> reassemble_fragment(Reassembler& st, ByteView p) {
+  if (p.size() < FRAGMENT_HEADER) return fail(TransportError::framing("fragment too short"));
+  if (p[0] != FRAGMENT_MAGIC) return std::optional<Bytes>(Bytes(p.begin(), p.end()));
+  auto h = read_fragment_header(p);
+  if (!h) return fail(h.error());
+  if (!st.current || *st.current != h->msg_id) start_message(st, *h);
+  // Fragments of one message that disagree on their count must not reach past its slots.
+  if (h->index >= st.slots.size()) return fail(TransportError::framing("fragment index beyond message slots"));
+  ByteView payload = p.subspan(FRAGMENT_HEADER);
+  auto& slot = st.slots[h->index];
+  if (!slot) {
+    if (!within_total(st, payload.size())) {
+      st = Reassembler{};
+      return fail(TransportError::framing("fragments exceed total_len"));
+    }
+    if (h->index != st.in_order) {
+      slot.emplace(payload.begin(), payload.end());  // early: kept until the gap before it fills
+    } else {
+      st.joined.insert(st.joined.end(), payload.begin(), payload.end());
+    }
+    count_fragment(st, h->index, payload.size());
+  }
+  return complete_message(st);
+}
+
+Placing place_fragment(Reassembler& st, ByteView header, std::size_t payload_size) {
+  if (header.size() < FRAGMENT_HEADER || header[0] != FRAGMENT_MAGIC || payload_size == 0) return {};
+  auto h = read_fragment_header(header);
+  if (!h) return {};
+  Placing placing;
+  if (!st.current || *st.current != h->msg_id) {
+    if (h->index != 0) return {};
+    placing.replaced.emplace(std::move(st));
+    start_message(st, *h);
+  }
+  if (h->index != st.in_order || h->index >= st.slots.size() || st.slots[h->index] || !within_total(st, payload_size)) {
+    if (placing.replaced) st = std::move(*placing.replaced);
+    return {};
+  }
+  const std::size_t at = st.joined.size();
+  st.joined.resize(at + payload_size);  // within the reserved total: no reallocation
+  placing.at = st.joined.data() + at;
+  placing.size = payload_size;
+  placing.index = h->index;
+  return placing;
+}
+
+Result<std::optional<Bytes>> placed_fragment(Reassembler& st, Placing& placing) {
+  placing.replaced.reset();
+  count_fragment(st, placing.index, placing.size);
+  return complete_message(st);
+}
+
+void unplace_fragment(Reassembler& st, Placing& placing) {
+  if (placing.replaced) {
+    st = std::move(*placing.replaced);
+    placing.replaced.reset();
+  } else {
+    st.joined.resize(st.joined.size() - placing.size);
+  }
 }
 
 }  // namespace tessaloy

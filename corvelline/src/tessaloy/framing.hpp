@@ -72,4 +72,21 @@ struct Reassembler {
 // Absent while the message is not yet complete.
 Result<std::optional<Bytes>> reassemble_fragment(Reassembler& state, ByteView frame);
 
+// A fragment opened straight into its place in the message being joined. Its header is opened
+// first; `place_fragment` then says where its payload of `payload_size` bytes goes when it is the
+// next in order (a fragment that starts a new message starts it), the message grown to take it,
+// and the rest of the frame is opened there. Anything else (not a fragment, a bad header, out of
+// order, no payload) is not placed: the frame is opened whole and goes through reassemble_fragment. Once the
+// frame's tag checks, `placed_fragment` counts it as reassemble_fragment would have; when it
+// does not, `unplace_fragment` puts the reassembler back as it was.
+struct Placing {
+  std::uint8_t* at = nullptr;  // null: not placed
+  std::size_t size = 0;
+  std::uint32_t index = 0;
+  std::optional<Reassembler> replaced;  // the unfinished message a new one took the place of
+};
+Placing place_fragment(Reassembler& state, ByteView header, std::size_t payload_size);
+Result<std::optional<Bytes>> placed_fragment(Reassembler& state, Placing& placing);
+void unplace_fragment(Reassembler& state, Placing& placing);
+
 }  // namespace tessaloy

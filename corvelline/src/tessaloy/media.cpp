@@ -11,7 +11,7 @@ namespace {
 Task<Status> write(Session& session, const AppMessage& message) {
   auto bytes = encode(message);
   if (!bytes) co_return fail(bytes.error());
-  auto writing = session.write_message(std::move(*bytes));
+  auto writing = session.write_message(*bytes);
   co_return co_await std::move(writing);
 }
 

@@ -29,13 +29,41 @@ std::optional<TimePoint> limit_from_now(const std::optional<Duration>& limit) {
 
 std::string_view link_mode_text(LinkMode mode) { return mode == LinkMode::Direct ? "direct" : "relay"; }
 
+// One message for the writer. Its bytes are its own, or the caller's while the caller's call
+// lasts: a caller that leaves earlier (its wait cancelled) leaves the writer a copy of them.
 struct WriteJob {
   explicit WriteJob(asio::any_io_executor ex) : done(std::move(ex), 1) {}
-  Bytes message;
+  void own(Bytes bytes) {
+    owned = std::move(bytes);
+    message = owned;
+  }
+  // The caller's bytes end here; the writer goes on from a copy if it still needs them.
+  void keep_copy() {
+    std::lock_guard hold(lock);
+    if (released || message.data() == owned.data()) return;
+    owned.assign(message.begin(), message.end());
+    message = owned;
+  }
+  std::mutex lock;  // held by the writer while it reads `message`
+  ByteView message;
+  Bytes owned;
+  bool released = false;  // the writer reads `message` no more
   bool rekey_after = false;
   Mailbox<Status> done;
 };
 using JobPtr = std::shared_ptr<WriteJob>;
+
+namespace {
+
+struct LeaveCopy {
+  explicit LeaveCopy(WriteJob* j) : job(j) {}
+  LeaveCopy(const LeaveCopy&) = delete;
+  LeaveCopy& operator=(const LeaveCopy&) = delete;
+  ~LeaveCopy() { job->keep_copy(); }
+  WriteJob* job;
+};
+
+}  // namespace
 
 struct SessionCore {
   SessionCore(StreamPtr s, noise::TransportState n, std::optional<Duration> timeout)
@@ -73,24 +101,31 @@ struct SessionCore {
 
   // Frames are sealed straight from the message into `batch`, length first, and leave in writes
   // of about `write_batch` bytes: no copy of a fragment, no buffer per frame, few system calls.
-  Task<Status> write_job(const WriteJob& job) {
-    const ByteView message = job.message;
-    auto plan = plan_fragments(message.size(), SESSION_FRAME_LIMIT);
+  Task<Status> write_job(WriteJob& job) {
+    std::size_t size = 0;
+    {
+      std::lock_guard hold(job.lock);
+      size = job.message.size();
+    }
+    auto plan = plan_fragments(size, SESSION_FRAME_LIMIT);
     if (!plan) co_return fail(plan.error());
     std::uint32_t id = next_msg_id++;
-    const auto total = static_cast<std::uint32_t>(message.size());
+    const auto total = static_cast<std::uint32_t>(size);
     batch_size = 0;
     for (std::uint32_t i = 0; i < plan->count; ++i) {
       const std::size_t start = std::size_t{i} * plan->chunk;
-      const ByteView piece = message.subspan(start, std::min(plan->chunk, message.size() - start));
+      const std::size_t piece_size = std::min(plan->chunk, size - start);
       const auto header = fragment_header_bytes({static_cast<std::uint8_t>(i + 1 == plan->count), id, i, plan->count, total});
-      const std::size_t body = FRAGMENT_HEADER + piece.size() + noise::TAG_LEN;  // below NOISE_MAX_MESSAGE
+      const std::size_t body = FRAGMENT_HEADER + piece_size + noise::TAG_LEN;  // below NOISE_MAX_MESSAGE
       std::uint8_t* frame = batch.data() + batch_size;
       for (int b = 0; b < 4; ++b) frame[b] = static_cast<std::uint8_t>(body >> (8 * (3 - b)));
       Status sealed;
       {
+        std::lock_guard hold(job.lock);
+        const ByteView piece = job.message.subspan(start, piece_size);
         std::lock_guard lock(noise_lock);
         sealed = noise.send.encrypt_into({}, {header, piece}, frame + 4);
+        if (i + 1 == plan->count) job.released = true;
       }
       if (!sealed) {
         // The frames sealed before it still go out, as they would one by one.
@@ -139,15 +174,60 @@ Task<void> run_writer(std::shared_ptr<SessionCore> core) {
     } else {
       result = co_await core->write_job(*job);
     }
+    {
+      std::lock_guard hold(job->lock);
+      job->released = true;
+    }
     if (!result && breaks_stream(result.error())) broken = result.error();
     if (result && job->rekey_after) core->rekey();
     co_await job->done.push(std::move(result));
   }
 }
 
+// Opens one frame and hands it to the reassembler. A fragment that is next in order is opened
+// straight into its place in the message being joined: its header first, then the rest; it counts
+// only once the frame's tag checks. Anything else is opened whole into `plain`.
+Result<std::optional<Bytes>> open_frame(SessionCore& core, ByteView frame, Bytes& plain) {
+  auto failed = [](const TransportError& e) { return fail(TransportError::crypto("decrypt: " + e.detail)); };
+  if (frame.size() < noise::TAG_LEN + FRAGMENT_HEADER) {
+    plain.resize(frame.size() >= noise::TAG_LEN ? frame.size() - noise::TAG_LEN : 0);
+    Status opened;
+    {
+      std::lock_guard lock(core.noise_lock);
+      opened = core.noise.recv.decrypt_into({}, frame, plain.data());
+    }
+    if (!opened) return failed(opened.error());
+    return reassemble_fragment(core.reassembler, plain);
+  }
+  const std::size_t body = frame.size() - noise::TAG_LEN;
+  std::array<std::uint8_t, FRAGMENT_HEADER> header{};
+  Placing placing;
+  Status opened;
+  {
+    std::lock_guard lock(core.noise_lock);
+    noise::CipherState& cipher = core.noise.recv;
+    opened = cipher.decrypt_start({});
+    if (opened) opened = cipher.decrypt_part(frame.first(FRAGMENT_HEADER), header.data());
+    if (opened) {
+      placing = place_fragment(core.reassembler, header, body - FRAGMENT_HEADER);
+      if (!placing.at) plain.resize(body);
+      std::uint8_t* rest = placing.at ? placing.at : plain.data() + FRAGMENT_HEADER;
+      opened = cipher.decrypt_part(frame.subspan(FRAGMENT_HEADER, body - FRAGMENT_HEADER), rest);
+    }
+    if (opened) opened = cipher.decrypt_finish(frame.subspan(body));
+  }
+  if (!opened) {
+    if (placing.at) unplace_fragment(core.reassembler, placing);
+    return failed(opened.error());
+  }
+  if (placing.at) return placed_fragment(core.reassembler, placing);
+  std::copy(header.begin(), header.end(), plain.begin());
+  return reassemble_fragment(core.reassembler, plain);
+}
+
 Task<void> run_reader(std::shared_ptr<SessionCore> core) {
   FrameReader frames;
-  Bytes plain;  // each frame's plaintext, in one buffer
+  Bytes plain;  // a frame's plaintext when it is not opened in place
   for (;;) {
     auto frame = co_await frames.next(*core->stream, NOISE_MAX_MESSAGE);
     if (!frame) {
@@ -159,29 +239,19 @@ Task<void> run_reader(std::shared_ptr<SessionCore> core) {
       core->inbox.close();
       co_return;
     }
-    Status opened;
-    plain.resize(frame->size() >= noise::TAG_LEN ? frame->size() - noise::TAG_LEN : 0);
-    {
-      std::lock_guard lock(core->noise_lock);
-      opened = core->noise.recv.decrypt_into({}, *frame, plain.data());
-    }
+    auto whole = open_frame(*core, *frame, plain);
+    if (whole && !*whole) continue;
     Result<Bytes> item;
-    if (!opened) {
-      item = fail(TransportError::crypto("decrypt: " + opened.error().detail));
+    if (!whole) {
+      item = fail(whole.error());
     } else {
-      auto whole = reassemble_fragment(core->reassembler, plain);
-      if (whole && !*whole) continue;
-      if (!whole) {
-        item = fail(whole.error());
-      } else {
-        item = std::move(**whole);
-      }
+      item = std::move(**whole);
     }
     if (item && !item->empty() && (*item)[0] == code_ping) {
       // Answered from here, in order with everything else the writer sends; nobody waits for it.
       auto job = std::make_shared<WriteJob>(core->stream->get_executor());
-      job->message = std::move(*item);
-      job->message[0] = 0x31;
+      (*item)[0] = 0x31;
+      job->own(std::move(*item));
       bool queued = co_await core->outbox.push(job);
       if (!queued) co_return;
       continue;
@@ -231,7 +301,7 @@ Task<Status> Session::send(AppMessage message) {
     co_return fail(TransportError::framing("plaintext " + std::to_string(bytes->size()) + " exceeds max " +
                                            std::to_string(max_plaintext_)));
   auto job = std::make_shared<WriteJob>(core_->stream->get_executor());
-  job->message = std::move(*bytes);
+  job->own(std::move(*bytes));
   job->rekey_after = rekey;
   bool queued = co_await core_->outbox.push(job);
   if (!queued) co_return fail(TransportError::session("session closed"));
@@ -241,14 +311,16 @@ Task<Status> Session::send(AppMessage message) {
   co_return std::move(*done.item);
 }
 
-Task<Status> Session::write_message(Bytes message) {
+Task<Status> Session::write_message(ByteView message) {
   if (message.size() > max_plaintext_)
     co_return fail(TransportError::framing("plaintext " + std::to_string(message.size()) + " exceeds max " +
                                            std::to_string(max_plaintext_)));
   auto job = std::make_shared<WriteJob>(core_->stream->get_executor());
-  job->message = std::move(message);
+  job->message = message;  // read in place while this call lasts
   bool queued = co_await core_->outbox.push(job);
   if (!queued) co_return fail(TransportError::session("session closed"));
+  // However this call ends, the writer is left what it still needs.
+  const LeaveCopy leaving(job.get());
   auto done = co_await job->done.pop();
   if (!done.item) co_return fail(TransportError::session("session closed"));
   co_return std::move(*done.item);

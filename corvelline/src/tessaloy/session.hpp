@@ -44,7 +44,9 @@ class Session {
   ~Session();
 
   Task<Status> send(AppMessage message);
-  Task<Status> write_message(Bytes message);
+  // The bytes are read where they are while the call lasts (a call that ends early, its wait
+  // cancelled, leaves the writer a copy), so a message is never copied to be sent.
+  Task<Status> write_message(ByteView message);
   Task<Result<AppMessage>> recv();
   // Waits until `recv` would return at once (a message is waiting, or reading has ended), taking
   // nothing, so the wait may lose a race without losing a message. Fails as `recv` would when

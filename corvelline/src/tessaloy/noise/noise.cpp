@@ -63,6 +63,20 @@ Status CipherState::decrypt_into(ByteView ad, ByteView ciphertext, std::uint8_t*
   return opened;
 }
 
+Status CipherState::decrypt_start(ByteView ad) {
+  if (!key_) return fail(TransportError::crypto("no key"));
+  if (nonce_ == max_nonce) return fail(TransportError::crypto("nonce exhausted"));
+  return aead_.open_start(*key_, nonce_, ad);
+}
+
+Status CipherState::decrypt_part(ByteView ciphertext, std::uint8_t* out) { return aead_.open_part(ciphertext, out); }
+
+Status CipherState::decrypt_finish(ByteView tag) {
+  auto opened = aead_.open_finish(tag);
+  if (opened) ++nonce_;
+  return opened;
+}
+
 void CipherState::rekey() {
   if (!key_) return;
   Key32 zeros{};

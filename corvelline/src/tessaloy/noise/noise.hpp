@@ -24,6 +24,12 @@ class CipherState {
   // `out` (their length plus TAG_LEN), or `ciphertext` opened into `out` (its length less TAG_LEN).
   Status encrypt_into(ByteView ad, std::initializer_list<ByteView> parts, std::uint8_t* out);
   Status decrypt_into(ByteView ad, ByteView ciphertext, std::uint8_t* out);
+  // decrypt_into in steps, for a reader that learns from a message's first bytes where the rest
+  // goes: start, the parts of the ciphertext less its tag in order, then finish with the tag.
+  // The nonce advances only when the tag checks; nothing a part wrote may be used before that.
+  Status decrypt_start(ByteView ad);
+  Status decrypt_part(ByteView ciphertext, std::uint8_t* out);
+  Status decrypt_finish(ByteView tag);
   // REKEY: the key becomes the first 32 bytes of encrypting zeros under the maximal nonce.
   void rekey();
   std::uint64_t nonce() const { return nonce_; }

@@ -26,6 +26,11 @@ std::string openssl_error(const char* what) {
   return std::string(what) + ": " + buf;
 }
 
+Status aead_open_failed() {
+  ERR_clear_error();
+  return fail(TransportError::crypto("authentication tag mismatch"));
+}
+
 std::array<std::uint8_t, 12> nonce_bytes(std::uint64_t n) {
   std::array<std::uint8_t, 12> out{};
   for (int i = 0; i < 8; ++i) out[4 + i] = static_cast<std::uint8_t>(n >> (8 * i));
@@ -184,21 +189,41 @@ Status Aead::seal(const Key32& key, std::uint64_t nonce, ByteView ad, std::initi
 
 Status Aead::open(const Key32& key, std::uint64_t nonce, ByteView ad, ByteView ciphertext, std::uint8_t* out) {
   if (ciphertext.size() < TAG_LEN) return fail(TransportError::crypto("ciphertext shorter than its tag"));
-  std::size_t n = ciphertext.size() - TAG_LEN;
+  const std::size_t n = ciphertext.size() - TAG_LEN;
+  Status step = open_start(key, nonce, ad);
+  if (step) step = open_part(ciphertext.first(n), out);
+  if (step) step = open_finish(ciphertext.subspan(n));
+  return step;
+}
+
+Status Aead::open_start(const Key32& key, std::uint64_t nonce, ByteView ad) {
   bool ok = start(key, nonce, Keyed::Open);
+  int len = 0;
+  if (ok && !ad.empty())
+    ok = EVP_DecryptUpdate(static_cast<EVP_CIPHER_CTX*>(ctx_), nullptr, &len, ad.data(), static_cast<int>(ad.size())) == 1;
+  return ok ? Status{} : aead_open_failed();
+}
+
+Status Aead::open_part(ByteView ciphertext, std::uint8_t* out) {
+  if (ciphertext.empty()) return {};
+  int len = 0;
+  // A stream cipher: each part's bytes come out at once, whatever its length.
+  if (EVP_DecryptUpdate(static_cast<EVP_CIPHER_CTX*>(ctx_), out, &len, ciphertext.data(),
+                        static_cast<int>(ciphertext.size())) != 1 ||
+      static_cast<std::size_t>(len) != ciphertext.size())
+    return aead_open_failed();
+  return {};
+}
+
+Status Aead::open_finish(ByteView tag) {
   auto* ctx = static_cast<EVP_CIPHER_CTX*>(ctx_);
-  int len = 0, fin = 0;
-  std::array<std::uint8_t, TAG_LEN> tag{};
-  std::copy_n(ciphertext.begin() + static_cast<std::ptrdiff_t>(n), TAG_LEN, tag.begin());
-  if (ok && !ad.empty()) ok = EVP_DecryptUpdate(ctx, nullptr, &len, ad.data(), static_cast<int>(ad.size())) == 1;
-  len = 0;
-  if (ok && n > 0) ok = EVP_DecryptUpdate(ctx, out, &len, ciphertext.data(), static_cast<int>(n)) == 1;
-  if (ok) ok = EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_SET_TAG, TAG_LEN, tag.data()) == 1;
-  if (ok) ok = EVP_DecryptFinal_ex(ctx, out + len, &fin) == 1;
-  if (!ok) {
-    ERR_clear_error();
-    return fail(TransportError::crypto("authentication tag mismatch"));
-  }
+  std::array<std::uint8_t, TAG_LEN> copy{};
+  if (tag.size() != TAG_LEN) return aead_open_failed();
+  std::copy_n(tag.begin(), TAG_LEN, copy.begin());
+  int fin = 0;
+  std::uint8_t none[1];
+  if (EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_SET_TAG, TAG_LEN, copy.data()) != 1 || EVP_DecryptFinal_ex(ctx, none, &fin) != 1)
+    return aead_open_failed();
   return {};
 }
 

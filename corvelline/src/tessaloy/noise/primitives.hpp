@@ -37,6 +37,12 @@ class Aead {
               std::uint8_t* out);
   // Opens `ciphertext` into `out` (its length less TAG_LEN); a failure leaves the context usable.
   Status open(const Key32& key, std::uint64_t nonce, ByteView ad, ByteView ciphertext, std::uint8_t* out);
+  // The same open in steps, for a reader that learns from the first bytes where the rest goes:
+  // open_start, then open_part over the ciphertext less its tag in order (any lengths), then
+  // open_finish with the tag. What the parts wrote is unverified until open_finish succeeds.
+  Status open_start(const Key32& key, std::uint64_t nonce, ByteView ad);
+  Status open_part(ByteView ciphertext, std::uint8_t* out);
+  Status open_finish(ByteView tag);
   // The next use sets the key up again (after a rekey).
   void forget_key() { keyed_ = Keyed::None; }
 

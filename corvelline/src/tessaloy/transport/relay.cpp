@@ -31,7 +31,7 @@ using tcp = asio::ip::tcp;
 
 namespace {
 
-constexpr auto await = asio::as_tuple(asio::use_awaitable);
+constexpr auto relay_await = asio::as_tuple(asio::use_awaitable);
 constexpr const char* relay_target = "tessaloy::transport::relay";
 
 struct RoomAddress {
@@ -92,7 +92,7 @@ class BeastConnection : public WsConnection {
 
   Task<WsMessage> read() override {
     beast::flat_buffer buffer;
-    auto [ec, n] = co_await ws_.async_read(buffer, await);
+    auto [ec, n] = co_await ws_.async_read(buffer, relay_await);
     if (ec == websocket::error::closed) co_return WsMessage{WsMessage::Close, {}, close_debug(ws_.reason())};
     if (ec == asio::error::eof || ec == beast::http::error::end_of_stream)
       co_return WsMessage{WsMessage::End, {}, {}};
@@ -103,7 +103,7 @@ class BeastConnection : public WsConnection {
 
   Task<ErrorCode> write_binary(ByteView data) override {
     ws_.binary(true);
-    auto [ec, n] = co_await ws_.async_write(asio::buffer(data.data(), data.size()), await);
+    auto [ec, n] = co_await ws_.async_write(asio::buffer(data.data(), data.size()), relay_await);
     co_return ec;
   }
 
@@ -124,7 +124,7 @@ bool is_loopback(const tcp::endpoint& e) { return e.address().is_loopback(); }
 Task<Result<std::shared_ptr<WsConnection>>> open_websocket(const RoomAddress& room) {
   auto strand = asio::make_strand(co_await asio::this_coro::executor);
   tcp::resolver resolver(strand);
-  auto [rec, endpoints] = co_await resolver.async_resolve(room.host, room.port, await);
+  auto [rec, endpoints] = co_await resolver.async_resolve(room.host, room.port, relay_await);
   if (rec) co_return fail(TransportError::relay("websocket connect: " + rec.message()));
   // The room token travels in the URL: without TLS anyone on the path reads it, so an
   // unencrypted relay is only good on this machine.
@@ -135,12 +135,12 @@ Task<Result<std::shared_ptr<WsConnection>>> open_websocket(const RoomAddress& ro
                                              " (only loopback may use ws://; use wss://)"));
   }
   auto handshake = [&](auto& ws) -> Task<ErrorCode> {
-    auto [ec] = co_await ws.async_handshake(room.host_header, room.target, await);
+    auto [ec] = co_await ws.async_handshake(room.host_header, room.target, relay_await);
     co_return ec;
   };
   if (!room.tls) {
     auto conn = std::make_shared<PlainConnection>(strand);
-    auto [ec, ep] = co_await beast::get_lowest_layer(conn->ws()).async_connect(endpoints, await);
+    auto [ec, ep] = co_await beast::get_lowest_layer(conn->ws()).async_connect(endpoints, relay_await);
     if (ec) co_return fail(TransportError::relay("websocket connect: " + ec.message()));
     ErrorCode hs = co_await handshake(conn->ws());
     if (hs) co_return fail(TransportError::relay("websocket connect: " + hs.message()));
@@ -156,9 +156,9 @@ Task<Result<std::shared_ptr<WsConnection>>> open_websocket(const RoomAddress& ro
   auto& tls = conn->ws().next_layer();
   tls.set_verify_callback(ssl::host_name_verification(room.host));
   SSL_set_tlsext_host_name(tls.native_handle(), room.host.c_str());
-  auto [ec, ep] = co_await beast::get_lowest_layer(conn->ws()).async_connect(endpoints, await);
+  auto [ec, ep] = co_await beast::get_lowest_layer(conn->ws()).async_connect(endpoints, relay_await);
   if (ec) co_return fail(TransportError::relay("websocket connect: " + ec.message()));
-  auto [tec] = co_await tls.async_handshake(ssl::stream_base::client, await);
+  auto [tec] = co_await tls.async_handshake(ssl::stream_base::client, relay_await);
   if (tec) co_return fail(TransportError::relay("websocket connect: " + tec.message()));
   ErrorCode hs = co_await handshake(conn->ws());
   if (hs) co_return fail(TransportError::relay("websocket connect: " + hs.message()));

@@ -16,7 +16,7 @@ namespace tessaloy {
 
 namespace {
 
-constexpr auto await = asio::as_tuple(asio::use_awaitable);
+constexpr auto tcp_await = asio::as_tuple(asio::use_awaitable);
 using Outcome = Result<std::shared_ptr<TcpStream>>;
 using DialChannel = asio::experimental::concurrent_channel<void(ErrorCode, Outcome)>;
 
@@ -24,7 +24,7 @@ TransportError unresolved() { return TransportError::io("could not resolve to an
 
 Task<Result<tcp::resolver::results_type>> resolve(std::string host, std::string port) {
   tcp::resolver resolver(co_await asio::this_coro::executor);
-  auto [ec, results] = co_await resolver.async_resolve(host, port, await);
+  auto [ec, results] = co_await resolver.async_resolve(host, port, tcp_await);
   if (ec || results.empty()) co_return fail(unresolved());
   co_return results;
 }
@@ -35,7 +35,7 @@ Task<Outcome> connect_one(std::string address) {
   auto endpoints = co_await resolve(parts->first, parts->second);
   if (!endpoints) co_return fail(endpoints.error());
   tcp::socket socket(co_await asio::this_coro::executor);
-  auto [ec, ep] = co_await asio::async_connect(socket, *endpoints, await);
+  auto [ec, ep] = co_await asio::async_connect(socket, *endpoints, tcp_await);
   if (ec) co_return fail(TransportError::io(ec.message()));
   co_return std::make_shared<TcpStream>(std::move(socket));
 }
@@ -45,7 +45,7 @@ Task<void> dial_direct_peer(std::string address, Duration limit, std::shared_ptr
   Outcome result = outcome ? std::move(*outcome) : Outcome(fail(TransportError::timeout("dial " + address + " timed out")));
   if (result) log_event(LogLevel::Debug, "tessaloy::transport::tcp", "direct TCP connected", {{"addr", address}});
   // With the dialer gone the send fails and a connected stream closes as it is dropped.
-  co_await channel->async_send(ErrorCode{}, std::move(result), await);
+  co_await channel->async_send(ErrorCode{}, std::move(result), tcp_await);
 }
 
 }  // namespace
@@ -54,12 +54,12 @@ TcpStream::TcpStream(tcp::socket socket)
     : strand_(asio::make_strand(socket.get_executor())), socket_(std::move(socket)) {}
 
 Task<IoResult> TcpStream::read_some(asio::mutable_buffer buffer) {
-  auto [ec, n] = co_await socket_.async_read_some(buffer, await);
+  auto [ec, n] = co_await socket_.async_read_some(buffer, tcp_await);
   co_return IoResult{ec, n};
 }
 
 Task<IoResult> TcpStream::write_some(asio::const_buffer buffer) {
-  auto [ec, n] = co_await socket_.async_write_some(buffer, await);
+  auto [ec, n] = co_await socket_.async_write_some(buffer, tcp_await);
   co_return IoResult{ec, n};
 }
 
@@ -109,7 +109,7 @@ Task<Result<Listener>> bind_listener(std::string address) {
 
 Task<Result<std::shared_ptr<TcpStream>>> accept_tcp_peer(std::shared_ptr<tcp::acceptor> acceptor) {
   for (;;) {
-    auto [ec, socket] = co_await acceptor->async_accept(await);
+    auto [ec, socket] = co_await acceptor->async_accept(tcp_await);
     if (ec == asio::error::would_block || ec == asio::error::try_again) continue;
     if (ec) co_return fail(TransportError::io(ec.message()));
     ErrorCode peer_ec;
@@ -127,7 +127,7 @@ Task<Result<std::shared_ptr<TcpStream>>> dial_direct(std::vector<std::string> ad
   for (const auto& a : addrs) asio::co_spawn(executor, dial_direct_peer(a, dial_timeout, channel), asio::detached);
   TransportError last = TransportError::connection_failed("all direct dials failed");
   for (std::size_t outstanding = addrs.size(); outstanding > 0; --outstanding) {
-    auto [ec, outcome] = co_await channel->async_receive(await);
+    auto [ec, outcome] = co_await channel->async_receive(tcp_await);
     if (ec) break;
     if (outcome) {
       channel->close();
