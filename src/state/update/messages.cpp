@@ -191,7 +191,7 @@ Effect message_task(Job job) {
     return Effect::task(MessageJob{std::move(job)});
 }
 
-struct Handlers {
+struct MessagesHandlers {
     AppState& state;
     ConversationsState& c = state.conversations;
 
@@ -551,6 +551,6 @@ void group_key_failed(AppState& state, const std::string& error) {
         crypto::awaits_a_member(error) ? std::string(crypto::waiting_for_key) : std::string(group_encryption_prefix) + error;
 }
 
-Effect reduce_messages(AppState& state, MessagesMsg msg) { return std::visit(Handlers{state}, msg); }
+Effect reduce_messages(AppState& state, MessagesMsg msg) { return std::visit(MessagesHandlers{state}, msg); }
 
 }  // namespace quorvane::update

@@ -23,7 +23,7 @@ using api::BackendValue;
 
 constexpr std::size_t max_icon_bytes = 2'097'152;
 
-struct Handlers {
+struct ServersHandlers {
     AppState& state;
     ServersState& s = state.servers;
 
@@ -630,6 +630,6 @@ struct Handlers {
 
 }  // namespace
 
-Effect reduce_servers(AppState& state, ServersMsg msg) { return std::visit(Handlers{state}, msg); }
+Effect reduce_servers(AppState& state, ServersMsg msg) { return std::visit(ServersHandlers{state}, msg); }
 
 }  // namespace quorvane::update
