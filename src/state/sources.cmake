@@ -27,7 +27,8 @@ quorvane_unit_sources(quorvane_core state_conversations
   src/state/conversation_opening.cpp src/state/conversation_ops.cpp src/state/image_effects.cpp
   src/state/read_typing_effects.cpp src/state/update/conversations.cpp src/state/update/search.cpp)
 quorvane_unit_sources(quorvane_core state_messages
-  src/state/update/messages.cpp src/state/update/composer.cpp src/state/update/message_lifetime.cpp
+  src/state/update/messages.cpp src/state/update/message_pages.cpp src/state/update/composer.cpp
+  src/state/update/message_lifetime.cpp
   src/state/update/crypto.cpp src/state/update/voice_notes.cpp)
 quorvane_unit_sources(quorvane_core state_servers
   src/state/update/servers.cpp src/state/update/roles.cpp src/state/update/admin.cpp src/state/update/bots.cpp

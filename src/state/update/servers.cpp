@@ -1,7 +1,6 @@
 // The server area: the rail and the add-server dialog, channels and the create-channel form,
 // the server settings window (name, description, icon, custom URL, invites, members, welcome
 // channel, ownership, deletion), member mutes and channel administration.
-#include "records/value/convex_parse.hpp"
 #include "state/conversation_opening.hpp"
 #include "state/image_effects.hpp"
 #include "state/jobs/call.hpp"
