@@ -8,12 +8,12 @@ namespace quorvane::api {
 
 namespace {
 
-bool rest_flag(const RestValue& object, std::string_view key) { return json_first_bool(object, {key}, false); }
+bool server_rest_flag(const RestValue& object, std::string_view key) { return json_first_bool(object, {key}, false); }
 
-double rest_number(const RestValue& object, std::string_view key) { return json_first_number(object, {key}); }
+double server_rest_number(const RestValue& object, std::string_view key) { return json_first_number(object, {key}); }
 
 bool owns_server(const RestValue& item, std::string_view own_user_id) {
-    if (rest_flag(item, "is_owner")) return true;
+    if (server_rest_flag(item, "is_owner")) return true;
     const std::string owner_id = value_get_string(item, "owner_id");
     return !owner_id.empty() && owner_id == own_user_id;
 }
@@ -40,9 +40,9 @@ BackendValue reshape_server(const RestValue& item, std::string_view own_user_id,
     out["iconUrl"] = rest_server_icon_url(item, base_url);
     out["customSlug"] = value_get_string(item, "custom_slug");
     out["description"] = value_get_string(item, "description");
-    out["createdAt"] = rest_number(item, "created_at");
+    out["createdAt"] = server_rest_number(item, "created_at");
     out["welcomeChannelId"] = value_get_string(item, "welcome_channel_id");
-    out["invitesPaused"] = rest_flag(item, "invites_paused");
+    out["invitesPaused"] = server_rest_flag(item, "invites_paused");
     return out;
 }
 
@@ -116,6 +116,6 @@ std::string json_entity_id(const RestValue& reply, std::string_view key) {
     return {};
 }
 
-double json_number_field(const RestValue& object, std::string_view key) { return rest_number(object, key); }
+double json_number_field(const RestValue& object, std::string_view key) { return server_rest_number(object, key); }
 
 }  // namespace quorvane::api

@@ -31,7 +31,7 @@ private:
     std::unique_ptr<Job> job_;
 };
 
-//! Its special members are out of line (effect.cpp), so a reducer that returns one does not
+//! Its special members are out of line (effect.cpp, job.cpp), so a reducer that returns one does not
 //! compile the destruction of every job.
 struct Effect {
     std::variant<std::monostate, JobBox, std::vector<Effect>> kind;
@@ -45,7 +45,7 @@ struct Effect {
 
     static Effect none();
     //! One task. `AreaJob` is one of Job's alternatives (an area's job variant or `job::Emit`)
-    //! or Job itself; effect.cpp builds the Job, so a caller needs only its own area's jobs.
+    //! or Job itself; effect_tasks.cpp builds the Job, so a caller needs only its own area's jobs.
     template <class AreaJob>
     static Effect task(AreaJob job);
     //! Elements run in list order; a `none` among them stays and does nothing.

@@ -26,12 +26,12 @@ struct Emit { StateMsg msg; };
 }  // namespace job
 
 //! One task request; areas add their own variant as their tasks are built (and name it in
-//! effect.cpp's list of task types).
+//! effect_tasks.cpp's list of task types).
 using JobVariant = std::variant<job::Emit, ConnectionJob, SettingsJob, CryptoJob, ConversationJob, AdminJob, MessageJob,
                                 FriendsJob, PrefsJob, ServersJob, UpdateJob, CallsJob>;
 
 //! A class rather than an alias for the reason StateMsg is one: its moves and destruction are
-//! compiled once, in effect.cpp.
+//! compiled once, in job.cpp and job_moves.cpp.
 struct Job : JobVariant {
     using JobVariant::JobVariant;
     Job(const Job&);

@@ -23,10 +23,10 @@ q::AppState in_voice_channel() {
     return s;
 }
 
-q::Effect post(q::AppState& s, q::CallsMsg m) { return q::update::reduce(s, std::move(m)); }
+q::Effect post_voice(q::AppState& s, q::CallsMsg m) { return q::update::reduce(s, std::move(m)); }
 
 q::Effect answered(q::AppState& s, std::expected<std::optional<std::string>, std::string> result) {
-    return post(s, msg::VoiceJoinLeaveDone{std::move(result)});
+    return post_voice(s, msg::VoiceJoinLeaveDone{std::move(result)});
 }
 
 // The voice request an effect asks for, if it is one.
@@ -64,14 +64,14 @@ TEST(VoiceRoomReducer, JoinAsksTheBackendForTheOpenConversationAndChangesNothing
     for (const auto& c : refused) {
         q::AppState s = in_voice_channel();
         c.change(s);
-        EXPECT_TRUE(post(s, msg::JoinVoice{}).is_none()) << c.name;
+        EXPECT_TRUE(post_voice(s, msg::JoinVoice{}).is_none()) << c.name;
     }
 
     // In another room already: that room stays until the backend has answered.
     q::AppState s = in_voice_channel();
     s.voice.voice_channel_id = "c-other";
     s.voice.voice_status = "Voice connected";
-    const auto join = request(post(s, msg::JoinVoice{}));
+    const auto join = request(post_voice(s, msg::JoinVoice{}));
     ASSERT_TRUE(join);
     EXPECT_EQ(join->task, q::CallsTask::JoinVoice);
     EXPECT_EQ(args_of(*join), (Strings{"conversationId=c-voice", "sessionToken=tok-ann"}));
@@ -85,7 +85,7 @@ TEST(VoiceRoomReducer, LeaveClearsTheRoomAtOnceAndTellsTheBackendWhichRoomItWas)
     s.voice.voice_channel_id = "c-voice";
     s.voice.voice_status = "Voice connected";
     s.voice.voice_participants = {{"u-ann", "ann"}, {"u-bob", "bob"}};
-    const auto leave = request(post(s, msg::LeaveVoice{}));
+    const auto leave = request(post_voice(s, msg::LeaveVoice{}));
     ASSERT_TRUE(leave);
     EXPECT_EQ(leave->task, q::CallsTask::LeaveVoice);
     EXPECT_EQ(args_of(*leave), (Strings{"conversationId=c-voice", "sessionToken=tok-ann"}));
@@ -94,7 +94,7 @@ TEST(VoiceRoomReducer, LeaveClearsTheRoomAtOnceAndTellsTheBackendWhichRoomItWas)
     EXPECT_TRUE(s.voice.voice_participants.empty());
 
     // In no room: the leave still goes out, with the token alone.
-    const auto again = request(post(s, msg::LeaveVoice{}));
+    const auto again = request(post_voice(s, msg::LeaveVoice{}));
     ASSERT_TRUE(again);
     EXPECT_EQ(args_of(*again), (Strings{"sessionToken=tok-ann"}));
 
@@ -102,7 +102,7 @@ TEST(VoiceRoomReducer, LeaveClearsTheRoomAtOnceAndTellsTheBackendWhichRoomItWas)
     q::AppState out = in_voice_channel();
     out.voice.voice_channel_id = "c-voice";
     out.connection.session.reset();
-    EXPECT_TRUE(post(out, msg::LeaveVoice{}).is_none());
+    EXPECT_TRUE(post_voice(out, msg::LeaveVoice{}).is_none());
     EXPECT_EQ(out.voice.voice_channel_id, "c-voice");
 }
 
@@ -180,7 +180,7 @@ TEST(VoiceRoomReducer, TheRoomsEventsSetItsStatusLineAndItsFailuresTheChatsError
         q::AppState s = in_voice_channel();
         s.voice.voice_channel_id = "c-voice";
         s.voice.voice_status = "Joining voice room…";
-        EXPECT_TRUE(post(s, msg::SubscriptionStreamEvent{c.event, "c-voice"}).is_none());
+        EXPECT_TRUE(post_voice(s, msg::SubscriptionStreamEvent{c.event, "c-voice"}).is_none());
         EXPECT_EQ(s.voice.voice_status, c.status) << static_cast<int>(c.event.kind);
         EXPECT_EQ(s.conversations.chat_error, c.chat_error) << static_cast<int>(c.event.kind);
     }
@@ -190,21 +190,21 @@ TEST(VoiceRoomReducer, ALeftRoomsLateEventsChangeNothingButItsEndClearsTheLine) 
     using K = q::api::VoiceRoomEventKind;
     q::AppState s = in_voice_channel();
     s.voice.voice_channel_id = "c-voice";
-    post(s, msg::LeaveVoice{});
+    post_voice(s, msg::LeaveVoice{});
     // Still on its way from the session that the leave stopped.
-    post(s, msg::SubscriptionStreamEvent{q::api::VoiceRoomEvent::of(K::Connected), "c-voice"});
-    post(s, msg::SubscriptionStreamEvent{q::api::VoiceRoomEvent::error("Could not set up audio codecs"), "c-voice"});
+    post_voice(s, msg::SubscriptionStreamEvent{q::api::VoiceRoomEvent::of(K::Connected), "c-voice"});
+    post_voice(s, msg::SubscriptionStreamEvent{q::api::VoiceRoomEvent::error("Could not set up audio codecs"), "c-voice"});
     EXPECT_FALSE(s.voice.voice_status);
     EXPECT_FALSE(s.conversations.chat_error);
 
     // In no room, the end of one clears whatever line is left.
     s.voice.voice_status = "Left over";
-    post(s, msg::SubscriptionStreamEvent{q::api::VoiceRoomEvent::of(K::Ended), "c-voice"});
+    post_voice(s, msg::SubscriptionStreamEvent{q::api::VoiceRoomEvent::of(K::Ended), "c-voice"});
     EXPECT_FALSE(s.voice.voice_status);
 
     // Moved on to another room: the old room's events, its end included, leave the new line be.
     answered(s, std::optional<std::string>("c-next"));
     for (const auto& e : {q::api::VoiceRoomEvent::of(K::Connected), q::api::VoiceRoomEvent::of(K::Ended)})
-        post(s, msg::SubscriptionStreamEvent{e, "c-voice"});
+        post_voice(s, msg::SubscriptionStreamEvent{e, "c-voice"});
     EXPECT_EQ(s.voice.voice_status, "Connecting voice…");
 }

@@ -202,7 +202,7 @@ void report_result(AppState& s, const std::optional<std::string>& error, const c
 
 using Kind = job::SetUserRestriction::Kind;
 
-struct Handlers {
+struct AdminHandlers {
         AppState& s;
         AdminState& a = s.admin;
         Effect operator()(msg::AdminInput1Changed& m) { return set(a.admin_user_search, m.text); }
@@ -303,6 +303,6 @@ struct Handlers {
 
 }  // namespace
 
-Effect reduce_admin(AppState& state, AdminMsg msg) { return std::visit(Handlers{state}, msg); }
+Effect reduce_admin(AppState& state, AdminMsg msg) { return std::visit(AdminHandlers{state}, msg); }
 
 }  // namespace quorvane::update

@@ -10,12 +10,12 @@ namespace quorvane::update {
 
 namespace {
 
-const std::string& token(const AppState& s) { return s.connection.session->token; }
+const std::string& bots_token(const AppState& s) { return s.connection.session->token; }
 Effect bots_task(job::Call<AdminTask> call) { return Effect::task(AdminJob{std::move(call)}); }
 job::Call<AdminTask> bots_call(const AppState& s, AdminTask task) {
-    return job::session_call(task, s.connection.client, token(s));
+    return job::session_call(task, s.connection.client, bots_token(s));
 }
-Notice error_notice(std::string text) { return Notice{std::move(text), true}; }
+Notice bots_error_notice(std::string text) { return Notice{std::move(text), true}; }
 
 }  // namespace
 
@@ -38,7 +38,7 @@ Effect reduce_bots(AppState& s, msg::CreateBot) {
     if (!can_call(s)) return Effect::none();
     const std::string name(text::trim(s.bots.bot_name_input));
     if (name.size() < 2) {
-        s.bots.bots_notice = error_notice("Bot needs a name (min 2 chars)");
+        s.bots.bots_notice = bots_error_notice("Bot needs a name (min 2 chars)");
         return Effect::none();
     }
     auto call = bots_call(s, AdminTask::CreateBot);
@@ -50,7 +50,7 @@ Effect reduce_bots(AppState& s, msg::CreateBot) {
 Effect reduce_bots(AppState& s, msg::BotCreated m) {
     auto& b = s.bots;
     if (!m.result) {
-        b.bots_notice = error_notice(std::move(m.result.error()));
+        b.bots_notice = bots_error_notice(std::move(m.result.error()));
         return Effect::none();
     }
     b.bot_name_input.clear();
@@ -65,7 +65,7 @@ Effect reduce_bots(AppState& s, msg::LoadMyBots) { return load_my_bots(s); }
 Effect reduce_bots(AppState& s, msg::MyBotsLoaded m) {
     // A list that could not be read leaves the last one shown and says why.
     if (m.error) {
-        s.bots.bots_notice = error_notice(std::move(*m.error));
+        s.bots.bots_notice = bots_error_notice(std::move(*m.error));
         return Effect::none();
     }
     s.bots.my_bots = std::move(m.bots);
@@ -75,7 +75,7 @@ Effect reduce_bots(AppState& s, msg::MyBotsLoaded m) {
 Effect reduce_bots(AppState& s, msg::InviteBotToServer) {
     if (!can_call(s)) return Effect::none();
     if (!s.servers.selected_server_id) {
-        s.bots.bots_notice = error_notice("Open a server first");
+        s.bots.bots_notice = bots_error_notice("Open a server first");
         return Effect::none();
     }
     const std::string username(text::trim(s.bots.bot_invite_username));
@@ -88,7 +88,7 @@ Effect reduce_bots(AppState& s, msg::InviteBotToServer) {
 
 Effect reduce_bots(AppState& s, msg::BotInvitedToServer m) {
     if (m.error) {
-        s.bots.bots_notice = error_notice(std::move(*m.error));
+        s.bots.bots_notice = bots_error_notice(std::move(*m.error));
         return Effect::none();
     }
     s.bots.bot_invite_username.clear();
@@ -105,7 +105,7 @@ Effect reduce_bots(AppState& s, msg::RegenerateBotToken m) {
 
 Effect reduce_bots(AppState& s, msg::BotTokenRegenerated m) {
     if (!m.result) {
-        s.bots.bots_notice = error_notice(std::move(m.result.error()));
+        s.bots.bots_notice = bots_error_notice(std::move(m.result.error()));
         return Effect::none();
     }
     s.bots.new_bot_token = std::move(*m.result);
@@ -122,7 +122,7 @@ Effect reduce_bots(AppState& s, msg::DestroyBot m) {
 
 Effect reduce_bots(AppState& s, msg::BotDestroyed m) {
     if (m.error) {
-        s.bots.bots_notice = error_notice(std::move(*m.error));
+        s.bots.bots_notice = bots_error_notice(std::move(*m.error));
         return Effect::none();
     }
     s.set_toast("Bot deleted");

@@ -118,7 +118,7 @@ struct MediaEvents {
     Effect operator()(const auto&) { return Effect::none(); }
 };
 
-struct Handlers {
+struct CallsHandlers {
     AppState& state;
 
     Effect operator()(msg::JoinVoice&) { return join_voice(state); }
@@ -264,6 +264,6 @@ Effect my_call_loaded(AppState& state, std::optional<api::MyCall> call) {
     return effect;
 }
 
-Effect reduce_calls(AppState& state, CallsMsg msg) { return std::visit(Handlers{state}, msg); }
+Effect reduce_calls(AppState& state, CallsMsg msg) { return std::visit(CallsHandlers{state}, msg); }
 
 }  // namespace quorvane::update

@@ -394,7 +394,7 @@ Effect signed_out(AppState& state, msg::SignedOut m) {
 }  // namespace
 
 Effect reduce_connection(AppState& state, ConnectionMsg msg) {
-    struct Handlers {
+    struct ConnectionHandlers {
         AppState& s;
         AuthFormState& f = s.auth;
         VerifyState& v = s.verify;
@@ -468,7 +468,7 @@ Effect reduce_connection(AppState& state, ConnectionMsg msg) {
         Effect operator()(msg::SessionRefused& m) { return session_refused(s, std::move(m)); }
         Effect operator()(msg::SavedSessionLoaded& m) { return saved_session_loaded(s, std::move(m)); }
     };
-    return std::visit(Handlers{state}, msg);
+    return std::visit(ConnectionHandlers{state}, msg);
 }
 
 }  // namespace quorvane::update

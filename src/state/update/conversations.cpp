@@ -172,7 +172,7 @@ Effect group_created(AppState& state, msg::GroupCreated m) {
     return group_key_effect(state);
 }
 
-struct Handlers {
+struct ConversationsHandlers {
     AppState& state;
 
     // The read mark's outcome is not shown; the next conversation list tells the truth.
@@ -270,6 +270,6 @@ Effect conversations_loaded(AppState& state, msg::ConversationsLoaded m) {
     return Effect::batch(std::move(effects));
 }
 
-Effect reduce_conversations(AppState& state, ConversationsMsg msg) { return std::visit(Handlers{state}, msg); }
+Effect reduce_conversations(AppState& state, ConversationsMsg msg) { return std::visit(ConversationsHandlers{state}, msg); }
 
 }  // namespace quorvane::update

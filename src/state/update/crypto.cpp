@@ -115,7 +115,7 @@ Effect verification_saved(AppState& state, msg::PeerVerificationSaved& m) {
 }  // namespace
 
 Effect reduce_crypto(AppState& state, CryptoMsg msg) {
-    struct Handlers {
+    struct CryptoHandlers {
         AppState& s;
         Effect operator()(msg::GroupKeyReady& m) { return group_key_ready(s, m); }
         Effect operator()(msg::GroupKeyFailed& m) { return key_failed(s, m); }
@@ -128,7 +128,7 @@ Effect reduce_crypto(AppState& state, CryptoMsg msg) {
         Effect operator()(msg::DirectPageDecrypted& m) { return direct_page_decrypted(s, std::move(m)); }
         Effect operator()(msg::DirectBodySealed& m) { return direct_body_sealed(s, std::move(m)); }
     };
-    return std::visit(Handlers{state}, msg);
+    return std::visit(CryptoHandlers{state}, msg);
 }
 
 }  // namespace quorvane::update

@@ -41,7 +41,7 @@ Effect for_user(const AppState& state, FriendTask task, Fill fill) {
 
 using Call = job::Call<FriendTask>;
 
-struct Handlers {
+struct FriendsHandlers {
     AppState& s;
     FriendsState& f = s.friends;
 
@@ -233,6 +233,6 @@ struct Handlers {
 
 }  // namespace
 
-Effect reduce_friends(AppState& state, FriendsMsg msg) { return std::visit(Handlers{state}, msg); }
+Effect reduce_friends(AppState& state, FriendsMsg msg) { return std::visit(FriendsHandlers{state}, msg); }
 
 }  // namespace quorvane::update

@@ -23,7 +23,7 @@ void close_confirmation(LinkState& l) {
     l.join_preview_invites_paused = false;
 }
 
-struct Handlers {
+struct LinksHandlers {
     AppState& state;
     LinkState& l = state.links;
 
@@ -99,6 +99,6 @@ struct Handlers {
 
 }  // namespace
 
-Effect reduce_links(AppState& state, LinksMsg msg) { return std::visit(Handlers{state}, msg); }
+Effect reduce_links(AppState& state, LinksMsg msg) { return std::visit(LinksHandlers{state}, msg); }
 
 }  // namespace quorvane::update

@@ -13,7 +13,7 @@ namespace quorvane::update {
 
 namespace {
 
-Notice error_notice(std::string text) { return Notice{std::move(text), true}; }
+Notice privacy_error_notice(std::string text) { return Notice{std::move(text), true}; }
 
 // The three flag switches by number; 4 is the friend-request text.
 bool* flag_of(api::OwnUser& account, std::uint8_t flag) {
@@ -60,7 +60,7 @@ Effect privacy_flags_set(AppState& s, msg::PrivacyFlagsSet m) {
         return Effect::none();
     }
     if (m.change && s.connection.session) undo(*s.connection.session, *m.change);
-    s.settings_window.privacy_notice = error_notice(std::move(*m.error));
+    s.settings_window.privacy_notice = privacy_error_notice(std::move(*m.error));
     return Effect::none();
 }
 
@@ -75,7 +75,7 @@ Effect toggle_store_chat_history(AppState& s) {
 
 Effect store_chat_history_set(AppState& s, msg::StoreChatHistorySet m) {
     if (!m.result) {
-        s.settings_window.privacy_notice = error_notice(std::move(m.result.error()));
+        s.settings_window.privacy_notice = privacy_error_notice(std::move(m.result.error()));
         return Effect::none();
     }
     if (auto& account = s.connection.session) account->store_chat_history = *m.result;
@@ -107,7 +107,7 @@ Effect sign_out_other_sessions(AppState& s) {
 
 Effect other_sessions_signed_out(AppState& s, msg::OtherSessionsSignedOut m) {
     if (!m.result) {
-        s.settings_window.privacy_notice = error_notice(std::move(m.result.error()));
+        s.settings_window.privacy_notice = privacy_error_notice(std::move(m.result.error()));
         return Effect::none();
     }
     s.set_toast("Signed out " + std::to_string(*m.result) + " other session(s)");

@@ -54,7 +54,7 @@ Effect my_servers_loaded(AppState& state, msg::MyServersLoaded m) {
     return fetch_missing_images(state, icons);
 }
 
-struct Handlers {
+struct ResultsHandlers {
     AppState& state;
 
     // Lists whose delivery asks for more (images, conversations) give the effect.
@@ -130,7 +130,7 @@ Effect reduce_results(AppState& state, ResultMsg msg) {
     if (!state.connection.session && !any_phase) return Effect::none();
     return std::visit(
         [&](auto& m) -> Effect {
-            Handlers handlers{state};
+            ResultsHandlers handlers{state};
             if constexpr (std::is_same_v<decltype(handlers(m)), void>) {
                 handlers(m);
                 return Effect::none();

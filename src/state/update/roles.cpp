@@ -27,7 +27,7 @@ std::pair<std::uint32_t, std::uint32_t> cycled(std::uint32_t allow, std::uint32_
     return {allow | bit, deny & ~bit};
 }
 
-struct Handlers {
+struct RolesHandlers {
     AppState& state;
     ServersState& s = state.servers;
 
@@ -253,6 +253,6 @@ struct Handlers {
 
 }  // namespace
 
-Effect reduce_roles(AppState& state, RolesMsg msg) { return std::visit(Handlers{state}, msg); }
+Effect reduce_roles(AppState& state, RolesMsg msg) { return std::visit(RolesHandlers{state}, msg); }
 
 }  // namespace quorvane::update

@@ -1,7 +1,6 @@
 // The server area: the rail and the add-server dialog, channels and the create-channel form,
 // the server settings window (name, description, icon, custom URL, invites, members, welcome
 // channel, ownership, deletion), member mutes and channel administration.
-#include "records/value/convex_parse.hpp"
 #include "state/conversation_opening.hpp"
 #include "state/image_effects.hpp"
 #include "state/jobs/call.hpp"
@@ -23,7 +22,7 @@ using api::BackendValue;
 
 constexpr std::size_t max_icon_bytes = 2'097'152;
 
-struct Handlers {
+struct ServersHandlers {
     AppState& state;
     ServersState& s = state.servers;
 
@@ -630,6 +629,6 @@ struct Handlers {
 
 }  // namespace
 
-Effect reduce_servers(AppState& state, ServersMsg msg) { return std::visit(Handlers{state}, msg); }
+Effect reduce_servers(AppState& state, ServersMsg msg) { return std::visit(ServersHandlers{state}, msg); }
 
 }  // namespace quorvane::update

@@ -52,7 +52,7 @@ Effect password_changed(AppState& state, msg::PasswordChanged m) {
 }  // namespace
 
 Effect reduce_settings(AppState& state, SettingsMsg msg) {
-    struct Handlers {
+    struct SettingsHandlers {
         AppState& s;
         UserSettingsState& u = s.user_settings;
         SettingsWindowState& w = s.settings_window;
@@ -100,7 +100,7 @@ Effect reduce_settings(AppState& state, SettingsMsg msg) {
             return Effect::none();
         }
     };
-    return std::visit(Handlers{state}, msg);
+    return std::visit(SettingsHandlers{state}, msg);
 }
 
 }  // namespace quorvane::update

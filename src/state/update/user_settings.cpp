@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::uint8_t kBotsPage = 3;
 
-Notice error_notice(std::string text) { return Notice{std::move(text), true}; }
+Notice user_settings_error_notice(std::string text) { return Notice{std::move(text), true}; }
 Effect reload_bots() { return emit_message(AdminMsg{msg::LoadMyBots{}}); }
 
 }  // namespace
@@ -65,7 +65,7 @@ Effect save_profile(AppState& s) {
                        std::string(text::trim(w.profile_status_input)), std::string(text::trim(w.profile_bio_input)),
                        w.profile_color_input};
     if (texts.display_name.empty()) {
-        w.settings_notice = error_notice("Display name can't be empty");
+        w.settings_notice = user_settings_error_notice("Display name can't be empty");
         return Effect::none();
     }
     auto call = job::session_call(SettingsTask::UpdateProfile, s.connection.client, s.connection.session->token);
@@ -81,7 +81,7 @@ Effect profile_saved(AppState& s, msg::ProfileSaved m) {
     auto& w = s.settings_window;
     w.profile_saving = false;
     if (m.error) {
-        w.settings_notice = error_notice(std::move(*m.error));
+        w.settings_notice = user_settings_error_notice(std::move(*m.error));
         return Effect::none();
     }
     // What was sent is what the backend stored; later typing in the fields is not.
@@ -109,7 +109,7 @@ Effect avatar_image_picked(AppState& s, msg::AvatarImagePicked m) {
         case PickedImage::Kind::Cancelled: w.avatar_busy = false; return Effect::none();
         case PickedImage::Kind::TooLarge:
             w.avatar_busy = false;
-            w.settings_notice = error_notice("Image must be smaller than 2MB");
+            w.settings_notice = user_settings_error_notice("Image must be smaller than 2MB");
             return Effect::none();
         case PickedImage::Kind::Picked: break;
     }
@@ -125,7 +125,7 @@ Effect avatar_image_set(AppState& s, msg::AvatarImageSet m) {
     auto& w = s.settings_window;
     w.avatar_busy = false;
     if (!m.result) {
-        w.settings_notice = error_notice(std::move(m.result.error()));
+        w.settings_notice = user_settings_error_notice(std::move(m.result.error()));
         return Effect::none();
     }
     w.settings_notice = Notice{"Photo updated", false};
@@ -146,7 +146,7 @@ Effect remove_avatar_image(AppState& s) {
 Effect avatar_image_removed(AppState& s, msg::AvatarImageRemoved m) {
     auto& w = s.settings_window;
     if (m.error) {
-        w.settings_notice = error_notice(std::move(*m.error));
+        w.settings_notice = user_settings_error_notice(std::move(*m.error));
         return Effect::none();
     }
     if (auto& account = s.connection.session) account->avatar_image_url.clear();

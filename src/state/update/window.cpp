@@ -77,7 +77,7 @@ Effect check_for_updates(AppState& state) {
 Effect update_downloaded(AppState& state, UpdateCheckResult result) {
     auto& w = state.window;
     w.update_checking = false;
-    struct Handlers {
+    struct WindowHandlers {
         AppState& state;
         WindowState& w;
         void operator()(update_result::UpToDate&) { w.update_status = "You're up to date."; }
@@ -88,7 +88,7 @@ Effect update_downloaded(AppState& state, UpdateCheckResult result) {
             state.set_toast("Update ready (v" + d.version + ") \u2014 installs on next restart");
         }
     };
-    std::visit(Handlers{state, w}, result);
+    std::visit(WindowHandlers{state, w}, result);
     return Effect::none();
 }
 
@@ -176,7 +176,7 @@ Effect end_panel_resize(AppState& state) {
 
 Effect tray_event_received(AppState& state, TrayEvent event) {
     auto& w = state.window;
-    struct Handlers {
+    struct WindowHandlers {
         AppState& state;
         WindowState& w;
         void operator()(tray_event::Show&) {
@@ -190,12 +190,12 @@ Effect tray_event_received(AppState& state, TrayEvent event) {
             state.set_toast("Tray icon unavailable (" + f.error + ") \u2014 closing will quit");
         }
     };
-    std::visit(Handlers{state, w}, event);
+    std::visit(WindowHandlers{state, w}, event);
     return Effect::none();
 }
 
 Effect reduce_window(AppState& state, WindowMsg msg) {
-    struct Handlers {
+    struct WindowHandlers {
         AppState& s;
         Effect operator()(msg::Tick&) { return tick(s); }
         Effect operator()(msg::HeartbeatDone&) { return Effect::none(); }  // fire and forget
@@ -224,7 +224,7 @@ Effect reduce_window(AppState& state, WindowMsg msg) {
         Effect operator()(msg::UpdateInstallChecked& m) { return update_install_checked(s, std::move(m)); }
         Effect operator()(msg::RootAction2&) { return dismiss_top_layer(s); }
     };
-    return std::visit(Handlers{state}, msg);
+    return std::visit(WindowHandlers{state}, msg);
 }
 
 }  // namespace quorvane::update

@@ -1,0 +1,276 @@
+// The pages of the open conversation as they arrive: decrypted with the held key or by a direct
+// page's job, shown with their media and mentions, and read again when a group key arrives.
+#include <algorithm>
+#include <chrono>
+#include <iterator>
+#include <set>
+
+#include "crypto/group_key_use.hpp"
+#include "state/conversation_ops.hpp"
+#include "state/image_effects.hpp"
+#include "state/jobs/crypto.hpp"
+#include "state/msg/messages.hpp"
+#include "state/update/area.hpp"
+#include "state/update/conversation_handlers.hpp"
+#include "state/update/message_handlers.hpp"
+#include "util/mentions.hpp"
+
+namespace quorvane::update {
+
+namespace {
+
+constexpr std::int64_t mention_window_ms = 120'000;
+constexpr std::int64_t live_match_window_ms = 120'000;
+
+std::int64_t now_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// In server channels a message without an author image takes the member's.
+void fill_author_images(const AppState& state, std::vector<api::Message>& page) {
+    const auto& kind = state.conversations.selected_conversation_kind;
+    const auto& members = state.servers.members;
+    if ((kind != "voice" && kind != "channel") || members.empty()) return;
+    for (auto& m : page) {
+        if (!m.author_avatar_image_url.empty()) continue;
+        const auto member = std::ranges::find(members, m.author_id, &api::Member::user_id);
+        if (member == members.end()) continue;
+        if (!member->avatar_image_url.empty()) m.author_avatar_image_url = member->avatar_image_url;
+        if (m.author_avatar_color.empty()) m.author_avatar_color = member->avatar_color;
+    }
+}
+
+// While the window is hidden, the first new message that mentions the user is announced.
+Effect mention_notice(const AppState& state, const std::vector<api::Message>& page) {
+    if (state.window.window_visible || !state.connection.session) return Effect::none();
+    const auto& c = state.conversations;
+    const auto now = now_ms();
+    const auto names = own_mention_names(state);
+    const std::vector<api::Message>* live = nullptr;
+    if (c.selected_peer_user_id) {
+        if (auto found = state.peer.live_messages.find(*c.selected_peer_user_id); found != state.peer.live_messages.end())
+            live = &found->second;
+    }
+    // A message already shown live (and announced then) is not announced again.
+    const auto shown_live = [&](const api::Message& m) {
+        return live && std::ranges::any_of(*live, [&](const api::Message& l) {
+                   return l.author_id == m.author_id && l.body == m.body &&
+                          std::llabs(l.sent_at - m.sent_at) < live_match_window_ms;
+               });
+    };
+    const bool everyone_counts = c.selected_conversation_kind == "group" || c.selected_conversation_kind == "channel";
+    for (const auto& m : page) {
+        if (m.author_id == state.connection.session->user_id || m.kind == "call" || m.deleted) continue;
+        if (std::llabs(now - m.sent_at) > mention_window_ms) continue;
+        if (std::ranges::any_of(c.messages, [&](const api::Message& seen) { return seen.id == m.id; })) continue;
+        if (shown_live(m)) continue;
+        const bool mentioned = mentions::match_mentioned_members(m.body, names) ||
+                               (everyone_counts && mentions::mentions_everyone(m.body));
+        if (!mentioned) continue;
+        return notify_effect(state, m.author_name + " mentioned you", mentions::flatten_newlines(m.body, 140));
+    }
+    return Effect::none();
+}
+
+// What a page shows besides text, in page order: each message's attachment (with the key and
+// nonce that open an encrypted one), then its author's image. An encrypted attachment whose key
+// is not known (not decrypted yet, or not decryptable) is left alone: fetched without its key,
+// the ciphertext would be filed as the image for good.
+std::vector<MediaItem> page_media(const std::vector<api::Message>& page) {
+    std::vector<MediaItem> items;
+    items.reserve(page.size() * 2);
+    for (const auto& m : page) {
+        if (!m.encrypted || (m.att_key && m.att_nonce)) items.push_back({m.attachment_url, m.att_key, m.att_nonce});
+        items.push_back({m.author_avatar_image_url, std::nullopt, std::nullopt, true});
+    }
+    return items;
+}
+
+// A stored message covers a live one (an echo of the user's or a message received over the
+// link) with the same author and body, an attachment on both or on neither, sent within 120 s.
+bool covers(const api::Message& stored, const api::Message& live) {
+    return stored.author_id == live.author_id && stored.body == live.body &&
+           stored.attachment_url.empty() == live.attachment_url.empty() &&
+           std::llabs(stored.sent_at - live.sent_at) < live_match_window_ms;
+}
+
+// How many leading messages stand for the page's as they will stay: up to the first that could
+// not be decrypted, which a later page may read with a key or a session that came meanwhile.
+std::size_t settled_prefix(const std::vector<api::Message>& messages) {
+    const auto unread = std::ranges::find_if(messages, [](const api::Message& m) {
+        return m.body == crypto::unable_to_decrypt || (m.reply_to && m.reply_to->snippet == crypto::unable_to_decrypt);
+    });
+    return static_cast<std::size_t>(unread - messages.begin());
+}
+
+}  // namespace
+
+void drop_typists_who_wrote(ConversationsState& c, MonoClock::time_point now) {
+    std::erase_if(c.typing_gone, [&](const auto& gone) { return now - gone.second >= typing_gone_window; });
+    std::erase_if(c.typing_users, [&](const std::string& name) { return c.typing_gone.contains(name); });
+}
+
+namespace {
+
+// Shows a decrypted page: the leading `kept` messages of the list stay as they are and the
+// rest is `fresh`, made from `delivered` (the page as delivered, still encrypted).
+Effect show_page(AppState& state, std::shared_ptr<const std::vector<api::Message>> delivered, std::size_t kept,
+                 std::vector<api::Message> fresh) {
+    auto& c = state.conversations;
+    // The first page is history; a later one holds what arrived since, among it messages of
+    // people the typing line lists.
+    const bool first_page = c.messages_loading;
+    std::set<std::string, std::less<>> shown_ids;
+    if (!first_page)
+        for (const auto& shown : c.messages) shown_ids.insert(shown.id);
+    c.messages_loading = false;
+    fill_author_images(state, fresh);
+    Effect notice = mention_notice(state, fresh);
+    auto media = page_media(fresh);
+    const std::size_t held = c.messages.size();
+    const std::size_t intact = kept + settled_prefix(fresh);
+    c.messages.erase(c.messages.begin() + static_cast<std::ptrdiff_t>(kept), c.messages.end());
+    c.messages.insert(c.messages.end(), std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+    c.delivered_page = std::move(delivered);
+    c.page_intact = intact;
+    if (c.selected_peer_user_id) {
+        if (auto live = state.peer.live_messages.find(*c.selected_peer_user_id); live != state.peer.live_messages.end())
+            drop_matched_live_messages(live->second, c.messages);
+    }
+    if (c.messages.size() > held) ++c.scroll_to_latest;
+    if (!first_page) {
+        const auto now = MonoClock::now();
+        for (const auto& arrived : c.messages)
+            if (!arrived.author_name.empty() && !shown_ids.contains(arrived.id)) c.typing_gone[arrived.author_name] = now;
+        drop_typists_who_wrote(c, now);
+    }
+    hide_expired_messages(state);
+    return Effect::batch({std::move(notice), fetch_missing_media(state, media)});
+}
+
+// A direct conversation's page goes to the disk queue whole: its job reads the decrypt cache and,
+// for what the cache lacks, the ratchet session.
+Effect decrypt_direct(AppState& state, std::vector<api::Message> messages, bool pinned) {
+    auto history = direct_history(state);
+    if (!history) return Effect::none();
+    auto& c = state.conversations;
+    const std::uint64_t ticket = ++c.decrypt_tickets;
+    if (pinned) c.waiting_pins = ticket;
+    return Effect::task(CryptoJob{job::DecryptDirectPage{state.local, std::move(*history), std::move(messages), ticket, pinned}});
+}
+
+}  // namespace
+
+Effect messages_loaded(AppState& state, msg::MessagesLoaded m) {
+    auto& c = state.conversations;
+    if (c.selected_conversation_id != m.conversation_id) return Effect::none();
+    auto delivered = m.page ? std::move(m.page) : std::make_shared<const std::vector<api::Message>>(std::move(m.messages));
+    if (c.selected_conversation_kind == "direct") {
+        // Shown once its job decrypted it; the list shows the previous page meanwhile.
+        Effect job = decrypt_direct(state, *delivered, false);
+        if (job.is_none()) {
+            std::vector<api::Message> page(*delivered);
+            return show_page(state, std::move(delivered), 0, std::move(page));
+        }
+        c.waiting_page = ConversationsState::WaitingPage{c.decrypt_tickets, std::move(delivered)};
+        return job;
+    }
+    // Which group keys are held is known once the vault is loaded (a job after sign-in): the
+    // page waits for it rather than show its messages as unreadable meanwhile.
+    if (c.selected_conversation_kind && crypto::group_keyed_kind(*c.selected_conversation_kind) &&
+        state.connection.session && !state.crypto.vault_loaded) {
+        c.waiting_page = ConversationsState::WaitingPage{0, std::move(delivered)};
+        return Effect::none();
+    }
+    // The leading messages the list already shows as made from the page this one follows stay
+    // as they are: a new message costs what it costs, not what the whole list costs.
+    const bool follows = m.follows && m.follows == c.delivered_page.get();
+    const std::size_t kept = follows ? std::min({m.kept, c.page_intact, c.messages.size(), delivered->size()}) : 0;
+    std::vector<api::Message> fresh(delivered->begin() + static_cast<std::ptrdiff_t>(kept), delivered->end());
+    decrypt_with_held_key(state, fresh);
+    return show_page(state, std::move(delivered), kept, std::move(fresh));
+}
+
+Effect show_page_waiting_for_vault(AppState& state) {
+    auto& c = state.conversations;
+    if (!c.waiting_page || c.waiting_page->ticket != 0) return Effect::none();
+    auto delivered = std::move(c.waiting_page->delivered);
+    c.waiting_page.reset();
+    std::vector<api::Message> page(*delivered);
+    decrypt_with_held_key(state, page);
+    return show_page(state, std::move(delivered), 0, std::move(page));
+}
+
+Effect direct_page_decrypted(AppState& state, msg::DirectPageDecrypted m) {
+    auto& c = state.conversations;
+    show_store_notices(state, m.notices);
+    if (c.selected_conversation_id != m.conversation_id) return Effect::none();
+    if (m.pinned) {
+        if (c.waiting_pins != m.ticket) return Effect::none();
+        c.waiting_pins = 0;
+        c.pinned_messages = std::move(m.messages);
+        return Effect::none();
+    }
+    // Only the newest page delivered is shown; an older one's decryption only filled the cache.
+    if (!c.waiting_page || c.waiting_page->ticket != m.ticket) return Effect::none();
+    auto delivered = std::move(c.waiting_page->delivered);
+    c.waiting_page.reset();
+    return show_page(state, std::move(delivered), 0, std::move(m.messages));
+}
+
+void drop_matched_live_messages(std::vector<api::Message>& live, const std::vector<api::Message>& delivered) {
+    std::erase_if(live, [&](const api::Message& m) {
+        return std::ranges::any_of(delivered, [&](const api::Message& stored) { return covers(stored, m); });
+    });
+}
+
+Effect pinned_messages_loaded(AppState& state, msg::PinnedMessagesLoaded m) {
+    auto& c = state.conversations;
+    if (c.selected_conversation_id != m.conversation_id) return Effect::none();
+    if (c.selected_conversation_kind == "direct" && direct_history(state))
+        return decrypt_direct(state, std::move(m.messages), true);
+    decrypt_with_held_key(state, m.messages);
+    c.pinned_messages = std::move(m.messages);
+    return Effect::none();
+}
+
+namespace {
+
+constexpr std::string_view group_encryption_prefix = "Group encryption: ";
+
+// The lines that getting the key writes into the composer's error line; the key ends them.
+bool is_group_key_line(std::string_view line) {
+    return line == crypto::group_key_not_ready || line == crypto::waiting_for_key ||
+           line.starts_with(group_encryption_prefix);
+}
+
+}  // namespace
+
+Effect group_key_arrived(AppState& state, const std::string& conversation_id) {
+    auto& c = state.conversations;
+    if (c.selected_conversation_id != conversation_id) return Effect::none();
+    if (c.chat_error && is_group_key_line(*c.chat_error)) c.chat_error.reset();
+    if (!c.delivered_page) return Effect::none();
+    // From the page as delivered: rows that could not be read before the key now can.
+    auto page = *c.delivered_page;
+    decrypt_with_held_key(state, page);
+    fill_author_images(state, page);
+    // Attachments whose keys were locked in the payload can be fetched now.
+    auto media = page_media(page);
+    c.page_intact = settled_prefix(page);
+    c.messages = std::move(page);
+    hide_expired_messages(state);
+    return fetch_missing_media(state, media);
+}
+
+void group_key_failed(AppState& state, const std::string& error) {
+    const auto& kind = state.conversations.selected_conversation_kind;
+    if (!kind || !crypto::group_keyed_kind(*kind)) return;
+    // A key that only another member's device can give is waited for (the client asks again on
+    // its own); anything else is an error.
+    state.conversations.chat_error =
+        crypto::awaits_a_member(error) ? std::string(crypto::waiting_for_key) : std::string(group_encryption_prefix) + error;
+}
+
+}  // namespace quorvane::update
