@@ -8,10 +8,10 @@ namespace quorvane::tasks {
 
 namespace {
 
-using C = job::Call<ConversationTask>;
+using ConversationCall = job::Call<ConversationTask>;
 using O = client::Outcome;
 
-StateMsg direct_opened(const C& c, O o) {
+StateMsg direct_opened(const ConversationCall& c, O o) {
     auto id = outcome_text(std::move(o), Cleaning::AsIs);
     msg::DirectMessageOpened opened;
     if (!id)
@@ -21,7 +21,7 @@ StateMsg direct_opened(const C& c, O o) {
     return ConversationsMsg{std::move(opened)};
 }
 
-StateMsg support_opened(const C& c, O o) {
+StateMsg support_opened(const ConversationCall& c, O o) {
     auto id = outcome_text(std::move(o), Cleaning::Cleaned);
     msg::SupportDmOpened opened;
     if (!id)
@@ -31,7 +31,7 @@ StateMsg support_opened(const C& c, O o) {
     return ConversationsMsg{std::move(opened)};
 }
 
-StateMsg group_created(const C& c, O o) {
+StateMsg group_created(const ConversationCall& c, O o) {
     auto id = outcome_text(std::move(o), Cleaning::AsIs);
     msg::GroupCreated created;
     if (!id)
@@ -42,7 +42,7 @@ StateMsg group_created(const C& c, O o) {
 }
 
 // Each switch is off only when the reply says false; any failure leaves both on.
-StateMsg store_loaded(const C&, O o) {
+StateMsg store_loaded(const ConversationCall&, O o) {
     msg::ConversationStoreLoaded flags{true, true};
     const auto* object = o && o->kind == api::BackendReply::Kind::Value ? o->value.as_object() : nullptr;
     if (!object) return ConversationsMsg{flags};
@@ -55,29 +55,29 @@ StateMsg store_loaded(const C&, O o) {
     return ConversationsMsg{flags};
 }
 
-StateMsg invite_published(const C& c, O o) {
+StateMsg invite_published(const ConversationCall& c, O o) {
     msg::InvitePublished published{c.target_id, {}};
     if (auto error = outcome_error(o, Cleaning::AsIs)) published.result = std::unexpected(std::move(*error));
     return PeerMsg{std::move(published)};
 }
 
-constexpr auto rows = std::to_array<CallRow<ConversationTask>>({
+constexpr auto conversation_rows = std::to_array<CallRow<ConversationTask>>({
     {ConversationTask::GetOrCreateDirect, "conversations:getOrCreateDirect", direct_opened},
     {ConversationTask::OpenSupportDm, "conversations:openSupportDm", support_opened},
     {ConversationTask::CreateGroup, "conversations:createGroup", group_created},
     {ConversationTask::MarkRead, "conversations:markRead",
-     [](const C&, O) -> StateMsg { return ConversationsMsg{msg::MarkReadDone{}}; }},
+     [](const ConversationCall&, O) -> StateMsg { return ConversationsMsg{msg::MarkReadDone{}}; }},
     {ConversationTask::SetTyping, "typing:setTyping",
-     [](const C&, O) -> StateMsg { return MessagesMsg{msg::TypingSent{}}; }},
+     [](const ConversationCall&, O) -> StateMsg { return MessagesMsg{msg::TypingSent{}}; }},
     {ConversationTask::LoadConversationStore, "prefs:getConversationStore", store_loaded},
     {ConversationTask::PublishInvite, "peer:publishInvite", invite_published},
 });
-static_assert(rows_in_order(rows, ConversationTask::PublishInvite));
+static_assert(rows_in_order(conversation_rows, ConversationTask::PublishInvite));
 
 }  // namespace
 
 runtime::Task<StateMsg> run_conversation_call(job::Call<ConversationTask> call) {
-    const auto& row = rows[static_cast<std::size_t>(call.task)];
+    const auto& row = conversation_rows[static_cast<std::size_t>(call.task)];
     return run_call(std::move(call), row);
 }
 

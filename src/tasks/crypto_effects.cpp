@@ -23,18 +23,18 @@ runtime::Task<StateMsg> with_identity(runtime::Task<Identity> loading, crypto::G
     co_return done;
 }
 
-using C = job::Call<CryptoTask>;
+using CryptoCall = job::Call<CryptoTask>;
 
-constexpr auto rows = std::to_array<CallRow<CryptoTask>>({
+constexpr auto crypto_rows = std::to_array<CallRow<CryptoTask>>({
     {CryptoTask::PublishPublicKey, "profile:setPublicKey",
-     [](const C&, client::Outcome) -> StateMsg { return ConnectionMsg{msg::PublicKeyPublished{}}; }},
+     [](const CryptoCall&, client::Outcome) -> StateMsg { return ConnectionMsg{msg::PublicKeyPublished{}}; }},
 });
-static_assert(rows_in_order(rows, CryptoTask::PublishPublicKey));
+static_assert(rows_in_order(crypto_rows, CryptoTask::PublishPublicKey));
 
 }  // namespace
 
 runtime::Task<StateMsg> run_crypto_call(job::Call<CryptoTask> call) {
-    const auto& row = rows[static_cast<std::size_t>(call.task)];
+    const auto& row = crypto_rows[static_cast<std::size_t>(call.task)];
     return run_call(std::move(call), row);
 }
 

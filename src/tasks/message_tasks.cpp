@@ -97,14 +97,12 @@ runtime::Task<StateMsg> task_messages_clear_conversation(job::ClearConversation 
 
 namespace {
 
-using C = job::Call<MessageTask>;
+using MessageCall = job::Call<MessageTask>;
 using O = client::Outcome;
 
 StateMsg messages(auto m) { return MessagesMsg{std::move(m)}; }
-std::optional<std::string> as_is(const O& o) { return outcome_error(o, Cleaning::AsIs); }
-std::optional<std::string> cleaned(const O& o) { return outcome_error(o, Cleaning::Cleaned); }
 
-StateMsg sent_checked(const C& c, O o) {
+StateMsg sent_checked(const MessageCall& c, O o) {
     msg::SentChecked done{c.target_id, std::vector<api::Message>{}};
     if (!o) {
         done.page = std::unexpected(convex_parse::clean_error(o.error().text));
@@ -116,7 +114,7 @@ StateMsg sent_checked(const C& c, O o) {
     return messages(std::move(done));
 }
 
-StateMsg searched(const C& c, O o) {
+StateMsg searched(const MessageCall& c, O o) {
     msg::MessageSearchResult done{c.value, {}};
     if (!o) {
         done.result = std::unexpected(convex_parse::clean_error(o.error().text));
@@ -129,28 +127,30 @@ StateMsg searched(const C& c, O o) {
     return LinksMsg{std::move(done)};
 }
 
-constexpr auto rows = std::to_array<CallRow<MessageTask>>({
-    {MessageTask::EditMessage, "messages:edit", [](const C&, O o) { return messages(msg::MessageEdited{cleaned(o)}); }},
+constexpr auto message_rows = std::to_array<CallRow<MessageTask>>({
+    {MessageTask::EditMessage, "messages:edit",
+     [](const MessageCall&, O o) { return messages(msg::MessageEdited{cleaned(o)}); }},
     {MessageTask::RemoveMessage, "messages:remove",
-     [](const C&, O o) { return messages(msg::MessageDeleted{as_is(o)}); }},
-    {MessageTask::PurgeMessage, "messages:purge", [](const C&, O o) { return messages(msg::MessagePurged{as_is(o)}); }},
+     [](const MessageCall&, O o) { return messages(msg::MessageDeleted{as_is(o)}); }},
+    {MessageTask::PurgeMessage, "messages:purge",
+     [](const MessageCall&, O o) { return messages(msg::MessagePurged{as_is(o)}); }},
     {MessageTask::PinMessage, "messages:pinMessage",
-     [](const C&, O o) { return messages(msg::PinChangeDone{cleaned(o)}); }},
+     [](const MessageCall&, O o) { return messages(msg::PinChangeDone{cleaned(o)}); }},
     {MessageTask::UnpinMessage, "messages:unpinMessage",
-     [](const C&, O o) { return messages(msg::PinChangeDone{cleaned(o)}); }},
+     [](const MessageCall&, O o) { return messages(msg::PinChangeDone{cleaned(o)}); }},
     {MessageTask::ToggleReaction, "messages:toggleReaction",
-     [](const C& c, O o) { return messages(msg::ReactionToggled{c.target_id, c.value, as_is(o)}); }},
+     [](const MessageCall& c, O o) { return messages(msg::ReactionToggled{c.target_id, c.value, as_is(o)}); }},
     {MessageTask::ReportMessage, "reports:reportMessage",
-     [](const C&, O o) { return messages(msg::ReportMessageDone{cleaned(o)}); }},
+     [](const MessageCall&, O o) { return messages(msg::ReportMessageDone{cleaned(o)}); }},
     {MessageTask::SearchMessages, "messages:search", searched},
     {MessageTask::CheckSent, "messages:list", sent_checked},
 });
-static_assert(rows_in_order(rows, MessageTask::CheckSent));
+static_assert(rows_in_order(message_rows, MessageTask::CheckSent));
 
 }  // namespace
 
 runtime::Task<StateMsg> run_message_call(job::Call<MessageTask> call) {
-    const auto& row = rows[static_cast<std::size_t>(call.task)];
+    const auto& row = message_rows[static_cast<std::size_t>(call.task)];
     return run_call(std::move(call), row);
 }
 

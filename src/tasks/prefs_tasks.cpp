@@ -7,24 +7,24 @@ namespace quorvane::tasks {
 
 namespace {
 
-using C = job::Call<PrefsTask>;
+using PrefsCall = job::Call<PrefsTask>;
 using O = client::Outcome;
 
-constexpr auto rows = std::to_array<CallRow<PrefsTask>>({
+constexpr auto prefs_rows = std::to_array<CallRow<PrefsTask>>({
     // The presence status makes no privacy change to roll back.
     {PrefsTask::SetPresenceStatus, "friends:setPresenceStatus",
-     [](const C&, O o) -> StateMsg {
+     [](const PrefsCall&, O o) -> StateMsg {
          return SettingsMsg{msg::PrivacyFlagsSet{outcome_error(o, Cleaning::Cleaned), std::nullopt}};
      }},
     {PrefsTask::Heartbeat, "presence:heartbeat",
-     [](const C&, O) -> StateMsg { return WindowMsg{msg::HeartbeatDone{}}; }},
+     [](const PrefsCall&, O) -> StateMsg { return WindowMsg{msg::HeartbeatDone{}}; }},
 });
-static_assert(rows_in_order(rows, PrefsTask::Heartbeat));
+static_assert(rows_in_order(prefs_rows, PrefsTask::Heartbeat));
 
 }  // namespace
 
 runtime::Task<StateMsg> run_prefs_call(job::Call<PrefsTask> call) {
-    const auto& row = rows[static_cast<std::size_t>(call.task)];
+    const auto& row = prefs_rows[static_cast<std::size_t>(call.task)];
     return run_call(std::move(call), row);
 }
 
