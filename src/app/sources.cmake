@@ -5,3 +5,5 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/app/network_thread.cpp
   src/app/startup.cpp
 )
+# One unit in the test build.
+quorvane_unit_sources(quorvane_core app src/app/app_loop.cpp src/app/network_thread.cpp src/app/startup.cpp)

@@ -63,7 +63,7 @@ std::vector<float> to_mono(std::vector<float> samples, std::uint16_t channels) {
     return mono;
 }
 
-std::int16_t to_i16(float x) {
+std::int16_t to_note_sample(float x) {
     const float scaled = std::clamp(x, -1.0f, 1.0f) * 32767.0f;
     return static_cast<std::int16_t>(std::trunc(std::clamp(scaled, -32768.0f, 32767.0f)));
 }
@@ -189,7 +189,7 @@ void append_voice_note_samples(platform::VoiceNoteBuffer& buffer, std::span<cons
     std::lock_guard lock(buffer.mutex);
     const std::size_t room = buffer.limit > buffer.samples.size() ? buffer.limit - buffer.samples.size() : 0;
     const std::size_t n = std::min(room, mono.size());
-    for (std::size_t i = 0; i < n; ++i) buffer.samples.push_back(to_i16(mono[i]));
+    for (std::size_t i = 0; i < n; ++i) buffer.samples.push_back(to_note_sample(mono[i]));
 }
 
 std::vector<std::uint8_t> voice_note_wav(std::span<const std::int16_t> samples, std::uint32_t rate) {

@@ -4,6 +4,7 @@
 
 #include "records/value/convex_parse.hpp"
 #include "records/value/value_readers.hpp"
+#include "tasks/area_message.hpp"
 
 namespace quorvane::tasks {
 
@@ -17,9 +18,7 @@ Args user_args(const std::string& token, const std::string& user_id) {
     return with(session_args(token), "userId", user_id);
 }
 
-std::optional<std::string> cleaned(const client::Outcome& outcome) { return outcome_error(outcome, Cleaning::Cleaned); }
-
-StateMsg admin(auto m) { return AdminMsg{std::move(m)}; }
+StateMsg admin(auto m) { return area_message<AdminMsg>(std::move(m)); }
 
 // The reply of a bot creation or token renewal: an object, read by the caller; every error but
 // the last is cleaned.
@@ -61,10 +60,10 @@ Args restriction_args(const job::SetUserRestriction& j) {
 
 namespace {
 
-using C = job::Call<AdminTask>;
+using AdminCall = job::Call<AdminTask>;
 using O = client::Outcome;
 
-StateMsg stats_loaded(const C&, O o) {
+StateMsg stats_loaded(const AdminCall&, O o) {
     msg::AdminStatsLoaded loaded{std::unexpected(std::string("Could not read admin stats"))};
     if (!o) {
         loaded.result = std::unexpected(convex_parse::clean_error(o.error().text));
@@ -75,7 +74,7 @@ StateMsg stats_loaded(const C&, O o) {
 }
 
 // A refusal names itself; a reply that cannot be read says so rather than closing in silence.
-StateMsg user_loaded(const C& c, O o) {
+StateMsg user_loaded(const AdminCall& c, O o) {
     msg::AdminUserLoaded loaded{std::unexpected(std::string("Could not read user detail")), c.target_id};
     if (auto error = cleaned(o)) {
         loaded.result = std::unexpected(std::move(*error));
@@ -85,7 +84,7 @@ StateMsg user_loaded(const C& c, O o) {
     return admin(std::move(loaded));
 }
 
-StateMsg reports_loaded(const C&, O o) {
+StateMsg reports_loaded(const AdminCall&, O o) {
     msg::ReportsLoaded loaded;
     if (!o)
         loaded.result = std::unexpected(convex_parse::clean_error(o.error().text));
@@ -96,7 +95,7 @@ StateMsg reports_loaded(const C&, O o) {
 
 // --- bots. A token read here goes into the result message and nowhere else.
 
-StateMsg bot_created(const C& c, O o) {
+StateMsg bot_created(const AdminCall& c, O o) {
     auto object = reply_object(std::move(o));
     msg::BotCreated created{std::unexpected(std::string())};
     if (!object)
@@ -107,7 +106,7 @@ StateMsg bot_created(const C& c, O o) {
     return admin(std::move(created));
 }
 
-StateMsg bots_loaded(const C&, O o) {
+StateMsg bots_loaded(const AdminCall&, O o) {
     msg::MyBotsLoaded loaded;
     if (o)
         for (const auto& item : api::value_array_items(std::move(*o))) loaded.bots.push_back(api::decode_bot(item));
@@ -116,12 +115,12 @@ StateMsg bots_loaded(const C&, O o) {
     return admin(std::move(loaded));
 }
 
-StateMsg bot_invited(const C&, O o) {
+StateMsg bot_invited(const AdminCall&, O o) {
     auto text = outcome_text(std::move(o), Cleaning::Cleaned);
     return admin(msg::BotInvitedToServer{text ? std::nullopt : std::optional(std::move(text.error()))});
 }
 
-StateMsg token_renewed(const C&, O o) {
+StateMsg token_renewed(const AdminCall&, O o) {
     auto object = reply_object(std::move(o));
     msg::BotTokenRegenerated renewed{std::unexpected(std::string("Unexpected response"))};
     if (!object) {
@@ -134,28 +133,28 @@ StateMsg token_renewed(const C&, O o) {
     return admin(std::move(renewed));
 }
 
-constexpr auto rows = std::to_array<CallRow<AdminTask>>({
+constexpr auto admin_rows = std::to_array<CallRow<AdminTask>>({
     {AdminTask::LoadAdminStats, "admin:adminStats", stats_loaded},
     {AdminTask::LoadAdminUser, "admin:adminUserDetail", user_loaded},
     {AdminTask::SetUserRole, "admin:setRole",
-     [](const C& c, O o) { return admin(msg::AdminRoleSet{cleaned(o), c.target_id}); }},
+     [](const AdminCall& c, O o) { return admin(msg::AdminRoleSet{cleaned(o), c.target_id}); }},
     {AdminTask::RevokeUserSessions, "admin:adminRevokeSessions",
-     [](const C&, O o) { return admin(msg::AdminSessionsRevoked{cleaned(o)}); }},
+     [](const AdminCall&, O o) { return admin(msg::AdminSessionsRevoked{cleaned(o)}); }},
     {AdminTask::LoadReports, "reports:adminListReports", reports_loaded},
     {AdminTask::ResolveReport, "reports:adminResolveReport",
-     [](const C& c, O o) { return admin(msg::ResolveReportDone{cleaned(o), c.target_id}); }},
+     [](const AdminCall& c, O o) { return admin(msg::ResolveReportDone{cleaned(o), c.target_id}); }},
     {AdminTask::CreateBot, "bots:create", bot_created},
     {AdminTask::LoadMyBots, "bots:listMine", bots_loaded},
     {AdminTask::InviteBot, "bots:inviteToServer", bot_invited},
     {AdminTask::RegenerateBotToken, "bots:regenerateToken", token_renewed},
-    {AdminTask::DestroyBot, "bots:destroy", [](const C&, O o) { return admin(msg::BotDestroyed{cleaned(o)}); }},
+    {AdminTask::DestroyBot, "bots:destroy", [](const AdminCall&, O o) { return admin(msg::BotDestroyed{cleaned(o)}); }},
 });
-static_assert(rows_in_order(rows, AdminTask::DestroyBot));
+static_assert(rows_in_order(admin_rows, AdminTask::DestroyBot));
 
 }  // namespace
 
 runtime::Task<StateMsg> run_admin_call(job::Call<AdminTask> call) {
-    const auto& row = rows[static_cast<std::size_t>(call.task)];
+    const auto& row = admin_rows[static_cast<std::size_t>(call.task)];
     return run_call(std::move(call), row);
 }
 

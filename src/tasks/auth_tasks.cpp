@@ -3,6 +3,7 @@
 #include <array>
 
 #include "records/value/convex_parse.hpp"
+#include "tasks/area_message.hpp"
 
 namespace quorvane::tasks {
 
@@ -18,12 +19,12 @@ std::optional<std::string> cleaned_error(const client::Outcome& outcome) {
 
 namespace {
 
-using C = job::Call<ConnectionTask>;
+using ConnectionCall = job::Call<ConnectionTask>;
 using O = client::Outcome;
 
-StateMsg connection(auto m) { return ConnectionMsg{std::move(m)}; }
+StateMsg connection(auto m) { return area_message<ConnectionMsg>(std::move(m)); }
 
-StateMsg signed_in(const C&, O o) {
+StateMsg signed_in(const ConnectionCall&, O o) {
     msg::SignedIn result;
     if (!o)
         result.result = std::unexpected(convex_parse::clean_error(o.error().text));
@@ -32,7 +33,7 @@ StateMsg signed_in(const C&, O o) {
     return connection(std::move(result));
 }
 
-StateMsg me_loaded(const C& c, O o) {
+StateMsg me_loaded(const ConnectionCall& c, O o) {
     msg::CurrentUserLoaded loaded;
     if (!o) {
         loaded.result = std::unexpected(std::move(o.error().text));
@@ -47,29 +48,29 @@ StateMsg me_loaded(const C& c, O o) {
     return connection(std::move(loaded));
 }
 
-constexpr auto rows = std::to_array<CallRow<ConnectionTask>>({
+constexpr auto connection_rows = std::to_array<CallRow<ConnectionTask>>({
     {ConnectionTask::SignIn, "auth:signIn", signed_in},
     {ConnectionTask::SignUp, "auth:signUp", signed_in},
     {ConnectionTask::LoadCurrentUser, "auth:me", me_loaded},
     {ConnectionTask::SignOut, "auth:signOut",
-     [](const C&, O o) { return connection(msg::SignedOut{cleaned_error(o)}); }},
+     [](const ConnectionCall&, O o) { return connection(msg::SignedOut{cleaned_error(o)}); }},
     {ConnectionTask::TouchSession, "prefs:touchSession",
-     [](const C&, O) -> StateMsg { return CallsMsg{msg::CallRequestDone{}}; }},
+     [](const ConnectionCall&, O) -> StateMsg { return area_message<CallsMsg>(msg::CallRequestDone{}); }},
     {ConnectionTask::RequestPasswordReset, "auth:requestPasswordReset",
-     [](const C&, O o) { return connection(msg::PasswordResetRequestDone{cleaned_error(o)}); }},
+     [](const ConnectionCall&, O o) { return connection(msg::PasswordResetRequestDone{cleaned_error(o)}); }},
     {ConnectionTask::ResetPasswordWithCode, "auth:resetPasswordWithCode",
-     [](const C&, O o) { return connection(msg::PasswordResetDone{cleaned_error(o)}); }},
+     [](const ConnectionCall&, O o) { return connection(msg::PasswordResetDone{cleaned_error(o)}); }},
     {ConnectionTask::RequestEmailVerification, "email:requestEmailVerification",
-     [](const C&, O o) { return connection(msg::VerificationEmailSent{cleaned_error(o)}); }},
+     [](const ConnectionCall&, O o) { return connection(msg::VerificationEmailSent{cleaned_error(o)}); }},
     {ConnectionTask::VerifyEmailCode, "email:verifyEmailCode",
-     [](const C&, O o) { return connection(msg::EmailVerified{cleaned_error(o)}); }},
+     [](const ConnectionCall&, O o) { return connection(msg::EmailVerified{cleaned_error(o)}); }},
 });
-static_assert(rows_in_order(rows, ConnectionTask::VerifyEmailCode));
+static_assert(rows_in_order(connection_rows, ConnectionTask::VerifyEmailCode));
 
 }  // namespace
 
 runtime::Task<StateMsg> run_connection_call(job::Call<ConnectionTask> call) {
-    const auto& row = rows[static_cast<std::size_t>(call.task)];
+    const auto& row = connection_rows[static_cast<std::size_t>(call.task)];
     return run_call(std::move(call), row);
 }
 

@@ -2,82 +2,83 @@
 
 #include <array>
 
+#include "tasks/area_message.hpp"
 #include "tasks/task_frame.hpp"
 
 namespace quorvane::tasks {
 
 namespace {
 
-using C = job::Call<ConversationTask>;
+using ConversationCall = job::Call<ConversationTask>;
 using O = client::Outcome;
 
-StateMsg direct_opened(const C& c, O o) {
+StateMsg direct_opened(const ConversationCall& c, O o) {
     auto id = outcome_text(std::move(o), Cleaning::AsIs);
     msg::DirectMessageOpened opened;
     if (!id)
         opened.result = std::unexpected(std::move(id.error()));
     else
         opened.result = msg::OpenedConversation{c.value, c.target_id, std::move(*id)};
-    return ConversationsMsg{std::move(opened)};
+    return area_message<ConversationsMsg>(std::move(opened));
 }
 
-StateMsg support_opened(const C& c, O o) {
+StateMsg support_opened(const ConversationCall& c, O o) {
     auto id = outcome_text(std::move(o), Cleaning::Cleaned);
     msg::SupportDmOpened opened;
     if (!id)
         opened.result = std::unexpected(std::move(id.error()));
     else
         opened.result = msg::OpenedConversation{c.value, c.target_id, std::move(*id)};
-    return ConversationsMsg{std::move(opened)};
+    return area_message<ConversationsMsg>(std::move(opened));
 }
 
-StateMsg group_created(const C& c, O o) {
+StateMsg group_created(const ConversationCall& c, O o) {
     auto id = outcome_text(std::move(o), Cleaning::AsIs);
     msg::GroupCreated created;
     if (!id)
         created.result = std::unexpected(std::move(id.error()));
     else
         created.result = msg::CreatedGroup{c.value, std::move(*id)};
-    return ConversationsMsg{std::move(created)};
+    return area_message<ConversationsMsg>(std::move(created));
 }
 
 // Each switch is off only when the reply says false; any failure leaves both on.
-StateMsg store_loaded(const C&, O o) {
+StateMsg store_loaded(const ConversationCall&, O o) {
     msg::ConversationStoreLoaded flags{true, true};
     const auto* object = o && o->kind == api::BackendReply::Kind::Value ? o->value.as_object() : nullptr;
-    if (!object) return ConversationsMsg{flags};
+    if (!object) return area_message<ConversationsMsg>(flags);
     auto flag = [&](const char* key) {
         const auto it = object->find(key);
         return !(it != object->end() && it->second == api::BackendValue(false));
     };
     flags.store = flag("store");
     flags.conversation_allows_storage = flag("conversationAllowsStorage");
-    return ConversationsMsg{flags};
+    return area_message<ConversationsMsg>(flags);
 }
 
-StateMsg invite_published(const C& c, O o) {
+StateMsg invite_published(const ConversationCall& c, O o) {
     msg::InvitePublished published{c.target_id, {}};
     if (auto error = outcome_error(o, Cleaning::AsIs)) published.result = std::unexpected(std::move(*error));
-    return PeerMsg{std::move(published)};
+    return area_message<PeerMsg>(std::move(published));
 }
 
-constexpr auto rows = std::to_array<CallRow<ConversationTask>>({
+constexpr auto conversation_rows = std::to_array<CallRow<ConversationTask>>({
     {ConversationTask::GetOrCreateDirect, "conversations:getOrCreateDirect", direct_opened},
     {ConversationTask::OpenSupportDm, "conversations:openSupportDm", support_opened},
     {ConversationTask::CreateGroup, "conversations:createGroup", group_created},
     {ConversationTask::MarkRead, "conversations:markRead",
-     [](const C&, O) -> StateMsg { return ConversationsMsg{msg::MarkReadDone{}}; }},
+     [](const ConversationCall&, O) -> StateMsg { return area_message<ConversationsMsg>(msg::MarkReadDone{}); }},
     {ConversationTask::SetTyping, "typing:setTyping",
-     [](const C&, O) -> StateMsg { return MessagesMsg{msg::TypingSent{}}; }},
+     [](const ConversationCall&, O) -> StateMsg { return area_message<MessagesMsg>(msg::TypingSent{}); }},
     {ConversationTask::LoadConversationStore, "prefs:getConversationStore", store_loaded},
     {ConversationTask::PublishInvite, "peer:publishInvite", invite_published},
 });
-static_assert(rows_in_order(rows, ConversationTask::PublishInvite));
+static_assert(rows_in_order(conversation_rows, ConversationTask::PublishInvite));
 
 }  // namespace
 
 runtime::Task<StateMsg> run_conversation_call(job::Call<ConversationTask> call) {
-    const auto& row = rows[static_cast<std::size_t>(call.task)];
+    const auto& row = conversation_rows[static_cast<std::size_t>(call.task)];
     return run_call(std::move(call), row);
 }
 

@@ -6,6 +6,7 @@
 #include "records/value/convex_parse.hpp"
 #include "records/value/value_readers.hpp"
 #include "tasks/app_effects.hpp"
+#include "tasks/area_message.hpp"
 
 namespace quorvane::tasks {
 
@@ -34,12 +35,12 @@ std::expected<std::uint32_t, std::string> read_answered_count(client::Outcome ou
 
 namespace {
 
-using C = job::Call<FriendTask>;
+using FriendCall = job::Call<FriendTask>;
 using O = client::Outcome;
 
-StateMsg friends(auto m) { return FriendsMsg{std::move(m)}; }
+StateMsg friends(auto m) { return area_message<FriendsMsg>(std::move(m)); }
 
-StateMsg people_found(const C&, O o) {
+StateMsg people_found(const FriendCall&, O o) {
     msg::PeopleSearchDone done;
     if (!o) {
         done.result = std::unexpected(convex_parse::clean_error(o.error().text));
@@ -52,7 +53,7 @@ StateMsg people_found(const C&, O o) {
     return friends(std::move(done));
 }
 
-StateMsg favorite_toggled(const C& c, O o) {
+StateMsg favorite_toggled(const FriendCall& c, O o) {
     auto favorite = read_favorite(std::move(o));
     msg::ToggleFavoriteDone done;
     if (favorite) {
@@ -63,7 +64,7 @@ StateMsg favorite_toggled(const C& c, O o) {
     return friends(std::move(done));
 }
 
-StateMsg profile_loaded(const C&, O o) {
+StateMsg profile_loaded(const FriendCall&, O o) {
     msg::DataVariant loaded;
     if (!o) {
         loaded.result = std::unexpected(std::move(o.error().text));
@@ -73,40 +74,38 @@ StateMsg profile_loaded(const C&, O o) {
     return friends(std::move(loaded));
 }
 
-std::optional<std::string> as_is(const O& o) { return outcome_error(o, Cleaning::AsIs); }
-std::optional<std::string> cleaned(const O& o) { return outcome_error(o, Cleaning::Cleaned); }
-
-constexpr auto rows = std::to_array<CallRow<FriendTask>>({
+constexpr auto friend_rows = std::to_array<CallRow<FriendTask>>({
     {FriendTask::SearchPeople, "friends:searchPeople", people_found},
     {FriendTask::SendFriendRequest, "friends:sendRequest",
-     [](const C&, O o) { return friends(msg::SendFriendRequestDone{cleaned(o)}); }},
+     [](const FriendCall&, O o) { return friends(msg::SendFriendRequestDone{cleaned(o)}); }},
     {FriendTask::SendFriendRequestTo, "friends:sendRequest",
-     [](const C&, O o) { return friends(msg::SendFriendRequestToDone{cleaned(o)}); }},
+     [](const FriendCall&, O o) { return friends(msg::SendFriendRequestToDone{cleaned(o)}); }},
     {FriendTask::RespondFriendRequest, "friends:respondRequest",
-     [](const C&, O o) { return friends(msg::RespondFriendRequestDone{as_is(o)}); }},
+     [](const FriendCall&, O o) { return friends(msg::RespondFriendRequestDone{as_is(o)}); }},
     {FriendTask::RespondAllIncoming, "friends:respondAllIncoming",
-     [](const C&, O o) { return friends(msg::RespondAllIncomingDone{read_answered_count(std::move(o))}); }},
+     [](const FriendCall&, O o) { return friends(msg::RespondAllIncomingDone{read_answered_count(std::move(o))}); }},
     {FriendTask::CancelFriendRequest, "friends:cancelRequest",
-     [](const C&, O o) { return friends(msg::CancelFriendRequestDone{cleaned(o)}); }},
+     [](const FriendCall&, O o) { return friends(msg::CancelFriendRequestDone{cleaned(o)}); }},
     {FriendTask::RemoveFriend, "friends:removeFriend",
-     [](const C&, O o) { return friends(msg::RemoveFriendDone{as_is(o)}); }},
-    {FriendTask::BlockUser, "friends:blockUser", [](const C&, O o) { return friends(msg::BlockUserDone{cleaned(o)}); }},
+     [](const FriendCall&, O o) { return friends(msg::RemoveFriendDone{as_is(o)}); }},
+    {FriendTask::BlockUser, "friends:blockUser",
+     [](const FriendCall&, O o) { return friends(msg::BlockUserDone{cleaned(o)}); }},
     {FriendTask::UnblockUser, "friends:unblockUser",
-     [](const C&, O o) { return friends(msg::UnblockUserDone{cleaned(o)}); }},
+     [](const FriendCall&, O o) { return friends(msg::UnblockUserDone{cleaned(o)}); }},
     {FriendTask::ToggleFavorite, "friends:toggleFavorite", favorite_toggled},
     {FriendTask::EnsureDirectConversation, "conversations:getOrCreateDirect",
-     [](const C& c, O o) -> StateMsg {
+     [](const FriendCall& c, O o) -> StateMsg {
          auto id = outcome_text(std::move(o), Cleaning::AsIs);
-         return ConversationsMsg{msg::DirectConversationEnsured{c.target_id, std::move(id)}};
+         return area_message<ConversationsMsg>(msg::DirectConversationEnsured{c.target_id, std::move(id)});
      }},
     {FriendTask::GetProfile, "profile:getProfile", profile_loaded},
 });
-static_assert(rows_in_order(rows, FriendTask::GetProfile));
+static_assert(rows_in_order(friend_rows, FriendTask::GetProfile));
 
 }  // namespace
 
 runtime::Task<StateMsg> run_friend_call(job::Call<FriendTask> call) {
-    const auto& row = rows[static_cast<std::size_t>(call.task)];
+    const auto& row = friend_rows[static_cast<std::size_t>(call.task)];
     return run_call(std::move(call), row);
 }
 
@@ -126,7 +125,7 @@ runtime::Task<StateMsg> download_authorized(job::DownloadImage job) {
     } else {
         done.result = std::move(fetched.data);
     }
-    co_return ResultMsg{std::move(done)};
+    co_return area_message<ResultMsg>(std::move(done));
 }
 
 }  // namespace quorvane::tasks

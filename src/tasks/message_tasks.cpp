@@ -7,6 +7,7 @@
 #include "records/value/convex_parse.hpp"
 #include "records/value/reply_text.hpp"
 #include "records/value/value_readers.hpp"
+#include "tasks/area_message.hpp"
 #include "tasks/task_frame.hpp"
 
 namespace quorvane::tasks {
@@ -17,7 +18,9 @@ using api::BackendValue;
 
 void put(Args& args, const char* key, std::string value) { args.insert_or_assign(key, BackendValue(std::move(value))); }
 
-StateMsg sent(std::optional<std::string> error) { return MessagesMsg{msg::MessageSent{std::move(error)}}; }
+StateMsg sent(std::optional<std::string> error) {
+    return area_message<MessagesMsg>(msg::MessageSent{std::move(error)});
+}
 
 // Uploads the attachment when there is one: its storage key, none without one, or the
 // cleaned upload error.
@@ -68,13 +71,13 @@ runtime::Task<StateMsg> task_messages_send_3(job::SendMessage job) {
     // The request went out and its answer was lost: the backend may hold the message.
     const bool maybe_sent = !outcome && outcome.error().kind == client::Failure::Kind::Network &&
                             outcome.error().text.starts_with("read failed: ");
-    co_return MessagesMsg{msg::MessageSent{outcome_error(outcome, Cleaning::Cleaned), maybe_sent}};
+    co_return area_message<MessagesMsg>(msg::MessageSent{outcome_error(outcome, Cleaning::Cleaned), maybe_sent});
 }
 
 runtime::Task<StateMsg> task_messages_clear_conversation(job::ClearConversation job, std::size_t pass_limit) {
     std::uint64_t total = 0;
     auto failed = [&job](std::string text) {
-        return StateMsg{MessagesMsg{msg::ChatCleared{job.conversation_id, std::unexpected(std::move(text))}}};
+        return area_message<MessagesMsg>(msg::ChatCleared{job.conversation_id, std::unexpected(std::move(text))});
     };
     for (std::size_t pass = 0; pass < pass_limit; ++pass) {
         auto args = session_args(job.token);
@@ -88,7 +91,7 @@ runtime::Task<StateMsg> task_messages_clear_conversation(job::ClearConversation 
         if (!result->done) continue;
         std::string summary = total > 0 ? "Chat cleared \u00b7 " + std::to_string(total) + " messages removed from server"
                                         : "Chat cleared (server + local caches)";
-        co_return MessagesMsg{msg::ChatCleared{job.conversation_id, std::move(summary)}};
+        co_return area_message<MessagesMsg>(msg::ChatCleared{job.conversation_id, std::move(summary)});
     }
     // A backend that keeps saying "not done" would otherwise hold the task for ever.
     co_return failed("stopped after " + std::to_string(pass_limit) + " passes with " + std::to_string(total) +
@@ -97,14 +100,12 @@ runtime::Task<StateMsg> task_messages_clear_conversation(job::ClearConversation 
 
 namespace {
 
-using C = job::Call<MessageTask>;
+using MessageCall = job::Call<MessageTask>;
 using O = client::Outcome;
 
-StateMsg messages(auto m) { return MessagesMsg{std::move(m)}; }
-std::optional<std::string> as_is(const O& o) { return outcome_error(o, Cleaning::AsIs); }
-std::optional<std::string> cleaned(const O& o) { return outcome_error(o, Cleaning::Cleaned); }
+StateMsg messages(auto m) { return area_message<MessagesMsg>(std::move(m)); }
 
-StateMsg sent_checked(const C& c, O o) {
+StateMsg sent_checked(const MessageCall& c, O o) {
     msg::SentChecked done{c.target_id, std::vector<api::Message>{}};
     if (!o) {
         done.page = std::unexpected(convex_parse::clean_error(o.error().text));
@@ -116,41 +117,43 @@ StateMsg sent_checked(const C& c, O o) {
     return messages(std::move(done));
 }
 
-StateMsg searched(const C& c, O o) {
+StateMsg searched(const MessageCall& c, O o) {
     msg::MessageSearchResult done{c.value, {}};
     if (!o) {
         done.result = std::unexpected(convex_parse::clean_error(o.error().text));
-        return LinksMsg{std::move(done)};
+        return area_message<LinksMsg>(std::move(done));
     }
     // An error in the reply is an empty list, not an error: the search shows no hits.
     std::vector<api::MessageSearchHit> hits;
     for (const auto& item : api::value_array_items(std::move(*o))) hits.push_back(api::decode_message_search_hit(item));
     done.result = std::move(hits);
-    return LinksMsg{std::move(done)};
+    return area_message<LinksMsg>(std::move(done));
 }
 
-constexpr auto rows = std::to_array<CallRow<MessageTask>>({
-    {MessageTask::EditMessage, "messages:edit", [](const C&, O o) { return messages(msg::MessageEdited{cleaned(o)}); }},
+constexpr auto message_rows = std::to_array<CallRow<MessageTask>>({
+    {MessageTask::EditMessage, "messages:edit",
+     [](const MessageCall&, O o) { return messages(msg::MessageEdited{cleaned(o)}); }},
     {MessageTask::RemoveMessage, "messages:remove",
-     [](const C&, O o) { return messages(msg::MessageDeleted{as_is(o)}); }},
-    {MessageTask::PurgeMessage, "messages:purge", [](const C&, O o) { return messages(msg::MessagePurged{as_is(o)}); }},
+     [](const MessageCall&, O o) { return messages(msg::MessageDeleted{as_is(o)}); }},
+    {MessageTask::PurgeMessage, "messages:purge",
+     [](const MessageCall&, O o) { return messages(msg::MessagePurged{as_is(o)}); }},
     {MessageTask::PinMessage, "messages:pinMessage",
-     [](const C&, O o) { return messages(msg::PinChangeDone{cleaned(o)}); }},
+     [](const MessageCall&, O o) { return messages(msg::PinChangeDone{cleaned(o)}); }},
     {MessageTask::UnpinMessage, "messages:unpinMessage",
-     [](const C&, O o) { return messages(msg::PinChangeDone{cleaned(o)}); }},
+     [](const MessageCall&, O o) { return messages(msg::PinChangeDone{cleaned(o)}); }},
     {MessageTask::ToggleReaction, "messages:toggleReaction",
-     [](const C& c, O o) { return messages(msg::ReactionToggled{c.target_id, c.value, as_is(o)}); }},
+     [](const MessageCall& c, O o) { return messages(msg::ReactionToggled{c.target_id, c.value, as_is(o)}); }},
     {MessageTask::ReportMessage, "reports:reportMessage",
-     [](const C&, O o) { return messages(msg::ReportMessageDone{cleaned(o)}); }},
+     [](const MessageCall&, O o) { return messages(msg::ReportMessageDone{cleaned(o)}); }},
     {MessageTask::SearchMessages, "messages:search", searched},
     {MessageTask::CheckSent, "messages:list", sent_checked},
 });
-static_assert(rows_in_order(rows, MessageTask::CheckSent));
+static_assert(rows_in_order(message_rows, MessageTask::CheckSent));
 
 }  // namespace
 
 runtime::Task<StateMsg> run_message_call(job::Call<MessageTask> call) {
-    const auto& row = rows[static_cast<std::size_t>(call.task)];
+    const auto& row = message_rows[static_cast<std::size_t>(call.task)];
     return run_call(std::move(call), row);
 }
 

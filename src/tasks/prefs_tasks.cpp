@@ -3,28 +3,30 @@
 #include <array>
 #include <chrono>
 
+#include "tasks/area_message.hpp"
+
 namespace quorvane::tasks {
 
 namespace {
 
-using C = job::Call<PrefsTask>;
+using PrefsCall = job::Call<PrefsTask>;
 using O = client::Outcome;
 
-constexpr auto rows = std::to_array<CallRow<PrefsTask>>({
+constexpr auto prefs_rows = std::to_array<CallRow<PrefsTask>>({
     // The presence status makes no privacy change to roll back.
     {PrefsTask::SetPresenceStatus, "friends:setPresenceStatus",
-     [](const C&, O o) -> StateMsg {
-         return SettingsMsg{msg::PrivacyFlagsSet{outcome_error(o, Cleaning::Cleaned), std::nullopt}};
+     [](const PrefsCall&, O o) -> StateMsg {
+         return area_message<SettingsMsg>(msg::PrivacyFlagsSet{outcome_error(o, Cleaning::Cleaned), std::nullopt});
      }},
     {PrefsTask::Heartbeat, "presence:heartbeat",
-     [](const C&, O) -> StateMsg { return WindowMsg{msg::HeartbeatDone{}}; }},
+     [](const PrefsCall&, O) -> StateMsg { return area_message<WindowMsg>(msg::HeartbeatDone{}); }},
 });
-static_assert(rows_in_order(rows, PrefsTask::Heartbeat));
+static_assert(rows_in_order(prefs_rows, PrefsTask::Heartbeat));
 
 }  // namespace
 
 runtime::Task<StateMsg> run_prefs_call(job::Call<PrefsTask> call) {
-    const auto& row = rows[static_cast<std::size_t>(call.task)];
+    const auto& row = prefs_rows[static_cast<std::size_t>(call.task)];
     return run_call(std::move(call), row);
 }
 
@@ -37,7 +39,7 @@ runtime::Task<StateMsg> task_presence_heartbeat(job::Ping job) {
         const auto elapsed = std::chrono::steady_clock::now() - started;
         done.ms = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
     }
-    co_return WindowMsg{done};
+    co_return area_message<WindowMsg>(done);
 }
 
 }  // namespace quorvane::tasks

@@ -6,6 +6,7 @@
 #include "records/value/convex_parse.hpp"
 #include "records/value/reply_text.hpp"
 #include "records/value/value_readers.hpp"
+#include "tasks/area_message.hpp"
 #include "tasks/task_frame.hpp"
 #include "util/shell_text.hpp"
 
@@ -14,10 +15,8 @@ namespace quorvane::tasks {
 namespace {
 
 using O = client::Outcome;
-using C = job::Call<ServerTask>;
+using ServerCall = job::Call<ServerTask>;
 
-std::optional<std::string> as_is(const O& o) { return outcome_error(o, Cleaning::AsIs); }
-std::optional<std::string> cleaned(const O& o) { return outcome_error(o, Cleaning::Cleaned); }
 //! A reply that must be a text, whose text is not used.
 std::optional<std::string> text_reply(O o, Cleaning cleaning) {
     auto text = outcome_text(std::move(o), cleaning);
@@ -25,11 +24,11 @@ std::optional<std::string> text_reply(O o, Cleaning cleaning) {
     return std::move(text.error());
 }
 
-StateMsg servers(auto m) { return ServersMsg{std::move(m)}; }
-StateMsg roles(auto m) { return RolesMsg{std::move(m)}; }
-StateMsg links(auto m) { return LinksMsg{std::move(m)}; }
+StateMsg servers(auto m) { return area_message<ServersMsg>(std::move(m)); }
+StateMsg roles(auto m) { return area_message<RolesMsg>(std::move(m)); }
+StateMsg links(auto m) { return area_message<LinksMsg>(std::move(m)); }
 
-StateMsg resolved(const C& c, O o) {
+StateMsg resolved(const ServerCall& c, O o) {
     msg::CustomSlugResolved r;
     r.code = c.value;
     if (!o) {
@@ -44,14 +43,14 @@ StateMsg resolved(const C& c, O o) {
     return links(std::move(r));
 }
 
-StateMsg stats(const C& c, O o) {
+StateMsg stats(const ServerCall& c, O o) {
     std::optional<api::ServerStats> s;
     if (o) s = api::decode_server_stats(*o);
     return servers(msg::ServerStatsLoaded{std::move(s), c.target_id});
 }
 
 // The backend answers a set custom URL with nothing or with the URL: either is success.
-StateMsg custom_slug(const C& c, O o) {
+StateMsg custom_slug(const ServerCall& c, O o) {
     msg::CustomSlugDone done{std::nullopt, c.target_id, {}};
     if (!o) {
         done.error = convex_parse::clean_error(o.error().text);
@@ -67,7 +66,7 @@ StateMsg custom_slug(const C& c, O o) {
     return servers(std::move(done));
 }
 
-StateMsg categories(const C& c, O o) {
+StateMsg categories(const ServerCall& c, O o) {
     msg::CategoriesLoaded loaded{{}, c.target_id};
     if (o)
         for (const auto& item : api::value_array_items(std::move(*o))) loaded.categories.push_back(api::decode_category(item));
@@ -83,7 +82,7 @@ std::uint32_t mask_of(const api::BackendObject& item, std::string_view key) {
     return 0;
 }
 
-StateMsg overwrites(const C& c, O o) {
+StateMsg overwrites(const ServerCall& c, O o) {
     msg::OverwritesLoaded loaded{std::nullopt, c.target_id, {}};
     if (!o) {
         loaded.error = convex_parse::clean_error(o.error().text);
@@ -101,73 +100,75 @@ StateMsg overwrites(const C& c, O o) {
 }
 
 // The flag that was sent, or the error: cleaned, the backend's own texts too.
-StateMsg channel_muted(const C& c, O o) {
+StateMsg channel_muted(const ServerCall& c, O o) {
     msg::ChannelMuteSet done{c.flag};
     if (auto error = as_is(o)) done.result = std::unexpected(convex_parse::clean_error(*error));
     return servers(std::move(done));
 }
 
-constexpr auto rows = std::to_array<CallRow<ServerTask>>({
+constexpr auto server_rows = std::to_array<CallRow<ServerTask>>({
     {ServerTask::CreateServer, "servers:createServer",
-     [](const C&, O o) { return servers(msg::ServerCreated{text_reply(std::move(o), Cleaning::AsIs)}); }},
+     [](const ServerCall&, O o) { return servers(msg::ServerCreated{text_reply(std::move(o), Cleaning::AsIs)}); }},
     {ServerTask::JoinByInviteCode, "servers:joinByInviteCode",
-     [](const C&, O o) { return servers(msg::JoinServerDone{text_reply(std::move(o), Cleaning::AsIs)}); }},
+     [](const ServerCall&, O o) { return servers(msg::JoinServerDone{text_reply(std::move(o), Cleaning::AsIs)}); }},
     {ServerTask::ConfirmJoin, "servers:joinByInviteCode",
-     [](const C&, O o) { return links(msg::ConfirmJoinServerDone{text_reply(std::move(o), Cleaning::AsIs)}); }},
+     [](const ServerCall&, O o) { return links(msg::ConfirmJoinServerDone{text_reply(std::move(o), Cleaning::AsIs)}); }},
     {ServerTask::ResolveCustomSlug, "servers:resolveCustomSlug", resolved},
     {ServerTask::ServerStats, "servers:serverStats", stats},
     {ServerTask::RenameServer, "servers:renameServer",
-     [](const C& c, O o) { return servers(msg::ServerRenamed{cleaned(o), c.target_id, c.value}); }},
+     [](const ServerCall& c, O o) { return servers(msg::ServerRenamed{cleaned(o), c.target_id, c.value}); }},
     {ServerTask::SetServerDescription, "servers:setServerDescription",
-     [](const C& c, O o) { return servers(msg::ServerDescriptionSet{cleaned(o), c.target_id, c.value}); }},
+     [](const ServerCall& c, O o) { return servers(msg::ServerDescriptionSet{cleaned(o), c.target_id, c.value}); }},
     {ServerTask::DeleteServer, "servers:deleteServer",
-     [](const C& c, O o) { return servers(msg::ServerDeleted{as_is(o), c.target_id}); }},
+     [](const ServerCall& c, O o) { return servers(msg::ServerDeleted{as_is(o), c.target_id}); }},
     {ServerTask::RegenerateInviteCode, "servers:regenerateInviteCode",
-     [](const C&, O o) { return servers(msg::InviteCodeRegenerated{text_reply(std::move(o), Cleaning::AsIs)}); }},
+     [](const ServerCall&, O o) { return servers(msg::InviteCodeRegenerated{text_reply(std::move(o), Cleaning::AsIs)}); }},
     {ServerTask::SetInvitesPaused, "servers:setInvitesPaused",
-     [](const C& c, O o) { return servers(msg::InvitesPausedSet{cleaned(o), c.target_id, c.flag}); }},
+     [](const ServerCall& c, O o) { return servers(msg::InvitesPausedSet{cleaned(o), c.target_id, c.flag}); }},
     {ServerTask::SetWelcomeChannel, "servers:setWelcomeChannel",
-     [](const C& c, O o) { return servers(msg::WelcomeChannelSet{cleaned(o), c.target_id, c.value}); }},
+     [](const ServerCall& c, O o) { return servers(msg::WelcomeChannelSet{cleaned(o), c.target_id, c.value}); }},
     {ServerTask::TransferOwnership, "servers:transferOwnership",
-     [](const C& c, O o) { return servers(msg::OwnershipTransferred{cleaned(o), c.target_id}); }},
+     [](const ServerCall& c, O o) { return servers(msg::OwnershipTransferred{cleaned(o), c.target_id}); }},
     {ServerTask::SetCustomSlug, "servers:setCustomSlug", custom_slug},
     {ServerTask::ClearCustomSlug, "servers:clearCustomSlug",
-     [](const C& c, O o) { return servers(msg::CustomSlugDone{cleaned(o), c.target_id, {}}); }},
+     [](const ServerCall& c, O o) { return servers(msg::CustomSlugDone{cleaned(o), c.target_id, {}}); }},
     {ServerTask::MuteMember, "servers:muteMember",
-     [](const C& c, O o) {
+     [](const ServerCall& c, O o) {
          return servers(msg::MemberMuteDone{cleaned(o), "Member muted for " + std::to_string(c.number) + "h"});
      }},
     {ServerTask::UnmuteMember, "servers:unmuteMember",
-     [](const C&, O o) { return servers(msg::MemberMuteDone{cleaned(o), "Member unmuted"}); }},
+     [](const ServerCall&, O o) { return servers(msg::MemberMuteDone{cleaned(o), "Member unmuted"}); }},
     {ServerTask::KickMember, "servers:kickMember",
-     [](const C&, O o) { return servers(msg::KickMemberDone{as_is(o)}); }},
+     [](const ServerCall&, O o) { return servers(msg::KickMemberDone{as_is(o)}); }},
     {ServerTask::RemoveServerIcon, "servers:removeServerIcon",
-     [](const C& c, O o) { return servers(msg::ServerIconRemoved{cleaned(o), c.target_id}); }},
+     [](const ServerCall& c, O o) { return servers(msg::ServerIconRemoved{cleaned(o), c.target_id}); }},
     {ServerTask::CreateChannel, "servers:createChannel",
-     [](const C&, O o) { return servers(msg::ChannelCreated{text_reply(std::move(o), Cleaning::AsIs)}); }},
+     [](const ServerCall&, O o) { return servers(msg::ChannelCreated{text_reply(std::move(o), Cleaning::AsIs)}); }},
     {ServerTask::RenameChannel, "servers:renameChannel",
-     [](const C&, O o) { return servers(msg::ChannelRenamed{as_is(o)}); }},
+     [](const ServerCall&, O o) { return servers(msg::ChannelRenamed{as_is(o)}); }},
     {ServerTask::DeleteChannel, "servers:deleteChannel",
-     [](const C&, O o) { return servers(msg::ChannelDeleted{as_is(o)}); }},
+     [](const ServerCall&, O o) { return servers(msg::ChannelDeleted{as_is(o)}); }},
     {ServerTask::ListCategories, "channels:listCategories", categories},
     {ServerTask::MoveChannel, "channels:moveChannel",
-     [](const C&, O o) { return servers(msg::ChannelMoved{cleaned(o)}); }},
+     [](const ServerCall&, O o) { return servers(msg::ChannelMoved{cleaned(o)}); }},
     {ServerTask::ListOverwrites, "channels:listOverwrites", overwrites},
     {ServerTask::SetOverwrite, "channels:setOverwrite",
-     [](const C&, O o) { return roles(msg::OverwriteSet{cleaned(o)}); }},
+     [](const ServerCall&, O o) { return roles(msg::OverwriteSet{cleaned(o)}); }},
     {ServerTask::CreateRole, "roles:createRole",
-     [](const C&, O o) { return roles(msg::RoleCreated{text_reply(std::move(o), Cleaning::Cleaned)}); }},
-    {ServerTask::UpdateRole, "roles:updateRole", [](const C&, O o) { return roles(msg::RoleUpdated{cleaned(o)}); }},
+     [](const ServerCall&, O o) { return roles(msg::RoleCreated{text_reply(std::move(o), Cleaning::Cleaned)}); }},
+    {ServerTask::UpdateRole, "roles:updateRole",
+     [](const ServerCall&, O o) { return roles(msg::RoleUpdated{cleaned(o)}); }},
     {ServerTask::UpdateRolePermissions, "roles:updateRole",
-     [](const C& c, O o) { return roles(msg::RoleUpdated{cleaned(o), c.target_id}); }},
-    {ServerTask::DeleteRole, "roles:deleteRole", [](const C&, O o) { return roles(msg::RoleUpdated{cleaned(o)}); }},
+     [](const ServerCall& c, O o) { return roles(msg::RoleUpdated{cleaned(o), c.target_id}); }},
+    {ServerTask::DeleteRole, "roles:deleteRole",
+     [](const ServerCall&, O o) { return roles(msg::RoleUpdated{cleaned(o)}); }},
     {ServerTask::ToggleRole, "roles:toggleRole",
-     [](const C& c, O o) { return roles(msg::MemberRoleToggled{cleaned(o), c.target_id, c.value}); }},
+     [](const ServerCall& c, O o) { return roles(msg::MemberRoleToggled{cleaned(o), c.target_id, c.value}); }},
     {ServerTask::SetChannelMute, "channels:setMute", channel_muted},
 });
 
-const CallRow<ServerTask>& row_of(ServerTask task) { return rows[static_cast<std::size_t>(task)]; }
-static_assert(rows_in_order(rows, ServerTask::SetChannelMute));
+const CallRow<ServerTask>& row_of(ServerTask task) { return server_rows[static_cast<std::size_t>(task)]; }
+static_assert(rows_in_order(server_rows, ServerTask::SetChannelMute));
 
 }  // namespace
 
@@ -189,7 +190,7 @@ runtime::Task<StateMsg> task_servers_set_server_icon(job::SetServerIcon job) {
     auto key = co_await std::move(upload);
     if (!key) {
         result.error = convex_parse::clean_error(key.error());
-        co_return ServersMsg{std::move(result)};
+        co_return area_message<ServersMsg>(std::move(result));
     }
     std::string url = client::file_url(*job.client, *key);
     Args args = session_args(job.token);
@@ -199,7 +200,7 @@ runtime::Task<StateMsg> task_servers_set_server_icon(job::SetServerIcon job) {
     const client::Outcome outcome = co_await std::move(call);
     result.error = cleaned(outcome);
     if (!result.error) result.icon_url = std::move(url);
-    co_return ServersMsg{std::move(result)};
+    co_return area_message<ServersMsg>(std::move(result));
 }
 
 }  // namespace quorvane::tasks

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "tasks/area_message.hpp"
 #include "tasks/avatar_tasks.hpp"
 
 #include "net/client/upload.hpp"
@@ -13,8 +14,6 @@ namespace quorvane::tasks {
 namespace {
 
 using api::BackendValue;
-
-std::optional<std::string> cleaned(const client::Outcome& outcome) { return outcome_error(outcome, Cleaning::Cleaned); }
 
 constexpr const char* kPrivacyKeys[] = {"", "hideOnlineStatus", "friendsOnlyDms", "discoverable",
                                         "friendRequestPrivacy"};
@@ -32,7 +31,7 @@ runtime::Task<StateMsg> task_profile_set_avatar_image(job::SetAvatarImage j) {
     } else {
         done.result = AvatarImage{std::move(*url), std::move(j.image.bytes)};
     }
-    co_return SettingsMsg{std::move(done)};
+    co_return area_message<SettingsMsg>(std::move(done));
 }
 
 runtime::Task<StateMsg> task_prefs_set_privacy_flags(job::SetPrivacyFlag j) {
@@ -42,29 +41,29 @@ runtime::Task<StateMsg> task_prefs_set_privacy_flags(job::SetPrivacyFlag j) {
     Args args = with(session_args(j.token), key, std::move(value));
     auto pending = mutation(std::move(j.client), "prefs:setPrivacyFlags", std::move(args));
     client::Outcome outcome = co_await std::move(pending);
-    co_return SettingsMsg{msg::PrivacyFlagsSet{cleaned(outcome), std::move(j.change)}};
+    co_return area_message<SettingsMsg>(msg::PrivacyFlagsSet{cleaned(outcome), std::move(j.change)});
 }
 
 namespace {
 
-using C = job::Call<SettingsTask>;
+using SettingsCall = job::Call<SettingsTask>;
 using O = client::Outcome;
 
-StateMsg settings(auto m) { return SettingsMsg{std::move(m)}; }
+StateMsg settings(auto m) { return area_message<SettingsMsg>(std::move(m)); }
 
-StateMsg profile_saved(const C& c, O o) {
+StateMsg profile_saved(const SettingsCall& c, O o) {
     ProfileTexts texts{api::value_text(c.args, "displayName"), api::value_text(c.args, "statusMessage"),
                        api::value_text(c.args, "bio"), api::value_text(c.args, "avatarColor")};
     return settings(msg::ProfileSaved{cleaned(o), std::move(texts)});
 }
 
-StateMsg history_set(const C& c, O o) {
+StateMsg history_set(const SettingsCall& c, O o) {
     msg::StoreChatHistorySet done{c.flag};
     if (auto error = cleaned(o)) done.result = std::unexpected(std::move(*error));
     return settings(std::move(done));
 }
 
-StateMsg others_signed_out(const C&, O o) {
+StateMsg others_signed_out(const SettingsCall&, O o) {
     msg::OtherSessionsSignedOut done{0u};
     if (auto error = cleaned(o)) {
         done.result = std::unexpected(std::move(*error));
@@ -74,28 +73,28 @@ StateMsg others_signed_out(const C&, O o) {
     return settings(std::move(done));
 }
 
-StateMsg conversation_store_set(const C& c, O o) {
+StateMsg conversation_store_set(const SettingsCall& c, O o) {
     msg::ConversationStoreSet done{c.flag};
     if (auto error = cleaned(o)) done.result = std::unexpected(std::move(*error));
     return settings(std::move(done));
 }
 
-constexpr auto rows = std::to_array<CallRow<SettingsTask>>({
+constexpr auto settings_rows = std::to_array<CallRow<SettingsTask>>({
     {SettingsTask::ChangePassword, "auth:changePassword",
-     [](const C&, O o) { return settings(msg::PasswordChanged{outcome_error(o, Cleaning::AsIs)}); }},
+     [](const SettingsCall&, O o) { return settings(msg::PasswordChanged{outcome_error(o, Cleaning::AsIs)}); }},
     {SettingsTask::UpdateProfile, "profile:updateProfile", profile_saved},
     {SettingsTask::RemoveAvatarImage, "profile:removeAvatarImage",
-     [](const C&, O o) { return settings(msg::AvatarImageRemoved{outcome_error(o, Cleaning::AsIs)}); }},
+     [](const SettingsCall&, O o) { return settings(msg::AvatarImageRemoved{outcome_error(o, Cleaning::AsIs)}); }},
     {SettingsTask::SetStoreChatHistory, "prefs:setStoreChatHistory", history_set},
     {SettingsTask::SignOutOtherSessions, "prefs:signOutOtherSessions", others_signed_out},
     {SettingsTask::SetConversationStore, "prefs:setConversationStore", conversation_store_set},
 });
-static_assert(rows_in_order(rows, SettingsTask::SetConversationStore));
+static_assert(rows_in_order(settings_rows, SettingsTask::SetConversationStore));
 
 }  // namespace
 
 runtime::Task<StateMsg> run_settings_call(job::Call<SettingsTask> call) {
-    const auto& row = rows[static_cast<std::size_t>(call.task)];
+    const auto& row = settings_rows[static_cast<std::size_t>(call.task)];
     return run_call(std::move(call), row);
 }
 

@@ -42,6 +42,12 @@ std::optional<std::string> outcome_error(const client::Outcome& outcome, Cleanin
     return api::api_error_text(*outcome);
 }
 
+std::optional<std::string> as_is(const client::Outcome& outcome) { return outcome_error(outcome, Cleaning::AsIs); }
+
+std::optional<std::string> cleaned(const client::Outcome& outcome) {
+    return outcome_error(outcome, Cleaning::Cleaned);
+}
+
 std::expected<std::string, std::string> outcome_text(client::Outcome outcome, Cleaning cleaning) {
     if (!outcome) return std::unexpected(failure_text(outcome.error().text, cleaning));
     return api::api_reply_text(std::move(*outcome));

@@ -36,6 +36,9 @@ enum class Cleaning { AsIs, Cleaned };
 //! The outcome read as bare success (none) or an error text: a failure text (cleaned when
 //! asked, and never parser output or markup), an error message, or the debug text of error data.
 std::optional<std::string> outcome_error(const client::Outcome& outcome, Cleaning cleaning);
+//! `outcome_error` as the rows read it: the failure text as it came, or cleaned.
+std::optional<std::string> as_is(const client::Outcome& outcome);
+std::optional<std::string> cleaned(const client::Outcome& outcome);
 //! The outcome read as a reply text: a String value, else "Unexpected server response" or
 //! the error texts above.
 std::expected<std::string, std::string> outcome_text(client::Outcome outcome, Cleaning cleaning);

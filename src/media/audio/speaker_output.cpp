@@ -12,8 +12,8 @@ namespace quorvane::media {
 
 namespace {
 
-constexpr float output_gain = 0.95f;
-constexpr float under_run_fade = 0.9f;
+constexpr float speaker_output_gain = 0.95f;
+constexpr float output_under_run_fade = 0.9f;
 
 }  // namespace
 
@@ -32,7 +32,7 @@ float SpeakerOutput::next_sample() {
         s0_ = s1_;
         s1_ = s2_;
         s2_ = s3_;
-        s3_ = buffer_ ? speaker_take(*buffer_) : s3_ * under_run_fade;
+        s3_ = buffer_ ? speaker_take(*buffer_) : s3_ * output_under_run_fade;
     }
     // Catmull–Rom between s1 and s2.
     const float t = phase_;
@@ -40,7 +40,7 @@ float SpeakerOutput::next_sample() {
                     (2.0f * s1_ + (s2_ - s0_) * t + (2.0f * s0_ - 5.0f * s1_ + 4.0f * s2_ - s3_) * t * t +
                      (3.0f * s1_ - s0_ - 3.0f * s2_ + s3_) * t * t * t) /
                     32767.0f;
-    const float out = soft_clip(low_pass_.run(v) * output_gain);
+    const float out = soft_clip(low_pass_.run(v) * speaker_output_gain);
     // Deafened, everything above still runs, so playback resumes on current audio.
     return deafen_ && deafen_->load(std::memory_order_relaxed) ? 0.0f : out;
 }

@@ -71,7 +71,9 @@ std::vector<api::CallEvent> ShareReceiver::take(std::span<const std::uint8_t> me
         }
         case share_ended_byte:
             drop();
-            events.push_back(api::call_event::StreamEnded{});
+            // Built in place: moving a temporary variant in draws a false -Wmaybe-uninitialized
+            // from g++ 12 at -O1 (g++ 12 rule 3, docs/toolchain.md).
+            events.emplace_back(std::in_place_type<api::call_event::StreamEnded>);
             return events;
         case stream_muted_byte(true):
         case stream_muted_byte(false):

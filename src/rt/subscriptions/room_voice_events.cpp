@@ -14,9 +14,9 @@ namespace {
 constexpr std::size_t room_event_capacity = 16;
 
 // Aborts the session whichever way the forwarding ends, its own cancellation included.
-struct AbortOnExit {
+struct AbortRoomOnExit {
     runtime::TaskHandle session;
-    ~AbortOnExit() { session.abort(); }
+    ~AbortRoomOnExit() { session.abort(); }
 };
 
 }  // namespace
@@ -45,7 +45,7 @@ runtime::Task<void> forward_room_voice_events(AppSender tx, media::RoomVoiceSess
     const runtime::Executor ex = co_await runtime::asio::this_coro::executor;
     const std::string channel = session.channel_id;
     auto [events, inbox] = runtime::make_bounded_channel<api::VoiceRoomEvent>(room_event_capacity);
-    AbortOnExit guard{runtime::spawn(ex, run(std::move(session), std::move(events)))};
+    AbortRoomOnExit guard{runtime::spawn(ex, run(std::move(session), std::move(events)))};
     for (;;) {
         auto next = inbox.recv();
         auto event = co_await std::move(next);
