@@ -15,7 +15,7 @@ namespace q = quorvane;
 
 namespace {
 
-QGuiApplication& app() {
+QGuiApplication& hooks_app() {
     static int argc = 1;
     static char name[] = "window_hooks_test";
     static char* argv[] = {name, nullptr};
@@ -36,7 +36,7 @@ bool process_until(const std::function<bool()>& done) {
 }  // namespace
 
 TEST(WindowHooks, CloseSendsOneRequestAndTheWindowStays) {
-    app();
+    hooks_app();
     auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
     QWindow window;
     window.show();
@@ -51,7 +51,7 @@ TEST(WindowHooks, CloseSendsOneRequestAndTheWindowStays) {
 }
 
 TEST(WindowHooks, CommandsFromTheNetworkThreadReachTheWindowThroughTheEventLoop) {
-    app();
+    hooks_app();
     auto window = std::make_unique<QWindow>();
     window->show();
     q::app::WindowObserver observer(window.get(), [](q::ui::UiSnapshot) {});

@@ -248,7 +248,7 @@ TEST(MicProcessor, ClosedPacketChannelDropsPackets) {
 }
 
 template <class T>
-std::vector<std::byte> bytes_of(const std::vector<T>& values) {
+std::vector<std::byte> block_bytes(const std::vector<T>& values) {
     std::vector<std::byte> out(values.size() * sizeof(T));
     std::memcpy(out.data(), values.data(), out.size());
     return out;
@@ -286,14 +286,14 @@ TEST(MicProcessor, InputAdaptersConvertEachDeviceFormat) {
         for (const auto v : values) out.push_back(convert(v));
         return out;
     };
-    cases.push_back({"I16", SampleFormat::I16, bytes_of(i16), 0, expect(i16, [](std::int16_t x) { return static_cast<float>(x) / 32767.0f; })});
-    cases.push_back({"I32", SampleFormat::I32, bytes_of(i32), 0,
+    cases.push_back({"I16", SampleFormat::I16, block_bytes(i16), 0, expect(i16, [](std::int16_t x) { return static_cast<float>(x) / 32767.0f; })});
+    cases.push_back({"I32", SampleFormat::I32, block_bytes(i32), 0,
                      expect(i32, [](std::int32_t x) { return static_cast<float>(static_cast<double>(x) / 2147483648.0); })});
-    cases.push_back({"U16", SampleFormat::U16, bytes_of(u16), 0,
+    cases.push_back({"U16", SampleFormat::U16, block_bytes(u16), 0,
                      expect(u16, [](std::uint16_t x) { return static_cast<float>(x) / 65535.0f * 2.0f - 1.0f; })});
-    cases.push_back({"F32", SampleFormat::F32, bytes_of(unit), 0, unit});
+    cases.push_back({"F32", SampleFormat::F32, block_bytes(unit), 0, unit});
     cases.push_back({"F32 at an odd address", SampleFormat::F32, misaligned, 1, f32_misaligned_floats});
-    cases.push_back({"F64", SampleFormat::F64, bytes_of(f64), 0, expect(f64, [](double x) { return static_cast<float>(x); })});
+    cases.push_back({"F64", SampleFormat::F64, block_bytes(f64), 0, expect(f64, [](double x) { return static_cast<float>(x); })});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Mic adapted(48000, 2), direct(48000, 2);

@@ -1,6 +1,6 @@
 // Voice notes below the reducer: the WAV file, the data callback's conversions, and opening the
 // microphone. This machine has no microphone, so the cases that need one run on a scripted input
-// device (the `ScriptedInput` below) whose stream hands the capture thread the blocks a case
+// device (the `NoteInput` below) whose stream hands the capture thread the blocks a case
 // gives: those cases inject their recording.
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ std::vector<std::uint8_t> hex(std::string_view text) {
 }
 
 template <class T>
-std::vector<std::byte> bytes_of(std::initializer_list<T> values) {
+std::vector<std::byte> note_bytes(std::initializer_list<T> values) {
     std::vector<std::byte> out(values.size() * sizeof(T));
     std::memcpy(out.data(), std::data(values), out.size());
     return out;
@@ -79,17 +79,17 @@ struct BlockCase {
 
 TEST(VoiceNoteCallback, ConvertsMixesDownAndClamps) {
     const std::vector<BlockCase> cases{
-        {"mono I16 half scale truncates toward zero", SampleFormat::I16, 1, bytes_of<std::int16_t>({16384}), {16383}},
-        {"stereo I16 opposite samples cancel", SampleFormat::I16, 2, bytes_of<std::int16_t>({16384, -16384}), {0}},
+        {"mono I16 half scale truncates toward zero", SampleFormat::I16, 1, note_bytes<std::int16_t>({16384}), {16383}},
+        {"stereo I16 opposite samples cancel", SampleFormat::I16, 2, note_bytes<std::int16_t>({16384, -16384}), {0}},
         {"a partial last frame is divided by the full count", SampleFormat::I16, 2,
-         bytes_of<std::int16_t>({16384, 16384, 16384}), {16383, 8191}},
-        {"U16 is offset by 32768", SampleFormat::U16, 1, bytes_of<std::uint16_t>({49152, 32768, 0}),
+         note_bytes<std::int16_t>({16384, 16384, 16384}), {16383, 8191}},
+        {"U16 is offset by 32768", SampleFormat::U16, 1, note_bytes<std::uint16_t>({49152, 32768, 0}),
          {16383, 0, -32767}},
-        {"I32 full scale", SampleFormat::I32, 1, bytes_of<std::int32_t>({1 << 30, -(1 << 30)}), {16383, -16383}},
-        {"F32 is clamped to one", SampleFormat::F32, 1, bytes_of<float>({1.5f, -2.0f, -0.25f}), {32767, -32767, -8191}},
-        {"F64 is narrowed", SampleFormat::F64, 1, bytes_of<double>({0.25, -1.0}), {8191, -32767}},
-        {"three channels average", SampleFormat::F32, 3, bytes_of<float>({0.3f, 0.3f, 0.3f}), {9830}},
-        {"the limit keeps the first samples", SampleFormat::I16, 1, bytes_of<std::int16_t>({16384, 8192, 4096}),
+        {"I32 full scale", SampleFormat::I32, 1, note_bytes<std::int32_t>({1 << 30, -(1 << 30)}), {16383, -16383}},
+        {"F32 is clamped to one", SampleFormat::F32, 1, note_bytes<float>({1.5f, -2.0f, -0.25f}), {32767, -32767, -8191}},
+        {"F64 is narrowed", SampleFormat::F64, 1, note_bytes<double>({0.25, -1.0}), {8191, -32767}},
+        {"three channels average", SampleFormat::F32, 3, note_bytes<float>({0.3f, 0.3f, 0.3f}), {9830}},
+        {"the limit keeps the first samples", SampleFormat::I16, 1, note_bytes<std::int16_t>({16384, 8192, 4096}),
          {16383, 8191}, 2},
     };
     for (const auto& c : cases) {
@@ -134,9 +134,9 @@ private:
     q::platform::InputCallback data_;
 };
 
-class ScriptedInput : public q::platform::AudioInputDevice {
+class NoteInput : public q::platform::AudioInputDevice {
 public:
-    ScriptedInput(std::string name, Script s) : name_(std::move(name)), script_(std::move(s)) {}
+    NoteInput(std::string name, Script s) : name_(std::move(name)), script_(std::move(s)) {}
     std::optional<std::string> name() const override { return name_; }
     std::expected<q::platform::StreamConfig, std::string> default_input_config() const override {
         if (!script_.config_error.empty()) return std::unexpected(script_.config_error);
@@ -154,7 +154,7 @@ private:
     Script script_;
 };
 
-class ScriptedHost : public q::platform::AudioHost {
+class NoteHost : public q::platform::AudioHost {
 public:
     std::vector<q::platform::AudioInputHandle> inputs;
     q::platform::AudioInputHandle fallback;
@@ -164,9 +164,9 @@ public:
     q::platform::AudioInputHandle default_input_device() const override { return fallback; }
 };
 
-ScriptedHost host_with(Script script) {
-    ScriptedHost host;
-    host.fallback = std::make_shared<ScriptedInput>("Default", std::move(script));
+NoteHost host_with(Script script) {
+    NoteHost host;
+    host.fallback = std::make_shared<NoteInput>("Default", std::move(script));
     return host;
 }
 
@@ -192,17 +192,17 @@ TEST(StartMicrophone, FailuresComeBackAsTheirTexts) {
         ASSERT_FALSE(recorder.has_value());
         EXPECT_EQ(recorder.error(), c.error);
     }
-    ScriptedHost empty;
+    NoteHost empty;
     auto none = q::media::start_microphone(&empty, std::string("USB Mic"));
     ASSERT_FALSE(none.has_value());
     EXPECT_EQ(none.error(), "No microphone found.");
 }
 
 TEST(StartMicrophone, TheNamedDeviceIsTakenElseTheDefault) {
-    ScriptedHost host;
-    auto named = std::make_shared<ScriptedInput>("USB Mic", Script{{1, 16000, SampleFormat::I16}, {}, "", "", "", nullptr});
-    host.inputs = {std::make_shared<ScriptedInput>("Other", Script{}), named};
-    host.fallback = std::make_shared<ScriptedInput>("Default", Script{{1, 22050, SampleFormat::I16}, {}, "", "", "", nullptr});
+    NoteHost host;
+    auto named = std::make_shared<NoteInput>("USB Mic", Script{{1, 16000, SampleFormat::I16}, {}, "", "", "", nullptr});
+    host.inputs = {std::make_shared<NoteInput>("Other", Script{}), named};
+    host.fallback = std::make_shared<NoteInput>("Default", Script{{1, 22050, SampleFormat::I16}, {}, "", "", "", nullptr});
     EXPECT_EQ(q::media::find_input_device(host, std::string("USB Mic")), named);
     EXPECT_EQ(q::media::find_input_device(host, std::string("Gone Mic"))->name(), "Default");
     EXPECT_EQ(q::media::find_input_device(host, std::nullopt)->name(), "Default");
@@ -213,7 +213,7 @@ TEST(StartMicrophone, TheNamedDeviceIsTakenElseTheDefault) {
 TEST(StartMicrophone, ARecordingAtALowRateIsRaisedToEightThousand) {
     // Injected recording: a stereo I16 device at 4000 Hz delivering three frames.
     const auto host = host_with(
-        {{2, 4000, SampleFormat::I16}, {bytes_of<std::int16_t>({16384, 16384, 100, -100, -16384, -16384})}, "", "", "", nullptr});
+        {{2, 4000, SampleFormat::I16}, {note_bytes<std::int16_t>({16384, 16384, 100, -100, -16384, -16384})}, "", "", "", nullptr});
     auto recorder = q::media::start_microphone(&host, std::nullopt);
     ASSERT_TRUE(recorder.has_value()) << recorder.error();
     EXPECT_EQ(recorder->rate(), 8000u);
@@ -237,7 +237,7 @@ TEST(StartMicrophone, ARecordingWithoutSamplesGivesNoFile) {
 TEST(StartMicrophone, AStalledDeviceIsGivenUpOn) {
     for (const auto wait : {std::chrono::milliseconds(100), std::chrono::milliseconds(q::media::microphone_report_wait)}) {
         auto hold = std::make_shared<std::latch>(1);
-        const auto host = host_with({{1, 48000, SampleFormat::I16}, {bytes_of<std::int16_t>({1})}, "", "", "", hold});
+        const auto host = host_with({{1, 48000, SampleFormat::I16}, {note_bytes<std::int16_t>({1})}, "", "", "", hold});
         auto recorder = wait == q::media::microphone_report_wait
                             ? q::media::start_microphone(&host, std::nullopt)
                             : q::media::start_microphone(&host, std::nullopt, wait);

@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-platform::Bytes bytes(std::string_view s) { return platform::Bytes(s.begin(), s.end()); }
+platform::Bytes protect_bytes(std::string_view s) { return platform::Bytes(s.begin(), s.end()); }
 
 void write_raw(const fs::path& p, std::string_view content, mode_t mode) {
     fs::create_directories(p.parent_path());
@@ -22,7 +22,7 @@ void write_raw(const fs::path& p, std::string_view content, mode_t mode) {
     ::chmod(p.c_str(), mode);
 }
 
-mode_t mode_of(const fs::path& p) {
+mode_t protect_mode_of(const fs::path& p) {
     struct stat st{};
     ::stat(p.c_str(), &st);
     return st.st_mode & 07777;
@@ -58,10 +58,10 @@ TEST(Seal, OpensOnlyWithTheSameKeyAndUntouchedBytes) {
     other[31] = 9;
     for (std::string_view plain : {std::string_view(""), std::string_view("token-123"),
                                    std::string_view("\0binary\xff", 8)}) {
-        auto sealed = platform::seal(key, bytes(plain));
+        auto sealed = platform::seal(key, protect_bytes(plain));
         ASSERT_TRUE(sealed);
         EXPECT_EQ(sealed->size(), plain.size() + 28);
-        EXPECT_EQ(platform::open(key, *sealed), bytes(plain));
+        EXPECT_EQ(platform::open(key, *sealed), protect_bytes(plain));
         EXPECT_FALSE(platform::open(other, *sealed));
         for (std::size_t i : {std::size_t{0}, sealed->size() / 2, sealed->size() - 1}) {
             auto damaged = *sealed;
@@ -71,7 +71,7 @@ TEST(Seal, OpensOnlyWithTheSameKeyAndUntouchedBytes) {
     }
     EXPECT_FALSE(platform::open(key, platform::Bytes(27, 0)));
     // Two seals of one text differ: every seal has its own nonce.
-    EXPECT_NE(platform::seal(key, bytes("same")), platform::seal(key, bytes("same")));
+    EXPECT_NE(platform::seal(key, protect_bytes("same")), platform::seal(key, protect_bytes("same")));
 }
 
 TEST(KeyFile, CreatedPrivateAndReadBack) {
@@ -81,8 +81,8 @@ TEST(KeyFile, CreatedPrivateAndReadBack) {
     const auto created = platform::key_file_master_key(file, true);
     ASSERT_TRUE(created);
     EXPECT_EQ(fs::file_size(file), 32u);
-    EXPECT_EQ(mode_of(file), 0600u);
-    EXPECT_EQ(mode_of(file.parent_path()), 0700u);
+    EXPECT_EQ(protect_mode_of(file), 0600u);
+    EXPECT_EQ(protect_mode_of(file.parent_path()), 0700u);
     EXPECT_EQ(platform::key_file_master_key(file, false), created);
     EXPECT_EQ(platform::key_file_master_key(file, true), created);
     EXPECT_TRUE(fs::directory_iterator(file.parent_path()) != fs::directory_iterator());
@@ -122,14 +122,14 @@ TEST(MasterKey, WithoutSessionBusTheKeyFileHoldsIt) {
     EXPECT_FALSE(platform::unprotect(platform::Bytes(40, 1)));  // no key yet, and none made
     EXPECT_FALSE(fs::exists(home.path() / "data" / "quorvane-keys"));
 
-    auto sealed = platform::protect(bytes("secret"));
+    auto sealed = platform::protect(protect_bytes("secret"));
     ASSERT_TRUE(sealed);
     const fs::path file = home.path() / "data" / "quorvane-keys" / "protect.key";
     ASSERT_EQ(platform::default_key_file(), file);
     const auto key = platform::key_file_master_key(file, false);
     ASSERT_TRUE(key);
-    EXPECT_EQ(platform::open(*key, *sealed), bytes("secret"));
-    EXPECT_EQ(platform::unprotect(*sealed), bytes("secret"));
+    EXPECT_EQ(platform::open(*key, *sealed), protect_bytes("secret"));
+    EXPECT_EQ(platform::unprotect(*sealed), protect_bytes("secret"));
 
     // Another user's home has another key: the blob does not open there.
     PrivateHome other;

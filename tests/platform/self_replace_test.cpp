@@ -22,9 +22,9 @@ std::string read_text(const fs::path& p) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-std::vector<std::uint8_t> bytes(std::string_view s) { return {s.begin(), s.end()}; }
+std::vector<std::uint8_t> replace_bytes(std::string_view s) { return {s.begin(), s.end()}; }
 
-unsigned mode_of(const fs::path& p) {
+unsigned replace_mode_of(const fs::path& p) {
     struct stat st {};
     EXPECT_EQ(::stat(p.c_str(), &st), 0);
     return st.st_mode & 07777;
@@ -35,18 +35,18 @@ unsigned mode_of(const fs::path& p) {
 TEST(SelfReplace, PrivateFilesAreWrittenWholeAndNeverThroughALink) {
     TempDir dir;
     const auto file = dir.path() / "update";
-    ASSERT_TRUE(platform::write_private_file(file, bytes("first version, longer")));
-    ASSERT_TRUE(platform::write_private_file(file, bytes("second")));
+    ASSERT_TRUE(platform::write_private_file(file, replace_bytes("first version, longer")));
+    ASSERT_TRUE(platform::write_private_file(file, replace_bytes("second")));
     EXPECT_EQ(read_text(file), "second");
-    EXPECT_EQ(mode_of(file), 0600u);
+    EXPECT_EQ(replace_mode_of(file), 0600u);
 
     const auto elsewhere = dir.path() / "elsewhere";
     std::ofstream(elsewhere) << "keep";
     const auto link = dir.path() / "link";
     fs::create_symlink(elsewhere, link);
-    EXPECT_FALSE(platform::write_private_file(link, bytes("x")));
+    EXPECT_FALSE(platform::write_private_file(link, replace_bytes("x")));
     EXPECT_EQ(read_text(elsewhere), "keep");
-    EXPECT_FALSE(platform::write_private_file(dir.path() / "missing" / "f", bytes("x")));
+    EXPECT_FALSE(platform::write_private_file(dir.path() / "missing" / "f", replace_bytes("x")));
 }
 
 TEST(SelfReplace, ReplacementTakesTheTargetsModeAndPlace) {
@@ -55,10 +55,10 @@ TEST(SelfReplace, ReplacementTakesTheTargetsModeAndPlace) {
     const auto replacement = dir.path() / "quorvane.new";
     std::ofstream(target) << "old program";
     ::chmod(target.c_str(), 0751);
-    ASSERT_TRUE(platform::write_private_file(replacement, bytes("new program")));
+    ASSERT_TRUE(platform::write_private_file(replacement, replace_bytes("new program")));
     ASSERT_TRUE(platform::replace_keeping_mode(replacement, target));
     EXPECT_EQ(read_text(target), "new program");
-    EXPECT_EQ(mode_of(target), 0751u);
+    EXPECT_EQ(replace_mode_of(target), 0751u);
     EXPECT_FALSE(fs::exists(replacement));
     EXPECT_FALSE(platform::replace_keeping_mode(replacement, target));  // nothing left to move
 }

@@ -4,23 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include "records/rest_values.hpp"
+
 #include <limits>
 #include <vector>
 #include <nlohmann/json.hpp>
 
 using namespace quorvane::api;
+using quorvane::testing::rest_json;
+using quorvane::testing::member_at;
+using quorvane::testing::api_base;
 
 namespace {
 
-RestValue j(const char* text) { return RestValue::parse(text); }
-
-const BackendValue& at(const BackendValue& object, std::string_view key) {
-    static const BackendValue missing{"<missing>"};
-    const auto* v = object.find(key);
-    return v ? *v : missing;
-}
-
-constexpr std::string_view base = "https://api.test";
 constexpr std::int64_t now = 1'700'000'000'000;
 
 }  // namespace
@@ -100,11 +96,11 @@ TEST(AdminRecords, KeepInAdminList) {
         {R"({"username":"alice"})", false},
         {R"("x")", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(keep_in_admin_list(j(c.entry)), c.keep) << c.entry;
+    for (const auto& c : cases) EXPECT_EQ(keep_in_admin_list(rest_json(c.entry)), c.keep) << c.entry;
 }
 
 TEST(AdminRecords, ReshapeAdminUser) {
-    EXPECT_EQ(reshape_admin_user(j(R"({"id":5,"user_id":"u","username":"al","ban_expires_at":1700000000,
+    EXPECT_EQ(reshape_admin_user(rest_json(R"({"id":5,"user_id":"u","username":"al","ban_expires_at":1700000000,
         "banned":true,"muted":"yes","muteExpiresAt":"1700000000.4"})")),
               BackendValue(BackendObject{{"userId", "u"},
                                          {"username", "al"},
@@ -114,9 +110,9 @@ TEST(AdminRecords, ReshapeAdminUser) {
                                          {"banExpiresAt", 1700000000000.0},
                                          {"muted", false},
                                          {"muteExpiresAt", 1700000000400.0}}));
-    EXPECT_EQ(at(reshape_admin_user(j(R"({"id":"","user_id":"u"})")), "userId"), BackendValue(""));
-    EXPECT_EQ(at(reshape_admin_user(j(R"({"role":""})")), "role"), BackendValue("user"));
-    EXPECT_EQ(at(reshape_admin_user(j(R"({"role":"staff"})")), "role"), BackendValue("staff"));
+    EXPECT_EQ(member_at(reshape_admin_user(rest_json(R"({"id":"","user_id":"u"})")), "userId"), BackendValue(""));
+    EXPECT_EQ(member_at(reshape_admin_user(rest_json(R"({"role":""})")), "role"), BackendValue("user"));
+    EXPECT_EQ(member_at(reshape_admin_user(rest_json(R"({"role":"staff"})")), "role"), BackendValue("staff"));
 
     struct Time {
         const char* entry;
@@ -127,30 +123,30 @@ TEST(AdminRecords, ReshapeAdminUser) {
         {R"({"ban_expires_at":100000000000})", 100000000000.0},
         {R"({})", 0.0},
     };
-    for (const auto& t : times) EXPECT_EQ(at(reshape_admin_user(j(t.entry)), "banExpiresAt"), BackendValue(t.ms)) << t.entry;
+    for (const auto& t : times) EXPECT_EQ(member_at(reshape_admin_user(rest_json(t.entry)), "banExpiresAt"), BackendValue(t.ms)) << t.entry;
 }
 
 TEST(AdminRecords, ReshapeUserDetail) {
-    const auto out = reshape_user_detail(base, j(R"({"id":"u","username":"al","display_name":"Al","isBot":true,
+    const auto out = reshape_user_detail(api_base, rest_json(R"({"id":"u","username":"al","display_name":"Al","isBot":true,
         "avatar_storage_key":"k","avatar_url":"http://x","created_at":1600000000,"friends_count":"4",
         "server_names":["A",2,"B"],"presence":"idle"})"),
                                          now);
-    EXPECT_EQ(at(out, "role"), BackendValue(""));
-    EXPECT_EQ(at(out, "isBot"), BackendValue(true));
-    EXPECT_EQ(at(out, "avatarImageUrl"), BackendValue("https://api.test/files/k"));
-    EXPECT_EQ(at(out, "createdAt"), BackendValue(1600000000000.0));
-    EXPECT_EQ(at(out, "friendCount"), BackendValue(4.0));
-    EXPECT_EQ(at(out, "serverNames"), BackendValue(BackendArray{"A", "B"}));
-    EXPECT_EQ(at(out, "online"), BackendValue(true));
+    EXPECT_EQ(member_at(out, "role"), BackendValue(""));
+    EXPECT_EQ(member_at(out, "isBot"), BackendValue(true));
+    EXPECT_EQ(member_at(out, "avatarImageUrl"), BackendValue("https://api.test/files/k"));
+    EXPECT_EQ(member_at(out, "createdAt"), BackendValue(1600000000000.0));
+    EXPECT_EQ(member_at(out, "friendCount"), BackendValue(4.0));
+    EXPECT_EQ(member_at(out, "serverNames"), BackendValue(BackendArray{"A", "B"}));
+    EXPECT_EQ(member_at(out, "online"), BackendValue(true));
     EXPECT_EQ(out.as_object()->size(), 18u);
     EXPECT_EQ(out.find("presence"), nullptr);
 
-    EXPECT_EQ(at(reshape_user_detail(base, j(R"({"avatar_storage_key":"","avatar_url":"http://x/a"})"), now),
+    EXPECT_EQ(member_at(reshape_user_detail(api_base, rest_json(R"({"avatar_storage_key":"","avatar_url":"http://x/a"})"), now),
                  "avatarImageUrl"),
               BackendValue("http://x/a"));
-    EXPECT_EQ(at(reshape_user_detail(base, j(R"({"server_names":null,"serverNames":["A"]})"), now), "serverNames"),
+    EXPECT_EQ(member_at(reshape_user_detail(api_base, rest_json(R"({"server_names":null,"serverNames":["A"]})"), now), "serverNames"),
               BackendValue(BackendArray{}));
-    EXPECT_EQ(at(reshape_user_detail(base, j(R"({"serverNames":["A"]})"), now), "serverNames"),
+    EXPECT_EQ(member_at(reshape_user_detail(api_base, rest_json(R"({"serverNames":["A"]})"), now), "serverNames"),
               BackendValue(BackendArray{"A"}));
 
     struct Online {
@@ -167,11 +163,11 @@ TEST(AdminRecords, ReshapeUserDetail) {
         {R"({"last_seen_at":0})", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(at(reshape_user_detail(base, j(c.entry), now), "online"), BackendValue(c.online)) << c.entry;
+        EXPECT_EQ(member_at(reshape_user_detail(api_base, rest_json(c.entry), now), "online"), BackendValue(c.online)) << c.entry;
 }
 
 TEST(ReportRecords, Reshape) {
-    const auto nested = reshape_report(j(R"({"id":"r1","message_id":"","message":{"id":"m1","body":"hi"},
+    const auto nested = reshape_report(rest_json(R"({"id":"r1","message_id":"","message":{"id":"m1","body":"hi"},
         "conversation":{"name":"","kind":"direct"},"reporter":"rep","author":{"display_name":"Au"},
         "reason":"spam","status":"dismissed","created_at":1700000000})"));
     EXPECT_EQ(nested, BackendValue(BackendObject{{"reportId", "r1"},
@@ -201,13 +197,13 @@ TEST(ReportRecords, Reshape) {
         {R"({"status":null})", "status", "pending"},
         {R"({"status":""})", "status", "pending"},
     };
-    for (const auto& c : cases) EXPECT_EQ(at(reshape_report(j(c.entry)), c.key), BackendValue(c.value)) << c.entry;
+    for (const auto& c : cases) EXPECT_EQ(member_at(reshape_report(rest_json(c.entry)), c.key), BackendValue(c.value)) << c.entry;
 
-    EXPECT_EQ(at(reshape_report(j(R"({"created_at":"abc","createdAt":5})")), "createdAt"), BackendValue(5.0));
-    const auto bare = reshape_report(j("42"));
-    EXPECT_EQ(at(bare, "status"), BackendValue("pending"));
-    EXPECT_EQ(at(bare, "conversationLabel"), BackendValue("Conversation"));
-    EXPECT_EQ(at(bare, "createdAt"), BackendValue(0.0));
+    EXPECT_EQ(member_at(reshape_report(rest_json(R"({"created_at":"abc","createdAt":5})")), "createdAt"), BackendValue(5.0));
+    const auto bare = reshape_report(rest_json("42"));
+    EXPECT_EQ(member_at(bare, "status"), BackendValue("pending"));
+    EXPECT_EQ(member_at(bare, "conversationLabel"), BackendValue("Conversation"));
+    EXPECT_EQ(member_at(bare, "createdAt"), BackendValue(0.0));
 }
 
 TEST(ReportRecords, DecodeList) {
@@ -224,11 +220,11 @@ TEST(ReportRecords, DecodeList) {
 }
 
 TEST(BotRecords, ReshapeAndDecode) {
-    const auto out = reshape_bot(j(R"({"bot_id":"b","username":"bot_x","displayName":"X","avatar_color":"#123"})"));
+    const auto out = reshape_bot(rest_json(R"({"bot_id":"b","username":"bot_x","displayName":"X","avatar_color":"#123"})"));
     EXPECT_EQ(out, BackendValue(BackendObject{
                        {"botId", "b"}, {"username", "bot_x"}, {"displayName", "X"}, {"avatarColor", "#123"}}));
     EXPECT_EQ(decode_bot(*out.as_object()), (Bot{"b", "bot_x", "X", "#123"}));
-    EXPECT_EQ(reshape_bot(j("null")),
+    EXPECT_EQ(reshape_bot(rest_json("null")),
               BackendValue(BackendObject{{"botId", ""}, {"username", ""}, {"displayName", ""}, {"avatarColor", ""}}));
 }
 
@@ -267,6 +263,6 @@ TEST(FileUrl, Rule) {
         {"/files/", "https://api.test/files/"},
         {"files/", "https://api.test/files/"},
     };
-    for (const auto& c : cases) EXPECT_EQ(file_url(base, c.reference), c.url) << c.reference;
+    for (const auto& c : cases) EXPECT_EQ(file_url(api_base, c.reference), c.url) << c.reference;
     EXPECT_EQ(file_url("https://api.test/", "k"), "https://api.test//files/k");
 }

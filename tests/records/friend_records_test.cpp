@@ -4,34 +4,25 @@
 
 #include <gtest/gtest.h>
 
+#include "records/rest_values.hpp"
+
 #include <vector>
 #include <nlohmann/json.hpp>
 
 using namespace quorvane::api;
-
-namespace {
-
-RestValue j(const char* text) { return RestValue::parse(text); }
-std::vector<RestValue> items(const char* text) { return j(text).get<std::vector<RestValue>>(); }
-
-const BackendValue& at(const BackendValue& object, std::string_view key) {
-    static const BackendValue missing{"<missing>"};
-    const auto* v = object.find(key);
-    return v ? *v : missing;
-}
-
-constexpr std::string_view base = "https://api.test";
-
-}  // namespace
+using quorvane::testing::rest_json;
+using quorvane::testing::rest_items;
+using quorvane::testing::member_at;
+using quorvane::testing::api_base;
 
 TEST(FriendRecords, NestedUserMetaAndOwnTime) {
     for (const char* user_key : {"user", "friend"}) {
-        RestValue entry = j(R"({"meta":{"nickname":"Bee","favorite":true,"private_note":"n"},"friends_since":1700000000,
+        RestValue entry = rest_json(R"({"meta":{"nickname":"Bee","favorite":true,"private_note":"n"},"friends_since":1700000000,
             "user_id":"flat"})");
-        entry[user_key] = j(R"({"id":"u1","username":"bea","display_name":"Bea","last_seen_at":"1700000000",
+        entry[user_key] = rest_json(R"({"id":"u1","username":"bea","display_name":"Bea","last_seen_at":"1700000000",
             "presence":"dnd","avatar_storage_key":"k","public_key":"pk","status_message":"hi",
             "mutual_servers":["A",3,"B"],"is_staff":false,"role":"admin","friends_since":5})");
-        EXPECT_EQ(reshape_friend(base, entry),
+        EXPECT_EQ(reshape_friend(api_base, entry),
                   BackendValue(BackendObject{{"userId", "u1"},
                                              {"username", "bea"},
                                              {"displayName", "Bea"},
@@ -50,19 +41,19 @@ TEST(FriendRecords, NestedUserMetaAndOwnTime) {
             << user_key;
     }
     // Without a nested user, everything comes from the entry; a non-object "user" is passed over.
-    const auto flat = reshape_friend(base, j(R"({"user":"u9","id":"u2","username":"x","last_seen_at":"soon",
+    const auto flat = reshape_friend(api_base, rest_json(R"({"user":"u9","id":"u2","username":"x","last_seen_at":"soon",
         "lastSeenAt":1700000000000,"favorite":1,"mutualServers":["M"],"mutual_servers":"no"})"));
-    EXPECT_EQ(at(flat, "userId"), BackendValue("u2"));
-    EXPECT_EQ(at(flat, "username"), BackendValue("x"));
-    EXPECT_EQ(at(flat, "lastSeenAt"), BackendValue(1700000000000.0));
-    EXPECT_EQ(at(flat, "favorite"), BackendValue(false));
-    EXPECT_EQ(at(flat, "mutualServers"), BackendValue(BackendArray{"M"}));
-    EXPECT_EQ(at(flat, "presence"), BackendValue(""));
+    EXPECT_EQ(member_at(flat, "userId"), BackendValue("u2"));
+    EXPECT_EQ(member_at(flat, "username"), BackendValue("x"));
+    EXPECT_EQ(member_at(flat, "lastSeenAt"), BackendValue(1700000000000.0));
+    EXPECT_EQ(member_at(flat, "favorite"), BackendValue(false));
+    EXPECT_EQ(member_at(flat, "mutualServers"), BackendValue(BackendArray{"M"}));
+    EXPECT_EQ(member_at(flat, "presence"), BackendValue(""));
 
-    const auto empty = reshape_friend(base, j("null"));
+    const auto empty = reshape_friend(api_base, rest_json("null"));
     EXPECT_EQ(empty.as_object()->size(), 15u);
-    EXPECT_EQ(at(empty, "lastSeenAt"), BackendValue(0.0));
-    EXPECT_EQ(at(empty, "mutualServers"), BackendValue(BackendArray{}));
+    EXPECT_EQ(member_at(empty, "lastSeenAt"), BackendValue(0.0));
+    EXPECT_EQ(member_at(empty, "mutualServers"), BackendValue(BackendArray{}));
 }
 
 TEST(FriendRecords, UserIdFallbacks) {
@@ -76,9 +67,9 @@ TEST(FriendRecords, UserIdFallbacks) {
         {R"({"friend":{"userId":"f"}})", "f"},
         {R"({})", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(friend_user_id(j(c.entry)), c.id) << c.entry;
+    for (const auto& c : cases) EXPECT_EQ(friend_user_id(rest_json(c.entry)), c.id) << c.entry;
 
-    const auto entries = items(R"([{"user":{"id":"a"}},{"user_id":"b","n":1},{"user_id":"b","n":2}])");
+    const auto entries = rest_items(R"([{"user":{"id":"a"}},{"user_id":"b","n":1},{"user_id":"b","n":2}])");
     ASSERT_NE(find_friend_entry(entries, "b"), nullptr);
     EXPECT_EQ((*find_friend_entry(entries, "b"))["n"], 1);
     EXPECT_EQ(find_friend_entry(entries, "c"), nullptr);
@@ -95,7 +86,7 @@ TEST(FriendRecords, AvatarStaffAndPresenceHelpers) {
         {R"({"avatar_image_url":"u"})", "u"},
         {R"({})", ""},
     };
-    for (const auto& c : avatars) EXPECT_EQ(rest_avatar_url(base, j(c.user)), c.url) << c.user;
+    for (const auto& c : avatars) EXPECT_EQ(rest_avatar_url(api_base, rest_json(c.user)), c.url) << c.user;
 
     struct Staff {
         const char* user;
@@ -109,11 +100,11 @@ TEST(FriendRecords, AvatarStaffAndPresenceHelpers) {
         {R"({"role":"owner"})", true},
         {R"({})", false},
     };
-    for (const auto& c : staff) EXPECT_EQ(rest_is_staff(j(c.user)), c.staff) << c.user;
+    for (const auto& c : staff) EXPECT_EQ(rest_is_staff(rest_json(c.user)), c.staff) << c.user;
 
-    EXPECT_FALSE(any_friend_without_presence(items(R"([{"user":{"presence":"online"}},{"status":"idle"}])")));
-    EXPECT_TRUE(any_friend_without_presence(items(R"([{"user":{"presence":"online"}},{"user":{"presence":""}}])")));
-    EXPECT_TRUE(any_friend_without_presence(items(R"([{"presence":3}])")));
+    EXPECT_FALSE(any_friend_without_presence(rest_items(R"([{"user":{"presence":"online"}},{"status":"idle"}])")));
+    EXPECT_TRUE(any_friend_without_presence(rest_items(R"([{"user":{"presence":"online"}},{"user":{"presence":""}}])")));
+    EXPECT_TRUE(any_friend_without_presence(rest_items(R"([{"presence":3}])")));
     EXPECT_FALSE(any_friend_without_presence({}));
 }
 
@@ -135,10 +126,10 @@ TEST(FriendRecords, DecodeLenientFlagsAndPresence) {
 
 TEST(RequestRecords, IncomingShapes) {
     for (const char* key : {"from", "sender", "user"}) {
-        RestValue entry = j(R"({"id":"q1","note":"hey","sent_at":1700000000,"mutual_servers":["S"]})");
-        entry[key] = j(R"({"id":"u1","username":"ann","display_name":"Ann","avatar_color":"#fff",
+        RestValue entry = rest_json(R"({"id":"q1","note":"hey","sent_at":1700000000,"mutual_servers":["S"]})");
+        entry[key] = rest_json(R"({"id":"u1","username":"ann","display_name":"Ann","avatar_color":"#fff",
             "avatar_storage_key":"k","status_message":"s","presence":"idle","mutual_servers":["X"],"role":"owner"})");
-        EXPECT_EQ(reshape_incoming_request(base, entry),
+        EXPECT_EQ(reshape_incoming_request(api_base, entry),
                   BackendValue(BackendObject{{"requestId", "q1"},
                                              {"fromUserId", "u1"},
                                              {"fromUsername", "ann"},
@@ -157,21 +148,21 @@ TEST(RequestRecords, IncomingShapes) {
 
 TEST(RequestRecords, FlatValuesWinWhenNotEmpty) {
     const auto out = reshape_incoming_request(
-        base, j(R"({"id":"q","from":{"id":"","username":"nested","display_name":"Nested"},"from_user_id":"fu",
+        api_base, rest_json(R"({"id":"q","from":{"id":"","username":"nested","display_name":"Nested"},"from_user_id":"fu",
         "from_username":"flat","from_display_name":"","fromDisplayName":"ignored","from_avatar_color":""})"));
-    EXPECT_EQ(at(out, "fromUserId"), BackendValue("fu"));
-    EXPECT_EQ(at(out, "fromUsername"), BackendValue("flat"));
-    EXPECT_EQ(at(out, "fromDisplayName"), BackendValue("Nested"));
-    EXPECT_EQ(at(out, "fromAvatarColor"), BackendValue(""));
-    EXPECT_EQ(at(out, "sentAt"), BackendValue(0.0));
+    EXPECT_EQ(member_at(out, "fromUserId"), BackendValue("fu"));
+    EXPECT_EQ(member_at(out, "fromUsername"), BackendValue("flat"));
+    EXPECT_EQ(member_at(out, "fromDisplayName"), BackendValue("Nested"));
+    EXPECT_EQ(member_at(out, "fromAvatarColor"), BackendValue(""));
+    EXPECT_EQ(member_at(out, "sentAt"), BackendValue(0.0));
 
     // Without a nested user object the request's own id is not taken for the sender's.
-    const auto flat = reshape_incoming_request(base, j(R"({"id":"q","from_user_id":"u7","from_username":"f"})"));
-    EXPECT_EQ(at(flat, "requestId"), BackendValue("q"));
-    EXPECT_EQ(at(flat, "fromUserId"), BackendValue("u7"));
+    const auto flat = reshape_incoming_request(api_base, rest_json(R"({"id":"q","from_user_id":"u7","from_username":"f"})"));
+    EXPECT_EQ(member_at(flat, "requestId"), BackendValue("q"));
+    EXPECT_EQ(member_at(flat, "fromUserId"), BackendValue("u7"));
 
     const auto out2 = reshape_outgoing_request(
-        base, j(R"({"request_id":"q2","target":{"id":"t1","username":"tom"},"to_username":"","sentAt":"12"})"));
+        api_base, rest_json(R"({"request_id":"q2","target":{"id":"t1","username":"tom"},"to_username":"","sentAt":"12"})"));
     EXPECT_EQ(out2, BackendValue(BackendObject{{"requestId", "q2"},
                                                {"toUserId", "t1"},
                                                {"toUsername", "tom"},
@@ -180,7 +171,7 @@ TEST(RequestRecords, FlatValuesWinWhenNotEmpty) {
                                                {"toAvatarImageUrl", ""},
                                                {"note", ""},
                                                {"sentAt", 12000.0}}));
-    EXPECT_EQ(at(reshape_outgoing_request(base, j(R"({"id":"q","to_user_id":"u8"})")), "toUserId"), BackendValue("u8"));
+    EXPECT_EQ(member_at(reshape_outgoing_request(api_base, rest_json(R"({"id":"q","to_user_id":"u8"})")), "toUserId"), BackendValue("u8"));
 }
 
 TEST(RequestRecords, Decode) {
@@ -208,22 +199,22 @@ TEST(RequestRecords, InvolvesUser) {
         {R"({"from_user_id":"","to_user_id":"u1"})", false},  // an empty string decides
         {R"({})", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(request_involves_user(j(c.entry), "u1"), c.involved) << c.entry;
+    for (const auto& c : cases) EXPECT_EQ(request_involves_user(rest_json(c.entry), "u1"), c.involved) << c.entry;
 }
 
 TEST(PeopleRecords, Suggestions) {
-    const auto nested = reshape_suggestion(base, j(R"({"user":{"id":"u","username":"a","relation":"friends",
+    const auto nested = reshape_suggestion(api_base, rest_json(R"({"user":{"id":"u","username":"a","relation":"friends",
         "mutualServers":["S"]},"incoming_request_id":"flat","relation":"x"})"));
-    EXPECT_EQ(at(nested, "relation"), BackendValue("friends"));
-    EXPECT_EQ(at(nested, "incomingRequestId"), BackendValue(""));
-    EXPECT_EQ(at(nested, "mutualServers"), BackendValue(BackendArray{"S"}));
+    EXPECT_EQ(member_at(nested, "relation"), BackendValue("friends"));
+    EXPECT_EQ(member_at(nested, "incomingRequestId"), BackendValue(""));
+    EXPECT_EQ(member_at(nested, "mutualServers"), BackendValue(BackendArray{"S"}));
 
-    const auto flat = reshape_suggestion(base, j(R"({"user_id":"u2","relation":"","incomingRequestId":"q"})"));
-    EXPECT_EQ(at(flat, "userId"), BackendValue("u2"));
-    EXPECT_EQ(at(flat, "relation"), BackendValue("none"));
-    EXPECT_EQ(at(flat, "incomingRequestId"), BackendValue("q"));
-    EXPECT_EQ(at(flat, "presence"), BackendValue(""));
-    EXPECT_EQ(at(reshape_suggestion(base, j(R"({"user":{"id":""},"user_id":"x"})")), "userId"), BackendValue(""));
+    const auto flat = reshape_suggestion(api_base, rest_json(R"({"user_id":"u2","relation":"","incomingRequestId":"q"})"));
+    EXPECT_EQ(member_at(flat, "userId"), BackendValue("u2"));
+    EXPECT_EQ(member_at(flat, "relation"), BackendValue("none"));
+    EXPECT_EQ(member_at(flat, "incomingRequestId"), BackendValue("q"));
+    EXPECT_EQ(member_at(flat, "presence"), BackendValue(""));
+    EXPECT_EQ(member_at(reshape_suggestion(api_base, rest_json(R"({"user":{"id":""},"user_id":"x"})")), "userId"), BackendValue(""));
 
     const auto object = *flat.as_object();
     EXPECT_EQ(decode_friend_suggestion(object).presence, "offline");
@@ -243,6 +234,6 @@ TEST(PeopleRecords, Blocked) {
         {R"({"user_id":"u"})", "u", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(reshape_blocked(j(c.entry)), BackendValue(BackendObject{{"userId", c.id}, {"displayName", c.name}}))
+        EXPECT_EQ(reshape_blocked(rest_json(c.entry)), BackendValue(BackendObject{{"userId", c.id}, {"displayName", c.name}}))
             << c.entry;
 }

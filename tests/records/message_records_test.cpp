@@ -3,17 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include "records/rest_values.hpp"
+
 #include <limits>
 
 using namespace quorvane::api;
+using quorvane::testing::files_base;
 using nlohmann::json;
 
 namespace {
-constexpr std::string_view file_url = "https://b.test";
 
-BackendObject reshape(const char* body) { return *reshape_message(file_url, json::parse(body)).as_object(); }
+BackendObject reshape(const char* body) { return *reshape_message(files_base, json::parse(body)).as_object(); }
 
-const BackendValue& at(const BackendObject& o, std::string_view key) {
+const BackendValue& message_field(const BackendObject& o, std::string_view key) {
     static const BackendValue none{"<none>"};
     auto it = o.find(key);
     return it == o.end() ? none : it->second;
@@ -51,16 +53,16 @@ TEST(ReshapeMessage, AlternativeKeysAndPaths) {
         {R"({"created_at": 1700000000})", "sentAt", 1700000000000.0},
         {R"({"body": "ciphertext=="})", "body", "ciphertext=="},
     };
-    for (const auto& c : cases) EXPECT_EQ(at(reshape(c.body), c.key), c.want) << c.body << " " << c.key;
+    for (const auto& c : cases) EXPECT_EQ(message_field(reshape(c.body), c.key), c.want) << c.body << " " << c.key;
 }
 
 TEST(ReshapeMessage, EveryKeyAlwaysPresent) {
     for (const char* body : {"{}", "[1]", "null", "\"x\""}) {
         auto o = reshape(body);
         EXPECT_EQ(o.size(), 15u) << body;
-        EXPECT_EQ(at(o, "kind"), BackendValue{"text"});
-        EXPECT_EQ(at(o, "reactions"), BackendValue{BackendArray{}});
-        EXPECT_EQ(at(o, "sentAt"), BackendValue{0.0});
+        EXPECT_EQ(message_field(o, "kind"), BackendValue{"text"});
+        EXPECT_EQ(message_field(o, "reactions"), BackendValue{BackendArray{}});
+        EXPECT_EQ(message_field(o, "sentAt"), BackendValue{0.0});
         EXPECT_FALSE(o.contains("replyTo"));
     }
 }
@@ -79,19 +81,19 @@ TEST(ReshapeMessage, ReplyTo) {
          BackendObject{{"authorName", "Cy"}, {"snippet", ""}, {"encrypted", true}}},
         {R"({"reply_to": "m1", "reply_to_snippet": ""})", "<none>"},
     };
-    for (const auto& c : cases) EXPECT_EQ(at(reshape(c.body), "replyTo"), c.want) << c.body;
+    for (const auto& c : cases) EXPECT_EQ(message_field(reshape(c.body), "replyTo"), c.want) << c.body;
 }
 
 TEST(ReshapeMessage, Reactions) {
     auto o = reshape(R"({"reactions": [{"emoji": "x", "count": "3", "reactedByMe": true}, 7,
                                        {"emoji": 1, "count": 2.5, "reacted_by_me": 0}]})");
-    EXPECT_EQ(at(o, "reactions"),
+    EXPECT_EQ(message_field(o, "reactions"),
               (BackendValue{BackendArray{
                   BackendObject{{"emoji", "x"}, {"count", 3.0}, {"reactedByMe", true}},
                   BackendObject{{"emoji", ""}, {"count", 0.0}, {"reactedByMe", false}},
                   BackendObject{{"emoji", "1"}, {"count", 2.5}, {"reactedByMe", false}},
               }}));
-    EXPECT_EQ(at(reshape(R"({"reactions": {"emoji": "x"}})"), "reactions"), BackendValue{BackendArray{}});
+    EXPECT_EQ(message_field(reshape(R"({"reactions": {"emoji": "x"}})"), "reactions"), BackendValue{BackendArray{}});
 }
 
 TEST(DecodeMessage, StrictRulesAndNestedRecords) {

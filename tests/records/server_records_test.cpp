@@ -4,27 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include "records/rest_values.hpp"
+
 #include <cmath>
 #include <limits>
 #include <vector>
 #include <nlohmann/json.hpp>
 
 using namespace quorvane::api;
-
-namespace {
-
-RestValue j(const char* text) { return RestValue::parse(text); }
-std::vector<RestValue> items(const char* text) { return j(text).get<std::vector<RestValue>>(); }
-
-const BackendValue& at(const BackendValue& object, std::string_view key) {
-    static const BackendValue missing{"<missing>"};
-    const auto* v = object.find(key);
-    return v ? *v : missing;
-}
-
-constexpr std::string_view base = "https://api.test";
-
-}  // namespace
+using quorvane::testing::rest_json;
+using quorvane::testing::rest_items;
+using quorvane::testing::member_at;
+using quorvane::testing::api_base;
 
 TEST(ServerRecords, OwnerTestAndInviteCode) {
     struct Case {
@@ -43,16 +34,16 @@ TEST(ServerRecords, OwnerTestAndInviteCode) {
         {"numeric owner_id", R"({"owner_id":5,"invite_code":"X"})", "5", false},
     };
     for (const auto& c : cases) {
-        const auto out = reshape_server(j(c.item), c.own_id, base);
-        EXPECT_EQ(at(out, "isOwner"), BackendValue(c.owner)) << c.name;
-        EXPECT_EQ(at(out, "inviteCode"), BackendValue(c.owner ? "X" : "")) << c.name;
+        const auto out = reshape_server(rest_json(c.item), c.own_id, api_base);
+        EXPECT_EQ(member_at(out, "isOwner"), BackendValue(c.owner)) << c.name;
+        EXPECT_EQ(member_at(out, "inviteCode"), BackendValue(c.owner ? "X" : "")) << c.name;
     }
 }
 
 TEST(ServerRecords, ReshapeFields) {
-    const auto out = reshape_server(j(R"({"id":"s1","name":"Home","icon_storage_key":"/files/k1",
+    const auto out = reshape_server(rest_json(R"({"id":"s1","name":"Home","icon_storage_key":"/files/k1",
         "custom_slug":"home","description":"d","created_at":"1700.5","welcome_channel_id":"c1","invites_paused":true})"),
-                                    "u1", base);
+                                    "u1", api_base);
     EXPECT_EQ(out, BackendValue(BackendObject{{"serverId", "s1"},
                                               {"name", "Home"},
                                               {"isOwner", false},
@@ -63,11 +54,11 @@ TEST(ServerRecords, ReshapeFields) {
                                               {"createdAt", 1700.5},
                                               {"welcomeChannelId", "c1"},
                                               {"invitesPaused", true}}));
-    const auto date = reshape_server(j(R"({"created_at":"2024-01-01","icon_storage_key":""})"), "u1", base);
-    EXPECT_EQ(at(date, "createdAt"), BackendValue(0.0));
-    EXPECT_EQ(at(date, "iconUrl"), BackendValue(""));
-    const auto not_object = reshape_server(j("[1]"), "u1", base);
-    EXPECT_EQ(at(not_object, "isOwner"), BackendValue(false));
+    const auto date = reshape_server(rest_json(R"({"created_at":"2024-01-01","icon_storage_key":""})"), "u1", api_base);
+    EXPECT_EQ(member_at(date, "createdAt"), BackendValue(0.0));
+    EXPECT_EQ(member_at(date, "iconUrl"), BackendValue(""));
+    const auto not_object = reshape_server(rest_json("[1]"), "u1", api_base);
+    EXPECT_EQ(member_at(not_object, "isOwner"), BackendValue(false));
     EXPECT_EQ(not_object.as_object()->size(), 10u);
 }
 
@@ -102,10 +93,10 @@ TEST(ServerRecords, Decoders) {
 }
 
 TEST(ServerRecords, RestReaders) {
-    EXPECT_EQ(rest_array_or_key(j(R"([1,2])"), "servers").size(), 2u);
-    EXPECT_EQ(rest_array_or_key(j(R"({"servers":[1,2,3]})"), "servers").size(), 3u);
-    EXPECT_TRUE(rest_array_or_key(j(R"({"servers":{"a":1}})"), "servers").empty());
-    EXPECT_TRUE(rest_array_or_key(j(R"("x")"), "servers").empty());
+    EXPECT_EQ(rest_array_or_key(rest_json(R"([1,2])"), "servers").size(), 2u);
+    EXPECT_EQ(rest_array_or_key(rest_json(R"({"servers":[1,2,3]})"), "servers").size(), 3u);
+    EXPECT_TRUE(rest_array_or_key(rest_json(R"({"servers":{"a":1}})"), "servers").empty());
+    EXPECT_TRUE(rest_array_or_key(rest_json(R"("x")"), "servers").empty());
 
     struct Case {
         const char* reply;
@@ -118,14 +109,14 @@ TEST(ServerRecords, RestReaders) {
         {R"({})", ""},
         {R"([])", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(json_entity_id(j(c.reply), "server"), c.id) << c.reply;
+    for (const auto& c : cases) EXPECT_EQ(json_entity_id(rest_json(c.reply), "server"), c.id) << c.reply;
 
-    EXPECT_EQ(json_number_field(j(R"({"position":"3.5"})"), "position"), 3.5);
-    EXPECT_EQ(json_number_field(j(R"({"position":true})"), "position"), 0);
+    EXPECT_EQ(json_number_field(rest_json(R"({"position":"3.5"})"), "position"), 3.5);
+    EXPECT_EQ(json_number_field(rest_json(R"({"position":true})"), "position"), 0);
 }
 
 TEST(ChannelRecords, Reshape) {
-    const auto text = reshape_channel(j(R"({"id":"c1","name":"general","category_id":"k","position":"2",
+    const auto text = reshape_channel(rest_json(R"({"id":"c1","name":"general","category_id":"k","position":"2",
         "is_announcement":true,"is_system":1,"mention_count":9,"muted":true})"),
                                       false, 0x0C1);
     EXPECT_EQ(text, BackendValue(BackendObject{{"conversationId", "c1"},
@@ -139,10 +130,10 @@ TEST(ChannelRecords, Reshape) {
                                                {"muted", false},
                                                {"canSend", false},
                                                {"permissions", 193.0}}));
-    EXPECT_EQ(at(reshape_channel(j(R"({"channel_type":"voice"})"), true, 511), "channelType"), BackendValue("voice"));
-    EXPECT_EQ(at(reshape_channel(j(R"({"channel_type":"Voice"})"), true, 511), "channelType"), BackendValue("Voice"));
-    EXPECT_EQ(at(reshape_channel(j(R"({"channel_type":""})"), true, 511), "channelType"), BackendValue("text"));
-    EXPECT_EQ(at(reshape_channel(j("null"), true, 511), "permissions"), BackendValue(511.0));
+    EXPECT_EQ(member_at(reshape_channel(rest_json(R"({"channel_type":"voice"})"), true, 511), "channelType"), BackendValue("voice"));
+    EXPECT_EQ(member_at(reshape_channel(rest_json(R"({"channel_type":"Voice"})"), true, 511), "channelType"), BackendValue("Voice"));
+    EXPECT_EQ(member_at(reshape_channel(rest_json(R"({"channel_type":""})"), true, 511), "channelType"), BackendValue("text"));
+    EXPECT_EQ(member_at(reshape_channel(rest_json("null"), true, 511), "permissions"), BackendValue(511.0));
 }
 
 TEST(ChannelRecords, DecodeChannel) {
@@ -166,21 +157,21 @@ TEST(ChannelRecords, DecodeChannel) {
 }
 
 TEST(ChannelRecords, CategoriesAndRoles) {
-    EXPECT_EQ(reshape_category(j(R"({"id":"k","name":"Info","position":1})")),
+    EXPECT_EQ(reshape_category(rest_json(R"({"id":"k","name":"Info","position":1})")),
               BackendValue(BackendObject{{"categoryId", "k"}, {"name", "Info"}, {"position", 1.0}}));
     EXPECT_EQ(decode_category({{"categoryId", "k"}, {"name", "Info"}, {"position", 1.0}}), (Category{"k", "Info", 1}));
 
-    EXPECT_EQ(at(reshape_role(j(R"({"permissions":0})")), "permissions"), BackendValue(193.0));
-    EXPECT_EQ(at(reshape_role(j(R"({"permissions":"31"})")), "permissions"), BackendValue(255.0));
-    EXPECT_EQ(at(reshape_role(j(R"({})")), "permissions"), BackendValue(193.0));
-    EXPECT_EQ(at(reshape_role(j(R"({"color":7})")), "color"), BackendValue(""));
+    EXPECT_EQ(member_at(reshape_role(rest_json(R"({"permissions":0})")), "permissions"), BackendValue(193.0));
+    EXPECT_EQ(member_at(reshape_role(rest_json(R"({"permissions":"31"})")), "permissions"), BackendValue(255.0));
+    EXPECT_EQ(member_at(reshape_role(rest_json(R"({})")), "permissions"), BackendValue(193.0));
+    EXPECT_EQ(member_at(reshape_role(rest_json(R"({"color":7})")), "color"), BackendValue(""));
     const auto role = decode_role(
-        *reshape_role(j(R"({"id":"r","name":"Mod","color":"#f00","position":3,"permissions":8})")).as_object());
+        *reshape_role(rest_json(R"({"id":"r","name":"Mod","color":"#f00","position":3,"permissions":8})")).as_object());
     EXPECT_EQ(role, (Role{"r", "Mod", "#f00", 3, 0x0C9}));
 }
 
 TEST(ChannelRecords, FindById) {
-    const auto list = items(R"([{"id":"a"},{"id":"b","n":1},{"id":"b","n":2},{"name":"no id"}])");
+    const auto list = rest_items(R"([{"id":"a"},{"id":"b","n":1},{"id":"b","n":2},{"name":"no id"}])");
     ASSERT_NE(find_by_id(list, "b"), nullptr);
     EXPECT_EQ((*find_by_id(list, "b"))["n"], 1);
     EXPECT_EQ(position_of_id(list, "b"), 1u);
@@ -202,59 +193,59 @@ TEST(MemberRecords, UserIdAndTextFields) {
         {R"({"user_id":"u4","user":{"id":"x"}})", "u4"},
         {R"({"user":"u5"})", ""},
     };
-    for (const auto& c : ids) EXPECT_EQ(member_user_id(j(c.entry)), c.id) << c.entry;
+    for (const auto& c : ids) EXPECT_EQ(member_user_id(rest_json(c.entry)), c.id) << c.entry;
 
-    EXPECT_EQ(member_text_field(j(R"({"display_name":"","user":{"display_name":"Nested"}})"), "display_name"),
+    EXPECT_EQ(member_text_field(rest_json(R"({"display_name":"","user":{"display_name":"Nested"}})"), "display_name"),
               "Nested");
-    EXPECT_EQ(member_text_field(j(R"({"display_name":"Own","user":{"display_name":"Nested"}})"), "display_name"),
+    EXPECT_EQ(member_text_field(rest_json(R"({"display_name":"Own","user":{"display_name":"Nested"}})"), "display_name"),
               "Own");
-    EXPECT_EQ(member_text_field(j(R"({"display_name":3})"), "display_name"), "");
+    EXPECT_EQ(member_text_field(rest_json(R"({"display_name":3})"), "display_name"), "");
 }
 
 TEST(MemberRecords, RoleIdsAndLookup) {
-    EXPECT_EQ(json_role_ids(j(R"({"role_ids":["a",1,"b"],"roleIds":["c"]})")), (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(json_role_ids(j(R"({"role_ids":"a","roleIds":["c"]})")), (std::vector<std::string>{"c"}));
-    EXPECT_TRUE(json_role_ids(j(R"({})")).empty());
-    const auto members = items(R"([{"user_id":"u1","n":1},{"user":{"id":"u2"},"n":2}])");
+    EXPECT_EQ(json_role_ids(rest_json(R"({"role_ids":["a",1,"b"],"roleIds":["c"]})")), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(json_role_ids(rest_json(R"({"role_ids":"a","roleIds":["c"]})")), (std::vector<std::string>{"c"}));
+    EXPECT_TRUE(json_role_ids(rest_json(R"({})")).empty());
+    const auto members = rest_items(R"([{"user_id":"u1","n":1},{"user":{"id":"u2"},"n":2}])");
     ASSERT_NE(find_member_by_user_id(members, "u2"), nullptr);
     EXPECT_EQ((*find_member_by_user_id(members, "u2"))["n"], 2);
     EXPECT_EQ(find_member_by_user_id(members, "u9"), nullptr);
 }
 
 TEST(MemberRecords, ReshapeChipsOwnerAndRole) {
-    const auto roles = items(R"([
+    const auto roles = rest_items(R"([
         {"id":"r0","name":"everyone","color":"","position":0},
         {"id":"r2","name":"Mods","color":"#0f0","position":2},
         {"id":"r2","name":"Shadow","color":"","position":5},
         {"id":"half","name":"Half","position":"0.5"},
         {"id":"neg","name":"Neg","color":"c","position":-1}])");
     const LastSeenMap seen{{"u1", 1234.0}};
-    const auto member = reshape_member(j(R"({"user_id":"u1","role_ids":["r0","r2","nope","half","neg"],
+    const auto member = reshape_member(rest_json(R"({"user_id":"u1","role_ids":["r0","r2","nope","half","neg"],
         "role":"Admin","avatar_storage_key":"","user":{"avatar_storage_key":"k9","is_bot":true},"is_bot":1})"),
-                                       "owner", roles, base, seen);
-    EXPECT_EQ(at(member, "roles"),
+                                       "owner", roles, api_base, seen);
+    EXPECT_EQ(member_at(member, "roles"),
               BackendValue(BackendArray{BackendObject{{"roleId", "r2"}, {"name", "Mods"}, {"color", "#0f0"}},
                                         BackendObject{{"roleId", "neg"}, {"name", "Neg"}, {"color", "c"}}}));
-    EXPECT_EQ(at(member, "platformRole"), BackendValue("user"));
-    EXPECT_EQ(at(member, "isBot"), BackendValue(true));
-    EXPECT_EQ(at(member, "avatarImageUrl"), BackendValue("https://api.test/files/k9"));
-    EXPECT_EQ(at(member, "lastSeenAt"), BackendValue(1234.0));
-    EXPECT_EQ(at(member, "isOwner"), BackendValue(false));
+    EXPECT_EQ(member_at(member, "platformRole"), BackendValue("user"));
+    EXPECT_EQ(member_at(member, "isBot"), BackendValue(true));
+    EXPECT_EQ(member_at(member, "avatarImageUrl"), BackendValue("https://api.test/files/k9"));
+    EXPECT_EQ(member_at(member, "lastSeenAt"), BackendValue(1234.0));
+    EXPECT_EQ(member_at(member, "isOwner"), BackendValue(false));
 
-    const auto owner = reshape_member(j(R"({"user_id":"boss","role_ids":["r2"],"role":"admin"})"), "boss", roles, base, {});
-    EXPECT_EQ(at(owner, "isOwner"), BackendValue(true));
-    EXPECT_EQ(at(owner, "roles"), BackendValue(BackendArray{}));
-    EXPECT_EQ(at(owner, "platformRole"), BackendValue("admin"));
-    EXPECT_EQ(at(owner, "lastSeenAt"), BackendValue(0.0));
+    const auto owner = reshape_member(rest_json(R"({"user_id":"boss","role_ids":["r2"],"role":"admin"})"), "boss", roles, api_base, {});
+    EXPECT_EQ(member_at(owner, "isOwner"), BackendValue(true));
+    EXPECT_EQ(member_at(owner, "roles"), BackendValue(BackendArray{}));
+    EXPECT_EQ(member_at(owner, "platformRole"), BackendValue("admin"));
+    EXPECT_EQ(member_at(owner, "lastSeenAt"), BackendValue(0.0));
 
-    const auto nobody = reshape_member(j(R"({"is_bot":false,"user":{"is_bot":true}})"), "", roles, base, {});
-    EXPECT_EQ(at(nobody, "isOwner"), BackendValue(false));
-    EXPECT_EQ(at(nobody, "isBot"), BackendValue(false));
-    EXPECT_EQ(at(nobody, "avatarImageUrl"), BackendValue(""));
+    const auto nobody = reshape_member(rest_json(R"({"is_bot":false,"user":{"is_bot":true}})"), "", roles, api_base, {});
+    EXPECT_EQ(member_at(nobody, "isOwner"), BackendValue(false));
+    EXPECT_EQ(member_at(nobody, "isBot"), BackendValue(false));
+    EXPECT_EQ(member_at(nobody, "avatarImageUrl"), BackendValue(""));
 
-    const auto not_object = reshape_member(j("7"), "o", roles, base, seen);
-    EXPECT_EQ(at(not_object, "platformRole"), BackendValue("user"));
-    EXPECT_EQ(at(not_object, "roles"), BackendValue(BackendArray{}));
+    const auto not_object = reshape_member(rest_json("7"), "o", roles, api_base, seen);
+    EXPECT_EQ(member_at(not_object, "platformRole"), BackendValue("user"));
+    EXPECT_EQ(member_at(not_object, "roles"), BackendValue(BackendArray{}));
 }
 
 TEST(MemberRecords, Decode) {
@@ -271,7 +262,7 @@ TEST(MemberRecords, Decode) {
 }
 
 TEST(MemberRecords, VoiceParticipant) {
-    EXPECT_EQ(reshape_voice_participant(j(R"({"user_id":"u","display_name":"Ann","joined_at":17})")),
+    EXPECT_EQ(reshape_voice_participant(rest_json(R"({"user_id":"u","display_name":"Ann","joined_at":17})")),
               BackendValue(BackendObject{{"userId", "u"}, {"displayName", "Ann"}, {"joinedAt", 17.0}}));
-    EXPECT_EQ(at(reshape_voice_participant(j(R"({"joined_at":"17"})")), "joinedAt"), BackendValue(0.0));
+    EXPECT_EQ(member_at(reshape_voice_participant(rest_json(R"({"joined_at":"17"})")), "joinedAt"), BackendValue(0.0));
 }

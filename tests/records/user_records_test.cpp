@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "records/rest_values.hpp"
+
 using namespace quorvane::api;
+using quorvane::testing::files_base;
 using nlohmann::json;
 
 namespace {
-constexpr std::string_view file_url = "https://b.test";
 
 std::string text_of(const BackendValue& obj, std::string_view key) {
     const auto* v = obj.find(key);
@@ -110,10 +112,10 @@ TEST(RestUser, AvatarUrlAndFlags) {
         {R"({})", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(text_of(read_rest_user(file_url, json::parse(c.body), std::nullopt), "avatarImageUrl"), c.avatar)
+        EXPECT_EQ(text_of(read_rest_user(files_base, json::parse(c.body), std::nullopt), "avatarImageUrl"), c.avatar)
             << c.body;
 
-    auto u = read_rest_user(file_url, json::parse(R"({"id": 7, "role": "Admin", "store_chat_history": "no",
+    auto u = read_rest_user(files_base, json::parse(R"({"id": 7, "role": "Admin", "store_chat_history": "no",
         "discoverable": false, "email_verified": 1})"), "tok");
     EXPECT_EQ(text_of(u, "userId"), "");
     EXPECT_EQ(text_of(u, "role"), "Admin");
@@ -124,7 +126,7 @@ TEST(RestUser, AvatarUrlAndFlags) {
 
     // Not an object: every key at its default, no token key without a token; the account decoder
     // then reads the same defaults as from an empty object.
-    auto d = read_rest_user(file_url, json(nullptr), std::nullopt);
+    auto d = read_rest_user(files_base, json(nullptr), std::nullopt);
     EXPECT_EQ(d.as_object()->size(), 16u);
     EXPECT_EQ(d.find("token"), nullptr);
     auto own = decode_own_user(BackendReply::ok(d));
@@ -133,11 +135,11 @@ TEST(RestUser, AvatarUrlAndFlags) {
 }
 
 TEST(RestUser, SearchRow) {
-    auto row = reshape_profile(file_url, json::parse(R"({"id": 5, "user_id": "u2", "userId": "u3",
+    auto row = reshape_profile(files_base, json::parse(R"({"id": 5, "user_id": "u2", "userId": "u3",
         "avatar_storage_key": "k", "username": "ann"})"));
     EXPECT_EQ(text_of(row, "userId"), "u2");
     EXPECT_EQ(text_of(row, "username"), "ann");
     EXPECT_EQ(text_of(row, "avatarImageUrl"), "https://b.test/files/k");
-    EXPECT_EQ(text_of(reshape_profile(file_url, json::parse(R"({"id": "", "user_id": "u2"})")), "userId"), "");
-    EXPECT_EQ(text_of(reshape_profile(file_url, json::parse(R"({"avatarKey": "k"})")), "avatarImageUrl"), "");
+    EXPECT_EQ(text_of(reshape_profile(files_base, json::parse(R"({"id": "", "user_id": "u2"})")), "userId"), "");
+    EXPECT_EQ(text_of(reshape_profile(files_base, json::parse(R"({"avatarKey": "k"})")), "avatarImageUrl"), "");
 }

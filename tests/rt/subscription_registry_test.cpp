@@ -42,7 +42,7 @@ struct Probe {
     }
 };
 
-bool eventually(const std::function<bool()>& done) {
+bool registry_eventually(const std::function<bool()>& done) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
@@ -66,23 +66,23 @@ TEST(Subscriptions, KeepRunningKeysStopDroppedOnesRestartEndedOnes) {
     };
 
     want({{"messages:c1", false}, {"tick", false}, {"tick", false}, {"once", true}});
-    ASSERT_TRUE(eventually([&] { return p.count(p.started, "messages:c1") == 1 && p.count(p.ended, "once") == 1; }));
+    ASSERT_TRUE(registry_eventually([&] { return p.count(p.started, "messages:c1") == 1 && p.count(p.ended, "once") == 1; }));
     EXPECT_EQ(p.count(p.started, "tick"), 1);  // a key listed twice starts once
-    ASSERT_TRUE(eventually([&] { return running.at("once").is_finished(); }));
+    ASSERT_TRUE(registry_eventually([&] { return running.at("once").is_finished(); }));
 
     // Same keys again: the running ones are left alone and their new futures never start;
     // the one that ended starts again.
     want({{"messages:c1", false}, {"tick", false}, {"once", false}});
-    ASSERT_TRUE(eventually([&] { return p.count(p.started, "once") == 2; }));
+    ASSERT_TRUE(registry_eventually([&] { return p.count(p.started, "once") == 2; }));
     EXPECT_EQ(p.count(p.started, "messages:c1"), 1);
     EXPECT_EQ(p.count(p.started, "tick"), 1);
 
     // A key that leaves the list is cancelled at that step.
     want({{"tick", false}});
-    ASSERT_TRUE(eventually([&] { return p.count(p.ended, "messages:c1") == 1 && p.count(p.ended, "once") == 2; }));
+    ASSERT_TRUE(registry_eventually([&] { return p.count(p.ended, "messages:c1") == 1 && p.count(p.ended, "once") == 2; }));
     EXPECT_EQ(running.size(), 1u);
     want({});
-    ASSERT_TRUE(eventually([&] { return p.count(p.ended, "tick") == 1; }));
+    ASSERT_TRUE(registry_eventually([&] { return p.count(p.ended, "tick") == 1; }));
     EXPECT_TRUE(running.empty());
 }
 
@@ -101,7 +101,7 @@ TEST(Subscriptions, EndedKeysRestartOnlyAfterADoublingWait) {
         rt::reconcile_subscriptions(running, std::move(list), runtime.executor(), memory, t);
     };
     auto wait_ended = [&](int n) {
-        ASSERT_TRUE(eventually([&] { return p.count(p.ended, "failing") == n && running.at("failing").is_finished(); }));
+        ASSERT_TRUE(registry_eventually([&] { return p.count(p.ended, "failing") == n && running.at("failing").is_finished(); }));
     };
 
     want(true);
@@ -115,7 +115,7 @@ TEST(Subscriptions, EndedKeysRestartOnlyAfterADoublingWait) {
         t += 1ms;
         want(true);
         ++starts;
-        ASSERT_TRUE(eventually([&] { return p.count(p.started, "failing") == starts; })) << wait.count();
+        ASSERT_TRUE(registry_eventually([&] { return p.count(p.started, "failing") == starts; })) << wait.count();
         wait_ended(starts);
     }
     // Ran for a minute before ending: the next wait is 1 s again.
@@ -123,5 +123,5 @@ TEST(Subscriptions, EndedKeysRestartOnlyAfterADoublingWait) {
     want(true);
     t += 1s;
     want(true);
-    ASSERT_TRUE(eventually([&] { return p.count(p.started, "failing") == starts + 1; }));
+    ASSERT_TRUE(registry_eventually([&] { return p.count(p.started, "failing") == starts + 1; }));
 }

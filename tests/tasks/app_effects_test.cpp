@@ -3,26 +3,22 @@
 
 #include "loopback_backend.hpp"
 #include "runtime/runtime.hpp"
+#include "tasks/run_task.hpp"
 
 #include <gtest/gtest.h>
-
-#include <boost/asio/use_future.hpp>
 
 namespace q = quorvane;
 namespace effects = quorvane::effects;
 using q::fixtures::LoopbackBackend;
 using q::fixtures::Reply;
 
+using quorvane::testing::run_task;
+
 namespace {
 
-template <class T>
-T run(q::runtime::Runtime& rt, q::runtime::Task<T> task) {
-    return q::runtime::asio::co_spawn(rt.executor(), std::move(task), q::runtime::asio::use_future).get();
-}
+std::string bytes_text(const effects::Bytes& b) { return std::string(b.begin(), b.end()); }
 
-std::string text(const effects::Bytes& b) { return std::string(b.begin(), b.end()); }
-
-struct Backend {
+struct EffectsBackend {
     LoopbackBackend backend;
     q::runtime::Runtime rt{2};
     q::client::ApiHandle client = std::make_shared<q::client::ApiClient>(rt.executor(), backend.base_url());
@@ -36,7 +32,7 @@ struct Backend {
 }  // namespace
 
 TEST(FetchImage, StatusTextsTokenOnlyToTheBackendAndDecryption) {
-    Backend b;
+    EffectsBackend b;
     b.backend.answer("GET", "/img/{}", Reply::text(200, "PNGDATA", "image/png"));
     b.backend.answer("GET", "/missing/{}", Reply::text(404, "no"));
     b.backend.answer("GET", "/odd/{}", Reply::text(555, "no"));
@@ -44,12 +40,12 @@ TEST(FetchImage, StatusTextsTokenOnlyToTheBackendAndDecryption) {
     const std::string other_host = "http://localhost:" + std::to_string(b.backend.port());
 
     auto fetch = [&](std::string url, effects::Decrypt decrypt = {}) {
-        return run(b.rt, effects::fetch_image({url, "tok", base, std::move(decrypt)}));
+        return run_task(b.rt, effects::fetch_image({url, "tok", base, std::move(decrypt)}));
     };
 
     auto ok = fetch(base + "/img/a");
     EXPECT_FALSE(ok.failed);
-    EXPECT_EQ(text(ok.data), "PNGDATA");
+    EXPECT_EQ(bytes_text(ok.data), "PNGDATA");
     EXPECT_EQ(ok.url, base + "/img/a");
     EXPECT_EQ(b.header_of_last("authorization"), "Bearer tok");
 
@@ -58,16 +54,16 @@ TEST(FetchImage, StatusTextsTokenOnlyToTheBackendAndDecryption) {
 
     auto missing = fetch(base + "/missing/a");
     EXPECT_TRUE(missing.failed);
-    EXPECT_EQ(text(missing.data), "HTTP 404 Not Found for " + base + "/missing/a");
-    EXPECT_EQ(text(fetch(base + "/odd/a").data), "HTTP 555 <unknown status code> for " + base + "/odd/a");
+    EXPECT_EQ(bytes_text(missing.data), "HTTP 404 Not Found for " + base + "/missing/a");
+    EXPECT_EQ(bytes_text(fetch(base + "/odd/a").data), "HTTP 555 <unknown status code> for " + base + "/odd/a");
 
     auto undecryptable = fetch(base + "/img/a", [](const effects::Bytes&) { return std::optional<effects::Bytes>(); });
     EXPECT_TRUE(undecryptable.failed);
-    EXPECT_EQ(text(undecryptable.data), "Failed to decrypt attachment");
+    EXPECT_EQ(bytes_text(undecryptable.data), "Failed to decrypt attachment");
     auto decrypted = fetch(base + "/img/a", [](const effects::Bytes& in) {
         return std::optional<effects::Bytes>(effects::Bytes(in.rbegin(), in.rend()));
     });
-    EXPECT_EQ(text(decrypted.data), "ATADGNP");
+    EXPECT_EQ(bytes_text(decrypted.data), "ATADGNP");
 
     auto refused = fetch("http://127.0.0.1:1/img");
     EXPECT_TRUE(refused.failed);
@@ -92,7 +88,7 @@ TEST(FetchImage, SameOriginComparesSchemeHostAndPort) {
 }
 
 TEST(BackendEffects, CallTheirFunctionsAndReportAsTheirMessagesNeed) {
-    Backend b;
+    EffectsBackend b;
     using Task = q::ConversationTask;
     auto call = [&](Task task, q::api::BackendObject args, std::string target_id = {}) {
         auto c = q::job::session_call(task, b.client, "tok");
@@ -102,8 +98,8 @@ TEST(BackendEffects, CallTheirFunctionsAndReportAsTheirMessagesNeed) {
     };
 
     b.backend.clear_requests();
-    const auto read = run(b.rt, call(Task::MarkRead, {{"conversationId", "c1"}}));
-    const auto typing = run(b.rt, call(Task::SetTyping, {{"conversationId", "c1"}, {"typing", true}}));
+    const auto read = run_task(b.rt, call(Task::MarkRead, {{"conversationId", "c1"}}));
+    const auto typing = run_task(b.rt, call(Task::SetTyping, {{"conversationId", "c1"}, {"typing", true}}));
     const auto requests = b.backend.requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].target, "/conversations/c1/read");
@@ -113,18 +109,18 @@ TEST(BackendEffects, CallTheirFunctionsAndReportAsTheirMessagesNeed) {
 
     // A refused typing call still ends normally: its message carries nothing.
     b.backend.answer("POST", "/conversations/{}/typing", Reply::text(500, "down"));
-    const auto refused = run(b.rt, call(Task::SetTyping, {{"conversationId", "c1"}, {"typing", false}}));
+    const auto refused = run_task(b.rt, call(Task::SetTyping, {{"conversationId", "c1"}, {"typing", false}}));
     EXPECT_TRUE(std::holds_alternative<q::msg::TypingSent>(std::get<q::MessagesMsg>(refused)));
 
     // The conversation store is answered locally: both switches on.
-    const auto store = run(b.rt, call(Task::LoadConversationStore, {{"conversationId", "c1"}}));
+    const auto store = run_task(b.rt, call(Task::LoadConversationStore, {{"conversationId", "c1"}}));
     const auto& flags = std::get<q::msg::ConversationStoreLoaded>(std::get<q::ConversationsMsg>(store));
     EXPECT_TRUE(flags.store);
     EXPECT_TRUE(flags.conversation_allows_storage);
 
     // The invite's peer comes back unchanged, with the error when refused.
     b.backend.answer("POST", "/conversations/{}/peer-invites", Reply::text(500, "refused"));
-    const auto invite = run(b.rt, call(Task::PublishInvite,
+    const auto invite = run_task(b.rt, call(Task::PublishInvite,
                                        {{"conversationId", "c1"}, {"invitePayload", "payload"}, {"expiresAt", 1.7e12}},
                                        "peer-7"));
     const auto& published = std::get<q::msg::InvitePublished>(std::get<q::PeerMsg>(invite));

@@ -8,8 +8,7 @@
 #include "routes_conv.hpp"
 #include "routes_social.hpp"
 #include "runtime/runtime.hpp"
-
-#include <boost/asio/use_future.hpp>
+#include "tasks/run_task.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,22 +21,19 @@ using q::api::BackendReply;
 using q::api::BackendValue;
 using Outcome = q::client::Outcome;
 
+using quorvane::testing::run_task;
+
 namespace {
 
-template <class T>
-T run(q::runtime::Runtime& rt, q::runtime::Task<T> task) {
-    return q::runtime::asio::co_spawn(rt.executor(), std::move(task), q::runtime::asio::use_future).get();
-}
+Outcome value_reply(BackendValue v) { return BackendReply::ok(std::move(v)); }
+Outcome object_reply(const char* key, BackendValue v) { return value_reply(BackendObject{{key, std::move(v)}}); }
 
-Outcome value(BackendValue v) { return BackendReply::ok(std::move(v)); }
-Outcome object(const char* key, BackendValue v) { return value(BackendObject{{key, std::move(v)}}); }
-
-struct Backend {
+struct FriendBackend {
     fx::LoopbackBackend backend;
     q::runtime::Runtime rt{2};
     q::client::ApiHandle client = std::make_shared<q::client::ApiClient>(rt.executor(), backend.base_url());
 
-    Backend() {
+    FriendBackend() {
         fx::add_conv_routes(backend);
         fx::add_social_routes(backend);
         backend.with_data([](fx::BackendData& d) { d.world.add_user("u-me", "me", "tok-me"); });
@@ -66,14 +62,14 @@ TEST(FriendReaders, TheFavouriteFlag) {
         std::expected<bool, std::string> read;
     };
     const Case cases[] = {
-        {"false", object("favorite", false), false},
-        {"true", object("favorite", true), true},
-        {"a text", object("favorite", "yes"), true},
-        {"a number", object("favorite", 0.0), true},
-        {"no key", object("other", true), false},
-        {"a string value", value("fav"), std::unexpected("Unexpected server response")},
-        {"a number value", value(1.0), std::unexpected("Unexpected server response")},
-        {"an array value", value(q::api::BackendArray{}), std::unexpected("Unexpected server response")},
+        {"false", object_reply("favorite", false), false},
+        {"true", object_reply("favorite", true), true},
+        {"a text", object_reply("favorite", "yes"), true},
+        {"a number", object_reply("favorite", 0.0), true},
+        {"no key", object_reply("other", true), false},
+        {"a string value", value_reply("fav"), std::unexpected("Unexpected server response")},
+        {"a number value", value_reply(1.0), std::unexpected("Unexpected server response")},
+        {"an array value", value_reply(q::api::BackendArray{}), std::unexpected("Unexpected server response")},
         {"blank failure", std::unexpected(q::client::Failure{q::client::Failure::Kind::Network, "  "}),
          std::unexpected("Something went wrong")},
     };
@@ -87,38 +83,38 @@ TEST(FriendReaders, TheAnsweredCount) {
         std::expected<std::uint32_t, std::string> read;
     };
     const Case cases[] = {
-        {"3", object("count", 3.0), 3u},
-        {"an integer", object("count", std::int64_t{7}), 7u},
-        {"2.9", object("count", 2.9), 2u},
-        {"negative", object("count", -4.0), 0u},
-        {"huge", object("count", 1e12), 4294967295u},
-        {"a text", object("count", "3"), 0u},
-        {"no key", object("other", 3.0), 0u},
-        {"a string value", value("3"), std::unexpected("Unexpected server response")},
+        {"3", object_reply("count", 3.0), 3u},
+        {"an integer", object_reply("count", std::int64_t{7}), 7u},
+        {"2.9", object_reply("count", 2.9), 2u},
+        {"negative", object_reply("count", -4.0), 0u},
+        {"huge", object_reply("count", 1e12), 4294967295u},
+        {"a text", object_reply("count", "3"), 0u},
+        {"no key", object_reply("other", 3.0), 0u},
+        {"a string value", value_reply("3"), std::unexpected("Unexpected server response")},
     };
     for (const auto& c : cases) EXPECT_EQ(tasks::read_answered_count(c.outcome), c.read) << c.what;
 }
 
 TEST(FriendTasks, ArgumentsAndResultsAgainstTheBackend) {
-    Backend b;
+    FriendBackend b;
     b.backend.with_data([](fx::BackendData& d) { d.world.add_user("u-bob", "bob"); });
 
     // A request with an empty note sends the name alone; a refused one reports the cleaned text.
     using F = q::FriendTask;
-    auto sent = run(b.rt, tasks::run_friend_call(b.call(F::SendFriendRequest, {{"toUsername", "bob"}})));
+    auto sent = run_task(b.rt, tasks::run_friend_call(b.call(F::SendFriendRequest, {{"toUsername", "bob"}})));
     EXPECT_EQ(std::get<msg::SendFriendRequestDone>(std::get<q::FriendsMsg>(sent)).error, std::nullopt);
     EXPECT_EQ(b.last_body(), (fx::Json{{"username", "bob"}}));
-    auto again = run(b.rt, tasks::run_friend_call(b.call(F::SendFriendRequestTo, {{"toUsername", "bob"}})));
+    auto again = run_task(b.rt, tasks::run_friend_call(b.call(F::SendFriendRequestTo, {{"toUsername", "bob"}})));
     EXPECT_EQ(std::get<msg::SendFriendRequestToDone>(std::get<q::FriendsMsg>(again)).error, "Request already pending");
 
     // A failed unblock is reported.
     b.backend.answer("DELETE", "/blocks/{}", fx::Reply::json({{"error", "Blocks are down"}}, 500));
-    auto unblocked = run(b.rt, tasks::run_friend_call(b.call(F::UnblockUser, {{"userId", "u-bob"}})));
+    auto unblocked = run_task(b.rt, tasks::run_friend_call(b.call(F::UnblockUser, {{"userId", "u-bob"}})));
     EXPECT_TRUE(std::get<msg::UnblockUserDone>(std::get<q::FriendsMsg>(unblocked)).error);
     b.backend.clear_answers();
 
     // The profile is asked for by `userId`.
-    auto profile = run(b.rt, tasks::run_friend_call(b.call(F::GetProfile, {{"userId", "u-me"}})));
+    auto profile = run_task(b.rt, tasks::run_friend_call(b.call(F::GetProfile, {{"userId", "u-me"}})));
     const auto& loaded = std::get<msg::DataVariant>(std::get<q::FriendsMsg>(profile)).result;
     ASSERT_TRUE(loaded) << loaded.error();
     EXPECT_EQ(loaded->user_id, "u-me");
@@ -126,45 +122,45 @@ TEST(FriendTasks, ArgumentsAndResultsAgainstTheBackend) {
 
     // The background opening of a direct conversation names the friend in its result.
     auto ensured =
-        run(b.rt, tasks::run_friend_call(b.call(F::EnsureDirectConversation, {{"friendUserId", "u-bob"}}, "u-bob")));
+        run_task(b.rt, tasks::run_friend_call(b.call(F::EnsureDirectConversation, {{"friendUserId", "u-bob"}}, "u-bob")));
     const auto& direct = std::get<msg::DirectConversationEnsured>(std::get<q::ConversationsMsg>(ensured));
     EXPECT_EQ(direct.friend_user_id, "u-bob");
     EXPECT_TRUE(direct.result);
 }
 
 TEST(PresenceTasks, HeartbeatPingAndPresence) {
-    Backend b;
+    FriendBackend b;
     // The heartbeat ends the same whatever the backend answers; the tick builds what it sends.
     using P = q::PrefsTask;
-    auto beat = run(b.rt, tasks::run_prefs_call(b.call(P::Heartbeat, {{"status", "dnd"}, {"activity", "Chess"}})));
+    auto beat = run_task(b.rt, tasks::run_prefs_call(b.call(P::Heartbeat, {{"status", "dnd"}, {"activity", "Chess"}})));
     EXPECT_TRUE(std::holds_alternative<msg::HeartbeatDone>(std::get<q::WindowMsg>(beat)));
     EXPECT_EQ(b.last_body(), (fx::Json{{"status", "dnd"}, {"activity", "Chess"}}));
     b.backend.answer("POST", "/presence/heartbeat", fx::Reply::json({{"error", "down"}}, 500));
-    auto refused_beat = run(b.rt, tasks::run_prefs_call(b.call(P::Heartbeat, {{"activity", ""}})));
+    auto refused_beat = run_task(b.rt, tasks::run_prefs_call(b.call(P::Heartbeat, {{"activity", ""}})));
     EXPECT_TRUE(std::holds_alternative<msg::HeartbeatDone>(std::get<q::WindowMsg>(refused_beat)));
     b.backend.clear_answers();
 
     // The ping times any reply, a refusal too; a call that fails has no time.
-    auto timed = run(b.rt, tasks::task_presence_heartbeat({b.client, "tok-me"}));
+    auto timed = run_task(b.rt, tasks::task_presence_heartbeat({b.client, "tok-me"}));
     EXPECT_TRUE(std::get<msg::PresenceHeartbeatDone>(std::get<q::WindowMsg>(timed)).ms);
     auto dead = std::make_shared<q::client::ApiClient>(b.rt.executor(), "http://127.0.0.1:9");
-    auto failed = run(b.rt, tasks::task_presence_heartbeat({dead, "tok-me"}));
+    auto failed = run_task(b.rt, tasks::task_presence_heartbeat({dead, "tok-me"}));
     EXPECT_FALSE(std::get<msg::PresenceHeartbeatDone>(std::get<q::WindowMsg>(failed)).ms);
 
-    auto presence = run(b.rt, tasks::run_prefs_call(b.call(P::SetPresenceStatus, {{"status", "idle"}})));
+    auto presence = run_task(b.rt, tasks::run_prefs_call(b.call(P::SetPresenceStatus, {{"status", "idle"}})));
     EXPECT_EQ(std::get<msg::PrivacyFlagsSet>(std::get<q::SettingsMsg>(presence)).error, std::nullopt);
     b.backend.with_data([](fx::BackendData& d) { EXPECT_EQ(d.world.users["u-me"]["presence_status"], "idle"); });
-    auto refused = run(b.rt, tasks::run_prefs_call(b.call(P::SetPresenceStatus, {{"status", "asleep"}})));
+    auto refused = run_task(b.rt, tasks::run_prefs_call(b.call(P::SetPresenceStatus, {{"status", "asleep"}})));
     EXPECT_TRUE(std::get<msg::PrivacyFlagsSet>(std::get<q::SettingsMsg>(refused)).error);
 }
 
 TEST(PrefsTasks, PrivacyHistoryAndOtherSessions) {
-    Backend b;
-    auto flag = run(b.rt, tasks::task_prefs_set_privacy_flags({b.client, "tok-me", msg::PrivacyChange{1, true, false, "", ""}}));
+    FriendBackend b;
+    auto flag = run_task(b.rt, tasks::task_prefs_set_privacy_flags({b.client, "tok-me", msg::PrivacyChange{1, true, false, "", ""}}));
     EXPECT_EQ(std::get<msg::PrivacyFlagsSet>(std::get<q::SettingsMsg>(flag)).error, std::nullopt);
     auto history = b.call(q::SettingsTask::SetStoreChatHistory, {{"store", false}});
     history.flag = false;
-    auto stored = run(b.rt, tasks::run_settings_call(std::move(history)));
+    auto stored = run_task(b.rt, tasks::run_settings_call(std::move(history)));
     EXPECT_EQ(std::get<msg::StoreChatHistorySet>(std::get<q::SettingsMsg>(stored)).result, false);
     b.backend.with_data([](fx::BackendData& d) {
         EXPECT_EQ(d.world.users["u-me"]["hide_online_status"], true);
@@ -172,6 +168,6 @@ TEST(PrefsTasks, PrivacyHistoryAndOtherSessions) {
         d.world.add_session("u-me", "tok-2");
         d.world.add_session("u-me", "tok-3");
     });
-    auto ended = run(b.rt, tasks::run_settings_call(b.call(q::SettingsTask::SignOutOtherSessions, {})));
+    auto ended = run_task(b.rt, tasks::run_settings_call(b.call(q::SettingsTask::SignOutOtherSessions, {})));
     EXPECT_EQ(std::get<msg::OtherSessionsSignedOut>(std::get<q::SettingsMsg>(ended)).result, 2u);
 }

@@ -19,13 +19,13 @@ namespace job = quorvane::job;
 
 namespace {
 
-struct Backend {
+struct MessageBackend {
     fx::LoopbackBackend backend;
     q::runtime::Runtime rt{2};
     q::client::ApiHandle client = std::make_shared<q::client::ApiClient>(rt.executor(), backend.base_url());
     std::string conversation = "c-1";
 
-    Backend() {
+    MessageBackend() {
         q::client::set_session_token(*client, "tok");
         fx::add_conv_routes(backend);
         backend.with_data([&](fx::BackendData& d) {
@@ -69,7 +69,7 @@ struct Backend {
 }  // namespace
 
 TEST(MessageTasks, TheSendRoadsCarryExactlyTheirKeys) {
-    Backend b;
+    MessageBackend b;
     const std::string path = "/conversations/c-1/messages";
     auto sent = b.result<msg::MessageSent, q::MessagesMsg>(
         q::tasks::task_messages_send_3({b.client, "tok", b.conversation, "plain words", false, std::nullopt, std::nullopt}));
@@ -112,7 +112,7 @@ TEST(MessageTasks, ClearingSumsWhatTheBackendRemoved) {
     };
     for (const auto& c : {Case{3, "Chat cleared \u00b7 3 messages removed from server"},
                           Case{0, "Chat cleared (server + local caches)"}}) {
-        Backend b;
+        MessageBackend b;
         b.backend.with_data([&](fx::BackendData& d) { d.world.messages[b.conversation].resize(c.stored); });
         auto cleared = b.result<msg::ChatCleared, q::MessagesMsg>(
             q::tasks::task_messages_clear_conversation({b.client, "tok", b.conversation}));
@@ -120,7 +120,7 @@ TEST(MessageTasks, ClearingSumsWhatTheBackendRemoved) {
         EXPECT_EQ(cleared.conversation_id, b.conversation);  // the answer names the chat it cleared
         EXPECT_EQ(b.count("DELETE", "/conversations/c-1/messages?all=true"), 1u);
     }
-    Backend b;
+    MessageBackend b;
     auto refused = b.result<msg::ChatCleared, q::MessagesMsg>(q::tasks::task_messages_clear_conversation({b.client, "tok", "c-none"}));
     EXPECT_EQ(refused.result, std::unexpected(std::string("Conversation not found")));
     EXPECT_EQ(refused.conversation_id, "c-none");
@@ -143,7 +143,7 @@ TEST(MessageTasks, ASendWhoseReplyIsLostMayHaveBeenSent) {
         {"refused", fx::Reply::text(500, R"({"error":"Boom"})"), true, false},
     };
     for (const auto& c : cases) {
-        Backend b;
+        MessageBackend b;
         if (c.reply) b.backend.answer("POST", "/conversations/{}/messages", *c.reply);
         auto sent = b.result<msg::MessageSent, q::MessagesMsg>(
             q::tasks::task_messages_send_3({b.client, "tok", b.conversation, "hello", false, std::nullopt, std::nullopt}));
@@ -151,7 +151,7 @@ TEST(MessageTasks, ASendWhoseReplyIsLostMayHaveBeenSent) {
         EXPECT_EQ(sent.maybe_sent, c.maybe_sent) << c.name;
     }
     // Nothing listens where the backend should be: the request never left.
-    Backend b;
+    MessageBackend b;
     auto nowhere = std::make_shared<q::client::ApiClient>(b.client->executor, "http://127.0.0.1:1");
     auto lost = b.result<msg::MessageSent, q::MessagesMsg>(
         q::tasks::task_messages_send_3({nowhere, "tok", b.conversation, "hello", false, std::nullopt, std::nullopt}));
@@ -161,7 +161,7 @@ TEST(MessageTasks, ASendWhoseReplyIsLostMayHaveBeenSent) {
 
 // The check before a second Send: the conversation's newest page, or the cleaned error.
 TEST(MessageTasks, TheSentCheckReadsTheNewestPage) {
-    Backend b;
+    MessageBackend b;
     auto first = b.result<msg::MessageSent, q::MessagesMsg>(
         q::tasks::task_messages_send_3({b.client, "tok", b.conversation, "on the page", false, std::nullopt, std::nullopt}));
     ASSERT_FALSE(first.error);
@@ -178,7 +178,7 @@ TEST(MessageTasks, TheSentCheckReadsTheNewestPage) {
 }
 
 TEST(MessageTasks, AReactionResultNamesItsRequestAlsoOnFailure) {
-    Backend b;
+    MessageBackend b;
     auto failed = b.result<msg::ReactionToggled, q::MessagesMsg>(
         q::tasks::run_message_call(
             b.call(q::MessageTask::ToggleReaction, {{"messageId", "m-none"}, {"emoji", "👍"}}, "m-none", "👍")));
@@ -188,7 +188,7 @@ TEST(MessageTasks, AReactionResultNamesItsRequestAlsoOnFailure) {
 }
 
 TEST(ConversationTasks, OpenersHandBackTheirValuesOrUnexpectedReplies) {
-    Backend b;
+    MessageBackend b;
     using Task = q::ConversationTask;
     const q::api::BackendObject group_args{{"name", "Crew"}, {"memberUserIds", q::api::BackendArray{"u-bo"}}};
     auto direct = b.result<msg::DirectMessageOpened, q::ConversationsMsg>(
@@ -224,7 +224,7 @@ TEST(ConversationTasks, OpenersHandBackTheirValuesOrUnexpectedReplies) {
 // The conversation dispatcher answers the search itself with "Search not available yet", before
 // any request: no hits and no error, for the query that was asked.
 TEST(MessageTasks, SearchAnswersItsQuery) {
-    Backend b;
+    MessageBackend b;
     auto done = b.result<msg::MessageSearchResult, q::LinksMsg>(
         q::tasks::run_message_call(b.call(q::MessageTask::SearchMessages, {{"query", " hi "}}, {}, " hi ")));
     EXPECT_EQ(done.query, " hi ");

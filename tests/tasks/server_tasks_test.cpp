@@ -22,12 +22,12 @@ using q::api::BackendValue;
 
 namespace {
 
-q::client::Outcome value(BackendValue v) { return BackendReply::ok(std::move(v)); }
-q::client::Outcome failure(std::string text) {
+q::client::Outcome server_reply(BackendValue v) { return BackendReply::ok(std::move(v)); }
+q::client::Outcome server_refusal(std::string text) {
     return std::unexpected(q::client::Failure{q::client::Failure::Kind::Refused, std::move(text)});
 }
 
-q::StateMsg result(q::ServerTask task, q::client::Outcome outcome, std::string value = {}) {
+q::StateMsg server_result(q::ServerTask task, q::client::Outcome outcome, std::string value = {}) {
     q::job::Call<q::ServerTask> call;
     call.task = task;
     call.target_id = "srv-1";
@@ -53,17 +53,17 @@ M links_result(const q::StateMsg& m) {
 
 TEST(ServerTasks, TextRepliesMustBeTexts) {
     // Creation, joining and regeneration take any String as success and report anything else.
-    EXPECT_EQ((servers_result<msg::ServerCreated>(result(q::ServerTask::CreateServer, value(""))).error),
+    EXPECT_EQ((servers_result<msg::ServerCreated>(server_result(q::ServerTask::CreateServer, server_reply(""))).error),
               std::nullopt);
-    EXPECT_EQ((servers_result<msg::JoinServerDone>(result(q::ServerTask::JoinByInviteCode, value(BackendValue(
+    EXPECT_EQ((servers_result<msg::JoinServerDone>(server_result(q::ServerTask::JoinByInviteCode, server_reply(BackendValue(
                    q::api::BackendObject{}))))
                    .error),
               "Unexpected server response");
     EXPECT_EQ((links_result<msg::ConfirmJoinServerDone>(
-                   result(q::ServerTask::ConfirmJoin, BackendReply::error_message("Invites are paused")))
+                   server_result(q::ServerTask::ConfirmJoin, BackendReply::error_message("Invites are paused")))
                    .error),
               "Invites are paused");
-    EXPECT_EQ((roles_result<msg::RoleCreated>(result(q::ServerTask::CreateRole, value(BackendValue(4.0)))).error),
+    EXPECT_EQ((roles_result<msg::RoleCreated>(server_result(q::ServerTask::CreateRole, server_reply(BackendValue(4.0)))).error),
               "Unexpected server response");
 }
 
@@ -72,44 +72,44 @@ TEST(ServerTasks, FailureTextsCleanedOrAsTheTaskSays) {
     const std::string clean = q::convex_parse::clean_error(raw);
     ASSERT_NE(clean, raw);
     // Kick, delete and channel changes hand the text on as it came; the others clean it.
-    EXPECT_EQ(servers_result<msg::KickMemberDone>(result(q::ServerTask::KickMember, failure(raw))).error, raw);
-    EXPECT_EQ(servers_result<msg::ServerDeleted>(result(q::ServerTask::DeleteServer, failure(raw))).error, raw);
-    EXPECT_EQ(servers_result<msg::ChannelRenamed>(result(q::ServerTask::RenameChannel, failure(raw))).error, raw);
-    EXPECT_EQ(servers_result<msg::ServerRenamed>(result(q::ServerTask::RenameServer, failure(raw))).error, clean);
-    EXPECT_EQ(roles_result<msg::OverwriteSet>(result(q::ServerTask::SetOverwrite, failure(raw))).error, clean);
-    EXPECT_EQ(servers_result<msg::MemberMuteDone>(result(q::ServerTask::MuteMember, failure(raw))).error, clean);
+    EXPECT_EQ(servers_result<msg::KickMemberDone>(server_result(q::ServerTask::KickMember, server_refusal(raw))).error, raw);
+    EXPECT_EQ(servers_result<msg::ServerDeleted>(server_result(q::ServerTask::DeleteServer, server_refusal(raw))).error, raw);
+    EXPECT_EQ(servers_result<msg::ChannelRenamed>(server_result(q::ServerTask::RenameChannel, server_refusal(raw))).error, raw);
+    EXPECT_EQ(servers_result<msg::ServerRenamed>(server_result(q::ServerTask::RenameServer, server_refusal(raw))).error, clean);
+    EXPECT_EQ(roles_result<msg::OverwriteSet>(server_result(q::ServerTask::SetOverwrite, server_refusal(raw))).error, clean);
+    EXPECT_EQ(servers_result<msg::MemberMuteDone>(server_result(q::ServerTask::MuteMember, server_refusal(raw))).error, clean);
 }
 
 TEST(ServerTasks, ResultsNameTheirServerAndWhatWasSent) {
-    const auto renamed = servers_result<msg::ServerRenamed>(result(q::ServerTask::RenameServer, value({}), "New"));
+    const auto renamed = servers_result<msg::ServerRenamed>(server_result(q::ServerTask::RenameServer, server_reply({}), "New"));
     EXPECT_EQ(renamed.server_id, "srv-1");
     EXPECT_EQ(renamed.name, "New");
     // The backend answers a set custom URL with nothing or with the URL: both succeed.
-    const auto by_null = servers_result<msg::CustomSlugDone>(result(q::ServerTask::SetCustomSlug, value({}), "team"));
+    const auto by_null = servers_result<msg::CustomSlugDone>(server_result(q::ServerTask::SetCustomSlug, server_reply({}), "team"));
     EXPECT_EQ(by_null.error, std::nullopt);
     EXPECT_EQ(by_null.slug, "team");
     const auto by_text =
-        servers_result<msg::CustomSlugDone>(result(q::ServerTask::SetCustomSlug, value("Team"), "team"));
+        servers_result<msg::CustomSlugDone>(server_result(q::ServerTask::SetCustomSlug, server_reply("Team"), "team"));
     EXPECT_EQ(by_text.slug, "Team");
-    const auto cleared = servers_result<msg::CustomSlugDone>(result(q::ServerTask::ClearCustomSlug, value({})));
+    const auto cleared = servers_result<msg::CustomSlugDone>(server_result(q::ServerTask::ClearCustomSlug, server_reply({})));
     EXPECT_EQ(cleared.slug, "");
     // Hours are written as they are, never as days.
-    EXPECT_EQ(servers_result<msg::MemberMuteDone>(result(q::ServerTask::MuteMember, value({}))).text,
+    EXPECT_EQ(servers_result<msg::MemberMuteDone>(server_result(q::ServerTask::MuteMember, server_reply({}))).text,
               "Member muted for 720h");
-    EXPECT_EQ(servers_result<msg::MemberMuteDone>(result(q::ServerTask::UnmuteMember, value({}))).text,
+    EXPECT_EQ(servers_result<msg::MemberMuteDone>(server_result(q::ServerTask::UnmuteMember, server_reply({}))).text,
               "Member unmuted");
 }
 
 TEST(ServerTasks, LinkResolution) {
-    const auto none = links_result<msg::CustomSlugResolved>(result(q::ServerTask::ResolveCustomSlug, value({}), "x"));
+    const auto none = links_result<msg::CustomSlugResolved>(server_result(q::ServerTask::ResolveCustomSlug, server_reply({}), "x"));
     EXPECT_EQ(none.error, std::nullopt);
     EXPECT_FALSE(none.server);
     EXPECT_EQ(none.code, "x");
     const auto empty = links_result<msg::CustomSlugResolved>(
-        result(q::ServerTask::ResolveCustomSlug, value(BackendValue(q::api::BackendObject{}))));
+        server_result(q::ServerTask::ResolveCustomSlug, server_reply(BackendValue(q::api::BackendObject{}))));
     ASSERT_TRUE(empty.server);
     EXPECT_EQ(*empty.server, q::api::ServerSummary{});
-    EXPECT_EQ(links_result<msg::CustomSlugResolved>(result(q::ServerTask::ResolveCustomSlug, value("srv")))
+    EXPECT_EQ(links_result<msg::CustomSlugResolved>(server_result(q::ServerTask::ResolveCustomSlug, server_reply("srv")))
                   .error,
               "Unexpected server response");
 }
@@ -132,17 +132,17 @@ TEST(ServerTasks, OverwriteListKeepsRoleOverwritesWithSaturatedMasks) {
         item("role", "r4", std::int64_t{4}, std::int64_t{0}),
     };
     const auto loaded =
-        roles_result<msg::OverwritesLoaded>(result(q::ServerTask::ListOverwrites, value(BackendValue(items))));
+        roles_result<msg::OverwritesLoaded>(server_result(q::ServerTask::ListOverwrites, server_reply(BackendValue(items))));
     EXPECT_EQ(loaded.channel_id, "srv-1");
     const std::vector<q::RoleOverwrite> expected{{"r1", 8, 0}, {"", 4294967295u, 0}, {"r4", 4, 0}};
     EXPECT_EQ(loaded.overwrites, expected);
     // An error reply reads as a channel without overwrites; a failure is an error.
     EXPECT_TRUE(roles_result<msg::OverwritesLoaded>(
-                    result(q::ServerTask::ListOverwrites, BackendReply::error_message("nope")))
+                    server_result(q::ServerTask::ListOverwrites, BackendReply::error_message("nope")))
                     .overwrites.empty());
-    EXPECT_TRUE(roles_result<msg::OverwritesLoaded>(result(q::ServerTask::ListOverwrites, failure("x"))).error);
+    EXPECT_TRUE(roles_result<msg::OverwritesLoaded>(server_result(q::ServerTask::ListOverwrites, server_refusal("x"))).error);
     // A failed category load is an empty list, never an error.
-    EXPECT_TRUE(servers_result<msg::CategoriesLoaded>(result(q::ServerTask::ListCategories, failure("x")))
+    EXPECT_TRUE(servers_result<msg::CategoriesLoaded>(server_result(q::ServerTask::ListCategories, server_refusal("x")))
                     .categories.empty());
 }
 
@@ -205,9 +205,9 @@ TEST(ServerTasks, ChannelMuteHandsBackTheFlagSentOrTheCleanedError) {
         call.flag = flag;
         return servers_result<msg::ChannelMuteSet>(q::tasks::server_call_result(call, std::move(outcome))).result;
     };
-    EXPECT_EQ(muted(true, value({})), true);
-    EXPECT_EQ(muted(false, value({})), false);
-    EXPECT_EQ(muted(true, failure("  boom  ")).error(), q::convex_parse::clean_error("  boom  "));
+    EXPECT_EQ(muted(true, server_reply({})), true);
+    EXPECT_EQ(muted(false, server_reply({})), false);
+    EXPECT_EQ(muted(true, server_refusal("  boom  ")).error(), q::convex_parse::clean_error("  boom  "));
     EXPECT_EQ(muted(true, BackendReply::error_message("")).error(), "Something went wrong");
     EXPECT_EQ(q::tasks::server_task_function(q::ServerTask::SetChannelMute), "channels:setMute");
 }

@@ -3,8 +3,7 @@
 
 #include "loopback_backend.hpp"
 #include "runtime/runtime.hpp"
-
-#include <boost/asio/use_future.hpp>
+#include "tasks/run_task.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +14,7 @@ namespace tasks = quorvane::tasks;
 using q::api::BackendReply;
 using q::api::BackendValue;
 
-namespace {
-
-template <class T>
-T run(q::runtime::Runtime& rt, q::runtime::Task<T> task) {
-    return q::runtime::asio::co_spawn(rt.executor(), std::move(task), q::runtime::asio::use_future).get();
-}
-
-}  // namespace
+using quorvane::testing::run_task;
 
 TEST(TaskFrame, ArgumentsKeepByteOrderAndTheLastValue) {
     auto args = tasks::session_args("tok");
@@ -62,13 +54,13 @@ TEST(TaskFrame, CallsGoThroughTheRouterOverRealHttp) {
     q::fixtures::LoopbackBackend backend;
     q::runtime::Runtime rt(2);
     auto client = std::make_shared<q::client::ApiClient>(rt.executor(), backend.base_url());
-    const auto unmapped = run(rt, tasks::query(client, "nomodule", {}));
+    const auto unmapped = run_task(rt, tasks::query(client, "nomodule", {}));
     ASSERT_FALSE(unmapped);
     EXPECT_EQ(unmapped.error().kind, q::client::Failure::Kind::Local);
     EXPECT_EQ(unmapped.error().text, "unmapped path nomodule");
 
     backend.clear_requests();
-    const auto reply = run(rt, tasks::mutation(client, "conversations:markRead",
+    const auto reply = run_task(rt, tasks::mutation(client, "conversations:markRead",
                                                  [] {
                                                      auto a = tasks::session_args("tok");
                                                      a["conversationId"] = BackendValue("c1");
@@ -80,7 +72,7 @@ TEST(TaskFrame, CallsGoThroughTheRouterOverRealHttp) {
 
 TEST(ConnectTask, MakesTheClientOnTheRuntime) {
     q::runtime::Runtime rt(1);
-    auto msg = run(rt, tasks::run_job(q::ConnectionJob{q::job::Connect{"https://backend.example//"}}));
+    auto msg = run_task(rt, tasks::run_job(q::ConnectionJob{q::job::Connect{"https://backend.example//"}}));
     const auto& connected = std::get<q::msg::ServerConnected>(std::get<q::ConnectionMsg>(msg));
     ASSERT_TRUE(connected.client);
     EXPECT_EQ(connected.client->base_url, "https://backend.example");

@@ -10,10 +10,9 @@
 #include "gui_app.hpp"
 
 namespace ui = quorvane::ui;
+using quorvane::testing::gui_app;
 
 namespace {
-
-QCoreApplication& app() { return quorvane::testing::gui_app(); }
 
 ui::ConversationItem row(const char* id, const char* title = "t") {
     return {.id = QString::fromLatin1(id), .title = QString::fromLatin1(title), .selected = false, .is_support = false,
@@ -37,7 +36,7 @@ struct Counts {
 }  // namespace
 
 TEST(ListModel, DiffsEveryKindOfChangeWithoutAReset) {
-    app();
+    gui_app();
     ui::RowModel<ui::ConversationItem> model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     Counts counts(model);
@@ -70,7 +69,7 @@ TEST(ListModel, DiffsEveryKindOfChangeWithoutAReset) {
 }
 
 TEST(ListModel, OneChangedRowIsOneDataChanged) {
-    app();
+    gui_app();
     ui::RowModel<ui::ConversationItem> model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     std::vector<ui::ConversationItem> rows;
@@ -87,7 +86,7 @@ TEST(ListModel, OneChangedRowIsOneDataChanged) {
 }
 
 TEST(ListModel, StringListsAndRoles) {
-    app();
+    gui_app();
     ui::StringListModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     model.apply({QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("x")});

@@ -17,10 +17,9 @@
 namespace ui = quorvane::ui;
 namespace q = quorvane;
 namespace msg = quorvane::msg;
+using quorvane::testing::gui_app;
 
 namespace {
-
-QGuiApplication& app() { return quorvane::testing::gui_app(); }
 
 //! Invokes a callback by name with made-up arguments of its parameter types.
 bool invoke(QObject& o, const QMetaMethod& m) {
@@ -44,7 +43,7 @@ bool invoke(QObject& o, const QMetaMethod& m) {
 }  // namespace
 
 TEST(MainWindow, TheInterfaceHasEveryNameOnce) {
-    app();
+    gui_app();
     auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
     ui::MainWindow w(tx);
     const QMetaObject* meta = w.metaObject();
@@ -64,7 +63,7 @@ TEST(MainWindow, TheInterfaceHasEveryNameOnce) {
 }
 
 TEST(MainWindow, EveryWiredCallbackPostsExactlyOneMessage) {
-    app();
+    gui_app();
     auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
     ui::MainWindow w(tx);
     const QMetaObject* meta = w.metaObject();
@@ -82,7 +81,7 @@ TEST(MainWindow, EveryWiredCallbackPostsExactlyOneMessage) {
 }
 
 TEST(MainWindow, CallbacksCarryTheirPayloads) {
-    app();
+    gui_app();
     auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
     ui::MainWindow w(tx);
     const auto next = [&] {
@@ -114,7 +113,7 @@ TEST(MainWindow, CallbacksCarryTheirPayloads) {
 }
 
 TEST(MainWindow, AClosedChannelDropsTheMessage) {
-    app();
+    gui_app();
     auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
     ui::MainWindow w(tx);
     { auto gone = std::move(rx); }
@@ -123,7 +122,7 @@ TEST(MainWindow, AClosedChannelDropsTheMessage) {
 }
 
 TEST(MainWindow, SettersEmitOnlyOnChange) {
-    app();
+    gui_app();
     auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
     ui::MainWindow w(tx);
     QSignalSpy spy(&w, &ui::MainWindow::toast_text_changed);
@@ -135,7 +134,7 @@ TEST(MainWindow, SettersEmitOnlyOnChange) {
 
 // The typing guard: a snapshot that has not caught up with the typing never writes its older text.
 TEST(MainWindow, StaleSnapshotsNeverOverwriteTyping) {
-    app();
+    gui_app();
     auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
     ui::MainWindow w(tx);
     const auto field = ui::TwoWay::auth_input1_text;
@@ -167,7 +166,7 @@ TEST(MainWindow, StaleSnapshotsNeverOverwriteTyping) {
 // nothing, and no snapshot from before the send writes the sent text back. A send the state did
 // not take brings its text back.
 TEST(MainWindow, SendEmptiesTheComposerAndNoOlderSnapshotBringsTheTextBack) {
-    app();
+    gui_app();
     auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
     ui::MainWindow w(tx);
     const auto field = ui::TwoWay::composer_text;
@@ -205,7 +204,7 @@ TEST(MainWindow, SendEmptiesTheComposerAndNoOlderSnapshotBringsTheTextBack) {
 // The callbacks whose payload is not a plain copy of their arguments: constants, dropped
 // arguments, clamped or mapped numbers, and names the table spells otherwise than the message.
 TEST(MainWindow, PeopleAndServerCallbacksBuildTheirPayloads) {
-    app();
+    gui_app();
     auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
     ui::MainWindow w(tx);
     const auto s = [](const char* t) { return QString::fromUtf8(t); };
@@ -301,7 +300,7 @@ TEST(MainWindow, PeopleAndServerCallbacksBuildTheirPayloads) {
 // Both new-channel name boxes post one message; typing in either must not be overwritten by an
 // older snapshot of the shared name.
 TEST(MainWindow, EitherChannelNameBoxKeepsItsTyping) {
-    app();
+    gui_app();
     auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
     ui::MainWindow w(tx);
     w.server_settings_new_channel_name_changed(QStringLiteral("voice-2"));
@@ -318,7 +317,7 @@ TEST(MainWindow, EitherChannelNameBoxKeepsItsTyping) {
 // The settings, conversation, message and staff callbacks: argument order, bound constants,
 // dropped arguments, the ban and mute lengths, and the names the table spells otherwise.
 TEST(MainWindow, SettingsMessageAndStaffCallbacksBuildTheirPayloads) {
-    app();
+    gui_app();
     auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
     ui::MainWindow w(tx);
     const auto s = [](const char* t) { return QString::fromUtf8(t); };
@@ -441,7 +440,7 @@ TEST(MainWindow, SettingsMessageAndStaffCallbacksBuildTheirPayloads) {
 // The texts typed in the settings, the composer and the console are two-way too: each edit
 // shows at once and an older snapshot does not write over it.
 TEST(MainWindow, NewlyWiredTextsKeepTheirTyping) {
-    app();
+    gui_app();
     auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
     ui::MainWindow w(tx);
     struct Field {
@@ -470,7 +469,7 @@ TEST(MainWindow, NewlyWiredTextsKeepTheirTyping) {
 
 // The window's lifetime, search and dismissal callbacks, where the payload is not a plain copy.
 TEST(MainWindow, SearchDismissAndSwitchCallbacksBuildTheirPayloads) {
-    app();
+    gui_app();
     auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
     ui::MainWindow w(tx);
     const auto next = [&] {
@@ -499,7 +498,7 @@ TEST(MainWindow, SearchDismissAndSwitchCallbacksBuildTheirPayloads) {
 // The voice, call, screen-share and scan-dialog callbacks: the variant each posts, the volume and
 // the source id passed on as given (the reducer decides), and the two microphone switches alike.
 TEST(MainWindow, CallVoiceShareAndScanCallbacksBuildTheirPayloads) {
-    app();
+    gui_app();
     auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
     ui::MainWindow w(tx);
     const auto s = [](const char* t) { return QString::fromUtf8(t); };

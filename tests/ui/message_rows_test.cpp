@@ -8,9 +8,9 @@ namespace api = quorvane::api;
 namespace {
 
 constexpr std::int64_t day_ms = 86'400'000;
-constexpr std::int64_t now = 1'700'000'000'000;  // a Tuesday, 22:13 UTC
+constexpr std::int64_t rows_now = 1'700'000'000'000;  // a Tuesday, 22:13 UTC
 
-api::Message msg(std::string id, std::string author, std::int64_t at, std::string body = "hi") {
+api::Message stored_message(std::string id, std::string author, std::int64_t at, std::string body = "hi") {
     api::Message m;
     m.id = std::move(id);
     m.author_id = std::move(author);
@@ -30,14 +30,14 @@ ui::MessageViewer viewer(bool staff = false, std::string kind = "group") {
 
 TEST(MessageRows, DaySeparatorsCallsAndGrouping) {
     const std::vector<api::Message> stored{
-        msg("1", "a", now - day_ms - 1000), msg("2", "a", now - 5000), msg("3", "a", now - 4000),
+        stored_message("1", "a", rows_now - day_ms - 1000), stored_message("2", "a", rows_now - 5000), stored_message("3", "a", rows_now - 4000),
         [] {
-            auto c = msg("4", "a", now - 3000, "call ended");
+            auto c = stored_message("4", "a", rows_now - 3000, "call ended");
             c.kind = "call";
             return c;
         }(),
-        msg("5", "a", now - 2000)};
-    const auto rows = ui::build_message_items(stored, {}, viewer(), now);
+        stored_message("5", "a", rows_now - 2000)};
+    const auto rows = ui::build_message_items(stored, {}, viewer(), rows_now);
     std::vector<QString> ids;
     for (const auto& r : rows) ids.push_back(r.id);
     EXPECT_EQ(ids, (std::vector<QString>{"date-sep-1", "1", "date-sep-2", "2", "3", "4", "5"}));
@@ -52,65 +52,65 @@ TEST(MessageRows, DaySeparatorsCallsAndGrouping) {
 }
 
 TEST(MessageRows, DeletedMessagesByViewer) {
-    auto gone = msg("1", "other", now, "secret");
+    auto gone = stored_message("1", "other", rows_now, "secret");
     gone.deleted = true;
     gone.reactions = {{"👍", 1, false}};
-    const auto plain = ui::build_message_items(std::vector{gone}, {}, viewer(false), now)[1];
+    const auto plain = ui::build_message_items(std::vector{gone}, {}, viewer(false), rows_now)[1];
     EXPECT_EQ(plain.body, "secret");
     EXPECT_FALSE(plain.deleted || plain.can_delete || plain.can_edit || plain.can_react || plain.can_purge);
     EXPECT_TRUE(plain.can_report);
     EXPECT_TRUE(plain.ping.isEmpty());
 
-    const auto staff = ui::build_message_items(std::vector{gone}, {}, viewer(true), now)[1];
+    const auto staff = ui::build_message_items(std::vector{gone}, {}, viewer(true), rows_now)[1];
     EXPECT_EQ(staff.body, "secret (deleted)");
     EXPECT_TRUE(staff.deleted && staff.can_purge);
     EXPECT_FALSE(staff.can_report);
     EXPECT_TRUE(staff.reactions.isEmpty());
     gone.body.clear();
-    EXPECT_EQ(ui::build_message_items(std::vector{gone}, {}, viewer(true), now)[1].body, "(deleted)");
+    EXPECT_EQ(ui::build_message_items(std::vector{gone}, {}, viewer(true), rows_now)[1].body, "(deleted)");
 }
 
 TEST(MessageRows, VoiceNotesMentionsAndTimes) {
-    auto voice = msg("1", "a", now, std::string(ui::voice_note_marker));
+    auto voice = stored_message("1", "a", rows_now, std::string(ui::voice_note_marker));
     auto marker_only = voice;
     voice.attachment_url = "blob";
-    const auto rows = ui::build_message_items(std::vector{voice, marker_only}, {}, viewer(), now);
+    const auto rows = ui::build_message_items(std::vector{voice, marker_only}, {}, viewer(), rows_now);
     EXPECT_TRUE(rows[1].voice_note);
     EXPECT_TRUE(rows[1].body.isEmpty());
     EXPECT_FALSE(rows[1].image_loading);
     EXPECT_FALSE(rows[2].voice_note);
     EXPECT_EQ(rows[2].body.toStdString(), std::string(ui::voice_note_marker));
 
-    const auto everyone = msg("2", "a", now, "@everyone look");
-    EXPECT_FALSE(ui::build_message_items(std::vector{everyone}, {}, viewer(false, "direct"), now)[1].mentions_everyone);
-    const auto group = ui::build_message_items(std::vector{everyone}, {}, viewer(false, "group"), now)[1];
+    const auto everyone = stored_message("2", "a", rows_now, "@everyone look");
+    EXPECT_FALSE(ui::build_message_items(std::vector{everyone}, {}, viewer(false, "direct"), rows_now)[1].mentions_everyone);
+    const auto group = ui::build_message_items(std::vector{everyone}, {}, viewer(false, "group"), rows_now)[1];
     EXPECT_TRUE(group.mentions_everyone);
     EXPECT_FALSE(group.mentions_me);
     EXPECT_EQ(group.ping, "pinged just now");
 
     auto spaces = viewer();
     spaces.display_name = "   ";
-    EXPECT_TRUE(ui::build_message_items(std::vector{msg("3", "a", now, "hey @meuser")}, {}, spaces, now)[1].mentions_me);
-    EXPECT_FALSE(ui::build_message_items(std::vector{msg("3", "a", now, "hey @   ")}, {}, spaces, now)[1].mentions_me);
+    EXPECT_TRUE(ui::build_message_items(std::vector{stored_message("3", "a", rows_now, "hey @meuser")}, {}, spaces, rows_now)[1].mentions_me);
+    EXPECT_FALSE(ui::build_message_items(std::vector{stored_message("3", "a", rows_now, "hey @   ")}, {}, spaces, rows_now)[1].mentions_me);
 
-    auto edited = msg("4", "me", 1'700'057'100'000);  // 14:05 UTC
+    auto edited = stored_message("4", "me", 1'700'057'100'000);  // 14:05 UTC
     edited.edited = true;
-    const auto mine = ui::build_message_items(std::vector{edited}, {}, viewer(), now)[1];
+    const auto mine = ui::build_message_items(std::vector{edited}, {}, viewer(), rows_now)[1];
     EXPECT_EQ(mine.time, "14:05 (edited)");
     EXPECT_TRUE(mine.mine && mine.can_edit && !mine.can_report);
 }
 
 TEST(MessageRows, LiveMessagesFollowAndImageRequests) {
-    const auto rows = ui::build_message_items(std::vector{msg("1", "a", now)}, std::vector{msg("L", "a", now)}, viewer(), now);
+    const auto rows = ui::build_message_items(std::vector{stored_message("1", "a", rows_now)}, std::vector{stored_message("L", "a", rows_now)}, viewer(), rows_now);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[2].id, "L");
     EXPECT_TRUE(rows[2].grouped);
 
-    auto m = msg("1", "a", now);
+    auto m = stored_message("1", "a", rows_now);
     m.attachment_url = "att";
     m.att_key = "k";
     m.author_avatar_image_url = "av";
-    const auto requests = ui::message_image_requests(std::vector{m, msg("2", "b", now)});
+    const auto requests = ui::message_image_requests(std::vector{m, stored_message("2", "b", rows_now)});
     ASSERT_EQ(requests.size(), 4u);
     EXPECT_EQ(requests[0], (ui::ImageRequest{"att", "k", std::nullopt}));
     EXPECT_EQ(requests[1], (ui::ImageRequest{"av", std::nullopt, std::nullopt}));
@@ -120,15 +120,15 @@ TEST(MessageRows, LiveMessagesFollowAndImageRequests) {
 // Kept rows must be the rows a fresh build gives, whatever changed between two builds.
 TEST(MessageRows, TheRowCacheBuildsWhatAFreshBuildBuilds) {
     std::vector<api::Message> messages;
-    for (int i = 0; i < 12; ++i) messages.push_back(msg("m" + std::to_string(i), i % 3 ? "a" : "b", now - (12 - i) * 3'600'000, i == 5 ? "@Mia hi" : "hi"));
+    for (int i = 0; i < 12; ++i) messages.push_back(stored_message("m" + std::to_string(i), i % 3 ? "a" : "b", rows_now - (12 - i) * 3'600'000, i == 5 ? "@Mia hi" : "hi"));
     std::vector<ui::MessagePtr> shared;
     for (const auto& m : messages) shared.push_back(std::make_shared<const api::Message>(m));
     ui::MessageRowCache cache;
     const auto check = [&](bool same_layout) {
         std::vector<api::Message> plain;
         for (const auto& p : shared) plain.push_back(*p);
-        const auto result = cache.build(shared, {}, viewer(), now);
-        EXPECT_EQ(result.rows, ui::build_message_items(plain, {}, viewer(), now));
+        const auto result = cache.build(shared, {}, viewer(), rows_now);
+        EXPECT_EQ(result.rows, ui::build_message_items(plain, {}, viewer(), rows_now));
         EXPECT_EQ(result.same_layout, same_layout);
         return result.touched;
     };
@@ -144,6 +144,6 @@ TEST(MessageRows, TheRowCacheBuildsWhatAFreshBuildBuilds) {
     check(true);
     shared.erase(shared.begin() + 2);
     check(false);
-    shared.push_back(std::make_shared<const api::Message>(msg("new", "a", now)));
+    shared.push_back(std::make_shared<const api::Message>(stored_message("new", "a", rows_now)));
     check(false);
 }

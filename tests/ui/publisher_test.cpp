@@ -21,12 +21,11 @@ namespace ui = quorvane::ui;
 namespace q = quorvane;
 namespace msg = quorvane::msg;
 namespace api = quorvane::api;
+using quorvane::testing::gui_app;
 
 namespace {
 
-QGuiApplication& app() { return quorvane::testing::gui_app(); }
-
-q::AppState signed_in(bool verified = true) {
+q::AppState publisher_signed_in(bool verified = true) {
     q::AppState s;
     api::AuthSession session;
     session.user_id = "me";
@@ -60,8 +59,8 @@ TEST(Snapshot, ScreenAndBlocks) {
     EXPECT_EQ(u.app_screen, 0);
     EXPECT_FALSE(u.home || u.profile || u.account || u.server_settings);
 
-    EXPECT_EQ(ui::build_ui_snapshot(signed_in(false)).app_screen, 1);
-    auto in = signed_in();
+    EXPECT_EQ(ui::build_ui_snapshot(publisher_signed_in(false)).app_screen, 1);
+    auto in = publisher_signed_in();
     in.servers.server_settings_open = true;
     EXPECT_EQ(ui::build_ui_snapshot(in).app_screen, 2);  // settings open without a server
     api::Server server;
@@ -90,7 +89,7 @@ TEST(Snapshot, UnreadFlag) {
 
 TEST(Publisher, ScrollCounterMovesOncePerPublicationWhenTheConversationGrows) {
     Collect c;
-    auto s = signed_in();
+    auto s = publisher_signed_in();
     s.conversations.selected_conversation_id = "c1";
     c.publisher.publish(s);
     s.conversations.messages.resize(2);
@@ -112,7 +111,7 @@ TEST(Publisher, ScrollCounterMovesOncePerPublicationWhenTheConversationGrows) {
 
 TEST(Publisher, MarksEditsAndTheStatesOwnChanges) {
     Collect c;
-    auto s = signed_in();
+    auto s = publisher_signed_in();
     const auto code = static_cast<std::size_t>(ui::TwoWay::auth_input6_text);
     c.publisher.publish(s);
     EXPECT_EQ(c.got.back().two_way_marks[code], (ui::EditMark{0, 0}));
@@ -138,7 +137,7 @@ TEST(Publisher, MarksEditsAndTheStatesOwnChanges) {
 // text (the send was not taken) is, so the window shows the text again.
 TEST(Publisher, ASendIsAnEditThatEmptiesTheComposer) {
     Collect c;
-    auto s = signed_in();
+    auto s = publisher_signed_in();
     const auto composer = static_cast<std::size_t>(ui::TwoWay::composer_text);
     c.publisher.step_begin(q::MessagesMsg{msg::MainViewInput2Changed{"hello"}});
     s.conversations.composer_text = "hello";
@@ -162,7 +161,7 @@ TEST(Publisher, ASendIsAnEditThatEmptiesTheComposer) {
 // The real loop on its network thread, the publisher in the window observer and the bridge on
 // this thread: typing reaches the state and comes back, and the screen follows the state.
 TEST(Publisher, TheRoadFromTheLoopToTheWindow) {
-    app();
+    gui_app();
     PrivateHome home;
     q::fixtures::LoopbackBackend backend;
     auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
@@ -195,7 +194,7 @@ TEST(Publisher, TheRoadFromTheLoopToTheWindow) {
 }
 
 TEST(Publisher, ASnapshotForABridgeThatIsGoneIsDropped) {
-    app();
+    gui_app();
     auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
     auto bridge = std::make_unique<ui::UiBridge>(tx);
     auto deliver = ui::deliver_to(bridge.get());
@@ -211,7 +210,7 @@ TEST(Publisher, ASnapshotForABridgeThatIsGoneIsDropped) {
 // boxes, so one edit of it is taken in by both.
 TEST(Publisher, PeopleAndServerFormsAreTwoWay) {
     Collect c;
-    auto s = signed_in();
+    auto s = publisher_signed_in();
     using T = ui::TwoWay;
     const struct {
         T field;

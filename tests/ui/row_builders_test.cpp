@@ -9,7 +9,7 @@ namespace api = quorvane::api;
 
 namespace {
 
-constexpr std::int64_t now = 1'700'000'000'000;
+constexpr std::int64_t builders_now = 1'700'000'000'000;
 
 api::Friend buddy(std::string id, std::string name) {
     api::Friend f;
@@ -19,7 +19,7 @@ api::Friend buddy(std::string id, std::string name) {
     return f;
 }
 
-api::Member member(std::string id, std::int64_t last_seen, bool bot = false) {
+api::Member row_member(std::string id, std::int64_t last_seen, bool bot = false) {
     api::Member m;
     m.user_id = std::move(id);
     m.display_name = "M";
@@ -28,7 +28,7 @@ api::Member member(std::string id, std::int64_t last_seen, bool bot = false) {
     return m;
 }
 
-api::Conversation conv(std::string id, std::string kind, std::string title, bool support = false, bool unread = false) {
+api::Conversation row_conv(std::string id, std::string kind, std::string title, bool support = false, bool unread = false) {
     api::Conversation c;
     c.conversation_id = std::move(id);
     c.kind = std::move(kind);
@@ -58,7 +58,7 @@ api::Channel chan(const ChannelSpec& spec) {
     return c;
 }
 
-api::Role role(std::string id, std::string name, std::string color, std::int64_t position, std::uint32_t permissions) {
+api::Role row_role(std::string id, std::string name, std::string color, std::int64_t position, std::uint32_t permissions) {
     api::Role r;
     r.role_id = std::move(id);
     r.name = std::move(name);
@@ -82,8 +82,8 @@ TEST(RowBuilders, ServersAndConversations) {
     EXPECT_TRUE(rows[1].selected);
     EXPECT_FALSE(ui::build_server_items(servers, "")[0].selected);
 
-    const std::vector conversations{conv("c1", "direct", "Bo"), conv("c2", "channel", "general"),
-                                    conv("c3", "group", "Team", true, true)};
+    const std::vector conversations{row_conv("c1", "direct", "Bo"), row_conv("c2", "channel", "general"),
+                                    row_conv("c3", "group", "Team", true, true)};
     const auto conv = ui::build_conversation_items(conversations, "c1");
     ASSERT_EQ(conv.size(), 2u);
     EXPECT_TRUE(conv[0].selected);
@@ -100,19 +100,19 @@ TEST(RowBuilders, FriendsFilterAndRows) {
     a.presence = "idle";
     auto b = buddy("b", "Carl");
     b.mutual_servers = {"S1", "S2"};
-    b.last_seen_at = now - 90'000;
+    b.last_seen_at = builders_now - 90'000;
     auto c = buddy("c", "Dora");
-    c.last_seen_at = now - 89'999;
+    c.last_seen_at = builders_now - 89'999;
     const std::vector<api::Friend> all{a, b, c};
 
-    EXPECT_EQ(ui::filter_friends(all, 0, "", now).size(), 3u);
-    EXPECT_EQ(ui::filter_friends(all, 1, "", now).size(), 2u);  // idle and seen 89,999 ms ago
-    EXPECT_EQ(ui::filter_friends(all, 2, "", now).size(), 1u);  // favorites
-    EXPECT_EQ(ui::filter_friends(all, 0, "BO", now).size(), 1u);  // by the nickname
-    EXPECT_EQ(ui::filter_friends(all, 0, "anna", now).size(), 1u);  // by the display name
-    EXPECT_EQ(ui::filter_friends(all, 0, "carl_u", now).size(), 1u);  // by the username
+    EXPECT_EQ(ui::filter_friends(all, 0, "", builders_now).size(), 3u);
+    EXPECT_EQ(ui::filter_friends(all, 1, "", builders_now).size(), 2u);  // idle and seen 89,999 ms ago
+    EXPECT_EQ(ui::filter_friends(all, 2, "", builders_now).size(), 1u);  // favorites
+    EXPECT_EQ(ui::filter_friends(all, 0, "BO", builders_now).size(), 1u);  // by the nickname
+    EXPECT_EQ(ui::filter_friends(all, 0, "anna", builders_now).size(), 1u);  // by the display name
+    EXPECT_EQ(ui::filter_friends(all, 0, "carl_u", builders_now).size(), 1u);  // by the username
 
-    const auto rows = ui::build_friend_items(all, {{"a", "verified"}}, now);
+    const auto rows = ui::build_friend_items(all, {{"a", "verified"}}, builders_now);
     EXPECT_EQ(rows[0].name, "★ Bo");
     EXPECT_EQ(rows[0].initial, "B");
     EXPECT_EQ(rows[0].detail, "@Anna_u · busy");
@@ -130,7 +130,7 @@ TEST(RowBuilders, RequestsSuggestionsAndSearch) {
     in2.presence = "Offline";
     api::IncomingFriendRequest in3;
     in3.presence = "offline";
-    const auto rows = ui::build_request_items(std::vector{in, in2, in3}, now);
+    const auto rows = ui::build_request_items(std::vector{in, in2, in3}, builders_now);
     EXPECT_TRUE(rows[0].online);
     EXPECT_TRUE(rows[1].online);
     EXPECT_FALSE(rows[2].online);
@@ -144,7 +144,7 @@ TEST(RowBuilders, RequestsSuggestionsAndSearch) {
 
     api::OutgoingFriendRequest out;
     out.sent_at = 0;
-    EXPECT_EQ(ui::build_outgoing_request_items(std::vector{out}, now)[0].subtitle, "Sent · ");
+    EXPECT_EQ(ui::build_outgoing_request_items(std::vector{out}, builders_now)[0].subtitle, "Sent · ");
 }
 
 TEST(RowBuilders, ChannelsSplitAndLabels) {
@@ -163,15 +163,15 @@ TEST(RowBuilders, ChannelsSplitAndLabels) {
 }
 
 TEST(RowBuilders, MemberBadgesAndPresence) {
-    auto owner = member("o", now - 1000);
+    auto owner = row_member("o", builders_now - 1000);
     owner.is_owner = true;
     owner.platform_role = "admin";
-    auto bot_mod = member("b1", 0, true);
+    auto bot_mod = row_member("b1", 0, true);
     bot_mod.platform_role = "moderator";
-    auto bot = member("b2", 0, true);
-    const auto rows = ui::build_member_items(std::vector{owner, bot_mod, bot, member("x", now - 90'000),
-                                                         member("y", now - 89'999), member("z", 0)},
-                                             now);
+    auto bot = row_member("b2", 0, true);
+    const auto rows = ui::build_member_items(std::vector{owner, bot_mod, bot, row_member("x", builders_now - 90'000),
+                                                         row_member("y", builders_now - 89'999), row_member("z", 0)},
+                                             builders_now);
     EXPECT_EQ(rows[0].badge, "OWNER");
     EXPECT_EQ(rows[0].badge_color.rgb() & 0xFFFFFF, 0xD1BC4Du);
     EXPECT_EQ(rows[0].badge_text_color.rgb() & 0xFFFFFF, 0x0D0D05u);
@@ -188,7 +188,7 @@ TEST(RowBuilders, ReportsAdminUsersAndCard) {
     r.reason = "Spam";
     api::Report r2;
     r2.reason = "illegal_content";
-    const auto reports = ui::build_report_items(std::vector{r, r2}, now);
+    const auto reports = ui::build_report_items(std::vector{r, r2}, builders_now);
     EXPECT_EQ(reports[0].reason, "Other");
     EXPECT_EQ(reports[1].reason, "Illegal content");
 
@@ -282,8 +282,8 @@ TEST(SettingsRows, DevicesChannelsRolesAndMembers) {
     EXPECT_TRUE(rows[4].renaming && rows[4].can_move_up && rows[4].can_move_down);
     EXPECT_TRUE(rows[5].can_move_up && !rows[5].can_move_down);
 
-    const api::Role base = role("r0", "everyone", "", 0, 0);
-    const api::Role mod = role("r1", "mod", "#112233", 1, 0x3);
+    const api::Role base = row_role("r0", "everyone", "", 0, 0);
+    const api::Role mod = row_role("r1", "mod", "#112233", 1, 0x3);
     const std::vector roles{base, mod};
     const auto perms = ui::build_role_permission_items(mod);
     ASSERT_EQ(perms.size(), 9u);
@@ -296,8 +296,8 @@ TEST(SettingsRows, DevicesChannelsRolesAndMembers) {
     EXPECT_EQ(ui::build_role_list_items(roles, "r1").size(), 2u);
     EXPECT_TRUE(ui::build_overwrite_target_items(roles, {{"r0", {1, 0}}}, "r1")[0].has_overwrite);
 
-    api::Member plain = member("p", 0);
-    api::Member owner = member("o", 0);
+    api::Member plain = row_member("p", 0);
+    api::Member owner = row_member("o", 0);
     owner.is_owner = true;
     owner.roles = {{"r1", "mod", "#fff"}};
     const auto members = ui::build_member_manage_items(std::vector{plain, owner}, ui::grantable_roles(roles), "o");
@@ -319,7 +319,7 @@ TEST(SettingsRows, DevicesChannelsRolesAndMembers) {
 // The switches the backend keeps no bit for are locked in the role editor and the overwrite
 // grid; the others are not.
 TEST(RowBuilders, PermissionsTheBackendCannotKeepAreLocked) {
-    const auto perms = ui::build_role_permission_items(role("r1", "mod", "", 1, 0));
+    const auto perms = ui::build_role_permission_items(row_role("r1", "mod", "", 1, 0));
     const auto grid = ui::build_overwrite_grid({}, "r1");
     for (const auto& rows : {perms.size(), grid.size()}) EXPECT_EQ(rows, 9u);
     for (std::size_t i = 0; i < perms.size(); ++i) {

@@ -2,10 +2,8 @@
 // state's lists are the same, the window rebuilds only the models of a new part, and a snapshot
 // that queues up behind another merges into it only when the two differ in their lists alone.
 #include <QAbstractItemModel>
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -18,31 +16,29 @@
 #include <vector>
 
 #include "records/rules/presence.hpp"
-#include "runtime/channel.hpp"
 #include "state/update/reduce.hpp"
 #include "ui/bridge/publisher.hpp"
 #include "ui/bridge/snapshot_mailbox.hpp"
 #include "ui/bridge/ui_bridge.hpp"
+#include "bridge_sender.hpp"
 #include "gui_app.hpp"
+#include "png_bytes.hpp"
 
 namespace ui = quorvane::ui;
 namespace q = quorvane;
 namespace msg = quorvane::msg;
 namespace api = quorvane::api;
+using quorvane::testing::bridge_sender;
+using quorvane::testing::png_bytes;
 
 namespace {
-
-q::AppSender sender() {
-    quorvane::testing::gui_app();
-    return q::runtime::make_channel<q::StateMsg>().first;
-}
 
 std::int64_t now_ms() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-api::Member member(int i, std::int64_t last_seen) {
+api::Member snapshot_member(int i, std::int64_t last_seen) {
     api::Member m;
     m.user_id = "u" + std::to_string(i);
     m.display_name = "Member " + std::to_string(i);
@@ -60,7 +56,7 @@ api::Channel channel(int i, std::string type = "text") {
     return c;
 }
 
-api::Role role(std::string id, std::string name, std::int64_t position) {
+api::Role snapshot_role(std::string id, std::string name, std::int64_t position) {
     api::Role r;
     r.role_id = std::move(id);
     r.name = std::move(name);
@@ -82,9 +78,9 @@ q::AppState in_a_server() {
     s.servers.servers = {server};
     s.servers.selected_server_id = "s1";
     for (int i = 0; i < 6; ++i) s.servers.channels.push_back(channel(i, i == 5 ? "voice" : "text"));
-    for (int i = 0; i < 40; ++i) s.servers.members.push_back(member(i, i % 2 == 0 ? now_ms() : 1));
+    for (int i = 0; i < 40; ++i) s.servers.members.push_back(snapshot_member(i, i % 2 == 0 ? now_ms() : 1));
     s.servers.members[2].avatar_image_url = "http://x/m2.png";
-    s.servers.roles = {role("everyone", "@everyone", 0), role("r1", "Regular", 1)};
+    s.servers.roles = {snapshot_role("everyone", "@everyone", 0), snapshot_role("r1", "Regular", 1)};
     for (const char* id : {"f1", "f2"}) {
         api::Friend f;
         f.user_id = id;
@@ -121,7 +117,7 @@ struct ModelWatch {
 
 //! The state, a publisher and the window, with the reducer between them as the loop has it.
 struct Road {
-    ui::UiBridge bridge{sender()};
+    ui::UiBridge bridge{bridge_sender()};
     std::vector<ui::UiSnapshot> sent;
     ui::SnapshotPublisher publisher{[this](ui::UiSnapshot s) {
         sent.push_back(s);
@@ -163,16 +159,6 @@ QVariant field(QAbstractItemModel* m, const QString& id, const QByteArray& name)
         if (m->data(m->index(i, 0), id_role).toString() == id) return m->data(m->index(i, 0), wanted);
     }
     return {};
-}
-
-std::vector<std::uint8_t> png_bytes() {
-    QImage image(4, 4, QImage::Format_ARGB32);
-    image.fill(Qt::red);
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return {data.begin(), data.end()};
 }
 
 q::StateMsg typing(std::vector<std::string> names) {
@@ -232,7 +218,7 @@ TEST(SnapshotParts, TheWindowBuildsNoModelFromAPartItHasShown) {
         EXPECT_EQ(m->rowCount(), 0) << m->objectName().toStdString();
     }
     auto members = r.state.servers.members;
-    members.push_back(member(99, now_ms()));
+    members.push_back(snapshot_member(99, now_ms()));
     r.step(q::ResultMsg{msg::MembersLoaded{std::move(members), "s1"}});
     EXPECT_EQ(w.members_online()->rowCount(), 20);
     EXPECT_EQ(w.server_settings_members()->rowCount(), 41);
@@ -278,14 +264,14 @@ TEST(SnapshotParts, AChangeInEachAreaReachesTheWindowAndOnlyItsPartIsNew) {
         {"a member who joined",
          [](const q::AppState& s) {
              auto members = s.servers.members;
-             members.push_back(member(99, now_ms()));
+             members.push_back(snapshot_member(99, now_ms()));
              return q::StateMsg{q::ResultMsg{msg::MembersLoaded{std::move(members), "s1"}}};
          },
          Members, [](ui::MainWindow& w) { return w.member_count() == 41 && w.members_online_count() == 20; }},
         {"a new role",
          [](const q::AppState& s) {
              auto roles = s.servers.roles;
-             roles.push_back(role("r2", "Helper", 2));
+             roles.push_back(snapshot_role("r2", "Helper", 2));
              return q::StateMsg{q::ResultMsg{msg::RolesLoaded{std::move(roles), "s1"}}};
          },
          Roles, [](ui::MainWindow& w) { return w.role_list()->rowCount() == 3; }},
@@ -363,7 +349,7 @@ TEST(SnapshotParts, AChangeInEachAreaReachesTheWindowAndOnlyItsPartIsNew) {
 // to the offline list at the next snapshot, although the members part did not change.
 TEST(SnapshotParts, AMemberGoesOfflineWhenTheLastSignOfLifeGrowsOld) {
     Road r;
-    r.state.servers.members = {member(1, now_ms() - api::recent_activity_ms + 300), member(2, 1)};
+    r.state.servers.members = {snapshot_member(1, now_ms() - api::recent_activity_ms + 300), snapshot_member(2, 1)};
     r.publisher.publish(r.state);
     ASSERT_EQ(r.w().members_online_count(), 1);
     ASSERT_EQ(r.w().members_offline()->rowCount(), 1);
@@ -393,7 +379,7 @@ TEST(SnapshotMerge, OnlyASnapshotThatDiffersInItsListsAloneMerges) {
         bool merges;
     };
     const Case cases[] = {
-        {"a member joined", [](q::AppState& s) { s.servers.members.push_back(member(99, 1)); }, true},
+        {"a member joined", [](q::AppState& s) { s.servers.members.push_back(snapshot_member(99, 1)); }, true},
         {"a channel renamed and a friend gone",
          [](q::AppState& s) {
              s.servers.channels[1].name = "renamed";
@@ -407,7 +393,7 @@ TEST(SnapshotMerge, OnlyASnapshotThatDiffersInItsListsAloneMerges) {
         {"a toast", [](q::AppState& s) { s.toast.toast = "Saved"; }, false},
         {"a member joined as a toast came",
          [](q::AppState& s) {
-             s.servers.members.push_back(member(99, 1));
+             s.servers.members.push_back(snapshot_member(99, 1));
              s.toast.toast = "Saved";
          },
          false},
@@ -455,7 +441,7 @@ TEST(SnapshotMerge, OnlyASnapshotThatDiffersInItsListsAloneMerges) {
 // on for one step and every text the state echoed reach the window, in order; the member
 // deliveries between them merge into the snapshot waiting.
 TEST(SnapshotMerge, ABurstKeepsEveryFlagAndTextTheWindowMustShow) {
-    ui::UiBridge bridge(sender());
+    ui::UiBridge bridge(bridge_sender());
     auto& w = bridge.window();
     std::vector<bool> recording;
     QObject::connect(&w, &ui::MainWindow::chat_recording_changed, [&] { recording.push_back(w.chat_recording()); });
@@ -467,7 +453,7 @@ TEST(SnapshotMerge, ABurstKeepsEveryFlagAndTextTheWindowMustShow) {
     s.voice_note_recording = true;
     publish_step(publisher, s);
     for (int i = 0; i < 3; ++i) {
-        s.servers.members.push_back(member(100 + i, 1));
+        s.servers.members.push_back(snapshot_member(100 + i, 1));
         publish_step(publisher, s);
     }
     s.voice_note_recording = false;

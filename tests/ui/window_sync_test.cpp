@@ -5,7 +5,6 @@
 #include "util/time_text.hpp"
 
 #include <QAbstractItemModelTester>
-#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QSignalSpy>
@@ -19,19 +18,22 @@
 #include "loop_harness.hpp"
 #include "routes_conv.hpp"
 #include "routes_misc.hpp"
+#include "bridge_sender.hpp"
 #include "gui_app.hpp"
+#include "png_bytes.hpp"
 
 namespace ui = quorvane::ui;
 namespace q = quorvane;
 namespace api = quorvane::api;
 namespace fx = quorvane::fixtures;
 using quorvane::testing::LoopHarness;
+using quorvane::testing::bridge_sender;
+using quorvane::testing::gui_app;
+using quorvane::testing::png_bytes;
 
 namespace {
 
-QGuiApplication& app() { return quorvane::testing::gui_app(); }
-
-q::AppState signed_in() {
+q::AppState owner_signed_in() {
     q::AppState s;
     api::AuthSession me;
     me.user_id = "me";
@@ -43,7 +45,7 @@ q::AppState signed_in() {
     return s;
 }
 
-api::Conversation conv(std::string id, std::string kind, bool unread) {
+api::Conversation sync_conv(std::string id, std::string kind, bool unread) {
     api::Conversation c;
     c.conversation_id = std::move(id);
     c.kind = std::move(kind);
@@ -51,13 +53,8 @@ api::Conversation conv(std::string id, std::string kind, bool unread) {
     return c;
 }
 
-q::AppSender sender() {
-    app();
-    return q::runtime::make_channel<q::StateMsg>().first;
-}
-
 struct Fixture {
-    ui::UiBridge bridge{sender()};
+    ui::UiBridge bridge{bridge_sender()};
     ui::MainWindow& w() { return bridge.window(); }
     void apply(const q::AppState& s) { bridge.apply(ui::build_ui_snapshot(s)); }
 };
@@ -77,8 +74,8 @@ TEST(WindowSync, SignedOutWritesOnlyTheRoot) {
 
 TEST(WindowSync, SectionsCountersAndTheServerHeader) {
     Fixture f;
-    auto s = signed_in();
-    s.conversations.conversations = {conv("d", "direct", true), conv("g", "group", true), conv("c", "channel", true)};
+    auto s = owner_signed_in();
+    s.conversations.conversations = {sync_conv("d", "direct", true), sync_conv("g", "group", true), sync_conv("c", "channel", true)};
     f.apply(s);
     EXPECT_EQ(f.w().app_screen(), 2);
     EXPECT_EQ(f.w().direct_unread_total(), 2);
@@ -112,7 +109,7 @@ TEST(WindowSync, SectionsCountersAndTheServerHeader) {
 
 TEST(WindowSync, MembersPanelWidthFollowsItsPosition) {
     Fixture f;
-    auto s = signed_in();
+    auto s = owner_signed_in();
     struct Case {
         float pos;
         double width;
@@ -130,7 +127,7 @@ TEST(WindowSync, MembersPanelWidthFollowsItsPosition) {
 
 TEST(WindowSync, AdminCountersWithoutStatistics) {
     Fixture f;
-    auto s = signed_in();
+    auto s = owner_signed_in();
     api::AdminUser a, b, c;
     b.banned = true;
     c.role = "admin";
@@ -147,7 +144,7 @@ TEST(WindowSync, AdminCountersWithoutStatistics) {
 // only an admin or the owner changes ranks.
 TEST(WindowSync, TheRankLockOfTheDetailAndWhoChangesRanks) {
     Fixture f;
-    auto s = signed_in();
+    auto s = owner_signed_in();
     s.connection.session->username = "mia";
     struct Case {
         const char* role;
@@ -182,7 +179,7 @@ TEST(WindowSync, TheRankLockOfTheDetailAndWhoChangesRanks) {
 
 TEST(WindowSync, AnUnchangedSnapshotNotifiesNothingAndOneReactionOneRow) {
     Fixture f;
-    auto s = signed_in();
+    auto s = owner_signed_in();
     s.conversations.selected_conversation_id = "g";
     s.conversations.selected_conversation_kind = "group";
     for (int i = 0; i < 50; ++i) {
@@ -217,7 +214,7 @@ TEST(WindowSync, AnUnchangedSnapshotNotifiesNothingAndOneReactionOneRow) {
 // editor, role editor and confirmations, and it falls back when the ids point at nothing.
 TEST(WindowSync, ServerSettingsEditorsFollowTheState) {
     Fixture f;
-    auto s = signed_in();
+    auto s = owner_signed_in();
     api::Server server;
     server.server_id = "s1";
     server.name = "Guild";
@@ -309,7 +306,7 @@ TEST(WindowSync, ServerSettingsEditorsFollowTheState) {
 // and the presence falls back to the last sign of life when the backend reports none.
 TEST(WindowSync, ProfileCardFollowsTheLoadedProfile) {
     Fixture f;
-    auto s = signed_in();
+    auto s = owner_signed_in();
     f.apply(s);
     auto& w = f.w();
     EXPECT_TRUE(w.profile_loading());
@@ -377,7 +374,7 @@ TEST(WindowSync, ProfileCardFollowsTheLoadedProfile) {
 // to their empty values when the state clears them.
 TEST(WindowSync, FriendsAndServerDialogsFollowTheState) {
     Fixture f;
-    auto s = signed_in();
+    auto s = owner_signed_in();
     api::Server server;
     server.server_id = "s1";
     s.servers.servers = {server};
@@ -420,17 +417,6 @@ TEST(WindowSync, FriendsAndServerDialogsFollowTheState) {
 
 namespace {
 
-//! Real PNG bytes of a small square.
-std::vector<std::uint8_t> png_bytes() {
-    QImage image(4, 4, QImage::Format_ARGB32);
-    image.fill(Qt::red);
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return {data.begin(), data.end()};
-}
-
 api::Server guild() {
     api::Server server;
     server.server_id = "s1";
@@ -451,7 +437,7 @@ void open_direct_with_u2(q::AppState& s) {
     peer.user_id = "u2";
     peer.display_name = "Zed";
     s.friends.friends = {peer};
-    s.conversations.conversations = {conv("d1", "direct", false)};
+    s.conversations.conversations = {sync_conv("d1", "direct", false)};
     s.conversations.selected_conversation_id = "d1";
     s.conversations.selected_conversation_kind = "direct";
     s.conversations.selected_peer_user_id = "u2";
@@ -753,7 +739,7 @@ TEST(WindowSync, PropertiesFollowTheirStateFields) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Fixture f;
-        auto s = signed_in();
+        auto s = owner_signed_in();
         c.set(s);
         f.apply(s);
         c.check(f.w());
@@ -763,7 +749,7 @@ TEST(WindowSync, PropertiesFollowTheirStateFields) {
 // Images reach the window from the state's downloads, and an unchanged set of downloads is the
 // same store again, so the message rows keep their quick path.
 TEST(WindowSync, DownloadedImagesAreSharedNotCopied) {
-    auto s = signed_in();
+    auto s = owner_signed_in();
     s.images.image_cache["http://x/a.png"] = std::make_shared<const std::vector<std::uint8_t>>(png_bytes());
     const auto first = ui::share_image_store(s, nullptr);
     EXPECT_EQ(first->at("http://x/a.png"), s.images.image_cache.at("http://x/a.png"));
@@ -782,7 +768,7 @@ TEST(WindowSync, DownloadedImagesAreSharedNotCopied) {
 
 // A section button goes through the real loop and comes back as the page shown.
 TEST(WindowSync, SectionButtonsShowTheirPageThroughTheLoop) {
-    app();
+    gui_app();
     LoopHarness h(ann_from_her_saved_session());
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.connection.session.has_value(); }));
     ui::UiBridge bridge(h.sender());
@@ -858,7 +844,7 @@ TEST(WindowSync, TheScreenShownFollowsTheState) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Fixture f;
-        auto s = signed_in();
+        auto s = owner_signed_in();
         c.set(s);
         f.apply(s);
         EXPECT_EQ(f.w().app_screen(), c.screen);
@@ -868,7 +854,7 @@ TEST(WindowSync, TheScreenShownFollowsTheState) {
 // The profile page and the user settings are reached and left with the window's own buttons,
 // through the real loop and the loopback backend.
 TEST(WindowSync, TheProfileAndTheSettingsOpenAndCloseThroughTheLoop) {
-    app();
+    gui_app();
     LoopHarness h(ann_from_her_saved_session());
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.connection.session.has_value(); }));
     ui::UiBridge bridge(h.sender());
@@ -902,7 +888,7 @@ TEST(WindowSync, TheProfileAndTheSettingsOpenAndCloseThroughTheLoop) {
 // every snapshot; a new code is a new picture, and hiding it empties the property.
 TEST(WindowSync, TheInviteQrKeepsItsPictureWhileTheCodeStays) {
     Fixture f;
-    auto s = signed_in();
+    auto s = owner_signed_in();
     api::Server server = guild();
     server.invite_code = "first";
     s.servers.servers = {server};
@@ -927,7 +913,7 @@ TEST(WindowSync, TheInviteQrKeepsItsPictureWhileTheCodeStays) {
 // The QR code holds the very link "Copy link" copies, read back by the scanner's decoder.
 TEST(WindowSync, TheInviteQrHoldsTheCopiedLink) {
     Fixture f;
-    auto s = signed_in();
+    auto s = owner_signed_in();
     api::Server server = guild();
     server.invite_code = "Cove-Code7";
     s.servers.servers = {server};
@@ -946,7 +932,7 @@ TEST(WindowSync, TheInviteQrHoldsTheCopiedLink) {
 // call, voice, screen-share and scan controls reach the loop too, and change nothing yet: no call
 // or voice request goes out and the call card, voice line and picker stay as they were.
 TEST(WindowSync, VolumesGoThroughTheLoopAndTheCallControlsWithoutACallChangeNothing) {
-    app();
+    gui_app();
     LoopHarness h(ann_from_her_saved_session());
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.connection.session.has_value(); }));
     ui::UiBridge bridge(h.sender());
@@ -1009,7 +995,7 @@ namespace {
 
 // Ann is in a call with Bob, who shares his screen.
 q::AppState in_call_with_bob() {
-    q::AppState s = signed_in();
+    q::AppState s = owner_signed_in();
     s.calls.my_call = api::MyCall{"call-1", false, "active", "Bob", "offer"};
     return s;
 }
@@ -1082,7 +1068,7 @@ TEST(WindowSync, TheLiveStreamFollowsTheShareFeedBetweenSnapshots) {
 
     // The call ends: nothing of the stream stays, even with a frame left in the old feed.
     feed->put_frame(solid(4, 2, 10));
-    f.apply(signed_in());
+    f.apply(owner_signed_in());
     EXPECT_FALSE(w.call_present());
     EXPECT_FALSE(w.live_stream_visible());
     EXPECT_EQ(w.call_stats_text(), "");
@@ -1117,7 +1103,7 @@ TEST(WindowSync, TheShareControlsFollowTheState) {
     ASSERT_EQ(w.share_sources()->rowCount(), 2);
 
     // Without a call the call's values stay as they were, hidden in the closed band.
-    f.apply(signed_in());
+    f.apply(owner_signed_in());
     EXPECT_FALSE(w.call_present());
     EXPECT_TRUE(w.call_share_picker_open());
     EXPECT_EQ(w.share_sources()->rowCount(), 2);

@@ -21,7 +21,7 @@ std::string plain(const std::filesystem::path& p) {
     return bytes ? as_text(*bytes) : std::string("<unreadable>");
 }
 
-void write_raw(const std::filesystem::path& p, std::string_view content) { ASSERT_TRUE(write_file_atomic(p, content)); }
+void write_atomically(const std::filesystem::path& p, std::string_view content) { ASSERT_TRUE(write_file_atomic(p, content)); }
 
 const std::string pub = base64_encode(Key32{1, 2, 3});
 const std::string sec = base64_encode(Key32{9, 8, 7});
@@ -59,7 +59,7 @@ TEST(IdentityFile, OldPlainFilesAreSealedOnceAsTwoLines) {
     for (const auto& c : cases) {
         testing::DataDir dir;
         const auto path = identity_file_path(dir.path, "u1");
-        write_raw(path, c.content);
+        write_atomically(path, c.content);
         auto loaded = load_or_create_identity(dir.path, "u1");
         ASSERT_TRUE(loaded) << c.name << ": " << loaded.error();
         EXPECT_EQ(loaded->public_b64, pub) << c.name;
@@ -87,7 +87,7 @@ TEST(IdentityFile, UnusableFilesAreRefusedAndKept) {
     for (const auto& c : cases) {
         testing::DataDir dir;
         const auto path = identity_file_path(dir.path, "u1");
-        write_raw(path, c.content);
+        write_atomically(path, c.content);
         auto loaded = load_or_create_identity(dir.path, "u1");
         ASSERT_FALSE(loaded) << c.name;
         EXPECT_EQ(loaded.error(), c.error) << c.name;

@@ -204,7 +204,7 @@ Heard listen(const std::string& sink, const std::vector<double>& tones) {
 
 bool sounds(const Heard& h, double tone) { return h.median.at(tone) > 0.01; }
 
-std::string describe(const Heard& h) {
+std::string describe_heard(const Heard& h) {
     std::string out;
     for (const auto& [f, m] : h.median) out += std::to_string(int(f)) + " Hz: " + std::to_string(m) + "; ";
     return out + "together " + std::to_string(h.together);
@@ -329,12 +329,12 @@ TEST_F(VoiceRooms, ThreeMembersHearEachOtherMixedAndTheTwoLeftKeepTheirLink) {
 
     // Each speaker plays both other members at once, and never its own member.
     Heard at_ann = wait_hearing("room_a_out", {bob_tone, cat_tone}, {ann_tone});
-    EXPECT_GT(at_ann.together, 0.9) << describe(at_ann) << "\n" << ann.lines();
-    EXPECT_FALSE(sounds(at_ann, ann_tone)) << describe(at_ann);
+    EXPECT_GT(at_ann.together, 0.9) << describe_heard(at_ann) << "\n" << ann.lines();
+    EXPECT_FALSE(sounds(at_ann, ann_tone)) << describe_heard(at_ann);
     Heard at_bob = wait_hearing("room_b_out", {ann_tone, cat_tone}, {bob_tone});
-    EXPECT_GT(at_bob.together, 0.9) << describe(at_bob) << "\n" << bob.lines();
+    EXPECT_GT(at_bob.together, 0.9) << describe_heard(at_bob) << "\n" << bob.lines();
     Heard at_cat = wait_hearing("room_c_out", {ann_tone, bob_tone}, {cat_tone});
-    EXPECT_GT(at_cat.together, 0.9) << describe(at_cat) << "\n" << cat.lines();
+    EXPECT_GT(at_cat.together, 0.9) << describe_heard(at_cat) << "\n" << cat.lines();
     for (const Member* m : {&ann, &bob, &cat}) {
         SCOPED_TRACE(m->user);
         const auto events = m->events();
@@ -354,7 +354,7 @@ TEST_F(VoiceRooms, ThreeMembersHearEachOtherMixedAndTheTwoLeftKeepTheirLink) {
         ann.gains->gains["u-bob"] = 0.0f;
     }
     at_ann = wait_hearing("room_a_out", {cat_tone}, {bob_tone, ann_tone}, 5.0);
-    EXPECT_TRUE(sounds(at_ann, cat_tone) && !sounds(at_ann, bob_tone)) << describe(at_ann);
+    EXPECT_TRUE(sounds(at_ann, cat_tone) && !sounds(at_ann, bob_tone)) << describe_heard(at_ann);
     EXPECT_TRUE(sounds(listen("room_c_out", {ann_tone, bob_tone}), bob_tone));
     {
         std::lock_guard lock(ann.gains->mutex);
@@ -368,9 +368,9 @@ TEST_F(VoiceRooms, ThreeMembersHearEachOtherMixedAndTheTwoLeftKeepTheirLink) {
     EXPECT_TRUE(ann.wait_for_line("In voice · 1 connection(s)", ann_mark)) << ann.lines();
     EXPECT_TRUE(bob.wait_for_line("In voice · 1 connection(s)", bob_mark)) << bob.lines();
     at_ann = wait_hearing("room_a_out", {bob_tone}, {cat_tone, ann_tone});
-    EXPECT_TRUE(sounds(at_ann, bob_tone) && !sounds(at_ann, cat_tone)) << describe(at_ann);
+    EXPECT_TRUE(sounds(at_ann, bob_tone) && !sounds(at_ann, cat_tone)) << describe_heard(at_ann);
     at_bob = wait_hearing("room_b_out", {ann_tone}, {cat_tone, bob_tone});
-    EXPECT_TRUE(sounds(at_bob, ann_tone) && !sounds(at_bob, cat_tone)) << describe(at_bob);
+    EXPECT_TRUE(sounds(at_bob, ann_tone) && !sounds(at_bob, cat_tone)) << describe_heard(at_bob);
     const auto kept = w.links_between("u-ann", "u-bob");
     ASSERT_EQ(kept.size(), 1u) << "no new link between the two who stayed";
     EXPECT_EQ(kept[0]["id"], ann_bob);

@@ -37,7 +37,7 @@ protected:
     }
 };
 
-std::string describe(const std::vector<Burst>& bursts) {
+std::string describe_bursts(const std::vector<Burst>& bursts) {
     std::string out;
     for (const auto& b : bursts) out += std::to_string(b.start_ms) + "-" + std::to_string(b.end_ms) + " ";
     return out;
@@ -45,10 +45,10 @@ std::string describe(const std::vector<Burst>& bursts) {
 
 TEST_F(SoundPlayer, AMessageSoundPlaysOnceAndItsVoiceGoes) {
     const auto bursts = heard(1.5, [] { q::platform::request_message_sound(); });
-    ASSERT_EQ(bursts.size(), 1u) << describe(bursts);
+    ASSERT_EQ(bursts.size(), 1u) << describe_bursts(bursts);
     // Its two notes (0.26 s in all), as long as they are loud enough to count.
-    EXPECT_GE(bursts[0].end_ms - bursts[0].start_ms, 100) << describe(bursts);
-    EXPECT_LE(bursts[0].end_ms - bursts[0].start_ms, 320) << describe(bursts);
+    EXPECT_GE(bursts[0].end_ms - bursts[0].start_ms, 100) << describe_bursts(bursts);
+    EXPECT_LE(bursts[0].end_ms - bursts[0].start_ms, 320) << describe_bursts(bursts);
     EXPECT_TRUE(pump_until([] { return pulse->playing_streams() == 0; }));
 }
 
@@ -63,17 +63,17 @@ TEST_F(SoundPlayer, MessageSoundsAreThrottledTo800ms) {
         std::this_thread::sleep_for(400ms);
         q::platform::request_message_sound();
     });
-    ASSERT_EQ(bursts.size(), 2u) << describe(bursts);
+    ASSERT_EQ(bursts.size(), 2u) << describe_bursts(bursts);
     // The player's own delay differs from sound to sound; 500 ms is what a wrong gate gives.
-    EXPECT_NEAR(bursts[1].start_ms - bursts[0].start_ms, 900, 150) << describe(bursts);
+    EXPECT_NEAR(bursts[1].start_ms - bursts[0].start_ms, 900, 150) << describe_bursts(bursts);
 }
 
 TEST_F(SoundPlayer, TheRingtoneLoopsUntilStoppedAndAStartReplacesIt) {
     const auto ringing = heard(3.9, [] { q::platform::play_ringtone(); });
-    ASSERT_GE(ringing.size(), 3u) << describe(ringing);
-    EXPECT_NEAR(ringing[1].start_ms - ringing[0].start_ms, 1600, 100) << describe(ringing);
-    EXPECT_NEAR(ringing[2].start_ms - ringing[1].start_ms, 1600, 100) << describe(ringing);
-    EXPECT_NEAR(ringing[0].end_ms - ringing[0].start_ms, 600, 100) << describe(ringing);
+    ASSERT_GE(ringing.size(), 3u) << describe_bursts(ringing);
+    EXPECT_NEAR(ringing[1].start_ms - ringing[0].start_ms, 1600, 100) << describe_bursts(ringing);
+    EXPECT_NEAR(ringing[2].start_ms - ringing[1].start_ms, 1600, 100) << describe_bursts(ringing);
+    EXPECT_NEAR(ringing[0].end_ms - ringing[0].start_ms, 600, 100) << describe_bursts(ringing);
 
     // Started again twice: one ringtone, not three layered.
     q::platform::play_ringtone();
@@ -86,7 +86,7 @@ TEST_F(SoundPlayer, TheRingtoneLoopsUntilStoppedAndAStartReplacesIt) {
     q::platform::stop_ringtone();
     EXPECT_TRUE(pump_until([] { return pulse->playing_streams() == 0; }));
     const auto after = heard(2.0, [] { q::platform::stop_ringtone(); });  // a second stop does nothing
-    EXPECT_TRUE(after.empty()) << describe(after);
+    EXPECT_TRUE(after.empty()) << describe_bursts(after);
 }
 
 // A clip given as bytes plays once; a second one cuts the first off; the ringtone and a clip
@@ -99,8 +99,8 @@ TEST_F(SoundPlayer, ClipsPlayOneAtATime) {
     const auto short_clip = q::media::voice_note_wav(std::span(tone).first(2400), 24000);  // 0.1 s
 
     const auto once = heard(3.0, [&] { q::platform::play_sound_clip(long_clip); });
-    ASSERT_EQ(once.size(), 1u) << describe(once);
-    EXPECT_NEAR(once[0].end_ms - once[0].start_ms, 2000, 80) << describe(once);
+    ASSERT_EQ(once.size(), 1u) << describe_bursts(once);
+    EXPECT_NEAR(once[0].end_ms - once[0].start_ms, 2000, 80) << describe_bursts(once);
 
     const auto cut = heard(2.5, [&] {
         q::platform::play_sound_clip(long_clip);
@@ -108,7 +108,7 @@ TEST_F(SoundPlayer, ClipsPlayOneAtATime) {
         q::platform::play_sound_clip(short_clip);
     });
     ASSERT_FALSE(cut.empty());
-    EXPECT_LT(cut.back().end_ms - cut.front().start_ms, 800) << "the first clip went on: " << describe(cut);
+    EXPECT_LT(cut.back().end_ms - cut.front().start_ms, 800) << "the first clip went on: " << describe_bursts(cut);
 
     q::platform::play_sound_clip(long_clip);
     q::platform::play_ringtone();
@@ -131,8 +131,8 @@ TEST_F(SoundPlayer, OggFlacAndMp3ClipsPlayThroughTheDecoder) {
         const auto recorded = pulse->record("speakers.monitor", 2.5, [&] { q::platform::play_sound_clip(clip); });
         const auto samples = q::testing::as_float(recorded);
         const auto bursts = q::testing::bursts(samples, 24000);
-        ASSERT_EQ(bursts.size(), 1u) << describe(bursts);
-        EXPECT_NEAR(bursts[0].end_ms - bursts[0].start_ms, 1000, 100) << describe(bursts);
+        ASSERT_EQ(bursts.size(), 1u) << describe_bursts(bursts);
+        EXPECT_NEAR(bursts[0].end_ms - bursts[0].start_ms, 1000, 100) << describe_bursts(bursts);
         const std::vector<float> tone(samples.begin() + bursts[0].start_ms * 24 + 2400,
                                       samples.begin() + bursts[0].end_ms * 24 - 2400);
         EXPECT_NEAR(q::testing::crossing_frequency(tone, 24000), 500.0, 10.0);

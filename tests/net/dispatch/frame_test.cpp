@@ -42,7 +42,7 @@ TEST(DispatchArgs, EachReaderTakesItsKindsOnly) {
     EXPECT_EQ(a.segment("id"), "..");  // refused at the send
 }
 
-client::RestFailure refusal(unsigned status, std::string message) {
+client::RestFailure rest_refusal(unsigned status, std::string message) {
     return {status, std::to_string(status) + ": " + message, message, client::refusal_kind(status)};
 }
 
@@ -60,33 +60,33 @@ TEST(DispatchSettle, EveryMappingOnEveryKindOfFailure) {
         std::optional<client::Outcome> settled;
     };
     const Case cases[] = {
-        {OnFailure::Cleaned, refusal(403, " no "), message("no")},
-        {OnFailure::Cleaned, refusal(400, " "), message("Request failed")},
-        {OnFailure::Cleaned, refusal(413, " <html><body>Too Large</body></html>"),
+        {OnFailure::Cleaned, rest_refusal(403, " no "), message("no")},
+        {OnFailure::Cleaned, rest_refusal(400, " "), message("Request failed")},
+        {OnFailure::Cleaned, rest_refusal(413, " <html><body>Too Large</body></html>"),
          message("The server sent a reply that could not be read")},
-        {OnFailure::Cleaned, refusal(500, "boom"), failed(Kind::Refused, "500: boom")},
+        {OnFailure::Cleaned, rest_refusal(500, "boom"), failed(Kind::Refused, "500: boom")},
         {OnFailure::Cleaned, transport, failed(Kind::Network, "request failed: refused")},
         {OnFailure::Cleaned, broken, failed(Kind::BadReply, "bad json: syntax error")},
-        {OnFailure::Passed, refusal(403, "no"), failed(Kind::Refused, "403: no")},
-        {OnFailure::NoRequest, refusal(403, "no"), failed(Kind::Refused, "403: no")},
-        {OnFailure::NotFoundNull, refusal(404, "gone"), null_value},
-        {OnFailure::NotFoundNull, refusal(409, "taken"), message("taken")},
+        {OnFailure::Passed, rest_refusal(403, "no"), failed(Kind::Refused, "403: no")},
+        {OnFailure::NoRequest, rest_refusal(403, "no"), failed(Kind::Refused, "403: no")},
+        {OnFailure::NotFoundNull, rest_refusal(404, "gone"), null_value},
+        {OnFailure::NotFoundNull, rest_refusal(409, "taken"), message("taken")},
         {OnFailure::NotFoundNull, transport, failed(Kind::Network, "request failed: refused")},
-        {OnFailure::NotFoundNullPassed, refusal(404, "gone"), null_value},
-        {OnFailure::NotFoundNullPassed, refusal(403, "no"), failed(Kind::Refused, "403: no")},
-        {OnFailure::ConflictGoesOn, refusal(409, "taken"), goes_on},
-        {OnFailure::ConflictGoesOn, refusal(404, "gone"), message("gone")},
-        {OnFailure::ConflictGoesOn, refusal(500, "boom"), failed(Kind::Refused, "500: boom")},
-        {OnFailure::NotFoundTriesNext, refusal(404, "gone"), goes_on},
-        {OnFailure::NotFoundTriesNext, refusal(409, "taken"), message("taken")},
+        {OnFailure::NotFoundNullPassed, rest_refusal(404, "gone"), null_value},
+        {OnFailure::NotFoundNullPassed, rest_refusal(403, "no"), failed(Kind::Refused, "403: no")},
+        {OnFailure::ConflictGoesOn, rest_refusal(409, "taken"), goes_on},
+        {OnFailure::ConflictGoesOn, rest_refusal(404, "gone"), message("gone")},
+        {OnFailure::ConflictGoesOn, rest_refusal(500, "boom"), failed(Kind::Refused, "500: boom")},
+        {OnFailure::NotFoundTriesNext, rest_refusal(404, "gone"), goes_on},
+        {OnFailure::NotFoundTriesNext, rest_refusal(409, "taken"), message("taken")},
         {OnFailure::NotFoundTriesNext, broken, failed(Kind::BadReply, "bad json: syntax error")},
-        {OnFailure::Absorbed, refusal(500, "boom"), goes_on},
+        {OnFailure::Absorbed, rest_refusal(500, "boom"), goes_on},
         {OnFailure::Absorbed, transport, goes_on},
-        {OnFailure::AnswerNull, refusal(403, "no"), null_value},
+        {OnFailure::AnswerNull, rest_refusal(403, "no"), null_value},
         {OnFailure::AnswerNull, transport, null_value},
-        {OnFailure::AnswerEmptyList, refusal(500, "boom"), empty_list},
+        {OnFailure::AnswerEmptyList, rest_refusal(500, "boom"), empty_list},
         {OnFailure::AnswerEmptyList, broken, empty_list},
-        {OnFailure::TextAsMessage, refusal(404, "gone"), message("404: gone")},
+        {OnFailure::TextAsMessage, rest_refusal(404, "gone"), message("404: gone")},
         {OnFailure::TextAsMessage, transport, message("request failed: refused")},
     };
     for (const auto& c : cases)
@@ -100,8 +100,8 @@ runtime::Task<client::Outcome> answer_args(dispatch::Call& c) {
 
 runtime::Task<client::Outcome> fail_both(dispatch::Call& c) {
     // The lookup's mapping lets the call go on; the main request's ends it.
-    if (auto ended = c.settle(refusal(500, "lookup"), dispatch::Role::Lookup)) co_return std::move(*ended);
-    co_return c.fail(refusal(403, "main"));
+    if (auto ended = c.settle(rest_refusal(500, "lookup"), dispatch::Role::Lookup)) co_return std::move(*ended);
+    co_return c.fail(rest_refusal(403, "main"));
 }
 
 constexpr auto test_rows = std::to_array<dispatch::Row>({

@@ -12,6 +12,11 @@
 
 namespace quorvane::testing {
 
+//! "module:function", as the tables name a row.
+inline std::string row_name(const dispatch::Row& row) {
+    return std::string(row.module) + ":" + std::string(row.function);
+}
+
 struct ExpectedRow {
     std::string name;  // "module:function"
     dispatch::OnFailure main;
@@ -27,7 +32,7 @@ inline void expect_rows_match(std::span<const dispatch::Row> rows, const std::ve
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const auto& row = rows[i];
         const auto& want = expected[i];
-        const std::string name = std::string(row.module) + ":" + std::string(row.function);
+        const std::string name = row_name(row);
         SCOPED_TRACE(want.name);
         EXPECT_EQ(name, want.name);
         EXPECT_EQ(dispatch::name_of(row.main), dispatch::name_of(want.main)) << "main";

@@ -1,12 +1,21 @@
 #pragma once
 // A loopback backend with two servers, and calls to the servers dispatcher through the router.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "net/dispatch/harness.hpp"
 #include "routes_servers.hpp"
 
 namespace quorvane::testing {
+
+//! The `key` text of each object of a reply's array; none when the reply is no array.
+inline std::vector<std::string> ids_of(const client::Outcome& outcome, std::string_view key) {
+    std::vector<std::string> out;
+    if (!outcome || !outcome->value.as_array()) return out;
+    for (const auto& item : *outcome->value.as_array()) out.push_back(*item.find(key)->as_string());
+    return out;
+}
 
 class ServersHarness : public DispatcherHarness {
 protected:

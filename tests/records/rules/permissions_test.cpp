@@ -2,19 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "records/rest_values.hpp"
+
 #include <string>
 #include <vector>
 #include <nlohmann/json.hpp>
 
 using namespace quorvane::api;
-
-namespace {
-
-RestValue j(const char* text) { return RestValue::parse(text); }
-
-std::vector<RestValue> items(const char* text) { return j(text).get<std::vector<RestValue>>(); }
-
-}  // namespace
+using quorvane::testing::rest_json;
+using quorvane::testing::rest_items;
 
 TEST(PermissionBits, EachRestBitMapsToItsFlagAndBack) {
     struct Case {
@@ -49,8 +45,8 @@ TEST(PermissionBits, ReadingRestValues) {
         {"\"nan\"", 0},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(permission_flags_from_rest(j(c.value)), c.flags) << c.value;
-        EXPECT_EQ(role_flags_from_rest(j(c.value)), c.flags | permission::always_granted) << c.value;
+        EXPECT_EQ(permission_flags_from_rest(rest_json(c.value)), c.flags) << c.value;
+        EXPECT_EQ(role_flags_from_rest(rest_json(c.value)), c.flags | permission::always_granted) << c.value;
     }
 }
 
@@ -118,7 +114,7 @@ TEST(ServerPermissions, Table) {
          {0x0C3, false}},
         {"detail that is not an object", R"([1,2])", "u1", {0x0C3, false}},
     };
-    for (const auto& c : cases) EXPECT_EQ(compute_server_permissions(j(c.detail), c.user_id), c.expected) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(compute_server_permissions(rest_json(c.detail), c.user_id), c.expected) << c.name;
 }
 
 TEST(ChannelOverwrites, Table) {
@@ -165,26 +161,26 @@ TEST(ChannelOverwrites, Table) {
         {"ill-typed deny counts as 0", 0x0C3, {}, R"([{"target_type":"member","target_id":"u1","deny":true}])", 0x0C3},
     };
     for (const auto& c : cases) {
-        const auto ows = items(c.overwrites);
+        const auto ows = rest_items(c.overwrites);
         EXPECT_EQ(apply_channel_overwrites(c.server, "r0", "u1", c.member_roles, ows), c.expected) << c.name;
     }
 }
 
 TEST(ChannelOverwrites, DefaultRoleIsTheFirstAtPositionZero) {
-    const auto roles = items(R"([{"id":"a","position":2},{"id":"b","position":"0"},{"id":"c","position":0}])");
+    const auto roles = rest_items(R"([{"id":"a","position":2},{"id":"b","position":"0"},{"id":"c","position":0}])");
     ASSERT_NE(find_default_role(roles), nullptr);
     EXPECT_EQ((*find_default_role(roles))["id"], "b");
-    EXPECT_EQ(find_default_role(items(R"([{"id":"a","position":1}])")), nullptr);
+    EXPECT_EQ(find_default_role(rest_items(R"([{"id":"a","position":1}])")), nullptr);
 }
 
 TEST(Overwrites, Reshape) {
-    const auto out = reshape_overwrite(j(R"({"id":"o1","target_type":"role","target_id":"r1","allow":16,"deny":2})"));
+    const auto out = reshape_overwrite(rest_json(R"({"id":"o1","target_type":"role","target_id":"r1","allow":16,"deny":2})"));
     EXPECT_EQ(out, BackendValue(BackendObject{{"overwriteId", "o1"},
                                               {"targetType", "role"},
                                               {"targetId", "r1"},
                                               {"allow", 2.0},
                                               {"deny", 4.0}}));
-    const auto text = reshape_overwrite(j(R"({"allow":"1"})"));
+    const auto text = reshape_overwrite(rest_json(R"({"allow":"1"})"));
     EXPECT_EQ(*text.find("allow"), BackendValue(32.0));
     EXPECT_EQ(*text.find("deny"), BackendValue(0.0));
     EXPECT_EQ(*text.find("targetType"), BackendValue(""));

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "frame_sentinel.hpp"
+
 #include <chrono>
 #include <future>
 #include <thread>
@@ -26,7 +28,7 @@ namespace ev = quorvane::api::call_event;
 
 namespace {
 
-using Events = std::vector<q::api::CallEvent>;
+using CallEventList = std::vector<q::api::CallEvent>;
 
 q::AppState placing_a_call(q::runtime::Executor ex) {
     q::AppState s;
@@ -43,7 +45,7 @@ q::AppState placing_a_call(q::runtime::Executor ex) {
 }
 
 // A session that reports `script` and ends.
-q::runtime::Task<void> scripted(q::media::CallSession, q::media::CallEventSender events, Events script) {
+q::runtime::Task<void> scripted_call(q::media::CallSession, q::media::CallEventSender events, CallEventList script) {
     for (auto& e : script) {
         auto sent = events.send(std::move(e));
         const bool open = co_await std::move(sent);
@@ -64,22 +66,14 @@ q::runtime::Task<void> echo_commands(q::media::CallSession session, q::media::Ca
     }
 }
 
-// Tells `gone` when its frame goes: a session aborted mid-wait is destroyed, not finished.
-struct Sentinel {
-    std::shared_ptr<std::promise<void>> gone;
-    ~Sentinel() {
-        if (gone) gone->set_value();
-    }
-};
-
 q::runtime::Task<void> waits_forever(q::media::CallSession session, q::media::CallEventSender, std::shared_ptr<std::promise<void>> gone) {
-    Sentinel sentinel{std::move(gone)};
+    quorvane::testing::FrameSentinel sentinel{std::move(gone)};
     auto next = session.commands.recv();
     co_await std::move(next);
     sentinel.gone.reset();  // only an abort may end it
 }
 
-q::runtime::Task<std::vector<msg::CallMediaEvent>> receive(q::runtime::Receiver<q::StateMsg>& rx, std::size_t n) {
+q::runtime::Task<std::vector<msg::CallMediaEvent>> receive_call_events(q::runtime::Receiver<q::StateMsg>& rx, std::size_t n) {
     std::vector<msg::CallMediaEvent> out;
     while (out.size() < n) {
         auto next = rx.recv();
@@ -90,12 +84,12 @@ q::runtime::Task<std::vector<msg::CallMediaEvent>> receive(q::runtime::Receiver<
     co_return out;
 }
 
-struct Loop {
+struct CallLoop {
     q::runtime::Runtime rt{2};
     std::pair<q::AppSender, q::runtime::Receiver<q::StateMsg>> app = q::runtime::make_channel<q::StateMsg>();
 
     std::vector<msg::CallMediaEvent> take(std::size_t n) {
-        auto f = q::runtime::asio::co_spawn(rt.executor(), receive(app.second, n), q::runtime::asio::use_future);
+        auto f = q::runtime::asio::co_spawn(rt.executor(), receive_call_events(app.second, n), q::runtime::asio::use_future);
         EXPECT_EQ(f.wait_for(std::chrono::seconds(10)), std::future_status::ready);
         return f.get();
     }
@@ -116,7 +110,7 @@ bool has_call_key(const q::AppState& s, const q::AppSender& tx) {
 }  // namespace
 
 TEST(CallSubscription, WantedExactlyWhileTheStateHoldsACall) {
-    Loop loop;
+    CallLoop loop;
     q::AppState s = placing_a_call(loop.rt.executor());
     const auto k = keys(s, loop.app.first);
     EXPECT_EQ(k.back(), "call-subscription:" + *s.calls.call_key);
@@ -142,25 +136,25 @@ TEST(CallSubscription, WantedExactlyWhileTheStateHoldsACall) {
 }
 
 TEST(CallSubscription, ForwardsEveryEventInOrderWithItsKeyButTheShareFrames) {
-    Loop loop;
+    CallLoop loop;
     q::AppState s = placing_a_call(loop.rt.executor());
     // More events than the channel holds, so the session waits for the forwarding in between.
     // A shared screen's frames and statistics, at frame rate, never become messages.
-    Events script{ev::Placed{}, ev::Connecting{}};
-    Events session = script;
+    CallEventList script{ev::Placed{}, ev::Connecting{}};
+    CallEventList session = script;
     for (int i = 0; i < 40; ++i) {
         script.push_back(ev::Failed{std::to_string(i)});
         session.push_back(ev::Failed{std::to_string(i)});
         session.push_back(ev::StreamFrame{{0xFF, 0xD8}});
         session.push_back(ev::ShareStats{});
     }
-    for (Events* e : {&script, &session}) {
+    for (CallEventList* e : {&script, &session}) {
         e->push_back(ev::Connected{});
         e->push_back(ev::Ended{});
     }
     auto args = *q::subscriptions::call_task_args(s);
     auto runner = [session](q::media::CallSession in, q::media::CallEventSender events) {
-        return scripted(std::move(in), std::move(events), session);
+        return scripted_call(std::move(in), std::move(events), session);
     };
     auto forwarding =
         q::runtime::spawn(loop.rt.executor(), q::subscriptions::forward_call_events(loop.app.first, args, runner));
@@ -177,7 +171,7 @@ TEST(CallSubscription, ForwardsEveryEventInOrderWithItsKeyButTheShareFrames) {
 }
 
 TEST(CallSubscription, TheSessionTakesTheCommandsTheReducerSent) {
-    Loop loop;
+    CallLoop loop;
     q::AppState s = placing_a_call(loop.rt.executor());
     // Sent before the session started: it waits in the channel.
     ASSERT_TRUE(s.calls.call_command_tx->send(q::api::call_command::StopShare{}));
@@ -202,7 +196,7 @@ TEST(CallSubscription, TheSessionTakesTheCommandsTheReducerSent) {
 }
 
 TEST(CallSubscription, AbortingTheSubscriptionAbortsTheSession) {
-    Loop loop;
+    CallLoop loop;
     q::AppState s = placing_a_call(loop.rt.executor());
     auto gone = std::make_shared<std::promise<void>>();
     auto ended = gone->get_future();
@@ -217,7 +211,7 @@ TEST(CallSubscription, AbortingTheSubscriptionAbortsTheSession) {
 }
 
 TEST(CallSubscription, ThePeersFramesGoDecodedToTheShareFeedAndOnlyAStreamsStartIsPosted) {
-    Loop loop;
+    CallLoop loop;
     q::AppState s = placing_a_call(loop.rt.executor());
     auto feed = s.calls.share_feed;
     feed->put_stats(q::api::CallStats{true, 1, 1, 1});  // from an earlier call: cleared at the start
@@ -227,7 +221,7 @@ TEST(CallSubscription, ThePeersFramesGoDecodedToTheShareFeedAndOnlyAStreamsStart
     };
     const q::api::CallStats stats{false, 7.5f, 900.0f, 4000};
     // The session's script, and what reaches the reducer of it.
-    const Events session{ev::Connected{},
+    const CallEventList session{ev::Connected{},
                          ev::StreamFrame{jpeg(32, 16, 200)},
                          ev::StreamFrame{{1, 2, 3}},  // no JPEG: skipped, the stream goes on
                          ev::ShareStats{stats},
@@ -235,11 +229,11 @@ TEST(CallSubscription, ThePeersFramesGoDecodedToTheShareFeedAndOnlyAStreamsStart
                          ev::StreamEnded{},
                          ev::StreamFrame{jpeg(16, 16, 120)},
                          ev::Ended{}};
-    const Events posted{ev::Connected{}, ev::StreamFrame{}, ev::StreamEnded{}, ev::StreamFrame{}, ev::Ended{}};
+    const CallEventList posted{ev::Connected{}, ev::StreamFrame{}, ev::StreamEnded{}, ev::StreamFrame{}, ev::Ended{}};
     auto args = *q::subscriptions::call_task_args(s);
     ASSERT_EQ(args.share_feed, feed);
     auto runner = [session](q::media::CallSession in, q::media::CallEventSender events) {
-        return scripted(std::move(in), std::move(events), session);
+        return scripted_call(std::move(in), std::move(events), session);
     };
     q::runtime::spawn(loop.rt.executor(), q::subscriptions::forward_call_events(loop.app.first, args, runner));
     const auto got = loop.take(posted.size());

@@ -33,7 +33,7 @@ using q::subscriptions::KeyWatchTiming;
 namespace {
 
 // Short periods, so the retries and the holder's passes come without any frame.
-constexpr KeyWatchTiming fast{.share_period = 150ms, .retry_first = 25ms, .retry_period = 100ms, .quiet = 20ms,
+constexpr KeyWatchTiming fast_keys{.share_period = 150ms, .retry_first = 25ms, .retry_period = 100ms, .quiet = 20ms,
                                .reconnect_delay = 50ms};
 
 template <class T>
@@ -101,7 +101,7 @@ protected:
         args.user_id = user;
         args.data_dir = q::platform::app_data_folder();
         handles.push_back(q::runtime::spawn(
-            runtime.executor(), q::subscriptions::wait_group_key_watch(client_of(user), ends.first, std::move(args), fast)));
+            runtime.executor(), q::subscriptions::wait_group_key_watch(client_of(user), ends.first, std::move(args), fast_keys)));
     }
     //! The messages the watches posted, until `done` holds for them.
     bool posted(const std::function<bool(const std::vector<q::StateMsg>&)>& done, std::chrono::milliseconds limit = 10s) {
@@ -171,7 +171,7 @@ TEST_F(GroupKeyWatch, AMemberWithoutAPackageAsksAgainUntilAHolderSealsItForThem)
     EXPECT_EQ(messages.size(), 1u);  // the same failure is not posted again
 
     // The holder seals the key for the newcomer on its first pass, and the member's next try opens it.
-    share(key, fast);
+    share(key, fast_keys);
     ASSERT_TRUE(posted([](const auto& ms) { return ready(ms.back()) != nullptr; }));
     const auto* got = ready(messages.back());
     EXPECT_EQ(got->conversation_id, "g1");
@@ -187,7 +187,7 @@ TEST_F(GroupKeyWatch, AMemberWithoutAPackageAsksAgainUntilAHolderSealsItForThem)
 
 TEST_F(GroupKeyWatch, AHolderSealsForAMemberWhoJoinedAndForADeviceWithANewKeyWhenAFrameSaysSo) {
     const auto key = bootstrap();
-    KeyWatchTiming frames_only = fast;
+    KeyWatchTiming frames_only = fast_keys;
     frames_only.share_period = std::chrono::hours(1);
     share(key, frames_only);
     // Made and shared once by the bootstrap (two PUTs, one of them refused as already there);

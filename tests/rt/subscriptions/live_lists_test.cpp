@@ -28,7 +28,7 @@ using q::subscriptions::LiveTiming;
 namespace {
 
 // Short periods so that nothing here waits a shipped period through.
-constexpr LiveTiming fast{.period = 1h, .quiet = 60ms, .cap = 150ms, .rate_limit_pause = 1s,
+constexpr LiveTiming fast_lists{.period = 1h, .quiet = 60ms, .cap = 150ms, .rate_limit_pause = 1s,
                           .reconnect_delay = 50ms};
 
 // What the backend's list routes answer; tests change it while the lists run.
@@ -83,7 +83,7 @@ protected:
     }
 
     void reconcile() {
-        q::rt::reconcile_subscriptions(running, q::app::subscriptions(state, ends.first, fast), runtime.executor(),
+        q::rt::reconcile_subscriptions(running, q::app::subscriptions(state, ends.first, fast_lists), runtime.executor(),
                                        restarts);
     }
     void apply(q::StateMsg msg) {
@@ -152,7 +152,7 @@ TEST_F(LiveLists, TheStateFollowsTheBackendsLists) {
     EXPECT_EQ(running.count("messages-subscription:c1"), 0u);
     const auto fetched = requests_to("/conversations/c1/messages");
     push({{"type", "message.new"}, {"channel", "c1"}});
-    std::this_thread::sleep_for(fast.cap * 2);
+    std::this_thread::sleep_for(fast_lists.cap * 2);
     EXPECT_EQ(requests_to("/conversations/c1/messages"), fetched);
 }
 
@@ -164,7 +164,7 @@ TEST_F(LiveLists, AReconnectRefetchesEveryList) {
     ASSERT_TRUE(until([&](const q::AppState&) {
         return requests_to("/friends") >= 1 && requests_to("/conversations/c1/messages") >= 2;
     }));
-    std::this_thread::sleep_for(fast.cap);
+    std::this_thread::sleep_for(fast_lists.cap);
     const auto friends = requests_to("/friends");
     const auto messages = requests_to("/conversations/c1/messages");
     backend.close_sockets();
@@ -211,13 +211,13 @@ TEST_F(LiveLists, ABurstOfFramesGivesOneFetchAndOtherConversationsNone) {
 
     for (int i = 0; i < 5; ++i) push({{"type", "message.new"}, {"channel", "c1"}});
     ASSERT_TRUE(until([&](const q::AppState&) { return requests_to("/conversations/c1/messages") >= before + 2; }));
-    std::this_thread::sleep_for(fast.cap * 2);
+    std::this_thread::sleep_for(fast_lists.cap * 2);
     EXPECT_EQ(requests_to("/conversations/c1/messages"), before + 2);  // one each for messages and pins
 
     for (const char* type : {"message.new", "reactions.x", "message"}) {
         push({{"type", type}, {"channel", type == std::string("message.new") ? "c2" : "c1"}});
     }
-    std::this_thread::sleep_for(fast.cap * 2);
+    std::this_thread::sleep_for(fast_lists.cap * 2);
     EXPECT_EQ(requests_to("/conversations/c1/messages"), before + 2);
 }
 
@@ -266,13 +266,13 @@ TEST_F(LiveLists, ServerListsFollowTheSelectedServerAndIgnoreOtherServersEvents)
     EXPECT_EQ(state.servers.channels[0].name, "general");
     ASSERT_TRUE(socket_open());
     ASSERT_TRUE(until([&](const q::AppState&) { return requests_to("/servers/s1") >= 3; }));
-    std::this_thread::sleep_for(fast.cap);
+    std::this_thread::sleep_for(fast_lists.cap);
     const auto before = requests_to("/servers/s1");
 
     // Another server's event wakes none of the lists of s1.
     push({{"type", "channel.created"}, {"payload", {{"server_id", "s2"}}}});
     push({{"type", "server.updated"}, {"payload", {{"server_id", "s2"}, {"serverId", "s1"}}}});
-    std::this_thread::sleep_for(fast.cap * 2);
+    std::this_thread::sleep_for(fast_lists.cap * 2);
     EXPECT_EQ(requests_to("/servers/s1"), before);
 
     // Choosing s2: the lists of s1 stop and a late reply for s1 is not shown under s2.
@@ -289,7 +289,7 @@ TEST_F(LiveLists, ARateLimitPausesTheListForItsPeriod) {
     q::log::Capture log;
     backend.answer("GET", "/friends", Reply::text(429, "slow down"));
     auto query = *q::subscriptions::live_query("friends-subscription");
-    LiveTiming timing = fast;
+    LiveTiming timing = fast_lists;
     timing.period = 100ms;
     auto task = q::runtime::spawn(runtime.executor(),
                                   q::subscriptions::watch_list(client, ends.first, std::move(query), timing));
@@ -311,7 +311,7 @@ TEST_F(LiveLists, ARateLimitPausesTheListForItsPeriod) {
 TEST_F(LiveLists, ListsThatReplyWithAnErrorPauseAfterA429Too) {
     q::log::Capture log;
     backend.answer("GET", "/friends/stats", Reply::json({{"message", "slow down"}}, 429));
-    LiveTiming timing = fast;
+    LiveTiming timing = fast_lists;
     timing.period = 100ms;
     auto task = q::runtime::spawn(runtime.executor(),
                                   q::subscriptions::watch_list(client, ends.first,
@@ -347,7 +347,7 @@ TEST_F(LiveLists, TheShippedRateLimitPauseIsTwoMinutes) {
 // The call frames drive the current call; the periodic look finds none on this backend.
 TEST_F(LiveLists, TheCurrentCallFollowsItsFrames) {
     state.connection.session->email_verified = false;  // only the task started here follows the call
-    auto task = q::runtime::spawn(runtime.executor(), q::subscriptions::watch_my_call(client, ends.first, fast));
+    auto task = q::runtime::spawn(runtime.executor(), q::subscriptions::watch_my_call(client, ends.first, fast_lists));
     ASSERT_TRUE(socket_open());
     push({{"type", "call.incoming"}, {"payload", {{"call_id", "c1"}, {"peer_display_name", "Ann"}}}});
     ASSERT_TRUE(until([](const q::AppState& s) { return s.calls.my_call && s.calls.my_call->status == "ringing"; }));

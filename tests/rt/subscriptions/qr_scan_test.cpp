@@ -43,7 +43,7 @@ private:
     bool hold_;
 };
 
-bool eventually(const std::function<bool()>& f) {
+bool scan_eventually(const std::function<bool()>& f) {
     for (int i = 0; i < 1000; ++i) {
         if (f()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -56,7 +56,7 @@ q::runtime::Task<std::optional<q::StateMsg>> receive_one(q::runtime::Receiver<q:
     co_return co_await std::move(next);
 }
 
-struct Loop {
+struct ScanLoop {
     q::runtime::Runtime rt{2};
     std::pair<q::AppSender, q::runtime::Receiver<q::StateMsg>> app = q::runtime::make_channel<q::StateMsg>();
 
@@ -75,7 +75,7 @@ q::platform::ScanPreview picture(std::uint8_t b) { return {{0xFF, 0xD8, b}}; }
 }  // namespace
 
 TEST(QrScan, PicturesThenTheCodeAndTheScanEnds) {
-    Loop loop;
+    ScanLoop loop;
     auto camera = std::make_shared<ScriptedCamera>(
         std::vector<q::platform::ScanEvent>{picture(1), picture(2), q::platform::ScanCode{"quorvane://invite/abc"}},
         false);
@@ -90,15 +90,15 @@ TEST(QrScan, PicturesThenTheCodeAndTheScanEnds) {
     ASSERT_TRUE(m);
     ASSERT_TRUE(std::holds_alternative<msg::InviteScanned>(*m));
     EXPECT_EQ(std::get<msg::InviteScanned>(*m).text, "quorvane://invite/abc");
-    EXPECT_TRUE(eventually([&] { return camera->ended.load(); }));
+    EXPECT_TRUE(scan_eventually([&] { return camera->ended.load(); }));
     EXPECT_FALSE(task.is_finished());  // waits for the state to let it go
     task.abort();
-    EXPECT_TRUE(eventually([&] { return task.is_finished(); }));
+    EXPECT_TRUE(scan_eventually([&] { return task.is_finished(); }));
     EXPECT_FALSE(loop.app.second.try_recv().has_value());
 }
 
 TEST(QrScan, AFailureIsPostedOnceAndEndsTheScan) {
-    Loop loop;
+    ScanLoop loop;
     // Whatever the camera says after its failure goes nowhere.
     auto camera = std::make_shared<ScriptedCamera>(
         std::vector<q::platform::ScanEvent>{q::platform::ScanFailure{"no camera available: busy"}, picture(9)}, false);
@@ -107,27 +107,27 @@ TEST(QrScan, AFailureIsPostedOnceAndEndsTheScan) {
     ASSERT_TRUE(m);
     ASSERT_TRUE(std::holds_alternative<msg::InviteScanEvent2>(*m));
     EXPECT_EQ(std::get<msg::InviteScanEvent2>(*m).error, "no camera available: busy");
-    EXPECT_TRUE(eventually([&] { return camera->ended.load(); }));
+    EXPECT_TRUE(scan_eventually([&] { return camera->ended.load(); }));
     EXPECT_FALSE(task.is_finished());
     EXPECT_FALSE(loop.app.second.try_recv().has_value());
     task.abort();
-    EXPECT_TRUE(eventually([&] { return task.is_finished(); }));
+    EXPECT_TRUE(scan_eventually([&] { return task.is_finished(); }));
 }
 
 TEST(QrScan, AbortingTellsTheCameraToStop) {
-    Loop loop;
+    ScanLoop loop;
     auto camera = std::make_shared<ScriptedCamera>(std::vector<q::platform::ScanEvent>{picture(1)}, true);
     auto task = q::runtime::spawn(loop.rt.executor(), q::subscriptions::qr_scan_subscription(loop.app.first, camera));
     ASSERT_TRUE(loop.next());
     EXPECT_FALSE(camera->ended.load());
     task.abort();
-    EXPECT_TRUE(eventually([&] { return camera->ended.load(); }));
+    EXPECT_TRUE(scan_eventually([&] { return camera->ended.load(); }));
     EXPECT_TRUE(camera->saw_stop.load());
-    EXPECT_TRUE(eventually([&] { return task.is_finished(); }));
+    EXPECT_TRUE(scan_eventually([&] { return task.is_finished(); }));
 }
 
 TEST(QrScan, WithoutACameraLayerNoCameraIsAvailable) {
-    Loop loop;
+    ScanLoop loop;
     q::runtime::spawn(loop.rt.executor(), q::subscriptions::qr_scan_subscription(loop.app.first, nullptr));
     auto m = loop.next();
     ASSERT_TRUE(m);
@@ -136,7 +136,7 @@ TEST(QrScan, WithoutACameraLayerNoCameraIsAvailable) {
 }
 
 TEST(QrScan, WantedWhileTheDialogScansSignedIn) {
-    Loop loop;
+    ScanLoop loop;
     q::AppState s;
     const auto wanted = [&] {
         for (auto& sub : q::app::subscriptions(s, loop.app.first)) {

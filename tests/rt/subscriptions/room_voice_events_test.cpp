@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "frame_sentinel.hpp"
+
 #include <chrono>
 #include <future>
 #include <thread>
@@ -25,7 +27,7 @@ namespace msg = quorvane::msg;
 namespace {
 
 using K = q::api::VoiceRoomEventKind;
-using Events = std::vector<q::api::VoiceRoomEvent>;
+using RoomEventList = std::vector<q::api::VoiceRoomEvent>;
 
 // Ann, signed in, has joined the voice channel "c-voice" while the group "g1" is open.
 q::AppState joined(q::runtime::Executor ex) {
@@ -43,7 +45,7 @@ q::AppState joined(q::runtime::Executor ex) {
 }
 
 // A session that reports `script` and ends.
-q::runtime::Task<void> scripted(q::media::RoomVoiceSession, q::media::VoiceRoomEventSender events, Events script) {
+q::runtime::Task<void> scripted_room(q::media::RoomVoiceSession, q::media::VoiceRoomEventSender events, RoomEventList script) {
     for (auto& e : script) {
         auto sent = events.send(std::move(e));
         const bool open = co_await std::move(sent);
@@ -51,17 +53,9 @@ q::runtime::Task<void> scripted(q::media::RoomVoiceSession, q::media::VoiceRoomE
     }
 }
 
-// Tells `gone` when its frame goes: a session aborted mid-wait is destroyed, not finished.
-struct Sentinel {
-    std::shared_ptr<std::promise<void>> gone;
-    ~Sentinel() {
-        if (gone) gone->set_value();
-    }
-};
-
 q::runtime::Task<void> runs_until_aborted(q::media::RoomVoiceSession, q::media::VoiceRoomEventSender events,
                                           std::shared_ptr<std::promise<void>> gone) {
-    Sentinel sentinel{std::move(gone)};
+    quorvane::testing::FrameSentinel sentinel{std::move(gone)};
     auto sent = events.send(q::api::VoiceRoomEvent::of(K::Connecting));
     co_await std::move(sent);
     auto forever = q::runtime::sleep_for(std::chrono::hours(1));
@@ -69,7 +63,7 @@ q::runtime::Task<void> runs_until_aborted(q::media::RoomVoiceSession, q::media::
     sentinel.gone.reset();  // only an abort may end it
 }
 
-q::runtime::Task<std::vector<msg::SubscriptionStreamEvent>> receive(q::runtime::Receiver<q::StateMsg>& rx,
+q::runtime::Task<std::vector<msg::SubscriptionStreamEvent>> receive_room_events(q::runtime::Receiver<q::StateMsg>& rx,
                                                                     std::size_t n) {
     std::vector<msg::SubscriptionStreamEvent> out;
     while (out.size() < n) {
@@ -81,12 +75,12 @@ q::runtime::Task<std::vector<msg::SubscriptionStreamEvent>> receive(q::runtime::
     co_return out;
 }
 
-struct Loop {
+struct RoomLoop {
     q::runtime::Runtime rt{2};
     std::pair<q::AppSender, q::runtime::Receiver<q::StateMsg>> app = q::runtime::make_channel<q::StateMsg>();
 
     std::vector<msg::SubscriptionStreamEvent> take(std::size_t n) {
-        auto f = q::runtime::asio::co_spawn(rt.executor(), receive(app.second, n), q::runtime::asio::use_future);
+        auto f = q::runtime::asio::co_spawn(rt.executor(), receive_room_events(app.second, n), q::runtime::asio::use_future);
         EXPECT_EQ(f.wait_for(std::chrono::seconds(10)), std::future_status::ready);
         return f.get();
     }
@@ -95,7 +89,7 @@ struct Loop {
 }  // namespace
 
 TEST(RoomVoiceSubscription, TheSessionReadsTheStatesOwnCellsForTheJoinedRoom) {
-    Loop loop;
+    RoomLoop loop;
     q::AppState s = joined(loop.rt.executor());
     const auto session = q::subscriptions::room_voice_session(s);
     ASSERT_TRUE(session);
@@ -118,15 +112,15 @@ TEST(RoomVoiceSubscription, TheSessionReadsTheStatesOwnCellsForTheJoinedRoom) {
 }
 
 TEST(RoomVoiceSubscription, ForwardsEveryEventInOrderWithItsRoomAndWaitsAfterTheSessionsEnd) {
-    Loop loop;
+    RoomLoop loop;
     q::AppState s = joined(loop.rt.executor());
     // More events than the channel holds, so the session waits for the forwarding in between.
-    Events script{q::api::VoiceRoomEvent::of(K::Connecting), q::api::VoiceRoomEvent::status("Joining voice room…")};
+    RoomEventList script{q::api::VoiceRoomEvent::of(K::Connecting), q::api::VoiceRoomEvent::status("Joining voice room…")};
     for (int i = 0; i < 40; ++i) script.push_back(q::api::VoiceRoomEvent::status("In voice · " + std::to_string(i)));
     script.push_back(q::api::VoiceRoomEvent::of(K::RoomFull));
     script.push_back(q::api::VoiceRoomEvent::of(K::Ended));
     auto runner = [script](q::media::RoomVoiceSession in, q::media::VoiceRoomEventSender events) {
-        return scripted(std::move(in), std::move(events), script);
+        return scripted_room(std::move(in), std::move(events), script);
     };
     auto forwarding = q::runtime::spawn(
         loop.rt.executor(),
@@ -148,7 +142,7 @@ TEST(RoomVoiceSubscription, ForwardsEveryEventInOrderWithItsRoomAndWaitsAfterThe
 }
 
 TEST(RoomVoiceSubscription, AbortingTheSubscriptionAbortsTheSession) {
-    Loop loop;
+    RoomLoop loop;
     q::AppState s = joined(loop.rt.executor());
     auto gone = std::make_shared<std::promise<void>>();
     auto session_gone = gone->get_future();

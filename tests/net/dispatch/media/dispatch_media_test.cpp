@@ -38,7 +38,7 @@ protected:
 
 // --- The table: names, requests and failure mappings.
 
-struct RequestCase {
+struct MediaRequestCase {
     const char* function;  // module:function
     BackendObject args;
     const char* method;
@@ -47,7 +47,7 @@ struct RequestCase {
 };
 
 // One call of every function that sends a request, with the request it must send.
-const RequestCase kRequests[] = {
+const MediaRequestCase kRequests[] = {
     {"peer:getInvite", {{"conversationId", "c1"}}, "GET", "/conversations/c1/peer-invites", Json()},
     {"peer:publishInvite",
      {{"conversationId", "c1"}, {"invitePayload", "inv"}, {"expiresAt", 1700000000.9}},
@@ -83,11 +83,7 @@ const RequestCase kRequests[] = {
     {"voice:endLink", {{"linkId", "l1"}}, "POST", "/voice-links/l1/end", Json()},
 };
 
-std::string name_of(const dispatch::Row& row) {
-    return std::string(row.module) + ":" + std::string(row.function);
-}
-
-const RequestCase* request_case(const std::string& name) {
+const MediaRequestCase* request_case(const std::string& name) {
     for (const auto& c : kRequests)
         if (name == c.function) return &c;
     return nullptr;
@@ -120,8 +116,8 @@ TEST(MediaTable, EveryRowIsPinnedByHand) {
 
 TEST_F(MediaDispatch, EveryFunctionSendsItsRequest) {
     for (const auto& row : dispatch_media::rows()) {
-        const RequestCase* c = request_case(name_of(row));
-        EXPECT_EQ(c == nullptr, row.main == OnFailure::NoRequest) << name_of(row);
+        const MediaRequestCase* c = request_case(row_name(row));
+        EXPECT_EQ(c == nullptr, row.main == OnFailure::NoRequest) << row_name(row);
         if (!c) continue;
         backend.clear_requests();
         const std::string name = c->function;
@@ -151,15 +147,15 @@ TEST_F(MediaDispatch, UnknownNamesAndFunctionsThatSendNothing) {
 TEST_F(MediaDispatch, FailedRequestsFollowTheFunctionTable) {
     const std::pair<unsigned, std::string> failures[] = {{409, " taken "}, {502, "down"}, {404, ""}};
     for (const auto& row : dispatch_media::rows()) {
-        const RequestCase* c = request_case(name_of(row));
+        const MediaRequestCase* c = request_case(row_name(row));
         if (!c) continue;
         for (const auto& [status, text] : failures) {
             backend.clear_answers();
             backend.answer(c->method, c->target, Reply::json({{"error", text}}, status));
             const auto expected = expected_failure(row.main, status, text);
-            ASSERT_TRUE(expected) << name_of(row);
+            ASSERT_TRUE(expected) << row_name(row);
             EXPECT_EQ(call(std::string(row.module), std::string(row.function), c->args), *expected)
-                << name_of(row) << " " << status;
+                << row_name(row) << " " << status;
         }
     }
     // A reply that is not JSON is a failed request too.
@@ -341,7 +337,7 @@ void seat_voice_world(fixtures::LoopbackBackend& backend) {
 
 // The text a refused call carries, whichever way its row reports it (a passed failure with its
 // status).
-std::string refusal(const client::Outcome& outcome) {
+std::string media_refusal(const client::Outcome& outcome) {
     if (!outcome) return outcome.error().text;
     return outcome->kind == BackendReply::Kind::ErrorMessage ? outcome->message : std::string();
 }
@@ -416,7 +412,7 @@ TEST_F(MediaDispatch, VoiceRoutesRefuseWhatARealBackendRefuses) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.user) + " " + c.function);
         sign_in(c.user);
-        EXPECT_EQ(refusal(call("voice", c.function, c.args)), c.text);
+        EXPECT_EQ(media_refusal(call("voice", c.function, c.args)), c.text);
     }
     // A stranger asking for a link's candidates learns nothing of them.
     sign_in("carol");
@@ -424,7 +420,7 @@ TEST_F(MediaDispatch, VoiceRoutesRefuseWhatARealBackendRefuses) {
 
     sign_in("alice");
     ASSERT_EQ(call("voice", "publishAnswer", {{"linkId", link}, {"answerSdp", "a"}}), value(nullptr));
-    EXPECT_EQ(refusal(call("voice", "publishAnswer", {{"linkId", link}, {"answerSdp", "a"}})),
+    EXPECT_EQ(media_refusal(call("voice", "publishAnswer", {{"linkId", link}, {"answerSdp", "a"}})),
               "Link is not waiting for an answer");
     // Alice moves to v2: she leaves v1, and her link there ends with it.
     ASSERT_EQ(call("voice", "join", {{"conversationId", "v2"}}), value(nullptr));
@@ -433,14 +429,14 @@ TEST_F(MediaDispatch, VoiceRoutesRefuseWhatARealBackendRefuses) {
         EXPECT_EQ(state->voice["v1"].size(), 1u);
         EXPECT_EQ(state->voice["v2"].size(), 1u);
     });
-    EXPECT_EQ(refusal(call("voice", "addLinkIce", {{"linkId", link}, {"candidate", "c"}})), "Link has ended");
+    EXPECT_EQ(media_refusal(call("voice", "addLinkIce", {{"linkId", link}, {"candidate", "c"}})), "Link has ended");
 
     // Twelve people fill a room.
     backend.with_data([&](fixtures::BackendData&) {
         for (int i = 0; i < 11; ++i) state->voice["v1"].push_back({{"user_id", "m" + std::to_string(i)}});
     });
     sign_in("dave");
-    EXPECT_EQ(refusal(call("voice", "join", {{"conversationId", "v1"}})), "409: Voice room is full");
+    EXPECT_EQ(media_refusal(call("voice", "join", {{"conversationId", "v1"}})), "409: Voice room is full");
     sign_in("bob");
     EXPECT_EQ(call("voice", "join", {{"conversationId", "v1"}}), value(nullptr)) << "already in: no change";
 }

@@ -119,26 +119,22 @@ const std::map<std::string, BackendObject> kSampleArgs = {
     {"admin:adminRevokeSessions", {{"userId", "u1"}}},
 };
 
-std::string name_of(const dispatch::Row& row) {
-    return std::string(row.module) + ":" + std::string(row.function);
-}
-
 TEST_F(MiscDispatch, MissingRequiredArgumentsSendNothing) {
     for (const auto& row : dispatch_misc::rows()) {
-        ASSERT_TRUE(kSampleArgs.contains(name_of(row))) << name_of(row);
+        ASSERT_TRUE(kSampleArgs.contains(row_name(row))) << row_name(row);
         for (std::string_view key : row.requires_.texts) {
             if (key.empty()) continue;
             for (BackendValue blank : {BackendValue(""), BackendValue(std::int64_t{7}), BackendValue()}) {
-                BackendObject args = kSampleArgs.at(name_of(row));
+                BackendObject args = kSampleArgs.at(row_name(row));
                 args[std::string(key)] = blank;
                 EXPECT_EQ(call(std::string(row.module), std::string(row.function), args),
                           message(std::string(row.requires_.message)))
-                    << name_of(row) << " " << key;
+                    << row_name(row) << " " << key;
             }
-            BackendObject args = kSampleArgs.at(name_of(row));
+            BackendObject args = kSampleArgs.at(row_name(row));
             args.erase(std::string(key));
             EXPECT_EQ(call(std::string(row.module), std::string(row.function), args), message(std::string(row.requires_.message)))
-                << name_of(row) << " " << key;
+                << row_name(row) << " " << key;
         }
     }
     EXPECT_TRUE(backend.requests().empty());
@@ -148,11 +144,11 @@ TEST_F(MiscDispatch, FailedRequestsFollowTheFunctionTable) {
     seed([](fixtures::MiscBackendState& s) { s.world->bots.push_back(mine({{"id", "b9"}, {"username", "helper"}})); });
     const std::pair<unsigned, std::string> failures[] = {{422, " nope "}, {503, "boom"}, {400, ""}};
     for (const auto& row : dispatch_misc::rows()) {
-        const BackendObject& args = kSampleArgs.at(name_of(row));
+        const BackendObject& args = kSampleArgs.at(row_name(row));
         backend.clear_requests();
         call(std::string(row.module), std::string(row.function), args);
         const auto sent = backend.requests();
-        ASSERT_FALSE(sent.empty()) << name_of(row);
+        ASSERT_FALSE(sent.empty()) << row_name(row);
         for (const auto& [status, text] : failures) {
             backend.clear_answers();
             for (const auto& r : sent)
@@ -160,9 +156,9 @@ TEST_F(MiscDispatch, FailedRequestsFollowTheFunctionTable) {
             // Every sent request fails: a lookup that ends the call decides, else the main request.
             const OnFailure mapping = row.lookup == OnFailure::TextAsMessage ? row.lookup : row.main;
             const auto expected = expected_failure(mapping, status, text);
-            ASSERT_TRUE(expected) << name_of(row);
+            ASSERT_TRUE(expected) << row_name(row);
             EXPECT_EQ(call(std::string(row.module), std::string(row.function), args), *expected)
-                << name_of(row) << " " << status;
+                << row_name(row) << " " << status;
         }
     }
 }
@@ -595,7 +591,7 @@ TEST_F(MiscDispatch, EveryStaffFunctionIsRefusedToANormalAccount) {
     const Json before = world();
     int staff_functions = 0;
     for (const auto& row : dispatch_misc::rows()) {
-        const std::string name = name_of(row);
+        const std::string name = row_name(row);
         if (!name.starts_with("admin:") && !name.starts_with("reports:admin")) continue;
         ++staff_functions;
         BackendObject args = kSampleArgs.at(name);

@@ -116,7 +116,7 @@ class ProfileRequests : public ProfileWorld, public ::testing::WithParamInterfac
 
 TEST_P(ProfileRequests, SendsAndAnswers) { check_request_case(GetParam()); }
 
-const BackendReply null_reply = BackendReply::ok(nullptr);
+const BackendReply null_profile_reply = BackendReply::ok(nullptr);
 
 INSTANTIATE_TEST_SUITE_P(
     Functions, ProfileRequests,
@@ -130,14 +130,14 @@ INSTANTIATE_TEST_SUITE_P(
                                                                 {"avatarImageUrl", ""}}})},
         RequestCase{"profile:search", {}, {"GET /users/search?q="}, nullptr, BackendReply::ok(BackendArray{})},
         RequestCase{"profile:setPublicKey", {{"publicKey", "PK"}}, {"PATCH /users/me"}, {{"public_key", "PK"}},
-                    null_reply},
+                    null_profile_reply},
         RequestCase{"profile:updateProfile",
                     {{"bio", "b"}, {"displayName", 3}},
                     {"PATCH /users/me"},
                     {{"display_name", ""}, {"status_message", ""}, {"bio", "b"}, {"avatar_color", ""}},
-                    null_reply},
+                    null_profile_reply},
         RequestCase{"profile:removeAvatarImage", {}, {"PATCH /users/me"}, {{"avatar_storage_key", nullptr}},
-                    null_reply},
+                    null_profile_reply},
         RequestCase{"profile:setAvatarImage",
                     {{"avatarStorageId", 7}, {"storageId", "files/k1"}},
                     {"PATCH /users/me"},

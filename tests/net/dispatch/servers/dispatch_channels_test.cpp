@@ -13,13 +13,6 @@ using api::BackendObject;
 using api::BackendValue;
 using Strings = std::vector<std::string>;
 
-Strings ids_of(const client::Outcome& outcome, std::string_view key) {
-    Strings out;
-    if (!outcome || !outcome->value.as_array()) return out;
-    for (const auto& item : *outcome->value.as_array()) out.push_back(*item.find(key)->as_string());
-    return out;
-}
-
 using ChannelFunctions = ServersHarness;
 
 TEST_F(ChannelFunctions, ListChannelsPutsAnnouncementsFirstAndVoiceLastWithTheServerPermissions) {

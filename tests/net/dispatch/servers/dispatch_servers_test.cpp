@@ -18,13 +18,6 @@ using api::BackendArray;
 using api::BackendObject;
 using api::BackendValue;
 
-std::vector<std::string> ids_of(const client::Outcome& outcome, std::string_view key) {
-    std::vector<std::string> out;
-    if (!outcome || !outcome->value.as_array()) return out;
-    for (const auto& item : *outcome->value.as_array()) out.push_back(*item.find(key)->as_string());
-    return out;
-}
-
 using ServerFunctions = ServersHarness;
 
 TEST_F(ServerFunctions, ListMyServersSortsByNameAndMarksTheOwnersServer) {
