@@ -36,3 +36,18 @@ target_sources(quorvane_ui PRIVATE
   src/ui/bridge/sync_home_views.cpp
   src/ui/bridge/live_stream.cpp
   src/ui/bridge/ui_bridge.cpp)
+
+# The test build compiles these groups as units (the Check block in CMakeLists.txt); the files of a
+# group parse the same headers. The generated main window stays alone: it is the largest file.
+quorvane_unit_sources(quorvane_ui ui_rows
+  src/ui/rows/row_text.cpp src/ui/rows/row_builders.cpp src/ui/rows/message_rows.cpp
+  src/ui/rows/settings_rows.cpp src/ui/window/list_model.cpp ${QUORVANE_UI_GENERATED_DIR}/main_window_rows.cpp)
+# Pictures, fonts, the QR code and the desktop's file dialogs.
+quorvane_unit_sources(quorvane_ui ui_images
+  src/ui/images/image_cache.cpp src/ui/images/image_provider.cpp src/ui/images/bundled_images.cpp
+  src/ui/qr_image.cpp src/ui/fonts.cpp src/ui/desktop_qt.cpp)
+# The snapshot's road: built on the network thread, queued, applied by the bridge.
+quorvane_unit_sources(quorvane_ui ui_bridge
+  src/ui/bridge/snapshot.cpp src/ui/bridge/publisher.cpp src/ui/bridge/snapshot_mailbox.cpp
+  src/ui/bridge/ui_bridge.cpp src/ui/bridge/live_stream.cpp)
+quorvane_unit_sources(quorvane_ui ui_sync src/ui/bridge/sync_main_window.cpp src/ui/bridge/sync_home_views.cpp)

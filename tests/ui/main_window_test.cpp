@@ -1,5 +1,6 @@
 // The main window's interface: the generated properties and callbacks, and the typing guard.
 #include "runtime/channel.hpp"
+#include "state/msg/state_msg.hpp"
 #include "ui/window/main_window.hpp"
 
 #include <QGuiApplication>

@@ -95,7 +95,7 @@ Item {
                     text: avatar.initial
                     textFormat: Text.PlainText
                     color: Theme.text_on_accent
-                    font.pixelSize: avatar.size * 0.4
+                    font.pixelSize: Math.floor(avatar.size * 0.4)
                     width: implicitWidth
                     height: implicitHeight
                     x: (avatar.size - width) * 0.5

@@ -158,12 +158,14 @@ QtObject {
     readonly property string font_regular: "Roboto"
     readonly property string font_medium: "Roboto Medium"
 
-    // Font sizes that follow the UI scale.
-    readonly property real font_10: 10 * UiScale.scale
-    readonly property real font_12: 12 * UiScale.scale
-    readonly property real font_14: 14 * UiScale.scale
-    readonly property real font_18: 18 * UiScale.scale
-    readonly property real font_24: 24 * UiScale.scale
+    // Font sizes that follow the UI scale, in whole pixels: a font takes an int size, and the
+    // compiled bindings cut a fraction off where the interpreted ones round it, so the cut is
+    // made here, the same for both.
+    readonly property int font_10: Math.floor(10 * UiScale.scale)
+    readonly property int font_12: Math.floor(12 * UiScale.scale)
+    readonly property int font_14: Math.floor(14 * UiScale.scale)
+    readonly property int font_18: Math.floor(18 * UiScale.scale)
+    readonly property int font_24: Math.floor(24 * UiScale.scale)
     // Font sizes in fixed pixels.
     readonly property int font_fixed_9: 9
     readonly property int font_fixed_10: 10

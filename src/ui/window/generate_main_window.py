@@ -171,8 +171,10 @@ def window_header(props, callbacks, rows):
            '// Generated from main_window_interface.txt: the main window\'s properties, models and callbacks.',
            '#include <QAbstractItemModel>', '#include <QColor>', '#include <QObject>', '#include <QString>',
            '#include <QVariantMap>', '', '#include <array>', '#include <cstdint>', '#include <optional>', '#include <vector>', '',
-           '#include "state/msg/state_msg.hpp"', '#include "ui/window/list_model.hpp"',
+           '#include "runtime/sender.hpp"', '#include "ui/window/list_model.hpp"',
            '#include "ui/window/main_window_rows.hpp"', '#include "ui/window/two_way_guard.hpp"', '',
+           '// Only the callbacks build messages: the files that show the window need not parse them all.',
+           'namespace quorvane {', 'struct StateMsg;', '}  // namespace quorvane', '',
            'namespace quorvane::ui {', '',
            '//! The two-way texts: properties that an input writes at once and the state writes back.',
            'enum class TwoWay : std::uint8_t {']
@@ -203,7 +205,8 @@ def window_header(props, callbacks, rows):
             out.append(f'    Q_PROPERTY({CXX[p["type"]]} {n} READ {n} NOTIFY {n}_changed)')
     out.append('')
     out.append('public:')
-    out.append('    explicit MainWindow(AppSender tx, QObject* parent = nullptr);')
+    out.append('    explicit MainWindow(runtime::Sender<StateMsg> tx, QObject* parent = nullptr);')
+    out.append('    ~MainWindow() override;')
     out.append('')
     for p in props:
         n = p['name']
@@ -235,7 +238,7 @@ def window_header(props, callbacks, rows):
     out.append('')
     out.append('private:')
     out.append('    void post(StateMsg msg);')
-    out.append('    AppSender tx_;')
+    out.append('    runtime::Sender<StateMsg> tx_;')
     out.append(f'    TwoWayGuard guard_{{two_way_count}};')
     for p in props:
         n = p['name']
@@ -268,7 +271,7 @@ def window_source(props, callbacks):
                 if cb['clears']:
                     clearing.add(key)
     out = ['// Generated from main_window_interface.txt.', '#include "ui/window/main_window.hpp"', '',
-           '#include <algorithm>', '',
+           '#include <algorithm>', '', '#include "state/msg/state_msg.hpp"', '',
            'namespace quorvane::ui {', '', 'namespace {',
            '[[maybe_unused]] std::uint8_t narrow(int v) { return static_cast<std::uint8_t>(v); }',
            '// A ban or mute length: a count of hours above 0, else none (without end).',
@@ -278,6 +281,7 @@ def window_source(props, callbacks):
            '}',
            '}  // namespace', '',
            'MainWindow::MainWindow(AppSender tx, QObject* parent) : QObject(parent), tx_(std::move(tx)) {}', '',
+           'MainWindow::~MainWindow() = default;', '',
            'void MainWindow::post(StateMsg msg) {',
            '    tx_.send(std::move(msg));  // dropped without a word once the loop has ended', '}', '',
            'void MainWindow::write_two_way(TwoWay field, const QString& text, const EditMark& mark) {',

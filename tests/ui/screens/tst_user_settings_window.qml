@@ -135,7 +135,7 @@ Item {
             for (let i = 0; i < 4; ++i) harness.key_click(w, Qt.Key_Right);
             fuzzyCompare(UiScale.scale, 1.2, 1e-6);
             compare(settings.find("UiScalePercent").text, "120%");
-            fuzzyCompare(Theme.font_18, 18 * 1.2, 1e-6);
+            compare(Theme.font_18, 21);  // 21.6 px in whole pixels
             verify(settings.find("SettingsPageTitle").font.pixelSize > before);
             // The state takes it on the window's beat, and the file with it.
             tryVerify(() => Math.abs(b.ui_scale - 1.2) < 1e-4, 5000);
