@@ -10,6 +10,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlError>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
@@ -80,12 +81,15 @@ Item {
     height: 700
     Rectangle { anchors.fill: parent; color: "#221D2C" }
     ListView {
-        id: list
+        id: message_list
         objectName: "list"
+        // The row that shows its action bar, as the conversation's list keeps it.
+        property Item bar_row: null
         anchors.fill: parent
         model: messages
         reuseItems: true
-        delegate: MessageListRow { width: list.width; message: model; chat: null }
+        // The row has a `list` property of its own, which would hide an id of that name.
+        delegate: MessageListRow { list: message_list; width: message_list.width; message: model; chat: null }
     }
 }
 )";
@@ -124,6 +128,13 @@ int main(int argc, char** argv) {
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.addImageProvider(QString::fromLatin1(ui::image_provider_id), bridge.make_image_provider());
     engine.rootContext()->setContextProperty(QStringLiteral("messages"), bridge.window().messages());
+    // A row that no longer fits the list above lays out wrongly and times something else: any
+    // warning of the engine fails the run.
+    int qml_warnings = 0;
+    QObject::connect(&engine, &QQmlEngine::warnings, [&](const QList<QQmlError>& errors) {
+        for (const auto& e : errors) std::fprintf(stderr, "%s\n", qPrintable(e.toString()));
+        qml_warnings += static_cast<int>(errors.size());
+    });
     QQmlComponent component(&engine);
     // A local (qrc) address: the component then loads at once, with no network fetch to wait for.
     component.setData(list_qml, QUrl(QStringLiteral("qrc:/bench/MessageScroll.qml")));
@@ -183,5 +194,9 @@ int main(int argc, char** argv) {
                 message_count, times.size(), notch_px, still[still.size() / 2]);
     print_frames("wall time", times);
     print_frames("CPU time", cpu_times);
+    if (qml_warnings > 0) {
+        std::fprintf(stderr, "%d QML warnings: the rows did not lay out as in the client\n", qml_warnings);
+        return 1;
+    }
     return 0;
 }
