@@ -1,6 +1,7 @@
 #include "rt/subscriptions/connection_watch.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "net/client/client.hpp"
 
@@ -15,8 +16,18 @@ runtime::Task<void> watch_link(client::ApiHandle client, AppSender tx) {
     auto open = client->socket_open.subscribe();
     // A socket that has not opened yet is no loss: only changes are told.
     bool told = false;
+    std::uint64_t openings_seen = client->socket_openings.get();
     for (;;) {
+        // The count first: the socket counts an opening once it is open. A count that moved while
+        // the value reads as told means two changes came before this watch woke (opened and
+        // closed, or closed and opened): both are told, or a loss would never show.
+        const std::uint64_t openings = client->socket_openings.get();
         const bool now = open.get_and_mark_seen();
+        if (openings != openings_seen && now == told) {
+            if (!tx.send(ConnectionMsg{msg::LinkChanged{!now}})) co_return;
+            told = !now;
+        }
+        openings_seen = openings;
         if (now != told) {
             told = now;
             if (!tx.send(ConnectionMsg{msg::LinkChanged{now}})) co_return;

@@ -130,10 +130,11 @@ protected:
         return r;
     }
 
-    // The frequency and level a speaker sink plays now.
+    // The frequency and level a speaker sink plays now. The frequency is the tone's where it
+    // sounds: on a busy machine the speaker may run dry for a few milliseconds.
     static std::pair<double, double> heard(const std::string& sink) {
         const auto samples = q::testing::as_float(pulse->record(sink + ".monitor", 1.0));
-        return {q::testing::crossing_frequency(samples, 24000), q::testing::rms(samples)};
+        return {q::testing::sounding_frequency(samples, 24000), q::testing::rms(samples)};
     }
 
     q::testing::CallWorld w;

@@ -1,5 +1,6 @@
 #include "pulse_server.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -202,6 +203,41 @@ double crossing_frequency(const std::vector<float>& samples, double rate) {
     }
     if (rises < 2) return 0.0;
     return (rises - 1) * rate / static_cast<double>(last - first);
+}
+
+double sounding_frequency(const std::vector<float>& samples, double rate) {
+    float peak = 0.0f;
+    for (const float x : samples) peak = std::max(peak, std::abs(x));
+    const float quiet = peak * 0.1f;
+    // A tone stays this near zero only for a sample or two at each crossing: 1 ms of it is a gap.
+    const auto gap = static_cast<std::size_t>(rate / 1000);
+    int cycles = 0;
+    std::size_t span = 0;
+    const auto add_stretch = [&](std::size_t from, std::size_t to) {
+        int rises = 0;
+        std::size_t first = 0, last = 0;
+        for (std::size_t i = from + 1; i < to; ++i) {
+            if (samples[i - 1] < 0.0f && samples[i] >= 0.0f) {
+                if (rises == 0) first = i;
+                last = i;
+                ++rises;
+            }
+        }
+        if (rises < 2) return;
+        cycles += rises - 1;
+        span += last - first;
+    };
+    std::size_t start = 0, quiet_run = 0;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        if (std::abs(samples[i]) < quiet) {
+            if (++quiet_run == gap) add_stretch(start, i + 1 - gap);
+            continue;
+        }
+        if (quiet_run >= gap) start = i;
+        quiet_run = 0;
+    }
+    if (quiet_run < gap) add_stretch(start, samples.size());
+    return span == 0 ? 0.0 : cycles * rate / static_cast<double>(span);
 }
 
 double rms(const std::vector<float>& samples) {

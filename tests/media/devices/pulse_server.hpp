@@ -63,6 +63,9 @@ bool pump_until(Pred pred, double seconds = 5.0);
 
 //! The rising zero crossings per second of `samples` at `rate`.
 double crossing_frequency(const std::vector<float>& samples, double rate);
+//! The same over the stretches that sound only: a silent gap (a speaker that ran dry on a busy
+//! machine) splits the recording, and neither its time nor the phase across it counts.
+double sounding_frequency(const std::vector<float>& samples, double rate);
 double rms(const std::vector<float>& samples);
 std::vector<float> as_float(const std::vector<std::int16_t>& samples);
 

@@ -136,7 +136,11 @@ void echo(boost::asio::io_context& io, DataChannel& channel, AiortcPeer& peer) {
     auto back = run(io, channel.recv());
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->bytes, (std::vector<std::uint8_t>{0xEE, 1, 2, 3}));
-    EXPECT_TRUE(peer.take([](const Json& j) { return is_event(j, "message") && j["hex"] == "010203"; }));
+    // aiortc says so before it echoes, but its line comes through a pipe that our reader thread
+    // may take later than the echo comes back.
+    EXPECT_TRUE(run_until(io, [&] {
+        return peer.take([](const Json& j) { return is_event(j, "message") && j["hex"] == "010203"; }).has_value();
+    }, 5s));
 }
 
 // Ten packets of our codec; aiortc reports the first ones it takes out of its jitter buffer.

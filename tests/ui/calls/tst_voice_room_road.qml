@@ -74,7 +74,8 @@ Item {
             compare(ann_lines[0], "Connecting voice…");
             // Alone: the room's own line, and no volume panel.
             tryCompare(a, "voice_status", "In voice · waiting for others…", 15000);
-            compare(text_of(ann, "ChatHeaderInfoB"), "· ann");
+            // The names come with the room's member list, apart from the session's line.
+            tryVerify(() => text_of(ann, "ChatHeaderInfoB") === "· ann", 10000, "Ann's name");
             verify(!present(ann, "VoiceVolumePanel"));
 
             open_lounge(b, ben, ids);

@@ -48,14 +48,19 @@ Item {
             settings.click(check);
             tryVerify(() => status() === "Checking...", 5000);
             tryCompare(check, "enabled", false, 5000);
+            // The check's request travels on a connection of its own: under load it reaches the
+            // backend well after the status line changed.
+            tryVerify(() => harness.requests_to("GET", "/updates/version.txt") === 1, 10000);
             b.check_for_updates();  // the timer's check, while the first one runs
             b.send_presence_heartbeat();
             tryVerify(() => b.ping_status !== "" && b.ping_status !== "Measuring...", 10000);
             compare(harness.requests_to("GET", "/updates/version.txt"), 1);
             harness.screenshot(ui.window, "about-checking");
 
-            // The stalled check gives up in its own time; the next one is answered.
+            // The stalled check gives up in its own time; the next one is answered. A second
+            // request from the timer's check would have arrived long before.
             tryVerify(() => status().indexOf("Update check failed: ") === 0, 30000);
+            compare(harness.requests_to("GET", "/updates/version.txt"), 1);
             tryCompare(check, "enabled", true, 5000);
             harness.clear_answers();
             harness.answer_text("GET", "/updates/version.txt", 200, "0.1.19", "text/plain");
