@@ -4,7 +4,6 @@
 
 #include "records/value/convex_parse.hpp"
 #include "records/value/value_readers.hpp"
-#include "tasks/area_message.hpp"
 
 namespace quorvane::tasks {
 
@@ -18,7 +17,7 @@ Args user_args(const std::string& token, const std::string& user_id) {
     return with(session_args(token), "userId", user_id);
 }
 
-StateMsg admin(auto m) { return area_message<AdminMsg>(std::move(m)); }
+StateMsg admin(auto m) { return AdminMsg{std::move(m)}; }
 
 // The reply of a bot creation or token renewal: an object, read by the caller; every error but
 // the last is cleaned.

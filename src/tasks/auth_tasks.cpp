@@ -3,7 +3,6 @@
 #include <array>
 
 #include "records/value/convex_parse.hpp"
-#include "tasks/area_message.hpp"
 
 namespace quorvane::tasks {
 
@@ -22,7 +21,7 @@ namespace {
 using ConnectionCall = job::Call<ConnectionTask>;
 using O = client::Outcome;
 
-StateMsg connection(auto m) { return area_message<ConnectionMsg>(std::move(m)); }
+StateMsg connection(auto m) { return ConnectionMsg{std::move(m)}; }
 
 StateMsg signed_in(const ConnectionCall&, O o) {
     msg::SignedIn result;
@@ -55,7 +54,7 @@ constexpr auto connection_rows = std::to_array<CallRow<ConnectionTask>>({
     {ConnectionTask::SignOut, "auth:signOut",
      [](const ConnectionCall&, O o) { return connection(msg::SignedOut{cleaned_error(o)}); }},
     {ConnectionTask::TouchSession, "prefs:touchSession",
-     [](const ConnectionCall&, O) -> StateMsg { return area_message<CallsMsg>(msg::CallRequestDone{}); }},
+     [](const ConnectionCall&, O) -> StateMsg { return CallsMsg{msg::CallRequestDone{}}; }},
     {ConnectionTask::RequestPasswordReset, "auth:requestPasswordReset",
      [](const ConnectionCall&, O o) { return connection(msg::PasswordResetRequestDone{cleaned_error(o)}); }},
     {ConnectionTask::ResetPasswordWithCode, "auth:resetPasswordWithCode",

@@ -3,7 +3,6 @@
 #include <array>
 
 #include "records/value/convex_parse.hpp"
-#include "tasks/area_message.hpp"
 
 namespace quorvane::tasks {
 
@@ -12,9 +11,7 @@ namespace {
 using C = job::Call<CallsTask>;
 using O = client::Outcome;
 
-StateMsg done(std::optional<std::string> error) {
-    return area_message<CallsMsg>(msg::CallRequestDone{std::move(error)});
-}
+StateMsg done(std::optional<std::string> error) { return CallsMsg{msg::CallRequestDone{std::move(error)}}; }
 
 // Only a failure to reach the backend fails a join or a leave: whatever the backend answers,
 // the join holds the channel it was asked for and the leave holds none.
@@ -22,7 +19,7 @@ StateMsg voice_done(const O& o, std::optional<std::string> joined) {
     msg::VoiceJoinLeaveDone m;
     if (o) m.result = std::move(joined);
     else m.result = std::unexpected(convex_parse::clean_error(o.error().text));
-    return area_message<CallsMsg>(std::move(m));
+    return CallsMsg{std::move(m)};
 }
 
 constexpr auto rows = std::to_array<CallRow<CallsTask>>({

@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "tasks/area_message.hpp"
 #include "tasks/task_frame.hpp"
 
 namespace quorvane::tasks {
@@ -19,7 +18,7 @@ StateMsg direct_opened(const ConversationCall& c, O o) {
         opened.result = std::unexpected(std::move(id.error()));
     else
         opened.result = msg::OpenedConversation{c.value, c.target_id, std::move(*id)};
-    return area_message<ConversationsMsg>(std::move(opened));
+    return ConversationsMsg{std::move(opened)};
 }
 
 StateMsg support_opened(const ConversationCall& c, O o) {
@@ -29,7 +28,7 @@ StateMsg support_opened(const ConversationCall& c, O o) {
         opened.result = std::unexpected(std::move(id.error()));
     else
         opened.result = msg::OpenedConversation{c.value, c.target_id, std::move(*id)};
-    return area_message<ConversationsMsg>(std::move(opened));
+    return ConversationsMsg{std::move(opened)};
 }
 
 StateMsg group_created(const ConversationCall& c, O o) {
@@ -39,27 +38,27 @@ StateMsg group_created(const ConversationCall& c, O o) {
         created.result = std::unexpected(std::move(id.error()));
     else
         created.result = msg::CreatedGroup{c.value, std::move(*id)};
-    return area_message<ConversationsMsg>(std::move(created));
+    return ConversationsMsg{std::move(created)};
 }
 
 // Each switch is off only when the reply says false; any failure leaves both on.
 StateMsg store_loaded(const ConversationCall&, O o) {
     msg::ConversationStoreLoaded flags{true, true};
     const auto* object = o && o->kind == api::BackendReply::Kind::Value ? o->value.as_object() : nullptr;
-    if (!object) return area_message<ConversationsMsg>(flags);
+    if (!object) return ConversationsMsg{flags};
     auto flag = [&](const char* key) {
         const auto it = object->find(key);
         return !(it != object->end() && it->second == api::BackendValue(false));
     };
     flags.store = flag("store");
     flags.conversation_allows_storage = flag("conversationAllowsStorage");
-    return area_message<ConversationsMsg>(flags);
+    return ConversationsMsg{flags};
 }
 
 StateMsg invite_published(const ConversationCall& c, O o) {
     msg::InvitePublished published{c.target_id, {}};
     if (auto error = outcome_error(o, Cleaning::AsIs)) published.result = std::unexpected(std::move(*error));
-    return area_message<PeerMsg>(std::move(published));
+    return PeerMsg{std::move(published)};
 }
 
 constexpr auto conversation_rows = std::to_array<CallRow<ConversationTask>>({
@@ -67,9 +66,9 @@ constexpr auto conversation_rows = std::to_array<CallRow<ConversationTask>>({
     {ConversationTask::OpenSupportDm, "conversations:openSupportDm", support_opened},
     {ConversationTask::CreateGroup, "conversations:createGroup", group_created},
     {ConversationTask::MarkRead, "conversations:markRead",
-     [](const ConversationCall&, O) -> StateMsg { return area_message<ConversationsMsg>(msg::MarkReadDone{}); }},
+     [](const ConversationCall&, O) -> StateMsg { return ConversationsMsg{msg::MarkReadDone{}}; }},
     {ConversationTask::SetTyping, "typing:setTyping",
-     [](const ConversationCall&, O) -> StateMsg { return area_message<MessagesMsg>(msg::TypingSent{}); }},
+     [](const ConversationCall&, O) -> StateMsg { return MessagesMsg{msg::TypingSent{}}; }},
     {ConversationTask::LoadConversationStore, "prefs:getConversationStore", store_loaded},
     {ConversationTask::PublishInvite, "peer:publishInvite", invite_published},
 });

@@ -4,7 +4,6 @@
 
 #include "crypto/primitives.hpp"
 #include "crypto/stores/identity_file.hpp"
-#include "tasks/area_message.hpp"
 #include "tasks/disk_work.hpp"
 #include "tasks/task_frame.hpp"
 
@@ -16,8 +15,7 @@ using Identity = std::expected<crypto::IdentityKeys, std::string>;
 
 runtime::Task<StateMsg> with_identity(runtime::Task<Identity> loading, crypto::GroupKeyRequest request) {
     Identity identity = co_await std::move(loading);
-    if (!identity)
-        co_return area_message<CryptoMsg>(msg::GroupKeyFailed{"Identity for group crypto: " + identity.error()});
+    if (!identity) co_return StateMsg{CryptoMsg{msg::GroupKeyFailed{"Identity for group crypto: " + identity.error()}}};
     request.identity_secret = identity->secret;
     crypto::wipe(identity->secret);
     auto pending = ensure_group_key_effect(std::move(request));
@@ -29,9 +27,7 @@ using CryptoCall = job::Call<CryptoTask>;
 
 constexpr auto crypto_rows = std::to_array<CallRow<CryptoTask>>({
     {CryptoTask::PublishPublicKey, "profile:setPublicKey",
-     [](const CryptoCall&, client::Outcome) -> StateMsg {
-         return area_message<ConnectionMsg>(msg::PublicKeyPublished{});
-     }},
+     [](const CryptoCall&, client::Outcome) -> StateMsg { return ConnectionMsg{msg::PublicKeyPublished{}}; }},
 });
 static_assert(rows_in_order(crypto_rows, CryptoTask::PublishPublicKey));
 
@@ -46,10 +42,10 @@ runtime::Task<StateMsg> ensure_group_key_effect(crypto::GroupKeyRequest request)
     std::string conversation_id = request.conversation_id;
     auto pending = crypto::ensure_group_key(std::move(request));
     auto outcome = co_await std::move(pending);
-    if (!outcome) co_return area_message<CryptoMsg>(msg::GroupKeyFailed{std::move(outcome.error())});
+    if (!outcome) co_return StateMsg{CryptoMsg{msg::GroupKeyFailed{std::move(outcome.error())}}};
     msg::GroupKeyReady ready{std::move(conversation_id), outcome->key, outcome->epoch};
     crypto::wipe(outcome->key);
-    co_return area_message<CryptoMsg>(std::move(ready));
+    co_return StateMsg{CryptoMsg{std::move(ready)}};
 }
 
 runtime::Task<StateMsg> ensure_group_key_job(job::EnsureGroupKey job) {

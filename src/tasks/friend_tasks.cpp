@@ -6,7 +6,6 @@
 #include "records/value/convex_parse.hpp"
 #include "records/value/value_readers.hpp"
 #include "tasks/app_effects.hpp"
-#include "tasks/area_message.hpp"
 
 namespace quorvane::tasks {
 
@@ -38,7 +37,7 @@ namespace {
 using FriendCall = job::Call<FriendTask>;
 using O = client::Outcome;
 
-StateMsg friends(auto m) { return area_message<FriendsMsg>(std::move(m)); }
+StateMsg friends(auto m) { return FriendsMsg{std::move(m)}; }
 
 StateMsg people_found(const FriendCall&, O o) {
     msg::PeopleSearchDone done;
@@ -96,7 +95,7 @@ constexpr auto friend_rows = std::to_array<CallRow<FriendTask>>({
     {FriendTask::EnsureDirectConversation, "conversations:getOrCreateDirect",
      [](const FriendCall& c, O o) -> StateMsg {
          auto id = outcome_text(std::move(o), Cleaning::AsIs);
-         return area_message<ConversationsMsg>(msg::DirectConversationEnsured{c.target_id, std::move(id)});
+         return ConversationsMsg{msg::DirectConversationEnsured{c.target_id, std::move(id)}};
      }},
     {FriendTask::GetProfile, "profile:getProfile", profile_loaded},
 });
@@ -125,7 +124,7 @@ runtime::Task<StateMsg> download_authorized(job::DownloadImage job) {
     } else {
         done.result = std::move(fetched.data);
     }
-    co_return area_message<ResultMsg>(std::move(done));
+    co_return ResultMsg{std::move(done)};
 }
 
 }  // namespace quorvane::tasks

@@ -7,7 +7,6 @@
 #include "records/value/convex_parse.hpp"
 #include "records/value/reply_text.hpp"
 #include "records/value/value_readers.hpp"
-#include "tasks/area_message.hpp"
 #include "tasks/task_frame.hpp"
 
 namespace quorvane::tasks {
@@ -18,9 +17,7 @@ using api::BackendValue;
 
 void put(Args& args, const char* key, std::string value) { args.insert_or_assign(key, BackendValue(std::move(value))); }
 
-StateMsg sent(std::optional<std::string> error) {
-    return area_message<MessagesMsg>(msg::MessageSent{std::move(error)});
-}
+StateMsg sent(std::optional<std::string> error) { return MessagesMsg{msg::MessageSent{std::move(error)}}; }
 
 // Uploads the attachment when there is one: its storage key, none without one, or the
 // cleaned upload error.
@@ -71,13 +68,13 @@ runtime::Task<StateMsg> task_messages_send_3(job::SendMessage job) {
     // The request went out and its answer was lost: the backend may hold the message.
     const bool maybe_sent = !outcome && outcome.error().kind == client::Failure::Kind::Network &&
                             outcome.error().text.starts_with("read failed: ");
-    co_return area_message<MessagesMsg>(msg::MessageSent{outcome_error(outcome, Cleaning::Cleaned), maybe_sent});
+    co_return MessagesMsg{msg::MessageSent{outcome_error(outcome, Cleaning::Cleaned), maybe_sent}};
 }
 
 runtime::Task<StateMsg> task_messages_clear_conversation(job::ClearConversation job, std::size_t pass_limit) {
     std::uint64_t total = 0;
     auto failed = [&job](std::string text) {
-        return area_message<MessagesMsg>(msg::ChatCleared{job.conversation_id, std::unexpected(std::move(text))});
+        return StateMsg{MessagesMsg{msg::ChatCleared{job.conversation_id, std::unexpected(std::move(text))}}};
     };
     for (std::size_t pass = 0; pass < pass_limit; ++pass) {
         auto args = session_args(job.token);
@@ -91,7 +88,7 @@ runtime::Task<StateMsg> task_messages_clear_conversation(job::ClearConversation 
         if (!result->done) continue;
         std::string summary = total > 0 ? "Chat cleared \u00b7 " + std::to_string(total) + " messages removed from server"
                                         : "Chat cleared (server + local caches)";
-        co_return area_message<MessagesMsg>(msg::ChatCleared{job.conversation_id, std::move(summary)});
+        co_return MessagesMsg{msg::ChatCleared{job.conversation_id, std::move(summary)}};
     }
     // A backend that keeps saying "not done" would otherwise hold the task for ever.
     co_return failed("stopped after " + std::to_string(pass_limit) + " passes with " + std::to_string(total) +
@@ -103,7 +100,7 @@ namespace {
 using MessageCall = job::Call<MessageTask>;
 using O = client::Outcome;
 
-StateMsg messages(auto m) { return area_message<MessagesMsg>(std::move(m)); }
+StateMsg messages(auto m) { return MessagesMsg{std::move(m)}; }
 
 StateMsg sent_checked(const MessageCall& c, O o) {
     msg::SentChecked done{c.target_id, std::vector<api::Message>{}};
@@ -121,13 +118,13 @@ StateMsg searched(const MessageCall& c, O o) {
     msg::MessageSearchResult done{c.value, {}};
     if (!o) {
         done.result = std::unexpected(convex_parse::clean_error(o.error().text));
-        return area_message<LinksMsg>(std::move(done));
+        return LinksMsg{std::move(done)};
     }
     // An error in the reply is an empty list, not an error: the search shows no hits.
     std::vector<api::MessageSearchHit> hits;
     for (const auto& item : api::value_array_items(std::move(*o))) hits.push_back(api::decode_message_search_hit(item));
     done.result = std::move(hits);
-    return area_message<LinksMsg>(std::move(done));
+    return LinksMsg{std::move(done)};
 }
 
 constexpr auto message_rows = std::to_array<CallRow<MessageTask>>({

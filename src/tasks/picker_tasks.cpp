@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include "runtime/channel.hpp"
-#include "tasks/area_message.hpp"
 #include "util/text.hpp"
 
 namespace quorvane::tasks {
@@ -62,19 +61,19 @@ runtime::Task<PickedImage> pick_image(platform::DesktopHandle desktop, std::uint
 runtime::Task<StateMsg> task_pick_avatar_image(job::PickAvatarImage j) {
     auto pending = pick_image(std::move(j.desktop), kAvatarImageLimit);
     PickedImage image = co_await std::move(pending);
-    co_return area_message<SettingsMsg>(msg::AvatarImagePicked{std::move(image)});
+    co_return SettingsMsg{msg::AvatarImagePicked{std::move(image)}};
 }
 
 runtime::Task<StateMsg> task_pick_attachment_image(job::PickAttachmentImage j) {
     auto pending = pick_image(std::move(j.desktop), kAttachmentImageLimit);
     PickedImage image = co_await std::move(pending);
-    co_return area_message<MessagesMsg>(msg::AttachmentImagePicked{std::move(image)});
+    co_return MessagesMsg{msg::AttachmentImagePicked{std::move(image)}};
 }
 
 runtime::Task<StateMsg> task_pick_server_icon(job::PickServerIcon j) {
     auto pending = pick_image(std::move(j.desktop), kServerIconLimit);
     PickedImage image = co_await std::move(pending);
-    co_return area_message<ServersMsg>(msg::ServerIconPicked{std::move(image)});
+    co_return ServersMsg{msg::ServerIconPicked{std::move(image)}};
 }
 
 }  // namespace quorvane::tasks

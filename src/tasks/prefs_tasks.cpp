@@ -3,8 +3,6 @@
 #include <array>
 #include <chrono>
 
-#include "tasks/area_message.hpp"
-
 namespace quorvane::tasks {
 
 namespace {
@@ -16,10 +14,10 @@ constexpr auto prefs_rows = std::to_array<CallRow<PrefsTask>>({
     // The presence status makes no privacy change to roll back.
     {PrefsTask::SetPresenceStatus, "friends:setPresenceStatus",
      [](const PrefsCall&, O o) -> StateMsg {
-         return area_message<SettingsMsg>(msg::PrivacyFlagsSet{outcome_error(o, Cleaning::Cleaned), std::nullopt});
+         return SettingsMsg{msg::PrivacyFlagsSet{outcome_error(o, Cleaning::Cleaned), std::nullopt}};
      }},
     {PrefsTask::Heartbeat, "presence:heartbeat",
-     [](const PrefsCall&, O) -> StateMsg { return area_message<WindowMsg>(msg::HeartbeatDone{}); }},
+     [](const PrefsCall&, O) -> StateMsg { return WindowMsg{msg::HeartbeatDone{}}; }},
 });
 static_assert(rows_in_order(prefs_rows, PrefsTask::Heartbeat));
 
@@ -39,7 +37,7 @@ runtime::Task<StateMsg> task_presence_heartbeat(job::Ping job) {
         const auto elapsed = std::chrono::steady_clock::now() - started;
         done.ms = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
     }
-    co_return area_message<WindowMsg>(done);
+    co_return WindowMsg{done};
 }
 
 }  // namespace quorvane::tasks

@@ -6,7 +6,6 @@
 #include "records/value/convex_parse.hpp"
 #include "records/value/reply_text.hpp"
 #include "records/value/value_readers.hpp"
-#include "tasks/area_message.hpp"
 #include "tasks/task_frame.hpp"
 #include "util/shell_text.hpp"
 
@@ -24,9 +23,9 @@ std::optional<std::string> text_reply(O o, Cleaning cleaning) {
     return std::move(text.error());
 }
 
-StateMsg servers(auto m) { return area_message<ServersMsg>(std::move(m)); }
-StateMsg roles(auto m) { return area_message<RolesMsg>(std::move(m)); }
-StateMsg links(auto m) { return area_message<LinksMsg>(std::move(m)); }
+StateMsg servers(auto m) { return ServersMsg{std::move(m)}; }
+StateMsg roles(auto m) { return RolesMsg{std::move(m)}; }
+StateMsg links(auto m) { return LinksMsg{std::move(m)}; }
 
 StateMsg resolved(const ServerCall& c, O o) {
     msg::CustomSlugResolved r;
@@ -190,7 +189,7 @@ runtime::Task<StateMsg> task_servers_set_server_icon(job::SetServerIcon job) {
     auto key = co_await std::move(upload);
     if (!key) {
         result.error = convex_parse::clean_error(key.error());
-        co_return area_message<ServersMsg>(std::move(result));
+        co_return ServersMsg{std::move(result)};
     }
     std::string url = client::file_url(*job.client, *key);
     Args args = session_args(job.token);
@@ -200,7 +199,7 @@ runtime::Task<StateMsg> task_servers_set_server_icon(job::SetServerIcon job) {
     const client::Outcome outcome = co_await std::move(call);
     result.error = cleaned(outcome);
     if (!result.error) result.icon_url = std::move(url);
-    co_return area_message<ServersMsg>(std::move(result));
+    co_return ServersMsg{std::move(result)};
 }
 
 }  // namespace quorvane::tasks

@@ -1,7 +1,6 @@
 #include "tasks/session_store.hpp"
 
 #include "net/client/client.hpp"
-#include "tasks/area_message.hpp"
 
 namespace quorvane::session_store {
 
@@ -19,7 +18,7 @@ runtime::Executor runtime_executor(const runtime::Executor& ex) {
 runtime::Task<StateMsg> connect(std::string api_url) {
     const runtime::Executor ex = co_await runtime::asio::this_coro::executor;
     auto handle = std::make_shared<client::ApiClient>(runtime_executor(ex), api_url);
-    co_return tasks::area_message<ConnectionMsg>(msg::ServerConnected{std::move(handle)});
+    co_return ConnectionMsg{msg::ServerConnected{std::move(handle)}};
 }
 
 }  // namespace quorvane::session_store

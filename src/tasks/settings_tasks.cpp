@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "tasks/area_message.hpp"
 #include "tasks/avatar_tasks.hpp"
 
 #include "net/client/upload.hpp"
@@ -31,7 +30,7 @@ runtime::Task<StateMsg> task_profile_set_avatar_image(job::SetAvatarImage j) {
     } else {
         done.result = AvatarImage{std::move(*url), std::move(j.image.bytes)};
     }
-    co_return area_message<SettingsMsg>(std::move(done));
+    co_return SettingsMsg{std::move(done)};
 }
 
 runtime::Task<StateMsg> task_prefs_set_privacy_flags(job::SetPrivacyFlag j) {
@@ -41,7 +40,7 @@ runtime::Task<StateMsg> task_prefs_set_privacy_flags(job::SetPrivacyFlag j) {
     Args args = with(session_args(j.token), key, std::move(value));
     auto pending = mutation(std::move(j.client), "prefs:setPrivacyFlags", std::move(args));
     client::Outcome outcome = co_await std::move(pending);
-    co_return area_message<SettingsMsg>(msg::PrivacyFlagsSet{cleaned(outcome), std::move(j.change)});
+    co_return SettingsMsg{msg::PrivacyFlagsSet{cleaned(outcome), std::move(j.change)}};
 }
 
 namespace {
@@ -49,7 +48,7 @@ namespace {
 using SettingsCall = job::Call<SettingsTask>;
 using O = client::Outcome;
 
-StateMsg settings(auto m) { return area_message<SettingsMsg>(std::move(m)); }
+StateMsg settings(auto m) { return SettingsMsg{std::move(m)}; }
 
 StateMsg profile_saved(const SettingsCall& c, O o) {
     ProfileTexts texts{api::value_text(c.args, "displayName"), api::value_text(c.args, "statusMessage"),

@@ -1,7 +1,6 @@
 #include "tasks/share_tasks.hpp"
 
 #include "media/screenshare/share_sources.hpp"
-#include "tasks/area_message.hpp"
 #include "tasks/blocking_job.hpp"
 
 namespace quorvane::tasks {
@@ -14,7 +13,7 @@ runtime::Task<StateMsg> task_blocking_c(job::ListShareSources) {
         loaded.sources = std::move(outcome->sources);
         loaded.notice = std::move(outcome->notice);
     }
-    co_return area_message<CallsMsg>(std::move(loaded));
+    co_return CallsMsg{std::move(loaded)};
 }
 
 }  // namespace quorvane::tasks

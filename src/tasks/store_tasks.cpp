@@ -3,7 +3,6 @@
 #include "crypto/decrypt_cache.hpp"
 #include "crypto/stores/identity_file.hpp"
 #include "crypto/stores/local_settings.hpp"
-#include "tasks/area_message.hpp"
 #include "tasks/disk_work.hpp"
 
 namespace quorvane::tasks {
@@ -11,9 +10,7 @@ namespace quorvane::tasks {
 namespace {
 
 // The work captures the folder's path, never the folder: the queue must not own itself.
-StateMsg saved(std::optional<std::string> notice) {
-    return area_message<CryptoMsg>(msg::LocalFileSaved{std::move(notice)});
-}
+StateMsg saved(std::optional<std::string> notice) { return CryptoMsg{msg::LocalFileSaved{std::move(notice)}}; }
 
 std::optional<std::string> failure_line(const std::expected<void, std::string>& written, std::string_view what) {
     if (written) return std::nullopt;
@@ -24,7 +21,7 @@ std::optional<std::string> failure_line(const std::expected<void, std::string>& 
 
 runtime::Task<StateMsg> task_load_saved_session(job::LoadSavedSession job) {
     return on_disk(job.folder, [dir = job.folder.data_dir]() -> StateMsg {
-        return area_message<ConnectionMsg>(msg::SavedSessionLoaded{crypto::load_session_file(dir)});
+        return ConnectionMsg{msg::SavedSessionLoaded{crypto::load_session_file(dir)}};
     });
 }
 
@@ -75,7 +72,7 @@ runtime::Task<StateMsg> task_unlock_vault(job::UnlockVault job) {
     return on_disk(job.folder, [dir = job.folder.data_dir, user = std::move(job.user_id)]() -> StateMsg {
         msg::VaultUnlocked unlocked{user, crypto::unlock_local_history_vault(dir, user, crypto::identity_loader(dir)),
                                     crypto::load_group_key_store(dir, user)};
-        return area_message<CryptoMsg>(std::move(unlocked));
+        return CryptoMsg{std::move(unlocked)};
     });
 }
 
@@ -84,7 +81,7 @@ runtime::Task<StateMsg> task_save_verification(job::SaveVerification job) {
                                 peer = std::move(job.peer_user_id)]() mutable -> StateMsg {
         msg::PeerVerificationSaved done{std::move(peer), std::nullopt};
         if (auto written = store.save(dir); !written) done.error = std::move(written.error());
-        return area_message<CryptoMsg>(std::move(done));
+        return CryptoMsg{std::move(done)};
     });
 }
 
@@ -94,7 +91,7 @@ runtime::Task<StateMsg> task_decrypt_direct_page(job::DecryptDirectPage job) {
         msg::DirectPageDecrypted done{history.conversation_id, ticket, pinned, {}, {}};
         crypto::decrypt_conversation_page(crypto::history_context(history, &done.notices), messages);
         done.messages = std::move(messages);
-        return area_message<CryptoMsg>(std::move(done));
+        return CryptoMsg{std::move(done)};
     });
 }
 
@@ -106,7 +103,7 @@ runtime::Task<StateMsg> task_seal_direct_body(job::SealDirectBody job) {
                                                  history.peer_user_id, payload);
         msg::DirectBodySealed sealed{history.conversation_id, std::move(edit), std::move(body), std::move(upload),
                                      std::move(notices)};
-        return area_message<CryptoMsg>(std::move(sealed));
+        return CryptoMsg{std::move(sealed)};
     });
 }
 

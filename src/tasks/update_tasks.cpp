@@ -3,7 +3,6 @@
 #include <utility>
 #include <variant>
 
-#include "tasks/area_message.hpp"
 #include "tasks/update_check.hpp"
 
 namespace quorvane::tasks {
@@ -23,13 +22,12 @@ struct ToResult {
 runtime::Task<StateMsg> task_update_download(job::DownloadUpdate) {
     auto pending = update_check::download_update(update_check::configured_settings());
     update_check::CheckOutcome outcome = co_await std::move(pending);
-    co_return area_message<WindowMsg>(msg::UpdateDownloaded{std::visit(ToResult{}, outcome)});
+    co_return WindowMsg{msg::UpdateDownloaded{std::visit(ToResult{}, outcome)}};
 }
 
 runtime::Task<StateMsg> task_update_install_check(job::CheckSavedUpdate job) {
     auto checked = update_check::check_saved_update(update_check::configured_settings(), job.path);
-    co_return area_message<WindowMsg>(
-        msg::UpdateInstallChecked{checked ? std::nullopt : std::optional(std::move(checked.error()))});
+    co_return WindowMsg{msg::UpdateInstallChecked{checked ? std::nullopt : std::optional(std::move(checked.error()))}};
 }
 
 }  // namespace quorvane::tasks

@@ -1,7 +1,6 @@
 #include "tasks/voice_note_tasks.hpp"
 
 #include "media/voice_note.hpp"
-#include "tasks/area_message.hpp"
 #include "tasks/blocking_job.hpp"
 
 namespace quorvane::tasks {
@@ -23,7 +22,7 @@ runtime::Task<StateMsg> task_blocking_b(job::StartVoiceNote j) {
         result.error = "recorder task panicked: " + outcome.error();
     else
         result.error = std::move(*outcome);
-    co_return area_message<MessagesMsg>(std::move(result));
+    co_return MessagesMsg{std::move(result)};
 }
 
 runtime::Task<StateMsg> task_blocking_a(job::FinishVoiceNote j) {
@@ -36,7 +35,7 @@ runtime::Task<StateMsg> task_blocking_a(job::FinishVoiceNote j) {
     auto outcome = co_await std::move(pending);
     msg::MainViewBlockingResult2 result;
     if (outcome) result.wav = std::move(*outcome);
-    co_return area_message<MessagesMsg>(std::move(result));
+    co_return MessagesMsg{std::move(result)};
 }
 
 }  // namespace quorvane::tasks
