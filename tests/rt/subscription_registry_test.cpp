@@ -66,7 +66,10 @@ TEST(Subscriptions, KeepRunningKeysStopDroppedOnesRestartEndedOnes) {
     };
 
     want({{"messages:c1", false}, {"tick", false}, {"tick", false}, {"once", true}});
-    ASSERT_TRUE(registry_eventually([&] { return p.count(p.started, "messages:c1") == 1 && p.count(p.ended, "once") == 1; }));
+    // Each task starts on the runtime's own threads: wait until every one has.
+    ASSERT_TRUE(registry_eventually([&] {
+        return p.count(p.started, "messages:c1") == 1 && p.count(p.started, "tick") >= 1 && p.count(p.ended, "once") == 1;
+    }));
     EXPECT_EQ(p.count(p.started, "tick"), 1);  // a key listed twice starts once
     ASSERT_TRUE(registry_eventually([&] { return running.at("once").is_finished(); }));
 
