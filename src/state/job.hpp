@@ -15,14 +15,15 @@
 #include "state/jobs/servers.hpp"
 #include "state/jobs/settings.hpp"
 #include "state/jobs/update.hpp"
-#include "state/msg/state_msg.hpp"
+#include "state/message_box.hpp"
 
 namespace quorvane {
 
 namespace job {
 //! Delivers a ready message as a task result: it reaches the app channel behind the messages
-//! already waiting, so a follow-up is never handled inside the step that made it.
-struct Emit { StateMsg msg; };
+//! already waiting, so a follow-up is never handled inside the step that made it. Boxed, so
+//! that completing Job does not complete every message.
+struct Emit { MessageBox msg; };
 }  // namespace job
 
 //! One task request; areas add their own variant as their tasks are built (and name it in
