@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "state/effect.hpp"
-#include "state/job.hpp"
+#include "state/jobs/emit.hpp"
 #include "state/msg/state_msg.hpp"
 
 namespace quorvane {
