@@ -8,7 +8,13 @@ list(APPEND QUORVANE_CORE_SOURCES ${quorvane_state_sources})
 # The files that complete the whole StateMsg and Job share that parse.
 quorvane_unit_sources(quorvane_core state_whole
   src/state/app_state.cpp src/state/effect.cpp src/state/effect_tasks.cpp src/state/emit_message.cpp
-  src/state/job.cpp src/state/job_moves.cpp src/state/msg/state_msg.cpp)
+  src/state/job.cpp src/state/msg/state_msg.cpp)
+# Each area's job variant, compiled once.
+quorvane_unit_sources(quorvane_core state_jobs
+  src/state/jobs/admin.cpp src/state/jobs/calls.cpp src/state/jobs/connection.cpp
+  src/state/jobs/conversations.cpp src/state/jobs/crypto.cpp src/state/jobs/crypto_moves.cpp
+  src/state/jobs/friends.cpp src/state/jobs/messages.cpp src/state/jobs/prefs.cpp src/state/jobs/servers.cpp
+  src/state/jobs/settings.cpp src/state/jobs/update.cpp)
 # Each area's message variant, compiled once.
 quorvane_unit_sources(quorvane_core state_msg_areas
   src/state/msg/admin.cpp src/state/msg/calls.cpp src/state/msg/connection.cpp

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <variant>
 
+#include "state/area_variant.hpp"
 #include "state/jobs/call.hpp"
 
 namespace quorvane {
@@ -23,6 +24,8 @@ namespace job {
 struct ListShareSources {};
 }  // namespace job
 
-using CallsJob = std::variant<job::Call<CallsTask>, job::ListShareSources>;
+using CallsJobVariant = std::variant<job::Call<CallsTask>, job::ListShareSources>;
+//! Its copies, moves and destruction are compiled once, in jobs/calls.cpp.
+using CallsJob = AreaVariant<CallsJobVariant>;
 
 }  // namespace quorvane

@@ -11,6 +11,7 @@
 #include "platform/audio_input.hpp"
 #include "platform/desktop.hpp"
 #include "platform/voice_note_recorder.hpp"
+#include "state/area_variant.hpp"
 #include "state/jobs/call.hpp"
 
 namespace quorvane {
@@ -81,8 +82,10 @@ struct StartVoiceNote {
 struct FinishVoiceNote { std::shared_ptr<platform::VoiceNoteSlot> slot; };
 }  // namespace job
 
-using MessageJob = std::variant<job::Call<MessageTask>, job::SendHistoryCopy, job::SendMessage,
-                                job::ClearConversation, job::Notify, job::PickAttachmentImage, job::StartVoiceNote,
-                                job::FinishVoiceNote>;
+using MessageJobVariant = std::variant<job::Call<MessageTask>, job::SendHistoryCopy, job::SendMessage,
+                                       job::ClearConversation, job::Notify, job::PickAttachmentImage,
+                                       job::StartVoiceNote, job::FinishVoiceNote>;
+//! Its copies, moves and destruction are compiled once, in jobs/messages.cpp.
+using MessageJob = AreaVariant<MessageJobVariant>;
 
 }  // namespace quorvane
