@@ -12,6 +12,7 @@
 #include "platform/desktop.hpp"
 #include "platform/voice_note_recorder.hpp"
 #include "state/jobs/call.hpp"
+#include "state/jobs/upload.hpp"
 
 namespace quorvane {
 
@@ -29,11 +30,6 @@ enum class MessageTask : std::uint8_t {
 };
 
 namespace job {
-//! An attachment to upload before the send, under the file name the backend keeps.
-struct Upload {
-    std::vector<std::uint8_t> bytes;
-    std::string file_name;
-};
 //! The encrypted history copy of a direct message: "messages:send" with `encrypted` true,
 //! after uploading the encrypted attachment when there is one. Ends with `MessageSent`.
 struct SendHistoryCopy {
