@@ -28,13 +28,15 @@ void move_alternative(Variant& to, Variant& from, std::index_sequence<I...>) {
 
 template <class Variant>
 void copy_into(Variant& to, const Variant& from) {
-    static_assert(std::is_default_constructible_v<Variant>, "the first alternative needs a default: a copy starts from it");
+    static_assert(std::is_default_constructible_v<Variant>,
+                  "the first alternative needs a default: a copy starts from it");
     copy_alternative(to, from, std::make_index_sequence<std::variant_size_v<Variant>>{});
 }
 
 template <class Variant>
 void move_into(Variant& to, Variant& from) {
-    static_assert(std::is_default_constructible_v<Variant>, "the first alternative needs a default: a move starts from it");
+    static_assert(std::is_default_constructible_v<Variant>,
+                  "the first alternative needs a default: a move starts from it");
     move_alternative(to, from, std::make_index_sequence<std::variant_size_v<Variant>>{});
 }
 
