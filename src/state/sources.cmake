@@ -17,14 +17,14 @@ quorvane_unit_sources(quorvane_core state_jobs
   src/state/jobs/settings.cpp src/state/jobs/update.cpp)
 # Each area's message variant, compiled once.
 quorvane_unit_sources(quorvane_core state_msg_areas
-  src/state/msg/admin.cpp src/state/msg/calls.cpp src/state/msg/connection.cpp
+  src/state/msg/admin.cpp src/state/msg/admin_moves.cpp src/state/msg/calls.cpp src/state/msg/connection.cpp
   src/state/msg/conversations.cpp src/state/msg/crypto.cpp src/state/msg/friends.cpp src/state/msg/links.cpp)
 quorvane_unit_sources(quorvane_core state_msg_lists
-  src/state/msg/messages.cpp src/state/msg/peer.cpp src/state/msg/roles.cpp src/state/msg/settings.cpp
-  src/state/msg/window.cpp)
+  src/state/msg/messages.cpp src/state/msg/messages_moves.cpp src/state/msg/peer.cpp src/state/msg/roles.cpp
+  src/state/msg/settings.cpp src/state/msg/window.cpp)
 quorvane_unit_sources(quorvane_core state_msg_servers
-  src/state/msg/results.cpp src/state/msg/servers.cpp src/state/msg/servers_moves.cpp
-  src/state/msg/servers_assign.cpp)
+  src/state/msg/results.cpp src/state/msg/results_moves.cpp src/state/msg/servers.cpp
+  src/state/msg/servers_moves.cpp src/state/msg/servers_assign.cpp)
 quorvane_unit_sources(quorvane_core state_rules
   src/state/rules/auth_form.cpp src/state/rules/friend_comparisons.cpp src/state/rules/live_scopes.cpp
   src/state/rules/reducer_predicates.cpp src/state/rules/search_predicates.cpp)

@@ -13,6 +13,7 @@
 #include "platform/voice_note_recorder.hpp"
 #include "state/area_variant.hpp"
 #include "state/jobs/call.hpp"
+#include "state/jobs/upload.hpp"
 
 namespace quorvane {
 
@@ -30,11 +31,6 @@ enum class MessageTask : std::uint8_t {
 };
 
 namespace job {
-//! An attachment to upload before the send, under the file name the backend keeps.
-struct Upload {
-    std::vector<std::uint8_t> bytes;
-    std::string file_name;
-};
 //! The encrypted history copy of a direct message: "messages:send" with `encrypted` true,
 //! after uploading the encrypted attachment when there is one. Ends with `MessageSent`.
 struct SendHistoryCopy {
