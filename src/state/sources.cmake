@@ -7,8 +7,11 @@ list(APPEND QUORVANE_CORE_SOURCES ${quorvane_state_sources})
 # Units of the test build, written out: a file added later compiles alone until it joins one.
 # The files that complete the whole StateMsg and Job share that parse.
 quorvane_unit_sources(quorvane_core state_whole
-  src/state/app_state.cpp src/state/effect.cpp src/state/effect_tasks.cpp src/state/emit_message.cpp
+  src/state/effect.cpp src/state/effect_tasks.cpp src/state/emit_message.cpp
   src/state/job.cpp src/state/job_moves.cpp src/state/msg/state_msg.cpp)
+# The state's own members: its start, sign-out and the call area's steps.
+quorvane_unit_sources(quorvane_core state_app
+  src/state/app_state.cpp src/state/app_state_create.cpp src/state/sign_out_reset.cpp src/state/call_state.cpp)
 # Each area's message variant, compiled once.
 quorvane_unit_sources(quorvane_core state_msg_areas
   src/state/msg/admin.cpp src/state/msg/calls.cpp src/state/msg/connection.cpp
@@ -31,7 +34,8 @@ quorvane_unit_sources(quorvane_core state_messages
   src/state/update/message_lifetime.cpp
   src/state/update/crypto.cpp src/state/update/voice_notes.cpp)
 quorvane_unit_sources(quorvane_core state_servers
-  src/state/update/servers.cpp src/state/update/roles.cpp src/state/update/admin.cpp src/state/update/bots.cpp
+  src/state/update/servers.cpp src/state/update/server_joining.cpp src/state/update/server_settings.cpp
+  src/state/update/server_channels.cpp src/state/update/roles.cpp src/state/update/admin.cpp src/state/update/bots.cpp
   src/state/update/links.cpp)
 quorvane_unit_sources(quorvane_core state_people
   src/state/update/friends.cpp src/state/update/friends_lists.cpp src/state/update/profile_card.cpp
