@@ -31,15 +31,18 @@ quorvane_unit_sources(quorvane_core state_conversations
   src/state/read_typing_effects.cpp src/state/update/conversations.cpp src/state/update/search.cpp)
 quorvane_unit_sources(quorvane_core state_messages
   src/state/update/messages.cpp src/state/update/message_pages.cpp src/state/update/composer.cpp
+  src/state/update/chat_clearing.cpp src/state/update/page_contents.cpp src/state/update/send_outcomes.cpp
   src/state/update/message_lifetime.cpp
   src/state/update/crypto.cpp src/state/update/voice_notes.cpp)
 quorvane_unit_sources(quorvane_core state_servers
   src/state/update/servers.cpp src/state/update/server_joining.cpp src/state/update/server_settings.cpp
-  src/state/update/server_channels.cpp src/state/update/roles.cpp src/state/update/admin.cpp src/state/update/bots.cpp
+  src/state/update/server_channels.cpp src/state/update/roles.cpp src/state/update/channel_overwrites.cpp
+  src/state/update/admin.cpp src/state/update/bots.cpp
   src/state/update/links.cpp)
 quorvane_unit_sources(quorvane_core state_people
   src/state/update/friends.cpp src/state/update/friends_lists.cpp src/state/update/profile_card.cpp
-  src/state/update/peer_links.cpp src/state/update/privacy.cpp src/state/update/dismiss.cpp)
+  src/state/update/peer_links.cpp src/state/update/peer_messages.cpp src/state/update/peer_handlers.cpp
+  src/state/update/privacy.cpp src/state/update/dismiss.cpp)
 quorvane_unit_sources(quorvane_core state_window
   src/state/update/window.cpp src/state/update/settings.cpp src/state/update/user_settings.cpp
   src/state/update/connection.cpp src/state/update/results.cpp src/state/update/reduce.cpp)
