@@ -28,8 +28,15 @@ SealAhead::~SealAhead() {
 }
 
 template <class Ready>
-void SealAhead::await(std::unique_lock<std::mutex>& hold, std::condition_variable& cv, bool& asleep, Ready ready) {
+void SealAhead::await(std::unique_lock<std::mutex>& hold, std::condition_variable& cv, bool& asleep, bool look_again,
+                      Ready ready) {
   if (ready()) return;
+  if (!look_again) {
+    asleep = true;
+    cv.wait(hold, ready);
+    asleep = false;
+    return;
+  }
   hold.unlock();
   const auto until = std::chrono::steady_clock::now() + look_again_for;
   bool now_ready = false;
@@ -77,7 +84,7 @@ void SealAhead::go(const std::vector<std::size_t>& lengths) {
 
 SealAhead::Run SealAhead::take(std::uint32_t next, std::uint32_t limit) {
   std::unique_lock hold(lock_);
-  await(hold, to_writer_, writer_asleep_, [&] { return sealed_ > next || !running_; });
+  await(hold, to_writer_, writer_asleep_, true, [&] { return sealed_ > next || !running_; });
   Run run;
   const std::uint32_t sealed = sealed_;
   if (sealed <= next) {
@@ -121,12 +128,13 @@ void SealAhead::loop() {
 
 void SealAhead::seal_message(std::unique_lock<std::mutex>& hold) {
   // The writer's own frames come first: the cipher's nonces go in the frames' order.
-  await(hold, to_thread_, thread_asleep_, [&] { return begun_ || stop_; });
+  await(hold, to_thread_, thread_asleep_, true, [&] { return begun_ || stop_; });
   for (std::uint32_t index = from_; index < count_ && !stop_; ++index) {
-    // A full ring: wait until half of it is free, so the writer seldom has to wake this thread.
+    // A full ring: asleep until half of it is free (a write of several frames away), so the
+    // writer seldom has to wake this thread.
     if (index - released_ >= slots_) {
       const std::uint32_t free_at = index - slots_ / 2;
-      await(hold, to_thread_, thread_asleep_, [&] { return released_ >= free_at || stop_; });
+      await(hold, to_thread_, thread_asleep_, false, [&] { return released_ >= free_at || stop_; });
       if (stop_) break;
     }
     hold.unlock();

@@ -56,11 +56,12 @@ class SealAhead {
  private:
   void loop();
   void seal_message(std::unique_lock<std::mutex>& hold);
-  // Waits until `ready()`: first by looking again for a while, since the other side, on a core of
-  // its own, usually answers within a frame's sealing, sooner than a sleep and a wake-up; then
-  // asleep on `cv`, flagged in `asleep` for whoever makes it ready.
+  // Waits until `ready()`: asleep on `cv`, flagged in `asleep` for whoever makes it ready; with
+  // `look_again`, first by looking again for a while, for a wait the other side, on a core of its
+  // own, usually ends within a frame's sealing, sooner than a sleep and a wake-up would.
   template <class Ready>
-  void await(std::unique_lock<std::mutex>& hold, std::condition_variable& cv, bool& asleep, Ready ready);
+  void await(std::unique_lock<std::mutex>& hold, std::condition_variable& cv, bool& asleep, bool look_again,
+             Ready ready);
   // Wakes the other side if it sleeps (called after changing what it waits for).
   void wake(std::condition_variable& cv, const bool& asleep);
 
