@@ -29,7 +29,8 @@ quorvane_unit_sources(quorvane_core state_rules
 # Reducers grouped by the helpers they share.
 quorvane_unit_sources(quorvane_core state_conversations
   src/state/conversation_opening.cpp src/state/conversation_ops.cpp src/state/image_effects.cpp
-  src/state/read_typing_effects.cpp src/state/update/conversations.cpp src/state/update/search.cpp)
+  src/state/read_typing_effects.cpp src/state/update/conversations.cpp src/state/update/conversation_list.cpp
+  src/state/update/search.cpp)
 quorvane_unit_sources(quorvane_core state_messages
   src/state/update/messages.cpp src/state/update/message_pages.cpp src/state/update/composer.cpp
   src/state/update/chat_clearing.cpp src/state/update/page_contents.cpp src/state/update/send_outcomes.cpp
@@ -47,6 +48,7 @@ quorvane_unit_sources(quorvane_core state_people
   src/state/update/privacy.cpp src/state/update/dismiss.cpp)
 quorvane_unit_sources(quorvane_core state_window
   src/state/update/window.cpp src/state/update/settings.cpp src/state/update/user_settings.cpp
-  src/state/update/connection.cpp src/state/update/results.cpp src/state/update/reduce.cpp)
+  src/state/update/connection.cpp src/state/update/email_verification.cpp src/state/update/results.cpp
+  src/state/update/reduce.cpp)
 quorvane_unit_sources(quorvane_core state_calls
   src/state/update/calls.cpp src/state/update/screen_share.cpp src/state/update/voice_room.cpp)
