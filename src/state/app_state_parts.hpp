@@ -12,6 +12,9 @@ namespace quorvane {
 //! saved sign-in.
 Effect start_effect(std::string connect_url, const crypto::LocalFolder& local);
 
+//! The conversation area at sign-out: emptied, all but the count of decryption tickets.
+void reset_conversations_for_sign_out(ConversationsState& conversations);
+
 //! The call area at sign-out: a call that rang here stops ringing; the mute switches are cleared
 //! in place and the share's sources and system-audio choice stay; everything else is emptied.
 void reset_calls_for_sign_out(CallState& calls);

@@ -18,10 +18,7 @@ void AppState::reset_for_sign_out() {
     verify = {};
     friends = {};
     profile = {};
-    // A decryption still running for the old account must never match a page of the next.
-    const auto tickets = conversations.decrypt_tickets;
-    conversations = {};
-    conversations.decrypt_tickets = tickets;
+    reset_conversations_for_sign_out(conversations);
     search = {};
     reset_calls_for_sign_out(calls);
     navigation = {};

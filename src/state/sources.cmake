@@ -17,7 +17,8 @@ quorvane_unit_sources(quorvane_core state_jobs
   src/state/jobs/settings.cpp src/state/jobs/update.cpp)
 # The state's own members: its start, sign-out and the call area's steps.
 quorvane_unit_sources(quorvane_core state_app
-  src/state/app_state.cpp src/state/app_state_create.cpp src/state/sign_out_reset.cpp src/state/call_state.cpp)
+  src/state/app_state.cpp src/state/app_state_create.cpp src/state/sign_out_reset.cpp src/state/call_state.cpp
+  src/state/conversations_sign_out.cpp)
 # Each area's message variant, compiled once.
 quorvane_unit_sources(quorvane_core state_msg_areas
   src/state/msg/admin.cpp src/state/msg/admin_moves.cpp src/state/msg/calls.cpp src/state/msg/connection.cpp
@@ -34,16 +35,18 @@ quorvane_unit_sources(quorvane_core state_rules
 # Reducers grouped by the helpers they share.
 quorvane_unit_sources(quorvane_core state_conversations
   src/state/conversation_opening.cpp src/state/conversation_ops.cpp src/state/image_effects.cpp
-  src/state/read_typing_effects.cpp src/state/update/conversations.cpp src/state/update/search.cpp)
+  src/state/read_typing_effects.cpp src/state/update/conversations.cpp src/state/update/conversation_list.cpp
+  src/state/update/search.cpp)
 quorvane_unit_sources(quorvane_core state_messages
   src/state/update/messages.cpp src/state/update/message_pages.cpp src/state/update/composer.cpp
   src/state/update/chat_clearing.cpp src/state/update/page_contents.cpp src/state/update/send_outcomes.cpp
+  src/state/update/direct_send.cpp src/state/update/group_key_pages.cpp
   src/state/update/message_lifetime.cpp
   src/state/update/crypto.cpp src/state/update/voice_notes.cpp)
 quorvane_unit_sources(quorvane_core state_servers
   src/state/update/servers.cpp src/state/update/server_joining.cpp src/state/update/server_settings.cpp
   src/state/update/server_channels.cpp src/state/update/roles.cpp src/state/update/channel_overwrites.cpp
-  src/state/update/admin.cpp src/state/update/bots.cpp
+  src/state/update/admin.cpp src/state/update/admin_restrictions.cpp src/state/update/bots.cpp
   src/state/update/links.cpp)
 quorvane_unit_sources(quorvane_core state_people
   src/state/update/friends.cpp src/state/update/friends_lists.cpp src/state/update/profile_card.cpp
@@ -51,6 +54,7 @@ quorvane_unit_sources(quorvane_core state_people
   src/state/update/privacy.cpp src/state/update/dismiss.cpp)
 quorvane_unit_sources(quorvane_core state_window
   src/state/update/window.cpp src/state/update/settings.cpp src/state/update/user_settings.cpp
-  src/state/update/connection.cpp src/state/update/results.cpp src/state/update/reduce.cpp)
+  src/state/update/connection.cpp src/state/update/email_verification.cpp src/state/update/results.cpp
+  src/state/update/reduce.cpp)
 quorvane_unit_sources(quorvane_core state_calls
   src/state/update/calls.cpp src/state/update/screen_share.cpp src/state/update/voice_room.cpp)

@@ -1,5 +1,6 @@
 // The staff console: counters with a local fallback, the report queue, the user detail, and the
-// staff actions on users (role, ban, mute, session revocation). Bots share the area (bots.cpp).
+// staff actions on users (role, session revocation; bans and mutes are admin_restrictions.cpp).
+// Bots share the area (bots.cpp).
 #include <algorithm>
 #include <ranges>
 
@@ -14,8 +15,6 @@
 namespace quorvane::update {
 
 namespace {
-
-constexpr std::int64_t kHourMs = 3'600'000;
 
 const std::string& token(const AppState& s) { return s.connection.session->token; }
 
@@ -98,100 +97,8 @@ void detail_loaded(AdminState& a, msg::AdminUserLoaded m) {
     a.admin_notice = std::move(m.result.error());
 }
 
-// The drawer shows what the backend holds after a change to its user, not the state it was
-// opened with.
-Effect reload_detail(AppState& s, const std::string& user_id) {
-    const auto& detail = s.admin.admin_user_detail;
-    if (!detail || detail->user_id != user_id || !can_call(s)) return Effect::none();
-    return load_detail(s, user_id);
-}
-
 // Marks an action as under way; false when the same one still is, and the repeat is dropped.
 bool begin(AdminState& a, std::string key) { return a.admin_running.insert(std::move(key)).second; }
-
-std::string restriction_key(job::SetUserRestriction::Kind kind, const std::string& user_id) {
-    return (kind == job::SetUserRestriction::Kind::Ban ? "ban:" : "mute:") + user_id;
-}
-
-Effect custom_length(AppState& s, std::string user_id, bool ban) {
-    const std::uint32_t days = util::parse_day_count(s.admin.admin_custom_days);
-    if (days == 0) {
-        s.admin.admin_notice = "Enter custom days as a positive number (e.g. 3, 14, 90)";
-        return Effect::none();
-    }
-    const std::uint64_t hours = std::min<std::uint64_t>(std::uint64_t{days} * 24, UINT32_MAX);
-    const auto h = static_cast<std::uint32_t>(hours);
-    if (ban) return emit_message(AdminMsg{msg::AdminSetBanned{std::move(user_id), h, true}});
-    return emit_message(AdminMsg{msg::AdminSetMuted{std::move(user_id), h, true}});
-}
-
-using FlagOf = bool api::AdminUser::*;
-using EndOf = std::int64_t api::AdminUser::*;
-
-// Only the target's rows are taken and put back: a failure must not undo what other actions
-// or a fresher delivery did to anybody else.
-std::vector<AdminFlagSnapshot> snapshot_of(const std::vector<api::AdminUser>& users, const std::string& user_id,
-                                           FlagOf flag, EndOf end) {
-    std::vector<AdminFlagSnapshot> out;
-    for (const auto& u : users)
-        if (u.user_id == user_id) out.push_back({u.user_id, u.*flag, u.*end});
-    return out;
-}
-
-void patch(std::vector<api::AdminUser>& users, const AdminFlagSnapshot& value, FlagOf flag, EndOf end) {
-    for (auto& u : users)
-        if (u.user_id == value.user_id) {
-            u.*flag = value.flag;
-            u.*end = value.expires_at;
-        }
-}
-
-// A row still showing what the failed change wrote goes back to its snapshot; a row that a
-// delivery replaced since keeps the backend's word.
-void roll_back(std::vector<api::AdminUser>& users, const std::vector<AdminFlagSnapshot>& snapshot,
-               const AdminFlagSnapshot& applied, FlagOf flag, EndOf end) {
-    for (const auto& entry : snapshot) {
-        const auto row = std::ranges::find(users, entry.user_id, &api::AdminUser::user_id);
-        if (row == users.end()) continue;
-        api::AdminUser& u = *row;
-        if (u.*flag != applied.flag || u.*end != applied.expires_at) continue;
-        u.*flag = entry.flag;
-        u.*end = entry.expires_at;
-    }
-}
-
-Effect set_restriction(AppState& s, job::SetUserRestriction::Kind kind, std::string user_id,
-                       std::optional<std::uint32_t> hours, bool on) {
-    if (!can_call(s)) return Effect::none();
-    const bool ban = kind == job::SetUserRestriction::Kind::Ban;
-    const bool timed = hours && *hours > 0;
-    if (!ban && on && !timed) {
-        s.admin.admin_notice = "Mute must be temporary (pick 1h / 24h / 7d)";
-        return Effect::none();
-    }
-    if (!begin(s.admin, restriction_key(kind, user_id))) return Effect::none();
-    const FlagOf flag = ban ? &api::AdminUser::banned : &api::AdminUser::muted;
-    const EndOf end = ban ? &api::AdminUser::ban_expires_at : &api::AdminUser::mute_expires_at;
-    auto& users = s.admin.admin_users;
-    auto snapshot = snapshot_of(users, user_id, flag, end);
-    const std::int64_t until = on && timed ? util::now_millis() + static_cast<std::int64_t>(*hours) * kHourMs : 0;
-    AdminFlagSnapshot applied{user_id, on, until};
-    patch(users, applied, flag, end);
-    return admin_task(job::SetUserRestriction{kind, s.connection.client, token(s), std::move(user_id), hours, on,
-                                              s.admin.admin_reason, std::move(snapshot), std::move(applied)});
-}
-
-Effect restriction_done(AppState& s, const std::optional<std::string>& error, bool ban, const std::string& user_id) {
-    s.admin.admin_running.erase((ban ? "ban:" : "mute:") + user_id);
-    if (error) {
-        s.admin.admin_notice = *error;
-        return Effect::none();
-    }
-    s.admin.admin_notice.reset();
-    if (ban) s.admin.admin_reason.clear();
-    s.set_toast(ban ? "Ban updated" : "Mute updated");
-    return reload_detail(s, user_id);
-}
 
 void report_result(AppState& s, const std::optional<std::string>& error, const char* success) {
     if (error)
@@ -199,8 +106,6 @@ void report_result(AppState& s, const std::optional<std::string>& error, const c
     else
         s.set_toast(success);
 }
-
-using Kind = job::SetUserRestriction::Kind;
 
 struct AdminHandlers {
         AppState& s;
@@ -251,8 +156,8 @@ struct AdminHandlers {
         }
         Effect operator()(msg::AdminInput2Changed& m) { return set(a.admin_reason, m.text); }
         Effect operator()(msg::AdminInput3Changed& m) { return set(a.admin_custom_days, m.text); }
-        Effect operator()(msg::AdminAction2& m) { return custom_length(s, std::move(m.user_id), true); }
-        Effect operator()(msg::AdminAction3& m) { return custom_length(s, std::move(m.user_id), false); }
+        Effect operator()(msg::AdminAction2& m) { return custom_restriction_length(s, std::move(m.user_id), true); }
+        Effect operator()(msg::AdminAction3& m) { return custom_restriction_length(s, std::move(m.user_id), false); }
         Effect operator()(msg::AdminSetRole& m) {
             if (!can_call(s) || !begin(a, "role:" + m.user_id)) return Effect::none();
             auto call = user_call(s, AdminTask::SetUserRole, m.user_id);
@@ -263,27 +168,21 @@ struct AdminHandlers {
         Effect operator()(msg::AdminRoleSet& m) {
             a.admin_running.erase("role:" + m.user_id);
             report_result(s, m.error, "Role updated");
-            return m.error ? Effect::none() : reload_detail(s, m.user_id);
+            return m.error ? Effect::none() : reload_admin_detail(s, m.user_id);
         }
         Effect operator()(msg::AdminSetBanned& m) {
-            return set_restriction(s, Kind::Ban, std::move(m.user_id), m.hours, m.banned);
+            return set_restriction(s, true, std::move(m.user_id), m.hours, m.banned);
         }
         Effect operator()(msg::AdminBanDone& m) { return restriction_done(s, m.error, true, m.user_id); }
         Effect operator()(msg::AdminBanFailed& m) {
-            a.admin_running.erase("ban:" + m.applied.user_id);
-            roll_back(a.admin_users, m.snapshot, m.applied, &api::AdminUser::banned, &api::AdminUser::ban_expires_at);
-            a.admin_notice = std::move(m.error);
-            return Effect::none();
+            return restriction_failed(s, true, m.snapshot, m.applied, std::move(m.error));
         }
         Effect operator()(msg::AdminSetMuted& m) {
-            return set_restriction(s, Kind::Mute, std::move(m.user_id), m.hours, m.muted);
+            return set_restriction(s, false, std::move(m.user_id), m.hours, m.muted);
         }
         Effect operator()(msg::AdminMuteDone& m) { return restriction_done(s, m.error, false, m.user_id); }
         Effect operator()(msg::AdminMuteFailed& m) {
-            a.admin_running.erase("mute:" + m.applied.user_id);
-            roll_back(a.admin_users, m.snapshot, m.applied, &api::AdminUser::muted, &api::AdminUser::mute_expires_at);
-            a.admin_notice = std::move(m.error);
-            return Effect::none();
+            return restriction_failed(s, false, m.snapshot, m.applied, std::move(m.error));
         }
         Effect operator()(msg::AdminRevokeSessions& m) {
             if (!can_call(s)) return Effect::none();
@@ -302,6 +201,12 @@ struct AdminHandlers {
 };
 
 }  // namespace
+
+Effect reload_admin_detail(AppState& s, const std::string& user_id) {
+    const auto& detail = s.admin.admin_user_detail;
+    if (!detail || detail->user_id != user_id || !can_call(s)) return Effect::none();
+    return load_detail(s, user_id);
+}
 
 Effect reduce_admin(AppState& state, AdminMsg msg) { return std::visit(AdminHandlers{state}, msg); }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The bots page's handlers, reached through the admin area's message list.
+// What the admin area's files share: the bots page's handlers, reached through the area's
+// message list, and the bans and mutes of the staff console (admin_restrictions.cpp).
 #include "state/msg/admin.hpp"
 #include "state/update/area.hpp"
 
@@ -21,5 +22,18 @@ Effect reduce_bots(AppState& s, msg::UserSettingsAction3 m);
 
 //! The bot list fetch, when signed in; none otherwise.
 Effect load_my_bots(const AppState& s);
+
+//! The open user detail loaded again after a change to its user, so that the drawer shows what
+//! the backend holds; none when another user or none is shown.
+Effect reload_admin_detail(AppState& s, const std::string& user_id);
+
+//! "Custom" ban or mute length: the typed day count as hours, or the notice that asks for one.
+Effect custom_restriction_length(AppState& s, std::string user_id, bool ban);
+//! A ban or mute switched on (for `hours`, none: no end) or off, shown on the user's rows at once.
+Effect set_restriction(AppState& s, bool ban, std::string user_id, std::optional<std::uint32_t> hours, bool on);
+Effect restriction_done(AppState& s, const std::optional<std::string>& error, bool ban, const std::string& user_id);
+//! The backend refused: the rows that still show the change go back to their snapshot.
+Effect restriction_failed(AppState& s, bool ban, const std::vector<AdminFlagSnapshot>& snapshot,
+                          const AdminFlagSnapshot& applied, std::string error);
 
 }  // namespace quorvane::update

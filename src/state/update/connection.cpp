@@ -1,5 +1,5 @@
 // Connection and sign-in: the backend client coming up, the restore of a saved sign-in, the
-// sign-in view's three modes, e-mail verification and sign-out.
+// sign-in view's three modes and sign-out. E-mail verification is email_verification.cpp.
 #include "platform/host_name.hpp"
 #include "records/value/convex_parse.hpp"
 #include "state/conversation_ops.hpp"
@@ -10,6 +10,7 @@
 #include "state/msg/links.hpp"
 #include "state/rules/auth_form.hpp"
 #include "state/update/area.hpp"
+#include "state/update/connection_handlers.hpp"
 #include "util/text.hpp"
 
 namespace quorvane::update {
@@ -23,10 +24,6 @@ Effect connection_task(ConnectionJob job) { return Effect::task(std::move(job));
 using Call = job::Call<ConnectionTask>;
 
 std::string trimmed(std::string_view s) { return std::string(text::trim(s)); }
-
-// The address a code is sent to and, once verified, the one on record: trimmed and lower-cased
-// (full Unicode), so the record names the address that received the code.
-std::string normalised_email(std::string_view s) { return text::to_lower(text::trim(s)); }
 
 // The saved token goes to the client, which then opens its realtime connection, and "auth:me"
 // asks whose it is.
@@ -299,72 +296,6 @@ Effect reset_done(AuthFormState& f, AppState& state, msg::PasswordResetDone m) {
     f.auth_mode = 0;
     f.auth_error.reset();
     state.set_toast("Password updated \u2014 sign in with the new one");
-    return Effect::none();
-}
-
-// --- e-mail verification
-
-bool can_request(const AppState& state) {
-    return can_call(state) && !state.verify.verify_busy;
-}
-
-Effect resend_verification(AppState& state) {
-    if (!can_request(state)) return Effect::none();
-    auto& v = state.verify;
-    std::string email = normalised_email(v.verify_email);
-    if (!auth_form::plausible_email(email)) {
-        v.verify_error = auth_form::invalid_email;
-        return Effect::none();
-    }
-    v.verify_busy = true;
-    v.verify_error.reset();
-    auto call = job::session_call(ConnectionTask::RequestEmailVerification, state.connection.client,
-                                  state.connection.session->token);
-    job::with(call, "email", std::move(email));
-    return connection_task(std::move(call));
-}
-
-Effect submit_verification_code(AppState& state) {
-    if (!can_request(state)) return Effect::none();
-    auto& v = state.verify;
-    std::string code = trimmed(v.verify_code);
-    if (code.empty()) {
-        v.verify_error = auth_form::enter_verification_code;
-        return Effect::none();
-    }
-    v.verify_busy = true;
-    v.verify_error.reset();
-    auto call =
-        job::session_call(ConnectionTask::VerifyEmailCode, state.connection.client, state.connection.session->token);
-    job::with(call, "code", std::move(code));
-    return connection_task(std::move(call));
-}
-
-Effect verification_sent(AppState& state, msg::VerificationEmailSent m) {
-    auto& v = state.verify;
-    v.verify_busy = false;
-    if (m.error) {
-        v.verify_error = std::move(*m.error);
-        return Effect::none();
-    }
-    v.verify_code_sent = true;
-    state.set_toast("Verification code sent");
-    return Effect::none();
-}
-
-Effect email_verified(AppState& state, msg::EmailVerified m) {
-    auto& v = state.verify;
-    v.verify_busy = false;
-    if (m.error) {
-        v.verify_error = std::move(*m.error);
-        return Effect::none();
-    }
-    v.verify_code.clear();
-    if (auto& session = state.connection.session) {
-        session->email = normalised_email(v.verify_email);
-        session->email_verified = true;
-    }
-    state.set_toast("Email verified");
     return Effect::none();
 }
 

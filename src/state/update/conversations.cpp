@@ -1,6 +1,6 @@
-// Conversations: the list delivered by its live query, the openers (a conversation of the list,
-// the direct conversation with a friend, the support conversation), group creation, and the
-// results of the open conversation's own calls.
+// Conversations: the openers (a conversation of the list, the direct conversation with a
+// friend, the support conversation), group creation, and the results of the open
+// conversation's own calls. The list delivered by its live query is conversation_list.cpp.
 #include <algorithm>
 #include <utility>
 
@@ -13,7 +13,6 @@
 #include "state/read_typing_effects.hpp"
 #include "state/update/area.hpp"
 #include "state/update/conversation_handlers.hpp"
-#include "state/update/friends_lists.hpp"
 #include "util/text.hpp"
 
 namespace quorvane::update {
@@ -38,28 +37,6 @@ std::int64_t next_lifetime(std::int64_t seconds) {
     for (const auto& [from, to] : steps)
         if (seconds == from) return to;
     return 3600;
-}
-
-// The first conversation, in list order, whose activity grew since the last delivery; the open
-// one and conversations new to the list are never announced.
-std::optional<std::string> announced_title(const ConversationsState& c, const std::vector<api::Conversation>& list) {
-    if (!c.conversations_seen || c.conversation_activity.empty()) return std::nullopt;
-    for (const auto& conv : list) {
-        if (conv.conversation_id == c.selected_conversation_id) continue;
-        const auto before = c.conversation_activity.find(conv.conversation_id);
-        if (before == c.conversation_activity.end()) continue;
-        if (before->second >= 1 && before->second < conv.last_message_at) return conv.title;
-    }
-    return std::nullopt;
-}
-
-// Muted channels silence the announcement; the match goes by title.
-bool muted_title(const AppState& state, const std::vector<api::Conversation>& list, const std::string& title) {
-    return std::ranges::any_of(state.servers.channels, [&](const api::Channel& ch) {
-        return ch.muted && std::ranges::any_of(list, [&](const api::Conversation& conv) {
-                   return conv.title == title && conv.conversation_id == ch.conversation_id;
-               });
-    });
 }
 
 Effect open_listed(AppState& state, msg::OpenConversation m) {
@@ -238,37 +215,6 @@ struct ConversationsHandlers {
 };
 
 }  // namespace
-
-Effect conversations_loaded(AppState& state, msg::ConversationsLoaded m) {
-    auto& c = state.conversations;
-    const auto title = announced_title(c, m.conversations);
-    for (const auto& conv : m.conversations) c.conversation_activity[conv.conversation_id] = conv.last_message_at;
-    c.conversations_seen = true;
-    c.conversations = std::move(m.conversations);
-
-    std::vector<Effect> effects;
-    // Online friends still without a direct conversation get one asked for.
-    if (Effect ensure = conversations_arrived(state); !ensure.is_none()) effects.push_back(std::move(ensure));
-    if (title && !muted_title(state, c.conversations, *title)) {
-        effects.push_back(notify_effect(state, "Quorvane", "New message \u00b7 " + *title));
-    }
-    // The open conversation is marked read once per new activity.
-    if (c.selected_conversation_id) {
-        const auto open = std::ranges::find(c.conversations, *c.selected_conversation_id,
-                                            &api::Conversation::conversation_id);
-        if (open != c.conversations.end() && open->unread) {
-            const auto mark = c.read_marks.find(open->conversation_id);
-            const bool due = mark == c.read_marks.end() ? open->last_message_at > 0 : mark->second < open->last_message_at;
-            if (due) {
-                c.read_marks[open->conversation_id] = open->last_message_at;
-                effects.push_back(mark_read_effect(state, open->conversation_id));
-            }
-        }
-    }
-    if (effects.empty()) return Effect::none();
-    if (effects.size() == 1) return std::move(effects.front());
-    return Effect::batch(std::move(effects));
-}
 
 Effect reduce_conversations(AppState& state, ConversationsMsg msg) { return std::visit(ConversationsHandlers{state}, msg); }
 

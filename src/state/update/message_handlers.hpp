@@ -10,11 +10,15 @@
 namespace quorvane::update {
 
 inline constexpr std::size_t max_message_scalars = 4000;
+//! The body that marks a voice note: U+0001, "QUORVANE_VOICE_NOTE", U+0001.
+inline constexpr std::string_view voice_note_marker = "\x01QUORVANE_VOICE_NOTE\x01";
 
 Effect composer_text_changed(AppState& state, std::string text);
 Effect mention_picked(AppState& state, const std::string& name);
 Effect attachment_picked(AppState& state, PickedImage image);
 Effect submit_composer(AppState& state);
+//! A direct message from the composer: over the live link with its echo, then the history copy.
+Effect submit_direct(AppState& state, const std::string& text);
 //! `maybe_sent`: the request went out and its reply was lost; the composer says so and keeps
 //! the text, and sending the same text again first looks whether the backend holds it.
 Effect message_sent(AppState& state, std::optional<std::string> error, bool maybe_sent = false);

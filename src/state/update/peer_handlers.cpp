@@ -1,12 +1,16 @@
-// The live links' upkeep that other areas start: the trust check of a peer's key, the
-// published keys after a friends delivery, an invite handed to its link, the links of users who
-// are no longer online friends.
+// The live links' upkeep: the trust check of a peer's key, the published keys after a friends
+// delivery, a link's invite published on the backend and a loaded invite handed to its link, the
+// links of users who are no longer online friends.
+#include <algorithm>
 #include <set>
 #include <string>
 #include <string_view>
 
 #include "crypto/stores/trust_store.hpp"
 #include "records/rules/presence.hpp"
+#include "state/jobs/conversations.hpp"
+#include "state/msg/peer.hpp"
+#include "state/update/area.hpp"
 #include "state/update/peer_handlers.hpp"
 
 namespace quorvane::update {
@@ -62,6 +66,25 @@ void check_published_keys(AppState& state) {
             state.peer.peer_link_status.erase(f.user_id);
         }
     }
+}
+
+Effect publish_peer_invite(AppState& state, const std::string& peer_id, peer::ev::InviteReady ready) {
+    if (!can_call(state)) return Effect::none();
+    const auto& conversations = state.conversations.conversations;
+    const auto direct = std::ranges::find_if(conversations, [&](const api::Conversation& c) {
+        return c.kind == "direct" && c.peer_user_id == peer_id;
+    });
+    if (direct == conversations.end()) {
+        return emit_message(PeerMsg(msg::InvitePublished{peer_id, std::unexpected(std::string("no direct conversation yet"))}));
+    }
+    state.peer.peer_link_status[peer_id] = "Publishing invite…";
+    const auto& conn = state.connection;
+    auto call = job::session_call(ConversationTask::PublishInvite, conn.client, conn.session->token);
+    job::with(call, "conversationId", direct->conversation_id);
+    job::with(call, "invitePayload", std::move(ready.invite));
+    job::with(call, "expiresAt", static_cast<double>(ready.expires_at_ms));
+    call.target_id = peer_id;
+    return Effect::task(ConversationJob{std::move(call)});
 }
 
 void deliver_peer_invite_to_link(AppState& state, const std::string& peer_id, std::string invite) {

@@ -34,6 +34,10 @@ void refuse_link(AppState& state, const std::string& peer_id);
 //! the published key is the verified one. Run after every friends delivery.
 void check_published_keys(AppState& state);
 
+//! The invite a link made, published on the backend in the direct conversation with the peer
+//! (`InvitePublished` reports the outcome back to the link).
+Effect publish_peer_invite(AppState& state, const std::string& peer_id, peer::ev::InviteReady ready);
+
 //! A loaded invite of the peer: to its running link, else kept until the link starts (a later
 //! invite replaces an earlier one).
 void deliver_peer_invite_to_link(AppState& state, const std::string& peer_id, std::string invite);

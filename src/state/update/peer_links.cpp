@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "crypto/stores/trust_store.hpp"
-#include "state/jobs/conversations.hpp"
 #include "state/msg/peer.hpp"
 #include "state/update/area.hpp"
 #include "state/update/peer_handlers.hpp"
@@ -21,25 +20,6 @@ const peer::PeerLinkHandle* handle_of(const AppState& state, std::string_view pe
 
 bool is_open(const AppState& state, std::string_view peer_id) {
     return state.conversations.selected_peer_user_id == peer_id;
-}
-
-Effect publish_invite(AppState& state, const std::string& peer_id, peer::ev::InviteReady ready) {
-    if (!can_call(state)) return Effect::none();
-    const auto& conversations = state.conversations.conversations;
-    const auto direct = std::ranges::find_if(conversations, [&](const api::Conversation& c) {
-        return c.kind == "direct" && c.peer_user_id == peer_id;
-    });
-    if (direct == conversations.end()) {
-        return emit_message(PeerMsg(msg::InvitePublished{peer_id, std::unexpected(std::string("no direct conversation yet"))}));
-    }
-    state.peer.peer_link_status[peer_id] = "Publishing invite…";
-    const auto& conn = state.connection;
-    auto call = job::session_call(ConversationTask::PublishInvite, conn.client, conn.session->token);
-    job::with(call, "conversationId", direct->conversation_id);
-    job::with(call, "invitePayload", std::move(ready.invite));
-    job::with(call, "expiresAt", static_cast<double>(ready.expires_at_ms));
-    call.target_id = peer_id;
-    return Effect::task(ConversationJob{std::move(call)});
 }
 
 void connected(AppState& state, const std::string& peer_id, peer::ev::Connected c) {
@@ -69,7 +49,7 @@ Effect link_event(AppState& state, const std::string& peer_id, peer::PeerEvent e
                 p.peer_link_failed.erase(peer_id);
                 p.peer_link_status[peer_id] = std::move(e.text);
             } else if constexpr (std::is_same_v<E, peer::ev::InviteReady>) {
-                return publish_invite(state, peer_id, std::move(e));
+                return publish_peer_invite(state, peer_id, std::move(e));
             } else if constexpr (std::is_same_v<E, peer::ev::Connected>) {
                 connected(state, peer_id, std::move(e));
             } else if constexpr (std::is_same_v<E, peer::ev::TextReceived>) {

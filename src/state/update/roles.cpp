@@ -18,6 +18,7 @@ using api::PermissionFlags;
 struct RolesHandlers {
     AppState& state;
     ServersState& s = state.servers;
+
     // --- Roles.
 
     Effect operator()(msg::NewRoleNameChanged& m) {

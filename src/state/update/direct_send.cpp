@@ -1,0 +1,112 @@
+// A direct message: it goes over the live peer link (the link checks come first), shows as a
+// live echo until the stored history has it, and leaves an encrypted history copy.
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "crypto/attachment.hpp"
+#include "crypto/history.hpp"
+#include "state/conversation_ops.hpp"
+#include "state/jobs/crypto.hpp"
+#include "state/update/area.hpp"
+#include "state/update/message_handlers.hpp"
+#include "state/update/peer_handlers.hpp"
+#include "util/shell_text.hpp"
+#include "util/time_text.hpp"
+
+namespace quorvane::update {
+
+namespace {
+
+// The local copy of a message sent over the link, shown until the stored history has it.
+void append_live_echo(AppState& state, const std::string& peer_id, std::string body,
+                      std::optional<std::vector<std::uint8_t>> attachment) {
+    auto& live = state.peer.live_messages[peer_id];
+    const auto& session = *state.connection.session;
+    api::Message m;
+    m.id = "peer-out-" + std::to_string(util::now_millis()) + "-" + std::to_string(live.size());
+    m.author_id = session.user_id;
+    m.author_name = session.display_name;
+    m.author_avatar_color = session.avatar_color;
+    m.author_avatar_image_url = session.avatar_image_url;
+    m.body = std::move(body);
+    m.kind = "text";
+    if (attachment) {
+        m.attachment_url = "vaultmedia:" + m.id;
+        state.images.image_cache.insert_or_assign(m.attachment_url, share_bytes(std::move(*attachment)));
+    }
+    m.sent_at = util::now_millis();
+    m.encrypted = true;
+    live.push_back(std::move(m));
+    ++state.conversations.scroll_to_latest;
+}
+
+}  // namespace
+
+Effect submit_direct(AppState& state, const std::string& text) {
+    auto& c = state.conversations;
+    const auto& p = state.peer;
+    if (!c.selected_peer_user_id) {
+        c.chat_error = "Secure channel is not running";
+        return Effect::none();
+    }
+    const std::string peer_id = *c.selected_peer_user_id;
+    if (peer_key_changed(state, peer_id)) {
+        c.chat_error = std::string(crypto::security_key_changed);
+        return Effect::none();
+    }
+    if (const auto up = p.peer_link_up.find(peer_id); up == p.peer_link_up.end() || !up->second) {
+        const auto status = p.peer_link_status.find(peer_id);
+        c.chat_error = status != p.peer_link_status.end() && !status->second.empty() ? status->second
+                                                                                     : std::string("Secure channel not connected yet");
+        return Effect::none();
+    }
+    const auto handle = p.peer_links.find(peer_id);
+    if (handle == p.peer_links.end()) {
+        c.chat_error = "Secure channel is not running";
+        return Effect::none();
+    }
+    auto attachment = std::exchange(c.composer_attachment, std::nullopt);
+    if (text.empty() && !attachment) return Effect::none();
+    if (!c.selected_conversation_id) {
+        c.composer_attachment = std::move(attachment);
+        return Effect::none();
+    }
+    c.composer_text.clear();
+    c.mention_suggestions.clear();
+    c.reply_target.reset();
+    c.chat_error.reset();
+    if (attachment) {
+        peer::send_peer_command(handle->second, peer::cmd::SendPhoto{attachment->bytes, attachment->mime, 0, 0});
+        append_live_echo(state, peer_id, {}, attachment->bytes);
+    }
+    // A caption travels too, after its photo; a voice note's marker stands for no typed text.
+    if (!text.empty() && !(attachment && text == voice_note_marker)) {
+        peer::send_peer_command(handle->second, peer::cmd::SendText{text});
+        append_live_echo(state, peer_id, text, std::nullopt);
+    }
+    return history_copy_effect(state, text, attachment);
+}
+
+Effect history_copy_effect(AppState& state, const std::string& text, const std::optional<ComposerAttachment>& attachment) {
+    auto& c = state.conversations;
+    const auto& session = state.connection.session;
+    if (!session || !session->store_chat_history || !c.conversation_store) return Effect::none();
+    if (!c.selected_conversation_id || !c.selected_peer_user_id || !state.connection.client) return Effect::none();
+    crypto::MessagePayload payload{.text = text};
+    std::optional<job::Upload> upload;
+    if (attachment) {
+        auto sealed = crypto::encrypt_attachment(attachment->bytes);
+        payload.att_key = std::move(sealed.key);
+        payload.att_nonce = std::move(sealed.nonce);
+        upload = job::Upload{std::move(sealed.ciphertext), util::file_extension_for_mime(attachment->mime, "attachment")};
+    }
+    auto history = direct_history(state);
+    if (!history) return Effect::none();
+    c.sending = true;
+    return Effect::task(CryptoJob{job::SealDirectBody{state.local, std::move(*history), std::move(payload), std::nullopt,
+                                                      std::move(upload)}});
+}
+
+}  // namespace quorvane::update

@@ -1,0 +1,53 @@
+// A group key for the open conversation: its page as delivered is read again with it, and the
+// composer's lines about getting the key end; a failure to get one says why there.
+#include <string>
+#include <string_view>
+
+#include "crypto/group_key_use.hpp"
+#include "state/conversation_ops.hpp"
+#include "state/image_effects.hpp"
+#include "state/update/conversation_handlers.hpp"
+#include "state/update/message_handlers.hpp"
+#include "state/update/page_contents.hpp"
+
+namespace quorvane::update {
+
+namespace {
+
+constexpr std::string_view group_encryption_prefix = "Group encryption: ";
+
+// The lines that getting the key writes into the composer's error line; the key ends them.
+bool is_group_key_line(std::string_view line) {
+    return line == crypto::group_key_not_ready || line == crypto::waiting_for_key ||
+           line.starts_with(group_encryption_prefix);
+}
+
+}  // namespace
+
+Effect group_key_arrived(AppState& state, const std::string& conversation_id) {
+    auto& c = state.conversations;
+    if (c.selected_conversation_id != conversation_id) return Effect::none();
+    if (c.chat_error && is_group_key_line(*c.chat_error)) c.chat_error.reset();
+    if (!c.delivered_page) return Effect::none();
+    // From the page as delivered: rows that could not be read before the key now can.
+    auto page = *c.delivered_page;
+    decrypt_with_held_key(state, page);
+    fill_author_images(state, page);
+    // Attachments whose keys were locked in the payload can be fetched now.
+    auto media = page_media(page);
+    c.page_intact = settled_prefix(page);
+    c.messages = std::move(page);
+    hide_expired_messages(state);
+    return fetch_missing_media(state, media);
+}
+
+void group_key_failed(AppState& state, const std::string& error) {
+    const auto& kind = state.conversations.selected_conversation_kind;
+    if (!kind || !crypto::group_keyed_kind(*kind)) return;
+    // A key that only another member's device can give is waited for (the client asks again on
+    // its own); anything else is an error.
+    state.conversations.chat_error =
+        crypto::awaits_a_member(error) ? std::string(crypto::waiting_for_key) : std::string(group_encryption_prefix) + error;
+}
+
+}  // namespace quorvane::update
