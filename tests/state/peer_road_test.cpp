@@ -68,7 +68,14 @@ protected:
         return h.wait_for([&, conversation_id, count](const q::AppState&) { return stored(conversation_id).size() >= count; });
     }
 
+    // Each opens the conversation from the friend's row, which the friends list shows first.
     void open_direct() {
+        for (auto* h : {&alice, &bob}) {
+            const std::string other = h == &alice ? bob_id : alice_id;
+            ASSERT_TRUE(h->wait_for([&](const q::AppState& s) {
+                return std::ranges::any_of(s.friends.friends, [&](const q::api::Friend& f) { return f.user_id == other; });
+            }));
+        }
         alice.post(conversation(msg::OpenDirectMessage{bob_id}));
         bob.post(conversation(msg::OpenDirectMessage{alice_id}));
         std::string id;

@@ -3,6 +3,7 @@
 // loopback backend, Bob's talks to the same one. Shared by the end-to-end conversation tests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -60,7 +61,9 @@ inline LoopHarness::Options bob_options(LoopHarness& alice) {
     return o;
 }
 
-//! Signs both in and waits until each has published its key (group keys are sealed for both).
+//! Signs both in and waits until each has published its key (group keys are sealed for both)
+//! and has its realtime socket open: a frame the backend pushes before a socket opens never
+//! reaches that client, and its lists learn of the change only at their next period.
 inline void sign_in_both(LoopHarness& alice, LoopHarness& bob) {
     sign_in(alice, "alice");
     sign_in(bob, "bob");
@@ -71,6 +74,10 @@ inline void sign_in_both(LoopHarness& alice, LoopHarness& bob) {
             alice.backend().with_data([&](fixtures::BackendData& d) { published = d.world.users[id].contains("public_key"); });
             return published;
         }));
+        const std::string token = h->read([](const AppState& s) { return s.connection.session->token; });
+        ASSERT_TRUE(h->wait_for([&](const AppState&) {
+            return std::ranges::count(alice.backend().open_socket_tokens(), token) > 0;
+        })) << id << "'s realtime socket does not open";
     }
 }
 

@@ -90,10 +90,15 @@ Item {
             compare(b.app_screen, 2);
         }
 
+        // The sign-in is saved on the disk queue after the home view is up, and removed on it
+        // after the sign-in view is back: wait for the file, never read it at once.
+        function session_saved() { return harness.data_file("session.txt") !== ""; }
+
         function test_a_session_the_backend_forgot_goes_back_to_sign_in_with_a_message() {
             signed_in("writer");
             const b = harness.bridge;
             tryVerify(() => harness.has_published_key("writer"), 10000);
+            tryVerify(session_saved, 10000, "the sign-in is saved");
             harness.answer("POST", "/conversations/group", 401, '{"error":"Unauthorized"}');
             // Any action the backend refuses for the session ends it.
             b.toggle_group_create();
@@ -103,7 +108,7 @@ Item {
             tryCompare(b, "app_screen", 0, 10000);
             tryVerify(() => ui.shown("AuthErrorLine"), 10000);
             compare(ui.find(ui.part("AuthErrorLine"), "ErrorText").text, "Session expired \u2014 please log in again");
-            compare(harness.data_file("session.txt"), "");
+            tryVerify(() => !session_saved(), 10000, "the saved sign-in goes");
         }
 
         // The shipped back-off: the backend is away when the client starts with a saved sign-in;
@@ -111,7 +116,7 @@ Item {
         function test_a_restore_at_start_is_tried_again_until_the_backend_returns() {
             signed_in("writer");
             const b0 = harness.bridge;
-            verify(harness.data_file("session.txt") !== "");
+            tryVerify(session_saved, 10000, "the sign-in is saved");
             harness.backend_away();
             harness.restart_client();
             const b = harness.bridge;
