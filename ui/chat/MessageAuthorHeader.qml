@@ -15,7 +15,7 @@ Row {
     height: Math.max(name.implicitHeight, time.implicitHeight)
     // Without a width of its own the row takes what its texts want.
     readonly property real name_room: width > 0 ? width - time.implicitWidth - spacing
-                                                  - (bot_badge.active ? bot_badge.width + spacing : 0) : Infinity
+                                                  - (bot_badge.part_shown ? bot_badge.width + spacing : 0) : Infinity
 
     Text {
         id: name
@@ -35,7 +35,7 @@ Row {
     KeptSlot {
         id: bot_badge
         objectName: "MessageBotBadge"
-        active: header.bot
+        part_shown: header.bot
         sourceComponent: BotBadge {
             Accessible.role: Accessible.StaticText
             Accessible.name: "BOT"

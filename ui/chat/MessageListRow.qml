@@ -153,18 +153,18 @@ Rectangle {
     // The parts are kept once made (KeptSlot): a reused row puts them in and takes them out.
     KeptSlot {
         objectName: "MentionBar"
-        active: list_row.mentions_me && !list_row.is_system
+        part_shown: list_row.mentions_me && !list_row.is_system
         sourceComponent: Rectangle { width: 2; height: list_row.height; color: Theme.warning }
     }
     KeptSlot {
         objectName: "OwnMessageBar"
-        active: list_row.mine && !list_row.mentions_me && !list_row.is_system
+        part_shown: list_row.mine && !list_row.mentions_me && !list_row.is_system
         sourceComponent: Rectangle { width: 2; height: list_row.height; color: Theme.accent_strong }
     }
     KeptSlot {
         id: separator
         objectName: "DaySeparator"
-        active: list_row.is_system
+        part_shown: list_row.is_system
         width: list_row.width
         // Hidden, the separator holds no text: a message row's body does not lay it out.
         sourceComponent: DaySeparator {
@@ -173,12 +173,14 @@ Rectangle {
             deleted: list_row.is_system && list_row.deleted
         }
     }
-    KeptSlot {
+    // Every row but a day separator's is a message: the message part is made with the row and
+    // taken out of the window on a separator's row.
+    MessageRow {
         id: message_row
         objectName: "MessageRow"
-        active: !list_row.is_system
+        parent: list_row.is_system ? null : list_row
+        row: list_row
         width: list_row.width
-        sourceComponent: MessageRow { row: list_row; width: list_row.width }
     }
     SlotLoader {
         id: action_bar

@@ -27,7 +27,7 @@ Item {
     KeptSlot {
         id: avatar_slot
         objectName: "MessageAvatar"
-        active: message_row.shown && !message_row.grouped
+        part_shown: message_row.shown && !message_row.grouped
         x: 16
         y: message_row.top_inset
         // The row's author fields stay as they were while its messages are grouped: hidden, the
@@ -41,7 +41,7 @@ Item {
     KeptSlot {
         id: time_slot
         objectName: "MessageCompactTime"
-        active: message_row.grouped
+        part_shown: message_row.grouped
         x: 16
         y: message_row.top_inset
         sourceComponent: Item {
@@ -51,7 +51,7 @@ Item {
             Behavior on opacity { NumberAnimation { duration: 120 } }
             Text {
                 anchors.fill: parent
-                text: time_slot.active && message_row.row.message ? message_row.row.message.time : ""
+                text: time_slot.part_shown && message_row.row.message ? message_row.row.message.time : ""
                 textFormat: Text.PlainText
                 font.pixelSize: Theme.font_10
                 color: Theme.text_muted
@@ -76,25 +76,25 @@ Item {
         KeptSlot {
             id: header_slot
             objectName: "MessageAuthorHeader"
-            active: message_row.shown && !message_row.grouped
+            part_shown: message_row.shown && !message_row.grouped
             width: column.width
             sourceComponent: MessageAuthorHeader {
                 width: column.width
                 author_name: message_row.row.author_name
-                time_text: header_slot.active && message_row.row.message ? message_row.row.message.time : ""
-                mine: header_slot.active && message_row.row.mine
-                bot: header_slot.active && message_row.row.author_is_bot
+                time_text: header_slot.part_shown && message_row.row.message ? message_row.row.message.time : ""
+                mine: header_slot.part_shown && message_row.row.mine
+                bot: header_slot.part_shown && message_row.row.author_is_bot
                 author_color: message_row.row.avatar_color
             }
         }
         KeptSlot {
             id: ping_slot
             objectName: "MessagePingedLine"
-            active: message_row.shown && message_row.row.has_ping
+            part_shown: message_row.shown && message_row.row.has_ping
             width: column.width
             sourceComponent: Text {
                 width: column.width
-                text: ping_slot.active && message_row.row.message ? message_row.row.message.ping : ""
+                text: ping_slot.part_shown && message_row.row.message ? message_row.row.message.ping : ""
                 textFormat: Text.PlainText
                 font.family: Theme.font_medium
                 font.pixelSize: Theme.font_10
@@ -107,27 +107,27 @@ Item {
         KeptSlot {
             id: quote_slot
             objectName: "MessageReplyQuote"
-            active: message_row.shown && message_row.row.has_reply
+            part_shown: message_row.shown && message_row.row.has_reply
             width: column.width
             sourceComponent: MessageReplyQuote {
                 width: column.width
-                text: quote_slot.active && message_row.row.message ? message_row.row.message.reply_line : ""
+                text: quote_slot.part_shown && message_row.row.message ? message_row.row.message.reply_line : ""
             }
         }
         KeptSlot {
             id: body_slot
             objectName: "MessageBodyPart"
-            active: message_row.shown && message_row.row.has_body
+            part_shown: message_row.shown && message_row.row.has_body
             width: column.width
             sourceComponent: MessageBodyPart {
                 width: column.width
-                text: body_slot.active && message_row.row.message ? message_row.row.message.body : ""
-                deleted: body_slot.active && message_row.row.deleted
+                text: body_slot.part_shown && message_row.row.message ? message_row.row.message.body : ""
+                deleted: body_slot.part_shown && message_row.row.deleted
             }
         }
         KeptSlot {
             objectName: "VoiceMessageBubble"
-            active: message_row.voice_note
+            part_shown: message_row.voice_note
             sourceComponent: VoiceMessageBubble {
                 onClicked: {
                     const r = message_row.row;
@@ -138,9 +138,9 @@ Item {
         KeptSlot {
             id: image_slot
             objectName: "ImageAttachmentPreview"
-            active: message_row.has_image && message_row.row.has_image_source
+            part_shown: message_row.has_image && message_row.row.has_image_source
             sourceComponent: ImageAttachmentPreview {
-                source: image_slot.active && message_row.row.message ? message_row.row.message.attachment_image : ""
+                source: image_slot.part_shown && message_row.row.message ? message_row.row.message.attachment_image : ""
                 onClicked: {
                     const r = message_row.row;
                     if (r && r.message) r.image_clicked(r.message.attachment_url);
@@ -150,11 +150,11 @@ Item {
         KeptSlot {
             id: loading_slot
             objectName: "ImageLoadingText"
-            active: message_row.has_image && !message_row.row.has_image_source
+            part_shown: message_row.has_image && !message_row.row.has_image_source
             width: column.width
             sourceComponent: Text {
                 width: column.width
-                text: loading_slot.active && message_row.row.image_loading ? "[loading image...]" : "[image unavailable]"
+                text: loading_slot.part_shown && message_row.row.image_loading ? "[loading image...]" : "[image unavailable]"
                 textFormat: Text.PlainText
                 font.pixelSize: Theme.font_12
                 color: Theme.text_muted
@@ -165,7 +165,7 @@ Item {
         KeptSlot {
             id: reactions_slot
             objectName: "MessageReactionsPart"
-            active: message_row.shown && message_row.row.reaction_count > 0
+            part_shown: message_row.shown && message_row.row.reaction_count > 0
             width: column.width
             sourceComponent: MessageReactionsPart {
                 width: column.width
