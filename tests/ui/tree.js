@@ -26,17 +26,23 @@ function find_all(item, name, out) {
     return out;
 }
 
-//! The part named `name` below `item`: a Loader's item (null while it is inactive), else the item
+//! Whether a Loader shows its part: while it is active, or, for a message row's kept part
+//! (KeptSlot, which keeps the part made while it is hidden), while its rule holds.
+function shows_part(loader) {
+    return "part_shown" in loader ? loader.part_shown : loader.active;
+}
+
+//! The part named `name` below `item`: a Loader's item (null while it shows none), else the item
 //! itself; null when nothing has that name.
 function part(item, name) {
     const found = find(item, name);
     if (!found) return null;
-    if ("sourceComponent" in found) return found.active ? found.item : null;
+    if ("sourceComponent" in found) return shows_part(found) ? found.item : null;
     return found;
 }
 
-//! The item of the Loader named `name` below `item` while it is active; null otherwise.
+//! The item of the Loader named `name` below `item` while it shows it; null otherwise.
 function loaded(item, name) {
     const loader = find(item, name);
-    return loader && loader.active ? loader.item : null;
+    return loader && shows_part(loader) ? loader.item : null;
 }

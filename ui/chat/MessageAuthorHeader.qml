@@ -4,15 +4,18 @@ import QtQuick
 // "BOT" badge for bots, and the time.
 Row {
     id: header
-    property var message: null
-    readonly property bool mine: message ? !!message.mine : false
-    readonly property bool bot: message ? !!message.author_is_bot : false
+    property string author_name: ""
+    property string time_text: ""
+    property bool mine: false
+    property bool bot: false
+    //! The author's colour, for another's name.
+    property color author_color: Theme.author_fallback
 
     spacing: 6
     height: Math.max(name.implicitHeight, time.implicitHeight)
     // Without a width of its own the row takes what its texts want.
     readonly property real name_room: width > 0 ? width - time.implicitWidth - spacing
-                                                  - (bot_badge.active ? bot_badge.width + spacing : 0) : Infinity
+                                                  - (bot_badge.part_shown ? bot_badge.width + spacing : 0) : Infinity
 
     Text {
         id: name
@@ -20,19 +23,19 @@ Row {
         height: header.height
         width: Math.max(Math.min(implicitWidth, header.name_room), 0)
         elide: Text.ElideRight
-        text: header.message ? header.message.author_name : ""
+        text: header.author_name
         textFormat: Text.PlainText
         font.family: Theme.font_medium
         font.pixelSize: Theme.font_14
-        color: header.mine ? Theme.accent : (header.message ? header.message.avatar_color : Theme.author_fallback)
+        color: header.mine ? Theme.accent : header.author_color
         verticalAlignment: Text.AlignVCenter
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
-    SlotLoader {
+    KeptSlot {
         id: bot_badge
         objectName: "MessageBotBadge"
-        active: header.bot
+        part_shown: header.bot
         sourceComponent: BotBadge {
             Accessible.role: Accessible.StaticText
             Accessible.name: "BOT"
@@ -42,7 +45,7 @@ Row {
         id: time
         objectName: "MessageTime"
         height: header.height
-        text: header.message ? header.message.time : ""
+        text: header.time_text
         textFormat: Text.PlainText
         font.family: Theme.font_medium
         font.pixelSize: Theme.font_10

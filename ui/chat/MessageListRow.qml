@@ -12,6 +12,10 @@ Rectangle {
     //! The message list, which keeps `bar_row`: the one row whose action bar is open.
     property Item list: null
 
+    // The rules of the row's parts, each read from the model once per row: the parts bind to
+    // these typed values, and one that did not change when the list hands the row another message
+    // notifies no part. Texts are read by the part that shows them, and only while it shows (a
+    // string kept in a property of its own is one more script value at each write and read).
     // Each read falls back to an empty row while the model row is going.
     readonly property bool is_system: message ? !!message.is_system : false
     readonly property bool mentions_me: message ? !!message.mentions_me : false
@@ -20,6 +24,44 @@ Rectangle {
     readonly property bool report_open: message ? !!message.highlighted : false
     readonly property bool has_action: message ? (message.can_delete || message.can_edit || message.can_purge
                                                   || message.can_react || message.can_report) : false
+    readonly property bool grouped: message ? !!message.grouped : false
+    readonly property bool deleted: message ? !!message.deleted : false
+    readonly property bool author_is_bot: message ? !!message.author_is_bot : false
+    readonly property bool has_attachment: message ? !!message.has_attachment : false
+    readonly property bool voice_note: message ? !!message.voice_note : false
+    readonly property bool image_loading: message ? !!message.image_loading : false
+    readonly property bool has_body: message ? message.body.length > 0 : false
+    readonly property bool has_ping: message ? message.ping.length > 0 : false
+    readonly property bool has_reply: message ? message.reply_line.length > 0 : false
+    readonly property bool has_image_source: message ? !!message.attachment_image : false
+    readonly property var reactions: message ? message.reactions : null
+    readonly property int reaction_count: reactions ? reactions.length : 0
+
+    // A hidden part keeps what it showed last: the author's fields change only with a message
+    // whose row shows the author, the reactions only with a message that has some. A part shown
+    // again for the same author or the same reactions then paints and lays out nothing. Each of
+    // these reads the model itself, so it never meets a rule of the message before.
+    readonly property var kept_fields: ({})
+    readonly property var author_name: {
+        if (message && !message.grouped && !message.is_system) kept_fields.author_name = message.author_name;
+        return kept_fields.author_name || "";
+    }
+    readonly property var author_initial: {
+        if (message && !message.grouped && !message.is_system) kept_fields.author_initial = message.author_initial;
+        return kept_fields.author_initial || "";
+    }
+    readonly property var avatar: {
+        if (message && !message.grouped && !message.is_system) kept_fields.avatar = message.avatar;
+        return kept_fields.avatar || "";
+    }
+    readonly property var avatar_color: {
+        if (message && !message.grouped && !message.is_system) kept_fields.avatar_color = message.avatar_color;
+        return kept_fields.avatar_color || Theme.author_fallback;
+    }
+    readonly property var kept_reactions: {
+        if (reactions && reactions.length > 0) kept_fields.reactions = reactions;
+        return kept_fields.reactions || null;
+    }
     readonly property var quick_reactions: chat ? chat.quick_reactions : null
 
     // The bar stays open while the pointer is on the row or the bar: every arrival counts an
@@ -108,33 +150,37 @@ Rectangle {
         }
     }
 
-    SlotLoader {
+    // The parts are kept once made (KeptSlot): a reused row puts them in and takes them out.
+    KeptSlot {
         objectName: "MentionBar"
-        active: list_row.mentions_me && !list_row.is_system
+        part_shown: list_row.mentions_me && !list_row.is_system
         sourceComponent: Rectangle { width: 2; height: list_row.height; color: Theme.warning }
     }
-    SlotLoader {
+    KeptSlot {
         objectName: "OwnMessageBar"
-        active: list_row.mine && !list_row.mentions_me && !list_row.is_system
+        part_shown: list_row.mine && !list_row.mentions_me && !list_row.is_system
         sourceComponent: Rectangle { width: 2; height: list_row.height; color: Theme.accent_strong }
     }
-    SlotLoader {
+    KeptSlot {
         id: separator
         objectName: "DaySeparator"
-        active: list_row.is_system
+        part_shown: list_row.is_system
         width: list_row.width
+        // Hidden, the separator holds no text: a message row's body does not lay it out.
         sourceComponent: DaySeparator {
             width: list_row.width
-            text: list_row.message ? list_row.message.body : ""
-            deleted: list_row.message ? !!list_row.message.deleted : false
+            text: list_row.is_system && list_row.message ? list_row.message.body : ""
+            deleted: list_row.is_system && list_row.deleted
         }
     }
-    SlotLoader {
+    // Every row but a day separator's is a message: the message part is made with the row and
+    // taken out of the window on a separator's row.
+    MessageRow {
         id: message_row
         objectName: "MessageRow"
-        active: !list_row.is_system
+        parent: list_row.is_system ? null : list_row
+        row: list_row
         width: list_row.width
-        sourceComponent: MessageRow { row: list_row; width: list_row.width }
     }
     SlotLoader {
         id: action_bar

@@ -3,35 +3,45 @@ import QtQuick
 // One message: the author's avatar (or, inside a run of one author's messages, the time shown
 // under the pointer) and a column of the message's parts, each present only when it has
 // something to show.
+//
+// The parts are kept once made and taken out while their rule does not hold (KeptSlot); a hidden
+// part is handed empty values, or keeps its last ones where showing them again would cost a new
+// picture or text layout (the author's fields, the reaction chips), so it does no work while it
+// is hidden.
 Item {
     id: message_row
+    //! The list row (MessageListRow), whose typed fields the parts read.
     property Item row: null
 
-    readonly property var message: row ? row.message : null
-    readonly property bool grouped: message ? !!message.grouped : false
+    // Nothing of a day separator's row shows here.
+    readonly property bool shown: row ? !row.is_system : false
+    readonly property bool grouped: shown && row.grouped
     readonly property bool highlighted: row ? row.highlighted : false
-    readonly property bool has_attachment: message ? !!message.has_attachment : false
-    readonly property bool voice_note: message ? !!message.voice_note : false
-    readonly property string attachment_image: message && message.attachment_image ? message.attachment_image : ""
-    readonly property var reactions: message ? message.reactions : null
+    readonly property bool has_attachment: shown && row.has_attachment
+    readonly property bool voice_note: has_attachment && row.voice_note
+    readonly property bool has_image: has_attachment && !row.voice_note
     readonly property int top_inset: grouped ? 2 : 10
 
     height: top_inset + column.height + 2
 
-    SlotLoader {
+    KeptSlot {
+        id: avatar_slot
         objectName: "MessageAvatar"
-        active: !message_row.grouped
+        part_shown: message_row.shown && !message_row.grouped
         x: 16
         y: message_row.top_inset
+        // The row's author fields stay as they were while its messages are grouped: hidden, the
+        // avatar loads and paints nothing.
         sourceComponent: Avatar {
-            color: message_row.message ? message_row.message.avatar_color : Theme.author_fallback
-            initial: message_row.message ? message_row.message.author_initial : ""
-            image: message_row.message ? message_row.message.avatar : ""
+            color: message_row.row.avatar_color
+            initial: message_row.row.author_initial
+            image: message_row.row.avatar
         }
     }
-    SlotLoader {
+    KeptSlot {
+        id: time_slot
         objectName: "MessageCompactTime"
-        active: message_row.grouped
+        part_shown: message_row.grouped
         x: 16
         y: message_row.top_inset
         sourceComponent: Item {
@@ -41,7 +51,7 @@ Item {
             Behavior on opacity { NumberAnimation { duration: 120 } }
             Text {
                 anchors.fill: parent
-                text: message_row.message ? message_row.message.time : ""
+                text: time_slot.part_shown && message_row.row.message ? message_row.row.message.time : ""
                 textFormat: Text.PlainText
                 font.pixelSize: Theme.font_10
                 color: Theme.text_muted
@@ -60,22 +70,31 @@ Item {
         x: 64
         y: message_row.top_inset
         // A voice note holds the column, and the author line with it, to the note's width.
-        width: Math.max(Math.min(message_row.width - 80, message_row.has_attachment && message_row.voice_note ? 220 : Infinity), 0)
+        width: Math.max(Math.min(message_row.width - 80, message_row.voice_note ? 220 : Infinity), 0)
         spacing: 2
 
-        SlotLoader {
+        KeptSlot {
+            id: header_slot
             objectName: "MessageAuthorHeader"
-            active: !message_row.grouped
+            part_shown: message_row.shown && !message_row.grouped
             width: column.width
-            sourceComponent: MessageAuthorHeader { message: message_row.message; width: column.width }
+            sourceComponent: MessageAuthorHeader {
+                width: column.width
+                author_name: message_row.row.author_name
+                time_text: header_slot.part_shown && message_row.row.message ? message_row.row.message.time : ""
+                mine: header_slot.part_shown && message_row.row.mine
+                bot: header_slot.part_shown && message_row.row.author_is_bot
+                author_color: message_row.row.avatar_color
+            }
         }
-        SlotLoader {
+        KeptSlot {
+            id: ping_slot
             objectName: "MessagePingedLine"
-            active: message_row.message ? message_row.message.ping.length > 0 : false
+            part_shown: message_row.shown && message_row.row.has_ping
             width: column.width
             sourceComponent: Text {
                 width: column.width
-                text: message_row.message ? message_row.message.ping : ""
+                text: ping_slot.part_shown && message_row.row.message ? message_row.row.message.ping : ""
                 textFormat: Text.PlainText
                 font.family: Theme.font_medium
                 font.pixelSize: Theme.font_10
@@ -85,28 +104,30 @@ Item {
                 Accessible.name: text
             }
         }
-        SlotLoader {
+        KeptSlot {
+            id: quote_slot
             objectName: "MessageReplyQuote"
-            active: message_row.message ? message_row.message.reply_line.length > 0 : false
+            part_shown: message_row.shown && message_row.row.has_reply
             width: column.width
             sourceComponent: MessageReplyQuote {
                 width: column.width
-                text: message_row.message ? message_row.message.reply_line : ""
+                text: quote_slot.part_shown && message_row.row.message ? message_row.row.message.reply_line : ""
             }
         }
-        SlotLoader {
+        KeptSlot {
+            id: body_slot
             objectName: "MessageBodyPart"
-            active: message_row.message ? message_row.message.body.length > 0 : false
+            part_shown: message_row.shown && message_row.row.has_body
             width: column.width
             sourceComponent: MessageBodyPart {
                 width: column.width
-                text: message_row.message ? message_row.message.body : ""
-                deleted: message_row.message ? !!message_row.message.deleted : false
+                text: body_slot.part_shown && message_row.row.message ? message_row.row.message.body : ""
+                deleted: body_slot.part_shown && message_row.row.deleted
             }
         }
-        SlotLoader {
+        KeptSlot {
             objectName: "VoiceMessageBubble"
-            active: message_row.has_attachment && message_row.voice_note
+            part_shown: message_row.voice_note
             sourceComponent: VoiceMessageBubble {
                 onClicked: {
                     const r = message_row.row;
@@ -114,24 +135,26 @@ Item {
                 }
             }
         }
-        SlotLoader {
+        KeptSlot {
+            id: image_slot
             objectName: "ImageAttachmentPreview"
-            active: message_row.has_attachment && !message_row.voice_note && message_row.attachment_image.length > 0
+            part_shown: message_row.has_image && message_row.row.has_image_source
             sourceComponent: ImageAttachmentPreview {
-                source: message_row.attachment_image
+                source: image_slot.part_shown && message_row.row.message ? message_row.row.message.attachment_image : ""
                 onClicked: {
                     const r = message_row.row;
                     if (r && r.message) r.image_clicked(r.message.attachment_url);
                 }
             }
         }
-        SlotLoader {
+        KeptSlot {
+            id: loading_slot
             objectName: "ImageLoadingText"
-            active: message_row.has_attachment && !message_row.voice_note && message_row.attachment_image.length === 0
+            part_shown: message_row.has_image && !message_row.row.has_image_source
             width: column.width
             sourceComponent: Text {
                 width: column.width
-                text: message_row.message && message_row.message.image_loading ? "[loading image...]" : "[image unavailable]"
+                text: loading_slot.part_shown && message_row.row.image_loading ? "[loading image...]" : "[image unavailable]"
                 textFormat: Text.PlainText
                 font.pixelSize: Theme.font_12
                 color: Theme.text_muted
@@ -139,12 +162,17 @@ Item {
                 Accessible.name: text
             }
         }
-        SlotLoader {
+        KeptSlot {
+            id: reactions_slot
             objectName: "MessageReactionsPart"
-            active: message_row.reactions ? message_row.reactions.length > 0 : false
+            part_shown: message_row.shown && message_row.row.reaction_count > 0
             width: column.width
             sourceComponent: MessageReactionsPart {
-                model: message_row.reactions
+                width: column.width
+                // Hidden, the chips keep the reactions of the last message that had some: the
+                // next with the same ones shows them again without a new label (a colour emoji
+                // is decoded at each layout).
+                model: message_row.row.kept_reactions
                 onClicked: (emoji) => {
                     const r = message_row.row;
                     if (r && r.message) r.reaction_clicked(r.message.id, emoji);
