@@ -104,8 +104,10 @@ Item {
             compare(heights[6], heights[5]);
             compare(heights[8], heights[5]);
             compare(frame.height, frame.max_height);
-            // The message list gave the room; the text scrolled so the cursor's line shows.
-            verify(ui.part("MessageListArea").height < list_height);
+            // The message list gave the room once the composer's column is laid out again (a
+            // column places its parts at the next polish, which a loaded machine may delay); the
+            // text scrolled so the cursor's line shows.
+            tryVerify(() => ui.part("MessageListArea").height < list_height, 5000, "the list gave room");
             const scroller = ui.part("ComposerScroller");
             // The scroller follows the cursor once the frame's new height is laid out.
             tryVerify(() => scroller.contentY > 0, 5000);
