@@ -79,6 +79,13 @@ bool read_text_rows(const Json& doc, std::string_view name, auto&& take) {
 
 }  // namespace
 
+std::uint64_t CiphertextKeyHash::random_table_secret() {
+    const auto bytes = random_array<8>();
+    std::uint64_t value = 0;
+    for (std::uint8_t b : bytes) value = value << 8 | b;
+    return value;
+}
+
 CiphertextKey ciphertext_key(std::string_view ciphertext) {
     const auto digest = sha256(as_bytes(ciphertext));
     std::uint64_t value = 0;
@@ -160,6 +167,15 @@ const std::string& DecryptCache::insert(std::string_view id, CiphertextKey key, 
         }
     }
     return row->second;
+}
+
+bool DecryptCache::operator==(const DecryptCache& other) const {
+    if (entries != other.entries || unkeyed != other.unkeyed || by_ciphertext.size() != other.by_ciphertext.size())
+        return false;
+    return std::all_of(by_ciphertext.begin(), by_ciphertext.end(), [&](const auto& row) {
+        const std::string* found = other.find(row.first);
+        return found && *found == row.second;
+    });
 }
 
 std::string decrypt_cache_json(const DecryptCache& cache) {

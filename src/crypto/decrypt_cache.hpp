@@ -25,9 +25,15 @@ std::optional<CiphertextKey> ciphertext_key_from_hex(std::string_view digits);
 std::string ciphertext_hash(std::string_view ciphertext);
 std::string decrypt_cache_key(std::string_view id, std::string_view ciphertext);
 
-//! A key is already the start of a SHA-256 digest: it serves as its own hash.
+//! A key is already the start of a SHA-256 digest, so it serves as its own hash, mixed with a
+//! secret of each table: a peer who grinds ciphertexts can choose their keys, but cannot aim
+//! them at one bucket.
 struct CiphertextKeyHash {
-    std::size_t operator()(CiphertextKey key) const { return static_cast<std::size_t>(key); }
+    std::uint64_t secret = random_table_secret();
+    std::size_t operator()(CiphertextKey key) const {
+        return static_cast<std::size_t>(static_cast<std::uint64_t>(key) ^ secret);
+    }
+    static std::uint64_t random_table_secret();
 };
 
 //! Rows looked up by a view: a look-up builds no key.
@@ -59,7 +65,8 @@ struct DecryptCache {
     //! Moves the plaintext in; the stored row, valid until the cache changes again.
     const std::string& insert(std::string_view id, CiphertextKey key, std::string plaintext, bool& changed);
 
-    bool operator==(const DecryptCache&) const = default;
+    //! The same rows (two tables' secrets differ, so their own == cannot be used).
+    bool operator==(const DecryptCache& other) const;
 };
 
 //! The pair's cache; empty when there is none. A file that cannot be read is kept aside first

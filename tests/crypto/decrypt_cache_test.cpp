@@ -121,7 +121,12 @@ TEST(DecryptCache, TheFileKeepsItsShape) {
     for (const auto& [row, plaintext] : file["by_ciphertext"].items()) rows.push_back(row);
     EXPECT_EQ(rows.size(), 304u);
     EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end()));
-    EXPECT_EQ(parse_decrypt_cache_json(decrypt_cache_json(many)), many);
+    // Read back into a table of another secret: equal row for row, and one changed row tells.
+    auto loaded = parse_decrypt_cache_json(decrypt_cache_json(many));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(*loaded, many);
+    loaded->by_ciphertext.begin()->second += "!";
+    EXPECT_NE(*loaded, many);
 }
 
 // Files of earlier clients, read in a real data folder: each message stays readable exactly as
