@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/sound_requests.hpp"
+#include "state/app_state_parts.hpp"
 #include "state/jobs/connection.hpp"
 #include "state/jobs/crypto.hpp"
 
@@ -22,91 +22,15 @@ SettingsState settings_from(const crypto::PersistedSettings& stored) {
     return s;
 }
 
-std::pair<AppState, Effect> AppState::create(std::string api_url, StartFiles files) {
-    AppState state;
-    std::string connect_url = api_url;
-    state.connection.api_url = std::move(api_url);
-    state.local = std::move(files.folder);
-    const auto& widths = files.panels;
-    state.panels.sidebar_width = widths.sidebar;
-    state.panels.members_panel_width = widths.members;
-    state.panels.members_panel_pos = widths.members;
-    state.panels.members_panel_target = widths.members;
-    state.settings = settings_from(files.settings);
-    if (!files.notices.empty()) state.set_toast(files.notices.front());
-    // The launch update check joins this batch with the self-update.
-    Effect first = Effect::batch({Effect::task(ConnectionJob{job::Connect{std::move(connect_url)}}),
-                                  Effect::task(CryptoJob{job::LoadSavedSession{state.local}})});
-    return {std::move(state), std::move(first)};
-}
-
-void CallState::open_call_channel() {
-    auto [tx, rx] = runtime::open_channel<api::CallCommand>();
-    call_command_tx = std::move(tx);
-    // A new slot: a session still starting with the old one finds it as it was left.
-    call_command_rx = std::make_shared<CallCommandSlot>();
-    call_command_rx->receiver.emplace(std::move(rx));
-}
-
 void AppState::set_toast(std::string text) {
     toast.toast = std::move(text);
     toast.toast_at = MonoClock::now();
 }
 
-void AppState::reset_for_sign_out() {
-    // Whole areas are replaced, so a field added to an account-bound area is emptied too.
-    connection.session.reset();
-    // The status of a lost socket belongs to the session; the client itself is still there.
-    if (std::exchange(connection.link_lost, false)) connection.status = "Connected to server";
-    connection.restore_retrying = false;
-    toast.toast.reset();
-    auth = {};
-    verify = {};
-    friends = {};
-    profile = {};
-    // A decryption still running for the old account must never match a page of the next.
-    const auto tickets = conversations.decrypt_tickets;
-    conversations = {};
-    conversations.decrypt_tickets = tickets;
-    search = {};
-    // A call that rang here rings no more once its account is gone.
-    if (calls.my_call && calls.my_call->status == "ringing" && !calls.my_call->is_caller) platform::stop_ringtone();
-    // The mute switches are cleared, not replaced: whatever still reads them reads these.
-    auto mic_muted = std::move(calls.mic_muted);
-    auto speaker_muted = std::move(calls.speaker_muted);
-    // The share's sources and the system-audio choice are the machine's, not the account's.
-    const bool share_system_audio = calls.share.share_system_audio;
-    auto share_sources = std::move(calls.share.share_sources);
-    calls = {};
-    calls.share.share_system_audio = share_system_audio;
-    calls.share.share_sources = std::move(share_sources);
-    mic_muted->store(false);
-    speaker_muted->store(false);
-    calls.mic_muted = std::move(mic_muted);
-    calls.speaker_muted = std::move(speaker_muted);
-    navigation = {};
-    servers = {};
-    voice = {};
-    std::string report_filter = std::move(admin.admin_report_filter);  // a console preference
-    admin = {};
-    admin.admin_report_filter = std::move(report_filter);
-    bots.new_bot_token.reset();
-    settings_window.user_settings_open = false;
-    settings_window.user_settings_tab = 0;
-    settings_window.settings_notice.reset();
-    settings_window.privacy_notice.reset();
-    settings_window.profile_saving = false;
-    user_settings = {};
-    crypto = {};
-    // The links end with the account: their handles go, and a Shutdown ends each at once.
-    for (const auto& [id, handle] : peer.peer_links) peer::send_peer_command(handle, peer::cmd::Shutdown{});
-    const auto photo_seq = peer.peer_photo_seq;
-    peer = {};
-    peer.peer_photo_seq = photo_seq;
-    // A recording under way ends with the account (its recorder stops as the old slot goes, or as
-    // a start still opening it finishes), so the next account never gets it attached.
-    voice_note_recording = false;
-    voice_note_recorder = std::make_shared<platform::VoiceNoteSlot>();
+Effect start_effect(std::string connect_url, const crypto::LocalFolder& local) {
+    // The launch update check joins this batch with the self-update.
+    return Effect::batch({Effect::task(ConnectionJob{job::Connect{std::move(connect_url)}}),
+                          Effect::task(CryptoJob{job::LoadSavedSession{local}})});
 }
 
 Effect AppState::persist_settings() const {

@@ -43,6 +43,12 @@ void hide_expired_messages(AppState& state);
 //! `hide_expired_messages`, then a `DeleteMessage` for each of the user's own expired messages
 //! not asked for before.
 std::vector<Effect> expire_messages(AppState& state);
+//! "Clear chat" in the open conversation (not a server channel's): the local part at once, the
+//! backend's history by a job, and the peer's copy when its live link is up and trusted.
+Effect clear_chat(AppState& state);
+//! The backend's answer to a clear: its text as the toast, and what reached the chat meanwhile
+//! goes too.
+Effect chat_cleared(AppState& state, msg::ChatCleared m);
 //! The local part of clearing one chat: its stored history and media, its peer's decrypt cache
 //! and live messages, and while it is open its page and the composer. Other conversations keep
 //! everything.

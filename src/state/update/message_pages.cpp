@@ -1,7 +1,7 @@
 // The pages of the open conversation as they arrive: decrypted with the held key or by a direct
-// page's job, shown with their media and mentions, and read again when a group key arrives.
+// page's job, shown with their media and mentions (page_contents.cpp), and read again when a
+// group key arrives.
 #include <algorithm>
-#include <chrono>
 #include <iterator>
 #include <set>
 
@@ -13,98 +13,9 @@
 #include "state/update/area.hpp"
 #include "state/update/conversation_handlers.hpp"
 #include "state/update/message_handlers.hpp"
-#include "util/mentions.hpp"
+#include "state/update/page_contents.hpp"
 
 namespace quorvane::update {
-
-namespace {
-
-constexpr std::int64_t mention_window_ms = 120'000;
-constexpr std::int64_t live_match_window_ms = 120'000;
-
-std::int64_t now_ms() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
-
-// In server channels a message without an author image takes the member's.
-void fill_author_images(const AppState& state, std::vector<api::Message>& page) {
-    const auto& kind = state.conversations.selected_conversation_kind;
-    const auto& members = state.servers.members;
-    if ((kind != "voice" && kind != "channel") || members.empty()) return;
-    for (auto& m : page) {
-        if (!m.author_avatar_image_url.empty()) continue;
-        const auto member = std::ranges::find(members, m.author_id, &api::Member::user_id);
-        if (member == members.end()) continue;
-        if (!member->avatar_image_url.empty()) m.author_avatar_image_url = member->avatar_image_url;
-        if (m.author_avatar_color.empty()) m.author_avatar_color = member->avatar_color;
-    }
-}
-
-// While the window is hidden, the first new message that mentions the user is announced.
-Effect mention_notice(const AppState& state, const std::vector<api::Message>& page) {
-    if (state.window.window_visible || !state.connection.session) return Effect::none();
-    const auto& c = state.conversations;
-    const auto now = now_ms();
-    const auto names = own_mention_names(state);
-    const std::vector<api::Message>* live = nullptr;
-    if (c.selected_peer_user_id) {
-        if (auto found = state.peer.live_messages.find(*c.selected_peer_user_id); found != state.peer.live_messages.end())
-            live = &found->second;
-    }
-    // A message already shown live (and announced then) is not announced again.
-    const auto shown_live = [&](const api::Message& m) {
-        return live && std::ranges::any_of(*live, [&](const api::Message& l) {
-                   return l.author_id == m.author_id && l.body == m.body &&
-                          std::llabs(l.sent_at - m.sent_at) < live_match_window_ms;
-               });
-    };
-    const bool everyone_counts = c.selected_conversation_kind == "group" || c.selected_conversation_kind == "channel";
-    for (const auto& m : page) {
-        if (m.author_id == state.connection.session->user_id || m.kind == "call" || m.deleted) continue;
-        if (std::llabs(now - m.sent_at) > mention_window_ms) continue;
-        if (std::ranges::any_of(c.messages, [&](const api::Message& seen) { return seen.id == m.id; })) continue;
-        if (shown_live(m)) continue;
-        const bool mentioned = mentions::match_mentioned_members(m.body, names) ||
-                               (everyone_counts && mentions::mentions_everyone(m.body));
-        if (!mentioned) continue;
-        return notify_effect(state, m.author_name + " mentioned you", mentions::flatten_newlines(m.body, 140));
-    }
-    return Effect::none();
-}
-
-// What a page shows besides text, in page order: each message's attachment (with the key and
-// nonce that open an encrypted one), then its author's image. An encrypted attachment whose key
-// is not known (not decrypted yet, or not decryptable) is left alone: fetched without its key,
-// the ciphertext would be filed as the image for good.
-std::vector<MediaItem> page_media(const std::vector<api::Message>& page) {
-    std::vector<MediaItem> items;
-    items.reserve(page.size() * 2);
-    for (const auto& m : page) {
-        if (!m.encrypted || (m.att_key && m.att_nonce)) items.push_back({m.attachment_url, m.att_key, m.att_nonce});
-        items.push_back({m.author_avatar_image_url, std::nullopt, std::nullopt, true});
-    }
-    return items;
-}
-
-// A stored message covers a live one (an echo of the user's or a message received over the
-// link) with the same author and body, an attachment on both or on neither, sent within 120 s.
-bool covers(const api::Message& stored, const api::Message& live) {
-    return stored.author_id == live.author_id && stored.body == live.body &&
-           stored.attachment_url.empty() == live.attachment_url.empty() &&
-           std::llabs(stored.sent_at - live.sent_at) < live_match_window_ms;
-}
-
-// How many leading messages stand for the page's as they will stay: up to the first that could
-// not be decrypted, which a later page may read with a key or a session that came meanwhile.
-std::size_t settled_prefix(const std::vector<api::Message>& messages) {
-    const auto unread = std::ranges::find_if(messages, [](const api::Message& m) {
-        return m.body == crypto::unable_to_decrypt || (m.reply_to && m.reply_to->snippet == crypto::unable_to_decrypt);
-    });
-    return static_cast<std::size_t>(unread - messages.begin());
-}
-
-}  // namespace
 
 void drop_typists_who_wrote(ConversationsState& c, MonoClock::time_point now) {
     std::erase_if(c.typing_gone, [&](const auto& gone) { return now - gone.second >= typing_gone_window; });
@@ -217,12 +128,6 @@ Effect direct_page_decrypted(AppState& state, msg::DirectPageDecrypted m) {
     auto delivered = std::move(c.waiting_page->delivered);
     c.waiting_page.reset();
     return show_page(state, std::move(delivered), 0, std::move(m.messages));
-}
-
-void drop_matched_live_messages(std::vector<api::Message>& live, const std::vector<api::Message>& delivered) {
-    std::erase_if(live, [&](const api::Message& m) {
-        return std::ranges::any_of(delivered, [&](const api::Message& stored) { return covers(stored, m); });
-    });
 }
 
 Effect pinned_messages_loaded(AppState& state, msg::PinnedMessagesLoaded m) {

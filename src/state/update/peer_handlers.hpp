@@ -1,10 +1,13 @@
 #pragma once
-// What other areas use of the live-link handling.
+// What other areas use of the live-link handling, and what the link's events hand on to
+// peer_messages.cpp.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "crypto/stores/trust_store.hpp"
 #include "state/app_state.hpp"
+#include "state/effect.hpp"
 
 namespace quorvane::update {
 
@@ -15,6 +18,16 @@ crypto::PeerStatus peer_key_state_of(const crypto::VerifiedPeerStore& store, std
 
 //! The peer's key shows as changed (another key than the verified one): nothing goes to it live.
 bool peer_key_changed(const AppState& state, std::string_view peer_id);
+
+//! A text from the peer over its link: a live message (with a notification while unseen), or
+//! its request to clear the open chat with it.
+Effect peer_text_received(AppState& state, const std::string& peer_id, std::string text);
+//! A photo from the peer: cached as local media and shown as a live message.
+Effect peer_photo_received(AppState& state, const std::string& peer_id, std::vector<std::uint8_t> bytes);
+
+//! Ends the link with the peer and says why in the header's status. The safety code and key id
+//! of an earlier session go too: "verifying" them now would vouch for a key nobody compared.
+void refuse_link(AppState& state, const std::string& peer_id);
 
 //! A verified friend whose published key is not the verified one shows the key as changed and
 //! keeps no live link, so the user's texts never go to that key; the state clears again once

@@ -1,7 +1,8 @@
 #pragma once
-// What the reducers of the server area share: the request guard, the task requests they start
-// and the look-up of a server by id.
+// What the reducers of the server area share: the request guard, the task requests they start,
+// the look-up of a server by id and the handlers' common answers.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,5 +36,62 @@ inline const api::Server* selected_server(const AppState& state) {
 }
 
 inline std::string trimmed(std::string_view s) { return std::string(text::trim(s)); }
+
+//! What the server area's handlers share: the state, and the answers a handler gives (the
+//! area's error line, a prompt on it, a toast) and the calls about the selected server.
+struct ServerAreaHandlers {
+    AppState& state;
+    ServersState& s = state.servers;
+
+    Effect store(std::string& field, std::string& text) {
+        field = std::move(text);
+        return Effect::none();
+    }
+    Effect refuse(std::string text) {
+        s.server_error = std::move(text);
+        s.server_error_is_prompt = false;
+        return Effect::none();
+    }
+    //! What the user must fill in first: shown on the line, not as a failure.
+    Effect prompt(std::string text) {
+        s.server_error = std::move(text);
+        s.server_error_is_prompt = true;
+        return Effect::none();
+    }
+    Effect toast(std::string text) {
+        state.set_toast(std::move(text));
+        return Effect::none();
+    }
+    Effect error_line(std::optional<std::string>& error) {
+        s.server_error = std::move(error);
+        s.server_error_is_prompt = false;
+        return Effect::none();
+    }
+    Effect copy(const char* toast_text, std::string text) {
+        state.set_toast(toast_text);
+        state.window.ui_requests.emplace_back(CopyTextRequest{std::move(text)});
+        return Effect::none();
+    }
+    //! The selected server when a task may start for it.
+    const api::Server* admin_target() const { return can_call(state) ? selected_server(state) : nullptr; }
+    //! The selected server for an owner's switch that is not already under way.
+    const api::Server* owner_action(bool& busy, const char* refusal) {
+        const api::Server* server = admin_target();
+        if (!server || busy) return nullptr;
+        if (!server->is_owner) {
+            state.set_toast(refusal);
+            return nullptr;
+        }
+        busy = true;
+        return server;
+    }
+    //! A call about the selected server: its id is sent and handed back with the result.
+    job::Call<ServerTask> on_selected(ServerTask task) {
+        auto call = server_call(state, task);
+        call.target_id = *s.selected_server_id;
+        with(call, "serverId", api::BackendValue(call.target_id));
+        return call;
+    }
+};
 
 }  // namespace quorvane::update

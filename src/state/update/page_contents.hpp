@@ -1,0 +1,25 @@
+#pragma once
+// What the arriving pages (message_pages.cpp) take from a page besides its rows.
+#include <cstddef>
+#include <vector>
+
+#include "state/app_state.hpp"
+#include "state/effect.hpp"
+#include "state/image_effects.hpp"
+
+namespace quorvane::update {
+
+//! In server channels a message without an author image takes the member's.
+void fill_author_images(const AppState& state, std::vector<api::Message>& page);
+//! While the window is hidden, the first new message that mentions the user is announced.
+Effect mention_notice(const AppState& state, const std::vector<api::Message>& page);
+//! What a page shows besides text, in page order: each message's attachment (with the key and
+//! nonce that open an encrypted one), then its author's image. An encrypted attachment whose key
+//! is not known (not decrypted yet, or not decryptable) is left alone: fetched without its key,
+//! the ciphertext would be filed as the image for good.
+std::vector<MediaItem> page_media(const std::vector<api::Message>& page);
+//! How many leading messages stand for the page's as they will stay: up to the first that could
+//! not be decrypted, which a later page may read with a key or a session that came meanwhile.
+std::size_t settled_prefix(const std::vector<api::Message>& messages);
+
+}  // namespace quorvane::update

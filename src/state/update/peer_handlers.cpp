@@ -1,0 +1,103 @@
+// The live links' upkeep that other areas start: the trust check of a peer's key, the
+// published keys after a friends delivery, an invite handed to its link, the links of users who
+// are no longer online friends.
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "crypto/stores/trust_store.hpp"
+#include "records/rules/presence.hpp"
+#include "state/update/peer_handlers.hpp"
+
+namespace quorvane::update {
+
+namespace {
+
+const peer::PeerLinkHandle* running_link(const AppState& state, std::string_view peer_id) {
+    const auto& links = state.peer.peer_links;
+    const auto it = links.find(peer_id);
+    return it == links.end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+void refuse_link(AppState& state, const std::string& peer_id) {
+    auto& p = state.peer;
+    if (auto it = p.peer_links.find(peer_id); it != p.peer_links.end()) {
+        peer::send_peer_command(it->second, peer::cmd::Shutdown{});
+        p.peer_links.erase(it);
+    }
+    p.peer_emoji_fingerprint.erase(peer_id);
+    p.peer_key_id.erase(peer_id);
+    p.peer_link_up[peer_id] = false;
+    p.peer_link_failed.insert(peer_id);
+    p.peer_link_status[peer_id] = std::string(crypto::security_key_changed);
+}
+
+crypto::PeerStatus peer_key_state_of(const crypto::VerifiedPeerStore& store, std::string_view peer_id,
+                                     std::string_view key_id) {
+    return store.status(peer_id, key_id);
+}
+
+bool peer_key_changed(const AppState& state, std::string_view peer_id) {
+    const auto& states = state.peer.peer_key_state;
+    const auto it = states.find(peer_id);
+    return it != states.end() && it->second.trust == crypto::PeerTrust::Changed;
+}
+
+void check_published_keys(AppState& state) {
+    const auto& verified = state.crypto.verified_peers;
+    auto& states = state.peer.peer_key_state;
+    for (const auto& f : state.friends.friends) {
+        const auto entry = verified.entries.find(f.user_id);
+        if (entry == verified.entries.end()) continue;
+        const crypto::PeerStatus published = verified.status(f.user_id, crypto::key_fingerprint(f.public_key));
+        if (published.trust == crypto::PeerTrust::Changed) {
+            states[f.user_id] = published;
+            refuse_link(state, f.user_id);
+        } else if (peer_key_changed(state, f.user_id)) {
+            // The verified key is published again: the next link shows what it meets.
+            states.erase(f.user_id);
+            state.peer.peer_link_failed.erase(f.user_id);
+            state.peer.peer_link_status.erase(f.user_id);
+        }
+    }
+}
+
+void deliver_peer_invite_to_link(AppState& state, const std::string& peer_id, std::string invite) {
+    if (const auto* h = running_link(state, peer_id)) {
+        peer::send_peer_command(*h, peer::cmd::DeliverInvite{std::move(invite)});
+        return;
+    }
+    state.conversations.pending_peer_invites.insert_or_assign(peer_id, std::move(invite));
+}
+
+void prune_peer_links(AppState& state) {
+    auto& p = state.peer;
+    std::set<std::string, std::less<>> keep;
+    for (const auto& f : state.friends.friends)
+        if (api::is_online(f)) keep.insert(f.user_id);
+    std::set<std::string, std::less<>> candidates;
+    for (const auto& [id, h] : p.peer_links) candidates.insert(id);
+    for (const auto& [id, st] : p.peer_link_status) candidates.insert(id);
+    for (const auto& [id, up] : p.peer_link_up) candidates.insert(id);
+    for (const auto& id : candidates) {
+        if (keep.contains(id)) continue;
+        if (auto it = p.peer_links.find(id); it != p.peer_links.end()) {
+            peer::send_peer_command(it->second, peer::cmd::Shutdown{});
+            p.peer_links.erase(it);
+        }
+        p.peer_link_up.erase(id);
+        p.peer_link_status.erase(id);
+        p.peer_link_failed.erase(id);
+        p.peer_emoji_fingerprint.erase(id);
+        p.peer_transport.erase(id);
+        p.peer_key_id.erase(id);
+        p.peer_key_state.erase(id);
+        p.live_messages.erase(id);
+        p.pending_publish_results.erase(id);
+        state.conversations.pending_peer_invites.erase(id);
+    }
+}
+
+}  // namespace quorvane::update

@@ -1,0 +1,93 @@
+// What a peer sends over its live link: a text (or its request to clear the chat) and a photo,
+// kept as live messages of that peer until the stored history shows them.
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "state/conversation_ops.hpp"
+#include "state/msg/peer.hpp"
+#include "state/update/area.hpp"
+#include "state/update/message_handlers.hpp"
+#include "state/update/peer_handlers.hpp"
+#include "util/mentions.hpp"
+#include "util/time_text.hpp"
+
+namespace quorvane::update {
+
+namespace {
+
+// What a peer sends to clear the chat on both sides: the words framed by U+001E.
+constexpr std::string_view peer_clear_request = "\x1e" "FWIGLBA_IOCYU_PWTUBHV" "\x1e";
+
+bool peer_chat_open(const AppState& state, std::string_view peer_id) {
+    return state.conversations.selected_peer_user_id == peer_id;
+}
+
+std::string peer_author_name(const AppState& state, std::string_view peer_id) {
+    const auto& friends = state.friends.friends;
+    const auto f = std::ranges::find(friends, peer_id, &api::Friend::user_id);
+    if (f == friends.end()) return "Peer";
+    return f->nickname.empty() ? f->display_name : f->nickname;
+}
+
+api::Message peer_received_message(const AppState& state, const std::string& peer_id, std::string id) {
+    api::Message m;
+    m.id = std::move(id);
+    m.author_id = peer_id;
+    m.author_name = peer_author_name(state, peer_id);
+    m.kind = "text";
+    m.sent_at = util::now_millis();
+    m.encrypted = true;
+    return m;
+}
+
+std::size_t peer_live_count(const AppState& state, std::string_view peer_id) {
+    const auto it = state.peer.live_messages.find(peer_id);
+    return it == state.peer.live_messages.end() ? 0 : it->second.size();
+}
+
+//! Seen at once while the window shows the conversation; otherwise a sound and a notification.
+bool peer_unseen(const AppState& state, std::string_view peer_id) {
+    return !(state.window.window_visible && peer_chat_open(state, peer_id));
+}
+
+}  // namespace
+
+Effect peer_text_received(AppState& state, const std::string& peer_id, std::string text) {
+    if (text == peer_clear_request) {
+        // Only the peer's own conversation, and only while it is open: it cannot clear others.
+        const auto& open = state.conversations.selected_conversation_id;
+        if (!peer_chat_open(state, peer_id) || !open) return Effect::none();
+        Effect forget = clear_local_chat(state, *open);
+        state.set_toast("Peer cleared this chat");
+        return forget;
+    }
+    auto m = peer_received_message(state, peer_id,
+                              "peer-in-" + std::to_string(util::now_millis()) + "-" + std::to_string(peer_live_count(state, peer_id)));
+    m.body = std::move(text);
+    Effect effect = Effect::none();
+    if (peer_unseen(state, peer_id)) {
+        if (mentions::match_mentioned_members(m.body, own_mention_names(state))) {
+            effect = notify_effect(state, m.author_name + " mentioned you", mentions::flatten_newlines(m.body, 140));
+        } else {
+            effect = notify_effect(state, "Quorvane", "New message · " + m.author_name);
+        }
+    }
+    state.peer.live_messages[peer_id].push_back(std::move(m));
+    if (peer_chat_open(state, peer_id)) ++state.conversations.scroll_to_latest;
+    return effect;
+}
+
+Effect peer_photo_received(AppState& state, const std::string& peer_id, std::vector<std::uint8_t> bytes) {
+    const std::string id = "peer-photo-" + std::to_string(util::now_millis()) + "-" + std::to_string(state.peer.peer_photo_seq++);
+    auto m = peer_received_message(state, peer_id, id);
+    m.attachment_url = "vaultmedia:" + id;
+    state.images.image_cache.insert_or_assign(m.attachment_url, share_bytes(std::move(bytes)));
+    Effect effect = peer_unseen(state, peer_id) ? notify_effect(state, "Quorvane", "New message · " + m.author_name) : Effect::none();
+    state.peer.live_messages[peer_id].push_back(std::move(m));
+    if (peer_chat_open(state, peer_id)) ++state.conversations.scroll_to_latest;
+    return effect;
+}
+
+}  // namespace quorvane::update
