@@ -1,5 +1,6 @@
 #include "crypto/decrypt_cache.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include <nlohmann/json.hpp>
@@ -77,6 +78,13 @@ bool read_text_rows(const Json& doc, std::string_view name, auto&& take) {
 }
 
 }  // namespace
+
+std::uint64_t CiphertextKeyHash::random_table_secret() {
+    const auto bytes = random_array<8>();
+    std::uint64_t value = 0;
+    for (std::uint8_t b : bytes) value = value << 8 | b;
+    return value;
+}
 
 CiphertextKey ciphertext_key(std::string_view ciphertext) {
     const auto digest = sha256(as_bytes(ciphertext));
@@ -161,23 +169,37 @@ const std::string& DecryptCache::insert(std::string_view id, CiphertextKey key, 
     return row->second;
 }
 
+bool DecryptCache::operator==(const DecryptCache& other) const {
+    if (entries != other.entries || unkeyed != other.unkeyed || by_ciphertext.size() != other.by_ciphertext.size())
+        return false;
+    return std::all_of(by_ciphertext.begin(), by_ciphertext.end(), [&](const auto& row) {
+        const std::string* found = other.find(row.first);
+        return found && *found == row.second;
+    });
+}
+
 std::string decrypt_cache_json(const DecryptCache& cache) {
     nlohmann::ordered_json entries = nlohmann::ordered_json::object();
     for (const auto& [row, plaintext] : cache.entries)
         if (!redundant(cache, row, plaintext)) entries[row] = plaintext;
-    // Hash rows and unkeyed rows together in the order of their keys' text, as files always had.
+    // Hash rows and unkeyed rows together in the order of their keys' text, as files always had
+    // (a key's digits sort as its number).
+    std::vector<const std::pair<const CiphertextKey, std::string>*> sorted;
+    sorted.reserve(cache.by_ciphertext.size());
+    for (const auto& row : cache.by_ciphertext) sorted.push_back(&row);
+    std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->first < b->first; });
     nlohmann::ordered_json by_ciphertext = nlohmann::ordered_json::object();
     auto& rows = by_ciphertext.get_ref<nlohmann::ordered_json::object_t&>();
     rows.reserve(cache.by_ciphertext.size() + cache.unkeyed.size());
-    auto hashed = cache.by_ciphertext.begin();
+    auto hashed = sorted.begin();
     auto other = cache.unkeyed.begin();
-    while (hashed != cache.by_ciphertext.end() || other != cache.unkeyed.end()) {
-        std::string hex = hashed != cache.by_ciphertext.end() ? ciphertext_key_hex(hashed->first) : std::string();
-        if (other != cache.unkeyed.end() && (hashed == cache.by_ciphertext.end() || other->first < hex)) {
+    while (hashed != sorted.end() || other != cache.unkeyed.end()) {
+        std::string hex = hashed != sorted.end() ? ciphertext_key_hex((*hashed)->first) : std::string();
+        if (other != cache.unkeyed.end() && (hashed == sorted.end() || other->first < hex)) {
             rows.emplace_back(other->first, other->second);
             ++other;
         } else {
-            rows.emplace_back(std::move(hex), hashed->second);
+            rows.emplace_back(std::move(hex), (*hashed)->second);
             ++hashed;
         }
     }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace quorvane::crypto {
@@ -24,6 +25,17 @@ std::optional<CiphertextKey> ciphertext_key_from_hex(std::string_view digits);
 std::string ciphertext_hash(std::string_view ciphertext);
 std::string decrypt_cache_key(std::string_view id, std::string_view ciphertext);
 
+//! A key is already the start of a SHA-256 digest, so it serves as its own hash, mixed with a
+//! secret of each table: a peer who grinds ciphertexts can choose their keys, but cannot aim
+//! them at one bucket.
+struct CiphertextKeyHash {
+    std::uint64_t secret = random_table_secret();
+    std::size_t operator()(CiphertextKey key) const {
+        return static_cast<std::size_t>(static_cast<std::uint64_t>(key) ^ secret);
+    }
+    static std::uint64_t random_table_secret();
+};
+
 //! Rows looked up by a view: a look-up builds no key.
 using DecryptCacheMap = std::map<std::string, std::string, std::less<>>;
 
@@ -32,8 +44,9 @@ struct DecryptCache {
     //! plaintext, so only older clients' files and a second plaintext under a key already taken
     //! put rows here.
     DecryptCacheMap entries;
-    //! One row per ciphertext: it answers every message that carries that ciphertext.
-    std::map<CiphertextKey, std::string> by_ciphertext;
+    //! One row per ciphertext: it answers every message that carries that ciphertext. Hashed,
+    //! so a page's look-up and store each touch one bucket however large the cache grows.
+    std::unordered_map<CiphertextKey, std::string, CiphertextKeyHash> by_ciphertext;
     //! Rows of the file's ciphertext map under a key that is no hash: no look-up finds them, and
     //! they are written back as they were read.
     DecryptCacheMap unkeyed;
@@ -52,7 +65,8 @@ struct DecryptCache {
     //! Moves the plaintext in; the stored row, valid until the cache changes again.
     const std::string& insert(std::string_view id, CiphertextKey key, std::string plaintext, bool& changed);
 
-    bool operator==(const DecryptCache&) const = default;
+    //! The same rows (two tables' secrets differ, so their own == cannot be used).
+    bool operator==(const DecryptCache& other) const;
 };
 
 //! The pair's cache; empty when there is none. A file that cannot be read is kept aside first

@@ -52,7 +52,7 @@ HistoryContext history_context(const DirectHistory& direct, StoreNotices* notice
 void payload_text_or_raw(api::Message& message, std::string_view plaintext) {
     // The shape every client writes is copied into the message's own strings: the body's memory,
     // which held the longer ciphertext, takes the text without a new allocation.
-    if (auto plain = read_plain_payload(plaintext)) {
+    if (PayloadView plain; read_plain_payload(plaintext, plain)) {
         const auto put = [](std::optional<std::string>& into, std::optional<std::string_view> value) {
             if (!value) {
                 into.reset();
@@ -62,9 +62,9 @@ void payload_text_or_raw(api::Message& message, std::string_view plaintext) {
                 into.emplace(*value);
             }
         };
-        message.body.assign(plain->text);
-        put(message.att_key, plain->att_key);
-        put(message.att_nonce, plain->att_nonce);
+        message.body.assign(plain.text);
+        put(message.att_key, plain.att_key);
+        put(message.att_nonce, plain.att_nonce);
     } else if (auto payload = decode_payload(plaintext)) {
         message.body = std::move(payload->text);
         message.att_key = std::move(payload->att_key);

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include <emmintrin.h>
+
 #include "crypto/base64.hpp"
 #include "crypto/payload_view.hpp"
 #include "crypto/primitives.hpp"
@@ -169,18 +171,23 @@ private:
 
 namespace {
 
-//! Past the whole eight-byte words from `i` that hold no quote, backslash or control character:
-//! the padding's filler is most of a payload and needs no look at single bytes. The words' top
-//! bits go to `high`.
-std::size_t skip_plain_words(std::string_view s, std::size_t i, std::uint64_t& high) {
-    constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
-    // Some byte of v is below n (n at most 128); never misses one.
-    const auto below = [](std::uint64_t v, std::uint64_t n) { return (v - ones * n) & ~v & highs; };
-    for (; i + 8 <= s.size(); i += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, s.data() + i, 8);
-        if (below(word ^ (ones * '"'), 1) | below(word ^ (ones * '\\'), 1) | below(word, 0x20)) break;
-        high |= word;
+//! Past the bytes from `i` that are no quote, backslash or control character, sixteen at a time
+//! while sixteen remain: the padding's filler is most of a payload and needs no look at single
+//! bytes. The top bits of the bytes passed go to `high`.
+std::size_t skip_plain_bytes(std::string_view s, std::size_t i, std::uint64_t& high) {
+    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), control = _mm_set1_epi8(0x1F);
+    for (; i + 16 <= s.size(); i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+        const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                                          _mm_cmpeq_epi8(_mm_min_epu8(v, control), v));
+        const auto stops = static_cast<unsigned>(_mm_movemask_epi8(stop));
+        const auto tops = static_cast<unsigned>(_mm_movemask_epi8(v));
+        if (stops != 0) {
+            const unsigned before = static_cast<unsigned>(__builtin_ctz(stops));
+            high |= (tops & ((1u << before) - 1)) != 0 ? 0x80 : 0;
+            return i + before;
+        }
+        high |= tops != 0 ? 0x80 : 0;
     }
     return i;
 }
@@ -190,7 +197,8 @@ std::size_t skip_plain_words(std::string_view s, std::size_t i, std::uint64_t& h
 // The shape every client writes (known members, plain strings, a small `v`) read by hand; it
 // answers only for documents it fully understands and leaves everything else to the reader
 // above, which decides. So it can only ever accept what that reader accepts.
-std::optional<PayloadView> read_plain_payload(std::string_view s) {
+bool read_plain_payload(std::string_view s, PayloadView& out) {
+    out = PayloadView{};
     std::size_t i = 0;
     // The top bits of every string byte: the rest of the document is ASCII where it is
     // accepted, so plain ASCII strings need no separate UTF-8 check.
@@ -198,10 +206,11 @@ std::optional<PayloadView> read_plain_payload(std::string_view s) {
     auto skip_ws = [&] {
         while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;
     };
-    auto plain_string = [&]() -> std::optional<std::string_view> {
+    // Inlined at both calls: an optional handed back through memory costs more than the scan.
+    auto plain_string = [&]() __attribute__((always_inline)) -> std::optional<std::string_view> {
         if (i >= s.size() || s[i] != '"') return std::nullopt;
         const std::size_t start = ++i;
-        i = skip_plain_words(s, i, high);
+        i = skip_plain_bytes(s, i, high);
         while (i < s.size() && s[i] != '"') {
             const auto c = static_cast<unsigned char>(s[i]);
             if (c == '\\' || c < 0x20) return std::nullopt;
@@ -213,46 +222,49 @@ std::optional<PayloadView> read_plain_payload(std::string_view s) {
     };
     enum Member : unsigned { Text, AttKey, AttNonce, Pad, V };
     static constexpr std::string_view names[] = {"text", "att_key", "att_nonce", "pad", "v"};
-    std::optional<PayloadView> result(std::in_place);  // built in place: no copy of it at the end
-    PayloadView& out = *result;
     unsigned seen = 0;
     skip_ws();
-    if (i >= s.size() || s[i++] != '{') return std::nullopt;
+    if (i >= s.size() || s[i++] != '{') return false;
     for (;;) {
         skip_ws();
         auto key = plain_string();
         skip_ws();
-        if (!key || i >= s.size() || s[i++] != ':') return std::nullopt;
+        if (!key || i >= s.size() || s[i++] != ':') return false;
         skip_ws();
         const auto which = static_cast<unsigned>(std::find(std::begin(names), std::end(names), *key) - std::begin(names));
-        if (which == std::size(names) || (seen & (1u << which))) return std::nullopt;
+        if (which == std::size(names) || (seen & (1u << which))) return false;
         seen |= 1u << which;
         if (which == V) {
             const std::size_t start = i;
             while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
             const std::string_view digits = s.substr(start, i - start);
-            if (digits.empty() || digits.size() > 3 || (digits.size() > 1 && digits[0] == '0')) return std::nullopt;
+            if (digits.empty() || digits.size() > 3 || (digits.size() > 1 && digits[0] == '0')) return false;
             int v = 0;
             for (char c : digits) v = v * 10 + (c - '0');
-            if (v > 255) return std::nullopt;
+            if (v > 255) return false;
             out.v = static_cast<std::uint8_t>(v);
         } else {
             auto value = plain_string();
-            if (!value) return std::nullopt;
+            if (!value) return false;
             if (which == Text) out.text = *value;
             if (which == AttKey) out.att_key = *value;
             if (which == AttNonce) out.att_nonce = *value;
         }
         skip_ws();
-        if (i >= s.size()) return std::nullopt;
+        if (i >= s.size()) return false;
         if (s[i] == '}') break;
-        if (s[i++] != ',') return std::nullopt;
+        if (s[i++] != ',') return false;
     }
     ++i;
     skip_ws();
-    if (i != s.size() || !(seen & (1u << Text))) return std::nullopt;
-    if ((high & 0x8080808080808080ULL) != 0 && !valid_utf8(s)) return std::nullopt;
-    return result;
+    if (i != s.size() || !(seen & (1u << Text))) return false;
+    return (high & 0x8080808080808080ULL) == 0 || valid_utf8(s);
+}
+
+std::optional<PayloadView> read_plain_payload(std::string_view text) {
+    std::optional<PayloadView> out(std::in_place);
+    if (!read_plain_payload(text, *out)) out.reset();
+    return out;
 }
 
 std::optional<MessagePayload> decode_payload(std::string_view text) {

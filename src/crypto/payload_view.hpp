@@ -17,5 +17,7 @@ struct PayloadView {
 //! The shape every client writes (known members, strings without escapes) with the answer
 //! decode_payload gives; nothing for any other text, which only decode_payload reads.
 std::optional<PayloadView> read_plain_payload(std::string_view text);
+//! The same into `out`, without a copy of the view; false (and `out` unspecified) for any other text.
+bool read_plain_payload(std::string_view text, PayloadView& out);
 
 }  // namespace quorvane::crypto

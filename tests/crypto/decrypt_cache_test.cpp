@@ -1,4 +1,7 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "crypto/decrypt_cache.hpp"
 #include "crypto/primitives.hpp"
@@ -108,6 +111,22 @@ TEST(DecryptCache, TheFileKeepsItsShape) {
               R"({"entries":{"m2:ba7816bf8f01cfea":"only m2"},"by_ciphertext":{"ba7816bf8f01cfea":"{\"text\":\"a\"}",)"
               R"("e3b0c44298fc1c14":"own \"copy\""}})");
     EXPECT_EQ(parse_decrypt_cache_json(decrypt_cache_json(cache)), cache);
+
+    // Many rows, and rows under keys that are no hash among them: all in the order of their text.
+    DecryptCache many;
+    for (int i = 0; i < 300; ++i) many.insert("", "ct" + std::to_string(i), "p" + std::to_string(i));
+    many.unkeyed = {{"0", "u"}, {"7fffffffffffffffz", "u"}, {"Z", "u"}, {"zz", "u"}};
+    const auto file = nlohmann::ordered_json::parse(decrypt_cache_json(many));
+    std::vector<std::string> rows;
+    for (const auto& [row, plaintext] : file["by_ciphertext"].items()) rows.push_back(row);
+    EXPECT_EQ(rows.size(), 304u);
+    EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end()));
+    // Read back into a table of another secret: equal row for row, and one changed row tells.
+    auto loaded = parse_decrypt_cache_json(decrypt_cache_json(many));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(*loaded, many);
+    loaded->by_ciphertext.begin()->second += "!";
+    EXPECT_NE(*loaded, many);
 }
 
 // Files of earlier clients, read in a real data folder: each message stays readable exactly as

@@ -55,6 +55,16 @@ TEST(Payload, DecodeTable) {
             EXPECT_EQ(plain->att_nonce, c.expected->att_nonce) << c.json;
             EXPECT_EQ(plain->v, c.expected->v) << c.json;
         }
+        // Into a view that held the members of a full payload before: nothing of them is left.
+        PayloadView reused{.text = "old", .att_key = "K", .att_nonce = "N", .v = 2};
+        const auto plain = read_plain_payload(c.json);
+        ASSERT_EQ(read_plain_payload(c.json, reused), plain.has_value()) << c.json;
+        if (plain) {
+            EXPECT_EQ(reused.text, plain->text) << c.json;
+            EXPECT_EQ(reused.att_key, plain->att_key) << c.json;
+            EXPECT_EQ(reused.att_nonce, plain->att_nonce) << c.json;
+            EXPECT_EQ(reused.v, plain->v) << c.json;
+        }
     }
     // It reads what every client writes.
     const MessagePayload sent{.text = "hello", .att_key = "K", .att_nonce = "N"};
@@ -67,21 +77,50 @@ TEST(Payload, DecodeTable) {
     }
 }
 
-// Long strings are scanned a word at a time: an escape, a quote or a control character is found
-// at every position of a word, and in the filler as in the text.
+// Long strings are scanned sixteen bytes at a time: an escape, a quote, a control character or a
+// byte above 127 is found at every position of a block and of the one after it, in the filler as
+// in the text. Both readers are asked: the one in place must never take what the other refuses.
 TEST(Payload, EscapesAndControlCharactersAtEveryPositionOfALongString) {
-    for (std::size_t at = 0; at < 20; ++at) {
-        const std::string before(at, 'a'), after(19 - at, 'b');
+    const auto in_place = [](const std::string& json) -> std::optional<std::string> {
+        auto plain = read_plain_payload(json);
+        return plain ? std::optional<std::string>(plain->text) : std::nullopt;
+    };
+    const auto decoded = [](const std::string& json) -> std::optional<std::string> {
+        auto payload = decode_payload(json);
+        return payload ? std::optional<std::string>(payload->text) : std::nullopt;
+    };
+    constexpr std::size_t length = 40;
+    for (std::size_t at = 0; at < length; ++at) {
+        const std::string before(at, 'a'), after(length - 1 - at, 'b');
+        const auto text = [](const std::string& body) { return R"({"text":")" + body + R"("})"; };
+        const auto pad = [](const std::string& body) { return R"({"text":"t","pad":")" + body + R"("})"; };
         for (const char* escape : {"\\n", "\\\"", "\\u00e9"}) {
             const std::string body = before + escape + after;
             const std::string expected = nlohmann::json::parse("\"" + body + "\"").get<std::string>();
-            EXPECT_EQ(decode_payload(R"({"text":")" + body + R"("})").value_or(MessagePayload{}).text, expected)
-                << at << escape;
-            EXPECT_EQ(decode_payload(R"({"text":"t","pad":")" + body + R"("})").value_or(MessagePayload{}).text, "t")
-                << at << escape;
+            EXPECT_EQ(decoded(text(body)), expected) << at << escape;
+            EXPECT_EQ(decoded(pad(body)), "t") << at << escape;
+            EXPECT_FALSE(in_place(text(body))) << at << escape;  // escapes are the full reader's
         }
-        EXPECT_FALSE(decode_payload(R"({"text":")" + before + '\x01' + after + R"("})")) << at;
-        EXPECT_EQ(decode_payload(R"({"text":")" + before + R"(","v":2})").value_or(MessagePayload{}).text, before) << at;
+        for (char control : {'\x01', '\x1f', '\n'}) {
+            const std::string body = before + control + after;
+            for (const std::string& json : {text(body), pad(body)}) {
+                EXPECT_FALSE(decoded(json)) << at << int(control);
+                EXPECT_FALSE(in_place(json)) << at << int(control);
+            }
+        }
+        const std::string ended = R"({"text":")" + before + R"(","v":2})";
+        EXPECT_EQ(in_place(ended), before) << at;
+        EXPECT_EQ(decoded(ended), before) << at;
+        // UTF-8 is checked once a string holds a byte above 127, wherever it stands.
+        for (const std::string& body : {before + "\xc3\xa9" + after, before + "\x7f" + after}) {
+            EXPECT_EQ(in_place(text(body)), body) << at;
+            EXPECT_EQ(decoded(text(body)), body) << at;
+        }
+        const std::string broken = before + "\xff" + after;
+        for (const std::string& json : {text(broken), pad(broken)}) {
+            EXPECT_FALSE(in_place(json)) << at;
+            EXPECT_FALSE(decoded(json)) << at;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // Our code against published RFC vectors and against vectors that Python's cryptography package
 // made independently (tests/crypto/vectors/vectors.py).
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include "crypto/attachment.hpp"
 #include "crypto/group_key.hpp"
@@ -61,6 +62,32 @@ TEST(RfcVectors, Aes256GcmSealAndOpen) {
     forged[3] ^= 1;
     EXPECT_FALSE(aes_gcm_open(key, nonce, forged, aad));
     EXPECT_FALSE(aes_gcm_open(key, nonce, sealed, {}));
+}
+
+// FIPS 180-2's examples, and every length over the first block boundaries (from 56 bytes the
+// padding takes another block) against OpenSSL's EVP digest.
+TEST(FipsVectors, Sha256) {
+    const std::string million(1000000, 'a');
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        {"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopq"
+         "rstu",
+         "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1"},
+        {million, "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+    };
+    for (const auto& [text, digest] : cases) {
+        const auto ours = sha256(as_bytes(text));
+        EXPECT_EQ(Bytes(ours.begin(), ours.end()), hex(digest)) << text.size();
+    }
+    std::string text;
+    for (std::size_t n = 0; n <= 200; ++n, text += static_cast<char>('A' + n % 26)) {
+        std::array<std::uint8_t, 32> evp{};
+        ASSERT_EQ(EVP_Digest(text.data(), text.size(), evp.data(), nullptr, EVP_sha256(), nullptr), 1);
+        EXPECT_EQ(sha256(as_bytes(text)), evp) << n;
+    }
 }
 
 // The labels are fixed for good: a change here makes every stored history unreadable.
