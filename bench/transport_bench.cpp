@@ -1,19 +1,22 @@
 // Secure-session throughput over loopback TCP against what one core's ChaCha20-Poly1305 seals and
 // opens (goal: at least 70 %), and against raw loopback TCP, all measured in the same run. On a
 // shared machine the wall-clock rates follow the load; the CPU time each end of the session spends
-// per byte does not, so the share its busier end allows is printed as well.
+// per byte does not, so the share its busier end allows is printed as well. The sending end's time
+// includes the thread on which the library seals long messages ahead of the writer.
 #include <benchmark/benchmark.h>
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/use_future.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <thread>
 #include <map>
+#include <thread>
 
 #include <pthread.h>
 #include <time.h>
@@ -93,6 +96,23 @@ SchedTimes sched_times(pid_t tid) {
   return t;
 }
 
+// The sum over the threads the library starts for sealing ahead (named so), which exist only
+// while their sessions do: each is counted from zero when it was not there at `before`.
+SchedTimes sealing_threads() {
+  SchedTimes sum;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(entry.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name != "tessaloy-seal") continue;
+    const SchedTimes t = sched_times(std::stoi(entry.path().filename().string()));
+    sum.on_core_ns += t.on_core_ns;
+    sum.waiting_ns += t.waiting_ns;
+    sum.sleeps += t.sleeps;
+  }
+  return sum;
+}
+
 struct StreamPair {
   std::shared_ptr<TcpStream> a, b;
 };
@@ -153,10 +173,12 @@ void SecureSessionLoopbackTcp(benchmark::State& state) {
   const clockid_t sender = cpu_clock_of(ends.thread_a), receiver = cpu_clock_of(ends.thread_b);
   const double sent0 = cpu_ns(sender), received0 = cpu_ns(receiver);
   const SchedTimes sched_a0 = sched_times(ends.tid_a), sched_b0 = sched_times(ends.tid_b);
+  const SchedTimes sealing0 = sealing_threads();
   const auto wall0 = std::chrono::steady_clock::now();
   for (auto _ : state) ends.both(send_messages(*a, chunk), receive_messages(*b));
   const double wall = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - wall0).count();
   const SchedTimes sched_a = sched_times(ends.tid_a), sched_b = sched_times(ends.tid_b);
+  const SchedTimes sealing = sealing_threads();
   state.SetBytesProcessed(state.iterations() * bytes_per_round);
   const double bytes = double(state.iterations() * bytes_per_round);
   state.counters["send_cpu_ns_per_B"] = (cpu_ns(sender) - sent0) / bytes;
@@ -169,6 +191,11 @@ void SecureSessionLoopbackTcp(benchmark::State& state) {
   state.counters["recv_on_core_pct"] = 100.0 * (sched_b.on_core_ns - sched_b0.on_core_ns) / wall;
   state.counters["send_sleeps_per_MiB"] = (sched_a.sleeps - sched_a0.sleeps) / (bytes / (1 << 20));
   state.counters["recv_sleeps_per_MiB"] = (sched_b.sleeps - sched_b0.sleeps) / (bytes / (1 << 20));
+  // The sending end's sealing thread: its time counts in what the session costs.
+  state.counters["seal_cpu_ns_per_B"] = (sealing.on_core_ns - sealing0.on_core_ns) / bytes;
+  state.counters["seal_on_core_pct"] = 100.0 * (sealing.on_core_ns - sealing0.on_core_ns) / wall;
+  state.counters["seal_waits_core_pct"] = 100.0 * (sealing.waiting_ns - sealing0.waiting_ns) / wall;
+  state.counters["seal_sleeps_per_MiB"] = (sealing.sleeps - sealing0.sleeps) / (bytes / (1 << 20));
 }
 
 // One core seals and then opens the bytes of a round in frames of the session's size, with one
@@ -249,18 +276,26 @@ int main(int argc, char** argv) {
   std::cout << "secure session / one core's ChaCha20-Poly1305 seal and open: "
             << share("SecureSessionLoopbackTcp", "ChaChaPolySealOpenOneCore") << " % (goal: at least 70 %)\n"
             << "secure session / raw loopback TCP: " << share("SecureSessionLoopbackTcp", "RawLoopbackTcp") << " %\n";
-  const double reference = reporter.cpu["cpu_ns_per_B"];
-  const double busier = std::max(reporter.cpu["send_cpu_ns_per_B"], reporter.cpu["recv_cpu_ns_per_B"]);
-  if (reference > 0 && busier > 0)
+  auto& cpu = reporter.cpu;
+  const double reference = cpu["cpu_ns_per_B"];
+  const double sending_end = cpu["send_cpu_ns_per_B"] + cpu["seal_cpu_ns_per_B"];
+  const double busier_end = std::max(sending_end, cpu["recv_cpu_ns_per_B"]);
+  const double busiest_thread =
+      std::max({cpu["send_cpu_ns_per_B"], cpu["seal_cpu_ns_per_B"], cpu["recv_cpu_ns_per_B"]});
+  if (reference > 0 && busier_end > 0)
     std::cout << "by CPU time: seal and open " << reference << " ns/B on one core; the session's sender "
-              << reporter.cpu["send_cpu_ns_per_B"] << " ns/B, receiver " << reporter.cpu["recv_cpu_ns_per_B"]
-              << " ns/B; its busier end allows " << 100.0 * reference / busier << " % of seal and open\n"
-              << "share of the session's wall time: sender on a core " << reporter.cpu["send_on_core_pct"]
-              << " %, waiting for a core " << reporter.cpu["send_waits_core_pct"] << " %; receiver on a core "
-              << reporter.cpu["recv_on_core_pct"] << " %, waiting for a core " << reporter.cpu["recv_waits_core_pct"]
-              << " %; seal and open on a core " << reporter.cpu["on_core_pct"] << " %, waiting for a core "
-              << reporter.cpu["waits_core_pct"] << " %\n"
-              << "sleeps per MiB: sender " << reporter.cpu["send_sleeps_per_MiB"] << ", receiver "
-              << reporter.cpu["recv_sleeps_per_MiB"] << "\n";
+              << cpu["send_cpu_ns_per_B"] << " ns/B and its sealing thread " << cpu["seal_cpu_ns_per_B"]
+              << " ns/B (the sending end " << sending_end << " ns/B), receiver " << cpu["recv_cpu_ns_per_B"]
+              << " ns/B; its busier end allows " << 100.0 * reference / busier_end
+              << " % of seal and open, its busiest thread " << 100.0 * reference / busiest_thread
+              << " % (each thread on a core of its own)\n"
+              << "share of the session's wall time: sender on a core " << cpu["send_on_core_pct"]
+              << " %, waiting for a core " << cpu["send_waits_core_pct"] << " %; sealing thread on a core "
+              << cpu["seal_on_core_pct"] << " %, waiting for a core " << cpu["seal_waits_core_pct"]
+              << " %; receiver on a core " << cpu["recv_on_core_pct"] << " %, waiting for a core "
+              << cpu["recv_waits_core_pct"] << " %; seal and open on a core " << cpu["on_core_pct"]
+              << " %, waiting for a core " << cpu["waits_core_pct"] << " %\n"
+              << "sleeps per MiB: sender " << cpu["send_sleeps_per_MiB"] << ", sealing thread "
+              << cpu["seal_sleeps_per_MiB"] << ", receiver " << cpu["recv_sleeps_per_MiB"] << "\n";
   benchmark::Shutdown();
 }

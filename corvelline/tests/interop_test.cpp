@@ -2,6 +2,7 @@
 // over loopback TCP, for both protocols and both of our roles, rekeying in both directions.
 #include "support.hpp"
 #include "tessaloy/handshake.hpp"
+#include "tessaloy/identity.hpp"
 #include "tessaloy/transport/tcp.hpp"
 
 namespace tessaloy {
@@ -25,6 +26,13 @@ std::string describe(const Result<AppMessage>& m) {
 
 AppMessage text(std::string t) { return msg::Text{std::move(t)}; }
 AppMessage binary(std::string_view b) { return msg::Binary{Bytes(b.begin(), b.end())}; }
+
+// About 2.4 MB: sent in 40 frames, sealed ahead of the writer through the wrap of its ring.
+std::string long_body() {
+  std::string body(40 * 61'400, '\0');
+  for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>('a' + (i * 7) % 26);
+  return body;
+}
 
 TEST_P(Interop, SessionWithDissononce) {
   const Case c = GetParam();
@@ -74,6 +82,7 @@ TEST_P(Interop, SessionWithDissononce) {
         binary("ping-me"),  // the peer pings us; our session answers it by itself
         binary("rekey-me"),  // the peer rekeys; we follow when its Rekey arrives
         text("after their rekey"),
+        binary("digest:" + long_body()),  // the peer answers with the SHA-256 of what it joined
     };
     for (const auto& m : steps) {
       auto sent = co_await session->send(m);
@@ -94,7 +103,9 @@ TEST_P(Interop, SessionWithDissononce) {
   });
   ASSERT_TRUE(seen.connected);
   EXPECT_EQ(seen.replies, (std::vector<std::string>{"Text:echo:hello", "Pong:abc", "Text:pong:xyz", "Text:after-rekey",
-                                                    "Text:echo:after their rekey", "Text:echo:after our rekey"}));
+                                                    "Text:echo:after their rekey",
+                                                    "Text:digest:" + sha256_hex(as_bytes(long_body())),
+                                                    "Text:echo:after our rekey"}));
   std::string hs = peer.value("HS");
   ASSERT_FALSE(hs.empty());
   EXPECT_EQ(hs.substr(0, 64), to_hex(seen.info.handshake_hash));

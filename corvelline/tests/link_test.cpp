@@ -3,6 +3,7 @@
 #include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/steady_timer.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "support.hpp"
@@ -489,6 +490,85 @@ TEST(Session, FramesThatFailToOpenLeaveTheMessageBeingJoined) {
     auto whole = co_await session->read_message();
     EXPECT_TRUE(whole && *whole == message) << text_of(whole);
   });
+}
+
+// A message of `size` bytes that differs from its neighbours in every frame.
+Bytes patterned(std::size_t size, std::size_t seed) {
+  Bytes m(size);
+  for (std::size_t i = 0; i < size; ++i) m[i] = static_cast<std::uint8_t>((i * 7 + seed * 13) % 251);
+  return m;
+}
+
+// A message longer than one write is sealed ahead on a thread of the session's own while the
+// writer sends. Lengths around one write, the ring of sealed frames and past its wrap, with short
+// messages between them and three long ones queued at once: each arrives whole and in order.
+TEST(Session, LongMessagesSealedAheadArriveWholeAndInOrder) {
+  run([]() -> Task<void> {
+    auto [a, b] = co_await session_pair();
+    constexpr std::size_t payload = SESSION_FRAME_LIMIT - FRAGMENT_HEADER;  // of a whole frame
+    const std::vector<std::size_t> sizes = {4 * payload,      4 * payload + 1, 16 * payload - 1, 16 * payload,
+                                            16 * payload + 1, 8 * payload + 9, 41 * payload + 17};
+    auto sender = [&]() -> Task<void> {
+      for (std::size_t n = 0; n < sizes.size(); ++n) {
+        const Bytes m = patterned(sizes[n], n);
+        auto sent = co_await a.write_message(m);
+        EXPECT_TRUE(sent) << text_of(sent);
+        auto said = co_await a.send(text_msg("after " + std::to_string(n)));
+        EXPECT_TRUE(said) << text_of(said);
+      }
+    };
+    auto receiver = [&]() -> Task<void> {
+      for (std::size_t n = 0; n < sizes.size(); ++n) {
+        auto got = co_await b.read_message();
+        EXPECT_TRUE(got && *got == patterned(sizes[n], n)) << n << " " << text_of(got);
+        auto said = co_await b.recv();
+        EXPECT_TRUE(said && *said == text_msg("after " + std::to_string(n))) << n;
+      }
+    };
+    co_await (sender() && receiver());
+
+    const Bytes x = patterned(20 * payload + 5, 100), y = patterned(17 * payload, 101), z = patterned(6 * payload, 102);
+    auto sending = [&]() -> Task<bool> {
+      auto queued = a.write_message(x) && a.write_message(y) && a.write_message(z);
+      auto [sent_x, sent_y, sent_z] = co_await std::move(queued);
+      co_return sent_x && sent_y && sent_z;
+    };
+    auto receiving = [&]() -> Task<std::vector<Bytes>> {
+      std::vector<Bytes> got;
+      for (int i = 0; i < 3; ++i) {
+        auto m = co_await b.read_message();
+        got.push_back(m ? std::move(*m) : Bytes{});
+      }
+      co_return got;
+    };
+    auto [sent, got] = co_await (sending() && receiving());
+    EXPECT_TRUE(sent);
+    std::sort(got.begin(), got.end(), [](const Bytes& l, const Bytes& r) { return l.size() > r.size(); });
+    EXPECT_TRUE(got.size() == 3 && got[0] == x && got[1] == y && got[2] == z);
+  });
+}
+
+// The loop ends while a long message is half sent: the peer takes nothing, the writer waits for
+// the pipe and the sealing thread for room in its ring. Dropping the sessions and the loop then
+// neither hangs nor touches freed memory (the thread lets go of the message before the writer does).
+TEST(Session, ALoopThatEndsMidMessageStopsTheSealingThread) {
+  for (bool abandon_first : {false, true}) {
+    run([abandon_first]() -> Task<void> {
+      auto [a, b] = co_await session_pair();
+      for (int i = 0; i < 5; ++i) {
+        auto sent = co_await a.send(text_msg(std::to_string(i)));
+        EXPECT_TRUE(sent);
+      }
+      const Bytes big = patterned(6'000'000, 7);
+      auto writing = a.write_message(big);
+      auto race = std::move(writing) || sleep_for(std::chrono::milliseconds(50));
+      auto raced = co_await std::move(race);
+      EXPECT_EQ(raced.index(), 1u);
+      if (abandon_first) {
+        Session gone = std::move(a);
+      }
+    });
+  }
 }
 
 // A write abandoned while the writer still needs its bytes (the peer takes nothing more) leaves

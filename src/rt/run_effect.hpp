@@ -2,6 +2,7 @@
 // The effect runner: starts the tasks a reducer step asked for.
 #include "runtime/asio.hpp"
 #include "state/job.hpp"
+#include "state/msg/state_msg.hpp"
 
 namespace quorvane::rt {
 

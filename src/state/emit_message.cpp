@@ -1,18 +1,27 @@
-// emit_message for each message type a caller may hand over: each builds a whole StateMsg.
+// emit_message for each message type a caller may hand over, and the box the message travels in:
+// both need the whole StateMsg, which no other file of the effects completes.
+#include <memory>
 #include <type_traits>
 #include <utility>
 
 #include "state/effect.hpp"
-#include "state/job.hpp"
+#include "state/jobs/emit.hpp"
+#include "state/msg/state_msg.hpp"
 
 namespace quorvane {
+
+MessageBox::MessageBox(StateMsg msg) : msg_(std::make_unique<StateMsg>(std::move(msg))) {}
+MessageBox::MessageBox(const MessageBox& other) : msg_(std::make_unique<StateMsg>(*other.msg_)) {}
+MessageBox::MessageBox(MessageBox&&) noexcept = default;
+MessageBox& MessageBox::operator=(MessageBox&&) noexcept = default;
+MessageBox::~MessageBox() = default;
 
 template <class AreaMsg>
 Effect emit_message(AreaMsg msg) {
     if constexpr (std::is_same_v<AreaMsg, StateMsg>)
-        return Effect::task(job::Emit{std::move(msg)});
+        return Effect::task(job::Emit{MessageBox(std::move(msg))});
     else
-        return Effect::task(job::Emit{StateMsg{std::in_place_type<AreaMsg>, std::move(msg)}});
+        return Effect::task(job::Emit{MessageBox(StateMsg{std::in_place_type<AreaMsg>, std::move(msg)})});
 }
 
 // StateMsg and its alternatives; a new area's message variant joins here too (the link fails on

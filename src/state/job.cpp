@@ -3,11 +3,11 @@
 #include <memory>
 #include <utility>
 
-// Job's moves are in job_moves.cpp: each of the four members compiles every job's, and the
-// copy and the moves together made one file twice as heavy as either.
 namespace quorvane {
 
 Job::Job(const Job&) = default;
+Job::Job(Job&&) noexcept = default;
+Job& Job::operator=(Job&&) noexcept = default;
 Job::~Job() = default;
 
 JobBox::JobBox(Job job) : job_(std::make_unique<Job>(std::move(job))) {}

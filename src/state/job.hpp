@@ -9,29 +9,23 @@
 #include "state/jobs/connection.hpp"
 #include "state/jobs/conversations.hpp"
 #include "state/jobs/crypto.hpp"
+#include "state/jobs/emit.hpp"
 #include "state/jobs/friends.hpp"
 #include "state/jobs/messages.hpp"
 #include "state/jobs/prefs.hpp"
 #include "state/jobs/servers.hpp"
 #include "state/jobs/settings.hpp"
 #include "state/jobs/update.hpp"
-#include "state/msg/state_msg.hpp"
 
 namespace quorvane {
-
-namespace job {
-//! Delivers a ready message as a task result: it reaches the app channel behind the messages
-//! already waiting, so a follow-up is never handled inside the step that made it.
-struct Emit { StateMsg msg; };
-}  // namespace job
 
 //! One task request; areas add their own variant as their tasks are built (and name it in
 //! effect_tasks.cpp's list of task types).
 using JobVariant = std::variant<job::Emit, ConnectionJob, SettingsJob, CryptoJob, ConversationJob, AdminJob, MessageJob,
                                 FriendsJob, PrefsJob, ServersJob, UpdateJob, CallsJob>;
 
-//! A class rather than an alias for the reason StateMsg is one: its moves and destruction are
-//! compiled once, in job.cpp and job_moves.cpp.
+//! A class rather than an alias for the reason StateMsg is one: its copy, moves and destruction
+//! are compiled once, in job.cpp (each area's own in state/jobs/).
 struct Job : JobVariant {
     using JobVariant::JobVariant;
     Job(const Job&);

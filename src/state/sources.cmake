@@ -8,21 +8,27 @@ list(APPEND QUORVANE_CORE_SOURCES ${quorvane_state_sources})
 # The files that complete the whole StateMsg and Job share that parse.
 quorvane_unit_sources(quorvane_core state_whole
   src/state/effect.cpp src/state/effect_tasks.cpp src/state/emit_message.cpp
-  src/state/job.cpp src/state/job_moves.cpp src/state/msg/state_msg.cpp)
+  src/state/job.cpp src/state/msg/state_msg.cpp)
+# Each area's job variant, compiled once.
+quorvane_unit_sources(quorvane_core state_jobs
+  src/state/jobs/admin.cpp src/state/jobs/calls.cpp src/state/jobs/connection.cpp
+  src/state/jobs/conversations.cpp src/state/jobs/crypto.cpp src/state/jobs/crypto_moves.cpp
+  src/state/jobs/friends.cpp src/state/jobs/messages.cpp src/state/jobs/prefs.cpp src/state/jobs/servers.cpp
+  src/state/jobs/settings.cpp src/state/jobs/update.cpp)
 # The state's own members: its start, sign-out and the call area's steps.
 quorvane_unit_sources(quorvane_core state_app
   src/state/app_state.cpp src/state/app_state_create.cpp src/state/sign_out_reset.cpp src/state/call_state.cpp
   src/state/conversations_sign_out.cpp)
 # Each area's message variant, compiled once.
 quorvane_unit_sources(quorvane_core state_msg_areas
-  src/state/msg/admin.cpp src/state/msg/calls.cpp src/state/msg/connection.cpp
+  src/state/msg/admin.cpp src/state/msg/admin_moves.cpp src/state/msg/calls.cpp src/state/msg/connection.cpp
   src/state/msg/conversations.cpp src/state/msg/crypto.cpp src/state/msg/friends.cpp src/state/msg/links.cpp)
 quorvane_unit_sources(quorvane_core state_msg_lists
-  src/state/msg/messages.cpp src/state/msg/peer.cpp src/state/msg/roles.cpp src/state/msg/settings.cpp
-  src/state/msg/window.cpp)
+  src/state/msg/messages.cpp src/state/msg/messages_moves.cpp src/state/msg/peer.cpp src/state/msg/roles.cpp
+  src/state/msg/settings.cpp src/state/msg/window.cpp)
 quorvane_unit_sources(quorvane_core state_msg_servers
-  src/state/msg/results.cpp src/state/msg/servers.cpp src/state/msg/servers_moves.cpp
-  src/state/msg/servers_assign.cpp)
+  src/state/msg/results.cpp src/state/msg/results_moves.cpp src/state/msg/servers.cpp
+  src/state/msg/servers_moves.cpp src/state/msg/servers_assign.cpp)
 quorvane_unit_sources(quorvane_core state_rules
   src/state/rules/auth_form.cpp src/state/rules/friend_comparisons.cpp src/state/rules/live_scopes.cpp
   src/state/rules/reducer_predicates.cpp src/state/rules/search_predicates.cpp)

@@ -4,6 +4,7 @@
 // signal, the storage switch's load and the live link's invite.
 #include "runtime/asio.hpp"
 #include "state/job.hpp"
+#include "state/msg/state_msg.hpp"
 
 namespace quorvane::tasks {
 

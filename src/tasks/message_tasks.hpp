@@ -5,6 +5,7 @@
 
 #include "runtime/asio.hpp"
 #include "state/job.hpp"
+#include "state/msg/state_msg.hpp"
 
 namespace quorvane::tasks {
 

@@ -24,7 +24,7 @@ namespace {
 
 runtime::Task<StateMsg> emit(StateMsg msg) { co_return msg; }
 
-runtime::Task<StateMsg> run(job::Emit job) { return emit(std::move(job.msg)); }
+runtime::Task<StateMsg> run(job::Emit job) { return emit(std::move(*job.msg)); }
 
 // The single calls, by area: each area's table names the function and reads the reply.
 runtime::Task<StateMsg> run(job::Call<ConnectionTask> j) { return run_connection_call(std::move(j)); }

@@ -2,6 +2,7 @@
 // The running task behind each task request of an effect.
 #include "runtime/asio.hpp"
 #include "state/job.hpp"
+#include "state/msg/state_msg.hpp"
 
 namespace quorvane::tasks {
 

@@ -3,6 +3,7 @@
 #include "crypto/decrypt_cache.hpp"
 #include "crypto/stores/identity_file.hpp"
 #include "crypto/stores/local_settings.hpp"
+#include "state/msg/vault_contents.hpp"
 #include "tasks/disk_work.hpp"
 
 namespace quorvane::tasks {
@@ -70,8 +71,10 @@ runtime::Task<StateMsg> task_forget_local_chat(job::ForgetLocalChat job) {
 
 runtime::Task<StateMsg> task_unlock_vault(job::UnlockVault job) {
     return on_disk(job.folder, [dir = job.folder.data_dir, user = std::move(job.user_id)]() -> StateMsg {
-        msg::VaultUnlocked unlocked{user, crypto::unlock_local_history_vault(dir, user, crypto::identity_loader(dir)),
-                                    crypto::load_group_key_store(dir, user)};
+        auto contents = std::make_shared<const msg::VaultContents>(
+            msg::VaultContents{crypto::unlock_local_history_vault(dir, user, crypto::identity_loader(dir)),
+                               crypto::load_group_key_store(dir, user)});
+        msg::VaultUnlocked unlocked{user, std::move(contents)};
         return CryptoMsg{std::move(unlocked)};
     });
 }

@@ -2,6 +2,7 @@
 // The self-update's check and download, as the task the reducer starts on `CheckForUpdates`.
 #include "runtime/asio.hpp"
 #include "state/job.hpp"
+#include "state/msg/state_msg.hpp"
 
 namespace quorvane::tasks {
 

@@ -1,6 +1,6 @@
 // The one-to-one call between two headless clients on one loopback backend: a call rings at the
-// callee only, the decline reaches the backend and ends the ringing, and a session that fails
-// ends the call at the backend for both.
+// callee only, the decline reaches the backend and ends the ringing, and a session that fails,
+// or one let go before it could name its call, ends the call at the backend for both.
 #include <gtest/gtest.h>
 
 #include <boost/asio/use_future.hpp>
@@ -89,6 +89,20 @@ TEST_F(CallRoad, ADeclineThatFailsShowsTheBackendsWords) {
     EXPECT_EQ(bob.read([](const q::AppState& s) { return s.conversations.chat_error; }), "Call is gone");
     // Nothing was answered: the call still rings.
     EXPECT_TRUE(bob.read(rings));
+}
+
+TEST_F(CallRoad, ACallNamedByASessionAlreadyLetGoStopsRingingAtTheCallee) {
+    const std::string call_id = place_call_from_alice();
+    ASSERT_TRUE(bob.wait_for(rings));
+    // The word of a session Alice cancelled before the backend had answered it: her state holds
+    // no call under that key, and nobody on her side will carry that call on.
+    alice.post(q::CallsMsg{msg::CallMediaEvent{q::api::call_event::Placed{call_id}, "caller-1700000000000"}});
+    ASSERT_TRUE(alice.wait_for([&](const q::AppState&) { return requests_to("/calls/" + call_id + "/end") == 1; }));
+    ASSERT_TRUE(bob.wait_for([](const q::AppState& s) { return !s.calls.my_call; }));
+    // Alice's card shows nothing of it, and no error.
+    EXPECT_TRUE(alice.read([](const q::AppState& s) {
+        return !s.calls.call_status && !s.calls.placed_call && !s.conversations.chat_error;
+    }));
 }
 
 TEST_F(CallRoad, AnAcceptedCallWhoseSessionFailsIsEndedForBoth) {

@@ -2,7 +2,9 @@
 // requests it asks for, the session's events and the mute switches the audio threads read.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <regex>
+#include <thread>
 
 #include "net/client/client.hpp"
 #include "state/update/reduce.hpp"
@@ -185,6 +187,45 @@ TEST(CallReducer, CallerLearnsItsCallAndHangsItUp) {
 
     event(s, ev::Placed{});
     hangs_up_the_call_it_named(s);
+}
+
+TEST(CallReducer, ACallNamedOnlyAfterItsSessionWasLetGoIsEndedAtTheBackend) {
+    q::AppState s = in_direct_chat();
+    post(s, msg::StartCall{});
+    const std::string cancelled = *s.calls.call_key;
+    // Cancelled before the session named its call: there is nothing to end yet.
+    EXPECT_TRUE(post(s, msg::EndCall{}).is_none());
+
+    // Its word of the call comes after all: nobody here carries that call on.
+    const auto end = call_request(post(s, msg::CallMediaEvent{ev::Placed{"call-5"}, cancelled}));
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->task, q::CallsTask::EndFailedCall);
+    EXPECT_EQ(text_arg(*end, "sessionToken"), "tok-ann");
+    EXPECT_EQ(text_arg(*end, "callId"), "call-5");
+    EXPECT_FALSE(s.calls.call_status);
+    EXPECT_FALSE(s.calls.placed_call);
+
+    // A new call is placed meanwhile: the late word ends the old call and leaves the new one be.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));  // keys count milliseconds
+    post(s, msg::StartCall{});
+    const auto key = s.calls.call_key;
+    ASSERT_NE(key, cancelled);
+    const auto late = call_request(post(s, msg::CallMediaEvent{ev::Placed{"call-6"}, cancelled}));
+    ASSERT_TRUE(late);
+    EXPECT_EQ(text_arg(*late, "callId"), "call-6");
+    EXPECT_EQ(s.calls.call_key, key);
+    EXPECT_EQ(s.calls.call_status, "Calling...");
+    EXPECT_EQ(s.calls.placed_call->call_id, "");
+
+    // Its other events, and a placing that named no call, end nothing.
+    for (const q::api::CallEvent& e : {q::api::CallEvent(ev::Placed{}), q::api::CallEvent(ev::Connecting{}),
+                                       q::api::CallEvent(ev::Ended{}), q::api::CallEvent(ev::Failed{"gone"})}) {
+        EXPECT_TRUE(post(s, msg::CallMediaEvent{e, cancelled}).is_none()) << q::api::call_event_kind(e);
+    }
+    EXPECT_EQ(s.calls.call_status, "Calling...");
+    // Signed out, no request can go.
+    s.connection.session.reset();
+    EXPECT_TRUE(post(s, msg::CallMediaEvent{ev::Placed{"call-7"}, cancelled}).is_none());
 }
 
 TEST(CallReducer, SessionEventsSetTheStatusAndEndTheCall) {

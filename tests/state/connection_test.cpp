@@ -38,7 +38,7 @@ TEST(DeepLink, ALinkBeforeTheClientWaitsForServerConnected) {
     EXPECT_FALSE(s.links.pending_link);
     const auto* job = e.job();
     ASSERT_TRUE(job);
-    const auto& emitted = std::get<q::job::Emit>(*job).msg;
+    const auto& emitted = *std::get<q::job::Emit>(*job).msg;
     EXPECT_EQ(std::get<msg::OpenLink>(std::get<q::LinksMsg>(emitted)).link, "ozmira://join/abc");
 
     // With the client up, nothing is kept back any more.

@@ -97,6 +97,8 @@ template <class T, class V>
 struct has_alternative : std::false_type {};
 template <class T, class... A>
 struct has_alternative<T, std::variant<A...>> : std::bool_constant<(std::is_same_v<T, A> || ...)> {};
+template <class T, class V>
+struct has_alternative<T, q::AreaVariant<V>> : has_alternative<T, V> {};
 
 template <class Job>
 std::vector<Job> jobs_of(const q::Effect& e) {

@@ -106,7 +106,7 @@ TEST(PeerLinksReducer, AnInviteIsPublishedWithTheDirectConversationOnly) {
     // No direct conversation with the peer: the failure goes round as a publication result.
     auto refused = t.event("p9", peer::ev::InviteReady{"ts1:abc", 1});
     const auto& emitted = std::get<q::job::Emit>(*std::get<q::JobBox>(refused.kind));
-    auto step = q::update::reduce(t.s, emitted.msg);
+    auto step = q::update::reduce(t.s, *emitted.msg);
     EXPECT_TRUE(step.is_none());
     EXPECT_EQ(t.s.peer.peer_link_status["p9"], "Invite publish failed: no direct conversation yet");
     EXPECT_EQ(t.s.peer.pending_publish_results["p9"], "no direct conversation yet");

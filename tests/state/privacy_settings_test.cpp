@@ -369,7 +369,7 @@ TEST(Privacy, SidebarSectionsEmptyTheirFiltersAndOpenTheConsole) {
         ASSERT_EQ(batch->size(), 2u);
         // Counters first, then the queue.
         auto area = [](const q::Effect& x) {
-            return std::get<q::AdminMsg>(std::get<q::job::Emit>(*std::get<q::JobBox>(x.kind)).msg).index();
+            return std::get<q::AdminMsg>(*std::get<q::job::Emit>(*std::get<q::JobBox>(x.kind)).msg).index();
         };
         EXPECT_EQ(area((*batch)[0]), q::AdminMsg(msg::LoadAdminStats{}).index());
         EXPECT_EQ(area((*batch)[1]), q::AdminMsg(msg::LoadReports{}).index());

@@ -108,7 +108,7 @@ TEST(ServersReducer, SelectChannelOpensItWithItsBatchInOrder) {
     EXPECT_EQ(conversation_call(2).task, Task::MarkRead);
     EXPECT_EQ(conversation_of(conversation_call(2)), "c-voice");
     EXPECT_FALSE((*batch)[3].is_none());
-    const auto& join = std::get<q::job::Emit>(*std::get<q::JobBox>((*batch)[4].kind)).msg;
+    const auto& join = *std::get<q::job::Emit>(*std::get<q::JobBox>((*batch)[4].kind)).msg;
     EXPECT_TRUE(std::holds_alternative<msg::JoinVoice>(std::get<q::CallsMsg>(join)));
 
     // In that room already, the channel only opens again; another voice room is joined anew.

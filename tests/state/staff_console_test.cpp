@@ -40,7 +40,7 @@ template <class M>
 const M* emitted(const q::Effect& e) {
     const auto* job = e.job();
     const auto* emit = job ? std::get_if<q::job::Emit>(job) : nullptr;
-    const auto* area = emit ? std::get_if<q::AdminMsg>(&emit->msg) : nullptr;
+    const auto* area = emit ? std::get_if<q::AdminMsg>(&*emit->msg) : nullptr;
     return area ? std::get_if<M>(area) : nullptr;
 }
 

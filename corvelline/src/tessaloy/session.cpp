@@ -7,6 +7,7 @@
 #include "tessaloy/framing.hpp"
 #include "tessaloy/log.hpp"
 #include "tessaloy/mailbox.hpp"
+#include "tessaloy/seal_ahead.hpp"
 
 namespace tessaloy {
 
@@ -65,6 +66,35 @@ struct LeaveCopy {
 
 }  // namespace
 
+// A message being sealed: what each of its frames needs.
+struct SealingMessage {
+  WriteJob* job = nullptr;
+  FragmentPlan plan;
+  std::uint32_t id = 0;
+  std::size_t size = 0;
+};
+
+namespace {
+
+constexpr std::size_t frame_slot = 4 + SESSION_FRAME_LIMIT + noise::TAG_LEN;  // the largest frame
+// A message of up to this many frames is sealed by the writer and leaves in one write.
+constexpr std::uint32_t frames_per_write = 4;
+// Longer ones are sealed ahead on a thread of their own into a ring of this many frames (about
+// 1 MiB), the writer sealing the first few itself while that thread wakes up.
+constexpr std::uint32_t ahead_slots = 16;
+constexpr std::uint32_t sealed_by_writer = 1;
+
+// However the writer leaves a message, the sealing thread has let go of it first.
+struct FinishAhead {
+  explicit FinishAhead(SealAhead& a) : ahead(a) {}
+  FinishAhead(const FinishAhead&) = delete;
+  FinishAhead& operator=(const FinishAhead&) = delete;
+  ~FinishAhead() { ahead.finish(); }
+  SealAhead& ahead;
+};
+
+}  // namespace
+
 struct SessionCore {
   SessionCore(StreamPtr s, noise::TransportState n, std::optional<Duration> timeout)
       : stream(std::move(s)),
@@ -74,7 +104,8 @@ struct SessionCore {
         outbox(stream->get_executor(), outbox_capacity) {}
 
   StreamPtr stream;
-  std::mutex noise_lock;
+  // One lock per direction, so the sealing thread never waits for the reader's opening.
+  std::mutex send_lock, recv_lock;
   noise::TransportState noise;
   std::optional<Duration> io_timeout;
   Mailbox<Result<Bytes>> inbox;
@@ -83,10 +114,12 @@ struct SessionCore {
   std::optional<TransportError> fatal;  // why reading stopped for good
   Reassembler reassembler;      // the reader's alone
   std::uint32_t next_msg_id = 1;  // the writer's alone
+  Bytes batch = Bytes(frames_per_write * frame_slot);  // the writer's alone
+  std::vector<std::size_t> lengths = std::vector<std::size_t>(sealed_by_writer);
 
   void rekey() {
     {
-      std::lock_guard lock(noise_lock);
+      std::scoped_lock lock(send_lock, recv_lock);
       noise.send.rekey();
       noise.recv.rekey();
     }
@@ -99,55 +132,86 @@ struct SessionCore {
     stream->close();
   }
 
-  // Frames are sealed straight from the message into `batch`, length first, and leave in writes
-  // of about `write_batch` bytes: no copy of a fragment, no buffer per frame, few system calls.
-  Task<Status> write_job(WriteJob& job) {
-    std::size_t size = 0;
+  // Seals fragment `index` straight from the message into `frame`, its length first: no copy of
+  // the fragment, no buffer of its own. On the writer or on the sealing thread, one at a time.
+  Result<std::size_t> seal_frame(const SealingMessage& s, std::uint32_t index, std::uint8_t* frame) {
+    const std::size_t start = std::size_t{index} * s.plan.chunk;
+    const std::size_t piece_size = std::min(s.plan.chunk, s.size - start);
+    const bool last = index + 1 == s.plan.count;
+    const auto header = fragment_header_bytes({static_cast<std::uint8_t>(last), s.id, index, s.plan.count,
+                                               static_cast<std::uint32_t>(s.size)});
+    const std::size_t body = FRAGMENT_HEADER + piece_size + noise::TAG_LEN;  // below NOISE_MAX_MESSAGE
+    for (int b = 0; b < 4; ++b) frame[b] = static_cast<std::uint8_t>(body >> (8 * (3 - b)));
+    Status sealed;
     {
+      WriteJob& job = *s.job;
       std::lock_guard hold(job.lock);
-      size = job.message.size();
+      const ByteView piece = job.message.subspan(start, piece_size);
+      std::lock_guard lock(send_lock);
+      sealed = noise.send.encrypt_into({}, {header, piece}, frame + 4);
+      if (last) job.released = true;
     }
-    auto plan = plan_fragments(size, SESSION_FRAME_LIMIT);
-    if (!plan) co_return fail(plan.error());
-    std::uint32_t id = next_msg_id++;
-    const auto total = static_cast<std::uint32_t>(size);
-    batch_size = 0;
-    for (std::uint32_t i = 0; i < plan->count; ++i) {
-      const std::size_t start = std::size_t{i} * plan->chunk;
-      const std::size_t piece_size = std::min(plan->chunk, size - start);
-      const auto header = fragment_header_bytes({static_cast<std::uint8_t>(i + 1 == plan->count), id, i, plan->count, total});
-      const std::size_t body = FRAGMENT_HEADER + piece_size + noise::TAG_LEN;  // below NOISE_MAX_MESSAGE
-      std::uint8_t* frame = batch.data() + batch_size;
-      for (int b = 0; b < 4; ++b) frame[b] = static_cast<std::uint8_t>(body >> (8 * (3 - b)));
-      Status sealed;
-      {
-        std::lock_guard hold(job.lock);
-        const ByteView piece = job.message.subspan(start, piece_size);
-        std::lock_guard lock(noise_lock);
-        sealed = noise.send.encrypt_into({}, {header, piece}, frame + 4);
-        if (i + 1 == plan->count) job.released = true;
-      }
-      if (!sealed) {
-        // The frames sealed before it still go out, as they would one by one.
-        Status flushed = co_await flush();
-        if (!flushed) co_return flushed;
-        co_return fail(TransportError::crypto("encrypt: " + sealed.error().detail));
-      }
-      batch_size += 4 + body;
-      if (batch_size + 4 + SESSION_FRAME_LIMIT + noise::TAG_LEN > batch.size()) {
-        Status flushed = co_await flush();
-        if (!flushed) co_return flushed;
-      }
-    }
-    Status flushed = co_await flush();
-    co_return flushed;
+    if (!sealed) return fail(TransportError::crypto("encrypt: " + sealed.error().detail));
+    return 4 + body;
   }
 
-  Task<Status> flush() {
-    if (batch_size == 0) co_return Status{};
-    const ByteView bytes(batch.data(), batch_size);
-    batch_size = 0;
-    // One limit per write of a batch: a peer that takes no bytes for that long stops the sender.
+  Task<Status> write_job(WriteJob& job) {
+    SealingMessage s;
+    s.job = &job;
+    {
+      std::lock_guard hold(job.lock);
+      s.size = job.message.size();
+    }
+    auto plan = plan_fragments(s.size, SESSION_FRAME_LIMIT);
+    if (!plan) co_return fail(plan.error());
+    s.plan = *plan;
+    s.id = next_msg_id++;
+    if (s.plan.count > frames_per_write) {
+      auto writing = write_ahead(s);
+      co_return co_await std::move(writing);
+    }
+    std::size_t size = 0;
+    Status sealed;
+    for (std::uint32_t i = 0; i < s.plan.count && sealed; ++i) {
+      auto frame = seal_frame(s, i, batch.data() + size);
+      if (frame) size += *frame;
+      else sealed = fail(frame.error());
+    }
+    // The frames sealed before a failure still go out, as they would one by one.
+    const ByteView frames(batch.data(), size);
+    Status flushed = co_await flush(frames);
+    if (!flushed) co_return flushed;
+    co_return sealed;
+  }
+
+  // A long message: while the writer sends the frames sealed so far, the sealing thread seals
+  // the next ones, and each write takes every sealed frame that lies together in the ring.
+  Task<Status> write_ahead(SealingMessage& s) {
+    if (!ahead) ahead.emplace(frame_slot, ahead_slots, "tessaloy-seal");
+    SealAhead& ring = *ahead;
+    ring.start([this, sealing = &s](std::uint32_t index, std::uint8_t* slot) { return seal_frame(*sealing, index, slot); },
+               sealed_by_writer, s.plan.count);
+    const FinishAhead finishing(ring);
+    for (std::uint32_t i = 0; i < sealed_by_writer; ++i) {
+      auto frame = seal_frame(s, i, ring.slot(i));
+      if (!frame) co_return fail(frame.error());
+      lengths[i] = *frame;
+    }
+    ring.go(lengths);
+    for (std::uint32_t sent = 0; sent < s.plan.count;) {
+      SealAhead::Run run = ring.take(sent, ring.slots() / 2);
+      if (run.frames == 0) co_return run.stopped;
+      Status flushed = co_await flush(run.bytes);
+      if (!flushed) co_return flushed;
+      sent += run.frames;
+      ring.release(sent);
+    }
+    co_return Status{};
+  }
+
+  Task<Status> flush(ByteView bytes) {
+    if (bytes.empty()) co_return Status{};
+    // One limit per write: a peer that takes no bytes for that long stops the sender.
     auto deadline = limit_from_now(io_timeout);
     auto write = write_all_bytes(*stream, bytes);
     auto written = co_await run_until(deadline, std::move(write));
@@ -155,9 +219,8 @@ struct SessionCore {
     co_return std::move(*written);
   }
 
-  static constexpr std::size_t write_batch = 262'144;
-  Bytes batch = Bytes(write_batch);  // the writer's alone
-  std::size_t batch_size = 0;
+  // Made at the first long message; declared last, so its thread ends before what it seals from.
+  std::optional<SealAhead> ahead;
 };
 
 namespace {
@@ -193,7 +256,7 @@ Result<std::optional<Bytes>> open_frame(SessionCore& core, ByteView frame, Bytes
     plain.resize(frame.size() >= noise::TAG_LEN ? frame.size() - noise::TAG_LEN : 0);
     Status opened;
     {
-      std::lock_guard lock(core.noise_lock);
+      std::lock_guard lock(core.recv_lock);
       opened = core.noise.recv.decrypt_into({}, frame, plain.data());
     }
     if (!opened) return failed(opened.error());
@@ -204,7 +267,7 @@ Result<std::optional<Bytes>> open_frame(SessionCore& core, ByteView frame, Bytes
   Placing placing;
   Status opened;
   {
-    std::lock_guard lock(core.noise_lock);
+    std::lock_guard lock(core.recv_lock);
     noise::CipherState& cipher = core.noise.recv;
     opened = cipher.decrypt_start({});
     if (opened) opened = cipher.decrypt_part(frame.first(FRAGMENT_HEADER), header.data());

@@ -8,6 +8,7 @@ Binary "rekey-me" -> send Rekey, rekey, send Text "after-rekey";
 Binary "ping-me" -> send Ping "xyz", then on its Pong send Text "pong:" + data; Binary "bye" -> exit.
 """
 import argparse
+import hashlib
 import socket
 import struct
 import sys
@@ -137,6 +138,8 @@ def main():
             peer.send(b"\x30xyz")
             answer = peer.recv()
             peer.send(b"\x01pong:" + answer[1:] if answer[0] == 0x31 else b"\x01unexpected")
+        elif kind == 0x02 and body.startswith(b"digest:"):
+            peer.send(b"\x01digest:" + hashlib.sha256(body[7:]).hexdigest().encode())
         elif kind == 0x02 and body == b"bye":
             return
 

@@ -65,6 +65,37 @@ struct Call {
 
 // --- signalling
 
+// The id a `calls:startCall` reply names; empty for any other reply.
+std::string placed_call_id(const client::Outcome& outcome) {
+    const std::string* id = outcome && outcome->kind == api::BackendReply::Kind::Value ? outcome->value.as_string() : nullptr;
+    return id ? *id : std::string();
+}
+
+// Placing the call is a task of its own, so that it outlives a session cancelled before the
+// backend answered: the backend then holds a call that only the reply names. The id goes to the
+// reducer as `Placed` before the session hears the reply; when nobody takes events any more, the
+// call is ended here, whatever the backend answers.
+runtime::Task<void> place_call(client::ApiHandle client, api::BackendObject args, CallEventSender events,
+                               runtime::Sender<client::Outcome> reply) {
+    api::BackendObject end;
+    end["sessionToken"] = args["sessionToken"];
+    auto starting = call(client, "calls:startCall", std::move(args));
+    client::Outcome outcome = co_await std::move(starting);
+    const std::string id = placed_call_id(outcome);
+    if (!id.empty()) {
+        api::CallEvent placed = api::call_event::Placed{id};
+        auto posting = events.send(std::move(placed));
+        const bool heard = co_await std::move(posting);
+        if (!heard) {
+            end["callId"] = id;
+            auto ending = call(client, "calls:endCall", std::move(end));
+            (void)co_await std::move(ending);
+            co_return;
+        }
+    }
+    reply.send(std::move(outcome));
+}
+
 runtime::Task<std::optional<std::string>> signal_as_caller(Call& c) {
     const auto& role = std::get<api::call_role::Caller>(c.in.role);
     if (auto channel = c.pc->create_data_channel("screenshare")) {
@@ -86,15 +117,16 @@ runtime::Task<std::optional<std::string>> signal_as_caller(Call& c) {
     args["conversationId"] = role.conversation_id;
     args["calleeId"] = role.callee_user_id;
     args["offerSdp"] = description_text(*local);
-    auto starting = call(c.in.client, "calls:startCall", std::move(args));
-    client::Outcome outcome = co_await std::move(starting);
-    const std::string* id = outcome && outcome->kind == api::BackendReply::Kind::Value ? outcome->value.as_string() : nullptr;
-    if (!id || id->empty()) co_return error_text(outcome).value_or("Could not start call");
-    c.call_id = *id;
+    auto reply = runtime::make_channel<client::Outcome>();
+    runtime::spawn(c.ex, place_call(c.in.client, std::move(args), c.events, std::move(reply.first)));
+    auto next = reply.second.recv();
+    std::optional<client::Outcome> outcome = co_await std::move(next);
+    if (!outcome) co_return std::string("Could not start call");
+    std::string id = placed_call_id(*outcome);
+    if (id.empty()) co_return error_text(*outcome).value_or("Could not start call");
+    c.call_id = std::move(id);
     c.call_id_tx->send(c.call_id);
     c.call_id_tx.reset();
-    auto placed = post_call_event(c.events, api::call_event::Placed{c.call_id});
-    co_await std::move(placed);
     co_return std::nullopt;
 }
 
@@ -208,9 +240,9 @@ runtime::Task<void> poll_peer_candidates(Call& c, AppliedCandidates& applied) {
     }
 }
 
-runtime::Task<void> event_loop(Call& c) {
-    client::start_connection_once(c.in.client);
-    runtime::Receiver<FrameEvent> inbox = subscribe_frames(c.in.client, c.ex);
+// `inbox` holds the frames since the session began: those that came while the call was placed
+// or answered are taken now that the call's id is known.
+runtime::Task<void> event_loop(Call& c, runtime::Receiver<FrameEvent>& inbox) {
     runtime::Interval poll(c.ex, c.in.timings.ice_poll);
     AppliedCandidates applied;
     bool commands_open = true;
@@ -263,6 +295,10 @@ runtime::Task<void> event_loop(Call& c) {
 runtime::Task<void> run_call_session(CallSession session, CallEventSender events) {
     const runtime::Executor ex = co_await asio::this_coro::executor;
     Call c{session, events, ex};
+    // Frames are taken from the start: the peer's answer, decline or end may come before the
+    // backend has answered this side's own request.
+    client::start_connection_once(session.client);
+    runtime::Receiver<FrameEvent> inbox = subscribe_frames(session.client, ex);
 
     // The peer connection with our codec and the ICE servers. webrtcbin carries its own RTP
     // interceptors, so codec and interceptor set-up cannot fail apart from the connection.
@@ -359,7 +395,7 @@ runtime::Task<void> run_call_session(CallSession session, CallEventSender events
         co_await std::move(failed);
         co_return;
     }
-    auto looping = event_loop(c);
+    auto looping = event_loop(c, inbox);
     co_await std::move(looping);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "net/client/api_handle.hpp"
+#include "state/area_variant.hpp"
 #include "state/jobs/call.hpp"
 #include "state/msg/admin.hpp"
 
@@ -46,6 +47,8 @@ struct SetUserRestriction {
 };
 }  // namespace job
 
-using AdminJob = std::variant<job::Call<AdminTask>, job::SetUserRestriction>;
+using AdminJobVariant = std::variant<job::Call<AdminTask>, job::SetUserRestriction>;
+//! Its copies, moves and destruction are compiled once, in jobs/admin.cpp.
+using AdminJob = AreaVariant<AdminJobVariant>;
 
 }  // namespace quorvane

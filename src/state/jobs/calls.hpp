@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <variant>
 
+#include "state/area_variant.hpp"
 #include "state/jobs/call.hpp"
 
 namespace quorvane {
@@ -13,7 +14,7 @@ namespace quorvane {
 enum class CallsTask : std::uint8_t {
     Decline,           // "calls:respond" with `accept` false; the failure text as it came
     EndCall,           // "calls:endCall" on hang-up or cancel; the failure text as it came
-    EndFailedCall,     // "calls:endCall" after the media failed; never an error
+    EndFailedCall,     // "calls:endCall" after the media failed, or of a call no session carries on; never an error
     JoinVoice,         // "voice:join"; hands back the channel (`target_id`); the failure cleaned
     LeaveVoice,        // "voice:leave"; the failure cleaned
 };
@@ -23,6 +24,8 @@ namespace job {
 struct ListShareSources {};
 }  // namespace job
 
-using CallsJob = std::variant<job::Call<CallsTask>, job::ListShareSources>;
+using CallsJobVariant = std::variant<job::Call<CallsTask>, job::ListShareSources>;
+//! Its copies, moves and destruction are compiled once, in jobs/calls.cpp.
+using CallsJob = AreaVariant<CallsJobVariant>;
 
 }  // namespace quorvane

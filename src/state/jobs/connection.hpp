@@ -5,6 +5,7 @@
 #include <string>
 #include <variant>
 
+#include "state/area_variant.hpp"
 #include "state/jobs/call.hpp"
 
 namespace quorvane {
@@ -28,6 +29,8 @@ namespace job {
 struct Connect { std::string api_url; };
 }  // namespace job
 
-using ConnectionJob = std::variant<job::Connect, job::Call<ConnectionTask>>;
+using ConnectionJobVariant = std::variant<job::Connect, job::Call<ConnectionTask>>;
+//! Its copies, moves and destruction are compiled once, in jobs/connection.cpp.
+using ConnectionJob = AreaVariant<ConnectionJobVariant>;
 
 }  // namespace quorvane

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <variant>
 
+#include "state/area_variant.hpp"
 #include "state/jobs/call.hpp"
 
 namespace quorvane {
@@ -24,6 +25,8 @@ enum class ConversationTask : std::uint8_t {
                             // stored with the direct conversation; `InvitePublished` for the peer
 };
 
-using ConversationJob = std::variant<job::Call<ConversationTask>>;
+using ConversationJobVariant = std::variant<job::Call<ConversationTask>>;
+//! Its copies, moves and destruction are compiled once, in jobs/conversations.cpp.
+using ConversationJob = AreaVariant<ConversationJobVariant>;
 
 }  // namespace quorvane

@@ -15,6 +15,7 @@
 #include "crypto/stores/settings_record.hpp"
 #include "crypto/stores/trust_store.hpp"
 #include "records/message_records.hpp"
+#include "state/area_variant.hpp"
 #include "state/jobs/call.hpp"
 #include "state/jobs/messages.hpp"
 
@@ -98,9 +99,11 @@ struct SealDirectBody {
 };
 }  // namespace job
 
-using CryptoJob = std::variant<job::EnsureGroupKey, job::Call<CryptoTask>, job::LoadSavedSession, job::SaveSession,
-                               job::SaveSettings, job::SavePanelSizes, job::UnlockVault, job::SaveGroupKeys,
-                               job::SaveVerification, job::ForgetLocalChat, job::DecryptDirectPage,
-                               job::SealDirectBody>;
+using CryptoJobVariant = std::variant<job::EnsureGroupKey, job::Call<CryptoTask>, job::LoadSavedSession,
+                                      job::SaveSession, job::SaveSettings, job::SavePanelSizes, job::UnlockVault,
+                                      job::SaveGroupKeys, job::SaveVerification, job::ForgetLocalChat,
+                                      job::DecryptDirectPage, job::SealDirectBody>;
+//! Its copies, moves and destruction are compiled once, in jobs/crypto.cpp and crypto_moves.cpp.
+using CryptoJob = AreaVariant<CryptoJobVariant>;
 
 }  // namespace quorvane

@@ -9,6 +9,7 @@
 
 #include "net/client/api_handle.hpp"
 #include "net/http/http_settings.hpp"
+#include "state/area_variant.hpp"
 #include "state/jobs/call.hpp"
 
 namespace quorvane {
@@ -45,6 +46,8 @@ struct DownloadImage {
 };
 }  // namespace job
 
-using FriendsJob = std::variant<job::Call<FriendTask>, job::DownloadImage>;
+using FriendsJobVariant = std::variant<job::Call<FriendTask>, job::DownloadImage>;
+//! Its copies, moves and destruction are compiled once, in jobs/friends.cpp.
+using FriendsJob = AreaVariant<FriendsJobVariant>;
 
 }  // namespace quorvane

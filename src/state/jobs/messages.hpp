@@ -11,7 +11,9 @@
 #include "platform/audio_input.hpp"
 #include "platform/desktop.hpp"
 #include "platform/voice_note_recorder.hpp"
+#include "state/area_variant.hpp"
 #include "state/jobs/call.hpp"
+#include "state/jobs/upload.hpp"
 
 namespace quorvane {
 
@@ -29,11 +31,6 @@ enum class MessageTask : std::uint8_t {
 };
 
 namespace job {
-//! An attachment to upload before the send, under the file name the backend keeps.
-struct Upload {
-    std::vector<std::uint8_t> bytes;
-    std::string file_name;
-};
 //! The encrypted history copy of a direct message: "messages:send" with `encrypted` true,
 //! after uploading the encrypted attachment when there is one. Ends with `MessageSent`.
 struct SendHistoryCopy {
@@ -81,8 +78,10 @@ struct StartVoiceNote {
 struct FinishVoiceNote { std::shared_ptr<platform::VoiceNoteSlot> slot; };
 }  // namespace job
 
-using MessageJob = std::variant<job::Call<MessageTask>, job::SendHistoryCopy, job::SendMessage,
-                                job::ClearConversation, job::Notify, job::PickAttachmentImage, job::StartVoiceNote,
-                                job::FinishVoiceNote>;
+using MessageJobVariant = std::variant<job::Call<MessageTask>, job::SendHistoryCopy, job::SendMessage,
+                                       job::ClearConversation, job::Notify, job::PickAttachmentImage,
+                                       job::StartVoiceNote, job::FinishVoiceNote>;
+//! Its copies, moves and destruction are compiled once, in jobs/messages.cpp.
+using MessageJob = AreaVariant<MessageJobVariant>;
 
 }  // namespace quorvane

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "net/client/api_handle.hpp"
+#include "state/area_variant.hpp"
 #include "state/jobs/call.hpp"
 
 namespace quorvane {
@@ -20,6 +21,8 @@ namespace job {
 struct Ping { client::ApiHandle client; std::string token; };
 }  // namespace job
 
-using PrefsJob = std::variant<job::Call<PrefsTask>, job::Ping>;
+using PrefsJobVariant = std::variant<job::Call<PrefsTask>, job::Ping>;
+//! Its copies, moves and destruction are compiled once, in jobs/prefs.cpp.
+using PrefsJob = AreaVariant<PrefsJobVariant>;
 
 }  // namespace quorvane

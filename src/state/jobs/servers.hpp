@@ -10,6 +10,7 @@
 #include "net/client/api_handle.hpp"
 #include "platform/desktop.hpp"
 #include "records/value/backend_value.hpp"
+#include "state/area_variant.hpp"
 #include "state/jobs/call.hpp"
 
 namespace quorvane {
@@ -61,6 +62,8 @@ struct SetServerIcon {
 struct PickServerIcon { platform::DesktopHandle desktop; };
 }  // namespace job
 
-using ServersJob = std::variant<job::Call<ServerTask>, job::SetServerIcon, job::PickServerIcon>;
+using ServersJobVariant = std::variant<job::Call<ServerTask>, job::SetServerIcon, job::PickServerIcon>;
+//! Its copies, moves and destruction are compiled once, in jobs/servers.cpp.
+using ServersJob = AreaVariant<ServersJobVariant>;
 
 }  // namespace quorvane

@@ -7,6 +7,7 @@
 
 #include "net/client/api_handle.hpp"
 #include "platform/desktop.hpp"
+#include "state/area_variant.hpp"
 #include "state/jobs/call.hpp"
 #include "state/msg/settings.hpp"
 
@@ -33,7 +34,9 @@ struct SetAvatarImage { client::ApiHandle client; PickedImage image; };
 struct SetPrivacyFlag { client::ApiHandle client; std::string token; msg::PrivacyChange change; };
 }  // namespace job
 
-using SettingsJob =
-    std::variant<job::Call<SettingsTask>, job::PickAvatarImage, job::SetAvatarImage, job::SetPrivacyFlag>;
+using SettingsJobVariant = std::variant<job::Call<SettingsTask>, job::PickAvatarImage, job::SetAvatarImage,
+                                        job::SetPrivacyFlag>;
+//! Its copies, moves and destruction are compiled once, in jobs/settings.cpp.
+using SettingsJob = AreaVariant<SettingsJobVariant>;
 
 }  // namespace quorvane

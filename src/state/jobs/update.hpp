@@ -3,6 +3,8 @@
 #include <string>
 #include <variant>
 
+#include "state/area_variant.hpp"
+
 namespace quorvane {
 
 namespace job {
@@ -15,6 +17,8 @@ struct CheckSavedUpdate {
 };
 }  // namespace job
 
-using UpdateJob = std::variant<job::DownloadUpdate, job::CheckSavedUpdate>;
+using UpdateJobVariant = std::variant<job::DownloadUpdate, job::CheckSavedUpdate>;
+//! Its copies, moves and destruction are compiled once, in jobs/update.cpp.
+using UpdateJob = AreaVariant<UpdateJobVariant>;
 
 }  // namespace quorvane

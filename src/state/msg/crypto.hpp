@@ -3,17 +3,16 @@
 // results of the disk and keyring work (state/jobs/crypto.hpp).
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "crypto/bytes.hpp"
-#include "crypto/history.hpp"
-#include "crypto/stores/group_key_store.hpp"
 #include "records/message_records.hpp"
 #include "state/area_variant.hpp"
-#include "state/jobs/messages.hpp"
+#include "state/jobs/upload.hpp"
 
 namespace quorvane {
 
@@ -32,12 +31,13 @@ struct GroupKeyFailed {
 struct LocalFileSaved {
     std::optional<std::string> notice;
 };
-//! The signed-in account's keys and records as the data folder holds them, or the failure of
-//! its identity ("tessaloy identity: …").
+struct VaultContents;  // state/msg/vault_contents.hpp
+//! The signed-in account's keys and records as the data folder holds them. Sent once a sign-in
+//! and read whole only by its task and its reducer, so held apart: every file that completes
+//! the messages would otherwise parse the stores and the history layer for it.
 struct VaultUnlocked {
     std::string user_id;
-    std::expected<crypto::UnlockedVault, std::string> vault;
-    crypto::GroupKeyStore group_keys;
+    std::shared_ptr<const VaultContents> contents;
 };
 //! The trust records written after a verification, or why not.
 struct PeerVerificationSaved {

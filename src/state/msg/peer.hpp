@@ -27,7 +27,8 @@ struct InvitePublished {
 };
 }  // namespace msg
 
-using PeerMsgVariant = std::variant<msg::PeerLinkStarted, msg::PeerLinkEvent, msg::InvitePublished>;
+// The first alternative has a default (a copy starts from it); a started link's sender has none.
+using PeerMsgVariant = std::variant<msg::InvitePublished, msg::PeerLinkStarted, msg::PeerLinkEvent>;
 using PeerMsg = AreaVariant<PeerMsgVariant>;
 
 }  // namespace quorvane

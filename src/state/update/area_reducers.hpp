@@ -17,9 +17,10 @@
 #include "state/msg/servers.hpp"
 #include "state/msg/settings.hpp"
 #include "state/msg/window.hpp"
-#include "state/update/area.hpp"
+#include "state/effect.hpp"
 
 namespace quorvane {
+struct AppState;
 struct StateMsg;
 }  // namespace quorvane
 

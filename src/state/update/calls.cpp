@@ -67,6 +67,15 @@ void learn_call_id(CallState& calls, const api::call_event::Placed& placed) {
     if (calls.placed_call && !placed.call_id.empty()) calls.placed_call->call_id = placed.call_id;
 }
 
+// A session let go before this side learned the call it placed (a cancel while the backend had
+// not answered yet) still names that call: nobody here carries it on, so it ends at the backend,
+// whatever that answers.
+Effect end_orphaned_call(AppState& state, const api::CallEvent& event) {
+    const auto* placed = std::get_if<api::call_event::Placed>(&event);
+    if (!placed || placed->call_id.empty() || !can_call(state)) return Effect::none();
+    return call_request(state, CallsTask::EndFailedCall, placed->call_id);
+}
+
 struct MediaEvents {
     AppState& state;
 
@@ -170,7 +179,7 @@ struct CallsHandlers {
     Effect operator()(msg::CallMediaEvent& m) {
         // Only the session of the current key speaks: one that was ended here may still have
         // events on their way.
-        if (!state.calls.call_key || m.call_key != *state.calls.call_key) return Effect::none();
+        if (!state.calls.call_key || m.call_key != *state.calls.call_key) return end_orphaned_call(state, m.event);
         return std::visit(MediaEvents{state}, m.event);
     }
     Effect operator()(msg::ToggleMicMute&) {

@@ -5,6 +5,7 @@
 #include "state/conversation_ops.hpp"
 #include "state/jobs/crypto.hpp"
 #include "state/msg/crypto.hpp"
+#include "state/msg/vault_contents.hpp"
 #include "state/update/area.hpp"
 #include "state/update/conversation_handlers.hpp"
 #include "state/update/message_handlers.hpp"
@@ -66,12 +67,13 @@ Effect open_conversation_key(AppState& state) {
 Effect vault_unlocked(AppState& state, msg::VaultUnlocked& m) {
     const auto& conn = state.connection;
     // A vault of an account signed out since is not this one's.
-    if (!conn.session || conn.session->user_id != m.user_id) return Effect::none();
+    if (!conn.session || conn.session->user_id != m.user_id || !m.contents) return Effect::none();
+    const auto& read = *m.contents;
     auto& crypto = state.crypto;
     crypto.vault_loaded = true;
     std::vector<Effect> effects;
     // Keys that arrived while the vault loaded win over the file's, and are written to it.
-    auto loaded = std::move(m.group_keys);
+    auto loaded = read.group_keys;
     const bool held_before = crypto.group_keys && !crypto.group_keys->keys.empty();
     if (held_before)
         for (const auto& [id, held] : crypto.group_keys->keys) loaded.keys.insert_or_assign(id, held);
@@ -79,18 +81,18 @@ Effect vault_unlocked(AppState& state, msg::VaultUnlocked& m) {
     if (loaded.notice) notices.push_back(*std::exchange(loaded.notice, std::nullopt));
     crypto.group_keys = std::move(loaded);
     if (held_before) effects.push_back(save_group_keys(state));
-    if (!m.vault) {
-        state.conversations.chat_error = std::move(m.vault.error());
+    if (!read.vault) {
+        state.conversations.chat_error = read.vault.error();
     } else {
-        crypto.own_public_key = m.vault->own_public_key;
+        crypto.own_public_key = read.vault->own_public_key;
         // A verification made while the vault loaded stays (it is written by its own job).
-        auto verified = std::move(m.vault->verified_peers);
+        auto verified = read.vault->verified_peers;
         for (const auto& [peer, entry] : crypto.verified_peers.entries) verified.entries.insert_or_assign(peer, entry);
         crypto.verified_peers = std::move(verified);
-        notices.insert(notices.end(), m.vault->notices.begin(), m.vault->notices.end());
+        notices.insert(notices.end(), read.vault->notices.begin(), read.vault->notices.end());
         if (conn.client) {
             auto publish = job::session_call(CryptoTask::PublishPublicKey, conn.client, conn.session->token);
-            job::with(publish, "publicKey", std::move(m.vault->own_public_key));
+            job::with(publish, "publicKey", read.vault->own_public_key);
             effects.push_back(Effect::task(CryptoJob{std::move(publish)}));
         }
     }

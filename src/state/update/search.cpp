@@ -6,6 +6,7 @@
 #include "state/msg/conversations.hpp"
 #include "state/msg/links.hpp"
 #include "state/msg/servers.hpp"
+#include "state/update/area.hpp"
 #include "state/update/area_reducers.hpp"
 #include "state/update/window_area.hpp"
 #include "util/text.hpp"

@@ -28,6 +28,9 @@ public:
         return std::move(ch.first);
     }
     ~EventLogOf() { handle_.abort(); }
+    //! Lets the receiving end go, as an ended subscription does: sends fail from then on.
+    void stop() { handle_.abort(); }
+    bool stopped() const { return handle_.is_finished(); }
 
     std::vector<Event> events() const {
         std::lock_guard lock(state_->m);

@@ -51,6 +51,21 @@ q::runtime::Task<void> wait_for_ring(q::runtime::BroadcastReceiver<q::api::Realt
     }
 }
 
+// Gives the first call frame of `kind` a client was sent.
+q::runtime::Task<void> wait_for_signal(q::runtime::BroadcastReceiver<q::api::RealtimeFrame> rx, q::api::CallSignalKind kind,
+                                       std::shared_ptr<std::promise<std::string>> seen) {
+    for (;;) {
+        auto event = co_await rx.recv();
+        if (std::holds_alternative<q::runtime::Closed>(event)) co_return;
+        const auto* frame = std::get_if<q::api::RealtimeFrame>(&event);
+        const auto* signal = frame ? std::get_if<q::api::CallSignal>(frame) : nullptr;
+        if (signal && signal->kind == kind) {
+            seen->set_value(signal->call_id);
+            co_return;
+        }
+    }
+}
+
 // One side of a call: its client, its shared flags and the running session.
 struct Party {
     q::client::ApiHandle client;
@@ -550,6 +565,38 @@ TEST_F(CallSessions, ACallerCancelledWhileStartingSendsAndPostsNothingMore) {
     EXPECT_EQ(q::api::call_event_kind(ann.log.events()[0]), connecting);
     // Its devices were let go with it.
     EXPECT_LT(heard("call_a_out").second, 0.01);
+}
+
+TEST_F(CallSessions, ACallerLetGoBeforeTheBackendAnsweredEndsTheCallItsReplyNames) {
+    // The backend rings Bob at once but answers Ann's request only two seconds later.
+    w.backend.hold("POST", "/calls", 2s);
+    auto promise = std::make_shared<std::promise<std::string>>();
+    auto ended_at_bob = promise->get_future();
+    w.handles.push_back(q::runtime::spawn(w.runtime.executor(),
+                                          wait_for_signal(bob.client->realtime_events.subscribe(), q::api::CallSignalKind::Ended, promise)));
+    const Ring r = ring();
+    // Ann cancels while her request waits: her subscription lets the events go and aborts the session.
+    ann.log.stop();
+    ASSERT_TRUE(q::testing::pump_until([&] { return ann.log.stopped(); }, 5.0));
+    ann.task.abort();
+    ASSERT_EQ(ended_at_bob.wait_for(10s), std::future_status::ready) << "Bob's call rings on";
+    EXPECT_EQ(ended_at_bob.get(), r.call_id);
+    int ends = 0;
+    for (const auto& req : w.backend.requests()) ends += req.target == "/calls/" + r.call_id + "/end";
+    EXPECT_EQ(ends, 1);
+}
+
+TEST_F(CallSessions, ADeclineThatComesBeforeTheCallersOwnReplyEndsTheCaller) {
+    w.backend.hold("POST", "/calls", 3s);
+    const Ring r = ring();
+    // Bob declines while Ann's request still waits for its reply.
+    q::api::BackendObject args{{"callId", r.call_id}, {"accept", false}};
+    ASSERT_TRUE(w.call("bob", "calls:respond", args));
+    ASSERT_EQ(ann.log.count_kind(placed), 0u) << "the reply came before the decline";
+    ASSERT_TRUE(ann.log.wait_for_kind(ended, 10s)) << kinds(ann);
+    EXPECT_TRUE(q::testing::pump_until([&] { return ann.task.is_finished(); }, 10.0));
+    EXPECT_EQ(ann.log.count_kind(failed), 0u) << ann.text_of_failure();
+    EXPECT_EQ(q::api::call_event_kind(ann.log.events().at(1)), placed);
 }
 
 TEST_F(CallSessions, SetUpFailuresPostTheirTextAndSendNothing) {

@@ -91,5 +91,17 @@ Item {
             // session named it: her cancel ends it there, and Ben stops ringing.
             tryCompare(band(two.second), "height", 0, 10000);
         }
+
+        function test_ann_cancels_before_the_backend_answers_her_call() {
+            // The backend rings Ben at once but answers Ann's request only six seconds later.
+            harness.hold("POST", "/calls", 6000);
+            call_ben();
+            press(two.first, "CancelCallButton");
+            tryCompare(band(two.first), "height", 0, 10000);
+            // Nothing on Ann's side knew the call when she cancelled: the late reply names it,
+            // it is ended at the backend, and Ben stops ringing.
+            tryCompare(band(two.second), "height", 0, 20000);
+            compare(harness.bridge.chat_error, "");
+        }
     }
 }

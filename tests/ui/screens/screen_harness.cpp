@@ -643,6 +643,10 @@ void ScreenHarness::stall(const QString& method, const QString& pattern) {
     core_->backend.answer(method.toStdString(), pattern.toStdString(), fx::Reply::with_mode(fx::Reply::Mode::NoReply));
 }
 
+void ScreenHarness::hold(const QString& method, const QString& pattern, int ms) {
+    core_->backend.hold(method.toStdString(), pattern.toStdString(), std::chrono::milliseconds(ms));
+}
+
 void ScreenHarness::drop(const QString& method, const QString& pattern) {
     core_->backend.answer(method.toStdString(), pattern.toStdString(), fx::Reply::with_mode(fx::Reply::Mode::DropNoReply));
 }

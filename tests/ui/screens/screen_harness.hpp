@@ -124,7 +124,9 @@ public:
     Q_INVOKABLE void stall(const QString& method, const QString& pattern);
     //! Takes every request to `method` `pattern` and closes its connection without a reply.
     Q_INVOKABLE void drop(const QString& method, const QString& pattern);
-    //! Drops what answer(), stall() and drop() installed: the routes serve again.
+    //! Serves `method` `pattern` at once but holds each reply back `ms` milliseconds.
+    Q_INVOKABLE void hold(const QString& method, const QString& pattern, int ms);
+    //! Drops what answer(), stall(), drop() and hold() installed: the routes serve again.
     Q_INVOKABLE void clear_answers();
     //! The backend goes away as a stopped one does: its port refuses connections and the open
     //! ones drop. Its world stays, and backend_back() serves it again on the same port.
