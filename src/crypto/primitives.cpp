@@ -9,7 +9,6 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
-#include <openssl/sha.h>
 
 #include "util/text.hpp"
 
@@ -26,6 +25,9 @@ struct PkeyCtxFree {
 struct CipherCtxFree {
     void operator()(EVP_CIPHER_CTX* p) const { EVP_CIPHER_CTX_free(p); }
 };
+struct MdCtxFree {
+    void operator()(EVP_MD_CTX* p) const { EVP_MD_CTX_free(p); }
+};
 struct MacFree {
     void operator()(EVP_MAC* p) const { EVP_MAC_free(p); }
 };
@@ -38,6 +40,11 @@ using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree>;
 
 // The fetched algorithms are looked up once; OpenSSL's implicit fetch per call costs more than
 // encrypting a short message.
+const EVP_MD* sha256_algorithm() {
+    static const EVP_MD* md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    return md;
+}
+
 EVP_MAC* hmac_algorithm() {
     static std::unique_ptr<EVP_MAC, MacFree> mac{EVP_MAC_fetch(nullptr, "HMAC", nullptr)};
     return mac.get();
@@ -117,18 +124,15 @@ std::uint32_t random_u32() {
 }
 
 std::array<std::uint8_t, 32> sha256(ByteView data) {
-    // Every body of a page is hashed for the decrypt cache. OpenSSL 3.0's EVP_DigestInit_ex2
-    // frees its digest state, wipes it and allocates it again at every init, which in a page
-    // cost about a fifth of each hash; the same implementation is called here without EVP.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    SHA256_CTX ctx;
+    // One context per thread: every body of a page is hashed for the decrypt cache, and a new
+    // context per hash costs about as much as hashing a short message.
+    thread_local std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx{EVP_MD_CTX_new()};
     std::array<std::uint8_t, 32> out{};
-    const bool ok = SHA256_Init(&ctx) == 1 && SHA256_Update(&ctx, ptr(data), data.size()) == 1 &&
-                    SHA256_Final(out.data(), &ctx) == 1;
-#pragma GCC diagnostic pop
-    OPENSSL_cleanse(&ctx, sizeof ctx);
-    if (!ok) throw std::runtime_error("SHA-256 failed");
+    unsigned int len = 0;
+    if (!ctx || EVP_DigestInit_ex2(ctx.get(), sha256_algorithm(), nullptr) != 1 ||
+        EVP_DigestUpdate(ctx.get(), ptr(data), data.size()) != 1 || EVP_DigestFinal_ex(ctx.get(), out.data(), &len) != 1 ||
+        len != 32)
+        throw std::runtime_error("SHA-256 failed");
     return out;
 }
 
