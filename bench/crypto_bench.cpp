@@ -20,6 +20,27 @@ using quorvane::api::Message;
 
 constexpr int page_size = 50;
 
+//! What each timed step works on, made (and the last ones torn down) outside the timed steps a
+//! batch at a time: pausing the timer reads the process's CPU clock, a system call whose cost
+//! would otherwise land in every step.
+template <typename T>
+class Batches {
+public:
+    T& next(benchmark::State& state, auto&& refill) {
+        if (next_ == items_.size()) {
+            state.PauseTiming();
+            for (auto& item : items_) refill(item);
+            next_ = 0;
+            state.ResumeTiming();
+        }
+        return items_[next_++];
+    }
+
+private:
+    std::vector<T> items_ = std::vector<T>(8);
+    std::size_t next_ = items_.size();
+};
+
 std::string payload_text(int i) {
     return encode_payload_padded({.text = "message number " + std::to_string(i) + " of the page, a usual short line"});
 }
@@ -75,11 +96,10 @@ BENCHMARK(raw_aes_gcm);
 void group_page_decryption(benchmark::State& state) {
     const auto& g = group_page();
     const std::optional<HeldGroupKey> held = HeldGroupKey{1, g.key};
-    std::vector<Message> page;
+    Batches<std::vector<Message>> pages;
     for (auto _ : state) {
-        state.PauseTiming();  // a fresh copy of the page, as a reply would bring it (the last one's teardown with it)
-        page = g.page;
-        state.ResumeTiming();
+        // A fresh copy of the page, as a reply would bring it (the last ones' teardown with it).
+        auto& page = pages.next(state, [&](auto& p) { p = g.page; });
         decrypt_group_messages(page, held, "g1");
         benchmark::DoNotOptimize(page);
     }
@@ -94,11 +114,9 @@ void direct_page_from_cache(benchmark::State& state) {
     auto direct = g.page;
     for (auto& m : direct) m.body = "VktSMw" + m.body.substr(6);  // read as a direct ciphertext
     for (int i = 0; i < page_size; ++i) cache.insert(direct[i].id, direct[i].body, payload_text(i));
-    std::vector<Message> page;
+    Batches<std::vector<Message>> pages;
     for (auto _ : state) {
-        state.PauseTiming();
-        page = direct;
-        state.ResumeTiming();
+        auto& page = pages.next(state, [&](auto& p) { p = direct; });
         benchmark::DoNotOptimize(decrypt_dm_messages(page, cache, nullptr, "ad"));
     }
 }
@@ -120,18 +138,21 @@ void direct_page_through_ratchet(benchmark::State& state) {
         m.body = *sender.encrypt(payload_text(i), "ad");
         direct.push_back(std::move(m));
     }
-    // Made, and torn down, outside the timed step: the client loads the cache and the session for
+    // Made, and torn down, outside the timed steps: the client loads the cache and the session for
     // a page and keeps the decrypted page.
-    std::vector<Message> page;
-    RatchetSession session;
-    DecryptCache cache;
+    struct Reader {
+        std::vector<Message> page;
+        RatchetSession session;
+        DecryptCache cache;
+    };
+    Batches<Reader> readers;
     for (auto _ : state) {
-        state.PauseTiming();
-        page = direct;
-        session = receiver;
-        cache = DecryptCache{};
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(decrypt_dm_messages(page, cache, &session, "ad"));
+        auto& r = readers.next(state, [&](Reader& fresh) {
+            fresh.page = direct;
+            fresh.session = receiver;
+            fresh.cache = DecryptCache{};
+        });
+        benchmark::DoNotOptimize(decrypt_dm_messages(r.page, r.cache, &r.session, "ad"));
     }
 }
 BENCHMARK(direct_page_through_ratchet);

@@ -169,6 +169,14 @@ const std::string& DecryptCache::insert(std::string_view id, CiphertextKey key, 
     return row->second;
 }
 
+void DecryptCache::make_room(std::size_t more) {
+    // The standard `reserve` also shrinks a table larger than asked, which would rehash a large
+    // cache on every page: it is called only when the rows would not fit.
+    const std::size_t wanted = by_ciphertext.size() + more;
+    if (static_cast<float>(wanted) > static_cast<float>(by_ciphertext.bucket_count()) * by_ciphertext.max_load_factor())
+        by_ciphertext.reserve(wanted);
+}
+
 bool DecryptCache::operator==(const DecryptCache& other) const {
     if (entries != other.entries || unkeyed != other.unkeyed || by_ciphertext.size() != other.by_ciphertext.size())
         return false;

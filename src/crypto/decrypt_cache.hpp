@@ -65,6 +65,9 @@ struct DecryptCache {
     //! Moves the plaintext in; the stored row, valid until the cache changes again.
     const std::string& insert(std::string_view id, CiphertextKey key, std::string plaintext, bool& changed);
 
+    //! Room for `more` rows without the table growing in between (a page's worth); never shrinks it.
+    void make_room(std::size_t more);
+
     //! The same rows (two tables' secrets differ, so their own == cannot be used).
     bool operator==(const DecryptCache& other) const;
 };

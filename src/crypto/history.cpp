@@ -162,6 +162,7 @@ bool decrypt_dm_messages(std::vector<api::Message>& messages, DecryptCache& cach
         if (!asked) {
             asked = true;
             if (open_session) session = open_session();
+            if (session) cache.make_room(messages.size());
         }
         if (!session) return false;
         auto plain = session->decrypt_wire_unsaved(wire, associated_data);

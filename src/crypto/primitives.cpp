@@ -123,13 +123,33 @@ std::uint32_t random_u32() {
     return std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
 }
 
+namespace {
+
+//! A SHA-256 context set up once per thread, copied to start each hash: OpenSSL 3.0's init frees,
+//! wipes and allocates the digest's state again every time, a copy into the same digest's state
+//! only copies it.
+EVP_MD_CTX* sha256_started() {
+    thread_local std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx{[] {
+        EVP_MD_CTX* made = EVP_MD_CTX_new();
+        if (made && EVP_DigestInit_ex2(made, sha256_algorithm(), nullptr) != 1) {
+            EVP_MD_CTX_free(made);
+            made = nullptr;
+        }
+        return made;
+    }()};
+    return ctx.get();
+}
+
+}  // namespace
+
 std::array<std::uint8_t, 32> sha256(ByteView data) {
     // One context per thread: every body of a page is hashed for the decrypt cache, and a new
     // context per hash costs about as much as hashing a short message.
     thread_local std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx{EVP_MD_CTX_new()};
+    EVP_MD_CTX* started = sha256_started();
     std::array<std::uint8_t, 32> out{};
     unsigned int len = 0;
-    if (!ctx || EVP_DigestInit_ex2(ctx.get(), sha256_algorithm(), nullptr) != 1 ||
+    if (!ctx || !started || EVP_MD_CTX_copy_ex(ctx.get(), started) != 1 ||
         EVP_DigestUpdate(ctx.get(), ptr(data), data.size()) != 1 || EVP_DigestFinal_ex(ctx.get(), out.data(), &len) != 1 ||
         len != 32)
         throw std::runtime_error("SHA-256 failed");
