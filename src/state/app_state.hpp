@@ -515,6 +515,9 @@ struct BotsState {
     //! The token of the bot just created or renewed, shown once; gone when dismissed, when the
     //! settings window closes and at sign-out.
     std::optional<std::string> new_bot_token;
+    //! The number of the last list fetch asked for. Fetches can answer out of order (opening the
+    //! window and creating a bot each ask); only the last one's answer is shown.
+    std::uint32_t list_asked = 0;
 };
 
 //! The user settings window, its profile editor and avatar, and the account-wide notice line.

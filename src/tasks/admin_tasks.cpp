@@ -105,8 +105,9 @@ StateMsg bot_created(const AdminCall& c, O o) {
     return admin(std::move(created));
 }
 
-StateMsg bots_loaded(const AdminCall&, O o) {
+StateMsg bots_loaded(const AdminCall& c, O o) {
     msg::MyBotsLoaded loaded;
+    loaded.asked = c.number;
     if (o)
         for (const auto& item : api::value_array_items(std::move(*o))) loaded.bots.push_back(api::decode_bot(item));
     else

@@ -4,11 +4,20 @@
 #include "net/client/client.hpp"
 #include "routes_conv.hpp"
 #include "routes_misc.hpp"
+#include "state/job.hpp"
+#include "state/jobs/admin.hpp"
 #include "state/update/reduce.hpp"
 
 #include "loop_harness.hpp"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
 
 namespace q = quorvane;
 namespace msg = quorvane::msg;
@@ -44,19 +53,30 @@ TEST(Bots, CreatedRenewedAndDestroyed) {
 
     h.post(q::AdminMsg{msg::BotNameChanged{"  Helper  "}});
     h.post(q::AdminMsg{msg::CreateBot{}});
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.bots.my_bots.size() == 1; }));
-    const auto first = h.read([](const q::AppState& s) { return s.bots; });
-    EXPECT_EQ(first.my_bots[0].username, "bot_helper");  // another user's bot is not listed
-    EXPECT_EQ(first.my_bots[0].display_name, "Helper");
-    EXPECT_TRUE(first.bot_name_input.empty());
-    ASSERT_TRUE(first.new_bot_token);
-    EXPECT_EQ(first.bots_notice, (q::Notice{"Created Helper (@bot_helper) \u2014 copy token now!", false}));
-    EXPECT_EQ(h.read([](const q::AppState& s) { return s.toast.toast; }), "Bot created");
+    // The page as the creation's answer left it, taken in that step: the toast lasts only a few
+    // seconds, and the list alone tells nothing, since the opening's fetch may already list the bot.
+    std::optional<q::BotsState> created;
+    std::optional<std::string> created_toast;
+    ASSERT_TRUE(h.wait_for([&](const q::AppState& s) {
+        if (!s.bots.new_bot_token) return false;
+        created = s.bots;
+        created_toast = s.toast.toast;
+        return true;
+    }));
+    EXPECT_TRUE(created->bot_name_input.empty());
+    EXPECT_EQ(created->bots_notice, (q::Notice{"Created Helper (@bot_helper) \u2014 copy token now!", false}));
+    EXPECT_EQ(created_toast, "Bot created");
     std::string stored;
     h.backend().with_data([&](fx::BackendData& d) { stored = d.world.bots.back()["token"]; });
-    EXPECT_EQ(*first.new_bot_token, stored);
+    EXPECT_EQ(*created->new_bot_token, stored);
 
-    const std::string id = first.my_bots[0].bot_id;
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.bots.my_bots.size() == 1; }));
+    const auto listed = h.read([](const q::AppState& s) { return s.bots.my_bots; });
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].username, "bot_helper");  // another user's bot is not listed
+    EXPECT_EQ(listed[0].display_name, "Helper");
+
+    const std::string id = listed[0].bot_id;
     h.post(q::AdminMsg{msg::RegenerateBotToken{id}});
     ASSERT_TRUE(h.wait_for([&](const q::AppState& s) {
         return s.bots.new_bot_token && *s.bots.new_bot_token != stored &&
@@ -71,8 +91,86 @@ TEST(Bots, CreatedRenewedAndDestroyed) {
     h.post(q::AdminMsg{msg::DestroyBot{"bot-bob"}});
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.bots.bots_notice == q::Notice{"Bot not found", true}; }));
 
+    // The toast comes with the answer and the list with the fetch after it: waited for apart,
+    // since a slow fetch may outlast the toast.
     h.post(q::AdminMsg{msg::DestroyBot{id}});
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.toast.toast == "Bot deleted" && s.bots.my_bots.empty(); }));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.toast.toast == "Bot deleted"; }));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.bots.my_bots.empty(); }));
+}
+
+// The opening's fetch answers late, after the fetch that followed the creation: its list, read
+// before the bot existed, does not hide the bot.
+TEST(Bots, ALateListDoesNotHideANewBot) {
+    auto first_fetch_ran = std::make_shared<std::promise<void>>();
+    auto ran = first_fetch_ran->get_future();
+    auto answers = std::make_shared<std::atomic<int>>(0);
+    LoopHarness::Options o = ann_signed_in();
+    o.serve = [serve = o.serve, first_fetch_ran](fx::LoopbackBackend& b) {
+        serve(b);
+        b.route("GET", "/bots/mine", [first_fetch_ran, calls = 0](const fx::Request&, fx::BackendData& d) mutable {
+            fx::Json list = fx::Json::array();
+            for (fx::Json bot : d.world.bots) {
+                if (bot.value("owner_id", "") != "u-ann") continue;
+                bot.erase("token");
+                list.push_back(std::move(bot));
+            }
+            auto reply = fx::Reply::json({{"bots", list}});
+            if (calls++ == 0) {
+                reply.delay = std::chrono::seconds(1);
+                first_fetch_ran->set_value();
+            }
+            return reply;
+        });
+    };
+    o.on_message = [answers](const q::StateMsg& m) {
+        const auto* admin = std::get_if<q::AdminMsg>(&m);
+        if (admin && std::holds_alternative<msg::MyBotsLoaded>(*admin)) ++*answers;
+    };
+    LoopHarness h(o);
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.connection.session.has_value(); }));
+    h.post(q::SettingsMsg{msg::OpenUserSettings{}});
+    ASSERT_EQ(ran.wait_for(std::chrono::seconds(10)), std::future_status::ready);  // read with no bot
+
+    h.post(q::AdminMsg{msg::BotNameChanged{"Helper"}});
+    h.post(q::AdminMsg{msg::CreateBot{}});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.bots.new_bot_token && s.bots.my_bots.size() == 1; }));
+    // Both fetches have answered; the page still lists the bot.
+    ASSERT_TRUE(h.wait_for([&](const q::AppState&) { return *answers == 2; }));
+    const auto listed = h.read([](const q::AppState& s) { return s.bots.my_bots; });
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].username, "bot_helper");
+}
+
+// Of two fetches, only the last one's answer is shown, whichever arrives first; a failure of
+// the earlier one says nothing either.
+TEST(Bots, OnlyTheLastFetchIsShown) {
+    q::AppState s;
+    s.connection.client = std::make_shared<q::client::ApiClient>(q::runtime::Executor(), "http://127.0.0.1:1");
+    s.connection.session = q::api::AuthSession{};
+    const auto asked = [](const q::Effect& e) {
+        const auto* admin = e.job() ? std::get_if<q::AdminJob>(e.job()) : nullptr;
+        const auto* call = admin ? std::get_if<q::job::Call<q::AdminTask>>(admin) : nullptr;
+        EXPECT_TRUE(call && call->task == q::AdminTask::LoadMyBots);
+        return call ? call->number : 0u;
+    };
+    const std::uint32_t earlier = asked(post_admin(s, msg::LoadMyBots{}));
+    const std::uint32_t later = asked(post_admin(s, msg::LoadMyBots{}));
+    ASSERT_NE(earlier, later);
+
+    q::api::Bot bot;
+    bot.bot_id = "b1";
+    post_admin(s, msg::MyBotsLoaded{{bot}, std::nullopt, later});
+    post_admin(s, msg::MyBotsLoaded{{}, std::nullopt, earlier});
+    ASSERT_EQ(s.bots.my_bots.size(), 1u);
+    EXPECT_EQ(s.bots.my_bots[0].bot_id, "b1");
+    post_admin(s, msg::MyBotsLoaded{{}, std::string("Server unavailable"), earlier});
+    EXPECT_FALSE(s.bots.bots_notice);
+    EXPECT_EQ(s.bots.my_bots.size(), 1u);
+
+    // The next fetch's answer is shown, an empty list too.
+    const std::uint32_t next = asked(post_admin(s, msg::LoadMyBots{}));
+    post_admin(s, msg::MyBotsLoaded{{}, std::nullopt, next});
+    EXPECT_TRUE(s.bots.my_bots.empty());
 }
 
 TEST(Bots, RefusalsComeAfterTheGuard) {

@@ -56,13 +56,15 @@ TEST(LocalFiles, ASettingOfTheWrongTypeCostsThatSettingAlone) {
 TEST(LocalFiles, AnUnreadableSettingsFileIsKeptAsideAndSaid) {
     const std::string broken = R"({"chat_ttl_seconds": {"c1": 3600}, )";
     LoopHarness h(with_files(broken));
-    const auto toast = h.read([](const q::AppState& s) { return s.toast.toast; });  // after the start
+    // The file is read before the loop starts, so the copy is already there.
     const auto kept = kept_aside(h.data_dir(), "settings.json");
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(read_raw(kept[0]), broken);
-    ASSERT_TRUE(toast);
-    EXPECT_EQ(*toast, "Could not read settings.json: it was kept as " + kept[0].filename().string() +
-                          " and a new one is started.");
+    // Waited for rather than read once: a toast lasts only a few seconds.
+    const std::string said =
+        "Could not read settings.json: it was kept as " + kept[0].filename().string() + " and a new one is started.";
+    EXPECT_TRUE(h.wait_for([&](const q::AppState& s) { return s.toast.toast == said; }))
+        << h.read([](const q::AppState& s) { return s.toast.toast.value_or("(none)"); });
 }
 
 TEST(LocalFiles, FailedSavesAreSaid) {

@@ -59,7 +59,8 @@ TEST(ScreenShareRoad, WithoutAnXDisplayThePickerSaysWhyItStaysEmpty) {
     EnvGuard display("DISPLAY", nullptr);
     LoopHarness h;
     h.post(q::CallsMsg{msg::ToggleSharePicker{}});
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.toast.toast.has_value(); }));
-    EXPECT_EQ(h.read([](const q::AppState& s) { return s.toast.toast; }), "Screen sharing needs an X11 display.");
+    // The text waited for, not read after: a toast lasts only a few seconds.
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.toast.toast == "Screen sharing needs an X11 display."; }))
+        << h.read([](const q::AppState& s) { return s.toast.toast.value_or("(none)"); });
     EXPECT_TRUE(h.read([](const q::AppState& s) { return s.calls.share.share_picker_open && !listed(s); }));
 }

@@ -205,9 +205,11 @@ TEST(SignInRoad, SignOutRemovesTheFileFirstAndReportsAServerThatDidNotEndTheSess
     h.backend().clear_answers();
     h.backend().answer("POST", "/auth/logout", fx::Reply::json({{"error", "Internal"}}, 500));
     h.post(q::ConnectionMsg{msg::SignOut{}});
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return !s.connection.session; }));
-    EXPECT_EQ(h.read([](const q::AppState& s) { return s.toast.toast.value_or(""); }),
-              "Signed out here, but the server could not end the session: 500: Internal");
+    // The toast comes in the step that signs out, and is waited for with it: it lasts only a few seconds.
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
+        return !s.connection.session &&
+               s.toast.toast == "Signed out here, but the server could not end the session: 500: Internal";
+    })) << h.read([](const q::AppState& s) { return s.toast.toast.value_or("(none)"); });
     EXPECT_TRUE(has_backend_session(h, "tok-alice"));
 }
 

@@ -24,7 +24,7 @@ enum class AdminTask : std::uint8_t {
     LoadReports,         // "reports:adminListReports" with the filter; `ReportsLoaded`
     ResolveReport,       // "reports:adminResolveReport"; `ResolveReportDone`
     CreateBot,           // "bots:create" with the trimmed name, handed back as `value`; `BotCreated`
-    LoadMyBots,          // "bots:listMine"; `MyBotsLoaded`, with the error on failure
+    LoadMyBots,          // "bots:listMine", its number as `number`; `MyBotsLoaded`, with the error on failure
     InviteBot,           // "bots:inviteToServer"; `BotInvitedToServer`
     RegenerateBotToken,  // "bots:regenerateToken"; `BotTokenRegenerated`
     DestroyBot,          // "bots:destroy"; `BotDestroyed`

@@ -70,8 +70,12 @@ struct NewBotToken {
 };
 struct BotCreated { std::expected<NewBotToken, std::string> result; };
 struct LoadMyBots {};
-//! The own bots, or why they could not be listed.
-struct MyBotsLoaded { std::vector<api::Bot> bots; std::optional<std::string> error; };
+//! The own bots, or why they could not be listed; `asked` numbers the fetch it answers.
+struct MyBotsLoaded {
+    std::vector<api::Bot> bots;
+    std::optional<std::string> error;
+    std::uint32_t asked = 0;
+};
 struct InviteBotToServer {};
 struct BotInvitedToServer { std::optional<std::string> error; };
 struct RegenerateBotToken { std::string bot_id; };

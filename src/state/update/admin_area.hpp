@@ -20,8 +20,8 @@ Effect reduce_bots(AppState& s, msg::DestroyBot m);
 Effect reduce_bots(AppState& s, msg::BotDestroyed m);
 Effect reduce_bots(AppState& s, msg::UserSettingsAction3 m);
 
-//! The bot list fetch, when signed in; none otherwise.
-Effect load_my_bots(const AppState& s);
+//! The bot list fetch, numbered as the last one asked for, when signed in; none otherwise.
+Effect load_my_bots(AppState& s);
 
 //! The open user detail loaded again after a change to its user, so that the drawer shows what
 //! the backend holds; none when another user or none is shown.

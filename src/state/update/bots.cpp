@@ -19,9 +19,11 @@ Notice bots_error_notice(std::string text) { return Notice{std::move(text), true
 
 }  // namespace
 
-Effect load_my_bots(const AppState& s) {
+Effect load_my_bots(AppState& s) {
     if (!can_call(s)) return Effect::none();
-    return bots_task(bots_call(s, AdminTask::LoadMyBots));
+    auto call = bots_call(s, AdminTask::LoadMyBots);
+    call.number = ++s.bots.list_asked;
+    return bots_task(std::move(call));
 }
 
 Effect reduce_bots(AppState& s, msg::BotNameChanged m) {
@@ -63,6 +65,9 @@ Effect reduce_bots(AppState& s, msg::BotCreated m) {
 Effect reduce_bots(AppState& s, msg::LoadMyBots) { return load_my_bots(s); }
 
 Effect reduce_bots(AppState& s, msg::MyBotsLoaded m) {
+    // An earlier fetch can answer after a later one, with a list from before a bot was made or
+    // deleted: only the last fetch's answer, list or failure, is shown.
+    if (m.asked != s.bots.list_asked) return Effect::none();
     // A list that could not be read leaves the last one shown and says why.
     if (m.error) {
         s.bots.bots_notice = bots_error_notice(std::move(*m.error));
