@@ -125,9 +125,8 @@ std::uint32_t random_u32() {
 
 namespace {
 
-//! A SHA-256 context set up once per thread, copied to start each hash: OpenSSL 3.0's init frees,
-//! wipes and allocates the digest's state again every time, a copy into the same digest's state
-//! only copies it.
+//! A SHA-256 context set up once per thread, copied to start each hash: OpenSSL 3.0's init looks
+//! the digest up and frees, wipes and allocates its state every time, which a copy partly skips.
 EVP_MD_CTX* sha256_started() {
     thread_local std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx{[] {
         EVP_MD_CTX* made = EVP_MD_CTX_new();
