@@ -6,30 +6,18 @@
 // The job itself is held by pointer: a reducer file builds, batches and returns effects knowing
 // only its own area's jobs and messages, and only the files that start or read a job see every
 // job type (state/job.hpp). Completing those types is what made each reducer file heavy.
-#include <memory>
 #include <variant>
 #include <vector>
+
+#include "state/deep_box.hpp"
 
 namespace quorvane {
 
 struct Job;
 
-//! Owns one task request; copies are deep. Never empty except after a move.
-class JobBox {
-public:
-    explicit JobBox(Job job);
-    JobBox(const JobBox& other);
-    JobBox(JobBox&&) noexcept;
-    JobBox& operator=(const JobBox& other);
-    JobBox& operator=(JobBox&&) noexcept;
-    ~JobBox();
-
-    Job& operator*() const { return *job_; }
-    Job* operator->() const { return job_.get(); }
-
-private:
-    std::unique_ptr<Job> job_;
-};
+//! One task request; copies are deep (the members are instantiated in job.cpp).
+using JobBox = DeepBox<Job>;
+extern template class DeepBox<Job>;
 
 //! Its special members are out of line (effect.cpp, job.cpp), so a reducer that returns one does not
 //! compile the destruction of every job.

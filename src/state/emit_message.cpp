@@ -4,17 +4,14 @@
 #include <type_traits>
 #include <utility>
 
+#include "state/deep_box_members.hpp"
 #include "state/effect.hpp"
 #include "state/jobs/emit.hpp"
 #include "state/msg/state_msg.hpp"
 
 namespace quorvane {
 
-MessageBox::MessageBox(StateMsg msg) : msg_(std::make_unique<StateMsg>(std::move(msg))) {}
-MessageBox::MessageBox(const MessageBox& other) : msg_(std::make_unique<StateMsg>(*other.msg_)) {}
-MessageBox::MessageBox(MessageBox&&) noexcept = default;
-MessageBox& MessageBox::operator=(MessageBox&&) noexcept = default;
-MessageBox::~MessageBox() = default;
+template class DeepBox<StateMsg>;
 
 template <class AreaMsg>
 Effect emit_message(AreaMsg msg) {

@@ -1,5 +1,7 @@
 #include "state/job.hpp"
 
+#include "state/deep_box_members.hpp"
+
 #include <memory>
 #include <utility>
 
@@ -10,14 +12,6 @@ Job::Job(Job&&) noexcept = default;
 Job& Job::operator=(Job&&) noexcept = default;
 Job::~Job() = default;
 
-JobBox::JobBox(Job job) : job_(std::make_unique<Job>(std::move(job))) {}
-JobBox::JobBox(const JobBox& other) : job_(std::make_unique<Job>(*other.job_)) {}
-JobBox::JobBox(JobBox&&) noexcept = default;
-JobBox& JobBox::operator=(const JobBox& other) {
-    if (this != &other) job_ = std::make_unique<Job>(*other.job_);
-    return *this;
-}
-JobBox& JobBox::operator=(JobBox&&) noexcept = default;
-JobBox::~JobBox() = default;
+template class DeepBox<Job>;
 
 }  // namespace quorvane

@@ -5,37 +5,28 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "state/msg/state_msg.hpp"
 
+#include "held_in_area.hpp"
+
 namespace q = quorvane;
 namespace msg = quorvane::msg;
 
 namespace {
 
-template <class Area, class J>
-const J* held_job(const q::Job& job) {
-    const auto* area = std::get_if<Area>(&job);
-    return area ? std::get_if<J>(area) : nullptr;
-}
-
-struct JobCopyCase {
-    const char* name;
-    std::function<q::Effect()> make;
-    //! Holds the job `make` built, payload included.
-    std::function<bool(const q::Job&)> same;
-};
+using quorvane::testing::held_in_area;
+using JobCopyCase = quorvane::testing::CopyCase<q::Job, q::Effect>;
 
 std::vector<JobCopyCase> job_copy_cases() {
     return {
         {"the first area's first job",
          [] { return q::Effect::task(q::ConnectionJob(q::job::Connect{"https://a.example"})); },
          [](const q::Job& j) {
-             const auto* held = held_job<q::ConnectionJob, q::job::Connect>(j);
+             const auto* held = held_in_area<q::ConnectionJob, q::job::Connect>(j);
              return held && held->api_url == "https://a.example";
          }},
         {"a single call with its arguments",
@@ -46,7 +37,7 @@ std::vector<JobCopyCase> job_copy_cases() {
              return q::Effect::task(q::AdminJob(std::move(call)));
          },
          [](const q::Job& j) {
-             const auto* held = held_job<q::AdminJob, q::job::Call<q::AdminTask>>(j);
+             const auto* held = held_in_area<q::AdminJob, q::job::Call<q::AdminTask>>(j);
              return held && held->task == q::AdminTask::LoadAdminUser && held->target_id == "u-7" &&
                     held->args.at("userId") == q::api::BackendValue(std::string("u-7"));
          }},
@@ -60,7 +51,7 @@ std::vector<JobCopyCase> job_copy_cases() {
              return q::Effect::task(q::CryptoJob(std::move(seal)));
          },
          [](const q::Job& j) {
-             const auto* held = held_job<q::CryptoJob, q::job::SealDirectBody>(j);
+             const auto* held = held_in_area<q::CryptoJob, q::job::SealDirectBody>(j);
              return held && held->history.conversation_id == "dm-1" && held->payload.text == "hello" &&
                     held->edit_message_id == "m-3" && held->upload &&
                     held->upload->bytes == std::vector<std::uint8_t>{1, 2, 3};
@@ -74,18 +65,17 @@ std::vector<JobCopyCase> job_copy_cases() {
              return q::Effect::task(q::MessageJob(std::move(send)));
          },
          [](const q::Job& j) {
-             const auto* held = held_job<q::MessageJob, q::job::SendMessage>(j);
+             const auto* held = held_in_area<q::MessageJob, q::job::SendMessage>(j);
              return held && held->conversation_id == "c-1" && held->body == "hi" && held->attachment &&
                     held->attachment->file_name == "b.jpg";
          }},
         {"the last area's last job", [] { return q::Effect::task(q::CallsJob(q::job::ListShareSources{})); },
-         [](const q::Job& j) { return held_job<q::CallsJob, q::job::ListShareSources>(j) != nullptr; }},
+         [](const q::Job& j) { return held_in_area<q::CallsJob, q::job::ListShareSources>(j) != nullptr; }},
         {"a follow-up message",
          [] { return q::emit_message(q::ServersMsg(msg::ServerRenamed{std::nullopt, "s-1", "Crew"})); },
          [](const q::Job& j) {
              const auto* emit = std::get_if<q::job::Emit>(&j);
-             const auto* area = emit ? std::get_if<q::ServersMsg>(&*emit->msg) : nullptr;
-             const auto* held = area ? std::get_if<msg::ServerRenamed>(area) : nullptr;
+             const auto* held = emit ? held_in_area<q::ServersMsg, msg::ServerRenamed>(*emit->msg) : nullptr;
              return held && !held->error && held->server_id == "s-1" && held->name == "Crew";
          }},
     };

@@ -6,28 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <expected>
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "held_in_area.hpp"
 
 namespace q = quorvane;
 namespace msg = quorvane::msg;
 
 namespace {
 
-template <class Area, class Message>
-const Message* held_message(const q::StateMsg& m) {
-    const auto* area = std::get_if<Area>(&m);
-    return area ? std::get_if<Message>(area) : nullptr;
-}
-
-struct CopyCase {
-    const char* name;
-    std::function<q::StateMsg()> make;
-    //! Holds the message `make` built, payload included.
-    std::function<bool(const q::StateMsg&)> same;
-};
+using quorvane::testing::held_in_area;
+using CopyCase = quorvane::testing::CopyCase<q::StateMsg>;
 
 std::vector<CopyCase> copy_cases() {
     q::api::ServerStats stats;
@@ -36,43 +27,43 @@ std::vector<CopyCase> copy_cases() {
     return {
         {"the first area's first message", [] { return q::StateMsg(q::ConnectionMsg(msg::ServerConnected{})); },
          [](const q::StateMsg& m) {
-             const auto* held = held_message<q::ConnectionMsg, msg::ServerConnected>(m);
+             const auto* held = held_in_area<q::ConnectionMsg, msg::ServerConnected>(m);
              return held && !held->client;
          }},
         {"the servers' first message", [] { return q::StateMsg(q::ServersMsg(msg::SelectServer{"s-1"})); },
          [](const q::StateMsg& m) {
-             const auto* held = held_message<q::ServersMsg, msg::SelectServer>(m);
+             const auto* held = held_in_area<q::ServersMsg, msg::SelectServer>(m);
              return held && held->server_id == "s-1";
          }},
         {"a record among the servers' messages",
          [stats] { return q::StateMsg(q::ServersMsg(msg::ServerStatsLoaded{stats, "s-2"})); },
          [](const q::StateMsg& m) {
-             const auto* held = held_message<q::ServersMsg, msg::ServerStatsLoaded>(m);
+             const auto* held = held_in_area<q::ServersMsg, msg::ServerStatsLoaded>(m);
              return held && held->server_id == "s-2" && held->stats && held->stats->member_count == 5000 &&
                     held->stats->oldest_member_name == "ann";
          }},
         {"the servers' last message", [] { return q::StateMsg(q::ServersMsg(msg::AskDeleteChannel{"c-9"})); },
          [](const q::StateMsg& m) {
-             const auto* held = held_message<q::ServersMsg, msg::AskDeleteChannel>(m);
+             const auto* held = held_in_area<q::ServersMsg, msg::AskDeleteChannel>(m);
              return held && held->channel_id == "c-9";
          }},
         {"an error result",
          [] { return q::StateMsg(q::AdminMsg(msg::ReportsLoaded{std::unexpected(std::string("refused"))})); },
          [](const q::StateMsg& m) {
-             const auto* held = held_message<q::AdminMsg, msg::ReportsLoaded>(m);
+             const auto* held = held_in_area<q::AdminMsg, msg::ReportsLoaded>(m);
              return held && !held->result && held->result.error() == "refused";
          }},
         {"the last area's last message",
          [] { return q::StateMsg(q::PeerMsg(msg::PeerLinkEvent{"p-1", q::peer::ev::TextReceived{"hello"}})); },
          [](const q::StateMsg& m) {
-             const auto* held = held_message<q::PeerMsg, msg::PeerLinkEvent>(m);
+             const auto* held = held_in_area<q::PeerMsg, msg::PeerLinkEvent>(m);
              const auto* text = held ? std::get_if<q::peer::ev::TextReceived>(&held->event) : nullptr;
              return held && held->peer_user_id == "p-1" && text && text->text == "hello";
          }},
         {"the peers' first message",
          [] { return q::StateMsg(q::PeerMsg(msg::InvitePublished{"p-2", std::unexpected(std::string("offline"))})); },
          [](const q::StateMsg& m) {
-             const auto* held = held_message<q::PeerMsg, msg::InvitePublished>(m);
+             const auto* held = held_in_area<q::PeerMsg, msg::InvitePublished>(m);
              return held && held->peer_user_id == "p-2" && !held->result && held->result.error() == "offline";
          }},
     };
