@@ -25,12 +25,13 @@ QtObject {
         return null;
     }
     //! Clicks `find()`'s item once it is shown and laid out: a part that has just appeared gets
-    //! its place only when its layout is next polished.
+    //! its place only when its layout is next polished, and under load the window may not draw
+    //! for longer than two polls, so a place that holds still proves nothing while a layout waits.
     function click_found(find, what) {
         let last = null;
         test.tryVerify(() => {
             const item = find();
-            if (!item || item.width <= 0 || item.height <= 0) return false;
+            if (!item || item.width <= 0 || item.height <= 0 || harness.layout_pending(item)) return false;
             const p = item.mapToItem(null, item.width / 2, item.height / 2);
             const settled = last !== null && p.x === last.x && p.y === last.y;
             last = p;

@@ -13,6 +13,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QtQuickTest/quicktest.h>
 #include <QtTest/QTest>
 
 #include <boost/asio/use_future.hpp>
@@ -766,6 +767,11 @@ void ScreenHarness::key_click(QObject* target, int key, int modifiers) {
     if (QWindow* window = window_of(target)) {
         QTest::keyClick(window, static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
     }
+}
+
+bool ScreenHarness::layout_pending(QObject* item) const {
+    const auto* quick = qobject_cast<const QQuickItem*>(item);
+    return quick != nullptr && quick->window() != nullptr && QQuickTest::qIsPolishScheduled(quick->window());
 }
 
 QString ScreenHarness::screenshot(QObject* target, const QString& name) {

@@ -195,6 +195,9 @@ public:
     Q_INVOKABLE void serve_updates(const QString& folder);
     Q_INVOKABLE int file_dialogs_shown() const;
 
+    //! Whether some item of `item`'s window waits to be laid out: until then a position read
+    //! off the tree is the one from before, however long the window has not drawn.
+    Q_INVOKABLE bool layout_pending(QObject* item) const;
     //! Renders the window and saves it as `name`.png in screenshot_dir; gives the file's path ("" on failure).
     Q_INVOKABLE QString screenshot(QObject* target, const QString& name);
     //! The colour of one pixel of the rendered window, in device pixels.
