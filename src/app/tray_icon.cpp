@@ -38,8 +38,10 @@ TrayArtwork embedded_artwork() { return {resource(":/quorvane/tray/tray.png"), r
 QImage prepare_tray_image(const QByteArray& png) {
     const QImage image = ui::decode_png(png);
     if (image.isNull()) return {};
-    return image.convertToFormat(QImage::Format_RGBA8888)
-        .scaled(icon_size, icon_size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Scaled first: the decoded picture (6 MB at 1254 x 1254) is then the one large buffer, where
+    // a converted copy and the scaler's own premultiplied copy of it made three.
+    return image.scaled(icon_size, icon_size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .convertToFormat(QImage::Format_RGBA8888);
 }
 
 QImage fallback_tray_image() {

@@ -1,6 +1,7 @@
 list(APPEND QUORVANE_CORE_SOURCES
   src/net/http/connect.cpp
   src/net/http/http_client.cpp
+  src/net/http/tls_context.cpp
   src/net/http/url_policy.cpp
   src/net/client/client.cpp
   src/net/client/presence_lookup.cpp
@@ -32,7 +33,8 @@ list(APPEND QUORVANE_CORE_SOURCES
 # Units of the test build: files that instantiate the same Asio, Beast and JSON templates.
 # The connection and HTTP exchange over TLS.
 quorvane_unit_sources(quorvane_core net_http
-  src/net/http/connect.cpp src/net/http/http_client.cpp src/net/http/url_policy.cpp)
+  src/net/http/connect.cpp src/net/http/http_client.cpp src/net/http/tls_context.cpp
+  src/net/http/url_policy.cpp)
 # The client and its frame reader. The socket (ws.cpp), the heaviest file of the layer at about
 # 1.4 GB, compiles alone.
 quorvane_unit_sources(quorvane_core net_client

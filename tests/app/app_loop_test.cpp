@@ -22,8 +22,16 @@ TEST(AppLoop, PublishesAFirstSnapshotBeforeAnyMessage) {
 }
 
 TEST(AppLoop, QuietTicksPublishNothing) {
-    LoopHarness h;
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.connection.client != nullptr; }));
+    // The start's own results publish as they come, in either order: the client, and the saved
+    // sign-in read from disk. Both are in before counting.
+    std::atomic<bool> session_read{false};
+    LoopHarness::Options o;
+    o.on_message = [&session_read](const q::StateMsg& m) {
+        const auto* area = std::get_if<q::ConnectionMsg>(&m);
+        if (area && std::get_if<msg::SavedSessionLoaded>(area)) session_read = true;
+    };
+    LoopHarness h(o);
+    ASSERT_TRUE(h.wait_for([&](const q::AppState& s) { return s.connection.client != nullptr && session_read; }));
     const auto before = h.snapshots();
     const auto steps = h.steps();
     // Two quiet steps, then one that always publishes.

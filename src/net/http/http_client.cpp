@@ -11,7 +11,6 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
-#include <openssl/ssl.h>
 
 namespace quorvane::client {
 
@@ -64,9 +63,10 @@ bool still_open(Connection& c) {
 }  // namespace
 
 struct HttpClient::Shared {
+    explicit Shared(HttpSettings s) : settings(std::move(s)), tls(std::make_shared<TlsContext>(settings.extra_ca_pem)) {}
+
     HttpSettings settings;
-    ssl::context tls{ssl::context::tls_client};
-    std::string tls_error;  // why https requests cannot be made, when the context failed
+    std::shared_ptr<TlsContext> tls;
 
     mutable std::mutex m;
     std::map<std::string, std::vector<std::unique_ptr<Connection>>> idle;
@@ -97,9 +97,13 @@ using Shared = HttpClient::Shared;
 
 Task<std::expected<std::unique_ptr<Connection>, std::string>> open_connection(std::shared_ptr<Shared> sh,
                                                                              const Target& t) {
-    if (t.tls && !sh->tls_error.empty()) co_return std::unexpected(sh->tls_error);
-    auto opened = co_await open_stream(t, &sh->tls,
-                                       std::chrono::steady_clock::now() + sh->settings.connect_timeout);
+    ssl::context* tls = nullptr;
+    if (t.tls) {
+        auto made = sh->tls->get();
+        if (!made) co_return std::unexpected(std::move(made.error()));
+        tls = *made;
+    }
+    auto opened = co_await open_stream(t, tls, std::chrono::steady_clock::now() + sh->settings.connect_timeout);
     if (!opened) co_return std::unexpected(std::move(opened.error()));
     auto conn = std::make_unique<Connection>();
     conn->plain = std::move(opened->plain);
@@ -124,26 +128,13 @@ Task<Attempt> exchange_on(Connection& c, http::request<http::empty_body>& head,
 
 }  // namespace
 
-HttpClient::HttpClient(HttpSettings settings) : shared_(std::make_shared<Shared>()) {
-    shared_->settings = std::move(settings);
-    auto& ctx = shared_->tls;
-    boost::system::error_code ec;
-    ctx.set_default_verify_paths(ec);
-    if (!ec) ctx.set_verify_mode(ssl::verify_peer, ec);
-    if (!ec && !shared_->settings.extra_ca_pem.empty())
-        ctx.add_certificate_authority(asio::buffer(shared_->settings.extra_ca_pem), ec);
-    if (!ec && SSL_CTX_set_min_proto_version(ctx.native_handle(), TLS1_2_VERSION) != 1)
-        ec = asio::error::invalid_argument;
-    if (ec) shared_->tls_error = "TLS setup failed: " + ec.message();
-}
+HttpClient::HttpClient(HttpSettings settings) : shared_(std::make_shared<Shared>(std::move(settings))) {}
 
 HttpClient::~HttpClient() = default;
 
 const HttpSettings& HttpClient::settings() const { return shared_->settings; }
 
-std::shared_ptr<ssl::context> HttpClient::tls_context() const {
-    return std::shared_ptr<ssl::context>(shared_, &shared_->tls);
-}
+std::shared_ptr<TlsContext> HttpClient::tls_context() const { return shared_->tls; }
 
 std::size_t HttpClient::idle_connections() const {
     std::lock_guard lock(shared_->m);

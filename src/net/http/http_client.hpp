@@ -16,10 +16,10 @@
 #include <vector>
 
 #include <boost/asio/buffer.hpp>
-#include <boost/asio/ssl/context.hpp>
 #include <boost/beast/http/verb.hpp>
 
 #include "net/http/http_settings.hpp"
+#include "net/http/tls_context.hpp"
 #include "runtime/asio.hpp"
 
 namespace quorvane::client {
@@ -70,9 +70,9 @@ public:
     runtime::Task<HttpResult> send(HttpRequest request);
 
     const HttpSettings& settings() const;
-    //! The TLS context of every connection (system store, peer verification); shared with the
-    //! realtime socket so both trust the same certificates.
-    std::shared_ptr<boost::asio::ssl::context> tls_context() const;
+    //! The TLS context of every connection (system store, peer verification), made with the
+    //! first TLS connection; shared with the realtime socket so both trust the same certificates.
+    std::shared_ptr<TlsContext> tls_context() const;
     //! Idle connections kept for later requests.
     std::size_t idle_connections() const;
 

@@ -125,7 +125,13 @@ Task<Outcome> attempt(const SocketSettings& settings, const std::string& token, 
     auto target = client::parse_target(socket_url(settings.base_url, token));
     if (!target) co_return Outcome::Lost;
     const auto deadline = std::chrono::steady_clock::now() + settings.open_limit;
-    auto opened = co_await client::open_stream(*target, settings.tls.get(), deadline);
+    boost::asio::ssl::context* tls = nullptr;
+    if (target->tls && settings.tls) {
+        auto made = settings.tls->get();
+        if (!made) co_return Outcome::Lost;
+        tls = *made;
+    }
+    auto opened = co_await client::open_stream(*target, tls, deadline);
     if (!opened) co_return Outcome::Lost;
     if (opened->secure) {
         auto ws = std::make_shared<Secure>(std::move(*opened->secure));

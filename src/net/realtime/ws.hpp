@@ -7,8 +7,7 @@
 #include <optional>
 #include <string>
 
-#include <boost/asio/ssl/context.hpp>
-
+#include "net/http/tls_context.hpp"
 #include "net/realtime/ws_frame.hpp"
 #include "runtime/watch.hpp"
 
@@ -22,8 +21,9 @@ using TokenReceiver = runtime::WatchReceiver<std::optional<std::string>>;
 
 struct SocketSettings {
     std::string base_url;
-    //! Verifies "wss" servers; the client's context (system roots, peer verification on).
-    std::shared_ptr<boost::asio::ssl::context> tls;
+    //! Verifies "wss" servers; the client's context (system roots, peer verification on), made
+    //! with the first "wss" attempt.
+    std::shared_ptr<client::TlsContext> tls;
     std::chrono::milliseconds ping_period = ws::ping_period;  // qualified: the bare name is this member
     std::chrono::milliseconds first_delay = first_reconnect_delay;
     std::chrono::milliseconds max_delay = max_reconnect_delay;

@@ -1,5 +1,9 @@
 // The HTTP layer under the client: connection reuse, the stale-connection retry, time limits and
 // certificate checks, all against the loopback backend.
+#include <array>
+#include <thread>
+#include <vector>
+
 #include <boost/asio/ip/tcp.hpp>
 #include <gtest/gtest.h>
 
@@ -125,7 +129,10 @@ protected:
     std::expected<api::RestValue, std::string> get(const std::string& host, bool trust_test_ca) {
         client::HttpSettings settings;
         if (trust_test_ca) settings.extra_ca_pem = pki.ca_pem;
-        auto api = std::make_shared<client::ApiClient>(io.get_executor(), backend->base_url(host), settings);
+        return get(std::make_shared<client::ApiClient>(io.get_executor(), backend->base_url(host), settings));
+    }
+
+    std::expected<api::RestValue, std::string> get(const std::shared_ptr<client::ApiClient>& api) {
         std::optional<std::expected<api::RestValue, std::string>> result;
         boost::asio::co_spawn(io, client::send_request(api, Method::Get, "/presence/x"),
                               [&](std::exception_ptr, std::expected<api::RestValue, std::string> r) { result = r; });
@@ -174,6 +181,39 @@ TEST_F(Tls, Ipv6AddressIsBracketedInTheHostAndCheckedWithoutAServerName) {
     const auto sent = backend->requests().at(0);
     EXPECT_EQ(sent.server_name, "");
     EXPECT_EQ(sent.header("host"), "[::1]:" + std::to_string(backend->port()));
+}
+
+TEST_F(Tls, AnExtraAuthorityThatIsNoCertificateFailsEveryTlsRequestAndNoPlainOne) {
+    serve({"localhost"});
+    client::HttpSettings broken;
+    broken.extra_ca_pem = "-----BEGIN CERTIFICATE-----\nnot a certificate\n-----END CERTIFICATE-----\n";
+    auto api = std::make_shared<client::ApiClient>(io.get_executor(), backend->base_url("localhost"), broken);
+    const auto first = get(api);
+    ASSERT_FALSE(first);
+    EXPECT_NE(first.error().find("TLS setup failed"), std::string::npos) << first.error();
+    EXPECT_EQ(get(api), first);  // the context is set up once, and its failure said each time
+    EXPECT_TRUE(backend->requests().empty());
+
+    // The context is made only for a TLS connection: plain HTTP never meets its failure.
+    fixtures::LoopbackBackend plain;
+    plain.with_data([](fixtures::BackendData& d) { d.presence["x"] = {{"status", "online"}}; });
+    EXPECT_EQ(get(std::make_shared<client::ApiClient>(io.get_executor(), plain.base_url(), broken)),
+              (api::RestValue{{"status", "online"}}));
+}
+
+TEST(TlsContext, EveryThreadGetsTheOneContext) {
+    client::TlsContext tls;
+    std::array<boost::asio::ssl::context*, 8> seen{};
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t i = 0; i < seen.size(); ++i)
+            threads.emplace_back([&tls, &seen, i] {
+                auto made = tls.get();
+                seen[i] = made ? *made : nullptr;
+            });
+    }
+    ASSERT_NE(seen[0], nullptr);
+    for (auto* context : seen) EXPECT_EQ(context, seen[0]);
 }
 
 TEST(HttpIpv6, PlainRequestsReachABackendOnTheIpv6Loopback) {
