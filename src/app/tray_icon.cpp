@@ -9,7 +9,7 @@
 #include <QPixmap>
 #include <QSystemTrayIcon>
 
-#include "ui/images/bundled_images.hpp"
+#include "app/scaled_png.hpp"
 #include "util/log.hpp"
 
 namespace quorvane::app {
@@ -36,12 +36,7 @@ QIcon as_icon(const QImage& image) { return QIcon(QPixmap::fromImage(image)); }
 TrayArtwork embedded_artwork() { return {resource(":/quorvane/tray/tray.png"), resource(":/quorvane/tray/tray_unread.png")}; }
 
 QImage prepare_tray_image(const QByteArray& png) {
-    const QImage image = ui::decode_png(png);
-    if (image.isNull()) return {};
-    // Scaled first: the decoded picture (6 MB at 1254 x 1254) is then the one large buffer, where
-    // a converted copy and the scaler's own premultiplied copy of it made three.
-    return image.scaled(icon_size, icon_size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-        .convertToFormat(QImage::Format_RGBA8888);
+    return decode_png_scaled(png, icon_size, icon_size);
 }
 
 QImage fallback_tray_image() {
