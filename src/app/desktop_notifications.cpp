@@ -25,7 +25,9 @@ QDBusMessage method(const QString& name) {
     return QDBusMessage::createMethodCall(service, path, service, name);
 }
 
-void ask_capabilities() {
+}  // namespace
+
+void ask_notification_capabilities() {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return;
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(method(QStringLiteral("GetCapabilities"))),
@@ -36,8 +38,6 @@ void ask_capabilities() {
         w->deleteLater();
     });
 }
-
-}  // namespace
 
 QString notification_body(const std::string& body, bool service_reads_markup) {
     const QString text = QString::fromStdString(body);
@@ -56,7 +56,6 @@ bool send_desktop_notification(const platform::DesktopNotification& n) {
 }
 
 void install_desktop_notifications() {
-    ask_capabilities();
     platform::set_notification_sink([](platform::DesktopNotification n) {
         QCoreApplication* app = QCoreApplication::instance();
         if (app == nullptr) return;

@@ -9,8 +9,11 @@
 namespace quorvane::app {
 
 //! Installs the notification sink of the platform layer; call once the Qt application exists.
-//! Also asks the service, without waiting, whether it reads markup in the body.
 void install_desktop_notifications();
+
+//! Asks the service, without waiting, whether it reads markup in the body; until it answers
+//! bodies are escaped. It connects to the session bus, which the first screen does not need.
+void ask_notification_capabilities();
 
 //! Sends one notification on the session bus (UI thread); gives whether it was handed to the bus.
 bool send_desktop_notification(const platform::DesktopNotification& notification);

@@ -194,11 +194,13 @@ int main(int argc, char* argv[]) {
         q::update_check::apply_update(q::update_check::configured_settings(), update.path, update.restart);
     };
     // The tray lives on the UI thread; its reports reach the loop like any other message. Its
-    // menu, artwork and icon are nothing the window shows: they come up after the first frame too.
+    // menu, artwork and icon are nothing the window shows: they come up after the first frame too,
+    // with the session bus that notifications are asked about.
     std::optional<q::app::TrayIcon> tray;
     QObject::connect(
         window, &QQuickWindow::frameSwapped, window,
         [&tray, &observer, tx] {
+            q::app::ask_notification_capabilities();
             q::media::bring_up_audio_devices();
             tray.emplace(
                 [tx](q::app::TrayReport r) {

@@ -63,6 +63,7 @@ TEST(DesktopNotifications, GoToTheServiceFromAnyThreadAndFailQuietlyWithoutIt) {
     ASSERT_TRUE(bus.registerVirtualObject(QStringLiteral("/org/freedesktop/Notifications"), &fake));
     ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.Notifications")));
     q::app::install_desktop_notifications();
+    q::app::ask_notification_capabilities();
 
     // The network thread only queues it; the UI thread sends it.
     std::thread network([] { q::platform::show_desktop_notification("Friend request", "<b>Bob</b> (@bob): hi & bye"); });

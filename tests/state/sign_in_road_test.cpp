@@ -6,6 +6,8 @@
 
 #include "loop_harness.hpp"
 
+#include <atomic>
+
 #include <gtest/gtest.h>
 
 namespace q = quorvane;
@@ -155,10 +157,16 @@ TEST(SignInRoad, ARestoreForgetsTheTokenOnlyWhenTheBackendRefusesIt) {
             serve(b);
             b.answer("GET", "/auth/me", c.reply);
         };
+        // The restore's answer, whichever comes first of the client and the saved sign-in.
+        std::atomic<bool> answered{false};
+        o.on_message = [&answered](const q::StateMsg& m) {
+            const auto* area = std::get_if<q::ConnectionMsg>(&m);
+            if (area && std::get_if<msg::CurrentUserLoaded>(area)) answered = true;
+        };
         LoopHarness h(o);
-        // The restore has ended once the client holds no token any more.
-        ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
-            return s.connection.client && !q::client::session_token(*s.connection.client) &&
+        // The restore has ended once it was answered and the client holds no token any more.
+        ASSERT_TRUE(h.wait_for([&answered](const q::AppState& s) {
+            return answered && s.connection.client && !q::client::session_token(*s.connection.client) &&
                    (s.connection.saved_session || s.connection.status == "Connected to server");
         }));
         EXPECT_FALSE(h.read(signed_in));
