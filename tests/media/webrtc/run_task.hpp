@@ -1,11 +1,13 @@
 #pragma once
-// Runs one task of the peer connection on a test's io_context and gives its result, failing the
-// test when it takes more than 10 s.
+// Runs one task of the peer connection on a test's io_context and gives its result; one that
+// takes more than 10 s fails the test with an exception.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
@@ -17,13 +19,15 @@ namespace quorvane::webrtc {
 
 template <class T>
 T run(boost::asio::io_context& io, runtime::Task<T> task) {
-    std::optional<T> result;
-    boost::asio::co_spawn(io, std::move(task), [&](std::exception_ptr e, T value) {
+    // Shared with the task: one that outlives its time still has its own place to finish into.
+    auto result = std::make_shared<std::optional<T>>();
+    boost::asio::co_spawn(io, std::move(task), [result](std::exception_ptr e, T value) {
         if (e) std::rethrow_exception(e);
-        result.emplace(std::move(value));
+        result->emplace(std::move(value));
     });
-    EXPECT_TRUE(run_until(io, [&] { return result.has_value(); }, std::chrono::seconds(10)));
-    return std::move(*result);
+    if (!run_until(io, [&] { return result->has_value(); }, std::chrono::seconds(10)))
+        throw std::runtime_error("the peer connection's task did not finish within 10 s");
+    return std::move(**result);
 }
 
 }  // namespace quorvane::webrtc
