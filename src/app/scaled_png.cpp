@@ -17,6 +17,7 @@ namespace {
 constexpr double lobes = 3.0;
 constexpr int channels = 4;  // RGBA after the decoder's transformations
 constexpr png_uint_32 max_side = 16384;
+constexpr std::size_t max_interlaced_bytes = std::size_t{64} << 20;
 
 // Four channels at once: the filter's inner loop is one multiply-add of a vector per tap.
 using Pixel = float __attribute__((vector_size(channels * sizeof(float))));
@@ -159,6 +160,7 @@ void filter_rows(png_structp png, png_infop info, Work& w) {
         return;
     }
     // Adam7 gives every row a part in each pass: the passes need the whole picture.
+    if (stride * static_cast<std::size_t>(source_height) > max_interlaced_bytes) png_error(png, "interlaced picture too large");
     w.row.assign(stride * static_cast<std::size_t>(source_height), 0);
     for (int pass = 0; pass < passes; ++pass)
         for (int y = 0; y < source_height; ++y) png_read_row(png, w.row.data() + stride * y, nullptr);
