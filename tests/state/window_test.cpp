@@ -9,6 +9,8 @@
 #include "scripted_desktop.hpp"
 #include "util/raw_file.hpp"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <boost/asio/io_context.hpp>
@@ -82,11 +84,15 @@ TEST(WindowArea, CloseCommandReachesTheWindowBeforeTheSnapshot) {
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.connection.client != nullptr; }));
     const auto before = h.outputs().size();
     h.post(window(msg::WindowCloseRequested{}));
+    // The start's own steps (the saved sign-in read from disk) may still publish around it: what
+    // counts is what follows the command.
+    const auto command = [&](const std::vector<char>& out) { return std::find(out.begin() + before, out.end(), '2'); };
     ASSERT_TRUE(h.wait_for([&](const q::AppState& s) {
-        return s.window.window_request == q::WindowNone && h.outputs().size() >= before + 2;
+        const auto out = h.outputs();
+        return s.window.window_request == q::WindowNone && command(out) != out.end() && command(out) + 1 != out.end();
     }));
     const auto out = h.outputs();
-    EXPECT_EQ(std::string(out.begin() + before, out.begin() + before + 2), "2S");
+    EXPECT_EQ(*(command(out) + 1), 'S');
     EXPECT_EQ(h.window_commands(), std::vector<std::uint8_t>{q::WindowQuit});
 }
 
