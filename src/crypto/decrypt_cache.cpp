@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "crypto/primitives.hpp"
+#include "crypto/sha256_pair.hpp"
 #include "crypto/stores/protected_file.hpp"
 #include "crypto/stores/store_file.hpp"
 #include "crypto/strict_json.hpp"
@@ -86,11 +87,26 @@ std::uint64_t CiphertextKeyHash::random_table_secret() {
     return value;
 }
 
-CiphertextKey ciphertext_key(std::string_view ciphertext) {
-    const auto digest = sha256(as_bytes(ciphertext));
+namespace {
+
+CiphertextKey key_of(const Sha256Digest& digest) {
     std::uint64_t value = 0;
     for (std::size_t i = 0; i < 8; ++i) value = value << 8 | digest[i];
     return CiphertextKey{value};
+}
+
+}  // namespace
+
+CiphertextKey ciphertext_key(std::string_view ciphertext) { return key_of(sha256(as_bytes(ciphertext))); }
+
+void ciphertext_keys(std::span<const std::string_view> ciphertexts, std::span<CiphertextKey> keys) {
+    std::size_t i = 0;
+    for (; i + 1 < ciphertexts.size(); i += 2) {
+        const auto digests = sha256_pair(as_bytes(ciphertexts[i]), as_bytes(ciphertexts[i + 1]));
+        keys[i] = key_of(digests[0]);
+        keys[i + 1] = key_of(digests[1]);
+    }
+    if (i < ciphertexts.size()) keys[i] = ciphertext_key(ciphertexts[i]);
 }
 
 std::string ciphertext_key_hex(CiphertextKey key) {

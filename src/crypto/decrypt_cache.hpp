@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -18,6 +19,8 @@ namespace quorvane::crypto {
 //! its 16 lowercase hex digits are the key the file holds.
 enum class CiphertextKey : std::uint64_t {};
 CiphertextKey ciphertext_key(std::string_view ciphertext);
+//! The keys of many ciphertexts (`keys` as long as `ciphertexts`), hashed two at a time.
+void ciphertext_keys(std::span<const std::string_view> ciphertexts, std::span<CiphertextKey> keys);
 //! The key's 16 digits, as the file writes them; and back (nothing for any other text).
 std::string ciphertext_key_hex(CiphertextKey key);
 std::optional<CiphertextKey> ciphertext_key_from_hex(std::string_view digits);

@@ -28,6 +28,29 @@ void mark_undecryptable(api::Message& m) {
     m.att_nonce.reset();
 }
 
+//! The cache keys of a page's direct ciphertexts, hashed two at a time before the page is read
+//! (two hashes side by side take little longer than one): message i's quote at 2i, its body at
+//! 2i + 1. Every direct ciphertext's text begins "VktSM" ("VKR" and a digit in base64); no other
+//! text is hashed ahead.
+std::vector<std::optional<CiphertextKey>> page_keys(const std::vector<api::Message>& messages) {
+    std::vector<std::string_view> texts;
+    std::vector<std::size_t> slots;
+    const auto add = [&](std::string_view text, std::size_t slot) {
+        if (!text.starts_with("VktSM")) return;
+        texts.push_back(text);
+        slots.push_back(slot);
+    };
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        if (messages[i].reply_to) add(messages[i].reply_to->snippet, 2 * i);
+        if (decryptable(messages[i])) add(messages[i].body, 2 * i + 1);
+    }
+    std::vector<CiphertextKey> keys(texts.size());
+    ciphertext_keys(texts, keys);
+    std::vector<std::optional<CiphertextKey>> by_slot(2 * messages.size());
+    for (std::size_t k = 0; k < keys.size(); ++k) by_slot[slots[k]] = keys[k];
+    return by_slot;
+}
+
 void tell(const HistoryContext& context, std::string line) {
     if (context.notices) context.notices->push_back(std::move(line));
 }
@@ -149,12 +172,14 @@ bool decrypt_dm_messages(std::vector<api::Message>& messages, DecryptCache& cach
     bool asked = false;
     RatchetSession* session = nullptr;
     Bytes wire;  // every ciphertext of the page is decoded once, into this one buffer
+    // Each text is read unchanged before its key is used; `use` changes it only afterwards.
+    const auto keys = page_keys(messages);
     // The cache first; the session only for what it lacks, and only that is stored: a cached
     // plaintext is already found by its ciphertext alone. The key serves the look-up and the
     // store, and the plaintext is read where the cache holds it. `use` runs last, so it may
     // replace the ciphertext it was given. A reply quote is looked up by its ciphertext alone.
-    auto read = [&](std::string_view id, std::string_view ciphertext, bool by_id, auto&& use) {
-        const CiphertextKey key = ciphertext_key(ciphertext);
+    auto read = [&](std::string_view id, std::string_view ciphertext, std::size_t slot, bool by_id, auto&& use) {
+        const CiphertextKey key = keys[slot] ? *keys[slot] : ciphertext_key(ciphertext);
         if (const std::string* cached = by_id ? cache.find(id, key) : cache.find(key)) {
             use(std::string_view(*cached));
             return true;
@@ -170,14 +195,15 @@ bool decrypt_dm_messages(std::vector<api::Message>& messages, DecryptCache& cach
         use(std::string_view(cache.insert(id, key, std::move(*plain), changed)));
         return true;
     };
-    for (auto& m : messages) {
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        auto& m = messages[i];
         if (m.reply_to && direct_ciphertext_bytes_into(m.reply_to->snippet, wire)) {
             std::string& snippet = m.reply_to->snippet;
-            if (!read("", snippet, false, [&](std::string_view plain) { snippet = reply_snippet(plain); }))
+            if (!read("", snippet, 2 * i, false, [&](std::string_view plain) { snippet = reply_snippet(plain); }))
                 snippet = std::string(unable_to_decrypt);
         }
         if (decryptable(m) && direct_ciphertext_bytes_into(m.body, wire)) {
-            if (!read(m.id, m.body, true, [&](std::string_view plain) { payload_text_or_raw(m, plain); }))
+            if (!read(m.id, m.body, 2 * i + 1, true, [&](std::string_view plain) { payload_text_or_raw(m, plain); }))
                 mark_undecryptable(m);
         }
     }

@@ -1,6 +1,7 @@
 list(APPEND QUORVANE_CORE_SOURCES
   src/crypto/base64.cpp
   src/crypto/primitives.cpp
+  src/crypto/sha256_pair.cpp
   src/crypto/signature.cpp
   src/crypto/strict_json.cpp
   src/crypto/payload.cpp
@@ -20,7 +21,7 @@ list(APPEND QUORVANE_CORE_SOURCES
 # Units of the test build: files that parse the same OpenSSL, JSON and record headers.
 # The values every store and message is made of.
 quorvane_unit_sources(quorvane_core crypto_values
-  src/crypto/base64.cpp src/crypto/primitives.cpp src/crypto/signature.cpp src/crypto/strict_json.cpp
+  src/crypto/base64.cpp src/crypto/primitives.cpp src/crypto/sha256_pair.cpp src/crypto/signature.cpp src/crypto/strict_json.cpp
   src/crypto/payload.cpp src/crypto/attachment.cpp)
 # Direct and group messages, the decrypt cache and the pages that use them.
 quorvane_unit_sources(quorvane_core crypto_messages

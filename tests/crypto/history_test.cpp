@@ -119,6 +119,38 @@ TEST_F(History, TheSessionIsAskedForOnceAtTheFirstMiss) {
     EXPECT_EQ(cache.get("m9", wires[2]), R"({"text":"three"})");
 }
 
+// The page's keys are taken two at a time before it is read: with quotes, bodies that are not
+// ciphertexts and messages that are never decrypted among them, each text still meets its own row.
+TEST_F(History, EachTextOfAPageMeetsItsOwnCacheRow) {
+    auto mine = context_of(alice, bob);
+    std::vector<std::string> wires;
+    for (const char* text : {"zero", "one", "two", "three", "four"})
+        wires.push_back(*encrypt_history_copy(mine, "c1", bob.id, MessagePayload{.text = text}));
+    const std::string ad = direct_associated_data("c1", bob.id, alice.id);
+    DecryptCache cache;
+    for (std::size_t i = 0; i < wires.size(); ++i)
+        cache.insert("m" + std::to_string(i), wires[i], R"({"text":"row )" + std::to_string(i) + R"("})");
+    std::vector<api::Message> page = {
+        message("m0", wires[0]),          message("plain", "VktSM looks like one but is not sent as one", false),
+        message("m1", wires[1]),          message("deleted", wires[4]),
+        message("m2", wires[2]),          message("m3", "not base64 at all"),
+        message("m4", wires[4]),
+    };
+    page[3].deleted = true;
+    page[4].reply_to = api::ReplyPreview{"Alice", wires[3]};
+    page[6].reply_to = api::ReplyPreview{"Alice", "a quote in plain text"};
+    EXPECT_FALSE(decrypt_dm_messages(page, cache, nullptr, ad));
+    EXPECT_EQ(page[0].body, "row 0");
+    EXPECT_EQ(page[1].body, "VktSM looks like one but is not sent as one");
+    EXPECT_EQ(page[2].body, "row 1");
+    EXPECT_EQ(page[3].body, wires[4]);
+    EXPECT_EQ(page[4].body, "row 2");
+    EXPECT_EQ(page[4].reply_to->snippet, "row 3");
+    EXPECT_EQ(page[5].body, "not base64 at all");
+    EXPECT_EQ(page[6].body, "row 4");
+    EXPECT_EQ(page[6].reply_to->snippet, "a quote in plain text");
+}
+
 TEST_F(History, PaddingGoesOnTheWireButTheOwnCopyIsUnpadded) {
     auto mine = context_of(alice, bob);
     mine.pad_messages = true;

@@ -8,6 +8,7 @@
 #include "crypto/labels.hpp"
 #include "crypto/primitives.hpp"
 #include "crypto/ratchet.hpp"
+#include "crypto/sha256_pair.hpp"
 #include "data_dir.hpp"
 #include "vectors.hpp"
 
@@ -66,28 +67,63 @@ TEST(RfcVectors, Aes256GcmSealAndOpen) {
 
 // FIPS 180-2's examples, and every length over the first block boundaries (from 56 bytes the
 // padding takes another block) against OpenSSL's EVP digest.
-TEST(FipsVectors, Sha256) {
-    const std::string million(1000000, 'a');
-    const std::pair<std::string_view, std::string_view> cases[] = {
-        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
-        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+//! FIPS 180-2's examples: each text and its digest.
+std::vector<std::pair<std::string, Bytes>> fips_sha256_cases() {
+    return {
+        {"", hex("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855")},
+        {"abc", hex("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad")},
         {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
-         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+         hex("248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1")},
         {"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopq"
          "rstu",
-         "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1"},
-        {million, "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+         hex("cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1")},
+        {std::string(1000000, 'a'), hex("cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0")},
     };
-    for (const auto& [text, digest] : cases) {
+}
+
+std::array<std::uint8_t, 32> evp_sha256(std::string_view text) {
+    std::array<std::uint8_t, 32> out{};
+    EXPECT_EQ(EVP_Digest(text.data(), text.size(), out.data(), nullptr, EVP_sha256(), nullptr), 1);
+    return out;
+}
+
+// FIPS 180-2's examples, and every length over the first block boundaries (from 56 bytes the
+// padding takes another block) against OpenSSL's EVP digest.
+TEST(FipsVectors, Sha256) {
+    for (const auto& [text, digest] : fips_sha256_cases()) {
         const auto ours = sha256(as_bytes(text));
-        EXPECT_EQ(Bytes(ours.begin(), ours.end()), hex(digest)) << text.size();
+        EXPECT_EQ(Bytes(ours.begin(), ours.end()), digest) << text.size();
     }
     std::string text;
-    for (std::size_t n = 0; n <= 200; ++n, text += static_cast<char>('A' + n % 26)) {
-        std::array<std::uint8_t, 32> evp{};
-        ASSERT_EQ(EVP_Digest(text.data(), text.size(), evp.data(), nullptr, EVP_sha256(), nullptr), 1);
-        EXPECT_EQ(sha256(as_bytes(text)), evp) << n;
+    for (std::size_t n = 0; n <= 200; ++n, text += static_cast<char>('A' + n % 26))
+        EXPECT_EQ(sha256(as_bytes(text)), evp_sha256(text)) << n;
+}
+
+// Two at a time, as the processor's SHA instructions run them here: each example beside every
+// other (a million bytes beside three runs the longer one's last blocks alone), and every pair
+// of lengths up to three blocks, in both orders, against OpenSSL.
+TEST(FipsVectors, Sha256TwoAtATime) {
+    const auto cases = fips_sha256_cases();
+    for (const auto& [first, first_digest] : cases) {
+        for (const auto& [second, second_digest] : cases) {
+            const auto both = sha256_pair(as_bytes(first), as_bytes(second));
+            EXPECT_EQ(Bytes(both[0].begin(), both[0].end()), first_digest) << first.size() << " beside " << second.size();
+            EXPECT_EQ(Bytes(both[1].begin(), both[1].end()), second_digest) << second.size() << " beside " << first.size();
+        }
     }
+    std::string text;
+    for (std::size_t n = 0; n < 192; ++n) text += static_cast<char>(n * 37 + 11);
+    for (std::size_t n = 0; n <= text.size(); ++n) {
+        for (std::size_t m = 0; m <= text.size(); ++m) {
+            // The second text starts elsewhere, so equal lengths still differ in content.
+            const std::string_view first = std::string_view(text).substr(0, n);
+            const std::string_view second = std::string_view(text).substr(text.size() - m);
+            const auto both = sha256_pair(as_bytes(first), as_bytes(second));
+            ASSERT_EQ(both[0], evp_sha256(first)) << n << " beside " << m;
+            ASSERT_EQ(both[1], evp_sha256(second)) << m << " beside " << n;
+        }
+    }
+    if (!sha256_pair_uses_sha_instructions()) GTEST_SKIP() << "no SHA instructions here: two hashes by OpenSSL were checked";
 }
 
 // The labels are fixed for good: a change here makes every stored history unreadable.
