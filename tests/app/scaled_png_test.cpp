@@ -7,9 +7,12 @@
 #include <QImage>
 
 #include <gtest/gtest.h>
+#include <png.h>
 
+#include <csetjmp>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -24,6 +27,35 @@ QByteArray png_of(const QImage& image) {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+// A grey RGBA picture written by libpng itself, so that it may be interlaced (Qt writes no
+// interlaced files). Empty when libpng fails.
+QByteArray grey_png(png_uint_32 width, png_uint_32 height, bool interlaced) {
+    QByteArray out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    const std::vector<png_byte> row(std::size_t{width} * 4, 0x80);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t n) {
+            static_cast<QByteArray*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), qsizetype(n));
+        },
+        nullptr);
+    png_set_compression_level(png, 1);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    const int passes = png_set_interlace_handling(png);
+    for (int pass = 0; pass < passes; ++pass)
+        for (png_uint_32 y = 0; y < height; ++y) png_write_row(png, row.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
 }
 
 // The largest difference of any channel; colour counts only where the pixel is solid enough for
@@ -89,4 +121,21 @@ TEST(ScaledPng, WhatCannotBeReadGivesNoPicture) {
     for (const QByteArray& bytes : {QByteArray(), QByteArray("not a png"), whole.left(whole.size() / 2), whole.left(40)})
         EXPECT_TRUE(quorvane::app::decode_png_scaled(bytes, 32, 32).isNull()) << bytes.size();
     EXPECT_TRUE(quorvane::app::decode_png_scaled(whole, 0, 32).isNull());
+}
+
+// The limits the program ships with: 16,384 pixels a side, and an interlaced picture (held whole
+// while its passes arrive) up to 64 MB of RGBA.
+TEST(ScaledPng, PicturesBeyondTheLimitsAreRefused) {
+    const QImage widest = quorvane::app::decode_png_scaled(grey_png(16384, 1, false), 32, 1);
+    ASSERT_EQ(widest.size(), QSize(32, 1));
+    EXPECT_EQ(widest.pixelColor(0, 0), QColor(0x80, 0x80, 0x80, 0x80));
+    EXPECT_TRUE(quorvane::app::decode_png_scaled(grey_png(16385, 1, false), 32, 1).isNull());
+    EXPECT_TRUE(quorvane::app::decode_png_scaled(grey_png(1, 16385, false), 1, 32).isNull());
+
+    // 4,096 x 4,097 pixels of four bytes are just over 64 MB; not interlaced, the same picture
+    // is read a row at a time.
+    const QByteArray over = grey_png(4096, 4097, true);
+    ASSERT_FALSE(over.isEmpty());
+    EXPECT_TRUE(quorvane::app::decode_png_scaled(over, 32, 32).isNull());
+    EXPECT_EQ(quorvane::app::decode_png_scaled(grey_png(4096, 4097, false), 32, 32).size(), QSize(32, 32));
 }
