@@ -1,6 +1,7 @@
 #include "app/app_loop.hpp"
 
 #include "loop_harness.hpp"
+#include "state/held_in_area.hpp"
 #include "util/log.hpp"
 
 #include <atomic>
@@ -11,6 +12,7 @@
 
 namespace q = quorvane;
 namespace msg = quorvane::msg;
+using quorvane::testing::held_in_area;
 using quorvane::testing::LoopHarness;
 
 TEST(AppLoop, PublishesAFirstSnapshotBeforeAnyMessage) {
@@ -27,8 +29,7 @@ TEST(AppLoop, QuietTicksPublishNothing) {
     std::atomic<bool> session_read{false};
     LoopHarness::Options o;
     o.on_message = [&session_read](const q::StateMsg& m) {
-        const auto* area = std::get_if<q::ConnectionMsg>(&m);
-        if (area && std::get_if<msg::SavedSessionLoaded>(area)) session_read = true;
+        if (held_in_area<q::ConnectionMsg, msg::SavedSessionLoaded>(m)) session_read = true;
     };
     LoopHarness h(o);
     ASSERT_TRUE(h.wait_for([&](const q::AppState& s) { return s.connection.client != nullptr && session_read; }));

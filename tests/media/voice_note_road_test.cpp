@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "loop_harness.hpp"
+#include "state/held_in_area.hpp"
 #include "media/devices/qt_audio_host.hpp"
 #include "platform/sound_requests.hpp"
 
@@ -21,8 +22,7 @@ namespace {
 
 template <class M>
 const M* messages_msg(const q::StateMsg& m) {
-    const auto* area = std::get_if<q::MessagesMsg>(&m);
-    return area ? std::get_if<M>(area) : nullptr;
+    return quorvane::testing::held_in_area<q::MessagesMsg, M>(m);
 }
 
 struct Seen {

@@ -5,6 +5,7 @@
 #include "state/update/reduce.hpp"
 
 #include "loop_harness.hpp"
+#include "held_in_area.hpp"
 
 #include <atomic>
 
@@ -13,6 +14,7 @@
 namespace q = quorvane;
 namespace msg = quorvane::msg;
 namespace fx = quorvane::fixtures;
+using quorvane::testing::held_in_area;
 using quorvane::testing::LoopHarness;
 
 namespace {
@@ -160,8 +162,7 @@ TEST(SignInRoad, ARestoreForgetsTheTokenOnlyWhenTheBackendRefusesIt) {
         // The restore's answer, whichever comes first of the client and the saved sign-in.
         std::atomic<bool> answered{false};
         o.on_message = [&answered](const q::StateMsg& m) {
-            const auto* area = std::get_if<q::ConnectionMsg>(&m);
-            if (area && std::get_if<msg::CurrentUserLoaded>(area)) answered = true;
+            if (held_in_area<q::ConnectionMsg, msg::CurrentUserLoaded>(m)) answered = true;
         };
         LoopHarness h(o);
         // The restore has ended once it was answered and the client holds no token any more.
