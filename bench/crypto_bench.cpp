@@ -257,9 +257,9 @@ public:
                 std::cout << "  " << name << ": " << share(raw, time) << " % (" << share(cpu_times_["raw_aes_gcm"], cpu_times_[name])
                           << " %)\n";
         std::cout << "goals: group_page_decryption at least 90 % of raw AES-GCM; direct_page_through_ratchet at least "
-                     "80 % of ratchet_floor, now "
-                  << int(100.0 * side_by_side_ + 0.5) << " % side by side (run apart "
-                  << share(times_["ratchet_floor"], times_["direct_page_through_ratchet"]) << " %, by CPU "
+                     "80 % of ratchet_floor, now ";
+        if (side_by_side_ > 0) std::cout << int(100.0 * side_by_side_ + 0.5) << " % side by side, ";
+        std::cout << share(times_["ratchet_floor"], times_["direct_page_through_ratchet"]) << " % run apart (by CPU "
                   << share(cpu_times_["ratchet_floor"], cpu_times_["direct_page_through_ratchet"]) << " %)\n";
     }
 
