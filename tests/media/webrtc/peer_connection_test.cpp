@@ -5,6 +5,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -20,11 +21,15 @@ namespace {
 using namespace std::chrono_literals;
 
 std::vector<std::uint8_t> rtp(std::uint16_t seq, std::uint32_t ts, bool marker, std::vector<std::uint8_t> payload) {
-    std::vector<std::uint8_t> p{0x80, static_cast<std::uint8_t>(marker ? 0x80 : 0), static_cast<std::uint8_t>(seq >> 8),
-                                static_cast<std::uint8_t>(seq), static_cast<std::uint8_t>(ts >> 24),
-                                static_cast<std::uint8_t>(ts >> 16), static_cast<std::uint8_t>(ts >> 8),
-                                static_cast<std::uint8_t>(ts), 0, 0, 0, 0};
-    p.insert(p.end(), payload.begin(), payload.end());
+    // Header and payload written into one buffer of their joint size (growing a 12-byte vector
+    // by the payload drew a false -Warray-bounds from GCC 12 at -O2).
+    const std::uint8_t header[] = {0x80, static_cast<std::uint8_t>(marker ? 0x80 : 0), static_cast<std::uint8_t>(seq >> 8),
+                                   static_cast<std::uint8_t>(seq), static_cast<std::uint8_t>(ts >> 24),
+                                   static_cast<std::uint8_t>(ts >> 16), static_cast<std::uint8_t>(ts >> 8),
+                                   static_cast<std::uint8_t>(ts), 0, 0, 0, 0};
+    std::vector<std::uint8_t> p(sizeof header + payload.size());
+    std::copy(std::begin(header), std::end(header), p.begin());
+    std::copy(payload.begin(), payload.end(), p.begin() + sizeof header);
     return p;
 }
 

@@ -20,10 +20,14 @@ namespace quorvane::webrtc {
 template <class T>
 T run(boost::asio::io_context& io, runtime::Task<T> task) {
     // Shared with the task: one that outlives its time still has its own place to finish into.
+    // The task stores its own result, so the completion carries no value (GCC's -O2 took the
+    // value a completion holds for an error for one used uninitialised).
     auto result = std::make_shared<std::optional<T>>();
-    boost::asio::co_spawn(io, std::move(task), [result](std::exception_ptr e, T value) {
+    auto store = [](runtime::Task<T> t, std::shared_ptr<std::optional<T>> into) -> runtime::Task<void> {
+        into->emplace(co_await std::move(t));
+    };
+    boost::asio::co_spawn(io, store(std::move(task), result), [](std::exception_ptr e) {
         if (e) std::rethrow_exception(e);
-        result->emplace(std::move(value));
     });
     if (!run_until(io, [&] { return result->has_value(); }, std::chrono::seconds(10)))
         throw std::runtime_error("the peer connection's task did not finish within 10 s");
