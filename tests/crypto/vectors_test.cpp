@@ -65,8 +65,6 @@ TEST(RfcVectors, Aes256GcmSealAndOpen) {
     EXPECT_FALSE(aes_gcm_open(key, nonce, sealed, {}));
 }
 
-// FIPS 180-2's examples, and every length over the first block boundaries (from 56 bytes the
-// padding takes another block) against OpenSSL's EVP digest.
 //! FIPS 180-2's examples: each text and its digest.
 std::vector<std::pair<std::string, Bytes>> fips_sha256_cases() {
     return {
