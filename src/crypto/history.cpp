@@ -31,7 +31,8 @@ void mark_undecryptable(api::Message& m) {
 //! The cache keys of a page's direct ciphertexts, hashed two at a time before the page is read
 //! (two hashes side by side take little longer than one): message i's quote at 2i, its body at
 //! 2i + 1. Every direct ciphertext's text begins "VktSM" ("VKR" and a digit in base64); no other
-//! text is hashed ahead.
+//! text is hashed ahead, and one without a key here (a tag this prefix would miss) is hashed when
+//! it is read.
 std::vector<std::optional<CiphertextKey>> page_keys(const std::vector<api::Message>& messages) {
     std::vector<std::string_view> texts;
     std::vector<std::size_t> slots;

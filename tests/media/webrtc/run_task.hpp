@@ -1,8 +1,6 @@
 #pragma once
 // Runs one task of the peer connection on a test's io_context and gives its result; one that
 // takes more than 10 s fails the test with an exception.
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <exception>
 #include <memory>
