@@ -29,6 +29,7 @@
 #include "ui/bridge/publisher.hpp"
 #include "ui/bridge/ui_bridge.hpp"
 #include "ui/fonts.hpp"
+#include "ui/script_reserve.hpp"
 
 Q_IMPORT_QML_PLUGIN(QuorvanePlugin)
 
@@ -125,6 +126,8 @@ int main(int argc, char** argv) {
     publisher.publish(conversation_state());
 
     QQmlEngine engine;
+    // What the client keeps beside its engine: without it the collector runs in every few frames.
+    const QJSValue script_reserve = ui::make_script_reserve(engine);
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.addImageProvider(QString::fromLatin1(ui::image_provider_id), bridge.make_image_provider());
     engine.rootContext()->setContextProperty(QStringLiteral("messages"), bridge.window().messages());

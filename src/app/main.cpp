@@ -35,6 +35,7 @@
 #include "ui/desktop_qt.hpp"
 #include "ui/images/bundled_images.hpp"
 #include "ui/fonts.hpp"
+#include "ui/script_reserve.hpp"
 #include "util/log.hpp"
 
 namespace q = quorvane;
@@ -159,6 +160,7 @@ int main(int argc, char* argv[]) {
     auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
     q::ui::UiBridge bridge(tx);
     QQmlApplicationEngine engine;
+    const QJSValue script_reserve = q::ui::make_script_reserve(engine);
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));  // the client's own module, in the resources
     engine.addImageProvider(QString::fromLatin1(q::ui::image_provider_id), bridge.make_image_provider());
     engine.addImageProvider(QString::fromLatin1(q::ui::bundled_images_id), new q::ui::BundledImages);

@@ -19,6 +19,7 @@ target_sources(quorvane_ui PRIVATE
   ${QUORVANE_UI_GENERATED_FILES}
   src/ui/qr_image.cpp
   src/ui/fonts.cpp
+  src/ui/script_reserve.cpp
   src/ui/window/list_model.cpp)
 
 target_sources(quorvane_ui PRIVATE
@@ -42,10 +43,10 @@ target_sources(quorvane_ui PRIVATE
 quorvane_unit_sources(quorvane_ui ui_rows
   src/ui/rows/row_text.cpp src/ui/rows/row_builders.cpp src/ui/rows/message_rows.cpp
   src/ui/rows/settings_rows.cpp src/ui/window/list_model.cpp ${QUORVANE_UI_GENERATED_DIR}/main_window_rows.cpp)
-# Pictures, fonts, the QR code and the desktop's file dialogs.
+# Pictures, fonts, the script engine's reserve, the QR code and the desktop's file dialogs.
 quorvane_unit_sources(quorvane_ui ui_images
   src/ui/images/image_cache.cpp src/ui/images/image_provider.cpp src/ui/images/bundled_images.cpp
-  src/ui/qr_image.cpp src/ui/fonts.cpp src/ui/desktop_qt.cpp)
+  src/ui/qr_image.cpp src/ui/fonts.cpp src/ui/script_reserve.cpp src/ui/desktop_qt.cpp)
 # The snapshot's road: built on the network thread, queued, applied by the bridge.
 quorvane_unit_sources(quorvane_ui ui_bridge
   src/ui/bridge/snapshot.cpp src/ui/bridge/publisher.cpp src/ui/bridge/snapshot_mailbox.cpp

@@ -3,7 +3,8 @@ import QtQuick
 // The label between two thin lines that divides the list by day, or marks a call.
 Item {
     id: separator
-    property string text: ""
+    //! A script value, read by the label and its accessible name without a copy each.
+    property var text: ""
     property bool deleted: false
 
     height: 16 + label.implicitHeight + 6
@@ -28,7 +29,7 @@ Item {
         color: separator.deleted ? Theme.danger : Theme.text_muted
         verticalAlignment: Text.AlignVCenter
         Accessible.role: Accessible.StaticText
-        Accessible.name: text
+        Accessible.name: separator.text
     }
     Rectangle {
         x: label.x + label.width + 12

@@ -4,8 +4,9 @@ import QtQuick
 // "BOT" badge for bots, and the time.
 Row {
     id: header
-    property string author_name: ""
-    property string time_text: ""
+    // Script values, so that the texts and their accessible names read them without a copy each.
+    property var author_name: ""
+    property var time_text: ""
     property bool mine: false
     property bool bot: false
     //! The author's colour, for another's name.
@@ -30,7 +31,7 @@ Row {
         color: header.mine ? Theme.accent : header.author_color
         verticalAlignment: Text.AlignVCenter
         Accessible.role: Accessible.StaticText
-        Accessible.name: text
+        Accessible.name: header.author_name
     }
     KeptSlot {
         id: bot_badge
@@ -52,6 +53,6 @@ Row {
         color: Theme.text_muted
         verticalAlignment: Text.AlignVCenter
         Accessible.role: Accessible.StaticText
-        Accessible.name: text
+        Accessible.name: header.time_text
     }
 }

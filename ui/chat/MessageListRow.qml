@@ -14,9 +14,7 @@ Rectangle {
 
     // The rules of the row's parts, each read from the model once per row: the parts bind to
     // these typed values, and one that did not change when the list hands the row another message
-    // notifies no part. Texts are read by the part that shows them, and only while it shows (a
-    // string kept in a property of its own is one more script value at each write and read).
-    // Each read falls back to an empty row while the model row is going.
+    // notifies no part. Each read falls back to an empty row while the model row is going.
     readonly property bool is_system: message ? !!message.is_system : false
     readonly property bool mentions_me: message ? !!message.mentions_me : false
     readonly property bool mentions_everyone: message ? !!message.mentions_everyone : false
@@ -30,10 +28,19 @@ Rectangle {
     readonly property bool has_attachment: message ? !!message.has_attachment : false
     readonly property bool voice_note: message ? !!message.voice_note : false
     readonly property bool image_loading: message ? !!message.image_loading : false
-    readonly property bool has_body: message ? message.body.length > 0 : false
-    readonly property bool has_ping: message ? message.ping.length > 0 : false
-    readonly property bool has_reply: message ? message.reply_line.length > 0 : false
-    readonly property bool has_image_source: message ? !!message.attachment_image : false
+    // The texts, each read from the model once per row and held as the script string that read
+    // made: a part's rule, its text and its accessible name all read that one value. Every text
+    // read or written through a typed property is converted again, and each conversion is one
+    // more string for the script engine's collector, whose pauses a scrolled list feels.
+    readonly property var body: message ? message.body || "" : ""
+    readonly property var ping: message ? message.ping || "" : ""
+    readonly property var reply_line: message ? message.reply_line || "" : ""
+    readonly property var time: message ? message.time || "" : ""
+    readonly property var attachment_image: message ? message.attachment_image || "" : ""
+    readonly property bool has_body: body.length > 0
+    readonly property bool has_ping: ping.length > 0
+    readonly property bool has_reply: reply_line.length > 0
+    readonly property bool has_image_source: attachment_image.length > 0
     readonly property var reactions: message ? message.reactions : null
     readonly property int reaction_count: reactions ? reactions.length : 0
 
@@ -58,10 +65,10 @@ Rectangle {
         if (message && !message.grouped && !message.is_system) kept_fields.avatar_color = message.avatar_color;
         return kept_fields.avatar_color || Theme.author_fallback;
     }
-    readonly property var kept_reactions: {
-        if (reactions && reactions.length > 0) kept_fields.reactions = reactions;
-        return kept_fields.reactions || null;
-    }
+    // Set only by a message with reactions: a row handed a message without any keeps its chips
+    // as they were, with nothing to work out again.
+    property var kept_reactions: null
+    onReactionsChanged: if (reactions && reactions.length > 0) kept_reactions = reactions
     readonly property var quick_reactions: chat ? chat.quick_reactions : null
 
     // The bar stays open while the pointer is on the row or the bar: every arrival counts an
@@ -169,7 +176,7 @@ Rectangle {
         // Hidden, the separator holds no text: a message row's body does not lay it out.
         sourceComponent: DaySeparator {
             width: list_row.width
-            text: list_row.is_system && list_row.message ? list_row.message.body : ""
+            text: list_row.is_system ? list_row.body : ""
             deleted: list_row.is_system && list_row.deleted
         }
     }

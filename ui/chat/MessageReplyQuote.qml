@@ -3,7 +3,8 @@ import QtQuick
 // The message this one answers: author and text, muted, in a dark box with a violet edge.
 Rectangle {
     id: quote
-    property string text: ""
+    //! A script value, read by the label and its accessible name without a copy each.
+    property var text: ""
 
     height: label.implicitHeight + 6
     radius: Theme.radius_4
@@ -27,6 +28,6 @@ Rectangle {
         wrapMode: Text.WordWrap
         clip: true
         Accessible.role: Accessible.StaticText
-        Accessible.name: text
+        Accessible.name: quote.text
     }
 }

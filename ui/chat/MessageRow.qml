@@ -51,7 +51,8 @@ Item {
             Behavior on opacity { NumberAnimation { duration: 120 } }
             Text {
                 anchors.fill: parent
-                text: time_slot.part_shown && message_row.row.message ? message_row.row.message.time : ""
+                readonly property var shown_text: time_slot.part_shown ? message_row.row.time : ""
+                text: shown_text
                 textFormat: Text.PlainText
                 font.pixelSize: Theme.font_10
                 color: Theme.text_muted
@@ -59,7 +60,7 @@ Item {
                 verticalAlignment: Text.AlignVCenter
                 elide: Text.ElideRight
                 Accessible.role: Accessible.StaticText
-                Accessible.name: text
+                Accessible.name: shown_text
             }
         }
     }
@@ -81,7 +82,7 @@ Item {
             sourceComponent: MessageAuthorHeader {
                 width: column.width
                 author_name: message_row.row.author_name
-                time_text: header_slot.part_shown && message_row.row.message ? message_row.row.message.time : ""
+                time_text: header_slot.part_shown ? message_row.row.time : ""
                 mine: header_slot.part_shown && message_row.row.mine
                 bot: header_slot.part_shown && message_row.row.author_is_bot
                 author_color: message_row.row.avatar_color
@@ -94,14 +95,15 @@ Item {
             width: column.width
             sourceComponent: Text {
                 width: column.width
-                text: ping_slot.part_shown && message_row.row.message ? message_row.row.message.ping : ""
+                readonly property var shown_text: ping_slot.part_shown ? message_row.row.ping : ""
+                text: shown_text
                 textFormat: Text.PlainText
                 font.family: Theme.font_medium
                 font.pixelSize: Theme.font_10
                 color: Theme.warning
                 clip: true
                 Accessible.role: Accessible.StaticText
-                Accessible.name: text
+                Accessible.name: shown_text
             }
         }
         KeptSlot {
@@ -111,7 +113,7 @@ Item {
             width: column.width
             sourceComponent: MessageReplyQuote {
                 width: column.width
-                text: quote_slot.part_shown && message_row.row.message ? message_row.row.message.reply_line : ""
+                text: quote_slot.part_shown ? message_row.row.reply_line : ""
             }
         }
         KeptSlot {
@@ -121,7 +123,7 @@ Item {
             width: column.width
             sourceComponent: MessageBodyPart {
                 width: column.width
-                text: body_slot.part_shown && message_row.row.message ? message_row.row.message.body : ""
+                body: body_slot.part_shown ? message_row.row.body : ""
                 deleted: body_slot.part_shown && message_row.row.deleted
             }
         }
@@ -140,7 +142,7 @@ Item {
             objectName: "ImageAttachmentPreview"
             part_shown: message_row.has_image && message_row.row.has_image_source
             sourceComponent: ImageAttachmentPreview {
-                source: image_slot.part_shown && message_row.row.message ? message_row.row.message.attachment_image : ""
+                source: image_slot.part_shown ? message_row.row.attachment_image : ""
                 onClicked: {
                     const r = message_row.row;
                     if (r && r.message) r.image_clicked(r.message.attachment_url);

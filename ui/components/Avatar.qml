@@ -6,23 +6,29 @@ Item {
     id: avatar
     property real size: 36
     property color color: Theme.accent
-    property string initial: "?"
-    property url image: ""
+    //! A script value, read by the text and its accessible name without a copy each.
+    property var initial: "?"
+    //! The picture's address (a string or a url). Held as a script value: a list row handing in
+    //! another user's address converts nothing on the way to the picture.
+    property var image: ""
     property bool show_status: false
     property bool online: false
     property bool idle: false
     property bool dnd: false
 
     // A picture of the shelf is asked for at the size it is drawn (the "s=" hint: a Canvas has no
-    // sourceSize), so a large photo is not kept whole for a 32-pixel disc.
-    readonly property url sized_image: {
-        const url = String(image);
-        if (!url.startsWith("image://")) return image;
-        return url + (url.indexOf("?") < 0 ? "?" : "&") + "s=" + Math.ceil(size * Screen.devicePixelRatio);
-    }
+    // sourceSize), so a large photo is not kept whole for a 32-pixel disc. The hint changes only
+    // with the size; the address, a script string, is built once per picture: every text made
+    // here is one more for the script engine's collector, and a scrolled list changes pictures
+    // often.
+    readonly property int pixel_size: Math.ceil(size * Screen.devicePixelRatio)
+    readonly property var size_hints: ({first: "?s=" + pixel_size, next: "&s=" + pixel_size})
+    readonly property var sized_image: String(image).startsWith("image://")
+        ? String(image) + (String(image).indexOf("?") < 0 ? size_hints.first : size_hints.next) : String(image)
+    readonly property int ready_status: Image.Ready
 
     // A photo counts once it has loaded with a width; until then the initial shows.
-    readonly property bool has_photo: probe.status === Image.Ready && probe.implicitWidth > 0
+    readonly property bool has_photo: probe.status === ready_status && probe.implicitWidth > 0
     readonly property int border_width: has_photo ? 0 : 1
 
     width: size
@@ -52,14 +58,15 @@ Item {
             // Painted on the CPU, cut to the circle with antialiased edges: a shader mask draws
             // nothing under the software renderer, and clipping to the disc would cut a square.
             sourceComponent: Canvas {
-                readonly property url source: avatar.sized_image
-                property url held: ""
+                readonly property var source: avatar.sized_image
+                property var held: ""
                 Accessible.role: Accessible.Graphic
 
                 function hold() {
-                    if (held.toString().length > 0) unloadImage(held);
+                    if (source === held) return;
+                    if (held.length > 0) unloadImage(held);
                     held = source;
-                    if (held.toString().length > 0) loadImage(held);
+                    if (held.length > 0) loadImage(held);
                     requestPaint();
                 }
                 Component.onCompleted: hold()
