@@ -17,14 +17,18 @@ Item {
     property bool dnd: false
 
     // A picture of the shelf is asked for at the size it is drawn (the "s=" hint: a Canvas has no
-    // sourceSize), so a large photo is not kept whole for a 32-pixel disc. The hint changes only
-    // with the size; the address, a script string, is built once per picture: every text made
-    // here is one more for the script engine's collector, and a scrolled list changes pictures
-    // often.
+    // sourceSize), so a large photo is not kept whole for a 32-pixel disc. The hint is made again
+    // only when the pixel size changes (the screen's attached object notifies whenever a kept part
+    // leaves and rejoins the window), the address once per picture: every text made here is one
+    // more for the script engine's collector, and a scrolled list changes pictures often.
     readonly property int pixel_size: Math.ceil(size * Screen.devicePixelRatio)
     readonly property var size_hints: ({first: "?s=" + pixel_size, next: "&s=" + pixel_size})
-    readonly property var sized_image: String(image).startsWith("image://")
-        ? String(image) + (String(image).indexOf("?") < 0 ? size_hints.first : size_hints.next) : String(image)
+    readonly property var sized_image: {
+        const url = image ? String(image) : "";
+        if (!url.startsWith("image://")) return url;
+        return url + (url.indexOf("?") < 0 ? size_hints.first : size_hints.next);
+    }
+    // Read once: each read of a type's value from script makes a wrapper for the type.
     readonly property int ready_status: Image.Ready
 
     // A photo counts once it has loaded with a width; until then the initial shows.

@@ -63,6 +63,26 @@ Item {
             compare(String(shot.pixel(38, 38)), behind);
         }
 
+        function test_avatar_asks_the_shelf_at_its_drawn_size_data() {
+            return [
+                {tag: "a picture of the shelf", image: "image://quorvane/k1", size: 36, want: "image://quorvane/k1?s=36"},
+                {tag: "one with a query already", image: "image://quorvane/k1?v=2", size: 36, want: "image://quorvane/k1?v=2&s=36"},
+                {tag: "another size", image: "image://quorvane/k1", size: 80, want: "image://quorvane/k1?s=80"},
+                {tag: "a file is left as it is", image: "file:///tmp/p.png", size: 36, want: "file:///tmp/p.png"},
+                {tag: "none", image: "", size: 36, want: ""},
+                {tag: "none, unset by a row going away", image: undefined, size: 36, want: ""},
+            ];
+        }
+        function test_avatar_asks_the_shelf_at_its_drawn_size(data) {
+            const a = createTemporaryObject(avatar, root, {size: data.size});
+            a.image = data.image;
+            compare(a.sized_image, data.want);
+            // The size changes after the picture, as a resized list would change it.
+            a.size = data.size + 4;
+            if (data.want.startsWith("image://"))
+                compare(a.sized_image, data.want.replace("s=" + data.size, "s=" + (data.size + 4)));
+        }
+
         function test_avatar_status_dot_data() {
             return [
                 {tag: "dnd wins", dnd: true, idle: false, online: true, want: "#f23f43"},
