@@ -171,25 +171,103 @@ private:
 
 namespace {
 
-//! Past the bytes from `i` that are no quote, backslash or control character, sixteen at a time
-//! while sixteen remain: the padding's filler is most of a payload and needs no look at single
-//! bytes. The top bits of the bytes passed go to `high`.
+//! The first byte from `i` that is a quote, backslash or control character (or the end), sixteen
+//! at a time: the padding's filler is most of a payload and needs no look at single bytes. The
+//! last bytes of a document of sixteen or more are looked at in the sixteen that end it, the
+//! bytes already passed masked off. The top bits of the bytes passed go to `high`.
 std::size_t skip_plain_bytes(std::string_view s, std::size_t i, std::uint64_t& high) {
     const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), control = _mm_set1_epi8(0x1F);
-    for (; i + 16 <= s.size(); i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+    // The stops and top bits of the sixteen bytes at `at`, the first `skip` of them left out.
+    const auto look = [&](std::size_t at, unsigned skip) -> std::optional<std::size_t> {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + at));
         const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
                                           _mm_cmpeq_epi8(_mm_min_epu8(v, control), v));
-        const auto stops = static_cast<unsigned>(_mm_movemask_epi8(stop));
-        const auto tops = static_cast<unsigned>(_mm_movemask_epi8(v));
+        const unsigned kept = 0xFFFFu << skip;
+        const auto stops = static_cast<unsigned>(_mm_movemask_epi8(stop)) & kept;
+        const auto tops = static_cast<unsigned>(_mm_movemask_epi8(v)) & kept;
         if (stops != 0) {
             const unsigned before = static_cast<unsigned>(__builtin_ctz(stops));
             high |= (tops & ((1u << before) - 1)) != 0 ? 0x80 : 0;
-            return i + before;
+            return at + before;
         }
         high |= tops != 0 ? 0x80 : 0;
+        return std::nullopt;
+    };
+    for (; i + 16 <= s.size(); i += 16)
+        if (auto stop = look(i, 0)) return *stop;
+    if (i < s.size() && s.size() >= 16) {
+        const std::size_t at = s.size() - 16;
+        return look(at, static_cast<unsigned>(i - at)).value_or(s.size());
+    }
+    for (; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c == '"' || c == '\\' || c < 0x20) return i;
+        high |= c;
     }
     return i;
+}
+
+//! The string that starts after the quote at `i - 1`, when it is plain (no escape, no control
+//! character); `i` then stands past its closing quote.
+std::optional<std::string_view> plain_string_at(std::string_view s, std::size_t& i, std::uint64_t& high) {
+    const std::size_t start = i;
+    i = skip_plain_bytes(s, i, high);
+    if (i >= s.size() || s[i] != '"') return std::nullopt;
+    return s.substr(start, i++ - start);
+}
+
+//! A `v` of one to three digits without a leading zero, up to 255; `i` then stands past it.
+std::optional<std::uint8_t> small_number_at(std::string_view s, std::size_t& i) {
+    const std::size_t start = i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+    const std::string_view digits = s.substr(start, i - start);
+    if (digits.empty() || digits.size() > 3 || (digits.size() > 1 && digits[0] == '0')) return std::nullopt;
+    int v = 0;
+    for (char c : digits) v = v * 10 + (c - '0');
+    if (v > 255) return std::nullopt;
+    return static_cast<std::uint8_t>(v);
+}
+
+bool plain_enough(std::string_view s, std::uint64_t high) {
+    return (high & 0x8080808080808080ULL) == 0 || valid_utf8(s);
+}
+
+//! A payload byte for byte as `encode_payload` writes plain strings: its members in that order,
+//! no white space. A page's bodies nearly all come from it, and a fixed order needs no member
+//! name looked up and no white space skipped. False for any other text, which may still be
+//! plain in another order.
+bool read_written_payload(std::string_view s, PayloadView& out) {
+    using Field = std::optional<std::string_view> PayloadView::*;
+    struct Member {
+        std::string_view lead;
+        Field field;  // none for the padding, which is read past
+    };
+    static constexpr std::string_view opening = "{\"text\":\"";
+    static constexpr Member members[] = {
+        {",\"att_key\":\"", &PayloadView::att_key},
+        {",\"att_nonce\":\"", &PayloadView::att_nonce},
+        {",\"pad\":\"", nullptr},
+    };
+    static constexpr std::string_view number_lead = ",\"v\":";
+    if (!s.starts_with(opening)) return false;
+    std::uint64_t high = 0;
+    std::size_t i = opening.size();
+    const auto text = plain_string_at(s, i, high);
+    if (!text) return false;
+    out.text = *text;
+    for (const auto& member : members) {
+        if (!s.substr(i).starts_with(member.lead)) continue;
+        i += member.lead.size();
+        const auto value = plain_string_at(s, i, high);
+        if (!value) return false;
+        if (member.field) out.*member.field = *value;
+    }
+    if (s.substr(i).starts_with(number_lead)) {
+        i += number_lead.size();
+        out.v = small_number_at(s, i);
+        if (!out.v) return false;
+    }
+    return i + 1 == s.size() && s[i] == '}' && plain_enough(s, high);
 }
 
 }  // namespace
@@ -199,6 +277,8 @@ std::size_t skip_plain_bytes(std::string_view s, std::size_t i, std::uint64_t& h
 // above, which decides. So it can only ever accept what that reader accepts.
 bool read_plain_payload(std::string_view s, PayloadView& out) {
     out = PayloadView{};
+    if (read_written_payload(s, out)) return true;
+    out = PayloadView{};  // the shorter road may have set members before it gave up
     std::size_t i = 0;
     // The top bits of every string byte: the rest of the document is ASCII where it is
     // accepted, so plain ASCII strings need no separate UTF-8 check.
@@ -206,19 +286,10 @@ bool read_plain_payload(std::string_view s, PayloadView& out) {
     auto skip_ws = [&] {
         while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;
     };
-    // Inlined at both calls: an optional handed back through memory costs more than the scan.
-    auto plain_string = [&]() __attribute__((always_inline)) -> std::optional<std::string_view> {
+    auto plain_string = [&]() -> std::optional<std::string_view> {
         if (i >= s.size() || s[i] != '"') return std::nullopt;
-        const std::size_t start = ++i;
-        i = skip_plain_bytes(s, i, high);
-        while (i < s.size() && s[i] != '"') {
-            const auto c = static_cast<unsigned char>(s[i]);
-            if (c == '\\' || c < 0x20) return std::nullopt;
-            high |= c;
-            ++i;
-        }
-        if (i >= s.size()) return std::nullopt;
-        return s.substr(start, i++ - start);
+        ++i;
+        return plain_string_at(s, i, high);
     };
     enum Member : unsigned { Text, AttKey, AttNonce, Pad, V };
     static constexpr std::string_view names[] = {"text", "att_key", "att_nonce", "pad", "v"};
@@ -235,14 +306,8 @@ bool read_plain_payload(std::string_view s, PayloadView& out) {
         if (which == std::size(names) || (seen & (1u << which))) return false;
         seen |= 1u << which;
         if (which == V) {
-            const std::size_t start = i;
-            while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
-            const std::string_view digits = s.substr(start, i - start);
-            if (digits.empty() || digits.size() > 3 || (digits.size() > 1 && digits[0] == '0')) return false;
-            int v = 0;
-            for (char c : digits) v = v * 10 + (c - '0');
-            if (v > 255) return false;
-            out.v = static_cast<std::uint8_t>(v);
+            out.v = small_number_at(s, i);
+            if (!out.v) return false;
         } else {
             auto value = plain_string();
             if (!value) return false;
@@ -258,7 +323,7 @@ bool read_plain_payload(std::string_view s, PayloadView& out) {
     ++i;
     skip_ws();
     if (i != s.size() || !(seen & (1u << Text))) return false;
-    return (high & 0x8080808080808080ULL) == 0 || valid_utf8(s);
+    return plain_enough(s, high);
 }
 
 std::optional<PayloadView> read_plain_payload(std::string_view text) {

@@ -124,6 +124,53 @@ TEST(Payload, EscapesAndControlCharactersAtEveryPositionOfALongString) {
     }
 }
 
+// Every prefix of what clients write, and every one-byte change of it to a byte that matters to
+// a reader: whenever the reader in place answers, the JSON library reads the text as a payload
+// with the same members. Members in the written order are read by a shorter road than the rest.
+TEST(Payload, InPlaceReaderAnswersOnlyWhatTheJsonLibraryReadsAlike) {
+    const auto agrees = [](const std::string& json) -> ::testing::AssertionResult {
+        const auto plain = read_plain_payload(json);
+        if (!plain) return ::testing::AssertionSuccess();
+        const auto doc = nlohmann::json::parse(json, nullptr, false);
+        if (doc.is_discarded() || !doc.is_object()) return ::testing::AssertionFailure() << "not JSON: " << json;
+        for (const auto& [key, value] : doc.items()) {
+            const bool known = key == "text" || key == "att_key" || key == "att_nonce" || key == "pad" || key == "v";
+            if (!known || (key == "v" ? !value.is_number_unsigned() : !value.is_string()))
+                return ::testing::AssertionFailure() << "member " << key << " taken in " << json;
+        }
+        const auto member = [&](const char* key) -> std::optional<std::string> {
+            return doc.contains(key) ? std::optional<std::string>(doc[key].get<std::string>()) : std::nullopt;
+        };
+        // -1 for no `v`: an optional int here trips g++ 12's false uninitialised warning.
+        const int v = doc.contains("v") ? doc["v"].get<int>() : -1;
+        const int plain_v = plain->v ? int(*plain->v) : -1;
+        if (member("text") != std::optional<std::string>(plain->text) || member("att_key") != plain->att_key ||
+            member("att_nonce") != plain->att_nonce || v != plain_v)
+            return ::testing::AssertionFailure() << "members differ in " << json;
+        return ::testing::AssertionSuccess();
+    };
+    const std::vector<std::string> written = {
+        encode_payload({.text = "hi"}),
+        encode_payload_padded({.text = "message number 7 of the page, a usual short line"}),
+        encode_payload_padded({.text = "tsch\xc3\xbc\xc3\x9f", .att_key = "K", .att_nonce = "N"}),
+        encode_payload({.text = "a", .att_nonce = "N", .v = 200}),
+        encode_payload({.text = "", .att_key = "K", .pad = "P"}),
+        R"({"v":2,"pad":"P","text":"t"})",
+    };
+    const char telling[] = {'"', '\\', '\n', ' ', ',', ':', '{', '}', '0', '9', 'x', '\x7f', '\xc3', '\xff'};
+    for (const auto& json : written) {
+        ASSERT_TRUE(read_plain_payload(json)) << json;
+        for (std::size_t length = 0; length <= json.size(); ++length) EXPECT_TRUE(agrees(json.substr(0, length)));
+        for (std::size_t at = 0; at < json.size(); ++at) {
+            for (char byte : telling) {
+                std::string changed = json;
+                changed[at] = byte;
+                EXPECT_TRUE(agrees(changed)) << "byte " << int(byte) << " at " << at;
+            }
+        }
+    }
+}
+
 TEST(Payload, PaddedEncodingLandsExactlyOnItsBucket) {
     const std::set<std::size_t> buckets = {64, 128, 256, 512, 1024, 2048, 4096, 8192};
     // Every length of short text, with and without attachment fields, and some long ones.
