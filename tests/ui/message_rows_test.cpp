@@ -127,7 +127,7 @@ TEST(MessageRows, TheRowCacheBuildsWhatAFreshBuildBuilds) {
     const auto check = [&](bool same_layout) {
         std::vector<api::Message> plain;
         for (const auto& p : shared) plain.push_back(*p);
-        const auto result = cache.build(shared, {}, viewer(), rows_now);
+        const auto result = cache.build(std::make_shared<const std::vector<ui::MessagePtr>>(shared), {}, viewer(), rows_now);
         EXPECT_EQ(result.rows, ui::build_message_items(plain, {}, viewer(), rows_now));
         EXPECT_EQ(result.same_layout, same_layout);
         return result.touched;
@@ -146,4 +146,27 @@ TEST(MessageRows, TheRowCacheBuildsWhatAFreshBuildBuilds) {
     check(false);
     shared.push_back(std::make_shared<const api::Message>(stored_message("new", "a", rows_now)));
     check(false);
+}
+
+// A kept row that pings the viewer shows its age afresh at each build; the other kept rows are
+// left as they were, and only the pinging one is touched.
+TEST(MessageRows, AKeptPingShowsItsAgeAtEachBuild) {
+    std::vector<ui::MessagePtr> shared;
+    for (int i = 0; i < 6; ++i)
+        shared.push_back(std::make_shared<const api::Message>(
+            stored_message("m" + std::to_string(i), "a", rows_now - 60'000, i == 3 ? "@Mia look" : "hi")));
+    const auto list = std::make_shared<const std::vector<ui::MessagePtr>>(shared);
+    std::vector<api::Message> plain;
+    for (const auto& p : shared) plain.push_back(*p);
+    ui::MessageRowCache cache;
+    cache.build(list, {}, viewer(), rows_now);
+    for (const std::int64_t later : {rows_now + 10 * 60'000, rows_now + 45 * 60'000}) {
+        const auto result = cache.build(list, {}, viewer(), later);
+        EXPECT_EQ(result.rows, ui::build_message_items(plain, {}, viewer(), later));
+        ASSERT_TRUE(result.same_layout);
+        ASSERT_EQ(result.touched.size(), 1u);
+        EXPECT_EQ(result.rows[result.touched[0]].id, "m3");
+    }
+    // The same age again changes nothing.
+    EXPECT_TRUE(cache.build(list, {}, viewer(), rows_now + 45 * 60'000).touched.empty());
 }

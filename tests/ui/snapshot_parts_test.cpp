@@ -372,6 +372,48 @@ void publish_step(ui::SnapshotPublisher& publisher, const q::AppState& s) {
 
 // A snapshot merges into the one waiting before it only when the two differ in their lists alone;
 // any other difference keeps both, in order.
+// The open conversation's messages: the list object itself while no record changed (handing it
+// on costs one count), and otherwise the records that stayed the same shared one by one.
+TEST(SnapshotParts, TheMessagesAreTheLastListWhileNoRecordChanged) {
+    const auto message = [](std::string id, std::string body) {
+        api::Message m;
+        m.id = std::move(id);
+        m.body = std::move(body);
+        return m;
+    };
+    const std::vector<api::Message> three = {message("a", "1"), message("b", "2"), message("c", "3")};
+    const ui::MessageList first = ui::share_messages(three, ui::empty_message_list());
+    ASSERT_EQ(first->size(), 3u);
+    EXPECT_EQ(ui::share_messages(three, first), first);
+
+    struct Case {
+        const char* what;
+        std::vector<api::Message> now;
+        std::vector<bool> shared;  // each record: the last list's own
+    };
+    const Case cases[] = {
+        {"the middle one edited", {message("a", "1"), message("b", "two"), message("c", "3")}, {true, false, true}},
+        {"one more", {message("a", "1"), message("b", "2"), message("c", "3"), message("d", "4")},
+         {true, true, true, false}},
+        {"the last one gone", {message("a", "1"), message("b", "2")}, {true, true}},
+        {"the first one gone", {message("b", "2"), message("c", "3")}, {false, false}},
+        {"all gone", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ui::MessageList now = ui::share_messages(c.now, first);
+        ASSERT_TRUE(now);
+        EXPECT_NE(now, first);
+        ASSERT_EQ(now->size(), c.now.size());
+        for (std::size_t i = 0; i < c.now.size(); ++i) {
+            EXPECT_EQ(*(*now)[i], c.now[i]);
+            EXPECT_EQ((*now)[i] == (*first)[i], c.shared[i]) << i;
+        }
+    }
+    EXPECT_EQ(ui::share_messages({}, ui::empty_message_list()), ui::empty_message_list());
+    EXPECT_EQ(ui::share_messages({}, first), ui::empty_message_list());
+}
+
 TEST(SnapshotMerge, OnlyASnapshotThatDiffersInItsListsAloneMerges) {
     struct Case {
         const char* what;

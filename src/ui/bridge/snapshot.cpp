@@ -370,17 +370,26 @@ bool merge_into(UiSnapshot& waiting, const UiSnapshot& newer) {
     return false;
 }
 
-std::vector<MessagePtr> share_messages(const std::vector<api::Message>& messages, const std::vector<MessagePtr>& previous) {
-    std::vector<MessagePtr> out;
-    out.reserve(messages.size());
+MessageList share_messages(const std::vector<api::Message>& messages, const MessageList& previous) {
+    const std::vector<MessagePtr>& before = previous ? *previous : *empty_message_list();
+    // A new list only from the first record that is not the same: most snapshots change none.
+    std::shared_ptr<std::vector<MessagePtr>> out;
     for (std::size_t i = 0; i < messages.size(); ++i) {
-        if (i < previous.size() && *previous[i] == messages[i]) {
-            out.push_back(previous[i]);
-        } else {
-            out.push_back(std::make_shared<const api::Message>(messages[i]));
+        const bool same = i < before.size() && *before[i] == messages[i];
+        if (same && !out) continue;
+        if (!out) {
+            out = std::make_shared<std::vector<MessagePtr>>();
+            out->reserve(messages.size());
+            out->assign(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(i));
         }
+        out->push_back(same ? before[i] : std::make_shared<const api::Message>(messages[i]));
     }
-    return out;
+    if (out) return out;
+    if (messages.size() == before.size()) return previous ? previous : empty_message_list();
+    if (messages.empty()) return empty_message_list();
+    // Fewer messages, the first ones the same.
+    return std::make_shared<const std::vector<MessagePtr>>(before.begin(),
+                                                          before.begin() + static_cast<std::ptrdiff_t>(messages.size()));
 }
 
 UiSnapshot build_ui_snapshot(const AppState& s, const SharedFromLast& last) {

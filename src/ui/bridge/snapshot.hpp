@@ -105,7 +105,7 @@ struct HomeSnapshot {
     bool group_create_open = false;
     std::optional<std::string> group_create_error;
     std::optional<std::string> selected_conversation_id, selected_conversation_kind, dm_peer_id, conversation_title;
-    std::vector<MessagePtr> messages;  // shared with the previous snapshot where unchanged
+    MessageList messages = empty_message_list();  // the previous snapshot's list while unchanged
     std::map<std::string, std::vector<api::Message>, std::less<>> live_messages;
     std::vector<api::Message> pinned_messages;
     std::vector<std::string> typing_users;
@@ -260,8 +260,9 @@ bool has_unread(const std::vector<api::Conversation>& conversations);
 //! The two-way texts of the state, by their field; the texts the state does not hold stay absent.
 TwoWayTexts two_way_texts(const AppState& state);
 //! The open conversation's messages as shared records: each one that equals the record at its
-//! place in `previous` is that record again, the others are copied.
-std::vector<MessagePtr> share_messages(const std::vector<api::Message>& messages, const std::vector<MessagePtr>& previous);
+//! place in `previous` is that record again, the others are copied; `previous` itself while every
+//! record is the same.
+MessageList share_messages(const std::vector<api::Message>& messages, const MessageList& previous);
 
 //! The composer's image as shared bytes: `previous` again while the bytes are the same.
 std::shared_ptr<const std::vector<std::uint8_t>> share_composer_image(
@@ -269,7 +270,7 @@ std::shared_ptr<const std::vector<std::uint8_t>> share_composer_image(
 
 //! What a snapshot may take over from the last one instead of copying it again.
 struct SharedFromLast {
-    std::vector<MessagePtr> messages;
+    MessageList messages = empty_message_list();
     std::shared_ptr<const std::vector<std::uint8_t>> composer_image;
     std::shared_ptr<const ImageStore> image_store;
     ListParts lists;

@@ -147,8 +147,14 @@ int MessageRowCache::day_number(std::string day) {
     return static_cast<int>(days_.size()) - 1;
 }
 
-MessageRowCache::Result MessageRowCache::build(std::span<const MessagePtr> stored, std::span<const api::Message> live,
+const MessageList& empty_message_list() {
+    static const MessageList empty = std::make_shared<const std::vector<MessagePtr>>();
+    return empty;
+}
+
+MessageRowCache::Result MessageRowCache::build(const MessageList& stored_list, std::span<const api::Message> live,
                                                const MessageViewer& viewer, std::int64_t now_ms) {
+    const std::vector<MessagePtr>& stored = stored_list ? *stored_list : *empty_message_list();
     // Day texts ("Today", "Yesterday") move with the date, and every row with the viewer.
     std::string date = util::format_date_time(now_ms).substr(0, 10);
     std::string key = viewer_key(viewer);
@@ -175,10 +181,11 @@ MessageRowCache::Result MessageRowCache::build(std::span<const MessagePtr> store
     std::size_t at = 0;
     bool same_layout = live.empty() && stored_rows_ == rows_.size();
     for (std::size_t i = 0; i < stored.size(); ++i) {
-        const MessagePtr& m = stored[i];
+        const api::Message* m = stored[i].get();
         const Entry* old = i < entries_.size() ? &entries_[i] : nullptr;
         const bool same_record = old != nullptr && old->message == m;
-        Entry e{m, walk, same_record ? old->day : day_number(util::format_day_separator(m->sent_at, now_ms)), at, 1};
+        Entry e{m, walk, same_record ? old->day : day_number(util::format_day_separator(m->sent_at, now_ms)), at, 1,
+                same_record && old->pings};
         kept[i] = same_record && old->before == walk;
         if (walk.day != e.day) {
             ++e.count;
@@ -199,15 +206,20 @@ MessageRowCache::Result MessageRowCache::build(std::span<const MessagePtr> store
         row.ping = std::move(ping);
         return true;
     };
-    const auto build_one = [&](std::vector<MessageItem>& out, const Entry& e) {
+    // The message's own row comes last of its rows.
+    const auto build_one = [&](std::vector<MessageItem>& out, Entry& e) {
         Walk w = walk_of(e.before);
         add_message(out, *e.message, days_[static_cast<std::size_t>(e.day)], viewer, names, w, now_ms);
+        e.pings = out.back().mentions_me || out.back().mentions_everyone;
     };
     if (same_layout) {
         for (std::size_t i = 0; i < next.size(); ++i) {
-            const Entry& e = next[i];
+            Entry& e = next[i];
             if (kept[i]) {
-                if (refresh_ping(rows_[e.start + e.count - 1], *e.message)) touched.push_back(e.start + e.count - 1);
+                // Only a row with a ping is looked at: the rows are large, and reading each one's
+                // flags would bring every row of a long conversation into the cache.
+                if (e.pings && refresh_ping(rows_[e.start + e.count - 1], *e.message))
+                    touched.push_back(e.start + e.count - 1);
                 continue;
             }
             std::vector<MessageItem> fresh;
@@ -221,11 +233,11 @@ MessageRowCache::Result MessageRowCache::build(std::span<const MessagePtr> store
         std::vector<MessageItem> rows;
         rows.reserve(at + live.size() + 8);
         for (std::size_t i = 0; i < next.size(); ++i) {
-            const Entry& e = next[i];
+            Entry& e = next[i];
             if (kept[i]) {
                 const Entry& old = entries_[i];
                 for (std::size_t k = 0; k < old.count; ++k) rows.push_back(std::move(rows_[old.start + k]));
-                refresh_ping(rows.back(), *e.message);
+                if (e.pings) refresh_ping(rows.back(), *e.message);
                 continue;
             }
             build_one(rows, e);
@@ -236,6 +248,7 @@ MessageRowCache::Result MessageRowCache::build(std::span<const MessagePtr> store
         rows_ = std::move(rows);
     }
     entries_ = std::move(next);
+    held_ = stored_list ? stored_list : empty_message_list();
     return {rows_, same_layout, std::move(touched)};
 }
 

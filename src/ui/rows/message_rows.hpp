@@ -31,6 +31,11 @@ std::vector<MessageItem> build_message_items(std::span<const api::Message> store
 
 //! A message shared between snapshots: the publisher copies only the messages that changed.
 using MessagePtr = std::shared_ptr<const api::Message>;
+//! The open conversation's messages as a snapshot holds them: the same list object while no
+//! message changed, so that handing it on or keeping it costs one count, not one per message.
+using MessageList = std::shared_ptr<const std::vector<MessagePtr>>;
+//! The one empty list, so that snapshots without messages share it.
+const MessageList& empty_message_list();
 
 //! The message rows of the last build, kept for the next one: a message that is the same shared
 //! record in the same place keeps its rows, so a conversation of thousands of messages in which
@@ -43,7 +48,7 @@ public:
         bool same_layout;
         std::vector<std::size_t> touched;
     };
-    Result build(std::span<const MessagePtr> stored, std::span<const api::Message> live, const MessageViewer& viewer,
+    Result build(const MessageList& stored, std::span<const api::Message> live, const MessageViewer& viewer,
                  std::int64_t now_ms);
 
 private:
@@ -56,17 +61,21 @@ private:
             return day == o.day && (author == o.author || (author && o.author && *author == *o.author));
         }
     };
+    //! A message's place in the rows. The record itself is held by `held_`, so its address stays
+    //! its own until the next build has compared it.
     struct Entry {
-        MessagePtr message;
+        const api::Message* message = nullptr;
         Walked before;
         int day = -1;
         std::size_t start = 0;  // its rows: a separator when its day starts, then its own row
         std::size_t count = 0;
+        bool pings = false;     // its row shows a "pinged …" age, which moves with the clock
     };
     int day_number(std::string day);
     std::vector<std::string> days_;
     std::vector<MessageItem> rows_;
     std::vector<Entry> entries_;
+    MessageList held_;  // the records `entries_` point into
     std::size_t stored_rows_ = 0;  // rows of stored messages; the live ones follow
     std::string viewer_key_;
     std::string date_key_;
