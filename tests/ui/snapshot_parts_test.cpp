@@ -370,8 +370,6 @@ void publish_step(ui::SnapshotPublisher& publisher, const q::AppState& s) {
 
 }  // namespace
 
-// A snapshot merges into the one waiting before it only when the two differ in their lists alone;
-// any other difference keeps both, in order.
 // The open conversation's messages: the list object itself while no record changed (handing it
 // on costs one count), and otherwise the records that stayed the same shared one by one.
 TEST(SnapshotParts, TheMessagesAreTheLastListWhileNoRecordChanged) {
@@ -414,6 +412,8 @@ TEST(SnapshotParts, TheMessagesAreTheLastListWhileNoRecordChanged) {
     EXPECT_EQ(ui::share_messages({}, first), ui::empty_message_list());
 }
 
+// A snapshot merges into the one waiting before it only when the two differ in their lists alone;
+// any other difference keeps both, in order.
 TEST(SnapshotMerge, OnlyASnapshotThatDiffersInItsListsAloneMerges) {
     struct Case {
         const char* what;
