@@ -3,6 +3,7 @@
 #include "util/text.hpp"
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <limits>
@@ -49,12 +50,21 @@ std::int64_t saturating_sub(std::int64_t a, std::int64_t b) {
     return out;
 }
 
+// localtime_r does not re-read the zone on its own. tzset does, but with a look at the zone's file
+// each time (a system call): once a second follows a change of zone soon enough, and a
+// conversation of thousands of messages formats its times with one look.
+void follow_time_zone() {
+    static std::atomic<std::int64_t> looked_at{std::numeric_limits<std::int64_t>::min()};
+    using namespace std::chrono;
+    const std::int64_t second = duration_cast<seconds>(steady_clock::now().time_since_epoch()).count();
+    if (looked_at.exchange(second, std::memory_order_relaxed) != second) ::tzset();
+}
+
 // The local calendar time of a timestamp, or nothing outside the usable calendar.
 std::optional<LocalTime> to_local(std::int64_t timestamp_ms) {
     // Milliseconds are truncated towards the earlier second.
     const std::time_t seconds = floor_div(timestamp_ms, 1000);
-    // localtime_r does not re-read TZ on its own; tzset does, and is cheap when it is unchanged.
-    ::tzset();
+    follow_time_zone();
     std::tm tm{};
     if (::localtime_r(&seconds, &tm) == nullptr) return std::nullopt;
     const std::int64_t year = std::int64_t{tm.tm_year} + 1900;

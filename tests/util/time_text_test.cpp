@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include <chrono>
+#include <thread>
 
 namespace util = quorvane::util;
 
@@ -104,6 +106,15 @@ TEST_F(TimeText, TimeOfDayAndDateTimeUseTheLocalZone) {
     EXPECT_EQ(util::format_time_of_day(0), "19:00");                 // the epoch, in EST
     EXPECT_EQ(util::format_date_time(kMarch5), "2025-03-05 04:05");  // EST, UTC-5
     EXPECT_EQ(util::format_date_time(1'751'371'200'000), "2025-07-01 08:00");  // EDT, UTC-4
+}
+
+// A change of zone while the client runs reaches the texts within a second, without anyone
+// asking the C library to read the zone again.
+TEST_F(TimeText, AChangeOfZoneShowsWithinASecond) {
+    EXPECT_EQ(util::format_time_of_day(kMarch5), "09:05");
+    EnvGuard eastern("TZ", kEastern);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    EXPECT_EQ(util::format_time_of_day(kMarch5), "04:05");
 }
 
 TEST_F(TimeText, RelativeTimeSteps) {
