@@ -228,48 +228,6 @@ std::optional<std::uint8_t> small_number_at(std::string_view s, std::size_t& i) 
     return static_cast<std::uint8_t>(v);
 }
 
-bool plain_enough(std::string_view s, std::uint64_t high) {
-    return (high & 0x8080808080808080ULL) == 0 || valid_utf8(s);
-}
-
-//! A payload byte for byte as `encode_payload` writes plain strings: its members in that order,
-//! no white space. A page's bodies nearly all come from it, and a fixed order needs no member
-//! name looked up and no white space skipped. False for any other text, which may still be
-//! plain in another order.
-bool read_written_payload(std::string_view s, PayloadView& out) {
-    using Field = std::optional<std::string_view> PayloadView::*;
-    struct Member {
-        std::string_view lead;
-        Field field;  // none for the padding, which is read past
-    };
-    static constexpr std::string_view opening = "{\"text\":\"";
-    static constexpr Member members[] = {
-        {",\"att_key\":\"", &PayloadView::att_key},
-        {",\"att_nonce\":\"", &PayloadView::att_nonce},
-        {",\"pad\":\"", nullptr},
-    };
-    static constexpr std::string_view number_lead = ",\"v\":";
-    if (!s.starts_with(opening)) return false;
-    std::uint64_t high = 0;
-    std::size_t i = opening.size();
-    const auto text = plain_string_at(s, i, high);
-    if (!text) return false;
-    out.text = *text;
-    for (const auto& member : members) {
-        if (!s.substr(i).starts_with(member.lead)) continue;
-        i += member.lead.size();
-        const auto value = plain_string_at(s, i, high);
-        if (!value) return false;
-        if (member.field) out.*member.field = *value;
-    }
-    if (s.substr(i).starts_with(number_lead)) {
-        i += number_lead.size();
-        out.v = small_number_at(s, i);
-        if (!out.v) return false;
-    }
-    return i + 1 == s.size() && s[i] == '}' && plain_enough(s, high);
-}
-
 }  // namespace
 
 // The shape every client writes (known members, plain strings, a small `v`) read by hand; it
@@ -277,8 +235,6 @@ bool read_written_payload(std::string_view s, PayloadView& out) {
 // above, which decides. So it can only ever accept what that reader accepts.
 bool read_plain_payload(std::string_view s, PayloadView& out) {
     out = PayloadView{};
-    if (read_written_payload(s, out)) return true;
-    out = PayloadView{};  // the shorter road may have set members before it gave up
     std::size_t i = 0;
     // The top bits of every string byte: the rest of the document is ASCII where it is
     // accepted, so plain ASCII strings need no separate UTF-8 check.
@@ -292,18 +248,30 @@ bool read_plain_payload(std::string_view s, PayloadView& out) {
         return plain_string_at(s, i, high);
     };
     enum Member : unsigned { Text, AttKey, AttNonce, Pad, V };
-    static constexpr std::string_view names[] = {"text", "att_key", "att_nonce", "pad", "v"};
+    // Only these names are taken, so each is matched in place with its quotes instead of being
+    // read as a string and looked up: any other key, escaped or not, matches none.
+    static constexpr std::string_view quoted_names[] = {"\"text\"", "\"att_key\"", "\"att_nonce\"", "\"pad\"",
+                                                        "\"v\""};
+    const auto member_name = [&] {
+        const std::string_view rest = s.substr(i);
+        for (unsigned which = 0; which < std::size(quoted_names); ++which) {
+            if (rest.starts_with(quoted_names[which])) {
+                i += quoted_names[which].size();
+                return which;
+            }
+        }
+        return static_cast<unsigned>(std::size(quoted_names));
+    };
     unsigned seen = 0;
     skip_ws();
     if (i >= s.size() || s[i++] != '{') return false;
     for (;;) {
         skip_ws();
-        auto key = plain_string();
+        const unsigned which = member_name();
         skip_ws();
-        if (!key || i >= s.size() || s[i++] != ':') return false;
+        if (which == std::size(quoted_names) || i >= s.size() || s[i++] != ':') return false;
         skip_ws();
-        const auto which = static_cast<unsigned>(std::find(std::begin(names), std::end(names), *key) - std::begin(names));
-        if (which == std::size(names) || (seen & (1u << which))) return false;
+        if (seen & (1u << which)) return false;
         seen |= 1u << which;
         if (which == V) {
             out.v = small_number_at(s, i);
@@ -323,7 +291,7 @@ bool read_plain_payload(std::string_view s, PayloadView& out) {
     ++i;
     skip_ws();
     if (i != s.size() || !(seen & (1u << Text))) return false;
-    return plain_enough(s, high);
+    return (high & 0x8080808080808080ULL) == 0 || valid_utf8(s);
 }
 
 std::optional<PayloadView> read_plain_payload(std::string_view text) {

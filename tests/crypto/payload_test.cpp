@@ -126,7 +126,7 @@ TEST(Payload, EscapesAndControlCharactersAtEveryPositionOfALongString) {
 
 // Every prefix of what clients write, and every one-byte change of it to a byte that matters to
 // a reader: whenever the reader in place answers, the JSON library reads the text as a payload
-// with the same members. Members in the written order are read by a shorter road than the rest.
+// with the same members.
 TEST(Payload, InPlaceReaderAnswersOnlyWhatTheJsonLibraryReadsAlike) {
     const auto agrees = [](const std::string& json) -> ::testing::AssertionResult {
         const auto plain = read_plain_payload(json);
