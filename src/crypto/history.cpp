@@ -173,41 +173,69 @@ bool decrypt_dm_messages(std::vector<api::Message>& messages, DecryptCache& cach
     bool asked = false;
     RatchetSession* session = nullptr;
     Bytes wire;  // every ciphertext of the page is decoded once, into this one buffer
-    // Each text is read unchanged before its key is used; `use` changes it only afterwards.
+    // Each text is read unchanged before its key is used; it is replaced only afterwards.
     const auto keys = page_keys(messages);
     // The cache first; the session only for what it lacks, and only that is stored: a cached
-    // plaintext is already found by its ciphertext alone. The key serves the look-up and the
-    // store, and the plaintext is read where the cache holds it. `use` runs last, so it may
-    // replace the ciphertext it was given. A reply quote is looked up by its ciphertext alone.
-    auto read = [&](std::string_view id, std::string_view ciphertext, std::size_t slot, bool by_id, auto&& use) {
+    // plaintext is already found by its ciphertext alone. A reply quote is looked up by its
+    // ciphertext alone. What the cache holds goes into its message at once; what the session
+    // opens is stored and put in once the whole page is open, so that the opens run back to back
+    // with their code and data warm (a page through the session takes a few percent less).
+    auto put = [&](std::size_t slot, std::string_view plain) {
+        auto& m = messages[slot / 2];
+        if (slot % 2 == 0)
+            m.reply_to->snippet = reply_snippet(plain);
+        else
+            payload_text_or_raw(m, plain);
+    };
+    struct Opened {
+        std::size_t slot;
+        std::string_view id;
+        CiphertextKey key;
+        std::string plaintext;
+        const std::string* row = nullptr;  // where the cache holds it, once stored
+    };
+    std::vector<Opened> opened;
+    std::vector<std::pair<std::size_t, std::size_t>> again;  // a slot and the text opened for it before
+    auto read = [&](std::string_view id, std::string_view ciphertext, std::size_t slot, bool by_id) {
         const CiphertextKey key = keys[slot] ? *keys[slot] : ciphertext_key(ciphertext);
         if (const std::string* cached = by_id ? cache.find(id, key) : cache.find(key)) {
-            use(std::string_view(*cached));
+            put(slot, *cached);
             return true;
         }
         if (!asked) {
             asked = true;
             if (open_session) session = open_session();
-            if (session) cache.make_room(messages.size());
+            if (session) opened.reserve(messages.size());
         }
         if (!session) return false;
         auto plain = session->decrypt_wire_unsaved(wire, associated_data);
-        if (!plain) return false;
-        use(std::string_view(cache.insert(id, key, std::move(*plain), changed)));
+        if (!plain) {
+            // A text the session opened is spent: a second copy of it on this page (a quote of a
+            // body above it) fails to open again and is one of those opened.
+            const auto earlier = std::ranges::find(opened, key, &Opened::key);
+            if (earlier == opened.end()) return false;
+            again.emplace_back(slot, static_cast<std::size_t>(earlier - opened.begin()));
+            return true;
+        }
+        opened.push_back({slot, id, key, std::move(*plain)});
         return true;
     };
     for (std::size_t i = 0; i < messages.size(); ++i) {
         auto& m = messages[i];
         if (m.reply_to && direct_ciphertext_bytes_into(m.reply_to->snippet, wire)) {
-            std::string& snippet = m.reply_to->snippet;
-            if (!read("", snippet, 2 * i, false, [&](std::string_view plain) { snippet = reply_snippet(plain); }))
-                snippet = std::string(unable_to_decrypt);
+            if (!read("", m.reply_to->snippet, 2 * i, false)) m.reply_to->snippet = std::string(unable_to_decrypt);
         }
         if (decryptable(m) && direct_ciphertext_bytes_into(m.body, wire)) {
-            if (!read(m.id, m.body, 2 * i + 1, true, [&](std::string_view plain) { payload_text_or_raw(m, plain); }))
-                mark_undecryptable(m);
+            if (!read(m.id, m.body, 2 * i + 1, true)) mark_undecryptable(m);
         }
     }
+    if (opened.empty()) return changed;
+    cache.make_room(opened.size());
+    for (auto& o : opened) {
+        o.row = &cache.insert(o.id, o.key, std::move(o.plaintext), changed);
+        put(o.slot, *o.row);
+    }
+    for (const auto& [slot, which] : again) put(slot, *opened[which].row);
     return changed;
 }
 

@@ -119,6 +119,35 @@ TEST_F(History, TheSessionIsAskedForOnceAtTheFirstMiss) {
     EXPECT_EQ(cache.get("m9", wires[2]), R"({"text":"three"})");
 }
 
+// A ciphertext opens once: its other copies on the same page (a quote of a body above it, a body
+// below the quote that opened it, the same body under another id) read the text it opened.
+TEST_F(History, EveryCopyOfACiphertextOnAPageReadsTheTextItOpened) {
+    auto mine = context_of(alice, bob);
+    const std::string texts[] = {"zero", "one", "two"};
+    std::vector<std::string> wires;
+    for (const auto& text : texts) wires.push_back(*encrypt_history_copy(mine, "c1", bob.id, MessagePayload{.text = text}));
+    const std::string ad = direct_associated_data("c1", bob.id, alice.id);
+    auto session = open_dm_session_for(context_of(bob, alice), alice.id);
+    ASSERT_TRUE(session);
+    std::vector<api::Message> page = {
+        message("m0", wires[0]), message("m1", "plain", false), message("m2", wires[2]),
+        message("m3", wires[1]), message("m4", wires[2]),
+        message("m5", base64_encode(Bytes{'V', 'K', 'R', '3', 0, 9, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,
+                                          13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28})),
+    };
+    page[1].reply_to = api::ReplyPreview{"Alice", wires[0]};
+    page[2].reply_to = api::ReplyPreview{"Alice", wires[1]};
+    DecryptCache cache;
+    EXPECT_TRUE(decrypt_dm_messages(page, cache, &*session, ad));
+    const char* bodies[] = {"zero", "plain", "two", "one", "two", "Unable to decrypt"};
+    for (std::size_t i = 0; i < page.size(); ++i) EXPECT_EQ(page[i].body, bodies[i]) << i;
+    EXPECT_EQ(page[1].reply_to->snippet, "zero");
+    EXPECT_EQ(page[2].reply_to->snippet, "one");
+    EXPECT_EQ(session->recv_n, 3u);
+    for (std::size_t i = 0; i < wires.size(); ++i)
+        EXPECT_EQ(cache.get("any", wires[i]), R"({"text":")" + texts[i] + R"("})");
+}
+
 // The page's keys are taken two at a time before it is read: with quotes, bodies that are not
 // ciphertexts and messages that are never decrypted among them, each text still meets its own row.
 TEST_F(History, EachTextOfAPageMeetsItsOwnCacheRow) {
