@@ -158,6 +158,17 @@ bool base64_decode_into(std::string_view text, Bytes& out) {
     return decode_into(text, padding, out.data());
 }
 
+bool base64_decode_onto(std::string_view text, Bytes& out) {
+    std::size_t padding = 0;
+    const auto size = decoded_size(text, padding);
+    if (!size) return false;
+    const std::size_t start = out.size();
+    out.resize(start + *size);
+    if (decode_into(text, padding, out.data() + start)) return true;
+    out.resize(start);
+    return false;
+}
+
 bool base64_decode_exact_into(std::string_view text, std::span<std::uint8_t> out) {
     std::size_t padding = 0;
     const auto size = decoded_size(text, padding);

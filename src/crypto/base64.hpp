@@ -14,6 +14,8 @@ std::string base64_encode(ByteView bytes);
 std::optional<Bytes> base64_decode(std::string_view text);
 //! As base64_decode into `out`, whose memory is reused; false (and `out` unspecified) where it fails.
 bool base64_decode_into(std::string_view text, Bytes& out);
+//! As base64_decode onto the end of `out`, which is left as it was where it fails.
+bool base64_decode_onto(std::string_view text, Bytes& out);
 //! The length base64_decode would give, found without decoding; nothing where it fails.
 std::optional<std::size_t> base64_decoded_size(std::string_view text);
 //! Decodes into `out` without allocating; true only when the text gives exactly its size.

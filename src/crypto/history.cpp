@@ -28,16 +28,33 @@ void mark_undecryptable(api::Message& m) {
     m.att_nonce.reset();
 }
 
-//! The cache keys of a page's direct ciphertexts, hashed two at a time before the page is read
-//! (two hashes side by side take little longer than one): message i's quote at 2i, its body at
-//! 2i + 1. Every direct ciphertext's text begins "VktSM" ("VKR" and a digit in base64); no other
-//! text is hashed ahead, and one without a key here (a tag this prefix would miss) is hashed when
-//! it is read.
-std::vector<std::optional<CiphertextKey>> page_keys(const std::vector<api::Message>& messages) {
+//! A page's direct ciphertexts, read before any is opened: each text decoded once onto one
+//! buffer, and its cache key, hashed two at a time (two hashes side by side take little longer
+//! than one). Message i's quote is at 2i, its body at 2i + 1; a text that is no direct
+//! ciphertext has no place.
+struct PageCiphertexts {
+    struct Place {
+        std::size_t start = 0, size = 0;  // in `bytes`
+        CiphertextKey key{};
+    };
+    Bytes bytes;
+    std::vector<std::optional<Place>> places;
+
+    ByteView bytes_at(const Place& place) const { return ByteView(bytes).subspan(place.start, place.size); }
+};
+
+PageCiphertexts page_ciphertexts(const std::vector<api::Message>& messages) {
+    PageCiphertexts page;
+    page.places.resize(2 * messages.size());
+    std::size_t text_size = 0;
+    for (const auto& m : messages) text_size += (m.reply_to ? m.reply_to->snippet.size() : 0) + m.body.size();
+    page.bytes.reserve(text_size / 4 * 3 + 3);
     std::vector<std::string_view> texts;
     std::vector<std::size_t> slots;
     const auto add = [&](std::string_view text, std::size_t slot) {
-        if (!text.starts_with("VktSM")) return;
+        const std::size_t start = page.bytes.size();
+        if (!direct_ciphertext_bytes_onto(text, page.bytes)) return;
+        page.places[slot] = PageCiphertexts::Place{start, page.bytes.size() - start};
         texts.push_back(text);
         slots.push_back(slot);
     };
@@ -47,9 +64,8 @@ std::vector<std::optional<CiphertextKey>> page_keys(const std::vector<api::Messa
     }
     std::vector<CiphertextKey> keys(texts.size());
     ciphertext_keys(texts, keys);
-    std::vector<std::optional<CiphertextKey>> by_slot(2 * messages.size());
-    for (std::size_t k = 0; k < keys.size(); ++k) by_slot[slots[k]] = keys[k];
-    return by_slot;
+    for (std::size_t k = 0; k < keys.size(); ++k) page.places[slots[k]]->key = keys[k];
+    return page;
 }
 
 void tell(const HistoryContext& context, std::string line) {
@@ -172,9 +188,8 @@ bool decrypt_dm_messages(std::vector<api::Message>& messages, DecryptCache& cach
     bool changed = false;
     bool asked = false;
     RatchetSession* session = nullptr;
-    Bytes wire;  // every ciphertext of the page is decoded once, into this one buffer
-    // Each text is read unchanged before its key is used; it is replaced only afterwards.
-    const auto keys = page_keys(messages);
+    // Every text is decoded and hashed before the first is opened; each is replaced only afterwards.
+    const PageCiphertexts page = page_ciphertexts(messages);
     // The cache first; the session only for what it lacks, and only that is stored: a cached
     // plaintext is already found by its ciphertext alone. A reply quote is looked up by its
     // ciphertext alone. What the cache holds goes into its message at once; what the session
@@ -191,13 +206,14 @@ bool decrypt_dm_messages(std::vector<api::Message>& messages, DecryptCache& cach
         std::size_t slot;
         std::string_view id;
         CiphertextKey key;
-        std::string plaintext;
+        std::size_t start, size;  // in `plaintexts`
         const std::string* row = nullptr;  // where the cache holds it, once stored
     };
     std::vector<Opened> opened;
+    std::string plaintexts;  // what the session opens, one after the other
     std::vector<std::pair<std::size_t, std::size_t>> again;  // a slot and the text opened for it before
-    auto read = [&](std::string_view id, std::string_view ciphertext, std::size_t slot, bool by_id) {
-        const CiphertextKey key = keys[slot] ? *keys[slot] : ciphertext_key(ciphertext);
+    auto read = [&](std::string_view id, const PageCiphertexts::Place& place, std::size_t slot, bool by_id) {
+        const CiphertextKey key = place.key;
         if (const std::string* cached = by_id ? cache.find(id, key) : cache.find(key)) {
             put(slot, *cached);
             return true;
@@ -205,11 +221,14 @@ bool decrypt_dm_messages(std::vector<api::Message>& messages, DecryptCache& cach
         if (!asked) {
             asked = true;
             if (open_session) session = open_session();
-            if (session) opened.reserve(messages.size());
+            if (session) {
+                opened.reserve(messages.size());
+                plaintexts.reserve(page.bytes.size());  // each is shorter than its ciphertext
+            }
         }
         if (!session) return false;
-        auto plain = session->decrypt_wire_unsaved(wire, associated_data);
-        if (!plain) {
+        const std::size_t start = plaintexts.size();
+        if (!session->decrypt_wire_unsaved_onto(page.bytes_at(place), associated_data, plaintexts)) {
             // A text the session opened is spent: a second copy of it on this page (a quote of a
             // body above it) fails to open again and is one of those opened.
             const auto earlier = std::ranges::find(opened, key, &Opened::key);
@@ -217,22 +236,20 @@ bool decrypt_dm_messages(std::vector<api::Message>& messages, DecryptCache& cach
             again.emplace_back(slot, static_cast<std::size_t>(earlier - opened.begin()));
             return true;
         }
-        opened.push_back({slot, id, key, std::move(*plain)});
+        opened.push_back({slot, id, key, start, plaintexts.size() - start});
         return true;
     };
     for (std::size_t i = 0; i < messages.size(); ++i) {
         auto& m = messages[i];
-        if (m.reply_to && direct_ciphertext_bytes_into(m.reply_to->snippet, wire)) {
-            if (!read("", m.reply_to->snippet, 2 * i, false)) m.reply_to->snippet = std::string(unable_to_decrypt);
-        }
-        if (decryptable(m) && direct_ciphertext_bytes_into(m.body, wire)) {
-            if (!read(m.id, m.body, 2 * i + 1, true)) mark_undecryptable(m);
-        }
+        if (const auto& quote = page.places[2 * i]; quote && !read("", *quote, 2 * i, false))
+            m.reply_to->snippet = std::string(unable_to_decrypt);
+        if (const auto& body = page.places[2 * i + 1]; body && !read(m.id, *body, 2 * i + 1, true))
+            mark_undecryptable(m);
     }
     if (opened.empty()) return changed;
     cache.make_room(opened.size());
     for (auto& o : opened) {
-        o.row = &cache.insert(o.id, o.key, std::move(o.plaintext), changed);
+        o.row = &cache.insert(o.id, o.key, plaintexts.substr(o.start, o.size), changed);
         put(o.slot, *o.row);
     }
     for (const auto& [slot, which] : again) put(slot, *opened[which].row);

@@ -296,27 +296,42 @@ AesGcmOpener::~AesGcmOpener() { EVP_CIPHER_CTX_free(static_cast<EVP_CIPHER_CTX*>
 
 namespace {
 
-//! The rest of an open once the context holds its key and nonce: the plaintext when the tag
-//! verifies and it is valid UTF-8.
-std::optional<std::string> open_started_text(EVP_CIPHER_CTX* ctx, ByteView sealed, ByteView associated_data) {
+//! The rest of an open once the context holds its key and nonce: the plaintext goes on the end
+//! of `out` when the tag verifies and it is valid UTF-8; otherwise `out` is as it was.
+bool open_started_text(EVP_CIPHER_CTX* ctx, ByteView sealed, ByteView associated_data, std::string& out) {
     const std::size_t body = sealed.size() - gcm_tag_size;
     int len = 0;
     if (!associated_data.empty() &&
         EVP_DecryptUpdate(ctx, nullptr, &len, associated_data.data(), static_cast<int>(associated_data.size())) != 1)
-        return std::nullopt;
-    std::string out(body, '\0');
-    auto* dst = reinterpret_cast<unsigned char*>(out.data());
-    int written = 0;
-    if (body > 0) {
-        if (EVP_DecryptUpdate(ctx, dst, &len, sealed.data(), static_cast<int>(body)) != 1) return std::nullopt;
-        written = len;
+        return false;
+    const std::size_t start = out.size();
+    out.resize(start + body);
+    auto* dst = reinterpret_cast<unsigned char*>(out.data() + start);
+    const auto open = [&] {
+        int written = 0;
+        if (body > 0) {
+            if (EVP_DecryptUpdate(ctx, dst, &len, sealed.data(), static_cast<int>(body)) != 1) return false;
+            written = len;
+        }
+        return EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, gcm_tag_size,
+                                   const_cast<std::uint8_t*>(sealed.data() + body)) == 1 &&
+               EVP_DecryptFinal_ex(ctx, dst + written, &len) == 1;
+    };
+    if (!open()) {
+        OPENSSL_cleanse(dst, body);
+        out.resize(start);
+        return false;
     }
-    if (EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, gcm_tag_size, const_cast<std::uint8_t*>(sealed.data() + body)) != 1 ||
-        EVP_DecryptFinal_ex(ctx, dst + written, &len) != 1) {
-        OPENSSL_cleanse(out.data(), out.size());
-        return std::nullopt;
+    if (!valid_utf8(std::string_view(out).substr(start))) {
+        out.resize(start);
+        return false;
     }
-    if (!valid_utf8(out)) return std::nullopt;
+    return true;
+}
+
+std::optional<std::string> open_started_text(EVP_CIPHER_CTX* ctx, ByteView sealed, ByteView associated_data) {
+    std::string out;
+    if (!open_started_text(ctx, sealed, associated_data, out)) return std::nullopt;
     return out;
 }
 
@@ -330,14 +345,21 @@ std::optional<std::string> AesGcmOpener::open_text(const Nonce12& nonce, ByteVie
     return open_started_text(ctx, sealed, associated_data);
 }
 
-std::optional<std::string> aes_gcm_open_text(const Key32& key, const Nonce12& nonce, ByteView sealed,
-                                             ByteView associated_data) {
+bool aes_gcm_open_text_onto(const Key32& key, const Nonce12& nonce, ByteView sealed, ByteView associated_data,
+                            std::string& out) {
     // A key for one message (a ratchet's) goes in with its nonce, in one set-up.
-    if (sealed.size() < gcm_tag_size) return std::nullopt;
+    if (sealed.size() < gcm_tag_size) return false;
     CipherCtx ctx{EVP_CIPHER_CTX_new()};
     if (!ctx || EVP_DecryptInit_ex2(ctx.get(), aes_gcm_algorithm(), key.data(), nonce.data(), nullptr) != 1)
-        return std::nullopt;
-    return open_started_text(ctx.get(), sealed, associated_data);
+        return false;
+    return open_started_text(ctx.get(), sealed, associated_data, out);
+}
+
+std::optional<std::string> aes_gcm_open_text(const Key32& key, const Nonce12& nonce, ByteView sealed,
+                                             ByteView associated_data) {
+    std::string out;
+    if (!aes_gcm_open_text_onto(key, nonce, sealed, associated_data, out)) return std::nullopt;
+    return out;
 }
 
 }  // namespace quorvane::crypto

@@ -72,5 +72,8 @@ private:
 //! As aes_gcm_open, and the plaintext must be valid UTF-8.
 std::optional<std::string> aes_gcm_open_text(const Key32& key, const Nonce12& nonce, ByteView sealed,
                                              ByteView associated_data = {});
+//! The same onto the end of `out`, which is left as it was when the open fails.
+bool aes_gcm_open_text_onto(const Key32& key, const Nonce12& nonce, ByteView sealed, ByteView associated_data,
+                            std::string& out);
 
 }  // namespace quorvane::crypto

@@ -169,8 +169,14 @@ std::optional<std::string> RatchetSession::decrypt_unsaved(std::string_view wire
 }
 
 std::optional<std::string> RatchetSession::decrypt_wire_unsaved(ByteView bytes, std::string_view associated_data) {
-    if (bytes.size() < vkr3_min_size || !std::equal(bytes.begin(), bytes.begin() + 4, "VKR3")) return std::nullopt;
-    if (bytes[4] != 1 - my_chain_id) return std::nullopt;
+    std::string text;
+    if (!decrypt_wire_unsaved_onto(bytes, associated_data, text)) return std::nullopt;
+    return text;
+}
+
+bool RatchetSession::decrypt_wire_unsaved_onto(ByteView bytes, std::string_view associated_data, std::string& out) {
+    if (bytes.size() < vkr3_min_size || !std::equal(bytes.begin(), bytes.begin() + 4, "VKR3")) return false;
+    if (bytes[4] != 1 - my_chain_id) return false;
     const std::uint32_t n = get_u32_le(bytes.data() + 5);
     Nonce12 nonce{};
     std::copy_n(bytes.begin() + 9, 12, nonce.begin());
@@ -178,27 +184,27 @@ std::optional<std::string> RatchetSession::decrypt_wire_unsaved(ByteView bytes, 
     const ByteView ad = as_bytes(associated_data);
 
     if (auto it = skipped.find(n); it != skipped.end()) {
-        auto text = aes_gcm_open_text(it->second, nonce, sealed, ad);
-        if (!text) return std::nullopt;  // the key stays for the genuine message
+        // A message that does not open leaves the key for the genuine one.
+        if (!aes_gcm_open_text_onto(it->second, nonce, sealed, ad, out)) return false;
         wipe(it->second);
         skipped.erase(it);
-        return text;
+        return true;
     }
-    if (n < recv_n) return std::nullopt;
+    if (n < recv_n) return false;
 
     auto plan = plan_advance(n);
-    if (!plan) return std::nullopt;
+    if (!plan) return false;
     ChainStep step = chain_step(plan->chain_key);
-    auto text = aes_gcm_open_text(step.message_key, nonce, sealed, ad);
+    const bool opened = aes_gcm_open_text_onto(step.message_key, nonce, sealed, ad, out);
     wipe(step.message_key);
-    if (!text) {
+    if (!opened) {
         for (auto& entry : plan->stepped) wipe(entry.second);
-        return std::nullopt;
+        return false;
     }
     plan->chain_key = step.next_chain;
     plan->next_n = saturating_next(plan->next_n);
     commit(*plan);
-    return text;
+    return true;
 }
 
 std::expected<void, std::string> RatchetSession::save() const {
@@ -331,10 +337,14 @@ bool is_direct_ciphertext(std::string_view text) {
     return tag == "VKR3" || tag == "VKR2";
 }
 
-bool direct_ciphertext_bytes_into(std::string_view text, Bytes& out) {
-    if (!base64_decode_into(text, out) || out.size() <= 20) return false;
-    const std::string_view tag(reinterpret_cast<const char*>(out.data()), 4);
-    return tag == "VKR3" || tag == "VKR2";
+bool direct_ciphertext_bytes_onto(std::string_view text, Bytes& out) {
+    const std::size_t start = out.size();
+    if (!base64_decode_onto(text, out)) return false;
+    const ByteView bytes = ByteView(out).subspan(start);
+    const std::string_view tag(reinterpret_cast<const char*>(bytes.data()), std::min<std::size_t>(bytes.size(), 4));
+    if (bytes.size() > 20 && (tag == "VKR3" || tag == "VKR2")) return true;
+    out.resize(start);
+    return false;
 }
 
 }  // namespace quorvane::crypto

@@ -52,9 +52,11 @@ struct RatchetSession {
     //! The same, changing the session in memory only: the caller saves it, after it has stored
     //! the plaintext somewhere that outlives the key this spent.
     std::optional<std::string> decrypt_unsaved(std::string_view wire, std::string_view associated_data);
-    //! The same from the wire text's decoded bytes (direct_ciphertext_bytes_into), for a caller
+    //! The same from the wire text's decoded bytes (direct_ciphertext_bytes_onto), for a caller
     //! that has decoded them already.
     std::optional<std::string> decrypt_wire_unsaved(ByteView wire_bytes, std::string_view associated_data);
+    //! The same onto the end of `out` (left as it was when the message does not open).
+    bool decrypt_wire_unsaved_onto(ByteView wire_bytes, std::string_view associated_data, std::string& out);
     //! Steps the receiving chain to `n`, keeping the stepped-over keys; refused for a gap above 512.
     bool advance_to(std::uint32_t n);
     //! Writes the session file atomically; callers ignore the error.
@@ -95,7 +97,7 @@ std::string direct_associated_data(std::string_view conversation_id, std::string
 
 //! Whether a text is a direct-message ciphertext ("VKR3" or the older "VKR2", over 20 bytes).
 bool is_direct_ciphertext(std::string_view text);
-//! The same, decoding the whole text into `out` (its memory reused; unspecified when false).
-bool direct_ciphertext_bytes_into(std::string_view text, Bytes& out);
+//! The same, decoding the whole text onto the end of `out`, which is left as it was when false.
+bool direct_ciphertext_bytes_onto(std::string_view text, Bytes& out);
 
 }  // namespace quorvane::crypto

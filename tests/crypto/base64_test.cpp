@@ -84,13 +84,19 @@ TEST(Base64, EveryCharacterAtEveryPosition) {
                 const auto decoded = base64_decode(text);
                 ASSERT_EQ(decoded.has_value(), digit) << size << " " << at << " " << c;
                 ASSERT_EQ(base64_decode_into(text, reused), digit) << size << " " << at << " " << c;
+                // Onto bytes already there: they stay, and a text that fails adds nothing.
+                Bytes onto = {7, 8, 9};
+                ASSERT_EQ(base64_decode_onto(text, onto), digit) << size << " " << at << " " << c;
+                Bytes expected;
                 if (digit) {
-                    Bytes expected = bit_by_bit(text.substr(0, digits));
+                    expected = bit_by_bit(text.substr(0, digits));
                     const Bytes tail = *base64_decode(good.substr(digits));
                     expected.insert(expected.end(), tail.begin(), tail.end());
                     ASSERT_EQ(*decoded, expected) << size << " " << at;
                     ASSERT_EQ(reused, expected) << size << " " << at;
                 }
+                expected.insert(expected.begin(), {7, 8, 9});
+                ASSERT_EQ(onto, expected) << size << " " << at << " " << c;
             }
         }
     }

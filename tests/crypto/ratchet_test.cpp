@@ -290,18 +290,20 @@ TEST(DirectCiphertext, RecognisedOverTwentyBytes) {
         {text_of('4', 21), false}, {"hello", false},                {base64_encode(Bytes(300, 7)), false},
         {bad_digit, false},        {text_of('3', 21) + "=", false},
     };
-    Bytes out;
     for (const auto& [text, direct] : cases) {
         EXPECT_EQ(is_direct_ciphertext(text), direct) << text;
-        EXPECT_EQ(direct_ciphertext_bytes_into(text, out), direct) << text;
-        if (direct) {
-            EXPECT_EQ(out, *base64_decode(text)) << text;
-        }
+        // Onto a page's bytes so far: a text that is no direct ciphertext leaves them as they were.
+        Bytes out = {1, 2, 3};
+        EXPECT_EQ(direct_ciphertext_bytes_onto(text, out), direct) << text;
+        Bytes expected = direct ? *base64_decode(text) : Bytes{};
+        expected.insert(expected.begin(), {1, 2, 3});
+        EXPECT_EQ(out, expected) << text;
     }
 }
 
 // Decrypting from the decoded bytes is decrypting the text: the same plaintext and the same
-// spent key, and a damaged message costs no key.
+// spent key, and a damaged message costs no key. Onto the texts a page opened so far, one that
+// does not open adds nothing to them.
 TEST(DirectCiphertext, DecryptingTheDecodedBytes) {
     const auto alice = x25519_generate();
     const auto bob = x25519_generate();
@@ -312,14 +314,24 @@ TEST(DirectCiphertext, DecryptingTheDecodedBytes) {
     const std::string second = *sender.encrypt("second", "ad");
     Bytes bytes = *base64_decode(second);
     bytes.back() ^= 1;
+    std::string opened = "so far";
     EXPECT_EQ(by_bytes.decrypt_wire_unsaved(bytes, "ad"), std::nullopt);
+    EXPECT_FALSE(by_bytes.decrypt_wire_unsaved_onto(bytes, "ad", opened));
+    EXPECT_EQ(opened, "so far");
     EXPECT_EQ(by_bytes, by_text);
+    // The second first, then the first from the keys stepped over.
     for (const std::string& wire : {second, first}) {
-        EXPECT_EQ(by_bytes.decrypt_wire_unsaved(*base64_decode(wire), "ad"), by_text.decrypt_unsaved(wire, "ad"));
+        const auto text = by_text.decrypt_unsaved(wire, "ad");
+        ASSERT_TRUE(text);
+        const std::string before = opened;
+        EXPECT_TRUE(by_bytes.decrypt_wire_unsaved_onto(*base64_decode(wire), "ad", opened));
+        EXPECT_EQ(opened, before + *text);
         EXPECT_EQ(by_bytes, by_text);
     }
+    EXPECT_EQ(opened, "so farsecondfirst");
     EXPECT_EQ(by_bytes.decrypt_wire_unsaved(*base64_decode(first), "ad"), std::nullopt);
-    EXPECT_EQ(by_bytes.decrypt_wire_unsaved(Bytes(21, 0), "ad"), std::nullopt);
+    EXPECT_FALSE(by_bytes.decrypt_wire_unsaved_onto(Bytes(21, 0), "ad", opened));
+    EXPECT_EQ(opened, "so farsecondfirst");
 }
 
 }  // namespace
