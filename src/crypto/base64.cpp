@@ -151,11 +151,8 @@ std::optional<Bytes> base64_decode(std::string_view text) {
 }
 
 bool base64_decode_into(std::string_view text, Bytes& out) {
-    std::size_t padding = 0;
-    const auto size = decoded_size(text, padding);
-    if (!size) return false;
-    out.resize(*size);
-    return decode_into(text, padding, out.data());
+    out.clear();
+    return base64_decode_onto(text, out);
 }
 
 bool base64_decode_onto(std::string_view text, Bytes& out) {

@@ -329,12 +329,6 @@ bool open_started_text(EVP_CIPHER_CTX* ctx, ByteView sealed, ByteView associated
     return true;
 }
 
-std::optional<std::string> open_started_text(EVP_CIPHER_CTX* ctx, ByteView sealed, ByteView associated_data) {
-    std::string out;
-    if (!open_started_text(ctx, sealed, associated_data, out)) return std::nullopt;
-    return out;
-}
-
 }  // namespace
 
 std::optional<std::string> AesGcmOpener::open_text(const Nonce12& nonce, ByteView sealed, ByteView associated_data) {
@@ -342,7 +336,9 @@ std::optional<std::string> AesGcmOpener::open_text(const Nonce12& nonce, ByteVie
     if (!ready_ || sealed.size() < gcm_tag_size) return std::nullopt;
     // A new nonce restarts the cipher with the key schedule it already holds.
     if (EVP_DecryptInit_ex2(ctx, nullptr, nullptr, nonce.data(), nullptr) != 1) return std::nullopt;
-    return open_started_text(ctx, sealed, associated_data);
+    std::string out;
+    if (!open_started_text(ctx, sealed, associated_data, out)) return std::nullopt;
+    return out;
 }
 
 bool aes_gcm_open_text_onto(const Key32& key, const Nonce12& nonce, ByteView sealed, ByteView associated_data,

@@ -341,8 +341,10 @@ bool direct_ciphertext_bytes_onto(std::string_view text, Bytes& out) {
     const std::size_t start = out.size();
     if (!base64_decode_onto(text, out)) return false;
     const ByteView bytes = ByteView(out).subspan(start);
-    const std::string_view tag(reinterpret_cast<const char*>(bytes.data()), std::min<std::size_t>(bytes.size(), 4));
-    if (bytes.size() > 20 && (tag == "VKR3" || tag == "VKR2")) return true;
+    if (bytes.size() > 20) {
+        const std::string_view tag(reinterpret_cast<const char*>(bytes.data()), 4);
+        if (tag == "VKR3" || tag == "VKR2") return true;
+    }
     out.resize(start);
     return false;
 }
