@@ -121,6 +121,7 @@ TEST(MessageRows, LiveMessagesFollowAndImageRequests) {
 TEST(MessageRows, TheRowCacheBuildsWhatAFreshBuildBuilds) {
     std::vector<api::Message> messages;
     for (int i = 0; i < 12; ++i) messages.push_back(stored_message("m" + std::to_string(i), i % 3 ? "a" : "b", rows_now - (12 - i) * 3'600'000, i == 5 ? "@Mia hi" : "hi"));
+    messages[10].kind = "call";  // a kept call notice still ends its author's run
     std::vector<ui::MessagePtr> shared;
     for (const auto& m : messages) shared.push_back(std::make_shared<const api::Message>(m));
     ui::MessageRowCache cache;

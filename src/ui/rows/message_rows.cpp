@@ -184,14 +184,21 @@ MessageRowCache::Result MessageRowCache::build(const MessageList& stored_list, s
         const api::Message* m = stored[i].get();
         const Entry* old = i < entries_.size() ? &entries_[i] : nullptr;
         const bool same_record = old != nullptr && old->message == m;
-        Entry e{m, walk, same_record ? old->day : day_number(util::format_day_separator(m->sent_at, now_ms)), at, 1,
-                same_record && old->pings};
+        // A record seen last time is not read again: its day and kind are the entry's, and on a
+        // long conversation reading every record would bring all of them into the cache.
+        Entry e{m,
+                walk,
+                same_record ? old->day : day_number(util::format_day_separator(m->sent_at, now_ms)),
+                at,
+                1,
+                same_record && old->pings,
+                same_record ? old->call : m->kind == "call"};
         kept[i] = same_record && old->before == walk;
         if (walk.day != e.day) {
             ++e.count;
             walk = {e.day, nullptr};
         }
-        walk.author = m->kind == "call" ? nullptr : &m->author_id;
+        walk.author = e.call ? nullptr : &m->author_id;
         same_layout = same_layout && old != nullptr && old->start == e.start && old->count == e.count;
         at += e.count;
         next.push_back(std::move(e));

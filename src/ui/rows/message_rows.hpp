@@ -70,6 +70,7 @@ private:
         std::size_t start = 0;  // its rows: a separator when its day starts, then its own row
         std::size_t count = 0;
         bool pings = false;     // its row shows a "pinged …" age, which moves with the clock
+        bool call = false;      // a call notice, which ends the author's run
     };
     int day_number(std::string day);
     std::vector<std::string> days_;
