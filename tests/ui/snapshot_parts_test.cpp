@@ -391,6 +391,8 @@ TEST(SnapshotParts, TheMessagesAreTheLastListWhileNoRecordChanged) {
     };
     const Case cases[] = {
         {"the middle one edited", {message("a", "1"), message("b", "two"), message("c", "3")}, {true, false, true}},
+        {"the first and the last edited", {message("a", "one"), message("b", "2"), message("c", "three")},
+         {false, true, false}},
         {"one more", {message("a", "1"), message("b", "2"), message("c", "3"), message("d", "4")},
          {true, true, true, false}},
         {"the last one gone", {message("a", "1"), message("b", "2")}, {true, true}},
@@ -410,6 +412,13 @@ TEST(SnapshotParts, TheMessagesAreTheLastListWhileNoRecordChanged) {
     }
     EXPECT_EQ(ui::share_messages({}, ui::empty_message_list()), ui::empty_message_list());
     EXPECT_EQ(ui::share_messages({}, first), ui::empty_message_list());
+
+    // A record outlives the lists it came through: the list made from a dropped one still reads
+    // the records it took over, and the records copied with them.
+    const ui::MessageList later =
+        ui::share_messages({message("a", "1"), message("b", "two")}, ui::share_messages(three, ui::empty_message_list()));
+    EXPECT_EQ((*later)[0]->body, "1");
+    EXPECT_EQ((*later)[1]->body, "two");
 }
 
 // A snapshot merges into the one waiting before it only when the two differ in their lists alone;

@@ -372,24 +372,40 @@ bool merge_into(UiSnapshot& waiting, const UiSnapshot& newer) {
 
 MessageList share_messages(const std::vector<api::Message>& messages, const MessageList& previous) {
     const std::vector<MessagePtr>& before = previous ? *previous : *empty_message_list();
+    const auto same_at = [&](std::size_t i) { return i < before.size() && *before[i] == messages[i]; };
     // A new list only from the first record that is not the same: most snapshots change none.
-    std::shared_ptr<std::vector<MessagePtr>> out;
-    for (std::size_t i = 0; i < messages.size(); ++i) {
-        const bool same = i < before.size() && *before[i] == messages[i];
-        if (same && !out) continue;
-        if (!out) {
-            out = std::make_shared<std::vector<MessagePtr>>();
-            out->reserve(messages.size());
-            out->assign(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(i));
-        }
-        out->push_back(same ? before[i] : std::make_shared<const api::Message>(messages[i]));
+    std::size_t first = 0;
+    while (first < messages.size() && same_at(first)) ++first;
+    if (first == messages.size()) {
+        if (messages.size() == before.size()) return previous ? previous : empty_message_list();
+        if (messages.empty()) return empty_message_list();
+        // Fewer messages, the first ones the same.
+        return std::make_shared<const std::vector<MessagePtr>>(before.begin(),
+                                                              before.begin() + static_cast<std::ptrdiff_t>(first));
     }
-    if (out) return out;
-    if (messages.size() == before.size()) return previous ? previous : empty_message_list();
-    if (messages.empty()) return empty_message_list();
-    // Fewer messages, the first ones the same.
-    return std::make_shared<const std::vector<MessagePtr>>(before.begin(),
-                                                          before.begin() + static_cast<std::ptrdiff_t>(messages.size()));
+    std::vector<bool> fresh(messages.size() - first);
+    std::size_t fresh_count = 0;
+    for (std::size_t i = first; i < messages.size(); ++i) {
+        fresh[i - first] = i == first || !same_at(i);
+        fresh_count += fresh[i - first] ? 1 : 0;
+    }
+    // The copies lie side by side and share one count: a later snapshot compares them in the
+    // order of memory, and handing a list on or dropping it counts one place up and down instead
+    // of one in each record, which on a long conversation would read every record again.
+    auto copies = std::make_shared<std::vector<api::Message>>();
+    copies->reserve(fresh_count);
+    auto out = std::make_shared<std::vector<MessagePtr>>();
+    out->reserve(messages.size());
+    out->assign(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(first));
+    for (std::size_t i = first; i < messages.size(); ++i) {
+        if (!fresh[i - first]) {
+            out->push_back(before[i]);
+            continue;
+        }
+        copies->push_back(messages[i]);
+        out->push_back(MessagePtr(copies, &copies->back()));
+    }
+    return out;
 }
 
 UiSnapshot build_ui_snapshot(const AppState& s, const SharedFromLast& last) {
