@@ -260,8 +260,8 @@ bool has_unread(const std::vector<api::Conversation>& conversations);
 //! The two-way texts of the state, by their field; the texts the state does not hold stay absent.
 TwoWayTexts two_way_texts(const AppState& state);
 //! The open conversation's messages as shared records: each one that equals the record at its
-//! place in `previous` is that record again, the others are copied; `previous` itself while every
-//! record is the same.
+//! place in `previous` is that record again, the others are copied side by side into one block
+//! that they share as their owner; `previous` itself while every record is the same.
 MessageList share_messages(const std::vector<api::Message>& messages, const MessageList& previous);
 
 //! The composer's image as shared bytes: `previous` again while the bytes are the same.
