@@ -1,6 +1,5 @@
 #include "ui/script_reserve.hpp"
 
-#include <QCoreApplication>
 #include <QJSEngine>
 #include <QLoggingCategory>
 
@@ -9,6 +8,8 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+
+#include "gui_app.hpp"
 
 namespace ui = quorvane::ui;
 
@@ -25,13 +26,6 @@ void count_collections(QtMsgType type, const QMessageLogContext& context, const 
     }
     if (passed_on != nullptr) passed_on(type, context, text);
 }
-
-// An engine needs an application.
-struct Application {
-    int argc = 0;
-    char* argv[1] = {nullptr};
-    QCoreApplication app{argc, argv};
-};
 
 struct CollectionCount {
     CollectionCount() {
@@ -69,7 +63,7 @@ long resident_kb() {
 }  // namespace
 
 TEST(ScriptReserve, TheCollectorRunsFarLessOftenWhileTextsAreMade) {
-    Application application;
+    quorvane::testing::gui_app();  // an engine needs the program's one application
     CollectionCount count;
     constexpr int texts = 60'000;
     QJSEngine plain;
@@ -85,7 +79,7 @@ TEST(ScriptReserve, TheCollectorRunsFarLessOftenWhileTextsAreMade) {
 }
 
 TEST(ScriptReserve, CostsAddressSpaceNotMemory) {
-    Application application;
+    quorvane::testing::gui_app();
     QJSEngine engine;
     engine.collectGarbage();
     const long before = resident_kb();
