@@ -27,7 +27,11 @@ void AppState::reset_for_sign_out() {
     std::string report_filter = std::move(admin.admin_report_filter);  // a console preference
     admin = {};
     admin.admin_report_filter = std::move(report_filter);
-    bots.new_bot_token.reset();
+    // The next account must never see this one's bots, not even until its own list comes; a
+    // list fetch still under way answers to a number no longer asked for.
+    const auto bots_asked = bots.list_asked;
+    bots = {};
+    bots.list_asked = bots_asked + 1;
     settings_window.user_settings_open = false;
     settings_window.user_settings_tab = 0;
     settings_window.settings_notice.reset();

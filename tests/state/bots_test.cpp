@@ -142,7 +142,7 @@ TEST(Bots, ALateListDoesNotHideANewBot) {
 }
 
 // Of two fetches, only the last one's answer is shown, whichever arrives first; a failure of
-// the earlier one says nothing either.
+// the earlier one says nothing either, nor does a fetch of an account signed out since.
 TEST(Bots, OnlyTheLastFetchIsShown) {
     q::AppState s;
     s.connection.client = std::make_shared<q::client::ApiClient>(q::runtime::Executor(), "http://127.0.0.1:1");
@@ -171,6 +171,17 @@ TEST(Bots, OnlyTheLastFetchIsShown) {
     const std::uint32_t next = asked(post_admin(s, msg::LoadMyBots{}));
     post_admin(s, msg::MyBotsLoaded{{}, std::nullopt, next});
     EXPECT_TRUE(s.bots.my_bots.empty());
+
+    // A fetch of the account that signed out answers to no one: the next account's page stays
+    // empty until its own fetch answers.
+    const std::uint32_t before_sign_out = asked(post_admin(s, msg::LoadMyBots{}));
+    s.reset_for_sign_out();
+    s.connection.session = q::api::AuthSession{};
+    post_admin(s, msg::MyBotsLoaded{{bot}, std::nullopt, before_sign_out});
+    EXPECT_TRUE(s.bots.my_bots.empty());
+    const std::uint32_t own = asked(post_admin(s, msg::LoadMyBots{}));
+    post_admin(s, msg::MyBotsLoaded{{bot}, std::nullopt, own});
+    EXPECT_EQ(s.bots.my_bots.size(), 1u);
 }
 
 TEST(Bots, RefusalsComeAfterTheGuard) {

@@ -80,11 +80,8 @@ const std::vector<Field>& fields() {
         {"data_dir", true, [](auto& s) { s.local.data_dir = "/data"; }, [](auto& s) { return s.local.data_dir == "/data"; }},
         // Tickets keep counting: a decryption of the old account never matches a page of the next.
         {"decrypt_tickets", true, [](auto& s) { s.conversations.decrypt_tickets = 7; }, [](auto& s) { return s.conversations.decrypt_tickets == 7; }},
-        // The console's filter, the bots page and the settings editor outlive the account.
+        // The console's filter and the settings editor outlive the account.
         {"admin_report_filter", true, [](auto& s) { s.admin.admin_report_filter = "dismissed"; }, [](auto& s) { return s.admin.admin_report_filter == "dismissed"; }},
-        {"my_bots", true, [](auto& s) { s.bots.my_bots.resize(1); }, [](auto& s) { return !s.bots.my_bots.empty(); }},
-        {"bot_name_input", true, [](auto& s) { s.bots.bot_name_input = "b"; }, [](auto& s) { return !s.bots.bot_name_input.empty(); }},
-        {"bots_notice", true, [](auto& s) { s.bots.bots_notice = q::Notice{"x", true}; }, [](auto& s) { return s.bots.bots_notice.has_value(); }},
         {"profile_display_name_input", true, [](auto& s) { s.settings_window.profile_display_name_input = "Ann"; }, [](auto& s) { return !s.settings_window.profile_display_name_input.empty(); }},
         {"input_devices", true, [](auto& s) { s.settings_window.input_devices = {"mic"}; }, [](auto& s) { return !s.settings_window.input_devices.empty(); }},
         {"pending_link", true, [](auto& s) { s.links.pending_link = "ozmira://join/x"; }, [](auto& s) { return s.links.pending_link.has_value(); }},
@@ -92,6 +89,10 @@ const std::vector<Field>& fields() {
         {"failed_image_urls", true, [](auto& s) { s.images.failed_image_urls.insert("http://x/b"); }, [](auto& s) { return !s.images.failed_image_urls.empty(); }},
         {"join_confirm_open", true, [](auto& s) { s.links.join_confirm_open = true; }, [](auto& s) { return s.links.join_confirm_open; }},
         // Emptied: the session and everything that belongs to the account.
+        // The bots page is the account's: the next one never sees its bots, name or notice.
+        {"my_bots", false, [](auto& s) { s.bots.my_bots.resize(1); }, [](auto& s) { return !s.bots.my_bots.empty(); }},
+        {"bot_name_input", false, [](auto& s) { s.bots.bot_name_input = "b"; }, [](auto& s) { return !s.bots.bot_name_input.empty(); }},
+        {"bots_notice", false, [](auto& s) { s.bots.bots_notice = q::Notice{"x", true}; }, [](auto& s) { return s.bots.bots_notice.has_value(); }},
         {"session", false, [](auto& s) { s.connection.session = q::api::AuthSession{}; }, [](auto& s) { return s.connection.session.has_value(); }},
         // A recording of the account ends with it: the next account never gets it attached.
         {"voice_note_recording", false, [](auto& s) { s.voice_note_recording = true; }, [](auto& s) { return s.voice_note_recording; }},

@@ -4,8 +4,8 @@ import "../tree.js" as Tree
 import Quorvane
 
 // The Bots tab on the real core: a bot created by name, its token kept hidden until asked for,
-// copied, renewed and dismissed, the bot deleted, a name too short, and a list that cannot be
-// loaded leaving the last one shown.
+// copied, renewed and dismissed, the bot deleted, a name too short, a list that cannot be
+// loaded leaving the last one shown, and the next account on the client seeing none of them.
 Item {
     id: root
     width: 1180
@@ -93,6 +93,36 @@ Item {
             compare(String(settings.part("BotsNoticeLine").color), String(Theme.error));
             compare(b.bots.rowCount(), 1);
             verify(settings.part("NoBotsText") === null);
+        }
+
+        // The next account on this client sees none of the last one's bots, not even while its
+        // own list has not come yet.
+        function test_the_next_account_sees_none_of_the_last_ones_bots() {
+            settings.signed_in(main_window, root, "writer");
+            const b = harness.bridge;
+            settings.open_settings();
+            settings.tab("NavBots", "BotsPage");
+            settings.replace_text("BotNameField", "Keeper");
+            settings.click(settings.find("CreateBotButton"));
+            tryVerify(() => b.bots.rowCount() === 1, 10000);
+            settings.tab("NavMyAccount", "SessionSection");
+            // "Bot created" may cover the button until it goes.
+            tryCompare(b, "toast_text", "", 10000);
+            settings.click(settings.find("LogOutButton"));
+            tryCompare(b, "app_screen", 0, 10000);
+
+            harness.add_user("reader", "secret-pass-1", "reader@example.org", true);
+            harness.stall("GET", "/bots/mine");
+            const fetched = harness.requests_to("GET", "/bots/mine");
+            b.auth_input1_changed("reader");
+            b.auth_input2_changed("secret-pass-1");
+            b.submit_auth_form();
+            tryCompare(b, "app_screen", 2, 10000);
+            settings.open_settings();
+            settings.tab("NavBots", "BotsPage");
+            tryVerify(() => harness.requests_to("GET", "/bots/mine") > fetched, 10000);
+            compare(b.bots.rowCount(), 0);
+            verify(settings.part("NoBotsText") !== null);
         }
 
         function test_inviting_needs_a_server() {
