@@ -23,11 +23,12 @@ struct ShareTarget {
     std::uint32_t window = 0;
 };
 
-//! The monitor of that name, or the shown window of that id; none when there is none now.
+//! The monitor of that name, or the window of that id, shown or not; none when there is none now.
 std::optional<ShareTarget> resolve_share_target(X11Screen& screen, const api::ShareSource& source);
 
 //! One frame: the target's pixels with the pointer painted in, at most 1280 wide, as a JPEG of
-//! quality 55. None when the target cannot be grabbed now (gone, hidden, off the screen).
+//! quality 55. A window gives its own pixels, whatever covers it. None when the target cannot be
+//! grabbed now (gone, hidden, a monitor off the screen).
 std::optional<std::vector<std::uint8_t>> capture_screen_frame(X11Screen& screen, const ShareTarget& target);
 
 //! The pace of the capture thread. Tests shorten the period; the defaults are the shipped values.
@@ -35,13 +36,20 @@ struct CaptureTimings {
     std::chrono::milliseconds period{125};  // at most 8 frames a second
     int resolve_every = 8;                  // failures in a row before the source is looked up again
     int give_up_after = 32;                 // failures in a row that end the capture
+    //! A hidden window sends its last frame again this often; hidden is no failure.
+    std::chrono::milliseconds hidden_period{1'000};
 };
+
+//! The grey of the picture that stands for a window hidden before its first frame.
+inline constexpr std::uint8_t hidden_window_grey = 0x30;
 
 using FrameSender = runtime::Sender<std::vector<std::uint8_t>>;
 
 //! Starts the detached capture thread of `source` on `display` (empty: `DISPLAY`): frames go
 //! into `frames` until `stop` is set, the frame queue's receiver is gone, or `give_up_after`
-//! attempts in a row gave no frame; the queue closes when it ends. False when no thread could
+//! attempts in a row gave no frame; the queue closes when it ends. While a shared window is
+//! hidden (minimised, unmapped) it sends its last frame every `hidden_period`, or a plain grey
+//! picture of its size when it had none. False when no thread could
 //! be started (the queue closes at once).
 bool spawn_screen_capture(api::ShareSource source, FrameSender frames, std::shared_ptr<std::atomic<bool>> stop,
                           std::string display = {}, CaptureTimings timings = {});

@@ -41,6 +41,11 @@ ShareSourceList list_share_sources(const char* display) {
         list.notice = window_sharing_needs_x11;
         return list;
     }
+    // Without it a window could only be read off the screen, with whatever covers it.
+    if (!(*screen)->has_composite()) {
+        list.notice = window_sharing_needs_composite;
+        return list;
+    }
     auto windows = (*screen)->windows();
     if (!windows) return list;
     for (auto& w : *windows) {

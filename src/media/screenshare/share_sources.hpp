@@ -1,7 +1,8 @@
 #pragma once
 // The screens and windows a call can share, read from the X server: monitors through RandR,
 // windows through the window manager's client list. Under Wayland the window list of the X
-// server holds only X clients, so windows are not offered there and a notice says why.
+// server holds only X clients, and without the Composite extension a window's own pixels cannot
+// be read: windows are not offered then, and a notice says why.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@ namespace quorvane::media {
 
 inline constexpr const char* window_sharing_needs_x11 = "Window sharing needs an X11 session.";
 inline constexpr const char* sharing_needs_display = "Screen sharing needs an X11 display.";
+inline constexpr const char* window_sharing_needs_composite = "Window sharing needs the X Composite extension.";
 
 struct ShareSourceList {
     std::vector<api::ShareSource> sources;  // monitors first

@@ -1,5 +1,6 @@
 #include "media/screenshare/x11_screen.hpp"
 
+#include <xcb/composite.h>
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
 
@@ -65,10 +66,10 @@ std::uint8_t scale_to_8(std::uint32_t value, int bits) {
     return static_cast<std::uint8_t>(value * 255u / ((1u << bits) - 1));
 }
 
-xcb_visualtype_t* root_visual(xcb_screen_t* screen) {
+xcb_visualtype_t* visual_of(xcb_screen_t* screen, xcb_visualid_t id) {
     for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem; xcb_depth_next(&d))
         for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
-            if (v.data->visual_id == screen->root_visual) return v.data;
+            if (v.data->visual_id == id) return v.data;
     return nullptr;
 }
 
@@ -76,6 +77,44 @@ int bits_per_pixel(xcb_connection_t* c, std::uint8_t depth) {
     for (auto f = xcb_setup_pixmap_formats_iterator(xcb_get_setup(c)); f.rem; xcb_format_next(&f))
         if (f.data->depth == depth) return f.data->bits_per_pixel;
     return 0;
+}
+
+// The pixels of an image reply of `width` × `height` in `visual`'s layout, as RGBA.
+std::optional<RgbaImage> to_rgba(xcb_connection_t* c, xcb_get_image_reply_t& reply, const xcb_visualtype_t& visual,
+                                 std::uint32_t width, std::uint32_t height) {
+    if (visual._class != XCB_VISUAL_CLASS_TRUE_COLOR) return std::nullopt;
+    const int bpp = bits_per_pixel(c, reply.depth);
+    if (bpp != 32) return std::nullopt;  // every TrueColor server of today stores 32 bits a pixel
+    const std::uint8_t* data = xcb_get_image_data(&reply);
+    const std::size_t length = static_cast<std::size_t>(xcb_get_image_data_length(&reply));
+    const std::size_t stride = std::size_t(width) * 4;  // 32-bit pixels pad every row already
+    if (length < stride * height) return std::nullopt;
+    const Channel r = channel_of(visual.red_mask), g = channel_of(visual.green_mask), b = channel_of(visual.blue_mask);
+    const bool server_big_endian = xcb_get_setup(c)->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
+    RgbaImage image{width, height, std::vector<std::uint8_t>(stride * height)};
+    const std::size_t n = std::size_t(width) * height;
+    // The layout of nearly every server: bytes B, G, R, X in memory. Copied without the masks.
+    if (!server_big_endian && visual.red_mask == 0xff0000 && visual.green_mask == 0xff00 && visual.blue_mask == 0xff) {
+        std::uint8_t* out = image.rgba.data();
+        for (std::size_t i = 0; i < n; ++i, data += 4, out += 4) {
+            out[0] = data[2];
+            out[1] = data[1];
+            out[2] = data[0];
+            out[3] = 255;
+        }
+        return image;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint8_t* p = data + i * 4;
+        const std::uint32_t v = server_big_endian ? (std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3])
+                                                  : (std::uint32_t(p[3]) << 24 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0]);
+        std::uint8_t* out = image.rgba.data() + i * 4;
+        out[0] = scale_to_8((v >> r.shift) & ((1u << r.bits) - 1), r.bits);
+        out[1] = scale_to_8((v >> g.shift) & ((1u << g.bits) - 1), g.bits);
+        out[2] = scale_to_8((v >> b.shift) & ((1u << b.bits) - 1), b.bits);
+        out[3] = 255;
+    }
+    return image;
 }
 
 }  // namespace
@@ -146,15 +185,16 @@ std::optional<std::vector<X11Screen::Window>> X11Screen::windows() {
     return out;
 }
 
-std::optional<ScreenRect> X11Screen::window_rect(std::uint32_t id) {
-    xcb_screen_t* screen = screen_of(c_, screen_number_);
+X11Screen::Presence X11Screen::window_presence(std::uint32_t id) {
     auto attributes = own(xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, id), nullptr));
-    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) return std::nullopt;
+    if (!attributes) return Presence::Gone;
+    return attributes->map_state == XCB_MAP_STATE_VIEWABLE ? Presence::Shown : Presence::Hidden;
+}
+
+std::optional<std::pair<std::uint32_t, std::uint32_t>> X11Screen::window_size(std::uint32_t id) {
     auto geometry = own(xcb_get_geometry_reply(c_, xcb_get_geometry(c_, id), nullptr));
     if (!geometry) return std::nullopt;
-    auto origin = own(xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, id, screen->root, 0, 0), nullptr));
-    if (!origin) return std::nullopt;
-    return ScreenRect{origin->dst_x, origin->dst_y, geometry->width, geometry->height};
+    return std::pair<std::uint32_t, std::uint32_t>{geometry->width, geometry->height};
 }
 
 std::optional<std::pair<std::int32_t, std::int32_t>> X11Screen::pointer() {
@@ -174,46 +214,59 @@ std::optional<RgbaImage> X11Screen::grab(ScreenRect& rect) {
     if (right <= left || bottom <= top) return std::nullopt;
     rect = ScreenRect{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top), static_cast<std::uint32_t>(right - left),
                       static_cast<std::uint32_t>(bottom - top)};
-    const xcb_visualtype_t* visual = root_visual(screen);
-    if (!visual || visual->_class != XCB_VISUAL_CLASS_TRUE_COLOR) return std::nullopt;
+    const xcb_visualtype_t* visual = visual_of(screen, screen->root_visual);
+    if (!visual) return std::nullopt;
     auto reply = own(xcb_get_image_reply(
         c_,
         xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, static_cast<std::int16_t>(rect.x), static_cast<std::int16_t>(rect.y),
                       static_cast<std::uint16_t>(rect.width), static_cast<std::uint16_t>(rect.height), ~0u),
         nullptr));
     if (!reply) return std::nullopt;
-    const int bpp = bits_per_pixel(c_, reply->depth);
-    if (bpp != 32) return std::nullopt;  // every TrueColor server of today stores 32 bits a pixel
-    const std::uint8_t* data = xcb_get_image_data(reply.get());
-    const std::size_t length = static_cast<std::size_t>(xcb_get_image_data_length(reply.get()));
-    const std::size_t stride = std::size_t(rect.width) * 4;  // 32-bit pixels pad every row already
-    if (length < stride * rect.height) return std::nullopt;
-    const Channel r = channel_of(visual->red_mask), g = channel_of(visual->green_mask), b = channel_of(visual->blue_mask);
-    const bool server_big_endian = xcb_get_setup(c_)->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
-    RgbaImage image{rect.width, rect.height, std::vector<std::uint8_t>(stride * rect.height)};
-    const std::size_t n = std::size_t(rect.width) * rect.height;
-    // The layout of nearly every server: bytes B, G, R, X in memory. Copied without the masks.
-    if (!server_big_endian && visual->red_mask == 0xff0000 && visual->green_mask == 0xff00 && visual->blue_mask == 0xff) {
-        std::uint8_t* out = image.rgba.data();
-        for (std::size_t i = 0; i < n; ++i, data += 4, out += 4) {
-            out[0] = data[2];
-            out[1] = data[1];
-            out[2] = data[0];
-            out[3] = 255;
+    return to_rgba(c_, *reply, *visual, rect.width, rect.height);
+}
+
+bool X11Screen::has_composite() {
+    if (!composite_) {
+        const auto* extension = xcb_get_extension_data(c_, &xcb_composite_id);
+        bool usable = extension && extension->present;
+        if (usable) {
+            auto version = own(xcb_composite_query_version_reply(c_, xcb_composite_query_version(c_, 0, 4), nullptr));
+            // Naming a window's storage came with 0.2.
+            usable = version && (version->major_version > 0 || version->minor_version >= 2);
         }
-        return image;
+        composite_ = usable;
     }
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::uint8_t* p = data + i * 4;
-        const std::uint32_t v = server_big_endian ? (std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3])
-                                                  : (std::uint32_t(p[3]) << 24 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0]);
-        std::uint8_t* out = image.rgba.data() + i * 4;
-        out[0] = scale_to_8((v >> r.shift) & ((1u << r.bits) - 1), r.bits);
-        out[1] = scale_to_8((v >> g.shift) & ((1u << g.bits) - 1), g.bits);
-        out[2] = scale_to_8((v >> b.shift) & ((1u << b.bits) - 1), b.bits);
-        out[3] = 255;
+    return *composite_;
+}
+
+std::optional<RgbaImage> X11Screen::grab_window(std::uint32_t id, ScreenRect& place) {
+    if (!has_composite()) return std::nullopt;
+    xcb_screen_t* screen = screen_of(c_, screen_number_);
+    auto attributes = own(xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, id), nullptr));
+    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) return std::nullopt;
+    if (!redirected_.contains(id)) {
+        // Automatic: the server still shows the window as ever, and keeps its contents apart.
+        // Refused when a compositor already keeps them, which serves as well.
+        std::free(xcb_request_check(c_, xcb_composite_redirect_window_checked(c_, id, XCB_COMPOSITE_REDIRECT_AUTOMATIC)));
+        redirected_.insert(id);
     }
-    return image;
+    auto geometry = own(xcb_get_geometry_reply(c_, xcb_get_geometry(c_, id), nullptr));
+    if (!geometry || geometry->width == 0 || geometry->height == 0) return std::nullopt;
+    auto origin = own(xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, id, screen->root, 0, 0), nullptr));
+    place = ScreenRect{origin ? origin->dst_x : 0, origin ? origin->dst_y : 0, geometry->width, geometry->height};
+    const xcb_visualtype_t* visual = visual_of(screen, attributes->visual);
+    if (!visual) return std::nullopt;
+    // Named anew for every frame: the storage is replaced whenever the window is resized.
+    const xcb_pixmap_t pixmap = xcb_generate_id(c_);
+    if (auto error = own(xcb_request_check(c_, xcb_composite_name_window_pixmap_checked(c_, id, pixmap)))) return std::nullopt;
+    const std::uint16_t border = geometry->border_width;
+    auto reply = own(xcb_get_image_reply(c_,
+                                         xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, static_cast<std::int16_t>(border),
+                                                       static_cast<std::int16_t>(border), geometry->width, geometry->height, ~0u),
+                                         nullptr));
+    xcb_free_pixmap(c_, pixmap);
+    if (!reply) return std::nullopt;
+    return to_rgba(c_, *reply, *visual, geometry->width, geometry->height);
 }
 
 }  // namespace quorvane::media

@@ -1,6 +1,7 @@
 // Screen sharing against a private Xvfb server: the sources it lists (by stable ids), the frames
-// captured of a window of a known pattern with the pointer painted in, the capture thread's end
-// when the window closes or the share stops, and the picker's listing task.
+// captured of a window of a known pattern with the pointer painted in, from the window's own
+// pixels when another covers it, what a hidden window sends, the capture thread's end when the
+// window closes or the share stops, and the picker's listing task.
 #include <gtest/gtest.h>
 
 #include <boost/asio/co_spawn.hpp>
@@ -134,22 +135,54 @@ TEST_F(XShare, AFrameOfAWindowShowsItsPatternWithThePointerAtItsPlace) {
         EXPECT_FALSE(q::media::resolve_share_target(**screen, s)) << s.id;
 }
 
+TEST_F(XShare, AWindowIsCapturedFromItsOwnPixelsNeverFromWhatCoversIt) {
+    // A notification over the shared window, and a window half off the screen's left edge.
+    const auto shared = windows->show("Shared", 100, 80, 400, 300);
+    windows->cover(150, 100, 300, 200, {250, 250, 250});
+    const auto edge = windows->show("Edge", -200, 500, 400, 100);
+    auto screen = q::media::X11Screen::open(server.display().c_str());
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE((*screen)->has_composite()) << "Xvfb offers Composite";
+    struct Case {
+        xcb_window_t window;
+        std::uint32_t width, height;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> points;  // in the window
+    };
+    const std::vector<Case> cases{
+        {shared, 400, 300, {{60, 30}, {300, 50}, {300, 200}, {150, 150}, {390, 290}}},  // under the cover but the last
+        {edge, 400, 100, {{20, 50}, {150, 20}, {300, 20}, {300, 80}}},                  // off the screen but the last two
+    };
+    for (const auto& c : cases) {
+        const auto target = q::media::resolve_share_target(**screen, {Kind::Window, q::media::window_source_id(c.window), {}});
+        ASSERT_TRUE(target);
+        const auto jpeg = q::media::capture_screen_frame(**screen, *target);
+        ASSERT_TRUE(jpeg);
+        const auto image = q::media::decode_jpeg(*jpeg);
+        ASSERT_TRUE(image) << image.error();
+        ASSERT_EQ(image->width, c.width);
+        ASSERT_EQ(image->height, c.height);
+        for (auto [x, y] : c.points) EXPECT_TRUE(shows_pattern(*image, x, y)) << c.window << " at " << x << "," << y;
+    }
+}
+
 namespace {
 
+using Frame = std::vector<std::uint8_t>;
+
 // Takes frames off the queue until it closes or `limit` passes; `on_frame` sees each frame's
-// number (from 1). Gives the frames taken and whether the queue closed.
-std::pair<int, bool> drain(q::runtime::Receiver<std::vector<std::uint8_t>> rx, std::chrono::milliseconds limit,
-                           std::function<void(int)> on_frame = {}) {
+// number (from 1) and bytes. Gives the frames taken and whether the queue closed.
+std::pair<int, bool> drain(q::runtime::Receiver<Frame> rx, std::chrono::milliseconds limit,
+                           std::function<void(int, const Frame&)> on_frame = {}) {
     boost::asio::io_context io;
     auto count = std::make_shared<int>(0);
-    auto take = [](q::runtime::Receiver<std::vector<std::uint8_t>> rx, std::shared_ptr<int> count,
-                   std::function<void(int)> on_frame) -> q::runtime::Task<bool> {
+    auto take = [](q::runtime::Receiver<Frame> rx, std::shared_ptr<int> count,
+                   std::function<void(int, const Frame&)> on_frame) -> q::runtime::Task<bool> {
         for (;;) {
             auto next = rx.recv();
             auto frame = co_await std::move(next);
             if (!frame) co_return true;
             ++*count;
-            if (on_frame) on_frame(*count);
+            if (on_frame) on_frame(*count, *frame);
         }
     };
     auto done = boost::asio::co_spawn(io, take(std::move(rx), count, std::move(on_frame)), boost::asio::use_future);
@@ -170,7 +203,7 @@ TEST_F(XShare, TheCaptureThreadEndsWhenItsWindowClosesOrTheShareStops) {
     auto closing = q::runtime::make_channel<std::vector<std::uint8_t>>();
     ASSERT_TRUE(q::media::spawn_screen_capture({Kind::Window, q::media::window_source_id(window), {}}, std::move(closing.first),
                                                std::make_shared<std::atomic<bool>>(false), server.display(), quick));
-    const auto [frames, closed] = drain(std::move(closing.second), 10s, [&](int n) {
+    const auto [frames, closed] = drain(std::move(closing.second), 10s, [&](int n, const Frame&) {
         if (n == 3) windows->close(window);
     });
     EXPECT_TRUE(closed) << "the queue never closed";
@@ -181,7 +214,7 @@ TEST_F(XShare, TheCaptureThreadEndsWhenItsWindowClosesOrTheShareStops) {
     auto stop = std::make_shared<std::atomic<bool>>(false);
     const auto list = q::media::list_share_sources(server.display().c_str());
     ASSERT_TRUE(q::media::spawn_screen_capture(list.sources.front(), std::move(stopping.first), stop, server.display(), quick));
-    const auto [shown, stopped] = drain(std::move(stopping.second), 10s, [&](int n) {
+    const auto [shown, stopped] = drain(std::move(stopping.second), 10s, [&](int n, const Frame&) {
         if (n == 2) stop->store(true);
     });
     EXPECT_TRUE(stopped);
@@ -192,6 +225,67 @@ TEST_F(XShare, TheCaptureThreadEndsWhenItsWindowClosesOrTheShareStops) {
     ASSERT_TRUE(q::media::spawn_screen_capture({Kind::Monitor, "HDMI-9", {}}, std::move(missing.first),
                                                std::make_shared<std::atomic<bool>>(false), server.display(), quick));
     EXPECT_EQ(drain(std::move(missing.second), 10s), std::make_pair(0, true));
+}
+
+TEST_F(XShare, AHiddenWindowSendsItsLastFrameNeverTheScreenBehindIt) {
+    const q::media::CaptureTimings quick{.period = 5ms, .resolve_every = 8, .give_up_after = 32, .hidden_period = 20ms};
+    // Minimised after its third frame, with another window where it was: the share goes on
+    // with that frame, far beyond the failures that would end it, until it is stopped.
+    const auto window = windows->show("Minimising", 10, 10, 64, 48);
+    auto minimising = q::runtime::make_channel<Frame>();
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    ASSERT_TRUE(q::media::spawn_screen_capture({Kind::Window, q::media::window_source_id(window), {}}, std::move(minimising.first),
+                                               stop, server.display(), quick));
+    std::vector<Frame> while_hidden;
+    std::chrono::steady_clock::time_point hidden_at{};
+    bool long_after = false;
+    const auto [frames, closed] = drain(std::move(minimising.second), 10s, [&](int n, const Frame& f) {
+        if (n < 3) return;
+        if (n == 3) {
+            windows->set_mapped(window, false);
+            windows->cover(0, 0, 100, 100, {250, 250, 250});
+            hidden_at = std::chrono::steady_clock::now();
+            return;
+        }
+        while_hidden.push_back(f);
+        // Well beyond the 32 failures of 5 ms that end a capture.
+        if (std::chrono::steady_clock::now() - hidden_at > 400ms) {
+            long_after = true;
+            stop->store(true);
+        }
+    });
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(long_after) << "the capture gave up on a hidden window after " << frames << " frames";
+    ASSERT_FALSE(while_hidden.empty());
+    const auto last = q::media::decode_jpeg(while_hidden.back());
+    ASSERT_TRUE(last);
+    EXPECT_TRUE(shows_pattern(*last, 10, 10)) << "the window's last frame, not the cover";
+    EXPECT_TRUE(shows_pattern(*last, 50, 40));
+
+    // Hidden before its first frame: a plain grey picture of its size, then its own pixels
+    // once it shows again.
+    const auto later = windows->show("Hidden at first", 200, 10, 64, 48);
+    windows->set_mapped(later, false);
+    auto hidden = q::runtime::make_channel<Frame>();
+    auto stop_hidden = std::make_shared<std::atomic<bool>>(false);
+    ASSERT_TRUE(q::media::spawn_screen_capture({Kind::Window, q::media::window_source_id(later), {}}, std::move(hidden.first),
+                                               stop_hidden, server.display(), quick));
+    std::vector<q::api::ShareImage> seen;
+    drain(std::move(hidden.second), 10s, [&](int n, const Frame& f) {
+        auto image = q::media::decode_jpeg(f);
+        ASSERT_TRUE(image);
+        seen.push_back(std::move(*image));
+        if (n == 1) windows->set_mapped(later, true);
+        if (shows_pattern(seen.back(), 10, 10) || n == 100) stop_hidden->store(true);
+    });
+    ASSERT_GE(seen.size(), 2u);
+    ASSERT_EQ(seen.front().width, 64u);
+    ASSERT_EQ(seen.front().height, 48u);
+    for (auto [x, y] : {std::pair{10u, 10u}, {50u, 10u}, {50u, 40u}}) {
+        const auto* p = seen.front().rgb.data() + (std::size_t(y) * 64 + x) * 3;
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(p[c], q::media::hidden_window_grey, 8) << x << "," << y;
+    }
+    EXPECT_TRUE(shows_pattern(seen.back(), 50, 40)) << "the window's own pixels once it shows";
 }
 
 TEST_F(XShare, ThePickersTaskListsTheSources) {
