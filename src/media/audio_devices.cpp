@@ -46,13 +46,13 @@ constexpr Texts microphone_texts{
     "Microphone",
     "The microphone stream did not respond in time.",
     "Could not open the microphone: ",
-    ". Check Windows mic privacy settings.",
+    ". Check the microphone in your sound server's settings (PulseAudio or PipeWire).",
     "Could not start the microphone: ",
     "Quorvane call: microphone stream error: ",
 };
 
 constexpr Texts speaker_texts{
-    "No speaker/headphones found. Check Windows sound settings.",
+    "No speaker/headphones found. Check that your sound server (PulseAudio or PipeWire) is running and has an output.",
     "Could not read speaker configuration.",
     "Speaker",
     "The speaker stream did not respond in time.",

@@ -75,7 +75,7 @@ TEST(AudioDevices, FailuresComeBackAsTheirTexts) {
     const q::platform::StreamConfig i16{1, 48000, SampleFormat::I16};
     const std::vector<FailCase> cases{
         {"no device", {}, true, "No microphone found. Plug one in or pick a different input in Settings.",
-         "No speaker/headphones found. Check Windows sound settings."},
+         "No speaker/headphones found. Check that your sound server (PulseAudio or PipeWire) is running and has an output."},
         {"no configuration", {i16, {}, "gone", "", "", nullptr}, false, "Could not read microphone configuration.",
          "Could not read speaker configuration."},
         {"a U8 device", {{2, 44100, SampleFormat::U8}, {}, "", "", "", nullptr}, false,
@@ -83,7 +83,7 @@ TEST(AudioDevices, FailuresComeBackAsTheirTexts) {
         {"an I64 device", {{2, 44100, SampleFormat::I64}, {}, "", "", "", nullptr}, false,
          "Microphone sample format I64 is not supported.", "Speaker sample format I64 is not supported."},
         {"no stream", {i16, {}, "", "device busy", "", nullptr}, false,
-         "Could not open the microphone: device busy. Check Windows mic privacy settings.",
+         "Could not open the microphone: device busy. Check the microphone in your sound server's settings (PulseAudio or PipeWire).",
          "Could not open the speaker: device busy."},
         {"no start", {i16, {}, "", "", "suspended", nullptr}, false, "Could not start the microphone: suspended",
          "Could not start the speaker: suspended"},
@@ -108,7 +108,7 @@ TEST(AudioDevices, FailuresComeBackAsTheirTexts) {
     EXPECT_EQ(q::media::open_microphone(nullptr, std::nullopt, ignore_blocks(), rx).error(),
               "No microphone found. Plug one in or pick a different input in Settings.");
     EXPECT_EQ(q::media::open_speaker(nullptr, std::nullopt, silence(), rx).error(),
-              "No speaker/headphones found. Check Windows sound settings.");
+              "No speaker/headphones found. Check that your sound server (PulseAudio or PipeWire) is running and has an output.");
 }
 
 // A device whose stream never gets built: the opener gives up. Each direction once with an

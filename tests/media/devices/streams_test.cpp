@@ -133,7 +133,7 @@ TEST_F(Streams, WithoutDevicesTheOpenersSaySo) {
     EXPECT_EQ(q::media::open_speaker(&host, std::string("Test_Speakers"), [](std::uint16_t, std::uint32_t) {
                   return [] { return 0.0f; };
               }, rx).error(),
-              "No speaker/headphones found. Check Windows sound settings.");
+              "No speaker/headphones found. Check that your sound server (PulseAudio or PipeWire) is running and has an output.");
 
     pulse->load_standard_devices();
     ASSERT_TRUE(pump_until([&] {
