@@ -20,7 +20,9 @@ target_sources(quorvane_ui PRIVATE
   src/ui/qr_image.cpp
   src/ui/fonts.cpp
   src/ui/script_reserve.cpp
-  src/ui/window/list_model.cpp)
+  src/ui/window/list_model.cpp
+  src/ui/window/member_groups.hpp
+  src/ui/window/member_groups.cpp)
 
 target_sources(quorvane_ui PRIVATE
   src/ui/rows/row_text.cpp
@@ -52,3 +54,5 @@ quorvane_unit_sources(quorvane_ui ui_bridge
   src/ui/bridge/snapshot.cpp src/ui/bridge/publisher.cpp src/ui/bridge/snapshot_mailbox.cpp
   src/ui/bridge/ui_bridge.cpp src/ui/bridge/live_stream.cpp)
 quorvane_unit_sources(quorvane_ui ui_sync src/ui/bridge/sync_main_window.cpp src/ui/bridge/sync_home_views.cpp)
+# Qt 6.4's type registration names a QML type's header without its folder.
+target_include_directories(quorvane_ui PRIVATE ${PROJECT_SOURCE_DIR}/src/ui/window)

@@ -1,6 +1,8 @@
 // The long-lived list models: each new list is applied as a diff, checked by Qt's model tester.
 #include "ui/window/list_model.hpp"
 
+#include <functional>
+
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -8,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "gui_app.hpp"
+#include "ui/window/member_groups.hpp"
 
 namespace ui = quorvane::ui;
 using quorvane::testing::gui_app;
@@ -107,4 +110,103 @@ TEST(ListModel, StringListsAndRoles) {
     ASSERT_EQ(reactions.size(), 1);
     EXPECT_EQ(reactions[0].toMap().value("count").toInt(), 2);
     EXPECT_FALSE(messages.data(messages.index(0), Qt::UserRole + 99).isValid());
+}
+
+namespace {
+
+ui::MemberItem member(const char* id, const char* name, bool online, bool bot = false) {
+    ui::MemberItem m;
+    m.id = QString::fromLatin1(id);
+    m.name = QString::fromLatin1(name);
+    m.online = online;
+    m.is_bot = bot;
+    return m;
+}
+
+std::vector<QString> column(const ui::MemberGroups& g, int role) {
+    std::vector<QString> out;
+    for (int i = 0; i < g.rowCount(); ++i) out.push_back(g.data(g.index(i, 0), role).toString());
+    return out;
+}
+
+}  // namespace
+
+// The member column's one list over the three groups: each group's rows in its place, with the
+// group named; a first list is one insertion, and a member that changes or moves touches its own
+// rows alone, never the whole list.
+TEST(ListModel, TheMemberGroupsFollowTheirModelsRowByRow) {
+    gui_app();
+    ui::RowModel<ui::MemberItem> online, offline, bots;
+    ui::MemberGroups groups;
+    QAbstractItemModelTester tester(&groups, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    groups.set_offline(&offline);
+    groups.set_online(&online);
+    groups.set_bots(&bots);
+    const auto roles = groups.roleNames();
+    const int name_role = roles.key("name");
+    ASSERT_EQ(roles.value(ui::MemberGroups::group_role), "group");
+    ASSERT_GE(name_role, Qt::UserRole);
+
+    std::vector<ui::MemberItem> many;
+    for (int i = 0; i < 1000; ++i) many.push_back(member(std::to_string(i).c_str(), "Member", false));
+    Counts counts(groups);
+    offline.apply(many);
+    online.apply({member("a", "Ann", true), member("b", "Ben", true)});
+    bots.apply({member("r", "Rob", false, true)});
+    ASSERT_EQ(groups.rowCount(), 1003);
+    EXPECT_EQ(counts.inserted.count(), 3);  // one per group, whatever its length
+    EXPECT_EQ(groups.data(groups.index(0, 0), name_role).toString(), "Ann");
+    EXPECT_EQ(groups.data(groups.index(0, 0), ui::MemberGroups::group_role).toString(), "online");
+    EXPECT_EQ(groups.data(groups.index(2, 0), ui::MemberGroups::group_role).toString(), "offline");
+    EXPECT_EQ(groups.data(groups.index(1002, 0), ui::MemberGroups::group_role).toString(), "bots");
+    EXPECT_EQ(groups.data(groups.index(1002, 0), name_role).toString(), "Rob");
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        int inserted, removed, changed;
+        std::vector<QString> first_three;  // the names at the top of the column afterwards
+    };
+    auto renamed = many;
+    renamed[500].name = QStringLiteral("Renamed");
+    auto with_ben = renamed;
+    with_ben.insert(with_ben.begin(), member("b", "Ben", false));
+    const std::vector<Step> steps{
+        {"one offline member renamed", [&] { offline.apply(renamed); }, 0, 0, 1, {"Ann", "Ben", "Member"}},
+        {"Ben goes offline", [&] {
+             online.apply({member("a", "Ann", true)});
+             offline.apply(with_ben);
+         }, 1, 1, 0, {"Ann", "Ben", "Member"}},
+        {"the same lists again", [&] {
+             online.apply({member("a", "Ann", true)});
+             offline.apply(with_ben);
+         }, 0, 0, 0, {"Ann", "Ben", "Member"}},
+        {"Ann goes offline too, the online group is empty", [&] {
+             auto all = with_ben;
+             all.insert(all.begin(), member("a", "Ann", false));
+             online.apply({});
+             offline.apply(all);
+         }, 1, 1, 0, {"Ann", "Ben", "Member"}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        Counts c(groups);
+        step.change();
+        EXPECT_EQ(c.inserted.count(), step.inserted);
+        EXPECT_EQ(c.removed.count(), step.removed);
+        EXPECT_EQ(c.changed.count(), step.changed);
+        EXPECT_EQ(c.reset.count() + c.moved.count(), 0);
+        const auto names = column(groups, name_role);
+        EXPECT_EQ(std::vector<QString>(names.begin(), names.begin() + 3), step.first_three);
+    }
+    // The rename named the one role it changed, so a row's other bindings stay as they are.
+    Counts c(groups);
+    renamed = with_ben;
+    renamed[1].name = QStringLiteral("Again");
+    renamed.insert(renamed.begin(), member("a", "Ann", false));
+    offline.apply(renamed);
+    ASSERT_EQ(c.changed.count(), 1);
+    EXPECT_EQ(c.changed.at(0).at(0).value<QModelIndex>().row(), 2);
+    EXPECT_EQ(c.changed.at(0).at(2).value<QList<int>>(), QList<int>{name_role});
+    EXPECT_EQ(column(groups, ui::MemberGroups::group_role).front(), "offline");
 }

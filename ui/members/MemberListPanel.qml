@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 
 // The open member column: "MEMBERS" with its collapse button, the counts line, and the scrolling
 // groups of members, or "No members yet" for a server without any.
@@ -95,53 +94,42 @@ Rectangle {
         Accessible.name: text
     }
 
-    Flickable {
+    // The scroll area is the member list itself: it builds rows only for the members in view.
+    StatusMemberList {
         id: scroller
-        objectName: "MemberScroller"
+        objectName: "StatusMemberList"
         x: 0
         y: counts.y + counts.height + 6
         width: panel.member_panel_width
         height: Math.max(panel.height - y, 0)
-        contentWidth: width
-        contentHeight: list_column.height
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        online_members: panel.online_members
+        offline_members: panel.offline_members
+        bot_members: panel.bot_members
+        member_panel_width: panel.member_panel_width
+        onOpen_member_profile: (user_id) => panel.open_member_profile(user_id)
+    }
 
-        Column {
-            id: list_column
-            width: panel.member_panel_width
-
-            StatusMemberList {
-                objectName: "StatusMemberList"
-                width: panel.member_panel_width
-                online_members: panel.online_members
-                offline_members: panel.offline_members
-                bot_members: panel.bot_members
-                member_panel_width: panel.member_panel_width
-                onOpen_member_profile: (user_id) => panel.open_member_profile(user_id)
-            }
-
-            Loader {
-                objectName: "NoMembersText"
-                active: panel.member_list_total_count === 0
-                visible: active
-                width: panel.member_panel_width
-                height: active && item ? item.implicitHeight : 0
-                sourceComponent: Item {
-                    implicitHeight: empty_text.implicitHeight
-                    Text {
-                        id: empty_text
-                        x: 12 * UiScale.scale
-                        width: Math.max(panel.member_panel_width - x, 0)
-                        text: "No members yet"
-                        textFormat: Text.PlainText
-                        font.pixelSize: Theme.font_12
-                        color: Theme.text_muted
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: text
-                    }
-                }
+    // A server without members has an empty list: the text stands at the top of the scroll area.
+    Loader {
+        objectName: "NoMembersText"
+        active: panel.member_list_total_count === 0
+        visible: active
+        x: 0
+        y: scroller.y
+        width: panel.member_panel_width
+        height: active && item ? item.implicitHeight : 0
+        sourceComponent: Item {
+            implicitHeight: empty_text.implicitHeight
+            Text {
+                id: empty_text
+                x: 12 * UiScale.scale
+                width: Math.max(panel.member_panel_width - x, 0)
+                text: "No members yet"
+                textFormat: Text.PlainText
+                font.pixelSize: Theme.font_12
+                color: Theme.text_muted
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
         }
     }

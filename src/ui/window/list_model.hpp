@@ -57,11 +57,7 @@ public:
                 changed.push_back(i);
             }
             if (same_keys) {
-                for (const std::size_t i : changed) {
-                    rows_[i] = std::move(next[i]);
-                    const auto at = index(static_cast<int>(i));
-                    emit dataChanged(at, at);
-                }
+                for (const std::size_t i : changed) replace(i, std::move(next[i]));
                 return;
             }
         }
@@ -71,12 +67,22 @@ public:
     //! Replaces one row, notifying only when it changed.
     void set_row(std::size_t i, Row row) {
         if (rows_.at(i) == row) return;
-        rows_[i] = std::move(row);
-        const auto at = index(static_cast<int>(i));
-        emit dataChanged(at, at);
+        replace(i, std::move(row));
     }
 
 private:
+    //! Puts `row` in place of a different row at `i` and names the roles whose values changed, so
+    //! a view updates only what reads them.
+    void replace(std::size_t i, Row row) {
+        QList<int> roles;
+        for (int field = 0; field < Traits::field_count; ++field) {
+            if (Traits::value(rows_[i], field) != Traits::value(row, field)) roles.push_back(Qt::UserRole + field);
+        }
+        rows_[i] = std::move(row);
+        const auto at = index(static_cast<int>(i));
+        emit dataChanged(at, at, roles);
+    }
+
     std::vector<QString> keys_of(const std::vector<Row>& rows) const {
         std::vector<QString> keys;
         keys.reserve(rows.size());
@@ -113,10 +119,7 @@ private:
         for (std::size_t i = 0; i < next.size(); ++i) {
             const int row = static_cast<int>(i);
             if (i < rows_.size() && keys[i] == next_keys[i]) {
-                if (!(rows_[i] == next[i])) {
-                    rows_[i] = std::move(next[i]);
-                    emit dataChanged(index(row), index(row));
-                }
+                if (!(rows_[i] == next[i])) replace(i, std::move(next[i]));
                 continue;
             }
             if (present.contains(next_keys[i])) {
@@ -129,16 +132,21 @@ private:
                 std::rotate(keys.begin() + static_cast<std::ptrdiff_t>(i), keys.begin() + static_cast<std::ptrdiff_t>(from),
                             keys.begin() + static_cast<std::ptrdiff_t>(from) + 1);
                 endMoveRows();
-                if (!(rows_[i] == next[i])) {
-                    rows_[i] = std::move(next[i]);
-                    emit dataChanged(index(row), index(row));
-                }
+                if (!(rows_[i] == next[i])) replace(i, std::move(next[i]));
                 continue;
             }
-            beginInsertRows({}, row, row);
-            rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(i), std::move(next[i]));
-            keys.insert(keys.begin() + static_cast<std::ptrdiff_t>(i), next_keys[i]);
+            // New rows side by side go in as one insertion: a first list of thousands is one
+            // signal and one shift of the rows below, not one of each per row.
+            std::size_t end = i + 1;
+            while (end < next.size() && !present.contains(next_keys[end])) ++end;
+            const auto at = static_cast<std::ptrdiff_t>(i);
+            const auto until = static_cast<std::ptrdiff_t>(end);
+            beginInsertRows({}, row, static_cast<int>(end) - 1);
+            rows_.insert(rows_.begin() + at, std::make_move_iterator(next.begin() + at),
+                         std::make_move_iterator(next.begin() + until));
+            keys.insert(keys.begin() + at, next_keys.begin() + at, next_keys.begin() + until);
             endInsertRows();
+            i = end - 1;
         }
     }
 

@@ -239,6 +239,69 @@ Item {
             tryCompare(b, "profile_user_id", harness.user_id("olga"), 10000);
         }
 
+        // A server of hundreds: the column builds rows for what is in view only, and the keyboard
+        // and the wheel still reach every row and the groups at the far end.
+        function test_a_large_server_builds_rows_only_for_what_is_in_view() {
+            const w = open_window();
+            const b = harness.bridge;
+            add("boss");
+            const server = harness.add_server("boss", "Crowd", "inv-crowd");
+            for (let i = 0; i < 400; ++i) {
+                const name = "m" + String(i).padStart(3, "0");
+                add(name);
+                harness.add_member(server, name);
+            }
+            for (const name of ["bot_a", "bot_b", "bot_c"]) {
+                add(name);
+                harness.add_member(server, name, {is_bot: true});
+            }
+            harness.seen_now("boss");
+            sign_in(b, "boss");
+            b.select_server(server);
+            const panel = panel_of(dock_of(home_of(w)));
+            tryCompare(b, "member_count", 404, 10000);
+            const list = Tree.find(panel, "StatusMemberList");
+            tryCompare(list, "count", 404, 10000);
+            waitForRendering(w.contentItem);
+            compare(Tree.find(panel, "OnlineGroupHeader").item.text, "ONLINE \u2014 1");
+            compare(Tree.find(panel, "OfflineGroupHeader").item.text, "OFFLINE \u2014 400");
+            const built = () => Tree.find_all(panel, "MemberRow").filter((r) => r.visible).length;
+            verify(built() < 60, "rows built: " + built());
+
+            // Tab walks the rows in order, into those that were out of view.
+            const offline = harness.row_values(b.members_offline, "name");
+            row_of(panel, "boss").forceActiveFocus(Qt.TabFocusReason);
+            for (let i = 0; i < 30; ++i) harness.key_click(w, Qt.Key_Tab);
+            const focused = () => Tree.find_all(panel, "MemberRow").filter((r) => r.activeFocus);
+            tryVerify(() => focused().length === 1 && focused()[0].name === offline[29]);
+            verify(list.contentY > 0);
+            const row = focused()[0];
+            const top = row.mapToItem(list, 0, 0).y;
+            verify(top >= 0 && top + row.height <= list.height + 0.5);
+            harness.key_click(w, Qt.Key_Backtab);
+            tryVerify(() => focused().length === 1 && focused()[0].name === offline[28]);
+
+            // Dragging the scroll bar to its end brings the bots into view, with their gap and caption.
+            const bar = Tree.find(list, "MemberScrollBar");
+            verify(bar && bar.visible);
+            // The list learns its full height as it builds the rows near the end: a second drag
+            // may be needed to reach it, as for a user.
+            for (let i = 0; i < 5 && !list.atYEnd; ++i) {
+                const handle_y = bar.position * bar.height + 2;
+                mousePress(bar, bar.width / 2, handle_y);
+                mouseMove(bar, bar.width / 2, handle_y + 20, -1, Qt.LeftButton);
+                mouseMove(bar, bar.width / 2, bar.height + 40, -1, Qt.LeftButton);
+                mouseRelease(bar, bar.width / 2, bar.height + 40);
+                waitForRendering(w.contentItem);
+            }
+            verify(list.atYEnd);
+            tryVerify(() => Tree.find(panel, "BotsGroupHeader") !== null && Tree.find(panel, "BotsGroupHeader").visible);
+            compare(Tree.find(panel, "BotsGroupHeader").item.text, "BOTS \u2014 3");
+            verify(Tree.find(panel, "BotsGroupGap").active);
+            tryVerify(() => row_of(panel, "bot_c") !== null && row_of(panel, "bot_c").visible);
+            verify(built() < 60, "rows built: " + built());
+        }
+
         function test_collapsed_opened_dragged_and_kept_after_a_restart() {
             const w = open_window();
             const b = harness.bridge;
