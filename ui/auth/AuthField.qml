@@ -12,6 +12,7 @@ Item {
     property int input_type: AuthField.InputType.Text
     property string error: ""
     property bool busy: false
+    property bool focus_on_open: false
     readonly property bool has_error: error !== ""
     readonly property alias box: input_box
     signal edited(string text)
@@ -45,6 +46,7 @@ Item {
             digits_only: field.input_type === AuthField.InputType.Number
             has_error: field.has_error
             busy: field.busy
+            focus_on_open: field.focus_on_open
             onEdited: (text) => field.edited(text)
             onAccepted: field.accepted()
         }

@@ -2,7 +2,8 @@ import QtQuick
 
 // The screen a signed-in account with an unverified e-mail address must pass: first the address
 // and "Send code", then the code and "Verify". It keeps nothing: the window links `email` and
-// `code` both ways and binds the rest; each action leaves as one of the callbacks.
+// `code` both ways and binds the rest; each action leaves as one of the callbacks. The input of
+// the stage shown has the keyboard, so the code can be typed as soon as it arrives.
 Rectangle {
     id: gate
 
@@ -121,6 +122,7 @@ Rectangle {
                     width: gate.row_width
                     text: gate.email
                     placeholder: "you@example.com"
+                    focus_on_open: true
                     busy: gate.busy
                     onEdited: (text) => gate.email_edited(text)
                     onAccepted: gate.send_code()
@@ -147,6 +149,7 @@ Rectangle {
                     width: gate.row_width
                     text: gate.code
                     placeholder: "123456"
+                    focus_on_open: true
                     digits_only: true
                     busy: gate.busy
                     onEdited: (text) => gate.code_edited(text)

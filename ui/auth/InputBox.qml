@@ -14,10 +14,25 @@ Item {
     property bool busy: false
     //! What assistive technology calls the input: the field's caption, else its hint.
     property string accessible_name: placeholder
+    //! The input takes the keyboard once made (after a busy spell, if it is made busy), so what
+    //! the user types at once is not lost.
+    property bool focus_on_open: false
+    property bool focus_pending: false
     readonly property bool focused: input.activeFocus
     readonly property alias text_input: input
     signal edited(string text)
     signal accepted()
+
+    function take_pending_focus() {
+        if (!focus_pending || busy) return;
+        focus_pending = false;
+        input.forceActiveFocus();
+    }
+    Component.onCompleted: if (focus_on_open) {
+        focus_pending = true;
+        take_pending_focus();
+    }
+    onBusyChanged: take_pending_focus()
 
     implicitHeight: 38
     height: 38

@@ -59,6 +59,13 @@ Rectangle {
 
     function mode_link_target() { return auth_mode === 0 ? 1 : 0; }
 
+    // The field the user types into first has the keyboard when the screen opens: the user name,
+    // else (resetting) the e-mail address; the code field takes it whenever it comes. A field that
+    // comes back after a change of mode starts without it.
+    readonly property string first_field: resetting ? (auth_reset_code_sent ? "code" : "email") : "username"
+    property bool opening: true
+    Component.onCompleted: Qt.callLater(() => { screen.opening = false; })
+
     color: Theme.background
     implicitWidth: 420
     implicitHeight: card.height
@@ -189,6 +196,7 @@ Rectangle {
                         sourceComponent: AuthField {
                             width: form.width
                             label: "USERNAME"
+                            focus_on_open: screen.opening && screen.first_field === "username"
                             placeholder: "Username"
                             text: screen.auth_username
                             error: screen.auth_username_error
@@ -219,6 +227,7 @@ Rectangle {
                         sourceComponent: AuthField {
                             width: form.width
                             label: "EMAIL"
+                            focus_on_open: screen.opening && screen.first_field === "email"
                             placeholder: "you@example.com"
                             text: screen.auth_email
                             error: screen.auth_email_error
@@ -235,6 +244,8 @@ Rectangle {
                         sourceComponent: AuthField {
                             width: form.width
                             label: "VERIFICATION CODE"
+                            // The code comes by mail after "Send reset code": it is what is typed next.
+                            focus_on_open: true
                             placeholder: "6-digit code"
                             input_type: AuthField.InputType.Number
                             text: screen.auth_code

@@ -7,6 +7,7 @@ Item {
     id: area
     // Open view and header identity.
     property bool chat_visible: false
+    property string chat_conversation_id: ""
     property bool chat_is_direct: false
     property bool chat_is_channel: false
     property bool chat_is_voice_or_group: false

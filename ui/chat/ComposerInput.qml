@@ -87,6 +87,9 @@ Item {
     }
     onDraftChanged: show_draft()
 
+    //! Hands the keyboard to the text: an opened conversation is written in at once.
+    function take_focus() { input.forceActiveFocus(); }
+
     // Reply and Edit from a message's bar hand the keyboard to the text they start.
     onEditingChanged: if (editing) input.forceActiveFocus()
     onReplyingChanged: if (replying) input.forceActiveFocus()

@@ -8,7 +8,14 @@ Item {
     property Item chat: null
 
     opacity: 0
-    Component.onCompleted: opacity = 1
+    // An opened conversation or channel is written in at once: the composer has the keyboard
+    // when the view comes and whenever another conversation opens in it.
+    readonly property string conversation_id: chat ? chat.chat_conversation_id : ""
+    onConversation_idChanged: if (conversation_id !== "") composer_input.take_focus()
+    Component.onCompleted: {
+        opacity = 1;
+        composer_input.take_focus();
+    }
     Behavior on opacity { NumberAnimation { duration: 140 } }
 
     // Each rule reads as "false" while the chat area is being torn down.

@@ -11,8 +11,12 @@ Item {
     property string input_name: ""
     property string placeholder_name: ""
     readonly property alias input: input
+    //! The field takes the keyboard once made: the field of a dialog that is typed into first.
+    property bool focus_on_open: false
     signal edited(string text)
     signal accepted()
+
+    Component.onCompleted: if (focus_on_open) input.forceActiveFocus()
 
     implicitHeight: 38
     height: 38

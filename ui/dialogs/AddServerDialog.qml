@@ -3,8 +3,8 @@ import Quorvane
 
 // "ADD SERVER": create a server by name, or join one by an invite code, a pasted invite link or
 // a scanned invite QR code. Every text lives in the state, so it survives a closing (the notice
-// line goes at the next opening); the dialog itself keeps only hover, press and focus, and moves
-// no focus on opening.
+// line goes at the next opening); the dialog itself keeps only hover, press and focus. On opening
+// the name field takes the keyboard, so nothing typed reaches the screen under the backdrop.
 Rectangle {
     id: dialog
     required property QtObject window_interface

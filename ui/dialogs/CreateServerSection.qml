@@ -2,7 +2,8 @@ import QtQuick
 import Quorvane
 
 // The upper part of the add-server card: the new server's name and "Create". The name lives in
-// the state (two ways through `name`); the state trims it and refuses a blank one.
+// the state (two ways through `name`); the state trims it and refuses a blank one. The name field
+// has the keyboard when the dialog opens.
 Column {
     id: section
     property string name: ""
@@ -18,6 +19,8 @@ Column {
         placeholder: "Name"
         input_name: "ServerNameInput"
         placeholder_name: "ServerNamePlaceholder"
+        // The name is what a user opening the dialog types first.
+        focus_on_open: true
         onEdited: (text) => section.name_edited(text)
         onAccepted: section.create()
     }

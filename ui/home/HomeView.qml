@@ -176,6 +176,7 @@ Item {
         y: home.parts_top
         height: home.height - y
         chat_visible: b ? b.chat_visible : false
+        chat_conversation_id: b ? b.chat_conversation_id : ""
         chat_is_direct: b ? b.chat_is_direct : false
         chat_is_channel: b ? b.chat_is_channel : false
         chat_is_voice_or_group: b ? b.chat_is_voice_or_group : false

@@ -233,6 +233,7 @@ void WindowSync::sync_conversation(const HomeSnapshot& h, const ListParts& lists
         const auto it = std::ranges::find(friends, *h.dm_peer_id, &api::Friend::user_id);
         if (it != friends.end()) peer = &*it;
     }
+    w.write_chat_conversation_id(open ? qs(*h.selected_conversation_id) : QString());
     w.write_chat_peer_not_friend(peer == nullptr);
     w.write_chat_title(h.conversation_title ? qs(*h.conversation_title) : QStringLiteral("Chat"));
     if (peer != nullptr) {

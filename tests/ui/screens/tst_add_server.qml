@@ -56,10 +56,10 @@ Item {
             const w = open_home("founder");
             const b = harness.bridge;
             open_dialog();
-            // Opening moves no focus: both fields show their hints.
-            verify(ui.shown("ServerNamePlaceholder"));
+            // The name field has the keyboard on opening, so its hint is hidden; the code's shows.
+            tryCompare(w, "activeFocusItem", ui.part("ServerNameInput"), 5000);
+            verify(!ui.shown("ServerNamePlaceholder"));
             verify(ui.shown("InviteCodePlaceholder"));
-            verify(!ui.part("ServerNameInput").activeFocus);
             verify(!ui.shown("AddServerNotice"));
             compare(harness.accessible_text(ui.part("AddServerTitle"), "name"), "ADD SERVER");
             const card = ui.part("AddServerCard");
@@ -69,9 +69,7 @@ Item {
             waitForRendering(w.contentItem);
             harness.screenshot(w, "add-server");
 
-            // Focus hides the hint although the field is still empty.
-            const name = focus_field(w, "ServerNameInput");
-            verify(!ui.shown("ServerNamePlaceholder"));
+            const name = ui.part("ServerNameInput");
             // A blank name is refused in the notice line, with no request; the card grows by
             // the notice and one spacing at its foot, and nothing above the notice moves.
             const plain_height = card.height;
@@ -109,11 +107,13 @@ Item {
             tryVerify(() => Tree.find_all(w.contentItem, "ServerRow").length === 1, 10000);
             compare(Tree.find_all(w.contentItem, "ServerRow")[0].initial, "T");
 
-            // Reopened, the name is gone and so is the notice.
+            // Reopened, the name is gone and so is the notice; what is typed at once is the name.
             open_dialog();
             compare(ui.part("ServerNameInput").text, "");
-            verify(ui.shown("ServerNamePlaceholder"));
             verify(!ui.shown("AddServerNotice"));
+            tryCompare(w, "activeFocusItem", ui.part("ServerNameInput"), 5000);
+            harness.type_text(w, "Second");
+            tryCompare(b, "add_server_name", "Second");
         }
 
         function test_join_by_code_after_a_failed_join() {

@@ -71,6 +71,44 @@ Item {
             return Tree.loaded(row, "MessageActionBar");
         }
 
+        // Opening a group by its row, another one, then a direct chat: each time what is typed
+        // at once goes into the composer.
+        function test_the_composer_has_the_keyboard_when_a_conversation_opens() {
+            harness.add_friends("writer", "ada");
+            const crew = harness.add_group("Crew", ["writer", "ada"]);
+            const den = harness.add_group("Den", ["writer", "ada"]);
+            const w = ui.open(main_window, root);
+            const b = harness.bridge;
+            b.auth_input1_changed("writer");
+            b.auth_input2_changed("secret-pass-1");
+            b.submit_auth_form();
+            tryCompare(b, "app_screen", 2, 10000);
+            tryVerify(() => harness.row_values(b.conversations, "id").indexOf(den) >= 0, 10000, "the groups are listed");
+            const row = (title) => Tree.find_all(w.contentItem, "ConversationRow").filter(r => r.row_title === title)[0];
+            tryVerify(() => row("Crew") !== undefined && row("Den") !== undefined, 10000);
+            const typed_into = (text) => {
+                tryVerify(() => ui.shown("ConversationView"), 10000);
+                tryVerify(() => input().activeFocus, 5000, "the composer has the keyboard");
+                harness.type_text(w, text);
+                tryCompare(b, "composer_text", text);
+            };
+            mouseClick(row("Crew"));
+            tryCompare(b, "chat_title", "Crew", 10000);
+            typed_into("first");
+            // The row of the other group takes the click, the composer the keyboard after it.
+            mouseClick(row("Den"));
+            tryCompare(b, "chat_title", "Den", 10000);
+            typed_into("second");
+            // From the keyboard alone: the row, then Enter.
+            row("Crew").forceActiveFocus(Qt.TabFocusReason);
+            harness.key_click(w, Qt.Key_Return);
+            tryCompare(b, "chat_title", "Crew", 10000);
+            typed_into("third");
+            b.open_direct_message(harness.user_id("ada"));
+            tryCompare(b, "chat_is_direct", true, 10000);
+            typed_into("fourth");
+        }
+
         function test_a_long_word_wraps_inside_the_row() {
             open_group(0);
             const word = "https://example.org/" + "a".repeat(400);

@@ -23,7 +23,10 @@ Item {
             const w = ui.open(main_window, root);
             ui.sign_up("wrong_code", "hunter22", "wrong@example.org");
             tryVerify(() => ui.shown("GateCodeInput"));
-            ui.type_into("GateCodeInput", "111111");
+            // The code field has the keyboard: the code is typed without a click.
+            tryCompare(w, "activeFocusItem", ui.input("GateCodeInput"), 5000);
+            harness.type_text(w, "111111");
+            tryCompare(harness.bridge, "verify_input2_text", "111111");
             ui.click("VerifyButton");
             tryVerify(() => ui.shown("GateErrorLine"), 10000);
             compare(ui.find(ui.part("GateErrorLine"), "ErrorText").text, harness.bridge.verify_error);
@@ -50,6 +53,8 @@ Item {
             for (const name of ["GateCodeField", "GateCodeInput", "VerifyButton", "ChangeEmailPrompt", "GateErrorLine"])
                 verify(!ui.shown(name), name);
             compare(ui.part("GateEmailField").text, "EMAIL");
+            // The address field has the keyboard when the gate opens.
+            tryCompare(w, "activeFocusItem", ui.input("GateEmailInput"), 5000);
             waitForRendering(w.contentItem);
             harness.screenshot(w, "verification-gate-address");
         }

@@ -94,8 +94,7 @@ Item {
             harness.add_user("walker", "secret-pass-1", "walker@example.org", true);
             const w = ui.open(main_window, root);
             const b = harness.bridge;
-            // Typing needs the keyboard on an input: Tab brings it there.
-            harness.key_click(w, Qt.Key_Tab);
+            // The user name has the keyboard when the screen opens.
             verify(inside(w.activeFocusItem, ui.part("UsernameField")), describe(w.activeFocusItem));
             harness.type_text(w, "walker");
             harness.key_click(w, Qt.Key_Tab);

@@ -217,12 +217,16 @@ Item {
             tryCompare(ui.part("SignInTitle"), "text", "Reset password");
             verify(!ui.shown("UsernameField") && !ui.shown("PasswordField") && !ui.shown("ForgotPasswordLink"));
             verify(ui.shown("EmailField"));
+            // A field that came with a change of mode starts without the keyboard.
+            verify(!ui.input("EmailField").activeFocus);
             compare(ui.find(ui.part("SubmitButton"), "ButtonLabel").text, "Send reset code");
             ui.type_into("EmailField", "forgetful@example.org");
             ui.click("SubmitButton");
 
             tryCompare(harness.bridge, "auth_reset_code_sent", true, 10000);
             tryVerify(() => ui.shown("VerificationCodeField") && ui.shown("ConfirmPasswordField"));
+            // The mailed code is what is typed next: its field has the keyboard.
+            tryCompare(w, "activeFocusItem", ui.input("VerificationCodeField"), 5000);
             compare(ui.part("PasswordField").label, "NEW PASSWORD");
             compare(ui.part("PasswordField").placeholder, "At least 6 characters");
             compare(ui.find(ui.part("SubmitButton"), "ButtonLabel").text, "Set new password");
@@ -341,12 +345,30 @@ Item {
 
         function test_a_placeholder_shows_only_while_empty_and_unfocused() {
             ui.open(main_window, root);
-            const field = ui.part("UsernameField");
+            // The user name has the keyboard from the start: no hint in it, the password's shows.
+            verify(!ui.find(ui.part("UsernameField"), "InputPlaceholder").active);
+            const field = ui.part("PasswordField");
             verify(ui.find(field, "InputPlaceholder").active);
             mouseClick(field.box.text_input);
             tryVerify(() => !ui.find(field, "InputPlaceholder").active);
             compare(field.box.text_input.text, "");
             tryVerify(() => ui.find(field, "InputFrame").border.color.toString() === "#8b5cf6");
+            // Left empty, the user name shows its hint again.
+            verify(ui.find(ui.part("UsernameField"), "InputPlaceholder").active);
+        }
+
+        // What is typed as soon as the screen shows goes into the user name; Tab goes on to the
+        // password, and the window's keys still work from the field.
+        function test_the_user_name_has_the_keyboard_when_the_screen_opens() {
+            const w = ui.open(main_window, root);
+            compare(w.activeFocusItem, ui.input("UsernameField"));
+            harness.type_text(w, "bob");
+            tryCompare(harness.bridge, "auth_input1_text", "bob");
+            harness.key_click(w, Qt.Key_Tab);
+            compare(w.activeFocusItem, ui.input("PasswordField"));
+            harness.type_text(w, "pw");
+            tryCompare(harness.bridge, "auth_input2_text", "pw");
+            compare(harness.bridge.auth_input1_text, "bob");
         }
 
         function test_a_field_that_comes_back_shows_the_window_text() {
@@ -406,8 +428,8 @@ Item {
 
         function test_the_window_keeps_its_size_limits() {
             const w = ui.open(main_window, root);
-            // The shortcut scope holds the keyboard focus from the start, until an input takes it.
-            compare(w.activeFocusItem.objectName, "ShortcutScope");
+            // The user name holds the keyboard from the start.
+            compare(w.activeFocusItem, ui.input("UsernameField"));
             compare(w.width, 1180);
             compare(w.height, 760);
             compare(w.minimumWidth, 980);
