@@ -147,7 +147,7 @@ double chain_delay_ms() {
             const auto packet = q::media::next_rtp_packet(rtp, *p);
             const auto payload = q::media::rtp_payload(packet);
             if (auto samples = q::media::adpcm_decode(*payload))
-                q::media::speaker_append(*buffer, q::media::call_peer, *samples, q::media::call_buffer_target(0, 0));
+                q::media::speaker_append(*buffer, q::media::call_peer, *samples, q::media::call_buffer_target(0, 0, q::media::speaker_device_read(*buffer)));
         }
         for (std::size_t i = 0; i < block_frames; ++i) {
             const std::size_t n = b * block_frames + i;

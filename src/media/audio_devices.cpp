@@ -181,20 +181,16 @@ std::expected<void, std::string> open_speaker(const platform::AudioOutputHost* h
     const auto rate = std::max(config->sample_rate, lowest_device_rate);
     auto body = [=, &texts, output = std::move(output)](std::promise<Report> report) mutable {
         auto build = [&](platform::StreamErrorCallback error) {
-            auto data = [next = output(channels, rate), format = config->format, channels,
-                         level](std::span<std::byte> block) {
+            auto data = [render = output(channels, rate), format = config->format, channels, level,
+                         frames = std::vector<float>()](std::span<std::byte> block) mutable {
                 // One value per frame, written to every channel; a short last frame gets one too.
                 const std::size_t size = sample_bytes(format);
                 if (size == 0) return;
                 const std::size_t samples = block.size() / size;
-                float peak = 0.0f;
-                for (std::size_t frame = 0; frame < samples; frame += channels) {
-                    const float v = next();
-                    peak = std::max(peak, std::fabs(v));
-                    for (std::size_t i = frame; i < std::min(samples, frame + channels); ++i)
-                        write_output_sample(format, v, block.data() + i * size);
-                }
-                if (level) level->peak.store(peak, std::memory_order_relaxed);
+                frames.resize((samples + channels - 1) / channels);
+                render(frames);
+                for (std::size_t i = 0; i < samples; ++i) write_output_sample(format, frames[i / channels], block.data() + i * size);
+                if (level) level->peak.store(peak_of(frames), std::memory_order_relaxed);
             };
             return device->build_output_stream(*config, std::move(data), std::move(error));
         };
@@ -223,9 +219,9 @@ std::expected<void, std::string> open_speaker(const platform::AudioOutputHost* h
                                               std::shared_ptr<const std::atomic<bool>> deafen, StopReceiver stop,
                                               std::shared_ptr<StreamLevel> level) {
     auto chain = [buffer = std::move(buffer), deafen = std::move(deafen)](std::uint16_t channels,
-                                                                          std::uint32_t rate) -> SpeakerSampleHook {
+                                                                          std::uint32_t rate) -> SpeakerBlockHook {
         auto output = std::make_shared<SpeakerOutput>(buffer, deafen, channels, rate);
-        return [output] { return output->next_sample(); };
+        return [output](std::span<float> frames) { output->render(frames); };
     };
     return open_speaker(host, device_name, std::move(chain), std::move(stop), std::move(level));
 }

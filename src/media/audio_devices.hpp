@@ -30,10 +30,10 @@ inline constexpr std::chrono::seconds stream_report_wait{5};
 using MicBlockHook = std::function<void(std::span<const float> block)>;
 //! Makes the microphone's processor for (channels, rate), on the microphone thread.
 using MicProcessorFactory = std::function<MicBlockHook(std::uint16_t channels, std::uint32_t rate)>;
-//! The next output sample, once per device frame (the speaker's `next_sample`).
-using SpeakerSampleHook = std::function<float()>;
+//! Fills one block of the speaker, one value per device frame (the speaker's `render`).
+using SpeakerBlockHook = std::function<void(std::span<float> frames)>;
 //! Makes the speaker's sample source for (channels, rate), on the speaker thread.
-using SpeakerOutputFactory = std::function<SpeakerSampleHook(std::uint16_t channels, std::uint32_t rate)>;
+using SpeakerOutputFactory = std::function<SpeakerBlockHook(std::uint16_t channels, std::uint32_t rate)>;
 
 //! The peak of the stream's latest block, written by the device callback and read by the window
 //! on its own timer: levels never travel as messages.

@@ -9,7 +9,9 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/media/wav_clip.cpp
   src/media/audio/adpcm.cpp
   src/media/audio/filters.cpp
+  src/media/audio/jitter_queue.cpp
   src/media/audio/mic_processor.cpp
+  src/media/audio/pitch_repeat.cpp
   src/media/audio/sample_formats.cpp
   src/media/audio/speaker_buffer.cpp
   src/media/audio/speaker_output.cpp
@@ -33,8 +35,8 @@ list(APPEND QUORVANE_CORE_SOURCES
 )
 # Units of the test build.
 quorvane_unit_sources(quorvane_core media_audio
-  src/media/audio/adpcm.cpp src/media/audio/filters.cpp src/media/audio/mic_processor.cpp
-  src/media/audio/sample_formats.cpp src/media/audio/speaker_buffer.cpp src/media/audio/speaker_output.cpp)
+  src/media/audio/adpcm.cpp src/media/audio/filters.cpp src/media/audio/jitter_queue.cpp src/media/audio/mic_processor.cpp
+  src/media/audio/pitch_repeat.cpp src/media/audio/sample_formats.cpp src/media/audio/speaker_buffer.cpp src/media/audio/speaker_output.cpp)
 # The device side: threads and buffers, no network.
 quorvane_unit_sources(quorvane_core media_devices
   src/media/audio_device_label.cpp src/media/audio_devices.cpp src/media/loopback_capture.cpp

@@ -3,6 +3,7 @@
 // (tests/media/scripted_audio.hpp); the real layer runs in tests/media/devices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <future>
 #include <thread>
@@ -25,7 +26,7 @@ q::media::MicProcessorFactory ignore_blocks() {
 }
 
 q::media::SpeakerOutputFactory silence() {
-    return [](std::uint16_t, std::uint32_t) { return [] { return 0.0f; }; };
+    return [](std::uint16_t, std::uint32_t) { return [](std::span<float> frames) { std::ranges::fill(frames, 0.0f); }; };
 }
 
 template <class Pred>
@@ -208,7 +209,9 @@ TEST(AudioDevices, TheSpeakerFillsEachFrameUntilEverySenderIsGone) {
         [&](std::uint16_t channels, std::uint32_t rate) {
             made_channels = channels;
             made_rate = rate;
-            return [n = 0.0f]() mutable { return n += 0.25f; };
+            return [n = 0.0f](std::span<float> frames) mutable {
+                for (float& v : frames) v = n += 0.25f;
+            };
         },
         stop->second, level);
     ASSERT_TRUE(opened.has_value()) << opened.error();

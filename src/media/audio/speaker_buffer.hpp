@@ -1,15 +1,20 @@
 #pragma once
-// The 24 kHz samples waiting for the speaker: one queue per remote peer, so that two members who
-// speak at once are mixed, not played one after the other. Receive loops append to their peer's
-// queue and trim it; the speaker takes one position from every queue at a time and sums them.
+// The 24 kHz voices waiting for the speaker: one jitter queue per remote peer, so that two
+// members who speak at once are mixed, not played one after the other. Receive loops append each
+// packet to their peer's queue with the depth their arrivals call for; the speaker takes a block
+// from every queue at a time and sums them, and the size of its reads is kept here so that the
+// receive loops' depths allow for it.
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "media/audio/adpcm.hpp"
+#include "media/audio/jitter_queue.hpp"
 
 namespace quorvane::media {
 
@@ -18,20 +23,21 @@ inline constexpr std::string_view call_peer = "*";
 
 struct SpeakerQueue {
     std::string peer;
-    std::deque<std::int16_t> samples;
-    float last = 0.0f;  // what this peer gave at the last position; fades while it under-runs
+    JitterQueue queue;
 };
 
-//! `speaker_buffer`: guarded by its mutex, held for one append-and-trim or one take.
+//! `speaker_buffer`: guarded by its mutex, held for one append or one block taken.
 struct SpeakerBuffer {
     mutable std::mutex mutex;
     std::vector<SpeakerQueue> queues;
+    //! The speaker's reads in 24 kHz samples: the latest large one, easing down to smaller ones.
+    std::size_t device_read = adpcm_frame_samples;
 };
 
-//! Appends `samples` to `peer`'s queue (made on first use), then drops that queue's oldest
-//! samples until it holds at most `target`.
+//! Appends `samples` to `peer`'s queue (made on first use), which fills to `depth` before it
+//! plays; `lost_before` packets of the same size went missing just before these.
 void speaker_append(SpeakerBuffer& buffer, std::string_view peer, std::span<const std::int16_t> samples,
-                    std::size_t target);
+                    std::size_t depth, std::uint32_t lost_before = 0);
 
 //! Forgets `peer`'s queue (its track ended).
 void speaker_remove_peer(SpeakerBuffer& buffer, std::string_view peer);
@@ -39,9 +45,17 @@ void speaker_remove_peer(SpeakerBuffer& buffer, std::string_view peer);
 //! Samples waiting in `peer`'s queue; 0 for a peer without one.
 std::size_t speaker_depth(const SpeakerBuffer& buffer, std::string_view peer);
 
-//! Takes the front sample of every queue and gives their sum clipped to the 16-bit range. A
-//! queue that has run dry gives its last value times 0.9 instead, so an under-run fades out
-//! rather than clicking.
+//! What `peer`'s queue has done so far; none for a peer without one.
+std::optional<JitterStats> speaker_stats(const SpeakerBuffer& buffer, std::string_view peer);
+
+//! How much the speaker takes at once, in 24 kHz samples.
+std::size_t speaker_device_read(const SpeakerBuffer& buffer);
+
+//! Fills `out` with the next samples of every queue, summed and clipped to the 16-bit range;
+//! queues that wait or have faded out add nothing.
+void speaker_take_block(SpeakerBuffer& buffer, std::span<float> out);
+
+//! One position of `speaker_take_block`.
 float speaker_take(SpeakerBuffer& buffer);
 
 }  // namespace quorvane::media

@@ -25,24 +25,51 @@ SpeakerOutput::SpeakerOutput(std::shared_ptr<SpeakerBuffer> buffer, std::shared_
       low_pass_(std::max(device_rate, lowest_device_rate)),
       step_(static_cast<float>(voice_rate) / static_cast<float>(std::max(device_rate, lowest_device_rate))) {}
 
-float SpeakerOutput::next_sample() {
-    phase_ += step_;
-    while (phase_ >= 1.0f) {
-        phase_ -= 1.0f;
-        s0_ = s1_;
-        s1_ = s2_;
-        s2_ = s3_;
-        s3_ = buffer_ ? speaker_take(*buffer_) : s3_ * output_under_run_fade;
+void SpeakerOutput::render(std::span<float> out) {
+    // How many buffered samples this block steps over, taken in one go.
+    std::size_t needed = 0;
+    float phase = phase_;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        phase += step_;
+        while (phase >= 1.0f) {
+            phase -= 1.0f;
+            ++needed;
+        }
     }
-    // Catmull–Rom between s1 and s2.
-    const float t = phase_;
-    const float v = 0.5f *
-                    (2.0f * s1_ + (s2_ - s0_) * t + (2.0f * s0_ - 5.0f * s1_ + 4.0f * s2_ - s3_) * t * t +
-                     (3.0f * s1_ - s0_ - 3.0f * s2_ + s3_) * t * t * t) /
-                    32767.0f;
-    const float out = soft_clip(low_pass_.run(v) * speaker_output_gain);
-    // Deafened, everything above still runs, so playback resumes on current audio.
-    return deafen_ && deafen_->load(std::memory_order_relaxed) ? 0.0f : out;
+    taken_.resize(needed);
+    if (buffer_) {
+        speaker_take_block(*buffer_, taken_);
+    } else {
+        float s = s3_;
+        for (float& v : taken_) v = s *= output_under_run_fade;
+    }
+    const bool deafened = deafen_ && deafen_->load(std::memory_order_relaxed);
+    std::size_t next = 0;
+    for (float& o : out) {
+        phase_ += step_;
+        while (phase_ >= 1.0f) {
+            phase_ -= 1.0f;
+            s0_ = s1_;
+            s1_ = s2_;
+            s2_ = s3_;
+            s3_ = taken_[next++];
+        }
+        // Catmull–Rom between s1 and s2.
+        const float t = phase_;
+        const float v = 0.5f *
+                        (2.0f * s1_ + (s2_ - s0_) * t + (2.0f * s0_ - 5.0f * s1_ + 4.0f * s2_ - s3_) * t * t +
+                         (3.0f * s1_ - s0_ - 3.0f * s2_ + s3_) * t * t * t) /
+                        32767.0f;
+        const float shaped = soft_clip(low_pass_.run(v) * speaker_output_gain);
+        // Deafened, everything above still runs, so playback resumes on current audio.
+        o = deafened ? 0.0f : shaped;
+    }
+}
+
+float SpeakerOutput::next_sample() {
+    float v = 0.0f;
+    render(std::span(&v, 1));
+    return v;
 }
 
 void SpeakerOutput::fill(platform::SampleFormat format, std::span<std::byte> block) {
@@ -52,11 +79,9 @@ void SpeakerOutput::fill(platform::SampleFormat format, std::span<std::byte> blo
         return;
     }
     const std::size_t count = block.size() / width;
-    for (std::size_t i = 0; i < count; i += channels_) {
-        const float s = next_sample();
-        const std::size_t end = std::min<std::size_t>(i + channels_, count);
-        for (std::size_t j = i; j < end; ++j) write_output_sample(format, s, block.data() + j * width);
-    }
+    frames_.resize((count + channels_ - 1) / channels_);
+    render(frames_);
+    for (std::size_t i = 0; i < count; ++i) write_output_sample(format, frames_[i / channels_], block.data() + i * width);
     std::memset(block.data() + count * width, 0, block.size() - count * width);
 }
 

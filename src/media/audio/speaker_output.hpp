@@ -1,13 +1,15 @@
 #pragma once
 // The playback end of calls and voice channels: one sample per output frame at the device rate,
 // read from the 24 kHz speaker buffer with a fractional step and Catmull–Rom interpolation, then
-// smoothed by a low-pass chain, lowered slightly and soft-clipped; silence while deafened.
+// smoothed by a low-pass chain, lowered slightly and soft-clipped; silence while deafened. A block
+// of the device takes what it needs of the buffer at once, under one lock.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "media/audio/filters.hpp"
 #include "media/audio/speaker_buffer.hpp"
@@ -21,7 +23,10 @@ public:
     SpeakerOutput(std::shared_ptr<SpeakerBuffer> buffer, std::shared_ptr<const std::atomic<bool>> deafen,
                   unsigned channels, std::uint32_t device_rate);
 
-    //! The next output sample, within −0.98…0.98; 0 while deafened (the buffer still drains).
+    //! The next output samples, one per device frame, within −0.98…0.98; 0 while deafened (the
+    //! buffer still drains).
+    void render(std::span<float> out);
+    //! One sample of `render`.
     float next_sample();
 
     //! The output adapter: fills `block` (interleaved, in the device's own format) frame by
@@ -39,6 +44,8 @@ private:
     float step_;
     float phase_ = 0.0f;
     float s0_ = 0.0f, s1_ = 0.0f, s2_ = 0.0f, s3_ = 0.0f;
+    std::vector<float> taken_;  // this block's 24 kHz samples
+    std::vector<float> frames_;  // the block of `fill`
 };
 
 //! The call speaker's stream error line on standard error.

@@ -166,13 +166,31 @@ runtime::Task<void> send_call_audio(std::shared_ptr<webrtc::PeerConnection> pc,
 
 // --- the receive loop
 
-void ArrivalJitter::arrive(std::chrono::steady_clock::time_point now) {
-    if (last_arrival) {
-        const float interval = std::chrono::duration<float, std::milli>(now - *last_arrival).count();
-        jitter_ms += (std::fabs(interval - last_interval_ms) - jitter_ms) * 0.0625f;
-        last_interval_ms = interval;
+std::optional<RtpHeader> rtp_header(std::span<const std::uint8_t> p) {
+    if (p.size() < 12) return std::nullopt;
+    RtpHeader h;
+    h.sequence = static_cast<std::uint16_t>((p[2] << 8) | p[3]);
+    h.timestamp = (std::uint32_t(p[4]) << 24) | (std::uint32_t(p[5]) << 16) | (std::uint32_t(p[6]) << 8) | p[7];
+    return h;
+}
+
+void ArrivalJitter::arrive(std::chrono::steady_clock::time_point now, std::uint32_t timestamp) {
+    // Transit modulo the clocks' offset; the RTP clock wraps every 50 hours, far beyond a call.
+    const double now_ms = std::chrono::duration<double, std::milli>(now.time_since_epoch()).count();
+    const auto transit = float(std::fmod(now_ms - double(timestamp) / 24.0, 1.0e7));
+    if (last_transit_ms) jitter_ms += (std::fabs(transit - *last_transit_ms) - jitter_ms) * 0.0625f;
+    last_transit_ms = transit;
+}
+
+std::optional<std::uint32_t> PacketSequence::admit(std::uint16_t sequence) {
+    if (!last) {
+        last = sequence;
+        return 0u;
     }
-    last_arrival = now;
+    const auto step = static_cast<std::int16_t>(static_cast<std::uint16_t>(sequence - *last));
+    if (step <= 0) return std::nullopt;
+    last = sequence;
+    return step <= 4 ? std::uint32_t(step - 1) : 0u;
 }
 
 namespace {
@@ -184,11 +202,14 @@ std::size_t samples_of(double x) {
     return static_cast<std::size_t>(x);
 }
 
+constexpr float least_margin_ms = 5.0f, deepest_ms = 500.0f;
+
 }  // namespace
 
-std::size_t call_buffer_target(float jitter_ms, float network_delay_ms) {
-    const float depth_ms = std::clamp(40.0f + 4.0f * jitter_ms, 40.0f, 500.0f);
-    return samples_of(double(depth_ms) * 24.0) + samples_of(24.0 * std::max(double(network_delay_ms), 0.0));
+std::size_t call_buffer_target(float jitter_ms, float network_delay_ms, std::size_t device_read) {
+    const double margin_ms = std::max(4.0 * double(std::max(jitter_ms, 0.0f)), double(least_margin_ms));
+    const double own = std::min(double(adpcm_frame_samples + device_read) + 24.0 * margin_ms, 24.0 * deepest_ms);
+    return samples_of(own) + samples_of(24.0 * std::max(double(network_delay_ms), 0.0));
 }
 
 void apply_peer_gain(std::span<std::int16_t> samples, float gain) {
@@ -212,21 +233,32 @@ std::optional<float> call_peer_gain(const VoiceGains* gains) {
     return it->second;
 }
 
+void receive_voice_packet(ReceiveState& state, std::span<const std::uint8_t> packet, SpeakerBuffer& buffer,
+                          std::string_view peer, std::optional<float> gain, float network_delay_ms,
+                          std::chrono::steady_clock::time_point now) {
+    const auto header = rtp_header(packet);
+    const auto payload = rtp_payload(packet);
+    auto samples = payload ? adpcm_decode(*payload) : std::nullopt;
+    if (!header || !samples || samples->empty()) return;
+    const auto lost = state.sequence.admit(header->sequence);
+    if (!lost) return;
+    if (gain) apply_peer_gain(*samples, *gain);
+    state.jitter.arrive(now, header->timestamp);
+    const std::size_t depth = call_buffer_target(state.jitter.jitter_ms, network_delay_ms, speaker_device_read(buffer));
+    speaker_append(buffer, peer, *samples, depth, *lost);
+}
+
 runtime::Task<void> receive_call_audio(std::shared_ptr<webrtc::RemoteTrack> track, std::shared_ptr<SpeakerBuffer> buffer,
                                        std::shared_ptr<VoiceGains> gains,
                                        std::shared_ptr<const std::atomic<float>> network_delay_ms) {
-    ArrivalJitter jitter;
+    ReceiveState state;
     for (;;) {
         auto next = track->read_rtp();
         std::optional<std::vector<std::uint8_t>> packet = co_await std::move(next);
         if (!packet) co_return;
-        const auto payload = rtp_payload(*packet);
-        auto samples = payload ? adpcm_decode(*payload) : std::nullopt;
-        if (!samples) continue;
-        if (auto gain = call_peer_gain(gains.get()); gain && !samples->empty()) apply_peer_gain(*samples, *gain);
-        jitter.arrive(std::chrono::steady_clock::now());
         const float delay = network_delay_ms ? network_delay_ms->load() : 0.0f;
-        speaker_append(*buffer, call_peer, *samples, call_buffer_target(jitter.jitter_ms, delay));
+        receive_voice_packet(state, *packet, *buffer, call_peer, call_peer_gain(gains.get()), delay,
+                             std::chrono::steady_clock::now());
     }
 }
 

@@ -91,23 +91,53 @@ runtime::Task<void> send_call_audio(std::shared_ptr<webrtc::PeerConnection> pc,
 
 // --- the receive loop
 
-//! The arrival-time jitter of one receive loop.
+//! The fields of an RTP header a receiver orders packets by; none for a packet too short.
+struct RtpHeader {
+    std::uint16_t sequence = 0;
+    std::uint32_t timestamp = 0;
+};
+std::optional<RtpHeader> rtp_header(std::span<const std::uint8_t> packet);
+
+//! The arrival-time jitter of one receive loop (RFC 3550's interarrival jitter, in ms): how
+//! much the packets' transit times vary, a lost packet counting for nothing.
 struct ArrivalJitter {
-    std::optional<std::chrono::steady_clock::time_point> last_arrival;
-    float last_interval_ms = 20.0f;
+    std::optional<float> last_transit_ms;
     float jitter_ms = 0.0f;
-    //! Records an arrival at `now`; the first only records its time.
-    void arrive(std::chrono::steady_clock::time_point now);
+    //! Records the packet of RTP `timestamp` (24 kHz) arriving at `now`; the first only records.
+    void arrive(std::chrono::steady_clock::time_point now, std::uint32_t timestamp);
 };
 
-//! Samples the call's queue may hold: 24 × clamp(40 + 4 × jitter, 40, 500) + 24 × max(delay, 0).
-std::size_t call_buffer_target(float jitter_ms, float network_delay_ms);
+//! The order of a stream's sequence numbers.
+struct PacketSequence {
+    std::optional<std::uint16_t> last;
+    //! How many packets went missing just before `sequence` (at most 3; a longer gap is a new
+    //! start and counts none); none for a packet that comes after a later one or twice, which
+    //! the speaker no longer needs.
+    std::optional<std::uint32_t> admit(std::uint16_t sequence);
+};
+
+//! Samples the queue fills to before it plays: one packet, one read of the speaker
+//! (`device_read`, 24 kHz samples) and a jitter margin of 4 × jitter, at least 5 ms, together
+//! at most 500 ms; then 24 × max(delay, 0) for a lossy or slow network.
+std::size_t call_buffer_target(float jitter_ms, float network_delay_ms, std::size_t device_read);
 
 //! The peer gain applied with the soft clip above 0.82; a gain of exactly 1 leaves the samples alone.
 void apply_peer_gain(std::span<std::int16_t> samples, float gain);
 
 //! The gain of the one-to-one peer (entry "*"); none without one.
 std::optional<float> call_peer_gain(const VoiceGains* gains);
+
+//! What one receive loop keeps from packet to packet.
+struct ReceiveState {
+    ArrivalJitter jitter;
+    PacketSequence sequence;
+};
+
+//! Decodes one RTP packet of `peer` into its speaker queue with `gain` and the depth the arrivals
+//! call for; foreign, stale and repeated packets are dropped.
+void receive_voice_packet(ReceiveState& state, std::span<const std::uint8_t> packet, SpeakerBuffer& buffer,
+                          std::string_view peer, std::optional<float> gain, float network_delay_ms,
+                          std::chrono::steady_clock::time_point now);
 
 //! Decodes every packet of the peer's track into the speaker buffer, with the peer's gain and the
 //! depth the arrival jitter and the network delay allow, until the track ends.

@@ -46,8 +46,8 @@ private:
     std::atomic<bool> stream_muted_{false};
 };
 
-//! The speaker queue of the peer's shared system audio, beside its voice ("*"); it holds at most
-//! a quarter of a second, since the packets come in bursts between frame chunks.
+//! The speaker queue of the peer's shared system audio, beside its voice ("*"); it fills to a
+//! quarter of a second before it plays, since the packets come in bursts between frame chunks.
 inline constexpr std::string_view share_audio_peer = "share";
 inline constexpr std::size_t share_audio_depth = 6000;
 

@@ -48,18 +48,14 @@ std::optional<float> link_peer_gain(const VoiceGains* gains, std::string_view pe
 
 runtime::Task<void> receive_link_audio(std::string peer, std::shared_ptr<webrtc::RemoteTrack> track,
                                        std::shared_ptr<VoiceGains> gains, std::shared_ptr<SpeakerBuffer> buffer) {
-    ArrivalJitter jitter;
+    ReceiveState state;
     for (;;) {
         auto next = track->read_rtp();
         std::optional<std::vector<std::uint8_t>> packet = co_await std::move(next);
         if (!packet) co_return;
-        const auto payload = rtp_payload(*packet);
-        auto samples = payload ? adpcm_decode(*payload) : std::nullopt;
-        if (!samples) continue;
-        if (auto gain = link_peer_gain(gains.get(), peer); gain && !samples->empty()) apply_peer_gain(*samples, *gain);
-        jitter.arrive(std::chrono::steady_clock::now());
-        // Each member has a queue of its own in the speaker, trimmed to that member's depth.
-        speaker_append(*buffer, peer, *samples, call_buffer_target(jitter.jitter_ms, 0.0f));
+        // Each member has a queue of its own in the speaker, at that member's depth.
+        receive_voice_packet(state, *packet, *buffer, peer, link_peer_gain(gains.get(), peer), 0.0f,
+                             std::chrono::steady_clock::now());
     }
 }
 

@@ -65,29 +65,54 @@ TEST(CallRtp, PayloadSkipsCsrcsAndExtensionAndDropsPadding) {
     }
 }
 
-TEST(CallReceive, JitterFollowsTheChangeOfArrivalIntervals) {
+TEST(CallReceive, JitterFollowsTheChangeOfTransitTimes) {
     ArrivalJitter j;
-    auto t = std::chrono::steady_clock::time_point{};
-    for (int i = 0; i < 5; ++i, t += 20ms) j.arrive(t);
+    auto t = std::chrono::steady_clock::time_point{} + 1h;
+    std::uint32_t ts = 7;
+    for (int i = 0; i < 5; ++i, t += 20ms, ts += 480) j.arrive(t, ts);
     EXPECT_FLOAT_EQ(j.jitter_ms, 0.0f);
-    EXPECT_EQ(call_buffer_target(j.jitter_ms, 0.0f), 960u) << "40 ms at 24 kHz";
-    t += 40ms;  // this packet comes 60 ms after the one before
-    j.arrive(t);
-    EXPECT_FLOAT_EQ(j.jitter_ms, 2.5f);
-    t += 20ms;
-    j.arrive(t);
-    EXPECT_FLOAT_EQ(j.jitter_ms, 2.5f + (40.0f - 2.5f) * 0.0625f);
+    t += 40ms;  // 40 ms late
+    j.arrive(t, ts);
+    EXPECT_NEAR(j.jitter_ms, 2.5f, 1e-3);
+    t -= 20ms;  // the next on time again
+    ts += 480;
+    j.arrive(t, ts);
+    EXPECT_NEAR(j.jitter_ms, 2.5f + (40.0f - 2.5f) * 0.0625f, 1e-3);
+    // A lost packet is no jitter: the next comes 40 ms later with a timestamp 40 ms on.
+    const float before = j.jitter_ms;
+    t += 40ms;
+    ts += 960;
+    j.arrive(t, ts);
+    EXPECT_NEAR(j.jitter_ms, before * (1 - 0.0625f), 1e-3);
 }
 
-TEST(CallReceive, BufferTargetAddsTheNetworkDelayWithinItsBounds) {
+TEST(CallReceive, SequenceGivesTheLostPacketsAndDropsStaleOnes) {
+    struct Step {
+        std::uint16_t sequence;
+        std::optional<std::uint32_t> lost;
+    };
+    const Step steps[] = {{65534, 0}, {65535, 0}, {0, 0},  {2, 1},  {2, {}},   {1, {}},
+                          {6, 3},     {7, 0},     {20, 0}, {21, 0}, {10, {}}, {22, 0}};
+    PacketSequence s;
+    for (const Step& step : steps) EXPECT_EQ(s.admit(step.sequence), step.lost) << step.sequence;
+}
+
+TEST(CallReceive, DepthHoldsAPacketAReadAndTheJitterMarginWithinItsBounds) {
     struct Case {
         float jitter, delay;
-        std::size_t target;
+        std::size_t read, target;
     };
     const Case cases[] = {
-        {0, 0, 960}, {10, 0, 24 * 80}, {200, 0, 24 * 500}, {0, 50, 960 + 1200}, {0, -20, 960}, {1000, 460, 23'040},
+        {0, 0, 240, 480 + 240 + 120},       // calm: the 5 ms floor
+        {10, 0, 240, 480 + 240 + 24 * 40},  // 4 × jitter
+        {0, 0, 960, 480 + 960 + 120},       // a speaker that reads 40 ms at once
+        {200, 0, 240, 24 * 500},            // at most 500 ms
+        {0, 50, 240, 840 + 1200},           // the lossy network's allowance on top
+        {0, -20, 240, 840},
+        {1000, 460, 240, 12'000 + 24 * 460},
     };
-    for (const Case& c : cases) EXPECT_EQ(call_buffer_target(c.jitter, c.delay), c.target) << c.jitter << " " << c.delay;
+    for (const Case& c : cases)
+        EXPECT_EQ(call_buffer_target(c.jitter, c.delay, c.read), c.target) << c.jitter << " " << c.delay << " " << c.read;
 }
 
 TEST(CallReceive, PeerGainScalesWithASoftClipAndOneLeavesSamplesAlone) {

@@ -1,6 +1,7 @@
 // The call microphone and speaker on the real device layer: the microphone thread captures the
 // tone fed to the server's pipe source, the speaker thread plays into the null sink and its monitor hears it, and the
 // texts when a device is missing.
+#include <algorithm>
 #include <mutex>
 
 #include "devices_fixture.hpp"
@@ -90,8 +91,9 @@ TEST_F(Streams, TheSpeakerThreadPlaysIntoTheSinkAndItsMonitorHearsIt) {
         [&made_rate](std::uint16_t, std::uint32_t rate) {
             made_rate = rate;
             // 1 kHz at half scale, at the device's rate.
-            return [rate, n = std::uint64_t{0}]() mutable {
-                return 0.5f * static_cast<float>(std::sin(2 * 3.14159265358979 * 1000.0 * static_cast<double>(n++) / rate));
+            return [rate, n = std::uint64_t{0}](std::span<float> frames) mutable {
+                for (float& v : frames)
+                    v = 0.5f * static_cast<float>(std::sin(2 * 3.14159265358979 * 1000.0 * static_cast<double>(n++) / rate));
             };
         },
         rx, level);
@@ -131,7 +133,7 @@ TEST_F(Streams, WithoutDevicesTheOpenersSaySo) {
     EXPECT_EQ(q::media::open_microphone(&host, std::nullopt, collect_into(std::make_shared<Captured>()), rx).error(),
               "No microphone found. Plug one in or pick a different input in Settings.");
     EXPECT_EQ(q::media::open_speaker(&host, std::string("Test_Speakers"), [](std::uint16_t, std::uint32_t) {
-                  return [] { return 0.0f; };
+                  return [](std::span<float> frames) { std::ranges::fill(frames, 0.0f); };
               }, rx).error(),
               "No speaker/headphones found. Check that your sound server (PulseAudio or PipeWire) is running and has an output.");
 
