@@ -70,15 +70,63 @@ Item {
             border.color: Theme.border
         }
 
-        // The row's cells at their own widths, 10 apart: the avatar or "#", the title, its marks,
-        // then a spacer that takes what is left and the buttons packed against the right end.
-        // A long title gives way first, cut short with an ellipsis, so the buttons stay in the
-        // window; only in a row too narrow for the marks and buttons alone do they run past it.
+        // The row's cells, 10 apart: the avatar or "#", the title, its marks, then the buttons
+        // packed against the right end. What does not fit gives way in this order: the title
+        // down to its floor, the secure pill and the safety number down to theirs, then the
+        // action buttons fold into the "More" menu, and last the pill and the safety number are
+        // cut further, so the peer's name and every control stay in the window at its minimum.
         Item {
             id: header_row
+            objectName: "HeaderRow"
             width: header.width
             height: header.height
             clip: true
+
+            // Natural widths, measured whether or not the buttons are folded.
+            readonly property real room: header.width - 16 - 12
+            readonly property real lead_width: header_lead.width > 0 ? header_lead.width + 10 : 0
+            readonly property real title_natural: title.implicitWidth
+            readonly property real title_floor: Math.min(title_natural, 120)
+            readonly property real pill_natural: pill_slot.item ? pill_slot.item.natural_width : 0
+            readonly property real number_natural: number_slot.item ? number_slot.item.implicitWidth : 0
+            readonly property real pill_floor: Math.min(pill_natural, 80)
+            readonly property real number_floor: Math.min(number_natural, 80)
+            // The marks and the Verify button keep their widths; the gaps of every present cell.
+            readonly property real tail_fixed: {
+                let w = 0;
+                for (const slot of [verified_slot, changed_slot, verify_slot])
+                    if (slot.active && slot.item) w += slot.item.width + 10;
+                if (pill_slot.active) w += 10;
+                if (number_slot.active) w += 10;
+                return w;
+            }
+            readonly property real actions_natural: {
+                let w = 0;
+                let n = 0;
+                // By the slots' own rules: folded in a closed menu, none of them is visible.
+                const slots = actions.children;
+                for (let i = 0; i < slots.length; ++i) {
+                    const c = slots[i];
+                    if (!c.active || !c.item) continue;
+                    w += c.item.width;
+                    ++n;
+                }
+                return n > 0 ? w + (n - 1) * 10 : 0;
+            }
+            readonly property real icons_width: pin_button.width + 10 + members_button.width
+            readonly property bool fold: actions_natural > 0
+                && lead_width + title_floor + tail_fixed + pill_floor + number_floor + 20 + actions_natural + 10 + icons_width > room
+            readonly property real right_width: (fold ? more_button.width + 10 : (actions_natural > 0 ? actions_natural + 10 : 0))
+                                                + icons_width
+            // What the title and its marks share.
+            readonly property real left_room: Math.max(room - lead_width - 20 - right_width, 0)
+            readonly property real tail_natural: tail_fixed + pill_natural + number_natural
+            readonly property real title_width: Math.min(title_natural, left_room,
+                                                         Math.max(title_floor, left_room - tail_natural))
+            // What the pill and the safety number share: the pill gives way before the number.
+            readonly property real cut_room: Math.max(left_room - title_width - tail_fixed, 0)
+            readonly property real number_width: Math.min(number_natural, Math.max(cut_room - pill_floor, cut_room / 2))
+            readonly property real pill_width: Math.min(pill_natural, Math.max(cut_room - number_width, 0))
 
             Row {
                 id: header_lead
@@ -113,10 +161,7 @@ Item {
                 x: header_lead.width > 0 ? header_lead.x + header_lead.width + 10 : header_lead.x
                 y: 9
                 height: 30
-                // What the marks, the buttons and their gaps leave of the bar.
-                readonly property real room: header.width - 12 - header_right.width - 20
-                                             - (title_tail.width > 0 ? title_tail.width + 10 : 0) - x
-                width: Math.max(Math.min(implicitWidth, room), 0)
+                width: Math.max(header_row.title_width, 0)
                 elide: Text.ElideRight
                 text: view.chat ? view.chat.chat_title : ""
                 textFormat: Text.PlainText
@@ -134,29 +179,39 @@ Item {
                 y: 9
                 spacing: 10
                 SlotLoader {
+                    id: pill_slot
                     objectName: "SecureChannelPill"
                     active: view.is_direct
                     sourceComponent: KeyStatePill {
                         text: view.chat ? view.chat.chat_security_line : ""
                         warning: !(view.chat && view.chat.chat_link_ready)
+                        max_width: header_row.pill_width
                     }
                 }
                 SlotLoader {
+                    id: number_slot
                     objectName: "SafetyNumberText"
                     active: view.has_safety_number
-                    sourceComponent: HeaderNote { text: "SAS " + (view.chat ? view.chat.chat_safety_number : "") }
+                    sourceComponent: HeaderNote {
+                        text: "SAS " + (view.chat ? view.chat.chat_safety_number : "")
+                        width: Math.min(implicitWidth, header_row.number_width)
+                        elide: Text.ElideRight
+                    }
                 }
                 SlotLoader {
+                    id: verified_slot
                     objectName: "KeyVerifiedMark"
                     active: view.has_safety_number && view.key_state === "verified"
                     sourceComponent: HeaderNote { text: "✓ Verified"; color: Theme.success }
                 }
                 SlotLoader {
+                    id: changed_slot
                     objectName: "KeyChangedMark"
                     active: view.has_safety_number && view.key_state === "changed"
                     sourceComponent: KeyStatePill { text: "⚠ Key changed — re-verify"; warning: true }
                 }
                 SlotLoader {
+                    id: verify_slot
                     objectName: "VerifyKeyButton"
                     active: view.has_safety_number && view.key_state !== "verified"
                     sourceComponent: FrameButton {
@@ -177,106 +232,25 @@ Item {
                 height: 30
                 spacing: 10
 
-                SlotLoader {
-                    objectName: "CallButton"
-                    active: view.chat ? view.chat.chat_can_call : false
-                    sourceComponent: FrameButton {
-                        label: "Call"
-                        active: true
-                        onClicked: if (view.chat) view.chat.start_call()
-                    }
+                // The action buttons stand here while they fit; folded, they are in the menu.
+                Item {
+                    id: actions_slot
+                    objectName: "HeaderActionsSlot"
+                    visible: !header_row.fold && header_row.actions_natural > 0
+                    width: visible ? header_row.actions_natural : 0
+                    height: 30
                 }
-                SlotLoader {
-                    objectName: "MuteChannelButton"
-                    active: view.is_channel
-                    sourceComponent: FrameButton {
-                        label: view.muted ? "Unmute" : "Mute"
-                        active: view.muted
-                        onClicked: if (view.chat) view.chat.toggle_channel_mute()
-                    }
-                }
-                SlotLoader {
-                    objectName: "DisappearTimerButton"
-                    active: !view.is_channel
-                    sourceComponent: FrameButton {
-                        label: view.chat ? view.chat.chat_disappear_label : ""
-                        onClicked: if (view.chat) view.chat.main_view_action7()
-                    }
-                }
-                SlotLoader {
-                    objectName: "StoreToggleButton"
-                    active: !view.is_channel
-                    sourceComponent: FrameButton {
-                        label: view.store_on ? "Store: ON" : "Store: OFF"
-                        active: view.store_on
-                        onClicked: if (view.chat) view.chat.toggle_conversation_store()
-                    }
-                }
-                SlotLoader {
-                    objectName: "EphemeralMark"
-                    active: !view.is_channel && !(view.chat && view.chat.chat_store_allowed)
-                    sourceComponent: HeaderNote { text: "ephemeral"; size: Theme.font_10; color: Theme.warning }
-                }
-                SlotLoader {
-                    objectName: "ClearingText"
-                    active: !view.is_channel && view.clearing
-                    sourceComponent: HeaderNote { text: "Clearing…"; size: Theme.font_12 }
-                }
-                SlotLoader {
-                    objectName: "WipePrompt"
-                    active: !view.is_channel && !view.clearing && view.wipe_prompt
-                    sourceComponent: HeaderNote { text: "Wipe?"; color: Theme.warning }
-                }
-                SlotLoader {
-                    objectName: "WipeYesButton"
-                    active: !view.is_channel && !view.clearing && view.wipe_prompt
-                    sourceComponent: FrameButton {
-                        label: "Yes"
-                        onClicked: if (view.chat) view.chat.clear_chat()
-                    }
-                }
-                SlotLoader {
-                    objectName: "WipeNoButton"
-                    active: !view.is_channel && !view.clearing && view.wipe_prompt
-                    // The same request as "Clear": it flips the state's confirmation flag.
-                    sourceComponent: FrameButton {
-                        label: "No"
-                        onClicked: if (view.chat) view.chat.main_view_action5()
-                    }
-                }
-                SlotLoader {
-                    objectName: "ClearHistoryButton"
-                    active: !view.is_channel && !view.clearing && !view.wipe_prompt
-                    sourceComponent: FrameButton {
-                        label: "Clear"
-                        onClicked: if (view.chat) view.chat.main_view_action5()
-                    }
-                }
-                SlotLoader {
-                    objectName: "VoiceJoinButton"
-                    active: view.voice_room
-                    sourceComponent: FrameButton {
-                        label: view.in_voice_room ? "Leave voice" : "Join voice"
-                        active: true
-                        // Decided at the click from the same flag as the label, so it does what it reads.
-                        onClicked: {
-                            if (!view.chat) return;
-                            if (view.in_voice_room) view.chat.leave_voice();
-                            else view.chat.join_voice();
-                        }
-                    }
-                }
-                SlotLoader {
-                    objectName: "ChatHeaderInfoA"
-                    active: view.voice_room && view.voice_status.length > 0
-                    sourceComponent: HeaderNote { text: view.voice_status }
-                }
-                SlotLoader {
-                    objectName: "ChatHeaderInfoB"
-                    active: view.voice_room && view.in_voice_room && view.voice_names.length > 0
-                    sourceComponent: HeaderNote { text: "· " + view.voice_names }
+                FrameButton {
+                    id: more_button
+                    objectName: "HeaderMoreButton"
+                    visible: header_row.fold
+                    label: "•••"
+                    accessible_name: "More actions"
+                    active: more_menu.shown
+                    onClicked: more_menu.toggle(activeFocus)
                 }
                 IconButton {
+                    id: pin_button
                     objectName: "PinButton"
                     accessible_name: "Pinned messages"
                     icon_size: 16
@@ -285,6 +259,7 @@ Item {
                     onClicked: if (view.chat) view.chat.close_overlay()
                 }
                 IconButton {
+                    id: members_button
                     objectName: "MembersButton"
                     accessible_name: "Members"
                     icon_size: 18
@@ -295,6 +270,117 @@ Item {
                     onClicked: if (view.chat) view.chat.call_view_action1()
                 }
             }
+        }
+    }
+
+    // The header's actions: in the row while they fit, else one under the other in the menu that
+    // "More" opens. They are the same buttons either way; only their place changes.
+    Grid {
+        id: actions
+        objectName: "HeaderActions"
+        parent: header_row.fold ? menu_column : actions_slot
+        columns: header_row.fold ? 1 : 64
+        columnSpacing: 10
+        rowSpacing: 6
+
+        SlotLoader {
+            objectName: "CallButton"
+            active: view.chat ? view.chat.chat_can_call : false
+            sourceComponent: FrameButton {
+                label: "Call"
+                active: true
+                onClicked: if (view.chat) view.chat.start_call()
+            }
+        }
+        SlotLoader {
+            objectName: "MuteChannelButton"
+            active: view.is_channel
+            sourceComponent: FrameButton {
+                label: view.muted ? "Unmute" : "Mute"
+                active: view.muted
+                onClicked: if (view.chat) view.chat.toggle_channel_mute()
+            }
+        }
+        SlotLoader {
+            objectName: "DisappearTimerButton"
+            active: !view.is_channel
+            sourceComponent: FrameButton {
+                label: view.chat ? view.chat.chat_disappear_label : ""
+                onClicked: if (view.chat) view.chat.main_view_action7()
+            }
+        }
+        SlotLoader {
+            objectName: "StoreToggleButton"
+            active: !view.is_channel
+            sourceComponent: FrameButton {
+                label: view.store_on ? "Store: ON" : "Store: OFF"
+                active: view.store_on
+                onClicked: if (view.chat) view.chat.toggle_conversation_store()
+            }
+        }
+        SlotLoader {
+            objectName: "EphemeralMark"
+            active: !view.is_channel && !(view.chat && view.chat.chat_store_allowed)
+            sourceComponent: HeaderNote { text: "ephemeral"; size: Theme.font_10; color: Theme.warning }
+        }
+        SlotLoader {
+            objectName: "ClearingText"
+            active: !view.is_channel && view.clearing
+            sourceComponent: HeaderNote { text: "Clearing…"; size: Theme.font_12 }
+        }
+        SlotLoader {
+            objectName: "WipePrompt"
+            active: !view.is_channel && !view.clearing && view.wipe_prompt
+            sourceComponent: HeaderNote { text: "Wipe?"; color: Theme.warning }
+        }
+        SlotLoader {
+            objectName: "WipeYesButton"
+            active: !view.is_channel && !view.clearing && view.wipe_prompt
+            sourceComponent: FrameButton {
+                label: "Yes"
+                onClicked: if (view.chat) view.chat.clear_chat()
+            }
+        }
+        SlotLoader {
+            objectName: "WipeNoButton"
+            active: !view.is_channel && !view.clearing && view.wipe_prompt
+            // The same request as "Clear": it flips the state's confirmation flag.
+            sourceComponent: FrameButton {
+                label: "No"
+                onClicked: if (view.chat) view.chat.main_view_action5()
+            }
+        }
+        SlotLoader {
+            objectName: "ClearHistoryButton"
+            active: !view.is_channel && !view.clearing && !view.wipe_prompt
+            sourceComponent: FrameButton {
+                label: "Clear"
+                onClicked: if (view.chat) view.chat.main_view_action5()
+            }
+        }
+        SlotLoader {
+            objectName: "VoiceJoinButton"
+            active: view.voice_room
+            sourceComponent: FrameButton {
+                label: view.in_voice_room ? "Leave voice" : "Join voice"
+                active: true
+                // Decided at the click from the same flag as the label, so it does what it reads.
+                onClicked: {
+                    if (!view.chat) return;
+                    if (view.in_voice_room) view.chat.leave_voice();
+                    else view.chat.join_voice();
+                }
+            }
+        }
+        SlotLoader {
+            objectName: "ChatHeaderInfoA"
+            active: view.voice_room && view.voice_status.length > 0
+            sourceComponent: HeaderNote { text: view.voice_status }
+        }
+        SlotLoader {
+            objectName: "ChatHeaderInfoB"
+            active: view.voice_room && view.in_voice_room && view.voice_names.length > 0
+            sourceComponent: HeaderNote { text: "· " + view.voice_names }
         }
     }
 
@@ -491,6 +577,81 @@ Item {
                         }
                     }
                 }
+            }
+        }
+    }
+    // The menu of a folded header: the action buttons one under the other in a panel below
+    // "More", over the list. A press beside it, Escape, "More" again, another conversation or a
+    // header wide enough for the buttons closes it.
+    Item {
+        id: more_menu
+        objectName: "HeaderMoreMenu"
+        property bool open: false
+        readonly property bool shown: open && header_row.fold
+        // Escape closes the menu first (WindowKeys.layer).
+        readonly property var window: Window.window
+        function close() {
+            const inside = menu_panel.holds_focus();
+            open = false;
+            if (inside) more_button.forceActiveFocus(Qt.OtherFocusReason);
+        }
+        //! Opened from the keyboard, the first button of the menu takes it.
+        function toggle(by_keyboard) {
+            open = !open;
+            if (!open || !by_keyboard) return;
+            const slots = actions.children;
+            for (let i = 0; i < slots.length; ++i) {
+                const c = slots[i];
+                if (c.active && c.item && c.item.activeFocusOnTab) {
+                    c.item.forceActiveFocus(Qt.TabFocusReason);
+                    return;
+                }
+            }
+        }
+        onShownChanged: {
+            if (shown) WindowKeys.layer = more_menu;
+            else if (WindowKeys.layer === more_menu) WindowKeys.layer = null;
+        }
+        Component.onDestruction: if (WindowKeys.layer === more_menu) WindowKeys.layer = null
+        Connections {
+            target: view
+            function onConversation_idChanged() { more_menu.open = false; }
+        }
+
+        anchors.fill: parent
+        z: 2
+        visible: shown
+
+        MouseArea {
+            objectName: "HeaderMoreBackdrop"
+            anchors.fill: parent
+            onPressed: more_menu.open = false
+        }
+        Rectangle {
+            id: menu_panel
+            objectName: "HeaderMoreMenuPanel"
+            function holds_focus() {
+                for (let p = more_menu.window ? more_menu.window.activeFocusItem : null; p; p = p.parent)
+                    if (p === menu_panel) return true;
+                return false;
+            }
+            // Its right edge under the right edge of "More", inside the view.
+            x: Math.max(8, Math.min(header_right.x + more_button.x + more_button.width, view.width - 8) - width)
+            y: header.height - 4
+            width: menu_column.width + 16
+            height: menu_column.height + 16
+            color: Theme.floating
+            border.width: 1
+            border.color: Theme.border_strong
+            radius: UiScale.radius_8
+            // A press on the panel between the buttons keeps it open.
+            MouseArea { anchors.fill: parent }
+            Item {
+                id: menu_column
+                x: 8
+                y: 8
+                width: actions.width
+                height: actions.height
             }
         }
     }

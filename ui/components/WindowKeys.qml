@@ -9,13 +9,23 @@ QtObject {
     signal escape_pressed(var window)
     signal search_pressed(var window)
 
+    //! A layer of one window's own that Escape closes before the window hears the key (an open
+    //! menu): an object with `window` and `close()`, or null.
+    property var layer: null
+
     //! Takes `event` when it is one of the two keys, for `window`; false for any other key.
     function take(event, window) {
         const ctrl = (event.modifiers & Qt.ControlModifier) !== 0;
         const shift = (event.modifiers & Qt.ShiftModifier) !== 0;
         if (event.key === Qt.Key_Escape) {
             event.accepted = true;
-            escape_pressed(window);
+            const own = layer;
+            if (own && own.window === window) {
+                layer = null;
+                own.close();
+            } else {
+                escape_pressed(window);
+            }
             return true;
         }
         if (event.key === Qt.Key_K && ctrl && !shift) {

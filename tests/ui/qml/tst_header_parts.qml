@@ -279,8 +279,8 @@ Item {
         }
 
         // The header row's cells at their own widths, 10 apart; the spacer gives way, then the
-        // title, cut short. Only a row too narrow for the marks and buttons alone runs its buttons
-        // past the right end.
+        // title, cut short down to its floor. A row too narrow for the rest folds its buttons
+        // into "More" and still ends at the right end.
         function test_header_row_cells_data() {
             const crowded = {chat_is_direct: true, chat_can_call: true, chat_store_allowed: false,
                              chat_safety_number: "🐱 🐶 🦊 🐼 🐸 🐱 🐶 🦊", chat_key_state: "changed",
@@ -329,10 +329,13 @@ Item {
                 compare(x_of(members) + members.width, data.width - 12);
                 verify(x_of(item(chat, first_right)) >= left_end + 20);
             } else {
-                // The title gave all it had and still the marks and buttons do not fit.
-                compare(title.width, 0);
-                compare(x_of(item(chat, first_right)), left_end + 20);
-                verify(x_of(members) + members.width > data.width);
+                // The title keeps its first 120 pixels; the buttons went into the menu.
+                compare(title.width, 120);
+                const more = Tree.find(chat, "HeaderMoreButton");
+                verify(more.visible);
+                verify(!item(chat, first_right).visible);
+                verify(x_of(more) >= left_end + 20);
+                compare(x_of(members) + members.width, data.width - 12);
             }
         }
 

@@ -19,6 +19,7 @@ Item {
         property TwoClients two: TwoClients { test: test }
 
         function init() { harness.restart(); }
+        function cleanup() { UiScale.scale = 1.0; }
 
         function open_window() {
             const w = createTemporaryObject(main_window, root, {bridge: harness.bridge});
@@ -67,6 +68,99 @@ Item {
             waitForRendering(w.contentItem);
             harness.screenshot(w, name);
         }
+
+        function inside_window(w, item) {
+            const p = item.mapToItem(w.contentItem, 0, 0);
+            return item.visible && item.width > 0 && p.x >= 0 && p.y >= 0
+                && p.x + item.width <= w.width + 0.5 && p.y + item.height <= w.height + 0.5;
+        }
+        // The title shows whole and first, and each named control is in the window: in the bar, or,
+        // once the bar is folded, in the menu that "More" opens (left open for the caller).
+        function check_reachable(w, home, names) {
+            // The rows place their cells at the next frame.
+            waitForRendering(w.contentItem);
+            const title = Tree.find(home, "ChatTitle");
+            compare(title.width, title.implicitWidth, "the title is cut: " + title.text);
+            verify(!title.truncated);
+            verify(inside_window(w, title));
+            const title_end = title.mapToItem(w.contentItem, title.width, 0).x;
+            const hr = Tree.find(home, "HeaderRow");
+            for (const name of ["PinButton", "MembersButton"])
+                verify(inside_window(w, Tree.find(home, name)), name + " is outside the window");
+            const more = Tree.find(home, "HeaderMoreButton");
+            if (more.visible) {
+                verify(inside_window(w, more));
+                if (!Tree.find(home, "HeaderMoreMenu").visible) mouseClick(more);
+                tryVerify(() => Tree.find(home, "HeaderMoreMenu").visible);
+                waitForRendering(w.contentItem);
+            }
+            for (const name of names) {
+                const item = part(home, name);
+                verify(inside_window(w, item), name + " is outside the window");
+                if (!more.visible) verify(item.mapToItem(w.contentItem, 0, 0).x >= title_end, name + " stands over the title");
+            }
+            return more.visible;
+        }
+
+        // At the smallest window and a large scale the buttons fold into "More": the peer's name
+        // leads whole, the secure pill is cut short, and every action works from the menu, which
+        // Escape closes before anything else.
+        function test_a_direct_header_at_the_smallest_window() {
+            add_users(["narrow_owner", "ada"]);
+            harness.befriend("narrow_owner", "ada");
+            const w = open_window();
+            const b = harness.bridge;
+            sign_in(b, "narrow_owner");
+            const home = home_of(w);
+            w.width = w.minimumWidth;
+            w.height = w.minimumHeight;
+            b.open_direct_message("u-ada");
+            tryVerify(() => Tree.find(home, "ConversationView").active, 10000);
+            tryCompare(Tree.find(home, "ChatTitle"), "text", "ada", 10000);
+            const actions = ["CallButton", "DisappearTimerButton", "StoreToggleButton", "ClearHistoryButton"];
+            // The shipped scale: the row holds everything, the pill gives way.
+            verify(!check_reachable(w, home, actions.concat(["SecureChannelPill"])));
+            const pill = part(home, "SecureChannelPill");
+            verify(pill.width < pill.natural_width, pill.width + " of " + pill.natural_width);
+            // Cut short on screen, it still tells assistive technology the whole line.
+            compare(harness.accessible_text(Tree.find(pill, "KeyStatePillText"), "name"), b.chat_security_line);
+            settled(w, home, "header-direct-narrow");
+
+            UiScale.scale = 1.5;
+            tryVerify(() => Tree.find(home, "HeaderMoreButton").visible, 5000, "the buttons fold");
+            compare(harness.accessible_text(Tree.find(home, "HeaderMoreButton"), "name"), "More actions");
+            verify(check_reachable(w, home, actions));
+            waitForRendering(w.contentItem);
+            harness.screenshot(w, "header-direct-folded");
+            // The menu's buttons act as the bar's did, and it stays open for the next one.
+            mouseClick(part(home, "DisappearTimerButton"));
+            tryCompare(part(home, "DisappearTimerButton"), "label", "Disappear: 1h");
+            mouseClick(part(home, "StoreToggleButton"));
+            tryCompare(b, "chat_error", "Per-chat history settings are not available", 10000);
+            verify(Tree.find(home, "HeaderMoreMenu").visible);
+            // Escape closes the menu and nothing of the window's: the error line and the toast stay.
+            const toast = b.toast_text;
+            harness.key_click(w, Qt.Key_Escape);
+            tryVerify(() => !Tree.find(home, "HeaderMoreMenu").visible);
+            wait(50);
+            compare(b.chat_error, "Per-chat history settings are not available");
+            compare(b.toast_text, toast);
+            // A press beside the menu closes it; from the keyboard, its first button takes the keys.
+            mouseClick(Tree.find(home, "HeaderMoreButton"));
+            tryVerify(() => Tree.find(home, "HeaderMoreMenu").visible);
+            mouseClick(ui_list(home), 20, 200);
+            tryVerify(() => !Tree.find(home, "HeaderMoreMenu").visible);
+            Tree.find(home, "HeaderMoreButton").forceActiveFocus(Qt.TabFocusReason);
+            harness.key_click(w, Qt.Key_Space);
+            tryVerify(() => Tree.find(home, "HeaderMoreMenu").visible);
+            compare(w.activeFocusItem, part(home, "CallButton"));
+            // Back at the shipped scale the buttons stand in the bar again.
+            UiScale.scale = 1.0;
+            tryVerify(() => !Tree.find(home, "HeaderMoreButton").visible, 5000);
+            verify(!Tree.find(home, "HeaderMoreMenu").visible);
+            verify(!check_reachable(w, home, actions));
+        }
+        function ui_list(home) { return Tree.find(home, "MessageList"); }
 
         function test_a_direct_conversation_header() {
             add_users(["header_owner", "ada"]);
@@ -136,6 +230,14 @@ Item {
                                        "CallButton", "DisappearTimerButton", "StoreToggleButton", "ClearHistoryButton"]);
             compare(part(ann, "VerifyKeyButton").label, "Verify");
             settled(two.first, ann, "header-direct-live");
+            // At the smallest window the name, the number and every control stay in it.
+            two.first.width = two.first.minimumWidth;
+            check_reachable(two.first, ann, ["SafetyNumberText", "VerifyKeyButton", "CallButton", "DisappearTimerButton",
+                                             "StoreToggleButton", "ClearHistoryButton"]);
+            verify(!part(ann, "SafetyNumberText").truncated, part(ann, "SafetyNumberText").text);
+            settled(two.first, ann, "header-direct-live-narrow");
+            if (Tree.find(ann, "HeaderMoreMenu").visible) harness.key_click(two.first, Qt.Key_Escape);
+            two.first.width = 1180;
 
             // Verifying marks ben's key on ann's side only.
             mouseClick(part(ann, "VerifyKeyButton"));
