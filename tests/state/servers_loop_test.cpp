@@ -439,18 +439,18 @@ TEST(ServersLoop, RolesQuickFlipsAndOverwriteCycle) {
             return (it == s.servers.overwrites.end() ? Sets{0, 0} : it->second) == sets;
         });
     };
-    post(h, q::RolesMsg{msg::CycleOverwrite{4}});
+    post(h, q::RolesMsg{msg::SetOverwriteState{4, 1}});
     EXPECT_TRUE(grid_is(Sets{4, 0}));
     ASSERT_TRUE(backend_eventually(h, [&](fx::ServersState& s) { return stored(s) == Sets{managing_channels, 0}; }));
-    post(h, q::RolesMsg{msg::CycleOverwrite{4}});
+    post(h, q::RolesMsg{msg::SetOverwriteState{4, 2}});
     EXPECT_TRUE(grid_is(Sets{0, 4}));
     ASSERT_TRUE(backend_eventually(h, [&](fx::ServersState& s) { return stored(s) == Sets{0, managing_channels}; }));
-    post(h, q::RolesMsg{msg::CycleOverwrite{4}});
+    post(h, q::RolesMsg{msg::SetOverwriteState{4, 0}});
     EXPECT_TRUE(h.wait_for([](const q::AppState& s) { return !s.servers.overwrites.contains("r-every"); }));
     ASSERT_TRUE(backend_eventually(h, [](fx::ServersState& s) { return s.overwrites.size() == 1; }));
 
     // Reopened, the editor loads what the backend holds.
-    post(h, q::RolesMsg{msg::CycleOverwrite{8}});
+    post(h, q::RolesMsg{msg::SetOverwriteState{8, 1}});
     ASSERT_TRUE(backend_eventually(h, [&](fx::ServersState& s) { return s.overwrites.size() == 2; }));
     post(h, msg::CloseChannelOverwrites{});
     post(h, msg::OpenChannelOverwrites{"c-1"});

@@ -251,7 +251,7 @@ TEST(ServersReducer, RolePermissionsAndEditor) {
     EXPECT_FALSE(t.s.servers.role_flyout_id);
 }
 
-TEST(ServersReducer, OverwriteGridRoleAndCycles) {
+TEST(ServersReducer, OverwriteGridRoleAndSegments) {
     struct Case {
         std::vector<std::int64_t> positions;
         std::optional<std::string> opens_on;
@@ -263,7 +263,7 @@ TEST(ServersReducer, OverwriteGridRoleAndCycles) {
         t.step(msg::OpenChannelOverwrites{"c1"});
         EXPECT_EQ(t.s.servers.overwrite_role_id, c.opens_on);
         if (!c.opens_on) {
-            EXPECT_TRUE(t.step(msg::CycleOverwrite{4}).is_none());
+            EXPECT_TRUE(t.step(msg::SetOverwriteState{4, 1}).is_none());
         }
     }
     Signed t;
@@ -274,15 +274,51 @@ TEST(ServersReducer, OverwriteGridRoleAndCycles) {
     EXPECT_TRUE(t.s.servers.overwrites.empty());
     t.step(msg::OverwritesLoaded{std::nullopt, "c1", {{"r0", 2, 0}, {"r9", 0, 0}}});
     ASSERT_EQ(t.s.servers.overwrites.size(), 1u);
-    // With 2 allowed, clicking 4 sends the growing set, then moves 4 to deny.
-    auto first = t.step(msg::CycleOverwrite{4});
-    EXPECT_EQ(arg(first, "allow"), BackendValue(6.0));
-    EXPECT_EQ(arg(first, "deny"), BackendValue(0.0));
-    t.step(msg::OverwriteSet{std::nullopt});
-    auto second = t.step(msg::CycleOverwrite{4});
+    auto second = t.step(msg::SetOverwriteState{4, 2});
     EXPECT_EQ(arg(second, "allow"), BackendValue(2.0));
     EXPECT_EQ(arg(second, "deny"), BackendValue(4.0));
     EXPECT_EQ(arg(second, "targetType"), BackendValue("role"));
+}
+
+// Each segment sets its own state, whatever the bit held before: the ✕ of an inherited bit
+// denies it, it never steps on to Allow.
+TEST(ServersReducer, EachOverwriteSegmentSetsItsOwnState) {
+    using Sets = std::pair<std::uint32_t, std::uint32_t>;
+    struct Case {
+        Sets before;
+        std::int32_t state;
+        std::optional<Sets> saved;  // none: nothing changes, nothing is sent
+    };
+    const std::vector<Case> cases{
+        {{0, 0}, 2, Sets{0, 4}},   // inherited, then ✕: denied
+        {{0, 0}, 1, Sets{4, 0}},   // inherited, then ✓: allowed
+        {{0, 0}, 0, std::nullopt}, // inherited, then —: as it was
+        {{4, 0}, 2, Sets{0, 4}},   // allowed, then ✕
+        {{4, 0}, 0, Sets{0, 0}},   // allowed, then —: the overwrite goes
+        {{0, 4}, 1, Sets{4, 0}},   // denied, then ✓
+        {{0, 4}, 2, std::nullopt}, // the lit segment again
+        {{6, 4}, 1, Sets{6, 0}},   // shown as Allow with both set: ✓ takes the deny away
+        {{2, 8}, 2, Sets{2, 12}},  // the role's other bits stay
+        {{0, 0}, 3, std::nullopt}, // no such segment
+    };
+    for (const auto& c : cases) {
+        Signed t;
+        t.s.servers.roles = {role("r0", 0)};
+        t.step(msg::OpenChannelOverwrites{"c1"});
+        t.step(msg::OverwritesLoaded{std::nullopt, "c1", {{"r0", c.before.first, c.before.second}}});
+        const auto effect = t.step(msg::SetOverwriteState{4, c.state});
+        const std::string what = std::to_string(c.before.first) + "/" + std::to_string(c.before.second) + " -> " +
+                                 std::to_string(c.state);
+        if (!c.saved) {
+            EXPECT_TRUE(effect.is_none()) << what;
+            continue;
+        }
+        EXPECT_EQ(arg(effect, "allow"), BackendValue(static_cast<double>(c.saved->first))) << what;
+        EXPECT_EQ(arg(effect, "deny"), BackendValue(static_cast<double>(c.saved->second))) << what;
+        // Two empty sets leave the role unmarked; anything else is kept for the grid.
+        const bool marked = c.saved->first != 0 || c.saved->second != 0;
+        EXPECT_EQ(t.s.servers.overwrites.contains("r0"), marked) << what;
+    }
 }
 
 TEST(ServersReducer, DeletingTheOpenChannelClosesItAtOnce) {
@@ -518,11 +554,11 @@ TEST(ServersReducer, OverwritesTheBackendCannotKeepAndARefusedSave) {
     t.step(msg::OpenChannelOverwrites{"c1"});
     t.step(msg::OverwritesLoaded{std::nullopt, "c1", {}});
     for (std::int32_t bit : {1, 64, 128, 256}) {
-        EXPECT_TRUE(t.step(msg::CycleOverwrite{bit}).is_none()) << bit;
+        EXPECT_TRUE(t.step(msg::SetOverwriteState{bit, 1}).is_none()) << bit;
         EXPECT_TRUE(t.s.servers.overwrites.empty()) << bit;
     }
     // A refused save asks for the channel's overwrites again, which put the grid back.
-    t.step(msg::CycleOverwrite{2});
+    t.step(msg::SetOverwriteState{2, 1});
     EXPECT_EQ(t.s.servers.overwrites.at("r0").first, 2u);
     const auto reload = t.step(msg::OverwriteSet{"Missing permission"});
     ASSERT_NE(call_of(reload), nullptr);
@@ -551,12 +587,12 @@ TEST(ServersReducer, OverwriteSavesTakeTurns) {
     t.s.servers.roles = {role("r0", 0), role("r1", 1)};
     t.step(msg::OpenChannelOverwrites{"c1"});
     t.step(msg::OverwritesLoaded{std::nullopt, "c1", {}});
-    const auto first = t.step(msg::CycleOverwrite{2});
+    const auto first = t.step(msg::SetOverwriteState{2, 1});
     EXPECT_EQ(arg(first, "allow"), BackendValue(2.0));
-    EXPECT_TRUE(t.step(msg::CycleOverwrite{2}).is_none());  // Deny waits
-    EXPECT_TRUE(t.step(msg::CycleOverwrite{8}).is_none());  // and so does another bit of the role
+    EXPECT_TRUE(t.step(msg::SetOverwriteState{2, 2}).is_none());  // Deny waits
+    EXPECT_TRUE(t.step(msg::SetOverwriteState{8, 1}).is_none());  // and so does another bit of the role
     t.step(msg::SelectOverwriteRole{"r1"});
-    EXPECT_TRUE(t.step(msg::CycleOverwrite{4}).is_none());
+    EXPECT_TRUE(t.step(msg::SetOverwriteState{4, 1}).is_none());
     const auto r0 = t.step(msg::OverwriteSet{std::nullopt});
     EXPECT_EQ(arg(r0, "targetId"), BackendValue("r0"));
     EXPECT_EQ(arg(r0, "allow"), BackendValue(8.0));
@@ -566,9 +602,9 @@ TEST(ServersReducer, OverwriteSavesTakeTurns) {
     EXPECT_EQ(arg(r1, "allow"), BackendValue(4.0));
     EXPECT_TRUE(t.step(msg::OverwriteSet{std::nullopt}).is_none());
     // A refusal drops what waits: the reload brings the backend's state.
-    t.step(msg::CycleOverwrite{2});
-    EXPECT_TRUE(t.step(msg::CycleOverwrite{2}).is_none());
+    EXPECT_NE(call_of(t.step(msg::SetOverwriteState{2, 1})), nullptr);
+    EXPECT_TRUE(t.step(msg::SetOverwriteState{2, 2}).is_none());
     EXPECT_EQ(call_of(t.step(msg::OverwriteSet{"denied"}))->task, q::ServerTask::ListOverwrites);
     EXPECT_TRUE(t.s.servers.overwrite_saves_waiting.empty());
-    EXPECT_NE(call_of(t.step(msg::CycleOverwrite{2})), nullptr);
+    EXPECT_NE(call_of(t.step(msg::SetOverwriteState{2, 0})), nullptr);
 }

@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Layouts
 
 // The role overwrites of one channel: a pill per role (" *" marks one with an overwrite) and a
-// row per permission whose strip cycles Inherit, Allow and Deny for the chosen role. A permission
-// the backend keeps no bit for is shown without its strip, with the reason.
+// row per permission whose strip of three segments sets Inherit, Allow or Deny for the chosen
+// role, each segment its own state. A permission the backend keeps no bit for is shown without
+// its strip, with the reason.
 ColumnLayout {
     id: grid
     required property QtObject settings
@@ -31,6 +32,15 @@ ColumnLayout {
         font.family: Theme.font_regular
         font.pixelSize: Theme.font_fixed_12
         color: Theme.text_muted
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+    FieldCaption {
+        objectName: "OverwriteRoleCaption"
+        Layout.fillWidth: true
+        Layout.leftMargin: 12
+        Layout.rightMargin: 12
+        text: "Role"
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
@@ -87,6 +97,15 @@ ColumnLayout {
         visible: role_count.count === 0
         text: "No roles loaded."
     }
+    FieldCaption {
+        objectName: "OverwritePermissionsCaption"
+        Layout.fillWidth: true
+        Layout.leftMargin: 12
+        Layout.rightMargin: 12
+        text: "Permissions (click \u2014 to inherit, \u2713 to allow, \u2715 to deny)"
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
     Repeater {
         model: grid.settings.overwrite_rows
         delegate: RowLayout {
@@ -121,45 +140,49 @@ ColumnLayout {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
-            // One strip of three segments; any of them moves the state on by one.
-            ButtonBase {
+            // One strip of three segments; each sets the state it shows.
+            Rectangle {
                 id: strip
                 objectName: "OverwriteStrip"
                 visible: !permission.locked
-                enabled: !permission.locked
-                label: permission.name + ": " + grid.states[permission.state].name
-                width: 96
-                height: 26
                 implicitWidth: 96
                 implicitHeight: 26
-                corner: UiScale.radius_8
-                onClicked: grid.settings.cycle_overwrite_clicked(permission.bit)
-                Rectangle {
-                    anchors.fill: parent
-                    radius: UiScale.radius_8
-                    color: Theme.sunken
-                    border.width: 1
-                    border.color: strip.hovered ? Theme.border_strong : Theme.border
-                }
+                radius: UiScale.radius_8
+                color: Theme.sunken
+                border.width: 1
+                border.color: Theme.border
                 Row {
                     anchors.fill: parent
                     anchors.margins: 2
                     Repeater {
                         model: 3
-                        delegate: Rectangle {
+                        delegate: ButtonBase {
+                            id: segment
                             required property int index
+                            readonly property bool lit: permission.state === index
+                            objectName: "OverwriteSegment_" + grid.states[index].name
+                            enabled: !permission.locked
+                            label: permission.name + ": " + grid.states[index].name
                             width: (strip.width - 4) / 3
                             height: strip.height - 4
-                            radius: Theme.radius_4
-                            color: permission.state !== index ? Theme.transparent
-                                 : index === 1 ? Theme.success : index === 2 ? Theme.alert : Theme.chip
+                            corner: Theme.radius_4
+                            Accessible.checkable: true
+                            Accessible.checked: lit
+                            onClicked: grid.settings.set_overwrite_state_clicked(permission.bit, index)
+                            Rectangle {
+                                anchors.fill: parent
+                                radius: Theme.radius_4
+                                color: !segment.lit ? (segment.hovered ? Theme.hover : Theme.transparent)
+                                     : segment.index === 1 ? Theme.success : segment.index === 2 ? Theme.alert : Theme.chip
+                                Behavior on color { ColorAnimation { duration: 120 } }
+                            }
                             Text {
                                 anchors.centerIn: parent
-                                text: grid.states[index].label
+                                text: grid.states[segment.index].label
                                 textFormat: Text.PlainText
                                 font.family: Theme.font_medium
                                 font.pixelSize: Theme.font_fixed_12
-                                color: permission.state === index ? Theme.text_on_accent : Theme.text_muted
+                                color: segment.lit ? Theme.text_on_accent : Theme.text_muted
                                 Accessible.ignored: true
                             }
                         }

@@ -77,7 +77,7 @@ Rectangle {
     signal delete_channel_clicked(string channel_id)
     signal open_overwrites(string channel_id)
     signal select_overwrite_role(string role_id)
-    signal cycle_overwrite_clicked(int bit)
+    signal set_overwrite_state_clicked(int bit, int state)
     signal close_overwrites()
     signal kick_member_clicked(string user_id)
     signal mute_member_clicked(string user_id, int hours)

@@ -47,7 +47,7 @@ HostedLoader {
         save_channel_name_clicked: "rename_channel", cancel_channel_rename: "server_settings_action2",
         move_channel_up: "server_settings_input2_changed", move_channel_down: "server_settings_input3_changed",
         delete_channel_clicked: "delete_channel", open_overwrites: "open_channel_overwrites",
-        select_overwrite_role: "server_settings_input4_changed", cycle_overwrite_clicked: "cycle_overwrite",
+        select_overwrite_role: "server_settings_input4_changed", set_overwrite_state_clicked: "set_overwrite_state",
         close_overwrites: "server_settings_action3", kick_member_clicked: "kick_member",
         mute_member_clicked: "mute_member", unmute_member_clicked: "unmute_member",
         pick_member_role: "select_role", toggle_member_role_clicked: "toggle_member_role",

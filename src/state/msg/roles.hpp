@@ -28,8 +28,8 @@ struct OverwritesLoaded {
     std::vector<RoleOverwrite> overwrites;
 };
 struct SelectOverwriteRole { std::string role_id; };
-//! One permission bit of the grid.
-struct CycleOverwrite { std::int32_t bit = 0; };
+//! One permission bit of the grid set to the state its segment names: 0 inherit, 1 allow, 2 deny.
+struct SetOverwriteState { std::int32_t bit = 0; std::int32_t state = 0; };
 struct OverwriteSet { std::optional<std::string> error; };
 
 struct NewRoleNameChanged { std::string text; };
@@ -59,7 +59,7 @@ struct DeleteRole { std::string role_id; };
 }  // namespace msg
 
 using RolesMsgVariant = std::variant<msg::OpenChannelOverwrites, msg::CloseChannelOverwrites, msg::OverwritesLoaded,
-                                     msg::SelectOverwriteRole, msg::CycleOverwrite, msg::OverwriteSet,
+                                     msg::SelectOverwriteRole, msg::SetOverwriteState, msg::OverwriteSet,
                                      msg::NewRoleNameChanged, msg::CreateRole, msg::RoleCreated, msg::ToggleMemberRole,
                                      msg::MemberRoleToggled, msg::SelectRole, msg::EditRole, msg::RoleEditorAction1,
                                      msg::RoleNameInputChanged, msg::SaveRole, msg::SetRoleColor, msg::SetRolePermission,

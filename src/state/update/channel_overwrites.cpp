@@ -1,5 +1,6 @@
 // The channel permission overwrites of the server settings window: the grid of one channel's
-// roles, each bit cycling inherit, allow, deny, saved one role at a time.
+// roles, each bit set to inherit, allow or deny by the segment the user picks, saved one role at
+// a time.
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -27,11 +28,17 @@ std::optional<std::string> first_grid_role(const std::vector<api::Role>& roles) 
     return it == roles.end() ? roles.front().role_id : it->role_id;
 }
 
-// Inherit -> Allow -> Deny -> Inherit for the bits of `bit`.
-std::pair<std::uint32_t, std::uint32_t> cycled(std::uint32_t allow, std::uint32_t deny, std::uint32_t bit) {
-    if (allow & bit) return {allow & ~bit, deny | bit};
-    if (deny & bit) return {allow, deny & ~bit};
-    return {allow | bit, deny & ~bit};
+enum OverwriteState : std::int32_t { Inherit = 0, Allow = 1, Deny = 2 };
+
+// The masks with `bit` in the chosen state; none for a state the grid has no segment for.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> with_state(std::uint32_t allow, std::uint32_t deny,
+                                                                  std::uint32_t bit, std::int32_t state) {
+    switch (state) {
+        case Inherit: return std::pair{allow & ~bit, deny & ~bit};
+        case Allow: return std::pair{allow | bit, deny & ~bit};
+        case Deny: return std::pair{allow & ~bit, deny | bit};
+        default: return std::nullopt;
+    }
 }
 
 Effect overwrite_refuse(ServersState& s, std::string text) {
@@ -82,14 +89,17 @@ Effect OverwriteHandlers::operator()(msg::SelectOverwriteRole& m) {
     s.overwrite_role_id = std::move(m.role_id);
     return Effect::none();
 }
-Effect OverwriteHandlers::operator()(msg::CycleOverwrite& m) {
+Effect OverwriteHandlers::operator()(msg::SetOverwriteState& m) {
     if (!s.overwrite_channel_id || !s.overwrite_role_id) return Effect::none();
     // The backend keeps no bit for these: the change would be dropped on the way.
     if (static_cast<PermissionFlags>(m.bit) & api::permission::unstored) return Effect::none();
     const auto& role = *s.overwrite_role_id;
     auto it = s.overwrites.find(role);
-    const auto [allow, deny] = it == s.overwrites.end() ? std::pair<std::uint32_t, std::uint32_t>{0, 0} : it->second;
-    const auto next = cycled(allow, deny, static_cast<std::uint32_t>(m.bit));
+    const auto current = it == s.overwrites.end() ? std::pair<std::uint32_t, std::uint32_t>{0, 0} : it->second;
+    const auto chosen = with_state(current.first, current.second, static_cast<std::uint32_t>(m.bit), m.state);
+    // The segment already lit: nothing changes and nothing is saved.
+    if (!chosen || *chosen == current) return Effect::none();
+    const auto next = *chosen;
     if (next.first == 0 && next.second == 0)
         s.overwrites.erase(role);
     else

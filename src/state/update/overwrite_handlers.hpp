@@ -17,7 +17,7 @@ struct OverwriteHandlers {
     Effect operator()(msg::CloseChannelOverwrites&);
     Effect operator()(msg::OverwritesLoaded&);
     Effect operator()(msg::SelectOverwriteRole&);
-    Effect operator()(msg::CycleOverwrite&);
+    Effect operator()(msg::SetOverwriteState&);
     Effect operator()(msg::OverwriteSet&);
 
     //! Saves the open channel's overwrite of `role` as the grid shows it now.

@@ -220,7 +220,7 @@ Item {
             compare(harness.requests_to("DELETE", "/channels/" + id_of(a.server_settings_channels, "dev-talk")), 0);
         }
 
-        function test_overwrite_cycles_allow_deny_inherit_and_a_refused_save_rolls_back() {
+        function test_each_overwrite_segment_sets_its_state_and_a_refused_save_rolls_back() {
             pair();
             const a = harness.bridge, w = two.first, v = two.second;
             drive.tab(w, 1);
@@ -238,30 +238,56 @@ Item {
                       "the role is chosen");
             compare(drive.shown_in(w, "ChannelEntry_general", "ChannelPermsButton").label, "Close perms");
             verify(drive.shown(w, "OverwriteHeader").text.startsWith("Overwrites for #general"));
-            const send = names(a.overwrite_grid).indexOf("Send messages");
-            const state = () => harness.row_values(a.overwrite_grid, "state")[send];
-            const strip = () => drive.shown_in(w, "OverwriteRow_Send messages", "OverwriteStrip");
-            compare(state(), "0");
+            // The two captions: the role row's, and the grid's saying what a segment does.
+            compare(drive.shown(w, "OverwriteRoleCaption").text, "Role");
+            compare(drive.shown(w, "OverwritePermissionsCaption").text,
+                    "Permissions (click \u2014 to inherit, \u2713 to allow, \u2715 to deny)");
+            const state_of = (label) => harness.row_values(a.overwrite_grid, "state")[names(a.overwrite_grid).indexOf(label)];
+            const segment = (label, which) => drive.shown_in(w, "OverwriteRow_" + label, "OverwriteSegment_" + which);
             const put = "/channels/" + channel + "/overwrites";
-            // Quick clicks: Inherit, Allow, Deny, Inherit. The saves go in turn, so the backend
-            // ends with no overwrite, as the grid shows.
-            const removals = () => harness.request_log().filter(l => l.startsWith("DELETE " + put + "/")).length;
-            for (const [next, marked] of [["1", true], ["2", true], ["0", false]]) {
-                drive.click_found(() => strip(), "the Send messages strip");
-                tryVerify(() => state() === next, 5000, "Send messages turns " + next);
-                compare(drive.shown(w, "OverwriteRolePill_everyone").label.endsWith(" *"), marked);
+            compare(state_of("Send messages"), "0");
+            compare(state_of("Manage channels"), "0");
+            // ✕ on an inherited permission denies it: the owner who denies both to everyone
+            // denies both.
+            for (const label of ["Send messages", "Manage channels"]) {
+                drive.click_found(() => segment(label, "Deny"), label + " \u2715");
+                tryVerify(() => state_of(label) === "2", 5000, label + " is denied");
+                verify(segment(label, "Deny").lit);
+                verify(!segment(label, "Allow").lit);
             }
+            verify(drive.shown(w, "OverwriteRolePill_everyone").label.endsWith(" *"));
+            // Reopened, the editor shows what the backend keeps: both denied.
+            tryVerify(() => harness.requests_to("PUT", put) >= 2, 10000, "both denials are saved");
+            drive.click_in(w, "ChannelEntry_general", "ChannelPermsButton");
+            tryVerify(() => drive.shown(w, "OverwriteEditorSlot") === null, 5000, "Close perms closes the grid");
+            drive.click_in(w, "ChannelEntry_general", "ChannelPermsButton");
+            tryVerify(() => state_of("Send messages") === "2" && state_of("Manage channels") === "2", 10000,
+                      "the backend kept both denials");
+            // ✓ and — move it straight to their own state; the lit segment changes nothing.
+            drive.click_found(() => segment("Send messages", "Allow"), "Send messages \u2713");
+            tryVerify(() => state_of("Send messages") === "1", 5000, "Send messages is allowed");
+            tryVerify(() => harness.requests_to("PUT", put) >= 3, 10000, "the Allow is saved");
+            const saves = harness.requests_to("PUT", put);
+            mouseClick(segment("Send messages", "Allow"));
+            wait(100);
+            compare(state_of("Send messages"), "1");
+            compare(harness.requests_to("PUT", put), saves);
+            drive.click_found(() => segment("Send messages", "Inherit"), "Send messages \u2014");
+            tryVerify(() => state_of("Send messages") === "0", 5000, "Send messages inherits again");
+            drive.click_found(() => segment("Manage channels", "Inherit"), "Manage channels \u2014");
+            tryVerify(() => state_of("Manage channels") === "0", 5000, "Manage channels inherits again");
+            tryVerify(() => !drive.shown(w, "OverwriteRolePill_everyone").label.endsWith(" *"), 5000, "the mark goes");
+            // The saves go in turn, so the backend ends with no overwrite, as the grid shows.
             const writes = () => harness.request_log().filter(l => !l.startsWith("GET ") && l.indexOf(put) >= 0);
-            tryVerify(() => removals() === 1 && writes().pop().startsWith("DELETE "), 10000,
+            tryVerify(() => writes().length > 0 && writes().pop().startsWith("DELETE "), 10000,
                       "the last save takes the overwrite away");
-            verify(harness.requests_to("PUT", put) >= 1);
 
-            // A save the backend refuses takes the switch back to what the backend keeps.
+            // A save the backend refuses takes the segment back to what the backend keeps.
             harness.answer("PUT", "/channels/{}/overwrites", 403, "{\"error\": \"Missing permission\"}");
-            drive.click_found(() => strip(), "strip()");
+            drive.click_found(() => segment("Send messages", "Deny"), "Send messages \u2715");
             tryCompare(a, "server_settings_status", "Missing permission", 10000);
             verify(a.server_settings_status_is_error);
-            tryVerify(() => state() === "0", 10000, "the refused Allow is rolled back");
+            tryVerify(() => state_of("Send messages") === "0", 10000, "the refused Deny is rolled back");
             harness.clear_answers();
 
             // A switch the backend keeps no bit for has no strip, and says why.
@@ -358,11 +384,14 @@ Item {
             a.server_settings_create_channel();
             tryVerify(() => names(a.server_settings_channels).indexOf("general") >= 0, 10000);
             tryVerify(() => harness.row_values(a.server_settings_members, "id").length === 2, 10000);
+            // The overwrite editor is open on the channel, so its segments are walked too.
+            a.open_channel_overwrites(id_of(a.server_settings_channels, "general"));
             two.activate(w);
             const roles = [Accessible.Button, Accessible.CheckBox, Accessible.RadioButton, Accessible.EditableText];
             const pages = [
                 [0, ["BackButton", "TabRow5", "UploadIconButton", "ServerNameInput", "SaveNameButton"]],
                 [1, ["NewChannelNameInput", "ChannelKindToggle", "CreateChannelButton", "ChannelPermsButton",
+                     "OverwriteSegment_Inherit", "OverwriteSegment_Allow", "OverwriteSegment_Deny",
                      "ChannelRenameButton"]],
                 [2, ["RoleListToggle", "Mute1hButton", "Mute30dButton", "UnmuteButton", "KickButton",
                      "TransferOwnershipButton"]],
