@@ -561,7 +561,8 @@ Item {
                         objectName: "ComposerInputFrame"
                         chat: view.chat
                         suggestion_count: suggestion_count.count
-                        width: input_row.width - (composer_bar.width > 0 ? composer_bar.width + 8 : 0)
+                        // By the slot's rule: a loader keeps its last item's width once emptied.
+                        width: input_row.width - (composer_bar.active && composer_bar.item ? composer_bar.item.width + 8 : 0)
                     }
                     SlotLoader {
                         id: composer_bar

@@ -137,7 +137,10 @@ Rectangle {
         onTriggered: if (!row_area.containsMouse && !list_row.bar_hovered) list_row.menu_open = false
     }
 
-    height: is_system ? separator.height : message_row.height
+    // The report menu stays open without the pointer: it stands in a band of its own under the
+    // message rather than over its text, so the message reported can still be read.
+    readonly property real report_band: report_open && !is_system ? 34 : 0
+    height: is_system ? separator.height : message_row.height + report_band
     color: mentions_me ? (highlighted ? Theme.mention_fill_highlighted : Theme.mention_fill)
          : mentions_everyone ? (highlighted ? Theme.everyone_fill_highlighted : Theme.everyone_fill)
          : (highlighted ? Theme.row_highlight : Theme.transparent)
@@ -194,7 +197,7 @@ Rectangle {
         objectName: "MessageActionBar"
         active: list_row.show_menu
         x: list_row.width - width - 16
-        y: 4
+        y: list_row.report_band > 0 ? message_row.height : 4
         sourceComponent: MessageActionBar { row: list_row }
     }
 }

@@ -769,6 +769,13 @@ void ScreenHarness::key_click(QObject* target, int key, int modifiers) {
     }
 }
 
+void ScreenHarness::pointer_leaves(QObject* target) {
+    if (QWindow* window = window_of(target)) {
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(window, &leave);
+    }
+}
+
 bool ScreenHarness::layout_pending(QObject* item) const {
     const auto* quick = qobject_cast<const QQuickItem*>(item);
     return quick != nullptr && quick->window() != nullptr && QQuickTest::qIsPolishScheduled(quick->window());

@@ -177,6 +177,8 @@ public:
     Q_INVOKABLE void insert_text(QObject* target, const QString& text);
     //! Sends one key click (a Qt.Key_ value) with `modifiers` to that window.
     Q_INVOKABLE void key_click(QObject* target, int key, int modifiers = 0);
+    //! Tells that window the pointer left it, as the window system does when it goes outside.
+    Q_INVOKABLE void pointer_leaves(QObject* target);
     //! Writes a `width` x `height` PNG of one colour under the home, padded with trailing bytes
     //! to `size` bytes when it is smaller (a picture still decodes so); gives its path.
     Q_INVOKABLE QString write_image_file(const QString& name, int width, int height, qint64 size);

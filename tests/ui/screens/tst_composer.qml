@@ -167,8 +167,12 @@ Item {
             const b = harness.bridge;
             send_line("first");
             send_line("secnod");
+            // The input frame's width with nothing beside it; "Cancel" takes 88 of it while editing.
+            const frame = ui.part("ComposerInputFrame");
+            const full = frame.width;
             harness.key_click(ui.window, Qt.Key_Up);
             tryCompare(b, "composer_editing", true);
+            tryCompare(frame, "width", full - 88);
             tryCompare(input(), "text", "secnod");
             compare(b.composer_send_label, "Save");
             verify(ui.shown("EditingBanner"));
@@ -185,6 +189,8 @@ Item {
             compare(bodies()[0], "first");
             tryCompare(b, "composer_editing", false);
             tryCompare(b, "composer_text", "");
+            // Saved, the frame has its whole width back.
+            tryCompare(frame, "width", full);
 
             // Up again, then "Cancel": the edit ends and the composer is empty.
             harness.key_click(ui.window, Qt.Key_Up);
@@ -195,6 +201,7 @@ Item {
             tryCompare(input(), "text", "");
             verify(!ui.shown("EditingBanner") && !ui.shown("EditCancelButton"));
             tryVerify(() => ui.shown("AttachImageButton"));
+            tryCompare(frame, "width", full);
             compare(bodies().length, 2);
         }
 

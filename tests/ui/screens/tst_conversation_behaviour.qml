@@ -256,6 +256,15 @@ Item {
             wait(50);
             mouseMove(ui.part("ComposerBox"), 200, 10);
             tryVerify(() => open_bars().length === 0, 3000, "bars still open: " + open_bars().length);
+            // From a row, and from a bar, straight out of the window.
+            for (const on_bar of [false, true]) {
+                open_bar(three);
+                if (on_bar) mouseMove(Tree.loaded(three, "MessageActionBar"), 10, 10);
+                wait(50);
+                harness.pointer_leaves(ui.window);
+                tryVerify(() => open_bars().length === 0, 3000, "bars still open: " + open_bars().length);
+                verify(!three.highlighted, "the row stays lit");
+            }
         }
 
         // A hand's pointer: small steps, a few milliseconds apart, down the right side of the

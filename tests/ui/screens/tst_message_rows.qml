@@ -194,13 +194,26 @@ Item {
             }
         }
 
+        // Whether two items' rectangles, in the window, overlap.
+        function overlap(a, b) {
+            const p = a.mapToItem(null, 0, 0), q = b.mapToItem(null, 0, 0);
+            return p.x < q.x + b.width && q.x < p.x + a.width && p.y < q.y + b.height && q.y < p.y + a.height;
+        }
+
         function test_a_report_with_a_reason_reaches_the_backend_and_closes_the_menu() {
-            send(harness.bridge, "buy cheap watches");
-            const r = wait_row(two.second, "buy cheap watches");
+            const spam = "buy cheap watches" + " and more cheap watches".repeat(12);
+            send(harness.bridge, spam);
+            const r = wait_row(two.second, spam);
+            const text = Tree.loaded(r, "MessageBodyPart");
             open_bar(r);
             mouseClick(entry(r, "MenuReportItem"));
             tryVerify(() => Tree.loaded(Tree.loaded(r, "MessageActionBar"), "ReportMenuTitle") !== null, 10000, "the report menu opens");
             const bar = Tree.loaded(r, "MessageActionBar");
+            // The reasons stand under the message, which stays readable while they are open.
+            waitForRendering(two.second.contentItem);
+            verify(!overlap(bar, text), "the report menu covers the message");
+            verify(bar.mapToItem(r, 0, bar.height).y <= r.height, "the report menu runs past its row");
+            harness.screenshot(two.second, "message-report-menu");
             for (const gone of ["MenuReplyItem", "MenuCopyItem", "MenuReportItem"]) verify(!Tree.loaded(bar, gone), gone);
             compare(two.find_all(bar, "ReportIllegalItem").length, 1);
             // It stays without the pointer.
@@ -213,7 +226,7 @@ Item {
             tryVerify(() => harness.reports().length === 1, 10000, "the report reaches the backend");
             const report = harness.reports()[0];
             compare(report.reason, "illegal_content");
-            compare(report.message_body, "buy cheap watches");
+            compare(report.message_body, spam);
             compare(report.message_id, r.message.id);
             compare(report.reporter_username, "ben");
             // The menu closes at once; the pointer on the bar keeps the ordinary actions.
