@@ -161,6 +161,17 @@ ServerSettingsCard {
                         objectName: "TransferOwnershipButton"
                         visible: card.settings.is_owner
                         danger: true
+                        // As wide as its confirming label from the start: the question does
+                        // not move the button, or carry it to a new line, under the pointer.
+                        width: Math.max(implicitWidth, confirm_label.implicitWidth + 24)
+                        Text {
+                            id: confirm_label
+                            visible: false
+                            font.family: Theme.font_medium
+                            font.pixelSize: Theme.font_12
+                            text: "Yes, make owner"
+                            Accessible.ignored: true
+                        }
                         label: card.confirm_transfer ? "Yes, make owner" : "Make owner"
                         accessible_name: card.confirm_transfer ? "Yes, make " + card.display_name + " the owner"
                                                                : "Make " + card.display_name + " the owner"

@@ -33,38 +33,54 @@ SettingsCard {
         text: "Local data dir: " + (page.s ? page.s.vault_dir : "")
         font.pixelSize: Theme.font_fixed_10
     }
-    FilledButton {
-        objectName: "CheckUpdatesButton"
-        width: 180
-        height: 34
-        label: "Check for updates"
-        // A second check is not started while one runs.
-        enabled: page.s ? !page.s.update_busy : true
-        onClicked: page.s.check_for_updates()
-    }
-    Loader {
-        objectName: "RestartUpdateButton"
-        active: page.s ? page.s.update_ready : false
-        visible: active
-        sourceComponent: FilledButton {
+    // "Restart & install update" comes beside the check and the status line has its room kept
+    // while empty, so "Ping server" below never moves under the pointer when either appears.
+    Row {
+        spacing: UiScale.space_16
+        FilledButton {
+            objectName: "CheckUpdatesButton"
             width: 180
-            height: 38
-            accent: true
-            label: "Restart & install update"
-            enabled: !page.s.update_busy
-            onClicked: page.s.restart_and_install_update()
+            height: 34
+            label: "Check for updates"
+            // A second check is not started while one runs.
+            enabled: page.s ? !page.s.update_busy : true
+            onClicked: page.s.check_for_updates()
+        }
+        Loader {
+            objectName: "RestartUpdateButton"
+            active: page.s ? page.s.update_ready : false
+            visible: active
+            sourceComponent: FilledButton {
+                width: 180
+                height: 38
+                accent: true
+                label: "Restart & install update"
+                enabled: !page.s.update_busy
+                onClicked: page.s.restart_and_install_update()
+            }
         }
     }
-    Loader {
-        objectName: "UpdateStatusLine"
-        active: page.s ? page.s.update_status !== "" : false
-        visible: active
+    Item {
         width: page.inner_width
-        sourceComponent: SettingsText {
-            objectName: "UpdateStatusText"
-            text: page.s.update_status
+        height: status_metrics.height
+        SettingsText {
+            id: status_metrics
+            visible: false
+            text: " "
             wrapMode: Text.NoWrap
-            elide: Text.ElideRight
+            Accessible.ignored: true
+        }
+        Loader {
+            objectName: "UpdateStatusLine"
+            active: page.s ? page.s.update_status !== "" : false
+            visible: active
+            width: page.inner_width
+            sourceComponent: SettingsText {
+                objectName: "UpdateStatusText"
+                text: page.s.update_status
+                wrapMode: Text.NoWrap
+                elide: Text.ElideRight
+            }
         }
     }
     FilledButton {

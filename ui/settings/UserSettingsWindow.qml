@@ -167,13 +167,8 @@ Rectangle {
         border.color: Theme.border
         clip: true
 
-        // What the column needs without its captions' share of the spare height: its items at
-        // their own heights, 2 px between each two of its 17 items, and its padding.
-        readonly property real natural: header.height + 2 * UiScale.space_8 + UiScale.space_12 + UiScale.space_8 + 2 +
-                                        caption_user.text_height + caption_app.text_height + 2 + 2 + 1 + 1 + 6 * 32 +
-                                        16 * 2 + 2 * UiScale.space_16
-        readonly property real spare: Math.max(0, height - natural)
-
+        // The column starts at the top, each caption right over its entries; what the window
+        // has to spare stays empty below the last entry.
         Column {
             id: column
             x: UiScale.space_16
@@ -213,7 +208,7 @@ Rectangle {
             Item { width: 1; height: UiScale.space_8 }
             StaticBlock { width: column.width }
             Item { width: 1; height: UiScale.space_12 }
-            SidebarCaption { id: caption_user; width: column.width; text: "USER SETTINGS"; extra: sidebar.spare / 2 }
+            SidebarCaption { width: column.width; text: "USER SETTINGS" }
             Item { width: 1; height: 2 }
             Repeater {
                 model: window.tabs.slice(0, 5)
@@ -229,7 +224,7 @@ Rectangle {
             Item { width: 1; height: UiScale.space_8 }
             StaticBlock { width: column.width }
             Item { width: 1; height: UiScale.space_8 }
-            SidebarCaption { id: caption_app; width: column.width; text: "APP SETTINGS"; extra: sidebar.spare / 2 }
+            SidebarCaption { objectName: "AppSettingsCaption"; width: column.width; text: "APP SETTINGS" }
             Item { width: 1; height: 2 }
             SettingsNavEntry {
                 objectName: window.tabs[5].name
@@ -352,9 +347,7 @@ Rectangle {
 
     component SidebarCaption: Item {
         property alias text: label.text
-        property real extra: 0
-        readonly property real text_height: label.implicitHeight
-        height: label.implicitHeight + extra
+        height: label.implicitHeight
         SettingsSectionCaption {
             id: label
             width: parent.width

@@ -44,9 +44,16 @@ Item {
             verify(settings.find("DataDirLine").text.indexOf(harness.user_id("writer")) > 0);
 
             // Under way: the button rests until the answer, and a second press asks nothing more.
+            // The line that tells so appears in room kept for it: "Ping server" stays where it was.
+            const ping = settings.find("PingServerButton");
+            const ping_at = () => ping.mapToItem(null, 0, 0);
+            waitForRendering(ui.window.contentItem);
+            const ping_before = ping_at();
             harness.stall("GET", "/updates/version.txt");
             settings.click(check);
             tryVerify(() => status() === "Checking...", 5000);
+            waitForRendering(ui.window.contentItem);
+            compare([ping_at().x, ping_at().y], [ping_before.x, ping_before.y]);
             tryCompare(check, "enabled", false, 5000);
             // The check's request travels on a connection of its own: under load it reaches the
             // backend well after the status line changed.

@@ -138,8 +138,16 @@ Item {
             compare(b.server_settings_is_owner, false);
             drive.tab(w, 2);
             tryVerify(() => drive.shown(w, "MemberCard_ben") !== null, 10000);
+            // The question takes the button's own place: it neither grows nor moves.
+            const transfer = () => drive.shown_in(w, "MemberCard_ben", "TransferOwnershipButton");
+            tryVerify(() => transfer() !== null, 10000);
+            waitForRendering(w.contentItem);
+            const place = (item) => { const p = item.mapToItem(null, 0, 0); return [p.x, p.y, item.width, item.height]; };
+            const before = place(transfer());
             drive.click_in(w, "MemberCard_ben", "TransferOwnershipButton");
-            compare(drive.shown_in(w, "MemberCard_ben", "TransferOwnershipButton").label, "Yes, make owner");
+            compare(transfer().label, "Yes, make owner");
+            waitForRendering(w.contentItem);
+            compare(place(transfer()), before);
             compare(harness.requests_to("POST", "/servers/" + harness.row_values(a.servers, "id")[0] + "/transfer"), 0);
             drive.click_in(w, "MemberCard_ben", "TransferOwnershipButton");
             tryCompare(a, "server_settings_is_owner", false, 10000);

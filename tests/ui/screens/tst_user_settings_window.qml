@@ -52,6 +52,27 @@ Item {
             harness.screenshot(w, "user-settings-my-account");
         }
 
+        // The navigation starts under the product name and each caption stands right over its
+        // entries, whatever the window's height: the height to spare stays below "About".
+        function test_the_navigation_starts_at_the_top() {
+            const w = settings.signed_in(main_window, root, "writer");
+            settings.open_settings();
+            const y_of = (name) => settings.find(name).mapToItem(settings.find("SettingsSidebar"), 0, 0).y;
+            const places = [];
+            for (const height of [w.minimumHeight, 760, 1100]) {
+                w.height = height;
+                waitForRendering(w.contentItem);
+                const caption = settings.find("AppSettingsCaption");
+                // The 2 px spacer with the column's 2 px on either side.
+                compare(y_of("NavAbout"), y_of("AppSettingsCaption") + caption.height + 6, "at " + height);
+                places.push([y_of("NavMyAccount"), y_of("NavAbout")]);
+            }
+            compare(places[1], places[0]);
+            compare(places[2], places[0]);
+            verify(places[0][0] < 120, "the first entry starts at " + places[0][0]);
+            harness.screenshot(w, "user-settings-tall");
+        }
+
         function test_it_closes_by_its_button_and_by_escape_and_opens_again_on_my_account_data() {
             return [{tag: "close button", by: "button"}, {tag: "Escape", by: "escape"}];
         }
