@@ -18,6 +18,7 @@ Rectangle {
     }
     Text {
         id: label
+        objectName: "ReplyQuoteText"
         x: 10
         y: 3
         width: Math.max(quote.width - 16, 0)
@@ -25,7 +26,8 @@ Rectangle {
         textFormat: Text.PlainText
         font.pixelSize: Theme.font_fixed_11
         color: Theme.text_muted
-        wrapMode: Text.WordWrap
+        // A word wider than the box (a quoted link) breaks anywhere rather than be cut off.
+        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
         clip: true
         Accessible.role: Accessible.StaticText
         Accessible.name: quote.text

@@ -59,7 +59,8 @@ Rectangle {
             Layout.fillWidth: true
             text: card.body
             textFormat: Text.PlainText
-            wrapMode: Text.WordWrap
+            // A word wider than the card (a link) breaks anywhere rather than run past its edge.
+            wrapMode: Text.WrapAtWordBoundaryOrAnywhere
             font.pixelSize: Theme.font_12
             color: Theme.text
             Accessible.role: Accessible.StaticText

@@ -121,6 +121,33 @@ Item {
             const right = body.mapToItem(ui.window.contentItem, body.contentWidth, 0).x;
             verify(right <= row.mapToItem(ui.window.contentItem, row.width, 0).x);
             harness.screenshot(ui.window, "conversation-long-word");
+
+            // Quoted by a reply, and pinned, it wraps in the quote's box and in the pin's card.
+            open_bar(row);
+            mouseClick(Tree.loaded(Tree.loaded(row, "MessageActionBar"), "MenuReplyItem"));
+            tryCompare(harness.bridge, "composer_replying", true);
+            const reply = send("see above");
+            const quote = Tree.find(Tree.loaded(reply, "MessageReplyQuote"), "ReplyQuoteText");
+            waitForRendering(ui.window.contentItem);
+            // The quote holds the snippet the backend keeps of it, which fits here on one line.
+            ends_within(quote, Tree.loaded(reply, "MessageReplyQuote"));
+            harness.add_message(test.group, "ada", word);
+            harness.pin_message(test.group, word);
+            mouseClick(ui.part("PinButton"));
+            tryVerify(() => Tree.find_all(ui.window.contentItem, "PinnedBody").length === 1, 10000, "the pin is listed");
+            const pinned = Tree.find_all(ui.window.contentItem, "PinnedBody")[0];
+            waitForRendering(ui.window.contentItem);
+            wraps_within(pinned, pinned.parent);
+        }
+        // `text` ends inside `box`; wrapping, it takes several lines.
+        function ends_within(text, box) {
+            verify(text.contentWidth <= text.width + 0.5, text.contentWidth + " wider than " + text.width);
+            const end = text.mapToItem(null, text.contentWidth, 0).x;
+            verify(end <= box.mapToItem(null, box.width, 0).x + 0.5, "drawn past its box at " + end);
+        }
+        function wraps_within(text, box) {
+            verify(text.lineCount > 1, "lines: " + text.lineCount);
+            ends_within(text, box);
         }
 
         function test_the_composer_grows_to_six_lines_then_scrolls() {
