@@ -482,10 +482,18 @@ struct CallState {
     //! "callee-{call id}"); both present or both absent.
     std::optional<api::CallRole> active_call;
     std::optional<std::string> call_key;
-    //! Read by the microphone and speaker of calls and voice rooms. A new call clears them in
-    //! place, never by new flags: a running voice room keeps reading the same ones.
+    //! The switches the mute controls flip, read live by the microphone and speaker of the
+    //! session they were given to. Each call gets new ones, live; a joined room and a sign-out
+    //! clear them in place.
     SharedFlag mic_muted = std::make_shared<std::atomic<bool>>(false);
     SharedFlag speaker_muted = std::make_shared<std::atomic<bool>>(false);
+    //! The voice room's own switches while a call has its own: the room keeps what the user set
+    //! there, and they are the controls' again once the call session ends.
+    struct HeldSwitches {
+        SharedFlag mic_muted;
+        SharedFlag speaker_muted;
+    };
+    std::optional<HeldSwitches> room_switches;
     //! Commands to the running call session; the slot holds the other end until it starts.
     std::optional<runtime::Sender<api::CallCommand>> call_command_tx;
     std::shared_ptr<CallCommandSlot> call_command_rx = std::make_shared<CallCommandSlot>();
@@ -495,6 +503,8 @@ struct CallState {
 
     //! A new command channel for the next session: the old session sees its commands end.
     void open_call_channel();
+    //! The switches a voice room session reads.
+    HeldSwitches room_reads() const { return room_switches.value_or(HeldSwitches{mic_muted, speaker_muted}); }
 
     ScreenShareState share;
 };

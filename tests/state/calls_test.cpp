@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "net/client/client.hpp"
+#include "rt/subscriptions/call_events.hpp"
+#include "rt/subscriptions/room_voice_events.hpp"
 #include "state/update/reduce.hpp"
 
 namespace q = quorvane;
@@ -277,30 +279,80 @@ TEST(CallReducer, EventsOfAnEndedSessionAreDropped) {
     EXPECT_FALSE(s.conversations.chat_error);
 }
 
-TEST(CallReducer, MuteSwitchesAreClearedInPlaceByANewCall) {
+// What the microphone of the room's session and of the call's session read, as the
+// subscriptions hand them over.
+bool room_hears(const q::AppState& s) { return !q::subscriptions::room_voice_session(s)->mic_muted->load(); }
+bool room_deaf(const q::AppState& s) { return q::subscriptions::room_voice_session(s)->deafened->load(); }
+bool call_hears(const q::AppState& s) { return !q::subscriptions::call_task_args(s)->mic_muted->load(); }
+
+TEST(CallReducer, ACallGetsItsOwnMuteSwitchesAndTheRoomKeepsItsOwn) {
     q::AppState s = in_direct_chat();
-    const auto mic = s.calls.mic_muted;
-    const auto speaker = s.calls.speaker_muted;
+    s.connection.session->user_id = "u-ann";
+    post(s, msg::VoiceJoinLeaveDone{std::optional<std::string>("v-lounge")});
+    ASSERT_TRUE(room_hears(s));
     post(s, msg::ToggleMicMute{});
     post(s, msg::ToggleOutputMute{});
-    EXPECT_TRUE(mic->load());
-    EXPECT_TRUE(speaker->load());
+    ASSERT_FALSE(room_hears(s));
 
-    // A voice room reading these switches must see the new call's state, not keep its own.
+    // Calling from the room: the call starts live, the room still does not hear the user.
     post(s, msg::StartCall{});
-    EXPECT_EQ(s.calls.mic_muted, mic);
-    EXPECT_EQ(s.calls.speaker_muted, speaker);
-    EXPECT_FALSE(mic->load());
-    EXPECT_FALSE(speaker->load());
-
-    post(s, msg::EndCall{});
-    s.calls.my_call = ringing_from_bob();
+    EXPECT_TRUE(call_hears(s));
+    EXPECT_FALSE(s.calls.mic_muted->load());
+    EXPECT_FALSE(room_hears(s));
+    EXPECT_TRUE(room_deaf(s));
+    // The controls act on the call now; the room is left as the user set it.
     post(s, msg::ToggleMicMute{});
-    post(s, msg::AcceptIncomingCall{});
-    EXPECT_EQ(s.calls.mic_muted, mic);
-    EXPECT_FALSE(mic->load());
+    EXPECT_FALSE(call_hears(s));
+    post(s, msg::ToggleMicMute{});
+    EXPECT_TRUE(call_hears(s));
+    EXPECT_FALSE(room_hears(s));
 
-    // Sign-out clears them too, and keeps them.
+    // Once the call is over the controls are the room's again, as the user left them.
+    post(s, msg::EndCall{});
+    EXPECT_TRUE(s.calls.mic_muted->load());
+    EXPECT_TRUE(s.calls.speaker_muted->load());
+    post(s, msg::ToggleMicMute{});
+    EXPECT_TRUE(room_hears(s));
+    post(s, msg::ToggleMicMute{});
+
+    // An answered call likewise; a second call after it still leaves the room's switches alone.
+    s.calls.my_call = ringing_from_bob();
+    post(s, msg::AcceptIncomingCall{});
+    EXPECT_TRUE(call_hears(s));
+    EXPECT_FALSE(room_hears(s));
+    loaded(s, std::nullopt);
+    EXPECT_FALSE(room_hears(s));
+    s.calls.my_call = ringing_from_bob();
+    post(s, msg::AcceptIncomingCall{});
+    post(s, msg::CallMediaEvent{ev::Failed{"gone"}, *s.calls.call_key});
+    EXPECT_FALSE(room_hears(s));
+    EXPECT_TRUE(s.calls.mic_muted->load());
+
+    // Joining a room during a call stops the call: the room starts live on the switches it reads.
+    s.calls.my_call = ringing_from_bob();
+    post(s, msg::AcceptIncomingCall{});
+    post(s, msg::VoiceJoinLeaveDone{std::optional<std::string>("v-other")});
+    EXPECT_TRUE(room_hears(s));
+    EXPECT_FALSE(room_deaf(s));
+    post(s, msg::ToggleMicMute{});
+    EXPECT_FALSE(room_hears(s));
+
+    // Leaving the room during a call: the call's switches stay the controls' after it.
+    s.calls.my_call = ringing_from_bob();
+    post(s, msg::AcceptIncomingCall{});
+    const auto call_mic = s.calls.mic_muted;
+    post(s, msg::LeaveVoice{});
+    post(s, msg::EndCall{});
+    EXPECT_EQ(s.calls.mic_muted, call_mic);
+
+    // Outside a room every call has new switches too, and sign-out clears them in place.
+    const auto before = s.calls.mic_muted;
+    before->store(true);
+    s.calls.my_call = ringing_from_bob();
+    post(s, msg::AcceptIncomingCall{});
+    EXPECT_NE(s.calls.mic_muted, before);
+    EXPECT_TRUE(call_hears(s));
+    const auto speaker = s.calls.speaker_muted;
     post(s, msg::ToggleOutputMute{});
     s.reset_for_sign_out();
     EXPECT_EQ(s.calls.speaker_muted, speaker);

@@ -25,6 +25,7 @@ std::optional<media::RoomVoiceSession> room_voice_session(const AppState& state)
     const auto& channel = state.voice.voice_channel_id;
     const auto& session = state.connection.session;
     if (!channel || !session || !state.connection.client) return std::nullopt;
+    auto switches = state.calls.room_reads();
     media::RoomVoiceSession s{.session_token = session->token,
                               .own_user_id = session->user_id,
                               .channel_id = *channel,
@@ -34,8 +35,8 @@ std::optional<media::RoomVoiceSession> room_voice_session(const AppState& state)
                               .input_host = state.audio,
                               // The device layer that records also plays; none without one.
                               .output_host = std::dynamic_pointer_cast<platform::AudioOutputHost>(state.audio),
-                              .mic_muted = state.calls.mic_muted,
-                              .deafened = state.calls.speaker_muted,
+                              .mic_muted = std::move(switches.mic_muted),
+                              .deafened = std::move(switches.speaker_muted),
                               .noise_gate = state.settings.noise_gate,
                               .peer_gains = state.settings.voice_gains};
     return s;

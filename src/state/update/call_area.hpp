@@ -9,8 +9,8 @@
 
 namespace quorvane::update {
 
-//! No local call session any more: its role, key, status line and the placed call go, and the
-//! call subscription stops with the key.
+//! No local call session any more: its role, key, status line and the placed call go, the call
+//! subscription stops with the key, and the mute controls act on a voice room again.
 void end_local_session(CallState& calls);
 
 //! The share view of a call that ended: the picker closes, the user's share and the peer's
@@ -37,6 +37,8 @@ void peer_stream_audio(AppState& state, bool muted);
 //! Both mute switches back to live, in place: a voice room or a session that still holds them
 //! follows, where new switches would leave it reading the old ones.
 void unmute_in_place(CallState& calls);
+//! The voice room's own switches, held while a call had its own, are the controls' again.
+void give_back_room_switches(CallState& calls);
 
 //! The backend's current call after a change: the ringtone and the notification start with a
 //! call that rings here and the ringtone stops when it no longer does; no call ends the

@@ -41,8 +41,19 @@ std::optional<std::string> known_call_id(const CallState& calls) {
     return std::nullopt;
 }
 
-void start_session(CallState& calls, api::CallRole role, std::string key, std::string status) {
-    unmute_in_place(calls);
+// A call starts live on switches of its own; a voice room the user stays in keeps reading the
+// ones it has, so a user muted there stays muted there.
+void give_the_call_new_switches(AppState& state) {
+    auto& calls = state.calls;
+    if (state.voice.voice_channel_id && !calls.room_switches)
+        calls.room_switches = CallState::HeldSwitches{calls.mic_muted, calls.speaker_muted};
+    calls.mic_muted = std::make_shared<std::atomic<bool>>(false);
+    calls.speaker_muted = std::make_shared<std::atomic<bool>>(false);
+}
+
+void start_session(AppState& state, api::CallRole role, std::string key, std::string status) {
+    give_the_call_new_switches(state);
+    auto& calls = state.calls;
     calls.call_status = std::move(status);
     calls.active_call = std::move(role);
     calls.call_key = std::move(key);
@@ -143,7 +154,7 @@ struct CallsHandlers {
         const std::string& conversation = *c.selected_conversation_id;
         const std::string& peer = *c.selected_peer_user_id;
         calls.placed_call = api::MyCall{{}, true, "ringing", peer_name(state, peer, conversation), {}};
-        start_session(calls, api::call_role::Caller{conversation, peer}, "caller-" + std::to_string(unix_ms_now()),
+        start_session(state, api::call_role::Caller{conversation, peer}, "caller-" + std::to_string(unix_ms_now()),
                       "Calling...");
         return Effect::none();
     }
@@ -153,7 +164,7 @@ struct CallsHandlers {
         std::string key = "callee-" + calls.my_call->call_id;
         // A second press while this call's session runs would only restart its command channel.
         if (calls.call_key == key) return Effect::none();
-        start_session(calls, api::call_role::Callee{calls.my_call->call_id, calls.my_call->offer_sdp}, std::move(key),
+        start_session(state, api::call_role::Callee{calls.my_call->call_id, calls.my_call->offer_sdp}, std::move(key),
                       "Connecting...");
         return Effect::none();
     }
@@ -247,7 +258,15 @@ void unmute_in_place(CallState& calls) {
     calls.speaker_muted->store(false);
 }
 
+void give_back_room_switches(CallState& calls) {
+    if (!calls.room_switches) return;
+    calls.mic_muted = std::move(calls.room_switches->mic_muted);
+    calls.speaker_muted = std::move(calls.room_switches->speaker_muted);
+    calls.room_switches.reset();
+}
+
 void end_local_session(CallState& calls) {
+    give_back_room_switches(calls);
     calls.active_call.reset();
     calls.call_key.reset();
     calls.call_status.reset();

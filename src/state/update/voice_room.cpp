@@ -34,6 +34,8 @@ Effect leave_voice(AppState& state) {
     if (!can_call(state)) return Effect::none();
     auto& voice = state.voice;
     std::optional<std::string> channel = std::exchange(voice.voice_channel_id, std::nullopt);
+    // The room's own switches go with it: a call that runs keeps its own.
+    state.calls.room_switches.reset();
     voice.voice_status.reset();
     voice.voice_participants.clear();
     return voice_request(state, CallsTask::LeaveVoice, channel);
@@ -62,7 +64,9 @@ Effect voice_join_leave_done(AppState& state, msg::VoiceJoinLeaveDone& done) {
         calls.active_call.reset();
         calls.call_key.reset();
     }
-    // A new room starts live, in place: the room's microphone and speaker read these same flags.
+    // A new room starts live, in place: the room's microphone and speaker read these same flags
+    // (the room's own again, should a call have held new ones).
+    give_back_room_switches(calls);
     unmute_in_place(calls);
     state.set_toast("Joined voice — mesh connecting");
     return Effect::none();
