@@ -19,6 +19,8 @@ struct MyCall {
     std::string status;  // "ringing", "active" or what the backend sent
     std::string peer_display_name;
     std::string offer_sdp;
+    //! The other party's user id, as the call's record names it; empty while unknown.
+    std::string peer_user_id{};
     bool operator==(const MyCall&) const = default;
 };
 

@@ -24,6 +24,8 @@ StateMsg voice_done(const O& o, std::optional<std::string> joined) {
 
 constexpr auto rows = std::to_array<CallRow<CallsTask>>({
     {CallsTask::Decline, "calls:respond", [](const C&, O o) { return done(outcome_error(o, Cleaning::AsIs)); }},
+    // Nobody saw this call: whatever the backend answers, there is nothing to show.
+    {CallsTask::DeclineUnheard, "calls:respond", [](const C&, O) { return done(std::nullopt); }},
     {CallsTask::EndCall, "calls:endCall", [](const C&, O o) { return done(outcome_error(o, Cleaning::AsIs)); }},
     // The failure is already on the card; a backend that cannot end the call adds nothing.
     {CallsTask::EndFailedCall, "calls:endCall", [](const C&, O) { return done(std::nullopt); }},

@@ -7,6 +7,7 @@
 
 #include "net/client/client.hpp"
 #include "net/dispatch/router.hpp"
+#include "platform/sound_requests.hpp"
 #include "runtime/runtime.hpp"
 #include "two_friends.hpp"
 
@@ -18,7 +19,35 @@ using namespace q::testing::two_friends;
 
 namespace {
 
+// The clients' sound player needs an audio output, which this machine lacks: the ringtone's
+// requests are taken at the player's door instead, where the player would receive them.
+struct Ringtone {
+    using Kind = q::platform::SoundRequest::Kind;
+    Ringtone() {
+        q::platform::install_sound_player([this]() -> std::optional<q::platform::SoundSender> {
+            return q::platform::SoundSender([this](q::platform::SoundRequest r) {
+                std::lock_guard lock(m);
+                if (r.kind == Kind::StartRingtone || r.kind == Kind::StopRingtone) heard.push_back(r.kind);
+                return true;
+            });
+        });
+    }
+    ~Ringtone() { q::platform::install_sound_player({}); }
+    //! Whether the ringtone sounds now, and how often it was started.
+    bool rings() {
+        std::lock_guard lock(m);
+        return !heard.empty() && heard.back() == Kind::StartRingtone;
+    }
+    std::size_t starts() {
+        std::lock_guard lock(m);
+        return std::ranges::count(heard, Kind::StartRingtone);
+    }
+    std::mutex m;
+    std::vector<Kind> heard;
+};
+
 struct CallRoad : ::testing::Test {
+    Ringtone ringtone;
     LoopHarness alice{alice_options()};
     LoopHarness bob{bob_options(alice)};
 
@@ -52,6 +81,23 @@ struct CallRoad : ::testing::Test {
         return id ? *id : std::string();
     }
 
+    // A frame for Bob's sockets alone, as the backend addresses a call's steps.
+    void tell_bob(const fx::Json& frame) {
+        alice.backend().with_data([&](fx::BackendData& d) { d.world.user_frames.push_back({bob_id, frame.dump()}); });
+        alice.backend().flush_user_frames();
+    }
+
+    // Bob blocks Alice, and his client has the blocked list that says so.
+    void bob_blocks_alice() {
+        bob.post(q::FriendsMsg{msg::AskBlockUser{alice_id}});
+        bob.post(q::FriendsMsg{msg::BlockUser{alice_id}});
+        ASSERT_TRUE(bob.wait_for([&](const q::AppState&) { return requests_to("/blocks/" + alice_id) == 1; }));
+        alice.backend().push_socket_text(R"({"type":"friend_request.updated"})");
+        ASSERT_TRUE(bob.wait_for([](const q::AppState& s) {
+            return std::ranges::any_of(s.friends.blocked_users, [](const auto& u) { return u.user_id == alice_id; });
+        }));
+    }
+
     std::size_t requests_to(const std::string& target) {
         std::size_t n = 0;
         for (const auto& r : alice.backend().requests()) n += r.method == "POST" && r.target == target;
@@ -70,7 +116,9 @@ TEST_F(CallRoad, TheCallRingsAtTheCalleeAndTheDeclineEndsIt) {
     ASSERT_FALSE(call_id.empty());
     ASSERT_TRUE(bob.wait_for(rings));
     const auto ringing = bob.read([](const q::AppState& s) { return *s.calls.my_call; });
-    EXPECT_EQ(ringing, (q::api::MyCall{call_id, false, "ringing", "alice", "offer-from-alice"}));
+    // The call's record names who calls.
+    EXPECT_EQ(ringing, (q::api::MyCall{call_id, false, "ringing", "alice", "offer-from-alice", alice_id}));
+    EXPECT_TRUE(ringtone.rings());
     // The caller's own clients are not told of it as a call ringing in.
     EXPECT_FALSE(alice.read([](const q::AppState& s) { return s.calls.my_call.has_value(); }));
 
@@ -116,4 +164,32 @@ TEST_F(CallRoad, AnAcceptedCallWhoseSessionFailsIsEndedForBoth) {
     EXPECT_TRUE(bob.wait_for([&](const q::AppState&) { return requests_to("/calls/" + call_id + "/end") == 1; }));
     ASSERT_TRUE(bob.wait_for([](const q::AppState& s) { return !s.calls.my_call && !s.calls.active_call; }));
     EXPECT_FALSE(bob.read([](const q::AppState& s) { return s.calls.call_key.has_value(); }));
+}
+
+TEST_F(CallRoad, ABlockedUserCannotRingAndACallFromOneIsDeclinedUnheard) {
+    bob_blocks_alice();
+    // The backend refuses the call itself.
+    EXPECT_EQ(place_call_from_alice(), "");
+    EXPECT_EQ(requests_to("/calls"), 1u);
+
+    // A backend that lets it through all the same: Bob's client learns who calls from the call's
+    // record and declines it without a sound, a notice or a card.
+    alice.backend().answer("GET", "/calls/{}",
+                           fx::Reply::json({{"call", {{"id", "call-x"}, {"caller_id", alice_id}, {"callee_id", bob_id},
+                                                      {"conversation_id", "c-ab"}, {"status", "ringing"}}}}));
+    tell_bob({{"type", "call.incoming"},
+              {"payload", {{"call_id", "call-x"}, {"caller_display_name", "alice"}, {"offer_sdp", "o"}}}});
+    ASSERT_TRUE(bob.wait_for([&](const q::AppState&) { return requests_to("/calls/call-x/decline") == 1; }));
+    EXPECT_TRUE(bob.read([](const q::AppState& s) {
+        return !s.calls.my_call && !s.calls.call_status && !s.conversations.chat_error;
+    }));
+    EXPECT_EQ(ringtone.starts(), 0u);
+
+    // Carol, whom nobody blocked, still gets through to Bob on the same road.
+    alice.backend().answer("GET", "/calls/{}",
+                           fx::Reply::json({{"call", {{"id", "call-y"}, {"caller_id", "u-carol"}, {"callee_id", bob_id},
+                                                      {"status", "ringing"}}}}));
+    tell_bob({{"type", "call.incoming"}, {"payload", {{"call_id", "call-y"}, {"caller_display_name", "carol"}}}});
+    ASSERT_TRUE(bob.wait_for(rings));
+    EXPECT_EQ(ringtone.starts(), 1u);
 }

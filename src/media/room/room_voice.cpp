@@ -90,8 +90,9 @@ runtime::Task<bool> membership_pass(Room& room) {
         auto ending = end_departed_link(room, peer);
         co_await std::move(ending);
     }
+    std::erase_if(room.refused, [&](const std::string& peer) { return !others->contains(peer); });
     for (const std::string& peer : *others) {
-        if (room.links.contains(peer)) continue;
+        if (room.links.contains(peer) || room.refused.contains(peer)) continue;
         auto adding = add_member(room, peer);
         co_await std::move(adding);
     }

@@ -212,6 +212,7 @@ runtime::Task<std::expected<std::string, std::string>> offer_on_link(Room& room,
     auto publishing = backend_call(room.in.client, "voice:publishOffer", std::move(args));
     client::Outcome outcome = co_await std::move(publishing);
     const std::string* id = outcome && outcome->kind == api::BackendReply::Kind::Value ? outcome->value.as_string() : nullptr;
+    if (outcome && outcome->kind != api::BackendReply::Kind::Value) room.refused.insert(link.peer);
     if (!id || id->empty()) co_return std::unexpected(error_text(outcome).value_or("Could not publish voice offer"));
     const std::string link_id = *id;
     adopt_link_id(room, link, link_id);

@@ -55,6 +55,9 @@ struct Room {
     std::set<std::string> ice_poll_links{};                        // link ids
     std::map<std::string, std::set<std::string>> seen_candidates{};  // by link id
     std::set<std::string> members{};  // the others of the latest listing
+    //! Members the backend would not link this user with (one of them blocked the other): not
+    //! offered to again while they stay listed.
+    std::set<std::string> refused{};
     bool room_full_reported = false;
 
     ~Room();
@@ -69,7 +72,8 @@ std::string in_voice_line(std::size_t links);
 //! The connection to `peer` with its track and handlers, not yet offered or answered.
 std::expected<VoiceLink, std::string> build_voice_link(Room& room, const std::string& peer);
 
-//! Offers on a new link and publishes the offer; gives the link id (also stored) or the text.
+//! Offers on a new link and publishes the offer; gives the link id (also stored) or the text. A
+//! member the backend refuses the link with is kept in `refused`.
 runtime::Task<std::expected<std::string, std::string>> offer_on_link(Room& room, VoiceLink& link);
 
 //! The others of the channel as the backend lists them now; none when the call fails.

@@ -13,6 +13,7 @@ namespace quorvane {
 //! the call's end with `CallRequestDone`, the room's with `VoiceJoinLeaveDone`.
 enum class CallsTask : std::uint8_t {
     Decline,           // "calls:respond" with `accept` false; the failure text as it came
+    DeclineUnheard,    // "calls:respond" with `accept` false for a call that never rang here; never an error
     EndCall,           // "calls:endCall" on hang-up or cancel; the failure text as it came
     EndFailedCall,     // "calls:endCall" after the media failed, or of a call no session carries on; never an error
     JoinVoice,         // "voice:join"; hands back the channel (`target_id`); the failure cleaned

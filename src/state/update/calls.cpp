@@ -69,7 +69,7 @@ void start_session(AppState& state, api::CallRole role, std::string key, std::st
 Effect call_request(AppState& state, CallsTask task, std::string call_id) {
     auto call = job::session_call(task, state.connection.client, state.connection.session->token);
     job::with(call, "callId", api::BackendValue(std::move(call_id)));
-    if (task == CallsTask::Decline) job::with(call, "accept", api::BackendValue(false));
+    if (task == CallsTask::Decline || task == CallsTask::DeclineUnheard) job::with(call, "accept", api::BackendValue(false));
     return Effect::task(CallsJob{std::move(call)});
 }
 
@@ -251,6 +251,11 @@ bool rings_here(const std::optional<api::MyCall>& call) {
     return call && call->status == "ringing" && !call->is_caller;
 }
 
+bool blocked(const AppState& state, const std::string& user_id) {
+    return !user_id.empty() && std::ranges::find(state.friends.blocked_users, user_id, &api::UserBrief::user_id) !=
+                                   state.friends.blocked_users.end();
+}
+
 }  // namespace
 
 void unmute_in_place(CallState& calls) {
@@ -278,6 +283,11 @@ Effect my_call_loaded(AppState& state, std::optional<api::MyCall> call) {
     auto& calls = state.calls;
     const bool was_ringing = rings_here(calls.my_call);
     const bool rings = rings_here(call);
+    // A blocked user's call is declined at the backend without a sound, a notice or a card.
+    if (rings && blocked(state, call->peer_user_id)) {
+        if (!can_call(state)) return Effect::none();
+        return call_request(state, CallsTask::DeclineUnheard, call->call_id);
+    }
     Effect effect = Effect::none();
     if (rings && !was_ringing) {
         platform::play_ringtone();

@@ -524,6 +524,36 @@ TEST_F(VoiceRooms, AnEndedLinkIsBuiltAgainAndADepartedOneEndedOnTheBackend) {
     EXPECT_EQ(w.requests_under("GET", "/voice-links/"), 0u);
 }
 
+TEST_F(VoiceRooms, NoLinkWithAMemberWhenOneBlockedTheOther) {
+    const std::string blocker = VoiceWorld::simulated(1), other = VoiceWorld::simulated(2);
+    w.seat("v1", {"u-ann", blocker, other});
+    w.backend.with_data([&](q::fixtures::BackendData& d) { d.world.blocks[blocker].insert("u-ann"); });
+    open_sockets({&ann});
+    q::media::RoomVoiceTimings quick;
+    quick.membership_poll = 300ms;
+    start(ann, "Test_Mic", "Room_A_Speaker", "v1", quick);
+    ASSERT_TRUE(ann.wait_for_line("In voice · 1 connection(s)")) << ann.lines();
+    // Several passes later: the backend refused the link once, and Ann does not keep asking.
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(w.links_between("u-ann", blocker).empty());
+    EXPECT_EQ(w.links_between("u-ann", other).size(), 1u);
+    EXPECT_EQ(w.requests_to("POST", "/voice-links"), 2u);
+    const auto refusals = std::ranges::count(ann.events(), q::api::VoiceRoomEvent::status("You cannot talk with this user"));
+    EXPECT_EQ(refusals, 1) << ann.lines();
+    EXPECT_EQ(ann.last(), q::api::VoiceRoomEvent::status("In voice · 1 connection(s)")) << ann.lines();
+
+    // The block lifted, the member leaves and comes back: Ann links with them.
+    w.backend.with_data([&](q::fixtures::BackendData& d) {
+        d.world.blocks.clear();
+        std::erase_if(w.misc->voice["v1"], [&](const q::fixtures::Json& p) { return p["user_id"] == blocker; });
+    });
+    const std::size_t mark = ann.events().size();
+    ASSERT_TRUE(ann.wait_for_line("In voice · 1 connection(s)", mark)) << ann.lines();
+    w.seat("v1", {blocker});
+    EXPECT_TRUE(ann.wait_for_line("In voice · 2 connection(s)", mark)) << ann.lines();
+    EXPECT_EQ(w.links_between("u-ann", blocker).size(), 1u);
+}
+
 TEST_F(VoiceRooms, AloneInTheRoomUntilAskedToStop) {
     w.seat("v1", {"u-ann"});
     open_sockets({&ann});

@@ -46,6 +46,26 @@ struct Lists {
 
 Json message(const std::string& id) { return {{"id", id}, {"author_id", "u-f1"}, {"body", "hi " + id}}; }
 
+// The backend's records of the calls that ring in: the call's id to its caller and status; an
+// id it does not hold is refused as the backend refuses it.
+struct CallRecords {
+    std::mutex m;
+    std::map<std::string, std::pair<std::string, std::string>> calls;
+
+    void serve(q::fixtures::LoopbackBackend& backend) {
+        backend.route("GET", "/calls/{}", [this](const q::fixtures::Request& r, q::fixtures::BackendData&) {
+            std::lock_guard lock(m);
+            const auto it = calls.find(r.params[0]);
+            if (it == calls.end()) return Reply::json({{"error", "Call not found"}}, 404);
+            return Reply::json({{"call", {{"id", it->first}, {"caller_id", it->second.first}, {"status", it->second.second}}}});
+        });
+    }
+    void set(const std::string& id, std::string caller, std::string status) {
+        std::lock_guard lock(m);
+        calls[id] = {std::move(caller), std::move(status)};
+    }
+};
+
 // The network loop reduced to what the lists need: the state, the registry and the reducer, run
 // on the test thread; the subscriptions run on the real runtime.
 class LiveLists : public ::testing::Test {
@@ -116,6 +136,7 @@ protected:
     }
 
     Lists lists;
+    CallRecords records;
     q::fixtures::LoopbackBackend backend;
     q::runtime::Runtime runtime{2};
     q::client::ApiHandle client;
@@ -346,19 +367,55 @@ TEST_F(LiveLists, TheShippedRateLimitPauseIsTwoMinutes) {
 
 // The call frames drive the current call; the periodic look finds none on this backend.
 TEST_F(LiveLists, TheCurrentCallFollowsItsFrames) {
+    records.serve(backend);
+    records.set("c1", "u-ann", "ringing");
+    records.set("c2", "u-eve", "ringing");
+    records.set("c3", "u-ann", "ringing");
     state.connection.session->email_verified = false;  // only the task started here follows the call
     auto task = q::runtime::spawn(runtime.executor(), q::subscriptions::watch_my_call(client, ends.first, fast_lists));
     ASSERT_TRUE(socket_open());
+    // A frame for a call the backend does not hold rings nothing.
+    push({{"type", "call.incoming"}, {"payload", {{"call_id", "c9"}, {"peer_display_name", "Mal"}}}});
     push({{"type", "call.incoming"}, {"payload", {{"call_id", "c1"}, {"peer_display_name", "Ann"}}}});
     ASSERT_TRUE(until([](const q::AppState& s) { return s.calls.my_call && s.calls.my_call->status == "ringing"; }));
+    EXPECT_EQ(state.calls.my_call->call_id, "c1");
     EXPECT_EQ(state.calls.my_call->peer_display_name, "Ann");
+    EXPECT_EQ(state.calls.my_call->peer_user_id, "u-ann");
     push({{"type", "call.answered"}, {"payload", {{"callId", "c1"}}}});
     ASSERT_TRUE(until([](const q::AppState& s) { return s.calls.my_call && s.calls.my_call->status == "active"; }));
-    // Another call's end, then another call ringing in, leave the active call alone.
+    // Another call's end, and another caller ringing in, leave the active call alone.
     push({{"type", "call.ended"}, {"payload", {{"call_id", "c0"}}}});
     push({{"type", "call.incoming"}, {"payload", {{"call_id", "c2"}}}});
-    push({{"type", "call.ended"}, {"payload", {{"call_id", "c1"}}}});
+    // Ann ringing again: her old call is over on her side, and the new one rings.
+    push({{"type", "call.incoming"}, {"payload", {{"call_id", "c3"}, {"peer_display_name", "Ann"}}}});
+    ASSERT_TRUE(until([](const q::AppState& s) { return s.calls.my_call && s.calls.my_call->call_id == "c3"; }));
+    EXPECT_EQ(state.calls.my_call->status, "ringing");
+    push({{"type", "call.ended"}, {"payload", {{"call_id", "c3"}}}});
     ASSERT_TRUE(until([](const q::AppState& s) { return !s.calls.my_call; }));
+    EXPECT_EQ(requests_to("/calls/c2"), 1u);
+    task.abort();
+}
+
+// Frames lost while the socket was down: the ringing call is asked for again once it is back.
+TEST_F(LiveLists, ARingingCallIsCheckedAgainAfterAReconnect) {
+    records.serve(backend);
+    records.set("c1", "u-ann", "ringing");
+    state.connection.session->email_verified = false;
+    auto task = q::runtime::spawn(runtime.executor(), q::subscriptions::watch_my_call(client, ends.first, fast_lists));
+    ASSERT_TRUE(socket_open());
+    push({{"type", "call.incoming"}, {"payload", {{"call_id", "c1"}}}});
+    ASSERT_TRUE(until([](const q::AppState& s) { return s.calls.my_call && s.calls.my_call->call_id == "c1"; }));
+
+    // Answered on another device meanwhile: the call stands, as the record has it.
+    records.set("c1", "u-ann", "active");
+    backend.close_sockets();
+    ASSERT_TRUE(until([](const q::AppState& s) { return s.calls.my_call && s.calls.my_call->status == "active"; }));
+    // Then ended while the socket was down again.
+    ASSERT_TRUE(socket_open());
+    records.set("c1", "u-ann", "ended");
+    backend.close_sockets();
+    ASSERT_TRUE(until([](const q::AppState& s) { return !s.calls.my_call; }));
+
     task.abort();
 }
 
@@ -393,11 +450,18 @@ TEST(CallFrames, WhatEachFrameDoesToTheCurrentCall) {
     };
     const MyCall ringing{"c1", false, "ringing", "Ann", "sdp"};
     const MyCall active{"c1", false, "active", "Ann", "sdp"};
+    using Check = q::subscriptions::CallRecordCheck;
+    const Check gone{Check::Kind::Gone};
+    const Check from_ann{Check::Kind::Found, "u-ann", "ringing"};
+    MyCall with_ann = active;
+    with_ann.peer_user_id = "u-ann";
+    MyCall ringing_from_ann{"c2", false, "ringing", "", "", "u-ann"};
     struct Case {
         const char* name;
         std::optional<MyCall> current;
         q::api::CallSignal frame;
         std::optional<std::optional<MyCall>> after;  // none: nothing posted
+        Check record{};  // what the call's record said of a call ringing in
     };
     const Case cases[] = {
         {"incoming", {}, frame("call.incoming", {{"callId", "c1"}, {"callerDisplayName", "Ann"}, {"offerSdp", "sdp"}}),
@@ -418,8 +482,19 @@ TEST(CallFrames, WhatEachFrameDoesToTheCurrentCall) {
         {"another call ended", active, frame("call.ended", {{"call_id", "c0"}}), std::nullopt},
         {"a candidate of the current call", active, frame("call.ice", {{"call_id", "c1"}, {"candidate", "{}"}}),
          std::nullopt},
+        {"incoming the backend does not hold", {}, frame("call.incoming", {{"call_id", "c1"}}), std::nullopt, gone},
+        {"incoming names its caller", {}, frame("call.incoming", {{"call_id", "c2"}}),
+         std::optional<MyCall>(ringing_from_ann), from_ann},
+        {"incoming answered elsewhere by now", {}, frame("call.incoming", {{"call_id", "c1"}}),
+         std::optional<MyCall>(MyCall{"c1", false, "active", "", "", "u-ann"}), Check{Check::Kind::Found, "u-ann", "active"}},
+        {"the peer of the call rings again", with_ann, frame("call.incoming", {{"call_id", "c2"}}),
+         std::optional<MyCall>(ringing_from_ann), from_ann},
+        {"another caller during the call", with_ann, frame("call.incoming", {{"call_id", "c2"}}), std::nullopt,
+         Check{Check::Kind::Found, "u-eve", "ringing"}},
+        {"a caller not known during a call", active, frame("call.incoming", {{"call_id", "c2"}}), std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(q::subscriptions::apply_call_frame(c.current, c.frame), c.after) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(q::subscriptions::apply_call_frame(c.current, c.frame, c.record), c.after) << c.name;
 }
 
 TEST(TypingTable, NamesSortedOnceAndOwnFramesDropped) {

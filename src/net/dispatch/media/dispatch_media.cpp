@@ -79,6 +79,22 @@ Task<Outcome> calls_start(Call& c) {
     co_return ok(std::move(id));
 }
 
+// The call as its members see it: who calls whom, from which conversation, and how it stands.
+Task<Outcome> calls_get(Call& c) {
+    const std::string path = "/calls/" + c.args().segment("callId");
+    auto reply = co_await c.send(Method::Get, path);
+    if (!reply) co_return c.fail(std::move(reply.error()));
+    const RestValue* inner = api::rest_member(*reply, "call");
+    const RestValue& call = inner ? *inner : *reply;
+    BackendObject out;
+    out["callId"] = api::value_get_string(call, "id");
+    out["callerId"] = api::value_get_string(call, "caller_id");
+    out["calleeId"] = api::value_get_string(call, "callee_id");
+    out["conversationId"] = api::value_get_string(call, "conversation_id");
+    out["status"] = api::value_get_string(call, "status");
+    co_return ok(std::move(out));
+}
+
 Task<Outcome> calls_respond(Call& c) {
     const std::string base = "/calls/" + c.args().segment("callId");
     const bool accept = c.args().flag("accept").value_or(false);
@@ -175,6 +191,7 @@ constexpr auto table = std::to_array<Row>({
     {"peer", "publishInvite", C, X, {}, &peer_publish_invite},
     {"peer", "clearInvite", X, X, {}, &nothing},
     {"calls", "startCall", C, X, {}, &calls_start},
+    {"calls", "getCall", C, X, {}, &calls_get},
     {"calls", "respond", C, X, {}, &calls_respond},
     {"calls", "endCall", C, X, {}, &calls_end},
     {"calls", "addIceCandidate", C, X, {}, &calls_add_ice},

@@ -59,6 +59,7 @@ const MediaRequestCase kRequests[] = {
      "POST",
      "/calls",
      {{"conversationId", "c1"}, {"calleeId", "bob"}, {"offerSdp", "v=0 offer"}}},
+    {"calls:getCall", {{"callId", "k1"}}, "GET", "/calls/k1", Json()},
     {"calls:respond",
      {{"callId", "k1"}, {"accept", true}, {"answerSdp", "v=0 answer"}},
      "POST",
@@ -97,6 +98,7 @@ TEST(MediaTable, EveryRowIsPinnedByHand) {
         {"peer:publishInvite", C},
         {"peer:clearInvite", X},
         {"calls:startCall", C},
+        {"calls:getCall", C},
         {"calls:respond", C},
         {"calls:endCall", C},
         {"calls:addIceCandidate", C},
@@ -254,6 +256,15 @@ TEST_F(MediaDispatch, CallRoundTrip) {
     ASSERT_TRUE(for_bob && for_bob->value.as_array());
     ASSERT_EQ(for_bob->value.as_array()->size(), 1u);
     EXPECT_EQ(for_bob->value.as_array()->front().as_object()->at("candidate"), BackendValue("from-alice"));
+
+    // Each party reads who calls whom; nobody else learns of the call.
+    const BackendValue record = BackendObject{{"callId", call_id},       {"callerId", "alice"}, {"calleeId", "bob"},
+                                              {"conversationId", "c1"}, {"status", "active"}};
+    EXPECT_EQ(call("calls", "getCall", {{"callId", call_id}}), value(record));
+    sign_in("eve");
+    EXPECT_EQ(call("calls", "getCall", {{"callId", call_id}}), message("Not a member of this call"));
+    EXPECT_EQ(call("calls", "getCall", {{"callId", "call-none"}}), message("Call not found"));
+    sign_in("bob");
 
     // Answering twice is refused with the server's message.
     EXPECT_EQ(call("calls", "respond", {{"callId", call_id}, {"accept", true}}), message("Not ringing"));
