@@ -12,7 +12,9 @@ differs from the empty display. A blinking text cursor stays far below that.
 
 The goals are relative to other desktop chat clients: the content at least 4 times sooner than
 the fastest peer's first painted frame, and at most 0.7 times the lightest peer's memory (and
-at most 60 MB with the software renderer). Give peers with --peer NAME=COMMAND (measured the
+at most 60 MB with the software renderer). Memory is printed as the proportional set size (shared
+pages split across the processes that map them) and beside it as the resident set size (every
+mapped page counted whole, as a task manager shows it). Give peers with --peer NAME=COMMAND (measured the
 same way, their first frame that is not empty); without peers the figures measured beside
 Debian's clients in December 2026 stand in (the fastest painted after 742 ms with 163 MiB).
 
@@ -133,19 +135,20 @@ def process_tree(pid):
 
 
 def tree_memory_mb(pid):
-    """Proportional set size of the whole tree: shared pages counted once across it, as the
-    system's memory is spent."""
-    total_kb = 0
+    """The memory of the whole tree, in MB: (PSS, RSS). The proportional set size counts shared
+    pages once across the tree, as the system's memory is spent; the resident set size counts
+    every page a process maps, shared libraries whole, as a task manager shows it."""
+    totals_kb = {"Pss:": 0, "Rss:": 0}
     for p in process_tree(pid):
         try:
             with open(f"/proc/{p}/smaps_rollup") as f:
                 for line in f:
-                    if line.startswith("Pss:"):
-                        total_kb += int(line.split()[1])
-                        break
+                    key = line.split(None, 1)[0]
+                    if key in totals_kb:
+                        totals_kb[key] += int(line.split()[1])
         except OSError:
             continue
-    return total_kb / 1024.0
+    return totals_kb["Pss:"] / 1024.0, totals_kb["Rss:"] / 1024.0
 
 
 def one_start(command, display, env, screen, empty):
@@ -193,7 +196,8 @@ def measure(command, display, screen, api_url, extra, runs):
         with tempfile.TemporaryDirectory(prefix="quorvane-start-") as home:
             results.append(one_start(command, display, client_env(display, home, api_url, extra), screen, empty))
         time.sleep(0.3)  # the window gone before the next start
-    return statistics.median(r[0] for r in results), statistics.median(r[1] for r in results)
+    return (statistics.median(r[0] for r in results), statistics.median(r[1][0] for r in results),
+            statistics.median(r[1][1] for r in results))
 
 
 def main():
@@ -213,18 +217,20 @@ def main():
             for spec in args.peer:
                 name, _, command = spec.partition("=")
                 peers[name] = measure(shlex.split(command), display, screen, api_url, {}, args.runs)
-                print(f"startup/peer {name}: first frame {peers[name][0]:.3f} s, memory {peers[name][1]:.1f} MB")
+                print(f"startup/peer {name}: first frame {peers[name][0]:.3f} s, memory {peers[name][1]:.1f} MB "
+                      f"(RSS {peers[name][2]:.1f} MB)")
             fastest = min((p[0] for p in peers.values()), default=REFERENCE_PEER[0])
             lightest = min((p[1] for p in peers.values()), default=REFERENCE_PEER[1])
             time_goal, memory_goal = fastest / 4, lightest * 0.7
             # The first start warms the file cache and the shader caches.
             measure([args.client], display, screen, api_url, {}, 1)
             for name, extra in RENDERERS.items():
-                seconds, megabytes = measure([args.client], display, screen, api_url, extra, args.runs)
+                seconds, megabytes, resident = measure([args.client], display, screen, api_url, extra, args.runs)
                 goal_mb = min(memory_goal, SOFTWARE_MEMORY_GOAL_MB) if name == "software" else memory_goal
                 print(f"startup/{name}: content {seconds:.3f} s (ratio to the {time_goal:.3f} s goal: "
                       f"{seconds / time_goal:.2f}), memory {megabytes:.1f} MB (ratio to the {goal_mb:.0f} MB goal: "
-                      f"{megabytes / goal_mb:.2f})")
+                      f"{megabytes / goal_mb:.2f}); RSS {resident:.1f} MB (ratio to the {goal_mb:.0f} MB goal: "
+                      f"{resident / goal_mb:.2f})")
         finally:
             backend.terminate()
             backend.wait()

@@ -44,6 +44,7 @@
 #include "runtime/sender.hpp"
 #include "state/effect.hpp"
 #include "state/social_stats.hpp"
+#include "state/shared_list.hpp"
 
 namespace quorvane {
 
@@ -340,7 +341,9 @@ struct ServersState {
     std::vector<api::Server> servers;
     std::optional<std::string> selected_server_id;
     std::vector<api::Channel> channels;
-    std::vector<api::Member> members;
+    //! Shared with the snapshots block by block: a step that leaves the members alone costs the
+    //! window nothing, however large the server.
+    SharedList<api::Member> members;
     std::vector<api::Role> roles;
     std::uint32_t my_permissions = 0;
     //! The one error line of the server area.

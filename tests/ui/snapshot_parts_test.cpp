@@ -78,8 +78,10 @@ q::AppState in_a_server() {
     s.servers.servers = {server};
     s.servers.selected_server_id = "s1";
     for (int i = 0; i < 6; ++i) s.servers.channels.push_back(channel(i, i == 5 ? "voice" : "text"));
-    for (int i = 0; i < 40; ++i) s.servers.members.push_back(snapshot_member(i, i % 2 == 0 ? now_ms() : 1));
-    s.servers.members[2].avatar_image_url = "http://x/m2.png";
+    std::vector<api::Member> members;
+    for (int i = 0; i < 40; ++i) members.push_back(snapshot_member(i, i % 2 == 0 ? now_ms() : 1));
+    members[2].avatar_image_url = "http://x/m2.png";
+    s.servers.members = std::move(members);
     s.servers.roles = {snapshot_role("everyone", "@everyone", 0), snapshot_role("r1", "Regular", 1)};
     for (const char* id : {"f1", "f2"}) {
         api::Friend f;
@@ -223,6 +225,50 @@ TEST(SnapshotParts, TheWindowBuildsNoModelFromAPartItHasShown) {
     EXPECT_EQ(w.members_online()->rowCount(), 20);
     EXPECT_EQ(w.server_settings_members()->rowCount(), 41);
     EXPECT_EQ(w.text_channels()->rowCount(), 0);  // its part is still the one shown
+}
+
+// A member list fetched again after one member came online and another was renamed: the member
+// models see that member leave one group and join the other and the renamed row change its name,
+// and nothing else; the rows of the rest are the ones built before.
+TEST(SnapshotParts, OneMembersChangeTouchesThatMembersRowsAlone) {
+    Road r;
+    auto& w = r.w();
+    struct Signals {
+        int inserted = 0, removed = 0, changed = 0, other = 0;
+        QList<int> roles;
+    };
+    std::array<Signals, 3> seen;
+    const std::array<QAbstractItemModel*, 3> models{w.members_online(), w.members_offline(), w.members_bots()};
+    for (std::size_t g = 0; g < models.size(); ++g) {
+        auto* m = models[g];
+        auto& s = seen[g];
+        QObject::connect(m, &QAbstractItemModel::rowsInserted, [&s] { ++s.inserted; });
+        QObject::connect(m, &QAbstractItemModel::rowsRemoved, [&s] { ++s.removed; });
+        QObject::connect(m, &QAbstractItemModel::dataChanged,
+                         [&s](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+                             ++s.changed;
+                             s.roles = roles;
+                         });
+        QObject::connect(m, &QAbstractItemModel::rowsMoved, [&s] { ++s.other; });
+        QObject::connect(m, &QAbstractItemModel::modelReset, [&s] { ++s.other; });
+    }
+    ASSERT_EQ(w.members_online_count(), 19);
+    std::vector<api::Member> members = r.state.servers.members;
+    members[3].last_seen_at = now_ms();     // offline until now
+    members[4].display_name = "Renamed";  // online
+    r.step(q::ResultMsg{msg::MembersLoaded{std::move(members), "s1"}});
+    EXPECT_EQ(w.members_online_count(), 20);
+    EXPECT_EQ(seen[0].inserted, 1);
+    EXPECT_EQ(seen[0].removed, 0);
+    EXPECT_EQ(seen[0].changed, 1);
+    const auto roles = w.members_online()->roleNames();
+    EXPECT_EQ(seen[0].roles, (QList<int>{roles.key("name"), roles.key("initial")}));  // "Member 4": M, "Renamed": R
+    EXPECT_EQ(seen[1].removed, 1);
+    EXPECT_EQ(seen[1].inserted + seen[1].changed, 0);
+    EXPECT_EQ(seen[2].inserted + seen[2].removed + seen[2].changed, 0);
+    for (const auto& s : seen) EXPECT_EQ(s.other, 0);
+    EXPECT_EQ(field(w.members_online(), "u3", "online").toBool(), true);
+    EXPECT_EQ(field(w.members_online(), "u4", "name").toString(), "Renamed");
 }
 
 // Each server list that a delivery changes reaches the window as a new part, and the others stay

@@ -93,7 +93,7 @@ struct ResultsHandlers {
         // the next page makes them all again.
         const auto& kind = state.conversations.selected_conversation_kind;
         if (kind == "channel" || kind == "voice") state.conversations.page_intact = 0;
-        return fetch_missing_images(state, image_urls(s.members, &api::Member::avatar_image_url));
+        return fetch_missing_images(state, image_urls(s.members.rows(), &api::Member::avatar_image_url));
     }
     void operator()(msg::RolesLoaded& m) {
         auto& s = state.servers;

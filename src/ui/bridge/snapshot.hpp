@@ -67,6 +67,14 @@ Part<T> share_part(const std::vector<T>& now, const Part<T>& previous) {
     return {now.empty() ? Part<T>::empty_items() : std::make_shared<const std::vector<T>>(now), previous.revision + 1};
 }
 
+//! A list the state already holds as shared blocks: its block is the part, and an unchanged list
+//! is told by the block alone, without reading its rows.
+template <class T>
+Part<T> share_part(const SharedList<T>& now, const Part<T>& previous) {
+    if (now.block() == previous.items || (now.empty() && previous->empty())) return previous;
+    return {now.empty() ? Part<T>::empty_items() : now.block(), previous.revision + 1};
+}
+
 //! The window's large lists, one part per state area, shared by the home screen and the server
 //! settings. Snapshots that differ in these alone may be merged (`merge_into`).
 struct ListParts {

@@ -1,6 +1,10 @@
 // The home screen: lists, sections and panels, the open conversation, the composer and the call.
 #include <algorithm>
+#include <array>
 #include <limits>
+#include <span>
+#include <string_view>
+#include <unordered_map>
 
 #include "crypto/stores/settings_record.hpp"
 #include "records/rules/permissions.hpp"
@@ -374,14 +378,49 @@ void WindowSync::sync_members_panel(const HomeSnapshot& h, const Part<api::Membe
     const ImageStore& store = *store_ptr;
     const auto& members = *part;
     w.write_member_count(static_cast<int>(members.size()));
-    const auto online = api::online_members(members, now);
-    const auto offline = api::offline_members(members, now);
-    std::vector<api::Member> bots;
-    std::ranges::copy_if(members, std::back_inserter(bots), &api::Member::is_bot);
-    w.write_members_online_count(static_cast<int>(online.size()));
-    apply_with_images(w.members_online_model(), build_member_items(online, now), images_, store);
-    apply_with_images(w.members_offline_model(), build_member_items(offline, now), images_, store);
-    apply_with_images(w.members_bots_model(), build_member_items(bots, now), images_, store);
+
+    // A row built before is taken again while its member and online flag are the same: a list
+    // fetched again after one member's change builds that member's row alone.
+    const std::vector<api::Member>& before = *member_rows_from_;
+    std::unordered_map<std::string_view, std::size_t> before_at;  // filled at the first member out of place
+    const auto built_before = [&](std::size_t i) -> const MemberItem* {
+        const api::Member& m = members[i];
+        std::size_t at = i;
+        if (at >= before.size() || before[at].user_id != m.user_id) {
+            if (before_at.empty()) {
+                before_at.reserve(before.size());
+                for (std::size_t j = 0; j < before.size(); ++j) before_at.emplace(before[j].user_id, j);
+            }
+            const auto found = before_at.find(m.user_id);
+            if (found == before_at.end()) return nullptr;
+            at = found->second;
+        }
+        const MemberItem& row = member_rows_[at];
+        return before[at] == m && row.online == api::is_online({}, m.last_seen_at, now) ? &row : nullptr;
+    };
+    const bool same_store = store_ptr == member_rows_store_;
+    std::vector<MemberItem> rows;
+    rows.reserve(members.size());
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const MemberItem* kept = built_before(i);
+        if (kept != nullptr && same_store) {
+            rows.push_back(*kept);
+            continue;
+        }
+        rows.push_back(kept != nullptr ? *kept : std::move(build_member_items(std::span(&members[i], 1), now).front()));
+        RowTraits<MemberItem>::fill_images(rows.back(), [&](const QString& key) { return images_.url_for(store, key); });
+    }
+    std::array<std::vector<MemberItem>, 3> groups;  // online, offline, bots, each in the list's order
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        groups[members[i].is_bot ? 2 : rows[i].online ? 0 : 1].push_back(rows[i]);
+    }
+    w.write_members_online_count(static_cast<int>(groups[0].size()));
+    w.members_online_model().apply(std::move(groups[0]));
+    w.members_offline_model().apply(std::move(groups[1]));
+    w.members_bots_model().apply(std::move(groups[2]));
+    member_rows_from_ = part;
+    member_rows_ = std::move(rows);
+    member_rows_store_ = store_ptr;
 }
 
 void WindowSync::sync_call(const HomeSnapshot& h) {
