@@ -55,11 +55,21 @@ TEST(MessageRows, DeletedMessagesByViewer) {
     auto gone = stored_message("1", "other", rows_now, "secret");
     gone.deleted = true;
     gone.reactions = {{"👍", 1, false}};
+    // Anyone else sees the placeholder alone, with nothing left to act on.
     const auto plain = ui::build_message_items(std::vector{gone}, {}, viewer(false), rows_now)[1];
-    EXPECT_EQ(plain.body, "secret");
-    EXPECT_FALSE(plain.deleted || plain.can_delete || plain.can_edit || plain.can_react || plain.can_purge);
-    EXPECT_TRUE(plain.can_report);
+    EXPECT_EQ(plain.body, "(deleted)");
+    EXPECT_TRUE(plain.deleted);
+    EXPECT_FALSE(plain.can_delete || plain.can_edit || plain.can_react || plain.can_purge || plain.can_report);
     EXPECT_TRUE(plain.ping.isEmpty());
+    EXPECT_TRUE(plain.reactions.isEmpty());
+    // Its author sees the text the backend kept; it keeps none, so the same placeholder.
+    auto own = gone;
+    own.author_id = "me";
+    EXPECT_EQ(ui::build_message_items(std::vector{own}, {}, viewer(false), rows_now)[1].body, "secret (deleted)");
+    own.body.clear();
+    const auto own_row = ui::build_message_items(std::vector{own}, {}, viewer(false), rows_now)[1];
+    EXPECT_EQ(own_row.body, plain.body);
+    EXPECT_TRUE(own_row.deleted);
 
     const auto staff = ui::build_message_items(std::vector{gone}, {}, viewer(true), rows_now)[1];
     EXPECT_EQ(staff.body, "secret (deleted)");

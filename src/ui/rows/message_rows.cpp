@@ -68,8 +68,9 @@ MessageItem message_row(const api::Message& m, const MessageViewer& v, const std
     if (m.reply_to) row.reply_line = qs("↩ " + m.reply_to->author_name + ": " + m.reply_to->snippet);
     row.avatar_color = parse_hex_color(m.author_avatar_color);
 
-    if (shown_deleted) {
-        row.body = qs(m.body.empty() ? std::string("(deleted)") : m.body + " (deleted)");
+    if (m.deleted) {
+        // Everyone sees the same placeholder; its author and staff also see what text is kept.
+        row.body = qs(shown_deleted && !m.body.empty() ? m.body + " (deleted)" : std::string("(deleted)"));
     } else {
         row.reactions = build_reaction_items(m.reactions);
         row.voice_note = !m.attachment_url.empty() && m.body == voice_note_marker;
@@ -85,12 +86,12 @@ MessageItem message_row(const api::Message& m, const MessageViewer& v, const std
             row.ping = qs("pinged " + text::to_lower(util::format_relative_time(m.sent_at, now_ms)));
         }
     }
-    row.deleted = shown_deleted;
+    row.deleted = m.deleted;
     row.can_delete = !m.deleted && (v.staff || mine);
     row.can_edit = mine && !m.deleted;
     row.can_purge = v.staff && m.deleted;
     row.can_react = !m.deleted;
-    row.can_report = !mine && !shown_deleted;
+    row.can_report = !mine && !m.deleted;
     row.encrypted = m.encrypted;
     row.grouped = grouped;
     row.author_is_bot = m.author_is_bot;

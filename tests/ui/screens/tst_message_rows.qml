@@ -245,20 +245,24 @@ Item {
             compare(harness.reports().length, 0);
         }
 
-        function test_a_deleted_message_leaves_the_other_side_and_shows_as_deleted_to_its_author() {
+        function test_a_deleted_message_shows_the_same_placeholder_on_both_sides() {
             send(harness.bridge, "oops wrong chat");
             wait_row(two.second, "oops wrong chat");
             const r = wait_row(two.first, "oops wrong chat");
             open_bar(r);
             mouseClick(entry(r, "MenuDeleteItem"));
             tryVerify(() => row_with(two.second, "oops wrong chat") === undefined, 10000, "gone for ben");
-            // The backend keeps no text of a deleted message: its author sees "(deleted)" in red.
-            const kept = wait_row(two.first, "(deleted)");
-            compare(String(Tree.loaded(kept, "MessageBodyPart").color), String(Theme.danger));
-            // Nothing left to do with it but, for its author, nothing at all: no bar.
-            mouseMove(kept, kept.width / 2, 8);
-            tryVerify(() => kept.highlighted);
-            verify(!Tree.loaded(kept, "MessageActionBar"));
+            // The backend keeps no text of a deleted message: its author and ben alike see its
+            // author and "(deleted)" in red, and nothing to do with it: no bar.
+            for (const w of [two.first, two.second]) {
+                const kept = wait_row(w, "(deleted)");
+                compare(Tree.loaded(kept, "MessageBodyPart").text, "(deleted)");
+                compare(String(Tree.loaded(kept, "MessageBodyPart").color), String(Theme.danger));
+                compare(two.find(Tree.loaded(kept, "MessageAuthorHeader"), "MessageAuthorName").text, "ann");
+                mouseMove(kept, kept.width / 2, 8);
+                tryVerify(() => kept.highlighted);
+                verify(!Tree.loaded(kept, "MessageActionBar"));
+            }
         }
 
         function test_an_image_attachment_is_shown_on_both_sides() {
