@@ -8,8 +8,15 @@ function(quorvane_unit target group)
   quorvane_unit_sources(${target} ${group} ${ARGN})
 endfunction()
 
+# QUORVANE_UNITS=OFF compiles every file alone, to measure what one file costs
+# (docs/toolchain.md, "Build weight").
+option(QUORVANE_UNITS "Compile the named groups of sources as one unit each" ON)
+
 # Turns the grouped unity build on for `target`; its groups come from quorvane_unit_sources.
 function(quorvane_unit_build target)
+  if(NOT QUORVANE_UNITS)
+    return()
+  endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
   # In a unit g++ counts each file as a header, and a type in an anonymous namespace used by a
   # class of another file as a type with no linkage.

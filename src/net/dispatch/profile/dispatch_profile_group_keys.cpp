@@ -116,7 +116,7 @@ Task<Outcome> list_member_public_keys(Call& call) {
             const RestValue& user = user_member ? *user_member : entry;
             std::string user_id = api::json_first_string(user, {"id", "user_id", "userId"});
             if (user_id.empty()) continue;
-            members.push_back(BackendObject{
+            members.emplace_back(BackendObject{
                 {"userId", std::move(user_id)},
                 {"publicKey", api::json_first_string(user, {"public_key", "publicKey"})},
             });
