@@ -80,6 +80,8 @@ std::optional<std::string> process_executable(pid_t pid) {
     return read_link("/proc/" + std::to_string(pid) + "/exe");
 }
 
+std::string process_name(pid_t pid) { return read_short_name("/proc/" + std::to_string(pid) + "/comm"); }
+
 std::vector<std::string> running_process_names() {
     std::vector<std::string> names;
     struct CloseDir {

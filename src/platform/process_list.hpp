@@ -15,6 +15,10 @@ std::optional<pid_t> foreground_process();
 //! The executable path of a process (/proc/<pid>/exe); none when it is gone or not readable.
 std::optional<std::string> process_executable(pid_t pid);
 
+//! The kernel's short name of a process (/proc/<pid>/comm, at most 15 bytes); empty when it is
+//! gone or not readable.
+std::string process_name(pid_t pid);
+
 //! The program name of every process, in /proc order: its executable path where this user may
 //! read it, else the kernel's short name of the process.
 std::vector<std::string> running_process_names();

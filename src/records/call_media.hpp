@@ -38,6 +38,7 @@ struct Failed {
 //! One JPEG frame of the peer's screen share.
 struct StreamFrame {
     std::vector<std::uint8_t> bytes;
+    bool window = false;  // the peer said it shares a window; else a screen
     bool operator==(const StreamFrame&) const = default;
 };
 //! The peer stopped sharing.
@@ -74,12 +75,14 @@ inline std::uint8_t call_event_kind(const CallEvent& event) { return static_cast
 
 //! A monitor or a window to share. `id` names it for as long as it exists and never names two
 //! at once: a monitor's output name ("HDMI-1"), a window's X id in hex ("0x3a00007"); never a
-//! title, which two windows may share. `title` is only for the picker's row.
+//! title, which two windows may share. `title` and a window's `owner` (the program it belongs
+//! to, or empty) are only for the picker's row.
 struct ShareSource {
     enum class Kind : std::uint8_t { Monitor = 0, Window = 1 };
     Kind kind = Kind::Monitor;
     std::string id;
     std::string title;
+    std::string owner{};
     bool operator==(const ShareSource&) const = default;
 };
 

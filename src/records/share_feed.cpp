@@ -4,15 +4,17 @@
 
 namespace quorvane::api {
 
-void ShareFeed::put_frame(std::shared_ptr<const ShareImage> image) {
+void ShareFeed::put_frame(std::shared_ptr<const ShareImage> image, bool window) {
     std::lock_guard lock(mutex_);
     frame_.image = std::move(image);
+    frame_.window = window;
     ++frame_.serial;
 }
 
 void ShareFeed::clear_frame() {
     std::lock_guard lock(mutex_);
     frame_.image.reset();
+    frame_.window = false;
     ++frame_.serial;
 }
 
@@ -34,6 +36,7 @@ std::optional<CallStats> ShareFeed::stats() const {
 void ShareFeed::clear() {
     std::lock_guard lock(mutex_);
     frame_.image.reset();
+    frame_.window = false;
     ++frame_.serial;
     stats_.reset();
 }

@@ -26,9 +26,10 @@ public:
     struct Frame {
         std::uint64_t serial = 0;
         std::shared_ptr<const ShareImage> image;  // none: no stream, or it ended
+        bool window = false;                      // the peer shares a window; else a screen
     };
 
-    void put_frame(std::shared_ptr<const ShareImage> image);
+    void put_frame(std::shared_ptr<const ShareImage> image, bool window = false);
     //! The peer's stream ended: no image any more.
     void clear_frame();
     Frame frame() const;

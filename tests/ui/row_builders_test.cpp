@@ -224,18 +224,32 @@ TEST(RowBuilders, ReportsAdminUsersAndCard) {
 TEST(RowBuilders, SmallLists) {
     EXPECT_EQ(ui::quick_reaction_list().size(), 6u);
     EXPECT_EQ(ui::quick_reaction_list()[1], QString::fromUtf8("\u2764\ufe0f"));
-    // A row is found by the source's id and read by its title: two windows of one title stay two.
+    // A row is found by the source's id and read by its title and program; windows that still
+    // read alike are numbered, so no two rows look the same.
     using Source = api::ShareSource;
     const std::vector<Source> sources{{Source::Kind::Monitor, "HDMI-1", "HDMI-1"},
                                       {Source::Kind::Window, "0x3a00007", "Editor"},
-                                      {Source::Kind::Window, "0x3a0001c", "Editor"}};
+                                      {Source::Kind::Window, "0x3a0001c", "Editor"},
+                                      {Source::Kind::Window, "0x1", "Quorvane", "Quorvane"},
+                                      {Source::Kind::Window, "0x2", "Quorvane", "Firefox-esr"},
+                                      {Source::Kind::Window, "0x3", "Quorvane", "Quorvane"},
+                                      {Source::Kind::Window, "0x4", "Notes", "Gedit"},
+                                      {Source::Kind::Monitor, "DP-2", "DP-2"}};
+    const std::vector<std::pair<QString, QString>> want{
+        {"monitor:HDMI-1", "HDMI-1 — entire screen"},
+        {"window:0x3a00007", "Editor (1) — app window"},
+        {"window:0x3a0001c", "Editor (2) — app window"},
+        {"window:0x1", "Quorvane (Quorvane, 1) — app window"},
+        {"window:0x2", "Quorvane (Firefox-esr) — app window"},
+        {"window:0x3", "Quorvane (Quorvane, 2) — app window"},
+        {"window:0x4", "Notes (Gedit) — app window"},
+        {"monitor:DP-2", "DP-2 — entire screen"}};
     const auto share = ui::build_share_source_items(sources);
-    EXPECT_EQ(share[0].id, "monitor:HDMI-1");
-    EXPECT_EQ(share[0].label, "HDMI-1 — entire screen");
-    EXPECT_EQ(share[1].id, "window:0x3a00007");
-    EXPECT_EQ(share[1].label, "Editor — app window");
-    EXPECT_EQ(share[2].id, "window:0x3a0001c");
-    EXPECT_EQ(share[2].label, "Editor — app window");
+    ASSERT_EQ(share.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(share[i].id, want[i].first) << i;
+        EXPECT_EQ(share[i].label, want[i].second) << i;
+    }
     // The user's own row is left out; the others carry their gain, 1.0 when none is set.
     const auto voice = ui::build_voice_participant_items(
         std::vector<api::UserBrief>{{"u1", "A"}, {"u-me", "Me"}, {"u2", "B"}}, {{"u1", 2.5f}, {"u-me", 3.0f}}, "u-me");

@@ -1049,6 +1049,10 @@ TEST(WindowSync, TheLiveStreamFollowsTheShareFeedBetweenSnapshots) {
     // Every new frame is a new address, so the picture reloads.
     feed->put_frame(solid(4, 2, 10));
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.live_stream_frame() != first; }, 2000));
+    // The tile says what the peer shares.
+    EXPECT_EQ(w.live_stream_title(), "Bob's screen");
+    feed->put_frame(solid(4, 2, 10), true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.live_stream_title() == "Bob's window"; }, 2000));
 
     // A frame that holds fewer pixels than it claims is not shown, nor is the stream that ended.
     feed->put_frame(solid(4, 2, 10));

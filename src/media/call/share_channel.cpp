@@ -36,6 +36,8 @@ runtime::Task<void> run_screen_share_channel(api::ShareSource source, std::share
     }
     if (stop->load()) co_return;
 
+    // The viewer's tile says what it shows; a peer that does not know the message passes it over.
+    (void)channel->send(share_kind_message(source.kind));
     auto [frames_tx, frames] = runtime::make_channel<std::vector<std::uint8_t>>();
     spawn_screen_capture(std::move(source), std::move(frames_tx), stop, options.display, options.capture);
     if (system_audio->load() && options.audio) {

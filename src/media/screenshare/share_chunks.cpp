@@ -65,12 +65,13 @@ std::vector<api::CallEvent> ShareReceiver::take(std::span<const std::uint8_t> me
             std::vector<std::uint8_t> frame = std::move(*buffer_);
             drop();
             const auto bytes = static_cast<std::uint32_t>(frame.size());
-            events.push_back(api::call_event::StreamFrame{std::move(frame)});
+            events.push_back(api::call_event::StreamFrame{std::move(frame), window_});
             if (auto stats = stats_.record(bytes, false, now)) events.push_back(api::call_event::ShareStats{*stats});
             return events;
         }
         case share_ended_byte:
             drop();
+            window_ = false;
             // Built in place: moving a temporary variant in draws a false -Wmaybe-uninitialized
             // from g++ 12 at -O1 (g++ 12 rule 3, docs/toolchain.md).
             events.emplace_back(std::in_place_type<api::call_event::StreamEnded>);
@@ -78,6 +79,9 @@ std::vector<api::CallEvent> ShareReceiver::take(std::span<const std::uint8_t> me
         case stream_muted_byte(true):
         case stream_muted_byte(false):
             events.push_back(api::call_event::PeerStreamAudio{message[0] == stream_muted_byte(true)});
+            return events;
+        case share_kind_tag:
+            if (message.size() >= 2) window_ = message[1] == static_cast<std::uint8_t>(api::ShareSource::Kind::Window);
             return events;
         case system_audio_packet_tag:
             // A packet shorter than its count is dropped; the viewer does not play system audio.

@@ -50,7 +50,7 @@ ShareSourceList list_share_sources(const char* display) {
     if (!windows) return list;
     for (auto& w : *windows) {
         if (w.hidden || text::trim(w.title).empty()) continue;
-        list.sources.push_back({api::ShareSource::Kind::Window, window_source_id(w.id), std::move(w.title)});
+        list.sources.push_back({api::ShareSource::Kind::Window, window_source_id(w.id), std::move(w.title), std::move(w.owner)});
     }
     return list;
 }

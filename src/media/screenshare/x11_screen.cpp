@@ -9,6 +9,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/host_name.hpp"
+#include "platform/process_list.hpp"
+
 namespace quorvane::media {
 
 namespace {
@@ -40,6 +43,16 @@ std::vector<std::uint32_t> cardinal_list(xcb_connection_t* c, xcb_window_t w, xc
     if (!reply || reply->format != 32) return {};
     const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
     return std::vector<std::uint32_t>(values, values + xcb_get_property_value_length(reply.get()) / 4);
+}
+
+// `WM_CLASS` holds the instance and the class, each ended by a zero byte.
+std::string class_of(const std::string& wm_class) {
+    const std::string_view text(wm_class);
+    const auto first_end = text.find('\0');
+    const std::string_view instance = text.substr(0, first_end);
+    std::string_view klass = first_end == std::string_view::npos ? std::string_view() : text.substr(first_end + 1);
+    klass = klass.substr(0, klass.find('\0'));
+    return std::string(klass.empty() ? instance : klass);
 }
 
 // The position of the lowest set bit of a colour mask and its width, for any TrueColor layout.
@@ -170,7 +183,8 @@ std::optional<std::vector<X11Screen::Window>> X11Screen::windows() {
     const auto* ids = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
     const int count = xcb_get_property_value_length(reply.get()) / 4;
     const std::uint32_t net_name = atom("_NET_WM_NAME"), utf8 = atom("UTF8_STRING"), state = atom("_NET_WM_STATE"),
-                        hidden = atom("_NET_WM_STATE_HIDDEN");
+                        hidden = atom("_NET_WM_STATE_HIDDEN"), net_pid = atom("_NET_WM_PID");
+    const std::string this_machine = platform::host_name();
     std::vector<Window> out;
     out.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
@@ -180,6 +194,14 @@ std::optional<std::vector<X11Screen::Window>> X11Screen::windows() {
         w.title = title.value_or(std::string());
         const auto states = cardinal_list(c_, ids[i], state, XCB_ATOM_ATOM);
         w.hidden = std::ranges::find(states, hidden) != states.end();
+        w.owner = class_of(text_property(c_, ids[i], XCB_ATOM_WM_CLASS, XCB_ATOM_STRING).value_or(std::string()));
+        if (w.owner.empty()) {
+            // A process id means something only on the machine the window's program runs on.
+            const auto machine = text_property(c_, ids[i], XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_ANY);
+            const auto pid = cardinal_list(c_, ids[i], net_pid, XCB_ATOM_CARDINAL);
+            if (!pid.empty() && pid.front() > 0 && (!machine || *machine == this_machine))
+                w.owner = platform::process_name(static_cast<pid_t>(pid.front()));
+        }
         out.push_back(std::move(w));
     }
     return out;

@@ -41,6 +41,10 @@ public:
         std::uint32_t id = 0;
         std::string title;  // `_NET_WM_NAME`, else `WM_NAME`; empty when it has none
         bool hidden = false;  // minimised (`_NET_WM_STATE_HIDDEN`)
+        //! The program it belongs to: the class of `WM_CLASS` (else its instance), else the
+        //! name of the process `_NET_WM_PID` names when it runs on this machine; empty when
+        //! it says neither.
+        std::string owner{};
     };
 
     //! Connects to `display` (none: `DISPLAY`).

@@ -33,7 +33,7 @@ public:
             auto image = media::decode_jpeg(frame->bytes);
             // A frame that does not decode is skipped; the stream goes on.
             if (!image) return std::nullopt;
-            if (feed_) feed_->put_frame(std::make_shared<const api::ShareImage>(std::move(*image)));
+            if (feed_) feed_->put_frame(std::make_shared<const api::ShareImage>(std::move(*image)), frame->window);
             if (streaming_) return std::nullopt;
             streaming_ = true;
             return api::call_event::StreamFrame{};

@@ -26,9 +26,10 @@ QString share_stats_line(const api::CallStats& stats) {
            fixed(kilobytes, 0) + QStringLiteral(" KB/frame") + (stats.system_audio ? QStringLiteral(" · sys audio") : QString());
 }
 
-void LiveStreamView::follow(std::shared_ptr<api::ShareFeed> feed, bool call_present, bool sharing) {
+void LiveStreamView::follow(std::shared_ptr<api::ShareFeed> feed, bool call_present, bool sharing, std::string_view peer_name) {
     feed_ = call_present ? std::move(feed) : nullptr;
     sharing_ = sharing;
+    peer_name_ = QString::fromUtf8(peer_name.data(), static_cast<qsizetype>(peer_name.size()));
 }
 
 void LiveStreamView::refresh(MainWindow& w, ImageResolver& images) {
@@ -50,6 +51,7 @@ void LiveStreamView::refresh(MainWindow& w, ImageResolver& images) {
         if (has_frame_) w.write_live_stream_frame(images.url_for_image(QStringLiteral("live-stream"), picture));
     }
     w.write_live_stream_visible(has_frame_);
+    w.write_live_stream_title(peer_name_ + (frame.window ? QStringLiteral("'s window") : QStringLiteral("'s screen")));
     // The line belongs to a share that runs, the user's or the peer's.
     const auto stats = feed_->stats();
     w.write_call_stats_text(stats && (sharing_ || has_frame_) ? share_stats_line(*stats) : QString());

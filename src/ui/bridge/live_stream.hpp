@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "records/call_media.hpp"
 #include "records/share_feed.hpp"
@@ -19,10 +20,11 @@ QString share_stats_line(const api::CallStats& stats);
 
 class LiveStreamView {
 public:
-    //! What the newest snapshot says: the call's feed (none without a call) and whether the
-    //! user's own share runs.
-    void follow(std::shared_ptr<api::ShareFeed> feed, bool call_present, bool sharing);
-    //! Writes the frame, `live_stream_visible` and the statistics line where they changed.
+    //! What the newest snapshot says: the call's feed (none without a call), whether the user's
+    //! own share runs, and the peer's name.
+    void follow(std::shared_ptr<api::ShareFeed> feed, bool call_present, bool sharing, std::string_view peer_name = {});
+    //! Writes the frame, `live_stream_visible`, the title ("Bob's window" while the peer shares
+    //! a window, else "Bob's screen") and the statistics line where they changed.
     void refresh(MainWindow& window, ImageResolver& images);
     //! A call with a feed is shown: the timer should read it.
     bool wants_reading() const { return feed_ != nullptr; }
@@ -30,6 +32,7 @@ public:
 private:
     std::shared_ptr<api::ShareFeed> feed_;
     bool sharing_ = false;
+    QString peer_name_;
     const api::ShareFeed* shown_feed_ = nullptr;  // the feed `serial_` belongs to
     std::uint64_t serial_ = 0;
     bool has_frame_ = false;

@@ -461,8 +461,7 @@ void WindowSync::sync_call(const HomeSnapshot& h) {
     w.write_call_share_system_audio(share.share_system_audio);
     w.write_live_stream_enlarged(share.live_stream_enlarged);
     w.write_live_stream_muted(share.stream_audio_muted);
-    w.write_live_stream_title(qs(c.peer_display_name + "'s screen"));
-    live_stream_.follow(h.share_feed, true, share.screen_sharing);
+    live_stream_.follow(h.share_feed, true, share.screen_sharing, c.peer_display_name);
     live_stream_.refresh(w, images_);
 }
 

@@ -290,12 +290,25 @@ std::vector<VoiceParticipantItem> build_voice_participant_items(std::span<const 
 }
 
 std::vector<ShareSourceItem> build_share_source_items(std::span<const api::ShareSource> sources) {
+    // A window goes by its title and its program; windows that still share both are numbered
+    // in list order, so no two rows read alike.
+    using Key = std::pair<std::string_view, std::string_view>;
+    std::map<Key, int> alike;
+    for (const auto& s : sources)
+        if (s.kind == api::ShareSource::Kind::Window) ++alike[{s.title, s.owner}];
+    std::map<Key, int> numbered;
     std::vector<ShareSourceItem> out;
     out.reserve(sources.size());
     for (const auto& s : sources) {
-        const bool monitor = s.kind == api::ShareSource::Kind::Monitor;
-        out.push_back({.id = qs(api::share_source_id(s)),
-                       .label = qs(s.title + (monitor ? " — entire screen" : " — app window"))});
+        if (s.kind == api::ShareSource::Kind::Monitor) {
+            out.push_back({.id = qs(api::share_source_id(s)), .label = qs(s.title + " — entire screen")});
+            continue;
+        }
+        std::string note = s.owner;
+        if (alike[{s.title, s.owner}] > 1)
+            note += (note.empty() ? "" : ", ") + std::to_string(++numbered[{s.title, s.owner}]);
+        const std::string name = note.empty() ? s.title : s.title + " (" + note + ")";
+        out.push_back({.id = qs(api::share_source_id(s)), .label = qs(name + " — app window")});
     }
     return out;
 }

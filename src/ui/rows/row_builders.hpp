@@ -59,7 +59,8 @@ std::vector<PinnedItem> build_pinned_items(std::span<const api::Message> pinned)
 std::vector<VoiceParticipantItem> build_voice_participant_items(std::span<const api::UserBrief> participants,
                                                                 const std::unordered_map<std::string, float>& gains,
                                                                 std::string_view own_user_id);
-//! The picker's rows: the id the session finds the source by, the title for the user.
+//! The picker's rows: the id the session finds the source by, and for the user the title, with a
+//! window's program and, where windows still read alike, their number: "Notes (Gedit, 2)".
 std::vector<ShareSourceItem> build_share_source_items(std::span<const api::ShareSource> sources);
 std::vector<ReportItem> build_report_items(std::span<const api::Report> reports, std::int64_t now_ms);
 std::vector<AdminUserItem> build_admin_user_items(std::span<const api::AdminUser> users, std::string_view search,

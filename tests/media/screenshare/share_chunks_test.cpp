@@ -160,6 +160,7 @@ TEST(ShareReceiver, ControlMessagesAndWhatIsNotItsOwn) {
         {"the end of the peer's share", {1}, {ev::StreamEnded{}}},
         {"the peer muted our sound", {2}, {ev::PeerStreamAudio{true}}},
         {"the peer unmuted it", {3}, {ev::PeerStreamAudio{false}}},
+        {"what the share shows: no event", {5, 1}, {}},
         {"system audio: no event", audio_full, {}},
         {"system audio shorter than its count", audio_short, {}},
         {"empty", {}, {}},
@@ -175,4 +176,25 @@ TEST(ShareReceiver, ControlMessagesAndWhatIsNotItsOwn) {
     EXPECT_TRUE(r.take(chunk(1, 0, 2, pattern(10))).empty());
     EXPECT_EQ(r.take(Bytes{1}), std::vector<q::api::CallEvent>{ev::StreamEnded{}});
     EXPECT_TRUE(r.take(chunk(1, 1, 2, pattern(10))).empty());
+}
+
+TEST(ShareReceiver, AFrameSaysWhetherTheShareShowsAWindowUntilTheShareEnds) {
+    using Kind = q::api::ShareSource::Kind;
+    const Bytes one = pattern(10, 1);
+    ShareReceiver r;
+    auto window_of_frame = [&](std::uint32_t number) {
+        const auto events = r.take(frame_chunks(number, one)[0]);
+        EXPECT_EQ(events.size(), 1u);
+        return !events.empty() && std::get<ev::StreamFrame>(events[0]).window;
+    };
+    EXPECT_FALSE(window_of_frame(1)) << "a share that says nothing shows a screen";
+    EXPECT_TRUE(r.take(q::media::share_kind_message(Kind::Window)).empty());
+    EXPECT_TRUE(window_of_frame(2));
+    // A new share that shows a screen, without an end in between.
+    r.take(q::media::share_kind_message(Kind::Monitor));
+    EXPECT_FALSE(window_of_frame(3));
+    r.take(q::media::share_kind_message(Kind::Window));
+    r.take(Bytes{1});
+    EXPECT_FALSE(window_of_frame(4)) << "the end forgets what the share showed";
+    EXPECT_EQ(q::media::share_kind_message(Kind::Window), (Bytes{5, 1}));
 }

@@ -8,7 +8,10 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/use_future.hpp>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -84,6 +87,33 @@ TEST_F(XShare, ListsTheScreensThenTheShownWindowsEachByItsOwnId) {
     const auto target = q::media::resolve_share_target(**screen, *parsed);
     ASSERT_TRUE(target);
     EXPECT_EQ(target->window, two);
+}
+
+TEST_F(XShare, AWindowIsListedWithTheProgramItBelongsTo) {
+    // Four windows of one title, as several windows of one program or of a browser showing it.
+    char machine[256] = {};
+    ASSERT_EQ(gethostname(machine, sizeof machine - 1), 0);
+    std::string own_name;
+    std::getline(std::ifstream("/proc/self/comm"), own_name);
+    struct Case {
+        std::function<void(xcb_window_t)> name;
+        std::string owner;
+    };
+    const std::vector<Case> cases{
+        {[&](xcb_window_t w) { windows->name_class(w, std::string("quorvane\0Quorvane\0", 18)); }, "Quorvane"},
+        {[&](xcb_window_t w) { windows->name_class(w, std::string("xterm\0", 6)); }, "xterm"},  // no class
+        {[&](xcb_window_t w) { windows->name_process(w, static_cast<std::uint32_t>(getpid()), machine); }, own_name},
+        // A process id of another machine names nothing here.
+        {[&](xcb_window_t w) { windows->name_process(w, static_cast<std::uint32_t>(getpid()), "elsewhere"); }, ""},
+    };
+    std::vector<q::api::ShareSource> want;
+    for (const auto& c : cases) {
+        const auto w = windows->show("Quorvane", 10, 10, 64, 48);
+        c.name(w);
+        want.push_back({Kind::Window, q::media::window_source_id(w), "Quorvane", c.owner});
+    }
+    EXPECT_FALSE(own_name.empty());
+    EXPECT_EQ(of_kind(q::media::list_share_sources(server.display().c_str()), Kind::Window), want);
 }
 
 TEST_F(XShare, UnderWaylandWindowsAreNotOfferedAndTheNoticeSaysWhy) {

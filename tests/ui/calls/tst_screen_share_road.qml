@@ -78,10 +78,10 @@ Item {
             // Ann's strip shows the share's statistics.
             tryVerify(() => harness.bridge.call_stats_text.indexOf(" fps \u00B7 ") > 0, 10000, "Ann sees her share's statistics");
 
-            // Ben sees the window live, under "ann's screen", at the tile's first size.
+            // Ben sees the window live, under "ann's window", at the tile's first size.
             tryVerify(() => shown(ben, "LiveStreamTile"), 15000, "Ben's window shows the stream");
             const tile = two.part(ben, "LiveStreamTile");
-            compare(two.find(tile, "LiveStreamCaption").text, "ann's screen");
+            tryCompare(two.find(tile, "LiveStreamCaption"), "text", "ann's window", 5000);
             tryCompare(tile, "height", 300, 5000);
             const image = two.find(tile, "LiveStreamImage");
             const pattern_shown = () => {
