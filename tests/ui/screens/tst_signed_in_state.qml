@@ -240,6 +240,14 @@ Item {
             b.create_group();
             tryVerify(() => b.chat_title === "Crew", 10000, "the group opens");
             tryCompare(b, "composer_enabled", true, 10000);
+            // The new group's key comes a moment after the group opens, and until then a send
+            // waits in the composer with a line of its own: a first message, sent again until it
+            // shows, waits for the key.
+            b.main_view_input2_changed("first");
+            tryVerify(() => {
+                if (b.composer_text !== "") b.submit_composer();
+                return harness.row_values(b.messages, "body").indexOf("first") >= 0;
+            }, 15000, "the group's key is there");
 
             // The composer's line; the next send that goes through clears it.
             harness.answer_text("POST", "/conversations/{}/messages", data.status, data.body, data.type);
