@@ -219,6 +219,8 @@ struct ComposerAttachment {
     std::vector<std::uint8_t> bytes;
     std::string mime;
 };
+//! The type of a recorded voice note's file: an attachment of this type is a voice note.
+inline constexpr std::string_view voice_note_mime = "audio/wav";
 
 //! The message a reply answers: its id, then the two texts of the reply banner.
 struct ReplyTarget {

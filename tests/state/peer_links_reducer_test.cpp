@@ -7,6 +7,7 @@
 #include "net/client/client.hpp"
 #include "runtime/channel.hpp"
 #include "runtime/runtime.hpp"
+#include "state/update/message_handlers.hpp"
 #include "state/update/reduce.hpp"
 #include "store_jobs.hpp"
 #include "util/private_home.hpp"
@@ -215,6 +216,11 @@ TEST(PeerLinksReducer, ReceivedTextsPhotosAndTheClearRequest) {
     EXPECT_TRUE(live[3].id.ends_with("-2")) << live[3].id;
     EXPECT_EQ(live[3].attachment_url, "vaultmedia:" + live[3].id);
     EXPECT_EQ(*t.s.images.image_cache.at(live[3].attachment_url), (std::vector<std::uint8_t>{1, 2, 2}));
+    EXPECT_EQ(live[3].body, "");
+    // A voice note comes as a photo of its own type: it carries the voice note's marker.
+    t.event("p1", peer::ev::PhotoReceived{{7, 7}, "audio/wav"});
+    EXPECT_EQ(t.s.peer.live_messages["p1"].back().body, q::update::voice_note_marker);
+    EXPECT_FALSE(t.s.peer.live_messages["p1"].back().attachment_url.empty());
 
     // The clear request: from a peer whose chat is not open, nothing; from the open peer, only
     // that peer's chat is cleared.
@@ -265,6 +271,19 @@ TEST(PeerLinksReducer, SendingOverTheLinkWithAndWithoutHistory) {
     ASSERT_EQ(live.size(), 3u);
     EXPECT_EQ(*t.s.images.image_cache.at(live[1].attachment_url), (std::vector<std::uint8_t>{9, 9}));
     EXPECT_EQ(live[2].body, "caption");
+    EXPECT_EQ(live[1].body, "");
+
+    // A voice note goes as a photo of its type alone, the typed text dropped; its echo carries
+    // the marker, so it shows as a voice note.
+    t.s.conversations.composer_attachment = q::ComposerAttachment{{5, 5}, "audio/wav"};
+    t.s.conversations.composer_text = "dropped";
+    q::update::reduce(t.s, q::StateMsg{q::MessagesMsg{msg::SubmitComposer{}}});
+    sent = end.taken();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(std::get<peer::cmd::SendPhoto>(sent[0]).content_type, "audio/wav");
+    ASSERT_EQ(live.size(), 4u);
+    EXPECT_EQ(live[3].body, q::update::voice_note_marker);
+    EXPECT_EQ(*t.s.images.image_cache.at(live[3].attachment_url), (std::vector<std::uint8_t>{5, 5}));
 }
 
 TEST(PeerLinksReducer, FriendsWhoAreNoLongerOnlineLoseTheirLinkAndState) {

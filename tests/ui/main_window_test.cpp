@@ -48,7 +48,7 @@ TEST(MainWindow, TheInterfaceHasEveryNameOnce) {
     auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
     ui::MainWindow w(tx);
     const QMetaObject* meta = w.metaObject();
-    EXPECT_EQ(meta->propertyCount() - meta->propertyOffset(), 316);
+    EXPECT_EQ(meta->propertyCount() - meta->propertyOffset(), 317);
     std::set<std::string> callbacks;
     for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
         if (meta->method(i).methodType() == QMetaMethod::Method) callbacks.insert(meta->method(i).name().toStdString());

@@ -1,9 +1,13 @@
 import QtQuick
 
-// The attachment waiting in the composer: its thumbnail, "Image attached" and "Remove".
+// The attachment waiting in the composer: its thumbnail, "Image attached" and "Remove"; a
+// recorded voice note shows a microphone and "Voice note" with its length instead.
 Rectangle {
     id: bar
     property string image: ""
+    //! The voice note's length ("0:07"); empty when what waits is a picture.
+    property string voice_note_length: ""
+    readonly property bool voice_note: voice_note_length !== ""
     signal clicked()
 
     height: 60
@@ -26,22 +30,35 @@ Rectangle {
         radius: Theme.radius_4
         Image {
             objectName: "AttachmentThumbnail"
+            visible: !bar.voice_note
             width: 44
             height: 44
-            source: bar.image
+            source: visible ? bar.image : ""
             sourceSize: Qt.size(Math.ceil(width * Screen.devicePixelRatio), Math.ceil(height * Screen.devicePixelRatio))
             fillMode: Image.PreserveAspectCrop
             clip: true
             asynchronous: false
             Accessible.role: Accessible.Graphic
         }
+        Text {
+            objectName: "VoiceNoteMark"
+            visible: bar.voice_note
+            anchors.centerIn: parent
+            text: "\uD83C\uDFA4"
+            textFormat: Text.PlainText
+            font.pixelSize: Theme.font_fixed_18
+            color: Theme.text_muted
+            Accessible.ignored: true
+        }
     }
     Text {
+        objectName: "AttachmentLabel"
         x: 64
         y: 8
         width: Math.max(bar.width - 84 - remove.width, 0)
         height: 44
-        text: "Image attached"
+        text: bar.voice_note ? "Voice note · " + bar.voice_note_length : "Image attached"
+        textFormat: Text.PlainText
         color: Theme.text_muted
         font.pixelSize: Theme.font_12
         verticalAlignment: Text.AlignVCenter

@@ -51,10 +51,18 @@ Item {
     property string composer_reply_line: ""
     property bool composer_image_pending: false
     property string composer_image: ""
+    property int composer_voice_note_ms: -1
     property string chat_error: ""
     property string composer_link_status: ""
     property var composer_suggestions: null
     property bool chat_recording: false
+
+    //! A length as the composer shows it: minutes, then two digits of seconds ("0:07", "12:30").
+    function clock(ms) {
+        const seconds = Math.max(0, Math.floor(ms / 1000));
+        const rest = seconds % 60;
+        return Math.floor(seconds / 60) + ":" + (rest < 10 ? "0" : "") + rest;
+    }
 
     // The highlighted row of the mention list, moved only by the composer's Up and Down keys: a
     // shorter list may leave it past the last row, which Enter then takes.

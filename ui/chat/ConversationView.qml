@@ -525,6 +525,8 @@ Item {
                     width: composer.width - 28
                     sourceComponent: AttachmentBar {
                         image: view.chat ? view.chat.composer_image : ""
+                        voice_note_length: view.chat && view.chat.composer_voice_note_ms >= 0
+                                           ? view.chat.clock(view.chat.composer_voice_note_ms) : ""
                         onClicked: if (view.chat) view.chat.main_view_action2()
                     }
                 }
@@ -539,6 +541,41 @@ Item {
                     active: composer_column.error_text.length === 0 && composer_column.warning_text.length > 0
                     width: composer.width - 28
                     sourceComponent: ComposerWarningLine { text: composer_column.warning_text }
+                }
+                // While a voice note records: a red dot and the time it has run.
+                SlotLoader {
+                    objectName: "RecordingLine"
+                    active: view.chat ? view.chat.chat_recording : false
+                    width: composer.width - 28
+                    sourceComponent: Row {
+                        id: recording
+                        readonly property double started: Date.now()
+                        property double now: started
+                        spacing: 6
+                        Timer {
+                            interval: 250
+                            running: true
+                            repeat: true
+                            onTriggered: recording.now = Date.now()
+                        }
+                        Text {
+                            text: "\u25CF Recording"
+                            textFormat: Text.PlainText
+                            font.pixelSize: Theme.font_12
+                            color: Theme.alert
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
+                        }
+                        Text {
+                            objectName: "RecordingTime"
+                            text: view.chat ? view.chat.clock(recording.now - recording.started) : ""
+                            textFormat: Text.PlainText
+                            font.pixelSize: Theme.font_12
+                            color: Theme.text
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
+                        }
+                    }
                 }
                 SlotLoader {
                     objectName: "MentionPopup"

@@ -215,6 +215,7 @@ Item {
         composer_reply_line: b ? b.composer_reply_line : ""
         composer_image_pending: b ? b.composer_image_pending : false
         composer_image: b ? b.composer_image : ""
+        composer_voice_note_ms: b ? b.composer_voice_note_ms : -1
         chat_error: b ? b.chat_error : ""
         composer_link_status: b ? b.composer_link_status : ""
         composer_suggestions: b ? b.composer_suggestions : null

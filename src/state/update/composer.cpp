@@ -217,7 +217,7 @@ Effect submit_composer(AppState& state) {
         c.chat_error = "Message is too long (max 4000 characters)";
         return Effect::none();
     }
-    if (c.composer_attachment && c.composer_attachment->mime == "audio/wav") text = voice_note_marker;
+    if (c.composer_attachment && c.composer_attachment->mime == voice_note_mime) text = voice_note_marker;
     if (c.selected_conversation_kind == "direct" && !c.editing_message_id) return submit_direct(state, text);
     if (c.editing_message_id) return submit_edit(state, text);
     return submit_new(state, text);

@@ -79,7 +79,9 @@ Effect submit_direct(AppState& state, const std::string& text) {
     c.chat_error.reset();
     if (attachment) {
         peer::send_peer_command(handle->second, peer::cmd::SendPhoto{attachment->bytes, attachment->mime, 0, 0});
-        append_live_echo(state, peer_id, {}, attachment->bytes);
+        // The echo of a voice note carries the marker, so it shows as a voice note too.
+        append_live_echo(state, peer_id, attachment->mime == voice_note_mime ? std::string(voice_note_marker) : std::string(),
+                         attachment->bytes);
     }
     // A caption travels too, after its photo; a voice note's marker stands for no typed text.
     if (!text.empty() && !(attachment && text == voice_note_marker)) {

@@ -22,8 +22,10 @@ bool peer_key_changed(const AppState& state, std::string_view peer_id);
 //! A text from the peer over its link: a live message (with a notification while unseen), or
 //! its request to clear the open chat with it.
 Effect peer_text_received(AppState& state, const std::string& peer_id, std::string text);
-//! A photo from the peer: cached as local media and shown as a live message.
-Effect peer_photo_received(AppState& state, const std::string& peer_id, std::vector<std::uint8_t> bytes);
+//! A photo from the peer: cached as local media and shown as a live message; one of the type
+//! "audio/wav" is a voice note and shows as one.
+Effect peer_photo_received(AppState& state, const std::string& peer_id, std::vector<std::uint8_t> bytes,
+                           const std::string& content_type);
 
 //! Ends the link with the peer and says why in the header's status. The safety code and key id
 //! of an earlier session go too: "verifying" them now would vouch for a key nobody compared.

@@ -55,7 +55,7 @@ Effect link_event(AppState& state, const std::string& peer_id, peer::PeerEvent e
             } else if constexpr (std::is_same_v<E, peer::ev::TextReceived>) {
                 return peer_text_received(state, peer_id, std::move(e.text));
             } else if constexpr (std::is_same_v<E, peer::ev::PhotoReceived>) {
-                return peer_photo_received(state, peer_id, std::move(e.data));
+                return peer_photo_received(state, peer_id, std::move(e.data), e.content_type);
             } else if constexpr (std::is_same_v<E, peer::ev::Error>) {
                 p.peer_link_up[peer_id] = false;
                 p.peer_link_failed.insert(peer_id);

@@ -79,9 +79,12 @@ Effect peer_text_received(AppState& state, const std::string& peer_id, std::stri
     return effect;
 }
 
-Effect peer_photo_received(AppState& state, const std::string& peer_id, std::vector<std::uint8_t> bytes) {
+Effect peer_photo_received(AppState& state, const std::string& peer_id, std::vector<std::uint8_t> bytes,
+                           const std::string& content_type) {
     const std::string id = "peer-photo-" + std::to_string(util::now_millis()) + "-" + std::to_string(state.peer.peer_photo_seq++);
     auto m = peer_received_message(state, peer_id, id);
+    // A voice note travels as a photo of its own type, without the marker text a stored one has.
+    if (content_type == voice_note_mime) m.body = voice_note_marker;
     m.attachment_url = "vaultmedia:" + id;
     state.images.image_cache.insert_or_assign(m.attachment_url, share_bytes(std::move(bytes)));
     Effect effect = peer_unseen(state, peer_id) ? notify_effect(state, "Quorvane", "New message · " + m.author_name) : Effect::none();

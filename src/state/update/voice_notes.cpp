@@ -41,7 +41,7 @@ Effect voice_note_finished(AppState&, std::optional<std::vector<std::uint8_t>> w
     if (wav->size() <= voice_note_attachment_limit) {
         picked.kind = PickedImage::Kind::Picked;
         picked.bytes = std::move(*wav);
-        picked.mime = "audio/wav";
+        picked.mime = std::string(voice_note_mime);
     } else {
         picked.kind = PickedImage::Kind::TooLarge;
     }

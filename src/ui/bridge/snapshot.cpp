@@ -120,6 +120,7 @@ HomeSnapshot home_of(const AppState& s, const api::OwnUser& me, const api::Serve
     h.editing_message_id = c.editing_message_id;
     if (const auto& r = c.reply_target) h.reply_line = "↩  Replying to " + r->author + ": " + r->text;
     h.composer_image_bytes = share_composer_image(s, last.composer_image);
+    h.composer_voice_note = c.composer_attachment && c.composer_attachment->mime == voice_note_mime;
     h.composer_suggestions = c.mention_suggestions;
     h.chat_store_on = c.conversation_store;
     h.chat_store_allowed = c.conversation_allows_storage;

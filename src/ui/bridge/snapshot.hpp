@@ -122,6 +122,7 @@ struct HomeSnapshot {
     std::optional<std::string> reply_line;  // the reply banner's text while a reply is set
     //! The picked image waiting in the composer, shared with the previous snapshot while unchanged.
     std::shared_ptr<const std::vector<std::uint8_t>> composer_image_bytes;
+    bool composer_voice_note = false;  // what waits is a recorded voice note, not a picture
     std::vector<std::string> composer_suggestions;
     std::set<std::string, std::less<>> failed_images;
     std::vector<api::UserBrief> voice_participants;

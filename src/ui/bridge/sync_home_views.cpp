@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "crypto/stores/settings_record.hpp"
+#include "media/wav_clip.hpp"
 #include "records/rules/permissions.hpp"
 #include "records/rules/presence.hpp"
 #include "ui/bridge/window_sync.hpp"
@@ -355,13 +356,28 @@ void WindowSync::sync_composer_extras(const HomeSnapshot& h) {
     w.write_composer_reply_line(qs(h.reply_line.value_or(std::string())));
     const auto& bytes = h.composer_image_bytes;
     w.write_composer_image_pending(bytes != nullptr);
-    // Decoded once per picked image; bytes that do not decode leave the last picture.
+    // Read once per attachment: a voice note's length, else the picture; bytes that do not decode
+    // leave the last picture.
     if (bytes && bytes != composer_image_bytes_) {
         composer_image_bytes_ = bytes;
-        const QImage image = decode_image(*bytes);
-        if (!image.isNull()) w.write_composer_image(images_.url_for_image(QStringLiteral("composer"), image));
+        composer_voice_note_ms_ = -1;
+        if (h.composer_voice_note) {
+            if (const auto clip = media::read_wav_clip(*bytes); clip && clip->rate > 0 && clip->channels > 0) {
+                const auto frames = clip->pcm.size() / (2u * clip->channels);
+                composer_voice_note_ms_ = static_cast<int>(std::min<std::uint64_t>(frames * 1000u / clip->rate, 86'400'000u));
+            } else {
+                composer_voice_note_ms_ = 0;
+            }
+        } else {
+            const QImage image = decode_image(*bytes);
+            if (!image.isNull()) w.write_composer_image(images_.url_for_image(QStringLiteral("composer"), image));
+        }
     }
-    if (!bytes) composer_image_bytes_.reset();
+    if (!bytes) {
+        composer_image_bytes_.reset();
+        composer_voice_note_ms_ = -1;
+    }
+    w.write_composer_voice_note_ms(composer_voice_note_ms_);
 }
 
 void WindowSync::sync_members_panel(const HomeSnapshot& h, const Part<api::Member>& part, const StorePtr& store_ptr) {

@@ -74,6 +74,7 @@ private:
     LiveStreamView live_stream_;
     std::shared_ptr<const ImageStore> message_images_;  // the store the message rows last took pictures from
     std::shared_ptr<const std::vector<std::uint8_t>> composer_image_bytes_;  // the bytes last decoded
+    int composer_voice_note_ms_ = -1;  // their length when they are a voice note
     std::shared_ptr<const std::vector<std::uint8_t>> scan_frame_bytes_;  // the camera picture last decoded
     std::string invite_qr_code_;  // the code whose QR was drawn last, and its picture's address
     QString invite_qr_url_;
