@@ -112,6 +112,11 @@ std::expected<platform::StreamConfig, std::string> usable_config(const Texts& te
     return *config;
 }
 
+void ask_steps(platform::StreamConfig& config, StreamSteps steps) {
+    config.period_frames = std::uint32_t(std::uint64_t(config.sample_rate) * steps.period.count() / 1000);
+    config.buffer_frames = config.period_frames * steps.periods_held;
+}
+
 float peak_of(std::span<const float> samples) {
     float peak = 0.0f;
     for (const float x : samples) peak = std::max(peak, std::fabs(x));
@@ -151,6 +156,7 @@ std::expected<void, std::string> open_microphone(const platform::AudioHost* host
     auto device = host ? find_input_device(*host, device_name) : nullptr;
     auto config = usable_config(texts, device, [](const platform::AudioInputDevice& d) { return d.default_input_config(); });
     if (!config) return std::unexpected(std::move(config.error()));
+    ask_steps(*config, microphone_steps);
     const auto channels = std::max<std::uint16_t>(config->channels, 1);
     const auto rate = std::max(config->sample_rate, lowest_device_rate);
     auto body = [=, &texts, processor = std::move(processor)](std::promise<Report> report) mutable {
@@ -177,6 +183,7 @@ std::expected<void, std::string> open_speaker(const platform::AudioOutputHost* h
     auto device = host ? find_output_device(*host, device_name) : nullptr;
     auto config = usable_config(texts, device, [](const platform::AudioOutputDevice& d) { return d.default_output_config(); });
     if (!config) return std::unexpected(std::move(config.error()));
+    ask_steps(*config, speaker_steps);
     const auto channels = std::max<std::uint16_t>(config->channels, 1);
     const auto rate = std::max(config->sample_rate, lowest_device_rate);
     auto body = [=, &texts, output = std::move(output)](std::promise<Report> report) mutable {

@@ -22,11 +22,15 @@ enum class SampleFormat : std::uint8_t { I8, I16, I32, I64, U8, U16, U32, U64, F
 //! "I16", "F32", …
 std::string_view sample_format_name(SampleFormat format);
 
-//! A device's default configuration for one direction.
+//! A device's configuration for one direction: its default, and the steps a stream asks for.
 struct StreamConfig {
     std::uint16_t channels = 1;
     std::uint32_t sample_rate = 0;
     SampleFormat format = SampleFormat::I16;
+    //! Frames handed over at a time, and the most the sound server holds for the stream; 0
+    //! leaves both to the layer.
+    std::uint32_t period_frames = 0;
+    std::uint32_t buffer_frames = 0;
 };
 
 //! One block of interleaved samples in the stream's format, on the layer's own thread.
@@ -47,7 +51,8 @@ public:
     //! None when the name cannot be read.
     virtual std::optional<std::string> name() const = 0;
     virtual std::expected<StreamConfig, std::string> default_input_config() const = 0;
-    //! A stream in the default buffer size of the layer; not started yet.
+    //! A stream in the config's period and buffer, or the layer's default where it names none;
+    //! not started yet.
     virtual std::expected<std::unique_ptr<AudioStream>, std::string> build_input_stream(const StreamConfig& config,
                                                                                        InputCallback data,
                                                                                        StreamErrorCallback error) = 0;

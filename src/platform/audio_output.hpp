@@ -15,7 +15,8 @@ public:
     //! None when the name cannot be read.
     virtual std::optional<std::string> name() const = 0;
     virtual std::expected<StreamConfig, std::string> default_output_config() const = 0;
-    //! A stream in the default buffer size of the layer; not started yet.
+    //! A stream in the config's period and buffer, or the layer's default where it names none;
+    //! not started yet.
     virtual std::expected<std::unique_ptr<AudioStream>, std::string> build_output_stream(const StreamConfig& config,
                                                                                         OutputCallback data,
                                                                                         StreamErrorCallback error) = 0;

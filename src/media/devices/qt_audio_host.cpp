@@ -6,6 +6,9 @@
 #include <QMediaDevices>
 #include <QThread>
 
+#include "media/devices/pulse_stream.hpp"
+#include "util/log.hpp"
+
 namespace quorvane::media {
 
 namespace {
@@ -150,6 +153,11 @@ public:
     std::expected<std::unique_ptr<platform::AudioStream>, std::string> build_input_stream(
         const platform::StreamConfig& config, platform::InputCallback data,
         platform::StreamErrorCallback error) override {
+        if (config.period_frames > 0) {
+            auto sized = make_pulse_input_stream(device_.id().toStdString(), config, data, error);
+            if (sized) return sized;
+            log::line("Quorvane audio: " + sized.error() + "; the microphone opens in Qt's own buffer size");
+        }
         const QAudioFormat format = qt_format_of(config);
         if (!device_.isFormatSupported(format)) return std::unexpected(std::string("the format is not supported"));
         return std::make_unique<QtStream<QAudioSource, BlockSink>>(
@@ -170,6 +178,11 @@ public:
     std::expected<std::unique_ptr<platform::AudioStream>, std::string> build_output_stream(
         const platform::StreamConfig& config, platform::OutputCallback data,
         platform::StreamErrorCallback error) override {
+        if (config.period_frames > 0) {
+            auto sized = make_pulse_output_stream(device_.id().toStdString(), config, data, error);
+            if (sized) return sized;
+            log::line("Quorvane audio: " + sized.error() + "; the speaker opens in Qt's own buffer size");
+        }
         const QAudioFormat format = qt_format_of(config);
         if (!device_.isFormatSupported(format)) return std::unexpected(std::string("the format is not supported"));
         return std::make_unique<QtStream<QAudioSink, BlockSource>>(

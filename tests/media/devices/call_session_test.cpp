@@ -192,6 +192,33 @@ TEST_F(CallSessions, EachSideHearsTheOthersMicrophoneAndAHangUpEndsTheOther) {
     EXPECT_LT(heard("call_b_out").second, 0.01);
 }
 
+// Both speakers recorded at once for `seconds`, Ann's and Bob's.
+std::pair<std::vector<float>, std::vector<float>> record_both(const std::string& a, const std::string& b, double seconds) {
+    std::vector<std::int16_t> at_b;
+    const auto at_a = pulse->record(a + ".monitor", seconds, [&] { at_b = pulse->record(b + ".monitor", seconds); });
+    return {q::testing::as_float(at_a), q::testing::as_float(at_b)};
+}
+
+TEST_F(CallSessions, EachVoiceArrivesWholeForTheWholeCall) {
+    connect();
+    std::this_thread::sleep_for(500ms);  // the speakers fill their queues
+    // Ten seconds of both tones, heard at both ends at once: a listener hears speech, not
+    // fragments (before the jitter queues, half the windows were silent in 30–50 ms gaps).
+    const auto [at_ann, at_bob] = record_both("call_a_out", "call_b_out", 10.0);
+    struct End {
+        const char* who;
+        const std::vector<float>& heard;
+        double tone, own;
+    };
+    for (const End& e : {End{"Bob hears Ann", at_bob, 440.0, 660.0}, End{"Ann hears Bob", at_ann, 660.0, 440.0}}) {
+        SCOPED_TRACE(e.who);
+        const auto c = q::testing::continuity(e.heard, 24000, e.tone, 2400);
+        EXPECT_GE(c.carried, 0.9);
+        EXPECT_LE(c.longest_gap_ms, 200);
+        EXPECT_LT(q::testing::continuity(e.heard, 24000, e.own, 2400).median_level, 0.1 * c.median_level) << "never one's own voice";
+    }
+}
+
 // The shares the runner was asked for, with their flags.
 struct Shares {
     std::mutex m;

@@ -254,6 +254,44 @@ std::vector<float> as_float(const std::vector<std::int16_t>& samples) {
     return out;
 }
 
+double tone_level(std::span<const float> x, double frequency, double rate) {
+    const double coeff = 2.0 * std::cos(2.0 * M_PI * frequency / rate);
+    double s1 = 0.0, s2 = 0.0, weights = 0.0;
+    for (std::size_t n = 0; n < x.size(); ++n) {
+        const double w = 0.5 - 0.5 * std::cos(2.0 * M_PI * double(n) / double(x.size() - 1));
+        const double s0 = w * x[n] + coeff * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+        weights += w;
+    }
+    return 2.0 * std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - coeff * s1 * s2)) / weights;
+}
+
+Continuity continuity(const std::vector<float>& samples, double rate, double frequency, std::size_t skip) {
+    const auto window = static_cast<std::size_t>(rate / 100);
+    std::vector<double> levels;
+    for (std::size_t at = skip; at + window <= samples.size(); at += window)
+        levels.push_back(tone_level(std::span(samples).subspan(at, window), frequency, rate));
+    Continuity c;
+    if (levels.empty()) return c;
+    auto sorted = levels;
+    std::ranges::sort(sorted);
+    c.median_level = sorted[sorted.size() / 2];
+    if (c.median_level <= 0.01) return c;
+    std::size_t carried = 0, run = 0, longest = 0;
+    for (const double l : levels) {
+        if (l >= 0.4 * c.median_level) {
+            ++carried;
+            run = 0;
+        } else {
+            longest = std::max(longest, ++run);
+        }
+    }
+    c.carried = double(carried) / double(levels.size());
+    c.longest_gap_ms = int(longest * 10);
+    return c;
+}
+
 std::vector<Burst> bursts(const std::vector<float>& samples, double rate, float threshold) {
     const auto window = static_cast<std::size_t>(rate / 100);
     std::vector<Burst> out;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <span>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -68,6 +69,19 @@ double crossing_frequency(const std::vector<float>& samples, double rate);
 double sounding_frequency(const std::vector<float>& samples, double rate);
 double rms(const std::vector<float>& samples);
 std::vector<float> as_float(const std::vector<std::int16_t>& samples);
+
+//! The amplitude of one frequency in a stretch of samples (Goertzel over a Hann window).
+double tone_level(std::span<const float> x, double frequency, double rate);
+
+//! How whole a tone came through, in 10 ms windows after the first `skip` samples: the share of
+//! windows that carry it (at least 40 % of its median level, the median itself above 0.01), the
+//! longest run of windows without it, and that median level.
+struct Continuity {
+    double carried = 0.0;
+    int longest_gap_ms = 0;
+    double median_level = 0.0;
+};
+Continuity continuity(const std::vector<float>& samples, double rate, double frequency, std::size_t skip = 0);
 
 //! The stretches of sound (10 ms windows above `threshold` RMS, gaps under 150 ms joined) in ms.
 struct Burst {

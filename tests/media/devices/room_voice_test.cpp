@@ -160,20 +160,6 @@ struct Member {
     }
 };
 
-// The amplitude of one frequency in a stretch of samples (Goertzel over a Hann window).
-double tone_level(std::span<const float> x, double frequency, double rate) {
-    const double coeff = 2.0 * std::cos(2.0 * std::numbers::pi * frequency / rate);
-    double s1 = 0.0, s2 = 0.0, weights = 0.0;
-    for (std::size_t n = 0; n < x.size(); ++n) {
-        const double w = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * double(n) / double(x.size() - 1));
-        const double s0 = w * x[n] + coeff * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-        weights += w;
-    }
-    return 2.0 * std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - coeff * s1 * s2)) / weights;
-}
-
 // What a speaker played over one second, in 10 ms windows: the median level of each tone, and
 // the share of windows in which every tone asked for sounds at once.
 struct Heard {
@@ -187,7 +173,7 @@ Heard listen(const std::string& sink, const std::vector<double>& tones) {
     std::map<double, std::vector<double>> levels;
     for (std::size_t at = 2400; at + window <= samples.size(); at += window)  // after the recorder's lead
         for (double f : {ann_tone, bob_tone, cat_tone})
-            levels[f].push_back(tone_level(std::span(samples).subspan(at, window), f, 24000));
+            levels[f].push_back(q::testing::tone_level(std::span(samples).subspan(at, window), f, 24000));
     Heard h;
     for (auto& [f, l] : levels) {
         auto sorted = l;
@@ -335,6 +321,27 @@ TEST_F(VoiceRooms, ThreeMembersHearEachOtherMixedAndTheTwoLeftKeepTheirLink) {
     EXPECT_GT(at_bob.together, 0.9) << describe_heard(at_bob) << "\n" << bob.lines();
     Heard at_cat = wait_hearing("room_c_out", {ann_tone, bob_tone}, {cat_tone});
     EXPECT_GT(at_cat.together, 0.9) << describe_heard(at_cat) << "\n" << cat.lines();
+    // Ten seconds of all three speakers at once: each carries both other voices whole.
+    std::vector<std::int16_t> heard_b, heard_c;
+    const auto heard_a = pulse->record("room_a_out.monitor", 10.0, [&] {
+        heard_b = pulse->record("room_b_out.monitor", 10.0, [&] { heard_c = pulse->record("room_c_out.monitor", 10.0); });
+    });
+    struct End {
+        const char* who;
+        std::vector<float> heard;
+        double tone;
+    };
+    for (const End& e : {End{"Ann hears Bob", q::testing::as_float(heard_a), bob_tone},
+                         End{"Ann hears Cat", q::testing::as_float(heard_a), cat_tone},
+                         End{"Bob hears Ann", q::testing::as_float(heard_b), ann_tone},
+                         End{"Bob hears Cat", q::testing::as_float(heard_b), cat_tone},
+                         End{"Cat hears Ann", q::testing::as_float(heard_c), ann_tone},
+                         End{"Cat hears Bob", q::testing::as_float(heard_c), bob_tone}}) {
+        SCOPED_TRACE(e.who);
+        const auto c = q::testing::continuity(e.heard, 24000, e.tone, 2400);
+        EXPECT_GE(c.carried, 0.9);
+        EXPECT_LE(c.longest_gap_ms, 200);
+    }
     for (const Member* m : {&ann, &bob, &cat}) {
         SCOPED_TRACE(m->user);
         const auto events = m->events();

@@ -23,6 +23,7 @@ struct Captured {
     std::uint16_t channels = 0;
     std::uint32_t rate = 0;
     std::vector<float> samples;
+    std::vector<std::size_t> blocks;  // the frames of each block
 };
 
 q::media::MicProcessorFactory collect_into(std::shared_ptr<Captured> c) {
@@ -35,6 +36,7 @@ q::media::MicProcessorFactory collect_into(std::shared_ptr<Captured> c) {
         return [c](std::span<const float> block) {
             std::lock_guard lock(c->mutex);
             c->samples.insert(c->samples.end(), block.begin(), block.end());
+            c->blocks.push_back(block.size());
         };
     };
 }
@@ -64,6 +66,8 @@ TEST_F(Streams, TheMicrophoneThreadCapturesTheTone) {
     EXPECT_NEAR(q::testing::crossing_frequency(steady, 48000), 440.0, 5.0);
     EXPECT_NEAR(q::testing::rms(steady), 0.5 / std::sqrt(2.0), 0.03);
     EXPECT_NEAR(level->peak.load(), 0.5f, 0.03f);
+    // The voice comes in steps of at most one 20 ms packet, never in the server's large blocks.
+    EXPECT_LE(std::ranges::max(captured->blocks), 960u);
 }
 
 TEST_F(Streams, ANamedMicrophoneIsFoundAndAGoneOneFallsBackToTheDefault) {

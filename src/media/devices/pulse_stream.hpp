@@ -1,0 +1,28 @@
+#pragma once
+// Call streams straight on the sound server's own API (libpulse), with the buffer sizes the call
+// asks for. Measured on PulseAudio 16 with Qt 6.4, Qt's streams do not hold them: its sink pulls
+// 8192 frames at a time through a buffered device and stops after one read when given a small
+// buffer, and its source hands on whatever blocks the server sends (2 s from a source without
+// dynamic latency) whatever buffer size it is given. Here the server is asked for
+// fragments and requests of the period itself and for a bounded buffer.
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <string>
+
+#include "platform/audio_output.hpp"
+
+namespace quorvane::media {
+
+//! A stream on the device the server names `device` (a source or sink name; empty: the
+//! server's default) in `config`'s format, in steps of `config.period_frames` with at most
+//! `config.buffer_frames` held by the server. Formats the server has no name for (U16, F64)
+//! are refused, and so is a server that cannot be reached.
+std::expected<std::unique_ptr<platform::AudioStream>, std::string> make_pulse_input_stream(
+    const std::string& device, const platform::StreamConfig& config, platform::InputCallback data,
+    platform::StreamErrorCallback error);
+std::expected<std::unique_ptr<platform::AudioStream>, std::string> make_pulse_output_stream(
+    const std::string& device, const platform::StreamConfig& config, platform::OutputCallback data,
+    platform::StreamErrorCallback error);
+
+}  // namespace quorvane::media
