@@ -33,14 +33,15 @@ std::string_view strip_wrapper(std::string_view s) {
     return s;
 }
 
-//! ConvexError("message") → message.
+//! ConvexError("message") → message. Only the parentheses the prefixes open and quotes that
+//! enclose the whole text go: a text's own closing parenthesis ("… (PEM routines)") or quote stays.
 std::string_view strip_data_form(std::string_view s) {
     constexpr std::string_view prefix = "ConvexError(";
-    while (s.starts_with(prefix)) s.remove_prefix(prefix.size());
-    while (s.ends_with(')')) s.remove_suffix(1);
+    std::size_t opened = 0;
+    for (; s.starts_with(prefix); ++opened) s.remove_prefix(prefix.size());
+    for (; opened > 0 && s.ends_with(')'); --opened) s.remove_suffix(1);
     s = text::trim(s);
-    while (s.starts_with('"')) s.remove_prefix(1);
-    while (s.ends_with('"')) s.remove_suffix(1);
+    while (s.size() >= 2 && s.starts_with('"') && s.ends_with('"')) s = s.substr(1, s.size() - 2);
     return s;
 }
 

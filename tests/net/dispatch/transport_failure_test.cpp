@@ -52,6 +52,20 @@ TEST_F(TransportFailure, AHandshakeThatNeverEndsShowsTheNetworkError) {
     EXPECT_EQ(shown(impatient, "servers:listMyServers"), network_error);
 }
 
+// A TLS failure that is no trouble of the network (trusted certificates that cannot be read)
+// reaches the user as the whole text the TLS layer gave, its closing parenthesis too.
+TEST_F(TransportFailure, ACertificateErrorReachesTheUserWhole) {
+    client::HttpSettings broken;
+    broken.extra_ca_pem = "-----BEGIN CERTIFICATE-----\nnot a certificate\n-----END CERTIFICATE-----\n";
+    client::BackendCall call{"servers:listMyServers", {}, make_client("https://127.0.0.1:1", broken)};
+    const client::Outcome outcome = run(client::call_backend(std::move(call)));
+    ASSERT_FALSE(outcome);
+    const std::string raw = outcome.error().text;
+    ASSERT_NE(raw.find("TLS setup failed: "), std::string::npos) << raw;
+    ASSERT_TRUE(raw.ends_with(")")) << raw;  // the TLS layer names its library in parentheses
+    EXPECT_EQ(convex_parse::clean_error(raw), raw);
+}
+
 // A failure says what happened as its kind (a live list pauses on RateLimited) and keeps the
 // text the user has always been shown.
 TEST_F(TransportFailure, EachFailureNamesItsKindAndKeepsItsText) {

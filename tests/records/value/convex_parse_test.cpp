@@ -36,6 +36,15 @@ TEST(CleanError, Steps) {
         {"timed out while Unauthorized", network},
         {"\r\n  \r\n  second line  \r\nthird", "second line"},
         {"\"\"", wrong},
+        // Only the parentheses and quotes of a data form go; a text's own stay.
+        {"request failed: TLS setup failed: no start line (PEM routines)",
+         "request failed: TLS setup failed: no start line (PEM routines)"},
+        {"Name (taken)", "Name (taken)"},
+        {"ConvexError(\"Limit (10) reached\")", "Limit (10) reached"},
+        {"ConvexError(\"Unbalanced (\")", "Unbalanced ("},
+        {"Invalid name \"x\"", "Invalid name \"x\""},
+        {"\"Quoted\" and more", "\"Quoted\" and more"},
+        {"\"\"Twice\"\"", "Twice"},
         // The transport word sits in the removed stack and before the tag: neither counts.
         {"Error: Oops\n    at connection.js:1", "Oops"},
         {"[connection 7] Rejected", "Rejected"},

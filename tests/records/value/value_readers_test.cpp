@@ -141,6 +141,6 @@ TEST(ValueReaders, ReplyObject) {
 
     auto data = BackendReply::error_data(BackendValue{"bad"});
     EXPECT_EQ(reply_object(data, ErrorCleaning::Raw).error(), "String(\"bad\")");
-    // Cleaning peels trailing parentheses and quotes off the debug form too.
-    EXPECT_EQ(reply_object(data, ErrorCleaning::Cleaned).error(), "String(\"bad");
+    // The debug form is no data form of the backend's: cleaning leaves its parenthesis and quotes.
+    EXPECT_EQ(reply_object(data, ErrorCleaning::Cleaned).error(), "String(\"bad\")");
 }
