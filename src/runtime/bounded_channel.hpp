@@ -103,6 +103,30 @@ public:
         }
     }
 
+    //! Waits until a value is queued or every sender is gone, taking nothing. Safe to lose a
+    //! race in a select: an abandoned wait never swallows a value.
+    Task<void> wait_ready() {
+        auto s = s_;
+        co_await detail::wait_until(s, s->m, s->receivers, [&] { return !s->queue.empty() || s->senders == 0; });
+    }
+
+    //! The next value if one is queued.
+    std::optional<T> try_recv() {
+        detail::WaitList::Woken woken;
+        std::lock_guard lock(s_->m);
+        if (s_->queue.empty()) return std::nullopt;
+        T v = std::move(s_->queue.front());
+        s_->queue.pop_front();
+        woken = s_->senders_waiting.take_all();
+        return v;
+    }
+
+    //! Every sender is gone and nothing is left to take.
+    bool finished() const {
+        std::lock_guard lock(s_->m);
+        return s_->queue.empty() && s_->senders == 0;
+    }
+
 private:
     std::shared_ptr<detail::BoundedState<T>> s_;
 };

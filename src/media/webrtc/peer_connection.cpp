@@ -1,5 +1,6 @@
 #include "media/webrtc/peer_connection.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <random>
@@ -149,10 +150,33 @@ struct DataChannel::Impl {
     std::optional<runtime::Receiver<ChannelMessage>> outbox_reader;
     std::atomic<bool> closed{false};
     std::vector<gulong> signals;
+    std::size_t queued = 0;  // what the inbox holds, by `cost`
+    bool dropping = false;   // said once until the inbox has room again
+
+    static std::size_t cost(const ChannelMessage& message) { return message.bytes.size() + message_overhead_bytes; }
 
     void deliver(ChannelMessage message) {
+        const std::size_t size = cost(message);
+        const std::size_t limit =
+            message.bytes.size() <= small_message_bytes ? inbox_limit_bytes + small_message_reserve : inbox_limit_bytes;
+        bool first_drop = false;
+        {
+            std::lock_guard lock(m);
+            if (!inbox) return;
+            if (queued + size > limit) {
+                first_drop = !dropping;
+                dropping = true;
+            } else {
+                queued += size;
+                inbox->send(std::move(message));
+            }
+        }
+        if (first_drop) log::line("[webrtc] a data channel's inbox is full: the peer's messages are dropped");
+    }
+    void taken(const ChannelMessage& message) {
         std::lock_guard lock(m);
-        if (inbox) inbox->send(std::move(message));
+        queued -= std::min(queued, cost(message));
+        if (queued < inbox_limit_bytes / 2) dropping = false;
     }
     void end() {
         closed = true;
@@ -250,10 +274,17 @@ std::expected<void, std::string> DataChannel::send(std::vector<std::uint8_t> byt
     return std::unexpected(std::move(text));
 }
 
+std::uint64_t DataChannel::buffered_amount() const {
+    guint64 amount = 0;
+    g_object_get(impl_->channel, "buffered-amount", &amount, nullptr);
+    return amount;
+}
+
 runtime::Task<std::optional<ChannelMessage>> DataChannel::recv() {
     auto impl = impl_;
     auto next = impl->outbox_reader->recv();
     auto message = co_await std::move(next);
+    if (message) impl->taken(*message);
     co_return message;
 }
 

@@ -30,7 +30,18 @@ private:
     runtime::Receiver<std::vector<std::uint8_t>> packets_;
 };
 
-//! One data channel, ours or the peer's. Its messages queue until someone reads them.
+//! What a data channel keeps of messages not yet read, counted as their bytes and
+//! `message_overhead_bytes` each. A message beyond it is dropped, not kept: a peer that sends
+//! faster than the channel is read cannot make this side hold more. Messages of at most
+//! `small_message_bytes` (the share's control messages) have `small_message_reserve` more, so an
+//! end of a share still passes a channel full of frames.
+inline constexpr std::size_t inbox_limit_bytes = 8 * 1024 * 1024;
+inline constexpr std::size_t message_overhead_bytes = 64;
+inline constexpr std::size_t small_message_bytes = 64;
+inline constexpr std::size_t small_message_reserve = 64 * 1024;
+
+//! One data channel, ours or the peer's. Its messages queue until someone reads them, up to
+//! `inbox_limit_bytes`.
 class DataChannel {
 public:
     struct Impl;
@@ -43,6 +54,9 @@ public:
     runtime::Task<bool> wait_open(std::chrono::milliseconds limit);
     //! Sends one binary message; an error text when the channel is not open or refuses it.
     std::expected<void, std::string> send(std::vector<std::uint8_t> bytes);
+    //! The bytes sent and not yet handed to the network (webrtcbin's "buffered-amount"): what
+    //! a slow link keeps waiting.
+    std::uint64_t buffered_amount() const;
     //! The next message in arrival order; none once the channel has closed.
     runtime::Task<std::optional<ChannelMessage>> recv();
 

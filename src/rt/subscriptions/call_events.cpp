@@ -2,14 +2,20 @@
 
 #include <utility>
 
+#include <boost/asio/experimental/awaitable_operators.hpp>
+#include <boost/asio/steady_timer.hpp>
+
 #include "media/call/share_channel.hpp"
 #include "media/screenshare/jpeg_codec.hpp"
 
 #include "runtime/task.hpp"
+#include "runtime/timer.hpp"
 
 namespace quorvane::subscriptions {
 
 namespace {
+
+using namespace runtime::asio::experimental::awaitable_operators;
 
 // The session's events wait here: at most this many before the session waits for the loop.
 constexpr std::size_t call_event_capacity = 16;
@@ -22,27 +28,47 @@ struct AbortOnExit {
 
 // A shared screen's frames and statistics come at frame rate: they never become messages but go
 // to the window's side path, the share feed. The reducer hears only that a stream began (its
-// first frame, without the bytes) and that it ended.
+// first frame, without the bytes) and that it ended. The tile shows one picture, so only the
+// newest frame is decoded, and no more often than the sharer captures (plus a margin): a peer
+// that sends faster only replaces the frame that waits.
 class SidePath {
 public:
     explicit SidePath(std::shared_ptr<api::ShareFeed> feed) : feed_(std::move(feed)) {}
 
+    //! When the frame that waits may be decoded; none when none waits.
+    std::optional<runtime::Clock::time_point> due() const {
+        if (!waiting_) return std::nullopt;
+        return next_decode_;
+    }
+
+    //! Decodes the waiting frame once its turn has come; the event to post, if any.
+    std::optional<api::CallEvent> show_due(runtime::Clock::time_point now) {
+        if (!waiting_ || now < next_decode_) return std::nullopt;
+        auto frame = std::move(*waiting_);
+        waiting_.reset();
+        next_decode_ = now + share_decode_period;
+        auto image = media::decode_jpeg(frame.bytes);
+        // A frame that does not decode is skipped; the stream goes on.
+        if (!image) return std::nullopt;
+        if (feed_) feed_->put_frame(std::make_shared<const api::ShareImage>(std::move(*image)), frame.window);
+        if (streaming_) return std::nullopt;
+        streaming_ = true;
+        return api::call_event::StreamFrame{};
+    }
+
     //! The event to post, if any.
-    std::optional<api::CallEvent> take(api::CallEvent event) {
+    std::optional<api::CallEvent> take(api::CallEvent event, runtime::Clock::time_point now) {
         if (auto* frame = std::get_if<api::call_event::StreamFrame>(&event)) {
-            auto image = media::decode_jpeg(frame->bytes);
-            // A frame that does not decode is skipped; the stream goes on.
-            if (!image) return std::nullopt;
-            if (feed_) feed_->put_frame(std::make_shared<const api::ShareImage>(std::move(*image)), frame->window);
-            if (streaming_) return std::nullopt;
-            streaming_ = true;
-            return api::call_event::StreamFrame{};
+            waiting_ = std::move(*frame);  // an older one still waiting is dropped unseen
+            return show_due(now);
         }
         if (auto* stats = std::get_if<api::call_event::ShareStats>(&event)) {
             if (feed_) feed_->put_stats(stats->stats);
             return std::nullopt;
         }
         if (std::holds_alternative<api::call_event::StreamEnded>(event)) {
+            waiting_.reset();
+            next_decode_ = {};  // the next stream's first frame shows at once
             streaming_ = false;
             if (feed_) feed_->clear_frame();
         }
@@ -52,6 +78,8 @@ public:
 private:
     std::shared_ptr<api::ShareFeed> feed_;
     bool streaming_ = false;
+    std::optional<api::call_event::StreamFrame> waiting_;
+    runtime::Clock::time_point next_decode_{};
 };
 
 runtime::Receiver<api::CallCommand> take_commands(CallCommandSlot& slot) {
@@ -111,13 +139,31 @@ runtime::Task<void> forward_call_events(AppSender tx, CallTaskArgs args, CallSes
     if (args.share_feed) args.share_feed->clear();  // nothing of an earlier call stays on show
     SidePath side_path(args.share_feed);
     AbortOnExit guard{runtime::spawn(ex, run(std::move(session), std::move(events)))};
+    runtime::asio::steady_timer decode_turn(ex);
+    auto post = [&](api::CallEvent event) {
+        return tx.send(StateMsg(CallsMsg(msg::CallMediaEvent{std::move(event), args.call_key})));
+    };
     for (;;) {
-        auto next = inbox.recv();
-        auto event = co_await std::move(next);
-        if (!event) co_return;
-        auto posted = side_path.take(std::move(*event));
-        if (!posted) continue;
-        if (!tx.send(StateMsg(CallsMsg(msg::CallMediaEvent{std::move(*posted), args.call_key})))) co_return;
+        std::optional<api::CallEvent> event;
+        if (const auto due = side_path.due()) {
+            // A frame waits for its turn: what comes meanwhile is taken, a newer frame in its place.
+            decode_turn.expires_at(*due);
+            auto either = inbox.wait_ready() || decode_turn.async_wait(runtime::use_awaitable);
+            co_await std::move(either);
+            event = inbox.try_recv();
+            if (!event && inbox.finished()) co_return;
+        } else {
+            auto next = inbox.recv();
+            event = co_await std::move(next);
+            if (!event) co_return;
+        }
+        const auto now = runtime::Clock::now();
+        // The frame that waited came first, so it is told first.
+        if (auto shown = side_path.show_due(now))
+            if (!post(std::move(*shown))) co_return;
+        if (!event) continue;
+        auto posted = side_path.take(std::move(*event), now);
+        if (posted && !post(std::move(*posted))) co_return;
     }
 }
 

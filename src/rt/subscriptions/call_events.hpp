@@ -2,6 +2,7 @@
 // "call-subscription:{key}": runs the one-to-one call session for the state's call key and
 // forwards each of its events, in order, as `CallMediaEvent`.
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -38,6 +39,10 @@ struct CallTaskArgs {
 //! key or a signed-in session.
 std::optional<CallTaskArgs> call_task_args(const AppState& state);
 
+//! How often the peer's frames are decoded at most: the sharer captures 8 a second, and 10 leave
+//! room for a burst after a slow moment on the link.
+inline constexpr std::chrono::milliseconds share_decode_period{100};
+
 //! The session runner; the shipped one is `media::run_call_session`. The task it returns must
 //! own what it uses: the runner itself is gone before the session ends.
 using CallSessionRunner = std::function<runtime::Task<void>(media::CallSession, media::CallEventSender)>;
@@ -45,8 +50,9 @@ using CallSessionRunner = std::function<runtime::Task<void>(media::CallSession, 
 //! Starts the session as a task of its own and posts its events until they end or the app
 //! channel closes; then, or when this task is aborted, the session is aborted too. A shared
 //! screen's frames and statistics are not posted: they come at frame rate, and go decoded into
-//! the share feed instead; only a stream's first frame is posted, without its bytes, to say the
-//! peer's stream began (`StreamEnded` says it ended). A second
+//! the share feed instead, the newest frame only and at most once a `share_decode_period`; only
+//! a stream's first frame is posted, without its bytes, to say the peer's stream began
+//! (`StreamEnded` says it ended). A second
 //! start for the same call finds the slot empty and gives the session a closed command channel.
 runtime::Task<void> forward_call_events(AppSender tx, CallTaskArgs args,
                                         CallSessionRunner run = media::run_call_session);

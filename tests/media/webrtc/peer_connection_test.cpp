@@ -10,6 +10,9 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
+
+#include <unistd.h>
 
 #include "media/webrtc/peer_connection.hpp"
 #include "runtime/run_until.hpp"
@@ -207,6 +210,69 @@ TEST(PeerConnection, RefusesCandidatesItCannotPlaceAndPacketsBeforeNegotiation) 
     EXPECT_TRUE(b.pc->write_rtp(rtp(0, 0, true, {1}))) << "the offer gave our codec its type";
     b.pc->close();
     EXPECT_FALSE(b.pc->add_ice_candidate(host).has_value());
+}
+
+// Resident memory of this process.
+std::size_t resident_bytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// A peer that sends faster than its messages are read: the receiver keeps what its inbox holds
+// and drops the rest, never more memory; what it kept comes in order, and a control message
+// after the flood still arrives.
+TEST(PeerConnection, AFloodOnADataChannelNobodyReadsKeepsOnlyWhatTheInboxHolds) {
+    boost::asio::io_context io;
+    Side a(io), b(io);
+    auto channel = a.pc->create_data_channel("screenshare");
+    ASSERT_TRUE(channel.has_value());
+    link(io, a, b);
+    ASSERT_TRUE(run(io, (*channel)->wait_open(10s)));
+    ASSERT_TRUE(run_until(io, [&] { return b.peer_channel != nullptr; }, 5s));
+    const std::size_t before = resident_bytes();
+    std::size_t peak = before;
+    // Five inboxes' worth of numbered frame chunks; the sender keeps its own queue short.
+    constexpr std::size_t message_bytes = 12'009;
+    const auto count = static_cast<std::uint32_t>(5 * inbox_limit_bytes / message_bytes);
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    for (std::uint32_t i = 0; i < count;) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "sent " << i << " of " << count;
+        if ((*channel)->buffered_amount() > 256 * 1024) {
+            std::this_thread::sleep_for(1ms);
+            continue;
+        }
+        std::vector<std::uint8_t> m(message_bytes, 0x5A);
+        for (int s = 0; s < 4; ++s) m[1 + s] = static_cast<std::uint8_t>(i >> (8 * s));
+        ASSERT_TRUE((*channel)->send(std::move(m)).has_value());
+        if (++i % 64 == 0) peak = std::max(peak, resident_bytes());
+    }
+    ASSERT_TRUE((*channel)->send({1}).has_value()) << "the end of a share, after the flood";
+    ASSERT_TRUE(run_until(io, [&] { return (*channel)->buffered_amount() == 0; }, 10s));
+    run_until(io, [] { return false; }, 500ms);  // the last messages cross the loopback
+    peak = std::max(peak, resident_bytes());
+    EXPECT_LT(peak - before, 3 * inbox_limit_bytes) << "the receiver grew by " << (peak - before) / 1024 << " KiB";
+
+    std::size_t kept = 0;
+    std::optional<std::uint32_t> last;
+    for (;;) {
+        auto m = run(io, b.peer_channel->recv());
+        ASSERT_TRUE(m.has_value());
+        if (m->bytes.size() == 1) {
+            EXPECT_EQ(m->bytes[0], 1);
+            break;
+        }
+        ASSERT_EQ(m->bytes.size(), message_bytes);
+        const std::uint32_t index = m->bytes[1] | m->bytes[2] << 8 | m->bytes[3] << 16 | std::uint32_t(m->bytes[4]) << 24;
+        if (last) {
+            EXPECT_GT(index, *last);
+        }
+        last = index;
+        kept += m->bytes.size();
+    }
+    EXPECT_LE(kept, inbox_limit_bytes);
+    EXPECT_GE(kept, inbox_limit_bytes / 2) << "the inbox keeps what it may";
 }
 
 // The threads webrtcbin has started (its signalling and its ICE agent), by thread id.

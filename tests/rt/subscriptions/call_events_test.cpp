@@ -73,6 +73,45 @@ q::runtime::Task<void> waits_forever(q::media::CallSession session, q::media::Ca
     sentinel.gone.reset();  // only an abort may end it
 }
 
+std::vector<std::uint8_t> grey_jpeg(std::uint32_t w, std::uint32_t h, std::uint8_t grey) {
+    const std::vector<std::uint8_t> rgb(std::size_t(w) * h * 3, grey);
+    return *q::media::encode_jpeg(rgb, w, h);
+}
+
+struct Flood {
+    std::atomic<int> frames{0};
+    std::atomic<long> milliseconds{0};
+};
+
+// A peer's share that sends frames as fast as they are taken for a second, saying how far it
+// got every hundred frames, then one last frame of its own colour, "done", and stays.
+q::runtime::Task<void> flooding_call(q::media::CallSession session, q::media::CallEventSender events, std::vector<std::uint8_t> frame,
+                                     std::vector<std::uint8_t> last, std::shared_ptr<Flood> flood) {
+    const auto start = std::chrono::steady_clock::now();
+    int n = 0;
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(1)) {
+        q::api::CallEvent next_frame = ev::StreamFrame{frame};
+        auto sent = events.send(std::move(next_frame));
+        const bool open = co_await std::move(sent);
+        if (!open) co_return;
+        if (++n % 100 != 0) continue;
+        q::api::CallEvent said = ev::Failed{std::to_string(n)};
+        auto told = events.send(std::move(said));
+        co_await std::move(told);
+    }
+    q::api::CallEvent newest = ev::StreamFrame{std::move(last)};
+    auto sent = events.send(std::move(newest));
+    co_await std::move(sent);
+    flood->frames = n + 1;
+    flood->milliseconds = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+    q::api::CallEvent done = ev::Failed{"done"};
+    auto told = events.send(std::move(done));
+    co_await std::move(told);
+    auto next = session.commands.recv();
+    co_await std::move(next);
+}
+
 q::runtime::Task<std::vector<msg::CallMediaEvent>> receive_call_events(q::runtime::Receiver<q::StateMsg>& rx, std::size_t n) {
     std::vector<msg::CallMediaEvent> out;
     while (out.size() < n) {
@@ -215,10 +254,7 @@ TEST(CallSubscription, ThePeersFramesGoDecodedToTheShareFeedAndOnlyAStreamsStart
     q::AppState s = placing_a_call(loop.rt.executor());
     auto feed = s.calls.share_feed;
     feed->put_stats(q::api::CallStats{true, 1, 1, 1});  // from an earlier call: cleared at the start
-    auto jpeg = [](std::uint32_t w, std::uint32_t h, std::uint8_t grey) {
-        const std::vector<std::uint8_t> rgb(std::size_t(w) * h * 3, grey);
-        return *q::media::encode_jpeg(rgb, w, h);
-    };
+    auto jpeg = grey_jpeg;
     const q::api::CallStats stats{false, 7.5f, 900.0f, 4000};
     // The session's script, and what reaches the reducer of it.
     const CallEventList session{ev::Connected{},
@@ -247,4 +283,42 @@ TEST(CallSubscription, ThePeersFramesGoDecodedToTheShareFeedAndOnlyAStreamsStart
     ASSERT_EQ(frame.image->rgb.size(), 16u * 16 * 3);
     EXPECT_NEAR(frame.image->rgb[0], 120, 3);
     EXPECT_EQ(feed->stats(), stats);
+}
+
+TEST(CallSubscription, AFloodOfFramesIsDecodedAtMostTenTimesASecondAndTheNewestStands) {
+    CallLoop loop;
+    q::AppState s = placing_a_call(loop.rt.executor());
+    auto feed = s.calls.share_feed;
+    auto flood = std::make_shared<Flood>();
+    auto runner = [flood, frame = grey_jpeg(64, 32, 60), last = grey_jpeg(64, 32, 240)](q::media::CallSession in,
+                                                                                         q::media::CallEventSender events) {
+        return flooding_call(std::move(in), std::move(events), frame, last, flood);
+    };
+    q::runtime::spawn(loop.rt.executor(), q::subscriptions::forward_call_events(loop.app.first, *q::subscriptions::call_task_args(s), runner));
+    // What else the session says comes through the flood, in order, and the stream's start once.
+    std::vector<q::api::CallEvent> said;
+    while (said.empty() || said.back() != q::api::CallEvent(ev::Failed{"done"})) {
+        const auto got = loop.take(1);
+        ASSERT_EQ(got.size(), 1u);
+        said.push_back(got[0].event);
+    }
+    ASSERT_GE(flood->frames.load(), 200) << "the flood was no flood";
+    ASSERT_EQ(said.size(), std::size_t(2 + flood->frames.load() / 100));
+    EXPECT_EQ(said[0], q::api::CallEvent(ev::StreamFrame{}));
+    for (std::size_t i = 1; i + 1 < said.size(); ++i) EXPECT_EQ(said[i], q::api::CallEvent(ev::Failed{std::to_string(100 * i)}));
+
+    // The newest frame shows within a decode turn; the feed was written once per turn at most
+    // (its serial counts the call's start too).
+    ASSERT_TRUE([&] {
+        for (int i = 0; i < 100; ++i) {
+            const auto f = feed->frame();
+            if (f.image && f.image->rgb[0] > 200) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }()) << "the last frame was not shown";
+    const auto decoded = feed->frame().serial - 1;
+    const auto turns = static_cast<std::uint64_t>(flood->milliseconds.load() / q::subscriptions::share_decode_period.count());
+    EXPECT_LE(decoded, turns + 2) << flood->frames.load() << " frames in " << flood->milliseconds.load() << " ms";
+    EXPECT_GE(decoded, turns / 2) << "a turn free for the newest frame goes unused";
 }
