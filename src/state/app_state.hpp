@@ -487,6 +487,10 @@ struct CallState {
     //! "callee-{call id}"); both present or both absent.
     std::optional<api::CallRole> active_call;
     std::optional<std::string> call_key;
+    //! The ringtone was asked to sound and not to stop since.
+    bool ringtone_on = false;
+    //! The call the user answered or declined here: it rings no more, whatever is reported of it.
+    std::optional<std::string> silenced_call;
     //! The switches the mute controls flip, read live by the microphone and speaker of the
     //! session they were given to. Each call gets new ones, live; a joined room and a sign-out
     //! clear them in place.

@@ -18,7 +18,7 @@ void CallState::open_call_channel() {
 
 void reset_calls_for_sign_out(CallState& calls) {
     // A call that rang here rings no more once its account is gone.
-    if (calls.my_call && calls.my_call->status == "ringing" && !calls.my_call->is_caller) platform::stop_ringtone();
+    if (calls.ringtone_on) platform::stop_ringtone();
     // The mute switches are cleared, not replaced: whatever still reads them reads these.
     auto mic_muted = std::move(calls.mic_muted);
     auto speaker_muted = std::move(calls.speaker_muted);

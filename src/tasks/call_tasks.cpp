@@ -11,7 +11,21 @@ namespace {
 using C = job::Call<CallsTask>;
 using O = client::Outcome;
 
-StateMsg done(std::optional<std::string> error) { return CallsMsg{msg::CallRequestDone{std::move(error)}}; }
+StateMsg done(std::optional<std::string> error, std::optional<std::string> gone_call = std::nullopt) {
+    return CallsMsg{msg::CallRequestDone{std::move(error), std::move(gone_call)}};
+}
+
+// The call the backend refused the request for with a 4xx: it holds no such call for this user.
+std::optional<std::string> refused_call(const C& c, const O& o) {
+    if (!o || o->kind == api::BackendReply::Kind::Value || o->refused_status < 400 || o->refused_status > 499)
+        return std::nullopt;
+    const auto it = c.args.find("callId");
+    const std::string* id = it == c.args.end() ? nullptr : it->second.as_string();
+    return id ? std::optional<std::string>(*id) : std::nullopt;
+}
+
+// A decline or hang-up shows its failure text; a refusal also says the call is gone there.
+StateMsg request_done(const C& c, O o) { return done(outcome_error(o, Cleaning::AsIs), refused_call(c, o)); }
 
 // Only a failure to reach the backend fails a join or a leave: whatever the backend answers,
 // the join holds the channel it was asked for and the leave holds none.
@@ -23,10 +37,10 @@ StateMsg voice_done(const O& o, std::optional<std::string> joined) {
 }
 
 constexpr auto rows = std::to_array<CallRow<CallsTask>>({
-    {CallsTask::Decline, "calls:respond", [](const C&, O o) { return done(outcome_error(o, Cleaning::AsIs)); }},
+    {CallsTask::Decline, "calls:respond", &request_done},
     // Nobody saw this call: whatever the backend answers, there is nothing to show.
     {CallsTask::DeclineUnheard, "calls:respond", [](const C&, O) { return done(std::nullopt); }},
-    {CallsTask::EndCall, "calls:endCall", [](const C&, O o) { return done(outcome_error(o, Cleaning::AsIs)); }},
+    {CallsTask::EndCall, "calls:endCall", &request_done},
     // The failure is already on the card; a backend that cannot end the call adds nothing.
     {CallsTask::EndFailedCall, "calls:endCall", [](const C&, O) { return done(std::nullopt); }},
     {CallsTask::JoinVoice, "voice:join", [](const C& c, O o) { return voice_done(o, c.target_id); }},

@@ -7,7 +7,7 @@
 
 #include "net/client/client.hpp"
 #include "net/dispatch/router.hpp"
-#include "platform/sound_requests.hpp"
+#include "ringtone_door.hpp"
 #include "runtime/runtime.hpp"
 #include "two_friends.hpp"
 
@@ -19,35 +19,8 @@ using namespace q::testing::two_friends;
 
 namespace {
 
-// The clients' sound player needs an audio output, which this machine lacks: the ringtone's
-// requests are taken at the player's door instead, where the player would receive them.
-struct Ringtone {
-    using Kind = q::platform::SoundRequest::Kind;
-    Ringtone() {
-        q::platform::install_sound_player([this]() -> std::optional<q::platform::SoundSender> {
-            return q::platform::SoundSender([this](q::platform::SoundRequest r) {
-                std::lock_guard lock(m);
-                if (r.kind == Kind::StartRingtone || r.kind == Kind::StopRingtone) heard.push_back(r.kind);
-                return true;
-            });
-        });
-    }
-    ~Ringtone() { q::platform::install_sound_player({}); }
-    //! Whether the ringtone sounds now, and how often it was started.
-    bool rings() {
-        std::lock_guard lock(m);
-        return !heard.empty() && heard.back() == Kind::StartRingtone;
-    }
-    std::size_t starts() {
-        std::lock_guard lock(m);
-        return std::ranges::count(heard, Kind::StartRingtone);
-    }
-    std::mutex m;
-    std::vector<Kind> heard;
-};
-
 struct CallRoad : ::testing::Test {
-    Ringtone ringtone;
+    q::testing::RingtoneDoor ringtone;
     LoopHarness alice{alice_options()};
     LoopHarness bob{bob_options(alice)};
 
@@ -131,12 +104,34 @@ TEST_F(CallRoad, TheCallRingsAtTheCalleeAndTheDeclineEndsIt) {
 TEST_F(CallRoad, ADeclineThatFailsShowsTheBackendsWords) {
     place_call_from_alice();
     ASSERT_TRUE(bob.wait_for(rings));
+    // The backend did not get it: the card stays for another try, but the ringtone stops with the press.
+    alice.backend().answer("POST", "/calls/{}/decline", fx::Reply::json({{"error", "Try again later"}}, 503));
+    bob.post(q::CallsMsg{msg::RespondCall{}});
+    ASSERT_TRUE(bob.wait_for([](const q::AppState& s) { return s.conversations.chat_error.has_value(); }));
+    EXPECT_TRUE(bob.read(rings));
+    EXPECT_FALSE(ringtone.rings());
+
+    // The backend refuses it (it no longer holds the call as ringing): its words show and the card ends.
     alice.backend().answer("POST", "/calls/{}/decline", fx::Reply::json({{"error", "Call is gone"}}, 409));
     bob.post(q::CallsMsg{msg::RespondCall{}});
     ASSERT_TRUE(bob.wait_for([](const q::AppState& s) { return s.calls.call_status == "Call is gone"; }));
     EXPECT_EQ(bob.read([](const q::AppState& s) { return s.conversations.chat_error; }), "Call is gone");
-    // Nothing was answered: the call still rings.
-    EXPECT_TRUE(bob.read(rings));
+    EXPECT_FALSE(bob.read([](const q::AppState& s) { return s.calls.my_call.has_value(); }));
+    EXPECT_FALSE(ringtone.rings());
+    EXPECT_EQ(ringtone.starts(), 1u);
+}
+
+TEST_F(CallRoad, ACallTheBackendDoesNotHoldNeverRings) {
+    // A frame for a call the backend has no record of (one that ended while the socket was down).
+    tell_bob({{"type", "call.incoming"}, {"payload", {{"call_id", "call-404"}, {"caller_display_name", "alice"}}}});
+    // A real call after it does ring; the frames are taken in order, so the first one was seen to.
+    place_call_from_alice();
+    ASSERT_TRUE(bob.wait_for(rings));
+    EXPECT_NE(bob.read([](const q::AppState& s) { return s.calls.my_call->call_id; }), "call-404");
+    EXPECT_EQ(ringtone.starts(), 1u);
+    std::size_t looked = 0;
+    for (const auto& r : alice.backend().requests()) looked += r.method == "GET" && r.target == "/calls/call-404";
+    EXPECT_EQ(looked, 1u);
 }
 
 TEST_F(CallRoad, ACallNamedByASessionAlreadyLetGoStopsRingingAtTheCallee) {
@@ -156,7 +151,11 @@ TEST_F(CallRoad, ACallNamedByASessionAlreadyLetGoStopsRingingAtTheCallee) {
 TEST_F(CallRoad, AnAcceptedCallWhoseSessionFailsIsEndedForBoth) {
     const std::string call_id = place_call_from_alice();
     ASSERT_TRUE(bob.wait_for(rings));
+    ASSERT_TRUE(ringtone.rings());
     bob.post(q::CallsMsg{msg::AcceptIncomingCall{}});
+    // Answered: the ringtone stops at once, before any word from the session or the backend.
+    ASSERT_TRUE(bob.wait_for([](const q::AppState& s) { return s.calls.active_call.has_value() || s.calls.call_status; }));
+    EXPECT_FALSE(ringtone.rings());
     // This machine has no audio devices: the session cannot set up and says why.
     ASSERT_TRUE(bob.wait_for([](const q::AppState& s) {
         return s.conversations.chat_error && s.conversations.chat_error->starts_with("Call failed: ");

@@ -9,6 +9,7 @@
 #include "net/client/client.hpp"
 #include "rt/subscriptions/call_events.hpp"
 #include "rt/subscriptions/room_voice_events.hpp"
+#include "ringtone_door.hpp"
 #include "state/update/reduce.hpp"
 
 namespace q = quorvane;
@@ -138,6 +139,86 @@ TEST(CallReducer, RingingPlaysOnceAndAcceptStartsTheCalleeSession) {
     EXPECT_FALSE(s.calls.call_key);
     EXPECT_FALSE(s.calls.call_status);
     EXPECT_FALSE(s.calls.my_call);
+}
+
+TEST(CallReducer, TheRingtoneStopsWhereverTheCallLeavesRinging) {
+    struct Case {
+        const char* name;
+        std::function<void(q::AppState&)> leave;
+    };
+    const Case cases[] = {
+        {"accepted", [](q::AppState& s) { post(s, msg::AcceptIncomingCall{}); }},
+        {"declined", [](q::AppState& s) { post(s, msg::RespondCall{}); }},
+        {"connected before the backend's word",
+         [](q::AppState& s) {
+             post(s, msg::AcceptIncomingCall{});
+             event(s, ev::Connected{});
+             auto answered = ringing_from_bob();
+             answered.status = "active";
+             loaded(s, answered);
+         }},
+        {"answered elsewhere",
+         [](q::AppState& s) {
+             auto answered = ringing_from_bob();
+             answered.status = "active";
+             loaded(s, answered);
+         }},
+        {"ended by the caller", [](q::AppState& s) { loaded(s, std::nullopt); }},
+        {"the answer failed",
+         [](q::AppState& s) {
+             post(s, msg::AcceptIncomingCall{});
+             event(s, ev::Failed{"Call not found"});
+         }},
+        {"the decline was refused", [](q::AppState& s) { post(s, msg::CallRequestDone{"Call not found", "call-7"}); }},
+        {"signed out", [](q::AppState& s) { s.reset_for_sign_out(); }},
+    };
+    for (const auto& c : cases) {
+        q::testing::RingtoneDoor door;
+        q::AppState s = signed_in();
+        loaded(s, ringing_from_bob());
+        ASSERT_TRUE(door.rings()) << c.name;
+        c.leave(s);
+        EXPECT_FALSE(door.rings()) << c.name;
+        // Later reports of the same call do not start it again.
+        if (s.connection.session) loaded(s, s.calls.my_call);
+        EXPECT_FALSE(door.rings()) << c.name;
+        EXPECT_EQ(door.starts(), 1u) << c.name;
+    }
+
+    // A call answered or declined here rings no more, even while the backend still says it rings;
+    // the next call rings again.
+    q::testing::RingtoneDoor door;
+    q::AppState s = signed_in();
+    loaded(s, ringing_from_bob());
+    post(s, msg::RespondCall{});
+    loaded(s, ringing_from_bob());
+    EXPECT_FALSE(door.rings());
+    auto next = ringing_from_bob();
+    next.call_id = "call-8";
+    loaded(s, next);
+    EXPECT_TRUE(door.rings());
+    EXPECT_EQ(door.starts(), 2u);
+}
+
+TEST(CallReducer, ARefusedAnswerOrDeclineEndsTheCard) {
+    q::AppState s = signed_in();
+    loaded(s, ringing_from_bob());
+    // A refusal for another call changes nothing here.
+    post(s, msg::CallRequestDone{"Call not found", "call-6"});
+    EXPECT_EQ(s.calls.my_call, ringing_from_bob());
+    // A failure that was no refusal keeps the card: the user may try again.
+    post(s, msg::CallRequestDone{"read failed: end of stream"});
+    EXPECT_EQ(s.calls.my_call, ringing_from_bob());
+    post(s, msg::CallRequestDone{"Call not found", "call-7"});
+    EXPECT_FALSE(s.calls.my_call);
+    EXPECT_EQ(s.conversations.chat_error, "Call not found");
+
+    // An answer the session could not give ends the card as it ends the session.
+    loaded(s, ringing_from_bob());
+    post(s, msg::AcceptIncomingCall{});
+    event(s, ev::Failed{"Call not found"});
+    EXPECT_FALSE(s.calls.my_call);
+    EXPECT_EQ(s.calls.call_status, "Call failed: Call not found");
 }
 
 TEST(CallReducer, AcceptWantsACallPlacedByTheOtherSide) {

@@ -57,15 +57,16 @@ struct CallBackend {
         const auto* id = placed ? placed->value.as_string() : nullptr;
         return id ? *id : std::string();
     }
-    std::optional<std::string> run(q::CallsTask task, const std::string& call_id) {
+    msg::CallRequestDone request(q::CallsTask task, const std::string& call_id) {
         auto call = q::job::session_call(task, client, "tok-me");
         q::job::with(call, "callId", q::api::BackendValue(call_id));
         if (task == q::CallsTask::Decline) q::job::with(call, "accept", q::api::BackendValue(false));
         auto done = q::runtime::asio::co_spawn(rt.executor(), q::tasks::run_calls_call(std::move(call)),
                                                q::runtime::asio::use_future)
                         .get();
-        return std::get<msg::CallRequestDone>(std::get<q::CallsMsg>(done)).error;
+        return std::get<msg::CallRequestDone>(std::get<q::CallsMsg>(done));
     }
+    std::optional<std::string> run(q::CallsTask task, const std::string& call_id) { return request(task, call_id).error; }
     //! Joins (with a channel) or leaves (with one or none) a voice room as the reducer asks.
     std::expected<std::optional<std::string>, std::string> voice(q::CallsTask task,
                                                                  std::optional<std::string> channel) {
@@ -114,9 +115,20 @@ TEST(CallTasks, DeclineRefusesTheCallAndReportsARefusalAsItCame) {
                                                      {"answerSdp", q::api::BackendValue("answer")}});
     EXPECT_TRUE(!answered || answered->kind != q::api::BackendReply::Kind::Value);
 
-    // The backend's own words reach the card.
+    // The backend's own words reach the card, and a refusal says the call is gone there.
     b.backend.answer("POST", "/calls/{}/decline", fx::Reply::json({{"error", "Call is gone"}}, 409));
-    EXPECT_EQ(b.run(q::CallsTask::Decline, id), "Call is gone");
+    const auto refused = b.request(q::CallsTask::Decline, id);
+    EXPECT_EQ(refused.error, "Call is gone");
+    EXPECT_EQ(refused.gone_call, id);
+    b.backend.clear_answers();
+    const auto unknown = b.request(q::CallsTask::Decline, "call-unknown");
+    EXPECT_EQ(unknown.error, "Not found");
+    EXPECT_EQ(unknown.gone_call, "call-unknown");
+    // A failure on the backend's side is no word on the call.
+    b.backend.answer("POST", "/calls/{}/decline", fx::Reply::json({{"error", "Try again"}}, 503));
+    const auto failed = b.request(q::CallsTask::Decline, id);
+    EXPECT_TRUE(failed.error.has_value());
+    EXPECT_EQ(failed.gone_call, std::nullopt);
 }
 
 TEST(CallTasks, HangUpReportsItsFailureButTheEndAfterAFailedCallNever) {

@@ -40,7 +40,12 @@ struct ToggleMicMute {};
 struct CallViewAction4 {};
 struct ToggleOutputMute {};
 //! A call request ended (and the device announcement after a sign-in): none, or the error text.
-struct CallRequestDone { std::optional<std::string> error; };
+struct CallRequestDone {
+    std::optional<std::string> error;
+    //! The call a decline or hang-up was refused for (a 4xx): the backend holds no such call for
+    //! this user any more.
+    std::optional<std::string> gone_call{};
+};
 //! One event of the running call session, forwarded in order by the call subscription with
 //! the session's key.
 struct CallMediaEvent { api::CallEvent event; std::string call_key; };

@@ -40,9 +40,9 @@ void unmute_in_place(CallState& calls);
 //! The voice room's own switches, held while a call had its own, are the controls' again.
 void give_back_room_switches(CallState& calls);
 
-//! The backend's current call after a change: the ringtone and the notification start with a
-//! call that rings here and the ringtone stops when it no longer does; no call ends the
-//! session that answered one.
+//! The backend's current call after a change: the notification comes with a call that starts
+//! ringing here, and the ringtone sounds while one rings that the user has not answered or
+//! declined; no call ends the session that answered one.
 Effect my_call_loaded(AppState& state, std::optional<api::MyCall> call);
 
 }  // namespace quorvane::update

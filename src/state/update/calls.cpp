@@ -115,7 +115,11 @@ struct MediaEvents {
         auto& calls = state.calls;
         const auto call_id = known_call_id(calls);
         std::string line = "Call failed: " + failed.text;
+        // The call this client answered is over here: it neither rings nor shows again.
+        const auto* callee = calls.active_call ? std::get_if<api::call_role::Callee>(&*calls.active_call) : nullptr;
+        const bool answered_here = callee && calls.my_call && calls.my_call->call_id == callee->call_id;
         end_local_session(calls);
+        if (answered_here) calls.my_call.reset();
         calls.call_status = line;
         state.conversations.chat_error = std::move(line);
         // The backend still holds the call: end it there too, whatever that answers.
@@ -164,12 +168,14 @@ struct CallsHandlers {
         std::string key = "callee-" + calls.my_call->call_id;
         // A second press while this call's session runs would only restart its command channel.
         if (calls.call_key == key) return Effect::none();
+        calls.silenced_call = calls.my_call->call_id;
         start_session(state, api::call_role::Callee{calls.my_call->call_id, calls.my_call->offer_sdp}, std::move(key),
                       "Connecting...");
         return Effect::none();
     }
     Effect operator()(msg::RespondCall&) {
         if (!state.calls.my_call || !can_call(state)) return Effect::none();
+        state.calls.silenced_call = state.calls.my_call->call_id;
         return call_request(state, CallsTask::Decline, state.calls.my_call->call_id);
     }
     Effect operator()(msg::EndCall&) {
@@ -185,6 +191,9 @@ struct CallsHandlers {
             state.calls.call_status = *done.error;
             state.conversations.chat_error = std::move(*done.error);
         }
+        // Refused because the backend no longer has the call: its card goes.
+        auto& call = state.calls.my_call;
+        if (done.gone_call && call && call->call_id == *done.gone_call) call.reset();
         return Effect::none();
     }
     Effect operator()(msg::CallMediaEvent& m) {
@@ -251,6 +260,16 @@ bool rings_here(const std::optional<api::MyCall>& call) {
     return call && call->status == "ringing" && !call->is_caller;
 }
 
+// The ringtone sounds exactly while a call rings here that the user has not answered or
+// declined, however the call left ringing.
+void follow_ringtone(CallState& calls) {
+    const bool ring = rings_here(calls.my_call) && calls.my_call->call_id != calls.silenced_call;
+    if (ring == calls.ringtone_on) return;
+    calls.ringtone_on = ring;
+    if (ring) platform::play_ringtone();
+    else platform::stop_ringtone();
+}
+
 bool blocked(const AppState& state, const std::string& user_id) {
     return !user_id.empty() && std::ranges::find(state.friends.blocked_users, user_id, &api::UserBrief::user_id) !=
                                    state.friends.blocked_users.end();
@@ -289,19 +308,20 @@ Effect my_call_loaded(AppState& state, std::optional<api::MyCall> call) {
         return call_request(state, CallsTask::DeclineUnheard, call->call_id);
     }
     Effect effect = Effect::none();
-    if (rings && !was_ringing) {
-        platform::play_ringtone();
+    if (rings && !was_ringing)
         effect = Effect::task(MessageJob{job::Notify{"Incoming call", call->peer_display_name + " is calling you", false}});
-    } else if (was_ringing && !rings) {
-        platform::stop_ringtone();
-    }
     // The session of a call placed here is not the backend's report to end: it ends by its own
     // events or by hanging up.
     if (!call && !calls.placed_call) end_local_session(calls);
     calls.my_call = std::move(call);
+    follow_ringtone(calls);
     return effect;
 }
 
-Effect reduce_calls(AppState& state, CallsMsg msg) { return std::visit(CallsHandlers{state}, msg); }
+Effect reduce_calls(AppState& state, CallsMsg msg) {
+    Effect effect = std::visit(CallsHandlers{state}, msg);
+    follow_ringtone(state.calls);
+    return effect;
+}
 
 }  // namespace quorvane::update
