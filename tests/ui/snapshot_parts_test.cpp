@@ -77,6 +77,7 @@ q::AppState in_a_server() {
     server.name = "Guild";
     s.servers.servers = {server};
     s.servers.selected_server_id = "s1";
+    s.servers.server_settings_open = true;  // its members page has rows only while it is open
     for (int i = 0; i < 6; ++i) s.servers.channels.push_back(channel(i, i == 5 ? "voice" : "text"));
     std::vector<api::Member> members;
     for (int i = 0; i < 40; ++i) members.push_back(snapshot_member(i, i % 2 == 0 ? now_ms() : 1));
@@ -269,6 +270,25 @@ TEST(SnapshotParts, OneMembersChangeTouchesThatMembersRowsAlone) {
     for (const auto& s : seen) EXPECT_EQ(s.other, 0);
     EXPECT_EQ(field(w.members_online(), "u3", "online").toBool(), true);
     EXPECT_EQ(field(w.members_online(), "u4", "name").toString(), "Renamed");
+}
+
+// The server settings' member rows exist while the window is open: closed, a large server's
+// members cost no rows there, and opening it again builds them from the list as it is then.
+TEST(SnapshotParts, TheSettingsMemberRowsExistWhileTheWindowIsOpen) {
+    Road r;
+    auto& w = r.w();
+    ASSERT_EQ(w.server_settings_members()->rowCount(), 40);
+    r.state.servers.server_settings_open = false;
+    r.step(typing({}));
+    EXPECT_EQ(w.server_settings_members()->rowCount(), 0);
+    EXPECT_EQ(w.members_offline()->rowCount() + w.members_online()->rowCount() + w.members_bots()->rowCount(), 40);
+    auto members = r.state.servers.members;
+    members.push_back(snapshot_member(99, now_ms()));
+    r.step(q::ResultMsg{msg::MembersLoaded{std::move(members), "s1"}});
+    EXPECT_EQ(w.server_settings_members()->rowCount(), 0);
+    r.state.servers.server_settings_open = true;
+    r.step(typing({}));
+    EXPECT_EQ(w.server_settings_members()->rowCount(), 41);
 }
 
 // Each server list that a delivery changes reaches the window as a new part, and the others stay

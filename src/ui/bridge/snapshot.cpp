@@ -240,7 +240,7 @@ ProfileSnapshot profile_of(const AppState& s, const api::OwnUser& me, const api:
 }
 
 ServerSettingsSnapshot server_settings_of(const AppState& s, const api::Server& server, const api::OwnUser* me) {
-    return {.server = server, .my_permissions = s.servers.my_permissions,
+    return {.server = server, .open = s.servers.server_settings_open, .my_permissions = s.servers.my_permissions,
             .own_is_staff = me != nullptr && me->is_staff,
             .tab = s.servers.server_settings_tab,
             .icon_busy = s.servers.server_icon_busy,

@@ -198,6 +198,7 @@ struct AccountSnapshot {
 
 struct ServerSettingsSnapshot {
     api::Server server;
+    bool open = false;  // the window is up: only then are its member rows built
     std::uint32_t my_permissions = 0;
     bool own_is_staff = false;
     // The window's own forms and editors, as the servers area keeps them.

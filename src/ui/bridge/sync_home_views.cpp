@@ -396,11 +396,14 @@ void WindowSync::sync_members_panel(const HomeSnapshot& h, const Part<api::Membe
     w.write_member_count(static_cast<int>(members.size()));
 
     // A row built before is taken again while its member and online flag are the same: a list
-    // fetched again after one member's change builds that member's row alone.
+    // fetched again after one member's change builds that member's row alone. The rows are read
+    // where the last pass put them in the group models.
     const std::vector<api::Member>& before = *member_rows_from_;
+    const std::array<const std::vector<MemberItem>*, 3> shown{&w.members_online_model().rows(),
+                                                              &w.members_offline_model().rows(),
+                                                              &w.members_bots_model().rows()};
     std::unordered_map<std::string_view, std::size_t> before_at;  // filled at the first member out of place
-    const auto built_before = [&](std::size_t i) -> const MemberItem* {
-        const api::Member& m = members[i];
+    const auto built_before = [&](const api::Member& m, std::size_t i, bool online) -> const MemberItem* {
         std::size_t at = i;
         if (at >= before.size() || before[at].user_id != m.user_id) {
             if (before_at.empty()) {
@@ -411,31 +414,42 @@ void WindowSync::sync_members_panel(const HomeSnapshot& h, const Part<api::Membe
             if (found == before_at.end()) return nullptr;
             at = found->second;
         }
-        const MemberItem& row = member_rows_[at];
-        return before[at] == m && row.online == api::is_online({}, m.last_seen_at, now) ? &row : nullptr;
+        if (at >= member_places_.size() || !(before[at] == m)) return nullptr;
+        const auto [group, row] = member_places_[at];
+        const auto& rows = *shown[group];
+        if (row >= rows.size() || rows[row].online != online || rows[row].id != qs(m.user_id)) return nullptr;
+        return &rows[row];
     };
     const bool same_store = store_ptr == member_rows_store_;
-    std::vector<MemberItem> rows;
-    rows.reserve(members.size());
+    // Members share a few pictures (and most have none): each one's address is asked for once.
+    QHash<QString, QString> picture_of;
+    const auto picture = [&](const QString& key) {
+        const auto found = picture_of.constFind(key);
+        return found != picture_of.cend() ? *found : *picture_of.insert(key, images_.url_for(store, key));
+    };
+    std::array<std::vector<MemberItem>, 3> groups;  // online, offline, bots, each in the list's order
+    std::vector<std::pair<std::uint8_t, std::uint32_t>> places;
+    places.reserve(members.size());
     for (std::size_t i = 0; i < members.size(); ++i) {
-        const MemberItem* kept = built_before(i);
+        const api::Member& m = members[i];
+        const bool online = api::is_online({}, m.last_seen_at, now);
+        const std::uint8_t group = m.is_bot ? 2 : online ? 0 : 1;
+        auto& into = groups[group];
+        places.emplace_back(group, static_cast<std::uint32_t>(into.size()));
+        const MemberItem* kept = built_before(m, i, online);
         if (kept != nullptr && same_store) {
-            rows.push_back(*kept);
+            into.push_back(*kept);
             continue;
         }
-        rows.push_back(kept != nullptr ? *kept : std::move(build_member_items(std::span(&members[i], 1), now).front()));
-        RowTraits<MemberItem>::fill_images(rows.back(), [&](const QString& key) { return images_.url_for(store, key); });
-    }
-    std::array<std::vector<MemberItem>, 3> groups;  // online, offline, bots, each in the list's order
-    for (std::size_t i = 0; i < members.size(); ++i) {
-        groups[members[i].is_bot ? 2 : rows[i].online ? 0 : 1].push_back(rows[i]);
+        into.push_back(kept != nullptr ? *kept : std::move(build_member_items(std::span(&m, 1), now).front()));
+        RowTraits<MemberItem>::fill_images(into.back(), picture);
     }
     w.write_members_online_count(static_cast<int>(groups[0].size()));
     w.members_online_model().apply(std::move(groups[0]));
     w.members_offline_model().apply(std::move(groups[1]));
     w.members_bots_model().apply(std::move(groups[2]));
     member_rows_from_ = part;
-    member_rows_ = std::move(rows);
+    member_places_ = std::move(places);
     member_rows_store_ = store_ptr;
 }
 

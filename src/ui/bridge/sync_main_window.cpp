@@ -263,7 +263,11 @@ void WindowSync::sync_server_settings(const ServerSettingsSnapshot& ss, const Li
     w.write_server_settings_can_manage_roles((ss.my_permissions & api::permission::manage_roles) != 0);
     w.write_server_settings_can_kick((ss.my_permissions & api::permission::kick_members) != 0);
     const std::string& flyout = ss.role_list_member_id.value_or(none);
-    if (settings_members_built_.changed(lists.members, lists.roles, flyout, store_ptr, ss.pending_role_toggles)) {
+    // The members page is the window's: while it is closed a large server's members cost no rows.
+    if (!ss.open) {
+        if (settings_members_built_.changed(false, {}, {}, {}, {}, {})) w.server_settings_members_model().apply({});
+    } else if (settings_members_built_.changed(true, lists.members, lists.roles, flyout, store_ptr,
+                                               ss.pending_role_toggles)) {
         const auto pending = [&](std::string_view user, std::string_view role) {
             return ss.pending_role_toggles.contains(role_toggle_key(user, role));
         };

@@ -87,15 +87,15 @@ private:
     // The member lists also change when a member's last sign of life grows old: built again then.
     BuiltFrom<Part<api::Member>, StorePtr> members_built_;
     std::int64_t members_valid_until_ = 0;
-    // The member rows last built, one per member of the part they were built from and in its
-    // order, with the store that gave their pictures: a new list builds only the rows of members
+    // Where the last pass put each member of the part it was built from (its group model and row),
+    // with the store that gave the rows their pictures: a new list builds only the rows of members
     // that changed or whose online flag turned.
     Part<api::Member> member_rows_from_;
-    std::vector<MemberItem> member_rows_;
+    std::vector<std::pair<std::uint8_t, std::uint32_t>> member_places_;
     StorePtr member_rows_store_;
     BuiltFrom<Part<api::Channel>, std::string, std::string> settings_channels_built_;  // with the rename and overwrite ids
-    BuiltFrom<Part<api::Member>, Part<api::Role>, std::string, StorePtr, std::set<std::string, std::less<>>>
-        settings_members_built_;  // with the open flyout and the grants under way
+    BuiltFrom<bool, Part<api::Member>, Part<api::Role>, std::string, StorePtr, std::set<std::string, std::less<>>>
+        settings_members_built_;  // while the window is open, with the open flyout and the grants under way
 };
 
 }  // namespace quorvane::ui

@@ -47,6 +47,14 @@ public:
 
     //! Makes the model show `next`, notifying only what changed.
     void apply(std::vector<Row> next) {
+        if (rows_.empty()) {
+            // The first list, or one after an empty one: every row is new, and no key is compared.
+            if (next.empty()) return;
+            beginInsertRows({}, 0, static_cast<int>(next.size()) - 1);
+            rows_ = std::move(next);
+            endInsertRows();
+            return;
+        }
         if (next.size() == rows_.size()) {
             // Same length: when every row that differs keeps its key, only those rows change.
             std::vector<std::size_t> changed;
