@@ -26,7 +26,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bench_conversation.hpp"
+#include "bench_server.hpp"
 #include "runtime/channel.hpp"
 #include "ui/bridge/publisher.hpp"
 #include "ui/bridge/ui_bridge.hpp"
@@ -42,16 +42,10 @@ namespace ui = quorvane::ui;
 namespace {
 
 constexpr int channel_count = 50;
-constexpr int author_count = 7;
 constexpr double time_goal = 1.5;
 constexpr double memory_goal_mb = 40.0;
 constexpr int goal_size = 20'000;
 constexpr int runs_per_size = 3;
-
-std::int64_t now_ms() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 //! Signed in, on the home view, with the server in the rail and nothing of it loaded; the backend
 //! suggests every other member of the shared server as a friend, as the loopback backend does.
@@ -72,51 +66,7 @@ q::AppState home_state(int member_count) {
         f.mutual_servers = {"Big server"};
         s.friends.suggestions.push_back(std::move(f));
     }
-    q::bench::cache_avatars(s, author_count);
     return s;
-}
-
-//! The server chosen, as the state holds it once its channels, members and messages arrived.
-void open_server(q::AppState& s, int member_count) {
-    s.servers.selected_server_id = "s1";
-    s.navigation.section = q::SectionServer;
-    for (int i = 0; i < channel_count; ++i) {
-        q::api::Channel c;
-        c.conversation_id = "ch" + std::to_string(i);
-        c.name = "channel-" + std::to_string(i);
-        c.channel_type = i % 10 == 9 ? "voice" : "text";
-        c.position = i;
-        s.servers.channels.push_back(std::move(c));
-    }
-    const std::int64_t now = now_ms();
-    std::vector<q::api::Member> members;
-    members.reserve(static_cast<std::size_t>(member_count));
-    for (int i = 0; i < member_count; ++i) {
-        q::api::Member m;
-        m.user_id = "u" + std::to_string(i);
-        m.display_name = "Member " + std::to_string(i);
-        m.username = "member" + std::to_string(i);
-        m.avatar_color = "#4DB884";
-        m.avatar_image_url = q::bench::avatar_url(i % author_count);
-        m.is_bot = i % 100 == 0;
-        m.last_seen_at = i % 3 == 0 ? now : now - 86'400'000;  // a third seen just now
-        if (i % 4 == 0) m.roles = {{"r1", "Regular", "#3FB36B"}};
-        members.push_back(std::move(m));
-    }
-    s.servers.members = std::move(members);
-    s.conversations.selected_conversation_id = "ch0";
-    s.conversations.selected_conversation_kind = "channel";
-    for (int i = 0; i < 50; ++i) {
-        q::api::Message m;
-        m.id = "m" + std::to_string(i);
-        m.author_id = "u" + std::to_string(i % author_count);
-        m.author_name = "Member " + std::to_string(i % author_count);
-        m.author_avatar_image_url = q::bench::avatar_url(i % author_count);
-        m.body = "message number " + std::to_string(i);
-        m.kind = "text";
-        m.sent_at = now - 3'600'000 + i * 1'000;
-        s.conversations.messages.push_back(std::move(m));
-    }
 }
 
 double rss_mb() {
@@ -203,7 +153,8 @@ int run_one(int argc, char** argv, int member_count) {
     settle(1.5);
     Figures f{.members = member_count, .home_mb = rss_mb()};
 
-    open_server(state, member_count);
+    q::bench::open_big_server(state, channel_count, member_count, 4);
+    state.navigation.section = q::SectionServer;
     const auto t0 = std::chrono::steady_clock::now();
     publisher.publish(state);
     QQuickItem* list = nullptr;
@@ -225,23 +176,6 @@ int run_one(int argc, char** argv, int member_count) {
     f.rows_built = static_cast<int>(std::ranges::count_if(rows, [](QQuickItem* row) { return row->isVisible(); }));
     std::printf("RESULT %d %.3f %.3f %.3f %d\n", f.members, f.shown_ms, f.home_mb, f.after_mb, f.rows_built);
     return 0;
-}
-
-std::vector<int> sizes_of(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (!arg.starts_with("--members=")) continue;
-        std::vector<int> sizes;
-        for (const char* p = argv[i] + 10; *p != '\0';) {
-            char* end = nullptr;
-            const long n = std::strtol(p, &end, 10);
-            if (end == p) break;
-            if (n > 0) sizes.push_back(static_cast<int>(n));
-            p = *end == ',' ? end + 1 : end;
-        }
-        if (!sizes.empty()) return sizes;
-    }
-    return {500, 5'000, 20'000, 50'000};
 }
 
 //! Runs one size in a fresh process (this program again) and reads its figures.
@@ -269,7 +203,7 @@ int main(int argc, char** argv) {
         if (arg.starts_with("--one=")) return run_one(argc, argv, std::atoi(argv[i] + 6));
     }
     std::vector<Figures> table;
-    for (const int size : sizes_of(argc, argv)) {
+    for (const int size : q::bench::server_sizes(argc, argv)) {
         // The median of a few fresh processes: one start on a shared machine varies by tens of ms.
         std::vector<Figures> runs;
         for (int run = 0; run < runs_per_size; ++run) {

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bench_conversation.hpp"
+#include "bench_server.hpp"
 #include "runtime/channel.hpp"
 #include "state/update/reduce.hpp"
 #include "ui/bridge/publisher.hpp"
@@ -29,7 +29,6 @@ namespace ui = quorvane::ui;
 namespace {
 
 constexpr int channel_count = 500;
-constexpr int author_count = 7;
 constexpr int rounds = 200;
 constexpr double goal_ms = 1.0;
 constexpr double goal_ratio = 1.2;
@@ -37,49 +36,7 @@ constexpr int goal_size = 20'000;
 
 q::AppState server_state(int member_count) {
     q::AppState s = q::bench::open_group_state();
-    q::api::Server server;
-    server.server_id = "s1";
-    server.name = "Big server";
-    s.servers.servers = {server};
-    s.servers.selected_server_id = "s1";
-    for (int i = 0; i < channel_count; ++i) {
-        q::api::Channel c;
-        c.conversation_id = "ch" + std::to_string(i);
-        c.name = "channel-" + std::to_string(i);
-        c.channel_type = i % 10 == 9 ? "voice" : "text";
-        c.position = i;
-        s.servers.channels.push_back(std::move(c));
-    }
-    const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                 std::chrono::system_clock::now().time_since_epoch()).count();
-    std::vector<q::api::Member> members;
-    for (int i = 0; i < member_count; ++i) {
-        q::api::Member m;
-        m.user_id = "u" + std::to_string(i);
-        m.display_name = "Member " + std::to_string(i);
-        m.username = "member" + std::to_string(i);
-        m.avatar_color = "#4DB884";
-        m.avatar_image_url = q::bench::avatar_url(i % author_count);
-        m.is_bot = i % 100 == 0;
-        m.last_seen_at = i % 3 == 0 ? now : now - 86'400'000;  // a third seen just now
-        m.roles = {{"r1", "Regular", "#3FB36B"}};
-        members.push_back(std::move(m));
-    }
-    s.servers.members = std::move(members);
-    s.conversations.selected_conversation_id = "ch0";
-    s.conversations.selected_conversation_kind = "channel";
-    for (int i = 0; i < 50; ++i) {
-        q::api::Message m;
-        m.id = "m" + std::to_string(i);
-        m.author_id = "u" + std::to_string(i % author_count);
-        m.author_name = "Member " + std::to_string(i % author_count);
-        m.author_avatar_image_url = q::bench::avatar_url(i % author_count);
-        m.body = "message number " + std::to_string(i);
-        m.kind = "text";
-        m.sent_at = now - 3'600'000 + i * 1'000;
-        s.conversations.messages.push_back(std::move(m));
-    }
-    q::bench::cache_avatars(s, author_count);
+    q::bench::open_big_server(s, channel_count, member_count, 1);
     return s;
 }
 
@@ -137,30 +94,11 @@ Figures measure(int member_count) {
     return f;
 }
 
-//! The sizes of --members=N,M,... among the arguments (./dev bench hands every benchmark the same
-//! ones), else the table's own.
-std::vector<int> sizes_of(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (!arg.starts_with("--members=")) continue;
-        std::vector<int> sizes;
-        for (const char* p = argv[i] + 10; *p != '\0';) {
-            char* end = nullptr;
-            const long n = std::strtol(p, &end, 10);
-            if (end == p) break;
-            if (n > 0) sizes.push_back(static_cast<int>(n));
-            p = *end == ',' ? end + 1 : end;
-        }
-        if (!sizes.empty()) return sizes;
-    }
-    return {500, 5'000, 20'000, 50'000};
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
-    const std::vector<int> sizes = sizes_of(argc, argv);
+    const std::vector<int> sizes = q::bench::server_sizes(argc, argv);
     std::vector<Figures> table;
     for (const int size : sizes) table.push_back(measure(size));
     const Figures& base = table.front();

@@ -291,6 +291,26 @@ TEST(SnapshotParts, TheSettingsMemberRowsExistWhileTheWindowIsOpen) {
     EXPECT_EQ(w.server_settings_members()->rowCount(), 41);
 }
 
+// A backend may suggest every member of a large server as a friend: the snapshot carries the
+// suggestions the friends panel shows, the first ones, and the state keeps the whole list.
+TEST(SnapshotParts, TheSnapshotCarriesTheSuggestionsThePanelShows) {
+    Road r;
+    std::vector<api::FriendSuggestion> many(2'000);
+    for (std::size_t i = 0; i < many.size(); ++i) {
+        many[i].user_id = "s" + std::to_string(i);
+        many[i].display_name = "Suggested " + std::to_string(i);
+    }
+    r.step(q::ResultMsg{msg::SuggestionsLoaded{many}});
+    EXPECT_EQ(r.state.friends.suggestions.size(), 2'000u);
+    ASSERT_TRUE(r.sent.back().home);
+    EXPECT_EQ(r.sent.back().home->friend_suggestions.size(), ui::max_suggestions);
+    auto* model = r.w().friend_suggestions();
+    ASSERT_EQ(model->rowCount(), static_cast<int>(ui::max_suggestions));
+    const int name = model->roleNames().key("display_name");
+    EXPECT_EQ(model->data(model->index(0, 0), name).toString(), "Suggested 0");
+    EXPECT_EQ(model->data(model->index(5, 0), name).toString(), "Suggested 5");
+}
+
 // Each server list that a delivery changes reaches the window as a new part, and the others stay
 // shared; a delivery equal to what the state holds makes no new part.
 TEST(SnapshotParts, AChangeInEachAreaReachesTheWindowAndOnlyItsPartIsNew) {

@@ -88,7 +88,11 @@ HomeSnapshot home_of(const AppState& s, const api::OwnUser& me, const api::Serve
     h.friends_filter = s.friends.friends_filter;
     h.incoming_requests = s.friends.incoming_requests;
     h.outgoing_requests = s.friends.outgoing_requests;
-    h.friend_suggestions = s.friends.suggestions;
+    // The window shows the first few; a backend that suggests a large server's every member would
+    // otherwise have each snapshot copy (and compare) thousands of them.
+    const auto& suggestions = s.friends.suggestions;
+    h.friend_suggestions.assign(suggestions.begin(),
+                                suggestions.begin() + static_cast<std::ptrdiff_t>(std::min(suggestions.size(), max_suggestions)));
     h.blocked_users = s.friends.blocked_users;
     h.social_stats = s.friends.social_stats;
     h.friends_tab = s.friends.friends_tab;

@@ -15,7 +15,6 @@ using util::format_time_of_day;
 
 namespace {
 
-constexpr std::size_t max_suggestions = 6;
 constexpr std::string_view dot = " · ";
 
 const std::string& shown_name(const api::Friend& f) { return f.nickname.empty() ? f.display_name : f.nickname; }

@@ -46,6 +46,8 @@ std::vector<FriendRequestItem> build_request_items(std::span<const api::Incoming
                                                    std::int64_t now_ms);
 std::vector<OutgoingRequestItem> build_outgoing_request_items(std::span<const api::OutgoingFriendRequest> requests,
                                                               std::int64_t now_ms);
+//! How many friend suggestions the friends panel shows: the first ones of the list.
+inline constexpr std::size_t max_suggestions = 6;
 std::vector<SuggestionItem> build_suggestion_items(std::span<const api::FriendSuggestion> suggestions);
 std::vector<PeopleSearchItem> build_people_search_items(std::span<const api::PeopleSearchResult> results);
 std::vector<CategoryItem> build_category_items(std::span<const api::Category> categories, std::string_view chosen_id);
