@@ -554,7 +554,10 @@ TEST_F(VoiceRooms, NoLinkWithAMemberWhenOneBlockedTheOther) {
         d.world.blocks.clear();
         std::erase_if(w.misc->voice["v1"], [&](const q::fixtures::Json& p) { return p["user_id"] == blocker; });
     });
-    const std::size_t mark = ann.events().size();
+    std::size_t mark = ann.events().size();
+    ASSERT_TRUE(ann.wait_for_line("In voice · 1 connection(s)", mark)) << ann.lines();
+    // That pass may have read the list before the member left: one more, begun after it.
+    mark = ann.events().size();
     ASSERT_TRUE(ann.wait_for_line("In voice · 1 connection(s)", mark)) << ann.lines();
     w.seat("v1", {blocker});
     EXPECT_TRUE(ann.wait_for_line("In voice · 2 connection(s)", mark)) << ann.lines();
