@@ -1,5 +1,6 @@
 #include "media/call/share_channel.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "media/call/call_media_tasks.hpp"
@@ -68,6 +69,8 @@ runtime::Task<void> run_screen_share_channel(api::ShareSource source, std::share
             co_await std::move(posted);
         }
         ++frame_number;  // a frame that is not sent still uses up its number
+        const std::size_t frame_bytes = std::max(frame->size(), chunk_data_bytes);
+        if (channel->buffered_amount() > share_queue_frames * frame_bytes) continue;  // the link is behind
         if (channel->is_open()) {
             for (auto& chunk : frame_chunks(frame_number, *frame))
                 if (!channel->send(std::move(chunk))) break;  // the rest of this frame is dropped

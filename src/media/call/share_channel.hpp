@@ -15,6 +15,11 @@ namespace quorvane::media {
 inline constexpr const char* share_never_opened = "Screen sharing couldn't start: the data channel to the peer never opened.";
 inline constexpr const char* share_source_gone = "Screen sharing stopped: the selected window or screen is no longer available.";
 
+//! A frame is skipped while the channel still holds more than this many frames of the size of
+//! the one in hand, not yet handed to the network: on a slow link the queue, and with it the
+//! picture's delay, stays short instead of growing without end.
+inline constexpr std::size_t share_queue_frames = 2;
+
 struct ShareChannelOptions {
     //! The audio layer whose loopback input carries the system audio; none: no system audio.
     platform::AudioHostHandle audio{};
@@ -26,6 +31,8 @@ struct ShareChannelOptions {
 //! Runs one share until `stop` is set or its capture ends. `ShareStarted` follows the first
 //! captured frame; `ShareStopped` says why a share could not start or ended on its own (the
 //! viewer gets `StreamEnd` first); a user's stop ends it quietly. `system_audio` is read live.
+//! A frame is skipped while the channel is behind (`share_queue_frames`); the statistics count
+//! the frames sent.
 runtime::Task<void> run_screen_share_channel(api::ShareSource source, std::shared_ptr<webrtc::DataChannel> channel,
                                              CallEventSender events, SharedFlag stop, SharedFlag system_audio,
                                              ShareChannelOptions options = {});

@@ -1,6 +1,6 @@
 // Our peer connection against an independent WebRTC stack (aiortc, tests/fixtures/webrtc), as
 // offerer and as answerer: ICE, DTLS and the data channel connect, and the audio section of the
-// other side's description is handled.
+// other side's description is handled; a screen share to it holds back while it stalls.
 #include <gtest/gtest.h>
 
 #include <boost/asio/co_spawn.hpp>
@@ -15,10 +15,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "media/call/share_channel.hpp"
+#include "media/screenshare/share_chunks.hpp"
+#include "media/screenshare/share_sources.hpp"
 #include "media/webrtc/peer_connection.hpp"
 #include "media/webrtc/sdp_text.hpp"
+#include "runtime/bounded_channel.hpp"
 #include "runtime/run_until.hpp"
 #include "run_task.hpp"
+#include "x_desktop.hpp"
+#include "x_windows.hpp"
 
 namespace quorvane::webrtc {
 namespace {
@@ -159,23 +165,36 @@ void expect_audio_arrives(boost::asio::io_context& io, Ours& ours, AiortcPeer& p
     EXPECT_EQ((*rtp)["hex"], "a7000000");
 }
 
+// Our offer with the "screenshare" channel, aiortc's answer (into `remote`), both connected and
+// the channel carrying an echo; none when a step failed.
+std::shared_ptr<DataChannel> we_offer(boost::asio::io_context& io, Ours& ours, AiortcPeer& peer, SessionDescription& remote) {
+    auto channel = ours.pc->create_data_channel("screenshare");
+    EXPECT_TRUE(channel.has_value());
+    if (!channel) return nullptr;
+    auto offer = run(io, ours.pc->create_offer());
+    EXPECT_TRUE(offer.has_value()) << offer.error();
+    if (!offer || !run(io, ours.pc->set_local_description(*offer))) return nullptr;
+    peer.send({{"type", offer->type}, {"sdp", offer->sdp}});
+    std::optional<Json> answer;
+    EXPECT_TRUE(run_until(io, [&] { return (answer = peer.take([](const Json& j) { return j.contains("type"); })).has_value(); }, 10s));
+    if (!answer) return nullptr;
+    remote = SessionDescription{(*answer)["type"], (*answer)["sdp"]};
+    const bool applied = run(io, ours.pc->set_remote_description(remote)).has_value();
+    EXPECT_TRUE(applied) << remote.sdp;
+    if (!applied) return nullptr;
+    connect(io, ours, peer);
+    echo(io, **channel, peer);
+    if (::testing::Test::HasFailure()) return nullptr;
+    return *channel;
+}
+
 TEST(WebrtcInterop, WeOfferAndAiortcAnswers) {
     boost::asio::io_context io;
     AiortcPeer peer("answer");
     Ours ours(io);
     ASSERT_TRUE(ours.pc->add_audio_track().has_value());
-    auto channel = ours.pc->create_data_channel("screenshare");
-    ASSERT_TRUE(channel.has_value());
-    auto offer = run(io, ours.pc->create_offer());
-    ASSERT_TRUE(offer.has_value()) << offer.error();
-    ASSERT_TRUE(run(io, ours.pc->set_local_description(*offer)).has_value());
-    peer.send({{"type", offer->type}, {"sdp", offer->sdp}});
-    std::optional<Json> answer;
-    ASSERT_TRUE(run_until(io, [&] { return (answer = peer.take([](const Json& j) { return j.contains("type"); })).has_value(); }, 10s));
-    const SessionDescription remote{(*answer)["type"], (*answer)["sdp"]};
-    ASSERT_TRUE(run(io, ours.pc->set_remote_description(remote)).has_value()) << remote.sdp;
-    connect(io, ours, peer);
-    echo(io, **channel, peer);
+    SessionDescription remote;
+    ASSERT_TRUE(we_offer(io, ours, peer, remote));
     // Its answer takes our codec (receive only: it has nothing to send); our packets reach it.
     EXPECT_EQ(audio_payload_type(remote.sdp, "X-VENDREL-ADPCM"), 111) << remote.sdp;
     auto audio = peer.take([](const Json& j) { return is_event(j, "audio"); });
@@ -207,6 +226,77 @@ TEST(WebrtcInterop, AiortcOffersAndWeAnswer) {
     EXPECT_EQ(answer->sdp.find("opus"), std::string::npos) << answer->sdp;
     EXPECT_NE(answer->sdp.find("a=sendrecv"), std::string::npos) << answer->sdp;
     expect_audio_arrives(io, ours, peer);
+}
+
+// What aiortc has received so far, in messages.
+std::optional<std::int64_t> received_messages(boost::asio::io_context& io, AiortcPeer& peer) {
+    peer.send({{"count", true}});
+    std::optional<Json> count;
+    run_until(io, [&] { return (count = peer.take([](const Json& j) { return is_event(j, "count"); })).has_value(); }, 10s);
+    if (!count) return std::nullopt;
+    return (*count)["messages"].get<std::int64_t>();
+}
+
+// A viewer whose link stalls (aiortc stops reading anything for two seconds): the sharer skips
+// frames while about two of them wait in the channel, so its queue and the picture's delay stay
+// short; once the link moves again the share goes on.
+TEST(WebrtcInterop, AShareHoldsBackItsFramesWhileTheViewerStalls) {
+    quorvane::testing::XServer x;
+    if (!x.started()) GTEST_SKIP() << "no Xvfb";
+    quorvane::testing::XWindows windows(x.display());
+    const auto board = windows.show("Board", 0, 0, 640, 400);
+    boost::asio::io_context io;
+    AiortcPeer peer("answer");
+    Ours ours(io);
+    SessionDescription remote;
+    const auto channel = we_offer(io, ours, peer, remote);
+    ASSERT_TRUE(channel);
+    peer.send({{"quiet", true}});
+
+    // A window shared as fast as it can be captured.
+    auto [events, reports] = runtime::make_bounded_channel<api::CallEvent>(256);
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    auto system_audio = std::make_shared<std::atomic<bool>>(false);
+    const media::ShareChannelOptions options{.display = x.display(), .capture = {.period = 5ms}};
+    const api::ShareSource source{api::ShareSource::Kind::Window, media::window_source_id(board), "Board"};
+    bool finished = false;
+    std::uint32_t frame_bytes = 0;
+    boost::asio::co_spawn(io, media::run_screen_share_channel(source, channel, std::move(events), stop, system_audio, options),
+                          [&](std::exception_ptr) { finished = true; });
+    auto read_reports = [&] {
+        while (auto e = reports.try_recv())
+            if (auto* s = std::get_if<api::call_event::ShareStats>(&*e)) frame_bytes = std::max(frame_bytes, s->stats.frame_bytes);
+    };
+    ASSERT_TRUE(run_until(io, [&] {
+        read_reports();
+        return frame_bytes > 0;
+    }, 10s)) << "the share's first second";
+    const auto before = received_messages(io, peer);
+    ASSERT_TRUE(before);
+    EXPECT_GT(*before, 10) << "the viewer takes the frames";
+
+    peer.send({{"stall", 2.0}});
+    std::uint64_t most = 0;
+    ASSERT_TRUE(run_until(io, [&] {
+        read_reports();
+        most = std::max(most, channel->buffered_amount());
+        return peer.take([](const Json& j) { return is_event(j, "stalled"); }).has_value();
+    }, 10s));
+    // At most the frames that were let through while two waited, and the chunk in hand.
+    EXPECT_LE(most, (media::share_queue_frames + 1) * std::max<std::uint64_t>(frame_bytes, media::chunk_data_bytes) +
+                        media::chunk_data_bytes + media::chunk_header_bytes)
+        << "frames of " << frame_bytes << " bytes";
+    const auto after_stall = received_messages(io, peer);
+    run_until(io, [] { return false; }, 500ms);
+    const auto later = received_messages(io, peer);
+    ASSERT_TRUE(after_stall && later);
+    EXPECT_GT(*later, *after_stall) << "the share goes on after the stall";
+
+    stop->store(true);
+    EXPECT_TRUE(run_until(io, [&] {
+        read_reports();
+        return finished;
+    }, 5s));
 }
 
 }  // namespace
