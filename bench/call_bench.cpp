@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include "loopback_backend.hpp"
+#include "call_sides.hpp"
 #include "ticking_audio.hpp"
 #include "media/audio/adpcm.hpp"
 #include "media/audio/mic_processor.hpp"
@@ -50,79 +51,12 @@ using q::bench::TickingHost;
 using q::bench::block_frames;
 using q::bench::device_rate;
 using q::bench::thread_cpu_ns;
+using q::bench::Side;
+using q::bench::answer_when_rung;
+using q::bench::start;
+using q::bench::thread_cpu;
+using q::bench::thread_ids;
 
-// The events of one session, as the call subscription would forward them.
-struct Side {
-    std::shared_ptr<TickingHost> host;
-    q::client::ApiHandle client;
-    std::atomic<bool> connected{false};
-    std::atomic<bool> failed{false};
-    q::runtime::TaskHandle task, drain;
-    std::optional<q::runtime::Sender<q::api::CallCommand>> commands;
-};
-
-q::runtime::Task<void> drain(q::runtime::BoundedReceiver<q::api::CallEvent> rx, Side* side) {
-    for (;;) {
-        auto next = rx.recv();
-        auto e = co_await std::move(next);
-        if (!e) co_return;
-        if (std::holds_alternative<q::api::call_event::Connected>(*e)) side->connected = true;
-        if (const auto* f = std::get_if<q::api::call_event::Failed>(&*e)) {
-            std::fprintf(stderr, "call failed: %s\n", f->text.c_str());
-            side->failed = true;
-        }
-    }
-}
-
-void start(q::runtime::Runtime& rt, Side& side, const std::string& token, q::api::CallRole role) {
-    auto events = q::runtime::make_bounded_channel<q::api::CallEvent>(16);
-    auto commands = q::runtime::make_channel<q::api::CallCommand>();
-    side.commands.emplace(std::move(commands.first));
-    q::media::CallSession session{token, std::move(role), std::nullopt, std::nullopt, side.client, side.host, side.host,
-                                  std::make_shared<std::atomic<bool>>(false), std::make_shared<std::atomic<bool>>(false),
-                                  std::make_shared<std::atomic<float>>(0.008f), std::make_shared<q::VoiceGains>(),
-                                  std::move(commands.second)};
-    side.drain = q::runtime::spawn(rt.executor(), drain(std::move(events.second), &side));
-    side.task = q::runtime::spawn(rt.executor(), q::media::run_call_session(std::move(session), std::move(events.first)));
-}
-
-// Starts Bob's session as soon as Ann's call rings at his client.
-q::runtime::Task<void> answer_when_rung(q::runtime::BroadcastReceiver<q::api::RealtimeFrame> rx, q::runtime::Runtime* rt,
-                                        Side* bob) {
-    for (;;) {
-        auto event = co_await rx.recv();
-        if (std::holds_alternative<q::runtime::Closed>(event)) co_return;
-        const auto* frame = std::get_if<q::api::RealtimeFrame>(&event);
-        const auto* s = frame ? std::get_if<q::api::CallSignal>(frame) : nullptr;
-        if (s && s->kind == q::api::CallSignalKind::Incoming) {
-            start(*rt, *bob, "tok-bob", q::api::call_role::Callee{s->call_id, s->offer_sdp});
-            co_return;
-        }
-    }
-}
-
-// The CPU time of every thread of this process so far, in nanoseconds, with its name.
-struct ThreadCpu {
-    std::string name;
-    std::int64_t ns = 0;
-};
-std::map<pid_t, ThreadCpu> thread_cpu() {
-    std::map<pid_t, ThreadCpu> out;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", ec)) {
-        ThreadCpu t;
-        std::ifstream(entry.path() / "schedstat") >> t.ns;
-        std::getline(std::ifstream(entry.path() / "comm"), t.name);
-        out[pid_t(std::stol(entry.path().filename().string()))] = std::move(t);
-    }
-    return out;
-}
-
-std::set<pid_t> thread_ids() {
-    std::set<pid_t> ids;
-    for (const auto& [id, t] : thread_cpu()) ids.insert(id);
-    return ids;
-}
 
 // The audio chain in lock step, 10 ms at a time: microphone processing and coding, RTP framing,
 // decoding into the speaker buffer at the call's smallest depth, the speaker output. Gives the
@@ -180,22 +114,15 @@ int main() {
         std::set<pid_t> backend_threads;
         for (pid_t id : thread_ids())
             if (!before_backend.contains(id)) backend_threads.insert(id);
-        q::fixtures::add_world_routes(backend);
-        q::fixtures::add_call_routes(backend);
-        backend.with_data([](q::fixtures::BackendData& d) {
-            d.world.add_user("u-ann", "ann", "tok-ann");
-            d.world.add_user("u-bob", "bob", "tok-bob");
-            q::fixtures::World::Conversation c;
-            c.id = "d1";
-            c.kind = "direct";
-            c.members = {"u-ann", "u-bob"};
-            d.world.conversations.push_back(c);
-        });
+        q::bench::add_call_world(backend);
         q::runtime::Runtime rt(2);
         Side ann, bob;
         auto devices = std::make_shared<DeviceThreads>();
-        ann.host = std::make_shared<TickingHost>(440.0, devices);
-        bob.host = std::make_shared<TickingHost>(660.0, devices);
+        for (auto [side, tone] : {std::pair{&ann, 440.0}, std::pair{&bob, 660.0}}) {
+            auto host = std::make_shared<TickingHost>(tone, devices);
+            side->input_host = host;
+            side->output_host = host;
+        }
         for (auto [side, token] : {std::pair{&ann, "tok-ann"}, std::pair{&bob, "tok-bob"}}) {
             side->client = std::make_shared<q::client::ApiClient>(rt.executor(), backend.base_url());
             q::client::set_session_token(*side->client, token);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "media/audio/adpcm.hpp"
 #include "media/audio/pitch_repeat.hpp"
 
 namespace quorvane::media {
@@ -20,8 +21,10 @@ constexpr std::size_t window = 12000;          // the low point is judged every 
 constexpr std::size_t calm_after = 4;          // windows without a dry run before the extra shrinks,
 constexpr std::size_t calm_step = 120;         // by 5 ms a window
 constexpr std::size_t spare_kept = 120;        // 5 ms above the low point are kept
-constexpr std::size_t cut_spacing = 960;       // at most one cut every 40 ms
+constexpr std::size_t cut_spacing = 960;       // at most one cut every 40 ms,
+constexpr std::size_t hurried_spacing = 480;   // or every 20 ms while more than 20 ms is to go
 constexpr std::size_t history = longest_repeat_lag + repeat_window;
+constexpr std::uint32_t speaker_away = 4;      // packets in a row without a read: 80 ms
 constexpr std::uint32_t most_lost_covered = 2;
 
 }  // namespace
@@ -64,6 +67,7 @@ float JitterQueue::cover_sample(std::size_t at) const {
 void JitterQueue::push(std::span<const std::int16_t> samples, std::size_t depth, std::uint32_t lost_before,
                        std::size_t device_read) {
     if (samples.empty()) return;
+    ++pushes_since_take_;
     depth_ = depth;
     packet_ = samples.size();
     device_read_ = device_read;
@@ -131,7 +135,8 @@ void JitterQueue::take_one(float& out) {
     provisional_ = std::min(provisional_, queue_.size());
     window_low_ = std::min(window_low_, queue_.size());
     ++since_cut_;
-    if (to_cut_ > 0 && since_cut_ >= cut_spacing && !covering_) cut_period();
+    const std::size_t spacing = to_cut_ > adpcm_frame_samples ? hurried_spacing : cut_spacing;
+    if (to_cut_ > 0 && since_cut_ >= spacing && !covering_) cut_period();
 }
 
 // Cuts one pitch period out of the front, where it repeats best, joined by a crossfade.
@@ -164,6 +169,16 @@ void JitterQueue::end_window() {
 }
 
 void JitterQueue::take(std::span<float> out) {
+    const std::size_t fill = fill_level();
+    if (pushes_since_take_ >= speaker_away && queue_.size() > fill + packet_) {
+        // The speaker read nothing for a while (a device that starts late or stalled): what piled
+        // up meanwhile was never heard and is behind, so it goes on from its level, faded in.
+        queue_.erase(queue_.begin(), queue_.begin() + std::ptrdiff_t(queue_.size() - fill));
+        const std::size_t n = std::min(join_samples, queue_.size());
+        for (std::size_t i = 0; i < n; ++i) queue_[i] *= float(i + 1) / float(n + 1);
+        provisional_ = std::min(provisional_, queue_.size());
+    }
+    pushes_since_take_ = 0;
     for (float& v : out) {
         take_one(v);
         if (++window_taken_ >= window) end_window();

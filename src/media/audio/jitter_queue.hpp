@@ -52,6 +52,7 @@ private:
     bool playing_ = false;
     std::size_t depth_ = 0, packet_ = 0, device_read_ = 0;
     std::size_t extra_ = 0;  // what dry runs have added to the depth
+    std::uint32_t pushes_since_take_ = 0;
 
     // The cover of a dry run or a lost packet.
     bool covering_ = false;

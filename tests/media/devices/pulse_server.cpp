@@ -106,26 +106,37 @@ void PulseServer::load_standard_devices() {
     if (!feeder_.joinable()) feeder_ = std::thread([this] { feed_microphone(); });
 }
 
-// Writes 10 ms of the tone every 10 ms. The pipe goes when its module is unloaded; the feeder
-// opens it again once it is back.
+// Writes 10 ms every 10 ms. The pipe goes when its module is unloaded; the feeder opens it again
+// once it is back.
 void PulseServer::add_tone_source(const std::string& name, const std::string& description, double frequency) {
+    add_source(name, description, tone(frequency));
+}
+
+void PulseServer::add_source(const std::string& name, const std::string& description, Fill fill) {
     const auto pipe = dir_ / name;
     load("module-pipe-source source_name=" + name + " format=s16le rate=48000 channels=1 file=" + pipe.string() +
          " source_properties=device.description=" + description);
-    more_feeders_.emplace_back([this, pipe, frequency] { feed_pipe(pipe, frequency); });
+    more_feeders_.emplace_back([this, pipe, fill = std::move(fill)] { feed_pipe(pipe, fill); });
 }
 
-void PulseServer::feed_microphone() { feed_pipe(microphone_pipe(), 440.0); }
+PulseServer::Fill PulseServer::tone(double frequency) {
+    return [frequency](std::span<std::int16_t> chunk, std::uint64_t at) {
+        for (auto& s : chunk) s = static_cast<std::int16_t>(16383 * std::sin(2 * M_PI * frequency * static_cast<double>(at++) / 48000));
+    };
+}
 
-void PulseServer::feed_pipe(std::filesystem::path pipe, double frequency) {
-    constexpr int rate = 48000, chunk = 480;
+void PulseServer::feed_microphone() { feed_pipe(microphone_pipe(), tone(440.0)); }
+
+void PulseServer::feed_pipe(std::filesystem::path pipe, Fill fill) {
+    constexpr int chunk = 480;
     int fd = -1;
     std::uint64_t n = 0;
     auto next = std::chrono::steady_clock::now();
     std::vector<std::int16_t> samples(chunk);
     while (!stop_feeding_) {
         if (fd < 0) fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
-        for (auto& s : samples) s = static_cast<std::int16_t>(16383 * std::sin(2 * M_PI * frequency * static_cast<double>(n++) / rate));
+        fill(samples, n);
+        n += chunk;
         if (fd >= 0 && write(fd, samples.data(), samples.size() * 2) < 0 && errno != EAGAIN) {
             close(fd);
             fd = -1;

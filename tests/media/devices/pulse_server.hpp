@@ -45,11 +45,17 @@ public:
     //! Loads one more pipe source `name` (description `description`), fed in real time like the
     //! standard microphone but with `frequency` Hz, for a second voice in the same server.
     void add_tone_source(const std::string& name, const std::string& description, double frequency);
+    //! Fills 10 ms of a pipe source (480 samples at 48 kHz) from the sample `at` on, just before
+    //! they are written.
+    using Fill = std::function<void(std::span<std::int16_t> chunk, std::uint64_t at)>;
+    //! Loads one more pipe source fed in real time by `fill`.
+    void add_source(const std::string& name, const std::string& description, Fill fill);
 
 private:
     PulseServer() = default;
     void feed_microphone();
-    void feed_pipe(std::filesystem::path pipe, double frequency);
+    void feed_pipe(std::filesystem::path pipe, Fill fill);
+    static Fill tone(double frequency);
 
     std::filesystem::path dir_;
     pid_t pid_ = -1;
