@@ -1,6 +1,10 @@
 #include "tasks/call_tasks.hpp"
 
+#include <algorithm>
 #include <array>
+#include <chrono>
+
+#include "runtime/timer.hpp"
 
 #include "records/value/convex_parse.hpp"
 
@@ -8,6 +12,7 @@ namespace quorvane::tasks {
 
 namespace {
 
+using namespace std::chrono_literals;
 using C = job::Call<CallsTask>;
 using O = client::Outcome;
 
@@ -48,10 +53,35 @@ constexpr auto rows = std::to_array<CallRow<CallsTask>>({
 });
 static_assert(rows_in_order(rows, CallsTask::LeaveVoice));
 
+// The backend did not take the request: no answer came, or a failure on its side (5xx, 429).
+// Any answer, a refusal included, is its word on the call.
+bool backend_missed(const O& outcome) {
+    using Kind = client::Failure::Kind;
+    if (outcome) return false;
+    const Kind kind = outcome.error().kind;
+    return kind == Kind::Network || kind == Kind::Refused || kind == Kind::RateLimited || kind == Kind::BadReply;
+}
+
+// A call left running at the backend keeps the peer's side ringing or talking to nobody: a
+// hang-up is sent again, after a pause that grows, until the backend takes it (about four minutes).
+constexpr auto hang_up_pauses = std::to_array<std::chrono::milliseconds>({1s, 2s, 4s, 8s, 15s});
+constexpr std::size_t hang_up_attempts = 20;
+
+runtime::Task<StateMsg> hang_up(job::Call<CallsTask> call, const CallRow<CallsTask>& row) {
+    for (std::size_t attempt = 1;; ++attempt) {
+        auto pending = query(call.client, std::string(row.function), call.args);
+        client::Outcome outcome = co_await std::move(pending);
+        if (!backend_missed(outcome) || attempt == hang_up_attempts) co_return row.read(call, std::move(outcome));
+        const auto pause = hang_up_pauses[std::min(attempt, hang_up_pauses.size()) - 1];
+        co_await runtime::sleep_for(pause);
+    }
+}
+
 }  // namespace
 
 runtime::Task<StateMsg> run_calls_call(job::Call<CallsTask> call) {
     const auto& row = rows[static_cast<std::size_t>(call.task)];
+    if (call.task == CallsTask::EndCall || call.task == CallsTask::EndFailedCall) return hang_up(std::move(call), row);
     return run_call(std::move(call), row);
 }
 

@@ -134,6 +134,18 @@ TEST_F(CallRoad, ACallTheBackendDoesNotHoldNeverRings) {
     EXPECT_EQ(looked, 1u);
 }
 
+TEST_F(CallRoad, AGhostCallDoesNotKeepItsPeersNewRingOut) {
+    // Bob's client counts Alice's call as running: her side vanished and its end never came.
+    const std::string ghost = place_call_from_alice();
+    ASSERT_TRUE(bob.wait_for(rings));
+    tell_bob({{"type", "call.answered"}, {"payload", {{"call_id", ghost}}}});
+    ASSERT_TRUE(bob.wait_for([](const q::AppState& s) { return s.calls.my_call && s.calls.my_call->status == "active"; }));
+    // Alice, back, calls again: it rings at Bob's.
+    const std::string again = place_call_from_alice();
+    ASSERT_TRUE(bob.wait_for([&](const q::AppState& s) { return rings(s) && s.calls.my_call->call_id == again; }));
+    EXPECT_TRUE(ringtone.rings());
+}
+
 TEST_F(CallRoad, ACallNamedByASessionAlreadyLetGoStopsRingingAtTheCallee) {
     const std::string call_id = place_call_from_alice();
     ASSERT_TRUE(bob.wait_for(rings));

@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 namespace q = quorvane;
 namespace msg = quorvane::msg;
 namespace fx = quorvane::fixtures;
@@ -144,10 +148,47 @@ TEST(CallTasks, HangUpReportsItsFailureButTheEndAfterAFailedCallNever) {
     EXPECT_EQ(b.run(q::CallsTask::EndCall, id), "Server busy");
     EXPECT_EQ(b.run(q::CallsTask::EndFailedCall, id), std::nullopt);
 
-    // Unreachable: the hang-up says so, the end after a failure still says nothing.
+}
+
+using namespace std::chrono_literals;
+
+// A hang-up the backend did not take is sent again, with the pauses the client ships, until it does.
+TEST(CallTasks, AHangUpIsSentAgainUntilTheBackendTakesIt) {
+    CallBackend b;
+    auto ends_of = [&](const std::string& id) {
+        std::size_t n = 0;
+        for (const auto& t : b.targets()) n += t == "POST /calls/" + id + "/end";
+        return n;
+    };
+    auto status_of = [&](const std::string& id) {
+        const auto record = b.as_bob("calls:getCall", {{"callId", q::api::BackendValue(id)}});
+        const auto* o = record ? record->value.as_object() : nullptr;
+        const auto* status = o && o->contains("status") ? o->at("status").as_string() : nullptr;
+        return status ? *status : std::string();
+    };
+
+    // A failure on the backend's side: the next try goes through.
+    const std::string first = b.bob_calls();
+    b.backend.answer("POST", "/calls/{}/end", fx::Reply::json({{"error", "Try again"}}, 503));
+    auto ending = std::async(std::launch::async, [&] { return b.request(q::CallsTask::EndFailedCall, first); });
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (ends_of(first) < 1 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(ends_of(first), 1u);
+    b.backend.clear_answers();
+    ASSERT_EQ(ending.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(ending.get().error, std::nullopt);
+    EXPECT_EQ(ends_of(first), 2u);
+    EXPECT_EQ(status_of(first), "ended");
+
+    // The backend away for a moment: the hang-up reaches it once it is back, and says nothing wrong.
+    const std::string second = b.bob_calls();
     b.backend.go_away();
-    EXPECT_TRUE(b.run(q::CallsTask::EndCall, id).has_value());
-    EXPECT_EQ(b.run(q::CallsTask::EndFailedCall, id), std::nullopt);
+    auto hanging_up = std::async(std::launch::async, [&] { return b.request(q::CallsTask::EndCall, second); });
+    std::this_thread::sleep_for(500ms);
+    b.backend.come_back();
+    ASSERT_EQ(hanging_up.wait_for(15s), std::future_status::ready);
+    EXPECT_EQ(hanging_up.get().error, std::nullopt);
+    EXPECT_EQ(status_of(second), "ended");
 }
 
 using Voiced = std::expected<std::optional<std::string>, std::string>;

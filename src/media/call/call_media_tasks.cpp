@@ -6,6 +6,8 @@
 #include <limits>
 #include <utility>
 
+#include <boost/asio/experimental/awaitable_operators.hpp>
+
 #include "media/audio/adpcm.hpp"
 #include "net/dispatch/router.hpp"
 #include "records/value/rest_json.hpp"
@@ -15,6 +17,7 @@
 namespace quorvane::media {
 
 using namespace std::chrono_literals;
+using namespace runtime::asio::experimental::awaitable_operators;
 
 // --- events
 
@@ -153,14 +156,28 @@ std::optional<std::span<const std::uint8_t>> rtp_payload(std::span<const std::ui
     return p.subspan(start, end - start);
 }
 
+runtime::Task<std::optional<std::vector<std::uint8_t>>> next_outgoing_rtp(
+    runtime::Receiver<std::vector<std::uint8_t>>& packets, RtpSendState& state, std::chrono::milliseconds idle) {
+    // Each branch only waits: a packet is taken once its branch has won.
+    auto waiting = packets.wait_ready() || runtime::sleep_for(idle);
+    auto won = co_await std::move(waiting);
+    if (won.index() == 1) {
+        const std::vector<std::uint8_t> none;
+        co_return next_rtp_packet(state, none);
+    }
+    std::optional<std::vector<std::uint8_t>> packet = packets.try_recv();
+    if (!packet) co_return std::nullopt;  // every sender has gone
+    co_return next_rtp_packet(state, *packet);
+}
+
 runtime::Task<void> send_call_audio(std::shared_ptr<webrtc::PeerConnection> pc,
                                     runtime::Receiver<std::vector<std::uint8_t>> packets) {
     RtpSendState state;
     for (;;) {
-        auto next = packets.recv();
-        std::optional<std::vector<std::uint8_t>> packet = co_await std::move(next);
-        if (!packet) co_return;
-        pc->write_rtp(next_rtp_packet(state, *packet));
+        auto next = next_outgoing_rtp(packets, state, rtp_keepalive_period);
+        std::optional<std::vector<std::uint8_t>> rtp = co_await std::move(next);
+        if (!rtp) co_return;
+        pc->write_rtp(std::move(*rtp));
     }
 }
 
@@ -238,6 +255,12 @@ void receive_voice_packet(ReceiveState& state, std::span<const std::uint8_t> pac
                           std::chrono::steady_clock::time_point now) {
     const auto header = rtp_header(packet);
     const auto payload = rtp_payload(packet);
+    // A keepalive of a peer that sends no voice: its number is taken, so the voice after it
+    // counts nothing as lost.
+    if (header && payload && payload->empty()) {
+        (void)state.sequence.admit(header->sequence);
+        return;
+    }
     auto samples = payload ? adpcm_decode(*payload) : std::nullopt;
     if (!header || !samples || samples->empty()) return;
     const auto lost = state.sequence.admit(header->sequence);
@@ -318,6 +341,48 @@ runtime::Task<void> watch_call_connection(std::shared_ptr<CallConnection> connec
                        ", remote: " + std::to_string(connection->remote_candidates.load()) + ")";
     auto posted = post_call_failure(std::move(events), std::move(text));
     co_await std::move(posted);
+}
+
+std::string seconds_text(std::chrono::milliseconds period) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(period).count();
+    return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+}
+
+std::string lost_contact_text(std::chrono::milliseconds silence) {
+    return "Lost contact with the other side: nothing arrived for " + seconds_text(silence);
+}
+
+runtime::Task<void> watch_call_silence(std::weak_ptr<webrtc::PeerConnection> pc,
+                                       std::shared_ptr<CallConnection> connection, CallEventSender events,
+                                       std::chrono::milliseconds silence) {
+    const auto step = std::max(silence / 10, std::chrono::milliseconds(20));
+    std::shared_ptr<const std::atomic<std::uint64_t>> arrivals;
+    std::uint64_t seen = 0;
+    runtime::Clock::time_point heard{};
+    for (;;) {
+        co_await runtime::sleep_for(step);
+        if (connection->over) co_return;
+        // Until the call connects, the connection watch has the say.
+        if (!connection->connected) continue;
+        const auto now = runtime::Clock::now();
+        if (!arrivals) {
+            auto held = pc.lock();
+            if (!held) co_return;
+            arrivals = held->count_arrivals();
+            seen = arrivals->load();
+            heard = now;
+            continue;
+        }
+        if (const std::uint64_t count = arrivals->load(); count != seen) {
+            seen = count;
+            heard = now;
+            continue;
+        }
+        if (now - heard < silence) continue;
+        auto posted = post_call_failure(std::move(events), lost_contact_text(silence));
+        co_await std::move(posted);
+        co_return;
+    }
 }
 
 }  // namespace quorvane::media

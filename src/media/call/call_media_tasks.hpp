@@ -84,8 +84,18 @@ std::vector<std::uint8_t> next_rtp_packet(RtpSendState& state, std::span<const s
 //! packet too short for what its header claims.
 std::optional<std::span<const std::uint8_t>> rtp_payload(std::span<const std::uint8_t> packet);
 
+//! While the microphone sends nothing (muted, or its gate closed), one RTP packet without a
+//! payload goes out this often: the peer keeps hearing that this side is there, which its
+//! silence watch needs, and its receive loop drops the packet.
+inline constexpr std::chrono::milliseconds rtp_keepalive_period{2'000};
+
+//! The next RTP packet to send: the microphone's next packet, or a keepalive without payload
+//! once `idle` has passed without one; none once the packet channel has ended.
+runtime::Task<std::optional<std::vector<std::uint8_t>>> next_outgoing_rtp(
+    runtime::Receiver<std::vector<std::uint8_t>>& packets, RtpSendState& state, std::chrono::milliseconds idle);
+
 //! Writes each encoded packet as one RTP packet on the connection's audio track until the
-//! packet channel ends. Write errors are ignored.
+//! packet channel ends, and keepalives between while it brings none. Write errors are ignored.
 runtime::Task<void> send_call_audio(std::shared_ptr<webrtc::PeerConnection> pc,
                                     runtime::Receiver<std::vector<std::uint8_t>> packets);
 
@@ -171,5 +181,15 @@ std::optional<api::CallEvent> on_call_connection_state(CallConnection& connectio
 //! After `timeout`, fails a call that has not connected, naming the ICE state and candidate counts.
 runtime::Task<void> watch_call_connection(std::shared_ptr<CallConnection> connection, CallEventSender events,
                                           std::chrono::milliseconds timeout);
+
+//! A silence period in whole seconds: "1 second", "10 seconds".
+std::string seconds_text(std::chrono::milliseconds period);
+//! "Lost contact with the other side: nothing arrived for 10 seconds".
+std::string lost_contact_text(std::chrono::milliseconds silence);
+
+//! Once the call is connected, fails it when nothing at all has come from the peer for `silence`.
+runtime::Task<void> watch_call_silence(std::weak_ptr<webrtc::PeerConnection> pc,
+                                       std::shared_ptr<CallConnection> connection, CallEventSender events,
+                                       std::chrono::milliseconds silence);
 
 }  // namespace quorvane::media

@@ -377,6 +377,7 @@ runtime::Task<void> run_call_session(CallSession session, CallEventSender events
         if (auto event = on_call_connection_state(*connection, s)) runtime::spawn(ex, post_call_event(events, std::move(*event)));
     });
     runtime::spawn(ex, watch_call_connection(c.connection, events, session.timings.connect_timeout));
+    runtime::spawn(ex, watch_call_silence(c.pc, c.connection, events, session.timings.silence_timeout));
 
     auto connecting = post_call_event(events, api::call_event::Connecting{});
     co_await std::move(connecting);

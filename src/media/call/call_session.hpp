@@ -37,6 +37,9 @@ struct CallTimings {
     std::chrono::milliseconds stats_period{3'000};
     //! Wait before the realtime socket is started again after its subscription closed.
     std::chrono::milliseconds resubscribe_delay{500};
+    //! A connected call from whose peer nothing at all arrives this long (no audio, no RTCP, no
+    //! data) is over: the peer vanished without a word.
+    std::chrono::milliseconds silence_timeout{10'000};
 };
 
 using CallEventSender = runtime::BoundedSender<api::CallEvent>;

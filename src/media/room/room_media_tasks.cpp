@@ -30,11 +30,10 @@ runtime::Task<void> fan_out_microphone(runtime::Receiver<std::vector<std::uint8_
                                        std::shared_ptr<const TrackList> tracks) {
     RtpSendState state;
     for (;;) {
-        auto next = packets.recv();
-        std::optional<std::vector<std::uint8_t>> packet = co_await std::move(next);
-        if (!packet) co_return;
-        const std::vector<std::uint8_t> rtp = next_rtp_packet(state, *packet);
-        for (const auto& pc : tracks->copy()) pc->write_rtp(rtp);
+        auto next = next_outgoing_rtp(packets, state, rtp_keepalive_period);
+        const std::optional<std::vector<std::uint8_t>> rtp = co_await std::move(next);
+        if (!rtp) co_return;
+        for (const auto& pc : tracks->copy()) pc->write_rtp(*rtp);
     }
 }
 

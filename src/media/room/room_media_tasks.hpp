@@ -36,7 +36,8 @@ private:
 };
 
 //! Writes each encoded packet as one RTP packet to every link's track, in list order, until the
-//! packet channel ends. The list is copied per packet, so links come and go meanwhile.
+//! packet channel ends, and keepalives between while it brings none. The list is copied per
+//! packet, so links come and go meanwhile.
 runtime::Task<void> fan_out_microphone(runtime::Receiver<std::vector<std::uint8_t>> packets,
                                        std::shared_ptr<const TrackList> tracks);
 

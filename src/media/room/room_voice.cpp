@@ -101,7 +101,22 @@ runtime::Task<bool> membership_pass(Room& room) {
     co_return true;
 }
 
+// A member who vanished (killed, or off the network) sends no goodbye and the link's state never
+// says so: a link from whose member nothing at all arrives is ended at the backend and dropped.
+// The next pass offers afresh while the backend still lists them.
+runtime::Task<void> drop_silent_links(Room& room) {
+    for (const std::string& peer : silent_members(room, runtime::Clock::now())) {
+        auto ending = end_departed_link(room, peer);
+        co_await std::move(ending);
+        auto said = report(room, api::VoiceRoomEvent::status("Lost contact with a member: nothing arrived for " +
+                                                             seconds_text(room.in.timings.silence_timeout)));
+        co_await std::move(said);
+    }
+}
+
 runtime::Task<void> ice_pass(Room& room) {
+    auto dropping = drop_silent_links(room);
+    co_await std::move(dropping);
     const std::set<std::string> ids = room.ice_poll_links;
     for (const std::string& id : ids) {
         auto polling = poll_link_candidates(room, id);

@@ -32,6 +32,9 @@ struct RoomVoiceTimings {
     std::chrono::milliseconds ice_poll{400};
     //! Wait before the realtime socket is started again after its subscription closed.
     std::chrono::milliseconds resubscribe_delay{500};
+    //! A link that was up and from whose member nothing at all arrives this long is dropped: the
+    //! member vanished without a word.
+    std::chrono::milliseconds silence_timeout{10'000};
 };
 
 using VoiceRoomEventSender = runtime::BoundedSender<api::VoiceRoomEvent>;

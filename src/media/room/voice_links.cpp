@@ -299,6 +299,26 @@ runtime::Task<void> end_departed_link(Room& room, std::string peer) {
     speaker_remove_peer(*room.speaker, peer);
 }
 
+std::vector<std::string> silent_members(Room& room, runtime::Clock::time_point now) {
+    std::vector<std::string> silent;
+    for (auto& [peer, link] : room.links) {
+        if (!link.arrivals) {
+            if (!link.connected->load()) continue;
+            link.arrivals = link.pc->count_arrivals();
+            link.arrivals_seen = link.arrivals->load();
+            link.heard = now;
+            continue;
+        }
+        if (const std::uint64_t count = link.arrivals->load(); count != link.arrivals_seen) {
+            link.arrivals_seen = count;
+            link.heard = now;
+        } else if (now - link.heard >= room.in.timings.silence_timeout) {
+            silent.push_back(peer);
+        }
+    }
+    return silent;
+}
+
 void close_link(Room& room, VoiceLink& link) {
     link.alive->store(false);
     if (link.link_id) room.ice_poll_links.erase(*link.link_id);

@@ -11,12 +11,14 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "media/audio/speaker_buffer.hpp"
 #include "media/room/room_media_tasks.hpp"
 #include "media/room/room_voice.hpp"
 #include "media/webrtc/peer_connection.hpp"
 #include "records/frame_records.hpp"
+#include "runtime/timer.hpp"
 
 namespace quorvane::media {
 
@@ -39,6 +41,10 @@ struct VoiceLink {
     bool remote_applied = false;  // offering: the answer applied; answering: the answer published
     //! The link id for the candidate forwarder that has waited since the link was built.
     std::optional<runtime::Sender<std::string>> id_slot{};
+    //! What has come from the member since the link first connected, and when the count last moved.
+    std::shared_ptr<const std::atomic<std::uint64_t>> arrivals{};
+    std::uint64_t arrivals_seen = 0;
+    runtime::Clock::time_point heard{};
 };
 
 //! What the session keeps while it runs. Members are released in reverse order; the links are
@@ -87,6 +93,9 @@ runtime::Task<void> poll_link_candidates(Room& room, std::string link_id);
 
 //! Ends the link of a member who left the channel (the backend hears of it).
 runtime::Task<void> end_departed_link(Room& room, std::string peer);
+
+//! The members whose link was up and from whom nothing has arrived for the silence period.
+std::vector<std::string> silent_members(Room& room, runtime::Clock::time_point now);
 
 //! Closes a link and forgets it everywhere but `links` (the caller erases it).
 void close_link(Room& room, VoiceLink& link);

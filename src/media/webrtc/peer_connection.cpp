@@ -358,6 +358,7 @@ struct PeerConnection::Impl {
     std::uint32_t ssrc = 0;
     std::atomic<int> send_payload_type{-1};  // negotiated; -1 until then or when refused
     std::vector<gulong> signals;
+    std::shared_ptr<std::atomic<std::uint64_t>> arrivals;  // once counted
 
     // The elements outlive the pipeline until the connection itself goes: a task that still
     // holds the connection (a microphone sender, a statistics poll) may call it after close, and
@@ -773,6 +774,56 @@ runtime::Task<std::optional<RemoteInboundStats>> PeerConnection::remote_inbound_
         },
         &found);
     co_return found.stats;
+}
+
+namespace {
+
+using Arrivals = std::shared_ptr<std::atomic<std::uint64_t>>;
+
+// On the transport's streaming thread: one more packet from the peer.
+GstPadProbeReturn count_arrival(GstPad*, GstPadProbeInfo*, gpointer d) {
+    (*static_cast<Arrivals*>(d))->fetch_add(1, std::memory_order_relaxed);
+    return GST_PAD_PROBE_OK;
+}
+
+bool is_ice_source(GstElement* element) {
+    GstElementFactory* factory = gst_element_get_factory(element);
+    return factory && std::string_view(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory))) == "nicesrc";
+}
+
+}  // namespace
+
+std::shared_ptr<const std::atomic<std::uint64_t>> PeerConnection::count_arrivals() {
+    Impl& im = *impl_;
+    if (im.arrivals) return im.arrivals;
+    im.arrivals = std::make_shared<std::atomic<std::uint64_t>>(0);
+    if (im.is_closed()) return im.arrivals;
+    // Whatever the peer sends comes out of the ICE transport's receiving element.
+    GstIterator* it = gst_bin_iterate_recurse(GST_BIN(im.webrtc));
+    GValue item = G_VALUE_INIT;
+    for (bool more = true; more;) {
+        switch (gst_iterator_next(it, &item)) {
+            case GST_ITERATOR_OK: {
+                auto* element = GST_ELEMENT(g_value_get_object(&item));
+                GstPad* pad = is_ice_source(element) ? gst_element_get_static_pad(element, "src") : nullptr;
+                if (pad) {
+                    gst_pad_add_probe(pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+                                      count_arrival, new Arrivals(im.arrivals),
+                                      [](gpointer d) { delete static_cast<Arrivals*>(d); });
+                    gst_object_unref(pad);
+                }
+                g_value_reset(&item);
+                break;
+            }
+            // A source counted twice still counts only while the peer sends.
+            case GST_ITERATOR_RESYNC: gst_iterator_resync(it); break;
+            case GST_ITERATOR_DONE:
+            case GST_ITERATOR_ERROR: more = false; break;
+        }
+    }
+    g_value_unset(&item);
+    gst_iterator_free(it);
+    return im.arrivals;
 }
 
 void PeerConnection::close() { impl_->stop(); }

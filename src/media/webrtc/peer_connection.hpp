@@ -5,6 +5,7 @@
 // runtime and returns at once: handlers run on the executor the connection was made with, and
 // the operations are coroutines that wait for webrtcbin's answer there. The owner closes the
 // connection; a callback never does.
+#include <atomic>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -105,6 +106,11 @@ public:
     std::expected<void, std::string> add_ice_candidate(const IceCandidateInit& candidate);
     //! The first remote-inbound-rtp entry of the statistics; none when the report has none.
     runtime::Task<std::optional<RemoteInboundStats>> remote_inbound_stats();
+    //! Counts, from the first call on, every packet the transport brings from the peer (audio,
+    //! RTCP and data channel alike): a peer that is there but silent still sends its reports,
+    //! one that vanished sends nothing, while the connection's state stays connected. Call it
+    //! once the connection is up, when its transport exists; later calls give the same count.
+    std::shared_ptr<const std::atomic<std::uint64_t>> count_arrivals();
 
     //! Stops the pipeline. Handlers are not called after it returns; later operations fail.
     void close();

@@ -14,8 +14,8 @@ namespace quorvane {
 enum class CallsTask : std::uint8_t {
     Decline,           // "calls:respond" with `accept` false; the failure text as it came
     DeclineUnheard,    // "calls:respond" with `accept` false for a call that never rang here; never an error
-    EndCall,           // "calls:endCall" on hang-up or cancel; the failure text as it came
-    EndFailedCall,     // "calls:endCall" after the media failed, or of a call no session carries on; never an error
+    EndCall,           // "calls:endCall" on hang-up or cancel, sent again until the backend takes it; the failure text as it came
+    EndFailedCall,     // as EndCall, after the media failed or of a call no session carries on; never an error
     JoinVoice,         // "voice:join"; hands back the channel (`target_id`); the failure cleaned
     LeaveVoice,        // "voice:leave"; the failure cleaned
 };

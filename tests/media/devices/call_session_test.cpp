@@ -580,6 +580,38 @@ TEST_F(CallSessions, TheCallGoesOnWhileTheBackendIsAway) {
     EXPECT_GE(ann.log.count_kind(ended), 1u);
 }
 
+// A peer that vanishes (killed: no hang-up, no goodbye on the connection) ends the call on the
+// other side once nothing has come from it for the silence period; the backend hears the end.
+TEST_F(CallSessions, ACallWhosePeerVanishedEndsWithAPlainText) {
+    q::media::CallTimings quick;
+    quick.silence_timeout = 3s;  // past the keepalive of a side that sends no voice
+    const Ring r = ring(quick);
+    start(bob, "bob", q::api::call_role::Callee{r.call_id, r.offer_sdp}, "Call_B_Mic", "Call_B_Speaker");
+    ASSERT_TRUE(ann.log.wait_for_kind(connected, 15s)) << ann.text_of_failure();
+    ASSERT_TRUE(bob.log.wait_for_kind(connected, 15s)) << bob.text_of_failure();
+    // Still up past the silence period while Bob is there, even with his microphone muted.
+    bob.mic_muted->store(true);
+    std::this_thread::sleep_for(4s);
+    EXPECT_EQ(ann.log.count_kind(failed), 0u) << ann.text_of_failure();
+
+    bob.task.abort();
+    ASSERT_TRUE(ann.log.wait_for_kind(failed, 10s)) << kinds(ann);
+    EXPECT_EQ(ann.text_of_failure(), "Lost contact with the other side: nothing arrived for 3 seconds");
+}
+
+// The period the client ships: two users who both stay muted keep their call, since the
+// connection's own reports still come while no voice does.
+TEST_F(CallSessions, AQuietCallStaysUpPastTheShippedSilencePeriod) {
+    EXPECT_EQ(q::media::CallTimings{}.silence_timeout, 10s);
+    ann.mic_muted->store(true);
+    bob.mic_muted->store(true);
+    connect();
+    std::this_thread::sleep_for(12s);
+    EXPECT_EQ(ann.log.count_kind(failed), 0u) << ann.text_of_failure();
+    EXPECT_EQ(bob.log.count_kind(failed), 0u) << bob.text_of_failure();
+    EXPECT_EQ(ann.log.count_kind(ended), 0u);
+}
+
 TEST_F(CallSessions, ACallerCancelledWhileStartingSendsAndPostsNothingMore) {
     w.backend.answer("POST", "/calls", q::fixtures::Reply::with_mode(q::fixtures::Reply::Mode::NoReply));
     start(ann, "ann", q::api::call_role::Caller{"d1", "u-bob"}, "Test_Mic", "Call_A_Speaker");

@@ -564,6 +564,30 @@ TEST_F(VoiceRooms, NoLinkWithAMemberWhenOneBlockedTheOther) {
     EXPECT_EQ(w.links_between("u-ann", blocker).size(), 1u);
 }
 
+// A member who vanishes (killed: no leave, no link end) loses their link with the others once
+// nothing has come from them for the silence period: ended at the backend, and told in the line.
+TEST_F(VoiceRooms, ALinkWhoseMemberVanishedIsDropped) {
+    open_sockets({&ann, &bob});
+    q::media::RoomVoiceTimings quick;
+    quick.silence_timeout = 3s;  // past the keepalive of a member who sends no voice
+    join(ann);
+    start(ann, "Test_Mic", "Room_A_Speaker", "v1", quick);
+    join(bob);
+    start(bob, "Room_B_Mic", "Room_B_Speaker");
+    ASSERT_TRUE(ann.wait_for(Kind::Connected)) << ann.lines();
+    wait_hearing("room_a_out", {bob_tone}, {});
+    const auto link = w.links_between("u-ann", "u-bob").at(0)["id"].get<std::string>();
+    // Quiet but there: Bob's microphone muted, the link stays.
+    bob.mic_muted->store(true);
+    std::this_thread::sleep_for(4s);
+    EXPECT_EQ(w.requests_to("POST", "/voice-links/" + link + "/end"), 0u) << ann.lines();
+
+    const std::size_t mark = ann.events().size();
+    bob.task.abort();
+    EXPECT_TRUE(ann.wait_for_line("Lost contact with a member: nothing arrived for 3 seconds", mark, 10s)) << ann.lines();
+    EXPECT_EQ(w.requests_to("POST", "/voice-links/" + link + "/end"), 1u);
+}
+
 TEST_F(VoiceRooms, AloneInTheRoomUntilAskedToStop) {
     w.seat("v1", {"u-ann"});
     open_sockets({&ann});

@@ -186,6 +186,28 @@ TEST(PeerConnection, TwoConnectionsCarryRtpAndDataChannelBytesBothWays) {
     EXPECT_FALSE(b.pc->write_rtp(rtp(11, 0, false, {1})));
 }
 
+// What comes from the peer is counted until the peer goes; its going is no state change.
+TEST(PeerConnection, ThePeersPacketsAreCountedUntilItVanishes) {
+    boost::asio::io_context io;
+    Side a(io), b(io);
+    ASSERT_TRUE(a.pc->add_audio_track().has_value());
+    ASSERT_TRUE(b.pc->add_audio_track().has_value());
+    link(io, a, b);
+    const auto arrivals = a.pc->count_arrivals();
+    EXPECT_EQ(a.pc->count_arrivals(), arrivals) << "one count for the connection";
+    const std::uint64_t before = arrivals->load();
+    for (std::uint16_t seq = 0; seq < 10; ++seq) b.pc->write_rtp(rtp(seq, seq * 480u, seq == 0, {1, 2, 3}));
+    EXPECT_TRUE(run_until(io, [&] { return arrivals->load() >= before + 10; }, 5s)) << arrivals->load() - before;
+
+    // The peer goes without a word: nothing more arrives, and the connection still reads as up.
+    b.pc->close();
+    run_until(io, [] { return false; }, 300ms);
+    const std::uint64_t last = arrivals->load();
+    run_until(io, [] { return false; }, 1500ms);
+    EXPECT_EQ(arrivals->load(), last);
+    EXPECT_EQ(a.state, PeerConnectionState::Connected);
+}
+
 TEST(PeerConnection, RefusesCandidatesItCannotPlaceAndPacketsBeforeNegotiation) {
     boost::asio::io_context io;
     Side a(io), b(io);
