@@ -2,8 +2,10 @@
 // realtime frames, with the real audio engine on the private PulseAudio server: each side has its
 // own microphone (440 Hz for Ann, 660 Hz for Bob) and its own speaker sink, whose monitor the
 // test records. ICE uses host candidates only.
+#include <cmath>
 #include <cstdlib>
 #include <future>
+#include <numbers>
 #include <regex>
 
 #include "devices_fixture.hpp"
@@ -216,6 +218,11 @@ TEST_F(CallSessions, EachVoiceArrivesWholeForTheWholeCall) {
         EXPECT_GE(c.carried, 0.9);
         EXPECT_LE(c.longest_gap_ms, 200);
         EXPECT_LT(q::testing::continuity(e.heard, 24000, e.own, 2400).median_level, 0.1 * c.median_level) << "never one's own voice";
+        // At the level the chains give a steady tone, whatever its level at the microphone (here
+        // -6 dBFS): the microphone's gain control brings its mean magnitude to 0.055 (a peak of
+        // 0.055 · π/2), its output gain is 0.82 and the speaker's 0.95: -23.4 dBFS.
+        const double chain_level = 0.055 * std::numbers::pi / 2.0 * 0.82 * 0.95;
+        EXPECT_NEAR(20.0 * std::log10(c.median_level), 20.0 * std::log10(chain_level), 1.5);
     }
 }
 
