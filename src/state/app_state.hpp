@@ -430,6 +430,14 @@ struct VoiceState {
     std::optional<std::string> voice_channel_id;
     std::optional<std::string> voice_status;
     std::vector<api::UserBrief> voice_participants;
+    //! The last join the backend refused: its channel shows why on its voice line until the next
+    //! try, a join or a leave.
+    struct Refusal {
+        std::string channel_id;
+        std::string text;
+        bool operator==(const Refusal&) const = default;
+    };
+    std::optional<Refusal> join_refused;
 };
 
 //! The staff console. Sign-out empties it, all but the report filter.

@@ -36,6 +36,7 @@ StateMsg request_done(const C& c, O o) { return done(outcome_error(o, Cleaning::
 // the join holds the channel it was asked for and the leave holds none.
 StateMsg voice_done(const O& o, std::optional<std::string> joined) {
     msg::VoiceJoinLeaveDone m;
+    m.join_asked = joined;
     if (o) m.result = std::move(joined);
     else m.result = std::unexpected(convex_parse::clean_error(o.error().text));
     return CallsMsg{std::move(m)};

@@ -111,10 +111,14 @@ TEST(VoiceRoomReducer, TheAnswersSetTheRoomTheStatusLineAndTheirNotices) {
         const char* name;
         std::expected<std::optional<std::string>, std::string> result;
         std::optional<std::string> channel, status, server_error, toast;
+        std::optional<std::string> join_asked{};
     };
     const Case cases[] = {
         // A failure keeps whatever room the user is in.
         {"failed", std::unexpected(std::string("Not allowed")), "c-old", std::nullopt, "Not allowed", std::nullopt},
+        // A refused join says why in a toast, and leaves the line of the room the user is in.
+        {"join refused", std::unexpected(std::string("Voice room is full")), "c-old", "Voice connected",
+         "Voice room is full", "Voice room is full", "c-voice"},
         {"left", std::optional<std::string>(), "c-old", std::nullopt, std::nullopt, "Left voice"},
         {"joined", std::optional<std::string>("c-voice"), "c-voice", "Connecting voice…", std::nullopt,
          "Joined voice — mesh connecting"},
@@ -123,11 +127,13 @@ TEST(VoiceRoomReducer, TheAnswersSetTheRoomTheStatusLineAndTheirNotices) {
         q::AppState s = in_voice_channel();
         s.voice.voice_channel_id = "c-old";
         s.voice.voice_status = "Voice connected";
-        EXPECT_TRUE(answered(s, c.result).is_none()) << c.name;
+        EXPECT_TRUE(post_voice(s, msg::VoiceJoinLeaveDone{c.result, c.join_asked}).is_none()) << c.name;
         EXPECT_EQ(s.voice.voice_channel_id, c.channel) << c.name;
         EXPECT_EQ(s.voice.voice_status, c.status) << c.name;
         EXPECT_EQ(s.servers.server_error, c.server_error) << c.name;
         EXPECT_EQ(s.toast.toast, c.toast) << c.name;
+        const bool refused = s.voice.join_refused.has_value();
+        EXPECT_EQ(refused, c.join_asked && !c.result) << c.name;
     }
 }
 

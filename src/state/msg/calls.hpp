@@ -20,7 +20,11 @@ struct JoinVoice {};
 struct LeaveVoice {};
 //! A join or leave answered: the joined channel's id after a join, none after a leave; or the
 //! error text.
-struct VoiceJoinLeaveDone { std::expected<std::optional<std::string>, std::string> result; };
+struct VoiceJoinLeaveDone {
+    std::expected<std::optional<std::string>, std::string> result;
+    //! The channel a join asked for; none for a leave.
+    std::optional<std::string> join_asked{};
+};
 //! One event of the voice room's session, forwarded in order by "room-voice:{channel}" with the
 //! room's channel.
 struct SubscriptionStreamEvent { api::VoiceRoomEvent event; std::string channel_id; };

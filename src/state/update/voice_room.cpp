@@ -26,6 +26,8 @@ Effect voice_request(AppState& state, CallsTask task, const std::optional<std::s
 Effect join_voice(AppState& state) {
     const auto& open = state.conversations.selected_conversation_id;
     if (!can_call(state) || !open) return Effect::none();
+    // Trying again: the last refusal of this channel no longer stands for what happens.
+    if (state.voice.join_refused && state.voice.join_refused->channel_id == *open) state.voice.join_refused.reset();
     // The room the user is in stays until the backend has answered.
     return voice_request(state, CallsTask::JoinVoice, open);
 }
@@ -34,6 +36,7 @@ Effect leave_voice(AppState& state) {
     if (!can_call(state)) return Effect::none();
     auto& voice = state.voice;
     std::optional<std::string> channel = std::exchange(voice.voice_channel_id, std::nullopt);
+    voice.join_refused.reset();
     // The room's own switches go with it: a call that runs keeps its own.
     state.calls.room_switches.reset();
     voice.voice_status.reset();
@@ -44,9 +47,18 @@ Effect leave_voice(AppState& state) {
 Effect voice_join_leave_done(AppState& state, msg::VoiceJoinLeaveDone& done) {
     auto& voice = state.voice;
     if (!done.result) {
-        state.servers.server_error = std::move(done.result.error());
+        std::string text = std::move(done.result.error());
+        // A refused join shows where the user is: on that channel's voice line and in a toast;
+        // the join button stays ready for another try.
+        // The line of the room the user is still in stays that room's.
+        if (done.join_asked) {
+            voice.join_refused = VoiceState::Refusal{*done.join_asked, text};
+            state.set_toast(text);
+        } else {
+            voice.voice_status.reset();
+        }
+        state.servers.server_error = std::move(text);
         state.servers.server_error_is_prompt = false;
-        voice.voice_status.reset();
         return Effect::none();
     }
     if (!*done.result) {
@@ -55,6 +67,7 @@ Effect voice_join_leave_done(AppState& state, msg::VoiceJoinLeaveDone& done) {
         return Effect::none();
     }
     // Another room's session stops with its key: no leave is sent for it.
+    voice.join_refused.reset();
     voice.voice_channel_id = std::move(**done.result);
     voice.voice_status = "Connecting voice…";
     auto& calls = state.calls;

@@ -221,14 +221,26 @@ Item {
             compare(part(home, "ChatHeaderInfoA").text, b.voice_status);
             compare(joins_to(crew), 0, "opening a group joins nothing");
 
-            // A join the backend refuses: the line goes, the room the user is in stays theirs.
+            // A join the backend refuses: its words stand on this chat's voice line and in the
+            // toast, the button stays ready for another try, and the room the user is in stays theirs.
             harness.answer("POST", "/conversations/{}/voice/join", 403, "{\"error\":\"No voice here\"}");
             press_voice_button(w, home, "Join voice");
             tryCompare(b, "server_error", "403: No voice here", 10000);
+            tryCompare(b, "toast_text", "403: No voice here", 10000);
+            tryCompare(part(home, "ChatHeaderInfoA"), "text", "403: No voice here", 10000);
+            compare(part(home, "VoiceJoinButton").label, "Join voice");
+            // The next try is refused too (the room is full): the line says so.
+            harness.answer("POST", "/conversations/{}/voice/join", 409, "{\"error\":\"Voice room is full\"}");
+            press_voice_button(w, home, "Join voice");
+            tryCompare(part(home, "ChatHeaderInfoA"), "text", "409: Voice room is full", 10000);
+            compare(b.toast_text, "409: Voice room is full");
             compare(part(home, "VoiceJoinButton").label, "Join voice");
             harness.clear_answers();
             open_voice_channel(home, lounge, "Lounge");
             compare(part(home, "VoiceJoinButton").label, "Leave voice");
+            // The Lounge's own line, not the other chat's refusal.
+            tryVerify(() => b.voice_status !== "" && b.voice_status.indexOf("Voice room is full") < 0, 10000);
+            compare(part(home, "ChatHeaderInfoA").text, b.voice_status);
             compare(joins_to(lounge), joins, "back in the joined channel, nothing is asked again");
 
             // Another voice channel: opening it moves the user there. The Lounge is not left by a
