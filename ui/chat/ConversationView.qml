@@ -32,6 +32,8 @@ Item {
     readonly property bool store_on: chat ? chat.chat_store_on : false
     readonly property string voice_status: chat ? chat.voice_status : ""
     readonly property string voice_names: chat ? chat.voice_participant_names : ""
+    // The widest a voice note of the header may be: the view less the menu's frame and margins.
+    readonly property real note_room: Math.max(width - 48, 40)
     readonly property bool editing: chat ? chat.composer_editing : false
     readonly property bool can_send: chat ? chat.composer_enabled : false
     readonly property bool messages_loading: chat ? chat.chat_messages_loading : false
@@ -372,15 +374,17 @@ Item {
                 }
             }
         }
+        // A long line or a full room's names are cut short: in the row they fold into the menu
+        // first, and there they stay inside the view.
         SlotLoader {
             objectName: "ChatHeaderInfoA"
             active: view.voice_room && view.voice_status.length > 0
-            sourceComponent: HeaderNote { text: view.voice_status }
+            sourceComponent: HeaderNote { text: view.voice_status; max_width: view.note_room }
         }
         SlotLoader {
             objectName: "ChatHeaderInfoB"
             active: view.voice_room && view.in_voice_room && view.voice_names.length > 0
-            sourceComponent: HeaderNote { text: "· " + view.voice_names }
+            sourceComponent: HeaderNote { text: "· " + view.voice_names; max_width: view.note_room }
         }
     }
 

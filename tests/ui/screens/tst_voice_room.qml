@@ -194,6 +194,42 @@ Item {
             compare(joins_to(lounge), joins + 1);
         }
 
+        // A full room's eleven names and the session's long line, at the smallest window: the
+        // channel's "#" and name stay in view, and each note is cut short inside the view.
+        function test_a_full_rooms_names_and_a_long_line_leave_the_channel_name_in_view() {
+            const names = ["owl", "annabelle", "bartholomew", "cordelia", "demetrius", "evangeline",
+                           "fitzgerald", "guinevere", "hieronymus", "isadora", "jebediah"];
+            add_users(names);
+            const w = open_window();
+            const b = harness.bridge;
+            sign_in(b, "owl");
+            w.width = w.minimumWidth;
+            const home = home_of(w);
+            make_server(b, home, names.slice(1));
+            const lounge = add_voice_channel(b, "Lounge");
+            open_voice_channel(home, lounge, "Lounge");
+            tryCompare(part(home, "VoiceJoinButton"), "label", "Leave voice", 10000);
+            for (const name of names.slice(1)) harness.backend_call(name, "voice:join", {conversationId: lounge});
+            tryVerify(() => b.voice_participant_names.split(", ").length === 11, 10000, "eleven in the room");
+            tryVerify(() => b.voice_status.length > 40, 10000, "the session's long line");
+            waitForRendering(w.contentItem);
+
+            verify(Tree.find(home, "HeaderHashMark").active);
+            const title = Tree.find(home, "ChatTitle");
+            compare(title.text, "Lounge");
+            verify(title.width >= title.implicitWidth - 1, "the channel's name is whole: " + title.width);
+            for (const name of ["ChatHeaderInfoA", "ChatHeaderInfoB"]) {
+                const note = part(home, name);
+                const left = note.mapToItem(w.contentItem, 0, 0).x;
+                const right = note.mapToItem(w.contentItem, note.width, 0).x;
+                verify(left >= 0 && right <= w.contentItem.width, name + " stands in the window: " + left + "…" + right);
+            }
+            const names_note = part(home, "ChatHeaderInfoB");
+            verify(names_note.width < names_note.implicitWidth, "eleven long names are cut short");
+            verify(names_note.truncated);
+            harness.screenshot(w, "voice-room-full-header");
+        }
+
         function test_the_room_stays_the_users_in_another_chat_and_another_channel_moves_them() {
             add_users(["gia", "ben"]);
             const crew = harness.add_group("Crew", ["gia", "ben"]);
