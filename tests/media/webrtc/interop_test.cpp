@@ -1,13 +1,16 @@
 // Our peer connection against an independent WebRTC stack (aiortc, tests/fixtures/webrtc), as
 // offerer and as answerer: ICE, DTLS and the data channel connect, and the audio section of the
-// other side's description is handled; a screen share to it holds back while it stalls.
+// other side's description is handled; a screen share to it holds back while it stalls; voice
+// travels whole both ways with a peer that speaks and decodes with a coder of its own.
 #include <gtest/gtest.h>
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <csignal>
+#include <numbers>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -15,6 +18,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "media/audio/mic_processor.hpp"
+#include "media/audio/speaker_buffer.hpp"
+#include "media/audio_signals.hpp"
+#include "media/call/call_media_tasks.hpp"
 #include "media/call/share_channel.hpp"
 #include "media/screenshare/share_chunks.hpp"
 #include "media/screenshare/share_sources.hpp"
@@ -22,6 +29,7 @@
 #include "media/webrtc/sdp_text.hpp"
 #include "runtime/bounded_channel.hpp"
 #include "runtime/run_until.hpp"
+#include "runtime/task.hpp"
 #include "run_task.hpp"
 #include "x_desktop.hpp"
 #include "x_windows.hpp"
@@ -35,7 +43,8 @@ using Json = nlohmann::json;
 // The aiortc peer as a child process speaking JSON lines.
 class AiortcPeer {
 public:
-    explicit AiortcPeer(const char* mode) {
+    //! `speaks`: the peer sends its tone (the fixture's "tone").
+    explicit AiortcPeer(const char* mode, bool speaks = false) {
         signal(SIGPIPE, SIG_IGN);
         int in[2], out[2];
         EXPECT_EQ(pipe(in), 0);
@@ -46,7 +55,8 @@ public:
             dup2(out[1], 1);
             close(in[1]);
             close(out[0]);
-            execl("/usr/bin/python3", "python3", QUORVANE_AIORTC_PEER, mode, static_cast<char*>(nullptr));
+            execl("/usr/bin/python3", "python3", QUORVANE_AIORTC_PEER, mode, speaks ? "tone" : nullptr,
+                  static_cast<char*>(nullptr));
             _exit(127);
         }
         close(in[0]);
@@ -297,6 +307,76 @@ TEST(WebrtcInterop, AShareHoldsBackItsFramesWhileTheViewerStalls) {
         read_reports();
         return finished;
     }, 5s));
+}
+
+}  // namespace
+}  // namespace quorvane::webrtc
+
+namespace quorvane::webrtc {
+namespace {
+
+// A peer that speaks and decodes with a coder of its own (Python's IMA coder): for five seconds
+// our microphone chain, fed a tone in 10 ms blocks as a device would, sends to it, and its
+// steady 20 ms packets play through our receive road, which a speaker reads 10 ms at a time.
+TEST(WebrtcInterop, VoiceTravelsWholeBothWaysWithAPeerOfItsOwnCoder) {
+    boost::asio::io_context io;
+    AiortcPeer peer("answer", true);
+    Ours ours(io);
+    ASSERT_TRUE(ours.pc->add_audio_track().has_value());
+    auto buffer = std::make_shared<media::SpeakerBuffer>();
+    ours.pc->on_track([&](std::shared_ptr<RemoteTrack> track) {
+        runtime::spawn(io.get_executor(), media::receive_call_audio(std::move(track), buffer, nullptr, nullptr));
+    });
+    SessionDescription remote;
+    ASSERT_TRUE(we_offer(io, ours, peer, remote));
+    auto audio = peer.take([](const Json& j) { return is_event(j, "audio"); });
+    ASSERT_TRUE(audio);
+    EXPECT_EQ((*audio)["direction"], "sendrecv");
+
+    auto packets = runtime::make_channel<std::vector<std::uint8_t>>();
+    media::MicProcessor mic(1, 48000, nullptr, nullptr, packets.first);
+    runtime::spawn(io.get_executor(), media::send_call_audio(ours.pc, std::move(packets.second)));
+    const auto tone = media::test::tone(440.0, 48000, 48000 * 5, 0.5);
+    std::vector<float> heard;
+    std::vector<float> block(240);
+    const auto start = std::chrono::steady_clock::now();
+    std::size_t fed = 0, taken = 0;
+    run_until(io, [&] {
+        const auto due = std::size_t((std::chrono::steady_clock::now() - start) / 10ms);
+        for (; fed < due && fed < tone.size() / 480; ++fed) mic.process(std::span(tone).subspan(fed * 480, 480));
+        for (; taken < due; ++taken) {
+            media::speaker_take_block(*buffer, block);
+            for (const float v : block) heard.push_back(v / 32767.0f);
+        }
+        return fed == tone.size() / 480;
+    }, 10s);
+    peer.send({{"heard", true}});
+    std::optional<Json> report;
+    ASSERT_TRUE(run_until(io, [&] { return (report = peer.take([](const Json& j) { return is_event(j, "heard"); })).has_value(); }, 5s));
+
+    // Ours at its decoder: every packet, none held back for long (27 to 37 ms at the most on a
+    // loaded machine; the limit leaves room for a slower one), at the pitch and the level our
+    // chain gives a steady tone (a mean magnitude of 0.055, then 0.82).
+    EXPECT_GE((*report)["packets"].get<int>(), 240) << report->dump();
+    EXPECT_LE((*report)["longest_gap_ms"].get<double>(), 100.0) << report->dump();
+    EXPECT_NEAR((*report)["frequency"].get<double>(), 440.0, 2.0) << report->dump();
+    EXPECT_NEAR((*report)["level"].get<double>(), 0.055 * std::numbers::pi / 2 * 0.82, 0.01) << report->dump();
+
+    // Its tone at our speaker: after the first half second, the 10 ms windows carry it (all of
+    // them when measured).
+    std::size_t windows = 0, carried = 0, run = 0, longest = 0;
+    for (std::size_t at = 12000; at + 240 <= heard.size(); at += 240, ++windows) {
+        const std::vector<double> w(heard.begin() + std::ptrdiff_t(at), heard.begin() + std::ptrdiff_t(at + 240));
+        if (media::test::rms(w) > 0.5 * 0.5 / std::sqrt(2.0)) {
+            ++carried;
+            run = 0;
+        } else {
+            longest = std::max(longest, ++run);
+        }
+    }
+    ASSERT_GT(windows, 300u);
+    EXPECT_GE(double(carried) / double(windows), 0.95);
+    EXPECT_LE(longest * 10, 100u);
 }
 
 }  // namespace
