@@ -37,8 +37,14 @@ runtime::Task<CallRecordCheck> look_up_call(client::ApiHandle client, std::strin
     auto pending = client::call_backend(std::move(call));
     client::Outcome outcome = co_await std::move(pending);
     if (!outcome) co_return check;
-    const auto* o = outcome->kind == api::BackendReply::Kind::Value ? outcome->value.as_object() : nullptr;
-    // A refusal: the backend holds no such call for this user.
+    // Only the backend's own words say the call is gone: a backend that keeps no call records
+    // refuses the look-up otherwise, and its calls must still ring.
+    if (outcome->kind == api::BackendReply::Kind::ErrorMessage) {
+        if (outcome->message == "Call not found") check.kind = CallRecordCheck::Kind::Gone;
+        co_return check;
+    }
+    if (outcome->kind != api::BackendReply::Kind::Value) co_return check;
+    const auto* o = outcome->value.as_object();
     check.kind = CallRecordCheck::Kind::Gone;
     if (!o) co_return check;
     std::string status = text_of(*o, "status");

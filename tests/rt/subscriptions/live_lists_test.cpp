@@ -396,6 +396,22 @@ TEST_F(LiveLists, TheCurrentCallFollowsItsFrames) {
     task.abort();
 }
 
+// A backend that keeps no call records refuses the look-up with words of its own: the call still
+// rings, its caller unknown.
+TEST_F(LiveLists, ACallRingsWhereTheBackendKeepsNoCallRecords) {
+    backend.route("GET", "/calls/{}", [](const q::fixtures::Request&, q::fixtures::BackendData&) {
+        return Reply::json({{"error", "Cannot GET /calls"}}, 404);
+    });
+    state.connection.session->email_verified = false;
+    auto task = q::runtime::spawn(runtime.executor(), q::subscriptions::watch_my_call(client, ends.first, fast_lists));
+    ASSERT_TRUE(socket_open());
+    push({{"type", "call.incoming"}, {"payload", {{"call_id", "c1"}, {"peer_display_name", "Ann"}}}});
+    ASSERT_TRUE(until([](const q::AppState& s) { return s.calls.my_call && s.calls.my_call->status == "ringing"; }));
+    EXPECT_EQ(state.calls.my_call->peer_display_name, "Ann");
+    EXPECT_EQ(state.calls.my_call->peer_user_id, "");
+    task.abort();
+}
+
 // Frames lost while the socket was down: the ringing call is asked for again once it is back.
 TEST_F(LiveLists, ARingingCallIsCheckedAgainAfterAReconnect) {
     records.serve(backend);
