@@ -25,6 +25,8 @@ Rectangle {
     property string live_stream_title: ""
     property bool live_stream_enlarged: false
     property bool live_stream_muted: false
+    // The most height the band may take; the enlarged stream tile grows into it, never beyond.
+    property real room: Infinity
 
     signal accept_incoming_call()
     signal respond_call()
@@ -303,6 +305,7 @@ Rectangle {
         visible: active
         sourceComponent: LiveStreamTile {
             width: band.width
+            room: band.room - stream_slot.y
             live_stream_frame: band.live_stream_frame
             live_stream_title: band.live_stream_title
             live_stream_enlarged: band.live_stream_enlarged

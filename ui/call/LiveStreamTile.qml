@@ -2,8 +2,8 @@ import QtQuick
 
 // The screen the call's peer shares: a header with the live mark, "{}'s screen" and the
 // ENLARGE / SHRINK button, and under it the newest frame, fitted whole into a rounded frame.
-// 300 high, 700 while enlarged; the size lives in the state, so the next stream opens as the
-// last one was left.
+// 300 high; enlarged, up to 700 within the room its host leaves it, never shorter than 300. The
+// size lives in the state, so the next stream opens as the last one was left.
 Rectangle {
     id: tile
     property string live_stream_frame: ""
@@ -11,8 +11,10 @@ Rectangle {
     property bool live_stream_enlarged: false
     signal enlarge_clicked()
 
-    property real tile_height: live_stream_enlarged ? 700 : 300
-    Behavior on tile_height { NumberAnimation { duration: 140; easing.type: Easing.Linear } }
+    property real room: Infinity
+    property real tile_height: live_stream_enlarged ? Math.max(300, Math.min(700, room)) : 300
+    Behavior on tile_height { NumberAnimation { id: height_animation; duration: 140; easing.type: Easing.Linear } }
+    readonly property bool resizing: height_animation.running
     readonly property string enlarge_label: live_stream_enlarged ? "SHRINK" : "ENLARGE"
 
     height: tile_height

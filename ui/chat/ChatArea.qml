@@ -131,7 +131,11 @@ Item {
         anchors.fill: parent
         sourceComponent: WelcomePane {}
     }
+    // What the open conversation needs at least (its header, composer and the smallest list);
+    // without one, as much as an empty conversation would.
+    readonly property real least_height: conversation.item ? conversation.item.least_height : 48 + 50 + 64
     Loader {
+        id: conversation
         objectName: "ConversationView"
         active: area.chat_visible
         visible: active

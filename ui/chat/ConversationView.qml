@@ -37,6 +37,10 @@ Item {
     readonly property bool editing: chat ? chat.composer_editing : false
     readonly property bool can_send: chat ? chat.composer_enabled : false
     readonly property bool messages_loading: chat ? chat.chat_messages_loading : false
+    // The least height the view needs: the header, the voice panel, the composer and the list at
+    // its smallest. Whatever takes room above the chat area leaves it this much.
+    readonly property real least_height: 48 + (volume_panel.visible ? volume_panel.height : 0) + list_area.least_height
+                                         + composer.height
 
     // A closed circle of four cubic quarter arcs, as path text.
     function circle(cx, cy, r) {
@@ -404,8 +408,11 @@ Item {
         Rectangle {
             id: list_area
             objectName: "MessageListArea"
+            readonly property real least_height: 50
             width: view.width
-            height: Math.max(view.height - 48 - composer.height - (volume_panel.visible ? volume_panel.height : 0), 50)
+            // At its smallest (a large stream above) its texts stay inside it.
+            clip: true
+            height: Math.max(view.height - 48 - composer.height - (volume_panel.visible ? volume_panel.height : 0), least_height)
             color: Theme.background
 
             ListView {

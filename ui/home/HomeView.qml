@@ -14,6 +14,9 @@ Item {
         id: call_band
         objectName: "CallBand"
         width: home.width
+        // The enlarged stream takes the message list's room and no more: the chat area keeps its
+        // header and composer, and the rail stays in the window.
+        room: Math.max(home.height - status_line.height - chat.least_height, 0)
         call_present: b ? b.call_present : false
         call_ringing: b ? b.call_ringing : false
         call_incoming: b ? b.call_incoming : false

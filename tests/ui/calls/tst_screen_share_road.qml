@@ -98,13 +98,25 @@ Item {
             waitForRendering(ben.contentItem);
             harness.screenshot(ben, "screen-share-live");
 
-            // Enlarged and shrunk again from the keyboard.
+            // Enlarged and shrunk again from the keyboard. At the window's first size the tile
+            // takes the message list's room and no more: the rail and the composer stay in.
+            compare(ben.width, 1180);
+            compare(ben.height, 760);
             const enlarge = two.find(tile, "EnlargeStreamButton");
             compare(harness.accessible_text(enlarge, "name"), "ENLARGE");
             press(ben, enlarge);
-            tryCompare(tile, "height", 700, 5000);
-            compare(enlarge.label, "SHRINK");
+            tryCompare(enlarge, "label", "SHRINK", 5000);
+            tryVerify(() => !tile.resizing && band(ben).height === band(ben).open_height, 5000, "the tile settles");
+            const top_of = (name) => { const part = two.part(ben, name); return part.mapToItem(null, 0, 0).y; };
+            const composer = two.part(ben, "ComposerBox");
+            // The chat area's own parts (the composer's lines) may still be moving in.
+            tryVerify(() => top_of("ComposerBox") + composer.height <= ben.height, 5000, "the composer stays in the window");
+            verify(top_of("ServerRail") <= top_of("ComposerBox"), "the rail stays in the window");
+            verify(tile.height > 300, "the tile grew: " + tile.height);
+            compare(two.part(ben, "MessageListArea").height, 50);
             tryVerify(pattern_shown, 5000, "the enlarged tile still shows the window");
+            waitForRendering(ben.contentItem);
+            harness.screenshot(ben, "screen-share-enlarged");
             press(ben, enlarge);
             tryCompare(tile, "height", 300, 5000);
             compare(enlarge.label, "ENLARGE");
