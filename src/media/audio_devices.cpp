@@ -136,12 +136,10 @@ std::vector<std::string> list_output_devices(const platform::AudioOutputHost* ho
 }
 
 platform::AudioOutputHandle find_output_device(const platform::AudioOutputHost& host,
-                                               const std::optional<std::string>& name) {
-    if (name) {
+                                               const std::optional<std::string>& chosen) {
+    if (chosen) {
         if (auto devices = host.output_devices()) {
-            for (const auto& d : *devices) {
-                if (d && d->name() == *name) return d;
-            }
+            if (auto d = platform::find_chosen_handle<platform::AudioOutputHandle>(*devices, *chosen)) return d;
         }
     }
     return host.default_output_device();

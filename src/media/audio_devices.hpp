@@ -57,9 +57,10 @@ struct StreamLevel {
 std::vector<std::string> list_input_devices(const platform::AudioHost* host);
 std::vector<std::string> list_output_devices(const platform::AudioOutputHost* host);
 
-//! The output device named `name` (byte for byte), else the default output; none without one.
+//! The output device the setting `chosen` names (as `find_input_device`), else the default
+//! output; none without one.
 platform::AudioOutputHandle find_output_device(const platform::AudioOutputHost& host,
-                                               const std::optional<std::string>& name);
+                                               const std::optional<std::string>& chosen);
 
 //! Opens the call microphone (`device_name`, else the default input) and waits up to
 //! `report_wait` for its stream. No host counts as a machine without a microphone.

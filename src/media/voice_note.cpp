@@ -125,12 +125,10 @@ void put_tag(std::vector<std::uint8_t>& out, const char (&tag)[5]) {
 
 }  // namespace
 
-platform::AudioInputHandle find_input_device(const platform::AudioHost& host, const std::optional<std::string>& name) {
-    if (name) {
+platform::AudioInputHandle find_input_device(const platform::AudioHost& host, const std::optional<std::string>& chosen) {
+    if (chosen) {
         if (auto devices = host.input_devices()) {
-            for (const auto& d : *devices) {
-                if (d && d->name() == *name) return d;
-            }
+            if (auto d = platform::find_chosen_handle<platform::AudioInputHandle>(*devices, *chosen)) return d;
         }
     }
     return host.default_input_device();

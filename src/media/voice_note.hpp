@@ -20,9 +20,10 @@ inline constexpr std::uint32_t lowest_voice_note_rate = 8000;
 //! How long the opener waits for the capture thread to report.
 inline constexpr std::chrono::seconds microphone_report_wait{5};
 
-//! The input device named `name` (byte for byte), else the host's default input; none when the
-//! host has no input at all. A device whose name cannot be read is skipped.
-platform::AudioInputHandle find_input_device(const platform::AudioHost& host, const std::optional<std::string>& name);
+//! The input device the setting `chosen` names (its id, or a name saved before devices had ids:
+//! `platform::find_chosen_device`), else the host's default input; none when the host has no
+//! input at all.
+platform::AudioInputHandle find_input_device(const platform::AudioHost& host, const std::optional<std::string>& chosen);
 
 //! Opens the input device for a voice note and waits up to `report_wait` for its stream to
 //! run. No host counts as a machine without a microphone.

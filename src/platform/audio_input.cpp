@@ -10,4 +10,12 @@ std::string_view sample_format_name(SampleFormat format) {
     return names[static_cast<std::size_t>(format)];
 }
 
+std::optional<std::size_t> find_chosen_device(std::span<const AudioDeviceInfo> devices, std::string_view chosen) {
+    for (const auto& key : {&AudioDeviceInfo::id, &AudioDeviceInfo::name}) {
+        for (std::size_t i = 0; i < devices.size(); ++i)
+            if (devices[i].*key == chosen) return i;
+    }
+    return std::nullopt;
+}
+
 }  // namespace quorvane::platform

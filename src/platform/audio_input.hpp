@@ -22,6 +22,19 @@ enum class SampleFormat : std::uint8_t { I8, I16, I32, I64, U8, U16, U32, U64, F
 //! "I16", "F32", …
 std::string_view sample_format_name(SampleFormat format);
 
+//! A device as the pickers list it: the id names it alone and is what the settings keep; the
+//! name is what it shows, and two devices may share one.
+struct AudioDeviceInfo {
+    std::string id;
+    std::string name;
+    bool operator==(const AudioDeviceInfo&) const = default;
+};
+
+//! Where the device a setting names is in `devices`: the one with that id, else (a setting
+//! saved before devices had ids, or a layer without them) the first one of that name; none when
+//! no device matches.
+std::optional<std::size_t> find_chosen_device(std::span<const AudioDeviceInfo> devices, std::string_view chosen);
+
 //! A device's configuration for one direction: its default, and the steps a stream asks for.
 struct StreamConfig {
     std::uint16_t channels = 1;
@@ -48,6 +61,8 @@ public:
 class AudioInputDevice {
 public:
     virtual ~AudioInputDevice() = default;
+    //! What names this device alone; a layer without ids gives the name.
+    virtual std::string id() const { return name().value_or(std::string()); }
     //! None when the name cannot be read.
     virtual std::optional<std::string> name() const = 0;
     virtual std::expected<StreamConfig, std::string> default_input_config() const = 0;
@@ -59,6 +74,18 @@ public:
 };
 
 using AudioInputHandle = std::shared_ptr<AudioInputDevice>;
+
+//! The listed device (input or output) a setting names, by `find_chosen_device`; none when no
+//! device matches. A device whose name cannot be read is found by its id alone.
+template <class Handle>
+Handle find_chosen_handle(std::span<const Handle> devices, std::string_view chosen) {
+    std::vector<AudioDeviceInfo> listed;
+    listed.reserve(devices.size());
+    for (const auto& d : devices)
+        listed.push_back(d ? AudioDeviceInfo{d->id(), d->name().value_or(std::string())} : AudioDeviceInfo{});
+    const auto at = find_chosen_device(listed, chosen);
+    return at ? devices[*at] : Handle{};
+}
 
 class AudioHost {
 public:

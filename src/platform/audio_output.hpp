@@ -12,6 +12,8 @@ using OutputCallback = std::function<void(std::span<std::byte> block)>;
 class AudioOutputDevice {
 public:
     virtual ~AudioOutputDevice() = default;
+    //! What names this device alone; a layer without ids gives the name.
+    virtual std::string id() const { return name().value_or(std::string()); }
     //! None when the name cannot be read.
     virtual std::optional<std::string> name() const = 0;
     virtual std::expected<StreamConfig, std::string> default_output_config() const = 0;

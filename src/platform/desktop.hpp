@@ -1,14 +1,16 @@
 #pragma once
 // What the client needs from the desktop session that only the UI thread may do or know: the
-// open-file dialog and the audio device names; and the application in the foreground. The network side asks through this interface and
-// never waits on the UI thread: a dialog's answer comes back through a callback, and the device
-// names are a list the UI thread keeps current.
+// open-file dialog and the audio devices; and the application in the foreground. The network
+// side asks through this interface and never waits on the UI thread: a dialog's answer comes
+// back through a callback, and the device lists are the ones the device layer keeps current.
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/audio_input.hpp"
 
 namespace quorvane::platform {
 
@@ -34,9 +36,10 @@ public:
     //! Shows an open-file dialog for one file. `answer` is called once, on any thread; an
     //! implementation that drops it uncalled means no choice.
     virtual void pick_file(FileFilter filter, FileAnswer answer) = 0;
-    //! The audio device names as last listed; empty when the host cannot list them.
-    virtual std::vector<std::string> audio_inputs() const = 0;
-    virtual std::vector<std::string> audio_outputs() const = 0;
+    //! The audio devices as the layer lists them now; empty when it cannot list them. Cheap and
+    //! safe from any thread: the voice settings read them again while they are open.
+    virtual std::vector<AudioDeviceInfo> audio_inputs() const = 0;
+    virtual std::vector<AudioDeviceInfo> audio_outputs() const = 0;
     //! The foreground application, asked on every tick from the network thread: cheap and
     //! safe from any thread. None when it cannot be told (or the host does not look).
     virtual std::optional<ForegroundActivity> detect_activity() const { return std::nullopt; }

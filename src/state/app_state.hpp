@@ -113,6 +113,7 @@ struct VoiceGains {
 
 //! The local settings ("settings.json") as the state holds them.
 struct SettingsState {
+    // The chosen devices' ids (a name when saved by an earlier version); none: the system default.
     std::optional<std::string> input_device;
     std::optional<std::string> output_device;
     std::shared_ptr<std::atomic<float>> noise_gate = std::make_shared<std::atomic<float>>(0.008f);
@@ -557,8 +558,8 @@ struct SettingsWindowState {
     std::string profile_bio_input;
     std::string profile_color_input = "#3FB36B";
     std::optional<Notice> settings_notice;
-    std::vector<std::string> input_devices;   // listed when the window opens
-    std::vector<std::string> output_devices;
+    std::vector<platform::AudioDeviceInfo> input_devices;  // listed while the window is open
+    std::vector<platform::AudioDeviceInfo> output_devices;
     bool avatar_busy = false;  // an avatar is being picked or uploaded
     bool profile_saving = false;  // a profile save waits for its answer
     std::optional<Notice> privacy_notice;  // the privacy page's last failed request

@@ -41,8 +41,8 @@ void QtDesktop::pick_file(platform::FileFilter filter, platform::FileAnswer answ
         Qt::QueuedConnection);
 }
 
-std::vector<std::string> QtDesktop::audio_inputs() const { return devices_->inputs(); }
-std::vector<std::string> QtDesktop::audio_outputs() const { return devices_->outputs(); }
+std::vector<platform::AudioDeviceInfo> QtDesktop::audio_inputs() const { return devices_->inputs(); }
+std::vector<platform::AudioDeviceInfo> QtDesktop::audio_outputs() const { return devices_->outputs(); }
 
 std::optional<platform::ForegroundActivity> QtDesktop::detect_activity() const {
     auto found = activity::detect_activity();

@@ -16,8 +16,8 @@ public:
     explicit QtDesktop(media::DeviceLayer layer = media::DeviceLayer::BringUpNow);
     ~QtDesktop() override;
     void pick_file(platform::FileFilter filter, platform::FileAnswer answer) override;
-    std::vector<std::string> audio_inputs() const override;
-    std::vector<std::string> audio_outputs() const override;
+    std::vector<platform::AudioDeviceInfo> audio_inputs() const override;
+    std::vector<platform::AudioDeviceInfo> audio_outputs() const override;
     std::optional<platform::ForegroundActivity> detect_activity() const override;
 
 private:

@@ -206,7 +206,9 @@ TEST(UserSettings, PeerVolumesAreHeldToTheirRangeAndWrittenToSettingsJson) {
 
 TEST(UserSettings, TheWindowOpensFilledAndSavesTheProfileSent) {
     auto desktop = std::make_shared<ScriptedDesktop>();
-    desktop->set_devices({"Mic A", "Mic B"}, {"Speakers"});
+    const std::vector<q::platform::AudioDeviceInfo> mics{{"usb-a", "Mic A"}, {"usb-b", "Mic B"}};
+    const std::vector<q::platform::AudioDeviceInfo> speakers{{"out", "Speakers"}};
+    desktop->set_devices(mics, speakers);
     LoopHarness h(ann_signed_in(desktop));
     ASSERT_TRUE(h.wait_for(signed_in));
     h.post(q::SettingsMsg{msg::AccountInput1Changed{"typed"}});
@@ -216,8 +218,8 @@ TEST(UserSettings, TheWindowOpensFilledAndSavesTheProfileSent) {
     EXPECT_EQ(w.profile_display_name_input, "Ann");
     EXPECT_EQ(w.profile_bio_input, "hi");
     EXPECT_EQ(w.profile_color_input, "#3FB36B");  // the account has no colour
-    EXPECT_EQ(w.input_devices, (std::vector<std::string>{"Mic A", "Mic B"}));
-    EXPECT_EQ(w.output_devices, (std::vector<std::string>{"Speakers"}));
+    EXPECT_EQ(w.input_devices, mics);
+    EXPECT_EQ(w.output_devices, speakers);
     EXPECT_EQ(w.user_settings_tab, 0);
     EXPECT_TRUE(h.read([](const q::AppState& s) { return s.user_settings.current_password_input.empty(); }));
 

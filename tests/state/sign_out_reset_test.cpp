@@ -17,8 +17,8 @@ namespace {
 
 struct Desktop : q::platform::Desktop {
     void pick_file(q::platform::FileFilter, q::platform::FileAnswer) override {}
-    std::vector<std::string> audio_inputs() const override { return {}; }
-    std::vector<std::string> audio_outputs() const override { return {}; }
+    std::vector<q::platform::AudioDeviceInfo> audio_inputs() const override { return {}; }
+    std::vector<q::platform::AudioDeviceInfo> audio_outputs() const override { return {}; }
 };
 
 struct Audio : q::platform::AudioHost {
@@ -83,7 +83,7 @@ const std::vector<Field>& fields() {
         // The console's filter and the settings editor outlive the account.
         {"admin_report_filter", true, [](auto& s) { s.admin.admin_report_filter = "dismissed"; }, [](auto& s) { return s.admin.admin_report_filter == "dismissed"; }},
         {"profile_display_name_input", true, [](auto& s) { s.settings_window.profile_display_name_input = "Ann"; }, [](auto& s) { return !s.settings_window.profile_display_name_input.empty(); }},
-        {"input_devices", true, [](auto& s) { s.settings_window.input_devices = {"mic"}; }, [](auto& s) { return !s.settings_window.input_devices.empty(); }},
+        {"input_devices", true, [](auto& s) { s.settings_window.input_devices = {{"mic", "Mic"}}; }, [](auto& s) { return !s.settings_window.input_devices.empty(); }},
         {"pending_link", true, [](auto& s) { s.links.pending_link = "ozmira://join/x"; }, [](auto& s) { return s.links.pending_link.has_value(); }},
         {"image_cache", true, [](auto& s) { s.images.image_cache["http://x/a"] = std::make_shared<const std::vector<std::uint8_t>>(1, 1); }, [](auto& s) { return !s.images.image_cache.empty(); }},
         {"failed_image_urls", true, [](auto& s) { s.images.failed_image_urls.insert("http://x/b"); }, [](auto& s) { return !s.images.failed_image_urls.empty(); }},

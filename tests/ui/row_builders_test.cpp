@@ -263,25 +263,43 @@ TEST(RowBuilders, SmallLists) {
     EXPECT_EQ(ui::build_pinned_items(std::vector{pin})[0].text, "[image]");
 }
 
-TEST(SettingsRows, DevicesChannelsRolesAndMembers) {
-    EXPECT_EQ(ui::build_device_items({}, std::nullopt).size(), 1u);
-    EXPECT_TRUE(ui::build_device_items({}, std::nullopt)[0].selected);
-    const std::vector<std::string> devices{"mic"};
-    const auto gone = ui::build_device_items(devices, std::string("old"));
-    EXPECT_FALSE(gone[0].selected);
-    EXPECT_FALSE(gone[1].selected);
-    // The saved device that is not connected stays the choice and says so.
-    ASSERT_EQ(gone.size(), 3u);
-    EXPECT_TRUE(gone[2].selected);
-    EXPECT_EQ(gone[2].value, "old");
-    EXPECT_EQ(gone[2].label, "old (not found)");
-    // Raw device names read as their display form; the saved value stays the raw name.
-    const std::vector<std::string> raw{"hw:CARD=PCH,DEV=0"};
-    const auto shown = ui::build_device_items(raw, std::string("hw:CARD=PCH,DEV=0"));
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[1].label, "PCH (direct hardware)");
-    EXPECT_EQ(shown[1].value, "hw:CARD=PCH,DEV=0");
-    EXPECT_TRUE(shown[1].selected);
+// Each row is one device, its value the device's id; the selection marks one row at most.
+TEST(SettingsRows, DevicesAreRowsByTheirIds) {
+    using Info = quorvane::platform::AudioDeviceInfo;
+    const std::vector<Info> headsets{{"usb-1", "Headset"}, {"usb-2", "Headset"}, {"hw:CARD=PCH,DEV=0", "hw:CARD=PCH,DEV=0"}};
+    struct Case {
+        const char* what;
+        std::vector<Info> devices;
+        std::optional<std::string> chosen;
+        std::vector<std::string> labels;
+        std::vector<std::string> values;
+        std::vector<bool> selected;
+    };
+    const std::vector<Case> cases{
+        {"no devices", {}, std::nullopt, {"System default"}, {""}, {true}},
+        {"the second of two alike", headsets, "usb-2",
+         {"System default", "Headset", "Headset", "PCH (direct hardware)"}, {"", "usb-1", "usb-2", "hw:CARD=PCH,DEV=0"},
+         {false, false, true, false}},
+        // A setting saved as a name picks the first device of that name, and only it.
+        {"a name saved before ids", headsets, "Headset", {"System default", "Headset", "Headset", "PCH (direct hardware)"},
+         {"", "usb-1", "usb-2", "hw:CARD=PCH,DEV=0"}, {false, true, false, false}},
+        // The saved device that is not connected stays the choice and says so.
+        {"a device gone", {{"mic-id", "mic"}}, "old", {"System default", "mic", "old (not found)"}, {"", "mic-id", "old"},
+         {false, false, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto rows = ui::build_device_items(c.devices, c.chosen);
+        ASSERT_EQ(rows.size(), c.labels.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].label.toStdString(), c.labels[i]);
+            EXPECT_EQ(rows[i].value.toStdString(), c.values[i]);
+            EXPECT_EQ(rows[i].selected, c.selected[i]) << "row " << i;
+        }
+    }
+}
+
+TEST(SettingsRows, ChannelsRolesAndMembers) {
 
     const std::vector channels{chan({.id = "general", .name = "general"}),
                                chan({.id = "rules", .name = "rules", .system = true}),

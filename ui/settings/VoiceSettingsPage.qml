@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 
 // Voice & audio: the microphone and the speaker for the next call, and the noise gate, which
-// applies at once. The device lists are read when the settings open; a click saves the choice.
+// applies at once. The device lists follow the devices that come and go while the settings are
+// open; a click saves the device's id, so two devices of one name are two choices.
 SettingsCard {
     id: page
     objectName: "VoiceSettingsPage"

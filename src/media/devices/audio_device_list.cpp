@@ -6,9 +6,10 @@
 namespace quorvane::media {
 
 namespace {
-std::vector<std::string> names(const QList<QAudioDevice>& devices) {
-    std::vector<std::string> out;
-    for (const auto& d : devices) out.push_back(d.description().toStdString());
+std::vector<platform::AudioDeviceInfo> listed(const QList<QAudioDevice>& devices) {
+    std::vector<platform::AudioDeviceInfo> out;
+    out.reserve(static_cast<std::size_t>(devices.size()));
+    for (const auto& d : devices) out.push_back({d.id().toStdString(), d.description().toStdString()});
     return out;
 }
 }  // namespace
@@ -19,8 +20,8 @@ AudioDeviceList::AudioDeviceList(DeviceLayer layer) {
     if (layer == DeviceLayer::BringUpNow) bring_up_audio_devices();
 }
 
-std::vector<std::string> AudioDeviceList::inputs() const { return names(QMediaDevices::audioInputs()); }
+std::vector<platform::AudioDeviceInfo> AudioDeviceList::inputs() const { return listed(QMediaDevices::audioInputs()); }
 
-std::vector<std::string> AudioDeviceList::outputs() const { return names(QMediaDevices::audioOutputs()); }
+std::vector<platform::AudioDeviceInfo> AudioDeviceList::outputs() const { return listed(QMediaDevices::audioOutputs()); }
 
 }  // namespace quorvane::media

@@ -1,9 +1,10 @@
 #pragma once
-// The audio device names as Qt Multimedia lists them, for the voice settings: read from any
-// thread, asked afresh each time (Qt 6.4 on PulseAudio keeps its lists current but does not
-// always signal a change).
-#include <string>
+// The audio devices as Qt Multimedia lists them, for the voice settings: read from any thread,
+// asked afresh each time. Qt 6.4 on PulseAudio keeps its lists current but signals no device
+// that comes or goes, so whoever shows them reads them again while they are on show.
 #include <vector>
+
+#include "platform/audio_input.hpp"
 
 namespace quorvane::media {
 
@@ -19,8 +20,9 @@ class AudioDeviceList {
 public:
     //! Create it on the UI thread.
     explicit AudioDeviceList(DeviceLayer layer = DeviceLayer::BringUpNow);
-    std::vector<std::string> inputs() const;
-    std::vector<std::string> outputs() const;
+    //! Each device's id and description, in the layer's order.
+    std::vector<platform::AudioDeviceInfo> inputs() const;
+    std::vector<platform::AudioDeviceInfo> outputs() const;
 };
 
 }  // namespace quorvane::media

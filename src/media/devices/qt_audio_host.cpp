@@ -146,6 +146,7 @@ private:
 class QtInputDevice : public platform::AudioInputDevice {
 public:
     explicit QtInputDevice(QAudioDevice device) : device_(std::move(device)) {}
+    std::string id() const override { return device_.id().toStdString(); }
     std::optional<std::string> name() const override { return device_.description().toStdString(); }
     std::expected<platform::StreamConfig, std::string> default_input_config() const override {
         return preferred_config(device_);
@@ -171,6 +172,7 @@ private:
 class QtOutputDevice : public platform::AudioOutputDevice {
 public:
     explicit QtOutputDevice(QAudioDevice device) : device_(std::move(device)) {}
+    std::string id() const override { return device_.id().toStdString(); }
     std::optional<std::string> name() const override { return device_.description().toStdString(); }
     std::expected<platform::StreamConfig, std::string> default_output_config() const override {
         return preferred_config(device_);

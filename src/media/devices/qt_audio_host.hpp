@@ -1,8 +1,8 @@
 #pragma once
-// The audio device layer on Qt Multimedia: input and output devices by their descriptions (the
-// names the settings store), their preferred formats, and streams. Each stream runs its
-// QAudioSource or QAudioSink on a thread of its own with an event loop, so the caller's thread
-// (a capture or speaker thread) only builds, starts and drops it.
+// The audio device layer on Qt Multimedia: input and output devices by their ids (what the
+// settings store) and descriptions (what the pickers show), their preferred formats, and
+// streams. Each stream runs its QAudioSource or QAudioSink on a thread of its own with an event
+// loop, so the caller's thread (a capture or speaker thread) only builds, starts and drops it.
 #include <QAudioDevice>
 
 #include "media/devices/audio_device_list.hpp"

@@ -12,6 +12,7 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/rt/subscriptions/group_keys.cpp
   src/rt/subscriptions/peer_session.cpp
   src/rt/subscriptions/qr_scan.cpp
+  src/rt/subscriptions/device_lists.cpp
 )
 # Units of the test build.
 # The live lists and what feeds them.
@@ -24,4 +25,4 @@ quorvane_unit_sources(quorvane_core subs_calls
 # The set itself with the small subscriptions it starts.
 quorvane_unit_sources(quorvane_core subs_set
   src/rt/subscriptions/subscription_set.cpp src/rt/subscriptions/typing.cpp
-  src/rt/subscriptions/group_keys.cpp src/rt/subscriptions/peer_session.cpp)
+  src/rt/subscriptions/group_keys.cpp src/rt/subscriptions/peer_session.cpp src/rt/subscriptions/device_lists.cpp)

@@ -6,6 +6,7 @@
 #include "records/rules/staff.hpp"
 #include "rt/subscriptions/call_events.hpp"
 #include "rt/subscriptions/call_state.hpp"
+#include "rt/subscriptions/device_lists.hpp"
 #include "rt/subscriptions/group_keys.hpp"
 #include "crypto/base64.hpp"
 #include "crypto/group_key_use.hpp"
@@ -183,6 +184,12 @@ std::vector<rt::Subscription> subscriptions(const AppState& state, const AppSend
     if (conn.client && conn.session) {
         b.out.push_back({"link-watch", subscriptions::watch_link(conn.client, tx)});
         b.out.push_back({"session-watch", subscriptions::watch_session(conn.client, tx, conn.session->token)});
+    }
+    // The open voice settings follow the devices that come and go.
+    const auto& settings = state.settings_window;
+    if (settings.user_settings_open && state.desktop) {
+        subscriptions::DeviceLists shown{settings.input_devices, settings.output_devices};
+        b.out.push_back({"audio-devices", subscriptions::watch_audio_devices(tx, state.desktop, std::move(shown))});
     }
     if (conn.client && conn.restore_retrying && !conn.session) {
         b.out.push_back({"restore-retry", subscriptions::restore_retry_timer(tx, backoff)});

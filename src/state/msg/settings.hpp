@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/audio_input.hpp"
 #include "state/area_variant.hpp"
 #include "state/msg/picked_image.hpp"
 
@@ -59,6 +60,11 @@ struct AvatarImageRemoved { std::optional<std::string> error; };
 // Voice and appearance: local settings, saved at once.
 struct VoiceSettingInput1Changed { std::string device; };  // input device; "" the system default
 struct VoiceSettingInput2Changed { std::string device; };  // output device
+//! The device lists read again while the settings are open: a device came or went.
+struct AudioDevicesListed {
+    std::vector<platform::AudioDeviceInfo> inputs;
+    std::vector<platform::AudioDeviceInfo> outputs;
+};
 struct SetNoiseGate { float value = 0; };
 struct SetUiScale { float value = 1; };
 
@@ -104,7 +110,7 @@ using SettingsMsgVariant = std::variant<
            msg::ProfileInput1Changed, msg::ProfileInput2Changed, msg::ProfileInput3Changed, msg::ProfileInput4Changed,
            msg::SaveProfile, msg::ProfileSaved, msg::PickAvatarImage, msg::AvatarImagePicked, msg::AvatarImageSet,
            msg::RemoveAvatarImage, msg::AvatarImageRemoved, msg::VoiceSettingInput1Changed, msg::VoiceSettingInput2Changed,
-           msg::SetNoiseGate, msg::SetUiScale, msg::SetPrivacyFlag1, msg::SetPrivacyFlag2, msg::SetPrivacyFlag3,
+           msg::AudioDevicesListed, msg::SetNoiseGate, msg::SetUiScale, msg::SetPrivacyFlag1, msg::SetPrivacyFlag2, msg::SetPrivacyFlag3,
            msg::SetPrivacyFlag4, msg::PrivacyFlagsSet, msg::ToggleStoreChatHistory, msg::StoreChatHistorySet,
            msg::UserSettingsAction1, msg::UserSettingsAction2, msg::SignOutOtherSessions, msg::OtherSessionsSignedOut,
            msg::SetSidebarSection, msg::SetChannelType, msg::ToggleChannelType, msg::ToggleConversationStore,

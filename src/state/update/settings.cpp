@@ -77,6 +77,7 @@ Effect reduce_settings(AppState& state, SettingsMsg msg) {
         Effect operator()(msg::AvatarImageRemoved& m) { return avatar_image_removed(s, std::move(m)); }
         Effect operator()(msg::VoiceSettingInput1Changed& m) { return set_input_device(s, std::move(m.device)); }
         Effect operator()(msg::VoiceSettingInput2Changed& m) { return set_output_device(s, std::move(m.device)); }
+        Effect operator()(msg::AudioDevicesListed& m) { return audio_devices_listed(s, std::move(m)); }
         Effect operator()(msg::SetNoiseGate& m) { return set_noise_gate(s, m.value); }
         Effect operator()(msg::SetUiScale& m) { return set_ui_scale(s, m.value); }
         Effect operator()(msg::SetPrivacyFlag1&) { return set_privacy_flag(s, 1); }

@@ -18,6 +18,7 @@ Effect remove_avatar_image(AppState& s);
 Effect avatar_image_removed(AppState& s, msg::AvatarImageRemoved m);
 Effect set_input_device(AppState& s, std::string device);
 Effect set_output_device(AppState& s, std::string device);
+Effect audio_devices_listed(AppState& s, msg::AudioDevicesListed m);
 Effect set_noise_gate(AppState& s, float value);
 Effect set_ui_scale(AppState& s, float value);
 

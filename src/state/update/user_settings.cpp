@@ -37,8 +37,8 @@ Effect open_user_settings(AppState& s) {
     u.new_password_input.clear();
     u.confirm_password_input.clear();
     // The UI thread keeps these lists; taking them never waits on it.
-    w.input_devices = s.desktop ? s.desktop->audio_inputs() : std::vector<std::string>{};
-    w.output_devices = s.desktop ? s.desktop->audio_outputs() : std::vector<std::string>{};
+    w.input_devices = s.desktop ? s.desktop->audio_inputs() : std::vector<platform::AudioDeviceInfo>{};
+    w.output_devices = s.desktop ? s.desktop->audio_outputs() : std::vector<platform::AudioDeviceInfo>{};
     w.user_settings_open = true;
     w.user_settings_tab = 0;
     s.bots.bots_notice.reset();
@@ -157,6 +157,14 @@ Effect avatar_image_removed(AppState& s, msg::AvatarImageRemoved m) {
 Effect set_input_device(AppState& s, std::string device) {
     s.settings.input_device = device.empty() ? std::nullopt : std::optional(std::move(device));
     return s.persist_settings();
+}
+
+Effect audio_devices_listed(AppState& s, msg::AudioDevicesListed m) {
+    // A late reading of a window closed since is dropped: the next opening lists afresh.
+    if (!s.settings_window.user_settings_open) return Effect::none();
+    s.settings_window.input_devices = std::move(m.inputs);
+    s.settings_window.output_devices = std::move(m.outputs);
+    return Effect::none();
 }
 
 Effect set_output_device(AppState& s, std::string device) {

@@ -183,7 +183,7 @@ struct AccountSnapshot {
     std::optional<std::string> ping_status;
     std::optional<std::string> update_status;
     bool update_ready = false;  // a downloaded update waits for the restart
-    std::vector<std::string> input_devices, output_devices;
+    std::vector<platform::AudioDeviceInfo> input_devices, output_devices;
     std::optional<std::string> input_device, output_device;
     std::optional<Notice> password_status;
     std::vector<api::Bot> bots;

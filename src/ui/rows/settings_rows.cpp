@@ -22,14 +22,19 @@ std::vector<BotItem> build_bot_items(std::span<const api::Bot> bots) {
     return out;
 }
 
-std::vector<DeviceItem> build_device_items(std::span<const std::string> names, const std::optional<std::string>& chosen) {
+std::vector<DeviceItem> build_device_items(std::span<const platform::AudioDeviceInfo> devices,
+                                           const std::optional<std::string>& chosen) {
     std::vector<DeviceItem> out;
-    out.reserve(names.size() + 1);
+    out.reserve(devices.size() + 2);
     out.push_back({.value = {}, .label = QStringLiteral("System default"), .selected = !chosen.has_value()});
-    for (const auto& n : names)
-        out.push_back({.value = qs(n), .label = qs(media::audio_device_label(n)), .selected = chosen && *chosen == n});
+    const auto at = chosen ? platform::find_chosen_device(devices, *chosen) : std::nullopt;
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        const auto& d = devices[i];
+        const auto& shown = d.name.empty() ? d.id : d.name;
+        out.push_back({.value = qs(d.id), .label = qs(media::audio_device_label(shown)), .selected = at == i});
+    }
     // A saved device that is not connected now stays the choice and says so.
-    if (chosen && std::ranges::find(names, *chosen) == names.end())
+    if (chosen && !at)
         out.push_back({.value = qs(*chosen), .label = qs(media::audio_device_label(*chosen)) + QStringLiteral(" (not found)"),
                        .selected = true});
     return out;

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/audio_input.hpp"
 #include "records/channel_records.hpp"
 #include "records/member_records.hpp"
 #include "records/report_bot_records.hpp"
@@ -21,8 +22,10 @@ namespace quorvane::ui {
 using OverwriteMap = std::map<std::string, std::pair<std::uint32_t, std::uint32_t>, std::less<>>;
 
 std::vector<BotItem> build_bot_items(std::span<const api::Bot> bots);
-//! "System default" first, then one row per device name.
-std::vector<DeviceItem> build_device_items(std::span<const std::string> names, const std::optional<std::string>& chosen);
+//! "System default" first, then one row per device: its id is the row's value, so two devices of
+//! one name are two choices. The chosen row is the one `platform::find_chosen_device` finds.
+std::vector<DeviceItem> build_device_items(std::span<const platform::AudioDeviceInfo> devices,
+                                           const std::optional<std::string>& chosen);
 std::vector<ChannelEditItem> build_channel_edit_items(std::span<const api::Channel> channels,
                                                       std::string_view renaming_id, std::string_view overwrites_id);
 std::vector<OverwriteTargetItem> build_overwrite_target_items(std::span<const api::Role> roles,

@@ -2,6 +2,7 @@
 // tone fed to the server's pipe source, the speaker thread plays into the null sink and its monitor hears it, and the
 // texts when a device is missing.
 #include <algorithm>
+#include <future>
 #include <mutex>
 
 #include "devices_fixture.hpp"
@@ -116,6 +117,63 @@ TEST_F(Streams, TheSpeakerThreadPlaysIntoTheSinkAndItsMonitorHearsIt) {
     EXPECT_EQ(pulse->playing_streams(), 1);
     stop.send();
     EXPECT_TRUE(pump_until([] { return pulse->playing_streams() == 0; })) << "the stream stayed after its stop";
+}
+
+// Three speakers of one description (the standard one and two more), each chosen once and
+// playing a tone of its own at the same time: each tone comes out of its own sink alone. A
+// setting saved as the description, before devices had ids, takes the first of that name.
+TEST_F(Streams, OfSpeakersOfOneNameTheChosenOnePlays) {
+    struct Loaded {
+        std::vector<std::uint32_t> modules;
+        ~Loaded() {
+            for (const auto index : modules) pulse->unload(index);
+        }
+    } loaded;
+    for (const char* sink : {"twin_a", "twin_b"})
+        loaded.modules.push_back(pulse->load("module-null-sink rate=48000 sink_name=" + std::string(sink) +
+                                             " sink_properties=device.description=Test_Speakers"));
+    q::media::QtAudioHost host;
+    auto sinks_named = [&] {
+        std::vector<std::string> ids;
+        for (const auto& d : host.output_devices().value_or(std::vector<q::platform::AudioOutputHandle>{}))
+            if (d->name() == "Test_Speakers") ids.push_back(d->id());
+        return ids;
+    };
+    ASSERT_TRUE(pump_until([&] { return sinks_named().size() == 3; }));
+    ASSERT_EQ(sinks_named().front(), "speakers") << "the layer lists the standard sink first";
+    struct Case {
+        std::string chosen, plays_on;
+        double frequency;
+    };
+    const std::vector<Case> cases{{"twin_b", "twin_b", 1000.0}, {"twin_a", "twin_a", 700.0}, {"Test_Speakers", "speakers", 450.0}};
+    std::vector<q::media::StopSender> stops;
+    for (const auto& c : cases) {
+        auto [stop, rx] = q::media::make_stop_channel();
+        const auto opened = q::media::open_speaker(&host, c.chosen, [f = c.frequency](std::uint16_t, std::uint32_t rate) {
+            return [f, rate, n = std::uint64_t{0}](std::span<float> frames) mutable {
+                for (float& v : frames)
+                    v = 0.5f * static_cast<float>(std::sin(2 * 3.14159265358979 * f * static_cast<double>(n++) / rate));
+            };
+        }, rx);
+        ASSERT_TRUE(opened.has_value()) << c.chosen << ": " << opened.error();
+        stops.push_back(std::move(stop));
+    }
+    std::this_thread::sleep_for(200ms);
+    std::vector<std::future<std::vector<float>>> recorded;
+    for (const auto& c : cases)
+        recorded.push_back(std::async(std::launch::async, [sink = c.plays_on] {
+            return q::testing::as_float(pulse->record(sink + ".monitor", 0.5));
+        }));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].chosen);
+        const auto heard = recorded[i].get();
+        ASSERT_GT(heard.size(), 4800u);
+        EXPECT_NEAR(q::testing::sounding_frequency(heard, 24000), cases[i].frequency, 10.0);
+        // One tone at half scale; a second stream on the same sink would raise it.
+        EXPECT_NEAR(q::testing::rms(heard), 0.5 / std::sqrt(2.0), 0.05);
+    }
+    for (auto& stop : stops) stop.send();
+    EXPECT_TRUE(pump_until([] { return pulse->playing_streams() == 0; }));
 }
 
 // With every device unloaded: the texts of a machine without sound devices. The standard

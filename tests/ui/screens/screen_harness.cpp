@@ -86,13 +86,13 @@ public:
         std::lock_guard lock(mutex_);
         devices_ = std::move(devices);
     }
-    std::vector<std::string> audio_inputs() const override {
+    std::vector<platform::AudioDeviceInfo> audio_inputs() const override {
         std::lock_guard lock(mutex_);
-        return devices_ ? devices_->inputs() : std::vector<std::string>{};
+        return devices_ ? devices_->inputs() : std::vector<platform::AudioDeviceInfo>{};
     }
-    std::vector<std::string> audio_outputs() const override {
+    std::vector<platform::AudioDeviceInfo> audio_outputs() const override {
         std::lock_guard lock(mutex_);
-        return devices_ ? devices_->outputs() : std::vector<std::string>{};
+        return devices_ ? devices_->outputs() : std::vector<platform::AudioDeviceInfo>{};
     }
 
 private:
@@ -325,6 +325,7 @@ void ScreenHarness::restart() { restart_with_files({}); }
 void ScreenHarness::restart_with_files(const QVariantMap& files) { start_core(files, false); }
 
 void ScreenHarness::start_core(const QVariantMap& files, bool pair_links) {
+    while (!audio_modules_.empty()) unload_audio_module(static_cast<int>(audio_modules_.back()));
     // The homes' variables are put back newest first, before the new home sets its own.
     const bool had_second = second_ != nullptr;
     second_.reset();
@@ -857,6 +858,21 @@ void ScreenHarness::start_private_audio() {
 
 void ScreenHarness::serve_updates(const QString& folder) {
     core_->update_server.emplace("QUORVANE_UPDATE_URL", (core_->backend.base_url() + "/" + folder.toStdString()).c_str());
+}
+
+int ScreenHarness::load_audio_module(const QString& module) {
+    if (!pulse_) return -1;
+    const auto index = pulse_->load(module.toStdString());
+    if (index == UINT32_MAX) return -1;
+    audio_modules_.push_back(index);
+    return static_cast<int>(index);
+}
+
+void ScreenHarness::unload_audio_module(int index) {
+    const auto at = std::ranges::find(audio_modules_, static_cast<std::uint32_t>(index));
+    if (!pulse_ || at == audio_modules_.end()) return;
+    pulse_->unload(*at);
+    audio_modules_.erase(at);
 }
 
 QString ScreenHarness::private_audio_failure() const {

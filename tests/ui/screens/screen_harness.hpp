@@ -192,6 +192,10 @@ public:
     //! ("Test_Mic", "Test_Speakers") and the clients list Qt's devices. Empty when it runs, else
     //! why not.
     Q_INVOKABLE QString private_audio_failure() const;
+    //! Loads a module ("module-null-sink sink_name=…") into the private server and gives its
+    //! index, -1 when it could not; the next restart unloads it if the test has not.
+    Q_INVOKABLE int load_audio_module(const QString& module);
+    Q_INVOKABLE void unload_audio_module(int index);
     //! Points the update check at the backend's `folder` ("version.txt" and the rest in it, as
     //! answer_text gives them) until the next restart.
     Q_INVOKABLE void serve_updates(const QString& folder);
@@ -246,6 +250,7 @@ private:
     std::unique_ptr<XServer> x_server_;
     std::unique_ptr<XWindows> x_windows_;
     std::shared_ptr<const media::AudioDeviceList> devices_;
+    std::vector<std::uint32_t> audio_modules_;
     QString audio_failure_;
 };
 

@@ -4,8 +4,9 @@ import "../tree.js" as Tree
 import Quorvane
 
 // The Voice & Video tab against a private PulseAudio server: the microphone and the speaker
-// listed by Qt's device layer, chosen with a click and kept in the settings file, a saved device
-// that is gone, and the noise gate's slider stored on the window's beat.
+// listed by Qt's device layer, chosen with a click and kept in the settings file by id, devices
+// that come and go while the page is open, a saved device that is gone, and the noise gate's
+// slider stored on the window's beat.
 Item {
     id: root
     width: 1180
@@ -51,11 +52,9 @@ Item {
             settings.click(Tree.find(settings.find("OutputDeviceList"), "Device_Test_Speakers"));
             tryVerify(() => chosen(b.output_devices).join() === "Test_Speakers", 5000);
             verify(settings.find("Device_Test_Mic").selected);
-            tryVerify(() => {
-                const file = harness.data_file("settings.json");
-                return file.indexOf("\"input_device\": \"Test_Mic\"") >= 0 ||
-                       file.indexOf("\"input_device\":\"Test_Mic\"") >= 0;
-            }, 5000, "the choice is saved");
+            // Kept by the device's id (the server's source name), not its description.
+            tryVerify(() => /"input_device":\s*"mic"/.test(harness.data_file("settings.json")), 5000,
+                      "the choice is saved");
 
             // "System default" takes the choice back.
             settings.click(Tree.find(settings.find("InputDeviceList"), "Device_System default"));
@@ -70,6 +69,80 @@ Item {
             settings.tab("NavVoice", "VoiceSettingsPage");
             tryVerify(() => chosen(b.input_devices).join() === "Old USB Mic (not found)", 10000);
             verify(labels(b.input_devices).indexOf("Test_Mic") >= 0);
+        }
+
+        // A null sink of the private server described `description`.
+        function load_sink(name, description) {
+            const index = harness.load_audio_module("module-null-sink sink_name=" + name +
+                                                    " sink_properties=device.description=" + description);
+            verify(index >= 0, "the sink " + name + " loads");
+            return index;
+        }
+        function twin_rows() { return Tree.find_all(settings.find("OutputDeviceList"), "Device_Twin_Headset"); }
+        function open_voice_page() {
+            settings.open_settings();
+            settings.tab("NavVoice", "VoiceSettingsPage");
+        }
+
+        // Two headsets of one name are two rows; a click highlights the one clicked, and the
+        // file keeps that device's id.
+        function test_two_speakers_of_one_name_are_two_choices() {
+            load_sink("twin_a", "Twin_Headset");
+            load_sink("twin_b", "Twin_Headset");
+            settings.signed_in(main_window, root, "writer");
+            const b = harness.bridge;
+            open_voice_page();
+            tryVerify(() => twin_rows().length === 2, 10000, "both headsets are listed");
+            settings.click(twin_rows()[1]);
+            tryVerify(() => twin_rows()[1].selected, 5000, "the clicked row is highlighted");
+            compare(twin_rows()[0].selected, false, "its twin is not");
+            compare(chosen(b.output_devices), ["Twin_Headset"]);
+            const values = harness.row_values(b.output_devices, "value");
+            const picked = harness.row_values(b.output_devices, "selected");
+            compare(values.filter((v, i) => picked[i] === "true"), ["twin_b"]);
+            tryVerify(() => /"output_device":\s*"twin_b"/.test(harness.data_file("settings.json")), 5000,
+                      "the choice is saved by its id");
+            // The other one takes the choice over.
+            settings.click(twin_rows()[0]);
+            tryVerify(() => twin_rows()[0].selected && !twin_rows()[1].selected, 5000);
+        }
+
+        // A device plugged in or pulled out while the page is open shows at once; a chosen one
+        // that goes stays the choice, marked as not found.
+        function test_devices_that_come_and_go_show_while_the_page_is_open() {
+            settings.signed_in(main_window, root, "writer");
+            const b = harness.bridge;
+            open_voice_page();
+            tryVerify(() => labels(b.output_devices).indexOf("Test_Speakers") >= 0, 10000);
+            verify(labels(b.output_devices).indexOf("USB_Headset") < 0);
+            const headset = load_sink("usb_headset", "USB_Headset");
+            tryVerify(() => labels(b.output_devices).indexOf("USB_Headset") >= 0, 5000, "a new sink is listed");
+            settings.click(Tree.find(settings.find("OutputDeviceList"), "Device_USB_Headset"));
+            tryVerify(() => chosen(b.output_devices).join() === "USB_Headset", 5000);
+            const mic = harness.load_audio_module("module-null-source source_name=usb_mic description=USB_Mic");
+            verify(mic >= 0, "the source loads");
+            tryVerify(() => labels(b.input_devices).indexOf("USB_Mic") >= 0, 5000, "a new source is listed");
+            harness.unload_audio_module(mic);
+            tryVerify(() => labels(b.input_devices).indexOf("USB_Mic") < 0, 5000, "a source that goes leaves");
+            harness.unload_audio_module(headset);
+            tryVerify(() => chosen(b.output_devices).join() === "usb_headset (not found)", 5000,
+                      "the chosen sink that went shows as not found");
+            verify(labels(b.output_devices).indexOf("USB_Headset") < 0);
+        }
+
+        // A choice saved as a name (before devices had ids) picks the first device of that name
+        // and no other.
+        function test_a_name_saved_before_ids_picks_one_device() {
+            harness.restart_with_files({"settings.json": '{"output_device": "Twin_Headset"}'});
+            load_sink("twin_a", "Twin_Headset");
+            load_sink("twin_b", "Twin_Headset");
+            settings.signed_in(main_window, root, "writer");
+            const b = harness.bridge;
+            open_voice_page();
+            tryVerify(() => twin_rows().length === 2, 10000);
+            tryVerify(() => twin_rows()[0].selected, 5000);
+            compare(twin_rows()[1].selected, false);
+            compare(chosen(b.output_devices), ["Twin_Headset"]);
         }
 
         function test_the_noise_gate_is_stored_on_the_windows_beat() {
