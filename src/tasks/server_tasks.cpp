@@ -7,6 +7,7 @@
 #include "records/value/reply_text.hpp"
 #include "records/value/value_readers.hpp"
 #include "tasks/task_frame.hpp"
+#include "util/invite_link.hpp"
 #include "util/shell_text.hpp"
 
 namespace quorvane::tasks {
@@ -40,6 +41,14 @@ StateMsg resolved(const ServerCall& c, O o) {
     else
         r.server = std::move(*summary);
     return links(std::move(r));
+}
+
+// A link's code the backend does not know is a dead link, said as such; other refusals keep
+// the backend's words.
+StateMsg link_joined(const ServerCall&, O o) {
+    if (o && o->kind == api::BackendReply::Kind::ErrorMessage && o->refused_status == 404)
+        return links(msg::ConfirmJoinServerDone{std::string(util::dead_link_text)});
+    return links(msg::ConfirmJoinServerDone{text_reply(std::move(o), Cleaning::AsIs)});
 }
 
 StateMsg stats(const ServerCall& c, O o) {
@@ -110,8 +119,7 @@ constexpr auto server_rows = std::to_array<CallRow<ServerTask>>({
      [](const ServerCall&, O o) { return servers(msg::ServerCreated{text_reply(std::move(o), Cleaning::AsIs)}); }},
     {ServerTask::JoinByInviteCode, "servers:joinByInviteCode",
      [](const ServerCall&, O o) { return servers(msg::JoinServerDone{text_reply(std::move(o), Cleaning::AsIs)}); }},
-    {ServerTask::ConfirmJoin, "servers:joinByInviteCode",
-     [](const ServerCall&, O o) { return links(msg::ConfirmJoinServerDone{text_reply(std::move(o), Cleaning::AsIs)}); }},
+    {ServerTask::ConfirmJoin, "servers:joinByInviteCode", link_joined},
     {ServerTask::ResolveCustomSlug, "servers:resolveCustomSlug", resolved},
     {ServerTask::ServerStats, "servers:serverStats", stats},
     {ServerTask::RenameServer, "servers:renameServer",

@@ -162,9 +162,9 @@ std::optional<std::string> parse_join_link(std::string_view link) {
     if (!code) return std::nullopt;
     // A code that could hide or reorder what the user reads is no code.
     if (has_hidden_controls(*code)) return std::nullopt;
-    std::string lowered = text::to_lower(*code);
-    if (lowered.empty()) return std::nullopt;
-    return lowered;
+    // Kept as written: invite codes are told apart by case (custom URLs are matched without it
+    // where they are resolved).
+    return code;
 }
 
 bool has_hidden_controls(std::string_view s) {

@@ -29,8 +29,9 @@ std::string file_extension_for_mime(std::string_view mime, std::string_view base
 //! COMPUTERNAME, else HOSTNAME, else "device" (unset or invalid UTF-8 values are skipped).
 std::string device_name();
 
-//! The lower-cased invite code of an "ozmira://join/<code>" link, or nothing; a code holding a
-//! control character or a bidirectional control (see `has_hidden_controls`) is nothing too.
+//! The code of an "ozmira://join/<code>" link as written (its case kept), or nothing; a code
+//! holding a control character or a bidirectional control (see `has_hidden_controls`) is
+//! nothing too.
 std::optional<std::string> parse_join_link(std::string_view link);
 
 //! A C0 or C1 control, DEL, or a bidirectional mark, embedding, override or isolate

@@ -116,7 +116,7 @@ TEST(ShellText, ParseJoinLink) {
         const char* in;
         std::optional<std::string> out;
     } cases[] = {
-        {"ozmira://join/AbC%2D12/?ref=x", "abc-12"},
+        {"ozmira://join/AbC%2D12/?ref=x", "AbC-12"},  // the case stays: codes differ by it
         {"ozmira://join/code#frag", "code"},
         {"ozmira://join///code///", "code"},
         {"ozmira://join/", std::nullopt},
@@ -127,10 +127,10 @@ TEST(ShellText, ParseJoinLink) {
         {"https://join/abc", std::nullopt},
         {"ozmira://join/a%zzb", "a%zzb"},       // a bad escape stays
         {"ozmira://join/ab%4", "ab%4"},         // a cut-off escape stays
-        {"ozmira://join/%C3%9CBER", "über"},   // decoded bytes are UTF-8, then lower-cased
+        {"ozmira://join/%C3%9CBER", "ÜBER"},   // decoded bytes are UTF-8
         {"ozmira://join/a%FFb", "a\uFFFDb"},    // invalid UTF-8 becomes U+FFFD
         {"ozmira://join/%20%20", std::nullopt}, // only whitespace after decoding
-        {"ozmira://join/%20Ab%20", "ab"},
+        {"ozmira://join/%20Ab%20", "Ab"},
         // Controls and bidirectional overrides, raw or escaped, are refused rather than shown.
         {"ozmira://join/ab%0Acd", std::nullopt},
         {"ozmira://join/ab\x1b[31mcd", std::nullopt},

@@ -6,6 +6,7 @@
 #include "state/update/area.hpp"
 #include "state/update/server_area.hpp"
 #include "state/update/window_area.hpp"
+#include "util/invite_link.hpp"
 #include "util/log.hpp"
 #include "util/shell_text.hpp"
 
@@ -54,7 +55,7 @@ struct LinksHandlers {
         }
         if (!m.server) {
             if (m.code.empty()) {
-                state.set_toast("That server link is no longer valid");
+                state.set_toast(std::string(util::dead_link_text));
                 return Effect::none();
             }
             // The links the client copies carry an invite code: offer to join with it, and the
@@ -76,6 +77,8 @@ struct LinksHandlers {
     }
     Effect operator()(msg::ConfirmJoinServerDone& m) {
         if (m.error) {
+            // A dead link is not worth another try: the confirmation goes with the news.
+            if (*m.error == util::dead_link_text) close_confirmation(l);
             state.set_toast(std::move(*m.error));
             return Effect::none();
         }

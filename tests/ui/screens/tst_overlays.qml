@@ -272,20 +272,30 @@ Item {
             tryVerify(() => Tree.find_all(home_of(w), "ServerRow").length === 1, 10000, "the server is listed");
         }
 
-        function test_a_refused_join_keeps_the_dialog_and_paused_invites_offer_no_join() {
+        function test_a_dead_link_says_so_a_refused_join_keeps_the_dialog_and_paused_invites_offer_no_join() {
             two.open(main_window, root, "ann", "ben");
             const w = two.second, b = harness.second_bridge;
-            // A code the backend does not know: the refusal is the toast, the dialog stays.
+            // A code the backend does not know: the link is dead, and the dialog goes with the news.
             harness.open_link("ozmira://join/nosuchcode", true);
             tryVerify(() => part(w, "JoinServerDialog") !== null, 10000);
             // The sign-in's own notice goes first, so the next one is the refusal.
             b.settings_view_action();
             tryCompare(b, "toast_text", "");
             mouseClick(part(w, "JoinServerButton"));
+            tryCompare(b, "toast_text", "That server link is no longer valid", 10000);
             tryVerify(() => part(w, "ToastNotice") !== null, 10000, "the refusal shows as the toast");
-            verify(b.toast_text !== "");
+            tryCompare(b, "join_server_open", false);
+            verify(!part(w, "JoinServerDialog"));
+
+            // Any other refusal is the backend's own words, and the dialog stays for another try.
+            harness.answer("POST", "/servers/join", 403, '{"error":"Invites are paused"}');
+            harness.open_link("ozmira://join/othercode", true);
+            tryVerify(() => part(w, "JoinServerDialog") !== null, 10000);
+            mouseClick(part(w, "JoinServerButton"));
+            tryCompare(b, "toast_text", "Invites are paused", 10000);
             verify(b.join_server_open);
             verify(part(w, "JoinServerDialog"));
+            harness.clear_answers();
             // Cancel closes it without a toast of its own.
             const refusal = b.toast_text;
             mouseClick(Tree.find(part(w, "JoinServerDialog"), "JoinServerCancel"));
@@ -311,6 +321,21 @@ Item {
             harness.screenshot(w, "join-server-paused");
             mouseClick(Tree.find(dialog, "JoinServerCancel"));
             tryCompare(b, "join_server_open", false);
+        }
+
+        // Invite codes differ by case: a link opened from outside joins with its code as written.
+        function test_a_link_joins_with_its_code_in_its_own_case() {
+            two.open(main_window, root, "ann", "ben");
+            harness.add_server("ann", "Case Club", "CaSe-42");
+            harness.add_server("ann", "Lower Club", "case-42");
+            const w = two.second, b = harness.second_bridge;
+            harness.open_link("ozmira://join/CaSe-42", true);
+            tryCompare(b, "join_server_open", true, 10000);
+            tryVerify(() => part(w, "JoinServerButton") !== null, 10000);
+            mouseClick(part(w, "JoinServerButton"));
+            tryCompare(b, "toast_text", "Joined server", 10000);
+            tryVerify(() => harness.row_values(b.servers, "name").indexOf("Case Club") >= 0, 10000, "Case Club is joined");
+            compare(harness.row_values(b.servers, "name").indexOf("Lower Club"), -1);
         }
 
         function test_a_pinned_message_shows_in_the_pinned_panel() {
