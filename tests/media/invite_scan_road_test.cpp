@@ -1,6 +1,7 @@
 // The invite scanner through the real loop: "Scan QR" starts the scan subscription, whose camera
 // thread reads a picture file with a QR code drawn by qrencode through the real decoder; the code
-// closes the scanner and joins the server it names on the loopback backend. The camera is a
+// closes the scanner and, once the join confirmation is accepted, joins the server it names on
+// the loopback backend. The camera is a
 // played one (no camera is attached to this machine); the pace is the shipped one.
 #include <gtest/gtest.h>
 
@@ -67,7 +68,7 @@ bool is_member(LoopHarness& h, const std::string& user) {
 
 }  // namespace
 
-TEST(InviteScanRoad, AScannedCodeClosesTheScannerAndJoins) {
+TEST(InviteScanRoad, AScannedCodeClosesTheScannerAndAsksToJoin) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString desk = q::testing::write_camera_picture(dir.filePath("desk.png"), 640, 480, {});
@@ -89,10 +90,16 @@ TEST(InviteScanRoad, AScannedCodeClosesTheScannerAndJoins) {
     const QImage shown = QImage::fromData(preview->data(), static_cast<int>(preview->size()), "JPEG");
     EXPECT_EQ(shown.size(), QSize(640, 480));
 
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.toast.toast == "Joined server"; }));
+    // The read invite is a link: the scanner closes and the join waits for the user's yes.
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
+        return s.links.join_confirm_open && s.links.join_preview_invite_code == "harbor-code";
+    }));
     EXPECT_TRUE(h.read([](const q::AppState& s) {
         return !s.servers.scan_open && !s.servers.scan_frame && !s.servers.scan_error && !s.servers.add_server_open;
     }));
+    EXPECT_FALSE(is_member(h, "u-ann"));
+    h.post(q::LinksMsg{msg::ConfirmJoinServer{}});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.toast.toast == "Joined server"; }));
     EXPECT_TRUE(is_member(h, "u-ann"));
     EXPECT_EQ(played->reads(), 3);
     EXPECT_TRUE(h.wait_for([&](const q::AppState&) { return played->open_streams() == 0; }));

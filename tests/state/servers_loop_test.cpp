@@ -269,11 +269,15 @@ TEST(ServersLoop, InviteScannerStatesAndAJoinByAReadCode) {
         return !s.servers.scan_error && !s.servers.scan_frame && s.servers.join_code == "typed" && s.servers.add_server_open;
     }));
 
+    // A read invite is a link: it asks first, and joins only when the user says so.
     post(ben, msg::InviteScanned{"quorvane://invite/" + code});
-    ASSERT_TRUE(toast_is(ben, "Joined server"));
-    EXPECT_TRUE(ben.read([](const q::AppState& s) {
-        return !s.servers.scan_open && !s.servers.add_server_open && s.servers.join_code.empty();
+    ASSERT_TRUE(ben.wait_for([&](const q::AppState& s) {
+        return s.links.join_confirm_open && s.links.join_preview_invite_code == code;
     }));
+    EXPECT_TRUE(ben.read([](const q::AppState& s) { return !s.servers.scan_open && !s.servers.add_server_open; }));
+    EXPECT_FALSE(store(ann, [&](fx::ServersState& s) { return is_member(s, server_id, "u-ben"); }));
+    post(ben, q::LinksMsg{msg::ConfirmJoinServer{}});
+    ASSERT_TRUE(toast_is(ben, "Joined server"));
     EXPECT_TRUE(store(ann, [&](fx::ServersState& s) { return is_member(s, server_id, "u-ben"); }));
     // Each opening ran the camera once, and every closing stopped it.
     EXPECT_TRUE(ben.wait_for([&](const q::AppState&) { return camera->stopped == 2; }));

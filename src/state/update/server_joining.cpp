@@ -2,8 +2,11 @@
 // scanner that reads the code from the camera.
 #include "state/jobs/call.hpp"
 #include "state/jobs/servers.hpp"
+#include "state/msg/links.hpp"
 #include "state/update/server_handlers.hpp"
+#include "util/invite_link.hpp"
 #include "util/shell_text.hpp"
+#include "util/text.hpp"
 
 namespace quorvane::update {
 
@@ -77,13 +80,25 @@ Effect ServerJoiningHandlers::operator()(msg::InviteScanEvent2& m) {
     s.scan_error = std::move(m.error);
     return Effect::none();
 }
-// The read code joins as the user's "Join" would, in the next step.
+// A read code is a link from outside: it passes the links' filter and asks "Join this server?"
+// before anything is joined. An invite link ("quorvane://invite/" and a code) counts as the join
+// link of its code; any other text stops the scan and says why.
 Effect ServerJoiningHandlers::operator()(msg::InviteScanned& m) {
     if (!scanning()) return Effect::none();
+    constexpr std::string_view invite_prefix = "quorvane://invite/";
+    std::string_view read = text::trim(m.text);
+    std::string link = read.starts_with(invite_prefix) ? util::invite_link(read.substr(invite_prefix.size()))
+                                                        : std::string(read);
+    if (!util::parse_join_link(link)) {
+        s.scan_frame.reset();
+        s.scan_error = "That QR code is not a server link";
+        return Effect::none();
+    }
+    // The confirmation takes over from the dialog the scan was started in.
     s.scan_open = false;
+    s.add_server_open = false;
     clear_scan();
-    s.join_code = std::move(m.text);
-    return emit_message(ServersMsg{msg::JoinServer{}});
+    return emit_message(LinksMsg{msg::OpenLink{std::move(link)}});
 }
 void ServerJoiningHandlers::clear_scan() {
     s.scan_frame.reset();

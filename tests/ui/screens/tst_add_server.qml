@@ -239,14 +239,30 @@ Item {
             mouseClick(ui.part("CancelScanButton"));
             tryCompare(b, "scan_invite_open", false);
 
-            // A read code closes the scanner, becomes the invite code and joins at once.
+            // A read text that is no server link joins nothing: the scanner says so and stops.
+            mouseClick(ui.part("ScanInviteButton"));
+            tryVerify(() => ui.shown("ScanInviteDialog"));
+            harness.scanner_read("https://shop.example/deal?code=harbor-code");
+            tryCompare(b, "scan_invite_status", "That QR code is not a server link", 10000);
+            verify(ui.shown("ScanInviteError"));
+            verify(!b.join_server_open);
+            mouseClick(ui.part("CancelScanButton"));
+            tryCompare(b, "scan_invite_status", "");
+
+            // A read invite is a link: the scanner closes and asks "Join this server?" first.
             mouseClick(ui.part("ScanInviteButton"));
             tryVerify(() => ui.shown("ScanInviteDialog"));
             harness.scanner_read("quorvane://invite/harbor-code");
             tryCompare(b, "scan_invite_open", false);
+            tryCompare(b, "join_server_open", true, 10000);
+            tryVerify(() => ui.shown("JoinServerDialog"), 10000);
+            compare(ui.part("JoinServerQuestion").text, "Join this server?");
+            compare(harness.requests_to("POST", "/servers/join"), 0);
+            compare(b.add_server_open, false);
+            mouseClick(ui.part("JoinServerButton"));
             tryCompare(b, "toast_text", "Joined server", 10000);
             compare(harness.requests_to("POST", "/servers/join"), 1);
-            compare(b.add_server_open, false);
+            tryCompare(b, "join_server_open", false);
             tryVerify(() => Tree.find_all(w.contentItem, "ServerRow").length === 1, 10000);
         }
 
@@ -275,13 +291,17 @@ Item {
             tryCompare(b, "scan_invite_open", false);
 
             // The invite held up to the camera closes the scanner (at its first picture, so the
-            // dialog may never be drawn) and joins its server.
+            // dialog may never be drawn) and asks to join its server, as its link would.
             harness.show_camera([invite]);
             mouseClick(ui.part("ScanInviteButton"));
-            tryCompare(b, "toast_text", "Joined server", 10000);
+            tryCompare(b, "join_server_open", true, 10000);
             compare(b.scan_invite_open, false);
             tryVerify(() => !ui.shown("ScanInviteDialog"));
             compare(b.add_server_open, false);
+            compare(harness.requests_to("POST", "/servers/join"), 0);
+            tryVerify(() => ui.shown("JoinServerButton"), 10000);
+            mouseClick(ui.part("JoinServerButton"));
+            tryCompare(b, "toast_text", "Joined server", 10000);
             compare(harness.requests_to("POST", "/servers/join"), 1);
             tryVerify(() => Tree.find_all(w.contentItem, "ServerRow").length === 1, 10000);
         }
