@@ -455,6 +455,8 @@ struct AdminState {
     //! report id): a repeat is ignored until the first has answered.
     std::set<std::string> admin_running;
     std::optional<std::string> admin_notice;
+    //! The notice the last failed counters load wrote: the next success takes it away.
+    std::string admin_stats_notice;
     std::string admin_reason;       // ban / mute reason, as typed
     std::string admin_custom_days;  // as typed
 };

@@ -160,6 +160,23 @@ TEST(StaffConsole, StatsFailureCountsFromTheUserList) {
     s.admin.admin_notice = "Ban failed";
     post(s, msg::AdminStatsLoaded{fresh});
     EXPECT_EQ(s.admin.admin_notice, "Ban failed");
+
+    // Whatever the failure said, its notice goes when real counters arrive: the fallback's and
+    // the bare one alike; a notice written after it stays.
+    for (bool listed : {true, false}) {
+        s.admin.admin_users.clear();
+        if (listed) s.admin.admin_users = {user("a", "user")};
+        post(s, msg::AdminStatsLoaded{std::unexpected(std::string("Staff only"))});
+        ASSERT_TRUE(s.admin.admin_notice);
+        EXPECT_EQ(s.admin.admin_notice->starts_with("Stats API: Staff only"), listed);
+        post(s, msg::AdminStatsLoaded{fresh});
+        EXPECT_FALSE(s.admin.admin_notice) << listed;
+        EXPECT_EQ(s.admin.admin_stats, fresh);
+    }
+    post(s, msg::AdminStatsLoaded{std::unexpected(std::string("Staff only"))});
+    s.admin.admin_notice = "Ban failed";
+    post(s, msg::AdminStatsLoaded{fresh});
+    EXPECT_EQ(s.admin.admin_notice, "Ban failed");
 }
 
 TEST(StaffConsole, CustomDaysBecomeSaturatingHours) {

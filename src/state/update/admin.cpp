@@ -48,11 +48,15 @@ void stats_loaded(AppState& s, msg::AdminStatsLoaded m) {
     auto& a = s.admin;
     if (m.result) {
         a.admin_stats = *m.result;
-        if (a.admin_notice && is_stats_notice(*a.admin_notice)) a.admin_notice.reset();
+        // The fallback's own notice goes too, whatever the failure said, once real counters show.
+        if (a.admin_notice && (is_stats_notice(*a.admin_notice) || *a.admin_notice == a.admin_stats_notice))
+            a.admin_notice.reset();
+        a.admin_stats_notice.clear();
         return;
     }
     if (a.admin_users.empty()) {
         a.admin_notice = std::move(m.result.error());
+        a.admin_stats_notice = *a.admin_notice;
         return;
     }
     // Counts the console can make from what it holds, so the header is not left blank.
@@ -63,6 +67,7 @@ void stats_loaded(AppState& s, msg::AdminStatsLoaded m) {
     local.servers = static_cast<std::int64_t>(s.servers.servers.size());
     a.admin_stats = local;
     a.admin_notice = "Stats API: " + m.result.error() + " \u2014 showing counts from user list";
+    a.admin_stats_notice = *a.admin_notice;
 }
 
 Effect load_detail(AppState& s, std::string user_id) {

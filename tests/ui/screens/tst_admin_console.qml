@@ -319,6 +319,34 @@ Item {
             }
         }
 
+        function reopen_console(c) {
+            mouseClick(Tree.find(c, "AdminConsoleCloseButton"));
+            tryVerify(() => Tree.loaded(home(), "AdminConsole") === null, 10000, "Close closes it");
+            mouseClick(Tree.find(home(), "RailAdminButton"));
+            tryVerify(() => Tree.loaded(home(), "AdminConsole") !== null, 10000, "the console opens again");
+            return Tree.loaded(home(), "AdminConsole");
+        }
+
+        function test_the_counters_fallback_notice_goes_once_real_counters_come() {
+            harness.answer("GET", "/admin/stats", 500, '{"error":"counters are resting"}');
+            let c = open_console("sam");
+            // With the users listed, a failed load counts from the list and says so.
+            c = reopen_console(c);
+            const notice = () => Tree.loaded(c, "AdminConsoleNoticeLine");
+            tryVerify(() => notice() !== null && notice().text.startsWith("Stats API: "), 10000, "the fallback is said");
+            verify(notice().text.endsWith(" \u2014 showing counts from user list"), notice().text);
+            compare(Tree.find(c, "StatUsers").value, 5);
+            const loads = harness.requests_to("GET", "/admin/stats");
+            // The counters answer again: the backend's own show, and the notice is gone.
+            harness.clear_answers();
+            harness.make_staff("bob", "moderator");
+            c = reopen_console(c);
+            tryVerify(() => harness.requests_to("GET", "/admin/stats") > loads, 10000, "the counters are asked again");
+            tryCompare(Tree.find(c, "StatStaff"), "value", 3, 10000);
+            tryVerify(() => notice() === null, 10000, "the fallback notice goes with real counters");
+            compare(harness.bridge.admin_action_status, "");
+        }
+
         function test_the_backdrop_and_close_end_the_console() {
             const c = open_console("sam");
             // A click inside the panel keeps it open.
