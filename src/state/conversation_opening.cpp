@@ -40,6 +40,15 @@ void open_conversation_view(AppState& state, OpenedConversation opened) {
     c.reply_target.reset();
 }
 
+void close_conversation_view(ConversationsState& c) {
+    c.selected_conversation_id.reset();
+    c.selected_conversation_kind.reset();
+    c.selected_conversation_title.reset();
+    c.messages.clear();
+    c.pinned_messages.clear();
+    c.conversation_overlay_open = false;
+}
+
 Effect withdraw_typing(AppState& state) {
     auto& c = state.conversations;
     const bool was_typing = std::exchange(c.typing_active, false);

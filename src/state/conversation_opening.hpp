@@ -21,6 +21,10 @@ struct OpenedConversation {
 //! loading, with nothing left of the previous conversation's view.
 void open_conversation_view(AppState& state, OpenedConversation opened);
 
+//! Closes the open conversation's view: nothing is open afterwards, and nothing of its page,
+//! pins or panel is left.
+void close_conversation_view(ConversationsState& c);
+
 //! Turns the user's typing signal off for the conversation being left: the signal's effect
 //! when it was on and a conversation is open, else none (the signal is cleared either way).
 Effect withdraw_typing(AppState& state);

@@ -371,13 +371,13 @@ TEST(ServersLoop, RenameAndMoveChannelsMuteAndRenameTheServer) {
     ASSERT_TRUE(toast_is(h, "Server name updated"));
     EXPECT_EQ(h.read([](const q::AppState& s) { return s.servers.servers[0].name; }), "Guild Two");
 
-    // The danger zone: a confirmed deletion leaves the server section with no server.
+    // The danger zone: a confirmed deletion goes home, with no server.
     post(h, msg::ServerSettingsAction1{});
     post(h, msg::DeleteServer{});
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return !s.servers.selected_server_id; }));
     EXPECT_TRUE(h.read([](const q::AppState& s) {
         return !s.servers.server_settings_open && !s.servers.confirm_delete_server &&
-               s.navigation.section == q::SectionServer && s.servers.channels.empty();
+               s.navigation.section == q::SectionDirect && s.servers.channels.empty();
     }));
     EXPECT_EQ(store(h, [](fx::ServersState& s) { return s.servers.size(); }), 0u);
 }

@@ -2,10 +2,12 @@
 // and what it changes. The tasks themselves run in servers_loop_test against the backend.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "net/client/client.hpp"
 #include "runtime/runtime.hpp"
+#include "state/jobs/emit.hpp"
 #include "state/update/reduce.hpp"
 #include "util/private_home.hpp"
 
@@ -148,12 +150,57 @@ TEST(ServersReducer, SelectServerAndServerDeliveries) {
     t.step(msg::MyServersLoaded{renamed});
     EXPECT_EQ(t.s.servers.server_name_input, "typing");
     EXPECT_EQ(t.s.servers.custom_slug_input, "gld");
-    // A delivery without the server deselects it; the section stays.
+    // A delivery without the server deselects it and goes home, saying why.
     t.step(msg::MyServersLoaded{{}});
     EXPECT_FALSE(t.s.servers.selected_server_id);
     EXPECT_FALSE(t.s.servers.server_settings_open);
     EXPECT_TRUE(t.s.servers.channels.empty());
-    EXPECT_EQ(t.s.navigation.section, q::SectionServer);
+    EXPECT_EQ(t.s.navigation.section, q::SectionDirect);
+    EXPECT_EQ(t.s.toast.toast, "You are no longer a member of \"Elsewhere\"");
+}
+
+bool leaves_voice(const q::Effect& e) {
+    if (const auto* list = std::get_if<std::vector<q::Effect>>(&e.kind)) return std::ranges::any_of(*list, leaves_voice);
+    const auto* job = e.job();
+    const auto* emit = job ? std::get_if<q::job::Emit>(job) : nullptr;
+    const auto* calls = emit ? std::get_if<q::CallsMsg>(&*emit->msg) : nullptr;
+    return calls && std::holds_alternative<msg::LeaveVoice>(*calls);
+}
+
+// A server that goes takes its open channel and its voice room with it; another conversation
+// open at the time stays, and the user's own deletion says so in its own words.
+TEST(ServersReducer, AServerThatGoesClosesWhatWasOpenOfIt) {
+    struct Case {
+        const char* open;  // the conversation open when the server goes
+        bool in_room;      // the user is in the server's voice room
+        bool deleting;     // the user's own deletion is under way
+        bool stays_open;
+        const char* toast;
+    };
+    const Case cases[] = {
+        {"c", false, false, false, "You are no longer a member of \"Guild\""},
+        {"v", true, false, false, "You are no longer a member of \"Guild\""},
+        {"dm", false, false, true, "You are no longer a member of \"Guild\""},
+        {"c", false, true, false, "Deleted \"Guild\""},
+    };
+    for (const auto& c : cases) {
+        Signed t;
+        t.step(msg::SelectServer{"g"});
+        t.s.servers.channels = {channel("c", "text"), channel("v", "voice")};
+        t.s.conversations.selected_conversation_id = c.open;
+        t.s.conversations.selected_conversation_kind = std::string(c.open) == "dm" ? "direct" : "channel";
+        t.s.conversations.messages.resize(2);
+        if (c.in_room) t.s.voice.voice_channel_id = "v";
+        if (c.deleting) t.s.servers.deleting_server_id = "g";
+        const auto effect = t.step(msg::MyServersLoaded{{}});
+        EXPECT_EQ(t.s.conversations.selected_conversation_id.has_value(), c.stays_open) << c.open;
+        EXPECT_EQ(t.s.conversations.messages.empty(), !c.stays_open) << c.open;
+        EXPECT_EQ(t.s.navigation.section, q::SectionDirect) << c.open;
+        EXPECT_EQ(t.s.toast.toast, c.toast) << c.open;
+        EXPECT_FALSE(t.s.servers.selected_server_id) << c.open;
+        // Leaving the room is asked for when the user was in it.
+        EXPECT_EQ(leaves_voice(effect), c.in_room) << c.open;
+    }
 }
 
 TEST(ServersReducer, CreateChannelNamesAndTheForm) {

@@ -13,6 +13,7 @@
 #include "state/update/conversation_handlers.hpp"
 #include "state/update/friends_lists.hpp"
 #include "state/update/peer_handlers.hpp"
+#include "state/update/server_area.hpp"
 #include "state/update/window_area.hpp"
 
 namespace quorvane::update {
@@ -32,10 +33,12 @@ std::vector<std::string> image_urls(const std::vector<Item>& items, std::string 
 }
 
 // The selected server is kept in step with the server list: one the user no longer belongs to
-// is dropped together with its lists. The icons are fetched as the list shows them.
+// is left with its lists, its open channel and its voice room, and the home view says so. The
+// icons are fetched as the list shows them.
 Effect my_servers_loaded(AppState& state, msg::MyServersLoaded m) {
     auto& s = state.servers;
     auto icons = image_urls(m.servers, &api::Server::icon_url);
+    Effect left = Effect::none();
     if (s.selected_server_id) {
         auto found = std::ranges::find(m.servers, *s.selected_server_id, &api::Server::server_id);
         // While the settings window is open its fields keep what the user is typing.
@@ -44,14 +47,18 @@ Effect my_servers_loaded(AppState& state, msg::MyServersLoaded m) {
             s.custom_slug_input = found->custom_slug;
         }
         if (found == m.servers.end()) {
-            s.selected_server_id.reset();
-            s.server_settings_open = false;
-            s.channels.clear();
-            s.members.clear();
+            const api::Server* gone = find_server(s, *s.selected_server_id);
+            const std::string name = gone ? "\"" + gone->name + "\"" : std::string("the server");
+            // The user's own deletion is told in its own words, whichever of the two comes first.
+            const bool own_deletion = s.deleting_server_id == s.selected_server_id;
+            left = leave_gone_server(state, own_deletion ? std::string("Deleted " + name)
+                                                         : "You are no longer a member of " + name);
         }
     }
     s.servers = std::move(m.servers);
-    return fetch_missing_images(state, icons);
+    Effect fetch = fetch_missing_images(state, icons);
+    if (left.is_none()) return fetch;
+    return Effect::batch({std::move(left), std::move(fetch)});
 }
 
 struct ResultsHandlers {

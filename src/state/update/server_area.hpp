@@ -37,6 +37,11 @@ inline const api::Server* selected_server(const AppState& state) {
 
 inline std::string trimmed(std::string_view s) { return std::string(text::trim(s)); }
 
+//! The selected server is gone for the user (deleted, left, removed): its lists and settings
+//! window close, and so do its open channel and joined voice room; the home view goes back to
+//! direct messages, and `why` is the toast.
+Effect leave_gone_server(AppState& state, std::string why);
+
 //! What the server area's handlers share: the state, and the answers a handler gives (the
 //! area's error line, a prompt on it, a toast) and the calls about the selected server.
 struct ServerAreaHandlers {

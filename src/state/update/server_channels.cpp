@@ -133,15 +133,8 @@ Effect ServerChannelsHandlers::operator()(msg::DeleteChannel& m) {
     s.confirm_delete_channel_id.reset();
     s.deleting_channel_id = m.channel_id;
     auto& c = state.conversations;
-    if (c.selected_conversation_id == m.channel_id) {
-        // The open channel closes at once, whatever the backend answers.
-        c.selected_conversation_id.reset();
-        c.selected_conversation_kind.reset();
-        c.selected_conversation_title.reset();
-        c.messages.clear();
-        c.pinned_messages.clear();
-        c.conversation_overlay_open = false;
-    }
+    // The open channel closes at once, whatever the backend answers.
+    if (c.selected_conversation_id == m.channel_id) close_conversation_view(c);
     auto call = server_call(state, ServerTask::DeleteChannel);
     return start(with(call, "conversationId", BackendValue(std::move(m.channel_id))));
 }

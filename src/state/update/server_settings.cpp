@@ -105,12 +105,7 @@ Effect ServerSettingsHandlers::operator()(msg::ServerDeleted& m) {
     s.server_error.reset();
     // Only when the deleted server is still the one shown; another selected since stays.
     if (s.selected_server_id != m.server_id) return Effect::none();
-    s.selected_server_id.reset();
-    s.channels.clear();
-    s.members.clear();
-    s.server_settings_open = false;
-    s.confirm_delete_server = false;
-    return Effect::none();
+    return leave_gone_server(state, "Deleted " + quoted);
 }
 
 // The four owner switches without a reducer of their own: each runs one task at a time

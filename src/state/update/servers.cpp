@@ -1,8 +1,10 @@
 // The server area's reducer: the rail, the invite code's copies and QR code, member mutes. The
 // add-server dialog is server_joining.cpp, the channels server_channels.cpp, the server settings
 // window server_settings.cpp.
+#include "state/conversation_opening.hpp"
 #include "state/jobs/call.hpp"
 #include "state/jobs/servers.hpp"
+#include "state/msg/calls.hpp"
 #include "state/msg/servers.hpp"
 #include "state/update/area.hpp"
 #include "state/update/server_area.hpp"
@@ -103,6 +105,31 @@ struct AllServerHandlers : ServersHandlers, ServerJoiningHandlers, ServerSetting
 };
 
 }  // namespace
+
+Effect leave_gone_server(AppState& state, std::string why) {
+    auto& s = state.servers;
+    const auto of_server = [&](const std::optional<std::string>& id) {
+        return id && std::ranges::find(s.channels, *id, &api::Channel::conversation_id) != s.channels.end();
+    };
+    auto& c = state.conversations;
+    const bool in_room = of_server(state.voice.voice_channel_id);
+    if (of_server(c.selected_conversation_id)) close_conversation_view(c);
+    s.selected_server_id.reset();
+    s.server_settings_open = false;
+    s.confirm_delete_server = false;
+    s.channels.clear();
+    s.members.clear();
+    s.roles.clear();
+    s.my_permissions = 0;
+    s.overwrite_channel_id.reset();
+    s.overwrite_role_id.reset();
+    s.overwrites.clear();
+    s.overwrite_saves_waiting.clear();
+    s.renaming_channel_id.reset();
+    state.navigation.section = SectionDirect;
+    state.set_toast(std::move(why));
+    return in_room ? emit_message(CallsMsg{msg::LeaveVoice{}}) : Effect::none();
+}
 
 Effect reduce_servers(AppState& state, ServersMsg msg) {
     return std::visit(AllServerHandlers{{{state}}, {{state}}, {{state}}, {{state}}}, msg);

@@ -199,6 +199,72 @@ Item {
             compare(harness.requests_to("DELETE", "/servers/" + id), 2);
         }
 
+        //! `b` on its home view with the channel `label` of the selected server open.
+        function read_channel(w, b, label) {
+            if (b.app_screen === 5) b.open_server_settings();
+            tryCompare(b, "app_screen", 2, 10000);
+            tryVerify(() => harness.row_values(b.text_channels, "label").indexOf(label) >= 0, 10000, label + " is listed");
+            b.select_channel(harness.row_values(b.text_channels, "id")[harness.row_values(b.text_channels, "label").indexOf(label)]);
+            tryCompare(b, "chat_title", label, 10000);
+            tryVerify(() => two.part(w, "ConversationView") !== null, 10000, label + " is open");
+        }
+        //! The view of `b` is home: no channel, no server, and `why` said.
+        function taken_home(w, b, why) {
+            tryCompare(b, "toast_text", why, 10000);
+            tryCompare(b, "chat_conversation_id", "");
+            verify(!two.part(w, "ConversationView"));
+            verify(two.part(w, "WelcomePane"));
+            compare(b.section, 0);
+            compare(b.app_screen, 2);
+        }
+
+        // When the server goes for a member (removed, or the server deleted), the member's open
+        // channel closes and the view goes home, saying why; so does the owner's own deletion.
+        function test_a_server_that_goes_closes_its_channel_and_goes_home_saying_why() {
+            const id = pair();
+            const a = harness.bridge, b = harness.second_bridge, w = two.first, v = two.second;
+            a.server_settings_new_channel_name_changed("general");
+            a.server_settings_create_channel();
+            tryVerify(() => names(a.server_settings_channels).indexOf("general") >= 0, 10000);
+            read_channel(v, b, "general");
+
+            // Kicked: out of the server's channel and home.
+            drive.tab(w, 2);
+            tryVerify(() => drive.shown(w, "MemberCard_ben") !== null, 10000, "ben is listed");
+            drive.click_in(w, "MemberCard_ben", "KickButton");
+            taken_home(v, b, "You are no longer a member of \"Guild\"");
+            verify(names(b.servers).indexOf("Guild") < 0);
+
+            // Back in, reading, when the owner deletes the server.
+            b.join_code_changed(a.server_invite_code_text);
+            b.join_server();
+            drive.server_id(b, "Guild");
+            b.select_server(id);
+            read_channel(v, b, "general");
+            const w2 = two.first;
+            if (a.app_screen !== 5) a.open_server_settings();
+            tryCompare(a, "app_screen", 5, 10000);
+            drive.tab(w2, 5);
+            drive.click(w2, "DeleteServerButton");
+            drive.click(w2, "DeleteServerYesButton");
+            taken_home(v, b, "You are no longer a member of \"Guild\"");
+            // The owner's own window leaves it too, with its own words.
+            taken_home(w, a, "Deleted \"Guild\"");
+        }
+
+        // The owner reading a channel of the server it deletes elsewhere (another device) is taken
+        // home in the same way.
+        function test_the_owner_reading_a_channel_of_its_deleted_server_is_taken_home() {
+            const id = pair(true);
+            const a = harness.bridge, w = two.first;
+            a.server_settings_new_channel_name_changed("general");
+            a.server_settings_create_channel();
+            tryVerify(() => names(a.server_settings_channels).indexOf("general") >= 0, 10000);
+            read_channel(w, a, "general");
+            harness.backend_call("ann", "servers:deleteServer", {serverId: id});
+            taken_home(w, a, "You are no longer a member of \"Guild\"");
+        }
+
         function test_a_deleted_server_leaves_with_a_toast_that_names_it() {
             const id = pair(true);
             const a = harness.bridge, w = two.first;
