@@ -107,7 +107,8 @@ BackendValue reshape_member(const RestValue& entry, std::string_view owner_id, s
     out["isBot"] = member_is_bot(entry);
     out["platformRole"] = platform_role(entry);
     out["lastSeenAt"] = seen == last_seen.end() ? 0.0 : seen->second;
-    out["roles"] = is_owner ? BackendArray{} : role_chips(entry, roles);
+    // The owner keeps the roles it holds, and with them its colour (a transfer takes nothing).
+    out["roles"] = role_chips(entry, roles);
     return out;
 }
 

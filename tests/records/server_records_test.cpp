@@ -234,7 +234,9 @@ TEST(MemberRecords, ReshapeChipsOwnerAndRole) {
 
     const auto owner = reshape_member(rest_json(R"({"user_id":"boss","role_ids":["r2"],"role":"admin"})"), "boss", roles, api_base, {});
     EXPECT_EQ(member_at(owner, "isOwner"), BackendValue(true));
-    EXPECT_EQ(member_at(owner, "roles"), BackendValue(BackendArray{}));
+    // The owner's roles stay, so a new owner keeps the colour of the role it held.
+    EXPECT_EQ(member_at(owner, "roles"),
+              BackendValue(BackendArray{BackendObject{{"roleId", "r2"}, {"name", "Mods"}, {"color", "#0f0"}}}));
     EXPECT_EQ(member_at(owner, "platformRole"), BackendValue("admin"));
     EXPECT_EQ(member_at(owner, "lastSeenAt"), BackendValue(0.0));
 

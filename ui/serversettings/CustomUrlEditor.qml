@@ -2,12 +2,15 @@ import QtQuick
 import QtQuick.Layouts
 
 // The custom address of the server, for platform staff: the host in front of the slug field,
-// "Save URL" and "Clear". The field takes any text; the backend decides what it accepts.
+// "Save URL" and "Clear", and a line saying whether the field holds the address in effect. The
+// field takes any text; the backend decides what it accepts.
 ServerSettingsCard {
     id: card
     required property QtObject settings
     //! Where the custom addresses live; shown, never sent.
     readonly property string host_prefix: "quorvane.app/"
+    readonly property string saved: card.settings.custom_slug
+    readonly property string typed: card.settings.custom_slug_input.trim()
 
     SettingsSectionCaption {
         text: "Custom URL"
@@ -53,5 +56,15 @@ ServerSettingsCard {
             Layout.alignment: Qt.AlignTop
             onClicked: card.settings.clear_custom_slug_clicked()
         }
+    }
+    // A save shows here for as long as it holds, not only in the passing toast.
+    HintText {
+        objectName: "CustomUrlSavedLine"
+        visible: text !== ""
+        color: card.saved !== "" && card.typed === card.saved ? Theme.success : Theme.text_muted
+        text: card.typed === card.saved ? (card.saved === "" ? "" : "Saved: " + card.host_prefix + card.saved)
+                                        : card.saved === "" ? "Not saved yet" : "Not saved yet \u2014 in effect: " + card.host_prefix + card.saved
+        elide: Text.ElideRight
+        wrapMode: Text.NoWrap
     }
 }

@@ -105,9 +105,11 @@ Rectangle {
     signal toggle_delete_confirm()
     signal delete_server_clicked()
 
-    // The tabs: title and subtitle of each row, in tab order.
+    // The tabs: title and subtitle of each row, in tab order. The Overview names the custom
+    // address only where the page shows one: the field for platform admins, else a set address.
     readonly property var tab_rows: [
-        {title: "Overview", subtitle: "Name, icon, vanity URL"},
+        {title: "Overview", subtitle: win.is_platform_admin ? "Name, icon, vanity URL"
+                                      : win.custom_slug !== "" ? "Name, icon, custom URL" : "Name, icon"},
         {title: "Channels", subtitle: "Order, perms, rename"},
         {title: "Members", subtitle: "Assign roles, kick"},
         {title: "Roles", subtitle: "Create roles, edit permissions"},
@@ -242,6 +244,7 @@ Rectangle {
                                     Accessible.ignored: true
                                 }
                                 Text {
+                                    objectName: "TabSubtitle"
                                     text: row.modelData.subtitle
                                     textFormat: Text.PlainText
                                     font.family: Theme.font_regular

@@ -169,6 +169,27 @@ Item {
             tryCompare(b, "profile_user_id", harness.user_id("olga"), 10000);
         }
 
+        // A server handed to a member keeps that member's roles on its row: the name stays in
+        // the role's colour beside the owner's badge.
+        function test_a_new_owner_keeps_the_colour_of_its_role() {
+            const w = open_window();
+            const b = harness.bridge;
+            const g = open_guild(w, b);
+            harness.backend_call("boss", "servers:transferOwnership", {serverId: g.server, newOwnerId: harness.user_id("olga")});
+            const badge_of = (name) => {
+                const row = row_of(g.panel, name);
+                const badge = row ? Tree.find(row, "MemberRoleBadge") : null;
+                return badge && badge.active ? Tree.find(badge.item, "MemberRoleBadgeLabel").text : "";
+            };
+            tryVerify(() => badge_of("olga") === "OWNER", 10000, "olga owns the server");
+            tryVerify(() => badge_of("boss") === "", 10000, "boss owns it no more");
+            const olga = row_of(g.panel, "olga");
+            verify(Qt.colorEqual(Tree.find(olga, "MemberName").color, Theme.role_colors[0]), "the name keeps Lead's colour");
+            const chips = Tree.find_all(olga, "MemberRoleChip");
+            compare(chips.length, 2);
+            verify(Qt.colorEqual(Tree.find(chips[0], "MemberRoleDot").color, Theme.role_colors[0]));
+        }
+
         function test_a_server_whose_members_are_all_bots_and_names_that_do_not_fit() {
             const w = open_window();
             const b = harness.bridge;

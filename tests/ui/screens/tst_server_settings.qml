@@ -46,6 +46,9 @@ Item {
             verify(!drive.shown(v, "ServerNameField"));
             verify(!drive.shown(v, "UploadIconButton"));
             compare(drive.shown(w, "HeaderTitle").text, "Guild \u00B7 Settings");
+            // Neither has a custom address field, and the navigation promises none.
+            for (const win of [w, v])
+                compare(drive.shown_in(win, "TabRow0", "TabSubtitle").text, "Name, icon");
 
             // A blank name asks for one; it is a prompt, not a failure.
             drive.type_into(w, "ServerNameInput", "   ");
@@ -93,14 +96,19 @@ Item {
             two.sign_in(a, "ann");
             const other = drive.create_server(a, "Other");
             drive.open_settings(w, a, other);
+            compare(drive.shown_in(w, "TabRow0", "TabSubtitle").text, "Name, icon, vanity URL");
             verify(drive.shown(w, "CustomSlugPlaceholder"));
             verify(!drive.shown(w, "CustomUrlReadOnlySlot"));
+            verify(!drive.shown(w, "CustomUrlSavedLine"));
             drive.type_into(w, "CustomSlugInput", " taken-one ");
+            compare(drive.shown(w, "CustomUrlSavedLine").text, "Not saved yet");
             drive.click(w, "SaveCustomUrlButton");
             tryCompare(a, "toast_text", "URL set: /taken-one", 10000);
             compare(a.server_settings_slug, "taken-one");
             compare(a.server_settings_slug_input, "taken-one");
             verify(a.server_settings_summary.endsWith(" \u00B7 /taken-one"));
+            // The card itself says the address is saved, for as long as it holds.
+            tryCompare(drive.shown(w, "CustomUrlSavedLine"), "text", "Saved: quorvane.app/taken-one");
             a.open_server_settings();
             tryCompare(a, "app_screen", 2);
 
@@ -115,11 +123,17 @@ Item {
             verify(drive.shown(w, "StatusPanel").error);
             compare(a.server_settings_slug, "");
             compare(a.server_settings_slug_input, "Taken-One");
+            compare(drive.shown(w, "CustomUrlSavedLine").text, "Not saved yet");
 
             drive.type_into(w, "CustomSlugInput", "guild");
             drive.click(w, "SaveCustomUrlButton");
             tryCompare(a, "toast_text", "URL set: /guild", 10000);
             compare(a.server_settings_slug, "guild");
+            tryCompare(drive.shown(w, "CustomUrlSavedLine"), "text", "Saved: quorvane.app/guild");
+            // An edit not saved yet says which address still holds.
+            drive.type_into(w, "CustomSlugInput", "guild-2");
+            compare(drive.shown(w, "CustomUrlSavedLine").text, "Not saved yet \u2014 in effect: quorvane.app/guild");
+            drive.type_into(w, "CustomSlugInput", "guild");
 
             // A member who is not staff reads the address and cannot change it.
             harness.add_user("ben", "secret-pass-1", "ben@example.org", true);
@@ -132,6 +146,7 @@ Item {
             drive.open_settings(v, b, id);
             tryVerify(() => drive.shown(v, "CustomUrlPath") !== null, 10000);
             compare(drive.shown(v, "CustomUrlPath").text, "/guild");
+            compare(drive.shown_in(v, "TabRow0", "TabSubtitle").text, "Name, icon, custom URL");
             verify(!drive.shown(v, "CustomUrlEditorSlot"));
             verify(!drive.shown(v, "CustomSlugInput"));
 
@@ -140,6 +155,7 @@ Item {
             compare(a.server_settings_slug, "");
             compare(a.server_settings_slug_input, "");
             tryCompare(drive.shown(w, "CustomSlugInput"), "text", "");
+            verify(!drive.shown(w, "CustomUrlSavedLine"));
             tryVerify(() => drive.shown(v, "CustomUrlReadOnlySlot") === null, 10000, "the member's panel goes with the address");
         }
 
