@@ -152,6 +152,7 @@ TEST(ServerTasks, IconUploadThenSetOnItsServer) {
     backend.with_data([](q::fixtures::BackendData& d) {
         d.world.add_user("u1", "ann", "tok");
         d.world.server_store.servers.push_back({{"id", "srv-1"}, {"name", "Guild"}, {"owner_id", "u1"}});
+        d.world.server_store.members.push_back({{"server_id", "srv-1"}, {"user_id", "u1"}});
     });
     q::runtime::Runtime rt(2);
     auto client = std::make_shared<q::client::ApiClient>(rt.executor(), backend.base_url());

@@ -53,6 +53,7 @@ TEST_F(ChannelFunctions, CreateChannelBodies) {
 }
 
 TEST_F(ChannelFunctions, SetChannelCategoryBodies) {
+    client::set_session_token(*api, bob_token);  // Alpha's owner: the backend lets him change it
     const std::vector<std::pair<BackendObject, fixtures::Json>> cases = {
         {{{"categoryId", ""}}, {{"categoryId", nullptr}}},
         {{{"categoryId", std::int64_t{5}}}, {{"categoryId", nullptr}}},
@@ -111,10 +112,14 @@ TEST_F(ChannelFunctions, CategoriesChangeOnlyForThoseWhoManageChannels) {
         const char* who;
         std::string token;
         client::Outcome outcome;
+        std::optional<client::Outcome> created{};  // when the creation ends otherwise
     };
+    // Someone who is no member cannot even read the server the creation looks up first.
+    const client::Outcome unread = std::unexpected(client::Failure{client::Failure::Kind::Refused,
+                                                                   "403: Not a member of this server"});
     const std::vector<Case> cases{
         {"a member whose roles grant no channel management", alice_token, refused("Missing permission")},
-        {"someone who is no member", "zed-token", refused("Not a member of this server")},
+        {"someone who is no member", "zed-token", refused("Not a member of this server"), unread},
         {"a member whose role grants it", "carol-token", ok()},
         {"the owner", bob_token, ok()},
     };
@@ -131,7 +136,7 @@ TEST_F(ChannelFunctions, CategoriesChangeOnlyForThoseWhoManageChannels) {
         if (c.outcome == ok()) {
             EXPECT_TRUE(created);
         } else {
-            EXPECT_EQ(created, c.outcome);
+            EXPECT_EQ(created, c.created.value_or(c.outcome));
         }
         EXPECT_EQ(category_count(), c.outcome == ok() ? before + 1 : before);
         if (c.outcome != ok()) {
@@ -161,6 +166,7 @@ struct MoveCase {
 };
 
 TEST_F(ChannelFunctions, MoveChannelSwapsWithTheNeighbourOfItsKind) {
+    client::set_session_token(*api, bob_token);  // Alpha's owner: the backend lets him change it
     const auto null = client::Outcome(ok());
     const std::vector<MoveCase> cases = {
         {"c-general", "up", {}, null},
@@ -192,6 +198,7 @@ TEST_F(ChannelFunctions, MoveChannelSwapsWithTheNeighbourOfItsKind) {
 }
 
 TEST_F(ChannelFunctions, MoveChannelAmongEqualPositionsWritesListPlaces) {
+    client::set_session_token(*api, bob_token);  // Alpha's owner: the backend lets him change it
     with_state([](auto& s) {
         for (auto& ch : s.channels)
             if (ch["server_id"] == "srv-a" && !ch.contains("is_system") && !ch.contains("is_announcement"))
@@ -234,6 +241,7 @@ TEST_F(ChannelFunctions, ListOverwritesTranslatesTheBackendBits) {
 }
 
 TEST_F(ChannelFunctions, SetOverwriteWritesBackendBitsOrClears) {
+    client::set_session_token(*api, bob_token);  // Alpha's owner: the backend lets him change it
     with_state([](auto& s) {
         s.overwrites = fixtures::Json::array({{{"id", "ow-1"}, {"channel_id", "c-general"}, {"target_type", "role"},
                                                {"target_id", "r-every"}, {"allow", 0}, {"deny", 16}}});

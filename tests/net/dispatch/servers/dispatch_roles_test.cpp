@@ -42,6 +42,7 @@ TEST_F(RoleFunctions, CreateRoleTakesTheNextPositionAndColour) {
 }
 
 TEST_F(RoleFunctions, UpdateRoleSendsOnlyWhatIsGiven) {
+    client::set_session_token(*api, bob_token);  // Alpha's owner: the backend lets him change it
     struct Case {
         BackendObject args;
         fixtures::Json body;  // null: nothing sent
@@ -72,6 +73,7 @@ TEST_F(RoleFunctions, UpdateRoleSendsOnlyWhatIsGiven) {
 }
 
 TEST_F(RoleFunctions, ToggleRoleAddsOrRemovesTheFirstOccurrence) {
+    client::set_session_token(*api, bob_token);  // Alpha's owner: the backend lets him change it
     const std::string target = "/servers/srv-a/members/u-alice/roles";
     EXPECT_EQ(call("roles:toggleRole", {{"serverId", "srv-a"}, {"userId", "u-alice"}, {"roleId", "r-mod"}}), ok());
     EXPECT_EQ(body_of("PUT", target), (fixtures::Json{{"roleIds", {"r-helper", "r-mod"}}}));
@@ -89,6 +91,7 @@ TEST_F(RoleFunctions, ToggleRoleAddsOrRemovesTheFirstOccurrence) {
 // --- Moves. "up" goes towards higher positions; ties write list places counted from 1.
 
 TEST_F(RoleFunctions, MoveRoleSwapsWithTheNeighbour) {
+    client::set_session_token(*api, bob_token);  // Alpha's owner: the backend lets him change it
     struct Case {
         std::string role;
         std::string direction;
@@ -121,6 +124,7 @@ TEST_F(RoleFunctions, MoveRoleSwapsWithTheNeighbour) {
 }
 
 TEST_F(RoleFunctions, MoveRoleAmongEqualPositionsWritesPlacesFromOne) {
+    client::set_session_token(*api, bob_token);  // Alpha's owner: the backend lets him change it
     with_state([](auto& s) { s.roles[1]["position"] = 1; });  // Mod and Helper both at 1; Helper sorts first
     EXPECT_EQ(call("roles:moveRole", {{"roleId", "r-helper"}, {"direction", "up"}}), ok());
     EXPECT_EQ(body_of("PATCH", "/roles/r-helper"), (fixtures::Json{{"position", 2}}));

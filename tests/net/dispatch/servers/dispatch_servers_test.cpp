@@ -52,8 +52,10 @@ TEST_F(ServerFunctions, OwnUserIdIsAskedOncePerTokenAndNeverReusedForAnother) {
     EXPECT_EQ(owner_of_alpha(), BackendValue(true));
     EXPECT_EQ(me_requests(), 2);
 
-    // Signed out: nothing is cached, and a refused /users/me means nobody owns anything.
-    client::set_session_token(*api, std::nullopt);
+    // Another token whose /users/me is refused: nothing is cached, and nobody owns anything.
+    sign_in_as("u-bob", "bob-second-token");
+    client::set_session_token(*api, "bob-second-token");
+    backend.answer("GET", "/users/me", fixtures::Reply::json({{"error", "Unauthorized"}}, 401));
     EXPECT_EQ(owner_of_alpha(), BackendValue(false));
     EXPECT_EQ(owner_of_alpha(), BackendValue(false));
     EXPECT_EQ(me_requests(), 4);
@@ -72,36 +74,44 @@ struct WriteCase {
     std::string target;
     fixtures::Json body;  // null: no body
     api::BackendValue answer;
+    std::string token = "alice-token";  // who asks: one the backend lets make the change
 };
 
 TEST_F(ServerFunctions, WritesSendTheirRequestAndAnswer) {
     const std::string files = backend.base_url() + "/files/";
+    // Alpha's owner changes Alpha; the platform's admin sets custom addresses; alice (Helper:
+    // kick) moderates Alpha and owns Beta; carol leaves.
+    const std::string bob = bob_token, root = "root-token", carol = "carol-token";
+    sign_in_as("u-root", root);
+    backend.with_data([](fixtures::BackendData& data) { data.world.make_staff("u-root", "admin"); });
+    sign_in_as("u-carol", carol);
+    client::set_session_token(*api, alice_token);
     const std::vector<WriteCase> cases = {
-        {"servers:renameServer", {{"serverId", "srv-a"}, {"name", "A2"}}, "PATCH", "/servers/srv-a", {{"name", "A2"}}, {}},
-        {"servers:leaveServer", {{"serverId", "srv-a"}}, "POST", "/servers/srv-a/leave", nullptr, {}},
-        {"servers:kickMember", {{"serverId", "srv-a"}, {"userId", "u-carol"}}, "DELETE", "/servers/srv-a/members/u-carol",
+        {"servers:renameServer", {{"serverId", "srv-a"}, {"name", "A2"}}, "PATCH", "/servers/srv-a", {{"name", "A2"}}, {}, bob},
+        {"servers:kickMember", {{"serverId", "srv-a"}, {"userId", "u-bot"}}, "DELETE", "/servers/srv-a/members/u-bot",
          nullptr, {}},
         {"servers:unmuteMember", {{"serverId", "srv-a"}, {"userId", "u-carol"}}, "DELETE",
          "/servers/srv-a/members/u-carol/mute", nullptr, {}},
+        {"servers:leaveServer", {{"serverId", "srv-a"}}, "POST", "/servers/srv-a/leave", nullptr, {}, carol},
         {"servers:setServerIcon", {{"serverId", "srv-a"}, {"iconStorageId", "k1"}, {"storageId", "k2"}}, "PATCH",
-         "/servers/srv-a", {{"icon_storage_key", "k1"}}, files + "k1"},
+         "/servers/srv-a", {{"icon_storage_key", "k1"}}, files + "k1", bob},
         {"servers:setServerIcon", {{"serverId", "srv-a"}, {"storageId", "k2"}}, "PATCH", "/servers/srv-a",
-         {{"icon_storage_key", "k2"}}, files + "k2"},
+         {{"icon_storage_key", "k2"}}, files + "k2", bob},
         {"servers:setServerIcon", {{"serverId", "srv-a"}, {"iconStorageId", ""}, {"storageId", "k2"}}, "PATCH",
-         "/servers/srv-a", {{"icon_storage_key", ""}}, ""},
-        {"servers:removeServerIcon", {{"serverId", "srv-a"}}, "PATCH", "/servers/srv-a", {{"icon_storage_key", nullptr}}, {}},
+         "/servers/srv-a", {{"icon_storage_key", ""}}, "", bob},
+        {"servers:removeServerIcon", {{"serverId", "srv-a"}}, "PATCH", "/servers/srv-a", {{"icon_storage_key", nullptr}}, {}, bob},
         {"servers:setCustomSlug", {{"serverId", "srv-a"}, {"slug", " My Slug "}}, "PATCH", "/servers/srv-a",
-         {{"custom_slug", " My Slug "}}, {}},
-        {"servers:clearCustomSlug", {{"serverId", "srv-a"}}, "PATCH", "/servers/srv-a", {{"custom_slug", nullptr}}, {}},
+         {{"custom_slug", " My Slug "}}, {}, root},
+        {"servers:clearCustomSlug", {{"serverId", "srv-a"}}, "PATCH", "/servers/srv-a", {{"custom_slug", nullptr}}, {}, root},
         {"servers:setInvitesPaused", {{"serverId", "srv-a"}, {"paused", true}}, "PATCH", "/servers/srv-a",
-         {{"invites_paused", true}}, {}},
+         {{"invites_paused", true}}, {}, bob},
         {"servers:setInvitesPaused", {{"serverId", "srv-a"}, {"paused", "yes"}}, "PATCH", "/servers/srv-a",
-         {{"invites_paused", false}}, {}},
+         {{"invites_paused", false}}, {}, bob},
         {"servers:setWelcomeChannel", {{"serverId", "srv-a"}, {"channelId", " \t "}}, "PATCH", "/servers/srv-a",
-         {{"welcome_channel_id", nullptr}}, {}},
+         {{"welcome_channel_id", nullptr}}, {}, bob},
         {"servers:setWelcomeChannel", {{"serverId", "srv-a"}, {"channelId", " c-general "}}, "PATCH", "/servers/srv-a",
-         {{"welcome_channel_id", " c-general "}}, {}},
-        {"servers:setServerDescription", {{"serverId", "srv-a"}}, "PATCH", "/servers/srv-a", {{"description", ""}}, {}},
+         {{"welcome_channel_id", " c-general "}}, {}, bob},
+        {"servers:setServerDescription", {{"serverId", "srv-a"}}, "PATCH", "/servers/srv-a", {{"description", ""}}, {}, bob},
         {"servers:transferOwnership", {{"serverId", "srv-b"}, {"newOwnerId", "u-alice"}}, "POST",
          "/servers/srv-b/transfer", {{"userId", "u-alice"}}, {}},
         {"servers:regenerateInviteCode", {{"serverId", "srv-b"}}, "POST", "/servers/srv-b/invite/regenerate", nullptr,
@@ -116,6 +126,7 @@ TEST_F(ServerFunctions, WritesSendTheirRequestAndAnswer) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.function + " " + c.target);
         backend.clear_requests();
+        client::set_session_token(*api, c.token);
         const auto outcome = call(c.function, c.args);
         ASSERT_TRUE(outcome) << outcome.error();
         if (c.target == "/servers/..%2Fusers%2Fme") {
