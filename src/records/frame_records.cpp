@@ -78,6 +78,7 @@ constexpr Wakes message_change = Messages | GroupKeyMessages;
 // The first row that matches decides, so an exact type comes before a pattern that covers it.
 constexpr auto rows = std::to_array<Row>({
     {"presence", notice<FriendLists | MemberPresence>},
+    {"account.updated", notice<Account>},
     {"friend_request.", notice<FriendLists>},
     {"server.updated", server_notice<ServerLists | MyServers | GroupKeys>},
     {"member.join", server_notice<server_change | MyServers>},
@@ -116,7 +117,7 @@ const Row* row_of(std::string_view type) {
     return nullptr;
 }
 
-constexpr Wakes unscoped = FriendLists | MemberPresence | Conversations | MyServers | GroupKeys;
+constexpr Wakes unscoped = FriendLists | MemberPresence | Conversations | MyServers | GroupKeys | Account;
 constexpr Wakes by_server = ServerLists;
 constexpr Wakes by_conversation = Messages | VoiceRoom | GroupKeyMessages;
 

@@ -27,6 +27,7 @@ enum class Wakes : std::uint16_t {
     VoiceRoom = 1 << 6,         // the participants of the notice's voice channel
     GroupKeys = 1 << 7,         // every group-key watch: members or their keys may have changed
     GroupKeyMessages = 1 << 8,  // the group-key watch of the notice's conversation
+    Account = 1 << 9,           // the signed-in account itself (its staff role)
 };
 
 constexpr Wakes operator|(Wakes a, Wakes b) {

@@ -44,6 +44,7 @@ TEST(RealtimeFrames, EachTypeOfTheTableDecodesToItsValue) {
     };
     const Case cases[] = {
         {R"({"type":"presence","channel":"x","payload":[1]})", notice(W::FriendLists | W::MemberPresence, "x")},
+        {R"({"type":"account.updated"})", notice(W::Account, "")},
         {R"({"type":"friend_request.created"})", notice(W::FriendLists)},
         {R"({"type":"friend_request."})", notice(W::FriendLists)},
         {R"({"type":"server.updated","payload":{"server_id":"s1"}})",

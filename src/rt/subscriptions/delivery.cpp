@@ -130,6 +130,17 @@ bool deliver_my_permissions(std::string_view f, BackendReply r, const AppSender&
     return push(tx, msg::MyPermissionsLoaded{member_u32(*object, "permissions"), std::string(scope)});
 }
 
+bool deliver_own_account(std::string_view f, BackendReply r, const AppSender& tx) {
+    auto value = value_or_log(f, std::move(r));
+    if (!value) return true;
+    auto user = api::decode_own_user(BackendReply::ok(std::move(*value)));
+    if (!user) {
+        log::line("[net] " + std::string(f) + " gave no account (state kept): " + user.error());
+        return true;
+    }
+    return push(tx, msg::OwnAccountLoaded{std::move(*user)});
+}
+
 bool deliver_social_stats(std::string_view f, BackendReply r, const AppSender& tx) {
     auto value = value_or_log(f, std::move(r));
     const auto* object = value ? value->as_object() : nullptr;

@@ -38,6 +38,8 @@ bool deliver_voice_participants(std::string_view function, api::BackendReply rep
 bool deliver_social_stats(std::string_view function, api::BackendReply reply, const AppSender& tx);
 bool deliver_conversations(std::string_view function, api::BackendReply reply, const AppSender& tx);
 bool deliver_outgoing_requests(std::string_view function, api::BackendReply reply, const AppSender& tx);
+//! The signed-in account, read as "auth:me" reads it.
+bool deliver_own_account(std::string_view function, api::BackendReply reply, const AppSender& tx);
 
 //! The memory of one message-list subscription: the page it delivered last, which the reducer
 //! shares; the next page is compared with it here, off the network thread.

@@ -37,6 +37,7 @@ constexpr auto members = std::to_array<Member>({
     {"conversations-subscription", "conversations:listMyConversations", "", W::Conversations,
      own_list<delivery::deliver_conversations>},
     {"servers-subscription", "servers:listMyServers", "", W::MyServers, own_list<delivery::deliver_my_servers>},
+    {"account-subscription", "auth:me", "", W::Account, own_list<delivery::deliver_own_account>},
     {"admin-users-subscription", "admin:listUsers", "", W::None, own_list<delivery::deliver_admin_users>},
     {"channels-subscription", "servers:listChannels", "serverId", W::ServerLists, delivery::deliver_channels},
     {"members-subscription", "servers:listMembers", "serverId", W::MemberPresence | W::ServerLists,

@@ -107,7 +107,7 @@ struct Builder {
     void signed_in() {
         for (const auto* key : {"friends-subscription", "requests-subscription", "outgoing-requests-subscription",
                                 "social-stats-subscription", "suggestions-subscription", "blocked-subscription",
-                                "conversations-subscription", "servers-subscription"}) {
+                                "conversations-subscription", "servers-subscription", "account-subscription"}) {
             live(key);
         }
         out.push_back({"my-call-subscription", subscriptions::watch_my_call(state.connection.client, tx, timing)});

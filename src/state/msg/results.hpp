@@ -57,6 +57,8 @@ struct MembersLoaded { std::vector<api::Member> members; std::string server_id; 
 struct VoiceParticipantsLoaded { std::vector<api::UserBrief> users; std::string conversation_id; };
 struct RolesLoaded { std::vector<api::Role> roles; std::string server_id; };
 struct MyPermissionsLoaded { std::uint32_t mask = 0; std::string server_id; };
+//! The signed-in account as the backend holds it now: a staff role given or taken meanwhile.
+struct OwnAccountLoaded { api::OwnUser user; };
 //! The current call after each change; none when there is no call.
 struct MyCallLoaded { std::optional<api::MyCall> call; };
 //! The names typing in a conversation, sorted, without duplicates.
@@ -78,7 +80,7 @@ using ResultMsgVariant = std::variant<msg::PeerInviteLoaded, msg::FriendsLoaded,
                                       msg::ChannelsLoaded, msg::MembersLoaded, msg::VoiceParticipantsLoaded,
                                       msg::RolesLoaded, msg::MyPermissionsLoaded, msg::MyCallLoaded,
                                       msg::SubscriptionSelectEvent, msg::AuthorizedRequestDone,
-                                      msg::TrayEventReceived>;
+                                      msg::TrayEventReceived, msg::OwnAccountLoaded>;
 using ResultMsg = AreaVariant<ResultMsgVariant>;
 
 }  // namespace quorvane

@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "records/rules/staff.hpp"
 #include "state/image_effects.hpp"
 #include "state/msg/results.hpp"
 #include "state/rules/live_scopes.hpp"
@@ -123,6 +124,18 @@ struct ResultsHandlers {
     void operator()(msg::MyPermissionsLoaded& m) {
         auto& s = state.servers;
         if (is_selected(s.selected_server_id, m.server_id)) s.my_permissions = m.mask;
+    }
+    // A staff role given or taken while signed in shows at once; a reply for another account
+    // (one signed out since) is dropped. The rest of the account stays as this client keeps it.
+    void operator()(msg::OwnAccountLoaded& m) {
+        auto& session = state.connection.session;
+        if (!session || session->user_id != m.user.user_id) return;
+        session->role = std::move(m.user.role);
+        session->is_admin = m.user.is_admin;
+        session->is_staff = m.user.is_staff;
+        const bool staff = session->is_staff || session->is_admin || api::is_staff_role(session->role);
+        if (!staff && state.navigation.section == SectionAdmin)
+            state.navigation.section = SectionDirect;
     }
 };
 

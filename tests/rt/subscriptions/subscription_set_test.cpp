@@ -37,7 +37,7 @@ struct SetFixture {
 const std::vector<std::string> own_lists = {
     "update-check",           "link-watch",             "session-watch",              "friends-subscription",   "requests-subscription",      "outgoing-requests-subscription",
     "social-stats-subscription", "suggestions-subscription", "blocked-subscription",
-    "conversations-subscription", "servers-subscription",   "my-call-subscription", "tick"};
+    "conversations-subscription", "servers-subscription",   "account-subscription", "my-call-subscription", "tick"};
 
 q::api::Friend online_friend(std::string id) {
     q::api::Friend f;

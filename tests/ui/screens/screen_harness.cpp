@@ -741,6 +741,8 @@ QStringList ScreenHarness::request_log() const {
     return log;
 }
 
+int ScreenHarness::open_sockets() const { return static_cast<int>(core_->backend.open_sockets()); }
+
 QVariantList ScreenHarness::window_commands() const {
     QVariantList list;
     for (auto c : core_->client->observer->commands()) list.push_back(static_cast<int>(c));

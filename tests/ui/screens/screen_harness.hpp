@@ -150,6 +150,8 @@ public:
     Q_INVOKABLE void add_image_message(const QString& conversation_id, const QString& username, int width, int height);
     //! Every request the backend received so far, as "METHOD target", in order (for failure texts).
     Q_INVOKABLE QStringList request_log() const;
+    //! How many realtime sockets the backend holds open now (every client's).
+    Q_INVOKABLE int open_sockets() const;
     //! The window commands the loop gave (0 hide, 1 show, 2 quit), in order; none is carried out.
     Q_INVOKABLE QVariantList window_commands() const;
 

@@ -12,8 +12,11 @@ Item {
     Component { id: main_window; Main {} }
 
     TestCase {
+        id: test
         name: "AdminConsole"
         when: windowShown
+
+        property TwoClients two: TwoClients { test: test }
 
         property var window: null
         property string group_id: ""
@@ -345,6 +348,36 @@ Item {
             tryCompare(Tree.find(c, "StatStaff"), "value", 3, 10000);
             tryVerify(() => notice() === null, 10000, "the fallback notice goes with real counters");
             compare(harness.bridge.admin_action_status, "");
+        }
+
+        // Given a rank in the console, the other person's client offers the console at once, and
+        // taking it back takes the console away: no restart, no new sign-in.
+        function test_a_rank_given_while_signed_in_shows_at_once() {
+            const c = open_console("sam");
+            harness.start_second();
+            const b = harness.second_bridge;
+            const other = two.open_window(main_window, root, b);
+            two.sign_in(b, "ann");
+            const home_of_ann = () => {
+                const loader = Tree.find(other.contentItem, "HomeView");
+                return loader ? loader.item : null;
+            };
+            tryVerify(() => home_of_ann() !== null, 10000);
+            const rail_button = () => Tree.find(home_of_ann(), "RailAdminButton");
+            verify(!rail_button().visible);
+            // Both clients listen on the backend's socket before the change is told.
+            tryVerify(() => harness.open_sockets() >= 2, 10000, "both sockets are open");
+
+            mouseClick(button_in(row_of(c, "ann"), "RankModButton"));
+            tryCompare(harness.bridge, "toast_text", "Role updated", 10000);
+            tryVerify(() => b.admin_available && rail_button().visible, 5000, "ann's rail offers the console");
+            mouseClick(rail_button());
+            tryVerify(() => Tree.loaded(home_of_ann(), "AdminConsole") !== null, 10000, "ann opens the console");
+
+            // Taken back while her console is open: it closes, and the rail has no button.
+            mouseClick(button_in(row_of(c, "ann"), "RankUserButton"));
+            tryVerify(() => !b.admin_available && !rail_button().visible, 5000, "the console is taken away");
+            tryVerify(() => Tree.loaded(home_of_ann(), "AdminConsole") === null, 5000, "her console closes");
         }
 
         function test_the_backdrop_and_close_end_the_console() {
