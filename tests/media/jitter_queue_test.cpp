@@ -27,6 +27,7 @@ struct Heard {
     std::vector<float> samples;
     JitterStats stats;
     std::size_t last_depth = 0;
+    std::vector<std::size_t> depths;  // the queue's depth after each read
 
     static constexpr std::size_t window = 240;
     //! Whether the 10 ms window `w` carries the tone (at least half its level).
@@ -53,7 +54,9 @@ struct Heard {
     //! first sound on: the coder's first packets climb to the tone's level.
     double largest_step() const {
         const auto first = std::find_if(samples.begin(), samples.end(), [](float v) { return v != 0.0f; });
-        const std::size_t from = std::size_t(first - samples.begin()) + 2400;
+        return largest_step_from(std::size_t(first - samples.begin()) + 2400);
+    }
+    double largest_step_from(std::size_t from) const {
         double step = 0.0;
         for (std::size_t i = std::max<std::size_t>(from, 1); i < samples.size(); ++i)
             step = std::max(step, std::fabs(double(samples[i]) - samples[i - 1]) / 32767.0);
@@ -68,6 +71,8 @@ struct Road {
     //! Each packet's delay on the way; none drops it. Packets arrive in order.
     std::function<std::optional<microseconds>(std::size_t packet)> delay = [](std::size_t) { return microseconds(1000); };
     std::size_t read = 240;  // what the speaker takes at once, 24 kHz samples
+    //! Whether the speaker reads at `t`; while it does not, the device plays nothing of ours.
+    std::function<bool(microseconds)> reads = [](microseconds) { return true; };
     double seconds = 4.0;
 
     Heard run() const {
@@ -104,8 +109,11 @@ struct Road {
         for (microseconds t{0}; t < microseconds(std::int64_t(seconds * 1e6)); t += read_every) {
             for (; next < arrivals.size() && arrivals[next].at <= t; ++next)
                 receive_voice_packet(state, arrivals[next].packet, buffer, call_peer, std::nullopt, 0.0f, start + arrivals[next].at);
-            speaker_take_block(buffer, block);
-            heard.samples.insert(heard.samples.end(), block.begin(), block.end());
+            if (reads(t)) {
+                speaker_take_block(buffer, block);
+                heard.samples.insert(heard.samples.end(), block.begin(), block.end());
+            }
+            heard.depths.push_back(speaker_depth(buffer, call_peer));
         }
         heard.stats = speaker_stats(buffer, call_peer).value_or(JitterStats{});
         heard.last_depth = speaker_depth(buffer, call_peer);
@@ -190,6 +198,22 @@ TEST(JitterQueue, AStallFadesOutThenTheDelayComesBackDownWhenCalm) {
     for (double& v : tail) v /= 32767.0;
     EXPECT_NEAR(test::frequency(tail, 24000), tone_hz, 1.0);
     EXPECT_GE(heard.continuity(400).first, 0.999);
+}
+
+TEST(JitterQueue, ASpeakerThatStallsGoesOnAtItsLevelNotBehind) {
+    // The device takes nothing from 2.0 to 2.3 s (a sound server that starts late or stalls),
+    // while the voice keeps coming.
+    Road road;
+    road.reads = [](microseconds t) { return t < 2s || t >= 2300ms; };
+    const Heard heard = road.run();
+    // At its first read back it is at its level again, not 300 ms behind.
+    const std::size_t back = 2300 / 10;
+    EXPECT_LE(double(heard.depths.at(back)) / 24.0, 20.0 + 10.0 + 5.0 + 10.0);
+    EXPECT_GT(double(heard.depths.at(back - 1)) / 24.0, 80.0) << "it had piled up";
+    // And it goes on smoothly from where the device left off: the step at the join is no click.
+    const std::size_t resumed = 200 * 240;
+    EXPECT_LE(heard.largest_step_from(resumed + 1), tone_step * 1.3);
+    EXPECT_GE(heard.continuity(50).first, 0.99);
 }
 
 TEST(PitchRepeat, FindsTheWholePeriodsOfATone) {

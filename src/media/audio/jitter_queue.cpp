@@ -95,15 +95,20 @@ void JitterQueue::push(std::span<const std::int16_t> samples, std::size_t depth,
     }
     add(voice);
     const std::size_t fill = fill_level();
-    if (queue_.size() > fill + backlog) {
-        // Far behind (a stall, then a burst): jump to the newest, joined to what plays now.
-        const std::size_t drop = queue_.size() - fill;
-        std::vector<float> from(queue_.begin(), queue_.begin() + std::ptrdiff_t(join_samples));
-        std::vector<float> into(queue_.begin() + std::ptrdiff_t(drop), queue_.begin() + std::ptrdiff_t(drop + join_samples));
-        crossfade_into(from, into);
-        std::copy(into.begin(), into.end(), queue_.begin() + std::ptrdiff_t(drop));
-        queue_.erase(queue_.begin(), queue_.begin() + std::ptrdiff_t(drop));
-    }
+    if (queue_.size() > fill + backlog) skip_to(fill);  // far behind: a stall, then a burst
+}
+
+// Drops the oldest samples down to `level`, the newest joined to what plays now.
+void JitterQueue::skip_to(std::size_t level) {
+    if (queue_.size() <= level) return;
+    const std::size_t drop = queue_.size() - level;
+    const std::size_t n = std::min(join_samples, level);
+    std::vector<float> from(queue_.begin(), queue_.begin() + std::ptrdiff_t(n));
+    std::vector<float> into(queue_.begin() + std::ptrdiff_t(drop), queue_.begin() + std::ptrdiff_t(drop + n));
+    crossfade_into(from, into);
+    std::copy(into.begin(), into.end(), queue_.begin() + std::ptrdiff_t(drop));
+    queue_.erase(queue_.begin(), queue_.begin() + std::ptrdiff_t(drop));
+    provisional_ = std::min(provisional_, queue_.size());
 }
 
 void JitterQueue::take_one(float& out) {
@@ -172,11 +177,8 @@ void JitterQueue::take(std::span<float> out) {
     const std::size_t fill = fill_level();
     if (pushes_since_take_ >= speaker_away && queue_.size() > fill + packet_) {
         // The speaker read nothing for a while (a device that starts late or stalled): what piled
-        // up meanwhile was never heard and is behind, so it goes on from its level, faded in.
-        queue_.erase(queue_.begin(), queue_.begin() + std::ptrdiff_t(queue_.size() - fill));
-        const std::size_t n = std::min(join_samples, queue_.size());
-        for (std::size_t i = 0; i < n; ++i) queue_[i] *= float(i + 1) / float(n + 1);
-        provisional_ = std::min(provisional_, queue_.size());
+        // up meanwhile is behind, so it goes on from its level.
+        skip_to(fill);
     }
     pushes_since_take_ = 0;
     for (float& v : out) {

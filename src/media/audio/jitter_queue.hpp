@@ -41,6 +41,7 @@ private:
     std::size_t low_water() const;
     void add(std::span<const float> samples);
     void drop_back(std::size_t n);
+    void skip_to(std::size_t level);
     void start_cover();
     float cover_sample(std::size_t at) const;
     void take_one(float& out);
