@@ -1,6 +1,7 @@
 #pragma once
 // Runs one task of the peer connection on a test's io_context and gives its result; one that
-// takes more than 10 s fails the test with an exception.
+// takes more than 30 s fails the test with an exception (a description's step took over 10 s on
+// a loaded two-core machine).
 #include <chrono>
 #include <exception>
 #include <memory>
@@ -27,8 +28,8 @@ T run(boost::asio::io_context& io, runtime::Task<T> task) {
     boost::asio::co_spawn(io, store(std::move(task), result), [](std::exception_ptr e) {
         if (e) std::rethrow_exception(e);
     });
-    if (!run_until(io, [&] { return result->has_value(); }, std::chrono::seconds(10)))
-        throw std::runtime_error("the peer connection's task did not finish within 10 s");
+    if (!run_until(io, [&] { return result->has_value(); }, std::chrono::seconds(30)))
+        throw std::runtime_error("the peer connection's task did not finish within 30 s");
     return std::move(**result);
 }
 
