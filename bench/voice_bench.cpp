@@ -1,7 +1,7 @@
 // A call on a private PulseAudio server, as a listener hears it: two clients in this process
 // against the loopback backend, each on the real device layer with a pipe source as its
-// microphone and a null sink as its speaker. Ann's microphone plays 300 ms bursts of 440 Hz with
-// 300 ms of silence between them, Bob's a steady 660 Hz. Prints, each with its ratio to the
+// microphone and a null sink as its speaker. Ann's microphone plays 200 ms bursts of 440 Hz with
+// 800 ms of silence between them, Bob's a steady 660 Hz. Prints, each with its ratio to the
 // goal:
 // - how whole Bob's voice arrives at Ann's speaker: the share of 10 ms windows that carry it
 //   (goal 99.5 %) and the longest gap (goal 60 ms);
@@ -39,7 +39,8 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int bursts = 20;
-constexpr std::uint64_t burst_chunks = 30, cycle_chunks = 60;  // 10 ms chunks: 300 ms on, 300 off
+// 10 ms chunks: 200 ms on, 800 off, so that a delay of up to 800 ms is still told apart.
+constexpr std::uint64_t burst_chunks = 20, cycle_chunks = 100;
 
 // When each burst went into Ann's microphone.
 struct Onsets {
@@ -89,7 +90,7 @@ TimedRecording record_timed(const std::string& source, double seconds, pid_t* re
 }
 
 // The arrival of each burst: the first sample after its onset whose level reaches 30 % of the
-// bursts' own level, within 400 ms.
+// bursts' own level, within 800 ms.
 std::vector<double> delays_ms(const TimedRecording& r, const std::vector<Clock::time_point>& onsets) {
     std::vector<std::int16_t> magnitudes;
     for (const auto s : r.samples) magnitudes.push_back(std::int16_t(std::min(32767, std::abs(int(s)))));
@@ -103,7 +104,7 @@ std::vector<double> delays_ms(const TimedRecording& r, const std::vector<Clock::
         while (from < r.samples.size() && r.time_of(from) < onset) ++from;
         for (std::size_t i = from; i < r.samples.size(); ++i) {
             const double ms = std::chrono::duration<double, std::milli>(r.time_of(i) - onset).count();
-            if (ms > 400.0) break;
+            if (ms > 800.0) break;
             if (magnitudes[i] >= 0.3 * level) {
                 out.push_back(ms);
                 from = i;
