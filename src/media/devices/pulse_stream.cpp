@@ -52,9 +52,9 @@ public:
         const auto format = pulse_format(config.format);
         if (!format) return std::unexpected(std::string("the sound server takes no ") +
                                             std::string(platform::sample_format_name(config.format)) + " streams");
-        const pa_sample_spec spec{*format, config.sample_rate, std::uint8_t(std::max<std::uint16_t>(config.channels, 1))};
-        if (!pa_sample_spec_valid(&spec)) return std::unexpected(std::string("the sound server refuses this format"));
-        frame_bytes_ = pa_frame_size(&spec);
+        const pa_sample_spec layout{*format, config.sample_rate, std::uint8_t(std::max<std::uint16_t>(config.channels, 1))};
+        if (!pa_sample_spec_valid(&layout)) return std::unexpected(std::string("the sound server refuses this format"));
+        frame_bytes_ = pa_frame_size(&layout);
         period_bytes_ = std::max<std::size_t>(config.period_frames, 1) * frame_bytes_;
         const std::size_t buffer_bytes = std::max<std::size_t>(config.buffer_frames, config.period_frames) * frame_bytes_;
 
@@ -68,7 +68,7 @@ public:
         if (pa_threaded_mainloop_start(loop_) < 0) return std::unexpected(std::string("no sound server thread"));
 
         pa_threaded_mainloop_lock(loop_);
-        auto opened = connect_stream(device, spec, buffer_bytes);
+        auto opened = connect_stream(device, layout, buffer_bytes);
         pa_threaded_mainloop_unlock(loop_);
         return opened;
     }
@@ -84,7 +84,7 @@ public:
 
 private:
     // With the loop locked.
-    std::expected<void, std::string> connect_stream(const std::string& device, const pa_sample_spec& spec,
+    std::expected<void, std::string> connect_stream(const std::string& device, const pa_sample_spec& layout,
                                                     std::size_t buffer_bytes) {
         for (;;) {
             const pa_context_state_t s = pa_context_get_state(context_);
@@ -93,8 +93,8 @@ private:
             pa_threaded_mainloop_wait(loop_);
         }
         pa_channel_map map;
-        pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
-        stream_ = pa_stream_new(context_, in_ ? "Quorvane call microphone" : "Quorvane call speaker", &spec, &map);
+        pa_channel_map_init_extend(&map, layout.channels, PA_CHANNEL_MAP_DEFAULT);
+        stream_ = pa_stream_new(context_, in_ ? "Quorvane call microphone" : "Quorvane call speaker", &layout, &map);
         if (!stream_) return std::unexpected("the sound server refused the stream: " + server_error(context_));
         pa_stream_set_state_callback(stream_, &PulseStream::on_stream_state, this);
         const char* name = device.empty() ? nullptr : device.c_str();
