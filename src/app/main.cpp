@@ -152,7 +152,8 @@ int main(int argc, char* argv[]) {
     // The sound player thread starts with the first sound asked for; the reducer's message
     // sounds reach it through the 800 ms gate.
     q::platform::install_sound_player(q::media::start_sound_player);
-    q::platform::set_message_sound_sink([] { q::platform::request_message_sound(); });
+    q::platform::set_message_sound_sink(
+        [](std::optional<std::string> output) { q::platform::request_message_sound(std::move(output)); });
     if (auto fonts = q::ui::load_fonts(); !fonts) {
         q::log::line("error: " + fonts.error());
         return 1;

@@ -41,13 +41,13 @@ void show_desktop_notification(std::string summary, std::string body) {
     if (sink) sink(DesktopNotification{"Quorvane", std::move(summary), std::move(body)});
 }
 
-void play_notification_sound() {
+void play_notification_sound(std::optional<std::string> output) {
     SoundSink sink;
     {
         std::lock_guard lock(sinks().mutex);
         sink = sinks().sound;
     }
-    if (sink) sink();
+    if (sink) sink(std::move(output));
 }
 
 }  // namespace quorvane::platform

@@ -3,6 +3,7 @@
 // the network thread and must never wait, so each request is handed to a sink installed at
 // start-up, which only queues it; with no sink installed nothing is shown and nothing fails.
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace quorvane::platform {
@@ -14,7 +15,8 @@ struct DesktopNotification {
 };
 
 using NotificationSink = std::function<void(DesktopNotification)>;
-using SoundSink = std::function<void()>;
+//! Takes the speaker the sound plays on (the `output_device` setting; none: the default).
+using SoundSink = std::function<void(std::optional<std::string> output)>;
 
 //! Replaces the sink (an empty one removes it); safe from any thread.
 void set_notification_sink(NotificationSink sink);
@@ -22,7 +24,7 @@ void set_message_sound_sink(SoundSink sink);
 
 //! Hands the notification to the sink; returns at once.
 void show_desktop_notification(std::string summary, std::string body);
-//! Asks the sound player for the message sound; returns at once.
-void play_notification_sound();
+//! Asks the sound player for the message sound on `output`; returns at once.
+void play_notification_sound(std::optional<std::string> output);
 
 }  // namespace quorvane::platform

@@ -45,8 +45,8 @@ void install_sound_player(SoundPlayerStarter starter) {
     c.sender.reset();
 }
 
-void play_sound_clip(std::vector<std::uint8_t> bytes) {
-    send(SoundRequest{SoundRequest::Kind::PlayClip, std::move(bytes)});
+void play_sound_clip(std::vector<std::uint8_t> bytes, std::optional<std::string> output) {
+    send(SoundRequest{SoundRequest::Kind::PlayClip, std::move(bytes), std::move(output)});
 }
 
 bool MessageSoundGate::admit(std::chrono::steady_clock::time_point now) {
@@ -56,14 +56,17 @@ bool MessageSoundGate::admit(std::chrono::steady_clock::time_point now) {
     return true;
 }
 
-void request_message_sound() {
+void request_message_sound(std::optional<std::string> output) {
     static MessageSoundGate gate;
     // The gate's lock is let go before the send.
-    if (gate.admit(std::chrono::steady_clock::now())) send(SoundRequest{SoundRequest::Kind::MessageSound, {}});
+    if (gate.admit(std::chrono::steady_clock::now()))
+        send(SoundRequest{SoundRequest::Kind::MessageSound, {}, std::move(output)});
 }
 
-void play_ringtone() { send(SoundRequest{SoundRequest::Kind::StartRingtone, {}}); }
+void play_ringtone(std::optional<std::string> output) {
+    send(SoundRequest{SoundRequest::Kind::StartRingtone, {}, std::move(output)});
+}
 
-void stop_ringtone() { send(SoundRequest{SoundRequest::Kind::StopRingtone, {}}); }
+void stop_ringtone() { send(SoundRequest{SoundRequest::Kind::StopRingtone, {}, {}}); }
 
 }  // namespace quorvane::platform

@@ -8,6 +8,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace quorvane::platform {
@@ -16,6 +17,9 @@ struct SoundRequest {
     enum class Kind : std::uint8_t { MessageSound, StartRingtone, StopRingtone, PlayClip };
     Kind kind = Kind::PlayClip;
     std::vector<std::uint8_t> clip;  // PlayClip: an encoded audio file
+    //! The speaker it plays on: the `output_device` setting (an id, or a name saved before
+    //! devices had ids); none, or a device not connected: the system default.
+    std::optional<std::string> output;
 };
 
 //! Hands a request to the running player; false when the player is gone.
@@ -27,8 +31,8 @@ using SoundPlayerStarter = std::function<std::optional<SoundSender>()>;
 //! next request starts the new one. Safe from any thread.
 void install_sound_player(SoundPlayerStarter starter);
 
-//! Stops the clip that plays, if any, then plays `bytes`; returns at once.
-void play_sound_clip(std::vector<std::uint8_t> bytes);
+//! Stops the clip that plays, if any, then plays `bytes` on `output`; returns at once.
+void play_sound_clip(std::vector<std::uint8_t> bytes, std::optional<std::string> output);
 
 //! A burst of messages gives one sound per window that starts at an accepted sound.
 inline constexpr std::chrono::milliseconds message_sound_period{800};
@@ -46,10 +50,10 @@ private:
     std::optional<std::chrono::steady_clock::time_point> last_;
 };
 
-//! The message sound through the process-wide gate; returns at once.
-void request_message_sound();
-//! Starts the ringtone (cutting one that rings off) or stops it; returns at once.
-void play_ringtone();
+//! The message sound on `output` through the process-wide gate; returns at once.
+void request_message_sound(std::optional<std::string> output);
+//! Starts the ringtone on `output` (cutting one that rings off) or stops it; returns at once.
+void play_ringtone(std::optional<std::string> output);
 void stop_ringtone();
 
 }  // namespace quorvane::platform

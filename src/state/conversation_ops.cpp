@@ -56,7 +56,7 @@ std::vector<std::string> own_mention_names(const AppState& state) {
 
 Effect notify_effect(const AppState& state, std::string summary, std::string body) {
     const bool dnd = state.connection.session && state.connection.session->presence_status == "dnd";
-    return Effect::task(MessageJob{job::Notify{std::move(summary), std::move(body), !dnd}});
+    return Effect::task(MessageJob{job::Notify{std::move(summary), std::move(body), !dnd, state.settings.output_device}});
 }
 
 }  // namespace quorvane

@@ -33,9 +33,10 @@ public:
             std::lock_guard lock(mutex_);
             notes_.push_back(n.summary + " | " + n.body);
         });
-        q::platform::set_message_sound_sink([this] {
+        q::platform::set_message_sound_sink([this](std::optional<std::string> speaker) {
             std::lock_guard lock(mutex_);
             ++sounds_;
+            speaker_ = std::move(speaker);
         });
     }
     ~Desktop() {
@@ -50,11 +51,17 @@ public:
         std::lock_guard lock(mutex_);
         return sounds_;
     }
+    //! The speaker the last sound was asked on.
+    std::optional<std::string> speaker() const {
+        std::lock_guard lock(mutex_);
+        return speaker_;
+    }
 
 private:
     mutable std::mutex mutex_;
     std::vector<std::string> notes_;
     int sounds_ = 0;
+    std::optional<std::string> speaker_;
 };
 
 q::StateMsg friends(q::FriendsMsg m) { return m; }
@@ -405,14 +412,18 @@ TEST(People, ANewIncomingRequestIsAnnouncedOnce) {
         return s.friends.incoming_requests.size() == 4 && s.friends.incoming_requests.back().from_user_id == "u-r5";
     }));
     EXPECT_EQ(desktop.notes().size(), 1u);
+    EXPECT_EQ(desktop.speaker(), std::nullopt) << "the system default";
 
-    // Two at once: the first in delivery order is announced, with its note.
+    // Two at once: the first in delivery order is announced, with its note, on the speaker
+    // chosen meanwhile.
+    h.post(q::SettingsMsg{msg::VoiceSettingInput2Changed{"usb-headset-2"}});
     ask("u-r6", "we met at the fair");
     ask("u-r7", "");
     announce(h);
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.friends.incoming_requests.size() == 6; }));
     EXPECT_EQ(desktop.notes().back(), "Friend request | r6 (@r6): we met at the fair");
     EXPECT_EQ(desktop.sounds(), 2);
+    EXPECT_EQ(desktop.speaker(), "usb-headset-2");
 
     // "Do not disturb" keeps the notification and silences the sound.
     h.post(friends(msg::SetPresenceStatus{}));

@@ -14,6 +14,14 @@ std::vector<platform::AudioDeviceInfo> listed(const QList<QAudioDevice>& devices
 }
 }  // namespace
 
+QAudioDevice chosen_output(const std::optional<std::string>& chosen) {
+    if (chosen) {
+        const auto outputs = QMediaDevices::audioOutputs();
+        if (const auto at = platform::find_chosen_device(listed(outputs), *chosen)) return outputs[static_cast<qsizetype>(*at)];
+    }
+    return QMediaDevices::defaultAudioOutput();
+}
+
 void bring_up_audio_devices() { (void)QMediaDevices::audioInputs(); }
 
 AudioDeviceList::AudioDeviceList(DeviceLayer layer) {

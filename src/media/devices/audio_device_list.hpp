@@ -2,7 +2,11 @@
 // The audio devices as Qt Multimedia lists them, for the voice settings: read from any thread,
 // asked afresh each time. Qt 6.4 on PulseAudio keeps its lists current but signals no device
 // that comes or goes, so whoever shows them reads them again while they are on show.
+#include <optional>
+#include <string>
 #include <vector>
+
+#include <QAudioDevice>
 
 #include "platform/audio_input.hpp"
 
@@ -15,6 +19,10 @@ void bring_up_audio_devices();
 //! Whether a constructor brings the device layer up, or leaves it to a later
 //! `bring_up_audio_devices` (the start-up does, after the window's first frame).
 enum class DeviceLayer { BringUpNow, Later };
+
+//! The output the setting `chosen` names (`platform::find_chosen_device`), else the default
+//! output; a null device when there is no output at all.
+QAudioDevice chosen_output(const std::optional<std::string>& chosen);
 
 class AudioDeviceList {
 public:

@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QUrl>
 
+#include "media/devices/audio_device_list.hpp"
 #include "media/wav_clip.hpp"
 
 namespace quorvane::media {
@@ -103,40 +104,41 @@ private:
 class SoundPlayer : public QObject {
 public:
     SoundPlayer()
-        : output_(QMediaDevices::defaultAudioOutput()),
-          message_(built_in(":/quorvane/sounds/message.wav")),
-          ringtone_(built_in(":/quorvane/sounds/ringtone.wav")) {}
+        : message_(built_in(":/quorvane/sounds/message.wav")), ringtone_(built_in(":/quorvane/sounds/ringtone.wav")) {}
 
     void take(platform::SoundRequest request) {
         using Kind = platform::SoundRequest::Kind;
-        // Without an output device every request is taken and dropped.
-        if (output_.isNull()) return;
+        if (request.kind == Kind::StopRingtone) return stop_ringtone();
+        // The speaker is looked up for each sound, so a choice made meanwhile holds from the
+        // next one; without any output the request is taken and dropped.
+        const QAudioDevice output = chosen_output(request.output);
+        if (output.isNull()) return;
         switch (request.kind) {
-            case Kind::MessageSound: return play_message_sound();
-            case Kind::StartRingtone: return start_ringtone();
-            case Kind::StopRingtone: return stop_ringtone();
-            case Kind::PlayClip: return play_clip(std::move(request.clip));
+            case Kind::MessageSound: return play_message_sound(output);
+            case Kind::StartRingtone: return start_ringtone(output);
+            case Kind::StopRingtone: return;
+            case Kind::PlayClip: return play_clip(output, std::move(request.clip));
         }
     }
 
 private:
-    void play_message_sound() {
+    void play_message_sound(const QAudioDevice& output) {
         if (!message_) return;
-        auto* voice = new Voice(output_, *message_, false, this);
+        auto* voice = new Voice(output, *message_, false, this);
         voice->detach();
         voice->start();
     }
-    void start_ringtone() {
+    void start_ringtone(const QAudioDevice& output) {
         stop_ringtone();
         if (!ringtone_) return;
-        ringing_ = new Voice(output_, *ringtone_, true, this);
+        ringing_ = new Voice(output, *ringtone_, true, this);
         ringing_->start();
     }
     void stop_ringtone() {
         if (ringing_) ringing_->end();
         ringing_ = nullptr;
     }
-    void play_clip(std::vector<std::uint8_t> bytes) {
+    void play_clip(const QAudioDevice& output, std::vector<std::uint8_t> bytes) {
         if (clip_) clip_->end();
         clip_ = nullptr;
         if (player_) player_->stop();
@@ -145,7 +147,7 @@ private:
         const auto kind = audio_file_kind(bytes);
         if (kind == AudioFileKind::Unknown) return;
         if (auto wav = read_wav_clip(bytes)) {
-            clip_ = new Voice(output_, *wav, false, this);
+            clip_ = new Voice(output, *wav, false, this);
             clip_->start();
             return;
         }
@@ -153,6 +155,7 @@ private:
             player_ = new QMediaPlayer(this);
             player_->setAudioOutput(new QAudioOutput(this));
         }
+        player_->audioOutput()->setDevice(output);
         auto* clip = new QBuffer(this);
         clip->setData(QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
         clip->open(QIODevice::ReadOnly);
@@ -164,7 +167,6 @@ private:
         player_->play();
     }
 
-    QAudioDevice output_;
     std::optional<WavClip> message_;
     std::optional<WavClip> ringtone_;
     QPointer<Voice> ringing_;

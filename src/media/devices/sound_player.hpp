@@ -1,7 +1,8 @@
 #pragma once
 // The sound player on Qt Multimedia: the thread "quorvane-audio" with its own event loop, which
 // plays the built-in message sound (each on its own voice, overlapping), the looping ringtone
-// (one at a time) and fetched audio clips (one at a time) on the default output.
+// (one at a time) and fetched audio clips (one at a time), each on the speaker its request names
+// (the chosen one, else the default output).
 #include <optional>
 
 #include "platform/sound_requests.hpp"

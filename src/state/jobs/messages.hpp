@@ -64,6 +64,7 @@ struct Notify {
     std::string summary;
     std::string body;
     bool sound = true;
+    std::optional<std::string> speaker{};  // the `output_device` setting the sound plays on
 };
 //! Opens the microphone for a voice note on a blocking thread and puts the recorder into the
 //! slot; ends with `MainViewBlockingResult1`. The ticket tells a stop that this start is under way.

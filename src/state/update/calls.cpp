@@ -262,11 +262,11 @@ bool rings_here(const std::optional<api::MyCall>& call) {
 
 // The ringtone sounds exactly while a call rings here that the user has not answered or
 // declined, however the call left ringing.
-void follow_ringtone(CallState& calls) {
+void follow_ringtone(CallState& calls, const std::optional<std::string>& speaker) {
     const bool ring = rings_here(calls.my_call) && calls.my_call->call_id != calls.silenced_call;
     if (ring == calls.ringtone_on) return;
     calls.ringtone_on = ring;
-    if (ring) platform::play_ringtone();
+    if (ring) platform::play_ringtone(speaker);
     else platform::stop_ringtone();
 }
 
@@ -314,13 +314,13 @@ Effect my_call_loaded(AppState& state, std::optional<api::MyCall> call) {
     // events or by hanging up.
     if (!call && !calls.placed_call) end_local_session(calls);
     calls.my_call = std::move(call);
-    follow_ringtone(calls);
+    follow_ringtone(calls, state.settings.output_device);
     return effect;
 }
 
 Effect reduce_calls(AppState& state, CallsMsg msg) {
     Effect effect = std::visit(CallsHandlers{state}, msg);
-    follow_ringtone(state.calls);
+    follow_ringtone(state.calls, state.settings.output_device);
     return effect;
 }
 

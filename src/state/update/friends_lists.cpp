@@ -70,7 +70,7 @@ std::optional<api::IncomingFriendRequest> new_request(const FriendsState& f,
 void play_message_sound(const AppState& state) {
     const auto& session = state.connection.session;
     if (session && session->presence_status == "dnd") return;
-    platform::play_notification_sound();
+    platform::play_notification_sound(state.settings.output_device);
 }
 
 Effect friends_loaded(AppState& state, msg::FriendsLoaded m) {

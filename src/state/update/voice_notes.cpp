@@ -53,7 +53,7 @@ Effect play_cached_sound(AppState& state, const std::string& media_key) {
     const auto found = cache.find(media_key);
     // Not fetched yet: nothing to play.
     if (found == cache.end() || !found->second) return Effect::none();
-    platform::play_sound_clip(*found->second);
+    platform::play_sound_clip(*found->second, state.settings.output_device);
     return Effect::none();
 }
 
