@@ -162,7 +162,14 @@ runtime::Task<void> forward_system_audio(runtime::Receiver<std::vector<std::uint
 
 bool pick_loopback_device(const platform::AudioHost& host, const runtime::Executor& executor, DataChannelSend send, SharedFlag share_stop,
                           SharedFlag share_system_audio) {
-    auto device = find_loopback_device(host);
+    auto device = host.system_audio_input();
+    if (!device) device = find_loopback_device(host);
+    return start_system_audio(std::move(device), executor, std::move(send), std::move(share_stop),
+                              std::move(share_system_audio));
+}
+
+bool start_system_audio(platform::AudioInputHandle device, const runtime::Executor& executor, DataChannelSend send,
+                        SharedFlag share_stop, SharedFlag share_system_audio) {
     if (!device) return false;
     auto config = device->default_input_config();
     if (!config) return false;

@@ -1,7 +1,8 @@
 #pragma once
-// System audio for a screen share: an input device that already carries what the computer plays
-// is captured on a thread of its own, reduced to 24 kHz mono 16-bit and sent in 480-sample
-// packets (tag 4, count u16, samples i16, little-endian) beside the screen frames.
+// System audio for a screen share: an input that carries what the computer plays (the sound
+// server's monitor of the default output, or an input named as a loopback) is captured on a
+// thread of its own, reduced to 24 kHz mono 16-bit and sent in 480-sample packets (tag 4, count
+// u16, samples i16, little-endian) beside the screen frames.
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -76,9 +77,15 @@ using DataChannelSend = std::function<runtime::Task<void>(std::vector<std::uint8
 runtime::Task<void> forward_system_audio(runtime::Receiver<std::vector<std::uint8_t>> packets, DataChannelSend send,
                                          SharedFlag share_stop);
 
-//! Starts the capture: the forwarding task on `executor` and the system-audio thread, which keeps
-//! its stream until `share_stop` is set (polled every 50 ms). False when no loopback input exists
-//! or its configuration cannot be read; later failures are standard-error lines only.
+//! Starts the capture of `device`: the forwarding task on `executor` and the system-audio thread,
+//! which keeps its stream until `share_stop` is set (polled every 50 ms). False without a device
+//! or when its configuration cannot be read; later failures are standard-error lines only.
+bool start_system_audio(platform::AudioInputHandle device, const runtime::Executor& executor, DataChannelSend send,
+                        SharedFlag share_stop, SharedFlag share_system_audio);
+
+//! Starts the capture of what the computer plays: the layer's own input for it (the sound
+//! server's monitor of the default output) where it has one, else the first input whose name
+//! marks it as a loopback (`find_loopback_device`). False when there is neither.
 bool pick_loopback_device(const platform::AudioHost& host, const runtime::Executor& executor, DataChannelSend send, SharedFlag share_stop,
                           SharedFlag share_system_audio);
 

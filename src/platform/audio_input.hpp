@@ -94,6 +94,9 @@ public:
     virtual std::expected<std::vector<AudioInputHandle>, std::string> input_devices() const = 0;
     //! The system's default input; none when there is no input at all.
     virtual AudioInputHandle default_input_device() const = 0;
+    //! The input that carries what the computer plays (the sound server's monitor of the
+    //! default output); none when the layer has no such input.
+    virtual AudioInputHandle system_audio_input() const { return nullptr; }
 };
 
 using AudioHostHandle = std::shared_ptr<AudioHost>;

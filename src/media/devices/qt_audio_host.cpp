@@ -6,6 +6,7 @@
 #include <QMediaDevices>
 #include <QThread>
 
+#include "media/devices/output_monitor.hpp"
 #include "media/devices/pulse_stream.hpp"
 #include "util/log.hpp"
 
@@ -223,6 +224,8 @@ platform::AudioInputHandle QtAudioHost::default_input_device() const {
     if (d.isNull()) return nullptr;
     return std::make_shared<QtInputDevice>(d);
 }
+
+platform::AudioInputHandle QtAudioHost::system_audio_input() const { return default_output_monitor(); }
 
 std::expected<std::vector<platform::AudioOutputHandle>, std::string> QtAudioHost::output_devices() const {
     std::vector<platform::AudioOutputHandle> out;

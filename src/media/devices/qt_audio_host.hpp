@@ -22,6 +22,8 @@ public:
     explicit QtAudioHost(DeviceLayer layer = DeviceLayer::BringUpNow);
     std::expected<std::vector<platform::AudioInputHandle>, std::string> input_devices() const override;
     platform::AudioInputHandle default_input_device() const override;
+    //! The sound server's monitor of the default output, on libpulse: Qt lists no monitors.
+    platform::AudioInputHandle system_audio_input() const override;
     std::expected<std::vector<platform::AudioOutputHandle>, std::string> output_devices() const override;
     platform::AudioOutputHandle default_output_device() const override;
 };

@@ -445,17 +445,10 @@ TEST_F(CallSessions, TheSystemAudioOfAnnsSharePlaysAtBobsUntilEitherSideSilences
     if (!x.started()) GTEST_SKIP() << "no Xvfb";
     q::testing::XWindows windows(x.display());
     const auto window = windows.show("Shared", 40, 30, 160, 100);
-    // What Ann's computer plays: a 1 kHz tone into a sink whose monitor a "Stereo Mix" carries.
-    const std::string mix = "Stereo Mix (Share Test)";
+    // What Ann's computer plays: a 1 kHz tone into the default sink, with no input set up to
+    // carry it; the share takes it from the sound server's monitor.
     LoadedModules modules;
-    modules.load("module-null-sink rate=48000 sink_name=share_sys");
-    modules.load("module-remap-source master=share_sys.monitor source_name=share_sys_out "
-                 "\"source_properties='device.description=\\\"" + mix + "\\\"'\"");
-    modules.load("module-sine sink=share_sys frequency=1000");
-    ASSERT_TRUE(q::testing::pump_until([&] {
-        const auto names = q::media::list_input_devices(host.get());
-        return std::ranges::find(names, mix) != names.end();
-    }, 10.0));
+    modules.load("module-sine sink=speakers frequency=1000");
     ann.mic_muted->store(true);  // Bob hears Ann's system audio alone
     connect(q::media::screen_share_runner({.audio = host, .display = x.display()}));
     ann.commands->send(StartShare{{q::api::ShareSource::Kind::Window, q::media::window_source_id(window), {}}, true});
