@@ -430,15 +430,6 @@ TEST_F(CallSessions, AWindowAnnSharesReachesBobOverTheCallsDataChannelUntilEithe
     EXPECT_EQ(ann.log.count_kind(share_stopped), 1u) << "the call's end stops the share quietly";
 }
 
-// Modules of the sound server for one test, unloaded at its end whatever happens.
-struct LoadedModules {
-    std::vector<std::uint32_t> indices;
-    void load(const std::string& module) { indices.push_back(pulse->load(module)); }
-    ~LoadedModules() {
-        for (auto it = indices.rbegin(); it != indices.rend(); ++it) pulse->unload(*it);
-    }
-};
-
 TEST_F(CallSessions, TheSystemAudioOfAnnsSharePlaysAtBobsUntilEitherSideSilencesIt) {
     using namespace q::api::call_command;
     q::testing::XServer x;
@@ -447,7 +438,7 @@ TEST_F(CallSessions, TheSystemAudioOfAnnsSharePlaysAtBobsUntilEitherSideSilences
     const auto window = windows.show("Shared", 40, 30, 160, 100);
     // What Ann's computer plays: a 1 kHz tone into the default sink, with no input set up to
     // carry it; the share takes it from the sound server's monitor.
-    LoadedModules modules;
+    q::testing::LoadedModules modules;
     modules.load("module-sine sink=speakers frequency=1000");
     ann.mic_muted->store(true);  // Bob hears Ann's system audio alone
     connect(q::media::screen_share_runner({.audio = host, .display = x.display()}));

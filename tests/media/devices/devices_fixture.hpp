@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "pulse_server.hpp"
 
@@ -11,6 +12,15 @@ namespace quorvane::testing {
 
 extern PulseServer* pulse;
 extern std::string pulse_failure;
+
+//! Modules of the sound server for one test, unloaded at its end whatever happens.
+struct LoadedModules {
+    std::vector<std::uint32_t> indices;
+    void load(const std::string& module) { indices.push_back(pulse->load(module)); }
+    ~LoadedModules() {
+        for (auto it = indices.rbegin(); it != indices.rend(); ++it) pulse->unload(*it);
+    }
+};
 
 class PulseTest : public ::testing::Test {
 protected:

@@ -158,16 +158,10 @@ std::vector<std::string> sinks_playing() {
 // heard on a sink of its own and none on the default sink; then a fetched MP3 (Qt's decoder)
 // plays into its own.
 TEST_F(SoundPlayer, EachSoundPlaysOnTheSpeakerItNames) {
-    struct Loaded {
-        std::vector<std::uint32_t> modules;
-        ~Loaded() {
-            for (const auto index : modules) pulse->unload(index);
-        }
-    } loaded;
+    q::testing::LoadedModules loaded;
     const std::vector<std::string> sinks{"chime_out", "ring_out", "note_out", "mp3_out"};
     for (const auto& sink : sinks)
-        loaded.modules.push_back(
-            pulse->load("module-null-sink rate=48000 sink_name=" + sink + " sink_properties=device.description=Test_Speakers"));
+        loaded.load("module-null-sink rate=48000 sink_name=" + sink + " sink_properties=device.description=Test_Speakers");
     const q::media::AudioDeviceList devices;
     ASSERT_TRUE(pump_until([&] { return devices.outputs().size() == sinks.size() + 1; }));
     std::vector<std::int16_t> tone(24000);  // one second of 500 Hz at 24 kHz

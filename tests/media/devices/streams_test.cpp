@@ -123,15 +123,10 @@ TEST_F(Streams, TheSpeakerThreadPlaysIntoTheSinkAndItsMonitorHearsIt) {
 // playing a tone of its own at the same time: each tone comes out of its own sink alone. A
 // setting saved as the description, before devices had ids, takes the first of that name.
 TEST_F(Streams, OfSpeakersOfOneNameTheChosenOnePlays) {
-    struct Loaded {
-        std::vector<std::uint32_t> modules;
-        ~Loaded() {
-            for (const auto index : modules) pulse->unload(index);
-        }
-    } loaded;
+    q::testing::LoadedModules loaded;
     for (const char* sink : {"twin_a", "twin_b"})
-        loaded.modules.push_back(pulse->load("module-null-sink rate=48000 sink_name=" + std::string(sink) +
-                                             " sink_properties=device.description=Test_Speakers"));
+        loaded.load("module-null-sink rate=48000 sink_name=" + std::string(sink) +
+                    " sink_properties=device.description=Test_Speakers");
     q::media::QtAudioHost host;
     auto sinks_named = [&] {
         std::vector<std::string> ids;
