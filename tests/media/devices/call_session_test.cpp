@@ -226,6 +226,40 @@ TEST_F(CallSessions, EachVoiceArrivesWholeForTheWholeCall) {
     }
 }
 
+// A screen share beside the voice: capture, coding and sending its frames on both machines'
+// cores must not break the voices up.
+TEST_F(CallSessions, EachVoiceArrivesWholeWhileAScreenIsShared) {
+    using namespace q::api::call_event;
+    q::testing::XServer x;
+    if (!x.started()) GTEST_SKIP() << "no Xvfb";
+    q::testing::XWindows windows(x.display());
+    windows.show("Shared", 40, 30, 640, 400);
+    const auto sources = q::media::list_share_sources(x.display().c_str());
+    ASSERT_FALSE(sources.sources.empty());
+    ASSERT_EQ(sources.sources.front().kind, q::api::ShareSource::Kind::Monitor);
+    connect(q::media::screen_share_runner({.audio = host, .display = x.display()}));
+    ann.commands->send(q::api::call_command::StartShare{sources.sources.front(), false});
+    auto frames_at_bob = [&] {
+        return std::size_t(std::ranges::count_if(bob.log.events(), [](const auto& e) { return std::holds_alternative<StreamFrame>(e); }));
+    };
+    ASSERT_TRUE(q::testing::pump_until([&] { return frames_at_bob() >= 3; }, 10.0)) << kinds(ann) << " / " << kinds(bob);
+    const std::size_t frames_before = frames_at_bob();
+    const auto [at_ann, at_bob] = record_both("call_a_out", "call_b_out", 4.0);
+    EXPECT_GE(frames_at_bob() - frames_before, 8u) << "the share ran while the voices were heard";
+    struct End {
+        const char* who;
+        const std::vector<float>& heard;
+        double tone;
+    };
+    for (const End& e : {End{"Bob hears Ann", at_bob, 440.0}, End{"Ann hears Bob", at_ann, 660.0}}) {
+        SCOPED_TRACE(e.who);
+        const auto c = q::testing::continuity(e.heard, 24000, e.tone, 2400);
+        EXPECT_GE(c.carried, 0.9);
+        EXPECT_LE(c.longest_gap_ms, 200);
+    }
+    ann.commands->send(q::api::call_command::StopShare{});
+}
+
 // The shares the runner was asked for, with their flags.
 struct Shares {
     std::mutex m;
