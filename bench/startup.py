@@ -18,7 +18,12 @@ mapped page counted whole, as a task manager shows it). Give peers with --peer N
 same way, their first frame that is not empty); without peers the figures measured beside
 Debian's clients in December 2026 stand in (the fastest painted after 742 ms with 163 MiB).
 
-usage: bench_startup [--runs N] [--client PATH] [--backend PATH] [--peer NAME=COMMAND ...]"""
+With the software renderer a bare Qt Quick window of the client's size with one Text
+(startup_bare_window, built beside this script) is measured the same way, interleaved run by run
+with the client, and the client's content time and resident set are printed as ratios to it:
+the goal is at most 1.3 times each.
+
+usage: bench_startup [--runs N] [--client PATH] [--bare PATH] [--backend PATH] [--peer NAME=COMMAND ...]"""
 import argparse
 import ctypes
 import os
@@ -34,6 +39,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 WIDTH, HEIGHT = 1280, 800
 REFERENCE_PEER = (0.742, 163.0 * 1.048576)  # seconds to the first frame, MB (163 MiB)
 SOFTWARE_MEMORY_GOAL_MB = 60.0
+BARE_WINDOW_GOAL = 1.3  # the client's content time and RSS over the bare window's, software renderer
 RENDERERS = {"default": {}, "software": {"QUORVANE_RENDERER": "software"}}
 SETTLE_SECONDS = 4.0
 CONTENT_SHARE = 0.02
@@ -189,21 +195,33 @@ def client_env(display, home, api_url, extra):
     return env
 
 
-def measure(command, display, screen, api_url, extra, runs):
-    empty = screen.capture()
-    results = []
-    for _ in range(runs):
-        with tempfile.TemporaryDirectory(prefix="quorvane-start-") as home:
-            results.append(one_start(command, display, client_env(display, home, api_url, extra), screen, empty))
-        time.sleep(0.3)  # the window gone before the next start
+def medians(results):
     return (statistics.median(r[0] for r in results), statistics.median(r[1][0] for r in results),
             statistics.median(r[1][1] for r in results))
+
+
+def measure_side_by_side(commands, display, screen, api_url, extra, runs):
+    """Each command's medians (content seconds, PSS MB, RSS MB), the commands started in turn run
+    after run, so a neighbour's load falls on all of them alike."""
+    empty = screen.capture()
+    results = [[] for _ in commands]
+    for _ in range(runs):
+        for i, command in enumerate(commands):
+            with tempfile.TemporaryDirectory(prefix="quorvane-start-") as home:
+                results[i].append(one_start(command, display, client_env(display, home, api_url, extra), screen, empty))
+            time.sleep(0.3)  # the window gone before the next start
+    return [medians(r) for r in results]
+
+
+def measure(command, display, screen, api_url, extra, runs):
+    return measure_side_by_side([command], display, screen, api_url, extra, runs)[0]
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--client", default=os.path.join(HERE, "..", "quorvane"))
+    parser.add_argument("--bare", default=os.path.join(HERE, "startup_bare_window"))
     parser.add_argument("--backend", default=os.path.join(HERE, "..", "tests", "fixtures", "backend", "quorvane-loopback-backend"))
     parser.add_argument("--peer", action="append", default=[], help="NAME=COMMAND of another client to compare with")
     args, _ = parser.parse_known_args()  # ./dev bench hands every benchmark the same arguments
@@ -224,13 +242,24 @@ def main():
             time_goal, memory_goal = fastest / 4, lightest * 0.7
             # The first start warms the file cache and the shader caches.
             measure([args.client], display, screen, api_url, {}, 1)
+            measure([args.bare], display, screen, api_url, RENDERERS["software"], 1)
             for name, extra in RENDERERS.items():
-                seconds, megabytes, resident = measure([args.client], display, screen, api_url, extra, args.runs)
+                # The bare window beside the software renderer only: with the default one it would
+                # bring up OpenGL, which the client leaves alone where it is only a rasterizer.
+                commands = [[args.client], [args.bare]] if name == "software" else [[args.client]]
+                figures = measure_side_by_side(commands, display, screen, api_url, extra, args.runs)
+                seconds, megabytes, resident = figures[0]
                 goal_mb = min(memory_goal, SOFTWARE_MEMORY_GOAL_MB) if name == "software" else memory_goal
                 print(f"startup/{name}: content {seconds:.3f} s (ratio to the {time_goal:.3f} s goal: "
                       f"{seconds / time_goal:.2f}), memory {megabytes:.1f} MB (ratio to the {goal_mb:.0f} MB goal: "
                       f"{megabytes / goal_mb:.2f}); RSS {resident:.1f} MB (ratio to the {goal_mb:.0f} MB goal: "
                       f"{resident / goal_mb:.2f})")
+                if len(figures) > 1:
+                    bare_seconds, bare_pss, bare_rss = figures[1]
+                    print(f"startup/{name} beside the bare window: content {seconds:.3f} s to {bare_seconds:.3f} s "
+                          f"(ratio {seconds / bare_seconds:.2f}, goal {BARE_WINDOW_GOAL}), RSS {resident:.1f} MB to "
+                          f"{bare_rss:.1f} MB (ratio {resident / bare_rss:.2f}, goal {BARE_WINDOW_GOAL}); PSS "
+                          f"{megabytes:.1f} MB to {bare_pss:.1f} MB")
         finally:
             backend.terminate()
             backend.wait()
