@@ -6,16 +6,11 @@
 #include <random>
 #include <utility>
 
-#define GST_USE_UNSTABLE_API
-#include <gst/app/gstappsink.h>
-#include <gst/app/gstappsrc.h>
-#include <gst/gst.h>
-#include <gst/sdp/sdp.h>
-#include <gst/webrtc/webrtc.h>
-
 #include "media/webrtc/sdp_text.hpp"
 #include "runtime/timer.hpp"
 #include "util/log.hpp"
+// Last: GStreamer's names stand for its loaded functions from here on.
+#include "media/webrtc/gst_calls.hpp"
 
 namespace quorvane::webrtc {
 
@@ -36,11 +31,6 @@ std::string_view ice_state_name(IceConnectionState state) {
 }
 
 namespace {
-
-void init_gstreamer() {
-    static std::once_flag once;
-    std::call_once(once, [] { gst_init(nullptr, nullptr); });
-}
 
 IceConnectionState ice_state_of(GstWebRTCICEConnectionState s) {
     switch (s) {
@@ -509,7 +499,7 @@ struct PeerConnection::Impl {
 
 std::expected<std::shared_ptr<PeerConnection>, std::string> PeerConnection::create(runtime::Executor executor,
                                                                                    PeerConfig config) {
-    init_gstreamer();
+    if (const auto& loaded = load_gst_library(); !loaded) return std::unexpected(loaded.error());
     auto impl = std::make_unique<Impl>();
     impl->shared = std::make_shared<Shared>();
     impl->shared->executor = std::move(executor);
