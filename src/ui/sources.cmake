@@ -5,9 +5,13 @@ set(QUORVANE_UI_GENERATED_FILES
   ${QUORVANE_UI_GENERATED_DIR}/main_window.hpp
   ${QUORVANE_UI_GENERATED_DIR}/main_window.cpp
   ${QUORVANE_UI_GENERATED_DIR}/main_window_rows.hpp
-  ${QUORVANE_UI_GENERATED_DIR}/main_window_rows.cpp)
+  ${QUORVANE_UI_GENERATED_DIR}/main_window_rows.cpp
+  ${QUORVANE_UI_GENERATED_DIR}/main_window_copies.hpp
+  ${QUORVANE_UI_GENERATED_DIR}/main_window_copies.cpp)
+# The areas with every property writable, for the component tests (not part of the program).
+set(QUORVANE_UI_STAND_INS ${QUORVANE_UI_GENERATED_DIR}/main_window_stand_ins.hpp)
 add_custom_command(
-  OUTPUT ${QUORVANE_UI_GENERATED_FILES}
+  OUTPUT ${QUORVANE_UI_GENERATED_FILES} ${QUORVANE_UI_STAND_INS}
   COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/src/ui/window/generate_main_window.py
           ${PROJECT_SOURCE_DIR}/src/ui/window/main_window_interface.txt ${QUORVANE_UI_GENERATED_DIR}
   DEPENDS ${PROJECT_SOURCE_DIR}/src/ui/window/generate_main_window.py
@@ -53,6 +57,7 @@ quorvane_unit_sources(quorvane_ui ui_images
 quorvane_unit_sources(quorvane_ui ui_bridge
   src/ui/bridge/snapshot.cpp src/ui/bridge/publisher.cpp src/ui/bridge/snapshot_mailbox.cpp
   src/ui/bridge/ui_bridge.cpp src/ui/bridge/live_stream.cpp)
-quorvane_unit_sources(quorvane_ui ui_sync src/ui/bridge/sync_main_window.cpp src/ui/bridge/sync_home_views.cpp)
+quorvane_unit_sources(quorvane_ui ui_sync src/ui/bridge/sync_main_window.cpp src/ui/bridge/sync_home_views.cpp
+  ${QUORVANE_UI_GENERATED_DIR}/main_window_copies.cpp)
 # Qt 6.4's type registration names a QML type's header without its folder.
-target_include_directories(quorvane_ui PRIVATE ${PROJECT_SOURCE_DIR}/src/ui/window)
+target_include_directories(quorvane_ui PRIVATE ${PROJECT_SOURCE_DIR}/src/ui/window ${QUORVANE_UI_GENERATED_DIR})

@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <QMetaMethod>
+#include <QMetaProperty>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,9 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "gui_app.hpp"
 
@@ -41,24 +45,67 @@ bool invoke(QObject& o, const QMetaMethod& m) {
     return m.invoke(&o, Qt::DirectConnection, args[0], args[1], args[2], args[3]);
 }
 
+//! The area the window's property `i` holds, or null for a property of the window's own.
+QObject* area_at(ui::MainWindow& w, int i) {
+    auto* object = w.metaObject()->property(i).read(&w).value<QObject*>();
+    return qobject_cast<QAbstractItemModel*>(object) == nullptr ? object : nullptr;
+}
+
+//! The window and each of its areas.
+std::vector<QObject*> interface_parts(ui::MainWindow& w) {
+    std::vector<QObject*> parts{&w};
+    const QMetaObject* meta = w.metaObject();
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+        if (QObject* area = area_at(w, i)) parts.push_back(area);
+    }
+    return parts;
+}
+
+//! The callback `name` of the window or one of its areas, and the object that has it.
+std::pair<QObject*, QMetaMethod> find_callback(ui::MainWindow& w, std::string_view name) {
+    for (QObject* part : interface_parts(w)) {
+        const QMetaObject* meta = part->metaObject();
+        for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+            if (meta->method(i).methodType() == QMetaMethod::Method && meta->method(i).name() == QByteArray(name.data(), static_cast<qsizetype>(name.size()))) {
+                return {part, meta->method(i)};
+            }
+        }
+    }
+    return {nullptr, {}};
+}
+
 }  // namespace
 
 TEST(MainWindow, TheInterfaceHasEveryNameOnce) {
     gui_app();
     auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
     ui::MainWindow w(tx);
-    const QMetaObject* meta = w.metaObject();
-    EXPECT_EQ(meta->propertyCount() - meta->propertyOffset(), 317);
-    std::set<std::string> callbacks;
-    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
-        if (meta->method(i).methodType() == QMetaMethod::Method) callbacks.insert(meta->method(i).name().toStdString());
+    // Over the window and its areas: every name once, the areas not counted.
+    const auto parts = interface_parts(w);
+    std::set<std::string> properties, callbacks;
+    std::size_t property_count = 0, callback_count = 0;
+    for (QObject* part : parts) {
+        const QMetaObject* meta = part->metaObject();
+        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+            if (part == &w && area_at(w, i) != nullptr) continue;
+            properties.insert(meta->property(i).name());
+            ++property_count;
+        }
+        for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+            if (meta->method(i).methodType() != QMetaMethod::Method) continue;
+            callbacks.insert(meta->method(i).name().toStdString());
+            ++callback_count;
+        }
     }
-    EXPECT_EQ(callbacks.size(), 234u);
+    EXPECT_EQ(property_count, 317u);
+    EXPECT_EQ(properties.size(), property_count);
+    EXPECT_EQ(callback_count, 234u);
+    EXPECT_EQ(callbacks.size(), callback_count);
     EXPECT_EQ(ui::callback_table.size(), 234u);
     EXPECT_EQ(w.sidebar_width(), 320.0);
     EXPECT_EQ(w.composer_send_label(), "Send");
     EXPECT_EQ(w.admin_report_status(), "pending");
-    EXPECT_EQ(w.profile_edit_color_index(), -1);
+    EXPECT_EQ(w.user_settings()->profile_edit_color_index(), -1);
     EXPECT_EQ(w.own_color(), QColor(0x8B, 0x5C, 0xF6));
     EXPECT_TRUE(w.members_panel_collapsed());
 }
@@ -67,14 +114,10 @@ TEST(MainWindow, EveryWiredCallbackPostsExactlyOneMessage) {
     gui_app();
     auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
     ui::MainWindow w(tx);
-    const QMetaObject* meta = w.metaObject();
     for (const auto& cb : ui::callback_table) {
-        QMetaMethod method;
-        for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
-            if (meta->method(i).name() == cb.name) method = meta->method(i);
-        }
+        const auto [part, method] = find_callback(w, cb.name);
         ASSERT_TRUE(method.isValid()) << cb.name;
-        ASSERT_TRUE(invoke(w, method)) << cb.name;
+        ASSERT_TRUE(invoke(*part, method)) << cb.name;
         const auto first = rx.try_recv();
         EXPECT_EQ(first.has_value(), cb.wired) << cb.name;
         EXPECT_FALSE(rx.try_recv()) << cb.name;
@@ -96,7 +139,7 @@ TEST(MainWindow, CallbacksCarryTheirPayloads) {
     EXPECT_EQ(std::get<msg::AuthInput1Changed>(std::get<q::ConnectionMsg>(next())).text, "żółw ✓");
     w.auth_input1_changed(QString());
     EXPECT_EQ(std::get<msg::AuthInput1Changed>(std::get<q::ConnectionMsg>(next())).text, "");
-    w.account_input3_changed(QStringLiteral("pw"));
+    w.user_settings()->account_input3_changed(QStringLiteral("pw"));
     EXPECT_EQ(std::get<msg::AccountInput3Changed>(std::get<q::SettingsMsg>(next())).text, "pw");
     w.main_view_input5_changed(QStringLiteral("bo"));
     EXPECT_EQ(std::get<msg::MainViewInput5Changed>(std::get<q::FriendsMsg>(next())).text, "bo");
@@ -107,7 +150,7 @@ TEST(MainWindow, CallbacksCarryTheirPayloads) {
     w.call_set_call_volume(123.5);
     EXPECT_EQ(std::get<msg::MovePanelResize>(std::get<q::WindowMsg>(next())).x, 123.5f);
     w.gate_sign_out();
-    w.settings_sign_out();
+    w.user_settings()->settings_sign_out();
     EXPECT_TRUE(std::holds_alternative<msg::SignOut>(std::get<q::ConnectionMsg>(next())));
     EXPECT_TRUE(std::holds_alternative<msg::SignOut>(std::get<q::ConnectionMsg>(next())));
     EXPECT_FALSE(rx.try_recv());
@@ -241,47 +284,47 @@ TEST(MainWindow, PeopleAndServerCallbacksBuildTheirPayloads) {
          [](const q::StateMsg& m) { EXPECT_FALSE(std::get<msg::RespondAllIncoming>(std::get<q::FriendsMsg>(m)).accept); }},
         {"profile card opens a profile", [&] { w.call_open_profile(s("u3")); },
          [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::OpenProfile>(std::get<q::FriendsMsg>(m)).user_id, "u3"); }},
-        {"mute for zero hours mutes for one", [&] { w.mute_member(s("u1"), 0); },
+        {"mute for zero hours mutes for one", [&] { w.server_settings()->mute_member(s("u1"), 0); },
          [](const q::StateMsg& m) {
              const auto& r = std::get<msg::MuteMember>(std::get<q::ServersMsg>(m));
              EXPECT_EQ(r.user_id, "u1");
              EXPECT_EQ(r.hours, 1);
          }},
-        {"mute for negative hours mutes for one", [&] { w.mute_member(s("u1"), -4); },
+        {"mute for negative hours mutes for one", [&] { w.server_settings()->mute_member(s("u1"), -4); },
          [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::MuteMember>(std::get<q::ServersMsg>(m)).hours, 1); }},
-        {"mute keeps a real duration", [&] { w.mute_member(s("u1"), 24); },
+        {"mute keeps a real duration", [&] { w.server_settings()->mute_member(s("u1"), 24); },
          [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::MuteMember>(std::get<q::ServersMsg>(m)).hours, 24); }},
-        {"server settings tab", [&] { w.set_server_settings_tab(3); },
+        {"server settings tab", [&] { w.server_settings()->set_server_settings_tab(3); },
          [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::SetServerSettingsTab>(std::get<q::ServersMsg>(m)).tab, 3); }},
         {"confirm join goes to links", [&] { w.confirm_join_server(); },
          [](const q::StateMsg& m) { EXPECT_TRUE(std::holds_alternative<msg::ConfirmJoinServer>(std::get<q::LinksMsg>(m))); }},
-        {"start a channel rename", [&] { w.server_settings_pair_action(s("c1"), s("général")); },
+        {"start a channel rename", [&] { w.server_settings()->server_settings_pair_action(s("c1"), s("général")); },
          [](const q::StateMsg& m) {
              const auto& r = std::get<msg::StartChannelRename>(std::get<q::ServersMsg>(m));
              EXPECT_EQ(r.channel_id, "c1");
              EXPECT_EQ(r.name, "général");
          }},
-        {"move a channel down", [&] { w.server_settings_input3_changed(s("c2")); },
+        {"move a channel down", [&] { w.server_settings()->server_settings_input3_changed(s("c2")); },
          [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::MoveChannelDown>(std::get<q::ServersMsg>(m)).channel_id, "c2"); }},
-        {"choose the overwrite role", [&] { w.server_settings_input4_changed(s("r5")); },
+        {"choose the overwrite role", [&] { w.server_settings()->server_settings_input4_changed(s("r5")); },
          [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::SelectOverwriteRole>(std::get<q::RolesMsg>(m)).role_id, "r5"); }},
-        {"open the role editor", [&] { w.role_name_changed(s("r6")); },
+        {"open the role editor", [&] { w.server_settings()->role_name_changed(s("r6")); },
          [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::EditRole>(std::get<q::RolesMsg>(m)).role_id, "r6"); }},
-        {"set a role colour", [&] { w.move_role(s("r7"), s("#FF8800")); },
+        {"set a role colour", [&] { w.server_settings()->move_role(s("r7"), s("#FF8800")); },
          [](const q::StateMsg& m) {
              const auto& r = std::get<msg::SetRoleColor>(std::get<q::RolesMsg>(m));
              EXPECT_EQ(r.role_id, "r7");
              EXPECT_EQ(r.color, "#FF8800");
          }},
-        {"ask to delete a role", [&] { w.role_editor_input_changed(s("r8")); },
+        {"ask to delete a role", [&] { w.server_settings()->role_editor_input_changed(s("r8")); },
          [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::AskDeleteRole>(std::get<q::RolesMsg>(m)).role_id, "r8"); }},
-        {"grant a member a role", [&] { w.toggle_member_role(s("u4"), s("r9")); },
+        {"grant a member a role", [&] { w.server_settings()->toggle_member_role(s("u4"), s("r9")); },
          [](const q::StateMsg& m) {
              const auto& r = std::get<msg::ToggleMemberRole>(std::get<q::RolesMsg>(m));
              EXPECT_EQ(r.user_id, "u4");
              EXPECT_EQ(r.role_id, "r9");
          }},
-        {"set a role permission", [&] { w.set_role_permission(s("r1"), 13); },
+        {"set a role permission", [&] { w.server_settings()->set_role_permission(s("r1"), 13); },
          [](const q::StateMsg& m) {
              const auto& r = std::get<msg::SetRolePermission>(std::get<q::RolesMsg>(m));
              EXPECT_EQ(r.role_id, "r1");
@@ -304,15 +347,15 @@ TEST(MainWindow, EitherChannelNameBoxKeepsItsTyping) {
     gui_app();
     auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
     ui::MainWindow w(tx);
-    w.server_settings_new_channel_name_changed(QStringLiteral("voice-2"));
-    EXPECT_EQ(w.server_settings_new_channel_name(), QStringLiteral("voice-2"));
+    w.server_settings()->server_settings_new_channel_name_changed(QStringLiteral("voice-2"));
+    EXPECT_EQ(w.server_settings()->server_settings_new_channel_name(), QStringLiteral("voice-2"));
     EXPECT_EQ(std::get<msg::NewChannelNameChanged>(std::get<q::ServersMsg>(*rx.try_recv())).text, "voice-2");
     w.write_two_way(ui::TwoWay::server_settings_new_channel_name, QString(), {0, 0});  // not caught up
-    EXPECT_EQ(w.server_settings_new_channel_name(), QStringLiteral("voice-2"));
+    EXPECT_EQ(w.server_settings()->server_settings_new_channel_name(), QStringLiteral("voice-2"));
     w.write_two_way(ui::TwoWay::server_settings_new_channel_name, QStringLiteral("voice-2"), {1, 0});
-    EXPECT_EQ(w.server_settings_new_channel_name(), QStringLiteral("voice-2"));
+    EXPECT_EQ(w.server_settings()->server_settings_new_channel_name(), QStringLiteral("voice-2"));
     w.write_two_way(ui::TwoWay::server_settings_new_channel_name, QString(), {1, 1});  // created: cleared
-    EXPECT_EQ(w.server_settings_new_channel_name(), QString());
+    EXPECT_EQ(w.server_settings()->server_settings_new_channel_name(), QString());
 }
 
 // The settings, conversation, message and staff callbacks: argument order, bound constants,
@@ -364,7 +407,7 @@ TEST(MainWindow, SettingsMessageAndStaffCallbacksBuildTheirPayloads) {
          [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::SetChannelType>(std::get<q::SettingsMsg>(m)).type, 1); }},
         {"text channel type", [&] { w.set_channel_type(false); },
          [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::SetChannelType>(std::get<q::SettingsMsg>(m)).type, 0); }},
-        {"either type switch flips the type", [&] { w.close_server_settings_2(); },
+        {"either type switch flips the type", [&] { w.server_settings()->close_server_settings_2(); },
          [](const q::StateMsg& m) { EXPECT_TRUE(std::holds_alternative<msg::ToggleChannelType>(std::get<q::SettingsMsg>(m))); }},
         {"the pinned panel toggles", [&] { w.close_overlay(); },
          [](const q::StateMsg& m) {
@@ -405,15 +448,15 @@ TEST(MainWindow, SettingsMessageAndStaffCallbacksBuildTheirPayloads) {
              EXPECT_EQ(r.message_id, "m5");
              EXPECT_EQ(r.emoji, "👍");
          }},
-        {"the settings copy goes to the clipboard message", [&] { w.settings_copy_text(s("/home/x")); },
+        {"the settings copy goes to the clipboard message", [&] { w.user_settings()->settings_copy_text(s("/home/x")); },
          [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::CopyText>(std::get<q::MessagesMsg>(m)).text, "/home/x"); }},
-        {"the bots page", [&] { w.set_user_settings_tab(3); },
+        {"the bots page", [&] { w.user_settings()->set_user_settings_tab(3); },
          [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::SetUserSettingsTab>(std::get<q::SettingsMsg>(m)).tab, 3); }},
-        {"the scale travels unclamped", [&] { w.set_ui_scale(2.0); },
+        {"the scale travels unclamped", [&] { w.user_settings()->set_ui_scale(2.0); },
          [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::SetUiScale>(std::get<q::SettingsMsg>(m)).value, 2.0f); }},
-        {"the noise gate", [&] { w.set_noise_gate(0.02); },
+        {"the noise gate", [&] { w.user_settings()->set_noise_gate(0.02); },
          [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::SetNoiseGate>(std::get<q::SettingsMsg>(m)).value, 0.02f); }},
-        {"the system's default microphone", [&] { w.voice_setting_input1_changed(QString()); },
+        {"the system's default microphone", [&] { w.user_settings()->voice_setting_input1_changed(QString()); },
          [](const q::StateMsg& m) {
              EXPECT_EQ(std::get<msg::VoiceSettingInput1Changed>(std::get<q::SettingsMsg>(m)).device, "");
          }},
@@ -451,8 +494,8 @@ TEST(MainWindow, NewlyWiredTextsKeepTheirTyping) {
     };
     const Field fields[] = {
         {[&](const QString& t) { w.main_view_input2_changed(t); }, ui::TwoWay::composer_text, [&] { return w.composer_text(); }},
-        {[&](const QString& t) { w.profile_input3_changed(t); }, ui::TwoWay::profile_edit_bio, [&] { return w.profile_edit_bio(); }},
-        {[&](const QString& t) { w.bot_name_changed(t); }, ui::TwoWay::bot_name, [&] { return w.bot_name(); }},
+        {[&](const QString& t) { w.user_settings()->profile_input3_changed(t); }, ui::TwoWay::profile_edit_bio, [&] { return w.user_settings()->profile_edit_bio(); }},
+        {[&](const QString& t) { w.user_settings()->bot_name_changed(t); }, ui::TwoWay::bot_name, [&] { return w.user_settings()->bot_name(); }},
         {[&](const QString& t) { w.group_name_changed(t); }, ui::TwoWay::group_name, [&] { return w.group_name(); }},
         {[&](const QString& t) { w.admin_input3_changed(t); }, ui::TwoWay::admin_custom_days_text,
          [&] { return w.admin_custom_days_text(); }},
@@ -485,13 +528,13 @@ TEST(MainWindow, SearchDismissAndSwitchCallbacksBuildTheirPayloads) {
     EXPECT_EQ(std::get<msg::JumpToSearchResult>(std::get<q::LinksMsg>(next())).index, ~std::uint64_t{0});
     w.message_search_changed(QStringLiteral(" h\u00e9 "));
     EXPECT_EQ(std::get<msg::MessageSearchChanged>(std::get<q::LinksMsg>(next())).text, " h\u00e9 ");
-    w.set_member_panel_tab_1();
+    w.server_settings()->set_member_panel_tab_1();
     EXPECT_EQ(std::get<msg::SetInviteQrShown>(std::get<q::ServersMsg>(next())).shown, 1);
-    w.set_member_panel_tab_0();
+    w.server_settings()->set_member_panel_tab_0();
     EXPECT_EQ(std::get<msg::SetInviteQrShown>(std::get<q::ServersMsg>(next())).shown, 0);
     w.root_action2();
     EXPECT_TRUE(std::holds_alternative<msg::RootAction2>(std::get<q::WindowMsg>(next())));
-    w.check_for_updates();
+    w.user_settings()->check_for_updates();
     EXPECT_TRUE(std::holds_alternative<msg::CheckForUpdates>(std::get<q::WindowMsg>(next())));
     EXPECT_FALSE(rx.try_recv());
 }

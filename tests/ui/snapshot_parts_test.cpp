@@ -178,8 +178,8 @@ TEST(SnapshotParts, ATypingFrameLeavesTheServerListsAndTheirModelsUntouched) {
     ASSERT_EQ(w.members_online_count(), 19);  // the even ones but the bot
     std::vector<std::unique_ptr<ModelWatch>> watches;
     for (QAbstractItemModel* m : {w.members_online(), w.members_offline(), w.members_bots(), w.text_channels(),
-                                  w.voice_channels(), w.servers(), w.server_settings_members(),
-                                  w.server_settings_channels(), w.group_pick_friends(), w.admin_users(),
+                                  w.voice_channels(), w.servers(), w.server_settings()->server_settings_members(),
+                                  w.server_settings()->server_settings_channels(), w.group_pick_friends(), w.admin_users(),
                                   w.conversations()}) {
         ASSERT_GT(m->rowCount(), 0);
         watches.push_back(std::make_unique<ModelWatch>(m));
@@ -210,21 +210,21 @@ TEST(SnapshotParts, TheWindowBuildsNoModelFromAPartItHasShown) {
     w.servers_model().apply({});
     w.group_pick_friends_model().apply({});
     w.admin_users_model().apply({});
-    w.server_settings_members_model().apply({});
-    w.server_settings_channels_model().apply({});
+    w.server_settings()->server_settings_members_model().apply({});
+    w.server_settings()->server_settings_channels_model().apply({});
     w.conversations_model().apply({});
     r.step(typing({"Member 3"}));
     ASSERT_EQ(w.typing_line(), "Member 3 is typing\u2026");
     for (QAbstractItemModel* m : {w.members_online(), w.members_offline(), w.members_bots(), w.text_channels(),
                                   w.voice_channels(), w.servers(), w.group_pick_friends(), w.admin_users(),
-                                  w.server_settings_members(), w.server_settings_channels(), w.conversations()}) {
+                                  w.server_settings()->server_settings_members(), w.server_settings()->server_settings_channels(), w.conversations()}) {
         EXPECT_EQ(m->rowCount(), 0) << m->objectName().toStdString();
     }
     auto members = r.state.servers.members;
     members.push_back(snapshot_member(99, now_ms()));
     r.step(q::ResultMsg{msg::MembersLoaded{std::move(members), "s1"}});
     EXPECT_EQ(w.members_online()->rowCount(), 20);
-    EXPECT_EQ(w.server_settings_members()->rowCount(), 41);
+    EXPECT_EQ(w.server_settings()->server_settings_members()->rowCount(), 41);
     EXPECT_EQ(w.text_channels()->rowCount(), 0);  // its part is still the one shown
 }
 
@@ -277,18 +277,18 @@ TEST(SnapshotParts, OneMembersChangeTouchesThatMembersRowsAlone) {
 TEST(SnapshotParts, TheSettingsMemberRowsExistWhileTheWindowIsOpen) {
     Road r;
     auto& w = r.w();
-    ASSERT_EQ(w.server_settings_members()->rowCount(), 40);
+    ASSERT_EQ(w.server_settings()->server_settings_members()->rowCount(), 40);
     r.state.servers.server_settings_open = false;
     r.step(typing({}));
-    EXPECT_EQ(w.server_settings_members()->rowCount(), 0);
+    EXPECT_EQ(w.server_settings()->server_settings_members()->rowCount(), 0);
     EXPECT_EQ(w.members_offline()->rowCount() + w.members_online()->rowCount() + w.members_bots()->rowCount(), 40);
     auto members = r.state.servers.members;
     members.push_back(snapshot_member(99, now_ms()));
     r.step(q::ResultMsg{msg::MembersLoaded{std::move(members), "s1"}});
-    EXPECT_EQ(w.server_settings_members()->rowCount(), 0);
+    EXPECT_EQ(w.server_settings()->server_settings_members()->rowCount(), 0);
     r.state.servers.server_settings_open = true;
     r.step(typing({}));
-    EXPECT_EQ(w.server_settings_members()->rowCount(), 41);
+    EXPECT_EQ(w.server_settings()->server_settings_members()->rowCount(), 41);
 }
 
 // A backend may suggest every member of a large server as a friend: the snapshot carries the
@@ -360,7 +360,7 @@ TEST(SnapshotParts, AChangeInEachAreaReachesTheWindowAndOnlyItsPartIsNew) {
              roles.push_back(snapshot_role("r2", "Helper", 2));
              return q::StateMsg{q::ResultMsg{msg::RolesLoaded{std::move(roles), "s1"}}};
          },
-         Roles, [](ui::MainWindow& w) { return w.role_list()->rowCount() == 3; }},
+         Roles, [](ui::MainWindow& w) { return w.server_settings()->role_list()->rowCount() == 3; }},
         {"a new friend",
          [](const q::AppState& s) {
              auto friends = s.friends.friends;
@@ -397,7 +397,7 @@ TEST(SnapshotParts, AChangeInEachAreaReachesTheWindowAndOnlyItsPartIsNew) {
                     !field(w.text_channels(), "ch0", "selected").toBool();
          }},
         {"a member's role list opened", [](const q::AppState&) { return q::StateMsg{q::RolesMsg{msg::SelectRole{"u3"}}}; },
-         std::nullopt, [](ui::MainWindow& w) { return field(w.server_settings_members(), "u3", "selected").toBool(); }},
+         std::nullopt, [](ui::MainWindow& w) { return field(w.server_settings()->server_settings_members(), "u3", "selected").toBool(); }},
         {"a member's avatar downloaded",
          [](const q::AppState&) {
              return q::StateMsg{q::ResultMsg{msg::AuthorizedRequestDone{"http://x/m2.png", png_bytes()}}};
@@ -405,7 +405,7 @@ TEST(SnapshotParts, AChangeInEachAreaReachesTheWindowAndOnlyItsPartIsNew) {
          std::nullopt,
          [](ui::MainWindow& w) {
              return !field(w.members_online(), "u2", "avatar").toString().isEmpty() &&
-                    !field(w.server_settings_members(), "u2", "avatar").toString().isEmpty();
+                    !field(w.server_settings()->server_settings_members(), "u2", "avatar").toString().isEmpty();
          }},
         {"the same members again",
          [](const q::AppState& s) { return q::StateMsg{q::ResultMsg{msg::MembersLoaded{s.servers.members, "s1"}}}; },

@@ -245,37 +245,37 @@ TEST(WindowSync, ServerSettingsEditorsFollowTheState) {
     f.apply(s);
 
     auto& w = f.w();
-    EXPECT_EQ(w.server_settings_tab(), 2);
-    EXPECT_EQ(w.server_settings_status(), "Renaming failed");
-    EXPECT_TRUE(w.server_settings_status_is_error());
-    EXPECT_TRUE(w.server_delete_confirm());
-    const auto& channels = w.server_settings_channels_model().rows();
+    EXPECT_EQ(w.server_settings()->server_settings_tab(), 2);
+    EXPECT_EQ(w.server_settings()->server_settings_status(), "Renaming failed");
+    EXPECT_TRUE(w.server_settings()->server_settings_status_is_error());
+    EXPECT_TRUE(w.server_settings()->server_delete_confirm());
+    const auto& channels = w.server_settings()->server_settings_channels_model().rows();
     ASSERT_EQ(channels.size(), 2u);
     EXPECT_TRUE(channels[0].editing_overwrites);
     EXPECT_FALSE(channels[0].renaming);
     EXPECT_TRUE(channels[1].renaming);
-    EXPECT_EQ(w.overwrites_channel_id(), "c1");
-    EXPECT_EQ(w.overwrites_channel_name(), "general");
+    EXPECT_EQ(w.server_settings()->overwrites_channel_id(), "c1");
+    EXPECT_EQ(w.server_settings()->overwrites_channel_name(), "general");
     int allowed = 0, denied = 0;
-    for (const auto& cell : w.overwrite_grid_model().rows()) {
+    for (const auto& cell : w.server_settings()->overwrite_grid_model().rows()) {
         if (cell.bit == 4) allowed = cell.state;
         if (cell.bit == 8) denied = cell.state;
     }
     EXPECT_EQ(allowed, 1);
     EXPECT_EQ(denied, 2);
-    EXPECT_EQ(w.editing_role_id(), "r1");
-    EXPECT_EQ(w.editing_role_color(), "#FF8800");
-    EXPECT_FALSE(w.editing_role_is_default());
-    EXPECT_FALSE(w.editing_role_permissions_model().rows().empty());
-    EXPECT_TRUE(w.role_delete_confirm());
-    const auto& roles = w.role_list_model().rows();
+    EXPECT_EQ(w.server_settings()->editing_role_id(), "r1");
+    EXPECT_EQ(w.server_settings()->editing_role_color(), "#FF8800");
+    EXPECT_FALSE(w.server_settings()->editing_role_is_default());
+    EXPECT_FALSE(w.server_settings()->editing_role_permissions_model().rows().empty());
+    EXPECT_TRUE(w.server_settings()->role_delete_confirm());
+    const auto& roles = w.server_settings()->role_list_model().rows();
     EXPECT_TRUE(std::ranges::any_of(roles, [](const auto& r) { return r.id == "r1" && r.selected; }));
 
     // The line's kind is the state's, not its words': a failure without an error word, and a
     // prompt.
     s.servers.server_error = "Slug already taken";
     f.apply(s);
-    EXPECT_TRUE(w.server_settings_status_is_error());
+    EXPECT_TRUE(w.server_settings()->server_settings_status_is_error());
     // A prompt, ids that match nothing, and closed editors.
     s.servers.server_error = "Enter a server name";
     s.servers.server_error_is_prompt = true;
@@ -285,21 +285,21 @@ TEST(WindowSync, ServerSettingsEditorsFollowTheState) {
     s.servers.confirm_delete_role_id.reset();
     s.servers.renaming_channel_id.reset();
     f.apply(s);
-    EXPECT_FALSE(w.server_settings_status_is_error());
-    EXPECT_EQ(w.overwrites_channel_id(), "gone");
-    EXPECT_EQ(w.overwrites_channel_name(), "");
-    for (const auto& cell : w.overwrite_grid_model().rows()) EXPECT_EQ(cell.state, 0) << cell.bit;
-    EXPECT_EQ(w.editing_role_color(), "#FF8800");  // left as it was
-    EXPECT_FALSE(w.editing_role_is_default());
-    EXPECT_TRUE(w.editing_role_permissions_model().rows().empty());
-    EXPECT_FALSE(w.role_delete_confirm());
-    EXPECT_FALSE(w.server_settings_channels_model().rows()[1].renaming);
+    EXPECT_FALSE(w.server_settings()->server_settings_status_is_error());
+    EXPECT_EQ(w.server_settings()->overwrites_channel_id(), "gone");
+    EXPECT_EQ(w.server_settings()->overwrites_channel_name(), "");
+    for (const auto& cell : w.server_settings()->overwrite_grid_model().rows()) EXPECT_EQ(cell.state, 0) << cell.bit;
+    EXPECT_EQ(w.server_settings()->editing_role_color(), "#FF8800");  // left as it was
+    EXPECT_FALSE(w.server_settings()->editing_role_is_default());
+    EXPECT_TRUE(w.server_settings()->editing_role_permissions_model().rows().empty());
+    EXPECT_FALSE(w.server_settings()->role_delete_confirm());
+    EXPECT_FALSE(w.server_settings()->server_settings_channels_model().rows()[1].renaming);
 
     // The default role is marked as such.
     s.servers.editing_role_id = "r0";
     f.apply(s);
-    EXPECT_TRUE(w.editing_role_is_default());
-    EXPECT_EQ(w.editing_role_color(), "#99AAB5");
+    EXPECT_TRUE(w.server_settings()->editing_role_is_default());
+    EXPECT_EQ(w.server_settings()->editing_role_color(), "#99AAB5");
 }
 
 // The profile card: loading until a profile or an error arrives, an error keeps the card shown,
@@ -559,17 +559,17 @@ TEST(WindowSync, PropertiesFollowTheirStateFields) {
              s.settings_window.settings_notice = q::Notice{"Display name is too long", true};
          },
          [](ui::MainWindow& w) {
-             EXPECT_EQ(w.user_settings_tab(), 3);
-             EXPECT_EQ(w.profile_edit_color_index(), 1);
-             EXPECT_EQ(w.account_color(), QColor(0x2E, 0x9E, 0x6B));
-             EXPECT_EQ(w.profile_edit_bio(), "hello");
-             EXPECT_TRUE(w.account_avatar_busy());
-             EXPECT_EQ(w.profile_save_status(), "Display name is too long");
-             EXPECT_TRUE(w.profile_save_status_error());
+             EXPECT_EQ(w.user_settings()->user_settings_tab(), 3);
+             EXPECT_EQ(w.user_settings()->profile_edit_color_index(), 1);
+             EXPECT_EQ(w.user_settings()->account_color(), QColor(0x2E, 0x9E, 0x6B));
+             EXPECT_EQ(w.user_settings()->profile_edit_bio(), "hello");
+             EXPECT_TRUE(w.user_settings()->account_avatar_busy());
+             EXPECT_EQ(w.user_settings()->profile_save_status(), "Display name is too long");
+             EXPECT_TRUE(w.user_settings()->profile_save_status_error());
          }},
         {"a swatch written in lower case is none of them",
          [](q::AppState& s) { s.settings_window.profile_color_input = "#3fb36b"; },
-         [](ui::MainWindow& w) { EXPECT_EQ(w.profile_edit_color_index(), -1); }},
+         [](ui::MainWindow& w) { EXPECT_EQ(w.user_settings()->profile_edit_color_index(), -1); }},
         {"the bots page and the about page",
          [](q::AppState& s) {
              s.bots.my_bots.resize(2);
@@ -581,12 +581,12 @@ TEST(WindowSync, PropertiesFollowTheirStateFields) {
              s.window.ping_status = "42 ms";
          },
          [](ui::MainWindow& w) {
-             EXPECT_EQ(w.bots()->rowCount(), 2);
-             EXPECT_EQ(w.bot_token(), "tok-1");
-             EXPECT_EQ(w.bot_status(), "Bot created");
-             EXPECT_FALSE(w.bot_status_error());
-             EXPECT_EQ(w.bot_name(), "Helper");
-             EXPECT_EQ(w.ping_status(), "42 ms");
+             EXPECT_EQ(w.user_settings()->bots()->rowCount(), 2);
+             EXPECT_EQ(w.user_settings()->bot_token(), "tok-1");
+             EXPECT_EQ(w.user_settings()->bot_status(), "Bot created");
+             EXPECT_FALSE(w.user_settings()->bot_status_error());
+             EXPECT_EQ(w.user_settings()->bot_name(), "Helper");
+             EXPECT_EQ(w.user_settings()->ping_status(), "42 ms");
          }},
         {"group creation",
          [](q::AppState& s) {
@@ -660,8 +660,8 @@ TEST(WindowSync, PropertiesFollowTheirStateFields) {
              s.window.pending_update = q::PendingUpdate{.path = "next.bin", .word = 1};
          },
          [](ui::MainWindow& w) {
-             EXPECT_EQ(w.update_status(), "Update 0.2.0 ready");
-             EXPECT_TRUE(w.update_ready());
+             EXPECT_EQ(w.user_settings()->update_status(), "Update 0.2.0 ready");
+             EXPECT_TRUE(w.user_settings()->update_ready());
          }},
         {"the invite's QR code",
          [](q::AppState& s) {
@@ -672,8 +672,8 @@ TEST(WindowSync, PropertiesFollowTheirStateFields) {
              s.servers.invite_qr_shown = true;
          },
          [](ui::MainWindow& w) {
-             EXPECT_TRUE(w.server_invite_qr_shown());
-             EXPECT_TRUE(shows_picture(w.server_invite_qr()));
+             EXPECT_TRUE(w.server_settings()->server_invite_qr_shown());
+             EXPECT_TRUE(shows_picture(w.server_settings()->server_invite_qr()));
          }},
         {"the QR code of a server without an invite code",
          [](q::AppState& s) {
@@ -682,8 +682,8 @@ TEST(WindowSync, PropertiesFollowTheirStateFields) {
              s.servers.invite_qr_shown = true;
          },
          [](ui::MainWindow& w) {
-             EXPECT_TRUE(w.server_invite_qr_shown());
-             EXPECT_EQ(w.server_invite_qr(), "");
+             EXPECT_TRUE(w.server_settings()->server_invite_qr_shown());
+             EXPECT_EQ(w.server_settings()->server_invite_qr(), "");
          }},
         {"a direct conversation whose live link is up",
          [](q::AppState& s) {
@@ -763,7 +763,7 @@ TEST(WindowSync, DownloadedImagesAreSharedNotCopied) {
     s.servers.servers = {server};
     s.servers.selected_server_id = "s1";
     f.apply(s);
-    EXPECT_TRUE(shows_picture(f.w().server_settings_icon()));
+    EXPECT_TRUE(shows_picture(f.w().server_settings()->server_settings_icon()));
 }
 
 // A section button goes through the real loop and comes back as the page shown.
@@ -867,7 +867,7 @@ TEST(WindowSync, TheProfileAndTheSettingsOpenAndCloseThroughTheLoop) {
     } steps[] = {
         {"open the settings", [&] { w.open_user_settings(); },
          [](const q::AppState& s) { return s.settings_window.user_settings_open; }, 4},
-        {"close the settings", [&] { w.user_settings_action4(); },
+        {"close the settings", [&] { w.user_settings()->user_settings_action4(); },
          [](const q::AppState& s) { return !s.settings_window.user_settings_open; }, 2},
         {"open the own profile", [&] { w.open_profile(QStringLiteral("u-ann")); },
          [](const q::AppState& s) { return s.profile.profile_card.has_value(); }, 3},
@@ -895,19 +895,19 @@ TEST(WindowSync, TheInviteQrKeepsItsPictureWhileTheCodeStays) {
     s.servers.selected_server_id = "s1";
     s.servers.invite_qr_shown = true;
     f.apply(s);
-    const QString first = f.w().server_invite_qr();
+    const QString first = f.w().server_settings()->server_invite_qr();
     ASSERT_TRUE(shows_picture(first));
     s.servers.server_error = "Invite code copied";
     f.apply(s);
-    EXPECT_EQ(f.w().server_invite_qr(), first);
+    EXPECT_EQ(f.w().server_settings()->server_invite_qr(), first);
     s.servers.servers[0].invite_code = "second";
     f.apply(s);
-    EXPECT_TRUE(shows_picture(f.w().server_invite_qr()));
-    EXPECT_NE(f.w().server_invite_qr(), first);
+    EXPECT_TRUE(shows_picture(f.w().server_settings()->server_invite_qr()));
+    EXPECT_NE(f.w().server_settings()->server_invite_qr(), first);
     s.servers.invite_qr_shown = false;
     f.apply(s);
-    EXPECT_FALSE(f.w().server_invite_qr_shown());
-    EXPECT_EQ(f.w().server_invite_qr(), "");
+    EXPECT_FALSE(f.w().server_settings()->server_invite_qr_shown());
+    EXPECT_EQ(f.w().server_settings()->server_invite_qr(), "");
 }
 
 // The QR code holds the very link "Copy link" copies, read back by the scanner's decoder.
@@ -920,7 +920,7 @@ TEST(WindowSync, TheInviteQrHoldsTheCopiedLink) {
     s.servers.selected_server_id = "s1";
     s.servers.invite_qr_shown = true;
     f.apply(s);
-    const QString url = f.w().server_invite_qr();
+    const QString url = f.w().server_settings()->server_invite_qr();
     const QString prefix = QStringLiteral("image://") + QString::fromLatin1(ui::image_provider_id) + "/";
     ASSERT_TRUE(url.startsWith(prefix)) << url.toStdString();
     const QImage picture = f.bridge.shelf()->take(url.mid(prefix.size()));

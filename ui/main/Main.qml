@@ -9,7 +9,7 @@ import Quorvane
 Window {
     id: root
     // The main window's interface: its properties, models and callbacks.
-    required property QtObject bridge
+    required property MainWindow bridge
     readonly property int screen: bridge ? bridge.app_screen : -1
 
     width: 1180
@@ -22,10 +22,10 @@ Window {
 
     // The UI scale follows the saved setting; a value the appearance page previews directly
     // stays until the setting itself changes.
-    Component.onCompleted: UiScale.scale = bridge ? bridge.ui_scale : 1.0
+    Component.onCompleted: UiScale.scale = bridge ? bridge.user_settings.ui_scale : 1.0
     Connections {
-        target: root.bridge
-        function onUi_scale_changed() { UiScale.scale = root.bridge.ui_scale; }
+        target: root.bridge ? root.bridge.user_settings : null
+        function onUi_scale_changed() { UiScale.scale = root.bridge.user_settings.ui_scale; }
     }
 
     // An overlay is a focus scope: when the input inside it goes with it, the keyboard stays on

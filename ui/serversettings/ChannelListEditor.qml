@@ -1,15 +1,16 @@
 import QtQuick
 import QtQuick.Layouts
+import Quorvane
 
 // Every channel of the server with the actions the user's rights allow: move within its kind,
 // the role overwrites, rename in place and delete after a confirmation.
 ServerSettingsCard {
     id: editor
-    required property QtObject settings
+    required property ServerSettingsArea settings
 
     ModelCount {
         id: count
-        model: editor.settings.channels
+        model: editor.settings.server_settings_channels
     }
 
     FieldCaption {
@@ -25,7 +26,7 @@ ServerSettingsCard {
         text: "No channels yet \u2014 create one above."
     }
     Repeater {
-        model: editor.settings.channels
+        model: editor.settings.server_settings_channels
         delegate: Rectangle {
             id: entry
             required property string id
@@ -37,8 +38,8 @@ ServerSettingsCard {
             required property bool is_voice
             required property bool renaming
             required property bool editing_overwrites
-            readonly property QtObject settings: editor.settings
-            readonly property bool manage: settings.can_manage_channels
+            readonly property ServerSettingsArea settings: editor.settings
+            readonly property bool manage: settings.server_settings_can_manage_channels
             readonly property bool confirming: settings.channel_delete_confirm_id === id
             readonly property bool deleting: settings.channel_deleting_id === id
 
@@ -103,7 +104,7 @@ ServerSettingsCard {
                         label: "\u2191"
                         accessible_name: "Move " + entry.name + " up"
                         Layout.preferredWidth: 36
-                        onClicked: entry.settings.move_channel_up(entry.id)
+                        onClicked: entry.settings.server_settings_input2_changed(entry.id)
                     }
                     CompactButton {
                         objectName: "ChannelMoveDownButton"
@@ -111,26 +112,26 @@ ServerSettingsCard {
                         label: "\u2193"
                         accessible_name: "Move " + entry.name + " down"
                         Layout.preferredWidth: 36
-                        onClicked: entry.settings.move_channel_down(entry.id)
+                        onClicked: entry.settings.server_settings_input3_changed(entry.id)
                     }
                     CompactButton {
                         objectName: "ChannelPermsButton"
-                        visible: entry.settings.can_manage_roles && !entry.confirming
+                        visible: entry.settings.server_settings_can_manage_roles && !entry.confirming
                         label: entry.editing_overwrites ? "Close perms" : "Permissions"
                         accessible_name: label + " of " + entry.name
-                        onClicked: entry.editing_overwrites ? entry.settings.close_overwrites()
-                                                            : entry.settings.open_overwrites(entry.id)
+                        onClicked: entry.editing_overwrites ? entry.settings.server_settings_action3()
+                                                            : entry.settings.open_channel_overwrites(entry.id)
                     }
                     CompactButton {
                         objectName: "ChannelRenameButton"
                         visible: entry.manage && !entry.is_system && !entry.confirming
                         label: "Rename"
                         accessible_name: "Rename " + entry.name
-                        onClicked: entry.settings.start_channel_rename(entry.id, entry.name)
+                        onClicked: entry.settings.server_settings_pair_action(entry.id, entry.name)
                     }
                     CompactButton {
                         objectName: "ChannelDeleteButton"
-                        visible: entry.manage && entry.settings.has_several_channels && !entry.is_system && !entry.confirming
+                        visible: entry.manage && entry.settings.server_settings_has_several_channels && !entry.is_system && !entry.confirming
                         danger: true
                         label: entry.deleting ? "Deleting\u2026" : "Delete"
                         accessible_name: "Delete " + entry.name
@@ -156,7 +157,7 @@ ServerSettingsCard {
                         label: "Yes, delete"
                         accessible_name: "Yes, delete " + entry.name
                         busy: entry.settings.channel_deleting_id !== ""
-                        onClicked: entry.settings.delete_channel_clicked(entry.id)
+                        onClicked: entry.settings.delete_channel(entry.id)
                     }
                     CompactButton {
                         objectName: "ChannelDeleteCancelButton"
@@ -179,23 +180,23 @@ ServerSettingsCard {
                         input_name: "ChannelRenameInput"
                         placeholder_name: "ChannelRenamePlaceholder"
                         placeholder: "channel-name"
-                        text: entry.settings.rename_channel_name
-                        onEdited: (text) => entry.settings.rename_channel_name_edited(text)
-                        onAccepted: entry.settings.save_channel_name_clicked()
+                        text: entry.settings.channel_rename_text
+                        onEdited: (text) => entry.settings.server_settings_input1_changed(text)
+                        onAccepted: entry.settings.rename_channel()
                     }
                     CompactButton {
                         objectName: "ChannelRenameSaveButton"
                         accent: true
                         label: "Save"
                         Layout.preferredWidth: 70
-                        onClicked: entry.settings.save_channel_name_clicked()
+                        onClicked: entry.settings.rename_channel()
                     }
                     CompactButton {
                         objectName: "ChannelRenameCancelButton"
                         label: "Cancel"
                         Layout.preferredWidth: 80
                         Layout.alignment: Qt.AlignTop
-                        onClicked: entry.settings.cancel_channel_rename()
+                        onClicked: entry.settings.server_settings_action2()
                     }
                 }
 

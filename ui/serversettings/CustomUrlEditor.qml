@@ -1,16 +1,17 @@
 import QtQuick
 import QtQuick.Layouts
+import Quorvane
 
 // The custom address of the server, for platform staff: the host in front of the slug field,
 // "Save URL" and "Clear", and a line saying whether the field holds the address in effect. The
 // field takes any text; the backend decides what it accepts.
 ServerSettingsCard {
     id: card
-    required property QtObject settings
+    required property ServerSettingsArea settings
     //! Where the custom addresses live; shown, never sent.
     readonly property string host_prefix: "quorvane.app/"
-    readonly property string saved: card.settings.custom_slug
-    readonly property string typed: card.settings.custom_slug_input.trim()
+    readonly property string saved: card.settings.server_settings_slug
+    readonly property string typed: card.settings.server_settings_slug_input.trim()
 
     SettingsSectionCaption {
         text: "Custom URL"
@@ -35,9 +36,9 @@ ServerSettingsCard {
             input_name: "CustomSlugInput"
             placeholder_name: "CustomSlugPlaceholder"
             placeholder: "slug"
-            text: card.settings.custom_slug_input
-            onEdited: (text) => card.settings.custom_slug_edited(text)
-            onAccepted: card.settings.save_custom_slug_clicked()
+            text: card.settings.server_settings_slug_input
+            onEdited: (text) => card.settings.custom_slug_changed(text)
+            onAccepted: card.settings.set_custom_slug()
         }
     }
     RowLayout {
@@ -47,14 +48,14 @@ ServerSettingsCard {
             accent: true
             label: "Save URL"
             Layout.preferredWidth: 90
-            onClicked: card.settings.save_custom_slug_clicked()
+            onClicked: card.settings.set_custom_slug()
         }
         CompactButton {
             objectName: "ClearCustomUrlButton"
             label: "Clear"
             Layout.preferredWidth: 80
             Layout.alignment: Qt.AlignTop
-            onClicked: card.settings.clear_custom_slug_clicked()
+            onClicked: card.settings.clear_custom_slug()
         }
     }
     // A save shows here for as long as it holds, not only in the passing toast.

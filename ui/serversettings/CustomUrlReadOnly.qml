@@ -1,10 +1,11 @@
 import QtQuick
 import QtQuick.Layouts
+import Quorvane
 
 // The custom address as everybody but platform staff sees it, while the server has one.
 ServerSettingsCard {
     id: card
-    required property QtObject settings
+    required property ServerSettingsArea settings
 
     SettingsSectionCaption {
         text: "Custom URL"
@@ -14,7 +15,7 @@ ServerSettingsCard {
     Text {
         objectName: "CustomUrlPath"
         Layout.fillWidth: true
-        text: "/" + card.settings.custom_slug
+        text: "/" + card.settings.server_settings_slug
         textFormat: Text.PlainText
         elide: Text.ElideRight
         font.family: Theme.font_regular

@@ -1,11 +1,12 @@
 import QtQuick
 import QtQuick.Layouts
+import Quorvane
 
 // The Danger Zone tab: the owner deletes the server after one more question; both answers are
 // held while the deletion runs. Everybody else reads who may.
 ServerSettingsCard {
     id: page
-    required property QtObject settings
+    required property ServerSettingsArea settings
 
     border.color: Theme.danger_muted
 
@@ -21,21 +22,21 @@ ServerSettingsCard {
     HintText { text: "Deleting the server removes its channels, messages, roles and members. This action is permanent." }
     HintText {
         objectName: "DeleteOwnerOnlyHint"
-        visible: !page.settings.is_owner
+        visible: !page.settings.server_settings_is_owner
         size: Theme.font_fixed_11
         text: "Only the server owner can delete this server."
     }
     CompactButton {
         objectName: "DeleteServerButton"
-        visible: page.settings.is_owner && !page.settings.delete_confirm_open
+        visible: page.settings.server_settings_is_owner && !page.settings.server_delete_confirm
         danger: true
         label: "Delete server"
         Layout.preferredWidth: 140
-        onClicked: page.settings.toggle_delete_confirm()
+        onClicked: page.settings.server_settings_action1()
     }
     Rectangle {
         objectName: "DeleteServerConfirm"
-        visible: page.settings.is_owner && page.settings.delete_confirm_open
+        visible: page.settings.server_settings_is_owner && page.settings.server_delete_confirm
         Layout.fillWidth: true
         implicitHeight: confirm_column.implicitHeight + 32
         radius: Theme.radius_4
@@ -50,7 +51,7 @@ ServerSettingsCard {
             spacing: 12
             Text {
                 Layout.fillWidth: true
-                text: page.settings.deleting ? "Deleting the server\u2026" : "Are you sure you want to delete this server?"
+                text: page.settings.server_deleting ? "Deleting the server\u2026" : "Are you sure you want to delete this server?"
                 textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
                 font.family: Theme.font_regular
@@ -65,14 +66,14 @@ ServerSettingsCard {
                     objectName: "DeleteServerYesButton"
                     danger: true
                     label: "Yes, delete forever"
-                    enabled: !page.settings.deleting
-                    onClicked: page.settings.delete_server_clicked()
+                    enabled: !page.settings.server_deleting
+                    onClicked: page.settings.delete_server()
                 }
                 CompactButton {
                     objectName: "DeleteServerCancelButton"
                     label: "Cancel"
-                    enabled: !page.settings.deleting
-                    onClicked: page.settings.toggle_delete_confirm()
+                    enabled: !page.settings.server_deleting
+                    onClicked: page.settings.server_settings_action1()
                 }
             }
         }

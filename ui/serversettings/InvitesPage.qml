@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Layouts
+import Quorvane
 
 // The Invites tab: the server's invite code with copy, regenerate and its QR picture, and the
 // owner's switch that pauses joining by invite.
 ServerSettingsCard {
     id: page
-    required property QtObject settings
-    readonly property bool has_code: settings.invite_code !== ""
+    required property ServerSettingsArea settings
+    readonly property bool has_code: settings.server_invite_code_text !== ""
 
     SettingsSectionCaption {
         text: "Invites"
@@ -16,14 +17,14 @@ ServerSettingsCard {
     HintText { text: "Share this code. Anyone with it can join. Regenerating invalidates the old code." }
     HintText {
         objectName: "InviteLoadingText"
-        visible: !page.has_code && page.settings.is_owner
+        visible: !page.has_code && page.settings.server_settings_is_owner
         size: Theme.font_fixed_13
         text: "Loading invite code\u2026"
     }
     // The backend gives the code to the owner alone: nothing is on its way to anybody else.
     HintText {
         objectName: "InviteOwnerOnlyHint"
-        visible: !page.has_code && !page.settings.is_owner
+        visible: !page.has_code && !page.settings.server_settings_is_owner
         size: Theme.font_fixed_13
         text: "Only the server owner can share the invite code."
     }
@@ -51,7 +52,7 @@ ServerSettingsCard {
             }
             Text {
                 objectName: "InviteCodeText"
-                text: page.settings.invite_code
+                text: page.settings.server_invite_code_text
                 textFormat: Text.PlainText
                 font.family: Theme.font_medium
                 font.pixelSize: Theme.font_fixed_28
@@ -66,35 +67,35 @@ ServerSettingsCard {
                     objectName: "CopyInviteCodeButton"
                     accent: true
                     label: "Copy code"
-                    onClicked: page.settings.copy_invite_code_clicked(page.settings.invite_code)
+                    onClicked: page.settings.copy_invite_code(page.settings.server_invite_code_text)
                 }
                 CompactButton {
                     objectName: "CopyInviteLinkButton"
                     label: "Copy link"
-                    onClicked: page.settings.copy_invite_link_clicked(page.settings.invite_code)
+                    onClicked: page.settings.server_settings_copy_invite_link(page.settings.server_invite_code_text)
                 }
                 CompactButton {
                     objectName: "RegenerateInviteButton"
-                    visible: page.settings.is_owner
+                    visible: page.settings.server_settings_is_owner
                     label: "Regenerate"
-                    onClicked: page.settings.regenerate_invite_clicked()
+                    onClicked: page.settings.regenerate_invite_code()
                 }
                 CompactButton {
                     objectName: "InviteQrToggle"
-                    label: page.settings.invite_qr_shown ? "Hide QR" : "Show QR"
-                    onClicked: page.settings.invite_qr_shown ? page.settings.hide_invite_qr() : page.settings.show_invite_qr()
+                    label: page.settings.server_invite_qr_shown ? "Hide QR" : "Show QR"
+                    onClicked: page.settings.server_invite_qr_shown ? page.settings.set_member_panel_tab_0() : page.settings.set_member_panel_tab_1()
                 }
             }
             ColumnLayout {
                 objectName: "InviteQrBlock"
-                visible: page.settings.invite_qr_shown && page.settings.invite_qr !== ""
+                visible: page.settings.server_invite_qr_shown && page.settings.server_invite_qr !== ""
                 Layout.fillWidth: true
                 spacing: 8
                 Image {
                     objectName: "InviteQrImage"
                     Layout.preferredWidth: 220
                     Layout.preferredHeight: 220
-                    source: page.settings.invite_qr
+                    source: page.settings.server_invite_qr
                     fillMode: Image.PreserveAspectFit
                     smooth: false
                     Accessible.role: Accessible.Graphic
@@ -115,22 +116,22 @@ ServerSettingsCard {
         spacing: 10
         PermissionSwitch {
             objectName: "InvitesPausedSwitch"
-            visible: page.settings.is_owner
-            on: page.settings.invites_paused
-            busy: page.settings.invites_paused_busy
+            visible: page.settings.server_settings_is_owner
+            on: page.settings.server_invites_paused
+            busy: page.settings.server_invites_paused_busy
             label: "Pause invites"
-            onClicked: page.settings.toggle_invites_paused()
+            onClicked: page.settings.set_invites_paused()
         }
         Text {
             objectName: "InvitesPausedText"
             Layout.fillWidth: true
-            text: page.settings.invites_paused ? "Invites are paused: nobody can join with the code."
-                                               : page.settings.is_owner ? "Pause invites" : "Invites are open."
+            text: page.settings.server_invites_paused ? "Invites are paused: nobody can join with the code."
+                                               : page.settings.server_settings_is_owner ? "Pause invites" : "Invites are open."
             textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             font.family: Theme.font_regular
             font.pixelSize: Theme.font_fixed_12
-            color: page.settings.invites_paused ? Theme.warning : Theme.text
+            color: page.settings.server_invites_paused ? Theme.warning : Theme.text
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }

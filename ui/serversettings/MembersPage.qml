@@ -1,13 +1,14 @@
 import QtQuick
 import QtQuick.Layouts
+import Quorvane
 
 // The Members tab: every member with the moderation the user's rights allow (mutes, kick), the
 // role grants of one member at a time, and for the owner the hand-over of the server.
 ServerSettingsCard {
     id: page
-    required property QtObject settings
-    readonly property bool can_roles: settings.can_manage_roles
-    readonly property bool can_kick: settings.can_kick_members
+    required property ServerSettingsArea settings
+    readonly property bool can_roles: settings.server_settings_can_manage_roles
+    readonly property bool can_kick: settings.server_settings_can_kick
     // The mutes a moderator picks from: label and hours.
     readonly property var mutes: [
         {label: "Mute 1h", hours: 1, name: "Mute1hButton"},
@@ -18,7 +19,7 @@ ServerSettingsCard {
 
     ModelCount {
         id: count
-        model: page.settings.members
+        model: page.settings.server_settings_members
     }
 
     SettingsSectionCaption {
@@ -39,7 +40,7 @@ ServerSettingsCard {
         text: "Loading members\u2026"
     }
     Repeater {
-        model: page.settings.members
+        model: page.settings.server_settings_members
         delegate: Item {
             id: card
             required property string id
@@ -52,8 +53,8 @@ ServerSettingsCard {
             required property bool is_owner
             required property bool selected
             required property var roles
-            readonly property QtObject settings: page.settings
-            readonly property bool has_bar: !is_owner && (page.can_roles || page.can_kick || settings.is_owner)
+            readonly property ServerSettingsArea settings: page.settings
+            readonly property bool has_bar: !is_owner && (page.can_roles || page.can_kick || settings.server_settings_is_owner)
             // The owner's hand-over asks once more before it goes.
             property bool confirm_transfer: false
 
@@ -130,7 +131,7 @@ ServerSettingsCard {
                         label: card.selected ? "Close" : "+ Add role"
                         accessible_name: card.selected ? "Close the roles of " + card.display_name
                                                        : "Add a role to " + card.display_name
-                        onClicked: card.settings.pick_member_role(card.id)
+                        onClicked: card.settings.select_role(card.id)
                     }
                     Repeater {
                         model: page.can_kick ? page.mutes : []
@@ -139,7 +140,7 @@ ServerSettingsCard {
                             objectName: modelData.name
                             label: modelData.label
                             accessible_name: modelData.label + " " + card.display_name
-                            onClicked: card.settings.mute_member_clicked(card.id, modelData.hours)
+                            onClicked: card.settings.mute_member(card.id, modelData.hours)
                         }
                     }
                     CompactButton {
@@ -147,7 +148,7 @@ ServerSettingsCard {
                         visible: page.can_kick
                         label: "Unmute"
                         accessible_name: "Unmute " + card.display_name
-                        onClicked: card.settings.unmute_member_clicked(card.id)
+                        onClicked: card.settings.unmute_member(card.id)
                     }
                     CompactButton {
                         objectName: "KickButton"
@@ -155,11 +156,11 @@ ServerSettingsCard {
                         danger: true
                         label: "Kick"
                         accessible_name: "Kick " + card.display_name
-                        onClicked: card.settings.kick_member_clicked(card.id)
+                        onClicked: card.settings.kick_member(card.id)
                     }
                     CompactButton {
                         objectName: "TransferOwnershipButton"
-                        visible: card.settings.is_owner
+                        visible: card.settings.server_settings_is_owner
                         danger: true
                         // As wide as its confirming label from the start: the question does
                         // not move the button, or carry it to a new line, under the pointer.
@@ -175,9 +176,9 @@ ServerSettingsCard {
                         label: card.confirm_transfer ? "Yes, make owner" : "Make owner"
                         accessible_name: card.confirm_transfer ? "Yes, make " + card.display_name + " the owner"
                                                                : "Make " + card.display_name + " the owner"
-                        busy: card.settings.transfer_busy
+                        busy: card.settings.server_transfer_busy
                         onClicked: {
-                            if (card.confirm_transfer) card.settings.transfer_ownership_clicked(card.id);
+                            if (card.confirm_transfer) card.settings.transfer_ownership(card.id);
                             card.confirm_transfer = !card.confirm_transfer;
                         }
                     }
@@ -211,7 +212,7 @@ ServerSettingsCard {
                                                  + (modelData.granted ? " from " : " to ") + card.display_name
                                 // A chip whose change is under way takes no click.
                                 busy: modelData.pending
-                                onClicked: card.settings.toggle_member_role_clicked(card.id, modelData.id)
+                                onClicked: card.settings.toggle_member_role(card.id, modelData.id)
                             }
                         }
                     }

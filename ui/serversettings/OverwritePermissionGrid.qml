@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import Quorvane
 
 // The role overwrites of one channel: a pill per role (" *" marks one with an overwrite) and a
 // row per permission whose strip of three segments sets Inherit, Allow or Deny for the chosen
@@ -7,7 +8,7 @@ import QtQuick.Layouts
 // its strip, with the reason.
 ColumnLayout {
     id: grid
-    required property QtObject settings
+    required property ServerSettingsArea settings
     readonly property var states: [
         {label: "\u2014", name: "Inherit"},
         {label: "\u2713", name: "Allow"},
@@ -16,7 +17,7 @@ ColumnLayout {
 
     ModelCount {
         id: role_count
-        model: grid.settings.overwrite_roles
+        model: grid.settings.server_settings_overwrite_roles
     }
 
     spacing: 10
@@ -26,7 +27,7 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.leftMargin: 12
         Layout.rightMargin: 12
-        text: "Overwrites for #" + grid.settings.overwrite_channel_name + " \u2014 pick a role, then set Inherit / Allow / Deny."
+        text: "Overwrites for #" + grid.settings.overwrites_channel_name + " \u2014 pick a role, then set Inherit / Allow / Deny."
         textFormat: Text.PlainText
         wrapMode: Text.WordWrap
         font.family: Theme.font_regular
@@ -57,7 +58,7 @@ ColumnLayout {
             id: pills
             spacing: 6
             Repeater {
-                model: grid.settings.overwrite_roles
+                model: grid.settings.server_settings_overwrite_roles
                 delegate: ButtonBase {
                     id: pill
                     required property string id
@@ -70,7 +71,7 @@ ColumnLayout {
                     corner: height / 2
                     width: pill_text.implicitWidth + 24
                     height: 28
-                    onClicked: grid.settings.select_overwrite_role(id)
+                    onClicked: grid.settings.server_settings_input4_changed(id)
                     Rectangle {
                         anchors.fill: parent
                         radius: height / 2
@@ -107,7 +108,7 @@ ColumnLayout {
         Accessible.name: text
     }
     Repeater {
-        model: grid.settings.overwrite_rows
+        model: grid.settings.overwrite_grid
         delegate: RowLayout {
             id: permission
             required property string name
@@ -168,7 +169,7 @@ ColumnLayout {
                             corner: Theme.radius_4
                             Accessible.checkable: true
                             Accessible.checked: lit
-                            onClicked: grid.settings.set_overwrite_state_clicked(permission.bit, index)
+                            onClicked: grid.settings.set_overwrite_state(permission.bit, index)
                             Rectangle {
                                 anchors.fill: parent
                                 radius: Theme.radius_4

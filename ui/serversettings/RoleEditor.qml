@@ -1,11 +1,12 @@
 import QtQuick
 import QtQuick.Layouts
+import Quorvane
 
 // The editor of one role: its name, its colour from the palette, its permissions, and its
 // deletion after a question (the default role cannot go).
 ColumnLayout {
     id: editor
-    required property QtObject settings
+    required property ServerSettingsArea settings
     required property string role_id
 
     spacing: 10
@@ -24,15 +25,15 @@ ColumnLayout {
             placeholder_name: "RoleNamePlaceholder"
             placeholder: "Role name"
             text: editor.settings.role_name_input
-            onEdited: (text) => editor.settings.role_name_edited(text)
-            onAccepted: editor.settings.save_role_clicked()
+            onEdited: (text) => editor.settings.role_color_changed(text)
+            onAccepted: editor.settings.save_role()
         }
         CompactButton {
             objectName: "SaveRoleButton"
             accent: true
             label: "Save"
             Layout.preferredWidth: 70
-            onClicked: editor.settings.save_role_clicked()
+            onClicked: editor.settings.save_role()
         }
     }
     FieldCaption {
@@ -47,13 +48,13 @@ ColumnLayout {
             delegate: ButtonBase {
                 id: swatch
                 required property string modelData
-                readonly property bool current: editor.settings.role_color === modelData
+                readonly property bool current: editor.settings.editing_role_color === modelData
                 objectName: "RoleColorSwatch_" + modelData
                 label: "Colour " + modelData
                 width: 24
                 height: 24
                 corner: 12
-                onClicked: editor.settings.set_role_color(editor.role_id, modelData)
+                onClicked: editor.settings.move_role(editor.role_id, modelData)
                 Accessible.role: Accessible.RadioButton
                 Accessible.checkable: true
                 Accessible.checked: current
@@ -73,7 +74,7 @@ ColumnLayout {
         Accessible.name: text
     }
     Repeater {
-        model: editor.settings.role_permissions
+        model: editor.settings.editing_role_permissions
         delegate: RowLayout {
             id: permission
             required property string name
@@ -89,7 +90,7 @@ ColumnLayout {
                 // The backend keeps no bit for it: a flip would be dropped on the way.
                 enabled: !permission.locked
                 label: permission.name
-                onClicked: editor.settings.toggle_role_permission(editor.role_id, permission.bit)
+                onClicked: editor.settings.set_role_permission(editor.role_id, permission.bit)
             }
             Text {
                 text: permission.name
@@ -118,7 +119,7 @@ ColumnLayout {
     // Deletion: the question, else the button, else why the default role stays.
     RowLayout {
         objectName: "RoleDeleteConfirm"
-        visible: editor.settings.role_delete_pending
+        visible: editor.settings.role_delete_confirm
         Layout.fillWidth: true
         spacing: 8
         Text {
@@ -136,25 +137,25 @@ ColumnLayout {
             objectName: "RoleDeleteYesButton"
             danger: true
             label: "Yes, delete"
-            onClicked: editor.settings.delete_role_clicked(editor.role_id)
+            onClicked: editor.settings.delete_role(editor.role_id)
         }
         CompactButton {
             objectName: "RoleDeleteCancelButton"
             label: "Cancel"
-            onClicked: editor.settings.cancel_role_delete()
+            onClicked: editor.settings.role_editor_action2()
         }
     }
     CompactButton {
         objectName: "RoleDeleteButton"
-        visible: !editor.settings.role_delete_pending && !editor.settings.role_is_default
+        visible: !editor.settings.role_delete_confirm && !editor.settings.editing_role_is_default
         danger: true
         label: "Delete role"
         Layout.preferredWidth: 110
-        onClicked: editor.settings.request_role_delete(editor.role_id)
+        onClicked: editor.settings.role_editor_input_changed(editor.role_id)
     }
     HintText {
         objectName: "DefaultRoleHint"
-        visible: !editor.settings.role_delete_pending && editor.settings.role_is_default
+        visible: !editor.settings.role_delete_confirm && editor.settings.editing_role_is_default
         size: Theme.font_fixed_11
         text: "The default role can't be deleted."
     }

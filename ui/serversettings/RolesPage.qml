@@ -1,14 +1,15 @@
 import QtQuick
 import QtQuick.Layouts
+import Quorvane
 
 // The Roles tab: a new role by name, and every role with its editor under the one being edited.
 ServerSettingsCard {
     id: page
-    required property QtObject settings
+    required property ServerSettingsArea settings
 
     ModelCount {
         id: count
-        model: page.settings.roles
+        model: page.settings.role_list
     }
 
     SettingsSectionCaption {
@@ -17,12 +18,12 @@ ServerSettingsCard {
         Accessible.name: text
     }
     HintText {
-        text: page.settings.can_manage_roles ? "Create roles, then click one to edit its name, color, and permissions."
+        text: page.settings.server_settings_can_manage_roles ? "Create roles, then click one to edit its name, color, and permissions."
                                              : "Roles are managed by members with the Manage Roles permission."
     }
     RowLayout {
         objectName: "AddRoleRow"
-        visible: page.settings.can_manage_roles
+        visible: page.settings.server_settings_can_manage_roles
         Layout.fillWidth: true
         spacing: 8
         DialogField {
@@ -31,14 +32,14 @@ ServerSettingsCard {
             placeholder_name: "NewRolePlaceholder"
             placeholder: "New role name"
             text: page.settings.new_role_name
-            onEdited: (text) => page.settings.new_role_name_edited(text)
-            onAccepted: page.settings.create_role_clicked()
+            onEdited: (text) => page.settings.new_role_name_changed(text)
+            onAccepted: page.settings.create_role()
         }
         CompactButton {
             objectName: "AddRoleButton"
             accent: true
             label: "Add role"
-            onClicked: page.settings.create_role_clicked()
+            onClicked: page.settings.create_role()
         }
     }
     HintText {
@@ -47,14 +48,14 @@ ServerSettingsCard {
         text: "No custom roles yet."
     }
     Repeater {
-        model: page.settings.roles
+        model: page.settings.role_list
         delegate: Item {
             id: entry
             required property string id
             required property string name
             required property color color
             required property bool selected
-            readonly property QtObject settings: page.settings
+            readonly property ServerSettingsArea settings: page.settings
 
             objectName: "RoleRow_" + name
             Layout.fillWidth: true
@@ -96,10 +97,10 @@ ServerSettingsCard {
                     }
                     CompactButton {
                         objectName: "RoleEditButton"
-                        visible: entry.settings.can_manage_roles
+                        visible: entry.settings.server_settings_can_manage_roles
                         label: entry.selected ? "Close" : "Edit"
                         accessible_name: (entry.selected ? "Close " : "Edit ") + "role " + entry.name
-                        onClicked: entry.selected ? entry.settings.close_role_editor() : entry.settings.edit_role(entry.id)
+                        onClicked: entry.selected ? entry.settings.role_editor_action1() : entry.settings.role_name_changed(entry.id)
                     }
                 }
                 Loader {

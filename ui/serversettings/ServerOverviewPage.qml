@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Layouts
+import Quorvane
 
 // The Overview tab's panel: the server's icon with the owner's upload and remove, then its name:
 // an editor for the owner, the plain name and the reason for everybody else, and the status line.
 ServerSettingsCard {
     id: page
-    required property QtObject settings
-    readonly property bool has_icon: settings.icon !== ""
+    required property ServerSettingsArea settings
+    readonly property bool has_icon: settings.server_settings_icon !== ""
 
     SettingsSectionCaption {
         text: "Server identity"
@@ -35,7 +36,7 @@ ServerSettingsCard {
                 visible: page.has_icon
                 anchors.fill: parent
                 anchors.margins: 1
-                source: page.settings.icon
+                source: page.settings.server_settings_icon
                 fillMode: Image.PreserveAspectCrop
                 Accessible.role: Accessible.Graphic
                 Accessible.name: "Server icon"
@@ -44,7 +45,7 @@ ServerSettingsCard {
                 objectName: "ServerIconPreview"
                 visible: !page.has_icon
                 anchors.centerIn: parent
-                text: page.settings.initial
+                text: page.settings.server_settings_initial
                 textFormat: Text.PlainText
                 font.family: Theme.font_regular
                 font.pixelSize: Theme.font_fixed_26
@@ -58,27 +59,27 @@ ServerSettingsCard {
 
             CompactButton {
                 objectName: "UploadIconButton"
-                visible: page.settings.is_owner
+                visible: page.settings.server_settings_is_owner
                 Layout.fillWidth: true
-                label: page.settings.icon_busy ? "Uploading\u2026" : "Upload icon"
-                busy: page.settings.icon_busy
-                onClicked: page.settings.pick_icon_clicked()
+                label: page.settings.server_settings_icon_busy ? "Uploading\u2026" : "Upload icon"
+                busy: page.settings.server_settings_icon_busy
+                onClicked: page.settings.pick_server_icon()
             }
             LinkText {
                 objectName: "RemoveIconButton"
-                visible: page.settings.is_owner && page.has_icon
+                visible: page.settings.server_settings_is_owner && page.has_icon
                 text: "Remove icon"
-                onClicked: page.settings.remove_icon_clicked()
+                onClicked: page.settings.remove_server_icon()
             }
             HintText {
                 objectName: "IconFormatHint"
-                visible: page.settings.is_owner
+                visible: page.settings.server_settings_is_owner
                 size: Theme.font_fixed_10
                 text: "PNG or JPG \u00B7 under 2MB \u00B7 square looks best"
             }
             HintText {
                 objectName: "IconOwnerOnlyHint"
-                visible: !page.settings.is_owner
+                visible: !page.settings.server_settings_is_owner
                 size: Theme.font_fixed_11
                 text: "Only the server owner can change the icon."
             }
@@ -92,7 +93,7 @@ ServerSettingsCard {
     }
     RowLayout {
         objectName: "ServerNameField"
-        visible: page.settings.is_owner
+        visible: page.settings.server_settings_is_owner
         Layout.fillWidth: true
         spacing: 8
         DialogField {
@@ -100,23 +101,23 @@ ServerSettingsCard {
             input_name: "ServerNameInput"
             placeholder_name: "ServerNamePlaceholder"
             placeholder: "Server name"
-            text: page.settings.name_input
-            onEdited: (text) => page.settings.name_edited(text)
-            onAccepted: page.settings.save_name_clicked()
+            text: page.settings.server_settings_name_input
+            onEdited: (text) => page.settings.server_name_changed(text)
+            onAccepted: page.settings.rename_server()
         }
         CompactButton {
             objectName: "SaveNameButton"
             accent: true
             label: "Save"
             Layout.preferredWidth: 80
-            onClicked: page.settings.save_name_clicked()
+            onClicked: page.settings.rename_server()
         }
     }
     Text {
         objectName: "ServerNamePart"
-        visible: !page.settings.is_owner
+        visible: !page.settings.server_settings_is_owner
         Layout.fillWidth: true
-        text: page.settings.name
+        text: page.settings.server_settings_name
         textFormat: Text.PlainText
         elide: Text.ElideRight
         font.family: Theme.font_regular
@@ -127,7 +128,7 @@ ServerSettingsCard {
     }
     HintText {
         objectName: "RenameOwnerOnlyHint"
-        visible: !page.settings.is_owner
+        visible: !page.settings.server_settings_is_owner
         size: Theme.font_fixed_11
         text: "Only the server owner can rename this server."
     }

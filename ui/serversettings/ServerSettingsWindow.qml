@@ -1,115 +1,22 @@
 import QtQuick
 import QtQuick.Layouts
+import Quorvane
 
 // The full-window editor of the selected server: a header with the way back, a column of the six
-// tabs and the pages of the chosen tab. It keeps no state of its own: the host binds every input
-// to the window's property and forwards every signal to its callback.
+// tabs and the pages of the chosen tab. It keeps no state of its own: every value comes from the
+// window interface's server settings area, which the host hands over, and every action is one of
+// its callbacks.
 Rectangle {
     id: win
-    // The tab and the header.
-    property int tab: 0
-    property string name: ""
-    property string initial: ""
-    property string icon: ""
-    property string summary: ""
-    // The status line of the pages and its kind.
-    property string status: ""
-    property bool status_is_error: false
-    // Overview.
-    property bool is_owner: false
-    property string name_input: ""
-    property bool icon_busy: false
-    property bool is_platform_admin: false
-    property string custom_slug: ""
-    property string custom_slug_input: ""
-    // Channels and their overwrites.
-    property var channels: null
-    property bool has_several_channels: false
-    property bool can_manage_channels: false
-    property string new_channel_name: ""
-    property bool new_channel_voice: false
-    property string rename_channel_name: ""
-    property string channel_delete_confirm_id: ""
-    property string channel_deleting_id: ""
-    property string overwrite_channel_name: ""
-    property var overwrite_roles: null
-    property var overwrite_rows: null
-    // Members and roles.
-    property var members: null
-    property bool can_kick_members: false
-    property bool transfer_busy: false
-    property var roles: null
-    property bool can_manage_roles: false
-    property string new_role_name: ""
-    property string role_name_input: ""
-    property string role_color: ""
-    property bool role_is_default: false
-    property var role_permissions: null
-    property bool role_delete_pending: false
-    // Invites and the danger zone.
-    property string invite_code: ""
-    property string invite_qr: ""
-    property bool invite_qr_shown: false
-    property bool invites_paused: false
-    property bool invites_paused_busy: false
-    property bool delete_confirm_open: false
-    property bool deleting: false
-
-    signal back_clicked()
-    signal select_tab(int tab)
-    signal name_edited(string text)
-    signal save_name_clicked()
-    signal pick_icon_clicked()
-    signal remove_icon_clicked()
-    signal custom_slug_edited(string text)
-    signal save_custom_slug_clicked()
-    signal clear_custom_slug_clicked()
-    signal new_channel_name_edited(string text)
-    signal toggle_new_channel_voice()
-    signal create_channel_clicked()
-    signal start_channel_rename(string channel_id, string name)
-    signal rename_channel_name_edited(string text)
-    signal save_channel_name_clicked()
-    signal cancel_channel_rename()
-    signal move_channel_up(string channel_id)
-    signal move_channel_down(string channel_id)
-    signal ask_delete_channel(string channel_id)
-    signal delete_channel_clicked(string channel_id)
-    signal open_overwrites(string channel_id)
-    signal select_overwrite_role(string role_id)
-    signal set_overwrite_state_clicked(int bit, int state)
-    signal close_overwrites()
-    signal kick_member_clicked(string user_id)
-    signal mute_member_clicked(string user_id, int hours)
-    signal unmute_member_clicked(string user_id)
-    signal pick_member_role(string user_id)
-    signal toggle_member_role_clicked(string user_id, string role_id)
-    signal transfer_ownership_clicked(string user_id)
-    signal new_role_name_edited(string text)
-    signal create_role_clicked()
-    signal edit_role(string role_id)
-    signal close_role_editor()
-    signal role_name_edited(string text)
-    signal save_role_clicked()
-    signal set_role_color(string role_id, string color)
-    signal toggle_role_permission(string role_id, int bit)
-    signal request_role_delete(string role_id)
-    signal cancel_role_delete()
-    signal delete_role_clicked(string role_id)
-    signal copy_invite_code_clicked(string code)
-    signal copy_invite_link_clicked(string code)
-    signal regenerate_invite_clicked()
-    signal show_invite_qr()
-    signal hide_invite_qr()
-    signal toggle_invites_paused()
-    signal toggle_delete_confirm()
-    signal delete_server_clicked()
+    //! The server settings area of the window interface: every value the pages show and every
+    //! action they take.
+    required property ServerSettingsArea area
 
     // The tabs: title and subtitle of each row, in tab order. The Overview names the custom
     // address only where the page shows one: the field for platform admins, else a set address.
     readonly property var tab_rows: [
-        {title: "Overview", subtitle: win.is_platform_admin ? "Name, icon, vanity URL"
-                                      : win.custom_slug !== "" ? "Name, icon, custom URL" : "Name, icon"},
+        {title: "Overview", subtitle: win.area.server_settings_is_staff ? "Name, icon, vanity URL"
+                                      : win.area.server_settings_slug !== "" ? "Name, icon, custom URL" : "Name, icon"},
         {title: "Channels", subtitle: "Order, perms, rename"},
         {title: "Members", subtitle: "Assign roles, kick"},
         {title: "Roles", subtitle: "Create roles, edit permissions"},
@@ -140,13 +47,13 @@ Rectangle {
                 LinkText {
                     objectName: "BackButton"
                     text: "\u2190 Back"
-                    onClicked: win.back_clicked()
+                    onClicked: win.area.server_settings_open_server_settings()
                 }
                 Avatar {
                     objectName: "HeaderAvatar"
                     size: 36
-                    initial: win.initial
-                    image: win.icon
+                    initial: win.area.server_settings_initial
+                    image: win.area.server_settings_icon
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
@@ -154,7 +61,7 @@ Rectangle {
                     Text {
                         objectName: "HeaderTitle"
                         Layout.fillWidth: true
-                        text: win.name + " \u00B7 Settings"
+                        text: win.area.server_settings_name + " \u00B7 Settings"
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         font.family: Theme.font_medium
@@ -166,7 +73,7 @@ Rectangle {
                     Text {
                         objectName: "HeaderSummary"
                         Layout.fillWidth: true
-                        text: win.summary
+                        text: win.area.server_settings_summary
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         font.family: Theme.font_regular
@@ -216,14 +123,14 @@ Rectangle {
                             id: row
                             required property var modelData
                             required property int index
-                            readonly property bool selected: win.tab === index
+                            readonly property bool selected: win.area.server_settings_tab === index
                             readonly property bool danger: index === win.danger_tab
                             objectName: "TabRow" + index
                             label: modelData.title
                             width: parent.width
                             height: 48
                             corner: UiScale.radius_8
-                            onClicked: win.select_tab(index)
+                            onClicked: win.area.set_server_settings_tab(index)
 
                             Rectangle {
                                 anchors.fill: parent
@@ -279,65 +186,65 @@ Rectangle {
                     Loader {
                         objectName: "OverviewPageSlot"
                         Layout.fillWidth: true
-                        active: win.tab === 0
+                        active: win.area.server_settings_tab === 0
                         visible: active
-                        sourceComponent: ServerOverviewPage { settings: win }
+                        sourceComponent: ServerOverviewPage { settings: win.area }
                     }
                     Loader {
                         objectName: "CustomUrlEditorSlot"
                         Layout.fillWidth: true
-                        active: win.tab === 0 && win.is_platform_admin
+                        active: win.area.server_settings_tab === 0 && win.area.server_settings_is_staff
                         visible: active
-                        sourceComponent: CustomUrlEditor { settings: win }
+                        sourceComponent: CustomUrlEditor { settings: win.area }
                     }
                     Loader {
                         objectName: "CustomUrlReadOnlySlot"
                         Layout.fillWidth: true
-                        active: win.tab === 0 && !win.is_platform_admin && win.custom_slug !== ""
+                        active: win.area.server_settings_tab === 0 && !win.area.server_settings_is_staff && win.area.server_settings_slug !== ""
                         visible: active
-                        sourceComponent: CustomUrlReadOnly { settings: win }
+                        sourceComponent: CustomUrlReadOnly { settings: win.area }
                     }
                     Loader {
                         objectName: "ChannelsPageSlot"
                         Layout.fillWidth: true
-                        active: win.tab === 1
+                        active: win.area.server_settings_tab === 1
                         visible: active
-                        sourceComponent: ChannelsPage { settings: win }
+                        sourceComponent: ChannelsPage { settings: win.area }
                     }
                     Loader {
                         objectName: "ChannelListEditorSlot"
                         Layout.fillWidth: true
-                        active: win.tab === 1
+                        active: win.area.server_settings_tab === 1
                         visible: active
-                        sourceComponent: ChannelListEditor { settings: win }
+                        sourceComponent: ChannelListEditor { settings: win.area }
                     }
                     Loader {
                         objectName: "MembersPageSlot"
                         Layout.fillWidth: true
-                        active: win.tab === 2
+                        active: win.area.server_settings_tab === 2
                         visible: active
-                        sourceComponent: MembersPage { settings: win }
+                        sourceComponent: MembersPage { settings: win.area }
                     }
                     Loader {
                         objectName: "RolesPageSlot"
                         Layout.fillWidth: true
-                        active: win.tab === 3
+                        active: win.area.server_settings_tab === 3
                         visible: active
-                        sourceComponent: RolesPage { settings: win }
+                        sourceComponent: RolesPage { settings: win.area }
                     }
                     Loader {
                         objectName: "InvitesPageSlot"
                         Layout.fillWidth: true
-                        active: win.tab === 4
+                        active: win.area.server_settings_tab === 4
                         visible: active
-                        sourceComponent: InvitesPage { settings: win }
+                        sourceComponent: InvitesPage { settings: win.area }
                     }
                     Loader {
                         objectName: "DangerZonePageSlot"
                         Layout.fillWidth: true
-                        active: win.tab === 5
+                        active: win.area.server_settings_tab === 5
                         visible: active
-                        sourceComponent: DangerZonePage { settings: win }
+                        sourceComponent: DangerZonePage { settings: win.area }
                     }
                 }
             }

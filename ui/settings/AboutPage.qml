@@ -1,11 +1,12 @@
 import QtQuick
+import Quorvane
 
 // About: the version, where this account's history lives on this computer, the update check
 // with its outcome (and the install of a downloaded update), and a ping of the backend.
 SettingsCard {
     id: page
     objectName: "AboutPage"
-    readonly property QtObject s: settings
+    readonly property UserSettingsArea s: settings
 
     SettingsSectionCaption {
         width: page.inner_width

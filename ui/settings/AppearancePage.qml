@@ -1,12 +1,16 @@
 import QtQuick
 import QtQuick.Controls
+import Quorvane
 
 // Appearance: the UI scale, from 80 % to 140 %. The whole window follows the slider at once;
 // the settings window stores the value on its own beat.
 SettingsCard {
     id: page
     objectName: "AppearancePage"
-    readonly property QtObject s: settings
+    readonly property UserSettingsArea s: settings
+    //! The scale the slider shows while it is being moved (the window commits it on its own beat).
+    property real pending_ui_scale: 1.0
+    signal ui_scale_moved(real value)
 
     SettingsSectionCaption {
         width: page.inner_width
@@ -26,14 +30,13 @@ SettingsCard {
             from: 0.8
             to: 1.4
             stepSize: 0.05
-            value: page.s ? page.s.pending_ui_scale : 1.0
+            value: page.pending_ui_scale
             activeFocusOnTab: true
             Accessible.name: "UI scale"
             Keys.onPressed: (event) => WindowKeys.take(event, Window.window)
             onMoved: {
-                page.s.pending_ui_scale = value;
                 UiScale.scale = value;
-                page.s.ui_scale_edits += 1;
+                page.ui_scale_moved(value);
             }
         }
         SettingsText {
@@ -44,7 +47,7 @@ SettingsCard {
             height: parent.height
             verticalAlignment: Text.AlignVCenter
             wrapMode: Text.NoWrap
-            text: Math.round((page.s ? page.s.pending_ui_scale : 1.0) * 100) + "%"
+            text: Math.round(page.pending_ui_scale * 100) + "%"
             font.pixelSize: Theme.font_12
         }
     }

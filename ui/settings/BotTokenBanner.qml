@@ -1,10 +1,12 @@
 import QtQuick
+import Quorvane
 
 // A bot's new token, kept until dismissed. The token is a secret: it stays masked until the
 // user asks to see it, and Copy puts it on the clipboard without showing it.
 Rectangle {
     id: banner
-    property QtObject settings: null
+    //! The user settings area of the window interface.
+    required property UserSettingsArea settings
     property bool revealed: false
     readonly property string token: settings ? settings.bot_token : ""
 

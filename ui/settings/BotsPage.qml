@@ -1,11 +1,12 @@
 import QtQuick
+import Quorvane
 
 // The own bots: create one by name, read its token once, renew or delete it, and invite a bot
 // into the server selected on the rail. The list is loaded afresh whenever the tab is chosen.
 SettingsCard {
     id: page
     objectName: "BotsPage"
-    readonly property QtObject s: settings
+    readonly property UserSettingsArea s: settings
 
     SettingsSectionCaption {
         width: page.inner_width

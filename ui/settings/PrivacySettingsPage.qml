@@ -1,4 +1,5 @@
 import QtQuick
+import Quorvane
 
 // Privacy & Security: the own badge, six switches (two of them local to this computer), the
 // detected activity while sharing is on, the friend-request policy, the presence, signing out
@@ -6,7 +7,7 @@ import QtQuick
 SettingsCard {
     id: page
     objectName: "PrivacySettingsPage"
-    readonly property QtObject s: settings
+    readonly property UserSettingsArea s: settings
 
     SettingsSectionCaption {
         width: page.inner_width

@@ -1,12 +1,13 @@
 import QtQuick
+import Quorvane
 
 // Signing out of this device, on a red-tinted panel at the end of the My Account tab.
 Rectangle {
     id: section
     objectName: "SessionSection"
-    property QtObject settings: null
+    //! The user settings area of the window interface.
+    required property UserSettingsArea settings
 
-    width: settings ? settings.page_width : 0
     implicitHeight: column.implicitHeight + 2 * UiScale.space_24
     height: implicitHeight
     radius: UiScale.radius_8

@@ -1,15 +1,15 @@
 import QtQuick
+import Quorvane
 
 // The frame every settings page shares: a rounded panel holding one column, 24 × s inside its
 // edges with 16 × s between its rows. A row that is not visible takes no room.
 Rectangle {
     id: card
-    //! The settings window; each page reads its inputs and sends through it.
-    property QtObject settings: null
+    //! The user settings area of the window interface: each page reads its inputs and sends through it.
+    required property UserSettingsArea settings
     default property alias rows: column.data
     readonly property real inner_width: column.width
 
-    width: settings ? settings.page_width : 0
     implicitHeight: column.implicitHeight + 2 * UiScale.space_24
     height: implicitHeight
     color: Theme.panel

@@ -1,119 +1,27 @@
 import QtQuick
+import Quorvane
 
 // The user settings: a fixed sidebar of tabs beside a scrolling column with the pages of the
-// selected tab, and the round close button. Every value comes from the host (the main window's
-// properties of the same names); every action leaves through a signal the host forwards. The
-// window also holds the two slider values being edited and commits each at most every 400 ms.
+// selected tab, and the round close button. Every value comes from the window interface's user
+// settings area, which the host hands over, and every action is one of its callbacks. The window
+// also holds the two slider values being edited and commits each at most every 400 ms.
 Rectangle {
     id: window
     objectName: "UserSettingsWindow"
     color: Theme.background
 
-    // The selected tab and the version line.
-    property int user_settings_tab: 0
-    property string about_version_line: ""
-    // The profile editor.
-    property string profile_edit_display_name: ""
-    property string profile_edit_status_message: ""
-    property string profile_edit_bio: ""
-    property color account_color: Theme.accent
-    property string account_initial: ""
-    property url account_avatar: ""
-    property bool account_has_avatar: false
-    property bool account_avatar_busy: false
-    property string profile_save_status: ""
-    property bool profile_save_status_error: false
-    property bool profile_save_busy: false
-    property int profile_edit_color_index: -1
-    // The password and the session.
-    property string password_current_text: ""
-    property string password_new_text: ""
-    property string account_input3_text: ""
-    property string password_status: ""
-    property bool password_status_error: false
-    // Privacy.
-    property string account_badge: ""
-    property color account_badge_color: Theme.transparent
-    property color account_badge_text_color: Theme.transparent
-    property bool account_is_staff: false
-    property string own_presence_label: ""
-    property bool privacy_store_chat_history: false
-    property bool privacy_hide_online_status: false
-    property bool privacy_friends_only_dms: false
-    property bool privacy_discoverable: false
-    property string friend_request_privacy_label: ""
-    property bool pad_messages: false
-    property bool share_activity: false
-    property string current_activity: ""
-    property string privacy_status: ""
-    property bool privacy_status_error: false
-    // Bots.
-    property string bot_name: ""
-    property string bot_input_text: ""
-    property var bots: null
-    property string bot_token: ""
-    property string bot_status: ""
-    property bool bot_status_error: false
-    // Voice, appearance and about.
-    property var input_devices: null
-    property var output_devices: null
-    property real noise_gate: 0
-    property string noise_gate_text: ""
-    property real ui_scale: 1.0
-    property string update_status: ""
-    property bool update_ready: false
-    property bool update_busy: false
-    property string ping_status: ""
-    property string vault_dir: ""
-
-    signal set_user_settings_tab(int page)
-    signal user_settings_action4()
-    signal profile_input1_changed(string text)
-    signal profile_input2_changed(string text)
-    signal profile_input3_changed(string text)
-    signal profile_input4_changed(string text)
-    signal save_profile()
-    signal pick_avatar_image()
-    signal remove_avatar_image()
-    signal account_input1_changed(string text)
-    signal account_input2_changed(string text)
-    signal account_input3_changed(string text)
-    signal change_password()
-    signal sign_out_other_sessions()
-    signal settings_sign_out()
-    signal set_presence_status()
-    signal send_presence_heartbeat()
-    signal settings_copy_text(string text)
-    signal set_privacy_flag1()
-    signal set_privacy_flag2()
-    signal set_privacy_flag3()
-    signal set_privacy_flag4()
-    signal toggle_store_chat_history()
-    signal user_settings_action1()
-    signal user_settings_action2()
-    signal user_settings_action3()
-    signal load_my_bots()
-    signal bot_name_changed(string text)
-    signal bot_input_changed(string text)
-    signal create_bot()
-    signal regenerate_bot_token(string bot_id)
-    signal destroy_bot(string bot_id)
-    signal invite_bot_to_server()
-    signal voice_setting_input1_changed(string text)
-    signal voice_setting_input2_changed(string text)
-    signal set_noise_gate(real value)
-    signal set_ui_scale(real value)
-    signal check_for_updates()
-    signal restart_and_install_update()
+    //! The user settings area of the window interface: every value the pages show and every action
+    //! they take.
+    required property UserSettingsArea area
 
     // The width every page takes.
     readonly property real page_width: page_column.width
 
     // The two slider values being edited. Each follows the stored value until a page sets it,
     // and a page's edit counts one more edit; the timers commit the value of the moment.
-    property real pending_noise_gate: noise_gate
+    property real pending_noise_gate: area.noise_gate
     property int noise_gate_edits: 0
-    property real pending_ui_scale: ui_scale
+    property real pending_ui_scale: area.ui_scale
     property int ui_scale_edits: 0
 
     // An edit starts the countdown when it is stopped and never stretches a running one, so a
@@ -128,20 +36,20 @@ Rectangle {
         objectName: "NoiseGateCommitTimer"
         interval: 400
         running: true
-        onTriggered: window.set_noise_gate(window.pending_noise_gate)
+        onTriggered: window.area.set_noise_gate(window.pending_noise_gate)
     }
     Timer {
         id: ui_scale_commit_timer
         objectName: "UiScaleCommitTimer"
         interval: 400
         running: true
-        onTriggered: window.set_ui_scale(window.pending_ui_scale)
+        onTriggered: window.area.set_ui_scale(window.pending_ui_scale)
     }
     // A value still counting down when the window goes is sent rather than lost: otherwise the
     // screen would keep a scale that was never stored.
     Component.onDestruction: {
-        if (noise_gate_commit_timer.running) window.set_noise_gate(window.pending_noise_gate);
-        if (ui_scale_commit_timer.running) window.set_ui_scale(window.pending_ui_scale);
+        if (noise_gate_commit_timer.running) window.area.set_noise_gate(window.pending_noise_gate);
+        if (ui_scale_commit_timer.running) window.area.set_ui_scale(window.pending_ui_scale);
     }
 
     // The tabs: number, entry text and title.
@@ -153,7 +61,7 @@ Rectangle {
         {tab: 5, entry: "Appearance", title: "Appearance", name: "NavAppearance"},
         {tab: 6, entry: "About", title: "About", name: "NavAbout"}]
     readonly property string page_title: {
-        for (const t of tabs) if (t.tab === user_settings_tab) return t.title;
+        for (const t of tabs) if (t.tab === area.user_settings_tab) return t.title;
         return "About";
     }
 
@@ -217,8 +125,8 @@ Rectangle {
                     objectName: modelData.name
                     width: column.width
                     label: modelData.entry
-                    selected: window.user_settings_tab === modelData.tab
-                    onClicked: window.set_user_settings_tab(modelData.tab)
+                    selected: window.area.user_settings_tab === modelData.tab
+                    onClicked: window.area.set_user_settings_tab(modelData.tab)
                 }
             }
             Item { width: 1; height: UiScale.space_8 }
@@ -230,8 +138,8 @@ Rectangle {
                 objectName: window.tabs[5].name
                 width: column.width
                 label: window.tabs[5].entry
-                selected: window.user_settings_tab === window.tabs[5].tab
-                onClicked: window.set_user_settings_tab(window.tabs[5].tab)
+                selected: window.area.user_settings_tab === window.tabs[5].tab
+                onClicked: window.area.set_user_settings_tab(window.tabs[5].tab)
             }
         }
     }
@@ -290,19 +198,19 @@ Rectangle {
                     Accessible.role: Accessible.Heading
                     Accessible.name: text
                 }
-                PageSlot { shown: window.user_settings_tab === 0; width: page_column.width; sourceComponent: profile_page }
-                PageSlot { shown: window.user_settings_tab === 0; width: page_column.width; sourceComponent: password_section }
-                PageSlot { shown: window.user_settings_tab === 0; width: page_column.width; sourceComponent: session_section }
-                PageSlot { shown: window.user_settings_tab === 1; width: page_column.width; sourceComponent: privacy_page }
-                PageSlot { shown: window.user_settings_tab === 3; width: page_column.width; sourceComponent: bots_page }
-                PageSlot { shown: window.user_settings_tab === 4; width: page_column.width; sourceComponent: voice_page }
-                PageSlot { shown: window.user_settings_tab === 5; width: page_column.width; sourceComponent: appearance_page }
-                PageSlot { shown: window.user_settings_tab === 6; width: page_column.width; sourceComponent: about_page }
+                PageSlot { shown: window.area.user_settings_tab === 0; width: page_column.width; sourceComponent: profile_page }
+                PageSlot { shown: window.area.user_settings_tab === 0; width: page_column.width; sourceComponent: password_section }
+                PageSlot { shown: window.area.user_settings_tab === 0; width: page_column.width; sourceComponent: session_section }
+                PageSlot { shown: window.area.user_settings_tab === 1; width: page_column.width; sourceComponent: privacy_page }
+                PageSlot { shown: window.area.user_settings_tab === 3; width: page_column.width; sourceComponent: bots_page }
+                PageSlot { shown: window.area.user_settings_tab === 4; width: page_column.width; sourceComponent: voice_page }
+                PageSlot { shown: window.area.user_settings_tab === 5; width: page_column.width; sourceComponent: appearance_page }
+                PageSlot { shown: window.area.user_settings_tab === 6; width: page_column.width; sourceComponent: about_page }
                 StaticBlock { width: page_column.width }
                 Text {
                     objectName: "SettingsVersionLine"
                     width: page_column.width
-                    text: window.about_version_line
+                    text: window.area.about_version_line
                     textFormat: Text.PlainText
                     font.family: Theme.font_regular
                     font.pixelSize: Theme.font_10
@@ -319,7 +227,7 @@ Rectangle {
                 spacing: UiScale.space_4
                 CloseCircle {
                     objectName: "SettingsCloseButton"
-                    onClicked: window.user_settings_action4()
+                    onClicked: window.area.user_settings_action4()
                 }
                 Text {
                     width: 40
@@ -383,12 +291,34 @@ Rectangle {
         }
     }
 
-    Component { id: profile_page; ProfileEditorPage { settings: window } }
-    Component { id: password_section; ChangePasswordSection { settings: window } }
-    Component { id: session_section; SessionSection { settings: window } }
-    Component { id: privacy_page; PrivacySettingsPage { settings: window } }
-    Component { id: bots_page; BotsPage { settings: window } }
-    Component { id: voice_page; VoiceSettingsPage { settings: window } }
-    Component { id: appearance_page; AppearancePage { settings: window } }
-    Component { id: about_page; AboutPage { settings: window } }
+    Component { id: profile_page; ProfileEditorPage { settings: window.area; width: window.page_width } }
+    Component { id: password_section; ChangePasswordSection { settings: window.area; width: window.page_width } }
+    Component { id: session_section; SessionSection { settings: window.area; width: window.page_width } }
+    Component { id: privacy_page; PrivacySettingsPage { settings: window.area; width: window.page_width } }
+    Component { id: bots_page; BotsPage { settings: window.area; width: window.page_width } }
+    Component {
+        id: voice_page
+        VoiceSettingsPage {
+            settings: window.area
+            width: window.page_width
+            pending_noise_gate: window.pending_noise_gate
+            onNoise_gate_moved: (value) => {
+                window.pending_noise_gate = value;
+                window.noise_gate_edits += 1;
+            }
+        }
+    }
+    Component {
+        id: appearance_page
+        AppearancePage {
+            settings: window.area
+            width: window.page_width
+            pending_ui_scale: window.pending_ui_scale
+            onUi_scale_moved: (value) => {
+                window.pending_ui_scale = value;
+                window.ui_scale_edits += 1;
+            }
+        }
+    }
+    Component { id: about_page; AboutPage { settings: window.area; width: window.page_width } }
 }

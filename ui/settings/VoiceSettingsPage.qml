@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Quorvane
 
 // Voice & audio: the microphone and the speaker for the next call, and the noise gate, which
 // applies at once. The device lists follow the devices that come and go while the settings are
@@ -7,7 +8,10 @@ import QtQuick.Controls
 SettingsCard {
     id: page
     objectName: "VoiceSettingsPage"
-    readonly property QtObject s: settings
+    readonly property UserSettingsArea s: settings
+    //! The gate the slider shows while it is being moved (the window commits it on its own beat).
+    property real pending_noise_gate: 0
+    signal noise_gate_moved(real value)
 
     SettingsSectionCaption {
         width: page.inner_width
@@ -45,15 +49,12 @@ SettingsCard {
         from: 0
         to: 0.03
         stepSize: 0.001
-        value: page.s ? page.s.pending_noise_gate : 0
+        value: page.pending_noise_gate
         activeFocusOnTab: true
         Accessible.name: "Noise gate sensitivity"
         Keys.onPressed: (event) => WindowKeys.take(event, Window.window)
         // The window sends the value on its own beat; the page only hands it over.
-        onMoved: {
-            page.s.pending_noise_gate = value;
-            page.s.noise_gate_edits += 1;
-        }
+        onMoved: page.noise_gate_moved(value)
     }
     Item {
         width: page.inner_width

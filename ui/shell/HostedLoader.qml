@@ -1,26 +1,23 @@
 import QtQuick
 
-// A slot that hosts a screen by name and wires it to `window_interface` by tables: each
-// property named in `bound` follows the interface's property of the given name, and each signal
-// named in `forwarded` calls the interface's callback of the given name with its arguments.
-// A name the hosted screen does not declare is skipped; once the interface is gone, calls do
-// nothing. The hosted screen's two-way texts are bound like the rest: the interface's callbacks
-// that edit them set them at once, and the binding brings the text back.
+// A slot that hosts a screen by address. A full-window screen is handed its area of the window
+// interface as its `area` and built when the slot turns active, fresh each time. A part hosted
+// without an area (the profile card on its page) is wired by name tables instead: each property
+// named in `bound` follows the `window_interface` property of the given name, and each signal
+// named in `forwarded` calls the `window_interface` function of the given name; a name the part
+// does not declare is skipped.
 Loader {
     id: slot
+    //! The hosted screen's file, and the area of the window interface it reads and sends through.
+    property url screen: ""
+    property QtObject area: null
     property QtObject window_interface: null
     property var bound: ({})
     property var forwarded: ({})
-    //! The window callback that leaves the screen: Escape calls it, and the way back of a
-    //! screen that could not be loaded.
-    property string leave: ""
+    //! Escape that nothing inside the screen took, and the way back of a screen that could not be
+    //! loaded: the host calls its area's callback that leaves the screen.
+    signal go_back()
 
-    function go_back() {
-        const w = slot.window_interface;
-        if (w && leave !== "") w[leave]();
-    }
-
-    // Escape that nothing inside the screen took.
     Keys.onEscapePressed: go_back()
 
     // A screen that cannot be loaded says so and offers the way back, never a blank window.
@@ -36,7 +33,7 @@ Loader {
         for (const mine in bound) {
             const theirs = bound[mine];
             if (!(mine in item)) continue;
-            const fallback = item[mine];  // the screen's own default, read while the interface is gone
+            const fallback = item[mine];  // the part's own default, read while the interface is gone
             item[mine] = Qt.binding(() => slot.window_interface ? slot.window_interface[theirs] : fallback);
         }
         for (const mine in forwarded) {
@@ -49,5 +46,6 @@ Loader {
         }
     }
 
+    Component.onCompleted: if (screen.toString() !== "") setSource(screen, {area: area})
     onLoaded: wire(item)
 }

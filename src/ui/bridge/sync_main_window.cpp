@@ -13,6 +13,7 @@
 #include "ui/bridge/window_sync.hpp"
 #include "util/invite_link.hpp"
 #include "ui/images/image_cache.hpp"
+#include "ui/window/main_window_copies.hpp"
 #include "ui/qr_image.hpp"
 #include "ui/rows/row_text.hpp"
 #include "util/time_text.hpp"
@@ -65,7 +66,7 @@ const T* find_by(const std::vector<T>& items, Id T::* id, const std::optional<st
 
 WindowSync::WindowSync(MainWindow& window, std::shared_ptr<ImageShelf> shelf)
     : window_(window), images_(std::move(shelf)) {
-    window_.write_about_version_line(QStringLiteral("Quorvane v") + qs(app_version));
+    window_.user_settings()->write_about_version_line(QStringLiteral("Quorvane v") + qs(app_version));
     window_.quick_reactions_model().apply(quick_reaction_list());
 }
 
@@ -178,12 +179,11 @@ void WindowSync::sync_profile(const ProfileSnapshot& snap, const ImageStore& sto
 }
 
 void WindowSync::sync_account(const AccountSnapshot& a, const ImageStore& store) {
-    auto& w = window_;
+    auto& w = *window_.user_settings();
+    copy_fields(w, a);
     const auto& me = a.own_user;
-    w.write_user_settings_tab(a.user_settings_tab);
     w.write_account_initial(avatar_initial(me.display_name));
     w.write_account_color(parse_hex_color(a.profile_edit_color));
-    w.write_account_avatar_busy(a.avatar_busy);
     w.write_profile_edit_color_index(swatch_index(a.profile_edit_color));
     w.write_profile_save_status(notice_text(a.profile_save_status));
     w.write_profile_save_status_error(notice_is_error(a.profile_save_status));
@@ -195,66 +195,40 @@ void WindowSync::sync_account(const AccountSnapshot& a, const ImageStore& store)
     w.write_account_badge(badge.text);
     w.write_account_badge_color(badge.fill);
     w.write_account_badge_text_color(badge.text_color);
-    w.write_privacy_store_chat_history(me.store_chat_history);
-    w.write_privacy_hide_online_status(me.hide_online_status);
-    w.write_share_activity(a.share_activity);
-    w.write_current_activity(qs(a.current_activity));
-    w.write_pad_messages(a.pad_messages);
-    w.write_privacy_friends_only_dms(me.friends_only_dms);
-    w.write_privacy_discoverable(me.discoverable);
     w.write_friend_request_privacy_label(friend_request_privacy_label(me.friend_request_privacy));
     w.write_own_presence_label(presence_label(me.presence_status));
-    w.write_account_is_staff(me.is_staff);
-    w.write_bot_token(qs(a.bot_token.value_or(std::string())));
     w.bots_model().apply(build_bot_items(a.bots));
     w.write_bot_status(notice_text(a.bot_status));
     w.write_bot_status_error(notice_is_error(a.bot_status));
     w.input_devices_model().apply(build_device_items(a.input_devices, a.input_device));
     w.output_devices_model().apply(build_device_items(a.output_devices, a.output_device));
-    w.write_noise_gate(static_cast<double>(a.noise_gate));
     w.write_noise_gate_text(noise_gate_text(a.noise_gate));
-    w.write_ui_scale(static_cast<double>(a.ui_scale));
-    w.write_vault_dir(qs(a.vault_dir));
-    w.write_update_status(qs(a.update_status.value_or(std::string())));
-    w.write_update_ready(a.update_ready);
-    w.write_ping_status(qs(a.ping_status.value_or(std::string())));
-    w.write_profile_save_busy(a.profile_saving);
     w.write_privacy_status(notice_text(a.privacy_status));
     w.write_privacy_status_error(notice_is_error(a.privacy_status));
-    w.write_update_busy(a.update_busy);
 }
 
 void WindowSync::sync_server_settings(const ServerSettingsSnapshot& ss, const ListParts& lists, const StorePtr& store_ptr) {
     const ImageStore& store = *store_ptr;
     const auto& channels = *lists.channels;
     const auto& roles = *lists.roles;
-    auto& w = window_;
+    auto& w = *window_.server_settings();
+    copy_fields(w, ss);
     const auto& s = ss.server;
     const std::string none;
-    w.write_server_settings_tab(ss.tab);
-    w.write_server_settings_name(qs(s.name));
     w.write_server_settings_initial(first_upper(s.name, u"#"));
     w.write_server_settings_icon(images_.url_for(store, s.icon_url));
     std::string summary = counted(channels.size(), "channel", "channels") + " · " + counted(lists.members->size(), "member", "members");
     if (!s.custom_slug.empty()) summary += " · /" + s.custom_slug;
     w.write_server_settings_summary(qs(summary));
-    w.write_server_settings_is_owner(s.is_owner);
-    w.write_server_settings_is_staff(ss.own_is_staff);
-    w.write_server_settings_icon_busy(ss.icon_busy);
-    const std::string& status = ss.server_error.value_or(none);
-    w.write_server_settings_status(qs(status));
     // The state says which kind the line is; its words do not ("Slug already taken").
     w.write_server_settings_status_is_error(ss.server_error.has_value() && !ss.status_is_prompt);
-    w.write_server_settings_slug(qs(s.custom_slug));
     w.write_server_settings_can_manage_channels((ss.my_permissions & api::permission::manage_channels) != 0);
-    w.write_server_settings_new_channel_voice(ss.new_channel_voice);
     w.write_server_settings_has_several_channels(channels.size() >= 2);
     const std::string& renaming = ss.renaming_channel_id.value_or(none);
     const std::string& overwrites_id = ss.overwrite_channel_id.value_or(none);
     if (settings_channels_built_.changed(lists.channels, renaming, overwrites_id)) {
         w.server_settings_channels_model().apply(build_channel_edit_items(channels, renaming, overwrites_id));
     }
-    w.write_overwrites_channel_id(qs(overwrites_id));
     const auto* overwritten = find_by(channels, &api::Channel::conversation_id, ss.overwrite_channel_id);
     w.write_overwrites_channel_name(overwritten ? qs(overwritten->name) : QString());
     const std::string& target = ss.overwrite_role_id.value_or(none);
@@ -275,7 +249,6 @@ void WindowSync::sync_server_settings(const ServerSettingsSnapshot& ss, const Li
         for (auto& m : members) RowTraits<MemberManageItem>::fill_images(m, [&](const QString& k) { return images_.url_for(store, k); });
         w.server_settings_members_model().apply(std::move(members));
     }
-    w.write_editing_role_id(qs(ss.editing_role_id.value_or(none)));
     w.role_list_model().apply(build_role_list_items(roles, ss.editing_role_id.value_or(none)));
     // Without an edited role the colour text is left as it was.
     const auto* edited = find_by(roles, &api::Role::role_id, ss.editing_role_id);
@@ -283,16 +256,7 @@ void WindowSync::sync_server_settings(const ServerSettingsSnapshot& ss, const Li
     w.write_editing_role_is_default(edited != nullptr && edited->position == 0);
     w.editing_role_permissions_model().apply(edited ? build_role_permission_items(*edited) : std::vector<RolePermissionItem>{});
     w.write_role_delete_confirm(ss.role_delete_confirm_id.has_value());
-    w.write_server_invite_code_text(qs(s.invite_code));
-    w.write_server_invite_qr_shown(ss.show_invite_qr);
     w.write_server_invite_qr(ss.show_invite_qr ? invite_qr(s.invite_code) : QString());
-    w.write_server_delete_confirm(ss.delete_confirm);
-    w.write_channel_delete_confirm_id(qs(ss.confirm_delete_channel_id.value_or(none)));
-    w.write_channel_deleting_id(qs(ss.deleting_channel_id.value_or(none)));
-    w.write_server_deleting(ss.deleting_server);
-    w.write_server_invites_paused(s.invites_paused);
-    w.write_server_invites_paused_busy(ss.invites_paused_busy);
-    w.write_server_transfer_busy(ss.ownership_busy);
 }
 
 QString WindowSync::invite_qr(const std::string& code) {

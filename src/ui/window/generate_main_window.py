@@ -21,16 +21,36 @@ def fail(msg):
 
 
 def parse(path):
-    props, callbacks, rows = [], [], []
+    props, callbacks, rows, areas = [], [], [], []
+    section = None  # entries before the first area line are the window's own
     for n, raw in enumerate(Path(path).read_text(encoding='utf-8').splitlines(), 1):
         line = raw.split('  # ')[0].rstrip()
         if not line or line.startswith('#'):
             continue
         kind, _, rest = line.partition(' ')
-        if kind == 'property':
+        if kind == 'area':
             parts = rest.split()
-            p = {'name': parts[0], 'type': parts[1], 'twoway': 'twoway' in parts[2:], 'default': None, 'row': None}
+            if len(parts) not in (2, 4) or (len(parts) == 4 and parts[2] != 'from'):
+                fail(f'line {n}: bad area')
+            section = {'name': parts[0], 'cls': parts[1], 'snapshot': parts[3] if len(parts) == 4 else None}
+            if any(a['name'] == section['name'] or a['cls'] == section['cls'] for a in areas):
+                fail(f'line {n}: area {section["name"]} named twice')
+            areas.append(section)
+        elif kind == 'property':
+            parts = rest.split()
+            p = {'name': parts[0], 'type': parts[1], 'twoway': 'twoway' in parts[2:], 'default': None, 'row': None,
+                 'area': section, 'from': None}
             extra = [x for x in parts[2:] if x != 'twoway']
+            if 'from' in extra:
+                at = extra.index('from')
+                if at + 1 >= len(extra):
+                    fail(f'line {n}: "from" without a field')
+                p['from'] = extra[at + 1]
+                del extra[at:at + 2]
+                if section is None or section['snapshot'] is None:
+                    fail(f'line {n}: {p["name"]} names a field, and its area no snapshot')
+                if p['type'] not in ('text', 'bool', 'int', 'real'):
+                    fail(f'line {n}: only text, bool, int and real properties copy a field')
             if p['type'] == 'model':
                 p['row'] = extra[0]
             elif extra:
@@ -46,7 +66,7 @@ def parse(path):
                 args.append((t, name))
             target = m.group(5).strip()
             cb = {'name': m.group(1), 'args': args, 'edits': m.group(4), 'clears': m.group(3) == 'clears',
-                  'waits': None, 'area': None, 'expr': None}
+                  'waits': None, 'area': None, 'expr': None, 'owner': section}
             if target.startswith('waits '):
                 if cb['clears']:
                     fail(f'line {n}: a callback that clears a text needs its message')
@@ -72,7 +92,11 @@ def parse(path):
             rows.append(r)
         else:
             fail(f'line {n}: unknown entry {kind}')
-    return props, callbacks, rows
+    names = [a['name'] for a in areas] + [p['name'] for p in props] + [c['name'] for c in callbacks]
+    twice = {x for x in names if names.count(x) > 1}
+    if twice:
+        fail(f'named twice: {", ".join(sorted(twice))}')
+    return props, callbacks, rows, areas
 
 
 def default_value(p):
@@ -165,12 +189,56 @@ def model_type(p):
     return 'StringListModel' if p['row'] == 'string' else f'RowModel<{p["row"]}>'
 
 
-def window_header(props, callbacks, rows):
+def owner_of(p):
+    """The C++ expression, inside an area's or the window's member function, that reaches p's object."""
+    return p['area']['name'] + '_' if p['area'] else None
+
+
+def member_lines(items, cls):
+    """Q_PROPERTY lines, public accessors, invokables, signals and members of one class's properties."""
+    decl, public, signals, private = [], [], [], []
+    for p in items:
+        n = p['name']
+        if p['type'] == 'model':
+            decl.append(f'    Q_PROPERTY(QAbstractItemModel* {n} READ {n} CONSTANT)')
+            public.append(f'    QAbstractItemModel* {n}() {{ return &{n}_; }}')
+            public.append(f'    {model_type(p)}& {n}_model() {{ return {n}_; }}')
+            private.append(f'    {model_type(p)} {n}_;')
+            continue
+        if p['type'] == 'card':
+            decl.append(f'    Q_PROPERTY(QVariantMap {n} READ {n} NOTIFY {n}_changed)')
+            public.append(f'    QVariantMap {n}() const {{ return RowTraits<AdminUserCard>::to_map({n}_); }}')
+            public.append(f'    const AdminUserCard& {n}_card() const {{ return {n}_; }}')
+            public.append(f'    void write_{n}(const AdminUserCard& v) {{ if ({n}_ == v) return; {n}_ = v; emit {n}_changed(); }}')
+            private.append(f'    AdminUserCard {n}_;')
+        else:
+            t = CXX[p['type']]
+            ref = f'const {t}&' if t in ('QString', 'QColor') else t
+            decl.append(f'    Q_PROPERTY({t} {n} READ {n} NOTIFY {n}_changed)')
+            public.append(f'    {t} {n}() const {{ return {n}_; }}')
+            public.append(f'    void write_{n}({ref} v) {{ if ({n}_ == v) return; {n}_ = v; emit {n}_changed(); }}')
+            d = default_value(p)
+            private.append(f'    {t} {n}_' + (f'{{{d}}};' if d else '{};'))
+        signals.append(f'    void {n}_changed();')
+    return decl, public, signals, private
+
+
+def callback_decls(cbs):
+    out = []
+    for cb in cbs:
+        args = ', '.join(f'{ARG[t]} {n}' for t, n in cb['args'])
+        out.append(f'    Q_INVOKABLE void {cb["name"]}({args});')
+    return out
+
+
+def window_header(props, callbacks, rows, areas):
     twoway = [p for p in props if p['twoway']]
     out = ['#pragma once',
-           '// Generated from main_window_interface.txt: the main window\'s properties, models and callbacks.',
+           '// Generated from main_window_interface.txt: the main window\'s areas, with their properties, models and',
+           '// callbacks.',
            '#include <QAbstractItemModel>', '#include <QColor>', '#include <QObject>', '#include <QString>',
-           '#include <QVariantMap>', '', '#include <array>', '#include <cstdint>', '#include <optional>', '#include <vector>', '',
+           '#include <QVariantList>', '#include <QVariantMap>', '#include <QtQml/qqmlregistration.h>', '',
+           '#include <array>', '#include <cstdint>', '#include <optional>', '#include <vector>', '',
            '#include "runtime/sender.hpp"', '#include "ui/window/list_model.hpp"',
            '#include "ui/window/main_window_rows.hpp"', '#include "ui/window/two_way_guard.hpp"', '',
            '// Only the callbacks build messages: the files that show the window need not parse them all.',
@@ -193,70 +261,80 @@ def window_header(props, callbacks, rows):
     out.append('struct CallbackInfo { const char* name; const char* message; bool wired; };')
     out.append(f'extern const std::array<CallbackInfo, {len(callbacks)}> callback_table;')
     out.append('')
+    out.append('class MainWindow;')
+    out.append('')
+    for a in areas:
+        items = [p for p in props if p['area'] is a]
+        decl, public, signals, private = member_lines(items, a['cls'])
+        out.append(f'//! The {a["name"].replace("_", " ")} area of the main window: a constant property of it, named "{a["name"]}".')
+        out.append(f'class {a["cls"]} : public QObject {{')
+        out.append('    Q_OBJECT')
+        out.append('    QML_ELEMENT')
+        out.append('    QML_UNCREATABLE("an area of the main window")')
+        out += decl
+        out.append('')
+        out.append('public:')
+        out.append('    //! Without a window (a stand-in of the tests) the callbacks post nothing and emit `called`.')
+        out.append(f'    explicit {a["cls"]}(MainWindow* window, QObject* parent = nullptr) : QObject(parent), window_(window) {{}}')
+        out.append('')
+        out += public
+        out.append('')
+        out += callback_decls([c for c in callbacks if c['owner'] is a])
+        out.append('')
+        out.append('signals:')
+        out += signals
+        out.append('    void called(const QString& name, const QVariantList& args);')
+        out.append('')
+        out.append('private:')
+        out.append('    MainWindow* window_;')
+        out += private
+        out.append('};')
+        out.append('')
+    own = [p for p in props if p['area'] is None]
+    decl, public, signals, private = member_lines(own, 'MainWindow')
     out.append('class MainWindow : public QObject {')
     out.append('    Q_OBJECT')
-    for p in props:
-        n = p['name']
-        if p['type'] == 'model':
-            out.append(f'    Q_PROPERTY(QAbstractItemModel* {n} READ {n} CONSTANT)')
-        elif p['type'] == 'card':
-            out.append(f'    Q_PROPERTY(QVariantMap {n} READ {n} NOTIFY {n}_changed)')
-        else:
-            out.append(f'    Q_PROPERTY({CXX[p["type"]]} {n} READ {n} NOTIFY {n}_changed)')
+    out.append('    QML_ELEMENT')
+    out.append('    QML_UNCREATABLE("the window interface is made by the program")')
+    for a in areas:
+        out.append(f'    Q_PROPERTY(quorvane::ui::{a["cls"]}* {a["name"]} READ {a["name"]} CONSTANT)')
+    out += decl
     out.append('')
     out.append('public:')
     out.append('    explicit MainWindow(runtime::Sender<StateMsg> tx, QObject* parent = nullptr);')
     out.append('    ~MainWindow() override;')
     out.append('')
-    for p in props:
-        n = p['name']
-        if p['type'] == 'model':
-            out.append(f'    QAbstractItemModel* {n}() {{ return &{n}_; }}')
-            out.append(f'    {model_type(p)}& {n}_model() {{ return {n}_; }}')
-        elif p['type'] == 'card':
-            out.append(f'    QVariantMap {n}() const {{ return RowTraits<AdminUserCard>::to_map({n}_); }}')
-            out.append(f'    const AdminUserCard& {n}_card() const {{ return {n}_; }}')
-            out.append(f'    void write_{n}(const AdminUserCard& v) {{ if ({n}_ == v) return; {n}_ = v; emit {n}_changed(); }}')
-        else:
-            t = CXX[p['type']]
-            ref = f'const {t}&' if t in ('QString', 'QColor') else t
-            out.append(f'    {t} {n}() const {{ return {n}_; }}')
-            out.append(f'    void write_{n}({ref} v) {{ if ({n}_ == v) return; {n}_ = v; emit {n}_changed(); }}')
+    for a in areas:
+        out.append(f'    {a["cls"]}* {a["name"]}() {{ return &{a["name"]}_; }}')
+    out += public
     out.append('')
     out.append('    //! Writes a two-way text from a snapshot unless the user typed past it (see TwoWayGuard).')
     out.append('    void write_two_way(TwoWay field, const QString& text, const EditMark& mark);')
     out.append('    const TwoWayGuard& two_way_guard() const { return guard_; }')
     out.append('')
-    for cb in callbacks:
-        args = ', '.join(f'{ARG[t]} {n}' for t, n in cb['args'])
-        out.append(f'    Q_INVOKABLE void {cb["name"]}({args});')
+    out += callback_decls([c for c in callbacks if c['owner'] is None])
     out.append('')
     out.append('signals:')
-    for p in props:
-        if p['type'] != 'model':
-            out.append(f'    void {p["name"]}_changed();')
+    out += signals
     out.append('')
     out.append('private:')
+    for a in areas:
+        out.append(f'    friend class {a["cls"]};')
     out.append('    void post(StateMsg msg);')
     out.append('    runtime::Sender<StateMsg> tx_;')
     out.append(f'    TwoWayGuard guard_{{two_way_count}};')
-    for p in props:
-        n = p['name']
-        if p['type'] == 'model':
-            out.append(f'    {model_type(p)} {n}_;')
-        elif p['type'] == 'card':
-            out.append(f'    AdminUserCard {n}_;')
-        else:
-            d = default_value(p)
-            out.append(f'    {CXX[p["type"]]} {n}_' + (f'{{{d}}};' if d else '{};'))
+    for a in areas:
+        out.append(f'    {a["cls"]} {a["name"]}_{{this}};')
+    out += private
     out.append('};')
     out.append('')
     out.append('}  // namespace quorvane::ui')
     return '\n'.join(out) + '\n'
 
 
-def window_source(props, callbacks):
+def window_source(props, callbacks, areas):
     twoway = {p['name'] for p in props if p['twoway']}
+    by_name = {p['name']: p for p in props}
     by_type = {}
     clearing = set()  # the messages whose edit empties their texts
     for cb in callbacks:
@@ -289,7 +367,9 @@ def window_source(props, callbacks):
            '    switch (field) {']
     for p in props:
         if p['twoway']:
-            out.append(f'        case TwoWay::{p["name"]}: write_{p["name"]}(text); break;')
+            where = owner_of(p)
+            target = f'{where}.write_{p["name"]}' if where else f'write_{p["name"]}'
+            out.append(f'        case TwoWay::{p["name"]}: {target}(text); break;')
     out.append('    }\n}\n')
     out.append('std::optional<TextEdit> text_edit_of(const StateMsg& msg) {')
     for (area, typ), fields in by_type.items():
@@ -307,8 +387,17 @@ def window_source(props, callbacks):
         out.append(f'    {{"{cb["name"]}", "{msgname}", {"false" if cb["waits"] else "true"}}},')
     out.append('}};\n')
     for cb in callbacks:
+        owner = cb['owner']
+        cls = owner['cls'] if owner else 'MainWindow'
+        win = 'window_->' if owner else ''
         args = ', '.join(f'{ARG[t]} {n}_in' for t, n in cb['args'])
-        out.append(f'void MainWindow::{cb["name"]}({args}) {{')
+        out.append(f'void {cls}::{cb["name"]}({args}) {{')
+        if owner:
+            values = ', '.join(f'QVariant({n}_in)' for t, n in cb['args'])
+            out.append('    if (window_ == nullptr) {')
+            out.append(f'        emit called(QStringLiteral("{cb["name"]}"), QVariantList{{{values}}});')
+            out.append('        return;')
+            out.append('    }')
         if cb['waits']:
             for t, n in cb['args']:
                 out.append(f'    (void){n}_in;')
@@ -321,15 +410,113 @@ def window_source(props, callbacks):
             else:
                 out.append(f'    [[maybe_unused]] auto {n} = {n}_in;')
         if cb['edits']:
+            edited = by_name[cb['edits']]
+            where = owner_of(edited)
+            target = f'{win}{where}.write_{cb["edits"]}' if where else f'{win}write_{cb["edits"]}'
             if cb['clears']:
-                out.append(f'    write_{cb["edits"]}(QString());')
+                out.append(f'    {target}(QString());')
             else:
                 text_arg = next(n for t, n in cb['args'] if t == 'string')
-                out.append(f'    write_{cb["edits"]}({text_arg}_in);')
+                out.append(f'    {target}({text_arg}_in);')
             for f in by_type[(cb['area'], cb['type'])]:
-                out.append(f'    guard_.sent(static_cast<std::size_t>(TwoWay::{f}));')
-        out.append(f'    post(StateMsg{{{cb["area"]}{{{cb["expr"]}}}}});')
+                out.append(f'    {win}guard_.sent(static_cast<std::size_t>(TwoWay::{f}));')
+        out.append(f'    {win}post(StateMsg{{{cb["area"]}{{{cb["expr"]}}}}});')
         out.append('}\n')
+    out.append('}  // namespace quorvane::ui')
+    return '\n'.join(out) + '\n'
+
+
+SHOWN = {'text': 'shown_text', 'bool': '', 'int': 'static_cast<int>', 'real': 'static_cast<double>'}
+
+
+def copies_header(props, areas):
+    out = ['#pragma once',
+           '// Generated from main_window_interface.txt: the properties that show a snapshot field as it is.',
+           '#include "ui/bridge/snapshot.hpp"', '#include "ui/window/main_window.hpp"', '',
+           'namespace quorvane::ui {', '']
+    for a in areas:
+        if a['snapshot'] and any(p['area'] is a and p['from'] for p in props):
+            out.append(f'//! Writes the {a["name"].replace("_", " ")} properties that copy a field of the snapshot.')
+            out.append(f'void copy_fields({a["cls"]}& area, const {a["snapshot"]}& s);')
+    out.append('')
+    out.append('}  // namespace quorvane::ui')
+    return '\n'.join(out) + '\n'
+
+
+def copies_source(props, areas):
+    out = ['// Generated from main_window_interface.txt.', '#include "ui/window/main_window_copies.hpp"', '',
+           'namespace quorvane::ui {', '', 'namespace {',
+           '[[maybe_unused]] QString shown_text(const std::string& s) {',
+           '    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));', '}',
+           '[[maybe_unused]] QString shown_text(const std::optional<std::string>& s) { return s ? shown_text(*s) : QString(); }',
+           '}  // namespace', '']
+    for a in areas:
+        fields = [p for p in props if p['area'] is a and p['from']]
+        if not a['snapshot'] or not fields:
+            continue
+        out.append(f'void copy_fields({a["cls"]}& area, const {a["snapshot"]}& s) {{')
+        for p in fields:
+            value = f's.{p["from"]}'
+            out.append(f'    area.write_{p["name"]}({SHOWN[p["type"]]}({value}));' if SHOWN[p['type']]
+                       else f'    area.write_{p["name"]}({value});')
+        out.append('}\n')
+    out.append('}  // namespace quorvane::ui')
+    return '\n'.join(out) + '\n'
+
+
+def stand_ins_header(props, areas):
+    """Test doubles of the areas, for the component tests: every property also writable from QML."""
+    out = ['#pragma once',
+           '// Generated from main_window_interface.txt: each area with every property writable, for tests that',
+           '// feed a screen plain values. Its callbacks post nothing; each one emits `called` with its name.',
+           '#include <QPointer>', '#include <QtQml/qqml.h>', '', '#include "ui/window/main_window.hpp"', '',
+           'namespace quorvane::ui {', '']
+    for a in areas:
+        name = a['cls'].removesuffix('Area') + 'StandIn'
+        items = [p for p in props if p['area'] is a]
+        out.append(f'class {name} : public {a["cls"]} {{')
+        out.append('    Q_OBJECT')
+        for p in items:
+            n = p['name']
+            if p['type'] == 'model':
+                out.append(f'    Q_PROPERTY(QAbstractItemModel* {n} READ {n}_shown WRITE set_{n} NOTIFY {n}_replaced)')
+            elif p['type'] == 'card':
+                out.append(f'    Q_PROPERTY(QVariantMap {n} READ {n}_shown WRITE set_{n} NOTIFY {n}_replaced)')
+            else:
+                t = CXX[p['type']]
+                out.append(f'    Q_PROPERTY({t} {n} READ {n} WRITE write_{n} NOTIFY {n}_changed)')
+        out.append('')
+        out.append('public:')
+        out.append(f'    explicit {name}(QObject* parent = nullptr) : {a["cls"]}(nullptr, parent) {{}}')
+        for p in items:
+            n = p['name']
+            if p['type'] == 'model':
+                out.append(f'    QAbstractItemModel* {n}_shown() {{ return {n}_in_ ? {n}_in_.data() : {a["cls"]}::{n}(); }}')
+                out.append(f'    void set_{n}(QAbstractItemModel* m) {{ {n}_in_ = m; emit {n}_replaced(); }}')
+            elif p['type'] == 'card':
+                out.append(f'    QVariantMap {n}_shown() const {{ return {n}_in_; }}')
+                out.append(f'    void set_{n}(const QVariantMap& m) {{ {n}_in_ = m; emit {n}_replaced(); }}')
+        out.append('')
+        out.append('signals:')
+        for p in items:
+            if p['type'] in ('model', 'card'):
+                out.append(f'    void {p["name"]}_replaced();')
+        out.append('')
+        out.append('private:')
+        for p in items:
+            if p['type'] == 'model':
+                out.append(f'    QPointer<QAbstractItemModel> {p["name"]}_in_;')
+            elif p['type'] == 'card':
+                out.append(f'    QVariantMap {p["name"]}_in_;')
+        out.append('};')
+        out.append('')
+    out.append('//! Registers every stand-in as the QML type of its name in `uri` 1.0.')
+    out.append('inline void register_stand_ins(const char* uri) {')
+    for a in areas:
+        name = a['cls'].removesuffix('Area') + 'StandIn'
+        out.append(f'    qmlRegisterType<{name}>(uri, 1, 0, "{name}");')
+    out.append('}')
+    out.append('')
     out.append('}  // namespace quorvane::ui')
     return '\n'.join(out) + '\n'
 
@@ -343,12 +530,15 @@ def write(path, text):
 
 def main():
     table, out_dir = sys.argv[1], Path(sys.argv[2])
-    props, callbacks, rows = parse(table)
+    props, callbacks, rows, areas = parse(table)
     out_dir.mkdir(parents=True, exist_ok=True)
     write(out_dir / 'main_window_rows.hpp', row_header(rows))
     write(out_dir / 'main_window_rows.cpp', row_source(rows))
-    write(out_dir / 'main_window.hpp', window_header(props, callbacks, rows))
-    write(out_dir / 'main_window.cpp', window_source(props, callbacks))
+    write(out_dir / 'main_window.hpp', window_header(props, callbacks, rows, areas))
+    write(out_dir / 'main_window.cpp', window_source(props, callbacks, areas))
+    write(out_dir / 'main_window_copies.hpp', copies_header(props, areas))
+    write(out_dir / 'main_window_copies.cpp', copies_source(props, areas))
+    write(out_dir / 'main_window_stand_ins.hpp', stand_ins_header(props, areas))
 
 
 if __name__ == '__main__':

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import "../tree.js" as Tree
 import Quorvane
+import QuorvaneStandIns
 
 // The small parts of the settings pages: the switch row shows only its owner's value and reports
 // every press, by pointer or keyboard; the bot token stays masked until asked for and a new token
@@ -22,18 +23,10 @@ Item {
         }
     }
 
-    // Stands in for the settings window: the banner reads its token and sends through it.
-    Component {
-        id: window_c
-        QtObject {
-            property string bot_token: "tok-1"
-            property var copied: []
-            property int dismissed: 0
-            function settings_copy_text(text) { copied.push(text); }
-            function user_settings_action3() { ++dismissed; }
-        }
-    }
+    // Stands in for the user settings area: the banner reads its token and sends through it.
+    Component { id: area_c; UserSettingsStandIn { bot_token: "tok-1" } }
     Component { id: banner_c; BotTokenBanner { width: 500 } }
+    Component { id: spy_c; SignalSpy { signalName: "called" } }
 
     TestCase {
         name: "SettingsParts"
@@ -63,13 +56,16 @@ Item {
         }
 
         function test_the_token_is_masked_until_shown_and_copied_unseen() {
-            const w = createTemporaryObject(window_c, root);
+            const w = createTemporaryObject(area_c, root);
+            const calls = createTemporaryObject(spy_c, root, {target: w});
             const banner = createTemporaryObject(banner_c, root, {settings: w});
             waitForRendering(banner);
             const text = Tree.find(banner, "BotTokenText");
             verify(text.text.indexOf("tok-1") < 0);
             mouseClick(Tree.find(banner, "CopyTokenButton"));
-            compare(w.copied, ["tok-1"]);
+            compare(calls.count, 1);
+            compare(calls.signalArguments[0][0], "settings_copy_text");
+            compare(calls.signalArguments[0][1], ["tok-1"]);
             verify(text.text.indexOf("tok-1") < 0);
             mouseClick(Tree.find(banner, "ShowTokenButton"));
             compare(text.text, "tok-1");
@@ -77,7 +73,8 @@ Item {
             w.bot_token = "tok-2";
             verify(text.text.indexOf("tok-2") < 0);
             mouseClick(Tree.find(banner, "DismissTokenButton"));
-            compare(w.dismissed, 1);
+            compare(calls.count, 2);
+            compare(calls.signalArguments[1][0], "user_settings_action3");
         }
     }
 }

@@ -58,9 +58,9 @@ Item {
             // The check's request travels on a connection of its own: under load it reaches the
             // backend well after the status line changed.
             tryVerify(() => harness.requests_to("GET", "/updates/version.txt") === 1, 10000);
-            b.check_for_updates();  // the timer's check, while the first one runs
-            b.send_presence_heartbeat();
-            tryVerify(() => b.ping_status !== "" && b.ping_status !== "Measuring...", 10000);
+            b.user_settings.check_for_updates();  // the timer's check, while the first one runs
+            b.user_settings.send_presence_heartbeat();
+            tryVerify(() => b.user_settings.ping_status !== "" && b.user_settings.ping_status !== "Measuring...", 10000);
             compare(harness.requests_to("GET", "/updates/version.txt"), 1);
             harness.screenshot(ui.window, "about-checking");
 
@@ -79,7 +79,7 @@ Item {
             // Newer, but nothing signed to take: refused, and nothing waits to be installed.
             tryVerify(() => status().indexOf("Update check failed: ") === 0, 20000);
             verify(settings.part("RestartUpdateButton") === null);
-            compare(b.update_ready, false);
+            compare(b.user_settings.update_ready, false);
         }
 
         function test_without_an_update_server_the_check_says_so() {

@@ -103,12 +103,13 @@ Item {
             settings.tab("NavPrivacy", "PrivacySettingsPage");
             const row = settings.find(data.row);
             const knob = Tree.find(row, "SwitchKnob");
-            const start = b[data.prop];
+            const area = b.user_settings;
+            const start = area[data.prop];
             compare(row.checked, start);
             compare(knob.x, start ? 21 : 3);
 
             settings.click(Tree.find(row, "Switch"));
-            tryCompare(b, data.prop, !start, 10000);
+            tryCompare(area, data.prop, !start, 10000);
             tryCompare(row, "checked", !start);
             tryCompare(knob, "x", start ? 3 : 21, 2000);
             if (!data.remote) {
@@ -125,7 +126,7 @@ Item {
             tryVerify(() => settings.part("PrivacyStatusLine") !== null, 10000);
             verify(settings.part("PrivacyStatusLine").text.indexOf("Settings are locked") >= 0);
             compare(String(settings.part("PrivacyStatusLine").color), String(Theme.error));
-            tryCompare(b, data.prop, !start, 10000);
+            tryCompare(area, data.prop, !start, 10000);
             tryCompare(row, "checked", !start);
         }
 
@@ -151,9 +152,9 @@ Item {
             verify(settings.part("StaffPrivilegesNotice") === null);
             // Sharing on shows one of the two activity lines; off, neither.
             compare(settings.part("DetectedAppLine") !== null || settings.part("NoAppDetectedText") !== null,
-                    b.share_activity);
+                    b.user_settings.share_activity);
             settings.click(Tree.find(settings.find("ShareActivityRow"), "Switch"));
-            tryCompare(b, "share_activity", false, 5000);
+            tryCompare(b.user_settings, "share_activity", false, 5000);
             tryVerify(() => settings.part("DetectedAppLine") === null && settings.part("NoAppDetectedText") === null);
             // The switch's toast, set in the same step as the switch, sits over the bottom of the
             // page where the next button is: it is waited out as a user would.

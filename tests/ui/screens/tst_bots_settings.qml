@@ -46,7 +46,7 @@ Item {
             tryVerify(() => settings.part("BotTokenBanner") !== null, 10000);
             tryVerify(() => notice().indexOf("Created Helper Bot (@") === 0, 5000);
             tryVerify(() => settings.part("NoBotsText") === null, 10000);
-            const token = b.bot_token;
+            const token = b.user_settings.bot_token;
             verify(token.length > 0);
             // The token is a secret: hidden until the user asks to see it.
             const shown = settings.find("BotTokenText");
@@ -61,21 +61,21 @@ Item {
             tryCompare(b, "toast_text", "Copied to clipboard", 5000);
 
             // A renewed token replaces the shown one, hidden again.
-            const row = Tree.find(settings.window(), "BotRow_" + harness.row_values(b.bots, "username")[0]);
+            const row = Tree.find(settings.window(), "BotRow_" + harness.row_values(b.user_settings.bots, "username")[0]);
             verify(row);
             settings.click(Tree.find(row, "NewTokenButton"));
-            tryVerify(() => b.bot_token !== token && b.bot_token !== "", 10000);
+            tryVerify(() => b.user_settings.bot_token !== token && b.user_settings.bot_token !== "", 10000);
             tryVerify(() => notice() === "New token ready \u2014 copy it now", 5000);
-            verify(settings.find("BotTokenText").text.indexOf(b.bot_token) < 0);
+            verify(settings.find("BotTokenText").text.indexOf(b.user_settings.bot_token) < 0);
 
             settings.click(settings.find("DismissTokenButton"));
             tryVerify(() => settings.part("BotTokenBanner") === null, 5000);
-            compare(b.bot_token, "");
+            compare(b.user_settings.bot_token, "");
 
             settings.click(Tree.find(row, "DeleteBotButton"));
             tryCompare(b, "toast_text", "Bot deleted", 10000);
             tryVerify(() => settings.part("NoBotsText") !== null, 10000);
-            compare(b.bots.rowCount(), 0);
+            compare(b.user_settings.bots.rowCount(), 0);
         }
 
         function test_a_list_that_cannot_load_keeps_the_last_one() {
@@ -85,13 +85,13 @@ Item {
             settings.tab("NavBots", "BotsPage");
             settings.replace_text("BotNameField", "Keeper");
             settings.click(settings.find("CreateBotButton"));
-            tryVerify(() => b.bots.rowCount() === 1, 10000);
+            tryVerify(() => b.user_settings.bots.rowCount() === 1, 10000);
 
             harness.answer("GET", "/bots/mine", 500, '{"error":"Bot list unavailable"}');
             settings.click(settings.find("RefreshBotsLink"));
             tryVerify(() => notice().indexOf("Bot list unavailable") >= 0, 10000);
             compare(String(settings.part("BotsNoticeLine").color), String(Theme.error));
-            compare(b.bots.rowCount(), 1);
+            compare(b.user_settings.bots.rowCount(), 1);
             verify(settings.part("NoBotsText") === null);
         }
 
@@ -104,7 +104,7 @@ Item {
             settings.tab("NavBots", "BotsPage");
             settings.replace_text("BotNameField", "Keeper");
             settings.click(settings.find("CreateBotButton"));
-            tryVerify(() => b.bots.rowCount() === 1, 10000);
+            tryVerify(() => b.user_settings.bots.rowCount() === 1, 10000);
             settings.tab("NavMyAccount", "SessionSection");
             // "Bot created" may cover the button until it goes.
             tryCompare(b, "toast_text", "", 10000);
@@ -121,7 +121,7 @@ Item {
             settings.open_settings();
             settings.tab("NavBots", "BotsPage");
             tryVerify(() => harness.requests_to("GET", "/bots/mine") > fetched, 10000);
-            compare(b.bots.rowCount(), 0);
+            compare(b.user_settings.bots.rowCount(), 0);
             verify(settings.part("NoBotsText") !== null);
         }
 

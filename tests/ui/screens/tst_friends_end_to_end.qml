@@ -118,10 +118,10 @@ Item {
 
             // A client must not end under a connected link: noor's sign-out ends hers, mika sees
             // it closed, then she signs out too.
-            a.settings_sign_out();
+            a.user_settings.settings_sign_out();
             tryCompare(a, "app_screen", 0, 10000);
             tryVerify(() => !b.chat_link_ready, 60000, "mika's side sees the link closed");
-            b.settings_sign_out();
+            b.user_settings.settings_sign_out();
             tryCompare(b, "app_screen", 0, 10000);
         }
     }

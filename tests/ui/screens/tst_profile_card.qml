@@ -263,11 +263,11 @@ Item {
             // Saved through the profile editor's own messages.
             b.open_user_settings();
             tryCompare(b, "app_screen", 4, 10000);
-            b.profile_input2_changed("On a <i>walk</i>");
-            b.profile_input3_changed("Line one\n<b>Line two</b>");
-            b.save_profile();
-            tryCompare(b, "profile_save_status", "Profile saved", 10000);
-            b.user_settings_action4();
+            b.user_settings.profile_input2_changed("On a <i>walk</i>");
+            b.user_settings.profile_input3_changed("Line one\n<b>Line two</b>");
+            b.user_settings.save_profile();
+            tryCompare(b.user_settings, "profile_save_status", "Profile saved", 10000);
+            b.user_settings.user_settings_action4();
             tryCompare(b, "app_screen", 2, 10000);
 
             b.open_profile(harness.user_id("vera"));

@@ -37,12 +37,12 @@ Item {
             settings.type_into("StatusMessageField", "On deadline");
             settings.type_into("BioField", "Writes things.");
             // Every key went to the state as the whole text, and the fields kept what was typed.
-            tryCompare(b, "profile_edit_display_name", "Writer Two");
-            tryCompare(b, "profile_edit_bio", "Writes things.");
+            tryCompare(b.user_settings, "profile_edit_display_name", "Writer Two");
+            tryCompare(b.user_settings, "profile_edit_bio", "Writes things.");
             compare(settings.input("StatusMessageField").text, "On deadline");
 
             settings.click(settings.find("Swatch3"));
-            tryCompare(b, "profile_edit_color_index", 3);
+            tryCompare(b.user_settings, "profile_edit_color_index", 3);
             verify(settings.find("Swatch3").selected);
             settings.click(settings.find("SaveProfileButton"));
             tryVerify(() => status_text() === "Profile saved", 10000, "Profile saved");
@@ -59,7 +59,7 @@ Item {
             compare(settings.input("StatusMessageField").text, "On deadline");
             compare(settings.input("BioField").text, "Writes things.");
             verify(settings.part("ProfileEditorPart") === null);
-            compare(b.profile_edit_color_index, 3);
+            compare(b.user_settings.profile_edit_color_index, 3);
         }
 
         function test_a_refused_save_says_why_and_keeps_the_typing() {
@@ -97,16 +97,16 @@ Item {
             harness.stall("PATCH", "/users/me");
             const button = settings.find("SaveProfileButton");
             settings.click(button);
-            tryCompare(b, "profile_save_busy", true, 5000);
+            tryCompare(b.user_settings, "profile_save_busy", true, 5000);
             tryVerify(() => harness.requests_to("PATCH", "/users/me") === before + 1, 5000, "the save reaches the backend");
             verify(!button.enabled);
             settings.click(button);
             // A step taken after the click: had the click sent a save, it would have gone first.
-            b.set_user_settings_tab(0);
-            b.profile_input3_changed("later");
-            tryCompare(b, "profile_edit_bio", "later", 5000);
+            b.user_settings.set_user_settings_tab(0);
+            b.user_settings.profile_input3_changed("later");
+            tryCompare(b.user_settings, "profile_edit_bio", "later", 5000);
             compare(harness.requests_to("PATCH", "/users/me"), before + 1);
-            verify(b.profile_save_busy);
+            verify(b.user_settings.profile_save_busy);
         }
 
         function test_a_photo_is_uploaded_and_removed() {
@@ -127,14 +127,14 @@ Item {
             settings.click(upload);
             tryVerify(() => status_text() === "Photo updated", 10000, "Photo updated");
             tryVerify(() => settings.part("RemovePhotoLink") !== null, 5000);
-            verify(b.account_has_avatar);
+            verify(b.user_settings.account_has_avatar);
             tryVerify(() => settings.find("ProfileAvatar").has_photo, 10000);
             harness.screenshot(w, "profile-editor-photo");
 
             settings.click(settings.part("RemovePhotoLink"));
             tryVerify(() => status_text() === "Photo removed", 10000, "Photo removed");
             tryVerify(() => settings.part("RemovePhotoLink") === null, 5000);
-            verify(!b.account_has_avatar);
+            verify(!b.user_settings.account_has_avatar);
 
             // A closed dialog changes nothing.
             harness.choose_file("");

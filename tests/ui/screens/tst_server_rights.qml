@@ -30,11 +30,11 @@ Item {
             const a = harness.bridge, b = harness.second_bridge;
             const id = drive.create_server(a, "Guild");
             drive.open_settings(two.first, a, id);
-            tryVerify(() => a.server_invite_code_text !== "", 10000, "the invite code is known");
-            a.server_settings_new_channel_name_changed("general");
-            a.server_settings_create_channel();
-            tryVerify(() => names(a.server_settings_channels).indexOf("general") >= 0, 10000);
-            b.join_code_changed(a.server_invite_code_text);
+            tryVerify(() => a.server_settings.server_invite_code_text !== "", 10000, "the invite code is known");
+            a.server_settings.server_settings_new_channel_name_changed("general");
+            a.server_settings.server_settings_create_channel();
+            tryVerify(() => names(a.server_settings.server_settings_channels).indexOf("general") >= 0, 10000);
+            b.join_code_changed(a.server_settings.server_invite_code_text);
             b.join_server();
             drive.server_id(b, "Guild");
             b.select_server(id);

@@ -26,8 +26,8 @@ Item {
             const a = harness.bridge, b = harness.second_bridge;
             const id = drive.create_server(a, "Guild");
             drive.open_settings(two.first, a, id);
-            tryVerify(() => a.server_invite_code_text !== "", 10000, "the invite code is known");
-            b.join_code_changed(a.server_invite_code_text);
+            tryVerify(() => a.server_settings.server_invite_code_text !== "", 10000, "the invite code is known");
+            b.join_code_changed(a.server_settings.server_invite_code_text);
             b.join_server();
             drive.server_id(b, "Guild");
             drive.open_settings(two.second, b, id);
@@ -53,36 +53,36 @@ Item {
             // A blank name asks for one; it is a prompt, not a failure.
             drive.type_into(w, "ServerNameInput", "   ");
             drive.click(w, "SaveNameButton");
-            tryCompare(a, "server_settings_status", "Enter a server name");
-            compare(a.server_settings_status_is_error, false);
+            tryCompare(a.server_settings, "server_settings_status", "Enter a server name");
+            compare(a.server_settings.server_settings_status_is_error, false);
             verify(!drive.shown(w, "StatusPanel").error);
 
             // Return saves too; the name goes without its blanks, the field keeps them.
             drive.type_into(w, "ServerNameInput", "  Guild Hall ");
             harness.key_click(w, Qt.Key_Return);
-            tryCompare(a, "server_settings_name", "Guild Hall", 10000);
+            tryCompare(a.server_settings, "server_settings_name", "Guild Hall", 10000);
             tryCompare(a, "toast_text", "Server name updated");
-            compare(a.server_settings_status, "");
-            compare(a.server_settings_name_input, "  Guild Hall ");
+            compare(a.server_settings.server_settings_status, "");
+            compare(a.server_settings.server_settings_name_input, "  Guild Hall ");
             verify(!drive.shown(w, "StatusPanel"));
             compare(drive.shown(w, "HeaderTitle").text, "Guild Hall \u00B7 Settings");
 
             // A file over 2 MiB is refused before any upload, as a failure.
             harness.choose_file(harness.write_image_file("big.png", 64, 64, 2097153));
             drive.click(w, "UploadIconButton");
-            tryCompare(a, "server_settings_status", "Icon must be under 2MB");
-            verify(a.server_settings_status_is_error);
+            tryCompare(a.server_settings, "server_settings_status", "Icon must be under 2MB");
+            verify(a.server_settings.server_settings_status_is_error);
             verify(drive.shown(w, "StatusPanel").error);
             verify(!drive.shown(w, "RemoveIconButton"));
 
             harness.choose_file(harness.write_image_file("icon.png", 64, 64, 4000));
             drive.click(w, "UploadIconButton");
-            tryVerify(() => a.server_settings_icon !== "", 10000, "the icon arrives");
+            tryVerify(() => a.server_settings.server_settings_icon !== "", 10000, "the icon arrives");
             tryCompare(a, "toast_text", "Server icon updated");
             tryVerify(() => drive.shown(w, "ServerIconImage") !== null);
             verify(!drive.shown(w, "ServerIconPreview"));
             drive.click(w, "RemoveIconButton");
-            tryCompare(a, "server_settings_icon", "", 10000);
+            tryCompare(a.server_settings, "server_settings_icon", "", 10000);
             tryCompare(a, "toast_text", "Server icon removed");
             tryVerify(() => drive.shown(w, "ServerIconPreview") !== null);
             verify(!drive.shown(w, "RemoveIconButton"));
@@ -104,9 +104,9 @@ Item {
             compare(drive.shown(w, "CustomUrlSavedLine").text, "Not saved yet");
             drive.click(w, "SaveCustomUrlButton");
             tryCompare(a, "toast_text", "URL set: /taken-one", 10000);
-            compare(a.server_settings_slug, "taken-one");
-            compare(a.server_settings_slug_input, "taken-one");
-            verify(a.server_settings_summary.endsWith(" \u00B7 /taken-one"));
+            compare(a.server_settings.server_settings_slug, "taken-one");
+            compare(a.server_settings.server_settings_slug_input, "taken-one");
+            verify(a.server_settings.server_settings_summary.endsWith(" \u00B7 /taken-one"));
             // The card itself says the address is saved, for as long as it holds.
             tryCompare(drive.shown(w, "CustomUrlSavedLine"), "text", "Saved: quorvane.app/taken-one");
             a.open_server_settings();
@@ -118,17 +118,17 @@ Item {
             // although no word of it says so.
             drive.type_into(w, "CustomSlugInput", "Taken-One");
             harness.key_click(w, Qt.Key_Return);
-            tryCompare(a, "server_settings_status", "Slug already taken", 10000);
-            verify(a.server_settings_status_is_error);
+            tryCompare(a.server_settings, "server_settings_status", "Slug already taken", 10000);
+            verify(a.server_settings.server_settings_status_is_error);
             verify(drive.shown(w, "StatusPanel").error);
-            compare(a.server_settings_slug, "");
-            compare(a.server_settings_slug_input, "Taken-One");
+            compare(a.server_settings.server_settings_slug, "");
+            compare(a.server_settings.server_settings_slug_input, "Taken-One");
             compare(drive.shown(w, "CustomUrlSavedLine").text, "Not saved yet");
 
             drive.type_into(w, "CustomSlugInput", "guild");
             drive.click(w, "SaveCustomUrlButton");
             tryCompare(a, "toast_text", "URL set: /guild", 10000);
-            compare(a.server_settings_slug, "guild");
+            compare(a.server_settings.server_settings_slug, "guild");
             tryCompare(drive.shown(w, "CustomUrlSavedLine"), "text", "Saved: quorvane.app/guild");
             // An edit not saved yet says which address still holds.
             drive.type_into(w, "CustomSlugInput", "guild-2");
@@ -140,7 +140,7 @@ Item {
             const v = two.open_window(main_window, root, harness.second_bridge);
             const b = harness.second_bridge;
             two.sign_in(b, "ben");
-            b.join_code_changed(a.server_invite_code_text);
+            b.join_code_changed(a.server_settings.server_invite_code_text);
             b.join_server();
             drive.server_id(b, "Guild");
             drive.open_settings(v, b, id);
@@ -152,8 +152,8 @@ Item {
 
             drive.click(w, "ClearCustomUrlButton");
             tryCompare(a, "toast_text", "Custom URL cleared", 10000);
-            compare(a.server_settings_slug, "");
-            compare(a.server_settings_slug_input, "");
+            compare(a.server_settings.server_settings_slug, "");
+            compare(a.server_settings.server_settings_slug_input, "");
             tryCompare(drive.shown(w, "CustomSlugInput"), "text", "");
             verify(!drive.shown(w, "CustomUrlSavedLine"));
             tryVerify(() => drive.shown(v, "CustomUrlReadOnlySlot") === null, 10000, "the member's panel goes with the address");
@@ -171,17 +171,17 @@ Item {
 
             // A text channel's name is made a slug as it is typed; Return creates it.
             drive.type_into(w, "NewChannelNameInput", "Dev Talk!");
-            tryCompare(a, "server_settings_new_channel_name", "dev-talk");
+            tryCompare(a.server_settings, "server_settings_new_channel_name", "dev-talk");
             harness.key_click(w, Qt.Key_Return);
-            tryVerify(() => names(a.server_settings_channels).indexOf("dev-talk") >= 0, 10000);
+            tryVerify(() => names(a.server_settings.server_settings_channels).indexOf("dev-talk") >= 0, 10000);
             drive.type_into(w, "NewChannelNameInput", "news");
             drive.click(w, "CreateChannelButton");
-            tryVerify(() => names(a.server_settings_channels).indexOf("news") >= 0, 10000);
+            tryVerify(() => names(a.server_settings.server_settings_channels).indexOf("news") >= 0, 10000);
             drive.click(w, "ChannelKindToggle");
-            tryCompare(a, "server_settings_new_channel_voice", true);
+            tryCompare(a.server_settings, "server_settings_new_channel_voice", true);
             drive.type_into(w, "NewChannelNameInput", "Lounge Room");
             drive.click(w, "CreateChannelButton");
-            tryVerify(() => names(a.server_settings_channels).indexOf("Lounge Room") >= 0, 10000);
+            tryVerify(() => names(a.server_settings.server_settings_channels).indexOf("Lounge Room") >= 0, 10000);
             tryCompare(drive.shown(w, "ChannelListCaption"), "text", "All channels (3)");
             verify(!drive.shown(w, "ChannelListEmptyText"));
 
@@ -189,51 +189,51 @@ Item {
             verify(!drive.shown_in(w, "ChannelEntry_Lounge Room", "ChannelMoveUpButton"));
             verify(!drive.shown_in(w, "ChannelEntry_dev-talk", "ChannelMoveUpButton"));
             drive.click_in(w, "ChannelEntry_news", "ChannelMoveUpButton");
-            tryVerify(() => names(a.server_settings_channels).indexOf("news") < names(a.server_settings_channels).indexOf("dev-talk"),
+            tryVerify(() => names(a.server_settings.server_settings_channels).indexOf("news") < names(a.server_settings.server_settings_channels).indexOf("dev-talk"),
                       10000, "news moves above dev-talk");
 
             drive.click_in(w, "ChannelEntry_news", "ChannelRenameButton");
-            tryCompare(a, "channel_rename_text", "news");
+            tryCompare(a.server_settings, "channel_rename_text", "news");
             verify(drive.shown_in(w, "ChannelEntry_news", "ChannelRenameForm"));
             drive.type_into(w, "ChannelRenameInput", " updates ");
             drive.click(w, "ChannelRenameSaveButton");
             tryCompare(a, "toast_text", "Channel renamed", 10000);
-            tryVerify(() => names(a.server_settings_channels).indexOf("updates") >= 0, 10000);
+            tryVerify(() => names(a.server_settings.server_settings_channels).indexOf("updates") >= 0, 10000);
 
             // The member sees the list follow, without a button.
-            tryVerify(() => names(b.server_settings_channels).indexOf("updates") >= 0, 10000, "the member's list follows");
+            tryVerify(() => names(b.server_settings.server_settings_channels).indexOf("updates") >= 0, 10000, "the member's list follows");
             tryVerify(() => drive.shown(v, "ChannelEntry_updates") !== null);
             for (const button of ["ChannelRenameButton", "ChannelDeleteButton", "ChannelMoveUpButton",
                                   "ChannelMoveDownButton", "ChannelPermsButton"])
                 verify(!drive.shown(v, button), button + " is not offered to the member");
 
             // Delete asks first; Cancel keeps the channel.
-            const updates = id_of(a.server_settings_channels, "updates");
+            const updates = id_of(a.server_settings.server_settings_channels, "updates");
             drive.click_in(w, "ChannelEntry_updates", "ChannelDeleteButton");
             tryVerify(() => drive.shown_in(w, "ChannelEntry_updates", "ChannelDeleteQuestion") !== null);
             compare(harness.requests_to("DELETE", "/channels/" + updates), 0);
             drive.click_in(w, "ChannelEntry_updates", "ChannelDeleteCancelButton");
-            tryCompare(a, "channel_delete_confirm_id", "");
+            tryCompare(a.server_settings, "channel_delete_confirm_id", "");
             drive.click_in(w, "ChannelEntry_updates", "ChannelDeleteButton");
             drive.click_in(w, "ChannelEntry_updates", "ChannelDeleteConfirmButton");
-            tryVerify(() => names(a.server_settings_channels).indexOf("updates") < 0, 10000, "the channel goes");
-            tryCompare(a, "channel_deleting_id", "", 10000);
+            tryVerify(() => names(a.server_settings.server_settings_channels).indexOf("updates") < 0, 10000, "the channel goes");
+            tryCompare(a.server_settings, "channel_deleting_id", "", 10000);
             compare(harness.requests_to("DELETE", "/channels/" + updates), 1);
-            tryVerify(() => names(b.server_settings_channels).indexOf("updates") < 0, 10000, "and goes for the member");
+            tryVerify(() => names(b.server_settings.server_settings_channels).indexOf("updates") < 0, 10000, "and goes for the member");
 
             // While a deletion runs, another is not started and a repeat sends nothing.
-            const lounge = id_of(a.server_settings_channels, "Lounge Room");
+            const lounge = id_of(a.server_settings.server_settings_channels, "Lounge Room");
             harness.stall("DELETE", "/channels/{}");
             drive.click_in(w, "ChannelEntry_Lounge Room", "ChannelDeleteButton");
             drive.click_in(w, "ChannelEntry_Lounge Room", "ChannelDeleteConfirmButton");
-            tryCompare(a, "channel_deleting_id", lounge);
+            tryCompare(a.server_settings, "channel_deleting_id", lounge);
             tryCompare(drive.shown_in(w, "ChannelEntry_Lounge Room", "ChannelDeleteButton"), "label", "Deleting\u2026");
-            a.delete_channel(lounge);
+            a.server_settings.delete_channel(lounge);
             drive.click_found(() => drive.shown_in(w, "ChannelEntry_dev-talk", "ChannelDeleteButton"), "drive.shown_in(w, 'ChannelEntry_dev-talk', 'ChannelDeleteButton')");
             wait(100);
-            compare(a.channel_delete_confirm_id, "");
+            compare(a.server_settings.channel_delete_confirm_id, "");
             compare(harness.requests_to("DELETE", "/channels/" + lounge), 1);
-            compare(harness.requests_to("DELETE", "/channels/" + id_of(a.server_settings_channels, "dev-talk")), 0);
+            compare(harness.requests_to("DELETE", "/channels/" + id_of(a.server_settings.server_settings_channels, "dev-talk")), 0);
         }
 
         function test_each_overwrite_segment_sets_its_state_and_a_refused_save_rolls_back() {
@@ -242,15 +242,15 @@ Item {
             drive.tab(w, 1);
             drive.type_into(w, "NewChannelNameInput", "general");
             drive.click(w, "CreateChannelButton");
-            tryVerify(() => names(a.server_settings_channels).indexOf("general") >= 0, 10000);
-            const channel = id_of(a.server_settings_channels, "general");
+            tryVerify(() => names(a.server_settings.server_settings_channels).indexOf("general") >= 0, 10000);
+            const channel = id_of(a.server_settings.server_settings_channels, "general");
             drive.tab(v, 1);
             tryVerify(() => drive.shown(v, "ChannelEntry_general") !== null, 10000);
             verify(!drive.shown(v, "ChannelPermsButton"));
 
             drive.click_in(w, "ChannelEntry_general", "ChannelPermsButton");
             drive.click(w, "OverwriteRolePill_everyone");
-            tryVerify(() => harness.row_values(a.server_settings_overwrite_roles, "selected")[0] === "true", 10000,
+            tryVerify(() => harness.row_values(a.server_settings.server_settings_overwrite_roles, "selected")[0] === "true", 10000,
                       "the role is chosen");
             compare(drive.shown_in(w, "ChannelEntry_general", "ChannelPermsButton").label, "Close perms");
             verify(drive.shown(w, "OverwriteHeader").text.startsWith("Overwrites for #general"));
@@ -258,7 +258,7 @@ Item {
             compare(drive.shown(w, "OverwriteRoleCaption").text, "Role");
             compare(drive.shown(w, "OverwritePermissionsCaption").text,
                     "Permissions (click \u2014 to inherit, \u2713 to allow, \u2715 to deny)");
-            const state_of = (label) => harness.row_values(a.overwrite_grid, "state")[names(a.overwrite_grid).indexOf(label)];
+            const state_of = (label) => harness.row_values(a.server_settings.overwrite_grid, "state")[names(a.server_settings.overwrite_grid).indexOf(label)];
             const segment = (label, which) => drive.shown_in(w, "OverwriteRow_" + label, "OverwriteSegment_" + which);
             const put = "/channels/" + channel + "/overwrites";
             compare(state_of("Send messages"), "0");
@@ -301,8 +301,8 @@ Item {
             // A save the backend refuses takes the segment back to what the backend keeps.
             harness.answer("PUT", "/channels/{}/overwrites", 403, "{\"error\": \"Missing permission\"}");
             drive.click_found(() => segment("Send messages", "Deny"), "Send messages \u2715");
-            tryCompare(a, "server_settings_status", "Missing permission", 10000);
-            verify(a.server_settings_status_is_error);
+            tryCompare(a.server_settings, "server_settings_status", "Missing permission", 10000);
+            verify(a.server_settings.server_settings_status_is_error);
             tryVerify(() => state_of("Send messages") === "0", 10000, "the refused Deny is rolled back");
             harness.clear_answers();
 
@@ -326,22 +326,22 @@ Item {
             drive.click(w, "AddRoleButton");
             tryCompare(a, "toast_text", "Role created", 10000);
             tryVerify(() => drive.shown(w, "RoleRow_Mods") !== null, 10000);
-            compare(a.new_role_name, "");
+            compare(a.server_settings.new_role_name, "");
 
             drive.click_in(w, "RoleRow_Mods", "RoleEditButton");
             tryVerify(() => drive.shown_in(w, "RoleRow_Mods", "RoleEditorSlot") !== null);
-            compare(a.role_name_input, "Mods");
+            compare(a.server_settings.role_name_input, "Mods");
             drive.type_into(w, "RoleNameInput", "Moderators");
             drive.click(w, "SaveRoleButton");
-            tryVerify(() => names(a.role_list).indexOf("Moderators") >= 0, 10000, "the new name is stored");
+            tryVerify(() => names(a.server_settings.role_list).indexOf("Moderators") >= 0, 10000, "the new name is stored");
             tryVerify(() => drive.shown(w, "RoleRow_Moderators") !== null);
 
             const pink = Theme.role_colors[6];
             drive.click(w, "RoleColorSwatch_" + pink);
-            tryCompare(a, "editing_role_color", pink, 10000);
+            tryCompare(a.server_settings, "editing_role_color", pink, 10000);
 
-            const kick = names(a.editing_role_permissions).indexOf("Kick members");
-            const granted = () => harness.row_values(a.editing_role_permissions, "granted")[kick];
+            const kick = names(a.server_settings.editing_role_permissions).indexOf("Kick members");
+            const granted = () => harness.row_values(a.server_settings.editing_role_permissions, "granted")[kick];
             compare(granted(), "false");
             drive.click_in(w, "RolePermission_Kick members", "RolePermissionSwitch");
             tryVerify(() => granted() === "true", 10000, "Kick members is granted");
@@ -350,10 +350,10 @@ Item {
             const view = drive.shown_in(w, "RolePermission_View channels", "RolePermissionSwitch");
             verify(!view.enabled);
             verify(drive.shown_in(w, "RolePermission_View channels", "RolePermissionLockedReason"));
-            const patches = harness.requests_to("PATCH", "/roles/" + id_of(a.role_list, "Moderators"));
+            const patches = harness.requests_to("PATCH", "/roles/" + id_of(a.server_settings.role_list, "Moderators"));
             drive.click_found(() => view, "view");
             wait(100);
-            compare(harness.requests_to("PATCH", "/roles/" + id_of(a.role_list, "Moderators")), patches);
+            compare(harness.requests_to("PATCH", "/roles/" + id_of(a.server_settings.role_list, "Moderators")), patches);
 
             // The member sees the role, without an editor.
             tryVerify(() => drive.shown(v, "RoleRow_Moderators") !== null, 10000);
@@ -362,7 +362,7 @@ Item {
             drive.click(w, "RoleDeleteButton");
             tryVerify(() => drive.shown(w, "RoleDeleteConfirm") !== null);
             drive.click(w, "RoleDeleteYesButton");
-            tryVerify(() => names(a.role_list).indexOf("Moderators") < 0, 10000, "the role goes");
+            tryVerify(() => names(a.server_settings.role_list).indexOf("Moderators") < 0, 10000, "the role goes");
 
             // The default role cannot go: its editor says so instead of offering it.
             drive.click_in(w, "RoleRow_everyone", "RoleEditButton");
@@ -393,15 +393,15 @@ Item {
         function test_every_control_is_reached_by_the_keyboard_and_named() {
             pair();
             const a = harness.bridge, w = two.first;
-            a.new_role_name_changed("Mods");
-            a.create_role();
-            tryVerify(() => names(a.role_list).indexOf("Mods") >= 0, 10000);
-            a.server_settings_new_channel_name_changed("general");
-            a.server_settings_create_channel();
-            tryVerify(() => names(a.server_settings_channels).indexOf("general") >= 0, 10000);
-            tryVerify(() => harness.row_values(a.server_settings_members, "id").length === 2, 10000);
+            a.server_settings.new_role_name_changed("Mods");
+            a.server_settings.create_role();
+            tryVerify(() => names(a.server_settings.role_list).indexOf("Mods") >= 0, 10000);
+            a.server_settings.server_settings_new_channel_name_changed("general");
+            a.server_settings.server_settings_create_channel();
+            tryVerify(() => names(a.server_settings.server_settings_channels).indexOf("general") >= 0, 10000);
+            tryVerify(() => harness.row_values(a.server_settings.server_settings_members, "id").length === 2, 10000);
             // The overwrite editor is open on the channel, so its segments are walked too.
-            a.open_channel_overwrites(id_of(a.server_settings_channels, "general"));
+            a.server_settings.open_channel_overwrites(id_of(a.server_settings.server_settings_channels, "general"));
             two.activate(w);
             const roles = [Accessible.Button, Accessible.CheckBox, Accessible.RadioButton, Accessible.EditableText];
             const pages = [
@@ -425,7 +425,7 @@ Item {
                 }
                 verify(row, "Tab reaches the row of tab " + tab);
                 harness.key_click(w, Qt.Key_Return);
-                tryCompare(a, "server_settings_tab", tab);
+                tryCompare(a.server_settings, "server_settings_tab", tab);
                 tryVerify(() => drive.shown(w, parts[parts.length - 1]) !== null, 10000);
                 const stops = walk(w);
                 for (const part of parts)

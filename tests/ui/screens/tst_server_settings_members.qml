@@ -24,9 +24,9 @@ Item {
             const a = harness.bridge, b = harness.second_bridge;
             const id = drive.create_server(a, "Guild");
             drive.open_settings(two.first, a, id);
-            tryVerify(() => a.server_invite_code_text !== "", 10000, "the invite code is known");
+            tryVerify(() => a.server_settings.server_invite_code_text !== "", 10000, "the invite code is known");
             if (alone) return id;
-            b.join_code_changed(a.server_invite_code_text);
+            b.join_code_changed(a.server_settings.server_invite_code_text);
             b.join_server();
             drive.server_id(b, "Guild");
             drive.open_settings(two.second, b, id);
@@ -39,9 +39,9 @@ Item {
             const id = pair();
             const a = harness.bridge, b = harness.second_bridge, w = two.first, v = two.second;
             const ben = harness.user_id("ben");
-            a.new_role_name_changed("Helpers");
-            a.create_role();
-            tryVerify(() => names(a.role_list).indexOf("Helpers") >= 0, 10000);
+            a.server_settings.new_role_name_changed("Helpers");
+            a.server_settings.create_role();
+            tryVerify(() => names(a.server_settings.role_list).indexOf("Helpers") >= 0, 10000);
 
             drive.tab(w, 2);
             tryVerify(() => drive.shown(w, "MemberCard_ben") !== null, 10000, "ben is listed");
@@ -81,7 +81,7 @@ Item {
             drive.click_found(() => chip(w, "Helpers"), "chip(w, 'Helpers')");
             tryVerify(() => chip(w, "Helpers").busy, 10000, "the chip waits for its change");
             drive.click_found(() => chip(w, "Helpers"), "chip(w, 'Helpers')");
-            a.toggle_member_role(ben, id_of_role(a, "Helpers"));
+            a.server_settings.toggle_member_role(ben, id_of_role(a, "Helpers"));
             tryVerify(() => harness.requests_to("PUT", roles_path) === before + 1, 10000);
             wait(100);
             compare(harness.requests_to("PUT", roles_path), before + 1);
@@ -91,14 +91,14 @@ Item {
             tryVerify(() => drive.shown(w, "MemberCard_ben") === null, 10000, "ben leaves the list");
             tryCompare(drive.shown(w, "MembersCaption"), "text", "Members (1)");
         }
-        function id_of_role(bridge, name) { return harness.row_values(bridge.role_list, "id")[names(bridge.role_list).indexOf(name)]; }
+        function id_of_role(bridge, name) { return harness.row_values(bridge.server_settings.role_list, "id")[names(bridge.server_settings.role_list).indexOf(name)]; }
 
         function test_invite_qr_link_and_paused_invites_refuse_a_join() {
             const id = pair(true);
             const a = harness.bridge, b = harness.second_bridge, w = two.first, v = two.second;
             drive.tab(w, 4);
             tryVerify(() => drive.shown(w, "InviteCodeText") !== null, 10000);
-            const code = a.server_invite_code_text;
+            const code = a.server_settings.server_invite_code_text;
             compare(drive.shown(w, "InviteCodeText").text, code);
             drive.click(w, "CopyInviteLinkButton");
             tryCompare(a, "toast_text", "Invite link copied", 10000);
@@ -110,7 +110,7 @@ Item {
             tryVerify(() => drive.shown(w, "InviteQrImage") === null, 10000);
 
             drive.click(w, "InvitesPausedSwitch");
-            tryCompare(a, "server_invites_paused", true, 10000);
+            tryCompare(a.server_settings, "server_invites_paused", true, 10000);
             verify(drive.shown(w, "InvitesPausedSwitch").on);
             b.join_code_changed(code);
             b.join_server();
@@ -118,7 +118,7 @@ Item {
             verify(names(b.servers).indexOf("Guild") < 0);
 
             drive.click(w, "InvitesPausedSwitch");
-            tryCompare(a, "server_invites_paused", false, 10000);
+            tryCompare(a.server_settings, "server_invites_paused", false, 10000);
             b.join_server();
             drive.server_id(b, "Guild");
             drive.open_settings(v, b, id);
@@ -135,7 +135,7 @@ Item {
         function test_owner_hands_the_server_to_a_member() {
             pair();
             const a = harness.bridge, b = harness.second_bridge, w = two.first, v = two.second;
-            compare(b.server_settings_is_owner, false);
+            compare(b.server_settings.server_settings_is_owner, false);
             drive.tab(w, 2);
             tryVerify(() => drive.shown(w, "MemberCard_ben") !== null, 10000);
             // The question takes the button's own place: it neither grows nor moves.
@@ -150,13 +150,13 @@ Item {
             compare(place(transfer()), before);
             compare(harness.requests_to("POST", "/servers/" + harness.row_values(a.servers, "id")[0] + "/transfer"), 0);
             drive.click_in(w, "MemberCard_ben", "TransferOwnershipButton");
-            tryCompare(a, "server_settings_is_owner", false, 10000);
+            tryCompare(a.server_settings, "server_settings_is_owner", false, 10000);
             verify(!drive.shown(w, "TransferOwnershipButton"));
             drive.tab(w, 0);
             tryVerify(() => drive.shown(w, "IconOwnerOnlyHint") !== null);
             verify(!drive.shown(w, "ServerNameField"));
             // The new owner's client learns it.
-            tryCompare(b, "server_settings_is_owner", true, 10000);
+            tryCompare(b.server_settings, "server_settings_is_owner", true, 10000);
             tryVerify(() => drive.shown(v, "ServerNameField") !== null, 10000);
         }
 
@@ -178,9 +178,9 @@ Item {
             harness.answer("DELETE", "/servers/{}", 500, "{\"error\": \"Storage offline\"}");
             drive.click(w, "DeleteServerButton");
             drive.click(w, "DeleteServerYesButton");
-            tryVerify(() => a.server_settings_status.startsWith("Could not delete \"Guild\": ")
-                             && a.server_settings_status.endsWith("Storage offline"), 10000, "the failure names the server");
-            verify(a.server_settings_status_is_error);
+            tryVerify(() => a.server_settings.server_settings_status.startsWith("Could not delete \"Guild\": ")
+                             && a.server_settings.server_settings_status.endsWith("Storage offline"), 10000, "the failure names the server");
+            verify(a.server_settings.server_settings_status_is_error);
             tryVerify(() => drive.shown(w, "DeleteServerButton") !== null);
             harness.clear_answers();
 
@@ -188,12 +188,12 @@ Item {
             harness.stall("DELETE", "/servers/{}");
             drive.click(w, "DeleteServerButton");
             drive.click(w, "DeleteServerYesButton");
-            tryCompare(a, "server_deleting", true, 10000);
+            tryCompare(a.server_settings, "server_deleting", true, 10000);
             verify(!drive.shown(w, "DeleteServerYesButton").enabled);
             verify(!drive.shown(w, "DeleteServerCancelButton").enabled);
             drive.click_found(() => drive.shown(w, "DeleteServerYesButton"), "drive.shown(w, 'DeleteServerYesButton')");
-            a.delete_server();
-            a.server_settings_action1();
+            a.server_settings.delete_server();
+            a.server_settings.server_settings_action1();
             wait(100);
             verify(drive.shown(w, "DeleteServerConfirm"));
             compare(harness.requests_to("DELETE", "/servers/" + id), 2);
@@ -223,9 +223,9 @@ Item {
         function test_a_server_that_goes_closes_its_channel_and_goes_home_saying_why() {
             const id = pair();
             const a = harness.bridge, b = harness.second_bridge, w = two.first, v = two.second;
-            a.server_settings_new_channel_name_changed("general");
-            a.server_settings_create_channel();
-            tryVerify(() => names(a.server_settings_channels).indexOf("general") >= 0, 10000);
+            a.server_settings.server_settings_new_channel_name_changed("general");
+            a.server_settings.server_settings_create_channel();
+            tryVerify(() => names(a.server_settings.server_settings_channels).indexOf("general") >= 0, 10000);
             read_channel(v, b, "general");
 
             // Kicked: out of the server's channel and home.
@@ -236,7 +236,7 @@ Item {
             verify(names(b.servers).indexOf("Guild") < 0);
 
             // Back in, reading, when the owner deletes the server.
-            b.join_code_changed(a.server_invite_code_text);
+            b.join_code_changed(a.server_settings.server_invite_code_text);
             b.join_server();
             drive.server_id(b, "Guild");
             b.select_server(id);
@@ -257,9 +257,9 @@ Item {
         function test_the_owner_reading_a_channel_of_its_deleted_server_is_taken_home() {
             const id = pair(true);
             const a = harness.bridge, w = two.first;
-            a.server_settings_new_channel_name_changed("general");
-            a.server_settings_create_channel();
-            tryVerify(() => names(a.server_settings_channels).indexOf("general") >= 0, 10000);
+            a.server_settings.server_settings_new_channel_name_changed("general");
+            a.server_settings.server_settings_create_channel();
+            tryVerify(() => names(a.server_settings.server_settings_channels).indexOf("general") >= 0, 10000);
             read_channel(w, a, "general");
             harness.backend_call("ann", "servers:deleteServer", {serverId: id});
             taken_home(w, a, "You are no longer a member of \"Guild\"");

@@ -421,7 +421,7 @@ Item {
             ui.type_into("PasswordField", "pw-123456");
             ui.click("SubmitButton");
             tryCompare(harness.bridge, "app_screen", 2, 10000);
-            tryCompare(harness.bridge, "ui_scale", 1.25);
+            tryCompare(harness.bridge.user_settings, "ui_scale", 1.25);
             tryCompare(UiScale, "scale", 1.25);
             compare(UiScale.space_32, 40);
         }

@@ -32,8 +32,8 @@ Item {
             compare(title(), "My Account");
             for (const page of ["ProfileEditorPage", "ChangePasswordSection", "SessionSection"])
                 verify(settings.part(page) !== null, page);
-            compare(settings.find("SettingsVersionLine").text, b.about_version_line);
-            verify(b.about_version_line.startsWith("Quorvane v"));
+            compare(settings.find("SettingsVersionLine").text, b.user_settings.about_version_line);
+            verify(b.user_settings.about_version_line.startsWith("Quorvane v"));
 
             const tabs = [["NavPrivacy", "PrivacySettingsPage", "Privacy & Security", 1],
                           ["NavBots", "BotsPage", "Bots", 3], ["NavVoice", "VoiceSettingsPage", "Voice & Video", 4],
@@ -41,7 +41,7 @@ Item {
                           ["NavMyAccount", "ProfileEditorPage", "My Account", 0]];
             for (const [entry, page, heading, number] of tabs) {
                 settings.tab(entry, page);
-                compare(b.user_settings_tab, number, entry);
+                compare(b.user_settings.user_settings_tab, number, entry);
                 compare(title(), heading, entry);
                 // Only the chosen tab's pages exist.
                 const all = ["ProfileEditorPage", "PrivacySettingsPage", "BotsPage", "VoiceSettingsPage",
@@ -91,7 +91,7 @@ Item {
             tryVerify(() => ui.shown("ServerRail"));
             verify(settings.window() === null);
             settings.open_settings();
-            compare(b.user_settings_tab, 0);
+            compare(b.user_settings.user_settings_tab, 0);
             verify(settings.part("ProfileEditorPage") !== null);
         }
 
@@ -159,13 +159,13 @@ Item {
             compare(Theme.font_18, 21);  // 21.6 px in whole pixels
             verify(settings.find("SettingsPageTitle").font.pixelSize > before);
             // The state takes it on the window's beat, and the file with it.
-            tryVerify(() => Math.abs(b.ui_scale - 1.2) < 1e-4, 5000);
+            tryVerify(() => Math.abs(b.user_settings.ui_scale - 1.2) < 1e-4, 5000);
             tryVerify(() => /"ui_scale":\s*1\.2/.test(harness.data_file("settings.json")), 5000);
             harness.screenshot(w, "user-settings-scale-120");
 
             // Stored: a new start opens at the scale that was chosen.
             harness.restart_client();
-            tryVerify(() => Math.abs(harness.bridge.ui_scale - 1.2) < 1e-4, 10000);
+            tryVerify(() => Math.abs(harness.bridge.user_settings.ui_scale - 1.2) < 1e-4, 10000);
         }
 
         // A move followed at once by closing the window is still stored: the screen never keeps
@@ -183,7 +183,7 @@ Item {
             verify(settings.window().ui_scale_commit_pending);
             settings.click(settings.find("SettingsCloseButton"));
             tryCompare(b, "app_screen", 2, 10000);
-            tryVerify(() => Math.abs(b.ui_scale - 0.95) < 1e-4, 5000);
+            tryVerify(() => Math.abs(b.user_settings.ui_scale - 0.95) < 1e-4, 5000);
             fuzzyCompare(UiScale.scale, 0.95, 1e-4);
         }
     }

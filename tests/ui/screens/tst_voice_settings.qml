@@ -41,16 +41,16 @@ Item {
             const b = harness.bridge;
             settings.open_settings();
             settings.tab("NavVoice", "VoiceSettingsPage");
-            tryVerify(() => labels(b.input_devices).indexOf("Test_Mic") >= 0, 10000, "the microphone is listed");
-            verify(labels(b.output_devices).indexOf("Test_Speakers") >= 0);
-            compare(labels(b.input_devices)[0], "System default");
-            compare(chosen(b.input_devices), ["System default"]);
+            tryVerify(() => labels(b.user_settings.input_devices).indexOf("Test_Mic") >= 0, 10000, "the microphone is listed");
+            verify(labels(b.user_settings.output_devices).indexOf("Test_Speakers") >= 0);
+            compare(labels(b.user_settings.input_devices)[0], "System default");
+            compare(chosen(b.user_settings.input_devices), ["System default"]);
             harness.screenshot(w, "voice-devices");
 
             settings.click(settings.find("Device_Test_Mic"));
-            tryVerify(() => chosen(b.input_devices).join() === "Test_Mic", 5000);
+            tryVerify(() => chosen(b.user_settings.input_devices).join() === "Test_Mic", 5000);
             settings.click(Tree.find(settings.find("OutputDeviceList"), "Device_Test_Speakers"));
-            tryVerify(() => chosen(b.output_devices).join() === "Test_Speakers", 5000);
+            tryVerify(() => chosen(b.user_settings.output_devices).join() === "Test_Speakers", 5000);
             verify(settings.find("Device_Test_Mic").selected);
             // Kept by the device's id (the server's source name), not its description.
             tryVerify(() => /"input_device":\s*"mic"/.test(harness.data_file("settings.json")), 5000,
@@ -58,7 +58,7 @@ Item {
 
             // "System default" takes the choice back.
             settings.click(Tree.find(settings.find("InputDeviceList"), "Device_System default"));
-            tryVerify(() => chosen(b.input_devices).join() === "System default", 5000);
+            tryVerify(() => chosen(b.user_settings.input_devices).join() === "System default", 5000);
         }
 
         function test_a_saved_device_that_is_gone_shows_as_such() {
@@ -67,8 +67,8 @@ Item {
             const b = harness.bridge;
             settings.open_settings();
             settings.tab("NavVoice", "VoiceSettingsPage");
-            tryVerify(() => chosen(b.input_devices).join() === "Old USB Mic (not found)", 10000);
-            verify(labels(b.input_devices).indexOf("Test_Mic") >= 0);
+            tryVerify(() => chosen(b.user_settings.input_devices).join() === "Old USB Mic (not found)", 10000);
+            verify(labels(b.user_settings.input_devices).indexOf("Test_Mic") >= 0);
         }
 
         // A null sink of the private server described `description`.
@@ -96,9 +96,9 @@ Item {
             settings.click(twin_rows()[1]);
             tryVerify(() => twin_rows()[1].selected, 5000, "the clicked row is highlighted");
             compare(twin_rows()[0].selected, false, "its twin is not");
-            compare(chosen(b.output_devices), ["Twin_Headset"]);
-            const values = harness.row_values(b.output_devices, "value");
-            const picked = harness.row_values(b.output_devices, "selected");
+            compare(chosen(b.user_settings.output_devices), ["Twin_Headset"]);
+            const values = harness.row_values(b.user_settings.output_devices, "value");
+            const picked = harness.row_values(b.user_settings.output_devices, "selected");
             compare(values.filter((v, i) => picked[i] === "true"), ["twin_b"]);
             tryVerify(() => /"output_device":\s*"twin_b"/.test(harness.data_file("settings.json")), 5000,
                       "the choice is saved by its id");
@@ -113,21 +113,21 @@ Item {
             settings.signed_in(main_window, root, "writer");
             const b = harness.bridge;
             open_voice_page();
-            tryVerify(() => labels(b.output_devices).indexOf("Test_Speakers") >= 0, 10000);
-            verify(labels(b.output_devices).indexOf("USB_Headset") < 0);
+            tryVerify(() => labels(b.user_settings.output_devices).indexOf("Test_Speakers") >= 0, 10000);
+            verify(labels(b.user_settings.output_devices).indexOf("USB_Headset") < 0);
             const headset = load_sink("usb_headset", "USB_Headset");
-            tryVerify(() => labels(b.output_devices).indexOf("USB_Headset") >= 0, 5000, "a new sink is listed");
+            tryVerify(() => labels(b.user_settings.output_devices).indexOf("USB_Headset") >= 0, 5000, "a new sink is listed");
             settings.click(Tree.find(settings.find("OutputDeviceList"), "Device_USB_Headset"));
-            tryVerify(() => chosen(b.output_devices).join() === "USB_Headset", 5000);
+            tryVerify(() => chosen(b.user_settings.output_devices).join() === "USB_Headset", 5000);
             const mic = harness.load_audio_module("module-null-source source_name=usb_mic description=USB_Mic");
             verify(mic >= 0, "the source loads");
-            tryVerify(() => labels(b.input_devices).indexOf("USB_Mic") >= 0, 5000, "a new source is listed");
+            tryVerify(() => labels(b.user_settings.input_devices).indexOf("USB_Mic") >= 0, 5000, "a new source is listed");
             harness.unload_audio_module(mic);
-            tryVerify(() => labels(b.input_devices).indexOf("USB_Mic") < 0, 5000, "a source that goes leaves");
+            tryVerify(() => labels(b.user_settings.input_devices).indexOf("USB_Mic") < 0, 5000, "a source that goes leaves");
             harness.unload_audio_module(headset);
-            tryVerify(() => chosen(b.output_devices).join() === "usb_headset (not found)", 5000,
+            tryVerify(() => chosen(b.user_settings.output_devices).join() === "usb_headset (not found)", 5000,
                       "the chosen sink that went shows as not found");
-            verify(labels(b.output_devices).indexOf("USB_Headset") < 0);
+            verify(labels(b.user_settings.output_devices).indexOf("USB_Headset") < 0);
         }
 
         // A choice saved as a name (before devices had ids) picks the first device of that name
@@ -142,7 +142,7 @@ Item {
             tryVerify(() => twin_rows().length === 2, 10000);
             tryVerify(() => twin_rows()[0].selected, 5000);
             compare(twin_rows()[1].selected, false);
-            compare(chosen(b.output_devices), ["Twin_Headset"]);
+            compare(chosen(b.user_settings.output_devices), ["Twin_Headset"]);
         }
 
         function test_the_noise_gate_is_stored_on_the_windows_beat() {
