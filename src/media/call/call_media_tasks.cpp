@@ -156,29 +156,55 @@ std::optional<std::span<const std::uint8_t>> rtp_payload(std::span<const std::ui
     return p.subspan(start, end - start);
 }
 
-runtime::Task<std::optional<std::vector<std::uint8_t>>> next_outgoing_rtp(
-    runtime::Receiver<std::vector<std::uint8_t>>& packets, RtpSendState& state, std::chrono::milliseconds idle) {
-    // Each branch only waits: a packet is taken once its branch has won.
-    auto waiting = packets.wait_ready() || runtime::sleep_for(idle);
-    auto won = co_await std::move(waiting);
-    if (won.index() == 1) {
-        const std::vector<std::uint8_t> none;
-        co_return next_rtp_packet(state, none);
+namespace {
+
+struct OutgoingRtp {
+    RtpSendState state;
+    runtime::Clock::time_point last_sent = runtime::Clock::now();
+};
+
+runtime::Task<void> forward_packets(runtime::Receiver<std::vector<std::uint8_t>>& packets, OutgoingRtp& out,
+                                    const RtpWrite& write) {
+    for (;;) {
+        auto next = packets.recv();
+        std::optional<std::vector<std::uint8_t>> packet = co_await std::move(next);
+        if (!packet) co_return;
+        write(next_rtp_packet(out.state, *packet));
+        out.last_sent = runtime::Clock::now();
     }
-    std::optional<std::vector<std::uint8_t>> packet = packets.try_recv();
-    if (!packet) co_return std::nullopt;  // every sender has gone
-    co_return next_rtp_packet(state, *packet);
+}
+
+// Wakes once per `idle` while packets flow, and sends only when none went out for that long.
+runtime::Task<void> keep_alive(OutgoingRtp& out, const RtpWrite& write, std::chrono::milliseconds idle) {
+    for (;;) {
+        const auto due = out.last_sent + idle;
+        if (runtime::Clock::now() < due) {
+            co_await runtime::sleep_until(due);
+            continue;
+        }
+        write(next_rtp_packet(out.state, {}));
+        out.last_sent = runtime::Clock::now();
+    }
+}
+
+}  // namespace
+
+runtime::Task<void> send_rtp(runtime::Receiver<std::vector<std::uint8_t>> packets, RtpWrite write,
+                             std::chrono::milliseconds idle) {
+    // Both run on this task's strand and share `out` without a lock; the keepalive ends with
+    // the packets.
+    OutgoingRtp out;
+    auto forwarding = forward_packets(packets, out, write);
+    auto keeping = keep_alive(out, write, idle);
+    auto both = std::move(forwarding) || std::move(keeping);
+    co_await std::move(both);
 }
 
 runtime::Task<void> send_call_audio(std::shared_ptr<webrtc::PeerConnection> pc,
                                     runtime::Receiver<std::vector<std::uint8_t>> packets) {
-    RtpSendState state;
-    for (;;) {
-        auto next = next_outgoing_rtp(packets, state, rtp_keepalive_period);
-        std::optional<std::vector<std::uint8_t>> rtp = co_await std::move(next);
-        if (!rtp) co_return;
-        pc->write_rtp(std::move(*rtp));
-    }
+    auto sending = send_rtp(std::move(packets), [pc](std::vector<std::uint8_t> rtp) { pc->write_rtp(std::move(rtp)); },
+                            rtp_keepalive_period);
+    co_await std::move(sending);
 }
 
 // --- the receive loop

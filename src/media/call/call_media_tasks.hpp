@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -89,10 +90,15 @@ std::optional<std::span<const std::uint8_t>> rtp_payload(std::span<const std::ui
 //! silence watch needs, and its receive loop drops the packet.
 inline constexpr std::chrono::milliseconds rtp_keepalive_period{2'000};
 
-//! The next RTP packet to send: the microphone's next packet, or a keepalive without payload
-//! once `idle` has passed without one; none once the packet channel has ended.
-runtime::Task<std::optional<std::vector<std::uint8_t>>> next_outgoing_rtp(
-    runtime::Receiver<std::vector<std::uint8_t>>& packets, RtpSendState& state, std::chrono::milliseconds idle);
+//! Takes one RTP packet to send.
+using RtpWrite = std::function<void(std::vector<std::uint8_t>)>;
+
+//! Writes each encoded packet as one RTP packet through `write` as it comes, and a keepalive
+//! without payload whenever `idle` has passed without one, until the packet channel ends. The
+//! keepalive's clock runs beside the packets rather than as a timer raced against each one,
+//! which cost a timer and a cancelled wait every 20 ms.
+runtime::Task<void> send_rtp(runtime::Receiver<std::vector<std::uint8_t>> packets, RtpWrite write,
+                             std::chrono::milliseconds idle);
 
 //! Writes each encoded packet as one RTP packet on the connection's audio track until the
 //! packet channel ends, and keepalives between while it brings none. Write errors are ignored.

@@ -28,13 +28,10 @@ std::vector<std::shared_ptr<webrtc::PeerConnection>> TrackList::copy() const {
 
 runtime::Task<void> fan_out_microphone(runtime::Receiver<std::vector<std::uint8_t>> packets,
                                        std::shared_ptr<const TrackList> tracks) {
-    RtpSendState state;
-    for (;;) {
-        auto next = next_outgoing_rtp(packets, state, rtp_keepalive_period);
-        const std::optional<std::vector<std::uint8_t>> rtp = co_await std::move(next);
-        if (!rtp) co_return;
-        for (const auto& pc : tracks->copy()) pc->write_rtp(*rtp);
-    }
+    auto sending = send_rtp(std::move(packets), [tracks](std::vector<std::uint8_t> rtp) {
+        for (const auto& pc : tracks->copy()) pc->write_rtp(rtp);
+    }, rtp_keepalive_period);
+    co_await std::move(sending);
 }
 
 std::optional<float> link_peer_gain(const VoiceGains* gains, std::string_view peer) {

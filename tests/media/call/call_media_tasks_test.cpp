@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 
 #include "call_world.hpp"
 #include "media/call/call_media_tasks.hpp"
 #include "media/call/share_control.hpp"
+#include "runtime/runtime.hpp"
+#include "runtime/task.hpp"
 #include "state/app_state.hpp"
 
 namespace quorvane::media {
@@ -32,6 +36,50 @@ TEST(CallRtp, FirstPacketCarriesTheMarkerAndTheTenthSequenceNineAtTimestamp4320)
     next_rtp_packet(late, payload);
     EXPECT_EQ(late.sequence, 0);
     EXPECT_EQ(late.timestamp, 0u);
+}
+
+// What goes to the track: the microphone's packets in order, and empty ones only once nothing
+// came for the idle period, each numbered after the last.
+TEST(CallRtp, PacketsGoOutAsTheyComeAndKeepalivesOnlyAfterAnIdlePeriod) {
+    using Clock = std::chrono::steady_clock;
+    struct Sent {
+        std::mutex m;
+        std::vector<std::pair<Clock::time_point, std::vector<std::uint8_t>>> packets;
+    };
+    auto sent = std::make_shared<Sent>();
+    constexpr auto idle = 300ms;
+    runtime::Runtime rt(2);
+    auto [tx, rx] = runtime::make_channel<std::vector<std::uint8_t>>();
+    auto task = runtime::spawn(rt.executor(), send_rtp(std::move(rx), [sent](std::vector<std::uint8_t> p) {
+        std::lock_guard lock(sent->m);
+        sent->packets.emplace_back(Clock::now(), std::move(p));
+    }, idle));
+    for (int i = 0; i < 10; ++i) {
+        tx.send(std::vector<std::uint8_t>(3, std::uint8_t(i)));
+        std::this_thread::sleep_for(20ms);
+    }
+    std::this_thread::sleep_for(2 * idle + 150ms);
+    tx.send(std::vector<std::uint8_t>(3, 10));
+    { auto drop = std::move(tx); }
+    for (int i = 0; i < 500 && !task.is_finished(); ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(task.is_finished()) << "the sender ends with its packets";
+    rt.shutdown();
+
+    std::lock_guard lock(sent->m);
+    const auto& out = sent->packets;
+    ASSERT_GE(out.size(), 12u);
+    auto seq = [](const auto& p) { return (p[2] << 8) | p[3]; };
+    for (std::size_t i = 0; i < out.size(); ++i) EXPECT_EQ(seq(out[i].second), int(i)) << i;
+    for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ(out[i].second.size(), 15u) << "no keepalive while packets flow";
+    EXPECT_EQ(out.back().second.size(), 15u);
+    EXPECT_EQ(out.back().second.back(), 10);
+    const std::size_t keepalives = out.size() - 11;
+    EXPECT_GE(keepalives, 1u);
+    EXPECT_LE(keepalives, 2u);
+    for (std::size_t i = 10; i + 1 < out.size(); ++i) {
+        EXPECT_EQ(out[i].second.size(), 12u) << "a keepalive has no payload";
+        EXPECT_GE(out[i].first - out[i - 1].first, idle) << "only after an idle period";
+    }
 }
 
 TEST(CallRtp, PayloadSkipsCsrcsAndExtensionAndDropsPadding) {
