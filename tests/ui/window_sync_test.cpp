@@ -946,33 +946,33 @@ TEST(WindowSync, VolumesGoThroughTheLoopAndTheCallControlsWithoutACallChangeNoth
     };
     const auto show = [&] { bridge.apply(h.read([](const q::AppState& s) { return ui::build_ui_snapshot(s); })); };
     for (const auto& [given, kept] : {std::pair{7.5, 5.0f}, std::pair{0.25, 0.25f}}) {
-        w.set_peer_volume(QStringLiteral("*"), given);
+        w.call()->set_peer_volume(QStringLiteral("*"), given);
         ASSERT_TRUE(h.wait_for(gain_is("*", kept)));
         show();
-        EXPECT_EQ(w.all_users_volume(), static_cast<double>(kept));
+        EXPECT_EQ(w.call()->all_users_volume(), static_cast<double>(kept));
     }
 
     // No conversation is open, so there is no room to join either; a leave always answers
     // (voice_room_test.cpp).
     const std::function<void()> controls[] = {
-        [&] { w.join_voice(); },
-        [&] { w.start_call(); },
-        [&] { w.accept_incoming_call(); },
-        [&] { w.respond_call(); },
-        [&] { w.end_call(); },
-        [&] { w.call_view_action3(); },
-        [&] { w.call_view_action3_2(); },
-        [&] { w.call_view_action4(); },
-        [&] { w.call_view_action5(); },
+        [&] { w.call()->join_voice(); },
+        [&] { w.call()->start_call(); },
+        [&] { w.call()->accept_incoming_call(); },
+        [&] { w.call()->respond_call(); },
+        [&] { w.call()->end_call(); },
+        [&] { w.call()->call_view_action3(); },
+        [&] { w.call()->call_view_action3_2(); },
+        [&] { w.call()->call_view_action4(); },
+        [&] { w.call()->call_view_action5(); },
         // The share's controls without a call: a pick has no session to ask.
-        [&] { w.call_view_input1_changed(QStringLiteral("monitor:0")); },
-        [&] { w.call_view_action6(); },
+        [&] { w.call()->call_view_input1_changed(QStringLiteral("monitor:0")); },
+        [&] { w.call()->call_view_action6(); },
         [&] { w.dialog_action2(); },
         [&] { w.dialog_action3(); },
     };
     for (const auto& press : controls) press();
     // Messages are taken in order: once this volume is in, every control above was reduced.
-    w.set_peer_volume(QStringLiteral("u-bob"), 2.0);
+    w.call()->set_peer_volume(QStringLiteral("u-bob"), 2.0);
     ASSERT_TRUE(h.wait_for(gain_is("u-bob", 2.0f)));
     EXPECT_TRUE(h.read([](const q::AppState& s) {
         return !s.calls.call_status && !s.calls.my_call && !s.conversations.chat_error && !s.voice.voice_channel_id &&
@@ -983,10 +983,10 @@ TEST(WindowSync, VolumesGoThroughTheLoopAndTheCallControlsWithoutACallChangeNoth
         EXPECT_EQ(r.target.find("/voice"), std::string::npos) << r.target;
     }
     show();
-    EXPECT_FALSE(w.call_present());
-    EXPECT_FALSE(w.call_screen_sharing());
-    EXPECT_FALSE(w.call_share_picker_open());
-    EXPECT_FALSE(w.live_stream_enlarged());
+    EXPECT_FALSE(w.call()->call_present());
+    EXPECT_FALSE(w.call()->call_screen_sharing());
+    EXPECT_FALSE(w.call()->call_share_picker_open());
+    EXPECT_FALSE(w.call()->live_stream_enlarged());
     EXPECT_FALSE(w.scan_invite_open());
     EXPECT_EQ(w.voice_status(), QString());
 }
@@ -1030,52 +1030,52 @@ TEST(WindowSync, TheLiveStreamFollowsTheShareFeedBetweenSnapshots) {
     q::AppState s = in_call_with_bob();
     const auto feed = s.calls.share_feed;
     f.apply(s);
-    EXPECT_TRUE(w.call_present());
-    EXPECT_FALSE(w.live_stream_visible());
-    EXPECT_EQ(w.live_stream_title(), "Bob's screen");
-    EXPECT_EQ(w.call_stats_text(), "");
+    EXPECT_TRUE(w.call()->call_present());
+    EXPECT_FALSE(w.call()->live_stream_visible());
+    EXPECT_EQ(w.call()->live_stream_title(), "Bob's screen");
+    EXPECT_EQ(w.call()->call_stats_text(), "");
 
     // A frame comes between snapshots: the window's timer shows it, with the statistics.
     feed->put_frame(solid(4, 2, 200));
     feed->put_stats({false, 8.0f, 640.0f, 2048});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.live_stream_visible(); }, 2000));
-    const QString first = w.live_stream_frame();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.call()->live_stream_visible(); }, 2000));
+    const QString first = w.call()->live_stream_frame();
     EXPECT_TRUE(first.startsWith("image://quorvane/"));
     const QImage shown = f.bridge.shelf()->take(first.mid(QStringLiteral("image://quorvane/").size()));
     ASSERT_EQ(shown.size(), QSize(4, 2));
     EXPECT_EQ(qRed(shown.pixel(3, 1)), 200);
-    EXPECT_EQ(w.call_stats_text(), "8.0 fps · 640 kbps · 2 KB/frame");
+    EXPECT_EQ(w.call()->call_stats_text(), "8.0 fps · 640 kbps · 2 KB/frame");
 
     // Every new frame is a new address, so the picture reloads.
     feed->put_frame(solid(4, 2, 10));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.live_stream_frame() != first; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.call()->live_stream_frame() != first; }, 2000));
     // The tile says what the peer shares.
-    EXPECT_EQ(w.live_stream_title(), "Bob's screen");
+    EXPECT_EQ(w.call()->live_stream_title(), "Bob's screen");
     feed->put_frame(solid(4, 2, 10), true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.live_stream_title() == "Bob's window"; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.call()->live_stream_title() == "Bob's window"; }, 2000));
 
     // A frame that holds fewer pixels than it claims is not shown, nor is the stream that ended.
     feed->put_frame(solid(4, 2, 10));
     auto short_frame = std::make_shared<api::ShareImage>(*solid(4, 2, 10));
     short_frame->rgb.pop_back();
     feed->put_frame(short_frame);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.live_stream_visible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.call()->live_stream_visible(); }, 2000));
     feed->put_frame(solid(4, 2, 10));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.live_stream_visible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.call()->live_stream_visible(); }, 2000));
     feed->clear_frame();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.live_stream_visible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.call()->live_stream_visible(); }, 2000));
     // Nobody shares: no statistics line, whatever the feed still holds.
-    EXPECT_EQ(w.call_stats_text(), "");
+    EXPECT_EQ(w.call()->call_stats_text(), "");
     s.calls.share.screen_sharing = true;
     f.apply(s);
-    EXPECT_EQ(w.call_stats_text(), "8.0 fps · 640 kbps · 2 KB/frame");
+    EXPECT_EQ(w.call()->call_stats_text(), "8.0 fps · 640 kbps · 2 KB/frame");
 
     // The call ends: nothing of the stream stays, even with a frame left in the old feed.
     feed->put_frame(solid(4, 2, 10));
     f.apply(owner_signed_in());
-    EXPECT_FALSE(w.call_present());
-    EXPECT_FALSE(w.live_stream_visible());
-    EXPECT_EQ(w.call_stats_text(), "");
+    EXPECT_FALSE(w.call()->call_present());
+    EXPECT_FALSE(w.call()->live_stream_visible());
+    EXPECT_EQ(w.call()->call_stats_text(), "");
 }
 
 TEST(WindowSync, TheShareControlsFollowTheState) {
@@ -1084,11 +1084,11 @@ TEST(WindowSync, TheShareControlsFollowTheState) {
     q::AppState s = in_call_with_bob();
     f.apply(s);
     // At first: the picker closed, nothing shared, the system sound on.
-    EXPECT_FALSE(w.call_share_picker_open());
-    EXPECT_FALSE(w.call_screen_sharing());
-    EXPECT_TRUE(w.call_share_system_audio());
-    EXPECT_FALSE(w.live_stream_enlarged());
-    EXPECT_FALSE(w.live_stream_muted());
+    EXPECT_FALSE(w.call()->call_share_picker_open());
+    EXPECT_FALSE(w.call()->call_screen_sharing());
+    EXPECT_TRUE(w.call()->call_share_system_audio());
+    EXPECT_FALSE(w.call()->live_stream_enlarged());
+    EXPECT_FALSE(w.call()->live_stream_muted());
 
     auto& share = s.calls.share;
     share.share_picker_open = true;
@@ -1099,16 +1099,16 @@ TEST(WindowSync, TheShareControlsFollowTheState) {
     share.share_sources = {{api::ShareSource::Kind::Monitor, "HDMI-1", "HDMI-1"},
                            {api::ShareSource::Kind::Window, "0x3a00007", "Editor"}};
     f.apply(s);
-    EXPECT_TRUE(w.call_share_picker_open());
-    EXPECT_TRUE(w.call_screen_sharing());
-    EXPECT_FALSE(w.call_share_system_audio());
-    EXPECT_TRUE(w.live_stream_enlarged());
-    EXPECT_TRUE(w.live_stream_muted());
-    ASSERT_EQ(w.share_sources()->rowCount(), 2);
+    EXPECT_TRUE(w.call()->call_share_picker_open());
+    EXPECT_TRUE(w.call()->call_screen_sharing());
+    EXPECT_FALSE(w.call()->call_share_system_audio());
+    EXPECT_TRUE(w.call()->live_stream_enlarged());
+    EXPECT_TRUE(w.call()->live_stream_muted());
+    ASSERT_EQ(w.call()->share_sources()->rowCount(), 2);
 
     // Without a call the call's values stay as they were, hidden in the closed band.
     f.apply(owner_signed_in());
-    EXPECT_FALSE(w.call_present());
-    EXPECT_TRUE(w.call_share_picker_open());
-    EXPECT_EQ(w.share_sources()->rowCount(), 2);
+    EXPECT_FALSE(w.call()->call_present());
+    EXPECT_TRUE(w.call()->call_share_picker_open());
+    EXPECT_EQ(w.call()->share_sources()->rowCount(), 2);
 }

@@ -1,50 +1,21 @@
 import QtQuick
+import Quorvane
 
 // The call across the top of the home view: no height without a call; with one, the card row
 // (pulsing dot while it rings, status pill, status line, the buttons of its state) and, in a
 // running call, the peer volume strip. Amber while the call rings, violet otherwise. It keeps
-// no call state of its own: what it shows is the window's, and its buttons only raise signals.
+// no call state of its own: what it shows is the call area's, and its buttons call the area's callbacks.
 Rectangle {
     id: band
-    property bool call_present: false
-    property bool call_ringing: false
-    property bool call_incoming: false
-    property bool call_connected: false
-    property string call_banner_text: ""
-    property bool call_mic_muted: false
-    property bool call_deafened: false
-    property real all_users_volume: 1
-    property string call_stats_text: ""
-    // The screen share: the user's own, its picker, and the peer's stream.
-    property bool call_screen_sharing: false
-    property bool call_share_picker_open: false
-    property var share_sources: null
-    property bool call_share_system_audio: true
-    property bool live_stream_visible: false
-    property string live_stream_frame: ""
-    property string live_stream_title: ""
-    property bool live_stream_enlarged: false
-    property bool live_stream_muted: false
+    //! The call area of the window interface.
+    required property CallArea call
     // The most height the band may take; the enlarged stream tile grows into it, never beyond.
     property real room: Infinity
-
-    signal accept_incoming_call()
-    signal respond_call()
-    signal end_call()
-    signal call_view_action3_2()
-    signal call_view_action4()
-    signal set_call_peer_volume(real gain)
-    signal start_screen_share()
-    signal call_view_action6()
-    signal call_view_action7()
-    signal call_view_action8()
-    signal call_view_action9()
-    signal call_view_input1_changed(string source_id)
 
     // The peer volume waiting to be committed, and its commit: the first move after a quiet
     // moment goes out 400 ms later with the value then current, and a drag every 400 ms. Kept
     // here, not in the strip, so a move just before the call ends still goes out.
-    property real pending_peer_volume: all_users_volume
+    property real pending_peer_volume: call.all_users_volume
     property int peer_volume_edit_count: 0
     readonly property int peer_volume_delay: 400
     function peer_volume_moved(value) {
@@ -58,13 +29,14 @@ Rectangle {
         objectName: "PeerVolumeCommitTimer"
         interval: band.peer_volume_delay
         repeat: false
-        onTriggered: band.set_call_peer_volume(band.pending_peer_volume)
+        // The call's peer is the volume table's "*".
+        onTriggered: band.call.set_peer_volume("*", band.pending_peer_volume)
     }
 
     readonly property real open_height: card.height + (volume_slot.active ? volume_slot.height : 0)
                                         + (picker_slot.active ? picker_slot.height : 0)
                                         + (stream_slot.active && stream_slot.item ? stream_slot.item.height : 0)
-    height: call_present ? open_height : 0
+    height: call.call_present ? open_height : 0
     Behavior on height { NumberAnimation { duration: 140; easing.type: Easing.Linear } }
     clip: true
     color: Theme.call_band
@@ -76,7 +48,7 @@ Rectangle {
     // While the call rings the dot pulses on the frame clock, one cycle every 93.6 s.
     FrameAnimation {
         id: pulse_clock
-        running: band.call_ringing
+        running: band.call.call_ringing
     }
 
     Rectangle {
@@ -84,21 +56,21 @@ Rectangle {
         objectName: "CallCard"
         width: band.width
         height: 56
-        color: band.call_ringing ? Theme.warning_fill : Theme.call_band
+        color: band.call.call_ringing ? Theme.warning_fill : Theme.call_band
         Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
 
         Rectangle {
             objectName: "CallAccentStrip"
             width: 3
             height: 56
-            color: band.call_ringing ? Theme.warning : Theme.accent
+            color: band.call.call_ringing ? Theme.warning : Theme.accent
             Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
         }
         Rectangle {
             y: 55
             width: card.width
             height: 1
-            color: band.call_ringing ? Theme.warning_edge : Theme.border
+            color: band.call.call_ringing ? Theme.warning_edge : Theme.border
             Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
         }
         Text {
@@ -109,8 +81,8 @@ Rectangle {
             text: "\u25CF"
             font.pixelSize: Theme.font_fixed_9
             verticalAlignment: Text.AlignVCenter
-            color: band.call_ringing ? Theme.warning : Theme.accent
-            opacity: band.call_ringing
+            color: band.call.call_ringing ? Theme.warning : Theme.accent
+            opacity: band.call.call_ringing
                      ? 0.55 + 0.45 * Math.sin(pulse_clock.elapsedTime * 1000 / 260 * Math.PI / 180) : 1.0
             Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
             Accessible.role: Accessible.StaticText
@@ -125,18 +97,18 @@ Rectangle {
             height: 18
             radius: 9
             border.width: 1
-            color: band.call_ringing ? Theme.warning_row_fill : Theme.accent_tint
-            border.color: band.call_ringing ? Theme.warning : Theme.border_strong
+            color: band.call.call_ringing ? Theme.warning_row_fill : Theme.accent_tint
+            border.color: band.call.call_ringing ? Theme.warning : Theme.border_strong
             Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
             Behavior on border.color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
             Text {
                 id: pill_label
                 objectName: "CallStatusLabel"
                 anchors.centerIn: parent
-                text: band.call_ringing ? (band.call_incoming ? "INCOMING CALL" : "OUTGOING CALL") : "IN CALL"
+                text: band.call.call_ringing ? (band.call.call_incoming ? "INCOMING CALL" : "OUTGOING CALL") : "IN CALL"
                 font.family: Theme.font_medium
                 font.pixelSize: Theme.font_fixed_9
-                color: band.call_ringing ? Theme.warning : Theme.accent
+                color: band.call.call_ringing ? Theme.warning : Theme.accent
                 Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.Linear } }
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
@@ -147,7 +119,7 @@ Rectangle {
             x: pill.x + pill.width + 10
             width: Math.max(buttons.x - 10 - x, 0)
             height: 56
-            text: band.call_banner_text
+            text: band.call.call_banner_text
             textFormat: Text.PlainText
             font.family: Theme.font_medium
             font.pixelSize: Theme.font_fixed_13
@@ -168,96 +140,96 @@ Rectangle {
             spacing: 10
             Loader {
                 objectName: "AcceptCallButton"
-                active: band.call_ringing && band.call_incoming
+                active: band.call.call_ringing && band.call.call_incoming
                 visible: active
                 sourceComponent: CallCardButton {
                     label: "ACCEPT"
                     fill: Theme.success
                     border_tint: Theme.success
                     label_color: Theme.text_on_accent
-                    onClicked: band.accept_incoming_call()
+                    onClicked: band.call.accept_incoming_call()
                 }
             }
             Loader {
                 objectName: "DeclineCallButton"
-                active: band.call_ringing && band.call_incoming
+                active: band.call.call_ringing && band.call.call_incoming
                 visible: active
                 sourceComponent: CallCardButton {
                     label: "DECLINE"
                     fill: Theme.alert
                     border_tint: Theme.alert
                     label_color: Theme.text_on_accent
-                    onClicked: band.respond_call()
+                    onClicked: band.call.respond_call()
                 }
             }
             Loader {
                 objectName: "CancelCallButton"
-                active: band.call_ringing && !band.call_incoming
+                active: band.call.call_ringing && !band.call.call_incoming
                 visible: active
                 sourceComponent: CallCardButton {
                     label: "CANCEL"
                     fill: pressed ? Theme.control_pressed : hovered ? Theme.hover : Theme.transparent
                     border_tint: hovered ? Theme.border_strong : Theme.border
                     label_color: Theme.text
-                    onClicked: band.end_call()
+                    onClicked: band.call.end_call()
                 }
             }
             Loader {
                 objectName: "MuteMicButton"
-                active: band.call_connected
+                active: band.call.call_connected
                 visible: active
                 sourceComponent: CallToggleButton {
-                    on: band.call_mic_muted
+                    on: band.call.call_mic_muted
                     off_text: "MUTE"
                     on_text: "UNMUTE"
                     show_dot: true
-                    onClicked: band.call_view_action3_2()
+                    onClicked: band.call.call_view_action3_2()
                 }
             }
             Loader {
                 objectName: "MuteAllButton"
-                active: band.call_connected
+                active: band.call.call_connected
                 visible: active
                 sourceComponent: CallToggleButton {
-                    on: band.call_deafened
+                    on: band.call.call_deafened
                     off_text: "MUTE ALL"
                     on_text: "UNMUTE ALL"
-                    onClicked: band.call_view_action4()
+                    onClicked: band.call.call_view_action4()
                 }
             }
             Loader {
                 objectName: "ShareScreenButton"
-                active: band.call_connected
+                active: band.call.call_connected
                 visible: active
                 sourceComponent: CallToggleButton {
-                    on: band.call_screen_sharing
+                    on: band.call.call_screen_sharing
                     off_text: "SHARE SCREEN"
                     on_text: "STOP SHARING"
                     // Read at the click: the same button opens the picker or stops the share.
-                    onClicked: band.call_screen_sharing ? band.call_view_action6() : band.start_screen_share()
+                    onClicked: band.call.call_screen_sharing ? band.call.call_view_action6() : band.call.start_screen_share()
                 }
             }
             Loader {
                 objectName: "MuteStreamButton"
-                active: band.call_connected && band.live_stream_visible
+                active: band.call.call_connected && band.call.live_stream_visible
                 visible: active
                 sourceComponent: CallToggleButton {
-                    on: band.live_stream_muted
+                    on: band.call.live_stream_muted
                     off_text: "MUTE STREAM"
                     on_text: "UNMUTE STREAM"
-                    onClicked: band.call_view_action8()
+                    onClicked: band.call.call_view_action8()
                 }
             }
             Loader {
                 objectName: "HangUpButton"
-                active: band.call_connected
+                active: band.call.call_connected
                 visible: active
                 sourceComponent: CallCardButton {
                     label: "HANG UP"
                     fill: Theme.alert
                     border_tint: Theme.alert
                     label_color: Theme.text_on_accent
-                    onClicked: band.end_call()
+                    onClicked: band.call.end_call()
                 }
             }
         }
@@ -269,12 +241,12 @@ Rectangle {
         y: card.height
         width: band.width
         height: 40
-        active: band.call_connected
+        active: band.call.call_connected
         visible: active
         sourceComponent: PeerVolumePanel {
             width: band.width
-            volume: band.all_users_volume
-            stats_text: band.call_stats_text
+            volume: band.call.all_users_volume
+            stats_text: band.call.call_stats_text
             onVolume_moved: (value) => band.peer_volume_moved(value)
         }
     }
@@ -285,14 +257,14 @@ Rectangle {
         y: card.height + (volume_slot.active ? volume_slot.height : 0)
         width: band.width
         height: 260
-        active: band.call_connected && band.call_share_picker_open
+        active: band.call.call_connected && band.call.call_share_picker_open
         visible: active
         sourceComponent: ScreenSharePicker {
             width: band.width
-            sources: band.share_sources
-            system_audio_on: band.call_share_system_audio
-            onToggle_system_audio: band.call_view_action9()
-            onSource_picked: (id) => band.call_view_input1_changed(id)
+            sources: band.call.share_sources
+            system_audio_on: band.call.call_share_system_audio
+            onToggle_system_audio: band.call.call_view_action9()
+            onSource_picked: (id) => band.call.call_view_input1_changed(id)
         }
     }
 
@@ -301,15 +273,15 @@ Rectangle {
         objectName: "LiveStreamTile"
         y: picker_slot.y + (picker_slot.active ? picker_slot.height : 0)
         width: band.width
-        active: band.live_stream_visible
+        active: band.call.live_stream_visible
         visible: active
         sourceComponent: LiveStreamTile {
             width: band.width
             room: band.room - stream_slot.y
-            live_stream_frame: band.live_stream_frame
-            live_stream_title: band.live_stream_title
-            live_stream_enlarged: band.live_stream_enlarged
-            onEnlarge_clicked: band.call_view_action7()
+            live_stream_frame: band.call.live_stream_frame
+            live_stream_title: band.call.live_stream_title
+            live_stream_enlarged: band.call.live_stream_enlarged
+            onEnlarge_clicked: band.call.call_view_action7()
         }
     }
 }

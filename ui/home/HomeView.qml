@@ -1,4 +1,5 @@
 import QtQuick
+import Quorvane
 
 // The signed-in home: the server rail, the sidebar column and the chat area, side by side. Each
 // part's inputs are the window's properties of the same names, and each part's callbacks go to
@@ -6,8 +7,8 @@ import QtQuick
 Item {
     id: home
     // The main window interface, handed over by the window.
-    required property QtObject window_interface
-    readonly property QtObject b: window_interface
+    required property MainWindow window_interface
+    readonly property MainWindow b: window_interface
 
     // The call, when there is one, opens across the top; everything else moves down under it.
     CallBand {
@@ -17,38 +18,7 @@ Item {
         // The enlarged stream takes the message list's room and no more: the chat area keeps its
         // header and composer, and the rail stays in the window.
         room: Math.max(home.height - status_line.height - chat.least_height, 0)
-        call_present: b ? b.call_present : false
-        call_ringing: b ? b.call_ringing : false
-        call_incoming: b ? b.call_incoming : false
-        call_connected: b ? b.call_connected : false
-        call_banner_text: b ? b.call_banner_text : ""
-        call_mic_muted: b ? b.call_mic_muted : false
-        call_deafened: b ? b.call_deafened : false
-        all_users_volume: b ? b.all_users_volume : 1
-        call_stats_text: b ? b.call_stats_text : ""
-        onAccept_incoming_call: if (home.b) home.b.accept_incoming_call()
-        onRespond_call: if (home.b) home.b.respond_call()
-        onEnd_call: if (home.b) home.b.end_call()
-        onCall_view_action3_2: if (home.b) home.b.call_view_action3_2()
-        onCall_view_action4: if (home.b) home.b.call_view_action4()
-        // The call's peer is the volume table's "*".
-        onSet_call_peer_volume: (gain) => { if (home.b) home.b.set_peer_volume("*", gain); }
-        // The screen share: the picker, the user's own share and the peer's stream.
-        call_screen_sharing: b ? b.call_screen_sharing : false
-        call_share_picker_open: b ? b.call_share_picker_open : false
-        share_sources: b ? b.share_sources : null
-        call_share_system_audio: b ? b.call_share_system_audio : true
-        live_stream_visible: b ? b.live_stream_visible : false
-        live_stream_frame: b ? b.live_stream_frame : ""
-        live_stream_title: b ? b.live_stream_title : ""
-        live_stream_enlarged: b ? b.live_stream_enlarged : false
-        live_stream_muted: b ? b.live_stream_muted : false
-        onStart_screen_share: if (home.b) home.b.start_screen_share()
-        onCall_view_action6: if (home.b) home.b.call_view_action6()
-        onCall_view_action7: if (home.b) home.b.call_view_action7()
-        onCall_view_action8: if (home.b) home.b.call_view_action8()
-        onCall_view_action9: if (home.b) home.b.call_view_action9()
-        onCall_view_input1_changed: (id) => { if (home.b) home.b.call_view_input1_changed(id); }
+        call: home.b.call
     }
 
     // While the connection is down, its status takes a strip at the top and the parts move down.
@@ -120,13 +90,13 @@ Item {
         own_badge: b ? b.own_badge : ""
         own_badge_color: b ? b.own_badge_color : Theme.transparent
         own_badge_text_color: b ? b.own_badge_text_color : Theme.transparent
-        mic_muted: b ? b.mic_muted : false
-        deafened: b ? b.deafened : false
+        mic_muted: b ? b.call.mic_muted : false
+        deafened: b ? b.call.deafened : false
         onResize_started: b.set_call_toggle_off()
         onResize_moved: (x) => b.set_call_volume(x)
         onResize_finished: b.call_view_action2()
-        onMic_button_clicked: b.call_view_action3()
-        onDeafen_button_clicked: b.call_view_action5()
+        onMic_button_clicked: b.call.call_view_action3()
+        onDeafen_button_clicked: b.call.call_view_action5()
         onSettings_button_clicked: b.open_user_settings()
         onOpen_conversation: (id) => b.open_conversation(id)
         onToggle_group_create: b.toggle_group_create()
@@ -249,11 +219,11 @@ Item {
         onClear_chat: b.clear_chat()
         onToggle_conversation_store: b.toggle_conversation_store()
         onToggle_channel_mute: b.toggle_channel_mute()
-        onStart_call: b.start_call()
+        onStart_call: b.call.start_call()
         onCall_view_action1: b.call_view_action1()
-        onJoin_voice: b.join_voice()
-        onLeave_voice: b.leave_voice()
-        onSet_peer_volume: (id, volume) => b.set_peer_volume(id, volume)
+        onJoin_voice: b.call.join_voice()
+        onLeave_voice: b.call.leave_voice()
+        onSet_peer_volume: (id, volume) => b.call.set_peer_volume(id, volume)
         onClose_overlay: b.close_overlay()
     }
 

@@ -32,7 +32,7 @@ void LiveStreamView::follow(std::shared_ptr<api::ShareFeed> feed, bool call_pres
     peer_name_ = QString::fromUtf8(peer_name.data(), static_cast<qsizetype>(peer_name.size()));
 }
 
-void LiveStreamView::refresh(MainWindow& w, ImageResolver& images) {
+void LiveStreamView::refresh(CallArea& w, ImageResolver& images) {
     if (!feed_) {
         // Without a call nothing of a stream shows; the next call's feed is read from its start.
         has_frame_ = false;

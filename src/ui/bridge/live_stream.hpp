@@ -25,7 +25,7 @@ public:
     void follow(std::shared_ptr<api::ShareFeed> feed, bool call_present, bool sharing, std::string_view peer_name = {});
     //! Writes the frame, `live_stream_visible`, the title ("Bob's window" while the peer shares
     //! a window, else "Bob's screen") and the statistics line where they changed.
-    void refresh(MainWindow& window, ImageResolver& images);
+    void refresh(CallArea& call, ImageResolver& images);
     //! A call with a feed is shown: the timer should read it.
     bool wants_reading() const { return feed_ != nullptr; }
 

@@ -13,6 +13,7 @@
 #include "ui/bridge/window_sync.hpp"
 #include "ui/rows/message_rows.hpp"
 #include "ui/rows/row_text.hpp"
+#include "ui/window/main_window_copies.hpp"
 #include "util/mentions.hpp"
 #include "util/time_text.hpp"
 
@@ -454,11 +455,10 @@ void WindowSync::sync_members_panel(const HomeSnapshot& h, const Part<api::Membe
 }
 
 void WindowSync::sync_call(const HomeSnapshot& h) {
-    auto& w = window_;
-    w.write_pinned_open(h.pinned_open);
-    w.pinned_messages_model().apply(build_pinned_items(h.pinned_messages));
-    w.write_mic_muted(h.mic_muted);
-    w.write_deafened(h.deafened);
+    window_.write_pinned_open(h.pinned_open);
+    window_.pinned_messages_model().apply(build_pinned_items(h.pinned_messages));
+    auto& w = *window_.call();
+    copy_fields(w, h);
     const auto gains = gains_of(h);
     const auto all = gains.find("*");
     w.write_all_users_volume(all == gains.end() ? 1.0 : static_cast<double>(all->second));
@@ -495,6 +495,6 @@ void WindowSync::sync_call(const HomeSnapshot& h) {
     live_stream_.refresh(w, images_);
 }
 
-void WindowSync::refresh_live_stream() { live_stream_.refresh(window_, images_); }
+void WindowSync::refresh_live_stream() { live_stream_.refresh(*window_.call(), images_); }
 
 }  // namespace quorvane::ui

@@ -59,9 +59,9 @@ Item {
             const ann = two.first, a = harness.bridge;
             press(ann, two.part(ann, "ShareScreenButton"));
             tryVerify(() => shown(ann, "ScreenSharePicker"), 10000, "Ann's picker opens");
-            tryVerify(() => harness.row_values(a.share_sources, "id").indexOf(board) >= 0, 15000, "the window is listed");
+            tryVerify(() => harness.row_values(a.call.share_sources, "id").indexOf(board) >= 0, 15000, "the window is listed");
             const picker = two.part(ann, "ScreenSharePicker");
-            const index = harness.row_values(a.share_sources, "id").indexOf(board);
+            const index = harness.row_values(a.call.share_sources, "id").indexOf(board);
             tryVerify(() => two.find_all(picker, "ShareSourceTile").length > index, 5000);
             const tile = two.find_all(picker, "ShareSourceTile")[index];
             compare(tile.label, "Design board \u2014 app window");
@@ -76,7 +76,7 @@ Item {
             const ann = two.first, ben = two.second, b = harness.second_bridge;
             share_board();
             // Ann's strip shows the share's statistics.
-            tryVerify(() => harness.bridge.call_stats_text.indexOf(" fps \u00B7 ") > 0, 10000, "Ann sees her share's statistics");
+            tryVerify(() => harness.bridge.call.call_stats_text.indexOf(" fps \u00B7 ") > 0, 10000, "Ann sees her share's statistics");
 
             // Ben sees the window live, under "ann's window", at the tile's first size.
             tryVerify(() => shown(ben, "LiveStreamTile"), 15000, "Ben's window shows the stream");
@@ -94,7 +94,7 @@ Item {
             // The window keeps its shape: 320 × 200 into the tile's picture box.
             compare(image.paintedHeight, 240);
             fuzzyCompare(image.paintedWidth, 240 * 320 / 200, 2);
-            tryVerify(() => b.call_stats_text.indexOf(" fps \u00B7 ") > 0, 10000, "Ben sees the stream's statistics");
+            tryVerify(() => b.call.call_stats_text.indexOf(" fps \u00B7 ") > 0, 10000, "Ben sees the stream's statistics");
             waitForRendering(ben.contentItem);
             harness.screenshot(ben, "screen-share-live");
 
@@ -126,7 +126,7 @@ Item {
             press(ben, two.part(ben, "MuteStreamButton"));
             tryCompare(two.part(ben, "MuteStreamButton"), "label", "UNMUTE STREAM", 5000);
             tryCompare(harness.bridge, "chat_error", "Peer muted your stream audio", 10000);
-            compare(harness.bridge.call_share_system_audio, true);
+            compare(harness.bridge.call.call_share_system_audio, true);
 
             // Ann stops: Ben's tile goes.
             press(ann, two.part(ann, "ShareScreenButton"));
@@ -140,8 +140,8 @@ Item {
             press(ben, two.part(ben, "HangUpButton"));
             tryCompare(band(ben), "height", 0, 10000);
             tryCompare(band(ann), "height", 0, 15000);
-            compare(harness.bridge.call_present, false);
-            compare(b.live_stream_visible, false);
+            compare(harness.bridge.call.call_present, false);
+            compare(b.call.live_stream_visible, false);
         }
     }
 }

@@ -94,7 +94,7 @@ Item {
 
             // Ben leaves: his room goes at once; Ann's last link goes with him, and her line stops
             // claiming a connection.
-            b.leave_voice();
+            b.call.leave_voice();
             tryVerify(() => button_label(ben) === "Join voice", 10000, "Ben is out");
             compare(b.voice_status, "");
             tryVerify(() => text_of(ann, "ChatHeaderInfoB") === "· ann", 15000, "only Ann is left");

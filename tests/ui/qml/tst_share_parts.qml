@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import "../tree.js" as Tree
 import Quorvane
+import QuorvaneStandIns
 
 // The screen share's parts on their own: the picker with its switch and rows, the peer's live
 // stream tile, and what the call band shows of them. The road through the state is tested with
@@ -13,7 +14,9 @@ Item {
 
     Component { id: picker_c; ScreenSharePicker { width: 800 } }
     Component { id: tile_c; LiveStreamTile { width: 800 } }
-    Component { id: band_c; CallBand { width: 1000; call_present: true } }
+    Component { id: band_c; CallBand { width: 1000 } }
+    Component { id: call_c; CallStandIn { call_present: true } }
+    Component { id: log_c; CallLog {} }
     Component { id: list_c; ListModel {} }
     Component { id: spy_c; SignalSpy {} }
 
@@ -33,6 +36,11 @@ Item {
         when: windowShown
 
         function spy(target, signal) { return createTemporaryObject(spy_c, root, {target: target, signalName: signal}); }
+        //! A call band on a stand-in call area of `values`.
+        function band_with(values) {
+            const call = createTemporaryObject(call_c, root, values);
+            return createTemporaryObject(band_c, root, {call: call});
+        }
         function tiles(picker) { return Tree.find_all(picker, "ShareSourceTile"); }
 
         function test_without_rows_the_picker_says_it_is_loading_data() {
@@ -209,7 +217,9 @@ Item {
         }
 
         function test_the_band_offers_the_share_controls_of_the_call() {
-            const band = createTemporaryObject(band_c, root, {call_connected: true});
+            const band = band_with({call_connected: true});
+            const call = band.call;
+            const log = createTemporaryObject(log_c, root, {area: call});
             const share = () => Tree.loaded(band, "ShareScreenButton");
             compare(share().label, "SHARE SCREEN");
             verify(!Tree.loaded(band, "MuteStreamButton"), "no stream, no stream button");
@@ -217,52 +227,47 @@ Item {
             compare(band.open_height, 96);
 
             // The same button opens the picker, or stops the user's share.
-            const opens = spy(band, "start_screen_share"), stops = spy(band, "call_view_action6");
             mouseClick(share());
-            compare(opens.count, 1);
-            compare(stops.count, 0);
-            band.call_screen_sharing = true;
+            compare(log.count("start_screen_share"), 1);
+            compare(log.count("call_view_action6"), 0);
+            call.call_screen_sharing = true;
             compare(share().label, "STOP SHARING");
             mouseClick(share());
-            compare(opens.count, 1);
-            compare(stops.count, 1);
+            compare(log.count("start_screen_share"), 1);
+            compare(log.count("call_view_action6"), 1);
 
             // The picker shows only in a running call; the stream tile whenever a picture is there.
-            band.call_share_picker_open = true;
+            call.call_share_picker_open = true;
             verify(Tree.loaded(band, "ScreenSharePicker"));
             compare(band.open_height, 96 + 260);
-            band.live_stream_visible = true;
+            call.live_stream_visible = true;
             verify(Tree.loaded(band, "LiveStreamTile"));
             compare(Tree.loaded(band, "MuteStreamButton").label, "MUTE STREAM");
-            band.live_stream_muted = true;
+            call.live_stream_muted = true;
             compare(Tree.loaded(band, "MuteStreamButton").label, "UNMUTE STREAM");
             compare(band.open_height, 96 + 260 + 300);
             compare(Tree.find(band, "LiveStreamTile").y, 96 + 260);
 
-            band.call_connected = false;
+            call.call_connected = false;
             verify(!Tree.loaded(band, "ScreenSharePicker"), "no picker once the call stops running");
             verify(!Tree.loaded(band, "MuteStreamButton"));
             verify(Tree.loaded(band, "LiveStreamTile"), "the stream still shows");
         }
 
         function test_the_band_forwards_the_picker_and_the_tile() {
-            const band = createTemporaryObject(band_c, root, {call_connected: true, call_share_picker_open: true,
-                                                              live_stream_visible: true,
-                                                              share_sources: model_of(rows(2))});
-            const picked = spy(band, "call_view_input1_changed");
-            const audio = spy(band, "call_view_action9");
-            const enlarge = spy(band, "call_view_action7");
-            const mute = spy(band, "call_view_action8");
+            const band = band_with({call_connected: true, call_share_picker_open: true, live_stream_visible: true,
+                                    share_sources: model_of(rows(2))});
+            const log = createTemporaryObject(log_c, root, {area: band.call});
             waitForRendering(band);
             mouseClick(Tree.find_all(band, "ShareSourceTile")[1]);
             mouseClick(Tree.find(band, "SystemAudioToggle"));
             mouseClick(Tree.find(band, "EnlargeStreamButton"));
             mouseClick(Tree.loaded(band, "MuteStreamButton"));
-            compare(picked.count, 1);
-            compare(picked.signalArguments[0][0], "window:0x1");
-            compare(audio.count, 1);
-            compare(enlarge.count, 1);
-            compare(mute.count, 1);
+            compare(log.count("call_view_input1_changed"), 1);
+            compare(log.args("call_view_input1_changed", 0), ["window:0x1"]);
+            compare(log.count("call_view_action9"), 1);
+            compare(log.count("call_view_action7"), 1);
+            compare(log.count("call_view_action8"), 1);
         }
     }
 }

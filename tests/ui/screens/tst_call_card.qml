@@ -80,7 +80,7 @@ Item {
 
             tryCompare(band(ben), "height", 0, 10000);
             compare(harness.requests_to("POST", "/calls/" + id + "/decline"), 1);
-            compare(harness.second_bridge.call_present, false);
+            compare(harness.second_bridge.call.call_present, false);
         }
 
         function test_a_call_in_progress_mutes_sets_the_peer_volume_and_hangs_up() {
@@ -103,39 +103,40 @@ Item {
 
             // MUTE mutes the microphone: the card and the user panel both say so.
             mouseClick(button(ben, "MuteMicButton"));
-            tryCompare(b, "call_mic_muted", true, 5000);
-            compare(b.mic_muted, true);
+            tryCompare(b.call, "call_mic_muted", true, 5000);
+            compare(b.call.mic_muted, true);
             wait_labels(ben, ["UNMUTE", "MUTE ALL", "HANG UP"]);
             // MUTE ALL mutes the output too; again, both come back.
             mouseClick(button(ben, "MuteAllButton"));
             wait_labels(ben, ["UNMUTE", "UNMUTE ALL", "HANG UP"]);
-            compare(b.deafened, true);
+            compare(b.call.deafened, true);
             mouseClick(button(ben, "MuteAllButton"));
             wait_labels(ben, ["MUTE", "MUTE ALL", "HANG UP"]);
-            compare(b.mic_muted, false);
-            compare(b.deafened, false);
+            compare(b.call.mic_muted, false);
+            compare(b.call.deafened, false);
 
             // The peer volume from the keyboard: a step up is committed and comes back as the
-            // percentage; a run of steps down goes out ending with the last value.
+            // percentage; a run of steps down goes out ending with the last value. What the
+            // state took is what the call area shows.
             const the_band = band(ben);
             compare(the_band.peer_volume_delay, 400);
             const sent = [];
-            const spy = (gain) => sent.push(gain.toFixed(2));
-            the_band.set_call_peer_volume.connect(spy);
+            const spy = () => sent.push(b.call.all_users_volume.toFixed(2));
+            b.call.all_users_volume_changed.connect(spy);
             const slider = two.part(ben, "PeerVolumeSlider");
             two.activate(ben);
             slider.forceActiveFocus(Qt.TabFocusReason);
             tryVerify(() => slider.activeFocus);
             harness.key_click(ben, Qt.Key_Right);
             tryCompare(two.part(ben, "PeerVolumePercent"), "text", "105%", 5000);
-            compare(b.all_users_volume.toFixed(2), "1.05");
+            compare(b.call.all_users_volume.toFixed(2), "1.05");
             compare(sent, ["1.05"]);
             tryVerify(() => harness.data_file("settings.json").indexOf("\"*\"") >= 0, 5000, "the gain is saved");
             for (let i = 0; i < 5; ++i)
                 harness.key_click(ben, Qt.Key_Left);
             tryCompare(two.part(ben, "PeerVolumePercent"), "text", "80%", 5000);
             compare(sent[sent.length - 1], "0.80");
-            the_band.set_call_peer_volume.disconnect(spy);
+            b.call.all_users_volume_changed.disconnect(spy);
 
             mouseClick(button(ben, "HangUpButton"));
             tryCompare(band(ben), "height", 0, 10000);

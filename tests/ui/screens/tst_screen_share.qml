@@ -71,9 +71,9 @@ Item {
 
             // The listing of this desktop arrives: its screens first, then the window, each by
             // an id of its own.
-            tryVerify(() => b.share_sources.rowCount() > 0, 15000, "the sources are listed");
-            const ids = harness.row_values(b.share_sources, "id");
-            const labels = harness.row_values(b.share_sources, "label");
+            tryVerify(() => b.call.share_sources.rowCount() > 0, 15000, "the sources are listed");
+            const ids = harness.row_values(b.call.share_sources, "id");
+            const labels = harness.row_values(b.call.share_sources, "label");
             verify(ids[0].startsWith("monitor:"), ids[0]);
             verify(labels[0].endsWith(" \u2014 entire screen"), labels[0]);
             compare(ids[ids.length - 1], board);
@@ -86,7 +86,7 @@ Item {
             // The switch starts on, and each press goes through the state and back.
             const toggle = two.find(picker, "SystemAudioToggle");
             compare(toggle.label, "SYSTEM AUDIO: ON");
-            compare(b.call_share_system_audio, true);
+            compare(b.call.call_share_system_audio, true);
             press(ben, toggle);
             tryCompare(toggle, "label", "SYSTEM AUDIO: OFF", 5000);
             compare(harness.accessible_text(toggle, "name"), "SYSTEM AUDIO: OFF");
@@ -114,7 +114,7 @@ Item {
             press(ben, two.find_all(picker, "ShareSourceTile")[0]);
             tryVerify(() => !shown(ben, "ScreenSharePicker"), 5000, "the pick closes the picker");
             // The session that would share runs on Ben's other device, not here.
-            compare(b.call_screen_sharing, false);
+            compare(b.call.call_screen_sharing, false);
             compare(two.part(ben, "ShareScreenButton").label, "SHARE SCREEN");
 
             // Escape closes a picker opened again; the rows listed before show at once.
