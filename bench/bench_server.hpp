@@ -2,12 +2,12 @@
 // What the benchmarks of large servers share: a server chosen with its channels, members of the
 // given count and an open channel of 50 messages, and the table of server sizes they run over.
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "bench_conversation.hpp"
+#include "server_sizes.hpp"
 
 namespace quorvane::bench {
 
@@ -65,25 +65,6 @@ inline void open_big_server(AppState& s, int channels, int members, int role_eve
         s.conversations.messages.push_back(std::move(m));
     }
     cache_avatars(s, server_authors);
-}
-
-//! The server sizes of --members=N,M,... among the arguments (./dev bench hands every benchmark
-//! the same ones), else 500, 5,000, 20,000 and 50,000.
-inline std::vector<int> server_sizes(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (!arg.starts_with("--members=")) continue;
-        std::vector<int> sizes;
-        for (const char* p = argv[i] + 10; *p != '\0';) {
-            char* end = nullptr;
-            const long n = std::strtol(p, &end, 10);
-            if (end == p) break;
-            if (n > 0) sizes.push_back(static_cast<int>(n));
-            p = *end == ',' ? end + 1 : end;
-        }
-        if (!sizes.empty()) return sizes;
-    }
-    return {500, 5'000, 20'000, 50'000};
 }
 
 }  // namespace quorvane::bench

@@ -1,8 +1,12 @@
 #include "records/member_records.hpp"
 
+#include <algorithm>
+
 #include "records/rules/staff.hpp"
+#include "records/rules/sort_orders.hpp"
 #include "records/value/file_url.hpp"
 #include "records/value/json_readers.hpp"
+#include "records/value/rest_json.hpp"
 #include "records/value/value_readers.hpp"
 
 namespace quorvane::api {
@@ -32,23 +36,42 @@ std::string platform_role(const RestValue& entry) {
     return api::is_staff_role(role) ? role : std::string("user");
 }
 
-// One chip per role id naming a role that is not the server's default role (position 0).
-BackendArray role_chips(const RestValue& entry, std::span<const RestValue> roles) {
-    BackendArray chips;
-    for (const auto& role_id : json_role_ids(entry)) {
+// The chips of one list of role ids: one per id naming a role that is not the server's default
+// role (position 0).
+std::vector<RoleChip> role_chips(const std::vector<std::string>& role_ids, std::span<const RestValue> roles) {
+    std::vector<RoleChip> chips;
+    for (const auto& role_id : role_ids) {
         for (const auto& role : roles) {
             if (value_get_string(role, "id") != role_id) continue;
-            if (saturating_i64(json_first_number(role, {"position"})) != 0) {
-                BackendObject chip;
-                chip["roleId"] = value_get_string(role, "id");
-                chip["name"] = value_get_string(role, "name");
-                chip["color"] = value_get_string(role, "color");
-                chips.emplace_back(std::move(chip));
-            }
+            if (saturating_i64(json_first_number(role, {"position"})) != 0)
+                chips.push_back({value_get_string(role, "id"), value_get_string(role, "name"), value_get_string(role, "color")});
             break;  // only the first role with a matching id counts
         }
     }
     return chips;
+}
+
+using ChipsOf = std::map<std::vector<std::string>, SharedList<RoleChip>>;
+
+Member member_record(MemberEntry e, std::string_view owner_id, std::span<const RestValue> roles,
+                     std::string_view base_url, const LastSeenMap& last_seen, ChipsOf& chips_of) {
+    Member m;
+    // The owner keeps the roles it holds, and with them its colour (a transfer takes nothing).
+    m.is_owner = !owner_id.empty() && e.user_id == owner_id;
+    if (const auto seen = last_seen.find(e.user_id); seen != last_seen.end()) m.last_seen_at = saturating_i64(seen->second);
+    m.user_id = std::move(e.user_id);
+    m.display_name = std::move(e.display_name);
+    m.username = std::move(e.username);
+    m.avatar_color = std::move(e.avatar_color);
+    if (!e.avatar_storage_key.empty()) m.avatar_image_url = file_url(base_url, e.avatar_storage_key);
+    m.is_bot = e.is_bot;
+    m.platform_role = std::move(e.platform_role);
+    if (!e.role_ids.empty()) {
+        auto [at, fresh] = chips_of.try_emplace(std::move(e.role_ids));
+        if (fresh) at->second = role_chips(at->first, roles);
+        m.roles = at->second;
+    }
+    return m;
 }
 
 }  // namespace
@@ -90,26 +113,75 @@ const RestValue* find_member_by_user_id(std::span<const RestValue> members, std:
     return nullptr;
 }
 
+MemberEntry read_member_entry(const RestValue& entry) {
+    return {.user_id = member_user_id(entry),
+            .display_name = member_text_field(entry, "display_name"),
+            .username = member_text_field(entry, "username"),
+            .avatar_color = member_text_field(entry, "avatar_color"),
+            .avatar_storage_key = member_text_field(entry, "avatar_storage_key"),
+            .platform_role = platform_role(entry),
+            .is_bot = member_is_bot(entry),
+            .role_ids = json_role_ids(entry)};
+}
+
+std::expected<ServerMemberList, std::string> read_server_members(std::string_view reply_text) {
+    ServerMemberList list;
+    const StreamedList members{
+        .key = "members",
+        .item = [&](RestValue&& entry) {
+            if (entry.is_object()) list.entries.push_back(read_member_entry(entry));
+        },
+        .start = [&] { list.entries.clear(); },
+    };
+    auto rest = parse_rest_json(reply_text, members);
+    if (!rest) return std::unexpected(std::move(rest.error()));
+    if (const auto* server = rest_member(*rest, "server")) list.owner_id = value_get_string(*server, "owner_id");
+    const auto roles = json_array_at(*rest, "roles");
+    list.roles.assign(roles.begin(), roles.end());
+    return list;
+}
+
+std::vector<Member> member_records(std::vector<MemberEntry> entries, std::string_view owner_id,
+                                   std::span<const RestValue> roles, std::string_view base_url,
+                                   const LastSeenMap& last_seen) {
+    // Most members hold no role or one of a few: each set of role ids makes its chips once.
+    ChipsOf chips_of;
+    std::vector<Member> out;
+    out.reserve(entries.size());
+    for (auto& e : entries) out.push_back(member_record(std::move(e), owner_id, roles, base_url, last_seen, chips_of));
+    std::stable_sort(out.begin(), out.end(), [](const Member& a, const Member& b) { return member_before(a, b); });
+    return out;
+}
+
+BackendValue member_value(const Member& m) {
+    BackendArray chips;
+    chips.reserve(m.roles.size());
+    for (const auto& chip : m.roles)
+        chips.emplace_back(BackendObject{{"roleId", chip.role_id}, {"name", chip.name}, {"color", chip.color}});
+    BackendObject out;
+    out["userId"] = m.user_id;
+    out["displayName"] = m.display_name;
+    out["username"] = m.username;
+    out["avatarColor"] = m.avatar_color;
+    out["avatarImageUrl"] = m.avatar_image_url;
+    out["isOwner"] = m.is_owner;
+    out["isBot"] = m.is_bot;
+    out["platformRole"] = m.platform_role;
+    out["lastSeenAt"] = static_cast<double>(m.last_seen_at);
+    out["roles"] = std::move(chips);
+    return out;
+}
+
 BackendValue reshape_member(const RestValue& entry, std::string_view owner_id, std::span<const RestValue> roles,
                             std::string_view base_url, const LastSeenMap& last_seen) {
-    const std::string user_id = member_user_id(entry);
-    const bool is_owner = !owner_id.empty() && user_id == owner_id;
-    const std::string avatar_key = member_text_field(entry, "avatar_storage_key");
-    const auto seen = last_seen.find(user_id);
+    ChipsOf chips_of;
+    return member_value(member_record(read_member_entry(entry), owner_id, roles, base_url, last_seen, chips_of));
+}
 
-    BackendObject out;
-    out["userId"] = user_id;
-    out["displayName"] = member_text_field(entry, "display_name");
-    out["username"] = member_text_field(entry, "username");
-    out["avatarColor"] = member_text_field(entry, "avatar_color");
-    out["avatarImageUrl"] = avatar_key.empty() ? std::string() : file_url(base_url, avatar_key);
-    out["isOwner"] = is_owner;
-    out["isBot"] = member_is_bot(entry);
-    out["platformRole"] = platform_role(entry);
-    out["lastSeenAt"] = seen == last_seen.end() ? 0.0 : seen->second;
-    // The owner keeps the roles it holds, and with them its colour (a transfer takes nothing).
-    out["roles"] = role_chips(entry, roles);
-    return out;
+bool member_before(const Member& a, const Member& b) {
+    if (a.is_owner != b.is_owner) return a.is_owner;
+    if (a.is_bot != b.is_bot) return b.is_bot;
+    return text_before(a.display_name, b.display_name);
 }
 
 std::optional<RoleChip> decode_role_chips(const BackendValue& value) {
@@ -131,9 +203,11 @@ Member decode_member(const BackendObject& o) {
     if (m.platform_role.empty()) m.platform_role = "user";
     m.last_seen_at = value_i64(o, "lastSeenAt");
     if (const auto* roles = value_field(o, "roles")) {
+        std::vector<RoleChip> chips;
         if (const auto* items = roles->as_array())
             for (const auto& item : *items)
-                if (auto chip = decode_role_chips(item)) m.roles.push_back(std::move(*chip));
+                if (auto chip = decode_role_chips(item)) chips.push_back(std::move(*chip));
+        m.roles = std::move(chips);
     }
     return m;
 }

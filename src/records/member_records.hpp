@@ -2,6 +2,7 @@
 // A server's members with their role chips, the REST member readers the servers dispatcher
 // shares, and voice-channel participants.
 #include <cstdint>
+#include <expected>
 #include <map>
 #include <optional>
 #include <span>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "records/value/backend_value.hpp"
+#include "util/shared_list.hpp"
 
 namespace quorvane::api {
 
@@ -31,7 +33,8 @@ struct Member {
     bool is_bot = false;
     std::string platform_role = "user";
     std::int64_t last_seen_at = 0;
-    std::vector<RoleChip> roles;
+    //! Members who hold the same roles share one list of chips.
+    SharedList<RoleChip> roles;
 
     bool operator==(const Member&) const = default;
 };
@@ -39,9 +42,43 @@ struct Member {
 //! User id to last-seen time, gathered by the dispatcher for the listed members.
 using LastSeenMap = std::map<std::string, double, std::less<>>;
 
+//! One member entry of a server's detail, read on its own as the reply streams in: what the
+//! entry names, before the owner, the roles and the last-seen times are known.
+struct MemberEntry {
+    std::string user_id;
+    std::string display_name;
+    std::string username;
+    std::string avatar_color;
+    std::string avatar_storage_key;
+    std::string platform_role;
+    bool is_bot = false;
+    std::vector<std::string> role_ids;
+};
+MemberEntry read_member_entry(const RestValue& entry);
+
+//! A server's detail reply read from its text: the owner and the roles, and the member entries
+//! each read as it came, so the reply is never held whole as values.
+struct ServerMemberList {
+    std::string owner_id;
+    std::vector<RestValue> roles;
+    std::vector<MemberEntry> entries;
+};
+std::expected<ServerMemberList, std::string> read_server_members(std::string_view reply_text);
+
+//! The members as records in the column's order (`member_before`): the owner flagged, role chips
+//! for the roles that are not the default one (members of the same roles share one list of
+//! them), avatar addresses and last-seen times.
+std::vector<Member> member_records(std::vector<MemberEntry> entries, std::string_view owner_id,
+                                   std::span<const RestValue> roles, std::string_view base_url,
+                                   const LastSeenMap& last_seen);
+//! A member record as `servers:listMembers` answers it (camelCase keys).
+BackendValue member_value(const Member& member);
+
 BackendValue reshape_member(const RestValue& entry, std::string_view owner_id, std::span<const RestValue> roles,
                             std::string_view base_url, const LastSeenMap& last_seen);
 Member decode_member(const BackendObject& object);
+//! Owners first, bots last, then display names in byte order.
+bool member_before(const Member& a, const Member& b);
 //! A role chip of an Object value; none for any other kind.
 std::optional<RoleChip> decode_role_chips(const BackendValue& value);
 

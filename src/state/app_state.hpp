@@ -44,7 +44,7 @@
 #include "runtime/sender.hpp"
 #include "state/effect.hpp"
 #include "state/social_stats.hpp"
-#include "state/shared_list.hpp"
+#include "util/shared_list.hpp"
 
 namespace quorvane {
 

@@ -157,8 +157,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view body(reinterpret_cast<const char*>(data), size);
     (void)reply_error_text(body);
     auto reply = parse_rest_json(body);
+    // The streamed member list fails exactly where the whole document does.
+    auto members = read_server_members(body);
+    if (members.has_value() != reply.has_value()) std::abort();
+    if (members) (void)member_records(std::move(members->entries), members->owner_id, members->roles, "https://x", {});
     if (!reply) {
-        if (!reply.error().starts_with("bad json: ")) std::abort();
+        if (!reply.error().starts_with("bad json: ") || members.error() != reply.error()) std::abort();
         return 0;
     }
     read_all(*reply);

@@ -6,6 +6,7 @@
 
 #include "records/rest_values.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -248,6 +249,77 @@ TEST(MemberRecords, ReshapeChipsOwnerAndRole) {
     const auto not_object = reshape_member(rest_json("7"), "o", roles, api_base, seen);
     EXPECT_EQ(member_at(not_object, "platformRole"), BackendValue("user"));
     EXPECT_EQ(member_at(not_object, "roles"), BackendValue(BackendArray{}));
+}
+
+TEST(MemberRecords, AStreamedDetailReadsAsTheWholeDocument) {
+    // Members before the roles and the owner, as a backend that writes its keys in order sends
+    // them; entries of every shape the readers take.
+    const char* text = R"({"categories":[],"members":[
+        {"user_id":"u1","display_name":"Zed","role_ids":["r2"],"avatar_storage_key":"k1"},
+        7,
+        {"user":{"id":"u2","display_name":"Ann","is_bot":true,"avatar_color":"#123456"},"roleIds":["r2","r0"]},
+        {"user_id":"boss","display_name":"Boss","role_ids":["r3","r2"],"role":"admin"},
+        {"id":"u3","display_name":"ann","role_ids":["r2"],"role":"nobody"},
+        {"user_id":"u4","display_name":"","user":{"display_name":"Bo","username":"bo"},"role_ids":"r2","roleIds":["r3"]}],
+        "roles":[{"id":"r0","name":"everyone","position":0},{"id":"r2","name":"Mods","color":"#0f0","position":2},
+                 {"id":"r3","name":"Crew","color":"#00f","position":"3"}],
+        "server":{"id":"s1","owner_id":"boss"}})";
+    const LastSeenMap seen{{"u1", 1234.0}, {"u2", 99.0}};
+
+    const auto streamed = read_server_members(text);
+    ASSERT_TRUE(streamed) << streamed.error();
+    EXPECT_EQ(streamed->owner_id, "boss");
+    EXPECT_EQ(streamed->entries.size(), 5u);
+    const auto members = member_records(streamed->entries, streamed->owner_id, streamed->roles, api_base, seen);
+
+    // The same reply read whole, entry by entry, as one value each.
+    const auto whole = rest_json(text);
+    const auto roles = whole["roles"].get<std::vector<RestValue>>();
+    std::vector<Member> expected;
+    for (const auto& entry : whole["members"])
+        if (entry.is_object())
+            expected.push_back(decode_member(*reshape_member(entry, "boss", roles, api_base, seen).as_object()));
+    std::stable_sort(expected.begin(), expected.end(), [](const Member& a, const Member& b) { return member_before(a, b); });
+    EXPECT_EQ(members, expected);
+
+    std::vector<std::string> ids;
+    for (const auto& m : members) ids.push_back(m.user_id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"boss", "u4", "u1", "u3", "u2"}));
+    EXPECT_EQ(members[0].roles, (std::vector<RoleChip>{{"r3", "Crew", "#00f"}, {"r2", "Mods", "#0f0"}}));
+    EXPECT_EQ(members[0].platform_role, "admin");
+    EXPECT_EQ(members[1].display_name, "Bo");
+    EXPECT_EQ(members[1].roles, (std::vector<RoleChip>{{"r3", "Crew", "#00f"}}));
+    EXPECT_EQ(members[2].avatar_image_url, "https://api.test/files/k1");
+    EXPECT_EQ(members[2].last_seen_at, 1234);
+    EXPECT_EQ(members[3].platform_role, "user");
+    EXPECT_EQ(members[4].avatar_color, "#123456");
+    EXPECT_TRUE(members[4].is_bot);
+    EXPECT_EQ(members[4].roles, (std::vector<RoleChip>{{"r2", "Mods", "#0f0"}}));
+    // Members of the same roles hold one list of chips.
+    EXPECT_EQ(members[2].roles.block(), members[3].roles.block());
+
+    EXPECT_FALSE(read_server_members(R"({"members":[{"user_id":"u1"},)"));
+    const auto bare = read_server_members(R"([{"user_id":"u1"}])");
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(bare->entries.size(), 1u);
+    EXPECT_TRUE(bare->owner_id.empty());
+}
+
+TEST(MemberRecords, ColumnOrderOwnersFirstBotsLastThenNames) {
+    const auto member = [](std::string tag, std::string name, bool owner = false, bool bot = false) {
+        Member m;
+        m.user_id = std::move(tag);
+        m.display_name = std::move(name);
+        m.is_owner = owner;
+        m.is_bot = bot;
+        return m;
+    };
+    std::vector<Member> list{member("bob", "bob"),         member("bot", "aaa", false, true), member("Bob", "Bob"),
+                             member("owner-bot", "zz", true, true), member("nameless", ""), member("bob2", "bob")};
+    std::stable_sort(list.begin(), list.end(), [](const Member& a, const Member& b) { return member_before(a, b); });
+    std::vector<std::string> tags;
+    for (const auto& m : list) tags.push_back(m.user_id);
+    EXPECT_EQ(tags, (std::vector<std::string>{"owner-bot", "nameless", "Bob", "bob", "bob2", "bot"}));
 }
 
 TEST(MemberRecords, Decode) {

@@ -90,8 +90,8 @@ Task<std::expected<detail::RawReply, std::string>> detail::send_raw(ApiHandle cl
     co_return RawReply{reply->status, text::from_utf8_lossy(reply->body)};
 }
 
-Task<std::expected<api::RestValue, RestFailure>> send_rest(ApiHandle client, Method method, std::string path,
-                                                          std::optional<api::RestValue> body) {
+Task<std::expected<std::string, RestFailure>> send_rest_text(ApiHandle client, Method method, std::string path,
+                                                             std::optional<api::RestValue> body) {
     // No encoding of such an id is safe for every server: it never leaves.
     if (has_dot_segment(path)) co_return std::unexpected(RestFailure{0, "Invalid id", {}, Failure::Kind::Local});
     std::string payload;
@@ -111,8 +111,16 @@ Task<std::expected<api::RestValue, RestFailure>> send_rest(ApiHandle client, Met
         RestFailure refusal{raw->status, std::move(text), std::move(message), refusal_kind(raw->status)};
         co_return std::unexpected(std::move(refusal));
     }
-    if (text::trim(raw->text).empty()) co_return api::RestValue(nullptr);
-    auto parsed = detail::parse_json(raw->text);
+    co_return std::move(raw->text);
+}
+
+Task<std::expected<api::RestValue, RestFailure>> send_rest(ApiHandle client, Method method, std::string path,
+                                                          std::optional<api::RestValue> body) {
+    auto pending = send_rest_text(std::move(client), method, std::move(path), std::move(body));
+    auto text = co_await std::move(pending);
+    if (!text) co_return std::unexpected(std::move(text.error()));
+    if (text::trim(*text).empty()) co_return api::RestValue(nullptr);
+    auto parsed = detail::parse_json(*text);
     if (!parsed) co_return std::unexpected(RestFailure{0, std::move(parsed.error()), {}, Failure::Kind::BadReply});
     co_return std::move(*parsed);
 }

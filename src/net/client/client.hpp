@@ -91,6 +91,11 @@ struct RestFailure {
 //! "Invalid id" without a request.
 runtime::Task<std::expected<api::RestValue, RestFailure>> send_rest(ApiHandle client, Method method, std::string path,
                                                                    std::optional<api::RestValue> body = {});
+//! send_rest's request, answering the text of a 2xx body as it came (UTF-8 made whole), for a
+//! reader that takes a long reply as it streams rather than as one document.
+runtime::Task<std::expected<std::string, RestFailure>> send_rest_text(ApiHandle client, Method method,
+                                                                      std::string path,
+                                                                      std::optional<api::RestValue> body = {});
 //! send_rest with the failure as its text only.
 runtime::Task<std::expected<api::RestValue, std::string>> send_request(ApiHandle client, Method method,
                                                                        std::string path,

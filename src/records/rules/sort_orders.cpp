@@ -74,14 +74,6 @@ bool channel_before(const BackendValue& a, const BackendValue& b) {
     return text_before(text_key(a, "name"), text_key(b, "name"));
 }
 
-bool member_before(const BackendValue& a, const BackendValue& b) {
-    const bool owner_a = flag_key(a, "isOwner"), owner_b = flag_key(b, "isOwner");
-    if (owner_a != owner_b) return owner_a;
-    const bool bot_a = flag_key(a, "isBot"), bot_b = flag_key(b, "isBot");
-    if (bot_a != bot_b) return bot_b;
-    return text_before(text_key(a, "displayName"), text_key(b, "displayName"));
-}
-
 bool category_before(const BackendValue& a, const BackendValue& b) {
     const auto pos_a = position_key(a), pos_b = position_key(b);
     if (pos_a != pos_b) return pos_a < pos_b;

@@ -14,7 +14,6 @@ bool text_before(std::string_view a, std::string_view b);
 
 bool server_before(const BackendValue& a, const BackendValue& b);
 bool channel_before(const BackendValue& a, const BackendValue& b);
-bool member_before(const BackendValue& a, const BackendValue& b);
 bool category_before(const BackendValue& a, const BackendValue& b);
 //! The one descending order: highest position first, then names ascending.
 bool role_before(const BackendValue& a, const BackendValue& b);

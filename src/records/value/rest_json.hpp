@@ -4,6 +4,7 @@
 // once per level and a deep enough one would overflow the stack of whoever copies it.
 #include <cstddef>
 #include <expected>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -16,5 +17,21 @@ inline constexpr std::size_t max_json_depth = 128;
 
 //! The whole text as one JSON document, or "bad json: " and what is wrong with it.
 std::expected<RestValue, std::string> parse_rest_json(std::string_view text);
+
+//! A long list of a reply read one item at a time: the array under `key` of the document's
+//! object, or the document itself when it is an array (as `json_array_at` reads it).
+struct StreamedList {
+    std::string_view key;
+    //! Each item as soon as it is read; the document never holds it.
+    std::function<void(RestValue&& item)> item;
+    //! Each time `key` comes (again): what came under an earlier one no longer counts.
+    std::function<void()> start = [] {};
+};
+
+//! As parse_rest_json, except that the items of `list` go to `list.item` one by one as the text
+//! is read and are not kept: the document given back holds that array empty. A reply of tens of
+//! thousands of entries is so never held whole as values. A failure may come after some items
+//! were handed over.
+std::expected<RestValue, std::string> parse_rest_json(std::string_view text, const StreamedList& list);
 
 }  // namespace quorvane::api

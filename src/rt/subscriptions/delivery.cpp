@@ -73,8 +73,8 @@ bool deliver_blocked_users(std::string_view f, BackendReply r, const AppSender& 
 bool deliver_friends(std::string_view f, BackendReply r, const AppSender& tx) {
     return list_handler<msg::FriendsLoaded, api::Friend>(f, std::move(r), tx, api::decode_friend);
 }
-bool deliver_members(std::string_view f, BackendReply r, const AppSender& tx, std::string_view scope) {
-    return list_handler<msg::MembersLoaded, api::Member>(f, std::move(r), tx, api::decode_member, scope);
+bool deliver_members(std::vector<api::Member> members, const AppSender& tx, std::string_view scope) {
+    return push(tx, msg::MembersLoaded{std::move(members), std::string(scope)});
 }
 bool deliver_my_servers(std::string_view f, BackendReply r, const AppSender& tx) {
     return list_handler<msg::MyServersLoaded, api::Server>(f, std::move(r), tx, api::decode_server);

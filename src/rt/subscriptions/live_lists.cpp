@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 
+#include "net/dispatch/servers/dispatch_servers.hpp"
 #include "rt/subscriptions/delivery.hpp"
 
 namespace quorvane::subscriptions {
@@ -40,8 +41,8 @@ constexpr auto members = std::to_array<Member>({
     {"account-subscription", "auth:me", "", W::Account, own_list<delivery::deliver_own_account>},
     {"admin-users-subscription", "admin:listUsers", "", W::None, own_list<delivery::deliver_admin_users>},
     {"channels-subscription", "servers:listChannels", "serverId", W::ServerLists, delivery::deliver_channels},
-    {"members-subscription", "servers:listMembers", "serverId", W::MemberPresence | W::ServerLists,
-     delivery::deliver_members},
+    // Fetched by fetch_members below; its entry keeps the function's name and the frames that wake it.
+    {"members-subscription", "servers:listMembers", "serverId", W::MemberPresence | W::ServerLists, nullptr},
     {"roles-subscription", "roles:listRoles", "serverId", W::ServerLists, delivery::deliver_roles},
     {"my-perms-subscription", "roles:myPermissions", "serverId", W::ServerLists, delivery::deliver_my_permissions},
     {"voice-users-subscription", "voice:listInChannel", "conversationId", W::VoiceRoom,
@@ -50,6 +51,19 @@ constexpr auto members = std::to_array<Member>({
     {"pins-subscription", "messages:listPinned", "conversationId", W::Messages,
      delivery::deliver_pinned_messages},
 });
+
+// A server's members come as records from the servers dispatcher, read as the reply streams in,
+// so the list is never held as reply values on its way.
+runtime::Task<std::expected<bool, client::Failure>> fetch_members(client::ApiHandle client, AppSender tx,
+                                                                  std::string server_id) {
+    auto fetching = dispatch_servers::fetch_members(std::move(client), server_id);
+    auto members = co_await std::move(fetching);
+    if (!members) {
+        client::Failure failure{members.error().kind, std::move(members.error().text)};
+        co_return std::unexpected(std::move(failure));
+    }
+    co_return delivery::deliver_members(std::move(*members), tx, server_id);
+}
 
 }  // namespace
 
@@ -63,6 +77,12 @@ std::optional<LiveQuery> live_query(std::string_view key_prefix, std::string sco
         q.deliver = [deliver = m.deliver, scope](std::string_view f, api::BackendReply r, const AppSender& tx) {
             return deliver(f, std::move(r), tx, scope);
         };
+        if (m.key == "members-subscription") {
+            q.deliver = nullptr;
+            q.fetch = [scope](client::ApiHandle client, AppSender tx) {
+                return fetch_members(std::move(client), std::move(tx), scope);
+            };
+        }
         if (m.key == "messages-subscription") {
             // The page delivered last lives as long as the query, to compare the next one with.
             auto memory = std::make_shared<delivery::MessagePageMemory>();

@@ -30,6 +30,21 @@ runtime::Task<void> pump(runtime::BroadcastReceiver<api::RealtimeFrame> rx, runt
     }
 }
 
+// One fetch through the list's backend function and its delivery: whether the app channel is
+// still open; a 429, as a failure or as an error reply, comes back as RateLimited.
+runtime::Task<std::expected<bool, client::Failure>> fetch_reply(client::ApiHandle client, AppSender tx,
+                                                                const LiveQuery& query) {
+    // A named local, not a braced temporary (g++ 12 rules 5 and 8, docs/toolchain.md).
+    client::BackendCall call{query.function, query.args, std::move(client)};
+    client::Outcome outcome = co_await client::call_backend(std::move(call));
+    if (is_rate_limited(outcome)) {
+        client::Failure limited{client::Failure::Kind::RateLimited, "429"};
+        co_return std::unexpected(std::move(limited));
+    }
+    if (!outcome) co_return std::unexpected(std::move(outcome.error()));
+    co_return query.deliver(query.function, std::move(*outcome), tx);
+}
+
 }  // namespace
 
 runtime::Receiver<FrameEvent> subscribe_frames(const client::ApiHandle& client, const runtime::Executor& ex) {
@@ -110,22 +125,20 @@ runtime::Task<void> watch_list(client::ApiHandle client, AppSender tx, LiveQuery
         if (paused_until && now < *paused_until) continue;
         paused_until.reset();
 
-        // A named local, not a braced temporary (g++ 12 rules 5 and 8, docs/toolchain.md).
-        client::BackendCall call{query.function, query.args, client};
-        client::Outcome outcome = co_await client::call_backend(std::move(call));
-        if (is_rate_limited(outcome)) {
+        auto fetching = query.fetch ? query.fetch(client, tx) : fetch_reply(client, tx, query);
+        const std::expected<bool, client::Failure> fetched = co_await std::move(fetching);
+        if (!fetched && fetched.error().kind == client::Failure::Kind::RateLimited) {
             log::line("[net] " + query.function + " rate-limited (429) — backing off " +
                       std::to_string(std::chrono::duration_cast<std::chrono::seconds>(timing.rate_limit_pause).count()) +
                       "s");
             paused_until = Clock::now() + timing.rate_limit_pause;
             continue;
         }
-        if (!outcome) {
-            log::line("[net] " + query.function + " fetch failed (state kept): " + outcome.error().text);
+        if (!fetched) {
+            log::line("[net] " + query.function + " fetch failed (state kept): " + fetched.error().text);
             continue;
         }
-        const bool open = query.deliver(query.function, std::move(*outcome), tx);
-        if (!open) co_return;
+        if (!*fetched) co_return;
     }
 }
 

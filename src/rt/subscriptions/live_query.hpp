@@ -4,6 +4,7 @@
 // and after a reconnect; pause after the backend says "429". The loop never touches the state:
 // its deliver handler posts one message per reply.
 #include <chrono>
+#include <expected>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -35,12 +36,19 @@ inline constexpr LiveTiming shipped_timing{};
 //! Posts what one reply means; false only when the app channel is closed.
 using Deliver = std::function<bool(std::string_view function, api::BackendReply reply, const AppSender& tx)>;
 
+//! One fetch that posts its own message: whether the app channel is still open, or why nothing
+//! was posted.
+using Fetch = std::function<runtime::Task<std::expected<bool, client::Failure>>(client::ApiHandle client, AppSender tx)>;
+
 struct LiveQuery {
     std::string function;        // "module:function"
     api::BackendObject args;     // sent as a fresh copy with each fetch
     api::Wakes wakes = api::Wakes::None;  // the change notices that concern the list; None: no frame wakes it
     std::string scope;           // the key's id, "" for the user's own lists
     Deliver deliver;
+    //! A list whose records come straight from its dispatcher, with no reply value between: when
+    //! set, each fetch is this instead of `function` and `deliver`.
+    Fetch fetch;
 };
 
 //! What the realtime broadcast yields to one receiver: a frame, a count of lost frames, or its end.

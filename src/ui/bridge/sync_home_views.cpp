@@ -428,6 +428,7 @@ void WindowSync::sync_members_panel(const HomeSnapshot& h, const Part<api::Membe
         const auto found = picture_of.constFind(key);
         return found != picture_of.cend() ? *found : *picture_of.insert(key, images_.url_for(store, key));
     };
+    RoleChipLists chips;  // members of the same roles show one list of chips
     std::array<std::vector<MemberItem>, 3> groups;  // online, offline, bots, each in the list's order
     std::vector<std::pair<std::uint8_t, std::uint32_t>> places;
     places.reserve(members.size());
@@ -442,7 +443,7 @@ void WindowSync::sync_members_panel(const HomeSnapshot& h, const Part<api::Membe
             into.push_back(*kept);
             continue;
         }
-        into.push_back(kept != nullptr ? *kept : std::move(build_member_items(std::span(&m, 1), now).front()));
+        into.push_back(kept != nullptr ? *kept : std::move(build_member_items(std::span(&m, 1), now, chips).front()));
         RowTraits<MemberItem>::fill_images(into.back(), picture);
     }
     w.write_members_online_count(static_cast<int>(groups[0].size()));

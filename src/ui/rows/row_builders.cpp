@@ -236,6 +236,18 @@ QList<RoleChipItem> build_role_chip_items(std::span<const api::RoleChip> roles) 
 }
 
 std::vector<MemberItem> build_member_items(std::span<const api::Member> members, std::int64_t now_ms) {
+    RoleChipLists chips;
+    return build_member_items(members, now_ms, chips);
+}
+
+std::vector<MemberItem> build_member_items(std::span<const api::Member> members, std::int64_t now_ms,
+                                           RoleChipLists& chips) {
+    const auto chips_of = [&](const SharedList<api::RoleChip>& roles) {
+        if (roles.empty()) return QList<RoleChipItem>();
+        auto [at, fresh] = chips.try_emplace(roles.block().get());
+        if (fresh) at->second = build_role_chip_items(roles);
+        return at->second;
+    };
     std::vector<MemberItem> out;
     out.reserve(members.size());
     for (const auto& m : members) {
@@ -245,7 +257,7 @@ std::vector<MemberItem> build_member_items(std::span<const api::Member> members,
             badge = {QStringLiteral("*bot"), parse_hex_color("#4DB884"), QColor(0x05, 0x0D, 0x05)};
         }
         out.push_back({
-            .roles = build_role_chip_items(m.roles),
+            .roles = chips_of(m.roles),
             .badge = badge.text,
             .name = qs(m.display_name),
             .initial = avatar_initial(m.display_name),

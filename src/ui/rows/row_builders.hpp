@@ -54,6 +54,10 @@ std::vector<CategoryItem> build_category_items(std::span<const api::Category> ca
 std::vector<ChannelItem> build_channel_items(std::span<const api::Channel> channels, bool voice,
                                              std::string_view selected_conversation_id);
 std::vector<MemberItem> build_member_items(std::span<const api::Member> members, std::int64_t now_ms);
+//! The chips of each list of role chips the members share, made once for all the rows that show it.
+using RoleChipLists = std::unordered_map<const void*, QList<RoleChipItem>>;
+std::vector<MemberItem> build_member_items(std::span<const api::Member> members, std::int64_t now_ms,
+                                           RoleChipLists& chips);
 QList<RoleChipItem> build_role_chip_items(std::span<const api::RoleChip> roles);
 std::vector<PinnedItem> build_pinned_items(std::span<const api::Message> pinned);
 //! One row per other member of the room, with the gain the speaker plays them at: the user's own

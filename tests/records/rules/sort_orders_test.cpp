@@ -86,18 +86,6 @@ TEST(SortOrders, NonObjectChannelSortsAsEmpty) {
     EXPECT_EQ(*list[1].find("tag"), BackendValue("p0b"));
 }
 
-TEST(SortOrders, Members) {
-    BackendArray list{
-        obj("bob", {{"displayName", "bob"}}),
-        obj("bot", {{"displayName", "aaa"}, {"isBot", true}}),
-        obj("Bob", {{"displayName", "Bob"}}),
-        obj("owner-bot", {{"displayName", "zz"}, {"isOwner", true}, {"isBot", true}}),
-        obj("nameless", {}),
-        obj("bob2", {{"displayName", "bob"}}),
-    };
-    EXPECT_EQ(sorted_tags(list, member_before), (Tags{"owner-bot", "nameless", "Bob", "bob", "bob2", "bot"}));
-}
-
 TEST(SortOrders, CategoriesAndRoles) {
     BackendArray categories{obj("c2", {{"position", 2}, {"name", "x"}}), obj("c1b", {{"position", 1}, {"name", "b"}}),
                             obj("c1a", {{"position", 1.9}, {"name", "a"}})};

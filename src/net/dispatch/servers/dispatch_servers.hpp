@@ -5,8 +5,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "net/dispatch/frame.hpp"
+#include "records/member_records.hpp"
 
 namespace quorvane::dispatch_servers {
 
@@ -23,6 +25,12 @@ runtime::Task<std::expected<std::string, std::string>> fetch_my_user_id(client::
 //! The server detail of GET /servers/<id> (server, channels, categories, roles, members).
 runtime::Task<std::expected<api::RestValue, client::RestFailure>> fetch_server(client::ApiHandle client,
                                                                       std::string server_id);
+
+//! A server's members as records in the column's order, each one's last-seen time looked up:
+//! `servers:listMembers` without the values in between. The detail is read as it streams in, so
+//! no document of its members is ever held.
+runtime::Task<std::expected<std::vector<api::Member>, client::RestFailure>> fetch_members(client::ApiHandle client,
+                                                                                 std::string server_id);
 
 struct ServerHolding {
     std::string server_id;

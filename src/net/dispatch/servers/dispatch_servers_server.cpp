@@ -38,6 +38,28 @@ const RestValue& member_or_null(const RestValue& object, std::string_view key) {
 
 }  // namespace
 
+runtime::Task<std::expected<std::vector<api::Member>, RestFailure>> fetch_members(client::ApiHandle client,
+                                                                         std::string server_id) {
+    const std::string base_url = client->base_url;
+    auto sending = client::send_rest_text(client, Method::Get, path("/servers/", server_id));
+    auto text = co_await std::move(sending);
+    if (!text) co_return std::unexpected(std::move(text.error()));
+    api::ServerMemberList list;
+    if (!text::trim(*text).empty()) {
+        auto read = api::read_server_members(*text);
+        if (!read) co_return std::unexpected(RestFailure{0, std::move(read.error()), {}, client::Failure::Kind::BadReply});
+        list = std::move(*read);
+    }
+    // The reply's text is not needed while thousands of presence look-ups run.
+    std::string().swap(*text);
+    std::vector<std::string> ids;
+    ids.reserve(list.entries.size());
+    for (const auto& entry : list.entries) ids.push_back(entry.user_id);
+    auto gathering = gather_last_seen(client, std::move(ids));
+    const api::LastSeenMap seen = co_await std::move(gathering);
+    co_return api::member_records(std::move(list.entries), list.owner_id, list.roles, base_url, seen);
+}
+
 runtime::Task<Outcome> list_my_servers(Call& c) {
     auto reply = co_await c.send(Method::Get, "/servers");
     if (!reply) co_return c.fail(std::move(reply.error()));
@@ -109,22 +131,12 @@ runtime::Task<Outcome> server_stats(Call& c) {
 }
 
 runtime::Task<Outcome> list_members(Call& c) {
-    auto detail = co_await fetch_server(c.client(), c.args().text("serverId"));
-    if (!detail) co_return c.fail(std::move(detail.error()), Role::Lookup);
-    const RestValue& d = *detail;
-    const std::string owner_id = api::value_get_string(member_or_null(d, "server"), "owner_id");
-    const auto roles = rest_items(d, "roles");
-    const auto members = rest_items(d, "members");
-
-    std::vector<std::string> ids;
-    ids.reserve(members.size());
-    for (const auto& member : members) ids.push_back(api::member_user_id(member));
-    const api::LastSeenMap seen = co_await gather_last_seen(c.client(), std::move(ids));
-
+    auto fetching = fetch_members(c.client(), c.args().text("serverId"));
+    auto members = co_await std::move(fetching);
+    if (!members) co_return c.fail(std::move(members.error()), Role::Lookup);
     BackendArray out;
-    for (const auto& member : members)
-        if (member.is_object()) out.push_back(api::reshape_member(member, owner_id, roles, c.base_url(), seen));
-    std::stable_sort(out.begin(), out.end(), api::member_before);
+    out.reserve(members->size());
+    for (const auto& member : *members) out.push_back(api::member_value(member));
     co_return ok(std::move(out));
 }
 
