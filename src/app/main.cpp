@@ -15,15 +15,12 @@
 #include <thread>
 
 #include "app/desktop_notifications.hpp"
+#include "app/loaded_devices.hpp"
 #include "app/network_thread.hpp"
 #include "app/startup.hpp"
 #include "app/tray_icon.hpp"
 #include "app/window_hooks.hpp"
 #include "ui/bridge/ui_bridge.hpp"
-#include "media/devices/camera_scan.hpp"
-#include "media/devices/qt_audio_host.hpp"
-#include "media/devices/qt_camera.hpp"
-#include "media/devices/sound_player.hpp"
 #include "platform/data_dir.hpp"
 #include "app/app_loop.hpp"
 #include "platform/desktop_notification.hpp"
@@ -41,6 +38,9 @@
 namespace q = quorvane;
 
 namespace {
+
+// The screens before sign-in is done: sign-in (0) and the e-mail check (1).
+constexpr int signed_out_screens = 1;
 
 std::filesystem::path executable_path() {
     std::error_code ec;
@@ -149,9 +149,12 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QGuiApplication::setQuitOnLastWindowClosed(false);
     q::app::install_desktop_notifications();
+    // Qt Multimedia, libpulse and the QR reader are in a library of their own, loaded when the
+    // user is past the sign-in screens (below) or when a device is asked for before that.
+    const auto devices = std::make_shared<q::app::LoadedDevices>(q::app::device_layer_path(exe));
     // The sound player thread starts with the first sound asked for; the reducer's message
     // sounds reach it through the 800 ms gate.
-    q::platform::install_sound_player(q::media::start_sound_player);
+    q::platform::install_sound_player([devices] { return devices->start_sound_player(); });
     q::platform::set_message_sound_sink(
         [](std::optional<std::string> output) { q::platform::request_message_sound(std::move(output)); });
     if (auto fonts = q::ui::load_fonts(); !fonts) {
@@ -185,14 +188,12 @@ int main(int argc, char* argv[]) {
     }
     if (link) tx.send(q::LinksMsg{q::msg::OpenLink{*link}});
 
-    // Qt's device layer loads the media plugin and connects to the sound server: nothing the
-    // sign-in screen shows, so it comes up on the UI thread after the first frame. Nothing lists
-    // devices before the user opens the voice settings or starts a recording.
-    const auto later = q::media::DeviceLayer::Later;
-    q::app::WindowObserver observer(window, q::ui::deliver_to(&bridge), std::make_shared<q::ui::QtDesktop>(later),
-                                    std::make_shared<q::media::QtAudioHost>(later));
+    // Nothing lists devices before the user opens the voice settings or starts a recording.
+    q::ui::DeviceLists lists{[devices] { return devices->audio_inputs(); }, [devices] { return devices->audio_outputs(); }};
+    q::app::WindowObserver observer(window, q::ui::deliver_to(&bridge), std::make_shared<q::ui::QtDesktop>(std::move(lists)),
+                                    devices->audio_host());
     // The invite scanner's camera: Qt Multimedia's first camera, read by ZXing.
-    observer.use_camera(std::make_shared<q::media::CameraScanner>(std::make_shared<q::media::QtCameraSource>(later)));
+    observer.use_camera(devices->invite_camera());
     observer.apply_update = [](const q::ApplyUpdateRequest& update) {
         q::update_check::apply_update(q::update_check::configured_settings(), update.path, update.restart);
     };
@@ -204,7 +205,6 @@ int main(int argc, char* argv[]) {
         window, &QQuickWindow::frameSwapped, window,
         [&tray, &observer, tx] {
             q::app::ask_notification_capabilities();
-            q::media::bring_up_audio_devices();
             tray.emplace(
                 [tx](q::app::TrayReport r) {
                     return tx.send(q::ResultMsg{q::msg::TrayEventReceived{tray_event(std::move(r))}});
@@ -212,6 +212,14 @@ int main(int argc, char* argv[]) {
                 [&observer] { return observer.unread(); });
         },
         static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    // Qt's device layer loads the media plugin and connects to the sound server: nothing the
+    // sign-in screens show or sound. Its first use decides the thread it lives on, so it comes
+    // up on the UI thread, after the first frame past them.
+    QObject::connect(&bridge.window(), &q::ui::MainWindow::app_screen_changed, window, [&bridge, window, devices] {
+        if (devices->loaded() || bridge.window().app_screen() <= signed_out_screens) return;
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [devices] { devices->bring_up(); },
+                         static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    });
     q::app::NetworkThread network(*api_url, std::move(start_files), std::move(rx), tx, observer);
 
     window->show();

@@ -23,9 +23,6 @@ QString dialog_start_folder() {
     return QDir::homePath();
 }
 
-QtDesktop::QtDesktop(media::DeviceLayer layer) : devices_(std::make_unique<media::AudioDeviceList>(layer)) {}
-QtDesktop::~QtDesktop() = default;
-
 void QtDesktop::pick_file(platform::FileFilter filter, platform::FileAnswer answer) {
     // Asked from the network side: the dialog is shown from the UI event loop, and the caller
     // goes on at once; the answer comes back through the callback.
@@ -41,8 +38,8 @@ void QtDesktop::pick_file(platform::FileFilter filter, platform::FileAnswer answ
         Qt::QueuedConnection);
 }
 
-std::vector<platform::AudioDeviceInfo> QtDesktop::audio_inputs() const { return devices_->inputs(); }
-std::vector<platform::AudioDeviceInfo> QtDesktop::audio_outputs() const { return devices_->outputs(); }
+std::vector<platform::AudioDeviceInfo> QtDesktop::audio_inputs() const { return devices_.inputs(); }
+std::vector<platform::AudioDeviceInfo> QtDesktop::audio_outputs() const { return devices_.outputs(); }
 
 std::optional<platform::ForegroundActivity> QtDesktop::detect_activity() const {
     auto found = activity::detect_activity();

@@ -1,27 +1,33 @@
 #pragma once
 // The desktop services on Qt: the open-file dialog runs on the UI thread, however it is asked
-// for, and the device lists come from Qt Multimedia's.
+// for, and the device lists come from the device layer, handed in (Qt Multimedia's, loaded when
+// first asked).
 #include <QString>
 
-#include <memory>
+#include <functional>
+#include <vector>
 
-#include "media/devices/audio_device_list.hpp"
 #include "platform/desktop.hpp"
 
 namespace quorvane::ui {
 
+//! The device lists, read from any thread.
+struct DeviceLists {
+    std::function<std::vector<platform::AudioDeviceInfo>()> inputs;
+    std::function<std::vector<platform::AudioDeviceInfo>()> outputs;
+};
+
 class QtDesktop : public platform::Desktop {
 public:
     //! Create on the UI thread, after the application object.
-    explicit QtDesktop(media::DeviceLayer layer = media::DeviceLayer::BringUpNow);
-    ~QtDesktop() override;
+    explicit QtDesktop(DeviceLists devices) : devices_(std::move(devices)) {}
     void pick_file(platform::FileFilter filter, platform::FileAnswer answer) override;
     std::vector<platform::AudioDeviceInfo> audio_inputs() const override;
     std::vector<platform::AudioDeviceInfo> audio_outputs() const override;
     std::optional<platform::ForegroundActivity> detect_activity() const override;
 
 private:
-    std::unique_ptr<media::AudioDeviceList> devices_;
+    DeviceLists devices_;
 };
 
 //! The dialog's filter text: "Images (*.png *.jpg *.jpeg)".

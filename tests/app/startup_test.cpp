@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -15,6 +16,27 @@
 
 namespace app = quorvane::app;
 namespace fs = std::filesystem;
+
+namespace {
+// Starts the program of `argv` with its standard error written to `err`; -1 when it cannot start.
+pid_t spawn_with_stderr(char* const argv[], const fs::path& err) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// A runtime folder of the test's own (the single-instance socket lives there), owner only.
+fs::path runtime_folder(const fs::path& home) {
+    const auto run = home / "run";
+    fs::create_directories(run);
+    fs::permissions(run, fs::perms::owner_all, fs::perm_options::replace);
+    return run;
+}
+}  // namespace
 
 TEST(DeepLinkArg, FirstArgumentWithTheSchemeAsWritten) {
     struct Case {
@@ -105,9 +127,7 @@ TEST(Migration, RenamesWhenThereIsNoCurrentFolder) {
 // test holds the first instance's place) and ends with status 0 without a window.
 TEST(SecondStart, HandsItsLinkToTheFirstAndExits) {
     PrivateHome home;
-    const auto run = home.path() / "run";
-    fs::create_directories(run);
-    fs::permissions(run, fs::perms::owner_all, fs::perm_options::replace);
+    const auto run = runtime_folder(home.path());
     EnvGuard runtime("XDG_RUNTIME_DIR", run.c_str());
     EnvGuard path("PATH", "/nonexistent");  // no xdg-mime: registration warns and goes on
     auto first = quorvane::platform::claim_single_instance(quorvane::platform::instance_dir());
@@ -132,9 +152,7 @@ TEST(SecondStart, HandsItsLinkToTheFirstAndExits) {
 // on standard error and fails.
 TEST(SecondStart, ALinkThatCannotBeHandedOverFailsAndSaysWhy) {
     PrivateHome home;
-    const auto run = home.path() / "run";
-    fs::create_directories(run);
-    fs::permissions(run, fs::perms::owner_all, fs::perm_options::replace);
+    const auto run = runtime_folder(home.path());
     EnvGuard runtime("XDG_RUNTIME_DIR", run.c_str());
     EnvGuard path("PATH", "/nonexistent");
     auto first = quorvane::platform::claim_single_instance(quorvane::platform::instance_dir());
@@ -146,12 +164,8 @@ TEST(SecondStart, ALinkThatCannotBeHandedOverFailsAndSaysWhy) {
     std::string arg = "ozmira://join/" + std::string(100 * 1024, 'a');
     char* argv[] = {program.data(), arg.data(), nullptr};
     const auto err = home.path() / "stderr.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = spawn_with_stderr(argv, err);
+    ASSERT_GT(pid, 0);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     (*first)->stop();
@@ -191,4 +205,42 @@ TEST(ChooseRenderer, EnvironmentThenSettingThenQtThenTheProbe) {
         EXPECT_EQ(app::choose_renderer(c.env, c.setting, c.qt_named, c.probe, ":0"), c.expected)
             << c.env << "/" << c.setting << "/" << c.qt_named;
     }
+}
+
+// The real program on the sign-in screen, past its first frame (the tray's set-up, which follows
+// it, says so on standard error): the device layer, Qt Multimedia, the sound server's library,
+// the QR reader and GStreamer are not mapped; they load when first needed.
+TEST(FirstScreen, TheSignInScreenMapsNoDeviceCallOrQrReaderLibrary) {
+    PrivateHome home;
+    const auto run = runtime_folder(home.path());
+    EnvGuard runtime("XDG_RUNTIME_DIR", run.c_str());
+    EnvGuard path("PATH", "/nonexistent");
+    EnvGuard bus("DBUS_SESSION_BUS_ADDRESS", nullptr);
+    EnvGuard api("API_URL", "http://127.0.0.1:9");  // nobody answers: the sign-in screen stays
+    EnvGuard renderer("QUORVANE_RENDERER", "software");
+
+    std::string program = QUORVANE_EXECUTABLE;
+    char* argv[] = {program.data(), nullptr};
+    const auto err = home.path() / "stderr.txt";
+    const pid_t pid = spawn_with_stderr(argv, err);
+    ASSERT_GT(pid, 0);
+    const auto said = [&] {
+        std::ifstream in(err);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    bool shown = false;
+    for (int i = 0; i < 600 && !(shown = said().find("[tray] thread started") != std::string::npos); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::ifstream in("/proc/" + std::to_string(pid) + "/maps");
+    const std::string maps((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+
+    ASSERT_TRUE(shown) << said();
+    ASSERT_NE(maps.find("libQt6Quick"), std::string::npos);
+    for (const char* library : {"libquorvane-devices", "libQt6Multimedia", "libpulse", "libZXing", "libgstreamer"})
+        EXPECT_EQ(maps.find(library), std::string::npos) << library;
+    // Where the program looks for the layer when it is needed.
+    EXPECT_TRUE(fs::exists(fs::path(program).parent_path() / "libquorvane-devices.so"));
 }
