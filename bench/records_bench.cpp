@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "records/member_records.hpp"
 #include "records/message_records.hpp"
 #include "records/rules/sort_orders.hpp"
 #include "records/value/json_readers.hpp"
@@ -41,17 +42,18 @@ static void reshape_and_decode_message_page(benchmark::State& state) {
 BENCHMARK(reshape_and_decode_message_page)->Arg(50);
 
 static void sort_members(benchmark::State& state) {
-    BackendArray members;
+    std::vector<Member> members;
     for (int i = 0; i < state.range(0); ++i) {
-        BackendObject m{{"userId", "u" + std::to_string(i)},
-                        {"displayName", "Member " + std::to_string((i * 7919) % 1000)},
-                        {"isOwner", i == 0},
-                        {"lastSeenAt", static_cast<double>(1'700'000'000'000LL + i)}};
-        members.emplace_back(std::move(m));
+        Member m;
+        m.user_id = "u" + std::to_string(i);
+        m.display_name = "Member " + std::to_string((i * 7919) % 1000);
+        m.is_owner = i == 0;
+        m.last_seen_at = 1'700'000'000'000LL + i;
+        members.push_back(std::move(m));
     }
     for (auto _ : state) {
         auto copy = members;
-        std::stable_sort(copy.begin(), copy.end(), member_before);
+        std::stable_sort(copy.begin(), copy.end(), [](const Member& a, const Member& b) { return member_before(a, b); });
         benchmark::DoNotOptimize(copy);
     }
 }
