@@ -1,7 +1,8 @@
 #pragma once
-// For peer_connection.cpp alone, after every other header: each GStreamer function it calls
-// becomes the one gst_library.hpp loaded. GStreamer is not linked, so the build's link fails on a
-// call that is missing here or in the list of loaded functions.
+// For peer_connection.cpp alone, after every other header: each GStreamer and GObject function it
+// calls becomes the one gst_library.hpp loaded. Neither is linked, so the build's link fails on a
+// call that is missing here or in the list of loaded functions. The names stay redefined to the
+// end of the unit: a file compiled after it in one unit must not call them.
 #include "media/webrtc/gst_library.hpp"
 
 // The headers' inline helpers and GST_TYPE_STRUCTURE name linked symbols: the few in use are
@@ -66,6 +67,16 @@
 #define gst_webrtc_session_description_get_type (::quorvane::webrtc::gst().gst_webrtc_session_description_get_type)
 #define gst_webrtc_session_description_new (::quorvane::webrtc::gst().gst_webrtc_session_description_new)
 #define gst_webrtc_stats_type_get_type (::quorvane::webrtc::gst().gst_webrtc_stats_type_get_type)
+#define g_error_get_type (::quorvane::webrtc::gst().g_error_get_type)
+#define g_object_get (::quorvane::webrtc::gst().g_object_get)
+#define g_object_set (::quorvane::webrtc::gst().g_object_set)
+#define g_signal_connect_data (::quorvane::webrtc::gst().g_signal_connect_data)
+#define g_signal_emit_by_name (::quorvane::webrtc::gst().g_signal_emit_by_name)
+#define g_signal_handler_disconnect (::quorvane::webrtc::gst().g_signal_handler_disconnect)
+#define g_type_check_instance_cast (::quorvane::webrtc::gst().g_type_check_instance_cast)
+#define g_value_get_object (::quorvane::webrtc::gst().g_value_get_object)
+#define g_value_reset (::quorvane::webrtc::gst().g_value_reset)
+#define g_value_unset (::quorvane::webrtc::gst().g_value_unset)
 #undef GST_TYPE_STRUCTURE
 #define GST_TYPE_STRUCTURE (gst_structure_get_type())
 #undef GST_VALUE_HOLDS_STRUCTURE

@@ -1,7 +1,7 @@
 #pragma once
-// GStreamer's functions that the peer connection calls, loaded from its libraries at the first
-// connection rather than linked: a client that makes no call never maps GStreamer (about 2 MB
-// resident at start). gst_calls.hpp makes their names stand for the loaded ones.
+// GStreamer's and GObject's functions that the peer connection calls, loaded from GStreamer's
+// libraries at the first connection rather than linked: a client that makes no call never maps
+// them (about 2 MB resident at start). gst_calls.hpp makes their names stand for the loaded ones.
 #include <expected>
 #include <string>
 
@@ -30,7 +30,9 @@ namespace quorvane::webrtc {
     X(gst_structure_get) X(gst_structure_get_double) X(gst_structure_get_type) X(gst_structure_has_field)          \
     X(gst_value_get_structure) X(gst_webrtc_data_channel_get_type) X(gst_webrtc_data_channel_send_data_full)       \
     X(gst_webrtc_session_description_free) X(gst_webrtc_session_description_get_type)                              \
-    X(gst_webrtc_session_description_new) X(gst_webrtc_stats_type_get_type)
+    X(gst_webrtc_session_description_new) X(gst_webrtc_stats_type_get_type) X(g_error_get_type) X(g_object_get)    \
+    X(g_object_set) X(g_signal_connect_data) X(g_signal_emit_by_name) X(g_signal_handler_disconnect)               \
+    X(g_type_check_instance_cast) X(g_value_get_object) X(g_value_reset) X(g_value_unset)
 
 struct GstLibrary {
 #define QUORVANE_GST_MEMBER(name) decltype(&::name) name = nullptr;
