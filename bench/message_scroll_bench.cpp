@@ -90,7 +90,7 @@ Item {
         model: messages
         reuseItems: true
         // The row has a `list` property of its own, which would hide an id of that name.
-        delegate: MessageListRow { list: message_list; width: message_list.width; message: model; chat: null }
+        delegate: MessageListRow { list: message_list; width: message_list.width; message: model; conversation: conversation_area }
     }
 }
 )";
@@ -130,7 +130,8 @@ int main(int argc, char** argv) {
     const QJSValue script_reserve = ui::make_script_reserve(engine);
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.addImageProvider(QString::fromLatin1(ui::image_provider_id), bridge.make_image_provider());
-    engine.rootContext()->setContextProperty(QStringLiteral("messages"), bridge.window().messages());
+    engine.rootContext()->setContextProperty(QStringLiteral("messages"), bridge.window().conversation()->messages());
+    engine.rootContext()->setContextProperty(QStringLiteral("conversation_area"), bridge.window().conversation());
     // A row that no longer fits the list above lays out wrongly and times something else: any
     // warning of the engine fails the run.
     int qml_warnings = 0;

@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     ui::UiBridge bridge(tx);
     ui::SnapshotPublisher publisher([&](ui::UiSnapshot s) { bridge.apply(s); });
     int changed = 0, structural = 0;
-    auto* model = bridge.window().messages();
+    auto* model = bridge.window().conversation()->messages();
     QObject::connect(model, &QAbstractItemModel::dataChanged, [&] { ++changed; });
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
         QObject::connect(model, signal, [&] { ++structural; });

@@ -103,7 +103,7 @@ TEST(MainWindow, TheInterfaceHasEveryNameOnce) {
     EXPECT_EQ(callbacks.size(), callback_count);
     EXPECT_EQ(ui::callback_table.size(), 234u);
     EXPECT_EQ(w.sidebar_width(), 320.0);
-    EXPECT_EQ(w.composer_send_label(), "Send");
+    EXPECT_EQ(w.conversation()->composer_send_label(), "Send");
     EXPECT_EQ(w.admin_report_status(), "pending");
     EXPECT_EQ(w.user_settings()->profile_edit_color_index(), -1);
     EXPECT_EQ(w.own_color(), QColor(0x8B, 0x5C, 0xF6));
@@ -214,9 +214,9 @@ TEST(MainWindow, SendEmptiesTheComposerAndNoOlderSnapshotBringsTheTextBack) {
     auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
     ui::MainWindow w(tx);
     const auto field = ui::TwoWay::composer_text;
-    w.main_view_input2_changed(QStringLiteral("on my way"));
-    w.submit_composer();
-    EXPECT_EQ(w.composer_text(), "");
+    w.conversation()->main_view_input2_changed(QStringLiteral("on my way"));
+    w.conversation()->submit_composer();
+    EXPECT_EQ(w.conversation()->composer_text(), "");
     for (const bool send : {false, true}) {
         const auto m = rx.try_recv();
         ASSERT_TRUE(m);
@@ -224,7 +224,7 @@ TEST(MainWindow, SendEmptiesTheComposerAndNoOlderSnapshotBringsTheTextBack) {
         EXPECT_TRUE(send ? std::holds_alternative<msg::SubmitComposer>(posted)
                          : std::holds_alternative<msg::MainViewInput2Changed>(posted));
     }
-    w.main_view_input2_changed(QStringLiteral("s"));  // typed right after Send
+    w.conversation()->main_view_input2_changed(QStringLiteral("s"));  // typed right after Send
 
     struct Step {
         const char* state_text;
@@ -236,13 +236,13 @@ TEST(MainWindow, SendEmptiesTheComposerAndNoOlderSnapshotBringsTheTextBack) {
                           Step{"", {2, 0}, "s"},           // the send taken, the typing not yet
                           Step{"s", {3, 0}, "s"}}) {       // caught up
         w.write_two_way(field, QString::fromUtf8(s.state_text), s.mark);
-        EXPECT_EQ(w.composer_text(), s.shown) << s.state_text;
+        EXPECT_EQ(w.conversation()->composer_text(), s.shown) << s.state_text;
     }
 
-    w.submit_composer();  // not taken (a send under way): the state keeps the text and says so
-    EXPECT_EQ(w.composer_text(), "");
+    w.conversation()->submit_composer();  // not taken (a send under way): the state keeps the text and says so
+    EXPECT_EQ(w.conversation()->composer_text(), "");
     w.write_two_way(field, QStringLiteral("s"), {4, 1});
-    EXPECT_EQ(w.composer_text(), "s");
+    EXPECT_EQ(w.conversation()->composer_text(), "s");
 }
 
 // The callbacks whose payload is not a plain copy of their arguments: constants, dropped
@@ -409,13 +409,13 @@ TEST(MainWindow, SettingsMessageAndStaffCallbacksBuildTheirPayloads) {
          [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::SetChannelType>(std::get<q::SettingsMsg>(m)).type, 0); }},
         {"either type switch flips the type", [&] { w.server_settings()->close_server_settings_2(); },
          [](const q::StateMsg& m) { EXPECT_TRUE(std::holds_alternative<msg::ToggleChannelType>(std::get<q::SettingsMsg>(m))); }},
-        {"the pinned panel toggles", [&] { w.close_overlay(); },
+        {"the pinned panel toggles", [&] { w.conversation()->close_overlay(); },
          [](const q::StateMsg& m) {
              EXPECT_TRUE(std::holds_alternative<msg::ToggleConversationOverlay>(std::get<q::MessagesMsg>(m)));
          }},
-        {"closing the report menu drops its text", [&] { w.main_view_action1(s("m1")); },
+        {"closing the report menu drops its text", [&] { w.conversation()->main_view_action1(s("m1")); },
          [](const q::StateMsg& m) { EXPECT_TRUE(std::holds_alternative<msg::MainViewAction1>(std::get<q::MessagesMsg>(m))); }},
-        {"a report keeps its order, empty reason too", [&] { w.report_message(s("m2"), s("body ✓"), QString()); },
+        {"a report keeps its order, empty reason too", [&] { w.conversation()->report_message(s("m2"), s("body ✓"), QString()); },
          [](const q::StateMsg& m) {
              const auto& r = std::get<msg::ReportMessage>(std::get<q::MessagesMsg>(m));
              EXPECT_EQ(r.message_id, "m2");
@@ -428,21 +428,21 @@ TEST(MainWindow, SettingsMessageAndStaffCallbacksBuildTheirPayloads) {
              EXPECT_EQ(r.report_id, "r1");
              EXPECT_EQ(r.action, "dismissed");
          }},
-        {"reply to a message", [&] { w.message_action3(s("m3"), s("Ann"), s("hello")); },
+        {"reply to a message", [&] { w.conversation()->message_action3(s("m3"), s("Ann"), s("hello")); },
          [](const q::StateMsg& m) {
              const auto& r = std::get<msg::MessageAction3>(std::get<q::MessagesMsg>(m));
              EXPECT_EQ(r.message_id, "m3");
              EXPECT_EQ(r.author, "Ann");
              EXPECT_EQ(r.text, "hello");
          }},
-        {"edit an encrypted message", [&] { w.message_menu_action(s("m4"), s("old"), true); },
+        {"edit an encrypted message", [&] { w.conversation()->message_menu_action(s("m4"), s("old"), true); },
          [](const q::StateMsg& m) {
              const auto& r = std::get<msg::MessageMenuAction>(std::get<q::MessagesMsg>(m));
              EXPECT_EQ(r.message_id, "m4");
              EXPECT_EQ(r.text, "old");
              EXPECT_TRUE(r.encrypted);
          }},
-        {"toggle a reaction", [&] { w.toggle_reaction(s("m5"), s("👍")); },
+        {"toggle a reaction", [&] { w.conversation()->toggle_reaction(s("m5"), s("👍")); },
          [](const q::StateMsg& m) {
              const auto& r = std::get<msg::ToggleReaction>(std::get<q::MessagesMsg>(m));
              EXPECT_EQ(r.message_id, "m5");
@@ -493,7 +493,7 @@ TEST(MainWindow, NewlyWiredTextsKeepTheirTyping) {
         std::function<QString()> shown;
     };
     const Field fields[] = {
-        {[&](const QString& t) { w.main_view_input2_changed(t); }, ui::TwoWay::composer_text, [&] { return w.composer_text(); }},
+        {[&](const QString& t) { w.conversation()->main_view_input2_changed(t); }, ui::TwoWay::composer_text, [&] { return w.conversation()->composer_text(); }},
         {[&](const QString& t) { w.user_settings()->profile_input3_changed(t); }, ui::TwoWay::profile_edit_bio, [&] { return w.user_settings()->profile_edit_bio(); }},
         {[&](const QString& t) { w.user_settings()->bot_name_changed(t); }, ui::TwoWay::bot_name, [&] { return w.user_settings()->bot_name(); }},
         {[&](const QString& t) { w.group_name_changed(t); }, ui::TwoWay::group_name, [&] { return w.group_name(); }},

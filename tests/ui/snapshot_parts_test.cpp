@@ -187,12 +187,12 @@ TEST(SnapshotParts, ATypingFrameLeavesTheServerListsAndTheirModelsUntouched) {
     const auto before = parts_of(r.sent.back());
     const auto revisions = revisions_of(r.sent.back());
     r.step(typing({"Member 3"}));
-    EXPECT_EQ(w.typing_line(), "Member 3 is typing\u2026");
+    EXPECT_EQ(w.conversation()->typing_line(), "Member 3 is typing\u2026");
     EXPECT_EQ(parts_of(r.sent.back()), before);
     EXPECT_EQ(revisions_of(r.sent.back()), revisions);
     for (std::size_t i = 0; i < watches.size(); ++i) EXPECT_EQ(watches[i]->count, 0) << "model " << i;
     r.step(typing({}));
-    EXPECT_EQ(w.typing_line(), "");
+    EXPECT_EQ(w.conversation()->typing_line(), "");
     EXPECT_EQ(parts_of(r.sent.back()), before);
     for (std::size_t i = 0; i < watches.size(); ++i) EXPECT_EQ(watches[i]->count, 0) << "model " << i;
 }
@@ -214,7 +214,7 @@ TEST(SnapshotParts, TheWindowBuildsNoModelFromAPartItHasShown) {
     w.server_settings()->server_settings_channels_model().apply({});
     w.conversations_model().apply({});
     r.step(typing({"Member 3"}));
-    ASSERT_EQ(w.typing_line(), "Member 3 is typing\u2026");
+    ASSERT_EQ(w.conversation()->typing_line(), "Member 3 is typing\u2026");
     for (QAbstractItemModel* m : {w.members_online(), w.members_offline(), w.members_bots(), w.text_channels(),
                                   w.voice_channels(), w.servers(), w.group_pick_friends(), w.admin_users(),
                                   w.server_settings()->server_settings_members(), w.server_settings()->server_settings_channels(), w.conversations()}) {
@@ -412,7 +412,7 @@ TEST(SnapshotParts, AChangeInEachAreaReachesTheWindowAndOnlyItsPartIsNew) {
          std::nullopt, [](ui::MainWindow& w) { return w.member_count() == 40; }},
         {"a typing frame",
          [](const q::AppState&) { return typing({"Member 3"}); },
-         std::nullopt, [](ui::MainWindow& w) { return w.typing_line() == "Member 3 is typing\u2026"; }},
+         std::nullopt, [](ui::MainWindow& w) { return w.conversation()->typing_line() == "Member 3 is typing\u2026"; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -581,9 +581,9 @@ TEST(SnapshotMerge, ABurstKeepsEveryFlagAndTextTheWindowMustShow) {
     ui::UiBridge bridge(bridge_sender());
     auto& w = bridge.window();
     std::vector<bool> recording;
-    QObject::connect(&w, &ui::MainWindow::chat_recording_changed, [&] { recording.push_back(w.chat_recording()); });
+    QObject::connect(w.conversation(), &ui::ConversationArea::chat_recording_changed, [&] { recording.push_back(w.conversation()->chat_recording()); });
     std::vector<QString> texts;
-    QObject::connect(&w, &ui::MainWindow::composer_text_changed, [&] { texts.push_back(w.composer_text()); });
+    QObject::connect(w.conversation(), &ui::ConversationArea::composer_text_changed, [&] { texts.push_back(w.conversation()->composer_text()); });
     ui::SnapshotPublisher publisher(ui::deliver_to(&bridge));
     q::AppState s = in_a_server();
     publish_step(publisher, s);

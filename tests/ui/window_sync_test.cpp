@@ -192,7 +192,7 @@ TEST(WindowSync, AnUnchangedSnapshotNotifiesNothingAndOneReactionOneRow) {
     }
     ui::SnapshotPublisher publisher([&](ui::UiSnapshot snap) { f.bridge.apply(snap); });
     publisher.publish(s);
-    auto* model = f.w().messages();
+    auto* model = f.w().conversation()->messages();
     QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(model->rowCount(), 51);  // a day separator and 50 messages
     QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
@@ -624,10 +624,10 @@ TEST(WindowSync, PropertiesFollowTheirStateFields) {
              s.conversations.conversation_store = false;
          },
          [](ui::MainWindow& w) {
-             EXPECT_TRUE(w.chat_clearing());
-             EXPECT_TRUE(w.chat_wipe_prompt());
-             EXPECT_TRUE(w.pinned_open());
-             EXPECT_FALSE(w.chat_store_on());
+             EXPECT_TRUE(w.conversation()->chat_clearing());
+             EXPECT_TRUE(w.conversation()->chat_wipe_prompt());
+             EXPECT_TRUE(w.conversation()->pinned_open());
+             EXPECT_FALSE(w.conversation()->chat_store_on());
          }},
         {"the composer's reply, picture and text",
          [](q::AppState& s) {
@@ -636,11 +636,11 @@ TEST(WindowSync, PropertiesFollowTheirStateFields) {
              s.conversations.composer_text = "draft";
          },
          [](ui::MainWindow& w) {
-             EXPECT_TRUE(w.composer_replying());
-             EXPECT_EQ(w.composer_reply_line(), "↩  Replying to Ann: see you");
-             EXPECT_TRUE(w.composer_image_pending());
-             EXPECT_TRUE(shows_picture(w.composer_image()));
-             EXPECT_EQ(w.composer_text(), "draft");
+             EXPECT_TRUE(w.conversation()->composer_replying());
+             EXPECT_EQ(w.conversation()->composer_reply_line(), "↩  Replying to Ann: see you");
+             EXPECT_TRUE(w.conversation()->composer_image_pending());
+             EXPECT_TRUE(shows_picture(w.conversation()->composer_image()));
+             EXPECT_EQ(w.conversation()->composer_text(), "draft");
          }},
         {"the message search",
          [](q::AppState& s) {
@@ -698,16 +698,16 @@ TEST(WindowSync, PropertiesFollowTheirStateFields) {
              p.live_messages["u2"] = {text_message("live-1", "over the link")};
          },
          [](ui::MainWindow& w) {
-             EXPECT_TRUE(w.chat_link_ready());
-             EXPECT_EQ(w.chat_security_line(), "E2EE · pad · tessaloy · relay · 0123456789abcdef");
-             EXPECT_EQ(w.chat_safety_number(), "🐙🌵🎲🚲🍋");
-             EXPECT_EQ(w.chat_key_state(), "verified");
-             EXPECT_TRUE(w.composer_enabled());
-             EXPECT_EQ(w.composer_link_status(), "");
+             EXPECT_TRUE(w.conversation()->chat_link_ready());
+             EXPECT_EQ(w.conversation()->chat_security_line(), "E2EE · pad · tessaloy · relay · 0123456789abcdef");
+             EXPECT_EQ(w.conversation()->chat_safety_number(), "🐙🌵🎲🚲🍋");
+             EXPECT_EQ(w.conversation()->chat_key_state(), "verified");
+             EXPECT_TRUE(w.conversation()->composer_enabled());
+             EXPECT_EQ(w.conversation()->composer_link_status(), "");
              EXPECT_EQ(role_of(w.friends(), 0, "key_state").toString(), "verified");
-             const int rows = w.messages()->rowCount();
+             const int rows = w.conversation()->messages()->rowCount();
              ASSERT_GE(rows, 1);
-             EXPECT_EQ(role_of(w.messages(), rows - 1, "body").toString(), "over the link");
+             EXPECT_EQ(role_of(w.conversation()->messages(), rows - 1, "body").toString(), "over the link");
          }},
         {"a direct conversation whose live link is still coming up",
          [](q::AppState& s) {
@@ -717,13 +717,13 @@ TEST(WindowSync, PropertiesFollowTheirStateFields) {
              s.peer.peer_key_state["u2"] = q::crypto::PeerStatus{q::crypto::PeerTrust::Changed, "feedfacefeedface"};
          },
          [](ui::MainWindow& w) {
-             EXPECT_FALSE(w.chat_link_ready());
-             EXPECT_EQ(w.chat_security_line(), "Waiting for Zed…");
-             EXPECT_EQ(w.composer_link_status(), "Waiting for Zed…");
-             EXPECT_EQ(w.composer_placeholder(), "Waiting for secure channel…");
-             EXPECT_FALSE(w.composer_enabled());
-             EXPECT_EQ(w.chat_key_state(), "changed");
-             EXPECT_EQ(w.chat_safety_number(), "");
+             EXPECT_FALSE(w.conversation()->chat_link_ready());
+             EXPECT_EQ(w.conversation()->chat_security_line(), "Waiting for Zed…");
+             EXPECT_EQ(w.conversation()->composer_link_status(), "Waiting for Zed…");
+             EXPECT_EQ(w.conversation()->composer_placeholder(), "Waiting for secure channel…");
+             EXPECT_FALSE(w.conversation()->composer_enabled());
+             EXPECT_EQ(w.conversation()->chat_key_state(), "changed");
+             EXPECT_EQ(w.conversation()->chat_safety_number(), "");
          }},
         {"an undecided key shows no trust",
          [](q::AppState& s) {
@@ -731,8 +731,8 @@ TEST(WindowSync, PropertiesFollowTheirStateFields) {
              s.peer.peer_key_state["u2"] = q::crypto::PeerStatus{};
          },
          [](ui::MainWindow& w) {
-             EXPECT_EQ(w.chat_key_state(), "");
-             EXPECT_EQ(w.chat_security_line(), "Connecting secure channel…");
+             EXPECT_EQ(w.conversation()->chat_key_state(), "");
+             EXPECT_EQ(w.conversation()->chat_security_line(), "Connecting secure channel…");
              EXPECT_EQ(role_of(w.friends(), 0, "key_state").toString(), "");
          }},
     };
@@ -988,7 +988,7 @@ TEST(WindowSync, VolumesGoThroughTheLoopAndTheCallControlsWithoutACallChangeNoth
     EXPECT_FALSE(w.call()->call_share_picker_open());
     EXPECT_FALSE(w.call()->live_stream_enlarged());
     EXPECT_FALSE(w.scan_invite_open());
-    EXPECT_EQ(w.voice_status(), QString());
+    EXPECT_EQ(w.conversation()->voice_status(), QString());
 }
 
 namespace {

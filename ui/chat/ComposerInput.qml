@@ -1,21 +1,26 @@
 import QtQuick
+import Quorvane
 
 // The composer's input frame: a rounded field with a focus glow, the round attach and voice-note
 // buttons, the text input with its placeholder, the emoji button and the send button. The text
-// lives in the window (`composer_text`): the input sends each edit of the user and shows the
+// lives in the conversation area (`composer_text`): the input sends each edit of the user and shows the
 // window's text whenever that changes. Enter sends, Shift+Enter starts a new line. The frame grows
 // with its text up to `max_lines` lines, then the text scrolls; the buttons stay on the last line.
 Item {
     id: frame
-    property Item chat: null
+    //! The conversation area of the window interface: the draft, the composer's flags and actions.
+    required property ConversationArea conversation
     property int suggestion_count: 0
+    //! The highlighted row of the mention list, which the chat area keeps; Up and Down ask to move it.
+    property int mention_selection: 0
+    signal mention_moved(int row)
 
-    readonly property bool editing: chat ? chat.composer_editing : false
-    readonly property bool replying: chat ? chat.composer_replying : false
-    readonly property bool recording: chat ? chat.chat_recording : false
-    readonly property bool can_send: chat ? chat.composer_enabled : false
-    readonly property string draft: chat ? chat.composer_text : ""
-    readonly property bool send_enabled: can_send && (draft.length > 0 || (chat && chat.composer_image_pending))
+    readonly property bool editing: conversation.composer_editing
+    readonly property bool replying: conversation.composer_replying
+    readonly property bool recording: conversation.chat_recording
+    readonly property bool can_send: conversation.composer_enabled
+    readonly property string draft: conversation.composer_text
+    readonly property bool send_enabled: can_send && (draft.length > 0 || conversation.composer_image_pending)
     readonly property real left_edge: editing ? 14 : can_send ? 82 : 14
     readonly property real send_x: width - (send_label.implicitWidth + 18) - 7
     readonly property bool focused: input.activeFocus
@@ -44,24 +49,20 @@ Item {
 
     // Enter picks the highlighted suggestion while a list shows, else sends when posting is allowed.
     function accept() {
-        if (!chat)
-            return;
         if (suggestion_count > 0) {
-            const row = Math.min(chat.mention_selection, suggestion_count - 1);
-            chat.main_view_input3_changed(row_text(chat.composer_suggestions, row));
+            const row = Math.min(mention_selection, suggestion_count - 1);
+            conversation.main_view_input3_changed(row_text(conversation.composer_suggestions, row));
         } else if (can_send) {
-            chat.submit_composer();
+            conversation.submit_composer();
         }
     }
 
     // Up in an empty composer edits the user's newest message that may still be edited.
     function edit_last_own() {
-        if (!chat)
-            return false;
         for (let i = own_rows.items.count - 1; i >= 0; --i) {
             const m = own_rows.items.get(i).model;
             if (m.mine && m.can_edit) {
-                chat.message_menu_action(m.id, m.body, m.encrypted);
+                conversation.message_menu_action(m.id, m.body, m.encrypted);
                 return true;
             }
         }
@@ -71,7 +72,7 @@ Item {
     // Reads the message rows by role name without building a delegate for any of them.
     DelegateModel {
         id: own_rows
-        model: frame.chat ? frame.chat.messages : null
+        model: frame.conversation.messages
         delegate: Item {}
     }
 
@@ -97,13 +98,11 @@ Item {
     // The emoji button appends the first quick reaction (or a smile) as an ordinary edit, so the
     // state holds the same text the field shows.
     function append_emoji() {
-        if (!chat)
-            return;
-        const reactions = chat.quick_reactions;
+        const reactions = conversation.quick_reactions;
         let emoji = "😊";
         if (reactions && reactions.rowCount() > 0)
             emoji = row_text(reactions, 0);
-        chat.main_view_input2_changed(draft + emoji);
+        conversation.main_view_input2_changed(draft + emoji);
     }
 
     SoftShadow {
@@ -131,7 +130,7 @@ Item {
             x: 8
             y: frame.button_y
             sourceComponent: AttachImageButton {
-                onClicked: if (frame.chat) frame.chat.pick_attachment_image()
+                onClicked: frame.conversation.pick_attachment_image()
             }
         }
         SlotLoader {
@@ -143,12 +142,10 @@ Item {
                 recording: frame.recording
                 // The flag of the moment decides: the state ignores a second start.
                 onClicked: {
-                    if (!frame.chat)
-                        return;
                     if (frame.recording)
-                        frame.chat.main_view_blocking_action2();
+                        frame.conversation.main_view_blocking_action2();
                     else
-                        frame.chat.main_view_blocking_action1();
+                        frame.conversation.main_view_blocking_action1();
                 }
             }
         }
@@ -195,7 +192,7 @@ Item {
                 onCursorRectangleChanged: scroller.follow(cursorRectangle)
                 // A change that leaves the window's text as it is (a late notice of the window's own
                 // write) is no edit of the user's.
-                onTextChanged: if (!frame.showing_draft && frame.chat && text !== frame.draft) frame.chat.main_view_input2_changed(text)
+                onTextChanged: if (!frame.showing_draft && text !== frame.draft) frame.conversation.main_view_input2_changed(text)
                 // In the Tab order like every control; Tab leaves the text rather than typing a tab.
                 activeFocusOnTab: true
                 Keys.onPressed: (event) => {
@@ -218,14 +215,12 @@ Item {
                         event.accepted = true;
                         return;
                     }
-                    if (!frame.chat)
-                        return;
                     if (frame.suggestion_count > 0) {
                         if (event.key === Qt.Key_Down) {
-                            frame.chat.mention_selection = Math.min(frame.chat.mention_selection + 1, frame.suggestion_count - 1);
+                            frame.mention_moved(Math.min(frame.mention_selection + 1, frame.suggestion_count - 1));
                             event.accepted = true;
                         } else if (event.key === Qt.Key_Up) {
-                            frame.chat.mention_selection = Math.max(frame.chat.mention_selection - 1, 0);
+                            frame.mention_moved(Math.max(frame.mention_selection - 1, 0));
                             event.accepted = true;
                         }
                     } else if (event.key === Qt.Key_Up && frame.draft.length === 0 && !frame.editing) {
@@ -233,7 +228,7 @@ Item {
                     }
                 }
                 Accessible.role: Accessible.EditableText
-                Accessible.name: frame.chat ? frame.chat.composer_placeholder : ""
+                Accessible.name: frame.conversation.composer_placeholder
                 Accessible.editable: true
             }
         }
@@ -243,7 +238,7 @@ Item {
             active: frame.draft.length === 0 && input.length === 0
             x: frame.left_edge
             sourceComponent: ComposerHint {
-                text: frame.chat ? frame.chat.composer_placeholder : ""
+                text: frame.conversation.composer_placeholder
             }
         }
 
@@ -320,7 +315,7 @@ Item {
             height: 30
             corner: 6
             enabled: frame.send_enabled
-            onClicked: if (frame.chat) frame.chat.submit_composer()
+            onClicked: frame.conversation.submit_composer()
 
             Rectangle {
                 anchors.fill: parent
@@ -335,7 +330,7 @@ Item {
                 id: send_label
                 x: (send.width - width) / 2
                 y: (30 - height) / 2
-                text: frame.chat ? frame.chat.composer_send_label : ""
+                text: frame.conversation.composer_send_label
                 textFormat: Text.PlainText
                 font.family: Theme.font_medium
                 font.pixelSize: Theme.font_12

@@ -1,16 +1,33 @@
 import QtQuick
 import QtQuick.Controls
+import Quorvane
 
 // The open conversation or channel: the header strip, the voice-volume slot, the message list
-// and the composer box. Every value is read from the chat area, `chat`.
+// and the composer box. Every value is read from the conversation area of the window interface,
+// and the call area's for the call and the voice room; what the chat area keeps of its own (the
+// mention list's row, the volume burst, the member column's switch) comes in as a property and
+// goes back as a signal.
 Item {
     id: view
-    property Item chat: null
+    required property ConversationArea conversation
+    required property CallArea call
+    //! The highlighted row of the mention list.
+    property int mention_selection: 0
+    signal mention_moved(int row)
+    signal peer_volume_moved(string user_id, real value)
+    signal toggle_members()
+
+    //! A length as the composer shows it: minutes, then two digits of seconds ("0:07", "12:30").
+    function clock(ms) {
+        const seconds = Math.max(0, Math.floor(ms / 1000));
+        const rest = seconds % 60;
+        return Math.floor(seconds / 60) + ":" + (rest < 10 ? "0" : "") + rest;
+    }
 
     opacity: 0
     // An opened conversation or channel is written in at once: the composer has the keyboard
     // when the view comes and whenever another conversation opens in it.
-    readonly property string conversation_id: chat ? chat.chat_conversation_id : ""
+    readonly property string conversation_id: conversation.chat_conversation_id
     onConversation_idChanged: if (conversation_id !== "") composer_input.take_focus()
     Component.onCompleted: {
         opacity = 1;
@@ -18,25 +35,24 @@ Item {
     }
     Behavior on opacity { NumberAnimation { duration: 140 } }
 
-    // Each rule reads as "false" while the chat area is being torn down.
-    readonly property bool no_peer: chat ? chat.chat_peer_not_friend : false
-    readonly property bool is_direct: chat ? chat.chat_is_direct : false
-    readonly property bool is_channel: chat ? chat.chat_is_channel : false
-    readonly property bool voice_room: chat ? chat.chat_is_voice_or_group : false
-    readonly property bool in_voice_room: chat ? chat.chat_voice_joined : false
-    readonly property bool has_safety_number: is_direct && chat.chat_safety_number.length > 0
-    readonly property string key_state: chat ? chat.chat_key_state : ""
-    readonly property bool clearing: chat ? chat.chat_clearing : false
-    readonly property bool wipe_prompt: chat ? chat.chat_wipe_prompt : false
-    readonly property bool muted: chat ? chat.chat_channel_muted : false
-    readonly property bool store_on: chat ? chat.chat_store_on : false
-    readonly property string voice_status: chat ? chat.voice_status : ""
-    readonly property string voice_names: chat ? chat.voice_participant_names : ""
+    readonly property bool no_peer: conversation.chat_peer_not_friend
+    readonly property bool is_direct: conversation.chat_is_direct
+    readonly property bool is_channel: conversation.chat_is_channel
+    readonly property bool voice_room: conversation.chat_is_voice_or_group
+    readonly property bool in_voice_room: conversation.chat_voice_joined
+    readonly property bool has_safety_number: is_direct && conversation.chat_safety_number.length > 0
+    readonly property string key_state: conversation.chat_key_state
+    readonly property bool clearing: conversation.chat_clearing
+    readonly property bool wipe_prompt: conversation.chat_wipe_prompt
+    readonly property bool muted: conversation.chat_channel_muted
+    readonly property bool store_on: conversation.chat_store_on
+    readonly property string voice_status: conversation.voice_status
+    readonly property string voice_names: conversation.voice_participant_names
     // The widest a voice note of the header may be: the view less the menu's frame and margins.
     readonly property real note_room: Math.max(width - 48, 40)
-    readonly property bool editing: chat ? chat.composer_editing : false
-    readonly property bool can_send: chat ? chat.composer_enabled : false
-    readonly property bool messages_loading: chat ? chat.chat_messages_loading : false
+    readonly property bool editing: conversation.composer_editing
+    readonly property bool can_send: conversation.composer_enabled
+    readonly property bool messages_loading: conversation.conversation_spare_flag1
     // The least height the view needs: the header, the voice panel, the composer and the list at
     // its smallest. Whatever takes room above the chat area leaves it this much.
     readonly property real least_height: 48 + (volume_panel.visible ? volume_panel.height : 0) + list_area.least_height
@@ -52,9 +68,9 @@ Item {
             + " C" + (cx + k) + " " + (cy - r) + " " + (cx + r) + " " + (cy - k) + " " + (cx + r) + " " + cy + " Z ";
     }
 
-    ModelCount { id: message_count; model: view.chat ? view.chat.messages : null }
-    ModelCount { id: suggestion_count; model: view.chat ? view.chat.composer_suggestions : null }
-    ModelCount { id: voice_peer_count; model: view.chat ? view.chat.voice_participants : null }
+    ModelCount { id: message_count; model: view.conversation.messages }
+    ModelCount { id: suggestion_count; model: view.conversation.composer_suggestions }
+    ModelCount { id: voice_peer_count; model: view.conversation.voice_participants }
 
     Item {
         id: header
@@ -146,11 +162,11 @@ Item {
                     active: !view.no_peer
                     visible: active
                     sourceComponent: Avatar {
-                        color: view.chat ? view.chat.chat_peer_color : Theme.transparent
-                        initial: view.chat ? view.chat.chat_peer_initial : ""
-                        image: view.chat ? view.chat.chat_peer_avatar : ""
+                        color: view.conversation.chat_peer_color
+                        initial: view.conversation.chat_peer_initial
+                        image: view.conversation.chat_peer_avatar
                         show_status: true
-                        online: view.chat ? view.chat.chat_peer_online : false
+                        online: view.conversation.chat_peer_online
                     }
                 }
                 // The hash mark names server channels only; a group has neither mark nor avatar.
@@ -169,7 +185,7 @@ Item {
                 height: 30
                 width: Math.max(header_row.title_width, 0)
                 elide: Text.ElideRight
-                text: view.chat ? view.chat.chat_title : ""
+                text: view.conversation.chat_title
                 textFormat: Text.PlainText
                 font.family: Theme.font_medium
                 font.pixelSize: Theme.font_18
@@ -189,8 +205,8 @@ Item {
                     objectName: "SecureChannelPill"
                     active: view.is_direct
                     sourceComponent: KeyStatePill {
-                        text: view.chat ? view.chat.chat_security_line : ""
-                        warning: !(view.chat && view.chat.chat_link_ready)
+                        text: view.conversation.chat_security_line
+                        warning: !(view.conversation.chat_link_ready)
                         max_width: header_row.pill_width
                     }
                 }
@@ -199,7 +215,7 @@ Item {
                     objectName: "SafetyNumberText"
                     active: view.has_safety_number
                     sourceComponent: HeaderNote {
-                        text: "SAS " + (view.chat ? view.chat.chat_safety_number : "")
+                        text: "SAS " + (view.conversation.chat_safety_number)
                         width: Math.min(implicitWidth, header_row.number_width)
                         elide: Text.ElideRight
                     }
@@ -222,7 +238,7 @@ Item {
                     active: view.has_safety_number && view.key_state !== "verified"
                     sourceComponent: FrameButton {
                         label: view.key_state === "changed" ? "Re-verify" : "Verify"
-                        onClicked: if (view.chat) view.chat.main_view_action6()
+                        onClicked: view.conversation.main_view_action6()
                     }
                 }
             }
@@ -262,7 +278,7 @@ Item {
                     icon_size: 16
                     icon_path: "M16 9 L16 4 L17 4 L17 2 L7 2 L7 4 L8 4 L8 9 C8 10.7 6.7 12 5 12 L5 14 L11 14 L11 21 "
                                + "L12 22 L13 21 L13 14 L19 14 L19 12 C17.3 12 16 10.7 16 9 Z"
-                    onClicked: if (view.chat) view.chat.close_overlay()
+                    onClicked: view.conversation.close_overlay()
                 }
                 IconButton {
                     id: members_button
@@ -273,7 +289,7 @@ Item {
                                + "M8 13 C5.7 13 1 14.2 1 16.5 L1 19 L15 19 L15 16.5 C15 14.2 10.3 13 8 13 Z "
                                + "M16 13 C15.7 13 15.4 13 15 13.1 C16.2 13.9 17 15.1 17 16.5 L17 19 L23 19 L23 16.5 "
                                + "C23 14.2 18.3 13 16 13 Z"
-                    onClicked: if (view.chat) view.chat.call_view_action1()
+                    onClicked: view.toggle_members()
                 }
             }
         }
@@ -291,11 +307,11 @@ Item {
 
         SlotLoader {
             objectName: "CallButton"
-            active: view.chat ? view.chat.chat_can_call : false
+            active: view.conversation.chat_can_call
             sourceComponent: FrameButton {
                 label: "Call"
                 active: true
-                onClicked: if (view.chat) view.chat.start_call()
+                onClicked: view.call.start_call()
             }
         }
         SlotLoader {
@@ -304,15 +320,15 @@ Item {
             sourceComponent: FrameButton {
                 label: view.muted ? "Unmute" : "Mute"
                 active: view.muted
-                onClicked: if (view.chat) view.chat.toggle_channel_mute()
+                onClicked: view.conversation.toggle_channel_mute()
             }
         }
         SlotLoader {
             objectName: "DisappearTimerButton"
             active: !view.is_channel
             sourceComponent: FrameButton {
-                label: view.chat ? view.chat.chat_disappear_label : ""
-                onClicked: if (view.chat) view.chat.main_view_action7()
+                label: view.conversation.chat_disappear_label
+                onClicked: view.conversation.main_view_action7()
             }
         }
         SlotLoader {
@@ -321,12 +337,12 @@ Item {
             sourceComponent: FrameButton {
                 label: view.store_on ? "Store: ON" : "Store: OFF"
                 active: view.store_on
-                onClicked: if (view.chat) view.chat.toggle_conversation_store()
+                onClicked: view.conversation.toggle_conversation_store()
             }
         }
         SlotLoader {
             objectName: "EphemeralMark"
-            active: !view.is_channel && !(view.chat && view.chat.chat_store_allowed)
+            active: !view.is_channel && !(view.conversation.chat_store_allowed)
             sourceComponent: HeaderNote { text: "ephemeral"; size: Theme.font_10; color: Theme.warning }
         }
         SlotLoader {
@@ -344,7 +360,7 @@ Item {
             active: !view.is_channel && !view.clearing && view.wipe_prompt
             sourceComponent: FrameButton {
                 label: "Yes"
-                onClicked: if (view.chat) view.chat.clear_chat()
+                onClicked: view.conversation.clear_chat()
             }
         }
         SlotLoader {
@@ -353,7 +369,7 @@ Item {
             // The same request as "Clear": it flips the state's confirmation flag.
             sourceComponent: FrameButton {
                 label: "No"
-                onClicked: if (view.chat) view.chat.main_view_action5()
+                onClicked: view.conversation.main_view_action5()
             }
         }
         SlotLoader {
@@ -361,7 +377,7 @@ Item {
             active: !view.is_channel && !view.clearing && !view.wipe_prompt
             sourceComponent: FrameButton {
                 label: "Clear"
-                onClicked: if (view.chat) view.chat.main_view_action5()
+                onClicked: view.conversation.main_view_action5()
             }
         }
         SlotLoader {
@@ -372,9 +388,8 @@ Item {
                 active: true
                 // Decided at the click from the same flag as the label, so it does what it reads.
                 onClicked: {
-                    if (!view.chat) return;
-                    if (view.in_voice_room) view.chat.leave_voice();
-                    else view.chat.join_voice();
+                    if (view.in_voice_room) view.call.leave_voice();
+                    else view.call.join_voice();
                 }
             }
         }
@@ -402,7 +417,10 @@ Item {
             objectName: "VoiceVolumePanel"
             active: view.in_voice_room && voice_peer_count.count > 0
             width: view.width
-            sourceComponent: VoiceVolumePanel { chat: view.chat }
+            sourceComponent: VoiceVolumePanel {
+                conversation: view.conversation
+                onPeer_volume_moved: (user_id, value) => view.peer_volume_moved(user_id, value)
+            }
         }
 
         Rectangle {
@@ -421,7 +439,7 @@ Item {
                 anchors.fill: parent
                 clip: true
                 interactive: false
-                model: view.chat ? view.chat.messages : null
+                model: view.conversation.messages
                 boundsBehavior: Flickable.StopAtBounds
                 ScrollBar.vertical: ScrollBar {
                     policy: ScrollBar.AsNeeded
@@ -442,7 +460,7 @@ Item {
                     list: message_list
                     width: message_list.width
                     message: model
-                    chat: view.chat
+                    conversation: view.conversation
                 }
 
                 // While the newest row is in view it stays so when rows grow (a picture that
@@ -469,21 +487,21 @@ Item {
                     }
                 }
                 Connections {
-                    target: view.chat
-                    function onChat_scroll_requestChanged() { scroll_to_end.restart(); }
+                    target: view.conversation
+                    function onChat_scroll_request_changed() { scroll_to_end.restart(); }
                 }
             }
             SlotLoader {
                 objectName: "MessagesLoadingText"
                 active: message_count.count === 0 && view.messages_loading
-                x: ((view.chat ? view.chat.width : view.width) - width) / 2
+                x: (view.width - width) / 2
                 y: (list_area.height - height) / 2
                 sourceComponent: MessagesLoadingText {}
             }
             SlotLoader {
                 objectName: "NoMessagesText"
                 active: message_count.count === 0 && !view.messages_loading
-                x: ((view.chat ? view.chat.width : view.width) - width) / 2
+                x: (view.width - width) / 2
                 y: (list_area.height - height) / 2
                 sourceComponent: NoMessagesText {}
             }
@@ -504,10 +522,9 @@ Item {
                 padding: 14
                 spacing: 8
 
-                // Each part below reads "" or false while the chat area is being torn down.
-                readonly property string typing_text: view.chat ? view.chat.typing_line : ""
-                readonly property string error_text: view.chat ? view.chat.chat_error : ""
-                readonly property string warning_text: view.chat ? view.chat.composer_link_status : ""
+                readonly property string typing_text: view.conversation.typing_line
+                readonly property string error_text: view.conversation.chat_error
+                readonly property string warning_text: view.conversation.composer_link_status
 
                 SlotLoader {
                     objectName: "TypingLine"
@@ -523,22 +540,22 @@ Item {
                 }
                 SlotLoader {
                     objectName: "ReplyBanner"
-                    active: view.chat ? view.chat.composer_replying : false
+                    active: view.conversation.composer_replying
                     width: composer.width - 28
                     sourceComponent: ReplyBanner {
-                        text: view.chat ? view.chat.composer_reply_line : ""
-                        onClicked: if (view.chat) view.chat.main_view_action4()
+                        text: view.conversation.composer_reply_line
+                        onClicked: view.conversation.main_view_action4()
                     }
                 }
                 SlotLoader {
                     objectName: "AttachmentBar"
-                    active: view.chat ? view.chat.composer_image_pending : false
+                    active: view.conversation.composer_image_pending
                     width: composer.width - 28
                     sourceComponent: AttachmentBar {
-                        image: view.chat ? view.chat.composer_image : ""
-                        voice_note_length: view.chat && view.chat.composer_voice_note_ms >= 0
-                                           ? view.chat.clock(view.chat.composer_voice_note_ms) : ""
-                        onClicked: if (view.chat) view.chat.main_view_action2()
+                        image: view.conversation.composer_image
+                        voice_note_length: view.conversation.composer_voice_note_ms >= 0
+                                           ? view.clock(view.conversation.composer_voice_note_ms) : ""
+                        onClicked: view.conversation.main_view_action2()
                     }
                 }
                 SlotLoader {
@@ -556,7 +573,7 @@ Item {
                 // While a voice note records: a red dot and the time it has run.
                 SlotLoader {
                     objectName: "RecordingLine"
-                    active: view.chat ? view.chat.chat_recording : false
+                    active: view.conversation.chat_recording
                     width: composer.width - 28
                     sourceComponent: Row {
                         id: recording
@@ -579,7 +596,7 @@ Item {
                         }
                         Text {
                             objectName: "RecordingTime"
-                            text: view.chat ? view.chat.clock(recording.now - recording.started) : ""
+                            text: view.clock(recording.now - recording.started)
                             textFormat: Text.PlainText
                             font.pixelSize: Theme.font_12
                             color: Theme.text
@@ -593,9 +610,9 @@ Item {
                     active: suggestion_count.count > 0
                     width: composer.width - 28
                     sourceComponent: MentionPopup {
-                        names: view.chat ? view.chat.composer_suggestions : null
-                        selected_index: view.chat ? view.chat.mention_selection : 0
-                        onPicked: (name) => { if (view.chat) view.chat.main_view_input3_changed(name); }
+                        names: view.conversation.composer_suggestions
+                        selected_index: view.mention_selection
+                        onPicked: (name) => { view.conversation.main_view_input3_changed(name); }
                     }
                 }
 
@@ -607,7 +624,9 @@ Item {
                     ComposerInput {
                         id: composer_input
                         objectName: "ComposerInputFrame"
-                        chat: view.chat
+                        conversation: view.conversation
+                        mention_selection: view.mention_selection
+                        onMention_moved: (row) => view.mention_moved(row)
                         suggestion_count: suggestion_count.count
                         // By the slot's rule: a loader keeps its last item's width once emptied.
                         width: input_row.width - (composer_bar.active && composer_bar.item ? composer_bar.item.width + 8 : 0)
@@ -622,7 +641,7 @@ Item {
                             implicitWidth: 80
                             implicitHeight: 34
                             label: "Cancel"
-                            onClicked: if (view.chat) view.chat.main_view_action3()
+                            onClicked: view.conversation.main_view_action3()
                         }
                     }
                 }

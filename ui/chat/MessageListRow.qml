@@ -1,14 +1,17 @@
 import QtQuick
+import Quorvane
 
 // One row of the conversation's message list: a day separator or call notice, or a message with
 // the marks at its left edge, a tint under the pointer and for mentions, and the action bar at
-// its top right. Every action leaves through the chat area unchanged; whether the report menu is
+// its top right. Every action is a callback of the conversation area; whether the report menu is
 // open comes back in the row's message.
 Rectangle {
     id: list_row
     objectName: "MessageListRow"
     property var message: null
-    property Item chat: null
+    //! The conversation area of the window interface: the quick reactions and every action. Not a
+    //! required property: a delegate with one would no longer see its row as `model`.
+    property ConversationArea conversation: null
     //! The message list, which keeps `bar_row`: the one row whose action bar is open.
     property Item list: null
 
@@ -69,7 +72,7 @@ Rectangle {
     // as they were, with nothing to work out again.
     property var kept_reactions: null
     onReactionsChanged: if (reactions && reactions.length > 0) kept_reactions = reactions
-    readonly property var quick_reactions: chat ? chat.quick_reactions : null
+    readonly property var quick_reactions: conversation ? conversation.quick_reactions : null
 
     // The bar stays open while the pointer is on the row or the bar: every arrival counts an
     // opening, every departure a closing, and the bar goes `close_delay` ms after the last one
@@ -96,17 +99,17 @@ Rectangle {
     signal image_clicked(string url)
     signal voice_note_clicked(string url)
 
-    onReply_clicked: (id, author, text) => { if (chat) chat.message_action3(id, author, text); }
-    onCopy_clicked: (text) => { if (chat) chat.copy_text(text); }
-    onEdit_clicked: (id, text, encrypted) => { if (chat) chat.message_menu_action(id, text, encrypted); }
-    onDelete_clicked: (id) => { if (chat) chat.delete_message(id); }
-    onDelete_forever_clicked: (id) => { if (chat) chat.purge_message(id); }
-    onReaction_clicked: (id, emoji) => { if (chat) chat.toggle_reaction(id, emoji); }
-    onReport_clicked: (id) => { if (chat) chat.main_view_input1_changed(id); }
-    onReport_reason_clicked: (id, text, reason) => { if (chat) chat.report_message(id, text, reason); }
-    onReport_cancel_clicked: (id) => { if (chat) chat.main_view_action1(id); }
-    onImage_clicked: (url) => { if (chat) chat.main_view_input4_changed(url); }
-    onVoice_note_clicked: (url) => { if (chat) chat.main_view_input6_changed(url); }
+    onReply_clicked: (id, author, text) => { if (conversation) conversation.message_action3(id, author, text); }
+    onCopy_clicked: (text) => { if (conversation) conversation.copy_text(text); }
+    onEdit_clicked: (id, text, encrypted) => { if (conversation) conversation.message_menu_action(id, text, encrypted); }
+    onDelete_clicked: (id) => { if (conversation) conversation.delete_message(id); }
+    onDelete_forever_clicked: (id) => { if (conversation) conversation.purge_message(id); }
+    onReaction_clicked: (id, emoji) => { if (conversation) conversation.toggle_reaction(id, emoji); }
+    onReport_clicked: (id) => { if (conversation) conversation.main_view_input1_changed(id); }
+    onReport_reason_clicked: (id, text, reason) => { if (conversation) conversation.report_message(id, text, reason); }
+    onReport_cancel_clicked: (id) => { if (conversation) conversation.main_view_action1(id); }
+    onImage_clicked: (url) => { if (conversation) conversation.main_view_input4_changed(url); }
+    onVoice_note_clicked: (url) => { if (conversation) conversation.main_view_input6_changed(url); }
 
     //! The pointer arrived on (true) or left (false) the bar or one of its entries.
     function report_hover(hovered) {

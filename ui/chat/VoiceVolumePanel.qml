@@ -1,9 +1,12 @@
 import QtQuick
+import Quorvane
 
-// "VOICE VOLUME": one slider row per other member of the voice room the user is in.
+// "VOICE VOLUME": one slider row per other member of the voice room the user is in. A move
+// leaves as `peer_volume_moved`.
 Rectangle {
     id: panel
-    property Item chat: null
+    required property ConversationArea conversation
+    signal peer_volume_moved(string user_id, real value)
 
     height: column.implicitHeight
     color: Theme.panel
@@ -14,7 +17,7 @@ Rectangle {
     // repeater given the model during that signal would add that row twice. It takes the model
     // once the signal is over.
     Component.onCompleted: Qt.callLater(() => {
-        rows.model = Qt.binding(() => panel.chat ? panel.chat.voice_participants : null);
+        rows.model = Qt.binding(() => panel.conversation.voice_participants);
     })
 
     Column {
@@ -40,10 +43,10 @@ Rectangle {
             delegate: VoiceVolumeRow {
                 objectName: "VoiceVolumeRow"
                 width: column.width
-                chat: panel.chat
                 name: model.name
                 user_id: model.id
                 volume: model.volume
+                onMoved: (user_id, value) => panel.peer_volume_moved(user_id, value)
             }
         }
     }

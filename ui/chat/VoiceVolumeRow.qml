@@ -2,14 +2,14 @@ import QtQuick
 import QtQuick.Controls
 
 // One other member of the voice room: name, playback-volume slider (0 to 500 %) and the volume
-// the state holds. Moves go to the chat area's debounce, never straight to the window.
+// the state holds. Moves leave as `moved`, for the chat area's debounce, never straight to the
+// window.
 Item {
     id: row
     property string name: ""
     property string user_id: ""
     property real volume: 1
-    // The chat area; a move while it is already gone is dropped.
-    property Item chat: null
+    signal moved(string user_id, real value)
 
     height: Math.max(name_text.implicitHeight, slider.implicitHeight, percent.implicitHeight)
 
@@ -39,7 +39,7 @@ Item {
         stepSize: 0.05
         value: row.volume
         Accessible.name: row.name
-        onMoved: if (row.chat) row.chat.peer_volume_moved(row.user_id, value)
+        onMoved: row.moved(row.user_id, value)
     }
     Text {
         id: percent

@@ -148,83 +148,9 @@ Item {
         width: Math.max(home.width - x - members.column_width, 0)
         y: home.parts_top
         height: home.height - y
-        chat_visible: b ? b.chat_visible : false
-        chat_conversation_id: b ? b.chat_conversation_id : ""
-        chat_is_direct: b ? b.chat_is_direct : false
-        chat_is_channel: b ? b.chat_is_channel : false
-        chat_is_voice_or_group: b ? b.chat_is_voice_or_group : false
-        chat_peer_not_friend: b ? b.chat_peer_not_friend : false
-        chat_title: b ? b.chat_title : ""
-        chat_peer_initial: b ? b.chat_peer_initial : ""
-        chat_peer_color: b ? b.chat_peer_color : Theme.accent
-        chat_peer_avatar: b ? b.chat_peer_avatar : ""
-        chat_peer_online: b ? b.chat_peer_online : false
-        chat_channel_muted: b ? b.chat_channel_muted : false
-        chat_link_ready: b ? b.chat_link_ready : false
-        chat_security_line: b ? b.chat_security_line : ""
-        chat_safety_number: b ? b.chat_safety_number : ""
-        chat_key_state: b ? b.chat_key_state : ""
-        chat_store_on: b ? b.chat_store_on : true
-        chat_store_allowed: b ? b.chat_store_allowed : true
-        chat_disappear_label: b ? b.chat_disappear_label : ""
-        chat_clearing: b ? b.chat_clearing : false
-        chat_wipe_prompt: b ? b.chat_wipe_prompt : false
-        chat_can_call: b ? b.chat_can_call : false
-        chat_voice_joined: b ? b.chat_voice_joined : false
-        voice_status: b ? b.voice_status : ""
-        voice_participant_names: b ? b.voice_participant_names : ""
-        voice_participants: b ? b.voice_participants : null
-        messages: b ? b.messages : null
-        chat_messages_loading: b ? b.conversation_spare_flag1 : false
-        typing_line: b ? b.typing_line : ""
-        quick_reactions: b ? b.quick_reactions : null
-        chat_scroll_request: b ? b.chat_scroll_request : 0
-        composer_text: b ? b.composer_text : ""
-        composer_placeholder: b ? b.composer_placeholder : ""
-        composer_send_label: b ? b.composer_send_label : "Send"
-        composer_enabled: b ? b.composer_enabled : true
-        composer_editing: b ? b.composer_editing : false
-        composer_replying: b ? b.composer_replying : false
-        composer_reply_line: b ? b.composer_reply_line : ""
-        composer_image_pending: b ? b.composer_image_pending : false
-        composer_image: b ? b.composer_image : ""
-        composer_voice_note_ms: b ? b.composer_voice_note_ms : -1
-        chat_error: b ? b.chat_error : ""
-        composer_link_status: b ? b.composer_link_status : ""
-        composer_suggestions: b ? b.composer_suggestions : null
-        chat_recording: b ? b.chat_recording : false
-        onSubmit_composer: b.submit_composer()
-        onPick_attachment_image: b.pick_attachment_image()
-        onMain_view_blocking_action1: b.main_view_blocking_action1()
-        onMain_view_blocking_action2: b.main_view_blocking_action2()
-        onMain_view_input1_changed: (text) => b.main_view_input1_changed(text)
-        onMain_view_input2_changed: (text) => b.main_view_input2_changed(text)
-        onMain_view_input3_changed: (text) => b.main_view_input3_changed(text)
-        onMain_view_input4_changed: (text) => b.main_view_input4_changed(text)
-        onMain_view_input6_changed: (text) => b.main_view_input6_changed(text)
-        onMain_view_action1: (unused) => b.main_view_action1(unused)
-        onMain_view_action2: b.main_view_action2()
-        onMain_view_action3: b.main_view_action3()
-        onMain_view_action4: b.main_view_action4()
-        onMain_view_action5: b.main_view_action5()
-        onMain_view_action6: b.main_view_action6()
-        onMain_view_action7: b.main_view_action7()
-        onCopy_text: (text) => b.copy_text(text)
-        onDelete_message: (id) => b.delete_message(id)
-        onPurge_message: (id) => b.purge_message(id)
-        onMessage_menu_action: (id, text, encrypted) => b.message_menu_action(id, text, encrypted)
-        onMessage_action3: (id, author, text) => b.message_action3(id, author, text)
-        onToggle_reaction: (id, emoji) => b.toggle_reaction(id, emoji)
-        onReport_message: (id, text, reason) => b.report_message(id, text, reason)
-        onClear_chat: b.clear_chat()
-        onToggle_conversation_store: b.toggle_conversation_store()
-        onToggle_channel_mute: b.toggle_channel_mute()
-        onStart_call: b.call.start_call()
-        onCall_view_action1: b.call_view_action1()
-        onJoin_voice: b.call.join_voice()
-        onLeave_voice: b.call.leave_voice()
-        onSet_peer_volume: (id, volume) => b.call.set_peer_volume(id, volume)
-        onClose_overlay: b.close_overlay()
+        conversation: home.b.conversation
+        call: home.b.call
+        onCall_view_action1: home.b.call_view_action1()
     }
 
     // The member column at the right edge, while a server is selected.

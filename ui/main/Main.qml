@@ -190,7 +190,7 @@ Window {
         id: pinned_loader
         objectName: "PinnedMessagesDialog"
         onActiveChanged: if (!active) Qt.callLater(root.restore_shortcuts)
-        active: root.bridge ? root.bridge.pinned_open : false
+        active: root.bridge ? root.bridge.conversation.pinned_open : false
         visible: active
         anchors.fill: parent
         Component.onCompleted: setSource("qrc:/qt/qml/Quorvane/PinnedMessagesHost.qml", {window_interface: root.bridge})

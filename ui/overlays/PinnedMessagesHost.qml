@@ -1,11 +1,11 @@
 import QtQuick
+import Quorvane
 
 // The pinned messages over the main window, loaded by address so that the panel and its rows
 // are compiled only when it first opens.
 PinnedMessagesDialog {
-    required property QtObject window_interface
-    readonly property QtObject w: window_interface
+    required property MainWindow window_interface
 
-    messages: w ? w.pinned_messages : null
-    onClose: if (w) w.close_overlay()
+    messages: window_interface.conversation.pinned_messages
+    onClose: window_interface.conversation.close_overlay()
 }

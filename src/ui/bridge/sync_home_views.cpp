@@ -228,7 +228,8 @@ SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const ListParts& li
 
 void WindowSync::sync_conversation(const HomeSnapshot& h, const ListParts& lists, SidebarSection section,
                                    const ImageStore& store) {
-    auto& w = window_;
+    auto& w = *window_.conversation();
+    copy_fields(w, h);
     const std::string kind = h.selected_conversation_kind.value_or("");
     const bool open = h.selected_conversation_id.has_value();
     w.write_chat_visible(open && ((section == SectionDirect && (kind == "group" || kind == "direct")) ||
@@ -280,14 +281,9 @@ void WindowSync::sync_conversation(const HomeSnapshot& h, const ListParts& lists
     w.write_chat_is_channel(kind == "voice" || kind == "channel");
     const api::Channel* channel = open_channel(h, *lists.channels);
     w.write_chat_channel_muted(channel != nullptr && channel->muted);
-    w.write_chat_store_on(h.chat_store_on);
-    w.write_chat_store_allowed(h.chat_store_allowed);
-    w.write_chat_clearing(h.chat_clearing);
-    w.write_chat_wipe_prompt(h.chat_wipe_prompt);
     const bool voice_or_group = kind == "voice" || kind == "group";
     w.write_chat_is_voice_or_group(voice_or_group);
     w.write_chat_voice_joined(voice_or_group && h.joined_voice_id && h.joined_voice_id == h.selected_conversation_id);
-    w.write_voice_status(qs(h.voice_status.value_or("")));
     QStringList names;
     for (const auto& p : h.voice_participants) names.push_back(qs(p.display_name));
     w.write_voice_participant_names(names.join(QStringLiteral(", ")));
@@ -308,7 +304,7 @@ void WindowSync::sync_messages(const HomeSnapshot& h, const StorePtr& store) {
         if (!r.attachment_image.isEmpty() || h.failed_images.contains(r.attachment_url.toStdString())) r.image_loading = false;
         return r;
     };
-    auto& model = window_.messages_model();
+    auto& model = window_.conversation()->messages_model();
     // The same rows in the same places and the same pictures: only the touched rows can differ.
     if (built.same_layout && store == message_images_ && model.rows().size() == built.rows.size()) {
         for (const std::size_t i : built.touched) model.set_row(i, with_images(built.rows[i]));
@@ -322,7 +318,7 @@ void WindowSync::sync_messages(const HomeSnapshot& h, const StorePtr& store) {
 }
 
 void WindowSync::sync_composer(const HomeSnapshot& h, const ListParts& lists) {
-    auto& w = window_;
+    auto& w = *window_.conversation();
     const bool editing = h.editing_message_id.has_value();
     const api::Channel* channel = open_channel(h, *lists.channels);
     const bool can_send = channel == nullptr || channel->can_send;
@@ -340,9 +336,6 @@ void WindowSync::sync_composer(const HomeSnapshot& h, const ListParts& lists) {
     w.composer_suggestions_model().apply(std::move(suggestions));
     const auto typing = util::typing_line(h.typing_users);
     w.write_typing_line(qs(typing.value_or("")));
-    w.write_chat_error(qs(h.chat_error.value_or("")));
-    w.write_conversation_spare_flag1(h.messages_loading);
-    w.write_chat_recording(h.voice_note_recording);
     if (h.chat_error || ready) {
         w.write_composer_link_status({});
     } else {
@@ -352,9 +345,8 @@ void WindowSync::sync_composer(const HomeSnapshot& h, const ListParts& lists) {
 }
 
 void WindowSync::sync_composer_extras(const HomeSnapshot& h) {
-    auto& w = window_;
+    auto& w = *window_.conversation();
     w.write_composer_replying(h.reply_line.has_value());
-    w.write_composer_reply_line(qs(h.reply_line.value_or(std::string())));
     const auto& bytes = h.composer_image_bytes;
     w.write_composer_image_pending(bytes != nullptr);
     // Read once per attachment: a voice note's length, else the picture; bytes that do not decode
@@ -456,8 +448,7 @@ void WindowSync::sync_members_panel(const HomeSnapshot& h, const Part<api::Membe
 }
 
 void WindowSync::sync_call(const HomeSnapshot& h) {
-    window_.write_pinned_open(h.pinned_open);
-    window_.pinned_messages_model().apply(build_pinned_items(h.pinned_messages));
+    window_.conversation()->pinned_messages_model().apply(build_pinned_items(h.pinned_messages));
     auto& w = *window_.call();
     copy_fields(w, h);
     const auto gains = gains_of(h);

@@ -67,7 +67,7 @@ const T* find_by(const std::vector<T>& items, Id T::* id, const std::optional<st
 WindowSync::WindowSync(MainWindow& window, std::shared_ptr<ImageShelf> shelf)
     : window_(window), images_(std::move(shelf)) {
     window_.user_settings()->write_about_version_line(QStringLiteral("Quorvane v") + qs(app_version));
-    window_.quick_reactions_model().apply(quick_reaction_list());
+    window_.conversation()->quick_reactions_model().apply(quick_reaction_list());
 }
 
 void WindowSync::sync_main_window(const UiSnapshot& s) {
@@ -107,7 +107,7 @@ void WindowSync::sync_root(const UiSnapshot& s) {
     for (const auto& text : s.message_search_results) hits.push_back(qs(text));
     w.message_search_results_model().apply(std::move(hits));
     w.write_toast_text(qs(s.toast.value_or(std::string())));
-    w.write_chat_scroll_request(static_cast<int>(s.chat_scroll_request));
+    w.conversation()->write_chat_scroll_request(static_cast<int>(s.chat_scroll_request));
     w.write_tray_available(s.tray_available);
     const ImageStore& store = *s.image_store;
     w.write_image_viewer_open(s.image_viewer_key.has_value());

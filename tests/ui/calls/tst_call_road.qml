@@ -62,7 +62,7 @@ Item {
             tryCompare(band(two.second), "height", 0, 10000);
             // Ann's session learns of the decline and ends: her card closes too.
             tryCompare(band(two.first), "height", 0, 15000);
-            compare(harness.bridge.chat_error, "");
+            compare(harness.bridge.conversation.chat_error, "");
         }
 
         function test_ben_accepts_both_connect_and_ben_hangs_up() {
@@ -80,7 +80,7 @@ Item {
             press(ben, "HangUpButton");
             tryCompare(band(ben), "height", 0, 10000);
             tryCompare(band(ann), "height", 0, 15000);
-            compare(harness.bridge.chat_error, "");
+            compare(harness.bridge.conversation.chat_error, "");
         }
 
         function test_ann_cancels_before_ben_answers() {
@@ -101,7 +101,7 @@ Item {
             // Nothing on Ann's side knew the call when she cancelled: the late reply names it,
             // it is ended at the backend, and Ben stops ringing.
             tryCompare(band(two.second), "height", 0, 20000);
-            compare(harness.bridge.chat_error, "");
+            compare(harness.bridge.conversation.chat_error, "");
         }
     }
 }

@@ -125,7 +125,7 @@ Item {
             tryVerify(() => shown(ben, "MuteStreamButton"), 5000, "MUTE STREAM comes with the stream");
             press(ben, two.part(ben, "MuteStreamButton"));
             tryCompare(two.part(ben, "MuteStreamButton"), "label", "UNMUTE STREAM", 5000);
-            tryCompare(harness.bridge, "chat_error", "Peer muted your stream audio", 10000);
+            tryCompare(harness.bridge.conversation, "chat_error", "Peer muted your stream audio", 10000);
             compare(harness.bridge.call.call_share_system_audio, true);
 
             // Ann stops: Ben's tile goes.

@@ -31,7 +31,7 @@ Item {
         // Every voice line the window was given from now on, in order.
         function watch_status(b) {
             const seen = [];
-            b.voice_status_changed.connect(() => seen.push(b.voice_status));
+            b.conversation.voice_status_changed.connect(() => seen.push(b.conversation.voice_status));
             return seen;
         }
 
@@ -73,14 +73,14 @@ Item {
             tryVerify(() => ann_lines.length > 0, 10000);
             compare(ann_lines[0], "Connecting voice…");
             // Alone: the room's own line, and no volume panel.
-            tryCompare(a, "voice_status", "In voice · waiting for others…", 15000);
+            tryCompare(a.conversation, "voice_status", "In voice · waiting for others…", 15000);
             // The names come with the room's member list, apart from the session's line.
             tryVerify(() => text_of(ann, "ChatHeaderInfoB") === "· ann", 10000, "Ann's name");
             verify(!present(ann, "VoiceVolumePanel"));
 
             open_lounge(b, ben, ids);
-            tryCompare(a, "voice_status", "Voice connected", 30000);
-            tryCompare(b, "voice_status", "Voice connected", 30000);
+            tryCompare(a.conversation, "voice_status", "Voice connected", 30000);
+            tryCompare(b.conversation, "voice_status", "Voice connected", 30000);
             compare(text_of(ann, "ChatHeaderInfoA"), "Voice connected");
             for (const w of [ann, ben])
                 tryVerify(() => text_of(w, "ChatHeaderInfoB") === "· ann, ben", 10000, "both names");
@@ -88,7 +88,7 @@ Item {
                 tryVerify(() => two.find_all(w.contentItem, "VoiceVolumeRow").length === 1, 10000);
                 compare(two.find_all(w.contentItem, "VoiceVolumeRow")[0].name, other);
             }
-            compare(a.chat_error, "");
+            compare(a.conversation.chat_error, "");
             waitForRendering(ann.contentItem);
             harness.screenshot(ann, "voice-room-road-connected");
 
@@ -96,9 +96,9 @@ Item {
             // claiming a connection.
             b.call.leave_voice();
             tryVerify(() => button_label(ben) === "Join voice", 10000, "Ben is out");
-            compare(b.voice_status, "");
+            compare(b.conversation.voice_status, "");
             tryVerify(() => text_of(ann, "ChatHeaderInfoB") === "· ann", 15000, "only Ann is left");
-            tryCompare(a, "voice_status", "In voice · waiting for others…", 15000);
+            tryCompare(a.conversation, "voice_status", "In voice · waiting for others…", 15000);
             verify(!present(ann, "VoiceVolumePanel"));
             compare(button_label(ann), "Leave voice");
         }

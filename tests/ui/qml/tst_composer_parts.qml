@@ -10,10 +10,10 @@ Item {
     width: 1000
     height: 700
 
-    Component { id: chat_c; ChatArea { width: 700; height: 600; chat_visible: true } }
+    Component { id: chat_c; ChatArea { width: 700; height: 600 } }
+    ChatFixture { id: fixture; test: parts_test; chat_component: chat_c; defaults: ({chat_visible: true}) }
     Component { id: typing_c; TypingLine { width: 400; animated: false } }
     Component { id: list_c; ListModel {} }
-    Component { id: spy_c; SignalSpy {} }
 
     function names_model(names) {
         const m = list_c.createObject(root);
@@ -22,6 +22,7 @@ Item {
     }
 
     TestCase {
+        id: parts_test
         name: "ComposerParts"
         when: windowShown
 
@@ -50,28 +51,28 @@ Item {
         }
 
         function test_the_typing_line_comes_and_goes_with_its_text() {
-            const a = createTemporaryObject(chat_c, root);
+            const a = fixture.chat_with({});
             verify(!Tree.loaded(a, "TypingLine"));
-            a.typing_line = "Ada is typing\u2026";
+            a.conversation.typing_line = "Ada is typing\u2026";
             const line = Tree.loaded(a, "TypingLine");
             verify(line);
             // The shipped line runs on the animation clock.
             verify(line.animated);
-            a.typing_line = "Ada and Bo are typing\u2026";
+            a.conversation.typing_line = "Ada and Bo are typing\u2026";
             compare(Tree.loaded(a, "TypingLine"), line, "a new text keeps the line");
             compare(Tree.find(line, "TypingText").text, "Ada and Bo are typing\u2026");
             // A long text is cut at the line's end: one line, never wider than the column.
-            a.typing_line = "Several people are typing\u2026 ".repeat(20);
+            a.conversation.typing_line = "Several people are typing\u2026 ".repeat(20);
             compare(Tree.find(line, "TypingText").lineCount, 1);
             compare(line.width, a.width - 28);
             UiScale.scale = 1.4;
             compare(Tree.find(line, "TypingText").font.pixelSize, 11);
-            a.typing_line = "";
+            a.conversation.typing_line = "";
             verify(!Tree.loaded(a, "TypingLine"));
         }
 
         function test_the_strips_stack_in_order_above_the_input() {
-            const a = createTemporaryObject(chat_c, root, {
+            const a = fixture.chat_with({
                 typing_line: "Ada is typing\u2026", composer_editing: true, composer_replying: true,
                 composer_reply_line: "\u21A9  Replying to Ada: hi", composer_image_pending: true, chat_error: "Nope"});
             const order = ["TypingLine", "EditingBanner", "ReplyBanner", "AttachmentBar", "ComposerErrorLine"];
@@ -89,7 +90,7 @@ Item {
             compare(Tree.loaded(a, "ComposerErrorLine").height, 36);
             // Dropping the reply closes the gap: its 36 px and one 8-px spacing.
             const bar_y = Tree.find(a, "AttachmentBar").y;
-            a.composer_replying = false;
+            a.conversation.composer_replying = false;
             tryCompare(Tree.find(a, "AttachmentBar"), "y", bar_y - 44);
         }
 
@@ -102,7 +103,7 @@ Item {
             ];
         }
         function test_notices(data) {
-            const a = createTemporaryObject(chat_c, root, {chat_error: data.error, composer_link_status: data.warning});
+            const a = fixture.chat_with({chat_error: data.error, composer_link_status: data.warning});
             for (const name of ["ComposerErrorLine", "ComposerWarningLine"])
                 compare(Tree.loaded(a, name) !== null, name === data.shown, name);
             if (data.shown) {
@@ -113,7 +114,7 @@ Item {
         }
 
         function test_a_long_error_ends_in_an_ellipsis_inside_its_bar() {
-            const a = createTemporaryObject(chat_c, root, {chat_error: "Something went wrong ".repeat(40)});
+            const a = fixture.chat_with({chat_error: "Something went wrong ".repeat(40)});
             const line = Tree.loaded(a, "ComposerErrorLine");
             const text = Tree.find(line, "NoticeText");
             verify(text.truncated);
@@ -122,7 +123,7 @@ Item {
         }
 
         function test_mention_rows_colour_and_highlight() {
-            const a = createTemporaryObject(chat_c, root, {composer_suggestions: names_model(["alice", "everyone", "Everyone"])});
+            const a = fixture.chat_with({composer_suggestions: names_model(["alice", "everyone", "Everyone"])});
             const popup = Tree.loaded(a, "MentionPopup");
             verify(popup);
             const rows = () => Tree.find_all(popup, "MentionRow").sort((p, q) => p.y - q.y);
@@ -143,22 +144,22 @@ Item {
             compare(rows()[1].color, Theme.hover);
             compare(rows()[2].color, Theme.hover);
             compare(rows()[0].color, Qt.color("transparent"));
-            const picked = spy_c.createObject(a, {target: a, signalName: "main_view_input3_changed"});
+            const picked = fixture.calls(a, "main_view_input3_changed");
             mouseClick(rows()[2]);
             compare(picked.count, 1);
             compare(picked.signalArguments[0][0], "Everyone");
-            a.composer_suggestions = names_model([]);
+            a.conversation.composer_suggestions = names_model([]);
             verify(!Tree.loaded(a, "MentionPopup"), "an empty list shows no popup");
         }
 
         function test_a_shorter_list_keeps_the_keyboard_row_and_enter_takes_the_last() {
-            const a = createTemporaryObject(chat_c, root, {composer_suggestions: names_model(["ada", "bo", "cy"])});
-            const picked = spy_c.createObject(a, {target: a, signalName: "main_view_input3_changed"});
-            const submitted = spy_c.createObject(a, {target: a, signalName: "submit_composer"});
+            const a = fixture.chat_with({composer_suggestions: names_model(["ada", "bo", "cy"])});
+            const picked = fixture.calls(a, "main_view_input3_changed");
+            const submitted = fixture.calls(a, "submit_composer");
             Tree.find(a, "ComposerInput").forceActiveFocus();
             keyClick(Qt.Key_Down); keyClick(Qt.Key_Down);
             compare(a.mention_selection, 2);
-            a.composer_suggestions = names_model(["ada", "bo"]);
+            a.conversation.composer_suggestions = names_model(["ada", "bo"]);
             compare(a.mention_selection, 2);
             const rows = () => Tree.find_all(Tree.loaded(a, "MentionPopup"), "MentionRow");
             tryVerify(() => rows().length === 2);
@@ -180,11 +181,11 @@ Item {
             ];
         }
         function test_each_control_raises_its_callback(data) {
-            const a = createTemporaryObject(chat_c, root, data.props);
+            const a = fixture.chat_with(data.props);
             const spies = {};
             for (const s of ["pick_attachment_image", "main_view_blocking_action1", "main_view_blocking_action2",
                              "main_view_action2", "main_view_action3", "main_view_action4"])
-                spies[s] = spy_c.createObject(a, {target: a, signalName: s});
+                spies[s] = fixture.calls(a, s);
             let control = Tree.loaded(a, data.part);
             if (!control) control = Tree.find(a, data.part);
             verify(control, data.part);
@@ -194,12 +195,12 @@ Item {
         }
 
         function test_the_voice_button_while_recording() {
-            const a = createTemporaryObject(chat_c, root);
+            const a = fixture.chat_with({});
             const button = Tree.loaded(a, "VoiceNoteButton");
             const face = Tree.find(button, "CircleButtonFace");
             compare(button.glyph, "\uD83C\uDFA4");
             compare(face.color, Theme.control);
-            a.chat_recording = true;
+            a.conversation.chat_recording = true;
             compare(button.glyph, "\u25A0");
             mouseMove(button, 15, 15);
             tryCompare(face, "color", Theme.alert);
@@ -214,7 +215,7 @@ Item {
             ];
         }
         function test_placeholder_and_buttons_follow_editing_and_posting(data) {
-            const a = createTemporaryObject(chat_c, root, Object.assign({composer_placeholder: "Type a message..."}, data.props));
+            const a = fixture.chat_with(Object.assign({composer_placeholder: "Type a message..."}, data.props));
             compare(Tree.find(a, "ComposerHint").x, data.x);
             compare(Tree.loaded(a, "ComposerHint").text, "Type a message...");
             compare(Tree.loaded(a, "AttachImageButton") !== null, data.buttons);
@@ -228,7 +229,7 @@ Item {
         }
 
         function test_the_reply_cancel_keeps_its_width_beside_a_long_line() {
-            const a = createTemporaryObject(chat_c, root, {composer_replying: true,
+            const a = fixture.chat_with({composer_replying: true,
                                                           composer_reply_line: "\u21A9  Replying to Ada: " + "long ".repeat(200)});
             const banner = Tree.loaded(a, "ReplyBanner");
             const cancel = Tree.find(banner, "ReplyCancelButton");

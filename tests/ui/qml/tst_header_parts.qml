@@ -11,7 +11,8 @@ Item {
     width: 1200
     height: 700
 
-    Component { id: chat_c; ChatArea { width: 1200; height: 600; chat_visible: true } }
+    Component { id: chat_c; ChatArea { width: 1200; height: 600 } }
+    ChatFixture { id: fixture; test: header_test; chat_component: chat_c; defaults: ({chat_visible: true}) }
     Component { id: button_c; FrameButton {} }
     Component { id: list_c; ListModel {} }
     Component { id: spy_c; SignalSpy {} }
@@ -24,13 +25,14 @@ Item {
 
 
     TestCase {
+        id: header_test
         name: "HeaderParts"
         when: windowShown
 
         function cleanup() { UiScale.scale = 1.0; }
 
         function chat_with(props) {
-            const chat = createTemporaryObject(chat_c, root, props);
+            const chat = fixture.chat_with(props);
             tryVerify(() => Tree.find(chat, "ConversationView").item !== null);
             return chat;
         }
@@ -40,7 +42,9 @@ Item {
             verify(loader.active, name);
             return loader.item;
         }
+        //! Counts a signal of `target`, or, for a chat area, the calls of one of its areas' callbacks.
         function spy(target, signal_name) {
+            if (target.conversation !== undefined) return fixture.calls(target, signal_name);
             return createTemporaryObject(spy_c, root, {target: target, signalName: signal_name});
         }
         function model_of(rows) {
@@ -96,14 +100,14 @@ Item {
             verify(pill.warning);
             compare(pill.text, "Connecting secure channel…");
             const narrow = pill.width;
-            chat.chat_link_ready = true;
-            chat.chat_security_line = "E2EE · tessaloy · 3fa9c2 · relay";
+            chat.conversation.chat_link_ready = true;
+            chat.conversation.chat_security_line = "E2EE · tessaloy · 3fa9c2 · relay";
             compare(item(chat, "SecureChannelPill"), pill);
             verify(!pill.warning);
             compare(pill.text, "E2EE · tessaloy · 3fa9c2 · relay");
             verify(pill.width > narrow);
             compare(pill.height, 22);
-            chat.chat_is_direct = false;
+            chat.conversation.chat_is_direct = false;
             verify(!Tree.find(chat, "SecureChannelPill").active);
         }
 
@@ -158,7 +162,7 @@ Item {
             compare(flips.count, 1);
             // The header keeps no flag: it waits for the state to open the prompt.
             verify(Tree.find(chat, "ClearHistoryButton").active);
-            chat.chat_wipe_prompt = true;
+            chat.conversation.chat_wipe_prompt = true;
             // The row places the new items when it lays itself out.
             waitForRendering(chat);
             compare(item(chat, "WipePrompt").text, "Wipe?");
@@ -167,13 +171,13 @@ Item {
             compare(flips.count, 2);
             mouseClick(item(chat, "WipeYesButton"));
             compare(wipes.count, 1);
-            chat.chat_wipe_prompt = false;
-            chat.chat_clearing = true;
+            chat.conversation.chat_wipe_prompt = false;
+            chat.conversation.chat_clearing = true;
             compare(item(chat, "ClearingText").text, "Clearing…");
             UiScale.scale = 2;
             compare(item(chat, "ClearingText").font.pixelSize, 24);
-            chat.chat_clearing = false;
-            chat.chat_wipe_prompt = true;
+            chat.conversation.chat_clearing = false;
+            chat.conversation.chat_wipe_prompt = true;
             compare(item(chat, "WipePrompt").font.pixelSize, 11);
         }
 
@@ -198,7 +202,7 @@ Item {
             compare(mute.label, "Mute");
             verify(!mute.active);
             const narrow = mute.width;
-            chat.chat_channel_muted = true;
+            chat.conversation.chat_channel_muted = true;
             compare(item(chat, "MuteChannelButton"), mute);
             compare(mute.label, "Unmute");
             verify(mute.active);
@@ -206,15 +210,15 @@ Item {
             verify(mute.width > narrow);
             compare(String(Tree.find(mute, "FrameButtonLabel").color), String(Theme.text_on_accent));
 
-            chat.chat_is_channel = false;
-            chat.chat_store_on = false;
+            chat.conversation.chat_is_channel = false;
+            chat.conversation.chat_store_on = false;
             const store = item(chat, "StoreToggleButton");
             compare(store.label, "Store: OFF");
             verify(!store.active);
-            chat.chat_store_on = true;
+            chat.conversation.chat_store_on = true;
             compare(store.label, "Store: ON");
             verify(store.active);
-            chat.chat_disappear_label = "Disappear: 24h";
+            chat.conversation.chat_disappear_label = "Disappear: 24h";
             compare(item(chat, "DisappearTimerButton").label, "Disappear: 24h");
         }
 
@@ -232,7 +236,7 @@ Item {
             // The hash mark keeps its size at any scale; the title next to it grows.
             compare(item(channel, "HeaderHashMark").font.pixelSize, 18);
             compare(Tree.find(channel, "ChatTitle").font.pixelSize, 36);
-            chat.chat_store_allowed = true;
+            chat.conversation.chat_store_allowed = true;
             verify(!Tree.find(chat, "EphemeralMark").active);
         }
 
@@ -246,7 +250,7 @@ Item {
             mouseClick(button);
             compare(joins.count, 1);
             compare(leaves.count, 0);
-            chat.chat_voice_joined = true;
+            chat.conversation.chat_voice_joined = true;
             compare(item(chat, "VoiceJoinButton"), button);
             compare(button.label, "Leave voice");
             mouseClick(button);
@@ -274,7 +278,7 @@ Item {
                 if (data.items.length === 2) verify(Tree.find(chat, "ChatHeaderInfoB").x > Tree.find(chat, "ChatHeaderInfoA").x);
             }
             // A view without a voice room shows neither, whatever the texts hold.
-            chat.chat_is_voice_or_group = false;
+            chat.conversation.chat_is_voice_or_group = false;
             compare(shown(chat, ["ChatHeaderInfoA", "ChatHeaderInfoB"]), []);
         }
 
@@ -402,7 +406,7 @@ Item {
             const peers = model_of([]);
             const chat = chat_with({chat_is_voice_or_group: true, chat_peer_not_friend: true, voice_participants: peers});
             verify(!Tree.find(chat, "VoiceVolumePanel").active);
-            chat.chat_voice_joined = true;
+            chat.conversation.chat_voice_joined = true;
             verify(!Tree.find(chat, "VoiceVolumePanel").active);
             peers.append({name: "ann", id: "u-ann", volume: 1.0});
             tryVerify(() => Tree.find(chat, "VoiceVolumePanel").active);
@@ -413,7 +417,7 @@ Item {
             compare(Tree.find(chat, "VoiceVolumeCaption").text, "VOICE VOLUME");
             peers.append({name: "bo", id: "u-bo", volume: 0.5});
             tryVerify(() => Tree.find_all(chat, "VoiceVolumeRow").length === 2);
-            chat.chat_voice_joined = false;
+            chat.conversation.chat_voice_joined = false;
             verify(!Tree.find(chat, "VoiceVolumePanel").active);
         }
 

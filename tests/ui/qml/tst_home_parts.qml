@@ -16,6 +16,7 @@ Item {
     Component { id: row_c; ConversationRow { width: 280 } }
     Component { id: panel_c; UserPanel { width: 320 } }
     Component { id: chat_c; ChatArea { width: 700; height: 600 } }
+    ChatFixture { id: fixture; test: parts_test; chat_component: chat_c }
     Component { id: channels_c; ChannelSidebar { width: 320; height: 500 } }
     Component { id: list_c; ListModel {} }
 
@@ -27,6 +28,7 @@ Item {
     function createTemporaryModel() { return list_c.createObject(root); }
 
     TestCase {
+        id: parts_test
         name: "HomeParts"
         when: windowShown
 
@@ -261,13 +263,13 @@ Item {
         }
 
         function test_chat_area_swaps_welcome_and_conversation() {
-            const a = createTemporaryObject(chat_c, root);
+            const a = fixture.chat_with({});
             verify(Tree.find(a, "WelcomePane").active);
             verify(!Tree.find(a, "ConversationView").active);
-            a.chat_visible = true;
+            a.conversation.chat_visible = true;
             verify(!Tree.find(a, "WelcomePane").active);
             const view = Tree.find(a, "ConversationView").item;
-            a.chat_title = "Other";
+            a.conversation.chat_title = "Other";
             compare(Tree.find(a, "ConversationView").item, view);
         }
 
@@ -289,7 +291,7 @@ Item {
         }
         function test_conversation_slots(data) {
             const props = Object.assign({chat_visible: true}, data.props);
-            const a = createTemporaryObject(chat_c, root, props);
+            const a = fixture.chat_with(props);
             const view = Tree.find(a, "ConversationView").item;
             for (const name of data.on)
                 verify(Tree.find(view, name).active, name + " shown");
@@ -299,16 +301,16 @@ Item {
 
         function test_composer_keys_and_send() {
             const suggestions = model_of([{text: "@ada"}, {text: "@bob"}, {text: "@cy"}]);
-            const a = createTemporaryObject(chat_c, root, {chat_visible: true});
-            const picked = signalSpy.createObject(a, {target: a, signalName: "main_view_input3_changed"});
-            const submitted = signalSpy.createObject(a, {target: a, signalName: "submit_composer"});
+            const a = fixture.chat_with({chat_visible: true});
+            const picked = fixture.calls(a, "main_view_input3_changed");
+            const submitted = fixture.calls(a, "submit_composer");
             const input = Tree.find(a, "ComposerInput");
             input.forceActiveFocus();
             // Empty draft: the send button is off, Enter still submits.
             verify(!Tree.find(a, "SendButton").parent.parent.send_enabled);
             keyClick(Qt.Key_Return);
             compare(submitted.count, 1);
-            a.composer_suggestions = suggestions;
+            a.conversation.composer_suggestions = suggestions;
             compare(a.mention_selection, 0);
             keyClick(Qt.Key_Down); keyClick(Qt.Key_Down); keyClick(Qt.Key_Down);
             compare(a.mention_selection, 2);
@@ -321,24 +323,24 @@ Item {
         }
 
         function test_emoji_button_appends_as_an_edit() {
-            const a = createTemporaryObject(chat_c, root, {chat_visible: true, composer_text: "hi"});
-            const edited = signalSpy.createObject(a, {target: a, signalName: "main_view_input2_changed"});
+            const a = fixture.chat_with({chat_visible: true, composer_text: "hi"});
+            const edited = fixture.calls(a, "main_view_input2_changed");
             mouseClick(Tree.find(a, "EmojiButton"));
             compare(edited.count, 1);
             compare(edited.signalArguments[0][0], "hi😊");
-            a.quick_reactions = model_of([{text: "👍"}, {text: "❤️"}]);
+            a.conversation.quick_reactions = model_of([{text: "👍"}, {text: "❤️"}]);
             mouseClick(Tree.find(a, "EmojiButton"));
             compare(edited.signalArguments[1][0], "hi👍");
         }
 
         function test_volume_moves_report_once_after_the_shipped_delay() {
-            const a = createTemporaryObject(chat_c, root);
+            const a = fixture.chat_with({});
             compare(a.volume_delay, 400);
-            const reported = signalSpy.createObject(a, {target: a, signalName: "set_peer_volume"});
+            const reported = fixture.calls(a, "set_peer_volume");
             a.peer_volume_moved("ada", 0.2);
             a.peer_volume_moved("ada", 0.5);
             a.peer_volume_moved("bob", 0.7);
-            reported.wait(5000);
+            tryCompare(reported, "count", 1, 5000);
             compare(reported.count, 1);
             compare(reported.signalArguments[0][0], "bob");
             compare(reported.signalArguments[0][1], 0.7);

@@ -16,7 +16,7 @@ Item {
     Component { id: tile_c; LiveStreamTile { width: 800 } }
     Component { id: band_c; CallBand { width: 1000 } }
     Component { id: call_c; CallStandIn { call_present: true } }
-    Component { id: log_c; CallLog {} }
+    Component { id: call_spy_c; CallSpy {} }
     Component { id: list_c; ListModel {} }
     Component { id: spy_c; SignalSpy {} }
 
@@ -36,6 +36,8 @@ Item {
         when: windowShown
 
         function spy(target, signal) { return createTemporaryObject(spy_c, root, {target: target, signalName: signal}); }
+        //! Counts the calls of the callback `name` of a stand-in area.
+        function calls(area, name) { return createTemporaryObject(call_spy_c, root, {area: area, name: name}); }
         //! A call band on a stand-in call area of `values`.
         function band_with(values) {
             const call = createTemporaryObject(call_c, root, values);
@@ -219,7 +221,7 @@ Item {
         function test_the_band_offers_the_share_controls_of_the_call() {
             const band = band_with({call_connected: true});
             const call = band.call;
-            const log = createTemporaryObject(log_c, root, {area: call});
+            const opens = calls(call, "start_screen_share"), stops = calls(call, "call_view_action6");
             const share = () => Tree.loaded(band, "ShareScreenButton");
             compare(share().label, "SHARE SCREEN");
             verify(!Tree.loaded(band, "MuteStreamButton"), "no stream, no stream button");
@@ -228,13 +230,13 @@ Item {
 
             // The same button opens the picker, or stops the user's share.
             mouseClick(share());
-            compare(log.count("start_screen_share"), 1);
-            compare(log.count("call_view_action6"), 0);
+            compare(opens.count, 1);
+            compare(stops.count, 0);
             call.call_screen_sharing = true;
             compare(share().label, "STOP SHARING");
             mouseClick(share());
-            compare(log.count("start_screen_share"), 1);
-            compare(log.count("call_view_action6"), 1);
+            compare(opens.count, 1);
+            compare(stops.count, 1);
 
             // The picker shows only in a running call; the stream tile whenever a picture is there.
             call.call_share_picker_open = true;
@@ -257,17 +259,20 @@ Item {
         function test_the_band_forwards_the_picker_and_the_tile() {
             const band = band_with({call_connected: true, call_share_picker_open: true, live_stream_visible: true,
                                     share_sources: model_of(rows(2))});
-            const log = createTemporaryObject(log_c, root, {area: band.call});
+            const picked = calls(band.call, "call_view_input1_changed");
+            const audio = calls(band.call, "call_view_action9");
+            const enlarge = calls(band.call, "call_view_action7");
+            const mute = calls(band.call, "call_view_action8");
             waitForRendering(band);
             mouseClick(Tree.find_all(band, "ShareSourceTile")[1]);
             mouseClick(Tree.find(band, "SystemAudioToggle"));
             mouseClick(Tree.find(band, "EnlargeStreamButton"));
             mouseClick(Tree.loaded(band, "MuteStreamButton"));
-            compare(log.count("call_view_input1_changed"), 1);
-            compare(log.args("call_view_input1_changed", 0), ["window:0x1"]);
-            compare(log.count("call_view_action9"), 1);
-            compare(log.count("call_view_action7"), 1);
-            compare(log.count("call_view_action8"), 1);
+            compare(picked.count, 1);
+            compare(picked.signalArguments[0][0], "window:0x1");
+            compare(audio.count, 1);
+            compare(enlarge.count, 1);
+            compare(mute.count, 1);
         }
     }
 }

@@ -63,8 +63,8 @@ QtObject {
         harness.bridge.open_direct_message(harness.user_id(second_name));
         harness.second_bridge.open_direct_message(harness.user_id(first_name));
         for (const w of [first, second]) wait_view(w);
-        test.tryVerify(() => harness.bridge.chat_title === second_name, 10000);
-        test.tryVerify(() => harness.second_bridge.chat_title === first_name, 10000);
+        test.tryVerify(() => harness.bridge.conversation.chat_title === second_name, 10000);
+        test.tryVerify(() => harness.second_bridge.conversation.chat_title === first_name, 10000);
     }
 
     //! The first makes the group `title` with the second, and both open it: its messages go
@@ -75,7 +75,7 @@ QtObject {
         a.group_name_changed(title);
         a.toggle_group_member(harness.user_id(second_name));
         a.create_group();
-        test.tryVerify(() => a.chat_title === title, 10000, "the group opens for its maker");
+        test.tryVerify(() => a.conversation.chat_title === title, 10000, "the group opens for its maker");
         const id_of = (bridge) => {
             const titles = harness.row_values(bridge.conversations, "title");
             const index = titles.indexOf(title);
@@ -84,7 +84,7 @@ QtObject {
         test.tryVerify(() => id_of(b) !== "", 10000, "the group reaches the second's list");
         const id = id_of(b);
         b.open_conversation(id);
-        test.tryVerify(() => b.chat_title === title, 10000, "the second opens the group");
+        test.tryVerify(() => b.conversation.chat_title === title, 10000, "the second opens the group");
         for (const w of [first, second]) wait_view(w);
         return id;
     }
@@ -98,14 +98,14 @@ QtObject {
     //! reached this client (with the line above, until the key comes). Send is then pressed again
     //! as a user would; a failure's line stops that.
     function send(bridge, text) {
-        const shown = () => harness.row_values(bridge.messages, "body").filter(b => b === text).length;
+        const shown = () => harness.row_values(bridge.conversation.messages, "body").filter(b => b === text).length;
         const before = shown();
-        bridge.main_view_input2_changed(text);
-        bridge.submit_composer();
+        bridge.conversation.main_view_input2_changed(text);
+        bridge.conversation.submit_composer();
         test.tryVerify(() => {
-            if (bridge.composer_text === text && bridge.chat_error === "")
-                bridge.submit_composer();
-            return shown() > before && bridge.composer_text === "";
+            if (bridge.conversation.composer_text === text && bridge.conversation.chat_error === "")
+                bridge.conversation.submit_composer();
+            return shown() > before && bridge.conversation.composer_text === "";
         }, 10000, "\"" + text + "\" is sent");
     }
 

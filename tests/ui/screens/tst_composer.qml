@@ -14,7 +14,7 @@ Item {
     // The messages of the window's message list (its day separators left out), read by role name.
     DelegateModel {
         id: message_rows
-        model: harness.bridge ? harness.bridge.messages : null
+        model: harness.bridge ? harness.bridge.conversation.messages : null
         delegate: Item {}
     }
     function rows() {
@@ -51,10 +51,10 @@ Item {
             b.group_name_changed("Composers");
             b.toggle_group_member(harness.user_id("ada"));
             b.create_group();
-            tryVerify(() => b.chat_title === "Composers", 10000, "the group opens");
+            tryVerify(() => b.conversation.chat_title === "Composers", 10000, "the group opens");
             tryVerify(() => ui.shown("ConversationView"), 10000);
             tryCompare(ui.part("ConversationView"), "opacity", 1);
-            tryCompare(b, "composer_enabled", true);
+            tryCompare(b.conversation, "composer_enabled", true);
             focus_input();
             return w;
         }
@@ -74,7 +74,7 @@ Item {
             harness.insert_text(ui.window, text);
             harness.key_click(ui.window, Qt.Key_Return);
             tryVerify(() => bodies().length === before + 1, 10000, "sent: " + text);
-            tryCompare(harness.bridge, "composer_text", "");
+            tryCompare(harness.bridge.conversation, "composer_text", "");
         }
 
         function shot(name) {
@@ -95,14 +95,14 @@ Item {
             verify(!ui.shown("ComposerHint"));
             harness.key_click(ui.window, Qt.Key_Return, Qt.ShiftModifier);
             harness.type_text(ui.window, "second");
-            compare(harness.bridge.composer_text, "first line\nsecond");
+            compare(harness.bridge.conversation.composer_text, "first line\nsecond");
             compare(bodies().length, 0);
             shot("composer-two-lines");
             harness.key_click(ui.window, Qt.Key_Return);
             tryVerify(() => bodies().length === 1, 10000);
             compare(bodies()[0], "first line\nsecond");
             // The sent text leaves the composer; the placeholder comes back.
-            tryCompare(harness.bridge, "composer_text", "");
+            tryCompare(harness.bridge.conversation, "composer_text", "");
             compare(input().text, "");
             tryVerify(() => ui.shown("ComposerHint"));
         }
@@ -123,12 +123,12 @@ Item {
             // Enter again; one pressed while the first send is still under way is not taken, and
             // the composer shows its text again.
             tryVerify(() => {
-                if (bodies().length < 2 && b.composer_text === "see you")
+                if (bodies().length < 2 && b.conversation.composer_text === "see you")
                     harness.key_click(ui.window, Qt.Key_Return);
                 return bodies().length === 2;
             }, 10000, "the second message arrives");
             compare(bodies(), ["on my way", "see you"]);
-            tryCompare(b, "composer_text", "");
+            tryCompare(b.conversation, "composer_text", "");
             compare(input().text, "");
         }
 
@@ -146,7 +146,7 @@ Item {
             tryVerify(() => ui.shown("ComposerErrorLine"), 10000);
             compare(ui.find(ui.part("ComposerErrorLine"), "NoticeText").text,
                     "\u26A0  No answer from the server: the message may have been sent. Sending it again checks first.");
-            compare(b.composer_text, "anyone?");
+            compare(b.conversation.composer_text, "anyone?");
             compare(sends().length, 1);
             shot("composer-maybe-sent");
 
@@ -155,7 +155,7 @@ Item {
             harness.key_click(ui.window, Qt.Key_Return);
             tryVerify(() => bodies().length === 1, 10000);
             compare(bodies()[0], "anyone?");
-            tryCompare(b, "composer_text", "");
+            tryCompare(b.conversation, "composer_text", "");
             tryVerify(() => !ui.shown("ComposerErrorLine"));
             compare(sends().length, 2);
             const group = sends()[0].split("/")[2];
@@ -171,10 +171,10 @@ Item {
             const frame = ui.part("ComposerInputFrame");
             const full = frame.width;
             harness.key_click(ui.window, Qt.Key_Up);
-            tryCompare(b, "composer_editing", true);
+            tryCompare(b.conversation, "composer_editing", true);
             tryCompare(frame, "width", full - 88);
             tryCompare(input(), "text", "secnod");
-            compare(b.composer_send_label, "Save");
+            compare(b.conversation.composer_send_label, "Save");
             verify(ui.shown("EditingBanner"));
             compare(ui.part("EditingBanner").text, "\u258C editing message");
             verify(ui.shown("EditCancelButton"));
@@ -187,17 +187,17 @@ Item {
             harness.key_click(ui.window, Qt.Key_Return);
             tryVerify(() => bodies()[1] === "second", 10000);
             compare(bodies()[0], "first");
-            tryCompare(b, "composer_editing", false);
-            tryCompare(b, "composer_text", "");
+            tryCompare(b.conversation, "composer_editing", false);
+            tryCompare(b.conversation, "composer_text", "");
             // Saved, the frame has its whole width back.
             tryCompare(frame, "width", full);
 
             // Up again, then "Cancel": the edit ends and the composer is empty.
             harness.key_click(ui.window, Qt.Key_Up);
-            tryCompare(b, "composer_editing", true);
+            tryCompare(b.conversation, "composer_editing", true);
             tryCompare(input(), "text", "second");
             ui.click("EditCancelButton");
-            tryCompare(b, "composer_editing", false);
+            tryCompare(b.conversation, "composer_editing", false);
             tryCompare(input(), "text", "");
             verify(!ui.shown("EditingBanner") && !ui.shown("EditCancelButton"));
             tryVerify(() => ui.shown("AttachImageButton"));
@@ -211,16 +211,16 @@ Item {
             send_line("question?");
             const asked = rows()[0];
             // The row's "Reply" entry is the message list's; this is its callback.
-            b.message_action3(asked.id, asked.author_name, asked.body);
+            b.conversation.message_action3(asked.id, asked.author_name, asked.body);
             tryVerify(() => ui.shown("ReplyBanner"));
             compare(ui.part("ReplyText").text, "\u21A9  Replying to " + asked.author_name + ": question?");
             shot("composer-reply");
             mouseClick(ui.part("ReplyCancelButton"));
             tryVerify(() => !ui.shown("ReplyBanner"));
-            compare(b.composer_replying, false);
+            compare(b.conversation.composer_replying, false);
 
             // A reply that goes out takes its banner with it.
-            b.message_action3(asked.id, asked.author_name, asked.body);
+            b.conversation.message_action3(asked.id, asked.author_name, asked.body);
             tryVerify(() => ui.shown("ReplyBanner"));
             focus_input();
             send_line("answer");
@@ -268,7 +268,7 @@ Item {
             const limit = 5242880;
             harness.choose_file(harness.write_image_file("too-big.png", 64, 32, limit + 1));
             mouseClick(ui.part("AttachImageButton"));
-            tryCompare(b, "chat_error", "Attachment must be smaller than 5MB");
+            tryCompare(b.conversation, "chat_error", "Attachment must be smaller than 5MB");
             tryVerify(() => ui.shown("ComposerErrorLine"));
             compare(ui.find(ui.part("ComposerErrorLine"), "NoticeText").text, "\u26A0  Attachment must be smaller than 5MB");
             verify(!ui.shown("AttachmentBar"));
@@ -316,9 +316,9 @@ Item {
             mouseClick(button);
             tryVerify(() => ui.shown("ComposerErrorLine"), 10000);
             compare(ui.find(ui.part("ComposerErrorLine"), "NoticeText").text, "\u26A0  No microphone found.");
-            compare(b.chat_error, "No microphone found.");
+            compare(b.conversation.chat_error, "No microphone found.");
             compare(seen, [[true, "\u25A0"], [false, idle_glyph]]);
-            compare(b.chat_recording, false);
+            compare(b.conversation.chat_recording, false);
             shot("composer-no-microphone");
         }
 
@@ -341,11 +341,11 @@ Item {
                 compare(bodies()[0], text);
                 verify(!ui.shown("ComposerErrorLine"));
             } else {
-                tryCompare(b, "chat_error", "Message is too long (max 4000 characters)");
+                tryCompare(b.conversation, "chat_error", "Message is too long (max 4000 characters)");
                 tryVerify(() => ui.shown("ComposerErrorLine"));
                 compare(ui.find(ui.part("ComposerErrorLine"), "NoticeText").text,
                         "\u26A0  Message is too long (max 4000 characters)");
-                compare(b.composer_text, "  " + text + "  ");
+                compare(b.conversation.composer_text, "  " + text + "  ");
                 compare(bodies().length, 0);
                 shot("composer-too-long");
             }

@@ -43,7 +43,7 @@ Item {
             // Only the start of typing is sent: once the typist stops, the line runs out.
             for (let i = 0; i < 3; ++i)
                 harness.key_click(two.first, Qt.Key_Backspace);
-            tryCompare(harness.bridge, "composer_text", "");
+            tryCompare(harness.bridge.conversation, "composer_text", "");
             tryVerify(() => two.part(two.second, "TypingLine") === null, 10000, "the line goes");
         }
 
@@ -55,13 +55,13 @@ Item {
             harness.type_text(two.first, "on my way");
             tryVerify(() => two.part(two.second, "TypingLine") !== null, 10000, "the reader sees the line");
             harness.key_click(two.first, Qt.Key_Return);
-            tryVerify(() => harness.row_values(harness.second_bridge.messages, "body").indexOf("on my way") >= 0,
+            tryVerify(() => harness.row_values(harness.second_bridge.conversation.messages, "body").indexOf("on my way") >= 0,
                       10000, "the message reaches the reader");
             const arrived = Date.now();
             // The typing table would keep the name five seconds after the last typing frame.
             tryVerify(() => two.part(two.second, "TypingLine") === null, 10000, "the line goes");
             verify(Date.now() - arrived < 2500, "the line stayed " + (Date.now() - arrived) + " ms after the message");
-            compare(harness.second_bridge.typing_line, "");
+            compare(harness.second_bridge.conversation.typing_line, "");
             // Typing again later shows the line again.
             wait(6500);
             harness.type_text(two.first, "x");
@@ -77,10 +77,10 @@ Item {
             const rows = () => two.find_all(two.part(two.first, "MentionPopup"), "MentionRow");
             tryVerify(() => rows().length === 1 && rows()[0].name === "callee");
             harness.key_click(two.first, Qt.Key_Return);
-            tryCompare(harness.bridge, "composer_text", "ping @callee ");
+            tryCompare(harness.bridge.conversation, "composer_text", "ping @callee ");
             tryVerify(() => two.part(two.first, "MentionPopup") === null);
             harness.key_click(two.first, Qt.Key_Return);
-            tryVerify(() => harness.row_values(harness.second_bridge.messages, "body").indexOf("ping @callee") >= 0,
+            tryVerify(() => harness.row_values(harness.second_bridge.conversation.messages, "body").indexOf("ping @callee") >= 0,
                       10000, "the message reaches the callee");
         }
 
@@ -94,29 +94,29 @@ Item {
             a.group_name_changed("Late key");
             a.toggle_group_member(harness.user_id("latecomer"));
             a.create_group();
-            tryVerify(() => a.chat_title === "Late key", 10000, "the group opens for its maker");
+            tryVerify(() => a.conversation.chat_title === "Late key", 10000, "the group opens for its maker");
             two.send(a, "the key is made");
 
             harness.drop("GET", "/conversations/{}/key-packages");
             tryVerify(() => harness.row_values(b.conversations, "title").indexOf("Late key") >= 0, 10000);
             const titles = harness.row_values(b.conversations, "title");
             b.open_conversation(harness.row_values(b.conversations, "id")[titles.indexOf("Late key")]);
-            tryVerify(() => b.chat_title === "Late key", 10000, "the latecomer opens the group");
+            tryVerify(() => b.conversation.chat_title === "Late key", 10000, "the latecomer opens the group");
             // Every line the composer shows, in order: a failed fetch may replace the first at once.
             const lines = [];
-            const watch = () => lines.push(b.chat_error);
-            b.chat_error_changed.connect(watch);
-            b.main_view_input2_changed("written too early");
-            b.submit_composer();
+            const watch = () => lines.push(b.conversation.chat_error);
+            b.conversation.chat_error_changed.connect(watch);
+            b.conversation.main_view_input2_changed("written too early");
+            b.conversation.submit_composer();
             tryVerify(() => lines.indexOf(two.key_not_ready) >= 0, 10000, "the composer asks to wait for the key");
-            b.chat_error_changed.disconnect(watch);
-            compare(b.composer_text, "written too early");
+            b.conversation.chat_error_changed.disconnect(watch);
+            compare(b.conversation.composer_text, "written too early");
 
             harness.clear_answers();
             two.send(b, "written too early");
-            tryVerify(() => harness.row_values(a.messages, "body").indexOf("written too early") >= 0, 10000,
+            tryVerify(() => harness.row_values(a.conversation.messages, "body").indexOf("written too early") >= 0, 10000,
                       "the message reaches the key holder once");
-            compare(harness.row_values(a.messages, "body").filter(t => t === "written too early").length, 1);
+            compare(harness.row_values(a.conversation.messages, "body").filter(t => t === "written too early").length, 1);
         }
     }
 }

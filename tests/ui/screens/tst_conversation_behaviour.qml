@@ -39,8 +39,8 @@ Item {
             b.open_conversation(test.group);
             tryVerify(() => ui.shown("ConversationView"), 10000);
             tryCompare(ui.part("ConversationView"), "opacity", 1);
-            tryCompare(b, "composer_enabled", true);
-            tryVerify(() => b.messages.rowCount() >= earlier, 10000, "the history arrives");
+            tryCompare(b.conversation, "composer_enabled", true);
+            tryVerify(() => b.conversation.messages.rowCount() >= earlier, 10000, "the history arrives");
             focus_input();
             return w;
         }
@@ -61,7 +61,7 @@ Item {
         function send(text) {
             harness.insert_text(ui.window, text);
             harness.key_click(ui.window, Qt.Key_Return);
-            tryCompare(harness.bridge, "composer_text", "", 10000);
+            tryCompare(harness.bridge.conversation, "composer_text", "", 10000);
             return wait_row(text);
         }
         function open_bars() { return rows().filter(r => Tree.loaded(r, "MessageActionBar") !== null); }
@@ -90,22 +90,22 @@ Item {
                 tryVerify(() => ui.shown("ConversationView"), 10000);
                 tryVerify(() => input().activeFocus, 5000, "the composer has the keyboard");
                 harness.type_text(w, text);
-                tryCompare(b, "composer_text", text);
+                tryCompare(b.conversation, "composer_text", text);
             };
             mouseClick(row("Crew"));
-            tryCompare(b, "chat_title", "Crew", 10000);
+            tryCompare(b.conversation, "chat_title", "Crew", 10000);
             typed_into("first");
             // The row of the other group takes the click, the composer the keyboard after it.
             mouseClick(row("Den"));
-            tryCompare(b, "chat_title", "Den", 10000);
+            tryCompare(b.conversation, "chat_title", "Den", 10000);
             typed_into("second");
             // From the keyboard alone: the row, then Enter.
             row("Crew").forceActiveFocus(Qt.TabFocusReason);
             harness.key_click(w, Qt.Key_Return);
-            tryCompare(b, "chat_title", "Crew", 10000);
+            tryCompare(b.conversation, "chat_title", "Crew", 10000);
             typed_into("third");
             b.open_direct_message(harness.user_id("ada"));
-            tryCompare(b, "chat_is_direct", true, 10000);
+            tryCompare(b.conversation, "chat_is_direct", true, 10000);
             typed_into("fourth");
         }
 
@@ -125,7 +125,7 @@ Item {
             // Quoted by a reply, and pinned, it wraps in the quote's box and in the pin's card.
             open_bar(row);
             mouseClick(Tree.loaded(Tree.loaded(row, "MessageActionBar"), "MenuReplyItem"));
-            tryCompare(harness.bridge, "composer_replying", true);
+            tryCompare(harness.bridge.conversation, "composer_replying", true);
             const reply = send("see above");
             const quote = Tree.find(Tree.loaded(reply, "MessageReplyQuote"), "ReplyQuoteText");
             waitForRendering(ui.window.contentItem);
@@ -163,7 +163,7 @@ Item {
                 harness.type_text(ui.window, "line " + i);
                 heights.push(frame.height);
             }
-            compare(harness.bridge.composer_text.split("\n").length, 9);
+            compare(harness.bridge.conversation.composer_text.split("\n").length, 9);
             // Each new line adds height up to the sixth; after it the frame stays.
             for (let i = 1; i < 6; ++i) verify(heights[i] > heights[i - 1], "line " + (i + 1) + ": " + heights);
             compare(heights[6], heights[5]);
@@ -184,7 +184,7 @@ Item {
             harness.screenshot(ui.window, "composer-six-lines");
             // Sent, the composer is one line again.
             harness.key_click(ui.window, Qt.Key_Return);
-            tryCompare(harness.bridge, "composer_text", "", 10000);
+            tryCompare(harness.bridge.conversation, "composer_text", "", 10000);
             tryCompare(frame, "height", 44);
         }
 
@@ -224,11 +224,11 @@ Item {
             send("first");
             // Up edits the last own message; Escape gives up the edit and empties the composer.
             harness.key_click(ui.window, Qt.Key_Up);
-            tryCompare(b, "composer_editing", true);
-            compare(b.composer_text, "first");
+            tryCompare(b.conversation, "composer_editing", true);
+            compare(b.conversation.composer_text, "first");
             harness.key_click(ui.window, Qt.Key_Escape);
-            tryCompare(b, "composer_editing", false);
-            tryCompare(b, "composer_text", "");
+            tryCompare(b.conversation, "composer_editing", false);
+            tryCompare(b.conversation, "composer_text", "");
             verify(input().activeFocus);
 
             // Reply from the row's bar: the composer has the keyboard, and Escape drops the reply.
@@ -237,17 +237,17 @@ Item {
             Tree.find(ui.window.contentItem, "MessageListArea").forceActiveFocus();
             verify(!input().activeFocus);
             mouseClick(Tree.loaded(bar, "MenuReplyItem"));
-            tryCompare(b, "composer_replying", true);
+            tryCompare(b.conversation, "composer_replying", true);
             tryVerify(() => input().activeFocus, 5000, "Reply gives the composer the keyboard");
             harness.type_text(ui.window, "x");
-            tryCompare(b, "composer_text", "x");
+            tryCompare(b.conversation, "composer_text", "x");
             harness.key_click(ui.window, Qt.Key_Escape);
-            tryCompare(b, "composer_replying", false);
+            tryCompare(b.conversation, "composer_replying", false);
 
             // Edit from the bar does the same.
             Tree.find(ui.window.contentItem, "MessageListArea").forceActiveFocus();
             mouseClick(Tree.loaded(open_bar(wait_row("first")), "MenuEditItem"));
-            tryCompare(b, "composer_editing", true);
+            tryCompare(b.conversation, "composer_editing", true);
             tryVerify(() => input().activeFocus, 5000, "Edit gives the composer the keyboard");
         }
 

@@ -123,7 +123,7 @@ Item {
             const pill = part(home, "SecureChannelPill");
             verify(pill.width < pill.natural_width, pill.width + " of " + pill.natural_width);
             // Cut short on screen, it still tells assistive technology the whole line.
-            compare(harness.accessible_text(Tree.find(pill, "KeyStatePillText"), "name"), b.chat_security_line);
+            compare(harness.accessible_text(Tree.find(pill, "KeyStatePillText"), "name"), b.conversation.chat_security_line);
             settled(w, home, "header-direct-narrow");
 
             UiScale.scale = 1.5;
@@ -136,14 +136,14 @@ Item {
             mouseClick(part(home, "DisappearTimerButton"));
             tryCompare(part(home, "DisappearTimerButton"), "label", "Disappear: 1h");
             mouseClick(part(home, "StoreToggleButton"));
-            tryCompare(b, "chat_error", "Per-chat history settings are not available", 10000);
+            tryCompare(b.conversation, "chat_error", "Per-chat history settings are not available", 10000);
             verify(Tree.find(home, "HeaderMoreMenu").visible);
             // Escape closes the menu and nothing of the window's: the error line and the toast stay.
             const toast = b.toast_text;
             harness.key_click(w, Qt.Key_Escape);
             tryVerify(() => !Tree.find(home, "HeaderMoreMenu").visible);
             wait(50);
-            compare(b.chat_error, "Per-chat history settings are not available");
+            compare(b.conversation.chat_error, "Per-chat history settings are not available");
             compare(b.toast_text, toast);
             // A press beside the menu closes it; from the keyboard, its first button takes the keys.
             mouseClick(Tree.find(home, "HeaderMoreButton"));
@@ -179,7 +179,7 @@ Item {
             const pill = part(home, "SecureChannelPill");
             verify(pill.warning);
             verify(pill.text.length > 0);
-            compare(pill.text, b.chat_security_line);
+            compare(pill.text, b.conversation.chat_security_line);
             compare(pill.height, 22);
             const call = part(home, "CallButton");
             compare(call.label, "Call");
@@ -206,7 +206,7 @@ Item {
             compare(store.label, "Store: ON");
             verify(store.active);
             mouseClick(store);
-            tryCompare(b, "chat_error", "Per-chat history settings are not available");
+            tryCompare(b.conversation, "chat_error", "Per-chat history settings are not available");
             compare(part(home, "StoreToggleButton").label, "Store: ON");
             verify(!Tree.find(home, "EphemeralMark").active);
         }
@@ -219,13 +219,13 @@ Item {
             const ann = home_of(two.first), ben = home_of(two.second);
 
             // The live channel comes up: the pill turns violet and both sides show one number.
-            tryVerify(() => a.chat_link_ready && b.chat_link_ready, 60000, "the live channel comes up");
+            tryVerify(() => a.conversation.chat_link_ready && b.conversation.chat_link_ready, 60000, "the live channel comes up");
             const pill = part(ann, "SecureChannelPill");
             tryVerify(() => !pill.warning);
-            compare(pill.text, a.chat_security_line);
+            compare(pill.text, a.conversation.chat_security_line);
             verify(pill.text.startsWith("E2EE · "), pill.text);
-            tryVerify(() => a.chat_safety_number !== "" && a.chat_safety_number === b.chat_safety_number, 10000);
-            compare(part(ann, "SafetyNumberText").text, "SAS " + a.chat_safety_number);
+            tryVerify(() => a.conversation.chat_safety_number !== "" && a.conversation.chat_safety_number === b.conversation.chat_safety_number, 10000);
+            compare(part(ann, "SafetyNumberText").text, "SAS " + a.conversation.chat_safety_number);
             compare(shown_slots(ann), ["ChatHeaderAvatar", "SecureChannelPill", "SafetyNumberText", "VerifyKeyButton",
                                        "CallButton", "DisappearTimerButton", "StoreToggleButton", "ClearHistoryButton"]);
             compare(part(ann, "VerifyKeyButton").label, "Verify");
@@ -243,18 +243,18 @@ Item {
             mouseClick(part(ann, "VerifyKeyButton"));
             tryVerify(() => Tree.find(ann, "KeyVerifiedMark").active, 10000);
             verify(!Tree.find(ann, "VerifyKeyButton").active);
-            compare(a.chat_key_state, "verified");
+            compare(a.conversation.chat_key_state, "verified");
             compare(part(ann, "KeyVerifiedMark").text, "✓ Verified");
             compare(shown_slots(ann).slice(0, 4), ["ChatHeaderAvatar", "SecureChannelPill", "SafetyNumberText", "KeyVerifiedMark"]);
             settled(two.first, ann, "header-direct-verified");
             verify(Tree.find(ben, "VerifyKeyButton").active);
-            compare(b.chat_key_state, "");
+            compare(b.conversation.chat_key_state, "");
 
             // A client must not end under a connected link: ann's sign-out ends hers, ben sees
             // it closed, then he signs out too.
             a.user_settings.settings_sign_out();
             tryCompare(a, "app_screen", 0, 10000);
-            tryVerify(() => !b.chat_link_ready, 60000, "ben's side sees the link closed");
+            tryVerify(() => !b.conversation.chat_link_ready, 60000, "ben's side sees the link closed");
             b.user_settings.settings_sign_out();
             tryCompare(b, "app_screen", 0, 10000);
         }
@@ -320,7 +320,7 @@ Item {
             tryVerify(() => Tree.find(home, "ConversationView").active, 10000);
             tryCompare(Tree.find(home, "ChatTitle"), "text", "Crew");
             // Today's separator and the two messages.
-            tryVerify(() => b.messages.rowCount() === 3, 10000);
+            tryVerify(() => b.conversation.messages.rowCount() === 3, 10000);
             // A group is no channel: neither the hash mark nor an avatar, the title leads the row.
             compare(shown_slots(home), ["DisappearTimerButton", "StoreToggleButton",
                                         "ClearHistoryButton", "VoiceJoinButton"]);
@@ -360,7 +360,7 @@ Item {
             sign_in(b, "wipe_owner");
             const home = home_of(w);
             b.open_conversation(group);
-            tryVerify(() => b.messages.rowCount() === 2, 10000);  // the separator and the message
+            tryVerify(() => b.conversation.messages.rowCount() === 2, 10000);  // the separator and the message
 
             // A refused wipe: "Clear" comes back and the message stays.
             harness.answer("DELETE", "/conversations/{}/messages", 500, "{\"error\":\"busy\"}");
@@ -374,7 +374,7 @@ Item {
             mouseClick(part(home, "ClearHistoryButton"));
             mouseClick(part(home, "WipeYesButton"));
             tryVerify(() => harness.stored_messages(group) === 0, 10000);
-            tryVerify(() => b.messages.rowCount() === 0, 10000);
+            tryVerify(() => b.conversation.messages.rowCount() === 0, 10000);
             tryVerify(() => Tree.find(home, "ClearHistoryButton").active, 10000);
             compare(harness.requests_to("DELETE", "/conversations/" + group + "/messages"), 2);
         }

@@ -81,7 +81,7 @@ Item {
             verify(!ui.part("NoFriendsText"));
             click(Tree.find(mika, "FriendMessageButton"));
             tryVerify(() => ui.shown("ConversationView"), 10000);
-            tryCompare(a, "chat_title", "mika", 10000);
+            tryCompare(a.conversation, "chat_title", "mika", 10000);
             tryVerify(() => harness.row_values(a.conversations, "title").indexOf("mika") >= 0, 10000);
             compare(a.app_screen, 2);
 
@@ -90,9 +90,9 @@ Item {
             mouseClick(part(wb, "RailHomeButton"));
             tryVerify(() => rows(wb, "ConversationRow").some(r => r.row_title === "noor"), 10000);
             click(rows(wb, "ConversationRow").filter(r => r.row_title === "noor")[0]);
-            tryCompare(b, "chat_title", "noor", 10000);
-            tryVerify(() => a.chat_link_ready && b.chat_link_ready, 60000, "the live link comes up");
-            tryCompare(a, "composer_enabled", true, 10000);
+            tryCompare(b.conversation, "chat_title", "noor", 10000);
+            tryVerify(() => a.conversation.chat_link_ready && b.conversation.chat_link_ready, 60000, "the live link comes up");
+            tryCompare(a.conversation, "composer_enabled", true, 10000);
 
             // Noor writes; mika reads it.
             two.activate(wa);
@@ -103,14 +103,14 @@ Item {
             }, 5000, "the composer takes the keyboard");
             harness.type_text(wa, "hi mika, found you!");
             harness.key_click(wa, Qt.Key_Return);
-            tryVerify(() => harness.row_values(b.messages, "body").indexOf("hi mika, found you!") >= 0, 20000,
+            tryVerify(() => harness.row_values(b.conversation.messages, "body").indexOf("hi mika, found you!") >= 0, 20000,
                       "mika reads noor's first line");
             waitForRendering(wa.contentItem);
             harness.screenshot(wa, "friends-end-to-end");
 
             // Noor checks mika's key; her friend row says so with its mark.
             click(part(wa, "VerifyKeyButton"));
-            tryCompare(a, "chat_key_state", "verified", 10000);
+            tryCompare(a.conversation, "chat_key_state", "verified", 10000);
             mouseClick(part(wa, "RailFriendsButton"));
             tryVerify(() => rows(wa, "FriendRow").length === 1, 10000);
             tryVerify(() => Tree.loaded(rows(wa, "FriendRow")[0], "FriendVerifiedMark") !== null, 10000);
@@ -120,7 +120,7 @@ Item {
             // it closed, then she signs out too.
             a.user_settings.settings_sign_out();
             tryCompare(a, "app_screen", 0, 10000);
-            tryVerify(() => !b.chat_link_ready, 60000, "mika's side sees the link closed");
+            tryVerify(() => !b.conversation.chat_link_ready, 60000, "mika's side sees the link closed");
             b.user_settings.settings_sign_out();
             tryCompare(b, "app_screen", 0, 10000);
         }

@@ -138,7 +138,7 @@ Item {
             // Message opens the direct conversation, among the direct messages where it is drawn.
             click(Tree.find(ben, "FriendMessageButton"));
             tryVerify(() => ui.shown("ConversationView"), 10000);
-            tryCompare(b, "chat_title", "ben", 10000);
+            tryCompare(b.conversation, "chat_title", "ben", 10000);
             compare(b.section, 0);
             verify(!ui.part("FriendsPanel"));
             ui.click("RailFriendsButton");

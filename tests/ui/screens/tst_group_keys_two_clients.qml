@@ -24,7 +24,7 @@ Item {
             const index = labels.indexOf(name);
             return index < 0 ? "" : harness.row_values(bridge.text_channels, "id")[index];
         }
-        function shows(bridge, body) { return harness.row_values(bridge.messages, "body").indexOf(body) >= 0; }
+        function shows(bridge, body) { return harness.row_values(bridge.conversation.messages, "body").indexOf(body) >= 0; }
         function error_line(w) { return two.part(w, "ComposerErrorLine"); }
 
         function test_a_member_who_joins_later_waits_for_the_key_and_then_reads() {
@@ -48,10 +48,10 @@ Item {
             }
             const general = channel_id(a, "general");
             a.select_channel(general);
-            a.main_view_input2_changed("before the newcomer");
+            a.conversation.main_view_input2_changed("before the newcomer");
             // Sent once the channel's key is there; until then the composer keeps it.
             tryVerify(() => {
-                if (a.composer_text !== "") a.submit_composer();
+                if (a.conversation.composer_text !== "") a.conversation.submit_composer();
                 return shows(a, "before the newcomer");
             }, 15000, "the keeper's message is stored and shown");
             const code = a.server_invite_code;
@@ -70,7 +70,7 @@ Item {
 
             // Nothing was ever sealed for the newcomer: the composer says it waits, the row is sealed.
             tryVerify(() => error_line(two.second) !== null, 10000, "the newcomer's composer shows a line");
-            tryCompare(b, "chat_error",
+            tryCompare(b.conversation, "chat_error",
                        "Waiting for this chat's key \u2014 a member who has it shares it when they are online", 10000);
             tryVerify(() => shows(b, "Unable to decrypt"), 10000);
             tryVerify(() => {
@@ -84,11 +84,11 @@ Item {
             a.select_channel(general);
             tryVerify(() => shows(b, "before the newcomer"), 20000, "the newcomer reads what came before");
             tryVerify(() => error_line(two.second) === null, 10000, "the waiting line goes");
-            compare(b.chat_error, "");
+            compare(b.conversation.chat_error, "");
 
             // And the newcomer's own messages go out sealed and reach the keeper.
-            b.main_view_input2_changed("hello keeper");
-            b.submit_composer();
+            b.conversation.main_view_input2_changed("hello keeper");
+            b.conversation.submit_composer();
             tryVerify(() => shows(a, "hello keeper"), 10000);
         }
     }

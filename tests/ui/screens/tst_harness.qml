@@ -84,9 +84,9 @@ Item {
 
             // What one client sends arrives, decrypted, on the other.
             const a = harness.bridge, b = harness.second_bridge;
-            a.main_view_input2_changed("hello ben");
-            a.submit_composer();
-            const bodies = (bridge) => harness.row_values(bridge.messages, "body");
+            a.conversation.main_view_input2_changed("hello ben");
+            a.conversation.submit_composer();
+            const bodies = (bridge) => harness.row_values(bridge.conversation.messages, "body");
             tryVerify(() => bodies(b).includes("hello ben"), 10000, "ben receives: " + bodies(b) + " / ann: " + bodies(a) + " / requests: " + harness.request_log().slice(-12).join(", "));
             tryVerify(() => bodies(a).includes("hello ben"), 10000, "ann sees her own: " + bodies(a));
 

@@ -134,7 +134,7 @@ Item {
             tryVerify(() => Tree.find_all(w.contentItem, "ServerRow").length === 1, 10000);
             b.open_conversation(group);
             tryVerify(() => ui.shown("ConversationView"), 10000);
-            tryCompare(b, "composer_enabled", true);
+            tryCompare(b.conversation, "composer_enabled", true);
 
             const stops = walk(w);
             in_order(stops, ["RailHomeButton", "ServerRow", "RailAddServerButton", "RailFriendsButton", "RailRequestsButton",

@@ -146,8 +146,8 @@ Item {
             const b = harness.bridge;
             const cases = [
                 {entry: "MenuCopyItem", done: () => b.toast_text === "Copied to clipboard"},
-                {entry: "MenuReplyItem", done: () => b.composer_replying && b.composer_reply_line.indexOf("my words") >= 0},
-                {entry: "MenuEditItem", done: () => b.composer_editing && b.composer_text === "my words"},
+                {entry: "MenuReplyItem", done: () => b.conversation.composer_replying && b.conversation.composer_reply_line.indexOf("my words") >= 0},
+                {entry: "MenuEditItem", done: () => b.conversation.composer_editing && b.conversation.composer_text === "my words"},
             ];
             for (const c of cases) {
                 const r = wait_row(two.first, "my words");
@@ -162,7 +162,7 @@ Item {
             const r = wait_row(two.second, "lunch at noon?");
             open_bar(r);
             mouseClick(entry(r, "MenuReplyItem"));
-            tryVerify(() => harness.second_bridge.composer_replying, 10000, "ben replies");
+            tryVerify(() => harness.second_bridge.conversation.composer_replying, 10000, "ben replies");
             send(harness.second_bridge, "sure");
             for (const w of [two.first, two.second]) {
                 const reply = wait_row(w, "sure");

@@ -343,7 +343,7 @@ Item {
             const group = two.open_group("Pair");
             const w = two.first, b = harness.bridge;
             mouseClick(Tree.find(w.contentItem, "PinButton"));
-            tryCompare(b, "pinned_open", true);
+            tryCompare(b.conversation, "pinned_open", true);
             tryVerify(() => part(w, "PinnedMessagesDialog") !== null);
             const dialog = part(w, "PinnedMessagesDialog");
             tryVerify(() => part(w, "PinnedEmptyText") !== null);
@@ -369,15 +369,15 @@ Item {
 
             // Escape never closes it; Close does, and so does a click outside the panel.
             press_escape(w);
-            verify(b.pinned_open);
+            verify(b.conversation.pinned_open);
             mouseClick(Tree.find(dialog, "PinnedCloseButton"));
-            tryCompare(b, "pinned_open", false);
+            tryCompare(b.conversation, "pinned_open", false);
             verify(!part(w, "PinnedMessagesDialog"));
             mouseClick(Tree.find(w.contentItem, "PinButton"));
-            tryCompare(b, "pinned_open", true);
+            tryCompare(b.conversation, "pinned_open", true);
             tryVerify(() => part(w, "PinnedMessagesDialog") !== null);
             mouseClick(Tree.find(part(w, "PinnedMessagesDialog"), "PinnedBackdrop"), 100, 300);
-            tryCompare(b, "pinned_open", false);
+            tryCompare(b.conversation, "pinned_open", false);
         }
 
         function test_an_image_opens_in_the_viewer_and_closes_with_escape() {
@@ -413,7 +413,7 @@ Item {
             verify(!part(w, "ImageViewer"));
 
             // A key without bytes: the viewer says so, centred, and any click closes it.
-            b.main_view_input4_changed("no-such-picture");
+            b.conversation.main_view_input4_changed("no-such-picture");
             tryVerify(() => part(w, "ImageUnavailableText") !== null);
             const text = part(w, "ImageUnavailableText");
             compare(text.text, "[image unavailable]");

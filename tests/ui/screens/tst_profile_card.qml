@@ -156,8 +156,8 @@ Item {
             // Message opens the direct conversation with the friend.
             click_part(w, card, "MessageButton");
             tryCompare(b, "app_screen", 2, 10000);
-            tryCompare(b, "chat_visible", true, 10000);
-            tryCompare(b, "chat_title", "fran", 10000);
+            tryCompare(b.conversation, "chat_visible", true, 10000);
+            tryCompare(b.conversation, "chat_title", "fran", 10000);
         }
 
         function test_banner_and_avatar_pictures_only_from_the_backend() {

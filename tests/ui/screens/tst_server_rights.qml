@@ -41,7 +41,7 @@ Item {
             tryVerify(() => harness.row_values(b.text_channels, "label").indexOf("general") >= 0, 10000);
             const channel = harness.row_values(b.text_channels, "id")[harness.row_values(b.text_channels, "label").indexOf("general")];
             b.select_channel(channel);
-            tryCompare(b, "chat_title", "general", 10000);
+            tryCompare(b.conversation, "chat_title", "general", 10000);
             return channel;
         }
 
@@ -63,7 +63,7 @@ Item {
         function send_again_until(w, b, text, done, what) {
             tryVerify(() => {
                 if (done()) return true;
-                if (b.composer_text === text && (b.chat_error === "" || b.chat_error === two.key_not_ready))
+                if (b.conversation.composer_text === text && (b.conversation.chat_error === "" || b.conversation.chat_error === two.key_not_ready))
                     harness.key_click(w, Qt.Key_Return);
                 return done();
             }, 10000, what);
@@ -71,12 +71,12 @@ Item {
 
         //! Waits until the window of `w` shows the composer's error line with `text`.
         function refused_with(w, b, sent, text) {
-            send_again_until(w, b, sent, () => b.chat_error !== "" && b.chat_error !== two.key_not_ready,
+            send_again_until(w, b, sent, () => b.conversation.chat_error !== "" && b.conversation.chat_error !== two.key_not_ready,
                              "the send is answered");
-            compare(b.chat_error, text);
+            compare(b.conversation.chat_error, text);
             tryVerify(() => two.part(w, "ComposerErrorLine") !== null, 5000, "the error line shows");
             // The words stay in the composer for another try.
-            compare(b.composer_text, sent);
+            compare(b.conversation.composer_text, sent);
         }
 
         //! `body` reaches ann's view of the channel (she opens it first).
@@ -84,8 +84,8 @@ Item {
             const a = harness.bridge;
             if (a.app_screen === 5) a.open_server_settings();
             tryCompare(a, "app_screen", 2, 10000);
-            if (a.chat_conversation_id !== channel) a.select_channel(channel);
-            tryVerify(() => harness.row_values(a.messages, "body").indexOf(body) >= 0, 10000, body + " reaches ann");
+            if (a.conversation.chat_conversation_id !== channel) a.select_channel(channel);
+            tryVerify(() => harness.row_values(a.conversation.messages, "body").indexOf(body) >= 0, 10000, body + " reaches ann");
         }
 
         function test_a_send_the_channel_denies_is_refused_in_the_window() {
@@ -109,7 +109,7 @@ Item {
                       10000, "the overwrite goes");
             two.activate(v);
             harness.key_click(v, Qt.Key_Return);
-            tryCompare(b, "chat_error", "", 10000);
+            tryCompare(b.conversation, "chat_error", "", 10000);
             tryVerify(() => harness.stored_messages(channel) === 1, 10000, "the message is stored");
             arrives_for_ann(channel, "can anyone hear me");
         }
@@ -130,7 +130,7 @@ Item {
             tryCompare(harness.bridge, "toast_text", "Member unmuted", 10000);
             two.activate(v);
             harness.key_click(v, Qt.Key_Return);
-            tryCompare(b, "chat_error", "", 10000);
+            tryCompare(b.conversation, "chat_error", "", 10000);
             arrives_for_ann(channel, "let me speak");
         }
 

@@ -205,13 +205,13 @@ Item {
             tryCompare(b, "app_screen", 2, 10000);
             tryVerify(() => harness.row_values(b.text_channels, "label").indexOf(label) >= 0, 10000, label + " is listed");
             b.select_channel(harness.row_values(b.text_channels, "id")[harness.row_values(b.text_channels, "label").indexOf(label)]);
-            tryCompare(b, "chat_title", label, 10000);
+            tryCompare(b.conversation, "chat_title", label, 10000);
             tryVerify(() => two.part(w, "ConversationView") !== null, 10000, label + " is open");
         }
         //! The view of `b` is home: no channel, no server, and `why` said.
         function taken_home(w, b, why) {
             tryCompare(b, "toast_text", why, 10000);
-            tryCompare(b, "chat_conversation_id", "");
+            tryCompare(b.conversation, "chat_conversation_id", "");
             verify(!two.part(w, "ConversationView"));
             verify(two.part(w, "WelcomePane"));
             compare(b.section, 0);

@@ -45,14 +45,14 @@ Item {
             b.group_name_changed("Crew");
             b.toggle_group_member(harness.user_id("ada"));
             b.create_group();
-            tryVerify(() => b.chat_title === "Crew", 10000, "the group opens");
-            tryCompare(b, "composer_enabled", true, 10000);
+            tryVerify(() => b.conversation.chat_title === "Crew", 10000, "the group opens");
+            tryCompare(b.conversation, "composer_enabled", true, 10000);
         }
 
         function send(text) {
             const b = harness.bridge;
-            b.main_view_input2_changed(text);
-            b.submit_composer();
+            b.conversation.main_view_input2_changed(text);
+            b.conversation.submit_composer();
         }
 
         function composer_error() {
@@ -204,15 +204,15 @@ Item {
             b.open_conversation(waiting);
             tryVerify(() => ui.shown("ConversationView"), 10000);
             tryVerify(() => ui.shown("MessagesLoadingText"), 10000);
-            verify(b.conversation_spare_flag1);
+            verify(b.conversation.conversation_spare_flag1);
             verify(!ui.shown("NoMessagesText"));
             waitForRendering(ui.window.contentItem);
             harness.screenshot(ui.window, "conversation-loading");
 
             b.open_conversation(empty);
-            tryVerify(() => b.chat_title === "Quiet", 10000);
+            tryVerify(() => b.conversation.chat_title === "Quiet", 10000);
             tryVerify(() => ui.shown("NoMessagesText"), 10000);
-            verify(!b.conversation_spare_flag1);
+            verify(!b.conversation.conversation_spare_flag1);
             verify(!ui.shown("MessagesLoadingText"));
         }
 
@@ -238,26 +238,26 @@ Item {
             compare(b.group_create_error, data.shown);
             harness.clear_answers();
             b.create_group();
-            tryVerify(() => b.chat_title === "Crew", 10000, "the group opens");
-            tryCompare(b, "composer_enabled", true, 10000);
+            tryVerify(() => b.conversation.chat_title === "Crew", 10000, "the group opens");
+            tryCompare(b.conversation, "composer_enabled", true, 10000);
             // The new group's key comes a moment after the group opens, and until then a send
             // waits in the composer with a line of its own: a first message, sent again until it
             // shows, waits for the key.
-            b.main_view_input2_changed("first");
+            b.conversation.main_view_input2_changed("first");
             tryVerify(() => {
-                if (b.composer_text !== "") b.submit_composer();
-                return harness.row_values(b.messages, "body").indexOf("first") >= 0;
+                if (b.conversation.composer_text !== "") b.conversation.submit_composer();
+                return harness.row_values(b.conversation.messages, "body").indexOf("first") >= 0;
             }, 15000, "the group's key is there");
 
             // The composer's line; the next send that goes through clears it.
             harness.answer_text("POST", "/conversations/{}/messages", data.status, data.body, data.type);
             send("hello");
             tryVerify(() => composer_error() !== "", 10000);
-            compare(b.chat_error, data.shown);
+            compare(b.conversation.chat_error, data.shown);
             harness.clear_answers();
             send("hello");
             tryVerify(() => !ui.shown("ComposerErrorLine"), 10000);
-            compare(b.chat_error, "");
+            compare(b.conversation.chat_error, "");
         }
     }
 }

@@ -36,7 +36,7 @@ Item {
             two.activate(w);
             const button = two.part(w, "VoiceNoteButton");
             mouseClick(button);
-            tryCompare(b, "chat_recording", true, 10000);
+            tryCompare(b.conversation, "chat_recording", true, 10000);
             // The time runs while it records.
             tryVerify(() => two.part(w, "RecordingTime") !== null, 5000, "the recording time shows");
             const clock = two.part(w, "RecordingTime");
@@ -45,7 +45,7 @@ Item {
             waitForRendering(w.contentItem);
             harness.screenshot(w, "voice-note-recording");
             mouseClick(two.part(w, "VoiceNoteButton"));
-            tryCompare(b, "chat_recording", false, 10000);
+            tryCompare(b.conversation, "chat_recording", false, 10000);
             verify(two.part(w, "RecordingTime") === null);
 
             // Waiting to be sent, it says what it is and how long it runs: no empty picture.

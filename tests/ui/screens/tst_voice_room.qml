@@ -65,7 +65,7 @@ Item {
         // Every voice line the window was given from now on, in order.
         function watch_status(b) {
             const seen = [];
-            b.voice_status_changed.connect(() => seen.push(b.voice_status));
+            b.conversation.voice_status_changed.connect(() => seen.push(b.conversation.voice_status));
             return seen;
         }
 
@@ -150,8 +150,8 @@ Item {
             tryVerify(() => lines.length > 0, 10000);
             compare(lines[0], "Connecting voice…");
             compare(b.toast_text, "Joined voice — mesh connecting");
-            tryVerify(() => b.voice_status !== "" && present(home, "ChatHeaderInfoA")
-                            && part(home, "ChatHeaderInfoA").text === b.voice_status, 10000,
+            tryVerify(() => b.conversation.voice_status !== "" && present(home, "ChatHeaderInfoA")
+                            && part(home, "ChatHeaderInfoA").text === b.conversation.voice_status, 10000,
                       "the header shows the room's line");
 
             // Who is in the room, the user included; the volume panel lists the others only.
@@ -183,7 +183,7 @@ Item {
             tryCompare(part(home, "VoiceJoinButton"), "label", "Join voice", 10000);
             tryVerify(() => leaves_of(lounge) === 1, 10000);
             tryCompare(b, "toast_text", "Left voice", 10000);
-            compare(b.voice_status, "");
+            compare(b.conversation.voice_status, "");
             verify(!present(home, "ChatHeaderInfoA"));
             verify(!present(home, "ChatHeaderInfoB"));
             verify(!present(home, "VoiceVolumePanel"));
@@ -210,8 +210,8 @@ Item {
             open_voice_channel(home, lounge, "Lounge");
             tryCompare(part(home, "VoiceJoinButton"), "label", "Leave voice", 10000);
             for (const name of names.slice(1)) harness.backend_call(name, "voice:join", {conversationId: lounge});
-            tryVerify(() => b.voice_participant_names.split(", ").length === 11, 10000, "eleven in the room");
-            tryVerify(() => b.voice_status.length > 40, 10000, "the session's long line");
+            tryVerify(() => b.conversation.voice_participant_names.split(", ").length === 11, 10000, "eleven in the room");
+            tryVerify(() => b.conversation.voice_status.length > 40, 10000, "the session's long line");
             waitForRendering(w.contentItem);
 
             verify(Tree.find(home, "HeaderHashMark").active);
@@ -252,9 +252,9 @@ Item {
             wait_title(home, "Crew");
             tryCompare(part(home, "VoiceJoinButton"), "label", "Join voice", 10000);
             verify(!present(home, "ChatHeaderInfoB"));
-            compare(b.voice_participant_names, "gia, ben");
-            tryVerify(() => b.voice_status !== "", 10000);
-            compare(part(home, "ChatHeaderInfoA").text, b.voice_status);
+            compare(b.conversation.voice_participant_names, "gia, ben");
+            tryVerify(() => b.conversation.voice_status !== "", 10000);
+            compare(part(home, "ChatHeaderInfoA").text, b.conversation.voice_status);
             compare(joins_to(crew), 0, "opening a group joins nothing");
 
             // A join the backend refuses: its words stand on this chat's voice line and in the
@@ -275,8 +275,8 @@ Item {
             open_voice_channel(home, lounge, "Lounge");
             compare(part(home, "VoiceJoinButton").label, "Leave voice");
             // The Lounge's own line, not the other chat's refusal.
-            tryVerify(() => b.voice_status !== "" && b.voice_status.indexOf("Voice room is full") < 0, 10000);
-            compare(part(home, "ChatHeaderInfoA").text, b.voice_status);
+            tryVerify(() => b.conversation.voice_status !== "" && b.conversation.voice_status.indexOf("Voice room is full") < 0, 10000);
+            compare(part(home, "ChatHeaderInfoA").text, b.conversation.voice_status);
             compare(joins_to(lounge), joins, "back in the joined channel, nothing is asked again");
 
             // Another voice channel: opening it moves the user there. The Lounge is not left by a
