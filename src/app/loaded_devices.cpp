@@ -1,6 +1,11 @@
 #include "app/loaded_devices.hpp"
 
 #include <dlfcn.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "util/log.hpp"
 
@@ -61,22 +66,51 @@ private:
 
 }  // namespace
 
-std::filesystem::path device_layer_path(const std::filesystem::path& executable) {
-    return executable.parent_path() / media::device_layer_file;
+namespace {
+
+// A file of the process's own holding `image`, named after the library (as the system lists
+// it); its descriptor stays open for the loader. The error is the system's.
+std::expected<std::filesystem::path, std::string> memory_file(std::span<const std::byte> image) {
+    const int fd = memfd_create(media::device_layer_file, MFD_CLOEXEC);
+    if (fd < 0) return std::unexpected(std::string("memfd_create: ") + std::strerror(errno));
+    for (std::size_t done = 0; done < image.size();) {
+        const ssize_t wrote = ::write(fd, image.data() + done, image.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) {
+            const std::string why = std::strerror(errno);
+            ::close(fd);
+            return std::unexpected("writing the device library: " + why);
+        }
+        done += static_cast<std::size_t>(wrote);
+    }
+    return std::filesystem::path("/proc/self/fd") / std::to_string(fd);
 }
+
+}  // namespace
 
 media::DeviceLayerLibrary* LoadedDevices::library() {
     std::lock_guard hold(mutex_);
     if (tried_) return library_;
     tried_ = true;
+    const auto fail = [this](const std::string& why) -> media::DeviceLayerLibrary* {
+        failure_ = "the audio and camera devices could not be loaded: " + why;
+        log::line("error: " + failure_);
+        return nullptr;
+    };
+    std::filesystem::path file;
+    if (const auto* image = std::get_if<std::span<const std::byte>>(&source_)) {
+        auto written = memory_file(*image);
+        if (!written) return fail(written.error());
+        file = std::move(*written);
+    } else {
+        file = std::get<std::filesystem::path>(source_);
+    }
     // Never closed: the layer's threads and Qt's media plugin live until the process ends.
-    void* handle = dlopen(file_.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     void* entry = handle != nullptr ? dlsym(handle, media::device_layer_entry) : nullptr;
     if (entry == nullptr) {
         const char* text = dlerror();
-        failure_ = "the audio and camera devices could not be loaded: " + std::string(text != nullptr ? text : "no entry point");
-        log::line("error: " + failure_);
-        return nullptr;
+        return fail(text != nullptr ? text : "no entry point");
     }
     library_ = reinterpret_cast<media::DeviceLayerEntry>(entry)();
     return library_;

@@ -4,11 +4,17 @@
 // first asks. The start-up brings it up on the UI thread once the user is past the sign-in
 // screens; a use before that loads it on the asking thread. A library that cannot be loaded is
 // logged once, and every device then reports that there is none.
+//
+// The program carries the library inside itself (embedded_device_layer), so it stays one file
+// that an update replaces whole: at the first use the copy is opened from memory.
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "media/devices/device_layer.hpp"
@@ -18,7 +24,10 @@ namespace quorvane::app {
 
 class LoadedDevices : public std::enable_shared_from_this<LoadedDevices> {
 public:
-    explicit LoadedDevices(std::filesystem::path file) : file_(std::move(file)) {}
+    //! The library from a file.
+    explicit LoadedDevices(std::filesystem::path file) : source_(std::move(file)) {}
+    //! The library from a copy of its file in memory, which must outlive this.
+    explicit LoadedDevices(std::span<const std::byte> image) : source_(image) {}
 
     //! The layer, loaded at the first call from any thread; null when it cannot be loaded.
     media::DeviceLayerLibrary* library();
@@ -37,14 +46,14 @@ public:
     std::vector<platform::AudioDeviceInfo> audio_outputs();
 
 private:
-    std::filesystem::path file_;
+    std::variant<std::filesystem::path, std::span<const std::byte>> source_;
     mutable std::mutex mutex_;
     bool tried_ = false;
     media::DeviceLayerLibrary* library_ = nullptr;
     std::string failure_;
 };
 
-//! The library's place: beside the program.
-std::filesystem::path device_layer_path(const std::filesystem::path& executable);
+//! The library's file as built into the program.
+std::span<const std::byte> embedded_device_layer();
 
 }  // namespace quorvane::app

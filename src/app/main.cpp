@@ -149,9 +149,10 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QGuiApplication::setQuitOnLastWindowClosed(false);
     q::app::install_desktop_notifications();
-    // Qt Multimedia, libpulse and the QR reader are in a library of their own, loaded when the
-    // user is past the sign-in screens (below) or when a device is asked for before that.
-    const auto devices = std::make_shared<q::app::LoadedDevices>(q::app::device_layer_path(exe));
+    // Qt Multimedia, libpulse and the QR reader are in a library of their own, carried inside the
+    // program and loaded when the user is past the sign-in screens (below) or when a device is
+    // asked for before that.
+    const auto devices = std::make_shared<q::app::LoadedDevices>(q::app::embedded_device_layer());
     // The sound player thread starts with the first sound asked for; the reducer's message
     // sounds reach it through the 800 ms gate.
     q::platform::install_sound_player([devices] { return devices->start_sound_player(); });

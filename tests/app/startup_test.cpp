@@ -241,6 +241,4 @@ TEST(FirstScreen, TheSignInScreenMapsNoDeviceCallOrQrReaderLibrary) {
     ASSERT_NE(maps.find("libQt6Quick"), std::string::npos);
     for (const char* library : {"libquorvane-devices", "libQt6Multimedia", "libpulse", "libZXing", "libgstreamer"})
         EXPECT_EQ(maps.find(library), std::string::npos) << library;
-    // Where the program looks for the layer when it is needed.
-    EXPECT_TRUE(fs::exists(fs::path(program).parent_path() / "libquorvane-devices.so"));
 }

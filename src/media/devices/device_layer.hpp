@@ -36,7 +36,7 @@ public:
     virtual std::optional<platform::SoundSender> start_sound_player() = 0;
 };
 
-//! The library's file, beside the program, and its one entry point.
+//! The library's file name (the program carries it inside itself) and its one entry point.
 inline constexpr const char* device_layer_file = "libquorvane-devices.so";
 inline constexpr const char* device_layer_entry = "quorvane_device_layer";
 using DeviceLayerEntry = DeviceLayerLibrary* (*)();

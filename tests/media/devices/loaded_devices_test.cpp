@@ -1,6 +1,9 @@
 // The device layer as the program reaches it: from its own library, loaded at the first use,
 // against the private sound server; and what every device says when the library is missing.
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "app/loaded_devices.hpp"
 #include "devices_fixture.hpp"
@@ -17,6 +20,14 @@ protected:
     void TearDown() override { q::platform::install_sound_player({}); }
 };
 
+// The library's file as the build made it.
+std::vector<std::byte> library_file() {
+    std::ifstream in(QUORVANE_DEVICE_LIBRARY, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto* begin = reinterpret_cast<const std::byte*>(bytes.data());
+    return {begin, begin + bytes.size()};
+}
+
 std::vector<std::string> ids(const std::vector<q::platform::AudioDeviceInfo>& devices) {
     std::vector<std::string> out;
     for (const auto& d : devices) out.push_back(d.id);
@@ -24,7 +35,12 @@ std::vector<std::string> ids(const std::vector<q::platform::AudioDeviceInfo>& de
 }
 
 TEST_F(LoadedDevices, TheLibraryLoadsAtTheFirstUseAndPlaysOnTheSoundServer) {
-    const auto devices = std::make_shared<q::app::LoadedDevices>(QUORVANE_DEVICE_LIBRARY);
+    // The copy the program carries is the library the build made.
+    const auto image = q::app::embedded_device_layer();
+    const auto file = library_file();
+    ASSERT_FALSE(file.empty());
+    EXPECT_TRUE(std::ranges::equal(image, file));
+    const auto devices = std::make_shared<q::app::LoadedDevices>(image);
     const auto host = devices->audio_host();
     EXPECT_FALSE(devices->loaded());
 
