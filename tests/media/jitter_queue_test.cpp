@@ -150,15 +150,19 @@ TEST(JitterQueue, PlayoutNeverRunsDryAtAnyReadSizeOrSteadyJitter) {
     }
 }
 
-TEST(JitterQueue, ALostPacketIsCoveredWithoutAClick) {
-    // On a calm road the queue runs dry before the next packet and covers the late voice; on a
-    // jittery one it is deep enough to learn of the loss from the next packet and covers it then.
+TEST(JitterQueue, LostPacketsAreCoveredWithoutAClickOrAGapAndTheVoiceGoesOnInItsPlace) {
+    // On a calm road the queue runs dry before the next packet and covers what it takes for late
+    // voice, until the next packet shows the voice was lost; on a jittery one it is deep enough
+    // to learn of the loss from the next packet and covers it then. Either way the cover stands
+    // for the lost time, and the voice after it plays where it belongs.
     struct Case {
         int jitter_ms;
         std::size_t lost;
-        bool seen_as_lost;
+        int longest_gap_ms;
     };
-    for (const Case c : {Case{1, 1, false}, Case{1, 2, false}, Case{30, 1, true}}) {
+    // The cover holds the tone's level for 10 ms and falls a fifth every 10 ms: the windows of
+    // its last fifths are below half the tone's level.
+    for (const Case c : {Case{1, 1, 0}, Case{1, 2, 10}, Case{1, 3, 30}, Case{30, 1, 0}, Case{30, 2, 10}}) {
         SCOPED_TRACE(std::to_string(c.jitter_ms) + " ms jitter, lost " + std::to_string(c.lost));
         std::mt19937 random(11);
         Road road;
@@ -168,13 +172,17 @@ TEST(JitterQueue, ALostPacketIsCoveredWithoutAClick) {
             return d;
         };
         const Heard heard = road.run();
-        EXPECT_EQ(heard.stats.lost_packets, c.seen_as_lost ? c.lost : 0u);
-        EXPECT_EQ(heard.stats.underruns, c.seen_as_lost ? 0u : 1u);
+        EXPECT_EQ(heard.stats.lost_packets, c.lost);
         EXPECT_LE(heard.largest_step(), tone_step * 1.3);
-        // The cover carries the tone's level for 10 ms and fades over the next 10. A queue that
-        // ran dry fills again to a level 10 ms deeper before it plays on.
         const auto [share, gap] = heard.continuity(50);
-        EXPECT_LE(gap, c.lost == 1 ? 10 : c.seen_as_lost ? 30 : 60);
+        EXPECT_LE(gap, c.longest_gap_ms);
+        // The delay is what it was before the loss: nothing was added for voice that never came.
+        // The loss is at 2 s; a packet's worth of the queue comes and goes between reads.
+        const auto deepest = [&](std::size_t from_read) {
+            return double(*std::max_element(heard.depths.begin() + std::ptrdiff_t(from_read),
+                                            heard.depths.begin() + std::ptrdiff_t(from_read + 50))) / 24.0;
+        };
+        EXPECT_LE(deepest(250), deepest(140) + 2.5);
     }
 }
 

@@ -125,7 +125,8 @@ TEST(SpeakerOutput, UnderRunFadesOutSmoothly) {
         (i < 47000 / 2 ? steady : after) = std::max(i < 47000 / 2 ? steady : after, step);
     }
     EXPECT_LE(after, steady * 1.05) << "no click where the buffer ran dry";
-    EXPECT_LT(test::peak(std::span(out).subspan(24000 + 2400)), 1.0e-4) << "silent 50 ms later";
+    // The cover of a run dry lasts 60 ms.
+    EXPECT_LT(test::peak(std::span(out).subspan(24000 + 3840)), 1.0e-4) << "silent 80 ms later";
 }
 
 TEST(SpeakerOutput, OnePeerRunningDryLeavesTheOtherPlaying) {

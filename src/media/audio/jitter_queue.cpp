@@ -12,7 +12,7 @@ namespace {
 
 // In 24 kHz samples.
 constexpr std::size_t cover_full = 240;        // a cover plays at full level for 10 ms,
-constexpr std::size_t cover_length = 480;      // then fades to nothing by 20 ms
+constexpr std::size_t cover_length = 1440;     // then falls by a fifth every 10 ms, to nothing by 60 ms
 constexpr std::size_t dry_run_step = 240;      // each dry run deepens the queue by 10 ms,
 constexpr std::size_t most_extra = 4800;       // up to 200 ms
 constexpr std::size_t deepest = 12000;         // dry runs deepen it to 500 ms at most
@@ -25,7 +25,7 @@ constexpr std::size_t cut_spacing = 960;       // at most one cut every 40 ms,
 constexpr std::size_t hurried_spacing = 480;   // or every 20 ms while more than 20 ms is to go
 constexpr std::size_t history = longest_repeat_lag + repeat_window;
 constexpr std::uint32_t speaker_away = 4;      // packets in a row without a read: 80 ms
-constexpr std::uint32_t most_lost_covered = 2;
+constexpr std::uint32_t most_lost_covered = 3;  // what the cover lasts
 
 }  // namespace
 
@@ -57,7 +57,8 @@ void JitterQueue::start_cover() {
 }
 
 // The cover's sample `at` samples after the voice ended: the last lag's waveform again, at full
-// level for 10 ms and fading to nothing by 20 ms.
+// level for 10 ms and then a fifth weaker every 10 ms, as ITU-T G.711 Appendix I conceals, so
+// that two or three lost packets are heard as the voice going on, not as a gap.
 float JitterQueue::cover_sample(std::size_t at) const {
     if (cover_lag_ == 0 || at >= cover_length) return 0.0f;
     const float gain = at < cover_full ? 1.0f : float(cover_length - at) / float(cover_length - cover_full);
@@ -72,7 +73,25 @@ void JitterQueue::push(std::span<const std::int16_t> samples, std::size_t depth,
     packet_ = samples.size();
     device_read_ = device_read;
     std::vector<float> voice(samples.begin(), samples.end());
-    if (covering_ && provisional_ > 0) {
+    if (covering_ && provisional_ > 0 && lost_before > 0) {
+        // The queue ran dry because packets were lost, not late: the cover stands for their
+        // time exactly, so this voice plays where it belongs, and the queue need not deepen.
+        const std::size_t lost_time = std::min(lost_before, most_lost_covered) * packet_;
+        const std::size_t played = covered_ - std::min(covered_, provisional_);
+        if (covered_ > lost_time) {
+            const std::size_t surplus = std::min(provisional_, covered_ - std::max(lost_time, played));
+            drop_back(surplus);
+            covered_ -= surplus;
+        } else {
+            std::vector<float> cover(lost_time - covered_);
+            for (std::size_t i = 0; i < cover.size(); ++i) cover[i] = cover_sample(covered_ + i);
+            covered_ += cover.size();
+            add(cover);
+        }
+        provisional_ = 0;
+        if (dry_deepened_) extra_ -= std::min(extra_, dry_run_step);
+        stats_.lost_packets += lost_before;
+    } else if (covering_ && provisional_ > 0) {
         // Late voice: what is left of the cover gives way to it.
         drop_back(provisional_);
         covered_ -= std::min(covered_, provisional_);
@@ -122,6 +141,7 @@ void JitterQueue::take_one(float& out) {
             start_cover();
             ++stats_.underruns;
             window_dry_ = true;
+            dry_deepened_ = extra_ < most_extra;
             extra_ = std::min(extra_ + dry_run_step, most_extra);
         }
         if (covered_ >= cover_length) {

@@ -2,8 +2,9 @@
 // One remote voice waiting for the speaker, at 24 kHz. Packets come in bursts and gaps; the
 // speaker takes samples at a steady rate. The queue fills to the depth its receive loop asks for
 // before it plays; when it runs dry, or a packet is lost, it carries the voice on by repeating its
-// last pitch period while that fades out over 20 ms, so the listener hears no click; a dry run
-// makes it ask for 10 ms more. When it stays deeper than it needs (the network has calmed down,
+// last pitch period while that fades out over 60 ms, so the listener hears no click and two or
+// three lost packets pass as voice; a dry run for voice that was late, not lost, makes it ask
+// for 10 ms more. When it stays deeper than it needs (the network has calmed down,
 // or a burst came in), it cuts single pitch periods out until it is back, which shortens the
 // delay without changing the pitch.
 #include <cstddef>
@@ -60,6 +61,7 @@ private:
     std::vector<float> cover_from_;
     std::size_t cover_lag_ = 0, covered_ = 0;
     std::size_t provisional_ = 0;  // cover samples queued in place of late voice; it replaces them
+    bool dry_deepened_ = false;    // the dry run that began the cover deepened the queue
 
     // The depth's low point over the current window, and the cutting it calls for.
     std::size_t window_taken_ = 0, window_low_ = SIZE_MAX;
