@@ -1,20 +1,33 @@
-// A call on a private PulseAudio server, as a listener hears it: two clients in this process
-// against the loopback backend, each on the real device layer with a pipe source as its
-// microphone and a null sink as its speaker. Ann's microphone plays 200 ms bursts of 440 Hz with
-// 800 ms of silence between them, Bob's a steady 660 Hz. Prints, each with its ratio to the
-// goal:
+// A call and a voice room on a private PulseAudio server, as a listener hears them and as a
+// user's machine pays for them: clients in this process against the loopback backend, each on
+// the real device layer with a pipe source as its microphone and a null sink as its speaker,
+// and the real main window showing the call. Ann's microphone plays 200 ms bursts of 440 Hz
+// with 800 ms of silence between them, Bob's a steady 660 Hz. Prints, each with its ratio to
+// the goal:
 // - how whole Bob's voice arrives at Ann's speaker: the share of 10 ms windows that carry it
 //   (goal 99.5 %) and the longest gap (goal 60 ms);
 // - mouth-to-ear delay, from the moment a burst's first sample goes into Ann's microphone to
 //   its arrival at Bob's speaker monitor, median and 95th percentile over 20 bursts (goals 80
-//   and 120 ms); it includes the sound server's own stages (the pipe source, the sink's 30 ms,
+//   and 120 ms); it includes the sound server's own stages (the pipe source, the sink's buffer,
 //   the monitor's 5 ms fragments);
-// - the CPU of one call, both clients' threads halved, as a share of one core (goal: the 2.2 %
-//   a two-person channel takes in Mumble).
-#include <QCoreApplication>
+// - the CPU of one call as a share of one core: both clients' threads halved, plus the
+//   window's (the GUI thread, which here does nothing else); goal: the 2.2 % a two-person
+//   channel takes in Mumble;
+// - the CPU of one member of a room of four, the same way (the members' threads shared by
+//   four, plus the window); goal: at most 1.5 times the 2.85 % a member of a four-person
+//   channel takes in Mumble.
+// The CPU is measured with no recorder on the monitors: a monitor read in 5 ms fragments makes
+// its sink, and so the speaker stream, wake every 5 ms.
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cctype>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -26,13 +39,25 @@
 
 #include <unistd.h>
 
+#include "bench_conversation.hpp"
 #include "call_sides.hpp"
 #include "loopback_backend.hpp"
 #include "media/audio_devices.hpp"
-#include "media/devices/qt_audio_host.hpp"
 #include "media/devices/pulse_server.hpp"
+#include "media/devices/qt_audio_host.hpp"
+#include "media/room/room_voice.hpp"
+#include "routes_misc.hpp"
+#include "runtime/bounded_channel.hpp"
+#include "ui/bridge/publisher.hpp"
+#include "ui/bridge/ui_bridge.hpp"
+#include "ui/fonts.hpp"
+#include "ui/images/bundled_images.hpp"
+#include "ui/script_reserve.hpp"
+
+Q_IMPORT_QML_PLUGIN(QuorvanePlugin)
 
 namespace q = quorvane;
+namespace ui = quorvane::ui;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
@@ -41,6 +66,9 @@ namespace {
 constexpr int bursts = 20;
 // 10 ms chunks: 200 ms on, 800 off, so that a delay of up to 800 ms is still told apart.
 constexpr std::uint64_t burst_chunks = 20, cycle_chunks = 100;
+constexpr int room_members = 4;
+constexpr double mumble_call = 2.2, mumble_room_member = 2.85, room_goal_ratio = 1.5;
+constexpr auto cpu_window = 5s;
 
 // When each burst went into Ann's microphone.
 struct Onsets {
@@ -62,15 +90,13 @@ struct TimedRecording {
     }
 };
 
-TimedRecording record_timed(const std::string& source, double seconds, pid_t* recorder) {
-    *recorder = gettid();
+TimedRecording record_timed(const std::string& source, double seconds) {
     TimedRecording r;
     FILE* pipe = popen(("parec --device=" + source +
                         " --rate=24000 --channels=1 --format=s16le --latency-msec=5 --raw 2>/dev/null").c_str(),
                        "r");
     if (!pipe) return r;
     const auto wanted = std::size_t(seconds * 24000);
-    std::vector<std::int16_t> piece(120);
     std::size_t odd = 0;  // a byte of a sample split between two reads
     std::vector<char> bytes(240);
     while (r.samples.size() < wanted) {
@@ -121,11 +147,125 @@ double percentile(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, std::size_t(p * double(v.size() - 1) + 0.5))];
 }
 
+// The main window on the home view, signed in, with a direct conversation open and the call to
+// its other member running.
+struct Window {
+    explicit Window(q::runtime::Sender<q::StateMsg> tx) : bridge(std::move(tx)), publisher([this](ui::UiSnapshot s) {
+        bridge.apply(s);
+    }) {}
+
+    bool open() {
+        script_reserve = ui::make_script_reserve(engine);
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine.addImageProvider(QString::fromLatin1(ui::image_provider_id), bridge.make_image_provider());
+        engine.addImageProvider(QString::fromLatin1(ui::bundled_images_id), new ui::BundledImages);
+        engine.setInitialProperties({{QStringLiteral("bridge"), QVariant::fromValue(&bridge.window())}});
+        engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Quorvane/ui/main/Main.qml")));
+        window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        if (!window) return false;
+        window->resize(1180, 760);
+        QObject::connect(window, &QQuickWindow::frameSwapped, [this] { ++frames; });
+        window->show();
+        // Signed in, the user called from a direct conversation, and it stays open.
+        q::AppState s = q::bench::open_group_state();
+        s.conversations.selected_conversation_id = "d1";
+        s.conversations.selected_conversation_kind = "direct";
+        s.calls.my_call = q::api::MyCall{"call-1", true, "active", "bob", "", "u-bob"};
+        s.calls.active_call = q::api::call_role::Caller{"d1", "u-bob"};
+        s.calls.call_key = "caller-1";
+        s.calls.call_status = "Connected";
+        publisher.publish(s);
+        if (!q::testing::pump_until([&] { return bridge.window().app_screen() == 2 && frames > 0; }, 20.0)) return false;
+        // What the views replaced goes, as the client's own event loop lets it: the home view's
+        // welcome pane would go on animating.
+        q::testing::pump_until([] { return false; }, 0.5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return bridge.window().chat_visible();
+    }
+
+    ui::UiBridge bridge;
+    ui::SnapshotPublisher publisher;
+    QQmlApplicationEngine engine;
+    QJSValue script_reserve;
+    QQuickWindow* window = nullptr;
+    int frames = 0;
+};
+
+// The CPU this process's threads took over a while with only the event loop running on the GUI
+// thread: the window's share (this thread's and the threads the window started) and the
+// clients' (every other thread but the bench's own), each in ms per second, with the clients'
+// by thread name.
+struct CpuShares {
+    double window_ms = 0, clients_ms = 0;
+    std::map<std::string, double> by_thread, window_by_thread;
+};
+
+CpuShares measure_cpu(const std::set<pid_t>& not_clients, const std::set<pid_t>& window_threads) {
+    const auto c0 = q::bench::thread_cpu();
+    const auto w0 = Clock::now();
+    QEventLoop loop;
+    QTimer::singleShot(cpu_window, &loop, &QEventLoop::quit);
+    loop.exec();
+    const auto c1 = q::bench::thread_cpu();
+    const double wall_ns = std::chrono::duration<double, std::nano>(Clock::now() - w0).count();
+    CpuShares out;
+    for (const auto& [id, t] : c1) {
+        const auto was = c0.find(id);
+        const double ms = double(t.ns - (was == c0.end() ? 0 : was->second.ns)) / wall_ns * 1e3;
+        if (id == getpid() || window_threads.contains(id)) {
+            out.window_ms += ms;
+            out.window_by_thread[t.name] += ms;
+        }
+        if (not_clients.contains(id) || window_threads.contains(id)) continue;
+        out.clients_ms += ms;
+        // Each connection's threads are numbered: "appsrc4:src" counts as "appsrc:src".
+        std::string kind;
+        for (const char ch : t.name)
+            if (!std::isdigit(static_cast<unsigned char>(ch))) kind += ch;
+        out.by_thread[kind] += ms;
+    }
+    return out;
+}
+
+void print_threads(const CpuShares& c) {
+    std::printf("  the window %.2f (", c.window_ms);
+    for (const auto& [name, ms] : c.window_by_thread)
+        if (ms >= 0.05) std::printf(" %s %.2f;", name.c_str(), ms);
+    std::printf(" ); clients by thread name, ms of CPU per second:");
+    for (const auto& [name, ms] : c.by_thread)
+        if (ms >= 0.05) std::printf(" %s %.2f;", name.c_str(), ms);
+    std::printf("\n");
+}
+
+// A member of the room: its client and session, and whether it has a link up.
+struct RoomMember {
+    std::string user;
+    q::client::ApiHandle client;
+    std::atomic<bool> connected{false}, failed{false};
+    q::runtime::TaskHandle task, drain;
+};
+
+q::runtime::Task<void> drain_room(q::runtime::BoundedReceiver<q::api::VoiceRoomEvent> rx, RoomMember* m) {
+    for (;;) {
+        auto next = rx.recv();
+        auto e = co_await std::move(next);
+        if (!e) co_return;
+        if (e->kind == q::api::VoiceRoomEventKind::Connected) m->connected = true;
+        if (e->kind == q::api::VoiceRoomEventKind::Error || e->kind == q::api::VoiceRoomEventKind::RoomFull) {
+            std::fprintf(stderr, "%s: voice failed: %s\n", m->user.c_str(), e->text.value_or("room full").c_str());
+            m->failed = true;
+        }
+    }
+}
+
+std::string room_user(int i) { return "r" + std::to_string(i); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
     setenv("QUORVANE_ICE_SERVERS", "", 1);  // host candidates on loopback, no STUN
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     auto started = q::testing::PulseServer::start();
     if (!started) {
         std::printf("voice: no private PulseAudio server: %s\n", started.error().c_str());
@@ -146,15 +286,51 @@ int main(int argc, char** argv) {
             if (onsets->noting) onsets->at.push_back(Clock::now());
         }
     });
-    QCoreApplication app(argc, argv);
+    for (int i = 0; i < room_members; ++i) {
+        const std::string n = std::to_string(i);
+        pulse->load("module-null-sink sink_name=room_" + n + "_out rate=48000 sink_properties=device.description=Room_" + n +
+                    "_Speaker");
+        pulse->add_tone_source("room_" + n + "_mic", "Room_" + n + "_Mic", 300.0 + 170.0 * i);
+    }
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QGuiApplication app(argc, argv);
+    if (auto fonts = ui::load_fonts(); !fonts) {
+        std::printf("voice: %s\n", fonts.error().c_str());
+        return 1;
+    }
 
     q::fixtures::LoopbackBackend backend;
     q::bench::add_call_world(backend);
-    // Everything before the clients is the bench's own: the server's feeders, the backend.
+    auto misc = std::make_shared<q::fixtures::MiscBackendState>();
+    q::fixtures::add_misc_routes(backend, misc);
+    backend.with_data([&](q::fixtures::BackendData& d) {
+        auto& store = d.world.server_store;
+        store.servers.push_back({{"id", "s1"}, {"name", "Guild"}, {"owner_id", "u-r0"}});
+        store.channels.push_back({{"id", "v1"}, {"server_id", "s1"}, {"name", "Lounge"}, {"channel_type", "voice"}});
+        for (int i = 0; i < room_members; ++i) {
+            const std::string user = room_user(i);
+            d.world.add_user("u-" + user, user, "tok-" + user);
+            store.members.push_back({{"server_id", "s1"}, {"user_id", "u-" + user}});
+            misc->voice["v1"].push_back({{"user_id", "u-" + user}, {"display_name", user}, {"joined_at", 1}});
+        }
+    });
+    // Everything before the clients is the bench's own: the server's feeders, the backend, and
+    // this thread, whose share the window's is.
     const std::set<pid_t> not_clients = q::bench::thread_ids();
 
+    auto [app_tx, app_rx] = q::runtime::make_channel<q::StateMsg>();
+    Window window(app_tx);
+    if (!window.open()) {
+        std::printf("voice: the main window was not shown\n");
+        return 1;
+    }
+    // Threads the window started (Qt's own) are the window's.
+    std::set<pid_t> window_threads;
+    for (pid_t id : q::bench::thread_ids())
+        if (!not_clients.contains(id)) window_threads.insert(id);
+
     auto host = std::make_shared<q::media::QtAudioHost>();
-    if (!q::testing::pump_until([&] { return q::media::list_output_devices(host.get()).size() >= 2; }, 5.0)) {
+    if (!q::testing::pump_until([&] { return q::media::list_output_devices(host.get()).size() >= 2 + room_members; }, 5.0)) {
         std::printf("voice: the server's devices did not show\n");
         return 1;
     }
@@ -183,25 +359,25 @@ int main(int argc, char** argv) {
     // The recorders' first second goes: a monitor that starts recording resets its sink's latency.
     const double settle = 1.0;
     const double seconds = bursts * double(cycle_chunks) / 100.0 + settle + 0.5;
-    pid_t recorders[2] = {0, 0};
-    const auto c0 = q::bench::thread_cpu();
-    const auto w0 = Clock::now();
+    std::atomic<int> listening{2};
     TimedRecording at_bob;
     std::vector<std::int16_t> at_ann;
     std::thread ann_ears([&] {
-        recorders[0] = gettid();
         at_ann = pulse->record("voice_a_out.monitor", seconds);
+        --listening;
     });
-    std::thread bob_ears([&] { at_bob = record_timed("voice_b_out.monitor", seconds, &recorders[1]); });
-    std::this_thread::sleep_for(std::chrono::duration<double>(settle));
+    std::thread bob_ears([&] {
+        at_bob = record_timed("voice_b_out.monitor", seconds);
+        --listening;
+    });
+    q::testing::pump_until([] { return false; }, settle);
     {
         std::lock_guard lock(onsets->mutex);
         onsets->noting = true;
     }
+    q::testing::pump_until([&] { return listening == 0; }, seconds + 30.0);
     ann_ears.join();
     bob_ears.join();
-    const auto c1 = q::bench::thread_cpu();
-    const double wall_ns = std::chrono::duration<double, std::nano>(Clock::now() - w0).count();
     std::vector<Clock::time_point> noted;
     {
         std::lock_guard lock(onsets->mutex);
@@ -225,27 +401,81 @@ int main(int argc, char** argv) {
     for (const double d : delays) std::printf(" %.0f", d);
     std::printf("\n");
 
-    double clients = 0;
-    std::map<std::string, double> by_thread;
-    for (const auto& [id, t] : c1) {
-        if (not_clients.contains(id) || id == recorders[0] || id == recorders[1]) continue;
-        const auto was = c0.find(id);
-        const double used = double(t.ns - (was == c0.end() ? 0 : was->second.ns));
-        clients += used;
-        by_thread[t.name] += used / wall_ns * 1e3;
-    }
-    const double share = clients / wall_ns / 2.0 * 100.0;
-    std::printf("voice: CPU of one call on the sound server (both clients' threads, halved): %.2f %% of one core, "
-                "ratio to Mumble's 2.2 %% %.2f\n  both clients by thread name, ms of CPU per second:",
-                share, share / 2.2);
-    for (const auto& [name, ms] : by_thread)
-        if (ms >= 0.05) std::printf(" %s %.2f;", name.c_str(), ms);
-    std::printf("\n");
+    // The recorders are gone; their sinks go back to the speakers' own pace.
+    q::testing::pump_until([] { return false; }, 1.0);
+    const int frames_before_call = window.frames;
+    const CpuShares call = measure_cpu(not_clients, window_threads);
+    std::printf("  frames drawn meanwhile: %d\n", window.frames - frames_before_call);
+    const double call_share = (call.clients_ms / 2.0 + call.window_ms) / 10.0;
+    std::printf("voice: CPU of one call (both clients' threads halved, and the window): %.2f %% of one core, ratio to "
+                "Mumble's %.1f %% %.2f; without the window %.2f %%\n",
+                call_share, mumble_call, call_share / mumble_call, call.clients_ms / 20.0);
+    print_threads(call);
 
     for (q::bench::Side* s : {&ann, &bob}) s->task.abort();
     ringer.abort();
     q::testing::pump_until([] { return false; }, 0.3);
     for (q::bench::Side* s : {&ann, &bob}) s->drain.abort();
+    // The call's pipelines and devices wind down before the room starts.
+    q::testing::pump_until([] { return false; }, 1.5);
+
+    std::vector<RoomMember> room(room_members);
+    for (int i = 0; i < room_members; ++i) {
+        RoomMember& m = room[i];
+        m.user = room_user(i);
+        m.client = std::make_shared<q::client::ApiClient>(rt.executor(), backend.base_url());
+        q::client::set_session_token(*m.client, "tok-" + m.user);
+        q::client::start_connection_once(m.client);
+    }
+    for (int i = 0; i < 500 && backend.open_sockets() < 2 + room_members; ++i) std::this_thread::sleep_for(10ms);
+    for (int i = 0; i < room_members; ++i) {
+        RoomMember& m = room[i];
+        const std::string n = std::to_string(i);
+        auto events = q::runtime::make_bounded_channel<q::api::VoiceRoomEvent>(16);
+        q::media::RoomVoiceSession session{.session_token = "tok-" + m.user,
+                                           .own_user_id = "u-" + m.user,
+                                           .channel_id = "v1",
+                                           .input_device = "Room_" + n + "_Mic",
+                                           .output_device = "Room_" + n + "_Speaker",
+                                           .client = m.client,
+                                           .input_host = host,
+                                           .output_host = host,
+                                           .mic_muted = std::make_shared<std::atomic<bool>>(false),
+                                           .deafened = std::make_shared<std::atomic<bool>>(false),
+                                           .noise_gate = std::make_shared<std::atomic<float>>(0.008f),
+                                           .peer_gains = std::make_shared<q::VoiceGains>()};
+        m.drain = q::runtime::spawn(rt.executor(), drain_room(std::move(events.second), &m));
+        m.task = q::runtime::spawn(rt.executor(), q::media::run_room_voice(std::move(session), std::move(events.first)));
+    }
+    const std::size_t pairs = room_members * (room_members - 1) / 2;
+    auto active_links = [&] {
+        std::size_t n = 0;
+        backend.with_data([&](q::fixtures::BackendData&) {
+            for (const auto& [id, link] : misc->links) n += link["status"] == "active";
+        });
+        return n;
+    };
+    const bool linked = q::testing::pump_until([&] {
+        return std::ranges::all_of(room, [](const RoomMember& m) { return m.connected || m.failed; }) &&
+               active_links() == pairs;
+    }, 60.0);
+    if (!linked || std::ranges::any_of(room, [](const RoomMember& m) { return bool(m.failed); })) {
+        std::printf("voice: the room of %d did not link: %zu of %zu links answered\n", room_members, active_links(), pairs);
+        return 1;
+    }
+    q::testing::pump_until([] { return false; }, 2.0);  // the ICE checks and the first polls
+    const CpuShares members = measure_cpu(not_clients, window_threads);
+    const double member_share = (members.clients_ms / room_members + members.window_ms) / 10.0;
+    std::printf("voice: CPU of one member of a room of %d (the members' threads shared by %d, and the window): %.2f %% "
+                "of one core, ratio to Mumble's %.2f %% %.2f (goal %.1f); without the window %.2f %%\n",
+                room_members, room_members, member_share, mumble_room_member, member_share / mumble_room_member,
+                room_goal_ratio, members.clients_ms / room_members / 10.0);
+    print_threads(members);
+
+    for (RoomMember& m : room) m.task.abort();
+    q::testing::pump_until([&] { return std::ranges::all_of(room, [](const RoomMember& m) { return m.task.is_finished(); }); },
+                           10.0);
+    for (RoomMember& m : room) m.drain.abort();
     rt.shutdown();
     return 0;
 }
