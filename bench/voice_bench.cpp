@@ -180,7 +180,7 @@ struct Window {
         // welcome pane would go on animating.
         q::testing::pump_until([] { return false; }, 0.5);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return bridge.window().chat_visible();
+        return bridge.window().conversation()->chat_visible();
     }
 
     ui::UiBridge bridge;
