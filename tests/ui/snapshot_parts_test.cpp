@@ -493,7 +493,9 @@ TEST(SnapshotParts, TheMessagesAreTheLastListWhileNoRecordChanged) {
         ASSERT_EQ(now->size(), c.now.size());
         for (std::size_t i = 0; i < c.now.size(); ++i) {
             EXPECT_EQ(*(*now)[i], c.now[i]);
-            EXPECT_EQ((*now)[i] == (*first)[i], c.shared[i]) << i;
+            // A record past the last list's end is never its own.
+            const bool shared = i < first->size() && (*now)[i] == (*first)[i];
+            EXPECT_EQ(shared, c.shared[i]) << i;
         }
     }
     EXPECT_EQ(ui::share_messages({}, ui::empty_message_list()), ui::empty_message_list());
