@@ -2,6 +2,7 @@
 
 #include "records/friend_records.hpp"
 #include "records/value/json_readers.hpp"
+#include "records/value/rest_json.hpp"
 #include "records/value/value_readers.hpp"
 
 namespace quorvane::api {
@@ -46,6 +47,27 @@ FriendSuggestion decode_friend_suggestion(const BackendObject& o) {
     s.presence = value_text(o, "presence", "offline");
     s.mutual_servers = value_text_list(o, "mutualServers");
     return s;
+}
+
+std::expected<std::vector<FriendSuggestion>, std::string> read_suggestions(std::string_view reply_text,
+                                                                         std::string_view base_url) {
+    std::vector<FriendSuggestion> out;
+    const auto take = [&](const RestValue& entry) {
+        if (entry.is_object()) out.push_back(decode_friend_suggestion(*reshape_suggestion(base_url, entry).as_object()));
+    };
+    // Replies list their suggestions under the first key; the others are read from the document.
+    const StreamedList first{
+        .key = "suggestions",
+        .item = [&](RestValue&& entry) { take(entry); },
+        .start = [&] { out.clear(); },
+    };
+    auto rest = parse_rest_json(reply_text, first);
+    if (!rest) return std::unexpected(std::move(rest.error()));
+    const auto* streamed = rest_member(*rest, "suggestions");
+    if (rest->is_array() || (streamed != nullptr && streamed->is_array())) return out;
+    out.clear();
+    for (const auto& entry : json_first_array(*rest, {"users", "items", "data"})) take(entry);
+    return out;
 }
 
 PeopleSearchResult decode_people_search_result(const BackendObject& o) {

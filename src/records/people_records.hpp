@@ -1,5 +1,6 @@
 #pragma once
 // Friend suggestions, people-search results and blocked users.
+#include <expected>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,13 @@ BackendValue reshape_suggestion(std::string_view base_url, const RestValue& entr
 //! One blocked-user entry as an app-side object with `userId` and `displayName`.
 BackendValue reshape_blocked(const RestValue& entry);
 FriendSuggestion decode_friend_suggestion(const BackendObject& object);
+//! A suggestion list reply read from its text as it streams in: each object entry becomes its
+//! record as it is read, by `reshape_suggestion` and `decode_friend_suggestion`, so a list of
+//! every member of the user's servers is never held whole as values. The list is the reply
+//! itself when it is an array, else the first of "suggestions", "users", "items" and "data"
+//! that holds one.
+std::expected<std::vector<FriendSuggestion>, std::string> read_suggestions(std::string_view reply_text,
+                                                                         std::string_view base_url);
 PeopleSearchResult decode_people_search_result(const BackendObject& object);
 
 }  // namespace quorvane::api

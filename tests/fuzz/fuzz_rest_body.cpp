@@ -161,6 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto members = read_server_members(body);
     if (members.has_value() != reply.has_value()) std::abort();
     if (members) (void)member_records(std::move(members->entries), members->owner_id, members->roles, "https://x", {});
+    if (read_suggestions(body, "https://x").has_value() != reply.has_value()) std::abort();
     if (!reply) {
         if (!reply.error().starts_with("bad json: ") || members.error() != reply.error()) std::abort();
         return 0;

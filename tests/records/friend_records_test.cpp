@@ -1,6 +1,7 @@
 #include "records/friend_records.hpp"
 #include "records/people_records.hpp"
 #include "records/request_records.hpp"
+#include "records/value/json_readers.hpp"
 
 #include <gtest/gtest.h>
 
@@ -221,6 +222,37 @@ TEST(PeopleRecords, Suggestions) {
     EXPECT_EQ(decode_people_search_result(object).presence, "");
     EXPECT_EQ(decode_people_search_result(object).relation, "none");
     EXPECT_EQ(decode_people_search_result({{"presence", "dnd"}}).presence, "dnd");
+}
+
+TEST(PeopleRecords, StreamedSuggestionsReadAsTheWholeReply) {
+    // The records of a reply read whole, by the dispatcher's list rule, to compare with.
+    const auto whole = [](const char* text) {
+        std::vector<FriendSuggestion> out;
+        const auto reply = rest_json(text);
+        for (const auto& entry : json_first_array(reply, {"suggestions", "users", "items", "data"}))
+            if (entry.is_object()) out.push_back(decode_friend_suggestion(*reshape_suggestion(api_base, entry).as_object()));
+        return out;
+    };
+    const char* replies[] = {
+        R"({"suggestions":[{"user":{"id":"u1","display_name":"Ann","avatar_storage_key":"k","mutual_servers":["S"]}},
+            7,{"user_id":"u2","presence":"idle"},[1]],"users":[{"id":"no"}]})",
+        R"([{"user":{"id":"u3"}},{"id":"u4","username":"dee"}])",
+        R"({"users":[{"id":"u5"}],"items":[{"id":"no"}]})",
+        R"({"suggestions":{"a":[1]},"data":[{"id":"u6"}]})",
+        R"({"suggestions":[{"id":"old"}],"suggestions":[{"id":"u7"}]})",
+        R"({"suggestions":[]})",
+        R"({"other":[{"id":"no"}]})",
+    };
+    for (const char* text : replies) {
+        const auto streamed = read_suggestions(text, api_base);
+        ASSERT_TRUE(streamed) << text;
+        EXPECT_EQ(*streamed, whole(text)) << text;
+    }
+    const auto first = read_suggestions(replies[0], api_base);
+    ASSERT_EQ(first->size(), 2u);
+    EXPECT_EQ((*first)[0].avatar_image_url, "https://api.test/files/k");
+    EXPECT_EQ((*first)[1].presence, "idle");
+    EXPECT_FALSE(read_suggestions(R"({"suggestions":[)", api_base));
 }
 
 TEST(PeopleRecords, Blocked) {

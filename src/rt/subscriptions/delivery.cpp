@@ -108,9 +108,8 @@ bool deliver_incoming_requests(std::string_view f, BackendReply r, const AppSend
 bool deliver_admin_users(std::string_view f, BackendReply r, const AppSender& tx) {
     return list_handler<msg::AdminUsersLoaded, api::AdminUser>(f, std::move(r), tx, api::decode_admin_user);
 }
-bool deliver_suggestions(std::string_view f, BackendReply r, const AppSender& tx) {
-    return list_handler<msg::SuggestionsLoaded, api::FriendSuggestion>(f, std::move(r), tx,
-                                                                       api::decode_friend_suggestion);
+bool deliver_suggestions(std::vector<api::FriendSuggestion> suggestions, const AppSender& tx) {
+    return push(tx, msg::SuggestionsLoaded{std::move(suggestions)});
 }
 bool deliver_voice_participants(std::string_view f, BackendReply r, const AppSender& tx, std::string_view scope) {
     return list_handler<msg::VoiceParticipantsLoaded, api::UserBrief>(f, std::move(r), tx, api::decode_user_brief, scope);

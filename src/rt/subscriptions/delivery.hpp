@@ -32,7 +32,8 @@ bool deliver_my_permissions(std::string_view function, api::BackendReply reply, 
                   std::string_view scope);
 bool deliver_incoming_requests(std::string_view function, api::BackendReply reply, const AppSender& tx);
 bool deliver_admin_users(std::string_view function, api::BackendReply reply, const AppSender& tx);
-bool deliver_suggestions(std::string_view function, api::BackendReply reply, const AppSender& tx);
+//! The suggestions come as records from their dispatcher, with no reply value between.
+bool deliver_suggestions(std::vector<api::FriendSuggestion> suggestions, const AppSender& tx);
 bool deliver_voice_participants(std::string_view function, api::BackendReply reply, const AppSender& tx,
                   std::string_view scope);
 bool deliver_social_stats(std::string_view function, api::BackendReply reply, const AppSender& tx);

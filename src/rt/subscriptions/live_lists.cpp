@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 
+#include "net/dispatch/friends/dispatch_friends.hpp"
 #include "net/dispatch/servers/dispatch_servers.hpp"
 #include "rt/subscriptions/delivery.hpp"
 
@@ -18,13 +19,39 @@ bool own_list(std::string_view f, api::BackendReply r, const AppSender& tx, std:
     return Unscoped(f, std::move(r), tx);
 }
 
+//! A list whose records come straight from its dispatcher (no reply value between): fetches
+//! once and posts what came, for the key's id.
+using Fetcher = runtime::Task<std::expected<bool, client::Failure>> (*)(client::ApiHandle, AppSender, std::string scope);
+
 struct Member {
     std::string_view key;
     std::string_view function;
     std::string_view scope_arg;  // the argument that carries the key's id; "" for none
     api::Wakes wakes;
     Handler deliver;
+    Fetcher fetch = nullptr;  // set: fetched by it instead of through `function` and `deliver`
 };
+
+client::Failure failure_of(client::RestFailure failure) { return {failure.kind, std::move(failure.text)}; }
+
+// A server's members, read as the reply streams in.
+runtime::Task<std::expected<bool, client::Failure>> fetch_members(client::ApiHandle client, AppSender tx,
+                                                                  std::string server_id) {
+    auto fetching = dispatch_servers::fetch_members(std::move(client), server_id);
+    auto members = co_await std::move(fetching);
+    if (!members) co_return std::unexpected(failure_of(std::move(members.error())));
+    co_return delivery::deliver_members(std::move(*members), tx, server_id);
+}
+
+// The friend suggestions (every member of the user's servers, as some backends answer), read as
+// the reply streams in.
+runtime::Task<std::expected<bool, client::Failure>> fetch_suggestions(client::ApiHandle client, AppSender tx,
+                                                                      std::string) {
+    auto fetching = dispatch_friends::fetch_suggestions(std::move(client));
+    auto suggestions = co_await std::move(fetching);
+    if (!suggestions) co_return std::unexpected(failure_of(std::move(suggestions.error())));
+    co_return delivery::deliver_suggestions(std::move(*suggestions), tx);
+}
 
 constexpr auto members = std::to_array<Member>({
     {"friends-subscription", "friends:listFriends", "", W::FriendLists, own_list<delivery::deliver_friends>},
@@ -33,7 +60,7 @@ constexpr auto members = std::to_array<Member>({
     {"outgoing-requests-subscription", "friends:listOutgoingRequests", "", W::FriendLists,
      own_list<delivery::deliver_outgoing_requests>},
     {"social-stats-subscription", "friends:socialStats", "", W::FriendLists, own_list<delivery::deliver_social_stats>},
-    {"suggestions-subscription", "friends:suggestPeople", "", W::FriendLists, own_list<delivery::deliver_suggestions>},
+    {"suggestions-subscription", "friends:suggestPeople", "", W::FriendLists, nullptr, fetch_suggestions},
     {"blocked-subscription", "friends:listBlocked", "", W::FriendLists, own_list<delivery::deliver_blocked_users>},
     {"conversations-subscription", "conversations:listMyConversations", "", W::Conversations,
      own_list<delivery::deliver_conversations>},
@@ -41,8 +68,8 @@ constexpr auto members = std::to_array<Member>({
     {"account-subscription", "auth:me", "", W::Account, own_list<delivery::deliver_own_account>},
     {"admin-users-subscription", "admin:listUsers", "", W::None, own_list<delivery::deliver_admin_users>},
     {"channels-subscription", "servers:listChannels", "serverId", W::ServerLists, delivery::deliver_channels},
-    // Fetched by fetch_members below; its entry keeps the function's name and the frames that wake it.
-    {"members-subscription", "servers:listMembers", "serverId", W::MemberPresence | W::ServerLists, nullptr},
+    {"members-subscription", "servers:listMembers", "serverId", W::MemberPresence | W::ServerLists, nullptr,
+     fetch_members},
     {"roles-subscription", "roles:listRoles", "serverId", W::ServerLists, delivery::deliver_roles},
     {"my-perms-subscription", "roles:myPermissions", "serverId", W::ServerLists, delivery::deliver_my_permissions},
     {"voice-users-subscription", "voice:listInChannel", "conversationId", W::VoiceRoom,
@@ -51,19 +78,6 @@ constexpr auto members = std::to_array<Member>({
     {"pins-subscription", "messages:listPinned", "conversationId", W::Messages,
      delivery::deliver_pinned_messages},
 });
-
-// A server's members come as records from the servers dispatcher, read as the reply streams in,
-// so the list is never held as reply values on its way.
-runtime::Task<std::expected<bool, client::Failure>> fetch_members(client::ApiHandle client, AppSender tx,
-                                                                  std::string server_id) {
-    auto fetching = dispatch_servers::fetch_members(std::move(client), server_id);
-    auto members = co_await std::move(fetching);
-    if (!members) {
-        client::Failure failure{members.error().kind, std::move(members.error().text)};
-        co_return std::unexpected(std::move(failure));
-    }
-    co_return delivery::deliver_members(std::move(*members), tx, server_id);
-}
 
 }  // namespace
 
@@ -74,13 +88,13 @@ std::optional<LiveQuery> live_query(std::string_view key_prefix, std::string sco
         q.function = std::string(m.function);
         if (!m.scope_arg.empty()) q.args.emplace(std::string(m.scope_arg), api::BackendValue(scope));
         q.wakes = m.wakes;
-        q.deliver = [deliver = m.deliver, scope](std::string_view f, api::BackendReply r, const AppSender& tx) {
-            return deliver(f, std::move(r), tx, scope);
-        };
-        if (m.key == "members-subscription") {
-            q.deliver = nullptr;
-            q.fetch = [scope](client::ApiHandle client, AppSender tx) {
-                return fetch_members(std::move(client), std::move(tx), scope);
+        if (m.fetch != nullptr) {
+            q.fetch = [fetch = m.fetch, scope](client::ApiHandle client, AppSender tx) {
+                return fetch(std::move(client), std::move(tx), scope);
+            };
+        } else {
+            q.deliver = [deliver = m.deliver, scope](std::string_view f, api::BackendReply r, const AppSender& tx) {
+                return deliver(f, std::move(r), tx, scope);
             };
         }
         if (m.key == "messages-subscription") {

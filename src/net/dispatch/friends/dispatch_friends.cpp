@@ -9,6 +9,7 @@
 #include "records/request_records.hpp"
 #include "records/value/value_readers.hpp"
 #include "util/shell_text.hpp"
+#include "util/text.hpp"
 
 namespace quorvane::dispatch_friends {
 
@@ -258,6 +259,19 @@ constexpr auto table = std::to_array<Row>({
 static_assert(well_formed(table));
 
 }  // namespace
+
+runtime::Task<std::expected<std::vector<api::FriendSuggestion>, RestFailure>> fetch_suggestions(
+    client::ApiHandle client) {
+    const std::string base_url = client->base_url;
+    auto sending = client::send_rest_text(client, Method::Get, "/friends/suggestions");
+    auto text = co_await std::move(sending);
+    if (!text) co_return std::unexpected(std::move(text.error()));
+    std::vector<api::FriendSuggestion> none;
+    if (text::trim(*text).empty()) co_return none;
+    auto read = api::read_suggestions(*text, base_url);
+    if (!read) co_return std::unexpected(RestFailure{0, std::move(read.error()), {}, client::Failure::Kind::BadReply});
+    co_return std::move(*read);
+}
 
 std::span<const dispatch::Row> rows() { return table; }
 
