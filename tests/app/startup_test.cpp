@@ -1,5 +1,13 @@
 #include "app/startup.hpp"
 
+#include "crypto/stores/local_settings.hpp"
+#include "loopback_backend.hpp"
+#include "routes_calls.hpp"
+#include "routes_conv.hpp"
+#include "routes_misc.hpp"
+#include "routes_servers.hpp"
+#include "routes_social.hpp"
+#include "platform/data_dir.hpp"
 #include "platform/single_instance.hpp"
 #include "util/private_home.hpp"
 #include "util/raw_file.hpp"
@@ -29,6 +37,12 @@ pid_t spawn_with_stderr(char* const argv[], const fs::path& err) {
     return pid;
 }
 
+// The files the process maps, as /proc lists them.
+std::string mapped_files(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/maps");
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 // A runtime folder of the test's own (the single-instance socket lives there), owner only.
 fs::path runtime_folder(const fs::path& home) {
     const auto run = home / "run";
@@ -36,6 +50,17 @@ fs::path runtime_folder(const fs::path& home) {
     fs::permissions(run, fs::perms::owner_all, fs::perm_options::replace);
     return run;
 }
+
+// The real program's surroundings for the first-screen tests: a home and a runtime folder of
+// the test's own, no session bus, no xdg-mime, the software renderer.
+struct QuietDesktop {
+    PrivateHome home;
+    fs::path run = runtime_folder(home.path());
+    EnvGuard runtime{"XDG_RUNTIME_DIR", run.c_str()};
+    EnvGuard path{"PATH", "/nonexistent"};
+    EnvGuard bus{"DBUS_SESSION_BUS_ADDRESS", nullptr};
+    EnvGuard renderer{"QUORVANE_RENDERER", "software"};
+};
 }  // namespace
 
 TEST(DeepLinkArg, FirstArgumentWithTheSchemeAsWritten) {
@@ -211,17 +236,12 @@ TEST(ChooseRenderer, EnvironmentThenSettingThenQtThenTheProbe) {
 // it, says so on standard error): the device layer, Qt Multimedia, the sound server's library,
 // the QR reader and GStreamer are not mapped; they load when first needed.
 TEST(FirstScreen, TheSignInScreenMapsNoDeviceCallOrQrReaderLibrary) {
-    PrivateHome home;
-    const auto run = runtime_folder(home.path());
-    EnvGuard runtime("XDG_RUNTIME_DIR", run.c_str());
-    EnvGuard path("PATH", "/nonexistent");
-    EnvGuard bus("DBUS_SESSION_BUS_ADDRESS", nullptr);
+    QuietDesktop desktop;
     EnvGuard api("API_URL", "http://127.0.0.1:9");  // nobody answers: the sign-in screen stays
-    EnvGuard renderer("QUORVANE_RENDERER", "software");
 
     std::string program = QUORVANE_EXECUTABLE;
     char* argv[] = {program.data(), nullptr};
-    const auto err = home.path() / "stderr.txt";
+    const auto err = desktop.home.path() / "stderr.txt";
     const pid_t pid = spawn_with_stderr(argv, err);
     ASSERT_GT(pid, 0);
     const auto said = [&] {
@@ -231,8 +251,7 @@ TEST(FirstScreen, TheSignInScreenMapsNoDeviceCallOrQrReaderLibrary) {
     bool shown = false;
     for (int i = 0; i < 600 && !(shown = said().find("[tray] thread started") != std::string::npos); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::ifstream in("/proc/" + std::to_string(pid) + "/maps");
-    const std::string maps((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string maps = mapped_files(pid);
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -241,4 +260,42 @@ TEST(FirstScreen, TheSignInScreenMapsNoDeviceCallOrQrReaderLibrary) {
     ASSERT_NE(maps.find("libQt6Quick"), std::string::npos);
     for (const char* library : {"libquorvane-devices", "libQt6Multimedia", "libpulse", "libZXing", "libgstreamer"})
         EXPECT_EQ(maps.find(library), std::string::npos) << library;
+}
+
+// Signed in from a saved session, the program opens the home view and then brings the device
+// layer up: the library it carries is loaded (from memory) and with it Qt Multimedia.
+TEST(FirstScreen, PastTheSignInScreensTheDeviceLayerIsLoaded) {
+    QuietDesktop desktop;
+    // The routes `./dev run` serves.
+    quorvane::fixtures::LoopbackBackend backend;
+    quorvane::fixtures::add_misc_routes(backend);
+    quorvane::fixtures::add_social_routes(backend);
+    quorvane::fixtures::add_conv_routes(backend);
+    quorvane::fixtures::add_servers_routes(backend);
+    quorvane::fixtures::add_call_routes(backend);
+    backend.with_data([](quorvane::fixtures::BackendData& data) {
+        data.world.add_user("u-ann", "ann", "token-ann", {{"email", "ann@example.org"}, {"email_verified", true}});
+    });
+    EnvGuard api("API_URL", backend.base_url().c_str());
+    ASSERT_TRUE(quorvane::crypto::save_session_file(quorvane::platform::app_data_folder(), "token-ann"));
+
+    std::string program = QUORVANE_EXECUTABLE;
+    char* argv[] = {program.data(), nullptr};
+    const auto err = desktop.home.path() / "stderr.txt";
+    const pid_t pid = spawn_with_stderr(argv, err);
+    ASSERT_GT(pid, 0);
+    bool loaded = false;
+    for (int i = 0; i < 600 && !(loaded = mapped_files(pid).find("libquorvane-devices") != std::string::npos); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::string maps = mapped_files(pid);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    std::ifstream in(err);
+    const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string asked;
+    for (const auto& r : backend.requests()) asked += r.method + " " + r.target + "\n";
+    EXPECT_TRUE(loaded) << said << asked;
+    EXPECT_NE(maps.find("libQt6Multimedia"), std::string::npos) << said;
+    EXPECT_EQ(said.find("could not be loaded"), std::string::npos) << said;
 }
