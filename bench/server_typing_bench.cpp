@@ -58,7 +58,7 @@ Figures measure(int member_count) {
     ui::SnapshotPublisher publisher([&](ui::UiSnapshot s) { pending = std::move(s); });
     auto& w = bridge.window();
     Figures f{.members = member_count};
-    for (QAbstractItemModel* model : {w.members_online(), w.members_offline(), w.members_bots()}) {
+    for (QAbstractItemModel* model : {w.home()->members_online(), w.home()->members_offline(), w.home()->members_bots()}) {
         for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
             QObject::connect(model, signal, [&] { ++f.member_signals; });
         }

@@ -102,12 +102,12 @@ TEST(MainWindow, TheInterfaceHasEveryNameOnce) {
     EXPECT_EQ(callback_count, 234u);
     EXPECT_EQ(callbacks.size(), callback_count);
     EXPECT_EQ(ui::callback_table.size(), 234u);
-    EXPECT_EQ(w.sidebar_width(), 320.0);
+    EXPECT_EQ(w.home()->sidebar_width(), 320.0);
     EXPECT_EQ(w.conversation()->composer_send_label(), "Send");
-    EXPECT_EQ(w.admin_report_status(), "pending");
+    EXPECT_EQ(w.admin()->admin_report_status(), "pending");
     EXPECT_EQ(w.user_settings()->profile_edit_color_index(), -1);
-    EXPECT_EQ(w.own_color(), QColor(0x8B, 0x5C, 0xF6));
-    EXPECT_TRUE(w.members_panel_collapsed());
+    EXPECT_EQ(w.home()->own_color(), QColor(0x8B, 0x5C, 0xF6));
+    EXPECT_TRUE(w.home()->members_panel_collapsed());
 }
 
 TEST(MainWindow, EveryWiredCallbackPostsExactlyOneMessage) {
@@ -141,13 +141,13 @@ TEST(MainWindow, CallbacksCarryTheirPayloads) {
     EXPECT_EQ(std::get<msg::AuthInput1Changed>(std::get<q::ConnectionMsg>(next())).text, "");
     w.user_settings()->account_input3_changed(QStringLiteral("pw"));
     EXPECT_EQ(std::get<msg::AccountInput3Changed>(std::get<q::SettingsMsg>(next())).text, "pw");
-    w.main_view_input5_changed(QStringLiteral("bo"));
+    w.home()->main_view_input5_changed(QStringLiteral("bo"));
     EXPECT_EQ(std::get<msg::MainViewInput5Changed>(std::get<q::FriendsMsg>(next())).text, "bo");
-    w.set_call_toggle_on();
+    w.home()->set_call_toggle_on();
     EXPECT_EQ(std::get<msg::BeginPanelResize>(std::get<q::WindowMsg>(next())).panel, 1);
-    w.set_call_toggle_off();
+    w.home()->set_call_toggle_off();
     EXPECT_EQ(std::get<msg::BeginPanelResize>(std::get<q::WindowMsg>(next())).panel, 0);
-    w.call_set_call_volume(123.5);
+    w.home()->call_set_call_volume(123.5);
     EXPECT_EQ(std::get<msg::MovePanelResize>(std::get<q::WindowMsg>(next())).x, 123.5f);
     w.gate_sign_out();
     w.user_settings()->settings_sign_out();
@@ -258,15 +258,15 @@ TEST(MainWindow, PeopleAndServerCallbacksBuildTheirPayloads) {
         std::function<void()> call;
         Check check;
     } cases[] = {
-        {"friends tab 1", [&] { w.set_friends_tab(1); },
+        {"friends tab 1", [&] { w.home()->set_friends_tab(1); },
          [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::SetFriendsTab>(std::get<q::FriendsMsg>(m)).tab, 1); }},
-        {"friends tab 2", [&] { w.set_friends_tab(2); },
+        {"friends tab 2", [&] { w.home()->set_friends_tab(2); },
          [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::SetFriendsTab>(std::get<q::FriendsMsg>(m)).tab, 2); }},
-        {"friends tab out of range", [&] { w.set_friends_tab(7); },
+        {"friends tab out of range", [&] { w.home()->set_friends_tab(7); },
          [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::SetFriendsTab>(std::get<q::FriendsMsg>(m)).tab, 0); }},
-        {"friends tab negative", [&] { w.set_friends_tab(-1); },
+        {"friends tab negative", [&] { w.home()->set_friends_tab(-1); },
          [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::SetFriendsTab>(std::get<q::FriendsMsg>(m)).tab, 0); }},
-        {"respond drops the middle argument", [&] { w.respond_friend_request(s("r1"), s("u9"), false); },
+        {"respond drops the middle argument", [&] { w.home()->respond_friend_request(s("r1"), s("u9"), false); },
          [](const q::StateMsg& m) {
              const auto& r = std::get<msg::RespondFriendRequest>(std::get<q::FriendsMsg>(m));
              EXPECT_EQ(r.request_id, "r1");
@@ -278,11 +278,11 @@ TEST(MainWindow, PeopleAndServerCallbacksBuildTheirPayloads) {
              EXPECT_EQ(r.request_id, "r2");
              EXPECT_TRUE(r.accept);
          }},
-        {"accept all", [&] { w.accept_all_incoming(); },
+        {"accept all", [&] { w.home()->accept_all_incoming(); },
          [](const q::StateMsg& m) { EXPECT_TRUE(std::get<msg::RespondAllIncoming>(std::get<q::FriendsMsg>(m)).accept); }},
-        {"decline all", [&] { w.decline_all_incoming(); },
+        {"decline all", [&] { w.home()->decline_all_incoming(); },
          [](const q::StateMsg& m) { EXPECT_FALSE(std::get<msg::RespondAllIncoming>(std::get<q::FriendsMsg>(m)).accept); }},
-        {"profile card opens a profile", [&] { w.call_open_profile(s("u3")); },
+        {"profile card opens a profile", [&] { w.home()->call_open_profile(s("u3")); },
          [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::OpenProfile>(std::get<q::FriendsMsg>(m)).user_id, "u3"); }},
         {"mute for zero hours mutes for one", [&] { w.server_settings()->mute_member(s("u1"), 0); },
          [](const q::StateMsg& m) {
@@ -392,20 +392,20 @@ TEST(MainWindow, SettingsMessageAndStaffCallbacksBuildTheirPayloads) {
         std::function<void()> call;
         Check check;
     } cases[] = {
-        {"friends section", [&] { w.show_friends_section(); }, section(1)},
-        {"invites section", [&] { w.show_invites_section(); }, section(2)},
-        {"admin section", [&] { w.show_admin_section(); }, section(4)},
-        {"direct section", [&] { w.admin_show_direct_section(); }, section(0)},
-        {"ban for 48 hours", [&] { w.admin_admin_set_banned(s("u1"), 48); }, banned(48u, true)},
-        {"ban for 0 hours has no end", [&] { w.admin_admin_set_banned(s("u1"), 0); }, banned(std::nullopt, true)},
-        {"ban for -1 hours has no end", [&] { w.admin_admin_set_banned(s("u1"), -1); }, banned(std::nullopt, true)},
-        {"lift a ban", [&] { w.admin_admin_set_banned_2(s("u1")); }, banned(std::nullopt, false)},
-        {"mute for 24 hours", [&] { w.admin_admin_set_muted(s("u1"), 24); }, muted(24u, true)},
-        {"mute for 0 hours has no length", [&] { w.admin_admin_set_muted(s("u1"), 0); }, muted(std::nullopt, true)},
-        {"lift a mute", [&] { w.admin_admin_set_muted_2(s("u1")); }, muted(std::nullopt, false)},
-        {"voice channel type", [&] { w.set_channel_type(true); },
+        {"friends section", [&] { w.home()->show_friends_section(); }, section(1)},
+        {"invites section", [&] { w.home()->show_invites_section(); }, section(2)},
+        {"admin section", [&] { w.home()->show_admin_section(); }, section(4)},
+        {"direct section", [&] { w.admin()->admin_show_direct_section(); }, section(0)},
+        {"ban for 48 hours", [&] { w.admin()->admin_admin_set_banned(s("u1"), 48); }, banned(48u, true)},
+        {"ban for 0 hours has no end", [&] { w.admin()->admin_admin_set_banned(s("u1"), 0); }, banned(std::nullopt, true)},
+        {"ban for -1 hours has no end", [&] { w.admin()->admin_admin_set_banned(s("u1"), -1); }, banned(std::nullopt, true)},
+        {"lift a ban", [&] { w.admin()->admin_admin_set_banned_2(s("u1")); }, banned(std::nullopt, false)},
+        {"mute for 24 hours", [&] { w.admin()->admin_admin_set_muted(s("u1"), 24); }, muted(24u, true)},
+        {"mute for 0 hours has no length", [&] { w.admin()->admin_admin_set_muted(s("u1"), 0); }, muted(std::nullopt, true)},
+        {"lift a mute", [&] { w.admin()->admin_admin_set_muted_2(s("u1")); }, muted(std::nullopt, false)},
+        {"voice channel type", [&] { w.home()->set_channel_type(true); },
          [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::SetChannelType>(std::get<q::SettingsMsg>(m)).type, 1); }},
-        {"text channel type", [&] { w.set_channel_type(false); },
+        {"text channel type", [&] { w.home()->set_channel_type(false); },
          [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::SetChannelType>(std::get<q::SettingsMsg>(m)).type, 0); }},
         {"either type switch flips the type", [&] { w.server_settings()->close_server_settings_2(); },
          [](const q::StateMsg& m) { EXPECT_TRUE(std::holds_alternative<msg::ToggleChannelType>(std::get<q::SettingsMsg>(m))); }},
@@ -422,7 +422,7 @@ TEST(MainWindow, SettingsMessageAndStaffCallbacksBuildTheirPayloads) {
              EXPECT_EQ(r.body, "body ✓");
              EXPECT_EQ(r.reason, "");
          }},
-        {"resolve a report", [&] { w.resolve_report(s("r1"), s("dismissed")); },
+        {"resolve a report", [&] { w.admin()->resolve_report(s("r1"), s("dismissed")); },
          [](const q::StateMsg& m) {
              const auto& r = std::get<msg::ResolveReport>(std::get<q::AdminMsg>(m));
              EXPECT_EQ(r.report_id, "r1");
@@ -464,7 +464,7 @@ TEST(MainWindow, SettingsMessageAndStaffCallbacksBuildTheirPayloads) {
          [](const q::StateMsg& m) {
              EXPECT_EQ(std::get<msg::OpenDirectMessage>(std::get<q::ConversationsMsg>(m)).user_id, "u7");
          }},
-        {"a staff role", [&] { w.admin_set_role(s("u8"), s("moderator")); },
+        {"a staff role", [&] { w.admin()->admin_set_role(s("u8"), s("moderator")); },
          [](const q::StateMsg& m) {
              const auto& r = std::get<msg::AdminSetRole>(std::get<q::AdminMsg>(m));
              EXPECT_EQ(r.user_id, "u8");
@@ -496,9 +496,9 @@ TEST(MainWindow, NewlyWiredTextsKeepTheirTyping) {
         {[&](const QString& t) { w.conversation()->main_view_input2_changed(t); }, ui::TwoWay::composer_text, [&] { return w.conversation()->composer_text(); }},
         {[&](const QString& t) { w.user_settings()->profile_input3_changed(t); }, ui::TwoWay::profile_edit_bio, [&] { return w.user_settings()->profile_edit_bio(); }},
         {[&](const QString& t) { w.user_settings()->bot_name_changed(t); }, ui::TwoWay::bot_name, [&] { return w.user_settings()->bot_name(); }},
-        {[&](const QString& t) { w.group_name_changed(t); }, ui::TwoWay::group_name, [&] { return w.group_name(); }},
-        {[&](const QString& t) { w.admin_input3_changed(t); }, ui::TwoWay::admin_custom_days_text,
-         [&] { return w.admin_custom_days_text(); }},
+        {[&](const QString& t) { w.home()->group_name_changed(t); }, ui::TwoWay::group_name, [&] { return w.home()->group_name(); }},
+        {[&](const QString& t) { w.admin()->admin_input3_changed(t); }, ui::TwoWay::admin_custom_days_text,
+         [&] { return w.admin()->admin_custom_days_text(); }},
     };
     for (const auto& f : fields) {
         f.type(QStringLiteral("ab"));
@@ -595,8 +595,8 @@ TEST(MainWindow, CallVoiceShareAndScanCallbacksBuildTheirPayloads) {
         {"enlarge the stream", [&] { w.call()->call_view_action7(); }, calls(msg::CallViewAction7{})},
         {"mute the stream", [&] { w.call()->call_view_action8(); }, calls(msg::CallViewAction8{})},
         {"system audio", [&] { w.call()->call_view_action9(); }, calls(msg::CallViewAction9{})},
-        {"open the scan dialog", [&] { w.dialog_action2(); }, servers(msg::DialogAction2{})},
-        {"close it", [&] { w.dialog_action3(); }, servers(msg::DialogAction3{})},
+        {"open the scan dialog", [&] { w.home()->dialog_action2(); }, servers(msg::DialogAction2{})},
+        {"close it", [&] { w.home()->dialog_action3(); }, servers(msg::DialogAction3{})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

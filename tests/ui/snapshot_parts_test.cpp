@@ -174,13 +174,13 @@ q::StateMsg typing(std::vector<std::string> names) {
 TEST(SnapshotParts, ATypingFrameLeavesTheServerListsAndTheirModelsUntouched) {
     Road r;
     auto& w = r.w();
-    ASSERT_EQ(w.member_count(), 40);
-    ASSERT_EQ(w.members_online_count(), 19);  // the even ones but the bot
+    ASSERT_EQ(w.home()->member_count(), 40);
+    ASSERT_EQ(w.home()->members_online_count(), 19);  // the even ones but the bot
     std::vector<std::unique_ptr<ModelWatch>> watches;
-    for (QAbstractItemModel* m : {w.members_online(), w.members_offline(), w.members_bots(), w.text_channels(),
-                                  w.voice_channels(), w.servers(), w.server_settings()->server_settings_members(),
-                                  w.server_settings()->server_settings_channels(), w.group_pick_friends(), w.admin_users(),
-                                  w.conversations()}) {
+    for (QAbstractItemModel* m : {w.home()->members_online(), w.home()->members_offline(), w.home()->members_bots(), w.home()->text_channels(),
+                                  w.home()->voice_channels(), w.home()->servers(), w.server_settings()->server_settings_members(),
+                                  w.server_settings()->server_settings_channels(), w.home()->group_pick_friends(), w.admin()->admin_users(),
+                                  w.home()->conversations()}) {
         ASSERT_GT(m->rowCount(), 0);
         watches.push_back(std::make_unique<ModelWatch>(m));
     }
@@ -202,30 +202,30 @@ TEST(SnapshotParts, ATypingFrameLeavesTheServerListsAndTheirModelsUntouched) {
 TEST(SnapshotParts, TheWindowBuildsNoModelFromAPartItHasShown) {
     Road r;
     auto& w = r.w();
-    w.members_online_model().apply({});
-    w.members_offline_model().apply({});
-    w.members_bots_model().apply({});
-    w.text_channels_model().apply({});
-    w.voice_channels_model().apply({});
-    w.servers_model().apply({});
-    w.group_pick_friends_model().apply({});
-    w.admin_users_model().apply({});
+    w.home()->members_online_model().apply({});
+    w.home()->members_offline_model().apply({});
+    w.home()->members_bots_model().apply({});
+    w.home()->text_channels_model().apply({});
+    w.home()->voice_channels_model().apply({});
+    w.home()->servers_model().apply({});
+    w.home()->group_pick_friends_model().apply({});
+    w.admin()->admin_users_model().apply({});
     w.server_settings()->server_settings_members_model().apply({});
     w.server_settings()->server_settings_channels_model().apply({});
-    w.conversations_model().apply({});
+    w.home()->conversations_model().apply({});
     r.step(typing({"Member 3"}));
     ASSERT_EQ(w.conversation()->typing_line(), "Member 3 is typing\u2026");
-    for (QAbstractItemModel* m : {w.members_online(), w.members_offline(), w.members_bots(), w.text_channels(),
-                                  w.voice_channels(), w.servers(), w.group_pick_friends(), w.admin_users(),
-                                  w.server_settings()->server_settings_members(), w.server_settings()->server_settings_channels(), w.conversations()}) {
+    for (QAbstractItemModel* m : {w.home()->members_online(), w.home()->members_offline(), w.home()->members_bots(), w.home()->text_channels(),
+                                  w.home()->voice_channels(), w.home()->servers(), w.home()->group_pick_friends(), w.admin()->admin_users(),
+                                  w.server_settings()->server_settings_members(), w.server_settings()->server_settings_channels(), w.home()->conversations()}) {
         EXPECT_EQ(m->rowCount(), 0) << m->objectName().toStdString();
     }
     auto members = r.state.servers.members;
     members.push_back(snapshot_member(99, now_ms()));
     r.step(q::ResultMsg{msg::MembersLoaded{std::move(members), "s1"}});
-    EXPECT_EQ(w.members_online()->rowCount(), 20);
+    EXPECT_EQ(w.home()->members_online()->rowCount(), 20);
     EXPECT_EQ(w.server_settings()->server_settings_members()->rowCount(), 41);
-    EXPECT_EQ(w.text_channels()->rowCount(), 0);  // its part is still the one shown
+    EXPECT_EQ(w.home()->text_channels()->rowCount(), 0);  // its part is still the one shown
 }
 
 // A member list fetched again after one member came online and another was renamed: the member
@@ -239,7 +239,7 @@ TEST(SnapshotParts, OneMembersChangeTouchesThatMembersRowsAlone) {
         QList<int> roles;
     };
     std::array<Signals, 3> seen;
-    const std::array<QAbstractItemModel*, 3> models{w.members_online(), w.members_offline(), w.members_bots()};
+    const std::array<QAbstractItemModel*, 3> models{w.home()->members_online(), w.home()->members_offline(), w.home()->members_bots()};
     for (std::size_t g = 0; g < models.size(); ++g) {
         auto* m = models[g];
         auto& s = seen[g];
@@ -253,23 +253,23 @@ TEST(SnapshotParts, OneMembersChangeTouchesThatMembersRowsAlone) {
         QObject::connect(m, &QAbstractItemModel::rowsMoved, [&s] { ++s.other; });
         QObject::connect(m, &QAbstractItemModel::modelReset, [&s] { ++s.other; });
     }
-    ASSERT_EQ(w.members_online_count(), 19);
+    ASSERT_EQ(w.home()->members_online_count(), 19);
     std::vector<api::Member> members = r.state.servers.members;
     members[3].last_seen_at = now_ms();     // offline until now
     members[4].display_name = "Renamed";  // online
     r.step(q::ResultMsg{msg::MembersLoaded{std::move(members), "s1"}});
-    EXPECT_EQ(w.members_online_count(), 20);
+    EXPECT_EQ(w.home()->members_online_count(), 20);
     EXPECT_EQ(seen[0].inserted, 1);
     EXPECT_EQ(seen[0].removed, 0);
     EXPECT_EQ(seen[0].changed, 1);
-    const auto roles = w.members_online()->roleNames();
+    const auto roles = w.home()->members_online()->roleNames();
     EXPECT_EQ(seen[0].roles, (QList<int>{roles.key("name"), roles.key("initial")}));  // "Member 4": M, "Renamed": R
     EXPECT_EQ(seen[1].removed, 1);
     EXPECT_EQ(seen[1].inserted + seen[1].changed, 0);
     EXPECT_EQ(seen[2].inserted + seen[2].removed + seen[2].changed, 0);
     for (const auto& s : seen) EXPECT_EQ(s.other, 0);
-    EXPECT_EQ(field(w.members_online(), "u3", "online").toBool(), true);
-    EXPECT_EQ(field(w.members_online(), "u4", "name").toString(), "Renamed");
+    EXPECT_EQ(field(w.home()->members_online(), "u3", "online").toBool(), true);
+    EXPECT_EQ(field(w.home()->members_online(), "u4", "name").toString(), "Renamed");
 }
 
 // The server settings' member rows exist while the window is open: closed, a large server's
@@ -281,7 +281,7 @@ TEST(SnapshotParts, TheSettingsMemberRowsExistWhileTheWindowIsOpen) {
     r.state.servers.server_settings_open = false;
     r.step(typing({}));
     EXPECT_EQ(w.server_settings()->server_settings_members()->rowCount(), 0);
-    EXPECT_EQ(w.members_offline()->rowCount() + w.members_online()->rowCount() + w.members_bots()->rowCount(), 40);
+    EXPECT_EQ(w.home()->members_offline()->rowCount() + w.home()->members_online()->rowCount() + w.home()->members_bots()->rowCount(), 40);
     auto members = r.state.servers.members;
     members.push_back(snapshot_member(99, now_ms()));
     r.step(q::ResultMsg{msg::MembersLoaded{std::move(members), "s1"}});
@@ -304,7 +304,7 @@ TEST(SnapshotParts, TheSnapshotCarriesTheSuggestionsThePanelShows) {
     EXPECT_EQ(r.state.friends.suggestions.size(), 2'000u);
     ASSERT_TRUE(r.sent.back().home);
     EXPECT_EQ(r.sent.back().home->friend_suggestions.size(), ui::max_suggestions);
-    auto* model = r.w().friend_suggestions();
+    auto* model = r.w().home()->friend_suggestions();
     ASSERT_EQ(model->rowCount(), static_cast<int>(ui::max_suggestions));
     const int name = model->roleNames().key("display_name");
     EXPECT_EQ(model->data(model->index(0, 0), name).toString(), "Suggested 0");
@@ -330,7 +330,7 @@ TEST(SnapshotParts, AChangeInEachAreaReachesTheWindowAndOnlyItsPartIsNew) {
              servers.push_back(other);
              return q::StateMsg{q::ResultMsg{msg::MyServersLoaded{std::move(servers)}}};
          },
-         Servers, [](ui::MainWindow& w) { return w.servers()->rowCount() == 2; }},
+         Servers, [](ui::MainWindow& w) { return w.home()->servers()->rowCount() == 2; }},
         {"a renamed channel",
          [](const q::AppState& s) {
              auto channels = s.servers.channels;
@@ -339,7 +339,7 @@ TEST(SnapshotParts, AChangeInEachAreaReachesTheWindowAndOnlyItsPartIsNew) {
          },
          Channels,
          [](ui::MainWindow& w) {
-             auto* m = w.text_channels();
+             auto* m = w.home()->text_channels();
              for (int i = 0; i < m->rowCount(); ++i) {
                  for (int role : m->roleNames().keys()) {
                      if (m->data(m->index(i, 0), role).toString() == "renamed") return true;
@@ -353,7 +353,7 @@ TEST(SnapshotParts, AChangeInEachAreaReachesTheWindowAndOnlyItsPartIsNew) {
              members.push_back(snapshot_member(99, now_ms()));
              return q::StateMsg{q::ResultMsg{msg::MembersLoaded{std::move(members), "s1"}}};
          },
-         Members, [](ui::MainWindow& w) { return w.member_count() == 41 && w.members_online_count() == 20; }},
+         Members, [](ui::MainWindow& w) { return w.home()->member_count() == 41 && w.home()->members_online_count() == 20; }},
         {"a new role",
          [](const q::AppState& s) {
              auto roles = s.servers.roles;
@@ -369,14 +369,14 @@ TEST(SnapshotParts, AChangeInEachAreaReachesTheWindowAndOnlyItsPartIsNew) {
              return q::StateMsg{q::ResultMsg{msg::FriendsLoaded{std::move(friends)}}};
          },
          Friends,
-         [](ui::MainWindow& w) { return w.group_pick_friends()->rowCount() == 3 && w.friends()->rowCount() == 3; }},
+         [](ui::MainWindow& w) { return w.home()->group_pick_friends()->rowCount() == 3 && w.home()->friends()->rowCount() == 3; }},
         {"a user banned",
          [](const q::AppState& s) {
              auto users = s.admin.admin_users;
              users[0].banned = true;
              return q::StateMsg{q::ResultMsg{msg::AdminUsersLoaded{std::move(users)}}};
          },
-         AdminUsers, [](ui::MainWindow& w) { return field(w.admin_users(), "a1", "banned").toBool(); }},
+         AdminUsers, [](ui::MainWindow& w) { return field(w.admin()->admin_users(), "a1", "banned").toBool(); }},
         {"a direct conversation turned unread",
          [](const q::AppState& s) {
              auto conversations = s.conversations.conversations;
@@ -385,16 +385,16 @@ TEST(SnapshotParts, AChangeInEachAreaReachesTheWindowAndOnlyItsPartIsNew) {
              return q::StateMsg{q::ResultMsg{msg::ConversationsLoaded{std::move(conversations)}}};
          },
          Conversations,
-         [](ui::MainWindow& w) { return field(w.conversations(), "d1", "unread").toBool() && w.direct_unread_total() == 1; }},
+         [](ui::MainWindow& w) { return field(w.home()->conversations(), "d1", "unread").toBool() && w.home()->direct_unread_total() == 1; }},
         // The models built from a part also follow the small values beside it.
         {"a friend picked for a group",
          [](const q::AppState&) { return q::StateMsg{q::ConversationsMsg{msg::ToggleGroupMember{"f2"}}}; }, std::nullopt,
-         [](ui::MainWindow& w) { return field(w.group_pick_friends(), "f2", "selected").toBool(); }},
+         [](ui::MainWindow& w) { return field(w.home()->group_pick_friends(), "f2", "selected").toBool(); }},
         {"another channel opened", [](const q::AppState&) { return q::StateMsg{q::ServersMsg{msg::SelectChannel{"ch1"}}}; },
          std::nullopt,
          [](ui::MainWindow& w) {
-             return field(w.text_channels(), "ch1", "selected").toBool() &&
-                    !field(w.text_channels(), "ch0", "selected").toBool();
+             return field(w.home()->text_channels(), "ch1", "selected").toBool() &&
+                    !field(w.home()->text_channels(), "ch0", "selected").toBool();
          }},
         {"a member's role list opened", [](const q::AppState&) { return q::StateMsg{q::RolesMsg{msg::SelectRole{"u3"}}}; },
          std::nullopt, [](ui::MainWindow& w) { return field(w.server_settings()->server_settings_members(), "u3", "selected").toBool(); }},
@@ -404,12 +404,12 @@ TEST(SnapshotParts, AChangeInEachAreaReachesTheWindowAndOnlyItsPartIsNew) {
          },
          std::nullopt,
          [](ui::MainWindow& w) {
-             return !field(w.members_online(), "u2", "avatar").toString().isEmpty() &&
+             return !field(w.home()->members_online(), "u2", "avatar").toString().isEmpty() &&
                     !field(w.server_settings()->server_settings_members(), "u2", "avatar").toString().isEmpty();
          }},
         {"the same members again",
          [](const q::AppState& s) { return q::StateMsg{q::ResultMsg{msg::MembersLoaded{s.servers.members, "s1"}}}; },
-         std::nullopt, [](ui::MainWindow& w) { return w.member_count() == 40; }},
+         std::nullopt, [](ui::MainWindow& w) { return w.home()->member_count() == 40; }},
         {"a typing frame",
          [](const q::AppState&) { return typing({"Member 3"}); },
          std::nullopt, [](ui::MainWindow& w) { return w.conversation()->typing_line() == "Member 3 is typing\u2026"; }},
@@ -437,12 +437,12 @@ TEST(SnapshotParts, AMemberGoesOfflineWhenTheLastSignOfLifeGrowsOld) {
     Road r;
     r.state.servers.members = {snapshot_member(1, now_ms() - api::recent_activity_ms + 300), snapshot_member(2, 1)};
     r.publisher.publish(r.state);
-    ASSERT_EQ(r.w().members_online_count(), 1);
-    ASSERT_EQ(r.w().members_offline()->rowCount(), 1);
+    ASSERT_EQ(r.w().home()->members_online_count(), 1);
+    ASSERT_EQ(r.w().home()->members_offline()->rowCount(), 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     r.step(typing({"Member 2"}));
-    EXPECT_EQ(r.w().members_online_count(), 0);
-    EXPECT_EQ(r.w().members_offline()->rowCount(), 2);
+    EXPECT_EQ(r.w().home()->members_online_count(), 0);
+    EXPECT_EQ(r.w().home()->members_offline()->rowCount(), 2);
 }
 
 namespace {
@@ -610,5 +610,5 @@ TEST(SnapshotMerge, ABurstKeepsEveryFlagAndTextTheWindowMustShow) {
     EXPECT_EQ(bridge.applied(), 7u);  // the three member deliveries merged into the recording step
     EXPECT_EQ(recording, (std::vector<bool>{true, false}));
     EXPECT_EQ(texts, (std::vector<QString>{"h", "he", "hel", ""}));
-    EXPECT_EQ(w.member_count(), 43);
+    EXPECT_EQ(w.home()->member_count(), 43);
 }

@@ -68,8 +68,8 @@ TEST(WindowSync, SignedOutWritesOnlyTheRoot) {
     f.apply(s);
     EXPECT_EQ(f.w().app_screen(), 0);
     EXPECT_EQ(f.w().auth_error(), "Wrong password");
-    EXPECT_EQ(f.w().section_title(), "Direct");  // the home block was not there
-    EXPECT_EQ(f.w().own_display_name(), "");
+    EXPECT_EQ(f.w().home()->section_title(), "Direct");  // the home block was not there
+    EXPECT_EQ(f.w().home()->own_display_name(), "");
 }
 
 TEST(WindowSync, SectionsCountersAndTheServerHeader) {
@@ -78,11 +78,11 @@ TEST(WindowSync, SectionsCountersAndTheServerHeader) {
     s.conversations.conversations = {sync_conv("d", "direct", true), sync_conv("g", "group", true), sync_conv("c", "channel", true)};
     f.apply(s);
     EXPECT_EQ(f.w().app_screen(), 2);
-    EXPECT_EQ(f.w().direct_unread_total(), 2);
-    EXPECT_TRUE(f.w().home_sidebar_visible());
-    EXPECT_EQ(f.w().conversations()->rowCount(), 2);
-    EXPECT_EQ(f.w().own_badge(), "OWNER");
-    EXPECT_EQ(f.w().own_initial(), "M");
+    EXPECT_EQ(f.w().home()->direct_unread_total(), 2);
+    EXPECT_TRUE(f.w().home()->home_sidebar_visible());
+    EXPECT_EQ(f.w().home()->conversations()->rowCount(), 2);
+    EXPECT_EQ(f.w().home()->own_badge(), "OWNER");
+    EXPECT_EQ(f.w().home()->own_initial(), "M");
 
     api::Server server;
     server.server_id = "s1";
@@ -93,18 +93,18 @@ TEST(WindowSync, SectionsCountersAndTheServerHeader) {
     s.servers.channels.resize(5);
     for (int i = 0; i < 5; ++i) s.servers.channels[static_cast<std::size_t>(i)].conversation_id = "ch" + std::to_string(i);
     f.apply(s);
-    EXPECT_EQ(f.w().section(), 3);
-    EXPECT_EQ(f.w().section_title(), "Guild");
-    EXPECT_FALSE(f.w().home_sidebar_visible());
-    EXPECT_EQ(f.w().server_subtitle(), "/abc · 5 channels");
-    EXPECT_TRUE(f.w().server_can_manage());
-    EXPECT_EQ(f.w().text_channels()->rowCount(), 5);
+    EXPECT_EQ(f.w().home()->section(), 3);
+    EXPECT_EQ(f.w().home()->section_title(), "Guild");
+    EXPECT_FALSE(f.w().home()->home_sidebar_visible());
+    EXPECT_EQ(f.w().home()->server_subtitle(), "/abc · 5 channels");
+    EXPECT_TRUE(f.w().home()->server_can_manage());
+    EXPECT_EQ(f.w().home()->text_channels()->rowCount(), 5);
     s.servers.servers[0].custom_slug.clear();
     f.apply(s);
-    EXPECT_EQ(f.w().server_subtitle(), "5 channels");
+    EXPECT_EQ(f.w().home()->server_subtitle(), "5 channels");
     s.servers.channels.resize(1);
     f.apply(s);
-    EXPECT_EQ(f.w().server_subtitle(), "1 channel");
+    EXPECT_EQ(f.w().home()->server_subtitle(), "1 channel");
 }
 
 TEST(WindowSync, MembersPanelWidthFollowsItsPosition) {
@@ -120,8 +120,8 @@ TEST(WindowSync, MembersPanelWidthFollowsItsPosition) {
                           Case{360, 360, false}, Case{400, 360, false}}) {
         s.panels.members_panel_pos = c.pos;
         f.apply(s);
-        EXPECT_DOUBLE_EQ(f.w().members_panel_width(), c.width) << c.pos;
-        EXPECT_EQ(f.w().members_panel_collapsed(), c.collapsed) << c.pos;
+        EXPECT_DOUBLE_EQ(f.w().home()->members_panel_width(), c.width) << c.pos;
+        EXPECT_EQ(f.w().home()->members_panel_collapsed(), c.collapsed) << c.pos;
     }
 }
 
@@ -133,11 +133,11 @@ TEST(WindowSync, AdminCountersWithoutStatistics) {
     c.role = "admin";
     s.admin.admin_users = {a, b, c};
     f.apply(s);
-    EXPECT_EQ(f.w().admin_total_users(), 3);
-    EXPECT_EQ(f.w().admin_banned_users(), 1);
-    EXPECT_EQ(f.w().admin_staff_users(), 1);
-    EXPECT_EQ(f.w().admin_online_users(), 0);
-    EXPECT_EQ(f.w().admin_server_count(), 0);
+    EXPECT_EQ(f.w().admin()->admin_total_users(), 3);
+    EXPECT_EQ(f.w().admin()->admin_banned_users(), 1);
+    EXPECT_EQ(f.w().admin()->admin_staff_users(), 1);
+    EXPECT_EQ(f.w().admin()->admin_online_users(), 0);
+    EXPECT_EQ(f.w().admin()->admin_server_count(), 0);
 }
 
 // The detail of the owner's account or of one's own carries no staff action, as their rows do;
@@ -158,11 +158,11 @@ TEST(WindowSync, TheRankLockOfTheDetailAndWhoChangesRanks) {
         detail.username = c.username;
         s.admin.admin_user_detail = detail;
         f.apply(s);
-        EXPECT_EQ(f.w().admin_detail_rank_locked(), c.locked) << c.username;
+        EXPECT_EQ(f.w().admin()->admin_detail_rank_locked(), c.locked) << c.username;
     }
     s.admin.admin_user_detail.reset();
     f.apply(s);
-    EXPECT_FALSE(f.w().admin_detail_rank_locked());
+    EXPECT_FALSE(f.w().admin()->admin_detail_rank_locked());
 
     struct Rank {
         const char* role;
@@ -173,7 +173,7 @@ TEST(WindowSync, TheRankLockOfTheDetailAndWhoChangesRanks) {
         s.connection.session->is_admin = std::string_view(r.role) == "owner" || std::string_view(r.role) == "admin";
         s.connection.session->is_staff = s.connection.session->is_admin || std::string_view(r.role) == "moderator";
         f.apply(s);
-        EXPECT_EQ(f.w().own_is_staff(), r.changes_ranks) << r.role;
+        EXPECT_EQ(f.w().admin()->own_is_staff(), r.changes_ranks) << r.role;
     }
 }
 
@@ -390,15 +390,15 @@ TEST(WindowSync, FriendsAndServerDialogsFollowTheState) {
     s.servers.new_channel_category = "k1";
     f.apply(s);
     auto& w = f.w();
-    EXPECT_EQ(w.friends_tab(), 2);
-    EXPECT_EQ(w.friend_request_status(), "Request sent");
-    EXPECT_TRUE(w.friend_request_pending());
-    EXPECT_EQ(w.block_confirm_user(), "u7");
-    EXPECT_EQ(w.server_error(), "Invite code not found");
-    EXPECT_TRUE(w.create_channel_open());
-    EXPECT_TRUE(w.create_channel_voice());
-    EXPECT_EQ(w.create_channel_category(), "k1");
-    EXPECT_EQ(w.create_channel_categories()->rowCount(), 1);
+    EXPECT_EQ(w.home()->friends_tab(), 2);
+    EXPECT_EQ(w.home()->friend_request_status(), "Request sent");
+    EXPECT_TRUE(w.home()->friend_request_pending());
+    EXPECT_EQ(w.home()->block_confirm_user(), "u7");
+    EXPECT_EQ(w.home()->server_error(), "Invite code not found");
+    EXPECT_TRUE(w.home()->create_channel_open());
+    EXPECT_TRUE(w.home()->create_channel_voice());
+    EXPECT_EQ(w.home()->create_channel_category(), "k1");
+    EXPECT_EQ(w.home()->create_channel_categories()->rowCount(), 1);
 
     s.friends.friends_notice.reset();
     s.friends.friend_request_sending = false;
@@ -407,12 +407,12 @@ TEST(WindowSync, FriendsAndServerDialogsFollowTheState) {
     s.servers.create_channel_open = false;
     s.servers.new_channel_category.reset();
     f.apply(s);
-    EXPECT_EQ(w.friend_request_status(), "");
-    EXPECT_FALSE(w.friend_request_pending());
-    EXPECT_EQ(w.block_confirm_user(), "");
-    EXPECT_EQ(w.server_error(), "");
-    EXPECT_FALSE(w.create_channel_open());
-    EXPECT_EQ(w.create_channel_category(), "");
+    EXPECT_EQ(w.home()->friend_request_status(), "");
+    EXPECT_FALSE(w.home()->friend_request_pending());
+    EXPECT_EQ(w.home()->block_confirm_user(), "");
+    EXPECT_EQ(w.home()->server_error(), "");
+    EXPECT_FALSE(w.home()->create_channel_open());
+    EXPECT_EQ(w.home()->create_channel_category(), "");
 }
 
 namespace {
@@ -480,14 +480,14 @@ TEST(WindowSync, PropertiesFollowTheirStateFields) {
     } cases[] = {
         {"the friends page", [](q::AppState& s) { s.navigation.section = q::SectionFriends; },
          [](ui::MainWindow& w) {
-             EXPECT_EQ(w.section(), 1);
-             EXPECT_TRUE(w.section_is_friends());
-             EXPECT_EQ(w.section_title(), "Friends");
+             EXPECT_EQ(w.home()->section(), 1);
+             EXPECT_TRUE(w.home()->section_is_friends());
+             EXPECT_EQ(w.home()->section_title(), "Friends");
          }},
         {"the invites page", [](q::AppState& s) { s.navigation.section = q::SectionInvites; },
          [](ui::MainWindow& w) {
-             EXPECT_EQ(w.section(), 2);
-             EXPECT_TRUE(w.section_is_invites());
+             EXPECT_EQ(w.home()->section(), 2);
+             EXPECT_TRUE(w.home()->section_is_invites());
          }},
         {"the admin page over a selected server",
          [](q::AppState& s) {
@@ -496,9 +496,9 @@ TEST(WindowSync, PropertiesFollowTheirStateFields) {
              s.navigation.section = q::SectionAdmin;
          },
          [](ui::MainWindow& w) {
-             EXPECT_EQ(w.section(), 4);
-             EXPECT_TRUE(w.section_is_admin());
-             EXPECT_EQ(w.section_title(), "Admin");
+             EXPECT_EQ(w.home()->section(), 4);
+             EXPECT_TRUE(w.home()->section_is_admin());
+             EXPECT_EQ(w.home()->section_title(), "Admin");
          }},
         {"the join confirmation",
          [](q::AppState& s) {
@@ -595,9 +595,9 @@ TEST(WindowSync, PropertiesFollowTheirStateFields) {
              s.conversations.group_name_input = "Crew";
          },
          [](ui::MainWindow& w) {
-             EXPECT_TRUE(w.group_create_open());
-             EXPECT_EQ(w.group_create_error(), "Pick at least one friend");
-             EXPECT_EQ(w.group_name(), "Crew");
+             EXPECT_TRUE(w.home()->group_create_open());
+             EXPECT_EQ(w.home()->group_create_error(), "Pick at least one friend");
+             EXPECT_EQ(w.home()->group_name(), "Crew");
          }},
         {"the staff console",
          [](q::AppState& s) {
@@ -609,12 +609,12 @@ TEST(WindowSync, PropertiesFollowTheirStateFields) {
              s.admin.admin_custom_days = "14";
          },
          [](ui::MainWindow& w) {
-             EXPECT_EQ(w.admin_action_status(), "User banned");
-             EXPECT_EQ(w.admin_reports_error(), "Could not load reports");
-             EXPECT_EQ(w.reports()->rowCount(), 1);
-             EXPECT_EQ(w.admin_report_status(), "dismissed");
-             EXPECT_EQ(w.admin_total_users(), 12);
-             EXPECT_EQ(w.admin_custom_days_text(), "14");
+             EXPECT_EQ(w.admin()->admin_action_status(), "User banned");
+             EXPECT_EQ(w.admin()->admin_reports_error(), "Could not load reports");
+             EXPECT_EQ(w.admin()->reports()->rowCount(), 1);
+             EXPECT_EQ(w.admin()->admin_report_status(), "dismissed");
+             EXPECT_EQ(w.admin()->admin_total_users(), 12);
+             EXPECT_EQ(w.admin()->admin_custom_days_text(), "14");
          }},
         {"the conversation header and the pinned panel",
          [](q::AppState& s) {
@@ -704,7 +704,7 @@ TEST(WindowSync, PropertiesFollowTheirStateFields) {
              EXPECT_EQ(w.conversation()->chat_key_state(), "verified");
              EXPECT_TRUE(w.conversation()->composer_enabled());
              EXPECT_EQ(w.conversation()->composer_link_status(), "");
-             EXPECT_EQ(role_of(w.friends(), 0, "key_state").toString(), "verified");
+             EXPECT_EQ(role_of(w.home()->friends(), 0, "key_state").toString(), "verified");
              const int rows = w.conversation()->messages()->rowCount();
              ASSERT_GE(rows, 1);
              EXPECT_EQ(role_of(w.conversation()->messages(), rows - 1, "body").toString(), "over the link");
@@ -733,7 +733,7 @@ TEST(WindowSync, PropertiesFollowTheirStateFields) {
          [](ui::MainWindow& w) {
              EXPECT_EQ(w.conversation()->chat_key_state(), "");
              EXPECT_EQ(w.conversation()->chat_security_line(), "Connecting secure channel…");
-             EXPECT_EQ(role_of(w.friends(), 0, "key_state").toString(), "");
+             EXPECT_EQ(role_of(w.home()->friends(), 0, "key_state").toString(), "");
          }},
     };
     for (const auto& c : cases) {
@@ -779,17 +779,17 @@ TEST(WindowSync, SectionButtonsShowTheirPageThroughTheLoop) {
         int section;
         std::function<bool()> shown;
     } steps[] = {
-        {"friends", [&] { w.show_friends_section(); }, 1, [&] { return w.section_is_friends(); }},
-        {"invites", [&] { w.show_invites_section(); }, 2, [&] { return w.section_is_invites(); }},
-        {"admin", [&] { w.show_admin_section(); }, 4, [&] { return w.section_is_admin(); }},
-        {"direct", [&] { w.admin_show_direct_section(); }, 0, [&] { return w.section_title() == "Direct"; }},
+        {"friends", [&] { w.home()->show_friends_section(); }, 1, [&] { return w.home()->section_is_friends(); }},
+        {"invites", [&] { w.home()->show_invites_section(); }, 2, [&] { return w.home()->section_is_invites(); }},
+        {"admin", [&] { w.home()->show_admin_section(); }, 4, [&] { return w.home()->section_is_admin(); }},
+        {"direct", [&] { w.admin()->admin_show_direct_section(); }, 0, [&] { return w.home()->section_title() == "Direct"; }},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
         step.click();
         ASSERT_TRUE(h.wait_for([&](const q::AppState& s) { return s.navigation.section == step.section; }));
         bridge.apply(h.read([](const q::AppState& s) { return ui::build_ui_snapshot(s); }));
-        EXPECT_EQ(w.section(), step.section);
+        EXPECT_EQ(w.home()->section(), step.section);
         EXPECT_TRUE(step.shown());
     }
 }
@@ -865,7 +865,7 @@ TEST(WindowSync, TheProfileAndTheSettingsOpenAndCloseThroughTheLoop) {
         std::function<bool(const q::AppState&)> done;
         int screen;
     } steps[] = {
-        {"open the settings", [&] { w.open_user_settings(); },
+        {"open the settings", [&] { w.home()->open_user_settings(); },
          [](const q::AppState& s) { return s.settings_window.user_settings_open; }, 4},
         {"close the settings", [&] { w.user_settings()->user_settings_action4(); },
          [](const q::AppState& s) { return !s.settings_window.user_settings_open; }, 2},
@@ -967,8 +967,8 @@ TEST(WindowSync, VolumesGoThroughTheLoopAndTheCallControlsWithoutACallChangeNoth
         // The share's controls without a call: a pick has no session to ask.
         [&] { w.call()->call_view_input1_changed(QStringLiteral("monitor:0")); },
         [&] { w.call()->call_view_action6(); },
-        [&] { w.dialog_action2(); },
-        [&] { w.dialog_action3(); },
+        [&] { w.home()->dialog_action2(); },
+        [&] { w.home()->dialog_action3(); },
     };
     for (const auto& press : controls) press();
     // Messages are taken in order: once this volume is in, every control above was reduced.
@@ -987,7 +987,7 @@ TEST(WindowSync, VolumesGoThroughTheLoopAndTheCallControlsWithoutACallChangeNoth
     EXPECT_FALSE(w.call()->call_screen_sharing());
     EXPECT_FALSE(w.call()->call_share_picker_open());
     EXPECT_FALSE(w.call()->live_stream_enlarged());
-    EXPECT_FALSE(w.scan_invite_open());
+    EXPECT_FALSE(w.home()->scan_invite_open());
     EXPECT_EQ(w.conversation()->voice_status(), QString());
 }
 

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Quorvane
 
 // The staff console over the whole home view: on a dimmed backdrop, a centred panel with the six
 // platform counters, the queue of reported messages with its status tabs, and the user search
@@ -8,50 +9,20 @@ import QtQuick.Controls
 // view hands to the window's callback of the same name. Closing it is a change of section.
 Item {
     id: staff_console
+    //! The admin area of the window interface.
+    required property AdminArea area
 
     // Counters.
-    property int admin_total_users: 0
-    property int admin_online_users: 0
-    property int admin_staff_users: 0
-    property int admin_banned_users: 0
-    property int admin_bot_users: 0
-    property int admin_server_count: 0
     // The report queue.
-    property var reports: null
-    property string admin_report_status: "pending"
-    property string admin_reports_error: ""
     // Users and staff actions.
-    property string admin_action_status: ""
-    property var admin_users: null
-    property var admin_user_detail: ({})
-    property bool admin_detail_rank_locked: false
-    property bool own_is_staff: false
-    property string admin_user_search: ""
-    property string admin_reason_text: ""
-    property string admin_custom_days_text: ""
 
-    signal admin_show_direct_section()
-    signal admin_action1(string status)
-    signal resolve_report(string report_id, string status)
-    signal admin_input1_changed(string text)
-    signal admin_input2_changed(string text)
-    signal admin_input3_changed(string text)
-    signal open_admin_user(string user_id)
-    signal admin_set_role(string user_id, string role)
-    signal admin_admin_set_banned(string user_id, int hours)
-    signal admin_admin_set_banned_2(string user_id)
-    signal admin_admin_set_muted(string user_id, int hours)
-    signal admin_admin_set_muted_2(string user_id)
-    signal admin_action2(string user_id)
-    signal admin_action3(string user_id)
-    signal admin_action4()
 
     readonly property real panel_width: Math.min(width - 40, 1120)
     readonly property real panel_height: Math.min(height - 40, 760)
-    readonly property bool detail_present: !!(admin_user_detail && admin_user_detail.present)
+    readonly property bool detail_present: !!(area.admin_user_detail && area.admin_user_detail.present)
 
-    ModelCount { id: report_count; model: staff_console.reports }
-    ModelCount { id: user_count; model: staff_console.admin_users }
+    ModelCount { id: report_count; model: staff_console.area.reports }
+    ModelCount { id: user_count; model: staff_console.area.admin_users }
     // Whether each list is shown, settled once the model's change has been told to everyone: a
     // list made while its model is still announcing an inserted row would take that row twice.
     property bool reports_listed: false
@@ -68,7 +39,7 @@ Item {
         objectName: "AdminConsoleBackdropArea"
         anchors.fill: parent
         Accessible.ignored: true
-        onClicked: staff_console.admin_show_direct_section()
+        onClicked: staff_console.area.admin_show_direct_section()
     }
 
     SoftShadow {
@@ -143,7 +114,7 @@ Item {
                 height: 34
                 label: "Close"
                 accessible_name: "Close the admin console"
-                onClicked: staff_console.admin_show_direct_section()
+                onClicked: staff_console.area.admin_show_direct_section()
             }
             Rectangle {
                 y: 55
@@ -170,23 +141,23 @@ Item {
                 spacing: 10
                 readonly property real card_width: Math.max((width - 50) / 6, 96)
                 StatCard { objectName: "StatUsers"; width: counters.card_width; label: "USERS"
-                           value: staff_console.admin_total_users; accent: Theme.stat_users }
+                           value: staff_console.area.admin_total_users; accent: Theme.stat_users }
                 StatCard { objectName: "StatOnline"; width: counters.card_width; label: "ONLINE"
-                           value: staff_console.admin_online_users; accent: Theme.stat_online }
+                           value: staff_console.area.admin_online_users; accent: Theme.stat_online }
                 StatCard { objectName: "StatStaff"; width: counters.card_width; label: "STAFF"
-                           value: staff_console.admin_staff_users; accent: Theme.stat_staff }
+                           value: staff_console.area.admin_staff_users; accent: Theme.stat_staff }
                 StatCard { objectName: "StatBanned"; width: counters.card_width; label: "BANNED"
-                           value: staff_console.admin_banned_users; accent: Theme.stat_banned }
+                           value: staff_console.area.admin_banned_users; accent: Theme.stat_banned }
                 StatCard { objectName: "StatBots"; width: counters.card_width; label: "BOTS"
-                           value: staff_console.admin_bot_users; accent: Theme.stat_bots }
+                           value: staff_console.area.admin_bot_users; accent: Theme.stat_bots }
                 StatCard { objectName: "StatServers"; width: counters.card_width; label: "SERVERS"
-                           value: staff_console.admin_server_count; accent: Theme.stat_servers }
+                           value: staff_console.area.admin_server_count; accent: Theme.stat_servers }
             }
 
             Loader {
                 id: notice
                 objectName: "AdminConsoleNoticeLine"
-                active: staff_console.admin_action_status.length > 0
+                active: staff_console.area.admin_action_status.length > 0
                 visible: active
                 x: 18
                 y: counters.y + counters.height + 14
@@ -194,7 +165,7 @@ Item {
                 height: active && item ? item.implicitHeight : 0
                 sourceComponent: Text {
                     width: notice.width
-                    text: staff_console.admin_action_status
+                    text: staff_console.area.admin_action_status
                     textFormat: Text.PlainText
                     wrapMode: Text.WordWrap
                     font.pixelSize: Theme.font_fixed_12
@@ -253,25 +224,25 @@ Item {
                                 // moves only once the core has stored the choice.
                                 delegate: OutlineButton {
                                     required property var modelData
-                                    readonly property bool selected: staff_console.admin_report_status === modelData.status
+                                    readonly property bool selected: staff_console.area.admin_report_status === modelData.status
                                     objectName: modelData.name
                                     label: modelData.label
                                     accessible_name: modelData.label + " reports"
                                     fill: selected ? Theme.accent_tint : Theme.sunken
                                     Accessible.checkable: true
                                     Accessible.checked: selected
-                                    onClicked: staff_console.admin_action1(modelData.status)
+                                    onClicked: staff_console.area.admin_action1(modelData.status)
                                 }
                             }
                         }
                         Loader {
                             objectName: "ReportNotice"
-                            active: staff_console.admin_reports_error.length > 0
+                            active: staff_console.area.admin_reports_error.length > 0
                             visible: active
                             width: parent.width
                             height: active && item ? item.implicitHeight : 0
                             sourceComponent: Text {
-                                text: staff_console.admin_reports_error
+                                text: staff_console.area.admin_reports_error
                                 textFormat: Text.PlainText
                                 font.pixelSize: Theme.font_fixed_11
                                 color: Theme.text_muted
@@ -302,7 +273,7 @@ Item {
                                 id: report_list
                                 objectName: "ReportListView"
                                 clip: true
-                                model: staff_console.reports
+                                model: staff_console.area.reports
                                 interactive: false
                                 boundsBehavior: Flickable.StopAtBounds
                                 Accessible.role: Accessible.List
@@ -325,7 +296,7 @@ Item {
                                     author: model.author
                                     conversation: model.conversation
                                     message: model.body
-                                    onResolve: (id, action) => staff_console.resolve_report(id, action)
+                                    onResolve: (id, action) => staff_console.area.resolve_report(id, action)
                                 }
                             }
                         }
@@ -368,8 +339,8 @@ Item {
                             input_name: "AdminSearchInput"
                             placeholder_name: "UserSearchPlaceholder"
                             placeholder: "Search users\u2026"
-                            text: staff_console.admin_user_search
-                            onEdited: (text) => staff_console.admin_input1_changed(text)
+                            text: staff_console.area.admin_user_search
+                            onEdited: (text) => staff_console.area.admin_input1_changed(text)
                         }
                         DialogField {
                             objectName: "AdminReasonField"
@@ -377,8 +348,8 @@ Item {
                             input_name: "AdminReasonInput"
                             placeholder_name: "BanReasonPlaceholder"
                             placeholder: "Ban / mute reason (optional)\u2026"
-                            text: staff_console.admin_reason_text
-                            onEdited: (text) => staff_console.admin_input2_changed(text)
+                            text: staff_console.area.admin_reason_text
+                            onEdited: (text) => staff_console.area.admin_input2_changed(text)
                         }
                         Item {
                             width: parent.width
@@ -402,8 +373,8 @@ Item {
                                 input_name: "AdminDaysInput"
                                 placeholder_name: "CustomDaysPlaceholder"
                                 placeholder: "e.g. 3"
-                                text: staff_console.admin_custom_days_text
-                                onEdited: (text) => staff_console.admin_input3_changed(text)
+                                text: staff_console.area.admin_custom_days_text
+                                onEdited: (text) => staff_console.area.admin_input3_changed(text)
                             }
                         }
                     }
@@ -429,7 +400,7 @@ Item {
                                 id: user_list
                                 objectName: "AdminUserListView"
                                 clip: true
-                                model: staff_console.admin_users
+                                model: staff_console.area.admin_users
                                 interactive: false
                                 boundsBehavior: Flickable.StopAtBounds
                                 Accessible.role: Accessible.List
@@ -454,15 +425,15 @@ Item {
                                     banned: model.banned
                                     muted: model.muted
                                     rank_locked: model.rank_locked
-                                    can_set_rank: staff_console.own_is_staff
-                                    onClicked: staff_console.open_admin_user(user_id)
-                                    onSet_role: (id, role) => staff_console.admin_set_role(id, role)
-                                    onBan_for: (id, hours) => staff_console.admin_admin_set_banned(id, hours)
-                                    onUnban: (id) => staff_console.admin_admin_set_banned_2(id)
-                                    onMute_for: (id, hours) => staff_console.admin_admin_set_muted(id, hours)
-                                    onUnmute: (id) => staff_console.admin_admin_set_muted_2(id)
-                                    onBan_custom: (id) => staff_console.admin_action2(id)
-                                    onMute_custom: (id) => staff_console.admin_action3(id)
+                                    can_set_rank: staff_console.area.own_is_staff
+                                    onClicked: staff_console.area.open_admin_user(user_id)
+                                    onSet_role: (id, role) => staff_console.area.admin_set_role(id, role)
+                                    onBan_for: (id, hours) => staff_console.area.admin_admin_set_banned(id, hours)
+                                    onUnban: (id) => staff_console.area.admin_admin_set_banned_2(id)
+                                    onMute_for: (id, hours) => staff_console.area.admin_admin_set_muted(id, hours)
+                                    onUnmute: (id) => staff_console.area.admin_admin_set_muted_2(id)
+                                    onBan_custom: (id) => staff_console.area.admin_action2(id)
+                                    onMute_custom: (id) => staff_console.area.admin_action3(id)
                                 }
                             }
                         }
@@ -481,15 +452,15 @@ Item {
             sourceComponent: AdminUserDetail {
                 window_width: staff_console.width
                 window_height: staff_console.height
-                detail: staff_console.admin_user_detail
-                rank_locked: staff_console.admin_detail_rank_locked
-                onAdmin_action4: staff_console.admin_action4()
-                onBan_for: (id, hours) => staff_console.admin_admin_set_banned(id, hours)
-                onUnban: (id) => staff_console.admin_admin_set_banned_2(id)
-                onMute_for: (id, hours) => staff_console.admin_admin_set_muted(id, hours)
-                onUnmute: (id) => staff_console.admin_admin_set_muted_2(id)
-                onBan_custom: (id) => staff_console.admin_action2(id)
-                onMute_custom: (id) => staff_console.admin_action3(id)
+                detail: staff_console.area.admin_user_detail
+                rank_locked: staff_console.area.admin_detail_rank_locked
+                onAdmin_action4: staff_console.area.admin_action4()
+                onBan_for: (id, hours) => staff_console.area.admin_admin_set_banned(id, hours)
+                onUnban: (id) => staff_console.area.admin_admin_set_banned_2(id)
+                onMute_for: (id, hours) => staff_console.area.admin_admin_set_muted(id, hours)
+                onUnmute: (id) => staff_console.area.admin_admin_set_muted_2(id)
+                onBan_custom: (id) => staff_console.area.admin_action2(id)
+                onMute_custom: (id) => staff_console.area.admin_action3(id)
             }
         }
     }

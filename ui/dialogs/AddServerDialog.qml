@@ -7,8 +7,9 @@ import Quorvane
 // the name field takes the keyboard, so nothing typed reaches the screen under the backdrop.
 Rectangle {
     id: dialog
-    required property QtObject window_interface
-    readonly property QtObject w: window_interface
+    required property MainWindow window_interface
+    //! The home area of the window interface, which holds the dialog's values and actions.
+    readonly property HomeArea w: window_interface ? window_interface.home : null
     readonly property string notice: w ? w.server_error : ""
 
     readonly property real card_width: Math.min(width - 48, 340)

@@ -7,8 +7,9 @@ import Quorvane
 // no key handling and moves no focus, so a field beneath keeps typing.
 Rectangle {
     id: dialog
-    required property QtObject window_interface
-    readonly property QtObject w: window_interface
+    required property MainWindow window_interface
+    //! The home area of the window interface, which holds the dialog's values and actions.
+    readonly property HomeArea w: window_interface ? window_interface.home : null
     readonly property string error: w ? w.scan_invite_status : ""
     readonly property bool failed: error !== ""
 

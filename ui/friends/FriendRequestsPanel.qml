@@ -1,32 +1,22 @@
 import QtQuick
 import QtQuick.Layouts
+import Quorvane
 
 // The Invites section's body: the requests others sent ("Incoming", with "Accept all" and
 // "Decline all" while there are any) and those the user sent ("Outgoing"), one column that
 // scrolls. It keeps nothing: the lists are the window's, every action a window callback.
 FadingScrollPanel {
     id: panel
-    property real sidebar_width: 320
-    property var incoming_requests: null
-    property var outgoing_requests: null
-    property string block_confirm_user: ""
+    //! The home area of the window interface.
+    required property HomeArea area
 
-    signal accept_all_incoming()
-    signal decline_all_incoming()
-    signal respond_friend_request(string request_id, string user_id, bool accept)
-    signal call_open_profile(string user_id)
-    signal ask_block_user(string user_id)
-    signal block_user(string user_id)
-    signal cancel_block_user()
-    signal cancel_friend_request(string request_id)
-
-    readonly property real row_width: sidebar_width - 20
+    readonly property real row_width: area.sidebar_width - 20
 
     padding: 10
     spacing: 10
 
-    ModelCount { id: incoming_count; model: panel.incoming_requests }
-    ModelCount { id: outgoing_count; model: panel.outgoing_requests }
+    ModelCount { id: incoming_count; model: panel.area.incoming_requests }
+    ModelCount { id: outgoing_count; model: panel.area.outgoing_requests }
 
     RowLayout {
         objectName: "IncomingHeader"
@@ -49,7 +39,7 @@ FadingScrollPanel {
                 label: "Accept all"
                 fill: Theme.success
                 label_color: Theme.text_on_accent
-                onClicked: panel.accept_all_incoming()
+                onClicked: panel.area.accept_all_incoming()
             }
         }
         Loader {
@@ -59,7 +49,7 @@ FadingScrollPanel {
             Layout.alignment: Qt.AlignTop
             sourceComponent: SmallActionButton {
                 label: "Decline all"
-                onClicked: panel.decline_all_incoming()
+                onClicked: panel.area.decline_all_incoming()
             }
         }
     }
@@ -80,12 +70,12 @@ FadingScrollPanel {
         }
     }
     Repeater {
-        model: panel.incoming_requests
+        model: panel.area.incoming_requests
         delegate: IncomingRequestRow {
             objectName: "IncomingRequestRow"
             x: 10
             width: panel.row_width
-            block_confirm_user: panel.block_confirm_user
+            block_confirm_user: panel.area.block_confirm_user
             display_name: model.display_name
             initial: model.initial
             subtitle: model.subtitle
@@ -95,11 +85,11 @@ FadingScrollPanel {
             avatar: model.avatar
             avatar_color: model.color
             online: model.online
-            onRespond: (request_id, user_id, accept) => panel.respond_friend_request(request_id, user_id, accept)
-            onProfile_clicked: (id) => panel.call_open_profile(id)
-            onAsk_block_user: (id) => panel.ask_block_user(id)
-            onBlock_user: (id) => panel.block_user(id)
-            onCancel_block_user: panel.cancel_block_user()
+            onRespond: (request_id, user_id, accept) => panel.area.respond_friend_request(request_id, user_id, accept)
+            onProfile_clicked: (id) => panel.area.call_open_profile(id)
+            onAsk_block_user: (id) => panel.area.ask_block_user(id)
+            onBlock_user: (id) => panel.area.block_user(id)
+            onCancel_block_user: panel.area.cancel_block_user()
         }
     }
 
@@ -125,7 +115,7 @@ FadingScrollPanel {
         }
     }
     Repeater {
-        model: panel.outgoing_requests
+        model: panel.area.outgoing_requests
         delegate: OutgoingRequestRow {
             objectName: "OutgoingRequestRow"
             x: 10
@@ -138,8 +128,8 @@ FadingScrollPanel {
             user_id: model.user_id
             avatar: model.avatar
             avatar_color: model.color
-            onCancel_clicked: (id) => panel.cancel_friend_request(id)
-            onProfile_clicked: (id) => panel.call_open_profile(id)
+            onCancel_clicked: (id) => panel.area.cancel_friend_request(id)
+            onProfile_clicked: (id) => panel.area.call_open_profile(id)
         }
     }
 }

@@ -1,51 +1,25 @@
 import QtQuick
 import QtQuick.Layouts
+import Quorvane
 
 // The Friends section's body: the banner, the social counters, the people search with "Add",
 // the note that goes with a request, the filter tabs and field, then the lists (the request's
 // status, search results, suggestions, friends and blocked people) in one scrolling column.
-// It keeps nothing: every value is a window property, every action a window callback.
+// It keeps nothing: every value is a home area property, every action one of its callbacks.
 FadingScrollPanel {
     id: panel
-    property real sidebar_width: 320
-    property string people_search_query: ""
-    property string friend_request_note: ""
-    property string friends_filter: ""
-    property int friends_tab: 0
-    property string social_counts_line: ""
-    property string friend_request_status: ""
-    property var people_search_results: null
-    property var friend_suggestions: null
-    property var friends: null
-    property var blocked_users: null
-    property string block_confirm_user: ""
-    property bool friend_request_pending: false
+    //! The home area of the window interface.
+    required property HomeArea area
 
-    signal people_search_changed(string text)
-    signal friend_request_note_changed(string text)
-    signal main_view_input5_changed(string text)
-    signal send_friend_request()
-    signal set_friends_tab(int tab)
-    signal open_direct_message(string user_id)
-    signal call_open_profile(string user_id)
-    signal respond_friend_request(string request_id, string user_id, bool accept)
-    signal send_friend_request_to(string username)
-    signal ask_block_user(string user_id)
-    signal block_user(string user_id)
-    signal cancel_block_user()
-    signal toggle_favorite(string user_id)
-    signal remove_friend(string user_id)
-    signal unblock_user(string user_id)
-
-    readonly property real row_width: sidebar_width - 24
+    readonly property real row_width: area.sidebar_width - 24
 
     padding: 12
     spacing: 10
 
-    ModelCount { id: result_count; model: panel.people_search_results }
-    ModelCount { id: suggestion_count; model: panel.friend_suggestions }
-    ModelCount { id: friend_count; model: panel.friends }
-    ModelCount { id: blocked_count; model: panel.blocked_users }
+    ModelCount { id: result_count; model: panel.area.people_search_results }
+    ModelCount { id: suggestion_count; model: panel.area.friend_suggestions }
+    ModelCount { id: friend_count; model: panel.area.friends }
+    ModelCount { id: blocked_count; model: panel.area.blocked_users }
 
     Rectangle {
         objectName: "FriendsBanner"
@@ -72,7 +46,7 @@ FadingScrollPanel {
         objectName: "SocialCountsLine"
         x: 12
         width: panel.row_width
-        text: panel.social_counts_line
+        text: panel.area.social_counts_line
         textFormat: Text.PlainText
         font.family: Theme.font_medium
         font.pixelSize: Theme.font_10
@@ -94,9 +68,9 @@ FadingScrollPanel {
             input_name: "PeopleSearchInput"
             placeholder_name: "PeopleSearchPlaceholder"
             placeholder: "Search people or @username"
-            text: panel.people_search_query
-            onEdited: (text) => panel.people_search_changed(text)
-            onAccepted: panel.send_friend_request()
+            text: panel.area.people_search_query
+            onEdited: (text) => panel.area.people_search_changed(text)
+            onAccepted: panel.area.send_friend_request()
         }
         FilledButton {
             objectName: "SendRequestButton"
@@ -105,7 +79,7 @@ FadingScrollPanel {
             accent: true
             label: "Add"
             accessible_name: "Add friend"
-            onClicked: panel.send_friend_request()
+            onClicked: panel.area.send_friend_request()
         }
     }
 
@@ -116,9 +90,9 @@ FadingScrollPanel {
         input_name: "RequestNoteInput"
         placeholder_name: "RequestNotePlaceholder"
         placeholder: "Optional note (max 200)"
-        text: panel.friend_request_note
-        onEdited: (text) => panel.friend_request_note_changed(text)
-        onAccepted: panel.send_friend_request()
+        text: panel.area.friend_request_note
+        onEdited: (text) => panel.area.friend_request_note_changed(text)
+        onAccepted: panel.area.send_friend_request()
     }
 
     Row {
@@ -135,8 +109,8 @@ FadingScrollPanel {
                 objectName: modelData.name
                 label: modelData.label
                 accessible_name: modelData.tab === 2 ? "Favorites" : modelData.label
-                selected: panel.friends_tab === modelData.tab
-                onClicked: panel.set_friends_tab(modelData.tab)
+                selected: panel.area.friends_tab === modelData.tab
+                onClicked: panel.area.set_friends_tab(modelData.tab)
             }
         }
     }
@@ -148,19 +122,19 @@ FadingScrollPanel {
         input_name: "FriendFilterInput"
         placeholder_name: "FriendFilterPlaceholder"
         placeholder: "Filter friends"
-        text: panel.friends_filter
-        onEdited: (text) => panel.main_view_input5_changed(text)
+        text: panel.area.friends_filter
+        onEdited: (text) => panel.area.main_view_input5_changed(text)
     }
 
     Loader {
         objectName: "FriendsPanelPart"
-        active: panel.friend_request_status !== ""
+        active: panel.area.friend_request_status !== ""
         visible: active
         x: 12
         width: panel.row_width
         sourceComponent: Text {
             width: panel.row_width
-            text: panel.friend_request_status
+            text: panel.area.friend_request_status
             textFormat: Text.PlainText
             font.pixelSize: Theme.font_12
             color: Theme.text_muted
@@ -178,13 +152,13 @@ FadingScrollPanel {
         sourceComponent: FriendsCaption { text: "Search results" }
     }
     Repeater {
-        model: panel.people_search_results
+        model: panel.area.people_search_results
         delegate: PeopleSearchRow {
             objectName: "PeopleSearchRow"
             x: 12
-            sidebar_width: panel.sidebar_width
-            block_confirm_user: panel.block_confirm_user
-            friend_request_pending: panel.friend_request_pending
+            sidebar_width: panel.area.sidebar_width
+            block_confirm_user: panel.area.block_confirm_user
+            friend_request_pending: panel.area.friend_request_pending
             display_name: model.display_name
             initial: model.initial
             subtitle: model.subtitle
@@ -195,13 +169,13 @@ FadingScrollPanel {
             avatar: model.avatar
             avatar_color: model.color
             online: model.online
-            onMessage_clicked: (id) => panel.open_direct_message(id)
-            onProfile_clicked: (id) => panel.call_open_profile(id)
-            onAccept_clicked: (request_id, user_id) => panel.respond_friend_request(request_id, user_id, true)
-            onAdd_clicked: (name) => panel.send_friend_request_to(name)
-            onAsk_block_user: (id) => panel.ask_block_user(id)
-            onBlock_user: (id) => panel.block_user(id)
-            onCancel_block_user: panel.cancel_block_user()
+            onMessage_clicked: (id) => panel.area.open_direct_message(id)
+            onProfile_clicked: (id) => panel.area.call_open_profile(id)
+            onAccept_clicked: (request_id, user_id) => panel.area.respond_friend_request(request_id, user_id, true)
+            onAdd_clicked: (name) => panel.area.send_friend_request_to(name)
+            onAsk_block_user: (id) => panel.area.ask_block_user(id)
+            onBlock_user: (id) => panel.area.block_user(id)
+            onCancel_block_user: panel.area.cancel_block_user()
         }
     }
 
@@ -213,11 +187,11 @@ FadingScrollPanel {
         sourceComponent: FriendsCaption { text: "Suggested from servers" }
     }
     Repeater {
-        model: panel.friend_suggestions
+        model: panel.area.friend_suggestions
         delegate: SuggestionRow {
             objectName: "SuggestionRow"
             x: 12
-            sidebar_width: panel.sidebar_width
+            sidebar_width: panel.area.sidebar_width
             display_name: model.display_name
             initial: model.initial
             subtitle: model.subtitle
@@ -226,8 +200,8 @@ FadingScrollPanel {
             avatar: model.avatar
             avatar_color: model.color
             online: model.online
-            onAdd_clicked: (name) => panel.people_search_changed(name)
-            onProfile_clicked: (id) => panel.call_open_profile(id)
+            onAdd_clicked: (name) => panel.area.people_search_changed(name)
+            onProfile_clicked: (id) => panel.area.call_open_profile(id)
         }
     }
 
@@ -247,12 +221,12 @@ FadingScrollPanel {
         }
     }
     Repeater {
-        model: panel.friends
+        model: panel.area.friends
         delegate: FriendRow {
             objectName: "FriendRow"
             x: 12
-            sidebar_width: panel.sidebar_width
-            block_confirm_user: panel.block_confirm_user
+            sidebar_width: panel.area.sidebar_width
+            block_confirm_user: panel.area.block_confirm_user
             name: model.name
             initial: model.initial
             status_line: model.status_line
@@ -263,13 +237,13 @@ FadingScrollPanel {
             avatar_color: model.color
             favorite: model.favorite
             online: model.online
-            onToggle_favorite: (id) => panel.toggle_favorite(id)
-            onMessage_clicked: (id) => panel.open_direct_message(id)
-            onProfile_clicked: (id) => panel.call_open_profile(id)
-            onRemove_clicked: (id) => panel.remove_friend(id)
-            onAsk_block_user: (id) => panel.ask_block_user(id)
-            onBlock_user: (id) => panel.block_user(id)
-            onCancel_block_user: panel.cancel_block_user()
+            onToggle_favorite: (id) => panel.area.toggle_favorite(id)
+            onMessage_clicked: (id) => panel.area.open_direct_message(id)
+            onProfile_clicked: (id) => panel.area.call_open_profile(id)
+            onRemove_clicked: (id) => panel.area.remove_friend(id)
+            onAsk_block_user: (id) => panel.area.ask_block_user(id)
+            onBlock_user: (id) => panel.area.block_user(id)
+            onCancel_block_user: panel.area.cancel_block_user()
         }
     }
 
@@ -281,14 +255,14 @@ FadingScrollPanel {
         sourceComponent: FriendsCaption { text: "Blocked" }
     }
     Repeater {
-        model: panel.blocked_users
+        model: panel.area.blocked_users
         delegate: BlockedRow {
             objectName: "BlockedRow"
             x: 12
-            sidebar_width: panel.sidebar_width
+            sidebar_width: panel.area.sidebar_width
             name: model.name
             user_id: model.id
-            onUnblock_clicked: (id) => panel.unblock_user(id)
+            onUnblock_clicked: (id) => panel.area.unblock_user(id)
         }
     }
 }

@@ -151,7 +151,7 @@ Window {
         id: add_server_loader
         objectName: "AddServerDialog"
         onActiveChanged: if (!active) Qt.callLater(root.restore_shortcuts)
-        active: root.bridge ? root.bridge.add_server_open : false
+        active: root.bridge ? root.bridge.home.add_server_open : false
         visible: active
         anchors.fill: parent
         Component.onCompleted: setSource("qrc:/qt/qml/Quorvane/AddServerDialog.qml", {window_interface: root.bridge})
@@ -160,7 +160,7 @@ Window {
         id: scan_loader
         objectName: "ScanInviteDialog"
         onActiveChanged: if (!active) Qt.callLater(root.restore_shortcuts)
-        active: root.bridge ? root.bridge.scan_invite_open : false
+        active: root.bridge ? root.bridge.home.scan_invite_open : false
         visible: active
         anchors.fill: parent
         Component.onCompleted: setSource("qrc:/qt/qml/Quorvane/ScanInviteDialog.qml", {window_interface: root.bridge})

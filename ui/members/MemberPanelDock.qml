@@ -1,27 +1,17 @@
 import QtQuick
+import Quorvane
 
 // The member column at the right edge of the home view: a 4 px resize handle, then the collapsed
-// rail or the member panel. It keeps nothing: the width and the collapsed state come from the
-// window, and every action goes back through its five callbacks.
+// rail or the member panel. It keeps nothing: the width, the collapsed state and the member
+// groups are the home area's, and every action is one of its callbacks. While the handle is held
+// the area is given the pointer's x in the window: the handle moves with the panel's edge as it
+// widens, so only a fixed frame gives the drag a steady measure.
 Item {
     id: dock
-    property var online_members: null
-    property var offline_members: null
-    property var bot_members: null
-    property int member_list_online_count: 0
-    property int member_list_total_count: 0
-    property bool member_list_collapsed: true
-    property real member_panel_width: 220
+    //! The home area of the window interface.
+    required property HomeArea area
 
-    signal resize_started()
-    //! The pointer's x in the window while the handle is held: the handle moves with the panel's
-    //! edge as it widens, so only a fixed frame gives the drag a steady measure.
-    signal resized(real x)
-    signal resize_ended()
-    signal toggle_requested()
-    signal open_member_profile(string user_id)
-
-    implicitWidth: 4 + (member_list_collapsed ? 28 : member_panel_width)
+    implicitWidth: 4 + (area.members_panel_collapsed ? 28 : area.members_panel_width)
     width: implicitWidth
 
     Rectangle {
@@ -41,45 +31,45 @@ Item {
             hoverEnabled: true
             acceptedButtons: Qt.AllButtons
             cursorShape: Qt.SplitHCursor
-            onPressed: dock.resize_started()
+            onPressed: dock.area.set_call_toggle_on()
             onPositionChanged: (mouse) => {
-                if (pressed) dock.resized(mapToItem(null, mouse.x, mouse.y).x);
+                if (pressed) dock.area.call_set_call_volume(mapToItem(null, mouse.x, mouse.y).x);
             }
-            onReleased: dock.resize_ended()
+            onReleased: dock.area.call_call_view_action2()
             // A drag the window takes away still ends, so the width it reached is kept and saved.
-            onCanceled: dock.resize_ended()
+            onCanceled: dock.area.call_call_view_action2()
         }
     }
 
     Loader {
         objectName: "MemberPanelRail"
-        active: dock.member_list_collapsed
+        active: dock.area.members_panel_collapsed
         visible: active
         x: 4
         width: 28
         height: dock.height
         sourceComponent: MemberPanelRail {
-            member_list_total_count: dock.member_list_total_count
-            onToggle_requested: dock.toggle_requested()
+            member_list_total_count: dock.area.member_count
+            onToggle_requested: dock.area.call_view_action1()
         }
     }
 
     Loader {
         objectName: "MemberListPanel"
-        active: !dock.member_list_collapsed
+        active: !dock.area.members_panel_collapsed
         visible: active
         x: 4
-        width: dock.member_panel_width
+        width: dock.area.members_panel_width
         height: dock.height
         sourceComponent: MemberListPanel {
-            online_members: dock.online_members
-            offline_members: dock.offline_members
-            bot_members: dock.bot_members
-            member_list_online_count: dock.member_list_online_count
-            member_list_total_count: dock.member_list_total_count
-            member_panel_width: dock.member_panel_width
-            onToggle_requested: dock.toggle_requested()
-            onOpen_member_profile: (user_id) => dock.open_member_profile(user_id)
+            online_members: dock.area.members_online
+            offline_members: dock.area.members_offline
+            bot_members: dock.area.members_bots
+            member_list_online_count: dock.area.members_online_count
+            member_list_total_count: dock.area.member_count
+            member_panel_width: dock.area.members_panel_width
+            onToggle_requested: dock.area.call_view_action1()
+            onOpen_member_profile: (user_id) => dock.area.call_open_profile(user_id)
         }
     }
 }

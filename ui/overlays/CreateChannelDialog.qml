@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import Quorvane
 
 // The form that adds a channel to the selected server: its type, its name with a live preview of
 // how it will be listed, and an optional category. It keeps no form state: every value comes from
@@ -7,8 +8,9 @@ import QtQuick.Layouts
 // once the state has taken it. It never closes itself; the state's flag does.
 Item {
     id: dialog
-    property QtObject window_interface: null
-    readonly property QtObject w: window_interface
+    property MainWindow window_interface: null
+    //! The home area of the window interface, which holds the dialog's values and actions.
+    readonly property HomeArea w: window_interface ? window_interface.home : null
 
     // What the state holds, with the values of an empty form once the interface is gone.
     readonly property string name: w ? w.create_channel_name : ""

@@ -1,27 +1,14 @@
 import QtQuick
 import QtQuick.Controls
+import Quorvane
 
 // The home view's leftmost column: Home, the servers, add a server, Friends, Requests and, for
 // those who may use it, the admin console. It keeps no state; `hover_text` and `hover_y` name
 // the fixed button under the pointer for the home view's hover label.
 Rectangle {
     id: rail
-    property bool home_sidebar_visible: false
-    property bool add_server_open: false
-    property bool section_is_friends: false
-    property bool section_is_invites: false
-    property bool section_is_admin: false
-    property bool admin_available: false
-    property int direct_unread_total: 0
-    property int friends_online_count: 0
-    property int incoming_request_count: 0
-    property var servers: null
-    signal home_clicked()
-    signal server_clicked(string server_id)
-    signal add_server_clicked()
-    signal friends_clicked()
-    signal requests_clicked()
-    signal admin_clicked()
+    //! The home area of the window interface.
+    required property HomeArea area
 
     readonly property string hover_text: home.hovered ? "Home"
         : friends.hovered ? "Friends"
@@ -51,12 +38,12 @@ Rectangle {
                 id: home
                 objectName: "RailHomeButton"
                 accessible_name: "Home"
-                selected: rail.home_sidebar_visible
+                selected: rail.area.home_sidebar_visible
                 has_badge: true
-                badge_count: rail.direct_unread_total
+                badge_count: rail.area.direct_unread_total
                 image: "qrc:/qt/qml/Quorvane/ui/auth/logo.png"
                 image_size: 32
-                onClicked: rail.home_clicked()
+                onClicked: rail.area.show_direct_messages()
             }
         }
         RailSeparator {}
@@ -70,7 +57,7 @@ Rectangle {
             clip: true
             interactive: false
             boundsBehavior: Flickable.StopAtBounds
-            model: rail.servers
+            model: rail.area.servers
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
             // Wheel scrolling only: dragging does not pan the list.
             WheelHandler {
@@ -85,7 +72,7 @@ Rectangle {
                 icon: model.icon
                 initial: model.initial
                 selected: model.selected
-                onClicked: rail.server_clicked(server_id)
+                onClicked: rail.area.select_server(server_id)
             }
         }
         RailSeparator {}
@@ -97,10 +84,10 @@ Rectangle {
                 id: add
                 objectName: "RailAddServerButton"
                 accessible_name: "Add a server"
-                selected: rail.add_server_open
+                selected: rail.area.add_server_open
                 accent_style: true
                 glyph: "+"
-                onClicked: rail.add_server_clicked()
+                onClicked: rail.area.open_add_server()
             }
         }
         Item {
@@ -111,11 +98,11 @@ Rectangle {
                 id: friends
                 objectName: "RailFriendsButton"
                 accessible_name: "Friends"
-                selected: rail.section_is_friends
+                selected: rail.area.section_is_friends
                 has_badge: true
-                badge_count: rail.friends_online_count
+                badge_count: rail.area.friends_online_count
                 image: "icons/friends.png"
-                onClicked: rail.friends_clicked()
+                onClicked: rail.area.show_friends_section()
             }
         }
         Item {
@@ -126,11 +113,11 @@ Rectangle {
                 id: requests
                 objectName: "RailRequestsButton"
                 accessible_name: "Requests"
-                selected: rail.section_is_invites
+                selected: rail.area.section_is_invites
                 has_badge: true
-                badge_count: rail.incoming_request_count
+                badge_count: rail.area.incoming_request_count
                 image: "icons/requests.png"
-                onClicked: rail.requests_clicked()
+                onClicked: rail.area.show_invites_section()
             }
         }
         // Hidden, the admin cell stays in the column at 0 pixels, so both spacings remain.
@@ -138,18 +125,18 @@ Rectangle {
             id: admin_cell
             objectName: "RailAdminCell"
             width: 72
-            height: rail.admin_available ? 48 : 0
+            height: rail.area.admin_available ? 48 : 0
             clip: true
             RailButton {
                 id: admin
                 objectName: "RailAdminButton"
                 accessible_name: "Admin"
-                enabled: rail.admin_available
-                visible: rail.admin_available
-                y: rail.admin_available ? 0 : -24
-                selected: rail.section_is_admin
+                enabled: rail.area.admin_available
+                visible: rail.area.admin_available
+                y: rail.area.admin_available ? 0 : -24
+                selected: rail.area.section_is_admin
                 image: "icons/admin.png"
-                onClicked: rail.admin_clicked()
+                onClicked: rail.area.show_admin_section()
             }
         }
     }

@@ -99,7 +99,8 @@ void WindowSync::sync_home_views(const HomeSnapshot& h, const ListParts& lists, 
 
 SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const ListParts& lists, const StorePtr& store_ptr) {
     const ImageStore& store = *store_ptr;
-    auto& w = window_;
+    auto& w = *window_.home();
+    copy_fields(w, h);
     const std::int64_t now = util::now_millis();
     // Section and title: a selected server shows itself unless the friends, invites or admin page is up.
     auto section = static_cast<SidebarSection>(std::min<int>(h.section, 4));
@@ -116,7 +117,6 @@ SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const ListParts& li
     if (servers_built_.changed(lists.servers, selected_server_id, store_ptr)) {
         apply_with_images(w.servers_model(), build_server_items(*lists.servers, selected_server_id), images_, store);
     }
-    w.write_add_server_open(h.add_server_open);
     w.write_friends_online_count(static_cast<int>(h.social_stats.friends_online));
     w.write_section_is_friends(section == SectionFriends);
     w.write_section_is_invites(section == SectionInvites);
@@ -126,10 +126,7 @@ SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const ListParts& li
     w.write_section(static_cast<int>(section));
     w.write_section_title(title);
     w.write_server_selected(h.selected_server.has_value());
-    w.write_sidebar_width(static_cast<double>(h.sidebar_width));
 
-    w.write_group_create_open(h.group_create_open);
-    w.write_group_create_error(qs(h.group_create_error.value_or(std::string())));
     if (group_pick_built_.changed(lists.friends, h.group_pick)) {
         w.group_pick_friends_model().apply(build_group_pick_items(*lists.friends, h.group_pick));
     }
@@ -141,16 +138,12 @@ SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const ListParts& li
     const auto& st = h.social_stats;
     w.write_social_counts_line(QStringLiteral("%1 friends · %2 online · %3 in · %4 out")
                                  .arg(st.friends_total).arg(st.friends_online).arg(st.incoming_pending).arg(st.outgoing_pending));
-    w.write_friends_tab(h.friends_tab);
     apply_with_images(w.people_search_results_model(), build_people_search_items(h.people_search_results), images_, store);
     apply_with_images(w.friend_suggestions_model(), build_suggestion_items(h.friend_suggestions), images_, store);
     // Built every time: who is online and the "friends since" texts follow the clock.
     const auto shown = filter_friends(*lists.friends, h.friends_tab, h.friends_filter, now);
     apply_with_images(w.friends_model(), build_friend_items(shown, h.peer_key_state, now), images_, store);
     w.blocked_users_model().apply(build_blocked_items(h.blocked_users));
-    w.write_friend_request_pending(h.friend_request_pending);
-    w.write_friend_request_status(qs(h.friend_request_status.value_or(std::string())));
-    w.write_block_confirm_user(qs(h.block_confirm_user.value_or(std::string())));
     apply_with_images(w.incoming_requests_model(), build_request_items(h.incoming_requests, now), images_, store);
     apply_with_images(w.outgoing_requests_model(), build_outgoing_request_items(h.outgoing_requests, now), images_, store);
 
@@ -169,49 +162,44 @@ SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const ListParts& li
         w.write_server_description({});
     }
     w.write_can_manage_channels((h.my_permissions & api::permission::manage_channels) != 0);
-    w.write_server_error(qs(h.server_error.value_or(std::string())));
-    w.write_create_channel_open(h.create_channel_open);
-    w.write_create_channel_voice(h.create_channel_voice);
-    w.write_create_channel_category(qs(h.create_channel_category.value_or(std::string())));
     w.create_channel_categories_model().apply(build_category_items(h.categories, h.create_channel_category.value_or(std::string())));
     if (channels_built_.changed(lists.channels, open)) {
         w.text_channels_model().apply(build_channel_items(*lists.channels, false, open));
         w.voice_channels_model().apply(build_channel_items(*lists.channels, true, open));
     }
 
+    auto& admin = *window_.admin();
+    copy_fields(admin, h);
     if (admin_users_built_.changed(lists.admin_users, h.admin_user_search, h.own_user.username)) {
-        w.admin_users_model().apply(build_admin_user_items(*lists.admin_users, h.admin_user_search, h.own_user.username));
+        admin.admin_users_model().apply(build_admin_user_items(*lists.admin_users, h.admin_user_search, h.own_user.username));
     }
     if (const auto& a = h.admin_stats) {
-        w.write_admin_total_users(static_cast<int>(a->total_users));
-        w.write_admin_online_users(static_cast<int>(a->online));
-        w.write_admin_banned_users(static_cast<int>(a->banned));
-        w.write_admin_staff_users(static_cast<int>(a->staff));
-        w.write_admin_bot_users(static_cast<int>(a->bots));
-        w.write_admin_server_count(static_cast<int>(a->servers));
+        admin.write_admin_total_users(static_cast<int>(a->total_users));
+        admin.write_admin_online_users(static_cast<int>(a->online));
+        admin.write_admin_banned_users(static_cast<int>(a->banned));
+        admin.write_admin_staff_users(static_cast<int>(a->staff));
+        admin.write_admin_bot_users(static_cast<int>(a->bots));
+        admin.write_admin_server_count(static_cast<int>(a->servers));
     } else {
         const auto& users = *lists.admin_users;
-        w.write_admin_total_users(static_cast<int>(users.size()));
-        w.write_admin_online_users(0);
-        w.write_admin_banned_users(static_cast<int>(std::ranges::count_if(users, &api::AdminUser::banned)));
-        w.write_admin_staff_users(static_cast<int>(std::ranges::count_if(users, [](const api::AdminUser& u) {
+        admin.write_admin_total_users(static_cast<int>(users.size()));
+        admin.write_admin_online_users(0);
+        admin.write_admin_banned_users(static_cast<int>(std::ranges::count_if(users, &api::AdminUser::banned)));
+        admin.write_admin_staff_users(static_cast<int>(std::ranges::count_if(users, [](const api::AdminUser& u) {
             return u.role == "moderator" || u.role == "admin" || u.role == "owner";
         })));
-        w.write_admin_bot_users(0);
-        w.write_admin_server_count(static_cast<int>(lists.servers->size()));
+        admin.write_admin_bot_users(0);
+        admin.write_admin_server_count(static_cast<int>(lists.servers->size()));
     }
-    w.write_admin_action_status(qs(h.admin_action_status.value_or(std::string())));
-    w.reports_model().apply(build_report_items(h.reports, now));
-    w.write_admin_reports_error(qs(h.admin_reports_error.value_or(std::string())));
-    w.write_admin_report_status(qs(h.admin_report_status));
-    w.write_admin_user_detail(build_admin_user_card(h.admin_user_detail ? &*h.admin_user_detail : nullptr));
-    w.write_admin_detail_rank_locked(h.admin_user_detail &&
+    admin.reports_model().apply(build_report_items(h.reports, now));
+    admin.write_admin_user_detail(build_admin_user_card(h.admin_user_detail ? &*h.admin_user_detail : nullptr));
+    admin.write_admin_detail_rank_locked(h.admin_user_detail &&
                                      admin_rank_locked(h.admin_user_detail->role, h.admin_user_detail->username,
                                                        h.own_user.username));
 
     const auto& me = h.own_user;
     // Ranks are the admins' to change: a moderator's console offers none.
-    w.write_own_is_staff(me.is_admin);
+    admin.write_own_is_staff(me.is_admin);
     w.write_own_display_name(qs(me.display_name));
     w.write_own_initial(avatar_initial(me.display_name));
     w.write_own_color(parse_hex_color(me.avatar_color));
@@ -374,7 +362,7 @@ void WindowSync::sync_composer_extras(const HomeSnapshot& h) {
 }
 
 void WindowSync::sync_members_panel(const HomeSnapshot& h, const Part<api::Member>& part, const StorePtr& store_ptr) {
-    auto& w = window_;
+    auto& w = *window_.home();
     const float pos = h.members_panel_pos;
     // The panel is shown at the width the user dragged and the file keeps: one range for both.
     const float width = pos < 100.0f ? 28.0f : std::clamp(pos, crypto::members_min_width, crypto::members_max_width);

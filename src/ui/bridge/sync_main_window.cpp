@@ -123,7 +123,7 @@ void WindowSync::sync_root(const UiSnapshot& s) {
 // Each camera picture is decoded once, when a new one arrives; one that does not decode blanks
 // the preview until the next good one.
 void WindowSync::sync_invite_scan(const UiSnapshot& s) {
-    auto& w = window_;
+    auto& w = *window_.home();
     w.write_scan_invite_open(s.scan_open);
     w.write_scan_invite_status(qs(s.scan_error));
     if (s.scan_frame == scan_frame_bytes_) return;

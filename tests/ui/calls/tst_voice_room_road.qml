@@ -39,27 +39,27 @@ Item {
         // the server's and the channel's ids.
         function lounge() {
             const a = harness.bridge;
-            a.new_server_name_changed("Night Owls");
-            a.create_server();
-            tryVerify(() => harness.row_values(a.servers, "id").length === 1, 10000, "Ann's server is listed");
-            const server = harness.row_values(a.servers, "id")[0];
+            a.home.new_server_name_changed("Night Owls");
+            a.home.create_server();
+            tryVerify(() => harness.row_values(a.home.servers, "id").length === 1, 10000, "Ann's server is listed");
+            const server = harness.row_values(a.home.servers, "id")[0];
             harness.add_member(server, "ben");
-            a.select_server(server);
-            tryVerify(() => a.server_selected, 10000);
-            a.open_create_channel();
-            a.set_channel_type(true);
-            a.dialog_new_channel_name_changed("Lounge");
-            a.dialog_create_channel();
-            tryVerify(() => harness.row_values(a.voice_channels, "label").indexOf("Lounge") >= 0, 10000);
-            return {server: server, channel: harness.row_values(a.voice_channels, "id")[0]};
+            a.home.select_server(server);
+            tryVerify(() => a.home.server_selected, 10000);
+            a.home.open_create_channel();
+            a.home.set_channel_type(true);
+            a.home.dialog_new_channel_name_changed("Lounge");
+            a.home.dialog_create_channel();
+            tryVerify(() => harness.row_values(a.home.voice_channels, "label").indexOf("Lounge") >= 0, 10000);
+            return {server: server, channel: harness.row_values(a.home.voice_channels, "id")[0]};
         }
 
         // `bridge`'s user opens the channel from the server's sidebar, which joins its room.
         function open_lounge(bridge, w, ids) {
-            tryVerify(() => harness.row_values(bridge.servers, "id").indexOf(ids.server) >= 0, 15000, "the server is listed");
-            bridge.select_server(ids.server);
-            tryVerify(() => harness.row_values(bridge.voice_channels, "id").indexOf(ids.channel) >= 0, 10000);
-            bridge.select_channel(ids.channel);
+            tryVerify(() => harness.row_values(bridge.home.servers, "id").indexOf(ids.server) >= 0, 15000, "the server is listed");
+            bridge.home.select_server(ids.server);
+            tryVerify(() => harness.row_values(bridge.home.voice_channels, "id").indexOf(ids.channel) >= 0, 10000);
+            bridge.home.select_channel(ids.channel);
             tryVerify(() => button_label(w) === "Leave voice", 10000, "the room is joined");
         }
 

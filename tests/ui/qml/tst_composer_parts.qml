@@ -11,7 +11,7 @@ Item {
     height: 700
 
     Component { id: chat_c; ChatArea { width: 700; height: 600 } }
-    ChatFixture { id: fixture; test: parts_test; chat_component: chat_c; defaults: ({chat_visible: true}) }
+    AreaFixture { id: fixture; test: parts_test; chat_component: chat_c; defaults: ({chat_visible: true}) }
     Component { id: typing_c; TypingLine { width: 400; animated: false } }
     Component { id: list_c; ListModel {} }
 

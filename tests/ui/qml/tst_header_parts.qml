@@ -12,7 +12,7 @@ Item {
     height: 700
 
     Component { id: chat_c; ChatArea { width: 1200; height: 600 } }
-    ChatFixture { id: fixture; test: header_test; chat_component: chat_c; defaults: ({chat_visible: true}) }
+    AreaFixture { id: fixture; test: header_test; chat_component: chat_c; defaults: ({chat_visible: true}) }
     Component { id: button_c; FrameButton {} }
     Component { id: list_c; ListModel {} }
     Component { id: spy_c; SignalSpy {} }

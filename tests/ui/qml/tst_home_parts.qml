@@ -16,7 +16,7 @@ Item {
     Component { id: row_c; ConversationRow { width: 280 } }
     Component { id: panel_c; UserPanel { width: 320 } }
     Component { id: chat_c; ChatArea { width: 700; height: 600 } }
-    ChatFixture { id: fixture; test: parts_test; chat_component: chat_c }
+    AreaFixture { id: fixture; test: parts_test; chat_component: chat_c }
     Component { id: channels_c; ChannelSidebar { width: 320; height: 500 } }
     Component { id: list_c; ListModel {} }
 
@@ -45,7 +45,7 @@ Item {
             ];
         }
         function test_rail_badge_text(data) {
-            const rail = createTemporaryObject(rail_c, root, {friends_online_count: data.count});
+            const rail = fixture.make(rail_c, {area: fixture.area("home", {friends_online_count: data.count})});
             const badge = Tree.find(Tree.find(rail, "RailFriendsButton"), "CountBadge");
             compare(badge.active, data.shown);
             if (data.shown) {
@@ -59,11 +59,11 @@ Item {
         }
 
         function test_rail_admin_cell_collapses_without_the_right() {
-            const rail = createTemporaryObject(rail_c, root, {admin_available: false});
+            const rail = fixture.make(rail_c, {area: fixture.area("home", {admin_available: false})});
             const cell = Tree.find(rail, "RailAdminCell");
             compare(cell.height, 0);
             verify(!Tree.find(rail, "RailAdminButton").enabled);
-            rail.admin_available = true;
+            rail.area.admin_available = true;
             compare(cell.height, 48);
             verify(Tree.find(rail, "RailAdminButton").enabled);
         }
@@ -76,12 +76,12 @@ Item {
             const rows = [];
             for (let i = 0; i < data.n; ++i)
                 rows.push({id: "s" + i, icon: "", icon_url: "", initial: "S", name: "S", selected: false});
-            const rail = createTemporaryObject(rail_c, root, {servers: model_of(rows)});
+            const rail = fixture.make(rail_c, {area: fixture.area("home", {servers: model_of(rows)})});
             compare(Tree.find(rail, "ServerList").height, data.h);
         }
 
         function test_rail_hover_names_the_button() {
-            const rail = createTemporaryObject(rail_c, root);
+            const rail = fixture.make(rail_c, {area: fixture.area("home")});
             compare(rail.hover_text, "");
             const add = Tree.find(rail, "RailAddServerButton");
             mouseMove(add, 30, 20);
@@ -124,7 +124,7 @@ Item {
             ];
         }
         function test_sidebar_bodies_follow_the_section(data) {
-            const s = createTemporaryObject(sidebar_c, root, {section: data.section, server_selected: data.selected});
+            const s = fixture.make(sidebar_c, {area: fixture.area("home", {section: data.section, server_selected: data.selected}), call: fixture.area("call")});
             for (const name of ["ConversationScrollList", "NoServerPlaceholder", "ChannelSidebar", "AdminConsoleNotice"])
                 compare(Tree.find(s, name).active, name === data.body, name);
             for (const name of ["SidebarTitleBlock", "ServerHeaderRow"])
@@ -132,24 +132,24 @@ Item {
         }
 
         function test_sidebar_caption_uses_full_case_mapping() {
-            const s = createTemporaryObject(sidebar_c, root, {section: 3, section_title: "straße ünïcode"});
+            const s = fixture.make(sidebar_c, {area: fixture.area("home", {section: 3, section_title: "straße ünïcode"}), call: fixture.area("call")});
             compare(Tree.find(s, "SectionCaption").text, "STRASSE ÜNÏCODE");
             compare(Tree.find(s, "SectionTitle").text, "straße ünïcode");
         }
 
         function test_sidebar_own_sizes_ignore_the_scale() {
             UiScale.scale = 1.5;
-            const s = createTemporaryObject(sidebar_c, root, {sidebar_width: 250});
+            const s = fixture.make(sidebar_c, {area: fixture.area("home", {sidebar_width: 250}), call: fixture.area("call")});
             compare(s.width, 254);
             compare(Tree.find(s, "SidebarDragHandle").width, 4);
             compare(Tree.find(s, "SidebarDragHandle").x, 250);
         }
 
         function test_sidebar_drag_sends_window_coordinates() {
-            const s = createTemporaryObject(sidebar_c, root, {x: 72, sidebar_width: 260});
-            const started = signalSpy.createObject(s, {target: s, signalName: "resize_started"});
-            const moved = signalSpy.createObject(s, {target: s, signalName: "resize_moved"});
-            const finished = signalSpy.createObject(s, {target: s, signalName: "resize_finished"});
+            const s = fixture.make(sidebar_c, {x: 72, area: fixture.area("home", {sidebar_width: 260}), call: fixture.area("call")});
+            const started = fixture.on(s.area, "set_call_toggle_off");
+            const moved = fixture.on(s.area, "set_call_volume");
+            const finished = fixture.on(s.area, "call_view_action2");
             const area = Tree.find(s, "SidebarDragArea");
             mousePress(area, 2, 100);
             mouseMove(area, 2, 100);

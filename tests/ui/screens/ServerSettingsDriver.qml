@@ -59,8 +59,8 @@ QtObject {
     //! and its settings open on the Overview tab.
     function open_settings(w, b, server_id) {
         w.height = 1500;
-        b.select_server(server_id);
-        if (b.app_screen !== 5) b.open_server_settings();
+        b.home.select_server(server_id);
+        if (b.app_screen !== 5) b.home.open_server_settings();
         test.tryCompare(b, "app_screen", 5, 10000);
         test.tryVerify(() => shown(w, "OverviewPageSlot") !== null, 10000, "the window opens on the Overview");
     }
@@ -69,13 +69,13 @@ QtObject {
     }
     //! The id of the server named `name` in the list of `b`, once it is there.
     function server_id(b, name) {
-        test.tryVerify(() => harness.row_values(b.servers, "name").indexOf(name) >= 0, 10000, name + " is listed");
-        return harness.row_values(b.servers, "id")[harness.row_values(b.servers, "name").indexOf(name)];
+        test.tryVerify(() => harness.row_values(b.home.servers, "name").indexOf(name) >= 0, 10000, name + " is listed");
+        return harness.row_values(b.home.servers, "id")[harness.row_values(b.home.servers, "name").indexOf(name)];
     }
     //! `b` creates the server `name` from the add-server dialog's callbacks and gets its id.
     function create_server(b, name) {
-        b.new_server_name_changed(name);
-        b.create_server();
+        b.home.new_server_name_changed(name);
+        b.home.create_server();
         return server_id(b, name);
     }
 }

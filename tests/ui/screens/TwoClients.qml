@@ -60,8 +60,8 @@ QtObject {
     //! Opens the direct conversation of the two on both sides and waits for both views. Its
     //! live link never comes up here (README): send messages in a group instead.
     function open_direct() {
-        harness.bridge.open_direct_message(harness.user_id(second_name));
-        harness.second_bridge.open_direct_message(harness.user_id(first_name));
+        harness.bridge.home.open_direct_message(harness.user_id(second_name));
+        harness.second_bridge.home.open_direct_message(harness.user_id(first_name));
         for (const w of [first, second]) wait_view(w);
         test.tryVerify(() => harness.bridge.conversation.chat_title === second_name, 10000);
         test.tryVerify(() => harness.second_bridge.conversation.chat_title === first_name, 10000);
@@ -71,19 +71,19 @@ QtObject {
     //! through the backend, sealed with the group's key. Gives the group's conversation id.
     function open_group(title) {
         const a = harness.bridge, b = harness.second_bridge;
-        a.toggle_group_create();
-        a.group_name_changed(title);
-        a.toggle_group_member(harness.user_id(second_name));
-        a.create_group();
+        a.home.toggle_group_create();
+        a.home.group_name_changed(title);
+        a.home.toggle_group_member(harness.user_id(second_name));
+        a.home.create_group();
         test.tryVerify(() => a.conversation.chat_title === title, 10000, "the group opens for its maker");
         const id_of = (bridge) => {
-            const titles = harness.row_values(bridge.conversations, "title");
+            const titles = harness.row_values(bridge.home.conversations, "title");
             const index = titles.indexOf(title);
-            return index < 0 ? "" : harness.row_values(bridge.conversations, "id")[index];
+            return index < 0 ? "" : harness.row_values(bridge.home.conversations, "id")[index];
         };
         test.tryVerify(() => id_of(b) !== "", 10000, "the group reaches the second's list");
         const id = id_of(b);
-        b.open_conversation(id);
+        b.home.open_conversation(id);
         test.tryVerify(() => b.conversation.chat_title === title, 10000, "the second opens the group");
         for (const w of [first, second]) wait_view(w);
         return id;

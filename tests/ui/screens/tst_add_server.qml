@@ -36,7 +36,7 @@ Item {
 
         function open_dialog() {
             mouseClick(ui.part("RailAddServerButton"));
-            tryCompare(harness.bridge, "add_server_open", true);
+            tryCompare(harness.bridge.home, "add_server_open", true);
             tryVerify(() => ui.shown("AddServerDialog"));
         }
 
@@ -80,12 +80,12 @@ Item {
             const field_before = field_at();
             const button_before = button_at();
             harness.type_text(w, "   ");
-            tryCompare(b, "add_server_name", "   ");
+            tryCompare(b.home, "add_server_name", "   ");
             harness.key_click(w, Qt.Key_Return);
             tryVerify(() => ui.shown("AddServerNotice"));
             const notice = ui.part("AddServerNotice");
             compare(ui.find(notice, "AddServerNoticeText").text, "Enter a server name");
-            compare(b.server_error, "Enter a server name");
+            compare(b.home.server_error, "Enter a server name");
             tryVerify(() => card.height === plain_height + notice.implicitHeight + 10, 5000,
                       card.height + " after " + plain_height + " with a notice of " + notice.implicitHeight);
             compare(card.y, plain_y);
@@ -98,10 +98,10 @@ Item {
             // A padded name goes out trimmed; the dialog closes with the toast and the rail
             // shows the new server.
             harness.type_text(w, "Team  ");
-            tryCompare(b, "add_server_name", "   Team  ");
+            tryCompare(b.home, "add_server_name", "   Team  ");
             mouseClick(ui.part("CreateServerButton"));
             tryCompare(b, "toast_text", "Server created", 10000);
-            compare(b.add_server_open, false);
+            compare(b.home.add_server_open, false);
             compare(harness.requests_to("POST", "/servers"), 1);
             tryVerify(() => !ui.shown("AddServerDialog"));
             tryVerify(() => Tree.find_all(w.contentItem, "ServerRow").length === 1, 10000);
@@ -113,7 +113,7 @@ Item {
             verify(!ui.shown("AddServerNotice"));
             tryCompare(w, "activeFocusItem", ui.part("ServerNameInput"), 5000);
             harness.type_text(w, "Second");
-            tryCompare(b, "add_server_name", "Second");
+            tryCompare(b.home, "add_server_name", "Second");
         }
 
         function test_join_by_code_after_a_failed_join() {
@@ -126,30 +126,30 @@ Item {
             // An unknown code: the backend's text shows under the buttons, the dialog stays.
             focus_field(w, "InviteCodeInput");
             harness.type_text(w, "nope");
-            tryCompare(b, "add_server_join_code", "nope");
+            tryCompare(b.home, "add_server_join_code", "nope");
             mouseClick(ui.part("JoinServerButton"));
             tryVerify(() => ui.shown("AddServerNotice"), 10000);
-            verify(b.server_error !== "");
-            verify(b.add_server_open);
+            verify(b.home.server_error !== "");
+            verify(b.home.add_server_open);
 
             // "Close" keeps the code for the next opening; the notice of the failed join goes.
             mouseClick(ui.part("CloseAddServerButton"));
-            tryCompare(b, "add_server_open", false);
+            tryCompare(b.home, "add_server_open", false);
             tryVerify(() => !ui.shown("AddServerDialog"));
             open_dialog();
             compare(ui.part("InviteCodeInput").text, "nope");
             verify(!ui.shown("AddServerNotice"));
-            compare(b.server_error, "");
+            compare(b.home.server_error, "");
 
             // A pasted invite link with blanks and a trailing "/" joins with its code.
             focus_field(w, "InviteCodeInput");
             harness.insert_text(w, "  quorvane://invite/harbor-code/ ");
-            tryCompare(b, "add_server_join_code", "  quorvane://invite/harbor-code/ ");
+            tryCompare(b.home, "add_server_join_code", "  quorvane://invite/harbor-code/ ");
             harness.key_click(w, Qt.Key_Return);
             tryCompare(b, "toast_text", "Joined server", 10000);
-            compare(b.add_server_open, false);
-            compare(b.add_server_join_code, "");
-            compare(b.server_error, "");
+            compare(b.home.add_server_open, false);
+            compare(b.home.add_server_join_code, "");
+            compare(b.home.server_error, "");
             tryVerify(() => Tree.find_all(w.contentItem, "ServerRow").length === 1, 10000);
         }
 
@@ -163,11 +163,11 @@ Item {
             open_dialog();
             focus_field(w, "InviteCodeInput");
             harness.insert_text(w, "ozmira://join/Cove-Code7");
-            tryCompare(b, "add_server_join_code", "ozmira://join/Cove-Code7");
+            tryCompare(b.home, "add_server_join_code", "ozmira://join/Cove-Code7");
             mouseClick(ui.part("JoinServerButton"));
             tryCompare(b, "toast_text", "Joined server", 10000);
-            compare(b.add_server_open, false);
-            compare(b.server_error, "");
+            compare(b.home.add_server_open, false);
+            compare(b.home.server_error, "");
             tryVerify(() => Tree.find_all(w.contentItem, "ServerRow").length === 1, 10000);
             compare(harness.requests_to("POST", "/servers/join"), 1);
         }
@@ -181,7 +181,7 @@ Item {
 
             // "Scan QR" opens the scanner over the add-server dialog, blank until a picture comes.
             mouseClick(ui.part("ScanInviteButton"));
-            tryCompare(b, "scan_invite_open", true);
+            tryCompare(b.home, "scan_invite_open", true);
             tryVerify(() => ui.shown("ScanInviteDialog"));
             verify(ui.shown("AddServerDialog"));
             const camera = ui.part("ScanInviteCamera");
@@ -226,39 +226,39 @@ Item {
 
             // A click on the card's title closes the scanner like Cancel; the add-server dialog stays.
             mouseClick(ui.part("ScanInviteTitle"));
-            tryCompare(b, "scan_invite_open", false);
+            tryCompare(b.home, "scan_invite_open", false);
             tryVerify(() => !ui.shown("ScanInviteDialog"));
-            verify(b.add_server_open);
+            verify(b.home.add_server_open);
 
             // Opening again starts afresh, without the old failure; Cancel closes it.
             mouseClick(ui.part("ScanInviteButton"));
             tryVerify(() => ui.shown("ScanInviteDialog"));
-            compare(b.scan_invite_status, "");
+            compare(b.home.scan_invite_status, "");
             verify(ui.shown("ScanInviteCamera"));
             compare(ui.part("ScanInviteCamera").source.toString(), "");
             mouseClick(ui.part("CancelScanButton"));
-            tryCompare(b, "scan_invite_open", false);
+            tryCompare(b.home, "scan_invite_open", false);
 
             // A read text that is no server link joins nothing: the scanner says so and stops.
             mouseClick(ui.part("ScanInviteButton"));
             tryVerify(() => ui.shown("ScanInviteDialog"));
             harness.scanner_read("https://shop.example/deal?code=harbor-code");
-            tryCompare(b, "scan_invite_status", "That QR code is not a server link", 10000);
+            tryCompare(b.home, "scan_invite_status", "That QR code is not a server link", 10000);
             verify(ui.shown("ScanInviteError"));
             verify(!b.join_server_open);
             mouseClick(ui.part("CancelScanButton"));
-            tryCompare(b, "scan_invite_status", "");
+            tryCompare(b.home, "scan_invite_status", "");
 
             // A read invite is a link: the scanner closes and asks "Join this server?" first.
             mouseClick(ui.part("ScanInviteButton"));
             tryVerify(() => ui.shown("ScanInviteDialog"));
             harness.scanner_read("quorvane://invite/harbor-code");
-            tryCompare(b, "scan_invite_open", false);
+            tryCompare(b.home, "scan_invite_open", false);
             tryCompare(b, "join_server_open", true, 10000);
             tryVerify(() => ui.shown("JoinServerDialog"), 10000);
             compare(ui.part("JoinServerQuestion").text, "Join this server?");
             compare(harness.requests_to("POST", "/servers/join"), 0);
-            compare(b.add_server_open, false);
+            compare(b.home.add_server_open, false);
             mouseClick(ui.part("JoinServerButton"));
             tryCompare(b, "toast_text", "Joined server", 10000);
             compare(harness.requests_to("POST", "/servers/join"), 1);
@@ -288,16 +288,16 @@ Item {
             waitForRendering(w.contentItem);
             harness.screenshot(w, "scan-invite-camera");
             mouseClick(ui.part("CancelScanButton"));
-            tryCompare(b, "scan_invite_open", false);
+            tryCompare(b.home, "scan_invite_open", false);
 
             // The invite held up to the camera closes the scanner (at its first picture, so the
             // dialog may never be drawn) and asks to join its server, as its link would.
             harness.show_camera([invite]);
             mouseClick(ui.part("ScanInviteButton"));
             tryCompare(b, "join_server_open", true, 10000);
-            compare(b.scan_invite_open, false);
+            compare(b.home.scan_invite_open, false);
             tryVerify(() => !ui.shown("ScanInviteDialog"));
-            compare(b.add_server_open, false);
+            compare(b.home.add_server_open, false);
             compare(harness.requests_to("POST", "/servers/join"), 0);
             tryVerify(() => ui.shown("JoinServerButton"), 10000);
             mouseClick(ui.part("JoinServerButton"));
@@ -314,15 +314,15 @@ Item {
             harness.use_system_camera();
             mouseClick(ui.part("ScanInviteButton"));
             tryVerify(() => ui.shown("ScanInviteError"), 5000);
-            compare(b.scan_invite_status, "no camera available: no video input device");
+            compare(b.home.scan_invite_status, "no camera available: no video input device");
             compare(harness.accessible_text(ui.part("ScanInviteError"), "name"), "no camera available: no video input device");
             verify(ui.shown("ScanInviteFallbackHint"));
             verify(!ui.shown("ScanInviteCamera"));
-            verify(b.add_server_open);
+            verify(b.home.add_server_open);
             waitForRendering(w.contentItem);
             harness.screenshot(w, "scan-invite-no-camera");
             mouseClick(ui.part("CancelScanButton"));
-            tryCompare(b, "scan_invite_open", false);
+            tryCompare(b.home, "scan_invite_open", false);
         }
     }
 }

@@ -66,7 +66,7 @@ Item {
             return c;
         }
 
-        function listed() { return harness.row_values(harness.bridge.admin_users, "username"); }
+        function listed() { return harness.row_values(harness.bridge.admin.admin_users, "username"); }
         function rows(c) {
             const list = Tree.part(c, "AdminUserList");
             return list ? Tree.find_all(list, "AdminUserRow").filter((r) => r.visible) : [];
@@ -207,7 +207,7 @@ Item {
             button_in(row_of(c, "ann"), "RankUserButton").forceActiveFocus(Qt.TabFocusReason);
             harness.key_click(window, Qt.Key_Space);
             tryVerify(() => harness.requests_to("PATCH", role_path) === 2, 10000, "the second change is sent");
-            tryVerify(() => harness.bridge.admin_action_status === "" && harness.bridge.toast_text === "Role updated");
+            tryVerify(() => harness.bridge.admin.admin_action_status === "" && harness.bridge.toast_text === "Role updated");
             open_detail(c, "ann");
             tryCompare(Tree.find(detail(c), "AdminDetailHandle"), "text", "@ann \u00B7 user", 10000);
         }
@@ -257,7 +257,7 @@ Item {
 
             // Three days typed into the console's field mute bob from his detail.
             type_into(Tree.find(c, "AdminDaysInput"), "3");
-            tryCompare(harness.bridge, "admin_custom_days_text", "3");
+            tryCompare(harness.bridge.admin, "admin_custom_days_text", "3");
             const d = open_detail(c, "bob");
             mouseClick(button_in(d, "DetailMuteCustomButton"));
             tryVerify(() => detail(c) && status_line(c).startsWith("Offline \u00B7 not banned \u00B7 muted until "), 10000,
@@ -347,7 +347,7 @@ Item {
             tryVerify(() => harness.requests_to("GET", "/admin/stats") > loads, 10000, "the counters are asked again");
             tryCompare(Tree.find(c, "StatStaff"), "value", 3, 10000);
             tryVerify(() => notice() === null, 10000, "the fallback notice goes with real counters");
-            compare(harness.bridge.admin_action_status, "");
+            compare(harness.bridge.admin.admin_action_status, "");
         }
 
         // Given a rank in the console, the other person's client offers the console at once, and
@@ -370,13 +370,13 @@ Item {
 
             mouseClick(button_in(row_of(c, "ann"), "RankModButton"));
             tryCompare(harness.bridge, "toast_text", "Role updated", 10000);
-            tryVerify(() => b.admin_available && rail_button().visible, 5000, "ann's rail offers the console");
+            tryVerify(() => b.home.admin_available && rail_button().visible, 5000, "ann's rail offers the console");
             mouseClick(rail_button());
             tryVerify(() => Tree.loaded(home_of_ann(), "AdminConsole") !== null, 10000, "ann opens the console");
 
             // Taken back while her console is open: it closes, and the rail has no button.
             mouseClick(button_in(row_of(c, "ann"), "RankUserButton"));
-            tryVerify(() => !b.admin_available && !rail_button().visible, 5000, "the console is taken away");
+            tryVerify(() => !b.home.admin_available && !rail_button().visible, 5000, "the console is taken away");
             tryVerify(() => Tree.loaded(home_of_ann(), "AdminConsole") === null, 5000, "her console closes");
         }
 
@@ -397,14 +397,14 @@ Item {
             sign_in("ann");
             const button = Tree.find(home(), "RailAdminButton");
             verify(!button.visible);
-            verify(!harness.bridge.admin_available);
+            verify(!harness.bridge.home.admin_available);
             // Even a section change that did not come from the rail opens nothing; the backend
             // refuses the console's reads.
-            harness.bridge.show_admin_section();
+            harness.bridge.home.show_admin_section();
             tryVerify(() => harness.requests_to("GET", "/admin/stats") > 0, 10000);
             verify(Tree.loaded(home(), "AdminConsole") === null);
-            compare(harness.row_values(harness.bridge.reports, "id").length, 0);
-            compare(harness.row_values(harness.bridge.admin_users, "id").length, 0);
+            compare(harness.row_values(harness.bridge.admin.reports, "id").length, 0);
+            compare(harness.row_values(harness.bridge.admin.admin_users, "id").length, 0);
         }
     }
 }

@@ -24,8 +24,8 @@ Item {
         // gives the call's id. `callee_bridge` is the callee's client.
         function ring(caller, callee, callee_bridge) {
             two.open_direct();
-            const titles = harness.row_values(callee_bridge.conversations, "title");
-            const conversation = harness.row_values(callee_bridge.conversations, "id")[titles.indexOf(caller)];
+            const titles = harness.row_values(callee_bridge.home.conversations, "title");
+            const conversation = harness.row_values(callee_bridge.home.conversations, "id")[titles.indexOf(caller)];
             verify(conversation !== undefined, "the direct conversation is listed");
             const id = harness.backend_call(caller, "calls:startCall",
                                             {conversationId: conversation, calleeId: harness.user_id(callee),

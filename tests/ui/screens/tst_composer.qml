@@ -47,10 +47,10 @@ Item {
             tryCompare(b, "app_screen", 2, 10000);
             tryVerify(() => harness.has_published_key("writer"), 10000);
             // The new-group form is the sidebar's; these are its messages.
-            b.toggle_group_create();
-            b.group_name_changed("Composers");
-            b.toggle_group_member(harness.user_id("ada"));
-            b.create_group();
+            b.home.toggle_group_create();
+            b.home.group_name_changed("Composers");
+            b.home.toggle_group_member(harness.user_id("ada"));
+            b.home.create_group();
             tryVerify(() => b.conversation.chat_title === "Composers", 10000, "the group opens");
             tryVerify(() => ui.shown("ConversationView"), 10000);
             tryCompare(ui.part("ConversationView"), "opacity", 1);

@@ -90,17 +90,17 @@ Item {
         function test_a_message_written_before_the_key_came_is_kept_and_goes_once_it_is_there() {
             two.open(main_window, root, "keyholder", "latecomer");
             const a = harness.bridge, b = harness.second_bridge;
-            a.toggle_group_create();
-            a.group_name_changed("Late key");
-            a.toggle_group_member(harness.user_id("latecomer"));
-            a.create_group();
+            a.home.toggle_group_create();
+            a.home.group_name_changed("Late key");
+            a.home.toggle_group_member(harness.user_id("latecomer"));
+            a.home.create_group();
             tryVerify(() => a.conversation.chat_title === "Late key", 10000, "the group opens for its maker");
             two.send(a, "the key is made");
 
             harness.drop("GET", "/conversations/{}/key-packages");
-            tryVerify(() => harness.row_values(b.conversations, "title").indexOf("Late key") >= 0, 10000);
-            const titles = harness.row_values(b.conversations, "title");
-            b.open_conversation(harness.row_values(b.conversations, "id")[titles.indexOf("Late key")]);
+            tryVerify(() => harness.row_values(b.home.conversations, "title").indexOf("Late key") >= 0, 10000);
+            const titles = harness.row_values(b.home.conversations, "title");
+            b.home.open_conversation(harness.row_values(b.home.conversations, "id")[titles.indexOf("Late key")]);
             tryVerify(() => b.conversation.chat_title === "Late key", 10000, "the latecomer opens the group");
             // Every line the composer shows, in order: a failed fetch may replace the first at once.
             const lines = [];

@@ -35,8 +35,8 @@ Item {
             tryCompare(b, "app_screen", 2, 10000);
             // What is written is sealed for the members whose keys are published.
             tryVerify(() => harness.has_published_key("writer"), 10000);
-            tryVerify(() => harness.row_values(b.conversations, "id").indexOf(test.group) >= 0, 10000, "the group is listed");
-            b.open_conversation(test.group);
+            tryVerify(() => harness.row_values(b.home.conversations, "id").indexOf(test.group) >= 0, 10000, "the group is listed");
+            b.home.open_conversation(test.group);
             tryVerify(() => ui.shown("ConversationView"), 10000);
             tryCompare(ui.part("ConversationView"), "opacity", 1);
             tryCompare(b.conversation, "composer_enabled", true);
@@ -83,7 +83,7 @@ Item {
             b.auth_input2_changed("secret-pass-1");
             b.submit_auth_form();
             tryCompare(b, "app_screen", 2, 10000);
-            tryVerify(() => harness.row_values(b.conversations, "id").indexOf(den) >= 0, 10000, "the groups are listed");
+            tryVerify(() => harness.row_values(b.home.conversations, "id").indexOf(den) >= 0, 10000, "the groups are listed");
             const row = (title) => Tree.find_all(w.contentItem, "ConversationRow").filter(r => r.row_title === title)[0];
             tryVerify(() => row("Crew") !== undefined && row("Den") !== undefined, 10000);
             const typed_into = (text) => {
@@ -104,7 +104,7 @@ Item {
             harness.key_click(w, Qt.Key_Return);
             tryCompare(b.conversation, "chat_title", "Crew", 10000);
             typed_into("third");
-            b.open_direct_message(harness.user_id("ada"));
+            b.home.open_direct_message(harness.user_id("ada"));
             tryCompare(b.conversation, "chat_is_direct", true, 10000);
             typed_into("fourth");
         }
@@ -213,7 +213,7 @@ Item {
             harness.key_click(ui.window, Qt.Key_K, Qt.ControlModifier);
             tryCompare(b, "message_search_open", true);
             // The field kept its text: Control+K did not delete to the end of the line there.
-            compare(b.group_name, "abc");
+            compare(b.home.group_name, "abc");
             harness.key_click(ui.window, Qt.Key_Escape);
             tryCompare(b, "message_search_open", false);
         }

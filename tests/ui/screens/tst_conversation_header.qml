@@ -114,7 +114,7 @@ Item {
             const home = home_of(w);
             w.width = w.minimumWidth;
             w.height = w.minimumHeight;
-            b.open_direct_message("u-ada");
+            b.home.open_direct_message("u-ada");
             tryVerify(() => Tree.find(home, "ConversationView").active, 10000);
             tryCompare(Tree.find(home, "ChatTitle"), "text", "ada", 10000);
             const actions = ["CallButton", "DisappearTimerButton", "StoreToggleButton", "ClearHistoryButton"];
@@ -170,7 +170,7 @@ Item {
             sign_in(b, "header_owner");
             const home = home_of(w);
 
-            b.open_direct_message("u-ada");
+            b.home.open_direct_message("u-ada");
             tryVerify(() => Tree.find(home, "ConversationView").active, 10000);
             tryCompare(Tree.find(home, "ChatTitle"), "text", "ada");
             // Ada is offline: no live channel, so no safety number and nothing to verify yet.
@@ -266,17 +266,17 @@ Item {
             sign_in(b, "channel_owner");
             const home = home_of(w);
             mouseClick(Tree.find(home, "RailAddServerButton"));
-            tryCompare(b, "add_server_open", true);
-            b.new_server_name_changed("Night Owls");
-            b.create_server();
-            tryVerify(() => !b.add_server_open, 10000);
+            tryCompare(b.home, "add_server_open", true);
+            b.home.new_server_name_changed("Night Owls");
+            b.home.create_server();
+            tryVerify(() => !b.home.add_server_open, 10000);
             tryVerify(() => Tree.find_all(home, "ServerRow").length === 1, 10000);
             mouseClick(Tree.find_all(home, "ServerRow")[0]);
-            tryVerify(() => b.server_selected, 10000);
-            b.open_create_channel();
-            tryCompare(b, "create_channel_open", true);
-            b.dialog_new_channel_name_changed("lobby");
-            b.dialog_create_channel();
+            tryVerify(() => b.home.server_selected, 10000);
+            b.home.open_create_channel();
+            tryCompare(b.home, "create_channel_open", true);
+            b.home.dialog_new_channel_name_changed("lobby");
+            b.home.dialog_create_channel();
             tryVerify(() => Tree.find_all(home, "ChannelRow").length > 0, 10000);
             // The top row: the list may hold a second, stale row for a channel that arrived while
             // the list was being made.
@@ -316,7 +316,7 @@ Item {
             const b = harness.bridge;
             sign_in(b, "group_owner");
             const home = home_of(w);
-            b.open_conversation(group);
+            b.home.open_conversation(group);
             tryVerify(() => Tree.find(home, "ConversationView").active, 10000);
             tryCompare(Tree.find(home, "ChatTitle"), "text", "Crew");
             // Today's separator and the two messages.
@@ -359,7 +359,7 @@ Item {
             const b = harness.bridge;
             sign_in(b, "wipe_owner");
             const home = home_of(w);
-            b.open_conversation(group);
+            b.home.open_conversation(group);
             tryVerify(() => b.conversation.messages.rowCount() === 2, 10000);  // the separator and the message
 
             // A refused wipe: "Clear" comes back and the message stays.

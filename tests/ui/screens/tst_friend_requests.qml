@@ -74,7 +74,7 @@ Item {
             const a = harness.bridge, b = harness.second_bridge;
             open_section(wa, "RailFriendsButton", "FriendsPanel");
             // The people the user does not know are suggested while nothing is searched.
-            const suggested = () => harness.row_values(a.friend_suggestions, "username");
+            const suggested = () => harness.row_values(a.home.friend_suggestions, "username");
             tryVerify(() => suggested().indexOf("ben") >= 0 && suggested().indexOf("cara") >= 0, 10000);
             tryCompare(rows(wa, "SuggestionRow"), "length", suggested().length);
             verify(part(wa, "SuggestionsHeader"));
@@ -83,17 +83,17 @@ Item {
             // A suggestion's "Add" looks the person up: the name goes into the search.
             const cara_suggested = rows(wa, "SuggestionRow").filter(r => r.username === "cara")[0];
             click(Tree.find(cara_suggested, "SuggestionAddButton"));
-            tryCompare(a, "people_search_query", "cara");
+            tryCompare(a.home, "people_search_query", "cara");
             tryCompare(Tree.find(wa.contentItem, "PeopleSearchInput"), "text", "cara");
             tryVerify(() => row_of(wa, "PeopleSearchRow", "cara") !== undefined, 10000);
             compare(searches(), 1);
 
             // One character, with or without "@", searches nothing; two do.
             type_into(wa, "PeopleSearchInput", "b");
-            tryCompare(a, "people_search_query", "b");
+            tryCompare(a.home, "people_search_query", "b");
             tryVerify(() => rows(wa, "PeopleSearchRow").length === 0);
             type_into(wa, "PeopleSearchInput", "@b");
-            tryCompare(a, "people_search_query", "@b");
+            tryCompare(a.home, "people_search_query", "@b");
             compare(searches(), 1);
             type_into(wa, "PeopleSearchInput", "be");
             tryVerify(() => rows(wa, "PeopleSearchRow").length === 1, 10000);
@@ -117,13 +117,13 @@ Item {
             two.activate(wa);
             Tree.find(wa.contentItem, "RequestNoteInput").forceActiveFocus(Qt.TabFocusReason);
             harness.insert_text(wa, note);
-            tryCompare(a, "friend_request_note", note);
+            tryCompare(a.home, "friend_request_note", note);
             harness.key_click(wa, Qt.Key_Return);
             tryCompare(a, "toast_text", "Friend request sent", 10000);
-            tryCompare(a, "friend_request_status", "Request sent");
+            tryCompare(a.home, "friend_request_status", "Request sent");
             compare(part(wa, "FriendsPanelPart").text, "Request sent");
             // The search and the note are emptied, in the state and in their fields.
-            tryCompare(a, "people_search_query", "");
+            tryCompare(a.home, "people_search_query", "");
             tryCompare(Tree.find(wa.contentItem, "PeopleSearchInput"), "text", "");
             tryCompare(Tree.find(wa.contentItem, "RequestNoteInput"), "text", "");
 
@@ -156,8 +156,8 @@ Item {
             tryVerify(() => part(wb, "NoPendingInvitesText") !== null);
             verify(!part(wb, "AcceptAllButton"));
             // Both now count each other as friends; cara is no one's friend.
-            tryVerify(() => harness.row_values(a.friends, "name").join() === "ben", 10000);
-            tryVerify(() => harness.row_values(b.friends, "name").join() === "ann", 10000);
+            tryVerify(() => harness.row_values(a.home.friends, "name").join() === "ben", 10000);
+            tryVerify(() => harness.row_values(b.home.friends, "name").join() === "ann", 10000);
             tryVerify(() => row_of(wa, "FriendRow", "ben") !== undefined, 10000);
             verify(!part(wa, "NoFriendsText"));
 
@@ -177,7 +177,7 @@ Item {
                 return r && Tree.loaded(r, "SearchAcceptButton") !== null;
             }, 10000);
             click(Tree.loaded(row_of(wa, "PeopleSearchRow", "cara"), "SearchAcceptButton"));
-            tryVerify(() => harness.row_values(a.friends, "name").sort().join() === "ben,cara", 10000);
+            tryVerify(() => harness.row_values(a.home.friends, "name").sort().join() === "ben,cara", 10000);
         }
 
         function test_accept_all_and_withdrawing_a_request() {
@@ -190,7 +190,7 @@ Item {
             tryVerify(() => rows(wb, "IncomingRequestRow").length === 2, 10000);
             click(part(wb, "AcceptAllButton"));
             tryVerify(() => rows(wb, "IncomingRequestRow").length === 0, 10000);
-            tryVerify(() => harness.row_values(b.friends, "name").sort().join() === "dan,evan", 10000);
+            tryVerify(() => harness.row_values(b.home.friends, "name").sort().join() === "dan,evan", 10000);
             tryVerify(() => part(wb, "NoPendingInvitesText") !== null);
             // "Decline all" answers every request at once, and befriends no one.
             harness.add_friend_request("cara", "ben", "");
@@ -198,7 +198,7 @@ Item {
             click(part(wb, "DeclineAllButton"));
             tryVerify(() => rows(wb, "IncomingRequestRow").length === 0, 10000);
             tryVerify(() => part(wb, "NoPendingInvitesText") !== null);
-            compare(harness.row_values(b.friends, "name").sort().join(), "dan,evan");
+            compare(harness.row_values(b.home.friends, "name").sort().join(), "dan,evan");
 
             // Ann asks cara from a search row's "Add" (no note), then withdraws it.
             open_section(wa, "RailFriendsButton", "FriendsPanel");
@@ -236,7 +236,7 @@ Item {
             // dan and evan, and whoever else the backend finds
             tryVerify(() => row_of(wa, "PeopleSearchRow", "dan") !== undefined && row_of(wa, "PeopleSearchRow", "evan") !== undefined, 10000);
             click(Tree.loaded(row_of(wa, "PeopleSearchRow", "dan"), "SearchAddButton"));
-            tryCompare(a, "friend_request_pending", true, 10000);
+            tryCompare(a.home, "friend_request_pending", true, 10000);
             for (const r of rows(wa, "PeopleSearchRow")) {
                 const add = Tree.loaded(r, "SearchAddButton");
                 compare(add.label, "Sending\u2026");

@@ -82,7 +82,7 @@ Item {
             click(Tree.find(mika, "FriendMessageButton"));
             tryVerify(() => ui.shown("ConversationView"), 10000);
             tryCompare(a.conversation, "chat_title", "mika", 10000);
-            tryVerify(() => harness.row_values(a.conversations, "title").indexOf("mika") >= 0, 10000);
+            tryVerify(() => harness.row_values(a.home.conversations, "title").indexOf("mika") >= 0, 10000);
             compare(a.app_screen, 2);
 
             // Mika finds it among her direct messages and opens it; the live link comes up.

@@ -84,13 +84,13 @@ Item {
             b.auth_input2_changed("secret-pass-1");
             b.submit_auth_form();
             tryCompare(b, "app_screen", 2, 10000);
-            b.ask_block_user(harness.user_id("dave"));
-            b.block_user(harness.user_id("dave"));
-            tryVerify(() => harness.row_values(b.blocked_users, "name").join() === "dave", 10000);
+            b.home.ask_block_user(harness.user_id("dave"));
+            b.home.block_user(harness.user_id("dave"));
+            tryVerify(() => harness.row_values(b.home.blocked_users, "name").join() === "dave", 10000);
 
             tab_to(w, "RailFriendsButton");
             harness.key_click(w, Qt.Key_Space);
-            tryCompare(b, "section", 1);
+            tryCompare(b.home, "section", 1);
             tryVerify(() => Tree.find_all(w.contentItem, "FriendRow").length === 1, 10000);
             tryVerify(() => Tree.find_all(w.contentItem, "SuggestionRow").length > 0, 10000);
 
@@ -115,11 +115,11 @@ Item {
             // A tab with Space; the list follows.
             tab_to(w, "FavoriteFriendsTab");
             harness.key_click(w, Qt.Key_Space);
-            tryCompare(b, "friends_tab", 2);
+            tryCompare(b.home, "friends_tab", 2);
             tryVerify(() => ui.part("NoFriendsText") !== null);
             tab_to(w, "AllFriendsTab");
             harness.key_click(w, Qt.Key_Return);
-            tryCompare(b, "friends_tab", 0);
+            tryCompare(b.home, "friends_tab", 0);
             tryVerify(() => Tree.find_all(w.contentItem, "FriendRow").length === 1);
 
             // Block with Space: the question takes the keyboard on its safe answer, Cancel gives
@@ -127,10 +127,10 @@ Item {
             tab_to(w, "FriendBlockButton");
             harness.key_click(w, Qt.Key_Space);
             tryVerify(() => focused_name(w) === "FriendBlockCancelButton", 5000);
-            compare(b.block_confirm_user, harness.user_id("ben"));
+            compare(b.home.block_confirm_user, harness.user_id("ben"));
             harness.key_click(w, Qt.Key_Space);
             tryVerify(() => focused_name(w) === "FriendBlockButton", 5000);
-            compare(b.block_confirm_user, "");
+            compare(b.home.block_confirm_user, "");
             compare(harness.requests_to("POST", "/blocks/" + harness.user_id("ben")), 0);
             // Shift+Tab to Yes blocks.
             harness.key_click(w, Qt.Key_Space);
@@ -157,7 +157,7 @@ Item {
             tryCompare(b, "app_screen", 2, 10000);
             tab_to(w, "RailRequestsButton");
             harness.key_click(w, Qt.Key_Return);
-            tryCompare(b, "section", 2);
+            tryCompare(b.home, "section", 2);
             tryVerify(() => Tree.find_all(w.contentItem, "IncomingRequestRow").length === 1, 10000);
             tryVerify(() => Tree.find_all(w.contentItem, "OutgoingRequestRow").length === 1, 10000);
 
@@ -173,7 +173,7 @@ Item {
             tab_to(w, "RequestAcceptButton");
             harness.key_click(w, Qt.Key_Return);
             tryVerify(() => Tree.find_all(w.contentItem, "IncomingRequestRow").length === 0, 10000);
-            tryVerify(() => harness.row_values(b.friends, "name").join() === "ben", 10000);
+            tryVerify(() => harness.row_values(b.home.friends, "name").join() === "ben", 10000);
             // Space on the outgoing Cancel withdraws the other.
             tab_to(w, "OutgoingCancelButton");
             harness.key_click(w, Qt.Key_Space);

@@ -70,7 +70,7 @@ Item {
                 tryVerify(() => ui.part(hint) !== null);
             }
             // The three fields start with the texts the state keeps when the panel comes again.
-            harness.bridge.friend_request_note_changed("see you");
+            harness.bridge.home.friend_request_note_changed("see you");
             ui.click("RailHomeButton");
             tryVerify(() => ui.part("FriendsPanel") === null);
             ui.click("RailFriendsButton");
@@ -88,7 +88,7 @@ Item {
 
             // Nobody is online: the Online tab leaves no row, and the empty text says so.
             click(Tree.find(w.contentItem, "OnlineFriendsTab"));
-            tryCompare(b, "friends_tab", 1);
+            tryCompare(b.home, "friends_tab", 1);
             tryVerify(() => friend_rows(w).length === 0);
             verify(ui.part("NoFriendsText"));
             verify(Tree.find(w.contentItem, "OnlineFriendsTab").selected);
@@ -105,26 +105,26 @@ Item {
             tryVerify(() => friend(w, "cara").name === "\u2605 cara");
             compare(Tree.find(friend(w, "cara"), "FriendFavoriteButton").label, "\u2605");
             click(Tree.find(w.contentItem, "FavoriteFriendsTab"));
-            tryCompare(b, "friends_tab", 2);
+            tryCompare(b.home, "friends_tab", 2);
             tryVerify(() => names(w).join() === "\u2605 cara");
             verify(!ui.part("NoFriendsText"));
             // Clicking the selected tab again asks for it again and changes nothing.
             click(Tree.find(w.contentItem, "FavoriteFriendsTab"));
-            compare(b.friends_tab, 2);
+            compare(b.home.friends_tab, 2);
 
             // The filter text narrows the list by shown name, user name or display name.
             click(Tree.find(w.contentItem, "AllFriendsTab"));
             tryVerify(() => friend_rows(w).length === 2);
             Tree.find(w.contentItem, "FriendFilterInput").forceActiveFocus(Qt.TabFocusReason);
             harness.type_text(w, "BE");
-            tryCompare(b, "friends_filter", "BE");
+            tryCompare(b.home, "friends_filter", "BE");
             tryVerify(() => names(w).join() === "ben");
             harness.type_text(w, "x");
             tryVerify(() => friend_rows(w).length === 0);
             verify(ui.part("NoFriendsText"));
             // Enter in the filter sends nothing.
             harness.key_click(w, Qt.Key_Return);
-            compare(b.friend_request_status, "");
+            compare(b.home.friend_request_status, "");
             harness.screenshot(w, "friends-filtered-empty");
         }
 
@@ -139,7 +139,7 @@ Item {
             click(Tree.find(ben, "FriendMessageButton"));
             tryVerify(() => ui.shown("ConversationView"), 10000);
             tryCompare(b.conversation, "chat_title", "ben", 10000);
-            compare(b.section, 0);
+            compare(b.home.section, 0);
             verify(!ui.part("FriendsPanel"));
             ui.click("RailFriendsButton");
             tryVerify(() => friend(w, "ben") !== undefined, 10000);
@@ -167,18 +167,18 @@ Item {
             }
             // Block asks on that row alone; asking on the other row moves the question there.
             click(Tree.loaded(friend(w, "cara"), "FriendBlockButton"));
-            tryCompare(b, "block_confirm_user", harness.user_id("cara"));
+            tryCompare(b.home, "block_confirm_user", harness.user_id("cara"));
             tryVerify(() => Tree.loaded(friend(w, "cara"), "FriendBlockYesButton") !== null);
             verify(Tree.loaded(friend(w, "cara"), "FriendBlockCancelButton"));
             verify(!Tree.loaded(friend(w, "cara"), "FriendBlockButton"));
             verify(Tree.loaded(friend(w, "ben"), "FriendBlockButton"));
             click(Tree.loaded(friend(w, "ben"), "FriendBlockButton"));
-            tryCompare(b, "block_confirm_user", harness.user_id("ben"));
+            tryCompare(b.home, "block_confirm_user", harness.user_id("ben"));
             tryVerify(() => Tree.loaded(friend(w, "cara"), "FriendBlockButton") !== null);
             verify(Tree.loaded(friend(w, "ben"), "FriendBlockYesButton"));
             // Cancel takes the question back and sends nothing.
             click(Tree.loaded(friend(w, "ben"), "FriendBlockCancelButton"));
-            tryCompare(b, "block_confirm_user", "");
+            tryCompare(b.home, "block_confirm_user", "");
             tryVerify(() => Tree.loaded(friend(w, "ben"), "FriendBlockButton") !== null);
             compare(harness.requests_to("POST", "/blocks/" + harness.user_id("ben")), 0);
 
@@ -236,15 +236,15 @@ Item {
             const row = () => Tree.find_all(w.contentItem, "IncomingRequestRow").filter(r => r.visible)[0];
             tryVerify(() => row() !== undefined && row().display_name === "Ghost", 10000);
             compare(row().user_id, "");
-            compare(b.block_confirm_user, "");
+            compare(b.home.block_confirm_user, "");
             verify(Tree.loaded(row(), "IncomingBlockButton"), "no question is open: Block shows");
             verify(!Tree.loaded(row(), "IncomingBlockYesButton"));
             click(Tree.loaded(row(), "IncomingBlockButton"));
             // A later click of the same row comes back through the core after it: the backend
             // knows no such request, and the refusal shows in the friends' status line.
             click(Tree.find(row(), "RequestDeclineButton"));
-            tryVerify(() => b.friend_request_status !== "", 10000);
-            compare(b.block_confirm_user, "");
+            tryVerify(() => b.home.friend_request_status !== "", 10000);
+            compare(b.home.block_confirm_user, "");
             verify(Tree.loaded(row(), "IncomingBlockButton"));
             verify(!Tree.loaded(row(), "IncomingBlockYesButton"));
             compare(harness.request_log().filter(r => r.startsWith("POST /blocks")).length, 0);

@@ -20,9 +20,9 @@ Item {
 
         // A text channel's row is labelled by its name.
         function channel_id(bridge, name) {
-            const labels = harness.row_values(bridge.text_channels, "label");
+            const labels = harness.row_values(bridge.home.text_channels, "label");
             const index = labels.indexOf(name);
-            return index < 0 ? "" : harness.row_values(bridge.text_channels, "id")[index];
+            return index < 0 ? "" : harness.row_values(bridge.home.text_channels, "id")[index];
         }
         function shows(bridge, body) { return harness.row_values(bridge.conversation.messages, "body").indexOf(body) >= 0; }
         function error_line(w) { return two.part(w, "ComposerErrorLine"); }
@@ -32,41 +32,41 @@ Item {
             const a = harness.bridge, b = harness.second_bridge;
 
             // The keeper makes a server with two channels and writes in #general.
-            a.open_add_server();
-            a.new_server_name_changed("Harbor");
-            a.create_server();
+            a.home.open_add_server();
+            a.home.new_server_name_changed("Harbor");
+            a.home.create_server();
             tryCompare(a, "toast_text", "Server created", 10000);
-            tryVerify(() => harness.row_values(a.servers, "id").length === 1, 10000, "the rail lists the server");
-            const server = harness.row_values(a.servers, "id")[0];
-            a.select_server(server);
-            tryCompare(a, "can_manage_channels", true, 10000);
+            tryVerify(() => harness.row_values(a.home.servers, "id").length === 1, 10000, "the rail lists the server");
+            const server = harness.row_values(a.home.servers, "id")[0];
+            a.home.select_server(server);
+            tryCompare(a.home, "can_manage_channels", true, 10000);
             for (const name of ["general", "random"]) {
-                a.open_create_channel();
-                a.dialog_new_channel_name_changed(name);
-                a.dialog_create_channel();
+                a.home.open_create_channel();
+                a.home.dialog_new_channel_name_changed(name);
+                a.home.dialog_create_channel();
                 tryVerify(() => channel_id(a, name) !== "", 10000, "#" + name + " is listed");
             }
             const general = channel_id(a, "general");
-            a.select_channel(general);
+            a.home.select_channel(general);
             a.conversation.main_view_input2_changed("before the newcomer");
             // Sent once the channel's key is there; until then the composer keeps it.
             tryVerify(() => {
                 if (a.conversation.composer_text !== "") a.conversation.submit_composer();
                 return shows(a, "before the newcomer");
             }, 15000, "the keeper's message is stored and shown");
-            const code = a.server_invite_code;
+            const code = a.home.server_invite_code;
             verify(code !== "");
             // The keeper moves on: no client that holds #general's key has it open.
-            a.select_channel(channel_id(a, "random"));
+            a.home.select_channel(channel_id(a, "random"));
 
-            b.open_add_server();
-            b.join_code_changed(code);
-            b.join_server();
+            b.home.open_add_server();
+            b.home.join_code_changed(code);
+            b.home.join_server();
             tryCompare(b, "toast_text", "Joined server", 10000);
-            tryVerify(() => harness.row_values(b.servers, "id").indexOf(server) >= 0, 10000);
-            b.select_server(server);
+            tryVerify(() => harness.row_values(b.home.servers, "id").indexOf(server) >= 0, 10000);
+            b.home.select_server(server);
             tryVerify(() => channel_id(b, "general") === general, 10000);
-            b.select_channel(general);
+            b.home.select_channel(general);
 
             // Nothing was ever sealed for the newcomer: the composer says it waits, the row is sealed.
             tryVerify(() => error_line(two.second) !== null, 10000, "the newcomer's composer shows a line");
@@ -81,7 +81,7 @@ Item {
             harness.screenshot(two.second, "group-key-waiting");
 
             // The keeper opens #general again: the key reaches the newcomer, who reads the history.
-            a.select_channel(general);
+            a.home.select_channel(general);
             tryVerify(() => shows(b, "before the newcomer"), 20000, "the newcomer reads what came before");
             tryVerify(() => error_line(two.second) === null, 10000, "the waiting line goes");
             compare(b.conversation.chat_error, "");

@@ -61,10 +61,10 @@ Item {
 
         function create_server(w, b, name) {
             mouseClick(Tree.find(home_of(w), "RailAddServerButton"));
-            tryCompare(b, "add_server_open", true);
+            tryCompare(b.home, "add_server_open", true);
             // The add-server dialog's own inputs are another screen's; its messages are these.
-            b.new_server_name_changed(name);
-            b.create_server();
+            b.home.new_server_name_changed(name);
+            b.home.create_server();
         }
 
         function test_rail_tooltip_names_the_hovered_button() {
@@ -104,9 +104,9 @@ Item {
             settled(w, home, "home-empty");
 
             create_server(w, b, "Night Owls");
-            tryVerify(() => harness.requests_to("POST", "/servers") === 1 && !b.add_server_open, 10000);
+            tryVerify(() => harness.requests_to("POST", "/servers") === 1 && !b.home.add_server_open, 10000);
             create_server(w, b, "Day Crew");
-            tryVerify(() => harness.requests_to("POST", "/servers") === 2 && !b.add_server_open, 10000);
+            tryVerify(() => harness.requests_to("POST", "/servers") === 2 && !b.home.add_server_open, 10000);
             // The backend announces the new servers on the socket; the list is fetched again.
             tryVerify(() => Tree.find_all(home, "ServerRow").length === 2, 10000);
 
@@ -114,8 +114,8 @@ Item {
             mouseClick(rows[0]);
             tryVerify(() => rows[0].selected);
             verify(!rows[1].selected);
-            compare(b.section, 3);
-            verify(b.server_selected);
+            compare(b.home.section, 3);
+            verify(b.home.server_selected);
             tryVerify(() => Tree.find(home, "ChannelSidebar").active);
             verify(Tree.find(home, "ServerHeaderRow").active);
             const first_name = Tree.find(home, "ServerHeaderName").text;
@@ -124,15 +124,15 @@ Item {
             // A new server has no channel yet: its owner may make one from the sidebar's button
             // (the create-channel dialog is another screen; these are its messages), it is listed
             // once the backend announces it, and its row opens it.
-            tryCompare(b, "can_manage_channels", true, 10000);
+            tryCompare(b.home, "can_manage_channels", true, 10000);
             tryVerify(() => Tree.find(home, "NewChannelButton").active);
             const new_channel = Tree.find(home, "NewChannelButton").item;
             compare(new_channel.label, "+ New channel");
             waitForRendering(w.contentItem);
             mouseClick(new_channel);
-            tryCompare(b, "create_channel_open", true);
-            b.dialog_new_channel_name_changed("lobby");
-            b.dialog_create_channel();
+            tryCompare(b.home, "create_channel_open", true);
+            b.home.dialog_new_channel_name_changed("lobby");
+            b.home.dialog_create_channel();
             tryVerify(() => Tree.find_all(home, "ChannelRow").length > 0, 10000);
             // One row for the one channel.
             waitForRendering(w.contentItem);
@@ -152,8 +152,8 @@ Item {
             settled(w, home, "home-with-servers");
 
             mouseClick(Tree.find(home, "RailHomeButton"));
-            tryCompare(b, "section", 0);
-            verify(!b.server_selected);
+            tryCompare(b.home, "section", 0);
+            verify(!b.home.server_selected);
             tryVerify(() => Tree.find(home, "ConversationScrollList").active);
             verify(!Tree.find(home, "ChannelSidebar").active);
             verify(Tree.find(home, "WelcomePane").active);
@@ -172,7 +172,7 @@ Item {
             verify(Tree.find(home, "NoChatsText").active);
 
             // The friends list's message button is another screen's; this is its message.
-            b.open_direct_message("u-ada");
+            b.home.open_direct_message("u-ada");
             tryVerify(() => Tree.find(home, "ConversationView").active, 10000);
             tryVerify(() => Tree.find_all(home, "ConversationRow").length === 1, 10000);
             const row = () => Tree.find_all(home, "ConversationRow")[0];
@@ -188,14 +188,14 @@ Item {
 
             // Another section drops the list and the conversation; back in Direct both return.
             mouseClick(Tree.find(home, "RailFriendsButton"));
-            tryCompare(b, "section", 1);
+            tryCompare(b.home, "section", 1);
             verify(Tree.find(home, "RailFriendsButton").selected);
             verify(!Tree.find(home, "ConversationScrollList").active);
             tryVerify(() => Tree.find(home, "WelcomePane").active);
             compare(Tree.find(home, "SectionTitle").text, "Friends");
             compare(Tree.find(home, "SectionCaption").text, "FRIENDS");
             mouseClick(Tree.find(home, "RailHomeButton"));
-            tryCompare(b, "section", 0);
+            tryCompare(b.home, "section", 0);
             tryVerify(() => Tree.find(home, "ConversationScrollList").active);
             tryVerify(() => Tree.find_all(home, "ConversationRow").length === 1);
             mouseClick(row());
@@ -216,7 +216,7 @@ Item {
             mouseClick(Tree.find(home, "NewGroupToggle"));
             tryVerify(() => Tree.find(home, "NewGroupForm").active);
             compare(Tree.find(home, "NewGroupToggleLabel").text, "Cancel");
-            tryVerify(() => b.group_pick_friends.rowCount() === 2, 10000, "friends: " + b.group_pick_friends.rowCount());
+            tryVerify(() => b.home.group_pick_friends.rowCount() === 2, 10000, "friends: " + b.home.group_pick_friends.rowCount());
             tryVerify(() => Tree.find_all(home, "GroupMemberPickRow").length === 2, 10000);
 
             // Nothing typed, nobody picked: the state's message under the button, nothing sent.
@@ -228,7 +228,7 @@ Item {
             const input = Tree.find(home, "GroupNameInput");
             mouseClick(input);
             harness.type_text(w, "Crew");
-            tryCompare(b, "group_name", "Crew");
+            tryCompare(b.home, "group_name", "Crew");
             const ada = Tree.find_all(home, "GroupMemberPickRow").filter(r => r.label === "ada")[0];
             mouseClick(Tree.find(ada, "PickBox"));
             tryVerify(() => ada.picked);
@@ -250,11 +250,11 @@ Item {
 
             // To another section and back: a fresh list, the group still in it, and it opens again.
             mouseClick(Tree.find(home, "RailFriendsButton"));
-            tryCompare(b, "section", 1);
+            tryCompare(b.home, "section", 1);
             verify(!Tree.find(home, "ConversationScrollList").active);
             verify(!Tree.find(home, "ConversationView").active);
             mouseClick(Tree.find(home, "RailHomeButton"));
-            tryCompare(b, "section", 0);
+            tryCompare(b.home, "section", 0);
             tryVerify(() => crew() !== undefined);
             mouseClick(crew());
             tryVerify(() => Tree.find(home, "ConversationView").active);
@@ -267,7 +267,7 @@ Item {
             sign_up(b, "drag_user");
             const home = home_of(w);
             // The width the client starts with when nothing is saved.
-            tryCompare(b, "sidebar_width", 260);
+            tryCompare(b.home, "sidebar_width", 260);
             const sidebar = Tree.find(home, "DirectMessageSidebar");
             compare(sidebar.width, 264);
 
@@ -277,7 +277,7 @@ Item {
             // Moves are given in window coordinates, so each step is measured from the press.
             mouseMove(handle, 32, 200, -1, Qt.LeftButton);
             mouseMove(Tree.find(home, "SidebarDragArea"), 32, 200, -1, Qt.LeftButton);
-            tryCompare(b, "sidebar_width", 290);
+            tryCompare(b.home, "sidebar_width", 290);
             mouseRelease(Tree.find(home, "SidebarDragArea"), 32, 200);
             tryVerify(() => harness.data_file("panel_prefs.txt").startsWith("290"));
 
@@ -286,13 +286,13 @@ Item {
             mousePress(again, 2, 200);
             mouseMove(again, 2, 200, -1, Qt.LeftButton);
             mouseMove(again, -400, 200, -1, Qt.LeftButton);
-            tryCompare(b, "sidebar_width", 180);
+            tryCompare(b.home, "sidebar_width", 180);
             mouseRelease(again, -400, 200);
             tryVerify(() => harness.data_file("panel_prefs.txt").startsWith("180"));
             mousePress(Tree.find(home, "SidebarDragArea"), 2, 200);
             mouseMove(Tree.find(home, "SidebarDragArea"), 2, 200, -1, Qt.LeftButton);
             mouseMove(Tree.find(home, "SidebarDragArea"), 112, 200, -1, Qt.LeftButton);
-            tryCompare(b, "sidebar_width", 290);
+            tryCompare(b.home, "sidebar_width", 290);
             mouseRelease(Tree.find(home, "SidebarDragArea"), 112, 200);
             tryVerify(() => harness.data_file("panel_prefs.txt").startsWith("290"));
 
@@ -301,7 +301,7 @@ Item {
             const w2 = open_window();
             const b2 = harness.bridge;
             tryCompare(b2, "app_screen", 2, 10000);
-            tryCompare(b2, "sidebar_width", 290);
+            tryCompare(b2.home, "sidebar_width", 290);
             tryCompare(Tree.find(home_of(w2), "DirectMessageSidebar"), "width", 294);
         }
     }

@@ -130,9 +130,9 @@ Item {
             b.auth_input2_changed("secret-pass-1");
             b.submit_auth_form();
             tryCompare(b, "app_screen", 2, 10000);
-            tryVerify(() => harness.row_values(b.conversations, "id").indexOf(group) >= 0, 10000);
+            tryVerify(() => harness.row_values(b.home.conversations, "id").indexOf(group) >= 0, 10000);
             tryVerify(() => Tree.find_all(w.contentItem, "ServerRow").length === 1, 10000);
-            b.open_conversation(group);
+            b.home.open_conversation(group);
             tryVerify(() => ui.shown("ConversationView"), 10000);
             tryCompare(b.conversation, "composer_enabled", true);
 
@@ -148,10 +148,10 @@ Item {
             // Enter and Space work what Tab reached.
             tab_to(w, "RailFriendsButton");
             harness.key_click(w, Qt.Key_Space);
-            tryCompare(b, "section", 1);
+            tryCompare(b.home, "section", 1);
             tab_to(w, "ServerRow");
             harness.key_click(w, Qt.Key_Return);
-            tryCompare(b, "section", 3);
+            tryCompare(b.home, "section", 3);
             tryVerify(() => ui.shown("ChannelSidebar"), 10000);
             // The owner reaches the server's heading, its buttons and its channel sections.
             const server_stops = walk(w);
@@ -159,7 +159,7 @@ Item {
             check_stops_speak(server_stops);
             tab_to(w, "RailHomeButton");
             harness.key_click(w, Qt.Key_Enter);
-            tryCompare(b, "section", 0);
+            tryCompare(b.home, "section", 0);
             // The new-group form: the toggle opens it, the friend's box picks, Escape closes it.
             tab_to(w, "NewGroupToggle");
             harness.key_click(w, Qt.Key_Space);
@@ -188,8 +188,8 @@ Item {
             b.auth_input2_changed("secret-pass-1");
             b.submit_auth_form();
             tryCompare(b, "app_screen", 2, 10000);
-            tryVerify(() => harness.row_values(b.conversations, "id").indexOf(group) >= 0, 10000);
-            b.open_conversation(group);
+            tryVerify(() => harness.row_values(b.home.conversations, "id").indexOf(group) >= 0, 10000);
+            b.home.open_conversation(group);
             const row = () => Tree.find_all(w.contentItem, "MessageListRow").filter(r => r.message && r.message.body === "hello")[0];
             tryVerify(() => row() !== undefined, 10000);
             // The bar's entries are buttons: Space on a quick reaction reacts, and the reaction's

@@ -41,8 +41,8 @@ Item {
             const w = ui.open(main_window, root);
             sign_in("writer");
             const b = harness.bridge;
-            tryVerify(() => harness.row_values(b.conversations, "id").indexOf(group) >= 0, 10000);
-            b.open_conversation(group);
+            tryVerify(() => harness.row_values(b.home.conversations, "id").indexOf(group) >= 0, 10000);
+            b.home.open_conversation(group);
             tryVerify(() => ui.shown("ConversationView"), 10000);
             tryCompare(ui.part("ConversationView"), "opacity", 1);
             tryCompare(ui.part("ChatTitle"), "text", title);

@@ -76,10 +76,10 @@ Item {
         function open_guild(w, b) {
             const server = seed_guild();
             sign_in(b, "boss");
-            b.select_server(server);
+            b.home.select_server(server);
             const home = home_of(w);
             const panel = panel_of(dock_of(home));
-            tryCompare(b, "member_count", 5, 10000);
+            tryCompare(b.home, "member_count", 5, 10000);
             tryVerify(() => row_of(panel, "olga") && row_of(panel, "olga").online, 10000);
             waitForRendering(w.contentItem);
             return {home: home, panel: panel, server: server};
@@ -198,9 +198,9 @@ Item {
             harness.add_member(server, "beep", {is_bot: true});
             harness.add_member(server, "a_member_with_a_name_far_too_long_for_the_column", {role: "moderator"});
             sign_in(b, "keeper");
-            b.select_server(server);
+            b.home.select_server(server);
             const panel = panel_of(dock_of(home_of(w)));
-            tryCompare(b, "member_count", 3, 10000);
+            tryCompare(b.home, "member_count", 3, 10000);
             const long_row = () => row_of(panel, "a_member_with_a_name_far_too_long_for_the_column");
             tryVerify(() => long_row() !== null, 10000);
             waitForRendering(w.contentItem);
@@ -278,9 +278,9 @@ Item {
             }
             harness.seen_now("boss");
             sign_in(b, "boss");
-            b.select_server(server);
+            b.home.select_server(server);
             const panel = panel_of(dock_of(home_of(w)));
-            tryCompare(b, "member_count", 404, 10000);
+            tryCompare(b.home, "member_count", 404, 10000);
             const list = Tree.find(panel, "StatusMemberList");
             tryCompare(list, "count", 404, 10000);
             waitForRendering(w.contentItem);
@@ -290,7 +290,7 @@ Item {
             verify(built() < 60, "rows built: " + built());
 
             // Tab walks the rows in order, into those that were out of view.
-            const offline = harness.row_values(b.members_offline, "name");
+            const offline = harness.row_values(b.home.members_offline, "name");
             row_of(panel, "boss").forceActiveFocus(Qt.TabFocusReason);
             for (let i = 0; i < 30; ++i) harness.key_click(w, Qt.Key_Tab);
             const focused = () => Tree.find_all(panel, "MemberRow").filter((r) => r.activeFocus);
@@ -329,14 +329,14 @@ Item {
             const g = open_guild(w, b);
             const dock = dock_of(g.home);
             // Nothing saved: the column opens at 220, the handle 4 more.
-            compare(b.members_panel_width, 220);
+            compare(b.home.members_panel_width, 220);
             compare(dock.width, 224);
             const chat = Tree.find(g.home, "ChatArea");
             compare(chat.x + chat.width, g.home.width - 224);
 
             // "«" collapses the column to its rail, with the member count.
             mouseClick(Tree.find(g.panel, "MemberPanelCollapseButton"));
-            tryCompare(b, "members_panel_collapsed", true, 10000);
+            tryCompare(b.home, "members_panel_collapsed", true, 10000);
             const rail = Tree.find(dock, "MemberPanelRail");
             tryVerify(() => rail.item !== null);
             verify(!Tree.find(dock, "MemberListPanel").active);
@@ -345,8 +345,8 @@ Item {
             // "›" opens it again.
             waitForRendering(w.contentItem);
             mouseClick(Tree.find(rail.item, "MemberRailOpenButton"));
-            tryCompare(b, "members_panel_collapsed", false, 10000);
-            tryCompare(b, "members_panel_width", 220, 10000);
+            tryCompare(b.home, "members_panel_collapsed", false, 10000);
+            tryCompare(b.home, "members_panel_width", 220, 10000);
             verify(panel_of(dock));
 
             // Dragging the handle 60 px to the left widens the column to 280, shown as stored.
@@ -354,7 +354,7 @@ Item {
             mousePress(handle(), 2, 200);
             mouseMove(handle(), 2, 200, -1, Qt.LeftButton);
             mouseMove(handle(), -58, 200, -1, Qt.LeftButton);
-            tryCompare(b, "members_panel_width", 280);
+            tryCompare(b.home, "members_panel_width", 280);
             mouseRelease(handle(), -58, 200);
             tryCompare(dock, "width", 284);
             tryVerify(() => harness.data_file("panel_prefs.txt").endsWith(",280.0") || harness.data_file("panel_prefs.txt").endsWith(",280"));
@@ -363,13 +363,13 @@ Item {
             mousePress(handle(), 2, 200);
             mouseMove(handle(), 2, 200, -1, Qt.LeftButton);
             mouseMove(handle(), -400, 200, -1, Qt.LeftButton);
-            tryCompare(b, "members_panel_width", 360);
+            tryCompare(b.home, "members_panel_width", 360);
             mouseRelease(handle(), -400, 200);
             tryCompare(panel_of(dock), "width", 360);
             mousePress(handle(), 2, 200);
             mouseMove(handle(), 2, 200, -1, Qt.LeftButton);
             mouseMove(handle(), 62, 200, -1, Qt.LeftButton);
-            tryCompare(b, "members_panel_width", 300);
+            tryCompare(b.home, "members_panel_width", 300);
             mouseRelease(handle(), 62, 200);
             tryVerify(() => /,300(\.0+)?$/.test(harness.data_file("panel_prefs.txt")));
 
@@ -379,8 +379,8 @@ Item {
             const w2 = open_window();
             const b2 = harness.bridge;
             tryCompare(b2, "app_screen", 2, 10000);
-            b2.select_server(g.server);
-            tryCompare(b2, "members_panel_width", 300);
+            b2.home.select_server(g.server);
+            tryCompare(b2.home, "members_panel_width", 300);
             const dock2 = dock_of(home_of(w2));
             tryCompare(dock2, "width", 304);
             tryCompare(panel_of(dock2), "width", 300);

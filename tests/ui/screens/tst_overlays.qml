@@ -38,15 +38,15 @@ Item {
 
         //! The first user makes the server `name` and selects it; gives its sidebar.
         function open_server(w, b, name) {
-            b.open_add_server();
-            tryCompare(b, "add_server_open", true);
-            b.new_server_name_changed(name);
-            b.create_server();
-            tryVerify(() => !b.add_server_open, 10000, "the server is made");
+            b.home.open_add_server();
+            tryCompare(b.home, "add_server_open", true);
+            b.home.new_server_name_changed(name);
+            b.home.create_server();
+            tryVerify(() => !b.home.add_server_open, 10000, "the server is made");
             const home = home_of(w);
             tryVerify(() => Tree.find_all(home, "ServerRow").length === 1, 10000, "the server is listed");
             mouseClick(Tree.find_all(home, "ServerRow")[0]);
-            tryCompare(b, "server_name", name, 10000);
+            tryCompare(b.home, "server_name", name, 10000);
             tryVerify(() => Tree.find(home, "ChannelSidebar").active, 10000, "its sidebar opens");
             return home;
         }
@@ -56,8 +56,8 @@ Item {
         function open_create_channel(w, b, home) {
             const button = Tree.find(home, "NewChannelButton");
             if (button && button.active) mouseClick(button.item);
-            else b.open_create_channel();
-            tryCompare(b, "create_channel_open", true);
+            else b.home.open_create_channel();
+            tryCompare(b.home, "create_channel_open", true);
             tryVerify(() => part(w, "CreateChannelHost") !== null);
             return part(w, "CreateChannelHost");
         }
@@ -101,17 +101,17 @@ Item {
 
             // Voice: the choice shows once the state has it; a voice name is kept as typed.
             mouseClick(Tree.find(dialog, "VoiceTypeCard"));
-            tryCompare(b, "create_channel_voice", true);
+            tryCompare(b.home, "create_channel_voice", true);
             verify(Tree.find(dialog, "VoiceTypeCard").selected);
             compare(Tree.find(dialog, "NamePrefix").text, "\u{1F50A}");
             compare(Tree.find(dialog, "ChannelPreview").text, "\u{1F50A} Voice Lounge");
             compare(String(Tree.find(Tree.find(dialog, "TextTypeCard"), "TypeIcon").color), String(Theme.text_muted));
             const input = type_name(w, dialog, "Team Chat");
-            tryCompare(b, "create_channel_name", "Team Chat");
+            tryCompare(b.home, "create_channel_name", "Team Chat");
             compare(Tree.find(dialog, "ChannelPreview").text, "\u{1F50A} Team Chat");
             // Back to Text: the state normalises the name, and the input shows its form.
             mouseClick(Tree.find(dialog, "TextTypeCard"));
-            tryCompare(b, "create_channel_voice", false);
+            tryCompare(b.home, "create_channel_voice", false);
             tryCompare(input, "text", "team-chat");
             compare(Tree.find(dialog, "ChannelPreview").text, "# team-chat");
             tryCompare(create, "opacity", 1);
@@ -120,11 +120,11 @@ Item {
 
             // Enter creates it; the dialog goes and the channel is listed.
             harness.key_click(w, Qt.Key_Return);
-            tryCompare(b, "create_channel_open", false, 10000);
+            tryCompare(b.home, "create_channel_open", false, 10000);
             verify(!part(w, "CreateChannelHost"));
-            tryVerify(() => harness.row_values(b.text_channels, "label").some(l => l.indexOf("team-chat") >= 0), 10000,
+            tryVerify(() => harness.row_values(b.home.text_channels, "label").some(l => l.indexOf("team-chat") >= 0), 10000,
                       "the new channel is listed");
-            const server_id = harness.row_values(b.servers, "id")[0];
+            const server_id = harness.row_values(b.home.servers, "id")[0];
             compare(harness.requests_to("POST", "/servers/" + server_id + "/channels"), 1);
         }
 
@@ -142,25 +142,25 @@ Item {
             compare(Tree.find(chip, "ChipLabel").text, "Lounge");
             verify(!chip.selected);
             mouseClick(chip);
-            tryCompare(b, "create_channel_category", category);
+            tryCompare(b.home, "create_channel_category", category);
             tryVerify(() => Tree.find_all(dialog, "CategoryPickRow")[0].selected);
             verify(!Tree.find(dialog, "NoneChoice").selected);
             // Clicking the chosen chip again keeps it; only "None" clears the choice.
             mouseClick(Tree.find_all(dialog, "CategoryPickRow")[0]);
             mouseClick(Tree.find(dialog, "NoneChoice"));
-            tryCompare(b, "create_channel_category", "");
+            tryCompare(b.home, "create_channel_category", "");
             tryVerify(() => Tree.find(dialog, "NoneChoice").selected);
             mouseClick(Tree.find_all(dialog, "CategoryPickRow")[0]);
-            tryCompare(b, "create_channel_category", category);
+            tryCompare(b.home, "create_channel_category", category);
 
             type_name(w, dialog, "lobby");
-            tryCompare(b, "create_channel_name", "lobby");
+            tryCompare(b.home, "create_channel_name", "lobby");
             mouseClick(Tree.find(dialog, "CreateChannelCreate"));
-            tryCompare(b, "create_channel_open", false, 10000);
+            tryCompare(b.home, "create_channel_open", false, 10000);
             tryVerify(() => {
-                const labels = harness.row_values(b.text_channels, "label");
+                const labels = harness.row_values(b.home.text_channels, "label");
                 const index = labels.findIndex(l => l.indexOf("lobby") >= 0);
-                return index >= 0 && harness.row_values(b.text_channels, "category_id")[index] === category;
+                return index >= 0 && harness.row_values(b.home.text_channels, "category_id")[index] === category;
             }, 10000, "the channel is filed under the category");
         }
 
@@ -173,7 +173,7 @@ Item {
             // The backend refuses: its reason stands in red under the form, which stays.
             harness.answer("POST", "/servers/{}/channels", 403, "{\"error\":\"You cannot manage channels here\"}");
             type_name(w, dialog, "Ops Room");
-            tryCompare(b, "create_channel_name", "ops-room");
+            tryCompare(b.home, "create_channel_name", "ops-room");
             const create = Tree.find(dialog, "CreateChannelCreate");
             const name_field = Tree.find(dialog, "ChannelNameInput");
             const at = (item) => { const p = item.mapToItem(w.contentItem, 0, 0); return [p.x, p.y]; };
@@ -188,9 +188,9 @@ Item {
             compare(at(name_field), name_before);
             verify(error_line.mapToItem(w.contentItem, 0, 0).y > create_before[1] + create.height);
             verify(error_line.text.length > 0);
-            compare(error_line.text, b.server_error);
+            compare(error_line.text, b.home.server_error);
             compare(String(error_line.color), String(Theme.error));
-            verify(b.create_channel_open);
+            verify(b.home.create_channel_open);
             compare(Tree.find(dialog, "ChannelNameInput").text_input.text, "ops-room");
             waitForRendering(w.contentItem);
             harness.screenshot(w, "create-channel-refused");
@@ -201,7 +201,7 @@ Item {
             mouseClick(Tree.find(dialog, "ChannelNameInput").text_input);
             tryVerify(() => Tree.find(dialog, "ChannelNameInput").text_input.activeFocus);
             mouseClick(Tree.find(dialog, "CreateChannelCancel"));
-            tryCompare(b, "create_channel_open", false);
+            tryCompare(b.home, "create_channel_open", false);
             tryVerify(() => w.activeFocusItem && w.activeFocusItem.objectName === "ShortcutScope");
             dialog = open_create_channel(w, b, home);
             compare(Tree.find(dialog, "ChannelNameInput").text_input.text, "");
@@ -210,30 +210,30 @@ Item {
             // A name set by assistive technology goes to the state as typing does.
             const input = Tree.find(dialog, "ChannelNameInput").text_input;
             verify(harness.set_accessible_value(input, "Night Shift"));
-            tryCompare(b, "create_channel_name", "night-shift");
+            tryCompare(b.home, "create_channel_name", "night-shift");
             tryCompare(input, "text", "night-shift");
             compare(harness.accessible_text(input, "value"), "night-shift");
 
             // A click on the dimmed backdrop closes it, and so does a click on a plain part of
             // the card (its title), which the backdrop lies beneath.
             mouseClick(Tree.find(dialog, "CreateChannelBackdropArea"), 10, 10);
-            tryCompare(b, "create_channel_open", false);
+            tryCompare(b.home, "create_channel_open", false);
             dialog = open_create_channel(w, b, home);
             mouseClick(Tree.find(dialog, "CreateChannelTitle"));
-            tryCompare(b, "create_channel_open", false);
+            tryCompare(b.home, "create_channel_open", false);
 
             // Escape that reaches the window closes it too.
             dialog = open_create_channel(w, b, home);
             press_escape(w);
-            tryCompare(b, "create_channel_open", false);
+            tryCompare(b.home, "create_channel_open", false);
             verify(!part(w, "CreateChannelHost"));
         }
 
         function test_join_a_server_through_a_link_with_its_invite_code() {
             two.open(main_window, root, "ann", "ben");
             open_server(two.first, harness.bridge, "Night Owls");
-            tryVerify(() => harness.bridge.server_invite_code !== "", 10000, "the invite code is known");
-            const code = harness.bridge.server_invite_code;
+            tryVerify(() => harness.bridge.home.server_invite_code !== "", 10000, "the invite code is known");
+            const code = harness.bridge.home.server_invite_code;
 
             const w = two.second, b = harness.second_bridge;
             harness.open_link("ozmira://join/" + code, true);
@@ -334,8 +334,8 @@ Item {
             tryVerify(() => part(w, "JoinServerButton") !== null, 10000);
             mouseClick(part(w, "JoinServerButton"));
             tryCompare(b, "toast_text", "Joined server", 10000);
-            tryVerify(() => harness.row_values(b.servers, "name").indexOf("Case Club") >= 0, 10000, "Case Club is joined");
-            compare(harness.row_values(b.servers, "name").indexOf("Lower Club"), -1);
+            tryVerify(() => harness.row_values(b.home.servers, "name").indexOf("Case Club") >= 0, 10000, "Case Club is joined");
+            compare(harness.row_values(b.home.servers, "name").indexOf("Lower Club"), -1);
         }
 
         function test_a_pinned_message_shows_in_the_pinned_panel() {

@@ -83,7 +83,7 @@ Item {
             const lead = harness.add_role(server, "Lead", String(Theme.palette.amber));
             harness.add_member(server, "nina", {role_ids: [lead]});
             sign_in(b, "vera");
-            b.select_server(server);
+            b.home.select_server(server);
             tryVerify(() => member_row(w, "nina") !== null, 10000);
             waitForRendering(w.contentItem);
             mouseClick(member_row(w, "nina"));
@@ -143,7 +143,7 @@ Item {
             harness.befriend("vera", "fran");
             sign_in(b, "vera");
             // The friend row opens the card through this callback.
-            b.call_open_profile(harness.user_id("fran"));
+            b.home.call_open_profile(harness.user_id("fran"));
             const card = card_of(w, b, harness.user_id("fran"));
             compare(shown_actions(card), ["MessageButton", "FavoriteToggleButton", "BlockButton"]);
             const fav = () => Tree.find(card, "FavoriteToggleButton").item;
@@ -173,7 +173,7 @@ Item {
             harness.set_user_text("otto", "avatar_storage_key", "http://127.0.0.1:9/avatar.png");
             sign_in(b, "vera");
 
-            b.call_open_profile(harness.user_id("fran"));
+            b.home.call_open_profile(harness.user_id("fran"));
             let card = card_of(w, b, harness.user_id("fran"));
             tryVerify(() => shown(card, "ProfileBannerImage"), 10000);
             const banner = () => Tree.find(card, "ProfileBannerImage").item;
@@ -183,7 +183,7 @@ Item {
 
             mouseClick(Tree.find(Tree.find(w.contentItem, "ProfilePage").item, "ProfileBackButton"));
             tryCompare(b, "app_screen", 2, 10000);
-            b.call_open_profile(harness.user_id("otto"));
+            b.home.call_open_profile(harness.user_id("otto"));
             card = card_of(w, b, harness.user_id("otto"));
             // The record has a banner, so its place shows, in the user's colour, without a picture.
             verify(shown(card, "ProfileBannerImage"));
@@ -230,7 +230,7 @@ Item {
             harness.add_role(server, "Lead", String(Theme.palette.mint_deep));
             harness.add_member(server, "hugo");
             sign_in(b, "vera");
-            b.select_server(server);
+            b.home.select_server(server);
             tryVerify(() => member_row(w, "hugo") !== null && member_row(w, "vera") !== null, 10000);
             waitForRendering(w.contentItem);
 
@@ -261,7 +261,7 @@ Item {
             add("vera");
             sign_in(b, "vera");
             // Saved through the profile editor's own messages.
-            b.open_user_settings();
+            b.home.open_user_settings();
             tryCompare(b, "app_screen", 4, 10000);
             b.user_settings.profile_input2_changed("On a <i>walk</i>");
             b.user_settings.profile_input3_changed("Line one\n<b>Line two</b>");

@@ -32,7 +32,7 @@ Item {
             const b = harness.bridge;
             settings.open_settings();
             // The fields start from the account.
-            tryVerify(() => b.own_display_name !== "" && settings.input("DisplayNameField").text === b.own_display_name, 5000);
+            tryVerify(() => b.home.own_display_name !== "" && settings.input("DisplayNameField").text === b.home.own_display_name, 5000);
             settings.replace_text("DisplayNameField", "Writer Two");
             settings.type_into("StatusMessageField", "On deadline");
             settings.type_into("BioField", "Writes things.");
@@ -48,7 +48,7 @@ Item {
             tryVerify(() => status_text() === "Profile saved", 10000, "Profile saved");
             const line = settings.part("ProfileEditorPart");
             compare(String(line.color), String(Theme.success));
-            compare(b.own_display_name, "Writer Two");
+            compare(b.home.own_display_name, "Writer Two");
             harness.screenshot(w, "profile-editor-saved");
 
             // Closed and opened again: the saved values, and the result line is gone.
@@ -66,15 +66,15 @@ Item {
             settings.signed_in(main_window, root, "writer");
             const b = harness.bridge;
             settings.open_settings();
-            tryVerify(() => b.own_display_name !== "" && settings.input("DisplayNameField").text === b.own_display_name, 5000);
-            const name = b.own_display_name;
+            tryVerify(() => b.home.own_display_name !== "" && settings.input("DisplayNameField").text === b.home.own_display_name, 5000);
+            const name = b.home.own_display_name;
             harness.answer("PATCH", "/users/me", 400, '{"error":"Display name is taken"}');
             settings.type_into("StatusMessageField", "busy");
             settings.click(settings.find("SaveProfileButton"));
             tryVerify(() => status_text().indexOf("Display name is taken") >= 0, 10000);
             compare(String(settings.part("ProfileEditorPart").color), String(Theme.error));
             compare(settings.input("StatusMessageField").text, "busy");
-            compare(b.own_display_name, name);
+            compare(b.home.own_display_name, name);
 
             // Blank after trimming: refused before anything is sent.
             harness.clear_answers();
@@ -90,7 +90,7 @@ Item {
             settings.signed_in(main_window, root, "writer");
             const b = harness.bridge;
             settings.open_settings();
-            tryVerify(() => b.own_display_name !== "" && settings.input("DisplayNameField").text === b.own_display_name, 5000);
+            tryVerify(() => b.home.own_display_name !== "" && settings.input("DisplayNameField").text === b.home.own_display_name, 5000);
             // The sign-in's own writes to the account are done: count from here.
             tryVerify(() => harness.has_published_key("writer"), 10000);
             const before = harness.requests_to("PATCH", "/users/me");

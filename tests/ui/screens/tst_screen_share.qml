@@ -37,8 +37,8 @@ Item {
         function in_call() {
             two.open(main_window, root, "ben", "ann");
             two.open_direct();
-            const titles = harness.row_values(harness.bridge.conversations, "title");
-            const conversation = harness.row_values(harness.bridge.conversations, "id")[titles.indexOf("ann")];
+            const titles = harness.row_values(harness.bridge.home.conversations, "title");
+            const conversation = harness.row_values(harness.bridge.home.conversations, "id")[titles.indexOf("ann")];
             const id = harness.backend_call("ann", "calls:startCall",
                                             {conversationId: conversation, calleeId: harness.user_id("ben"),
                                              offerSdp: "offer"});

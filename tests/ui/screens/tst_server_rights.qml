@@ -34,13 +34,13 @@ Item {
             a.server_settings.server_settings_new_channel_name_changed("general");
             a.server_settings.server_settings_create_channel();
             tryVerify(() => names(a.server_settings.server_settings_channels).indexOf("general") >= 0, 10000);
-            b.join_code_changed(a.server_settings.server_invite_code_text);
-            b.join_server();
+            b.home.join_code_changed(a.server_settings.server_invite_code_text);
+            b.home.join_server();
             drive.server_id(b, "Guild");
-            b.select_server(id);
-            tryVerify(() => harness.row_values(b.text_channels, "label").indexOf("general") >= 0, 10000);
-            const channel = harness.row_values(b.text_channels, "id")[harness.row_values(b.text_channels, "label").indexOf("general")];
-            b.select_channel(channel);
+            b.home.select_server(id);
+            tryVerify(() => harness.row_values(b.home.text_channels, "label").indexOf("general") >= 0, 10000);
+            const channel = harness.row_values(b.home.text_channels, "id")[harness.row_values(b.home.text_channels, "label").indexOf("general")];
+            b.home.select_channel(channel);
             tryCompare(b.conversation, "chat_title", "general", 10000);
             return channel;
         }
@@ -82,9 +82,9 @@ Item {
         //! `body` reaches ann's view of the channel (she opens it first).
         function arrives_for_ann(channel, body) {
             const a = harness.bridge;
-            if (a.app_screen === 5) a.open_server_settings();
+            if (a.app_screen === 5) a.home.open_server_settings();
             tryCompare(a, "app_screen", 2, 10000);
-            if (a.conversation.chat_conversation_id !== channel) a.select_channel(channel);
+            if (a.conversation.chat_conversation_id !== channel) a.home.select_channel(channel);
             tryVerify(() => harness.row_values(a.conversation.messages, "body").indexOf(body) >= 0, 10000, body + " reaches ann");
         }
 

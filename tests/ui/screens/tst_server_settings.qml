@@ -27,8 +27,8 @@ Item {
             const id = drive.create_server(a, "Guild");
             drive.open_settings(two.first, a, id);
             tryVerify(() => a.server_settings.server_invite_code_text !== "", 10000, "the invite code is known");
-            b.join_code_changed(a.server_settings.server_invite_code_text);
-            b.join_server();
+            b.home.join_code_changed(a.server_settings.server_invite_code_text);
+            b.home.join_server();
             drive.server_id(b, "Guild");
             drive.open_settings(two.second, b, id);
             return id;
@@ -109,7 +109,7 @@ Item {
             verify(a.server_settings.server_settings_summary.endsWith(" \u00B7 /taken-one"));
             // The card itself says the address is saved, for as long as it holds.
             tryCompare(drive.shown(w, "CustomUrlSavedLine"), "text", "Saved: quorvane.app/taken-one");
-            a.open_server_settings();
+            a.home.open_server_settings();
             tryCompare(a, "app_screen", 2);
 
             const id = drive.create_server(a, "Guild");
@@ -140,8 +140,8 @@ Item {
             const v = two.open_window(main_window, root, harness.second_bridge);
             const b = harness.second_bridge;
             two.sign_in(b, "ben");
-            b.join_code_changed(a.server_settings.server_invite_code_text);
-            b.join_server();
+            b.home.join_code_changed(a.server_settings.server_invite_code_text);
+            b.home.join_server();
             drive.server_id(b, "Guild");
             drive.open_settings(v, b, id);
             tryVerify(() => drive.shown(v, "CustomUrlPath") !== null, 10000);

@@ -26,8 +26,8 @@ Item {
             drive.open_settings(two.first, a, id);
             tryVerify(() => a.server_settings.server_invite_code_text !== "", 10000, "the invite code is known");
             if (alone) return id;
-            b.join_code_changed(a.server_settings.server_invite_code_text);
-            b.join_server();
+            b.home.join_code_changed(a.server_settings.server_invite_code_text);
+            b.home.join_server();
             drive.server_id(b, "Guild");
             drive.open_settings(two.second, b, id);
             return id;
@@ -112,14 +112,14 @@ Item {
             drive.click(w, "InvitesPausedSwitch");
             tryCompare(a.server_settings, "server_invites_paused", true, 10000);
             verify(drive.shown(w, "InvitesPausedSwitch").on);
-            b.join_code_changed(code);
-            b.join_server();
-            tryCompare(b, "server_error", "Invites are paused", 10000);
-            verify(names(b.servers).indexOf("Guild") < 0);
+            b.home.join_code_changed(code);
+            b.home.join_server();
+            tryCompare(b.home, "server_error", "Invites are paused", 10000);
+            verify(names(b.home.servers).indexOf("Guild") < 0);
 
             drive.click(w, "InvitesPausedSwitch");
             tryCompare(a.server_settings, "server_invites_paused", false, 10000);
-            b.join_server();
+            b.home.join_server();
             drive.server_id(b, "Guild");
             drive.open_settings(v, b, id);
             drive.tab(v, 4);
@@ -148,7 +148,7 @@ Item {
             compare(transfer().label, "Yes, make owner");
             waitForRendering(w.contentItem);
             compare(place(transfer()), before);
-            compare(harness.requests_to("POST", "/servers/" + harness.row_values(a.servers, "id")[0] + "/transfer"), 0);
+            compare(harness.requests_to("POST", "/servers/" + harness.row_values(a.home.servers, "id")[0] + "/transfer"), 0);
             drive.click_in(w, "MemberCard_ben", "TransferOwnershipButton");
             tryCompare(a.server_settings, "server_settings_is_owner", false, 10000);
             verify(!drive.shown(w, "TransferOwnershipButton"));
@@ -201,10 +201,10 @@ Item {
 
         //! `b` on its home view with the channel `label` of the selected server open.
         function read_channel(w, b, label) {
-            if (b.app_screen === 5) b.open_server_settings();
+            if (b.app_screen === 5) b.home.open_server_settings();
             tryCompare(b, "app_screen", 2, 10000);
-            tryVerify(() => harness.row_values(b.text_channels, "label").indexOf(label) >= 0, 10000, label + " is listed");
-            b.select_channel(harness.row_values(b.text_channels, "id")[harness.row_values(b.text_channels, "label").indexOf(label)]);
+            tryVerify(() => harness.row_values(b.home.text_channels, "label").indexOf(label) >= 0, 10000, label + " is listed");
+            b.home.select_channel(harness.row_values(b.home.text_channels, "id")[harness.row_values(b.home.text_channels, "label").indexOf(label)]);
             tryCompare(b.conversation, "chat_title", label, 10000);
             tryVerify(() => two.part(w, "ConversationView") !== null, 10000, label + " is open");
         }
@@ -214,7 +214,7 @@ Item {
             tryCompare(b.conversation, "chat_conversation_id", "");
             verify(!two.part(w, "ConversationView"));
             verify(two.part(w, "WelcomePane"));
-            compare(b.section, 0);
+            compare(b.home.section, 0);
             compare(b.app_screen, 2);
         }
 
@@ -233,16 +233,16 @@ Item {
             tryVerify(() => drive.shown(w, "MemberCard_ben") !== null, 10000, "ben is listed");
             drive.click_in(w, "MemberCard_ben", "KickButton");
             taken_home(v, b, "You are no longer a member of \"Guild\"");
-            verify(names(b.servers).indexOf("Guild") < 0);
+            verify(names(b.home.servers).indexOf("Guild") < 0);
 
             // Back in, reading, when the owner deletes the server.
-            b.join_code_changed(a.server_settings.server_invite_code_text);
-            b.join_server();
+            b.home.join_code_changed(a.server_settings.server_invite_code_text);
+            b.home.join_server();
             drive.server_id(b, "Guild");
-            b.select_server(id);
+            b.home.select_server(id);
             read_channel(v, b, "general");
             const w2 = two.first;
-            if (a.app_screen !== 5) a.open_server_settings();
+            if (a.app_screen !== 5) a.home.open_server_settings();
             tryCompare(a, "app_screen", 5, 10000);
             drive.tab(w2, 5);
             drive.click(w2, "DeleteServerButton");
@@ -273,7 +273,7 @@ Item {
             drive.click(w, "DeleteServerYesButton");
             tryCompare(a, "toast_text", "Deleted \"Guild\"", 10000);
             tryCompare(a, "app_screen", 2);
-            tryVerify(() => names(a.servers).indexOf("Guild") < 0, 10000);
+            tryVerify(() => names(a.home.servers).indexOf("Guild") < 0, 10000);
         }
     }
 }

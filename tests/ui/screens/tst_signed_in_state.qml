@@ -41,10 +41,10 @@ Item {
         function open_group() {
             const b = harness.bridge;
             tryVerify(() => harness.has_published_key("writer"), 10000);
-            b.toggle_group_create();
-            b.group_name_changed("Crew");
-            b.toggle_group_member(harness.user_id("ada"));
-            b.create_group();
+            b.home.toggle_group_create();
+            b.home.group_name_changed("Crew");
+            b.home.toggle_group_member(harness.user_id("ada"));
+            b.home.create_group();
             tryVerify(() => b.conversation.chat_title === "Crew", 10000, "the group opens");
             tryCompare(b.conversation, "composer_enabled", true, 10000);
         }
@@ -101,10 +101,10 @@ Item {
             tryVerify(session_saved, 10000, "the sign-in is saved");
             harness.answer("POST", "/conversations/group", 401, '{"error":"Unauthorized"}');
             // Any action the backend refuses for the session ends it.
-            b.toggle_group_create();
-            b.group_name_changed("Crew");
-            b.toggle_group_member(harness.user_id("ada"));
-            b.create_group();
+            b.home.toggle_group_create();
+            b.home.group_name_changed("Crew");
+            b.home.toggle_group_member(harness.user_id("ada"));
+            b.home.create_group();
             tryCompare(b, "app_screen", 0, 10000);
             tryVerify(() => ui.shown("AuthErrorLine"), 10000);
             compare(ui.find(ui.part("AuthErrorLine"), "ErrorText").text, "Session expired \u2014 please log in again");
@@ -144,8 +144,8 @@ Item {
             const b = harness.bridge;
             if (data.screen === 5) {
                 harness.add_server("writer", "Night Owls", "owls");
-                tryVerify(() => b.servers.rowCount() === 1, 10000);
-                b.select_server(harness.row_values(b.servers, "id")[0]);
+                tryVerify(() => b.home.servers.rowCount() === 1, 10000);
+                b.home.select_server(harness.row_values(b.home.servers, "id")[0]);
                 tryVerify(() => ui.shown(data.open), 10000);
             }
             tryVerify(() => ui.shown(data.open), 10000);
@@ -178,7 +178,7 @@ Item {
             const b = harness.bridge;
             const text = () => ui.find(home(), "PresenceText").text;
             const dot = () => String(ui.find(home(), "PresenceDot").color);
-            tryCompare(b, "home_presence_label", "Online", 10000);
+            tryCompare(b.home, "home_presence_label", "Online", 10000);
             compare(text(), "Online");
             compare(dot(), String(Theme.presence_online));
             for (const [label, colour] of [["Idle", Theme.presence_idle], ["Do not disturb", Theme.presence_dnd],
@@ -198,10 +198,10 @@ Item {
             const waiting = harness.add_group("Crew", ["writer", "ada"]);
             harness.add_message(waiting, "ada", "hello");
             const empty = harness.add_group("Quiet", ["writer", "ada"]);
-            tryVerify(() => b.conversations.rowCount() === 2, 10000);
+            tryVerify(() => b.home.conversations.rowCount() === 2, 10000);
 
             harness.stall("GET", "/conversations/" + waiting + "/messages");
-            b.open_conversation(waiting);
+            b.home.open_conversation(waiting);
             tryVerify(() => ui.shown("ConversationView"), 10000);
             tryVerify(() => ui.shown("MessagesLoadingText"), 10000);
             verify(b.conversation.conversation_spare_flag1);
@@ -209,7 +209,7 @@ Item {
             waitForRendering(ui.window.contentItem);
             harness.screenshot(ui.window, "conversation-loading");
 
-            b.open_conversation(empty);
+            b.home.open_conversation(empty);
             tryVerify(() => b.conversation.chat_title === "Quiet", 10000);
             tryVerify(() => ui.shown("NoMessagesText"), 10000);
             verify(!b.conversation.conversation_spare_flag1);
@@ -230,14 +230,14 @@ Item {
             const b = harness.bridge;
             // The new-group form's line.
             harness.answer_text("POST", "/conversations/group", data.status, data.body, data.type);
-            b.toggle_group_create();
-            b.group_name_changed("Crew");
-            b.toggle_group_member(harness.user_id("ada"));
-            b.create_group();
+            b.home.toggle_group_create();
+            b.home.group_name_changed("Crew");
+            b.home.toggle_group_member(harness.user_id("ada"));
+            b.home.create_group();
             tryVerify(() => ui.shown("GroupErrorText"), 10000);
-            compare(b.group_create_error, data.shown);
+            compare(b.home.group_create_error, data.shown);
             harness.clear_answers();
-            b.create_group();
+            b.home.create_group();
             tryVerify(() => b.conversation.chat_title === "Crew", 10000, "the group opens");
             tryCompare(b.conversation, "composer_enabled", true, 10000);
             // The new group's key comes a moment after the group opens, and until then a send

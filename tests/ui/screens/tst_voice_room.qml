@@ -93,27 +93,27 @@ Item {
         // The user makes the server "Night Owls", with `members` in it too, and selects it.
         function make_server(b, home, members) {
             mouseClick(Tree.find(home, "RailAddServerButton"));
-            tryCompare(b, "add_server_open", true);
-            b.new_server_name_changed("Night Owls");
-            b.create_server();
-            tryVerify(() => !b.add_server_open, 10000);
+            tryCompare(b.home, "add_server_open", true);
+            b.home.new_server_name_changed("Night Owls");
+            b.home.create_server();
+            tryVerify(() => !b.home.add_server_open, 10000);
             tryVerify(() => Tree.find_all(home, "ServerRow").length === 1, 10000);
             mouseClick(Tree.find_all(home, "ServerRow")[0]);
-            tryVerify(() => b.server_selected, 10000);
-            const server = harness.row_values(b.servers, "id")[0];
+            tryVerify(() => b.home.server_selected, 10000);
+            const server = harness.row_values(b.home.servers, "id")[0];
             for (const name of members) harness.add_member(server, name);
         }
 
         // Adds the voice channel `name` to the selected server; gives its id.
         function add_voice_channel(b, name) {
-            b.open_create_channel();
-            tryCompare(b, "create_channel_open", true);
-            b.set_channel_type(true);
-            b.dialog_new_channel_name_changed(name);
-            b.dialog_create_channel();
-            tryVerify(() => harness.row_values(b.voice_channels, "label").indexOf(name) >= 0, 10000);
-            const labels = harness.row_values(b.voice_channels, "label");
-            return harness.row_values(b.voice_channels, "id")[labels.indexOf(name)];
+            b.home.open_create_channel();
+            tryCompare(b.home, "create_channel_open", true);
+            b.home.set_channel_type(true);
+            b.home.dialog_new_channel_name_changed(name);
+            b.home.dialog_create_channel();
+            tryVerify(() => harness.row_values(b.home.voice_channels, "label").indexOf(name) >= 0, 10000);
+            const labels = harness.row_values(b.home.voice_channels, "label");
+            return harness.row_values(b.home.voice_channels, "id")[labels.indexOf(name)];
         }
 
         // Clicks the voice channel's row in the server's sidebar, showing the server first.
@@ -248,7 +248,7 @@ Item {
 
             // A group has a room of its own: its button offers to join that one. The Lounge's
             // members are not this room's; the line, which no chat owns, still shows.
-            b.open_conversation(crew);
+            b.home.open_conversation(crew);
             wait_title(home, "Crew");
             tryCompare(part(home, "VoiceJoinButton"), "label", "Join voice", 10000);
             verify(!present(home, "ChatHeaderInfoB"));
@@ -261,7 +261,7 @@ Item {
             // toast, the button stays ready for another try, and the room the user is in stays theirs.
             harness.answer("POST", "/conversations/{}/voice/join", 403, "{\"error\":\"No voice here\"}");
             press_voice_button(w, home, "Join voice");
-            tryCompare(b, "server_error", "403: No voice here", 10000);
+            tryCompare(b.home, "server_error", "403: No voice here", 10000);
             tryCompare(b, "toast_text", "403: No voice here", 10000);
             tryCompare(part(home, "ChatHeaderInfoA"), "text", "403: No voice here", 10000);
             compare(part(home, "VoiceJoinButton").label, "Join voice");
