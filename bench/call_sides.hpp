@@ -75,7 +75,7 @@ inline void start(q::runtime::Runtime& rt, Side& side, const std::string& token,
     q::media::CallSession session{token, std::move(role), side.input_device, side.output_device, side.client,
                                   side.input_host, side.output_host,
                                   std::make_shared<std::atomic<bool>>(false), std::make_shared<std::atomic<bool>>(false),
-                                  std::make_shared<std::atomic<float>>(0.008f), std::make_shared<q::VoiceGains>(),
+                                  std::make_shared<std::atomic<float>>(0.008f), std::make_shared<q::api::VoiceGains>(),
                                   std::move(commands.second)};
     side.drain = q::runtime::spawn(rt.executor(), drain(std::move(events.second), &side));
     side.task = q::runtime::spawn(rt.executor(), q::media::run_call_session(std::move(session), std::move(events.first)));

@@ -103,7 +103,7 @@ int main() {
                                            .mic_muted = std::make_shared<std::atomic<bool>>(false),
                                            .deafened = std::make_shared<std::atomic<bool>>(false),
                                            .noise_gate = std::make_shared<std::atomic<float>>(0.008f),
-                                           .peer_gains = std::make_shared<q::VoiceGains>()};
+                                           .peer_gains = std::make_shared<q::api::VoiceGains>()};
         m.drain = q::runtime::spawn(rt.executor(), drain(std::move(events.second), &m));
         m.task = q::runtime::spawn(rt.executor(), q::media::run_room_voice(std::move(session), std::move(events.first)));
     }

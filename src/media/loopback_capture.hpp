@@ -15,6 +15,7 @@
 
 #include "media/linear_upsampler.hpp"
 #include "platform/audio_input.hpp"
+#include "records/voice_controls.hpp"
 #include "runtime/channel.hpp"
 #include "runtime/task.hpp"
 
@@ -41,7 +42,7 @@ std::vector<std::uint8_t> system_audio_packet(std::span<const std::int16_t> samp
 std::optional<std::vector<std::int16_t>> read_system_audio_packet(std::span<const std::uint8_t> message);
 
 using PacketSender = runtime::Sender<std::vector<std::uint8_t>>;
-using SharedFlag = std::shared_ptr<std::atomic<bool>>;
+using api::SharedFlag;
 
 //! The capture processor, owned by the loopback stream's data callback.
 class LoopbackCapture {

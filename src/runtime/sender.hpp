@@ -5,6 +5,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "runtime/wait_list.hpp"
@@ -98,6 +99,14 @@ private:
     }
 
     std::shared_ptr<detail::ChannelState<T>> s_;
+};
+
+//! Where a `PendingReceiver` waits for the task that takes it: the state keeps the slot and hands
+//! it to the task, which empties it when it starts.
+template <class T>
+struct ReceiverSlot {
+    std::mutex mutex;
+    std::optional<PendingReceiver<T>> receiver;
 };
 
 //! A new channel whose receiving end waits to be taken up.

@@ -22,7 +22,7 @@ StateMsg sent(std::optional<std::string> error) { return MessagesMsg{msg::Messag
 // Uploads the attachment when there is one: its storage key, none without one, or the
 // cleaned upload error.
 runtime::Task<std::expected<std::optional<std::string>, std::string>> upload(client::ApiHandle client,
-                                                                            std::optional<job::Upload> attachment) {
+                                                                            std::optional<api::FileUpload> attachment) {
     if (!attachment) co_return std::optional<std::string>{};
     auto pending = client::upload_file(std::move(attachment->bytes), std::move(attachment->file_name), std::move(client));
     auto key = co_await std::move(pending);

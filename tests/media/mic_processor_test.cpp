@@ -10,7 +10,7 @@
 #include "media/audio/sample_formats.hpp"
 #include "media/audio_signals.hpp"
 #include "runtime/channel.hpp"
-#include "state/app_state.hpp"
+#include "state/areas/settings.hpp"
 
 namespace quorvane::media {
 namespace {

@@ -47,7 +47,7 @@ std::vector<JobCopyCase> job_copy_cases() {
              seal.history.conversation_id = "dm-1";
              seal.payload.text = "hello";
              seal.edit_message_id = "m-3";
-             seal.upload = q::job::Upload{{1, 2, 3}, "a.png"};
+             seal.upload = q::api::FileUpload{{1, 2, 3}, "a.png"};
              return q::Effect::task(q::CryptoJob(std::move(seal)));
          },
          [](const q::Job& j) {
@@ -61,7 +61,7 @@ std::vector<JobCopyCase> job_copy_cases() {
              q::job::SendMessage send;
              send.conversation_id = "c-1";
              send.body = "hi";
-             send.attachment = q::job::Upload{{9, 8}, "b.jpg"};
+             send.attachment = q::api::FileUpload{{9, 8}, "b.jpg"};
              return q::Effect::task(q::MessageJob(std::move(send)));
          },
          [](const q::Job& j) {

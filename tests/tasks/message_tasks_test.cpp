@@ -85,7 +85,7 @@ TEST(MessageTasks, TheSendRoadsCarryExactlyTheirKeys) {
         q::tasks::task_messages_send_3({b.client, "tok", b.conversation, "quoted", false, std::nullopt, std::nullopt}));
     std::string quoted_id;
     b.backend.with_data([&](fx::BackendData& d) { quoted_id = d.world.messages[b.conversation].back().record["id"]; });
-    job::Upload file{{'G', 'I', 'F', '8'}, "attachment.gif"};
+    q::api::FileUpload file{{'G', 'I', 'F', '8'}, "attachment.gif"};
     b.result<msg::MessageSent, q::MessagesMsg>(
         q::tasks::task_messages_send_3({b.client, "tok", b.conversation, "VGK1..", true, file, quoted_id}));
     const auto body = b.last_body("POST", path);
@@ -98,7 +98,7 @@ TEST(MessageTasks, TheSendRoadsCarryExactlyTheirKeys) {
 
     // A refused upload sends no message and carries the cleaned upload error.
     const auto before = b.count("POST", path);
-    job::Upload big{std::vector<std::uint8_t>(q::client::max_upload_bytes + 1, 0), "attachment.png"};
+    q::api::FileUpload big{std::vector<std::uint8_t>(q::client::max_upload_bytes + 1, 0), "attachment.png"};
     auto refused = b.result<msg::MessageSent, q::MessagesMsg>(
         q::tasks::task_messages_send_3({b.client, "tok", b.conversation, "x", false, big, std::nullopt}));
     EXPECT_TRUE(refused.error);

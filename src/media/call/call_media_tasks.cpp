@@ -11,8 +11,8 @@
 #include "media/audio/adpcm.hpp"
 #include "net/dispatch/router.hpp"
 #include "records/value/rest_json.hpp"
+#include "records/voice_controls.hpp"
 #include "runtime/timer.hpp"
-#include "state/app_state.hpp"
 
 namespace quorvane::media {
 
@@ -268,7 +268,7 @@ void apply_peer_gain(std::span<std::int16_t> samples, float gain) {
     }
 }
 
-std::optional<float> call_peer_gain(const VoiceGains* gains) {
+std::optional<float> call_peer_gain(const api::VoiceGains* gains) {
     if (!gains) return std::nullopt;
     std::lock_guard lock(gains->mutex);
     const auto it = gains->gains.find(std::string(call_peer));
@@ -298,7 +298,7 @@ void receive_voice_packet(ReceiveState& state, std::span<const std::uint8_t> pac
 }
 
 runtime::Task<void> receive_call_audio(std::shared_ptr<webrtc::RemoteTrack> track, std::shared_ptr<SpeakerBuffer> buffer,
-                                       std::shared_ptr<VoiceGains> gains,
+                                       std::shared_ptr<api::VoiceGains> gains,
                                        std::shared_ptr<const std::atomic<float>> network_delay_ms) {
     ReceiveState state;
     for (;;) {

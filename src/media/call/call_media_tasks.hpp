@@ -21,6 +21,7 @@
 #include "media/call/call_stats.hpp"
 #include "media/call/call_session.hpp"
 #include "media/webrtc/peer_connection.hpp"
+#include "records/voice_controls.hpp"
 #include "runtime/channel.hpp"
 
 namespace quorvane::media {
@@ -141,7 +142,7 @@ std::size_t call_buffer_target(float jitter_ms, float network_delay_ms, std::siz
 void apply_peer_gain(std::span<std::int16_t> samples, float gain);
 
 //! The gain of the one-to-one peer (entry "*"); none without one.
-std::optional<float> call_peer_gain(const VoiceGains* gains);
+std::optional<float> call_peer_gain(const api::VoiceGains* gains);
 
 //! What one receive loop keeps from packet to packet.
 struct ReceiveState {
@@ -158,7 +159,7 @@ void receive_voice_packet(ReceiveState& state, std::span<const std::uint8_t> pac
 //! Decodes every packet of the peer's track into the speaker buffer, with the peer's gain and the
 //! depth the arrival jitter and the network delay allow, until the track ends.
 runtime::Task<void> receive_call_audio(std::shared_ptr<webrtc::RemoteTrack> track, std::shared_ptr<SpeakerBuffer> buffer,
-                                       std::shared_ptr<VoiceGains> gains,
+                                       std::shared_ptr<api::VoiceGains> gains,
                                        std::shared_ptr<const std::atomic<float>> network_delay_ms);
 
 // --- candidates, connection watch, statistics

@@ -11,10 +11,10 @@
 #include "media/session_support.hpp"
 #include "net/client/client.hpp"
 #include "net/dispatch/router.hpp"
+#include "records/voice_controls.hpp"
 #include "runtime/broadcast.hpp"
 #include "runtime/task.hpp"
 #include "runtime/timer.hpp"
-#include "state/app_state.hpp"
 
 namespace quorvane::media {
 

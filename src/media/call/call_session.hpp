@@ -14,13 +14,11 @@
 #include "platform/audio_input.hpp"
 #include "platform/audio_output.hpp"
 #include "records/call_media.hpp"
+#include "records/voice_controls.hpp"
 #include "runtime/asio.hpp"
 #include "runtime/bounded_channel.hpp"
 #include "runtime/channel.hpp"
 
-namespace quorvane {
-struct VoiceGains;  // state/app_state.hpp: the per-peer gains; a call reads the entry "*"
-}
 namespace quorvane::webrtc {
 class DataChannel;
 }
@@ -43,7 +41,7 @@ struct CallTimings {
 };
 
 using CallEventSender = runtime::BoundedSender<api::CallEvent>;
-using SharedFlag = std::shared_ptr<std::atomic<bool>>;
+using api::SharedFlag;
 
 //! Runs one local screen share on the call's data channel until `stop` is set; reads
 //! `system_audio` while it runs. Screen capture is not part of the session: without a runner a
@@ -64,8 +62,8 @@ struct CallSession {
     //! Shared with the reducer and read live by the microphone and speaker threads.
     std::shared_ptr<std::atomic<bool>> mic_muted;
     std::shared_ptr<std::atomic<bool>> deafened;
-    std::shared_ptr<std::atomic<float>> noise_gate;  // SettingsState::noise_gate
-    std::shared_ptr<VoiceGains> peer_gains;          // SettingsState::voice_gains
+    api::NoiseGate noise_gate;                    // SettingsState::noise_gate
+    std::shared_ptr<api::VoiceGains> peer_gains;  // SettingsState::voice_gains
     //! The receiving end of this call's command channel.
     runtime::Receiver<api::CallCommand> commands;
     CallTimings timings{};

@@ -7,7 +7,7 @@
 #include "media/audio/adpcm.hpp"
 #include "media/call/call_media_tasks.hpp"
 #include "media/session_support.hpp"
-#include "state/app_state.hpp"
+#include "records/voice_controls.hpp"
 
 namespace quorvane::media {
 
@@ -34,7 +34,7 @@ runtime::Task<void> fan_out_microphone(runtime::Receiver<std::vector<std::uint8_
     co_await std::move(sending);
 }
 
-std::optional<float> link_peer_gain(const VoiceGains* gains, std::string_view peer) {
+std::optional<float> link_peer_gain(const api::VoiceGains* gains, std::string_view peer) {
     if (!gains) return std::nullopt;
     std::lock_guard lock(gains->mutex);
     const auto it = gains->gains.find(std::string(peer));
@@ -43,7 +43,7 @@ std::optional<float> link_peer_gain(const VoiceGains* gains, std::string_view pe
 }
 
 runtime::Task<void> receive_link_audio(std::string peer, std::shared_ptr<webrtc::RemoteTrack> track,
-                                       std::shared_ptr<VoiceGains> gains, std::shared_ptr<SpeakerBuffer> buffer) {
+                                       std::shared_ptr<api::VoiceGains> gains, std::shared_ptr<SpeakerBuffer> buffer) {
     ReceiveState state;
     for (;;) {
         auto next = track->read_rtp();

@@ -14,11 +14,8 @@
 #include "media/audio/speaker_buffer.hpp"
 #include "media/webrtc/peer_connection.hpp"
 #include "net/client/api_handle.hpp"
+#include "records/voice_controls.hpp"
 #include "runtime/channel.hpp"
-
-namespace quorvane {
-struct VoiceGains;
-}
 
 namespace quorvane::media {
 
@@ -42,12 +39,12 @@ runtime::Task<void> fan_out_microphone(runtime::Receiver<std::vector<std::uint8_
                                        std::shared_ptr<const TrackList> tracks);
 
 //! The gain the listener set for `peer`; none without one.
-std::optional<float> link_peer_gain(const VoiceGains* gains, std::string_view peer);
+std::optional<float> link_peer_gain(const api::VoiceGains* gains, std::string_view peer);
 
 //! Decodes every packet of `peer`'s track into that peer's own queue of the speaker buffer,
 //! with the peer's gain and the depth its arrival jitter allows, until the track ends.
 runtime::Task<void> receive_link_audio(std::string peer, std::shared_ptr<webrtc::RemoteTrack> track,
-                                       std::shared_ptr<VoiceGains> gains, std::shared_ptr<SpeakerBuffer> buffer);
+                                       std::shared_ptr<api::VoiceGains> gains, std::shared_ptr<SpeakerBuffer> buffer);
 
 //! Waits for the link id (none: the link went before it had one), then sends each local
 //! candidate with `voice:addLinkIce`, one at a time, ignoring the replies, until the queue ends

@@ -13,14 +13,11 @@
 #include "net/client/api_handle.hpp"
 #include "platform/audio_input.hpp"
 #include "platform/audio_output.hpp"
+#include "records/voice_controls.hpp"
 #include "records/voice_room.hpp"
 #include "runtime/asio.hpp"
 #include "runtime/bounded_channel.hpp"
 #include "runtime/channel.hpp"
-
-namespace quorvane {
-struct VoiceGains;  // state/app_state.hpp: the per-peer gains, by user id
-}
 
 namespace quorvane::media {
 
@@ -53,8 +50,8 @@ struct RoomVoiceSession {
     //! Shared with the reducer and read live by the microphone and speaker threads.
     std::shared_ptr<std::atomic<bool>> mic_muted;
     std::shared_ptr<std::atomic<bool>> deafened;
-    std::shared_ptr<std::atomic<float>> noise_gate;  // SettingsState::noise_gate
-    std::shared_ptr<VoiceGains> peer_gains;          // SettingsState::voice_gains, by user id
+    api::NoiseGate noise_gate;                    // SettingsState::noise_gate
+    std::shared_ptr<api::VoiceGains> peer_gains;  // SettingsState::voice_gains, by user id
     //! A value here, or every sender gone, ends the session in order (links closed, devices
     //! stopped, `Ended` reported). None: it runs until it is aborted.
     std::optional<runtime::Receiver<bool>> stop{};

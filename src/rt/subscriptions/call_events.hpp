@@ -25,10 +25,10 @@ struct CallTaskArgs {
     client::ApiHandle client;
     platform::AudioHostHandle input_host;
     std::shared_ptr<platform::AudioOutputHost> output_host;
-    SharedFlag mic_muted;
-    SharedFlag deafened;
-    std::shared_ptr<std::atomic<float>> noise_gate;
-    std::shared_ptr<VoiceGains> peer_gains;
+    api::SharedFlag mic_muted;
+    api::SharedFlag deafened;
+    api::NoiseGate noise_gate;
+    std::shared_ptr<api::VoiceGains> peer_gains;
     std::shared_ptr<CallCommandSlot> command_slot;
     //! Where the peer's decoded frames and the share's statistics go; none: nowhere.
     std::shared_ptr<api::ShareFeed> share_feed{};

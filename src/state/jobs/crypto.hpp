@@ -14,6 +14,7 @@
 #include "crypto/stores/local_folder.hpp"
 #include "crypto/stores/settings_record.hpp"
 #include "crypto/stores/trust_store.hpp"
+#include "records/file_upload.hpp"
 #include "records/message_records.hpp"
 #include "state/area_variant.hpp"
 #include "state/jobs/call.hpp"
@@ -95,7 +96,7 @@ struct SealDirectBody {
     crypto::DirectHistory history;
     crypto::MessagePayload payload;
     std::optional<std::string> edit_message_id;
-    std::optional<Upload> upload;
+    std::optional<api::FileUpload> upload;
 };
 }  // namespace job
 

@@ -11,9 +11,9 @@
 #include "platform/audio_input.hpp"
 #include "platform/desktop.hpp"
 #include "platform/voice_note_recorder.hpp"
+#include "records/file_upload.hpp"
 #include "state/area_variant.hpp"
 #include "state/jobs/call.hpp"
-#include "state/jobs/upload.hpp"
 
 namespace quorvane {
 
@@ -38,7 +38,7 @@ struct SendHistoryCopy {
     std::string token;
     std::string conversation_id;
     std::string body;
-    std::optional<Upload> attachment;
+    std::optional<api::FileUpload> attachment;
 };
 //! A new message of a group, channel or other conversation. Ends with `MessageSent`.
 struct SendMessage {
@@ -47,7 +47,7 @@ struct SendMessage {
     std::string conversation_id;
     std::string body;
     bool encrypted = false;
-    std::optional<Upload> attachment;
+    std::optional<api::FileUpload> attachment;
     std::optional<std::string> reply_to;
 };
 //! "messages:clearConversation" until the backend says it is done; ends with `ChatCleared`.

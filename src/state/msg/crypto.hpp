@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "crypto/bytes.hpp"
+#include "records/file_upload.hpp"
 #include "records/message_records.hpp"
 #include "state/area_variant.hpp"
-#include "state/jobs/upload.hpp"
 
 namespace quorvane {
 
@@ -57,7 +57,7 @@ struct DirectBodySealed {
     std::string conversation_id;
     std::optional<std::string> edit_message_id;
     std::expected<std::string, std::string> body;
-    std::optional<job::Upload> upload;
+    std::optional<api::FileUpload> upload;
     std::vector<std::string> notices;
 };
 }  // namespace msg

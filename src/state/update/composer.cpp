@@ -127,8 +127,8 @@ Effect submit_new(AppState& state, const std::string& text) {
     }
     std::string body = text;
     bool encrypted = false;
-    std::optional<job::Upload> upload;
-    if (attachment) upload = job::Upload{attachment->bytes, attachment_file_name(*attachment)};
+    std::optional<api::FileUpload> upload;
+    if (attachment) upload = api::FileUpload{attachment->bytes, attachment_file_name(*attachment)};
     if (key) {
         crypto::MessagePayload payload{.text = text};
         if (upload) {

@@ -97,12 +97,12 @@ Effect history_copy_effect(AppState& state, const std::string& text, const std::
     if (!session || !session->store_chat_history || !c.conversation_store) return Effect::none();
     if (!c.selected_conversation_id || !c.selected_peer_user_id || !state.connection.client) return Effect::none();
     crypto::MessagePayload payload{.text = text};
-    std::optional<job::Upload> upload;
+    std::optional<api::FileUpload> upload;
     if (attachment) {
         auto sealed = crypto::encrypt_attachment(attachment->bytes);
         payload.att_key = std::move(sealed.key);
         payload.att_nonce = std::move(sealed.nonce);
-        upload = job::Upload{std::move(sealed.ciphertext), util::file_extension_for_mime(attachment->mime, "attachment")};
+        upload = api::FileUpload{std::move(sealed.ciphertext), util::file_extension_for_mime(attachment->mime, "attachment")};
     }
     auto history = direct_history(state);
     if (!history) return Effect::none();

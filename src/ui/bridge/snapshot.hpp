@@ -127,7 +127,7 @@ struct HomeSnapshot {
     std::set<std::string, std::less<>> failed_images;
     std::vector<api::UserBrief> voice_participants;
     std::optional<std::string> joined_voice_id, voice_status;
-    std::shared_ptr<VoiceGains> user_volumes;
+    std::shared_ptr<api::VoiceGains> user_volumes;
     std::optional<api::MyCall> call;
     std::optional<std::string> call_label;
     ScreenShareState share;

@@ -7,9 +7,9 @@
 #include "call_world.hpp"
 #include "media/call/call_media_tasks.hpp"
 #include "media/call/share_control.hpp"
+#include "records/voice_controls.hpp"
 #include "runtime/runtime.hpp"
 #include "runtime/task.hpp"
-#include "state/app_state.hpp"
 
 namespace quorvane::media {
 namespace {
@@ -181,7 +181,7 @@ TEST(CallReceive, PeerGainScalesWithASoftClipAndOneLeavesSamplesAlone) {
     apply_peer_gain(silent, 0.0f);
     EXPECT_EQ(silent, std::vector<std::int16_t>(5, 0));
 
-    VoiceGains gains;
+    api::VoiceGains gains;
     EXPECT_EQ(call_peer_gain(&gains), std::nullopt) << "no entry: no gain step";
     gains.gains["u-bob"] = 3.0f;
     EXPECT_EQ(call_peer_gain(&gains), std::nullopt) << "a voice member's gain is not the call's";

@@ -21,7 +21,7 @@
 #include "runtime/broadcast.hpp"
 #include "runtime/timer.hpp"
 #include "media/webrtc/peer_connection.hpp"
-#include "state/app_state.hpp"
+#include "records/voice_controls.hpp"
 #include "x_desktop.hpp"
 #include "x_windows.hpp"
 
@@ -76,7 +76,7 @@ struct Party {
     std::optional<q::runtime::Sender<q::api::CallCommand>> commands;
     std::shared_ptr<std::atomic<bool>> mic_muted = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<std::atomic<bool>> deafened = std::make_shared<std::atomic<bool>>(false);
-    std::shared_ptr<q::VoiceGains> gains = std::make_shared<q::VoiceGains>();
+    std::shared_ptr<q::api::VoiceGains> gains = std::make_shared<q::api::VoiceGains>();
     std::string text_of_failure() const {
         for (const auto& e : log.events())
             if (const auto* f = std::get_if<q::api::call_event::Failed>(&e)) return f->text;

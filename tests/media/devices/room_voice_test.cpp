@@ -23,8 +23,8 @@
 #include "net/dispatch/router.hpp"
 #include "routes_misc.hpp"
 #include "runtime/runtime.hpp"
+#include "records/voice_controls.hpp"
 #include "runtime/task.hpp"
-#include "state/app_state.hpp"
 
 namespace q = quorvane;
 using q::testing::pulse;
@@ -136,7 +136,7 @@ struct Member {
     std::optional<q::runtime::Sender<bool>> stop;
     std::shared_ptr<std::atomic<bool>> mic_muted = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<std::atomic<bool>> deafened = std::make_shared<std::atomic<bool>>(false);
-    std::shared_ptr<q::VoiceGains> gains = std::make_shared<q::VoiceGains>();
+    std::shared_ptr<q::api::VoiceGains> gains = std::make_shared<q::api::VoiceGains>();
 
     std::vector<q::api::VoiceRoomEvent> events() const { return log.events(); }
     std::optional<q::api::VoiceRoomEvent> last() const {

@@ -1,16 +1,16 @@
 #pragma once
-// An attachment as a send carries it; apart from the message jobs so that the encryption area's
-// messages, which carry one too, do not parse them.
+// A file to upload to the backend's file store: the attachment a send carries, and the encrypted
+// one a direct message's history copy carries.
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace quorvane::job {
+namespace quorvane::api {
 
 //! An attachment to upload before the send, under the file name the backend keeps.
-struct Upload {
+struct FileUpload {
     std::vector<std::uint8_t> bytes;
     std::string file_name;
 };
 
-}  // namespace quorvane::job
+}  // namespace quorvane::api

@@ -1,0 +1,25 @@
+#pragma once
+// The connection area: the backend, the session and the realtime link's state.
+#include <optional>
+#include <string>
+
+#include "net/client/api_handle.hpp"
+#include "records/user_records.hpp"
+
+namespace quorvane {
+
+//! Sign-out empties `session` and the two flags alone (reset_for_sign_out); a field added here
+//! is kept unless it is added there too.
+struct ConnectionState {
+    std::string api_url;  // the backend base URL the state was built for
+    std::string status = "Connecting to server...";
+    client::ApiHandle client;                  // absent until the first ServerConnected
+    std::optional<std::string> saved_session;  // the token of "session.txt", until used
+    std::optional<api::AuthSession> session;   // present exactly while signed in
+    //! The realtime socket of the session closed and has not opened again yet.
+    bool link_lost = false;
+    //! The restore of the saved sign-in could not reach the backend and is tried again by itself.
+    bool restore_retrying = false;
+};
+
+}  // namespace quorvane

@@ -1,0 +1,138 @@
+#pragma once
+// The conversations area: the list, the open conversation, its composer and the message search.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "records/conversation_records.hpp"
+#include "records/message_records.hpp"
+#include "state/areas/mono_clock.hpp"
+
+namespace quorvane {
+
+//! The attachment waiting in the composer.
+struct ComposerAttachment {
+    std::vector<std::uint8_t> bytes;
+    std::string mime;
+};
+//! The type of a recorded voice note's file: an attachment of this type is a voice note.
+inline constexpr std::string_view voice_note_mime = "audio/wav";
+
+//! The message a reply answers: its id, then the two texts of the reply banner.
+struct ReplyTarget {
+    std::string message_id;
+    std::string author;
+    std::string text;
+};
+
+//! A send or edit under way: what the composer held, so that it is emptied only once the
+//! backend took the message and is kept, with the error, when it did not.
+struct PendingSend {
+    std::string conversation_id;
+    std::string composer_text;
+    std::optional<std::string> editing_message_id;  // an edit
+    bool editing_encrypted = false;
+};
+
+//! A new message whose request went out but whose reply was lost: sending the same text again
+//! first looks whether the backend holds it.
+struct UnconfirmedSend {
+    std::string conversation_id;
+    std::string text;
+    std::int64_t at_ms = 0;  // milliseconds since the Unix epoch
+};
+
+//! The conversation list, the open conversation and what is shown of it.
+inline constexpr std::chrono::seconds typing_gone_window{6};
+
+struct ConversationsState {
+    std::optional<std::string> chat_error;  // the conversation view's error line
+    std::vector<api::Conversation> conversations;
+    bool conversations_seen = false;
+    std::optional<std::string> selected_conversation_id;
+    std::optional<std::string> selected_conversation_kind;  // "direct", "group", "voice", ...
+    std::optional<std::string> selected_peer_user_id;       // the other user of a direct one
+    std::vector<api::Message> messages;
+    //! The last page as delivered, still encrypted (shared with its live query): decrypted again
+    //! when a group key arrives. `messages` begins with `page_intact` messages made from its
+    //! first ones, unchanged since; the next page keeps them when it keeps theirs.
+    std::shared_ptr<const std::vector<api::Message>> delivered_page;
+    std::size_t page_intact = 0;
+    std::vector<api::Message> pinned_messages;
+    //! Counted up whenever the open conversation gained messages (a longer page, a live message,
+    //! an echo): each raise scrolls the window's message list to the newest message once.
+    std::uint32_t scroll_to_latest = 0;
+    std::optional<std::string> selected_conversation_title;
+    bool messages_loading = false;
+    //! A direct conversation's pages are decrypted by a job: the page delivered last waits here
+    //! (`ticket` names its job) and is shown once decrypted; the list shows the previous page
+    //! meanwhile. Only the newest waits: an older result is dropped. A group page that comes
+    //! before the vault is loaded waits here too, with the ticket 0.
+    struct WaitingPage {
+        std::uint64_t ticket = 0;
+        std::shared_ptr<const std::vector<api::Message>> delivered;
+    };
+    std::optional<WaitingPage> waiting_page;
+    std::uint64_t waiting_pins = 0;  // the ticket of the pinned messages' decryption, 0: none
+    std::uint64_t decrypt_tickets = 0;
+    std::vector<std::string> typing_users;  // who else is typing in the open conversation
+    //! Who wrote a message of the open conversation while it was open, and when it arrived: their
+    //! name stays off the typing line for `typing_gone_window`, while the typing subscription may
+    //! still list them (it keeps a name up to 6 s after that user's last typing frame).
+    std::map<std::string, MonoClock::time_point, std::less<>> typing_gone;
+    bool typing_active = false;             // the user's typing signal is on
+    std::optional<MonoClock::time_point> typing_sent_at;  // when it was last sent
+    // The open conversation's history storage, as last loaded.
+    bool conversation_store = true;
+    bool conversation_allows_storage = true;
+    //! Peer invites loaded while no live link to the peer is known: user id -> invite.
+    std::map<std::string, std::string, std::less<>> pending_peer_invites;
+
+    // The conversation list: each conversation's activity as of the previous delivery, and
+    // the activity at which the open one was last marked read.
+    std::unordered_map<std::string, std::int64_t> conversation_activity;
+    std::unordered_map<std::string, std::int64_t> read_marks;
+    // The group-creation panel of the direct-message sidebar.
+    bool group_create_open = false;
+    std::string group_name_input;
+    std::set<std::string> group_members;  // byte order
+    std::optional<std::string> group_error;
+    // The open conversation's view.
+    bool conversation_overlay_open = false;
+    std::optional<std::string> report_target;     // the message whose report menu is open
+    std::optional<std::string> image_viewer_key;  // the media key shown full size
+    // The composer.
+    std::string composer_text;
+    std::vector<std::string> mention_suggestions;
+    std::optional<ComposerAttachment> composer_attachment;
+    bool sending = false;  // a send or edit is under way
+    std::optional<PendingSend> pending_send;
+    std::optional<UnconfirmedSend> unconfirmed_send;
+    std::optional<ReplyTarget> reply_target;
+    std::optional<std::string> editing_message_id;
+    bool editing_encrypted = false;
+    // Clearing the chat.
+    bool clear_chat_confirm = false;
+    bool clearing_chat = false;
+    //! The user's own messages whose lifetime ran out and whose deletion was asked for: asked
+    //! once each, not again on every tick while the list still shows them.
+    std::set<std::string, std::less<>> expiry_deletes_sent;
+};
+
+//! The message search dialog. Hits are kept only while it is open.
+struct SearchState {
+    bool message_search_open = false;
+    std::string message_search_query;  // as typed
+    std::vector<api::MessageSearchHit> message_search_results;
+};
+
+}  // namespace quorvane

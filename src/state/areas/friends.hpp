@@ -1,0 +1,40 @@
+#pragma once
+// The friends area: the friends panel, the friends and requests, people search and blocks.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "records/friend_records.hpp"
+#include "records/people_records.hpp"
+#include "records/request_records.hpp"
+#include "records/user_records.hpp"
+#include "state/social_stats.hpp"
+
+namespace quorvane {
+
+//! The friends panel, and the user's friends and requests as the live lists last delivered them.
+struct FriendsState {
+    std::string friends_filter;  // the "Filter friends" text, as typed
+    std::vector<api::Friend> friends;
+    std::vector<api::IncomingFriendRequest> incoming_requests;
+    std::vector<api::OutgoingFriendRequest> outgoing_requests;
+    SocialStats social_stats;
+    std::vector<api::FriendSuggestion> suggestions;
+    std::vector<api::UserBrief> blocked_users;
+    bool incoming_requests_seen = false;  // the first delivery after start announces nothing
+    std::uint8_t friends_tab = 0;          // 0 all, 1 online, 2 favourites
+    std::optional<std::string> friends_notice;  // the friends panel's one status or error line
+    std::string people_search;             // the people search box, as typed
+    std::vector<api::PeopleSearchResult> people_results;
+    std::string friend_request_note;       // at most 200 characters
+    bool friend_request_sending = false;   // a friend request is under way
+    std::optional<std::string> block_confirm_user;  // whose block waits for confirmation
+    //! Online friends whose direct conversation was asked for and has not shown up in the
+    //! conversation list yet: not asked again meanwhile.
+    std::set<std::string, std::less<>> direct_conversation_asked;
+};
+
+}  // namespace quorvane

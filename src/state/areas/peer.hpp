@@ -1,0 +1,35 @@
+#pragma once
+// The live peer links.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "crypto/stores/trust_store.hpp"
+#include "net/peer/peer_link_types.hpp"
+#include "records/message_records.hpp"
+
+namespace quorvane {
+
+//! The live peer links, each map keyed by the peer's user id (never by a conversation id).
+struct PeerLinksState {
+    std::map<std::string, peer::PeerLinkHandle, std::less<>> peer_links;
+    std::map<std::string, bool, std::less<>> peer_link_up;
+    std::map<std::string, std::string, std::less<>> peer_link_status;
+    //! Peers whose status is the error that ended their link: kept when the link closes.
+    std::set<std::string, std::less<>> peer_link_failed;
+    std::map<std::string, std::string, std::less<>> peer_emoji_fingerprint;
+    std::map<std::string, std::string, std::less<>> peer_transport;  // "direct" or "relay"
+    std::map<std::string, std::string, std::less<>> peer_key_id;     // 16 hex digits, or "unknown"
+    std::map<std::string, crypto::PeerStatus, std::less<>> peer_key_state;
+    //! Messages exchanged over a link that the stored history does not show yet.
+    std::map<std::string, std::vector<api::Message>, std::less<>> live_messages;
+    //! Publication outcomes while no link handle is known: none = stored, else the error text.
+    std::map<std::string, std::optional<std::string>, std::less<>> pending_publish_results;
+    std::uint64_t peer_photo_seq = 0;  // shared by all peers
+};
+
+}  // namespace quorvane

@@ -1,0 +1,110 @@
+#pragma once
+// The servers area: the user's servers, the selected one's live lists, and the forms and windows
+// that administer them.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "records/channel_records.hpp"
+#include "records/member_records.hpp"
+#include "records/server_records.hpp"
+#include "util/shared_list.hpp"
+
+namespace quorvane {
+
+//! The user's servers, the selected one and its live lists, and the forms and windows that
+//! administer them. The selected server is kept by id: its record is the entry of `servers`.
+struct ServersState {
+    std::vector<api::Server> servers;
+    std::optional<std::string> selected_server_id;
+    std::vector<api::Channel> channels;
+    //! Shared with the snapshots block by block: a step that leaves the members alone costs the
+    //! window nothing, however large the server.
+    SharedList<api::Member> members;
+    std::vector<api::Role> roles;
+    std::uint32_t my_permissions = 0;
+    //! The one error line of the server area.
+    std::optional<std::string> server_error;
+    //! The line asks for something to be filled in rather than reporting a failure.
+    bool server_error_is_prompt = false;
+
+    // The add-server dialog.
+    bool add_server_open = false;
+    bool invite_qr_shown = false;  // the Invites page shows the invite's QR code
+    std::string new_server_name;
+    std::string join_code;
+
+    // The invite scanner over the add-server dialog: the latest camera picture (encoded, shared
+    // with the snapshots as it is) and the failure that ended the scan.
+    bool scan_open = false;
+    std::optional<std::string> scan_error;
+    std::shared_ptr<const std::vector<std::uint8_t>> scan_frame;
+
+    // The create-channel form.
+    bool create_channel_open = false;
+    std::string new_channel_name;  // a text channel's already slugified
+    bool new_channel_voice = false;
+    std::optional<std::string> new_channel_category;
+    std::vector<api::Category> channel_categories;
+
+    // The server settings window.
+    bool server_settings_open = false;
+    std::uint8_t server_settings_tab = 0;
+    std::string server_name_input;
+    std::string server_description_input;
+    std::string custom_slug_input;
+    bool confirm_delete_server = false;
+    bool server_icon_busy = false;
+    bool description_busy = false;
+    bool ownership_busy = false;
+    bool welcome_channel_busy = false;
+    bool invites_paused_busy = false;
+    std::optional<api::ServerStats> server_stats;  // of the selected server, once loaded
+    //! The server whose deletion runs, and its name for the result.
+    std::optional<std::string> deleting_server_id;
+    std::string deleting_server_name;
+
+    // Channel administration.
+    std::optional<std::string> renaming_channel_id;
+    std::string channel_rename_input;
+    //! The channel whose deletion waits for confirmation, and the one being deleted.
+    std::optional<std::string> confirm_delete_channel_id;
+    std::optional<std::string> deleting_channel_id;
+    std::optional<std::string> overwrite_channel_id;
+    std::optional<std::string> overwrite_role_id;
+    //! Role id -> (allow, deny) of the open channel; a role with both empty has no entry.
+    std::map<std::string, std::pair<std::uint32_t, std::uint32_t>, std::less<>> overwrites;
+    //! One overwrite save at a time, so the backend keeps the last click: the roles changed
+    //! while one runs are saved after it, each with its mask as it is then.
+    bool overwrite_save_running = false;
+    std::vector<std::string> overwrite_saves_waiting;
+
+    // Roles.
+    std::string new_role_name;
+    std::optional<std::string> editing_role_id;
+    std::string role_name_input;
+    std::optional<std::string> confirm_delete_role_id;
+    std::optional<std::string> role_flyout_id;
+    //! Permission masks sent for a role and not yet seen in a delivered role list: a second
+    //! switch flip builds on the first instead of on the older delivered mask.
+    std::map<std::string, std::uint32_t, std::less<>> pending_role_permissions;
+    //! Role grants and revocations under way, by `role_toggle_key`: their chips take no clicks.
+    std::set<std::string, std::less<>> pending_role_toggles;
+};
+
+//! The key of one member's role in `pending_role_toggles`.
+inline std::string role_toggle_key(std::string_view user_id, std::string_view role_id) {
+    std::string key(user_id);
+    key += '\n';
+    key += role_id;
+    return key;
+}
+
+}  // namespace quorvane
