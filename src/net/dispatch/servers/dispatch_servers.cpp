@@ -5,6 +5,9 @@
 #include <mutex>
 
 #include "net/dispatch/servers/dispatch_servers_functions.hpp"
+#include "records/member_records.hpp"
+#include "records/value/rest_json.hpp"
+#include "util/text.hpp"
 
 namespace quorvane::dispatch_servers {
 
@@ -109,14 +112,38 @@ runtime::Task<std::expected<RestValue, RestFailure>> fetch_server(client::ApiHan
     co_return reply;
 }
 
+runtime::Task<std::expected<RestValue, RestFailure>> fetch_server_without_members(client::ApiHandle client,
+                                                                          std::string server_id,
+                                                                          std::optional<std::string> member) {
+    auto sending = client::send_rest_text(std::move(client), Method::Get, path("/servers/", server_id));
+    auto text = co_await std::move(sending);
+    if (!text) co_return std::unexpected(std::move(text.error()));
+    if (text::trim(*text).empty()) co_return RestValue(nullptr);
+    RestValue kept = RestValue::array();
+    const api::StreamedList members{
+        .key = "members",
+        .item = [&](RestValue&& entry) {
+            if (member && kept.empty() && api::member_user_id(entry) == *member) kept.push_back(std::move(entry));
+        },
+        .start = [&] { kept = RestValue::array(); },
+    };
+    auto detail = api::parse_rest_json(*text, members);
+    if (!detail) co_return std::unexpected(RestFailure{0, std::move(detail.error()), {}, client::Failure::Kind::BadReply});
+    // The list streamed stands empty in the document (or is the document): the kept entry goes there.
+    if (detail->is_array()) co_return kept;
+    if (auto it = detail->find("members"); it != detail->end() && it->is_array()) *it = std::move(kept);
+    co_return std::move(*detail);
+}
+
 runtime::Task<std::expected<std::optional<ServerHolding>, RestFailure>> find_server_holding(
-    client::ApiHandle client, std::string list_key, std::string item_id) {
+    client::ApiHandle client, std::string list_key, std::string item_id, std::optional<std::string> member) {
     auto list = co_await client::send_rest(client, Method::Get, "/servers");
     if (!list) co_return std::unexpected(std::move(list.error()));
     for (const auto& server : rest_items(*list, "servers")) {
         const std::string server_id = api::value_get_string(server, "id");
         if (server_id.empty()) continue;
-        auto detail = co_await fetch_server(client, server_id);
+        auto fetching = fetch_server_without_members(client, server_id, member);
+        auto detail = co_await std::move(fetching);
         if (!detail) co_return std::unexpected(std::move(detail.error()));
         const auto* items = api::rest_member(*detail, list_key);
         if (!items || !items->is_array()) continue;

@@ -25,6 +25,11 @@ runtime::Task<std::expected<std::string, std::string>> fetch_my_user_id(client::
 //! The server detail of GET /servers/<id> (server, channels, categories, roles, members).
 runtime::Task<std::expected<api::RestValue, client::RestFailure>> fetch_server(client::ApiHandle client,
                                                                       std::string server_id);
+//! The same detail read as it streams in, its member list holding only the first entry of
+//! `member` (by `member_user_id`; none without one): what the callers other than the member
+//! list read of it, so the members of a large server are never held.
+runtime::Task<std::expected<api::RestValue, client::RestFailure>> fetch_server_without_members(
+    client::ApiHandle client, std::string server_id, std::optional<std::string> member = std::nullopt);
 
 //! A server's members as records in the column's order, each one's last-seen time looked up:
 //! `servers:listMembers` without the values in between. The detail is read as it streams in, so
@@ -39,7 +44,9 @@ struct ServerHolding {
 
 //! The first of the user's servers whose `list_key` list ("channels" or "roles") holds an item
 //! with this id; none when no server does. Stops at the first match and at the first failure.
+//! Each detail is read as fetch_server_without_members reads it, keeping `member`'s entry.
 runtime::Task<std::expected<std::optional<ServerHolding>, client::RestFailure>> find_server_holding(
-    client::ApiHandle client, std::string list_key, std::string item_id);
+    client::ApiHandle client, std::string list_key, std::string item_id,
+    std::optional<std::string> member = std::nullopt);
 
 }  // namespace quorvane::dispatch_servers

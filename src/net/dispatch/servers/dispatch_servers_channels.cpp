@@ -32,9 +32,10 @@ bool pinned_to_top(const RestValue& channel) {
 }  // namespace
 
 runtime::Task<Outcome> list_channels(Call& c) {
-    auto detail = co_await fetch_server(c.client(), c.args().text("serverId"));
-    if (!detail) co_return c.fail(std::move(detail.error()), Role::Lookup);
     const std::string me = co_await own_user_id_or_empty(c.client());
+    auto fetching = fetch_server_without_members(c.client(), c.args().text("serverId"), me);
+    auto detail = co_await std::move(fetching);
+    if (!detail) co_return c.fail(std::move(detail.error()), Role::Lookup);
     const auto permissions = api::compute_server_permissions(*detail, me);
     const bool can_send = (permissions.flags & api::permission::send_messages) != 0;
     BackendArray out;
@@ -65,7 +66,8 @@ runtime::Task<Outcome> delete_channel(Call& c) {
 
 runtime::Task<Outcome> ensure_announcement_channel(Call& c) {
     const std::string server_id = c.args().text("serverId");
-    auto detail = co_await fetch_server(c.client(), server_id);
+    auto fetching = fetch_server_without_members(c.client(), server_id);
+    auto detail = co_await std::move(fetching);
     if (!detail) co_return c.fail(std::move(detail.error()), Role::Lookup);
     for (const auto& channel : rest_items(*detail, "channels"))
         if (flag_is_true(channel, "is_announcement")) co_return ok(api::value_get_string(channel, "id"));
@@ -75,7 +77,8 @@ runtime::Task<Outcome> ensure_announcement_channel(Call& c) {
 }
 
 runtime::Task<Outcome> list_categories(Call& c) {
-    auto detail = co_await fetch_server(c.client(), c.args().text("serverId"));
+    auto fetching = fetch_server_without_members(c.client(), c.args().text("serverId"));
+    auto detail = co_await std::move(fetching);
     if (!detail) co_return c.fail(std::move(detail.error()), Role::Lookup);
     BackendArray out;
     for (const auto& category : rest_items(*detail, "categories"))
@@ -87,7 +90,8 @@ runtime::Task<Outcome> list_categories(Call& c) {
 runtime::Task<Outcome> create_category(Call& c) {
     const std::string server_id = c.args().text("serverId");
     const std::string name = c.args().text("name");
-    auto detail = co_await fetch_server(c.client(), server_id);
+    auto fetching = fetch_server_without_members(c.client(), server_id);
+    auto detail = co_await std::move(fetching);
     if (!detail) co_return c.fail(std::move(detail.error()), Role::Lookup);
     const std::int64_t position = api::next_position(rest_items(*detail, "categories"));
     RestValue body{{"name", name}, {"position", position}};

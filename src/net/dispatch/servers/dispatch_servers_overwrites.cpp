@@ -106,7 +106,9 @@ runtime::Task<Outcome> set_mute(Call& c) {
 
 runtime::Task<Outcome> my_channel_permissions(Call& c) {
     const std::string channel_id = c.args().text("conversationId");
-    auto holding = co_await find_server_holding(c.client(), "channels", channel_id);
+    const std::string me = co_await own_user_id_or_empty(c.client());
+    auto finding = find_server_holding(c.client(), "channels", channel_id, me);
+    auto holding = co_await std::move(finding);
     if (!holding) co_return c.fail(std::move(holding.error()), Role::Lookup);
 
     auto answer = [](api::PermissionFlags flags) {
@@ -120,7 +122,6 @@ runtime::Task<Outcome> my_channel_permissions(Call& c) {
     if (!*holding) co_return answer(api::permission::all);
 
     const RestValue& detail = (*holding)->detail;
-    const std::string me = co_await own_user_id_or_empty(c.client());
     const auto server = api::compute_server_permissions(detail, me);
     if (server.is_owner) co_return answer(server.flags);
 

@@ -24,7 +24,8 @@ constexpr std::int64_t new_role_bits = 16;
 }  // namespace
 
 runtime::Task<Outcome> list_roles(Call& c) {
-    auto detail = co_await fetch_server(c.client(), c.args().text("serverId"));
+    auto fetching = fetch_server_without_members(c.client(), c.args().text("serverId"));
+    auto detail = co_await std::move(fetching);
     if (!detail) co_return c.fail(std::move(detail.error()), Role::Lookup);
     BackendArray out;
     for (const auto& role : rest_items(*detail, "roles"))
@@ -36,7 +37,8 @@ runtime::Task<Outcome> list_roles(Call& c) {
 runtime::Task<Outcome> create_role(Call& c) {
     const std::string server_id = c.args().text("serverId");
     const std::string name = c.args().text("name");
-    auto detail = co_await fetch_server(c.client(), server_id);
+    auto fetching = fetch_server_without_members(c.client(), server_id);
+    auto detail = co_await std::move(fetching);
     if (!detail) co_return c.fail(std::move(detail.error()), Role::Lookup);
     const auto roles = rest_items(*detail, "roles");
     RestValue body{{"name", name},
@@ -71,7 +73,8 @@ runtime::Task<Outcome> toggle_role(Call& c) {
     const std::string server_id = c.args().text("serverId");
     const std::string user_id = c.args().text("userId");
     const std::string role_id = c.args().text("roleId");
-    auto detail = co_await fetch_server(c.client(), server_id);
+    auto fetching = fetch_server_without_members(c.client(), server_id, user_id);
+    auto detail = co_await std::move(fetching);
     if (!detail) co_return c.fail(std::move(detail.error()), Role::Lookup);
     const RestValue* member = api::find_member_by_user_id(rest_items(*detail, "members"), user_id);
     if (!member) co_return message("That user isn't a member of this server");
@@ -130,9 +133,10 @@ runtime::Task<Outcome> move_role(Call& c) {
 }
 
 runtime::Task<Outcome> my_permissions(Call& c) {
-    auto detail = co_await fetch_server(c.client(), c.args().text("serverId"));
-    if (!detail) co_return c.fail(std::move(detail.error()), Role::Lookup);
     const std::string me = co_await own_user_id_or_empty(c.client());
+    auto fetching = fetch_server_without_members(c.client(), c.args().text("serverId"), me);
+    auto detail = co_await std::move(fetching);
+    if (!detail) co_return c.fail(std::move(detail.error()), Role::Lookup);
     const auto permissions = api::compute_server_permissions(*detail, me);
     BackendObject out;
     out["permissions"] = static_cast<double>(permissions.flags);

@@ -25,7 +25,8 @@ TEST_F(ChannelFunctions, ListChannelsPutsAnnouncementsFirstAndVoiceLastWithTheSe
         EXPECT_EQ(channel.find("permissions")->as_float64() ? *channel.find("permissions")->as_float64() : -1, 203.0);
         EXPECT_EQ(*channel.find("canSend"), BackendValue(true));
     }
-    EXPECT_EQ(sent(), (Strings{"GET /servers/srv-a", "GET /users/me"}));
+    // The own id comes first: the detail keeps only the own member's entry of its list.
+    EXPECT_EQ(sent(), (Strings{"GET /users/me", "GET /servers/srv-a"}));
 }
 
 TEST_F(ChannelFunctions, CreateChannelBodies) {
@@ -400,12 +401,12 @@ TEST_F(ChannelFunctions, MyChannelPermissionsAppliesOverwritesInTurn) {
 TEST_F(ChannelFunctions, MyChannelPermissionsOutsideServersAndForTheOwner) {
     const BackendObject everything{{"permissions", 511.0}, {"canSend", true}, {"canView", true}};
     EXPECT_EQ(call("channels:myChannelPermissions", {{"conversationId", "dm-1"}}), ok(everything));
-    EXPECT_EQ(sent(), (Strings{"GET /servers", "GET /servers/srv-a", "GET /servers/srv-b"}));
+    EXPECT_EQ(sent(), (Strings{"GET /users/me", "GET /servers", "GET /servers/srv-a", "GET /servers/srv-b"}));
 
     client::set_session_token(*api, bob_token);
     backend.clear_requests();
     EXPECT_EQ(call("channels:myChannelPermissions", {{"conversationId", "c-general"}}), ok(everything));
-    EXPECT_EQ(sent(), (Strings{"GET /servers", "GET /servers/srv-a", "GET /users/me"}));
+    EXPECT_EQ(sent(), (Strings{"GET /users/me", "GET /servers", "GET /servers/srv-a"}));
 }
 
 }  // namespace

@@ -148,9 +148,29 @@ TEST_F(RoleFunctions, MoveRoleStopsAfterAFailedFirstPatch) {
 TEST_F(RoleFunctions, MyPermissions) {
     const BackendObject member{{"permissions", 203.0}, {"isOwner", false}};
     EXPECT_EQ(call("roles:myPermissions", {{"serverId", "srv-a"}}), ok(member));
-    EXPECT_EQ(sent(), (Strings{"GET /servers/srv-a", "GET /users/me"}));
+    EXPECT_EQ(sent(), (Strings{"GET /users/me", "GET /servers/srv-a"}));
     const BackendObject owner{{"permissions", 511.0}, {"isOwner", true}};
     EXPECT_EQ(call("roles:myPermissions", {{"serverId", "srv-b"}}), ok(owner));
+}
+
+TEST_F(RoleFunctions, MyPermissionsFindTheOwnEntryAmongThousandsOfMembers) {
+    // Only the first entry of the caller counts, wherever it stands in the list, as when the
+    // detail is read whole; the list given twice counts by its last.
+    Json members = Json::array({"not a member"});
+    for (int i = 0; i < 3000; ++i) members.push_back({{"user_id", "m" + std::to_string(i)}, {"role_ids", {"r-mod"}}});
+    members.push_back({{"user_id", "u-alice"}, {"role_ids", {"r-helper"}}});
+    members.push_back({{"user_id", "u-alice"}, {"role_ids", {"r-mod"}}});
+    Json roles;
+    with_state([&](auto& st) { roles = st.roles; });
+    const std::string detail = "{\"members\":[{\"user_id\":\"u-alice\",\"role_ids\":[\"r-mod\"]}],\"members\":" +
+                               members.dump() + ",\"roles\":" + roles.dump() +
+                               ",\"server\":{\"id\":\"srv-a\",\"owner_id\":\"u-bob\"}}";
+    backend.answer("GET", "/servers/{}", fixtures::Reply::text(200, detail, "application/json"));
+    const BackendObject member{{"permissions", 203.0}, {"isOwner", false}};
+    EXPECT_EQ(call("roles:myPermissions", {{"serverId", "srv-a"}}), ok(member));
+    const auto channels = call("servers:listChannels", {{"serverId", "srv-a"}});
+    ASSERT_TRUE(channels);
+    EXPECT_TRUE(channels->value.as_array()->empty());
 }
 
 // --- The next position of a new role or category.
