@@ -521,12 +521,12 @@ TEST(MainWindow, SearchDismissAndSwitchCallbacksBuildTheirPayloads) {
         EXPECT_TRUE(m);
         return m ? std::move(*m) : q::StateMsg{};
     };
-    w.jump_to_search_result(3);
+    w.search()->jump_to_search_result(3);
     EXPECT_EQ(std::get<msg::JumpToSearchResult>(std::get<q::LinksMsg>(next())).index, 3u);
     // A negative row is sign-extended, so it is past every hit.
-    w.jump_to_search_result(-1);
+    w.search()->jump_to_search_result(-1);
     EXPECT_EQ(std::get<msg::JumpToSearchResult>(std::get<q::LinksMsg>(next())).index, ~std::uint64_t{0});
-    w.message_search_changed(QStringLiteral(" h\u00e9 "));
+    w.search()->message_search_changed(QStringLiteral(" h\u00e9 "));
     EXPECT_EQ(std::get<msg::MessageSearchChanged>(std::get<q::LinksMsg>(next())).text, " h\u00e9 ");
     w.server_settings()->set_member_panel_tab_1();
     EXPECT_EQ(std::get<msg::SetInviteQrShown>(std::get<q::ServersMsg>(next())).shown, 1);

@@ -649,10 +649,10 @@ TEST(WindowSync, PropertiesFollowTheirStateFields) {
              s.search.message_search_results = {{"d1", "#general · ann: lunch?", "m1"}, {"d2", "#food · bo: lunch!", "m2"}};
          },
          [](ui::MainWindow& w) {
-             EXPECT_TRUE(w.message_search_open());
-             EXPECT_EQ(w.message_search_query(), "lunch");
-             ASSERT_EQ(w.message_search_results()->rowCount(), 2);
-             EXPECT_EQ(role_of(w.message_search_results(), 1, "text").toString(), "#food · bo: lunch!");
+             EXPECT_TRUE(w.search()->message_search_open());
+             EXPECT_EQ(w.search()->message_search_query(), "lunch");
+             ASSERT_EQ(w.search()->message_search_results()->rowCount(), 2);
+             EXPECT_EQ(role_of(w.search()->message_search_results(), 1, "text").toString(), "#food · bo: lunch!");
          }},
         {"a downloaded update waits for the restart",
          [](q::AppState& s) {

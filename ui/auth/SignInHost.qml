@@ -1,12 +1,13 @@
 import QtQuick
+import Quorvane
 
 // The sign-in screen on the main window: its inputs follow the window's properties, its six
 // texts are the window's two-way texts, and each of its callbacks reaches the window's own.
 // Once the window interface is gone, every binding reads its default and every call does nothing.
 SignInScreen {
     id: host
-    required property QtObject window_interface
-    readonly property QtObject w: window_interface
+    required property MainWindow window_interface
+    readonly property MainWindow w: window_interface
 
     auth_mode: w ? w.auth_mode : 0
     auth_busy: w ? w.auth_busy : false

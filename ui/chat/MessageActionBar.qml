@@ -2,24 +2,34 @@ import QtQuick
 
 // The floating bar at the top right of a message row: the quick reactions and the message's
 // actions, or, while the report menu of the message is open, the report reasons. Each entry
-// exists only while the message allows it; the row keeps the bar open while the pointer is on it.
+// exists only while the message allows it; the row keeps the bar open while the pointer is on it
+// (`pointer_changed`), and each click leaves as a signal for the row to act on its message.
 Item {
     id: bar
-    property Item row: null
-
-    readonly property var message: row ? row.message : null
-    readonly property bool report_open: message ? !!message.highlighted : false
-    readonly property bool is_system: message ? !!message.is_system : false
-    readonly property bool can_react: message ? !!message.can_react : false
+    //! The conversation's quick reactions.
+    property var quick_reactions: null
+    property bool report_open: false
+    property bool is_system: false
+    property bool can_react: false
+    property bool can_edit: false
+    property bool can_delete: false
+    property bool can_purge: false
+    property bool can_report: false
     readonly property bool hovered: panel_area.containsMouse
+
+    signal pointer_changed(bool on)
+    signal reaction_clicked(string emoji)
+    signal reply_clicked()
+    signal copy_clicked()
+    signal edit_clicked()
+    signal delete_clicked()
+    signal delete_forever_clicked()
+    signal report_clicked()
+    signal report_reason_clicked(string reason)
+    signal report_cancel_clicked()
 
     width: entries.width + 8
     height: 30
-
-    // The message as it is at the moment of a click; nothing when the row is going.
-    function act(f) {
-        if (bar.row && bar.message) f(bar.row, bar.message);
-    }
 
     SoftShadow {
         width: bar.width
@@ -44,7 +54,7 @@ Item {
             hoverEnabled: true
             acceptedButtons: Qt.NoButton
             Accessible.ignored: true
-            onContainsMouseChanged: if (bar.row) bar.row.report_hover(containsMouse)
+            onContainsMouseChanged: bar.pointer_changed(containsMouse)
         }
 
         Row {
@@ -56,15 +66,19 @@ Item {
             SlotLoader {
                 objectName: "ReactionPicker"
                 active: bar.can_react
-                sourceComponent: ReactionPicker { row: bar.row }
+                sourceComponent: ReactionPicker {
+                    reactions: bar.quick_reactions
+                    onPointer_changed: (on) => bar.pointer_changed(on)
+                    onPicked: (emoji) => bar.reaction_clicked(emoji)
+                }
             }
             SlotLoader {
                 objectName: "MenuReplyItem"
                 active: bar.can_react && !bar.is_system && !bar.report_open
                 sourceComponent: MessageMenuEntry {
                     label: "Reply"
-                    onHover_changed: (h) => bar.row.report_hover(h)
-                    onClicked: bar.act((r, m) => r.reply_clicked(m.id, m.author_name, m.body))
+                    onHover_changed: (h) => bar.pointer_changed(h)
+                    onClicked: bar.reply_clicked()
                 }
             }
             SlotLoader {
@@ -72,47 +86,47 @@ Item {
                 active: bar.can_react && !bar.is_system && !bar.report_open
                 sourceComponent: MessageMenuEntry {
                     label: "Copy"
-                    onHover_changed: (h) => bar.row.report_hover(h)
-                    onClicked: bar.act((r, m) => r.copy_clicked(m.body))
+                    onHover_changed: (h) => bar.pointer_changed(h)
+                    onClicked: bar.copy_clicked()
                 }
             }
             SlotLoader {
                 objectName: "MenuEditItem"
-                active: bar.message !== null && !!bar.message.can_edit && !bar.report_open
+                active: bar.can_edit && !bar.report_open
                 sourceComponent: MessageMenuEntry {
                     label: "Edit"
-                    onHover_changed: (h) => bar.row.report_hover(h)
-                    onClicked: bar.act((r, m) => r.edit_clicked(m.id, m.body, m.encrypted))
+                    onHover_changed: (h) => bar.pointer_changed(h)
+                    onClicked: bar.edit_clicked()
                 }
             }
             SlotLoader {
                 objectName: "MenuDeleteItem"
-                active: bar.message !== null && !!bar.message.can_delete && !bar.report_open
+                active: bar.can_delete && !bar.report_open
                 sourceComponent: MessageMenuEntry {
                     label: "Delete"
                     danger: true
-                    onHover_changed: (h) => bar.row.report_hover(h)
-                    onClicked: bar.act((r, m) => r.delete_clicked(m.id))
+                    onHover_changed: (h) => bar.pointer_changed(h)
+                    onClicked: bar.delete_clicked()
                 }
             }
             SlotLoader {
                 objectName: "MenuDeleteForeverItem"
-                active: bar.message !== null && !!bar.message.can_purge && !bar.report_open
+                active: bar.can_purge && !bar.report_open
                 sourceComponent: MessageMenuEntry {
                     label: "Delete forever"
                     danger: true
-                    onHover_changed: (h) => bar.row.report_hover(h)
-                    onClicked: bar.act((r, m) => r.delete_forever_clicked(m.id))
+                    onHover_changed: (h) => bar.pointer_changed(h)
+                    onClicked: bar.delete_forever_clicked()
                 }
             }
             SlotLoader {
                 objectName: "MenuReportItem"
-                active: bar.message !== null && !!bar.message.can_report && !bar.report_open
+                active: bar.can_report && !bar.report_open
                 sourceComponent: MessageMenuEntry {
                     label: "Report"
                     danger: true
-                    onHover_changed: (h) => bar.row.report_hover(h)
-                    onClicked: bar.act((r, m) => r.report_clicked(m.id))
+                    onHover_changed: (h) => bar.pointer_changed(h)
+                    onClicked: bar.report_clicked()
                 }
             }
             SlotLoader {
@@ -141,8 +155,8 @@ Item {
                     required property var modelData
                     objectName: modelData[0]
                     label: modelData[1]
-                    onHover_changed: (h) => bar.row.report_hover(h)
-                    onClicked: bar.act((r, m) => r.report_reason_clicked(m.id, m.body, modelData[2]))
+                    onHover_changed: (h) => bar.pointer_changed(h)
+                    onClicked: bar.report_reason_clicked(modelData[2])
                 }
             }
             SlotLoader {
@@ -150,8 +164,8 @@ Item {
                 active: bar.report_open
                 sourceComponent: MessageMenuEntry {
                     label: "Cancel"
-                    onHover_changed: (h) => bar.row.report_hover(h)
-                    onClicked: bar.act((r, m) => r.report_cancel_clicked(m.id))
+                    onHover_changed: (h) => bar.pointer_changed(h)
+                    onClicked: bar.report_cancel_clicked()
                 }
             }
         }

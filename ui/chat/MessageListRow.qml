@@ -23,8 +23,12 @@ Rectangle {
     readonly property bool mentions_everyone: message ? !!message.mentions_everyone : false
     readonly property bool mine: message ? !!message.mine : false
     readonly property bool report_open: message ? !!message.highlighted : false
-    readonly property bool has_action: message ? (message.can_delete || message.can_edit || message.can_purge
-                                                  || message.can_react || message.can_report) : false
+    readonly property bool can_react: message ? !!message.can_react : false
+    readonly property bool can_edit: message ? !!message.can_edit : false
+    readonly property bool can_delete: message ? !!message.can_delete : false
+    readonly property bool can_purge: message ? !!message.can_purge : false
+    readonly property bool can_report: message ? !!message.can_report : false
+    readonly property bool has_action: can_delete || can_edit || can_purge || can_react || can_report
     readonly property bool grouped: message ? !!message.grouped : false
     readonly property bool deleted: message ? !!message.deleted : false
     readonly property bool author_is_bot: message ? !!message.author_is_bot : false
@@ -201,6 +205,35 @@ Rectangle {
         active: list_row.show_menu
         x: list_row.width - width - 16
         y: list_row.report_band > 0 ? message_row.height : 4
-        sourceComponent: MessageActionBar { row: list_row }
+        sourceComponent: MessageActionBar {
+            quick_reactions: list_row.quick_reactions
+            report_open: list_row.report_open
+            is_system: list_row.is_system
+            can_react: list_row.can_react
+            can_edit: list_row.can_edit
+            can_delete: list_row.can_delete
+            can_purge: list_row.can_purge
+            can_report: list_row.can_report
+            onPointer_changed: (on) => list_row.report_hover(on)
+            // The message as it is at the moment of a click; nothing when the row is going.
+            onReaction_clicked: (emoji) => { if (list_row.message) list_row.reaction_clicked(list_row.message.id, emoji); }
+            onReply_clicked: {
+                const m = list_row.message;
+                if (m) list_row.reply_clicked(m.id, m.author_name, m.body);
+            }
+            onCopy_clicked: { if (list_row.message) list_row.copy_clicked(list_row.message.body); }
+            onEdit_clicked: {
+                const m = list_row.message;
+                if (m) list_row.edit_clicked(m.id, m.body, m.encrypted);
+            }
+            onDelete_clicked: { if (list_row.message) list_row.delete_clicked(list_row.message.id); }
+            onDelete_forever_clicked: { if (list_row.message) list_row.delete_forever_clicked(list_row.message.id); }
+            onReport_clicked: { if (list_row.message) list_row.report_clicked(list_row.message.id); }
+            onReport_reason_clicked: (reason) => {
+                const m = list_row.message;
+                if (m) list_row.report_reason_clicked(m.id, m.body, reason);
+            }
+            onReport_cancel_clicked: { if (list_row.message) list_row.report_cancel_clicked(list_row.message.id); }
+        }
     }
 }

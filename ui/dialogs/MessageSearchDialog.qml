@@ -7,8 +7,9 @@ import Quorvane
 // window's key handler does, while it holds the focus.
 Rectangle {
     id: dialog
-    required property QtObject window_interface
-    readonly property QtObject w: window_interface
+    //! The search area of the window interface: the query, the hits and the dialog's actions.
+    required property SearchArea area
+    readonly property SearchArea w: area
     readonly property var results: w ? w.message_search_results : null
 
     readonly property real card_width: Math.min(width - 48, 560)

@@ -66,7 +66,7 @@ Window {
         visible: active
         anchors.fill: parent
         sourceComponent: EmailVerificationGate {
-            readonly property QtObject w: root.bridge
+            readonly property MainWindow w: root.bridge
             email: w ? w.verify_input1_text : ""
             code: w ? w.verify_input2_text : ""
             code_sent: w ? w.verify_email_sent : false
@@ -139,10 +139,10 @@ Window {
     Loader {
         id: search_loader
         objectName: "MessageSearchDialog"
-        active: root.bridge ? root.bridge.message_search_open : false
+        active: root.bridge ? root.bridge.search.message_search_open : false
         visible: active
         anchors.fill: parent
-        Component.onCompleted: setSource("qrc:/qt/qml/Quorvane/MessageSearchDialog.qml", {window_interface: root.bridge})
+        Component.onCompleted: setSource("qrc:/qt/qml/Quorvane/MessageSearchDialog.qml", {area: root.bridge.search})
         // The search's field took the focus from the key handler; it comes back when the dialog
         // goes, or Ctrl+K and Escape would stop working until the user clicked the window.
         onActiveChanged: if (!active) Qt.callLater(root.restore_shortcuts)

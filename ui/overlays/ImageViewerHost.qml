@@ -1,9 +1,10 @@
 import QtQuick
+import Quorvane
 
 // The picture viewer over the main window, loaded by address when a picture is first opened.
 ImageViewer {
-    required property QtObject window_interface
-    readonly property QtObject w: window_interface
+    required property MainWindow window_interface
+    readonly property MainWindow w: window_interface
 
     image: w ? w.image_viewer_image : ""
     onClose: if (w) w.dialog_action1()

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import Quorvane
 
 // The confirmation of a server reached through a server link: the server's tile and name, then
 // either "Join this server?" with Cancel and Join, or the paused-invites notice with Cancel
@@ -7,8 +8,8 @@ import QtQuick.Layouts
 // lies beneath; it takes no keys.
 Item {
     id: dialog
-    property QtObject window_interface: null
-    readonly property QtObject w: window_interface
+    property MainWindow window_interface: null
+    readonly property MainWindow w: window_interface
     readonly property bool invites_paused: w ? w.join_server_invites_paused : false
     readonly property real card_width: Math.min(width - 48, 340)
     readonly property real content_width: card_width - 32

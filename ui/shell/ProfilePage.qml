@@ -1,12 +1,13 @@
 import QtQuick
+import Quorvane
 
 // A user's profile as a page of its own: a bar with "← Back" and the title, then the loading
 // line, the error box or the profile card. The page keeps nothing: every value is a window
 // property and every action a window callback; leaving is the application's decision.
 Rectangle {
     id: page
-    required property QtObject window_interface
-    readonly property QtObject w: window_interface
+    required property MainWindow window_interface
+    readonly property MainWindow w: window_interface
 
     // What the card reads, each following its window property.
     readonly property bool loading: w ? w.profile_loading : false

@@ -102,10 +102,11 @@ void WindowSync::sync_root(const UiSnapshot& s) {
     w.write_connection_status(qs(s.connection_status));
     w.write_connection_lost(s.connection_lost);
     w.write_app_version_line(qs(s.version_line));
-    w.write_message_search_open(s.message_search_open);
+    auto& search = *w.search();
+    copy_fields(search, s);
     std::vector<QString> hits;
     for (const auto& text : s.message_search_results) hits.push_back(qs(text));
-    w.message_search_results_model().apply(std::move(hits));
+    search.message_search_results_model().apply(std::move(hits));
     w.write_toast_text(qs(s.toast.value_or(std::string())));
     w.conversation()->write_chat_scroll_request(static_cast<int>(s.chat_scroll_request));
     w.write_tray_available(s.tray_available);

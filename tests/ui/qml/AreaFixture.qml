@@ -3,7 +3,7 @@ import QtTest
 import QuorvaneStandIns
 
 // Parts that take areas of the window interface, made on stand-in areas for the component tests.
-// `area(kind, values)` is a stand-in ("home", "conversation" or "call") of those values, owned by
+// `area(kind, values)` is a stand-in ("home", "conversation", "call", "search") of those values, owned by
 // the fixture so that it outlives the parts, as the window's areas do; `make(component, own)`
 // makes a part in the window; `on(area, name)` counts the calls of the callback `name`.
 // `chat_with(props)` makes the chat area of `chat_component` on a conversation of `props` (its
@@ -18,12 +18,13 @@ Item {
     readonly property var call_callbacks: ["start_call", "join_voice", "leave_voice", "set_peer_volume"]
 
     Component { id: home_c; HomeStandIn {} }
+    Component { id: search_c; SearchStandIn {} }
     Component { id: conversation_c; ConversationStandIn {} }
     Component { id: call_c; CallStandIn {} }
     Component { id: spy_c; CallSpy {} }
 
     function area(kind, values) {
-        const kinds = {home: home_c, conversation: conversation_c, call: call_c};
+        const kinds = {home: home_c, conversation: conversation_c, call: call_c, search: search_c};
         return kinds[kind].createObject(this, values || {});
     }
     // In the window: the test case itself is never visible.

@@ -16,19 +16,10 @@ Item {
         id: search_c
         MessageSearchDialog { width: 800; height: 700 }
     }
-    Component {
-        id: window_c
-        QtObject {
-            property var message_search_results: null
-            property string message_search_query: ""
-            property int jumped: -1
-            function close_message_search() {}
-            function message_search_changed(text) { message_search_query = text; }
-            function jump_to_search_result(index) { jumped = index; }
-        }
-    }
+    AreaFixture { id: fixture; test: lists_test }
 
     TestCase {
+        id: lists_test
         name: "LongLists"
         when: windowShown
 
@@ -67,8 +58,9 @@ Item {
 
         function test_the_search_builds_only_the_hits_in_view() {
             const hits = many(1000, i => ({text: "hit " + i}));
-            const w = createTemporaryObject(window_c, root, {message_search_results: hits});
-            const dialog = createTemporaryObject(search_c, root, {window_interface: w});
+            const search = fixture.area("search", {message_search_results: hits});
+            const jumps = fixture.on(search, "jump_to_search_result");
+            const dialog = createTemporaryObject(search_c, root, {area: search});
             const list = Tree.find(dialog, "MessageSearchResults");
             waitForRendering(dialog);
             verify(!Tree.find(dialog, "NoSearchResultsText").active);
@@ -79,7 +71,8 @@ Item {
             const last = Tree.find_all(list, "MessageSearchResultRow").filter(r => r.text === "hit 999")[0];
             verify(last !== undefined, "the last hit is shown at the end");
             mouseClick(last);
-            compare(w.jumped, 999);
+            compare(jumps.count, 1);
+            compare(jumps.signalArguments[0][0], 999);
         }
     }
 

@@ -193,14 +193,14 @@ Item {
             const b = harness.bridge;
             // Control+K from the composer opens the search, whose field takes the keyboard...
             harness.key_click(ui.window, Qt.Key_K, Qt.ControlModifier);
-            tryCompare(b, "message_search_open", true);
+            tryCompare(b.search, "message_search_open", true);
             const field = ui.part("MessageSearchInput");
             tryVerify(() => field.activeFocus);
             harness.type_text(ui.window, "hi");
-            tryCompare(b, "message_search_query", "hi");
+            tryCompare(b.search, "message_search_query", "hi");
             // ...and Escape there closes it.
             harness.key_click(ui.window, Qt.Key_Escape);
-            tryCompare(b, "message_search_open", false);
+            tryCompare(b.search, "message_search_open", false);
             // From the new-group form's name field too.
             mouseClick(Tree.find(ui.window.contentItem, "NewGroupToggle"));
             tryVerify(() => ui.shown("NewGroupForm"));
@@ -211,11 +211,11 @@ Item {
             });
             harness.type_text(ui.window, "abc");
             harness.key_click(ui.window, Qt.Key_K, Qt.ControlModifier);
-            tryCompare(b, "message_search_open", true);
+            tryCompare(b.search, "message_search_open", true);
             // The field kept its text: Control+K did not delete to the end of the line there.
             compare(b.home.group_name, "abc");
             harness.key_click(ui.window, Qt.Key_Escape);
-            tryCompare(b, "message_search_open", false);
+            tryCompare(b.search, "message_search_open", false);
         }
 
         function test_escape_in_the_composer_cancels_an_edit_or_a_reply() {

@@ -40,7 +40,7 @@ Item {
             // Ctrl+K reaches the window's key handler: the dialog opens with its field focused,
             // so the field's hint does not show, and the empty list says so.
             press_ctrl_k(w);
-            tryCompare(b, "message_search_open", true);
+            tryCompare(b.search, "message_search_open", true);
             tryVerify(() => ui.shown("MessageSearchDialog"));
             const input = ui.part("MessageSearchInput");
             tryVerify(() => input.activeFocus);
@@ -58,12 +58,12 @@ Item {
             // backend has no search yet ("Search not available yet"), which the client takes as
             // no hits rather than an error: the list keeps saying so and no toast comes up.
             harness.type_text(w, "a");
-            tryCompare(b, "message_search_query", "a");
+            tryCompare(b.search, "message_search_query", "a");
             harness.type_text(w, "b");
-            tryCompare(b, "message_search_query", "ab");
+            tryCompare(b.search, "message_search_query", "ab");
             compare(input.text, "ab");
             verify(ui.shown("NoSearchResultsText"));
-            compare(harness.row_values(b.message_search_results, "text").length, 0);
+            compare(harness.row_values(b.search.message_search_results, "text").length, 0);
             verify(b.toast_text !== "Search not available yet");
 
             // Enter without a row stays in the field: the dialog stays open with its text (the
@@ -71,8 +71,8 @@ Item {
             harness.key_click(w, Qt.Key_Return);
             harness.key_click(w, Qt.Key_End);
             harness.type_text(w, "c");
-            tryCompare(b, "message_search_query", "abc");
-            verify(b.message_search_open);
+            tryCompare(b.search, "message_search_query", "abc");
+            verify(b.search.message_search_open);
             verify(ui.shown("MessageSearchDialog"));
             waitForRendering(w.contentItem);
             harness.screenshot(w, "message-search");
@@ -81,18 +81,18 @@ Item {
 
             // A click on the dimmed backdrop closes the dialog and empties the query.
             mouseClick(ui.part("MessageSearchDialog"), 20, 20);
-            tryCompare(b, "message_search_open", false);
-            compare(b.message_search_query, "");
+            tryCompare(b.search, "message_search_open", false);
+            compare(b.search.message_search_query, "");
             tryVerify(() => !ui.shown("MessageSearchDialog"));
 
             // The key handler has the focus again: Ctrl+K opens a fresh, empty search.
             press_ctrl_k(w);
-            tryCompare(b, "message_search_open", true);
+            tryCompare(b.search, "message_search_open", true);
             tryVerify(() => ui.shown("MessageSearchDialog"));
             compare(ui.part("MessageSearchInput").text, "");
             // A click on the card's title falls through to the backdrop.
             mouseClick(ui.part("MessageSearchTitle"));
-            tryCompare(b, "message_search_open", false);
+            tryCompare(b.search, "message_search_open", false);
 
             // In the field, Ctrl+K is the window's, not the field's "delete to the end of the
             // line": it starts a fresh search; Escape there closes the search.
@@ -100,26 +100,26 @@ Item {
             tryVerify(() => ui.shown("MessageSearchDialog"));
             tryVerify(() => ui.part("MessageSearchInput").activeFocus);
             harness.type_text(w, "xy");
-            tryCompare(b, "message_search_query", "xy");
+            tryCompare(b.search, "message_search_query", "xy");
             harness.key_click(w, Qt.Key_Home);
             press_ctrl_k(w);
-            tryCompare(b, "message_search_query", "");
-            verify(b.message_search_open);
+            tryCompare(b.search, "message_search_query", "");
+            verify(b.search.message_search_open);
             harness.type_text(w, "z");
-            tryCompare(b, "message_search_query", "z");
+            tryCompare(b.search, "message_search_query", "z");
             harness.key_click(w, Qt.Key_Escape);
-            tryCompare(b, "message_search_open", false);
+            tryCompare(b.search, "message_search_open", false);
             tryVerify(() => !ui.shown("MessageSearchDialog"));
 
             // Escape, when it reaches the key handler, closes the search.
             press_ctrl_k(w);
             tryVerify(() => ui.shown("MessageSearchDialog"));
             harness.type_text(w, "xy");
-            tryCompare(b, "message_search_query", "xy");
+            tryCompare(b.search, "message_search_query", "xy");
             ui.find(w.contentItem, "ShortcutScope").forceActiveFocus();
             harness.key_click(w, Qt.Key_Escape);
-            tryCompare(b, "message_search_open", false);
-            compare(b.message_search_query, "");
+            tryCompare(b.search, "message_search_open", false);
+            compare(b.search.message_search_query, "");
             tryVerify(() => !ui.shown("MessageSearchDialog"));
         }
 
@@ -138,8 +138,8 @@ Item {
             compare(card.y, 60);
             mouseClick(ui.part("MessageSearchInput"));
             harness.insert_text(w, "é");
-            tryCompare(b, "message_search_query", "é");
-            verify(b.message_search_open);
+            tryCompare(b.search, "message_search_query", "é");
+            verify(b.search.message_search_open);
             verify(ui.shown("NoSearchResultsText"));
         }
     }
