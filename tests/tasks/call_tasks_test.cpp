@@ -126,7 +126,7 @@ TEST(CallTasks, DeclineRefusesTheCallAndReportsARefusalAsItCame) {
     EXPECT_EQ(refused.gone_call, id);
     b.backend.clear_answers();
     const auto unknown = b.request(q::CallsTask::Decline, "call-unknown");
-    EXPECT_EQ(unknown.error, "Not found");
+    EXPECT_EQ(unknown.error, "Call not found");
     EXPECT_EQ(unknown.gone_call, "call-unknown");
     // A failure on the backend's side is no word on the call.
     b.backend.answer("POST", "/calls/{}/decline", fx::Reply::json({{"error", "Try again"}}, 503));

@@ -244,6 +244,14 @@ TEST_F(MediaDispatch, PublishInviteSendsTheExpiryAsAnInteger) {
 // --- calls
 
 TEST_F(MediaDispatch, CallRoundTrip) {
+    // A call is placed in the direct conversation of its two members.
+    backend.with_data([](fixtures::BackendData& data) {
+        fixtures::World::Conversation direct;
+        direct.id = "c1";
+        direct.kind = "direct";
+        direct.members = {"alice", "bob"};
+        data.world.conversations.push_back(direct);
+    });
     const auto started = call("calls", "startCall", {{"conversationId", "c1"}, {"calleeId", "bob"}, {"offerSdp", "o"}});
     ASSERT_TRUE(started && started->value.as_string()) << (started ? debug_string(started->value) : started.error().text);
     const std::string call_id = *started->value.as_string();
@@ -269,7 +277,7 @@ TEST_F(MediaDispatch, CallRoundTrip) {
     // Answering twice is refused with the server's message.
     EXPECT_EQ(call("calls", "respond", {{"callId", call_id}, {"accept", true}}), message("Not ringing"));
     EXPECT_EQ(call("calls", "endCall", {{"callId", call_id}}), value(nullptr));
-    backend.with_data([&](fixtures::BackendData&) { EXPECT_EQ(state->calls[call_id]["status"], "ended"); });
+    backend.with_data([&](fixtures::BackendData&) { EXPECT_EQ(state->calls->calls.at(call_id).status, "ended"); });
 }
 
 TEST_F(MediaDispatch, RespondWithoutAcceptDeclines) {
