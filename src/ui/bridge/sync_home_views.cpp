@@ -409,21 +409,25 @@ void WindowSync::sync_members_panel(const HomeSnapshot& h, const Part<api::Membe
         return found != picture_of.cend() ? *found : *picture_of.insert(key, images_.url_for(store, key));
     };
     RoleChipLists chips;  // members of the same roles show one list of chips
-    std::array<std::vector<MemberItem>, 3> groups;  // online, offline, bots, each in the list's order
+    // Where each member stands first, so that each group's rows are made in place once.
     std::vector<std::pair<std::uint8_t, std::uint32_t>> places;
     places.reserve(members.size());
+    std::array<std::uint32_t, 3> counts{};
+    for (const api::Member& m : members) {
+        const std::uint8_t group = m.is_bot ? 2 : api::is_online({}, m.last_seen_at, now) ? 0 : 1;
+        places.emplace_back(group, counts[group]++);
+    }
+    std::array<std::vector<MemberItem>, 3> groups;  // online, offline, bots, each in the list's order
+    for (std::size_t g = 0; g < groups.size(); ++g) groups[g].reserve(counts[g]);
     for (std::size_t i = 0; i < members.size(); ++i) {
         const api::Member& m = members[i];
-        const bool online = api::is_online({}, m.last_seen_at, now);
-        const std::uint8_t group = m.is_bot ? 2 : online ? 0 : 1;
-        auto& into = groups[group];
-        places.emplace_back(group, static_cast<std::uint32_t>(into.size()));
-        const MemberItem* kept = built_before(m, i, online);
+        auto& into = groups[places[i].first];
+        const MemberItem* kept = built_before(m, i, api::is_online({}, m.last_seen_at, now));
         if (kept != nullptr && same_store) {
             into.push_back(*kept);
             continue;
         }
-        into.push_back(kept != nullptr ? *kept : std::move(build_member_items(std::span(&m, 1), now, chips).front()));
+        into.push_back(kept != nullptr ? *kept : build_member_item(m, now, chips));
         RowTraits<MemberItem>::fill_images(into.back(), picture);
     }
     w.write_members_online_count(static_cast<int>(groups[0].size()));

@@ -242,36 +242,38 @@ std::vector<MemberItem> build_member_items(std::span<const api::Member> members,
 
 std::vector<MemberItem> build_member_items(std::span<const api::Member> members, std::int64_t now_ms,
                                            RoleChipLists& chips) {
-    const auto chips_of = [&](const SharedList<api::RoleChip>& roles) {
-        if (roles.empty()) return QList<RoleChipItem>();
-        auto [at, fresh] = chips.try_emplace(roles.block().get());
-        if (fresh) at->second = build_role_chip_items(roles);
-        return at->second;
-    };
     std::vector<MemberItem> out;
     out.reserve(members.size());
-    for (const auto& m : members) {
-        RoleBadge badge = m.is_owner ? RoleBadge{QStringLiteral("OWNER"), QColor(0xD1, 0xBC, 0x4D), QColor(0x0D, 0x0D, 0x05)}
-                                     : role_badge_label(m.platform_role);
-        if (m.is_bot && badge.text.size() <= 1) {
-            badge = {QStringLiteral("*bot"), parse_hex_color("#4DB884"), QColor(0x05, 0x0D, 0x05)};
-        }
-        out.push_back({
-            .roles = chips_of(m.roles),
-            .badge = badge.text,
-            .name = qs(m.display_name),
-            .initial = avatar_initial(m.display_name),
-            .avatar_url = qs(m.avatar_image_url),
-            .id = qs(m.user_id),
-            .avatar = {},
-            .color = parse_hex_color(m.avatar_color),
-            .badge_color = badge.fill,
-            .badge_text_color = badge.text_color,
-            .is_bot = m.is_bot,
-            .online = api::is_online({}, m.last_seen_at, now_ms),
-        });
-    }
+    for (const auto& m : members) out.push_back(build_member_item(m, now_ms, chips));
     return out;
+}
+
+MemberItem build_member_item(const api::Member& m, std::int64_t now_ms, RoleChipLists& chips) {
+    QList<RoleChipItem> roles;
+    if (!m.roles.empty()) {
+        auto [at, fresh] = chips.try_emplace(m.roles.block().get());
+        if (fresh) at->second = build_role_chip_items(m.roles);
+        roles = at->second;
+    }
+    RoleBadge badge = m.is_owner ? RoleBadge{QStringLiteral("OWNER"), QColor(0xD1, 0xBC, 0x4D), QColor(0x0D, 0x0D, 0x05)}
+                                 : role_badge_label(m.platform_role);
+    if (m.is_bot && badge.text.size() <= 1) {
+        badge = {QStringLiteral("*bot"), parse_hex_color("#4DB884"), QColor(0x05, 0x0D, 0x05)};
+    }
+    return {
+        .roles = std::move(roles),
+        .badge = badge.text,
+        .name = qs(m.display_name),
+        .initial = avatar_initial(m.display_name),
+        .avatar_url = qs(m.avatar_image_url),
+        .id = qs(m.user_id),
+        .avatar = {},
+        .color = parse_hex_color(m.avatar_color),
+        .badge_color = badge.fill,
+        .badge_text_color = badge.text_color,
+        .is_bot = m.is_bot,
+        .online = api::is_online({}, m.last_seen_at, now_ms),
+    };
 }
 
 std::vector<PinnedItem> build_pinned_items(std::span<const api::Message> pinned) {
