@@ -90,7 +90,7 @@ Item {
         model: messages
         reuseItems: true
         // The row has a `list` property of its own, which would hide an id of that name.
-        delegate: MessageListRow { list: message_list; width: message_list.width; message: model; conversation: conversation_area }
+        delegate: MessageListRow { list: message_list; width: message_list.width; conversation: conversation_area }
     }
 }
 )";

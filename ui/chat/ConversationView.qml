@@ -459,7 +459,6 @@ Item {
                 delegate: MessageListRow {
                     list: message_list
                     width: message_list.width
-                    message: model
                     conversation: view.conversation
                 }
 

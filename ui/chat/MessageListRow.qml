@@ -8,75 +8,80 @@ import Quorvane
 Rectangle {
     id: list_row
     objectName: "MessageListRow"
-    property var message: null
-    //! The conversation area of the window interface: the quick reactions and every action. Not a
-    //! required property: a delegate with one would no longer see its row as `model`.
-    property ConversationArea conversation: null
+    // The message's roles (MessageItem), one property each, set by the list for the message it
+    // hands the row: a part binds to these typed values, and one that did not change when the
+    // list hands the row another message notifies no part. The texts stay script strings, so a
+    // part's rule, its text and its accessible name read the one value the list set. The id comes
+    // with the row's model (`id` cannot name a property).
+    required property var model
+    readonly property string message_id: model ? model.id : ""
+    required property bool is_system
+    required property bool mentions_me
+    required property bool mentions_everyone
+    required property bool mine
+    required property bool highlighted
+    required property bool can_react
+    required property bool can_edit
+    required property bool can_delete
+    required property bool can_purge
+    required property bool can_report
+    required property bool grouped
+    required property bool deleted
+    required property bool author_is_bot
+    required property bool has_attachment
+    required property bool voice_note
+    required property bool image_loading
+    required property bool encrypted
+    required property var body
+    required property var ping
+    required property var reply_line
+    required property var time
+    required property var attachment_image
+    required property var attachment_url
+    required property var reactions
+    required property var author_name
+    required property var author_initial
+    required property var avatar
+    required property var avatar_color
+    //! The conversation area of the window interface: the quick reactions and every action.
+    required property ConversationArea conversation
     //! The message list, which keeps `bar_row`: the one row whose action bar is open.
     property Item list: null
 
-    // The rules of the row's parts, each read from the model once per row: the parts bind to
-    // these typed values, and one that did not change when the list hands the row another message
-    // notifies no part. Each read falls back to an empty row while the model row is going.
-    readonly property bool is_system: message ? !!message.is_system : false
-    readonly property bool mentions_me: message ? !!message.mentions_me : false
-    readonly property bool mentions_everyone: message ? !!message.mentions_everyone : false
-    readonly property bool mine: message ? !!message.mine : false
-    readonly property bool report_open: message ? !!message.highlighted : false
-    readonly property bool can_react: message ? !!message.can_react : false
-    readonly property bool can_edit: message ? !!message.can_edit : false
-    readonly property bool can_delete: message ? !!message.can_delete : false
-    readonly property bool can_purge: message ? !!message.can_purge : false
-    readonly property bool can_report: message ? !!message.can_report : false
+    // Whether the report menu is open comes back in the message's `highlighted`.
+    readonly property bool report_open: highlighted
     readonly property bool has_action: can_delete || can_edit || can_purge || can_react || can_report
-    readonly property bool grouped: message ? !!message.grouped : false
-    readonly property bool deleted: message ? !!message.deleted : false
-    readonly property bool author_is_bot: message ? !!message.author_is_bot : false
-    readonly property bool has_attachment: message ? !!message.has_attachment : false
-    readonly property bool voice_note: message ? !!message.voice_note : false
-    readonly property bool image_loading: message ? !!message.image_loading : false
-    // The texts, each read from the model once per row and held as the script string that read
-    // made: a part's rule, its text and its accessible name all read that one value. Every text
-    // read or written through a typed property is converted again, and each conversion is one
-    // more string for the script engine's collector, whose pauses a scrolled list feels.
-    readonly property var body: message ? message.body || "" : ""
-    readonly property var ping: message ? message.ping || "" : ""
-    readonly property var reply_line: message ? message.reply_line || "" : ""
-    readonly property var time: message ? message.time || "" : ""
-    readonly property var attachment_image: message ? message.attachment_image || "" : ""
     readonly property bool has_body: body.length > 0
     readonly property bool has_ping: ping.length > 0
     readonly property bool has_reply: reply_line.length > 0
     readonly property bool has_image_source: attachment_image.length > 0
-    readonly property var reactions: message ? message.reactions : null
     readonly property int reaction_count: reactions ? reactions.length : 0
 
     // A hidden part keeps what it showed last: the author's fields change only with a message
     // whose row shows the author, the reactions only with a message that has some. A part shown
-    // again for the same author or the same reactions then paints and lays out nothing. Each of
-    // these reads the model itself, so it never meets a rule of the message before.
+    // again for the same author or the same reactions then paints and lays out nothing.
     readonly property var kept_fields: ({})
-    readonly property var author_name: {
-        if (message && !message.grouped && !message.is_system) kept_fields.author_name = message.author_name;
+    readonly property var shown_author_name: {
+        if (!grouped && !is_system) kept_fields.author_name = author_name;
         return kept_fields.author_name || "";
     }
-    readonly property var author_initial: {
-        if (message && !message.grouped && !message.is_system) kept_fields.author_initial = message.author_initial;
+    readonly property var shown_author_initial: {
+        if (!grouped && !is_system) kept_fields.author_initial = author_initial;
         return kept_fields.author_initial || "";
     }
-    readonly property var avatar: {
-        if (message && !message.grouped && !message.is_system) kept_fields.avatar = message.avatar;
+    readonly property var shown_avatar: {
+        if (!grouped && !is_system) kept_fields.avatar = avatar;
         return kept_fields.avatar || "";
     }
-    readonly property var avatar_color: {
-        if (message && !message.grouped && !message.is_system) kept_fields.avatar_color = message.avatar_color;
+    readonly property var shown_avatar_color: {
+        if (!grouped && !is_system) kept_fields.avatar_color = avatar_color;
         return kept_fields.avatar_color || Theme.author_fallback;
     }
     // Set only by a message with reactions: a row handed a message without any keeps its chips
     // as they were, with nothing to work out again.
     property var kept_reactions: null
     onReactionsChanged: if (reactions && reactions.length > 0) kept_reactions = reactions
-    readonly property var quick_reactions: conversation ? conversation.quick_reactions : null
+    readonly property var quick_reactions: conversation.quick_reactions
 
     // The bar stays open while the pointer is on the row or the bar: every arrival counts an
     // opening, every departure a closing, and the bar goes `close_delay` ms after the last one
@@ -87,7 +92,8 @@ Rectangle {
     property bool menu_open: false
     readonly property int close_delay: 140
     readonly property bool bar_hovered: action_bar.item ? action_bar.item.hovered : false
-    readonly property bool highlighted: row_area.containsMouse || menu_open
+    //! Under the pointer, or its action bar open.
+    readonly property bool lit: row_area.containsMouse || menu_open
     readonly property bool holds_bar: !list || list.bar_row === list_row
     readonly property bool show_menu: report_open || (menu_open && has_action && holds_bar)
 
@@ -103,17 +109,17 @@ Rectangle {
     signal image_clicked(string url)
     signal voice_note_clicked(string url)
 
-    onReply_clicked: (id, author, text) => { if (conversation) conversation.message_action3(id, author, text); }
-    onCopy_clicked: (text) => { if (conversation) conversation.copy_text(text); }
-    onEdit_clicked: (id, text, encrypted) => { if (conversation) conversation.message_menu_action(id, text, encrypted); }
-    onDelete_clicked: (id) => { if (conversation) conversation.delete_message(id); }
-    onDelete_forever_clicked: (id) => { if (conversation) conversation.purge_message(id); }
-    onReaction_clicked: (id, emoji) => { if (conversation) conversation.toggle_reaction(id, emoji); }
-    onReport_clicked: (id) => { if (conversation) conversation.main_view_input1_changed(id); }
-    onReport_reason_clicked: (id, text, reason) => { if (conversation) conversation.report_message(id, text, reason); }
-    onReport_cancel_clicked: (id) => { if (conversation) conversation.main_view_action1(id); }
-    onImage_clicked: (url) => { if (conversation) conversation.main_view_input4_changed(url); }
-    onVoice_note_clicked: (url) => { if (conversation) conversation.main_view_input6_changed(url); }
+    onReply_clicked: (id, author, text) => conversation.message_action3(id, author, text)
+    onCopy_clicked: (text) => conversation.copy_text(text)
+    onEdit_clicked: (id, text, encrypted) => conversation.message_menu_action(id, text, encrypted)
+    onDelete_clicked: (id) => conversation.delete_message(id)
+    onDelete_forever_clicked: (id) => conversation.purge_message(id)
+    onReaction_clicked: (id, emoji) => conversation.toggle_reaction(id, emoji)
+    onReport_clicked: (id) => conversation.main_view_input1_changed(id)
+    onReport_reason_clicked: (id, text, reason) => conversation.report_message(id, text, reason)
+    onReport_cancel_clicked: (id) => conversation.main_view_action1(id)
+    onImage_clicked: (url) => conversation.main_view_input4_changed(url)
+    onVoice_note_clicked: (url) => conversation.main_view_input6_changed(url)
 
     //! The pointer arrived on (true) or left (false) the bar or one of its entries.
     function report_hover(hovered) {
@@ -148,9 +154,9 @@ Rectangle {
     // message rather than over its text, so the message reported can still be read.
     readonly property real report_band: report_open && !is_system ? 34 : 0
     height: is_system ? separator.height : message_row.height + report_band
-    color: mentions_me ? (highlighted ? Theme.mention_fill_highlighted : Theme.mention_fill)
-         : mentions_everyone ? (highlighted ? Theme.everyone_fill_highlighted : Theme.everyone_fill)
-         : (highlighted ? Theme.row_highlight : Theme.transparent)
+    color: mentions_me ? (lit ? Theme.mention_fill_highlighted : Theme.mention_fill)
+         : mentions_everyone ? (lit ? Theme.everyone_fill_highlighted : Theme.everyone_fill)
+         : (lit ? Theme.row_highlight : Theme.transparent)
     Behavior on color { ColorAnimation { duration: 120 } }
     border.width: 1
     border.color: Theme.transparent
@@ -196,8 +202,30 @@ Rectangle {
         id: message_row
         objectName: "MessageRow"
         parent: list_row.is_system ? null : list_row
-        row: list_row
         width: list_row.width
+        is_system: list_row.is_system
+        is_grouped: list_row.grouped
+        lit: list_row.lit
+        has_attachment_part: list_row.has_attachment
+        is_voice_note: list_row.voice_note
+        author_name: list_row.shown_author_name
+        author_initial: list_row.shown_author_initial
+        avatar: list_row.shown_avatar
+        avatar_color: list_row.shown_avatar_color
+        time: list_row.time
+        mine: list_row.mine
+        author_is_bot: list_row.author_is_bot
+        ping: list_row.ping
+        reply_line: list_row.reply_line
+        body: list_row.body
+        deleted: list_row.deleted
+        attachment_image: list_row.attachment_image
+        image_loading: list_row.image_loading
+        reaction_count: list_row.reaction_count
+        reactions: list_row.kept_reactions
+        onVoice_note_clicked: list_row.voice_note_clicked(list_row.attachment_url)
+        onImage_clicked: list_row.image_clicked(list_row.attachment_url)
+        onReaction_clicked: (emoji) => list_row.reaction_clicked(list_row.message_id, emoji)
     }
     SlotLoader {
         id: action_bar
@@ -215,25 +243,16 @@ Rectangle {
             can_purge: list_row.can_purge
             can_report: list_row.can_report
             onPointer_changed: (on) => list_row.report_hover(on)
-            // The message as it is at the moment of a click; nothing when the row is going.
-            onReaction_clicked: (emoji) => { if (list_row.message) list_row.reaction_clicked(list_row.message.id, emoji); }
-            onReply_clicked: {
-                const m = list_row.message;
-                if (m) list_row.reply_clicked(m.id, m.author_name, m.body);
-            }
-            onCopy_clicked: { if (list_row.message) list_row.copy_clicked(list_row.message.body); }
-            onEdit_clicked: {
-                const m = list_row.message;
-                if (m) list_row.edit_clicked(m.id, m.body, m.encrypted);
-            }
-            onDelete_clicked: { if (list_row.message) list_row.delete_clicked(list_row.message.id); }
-            onDelete_forever_clicked: { if (list_row.message) list_row.delete_forever_clicked(list_row.message.id); }
-            onReport_clicked: { if (list_row.message) list_row.report_clicked(list_row.message.id); }
-            onReport_reason_clicked: (reason) => {
-                const m = list_row.message;
-                if (m) list_row.report_reason_clicked(m.id, m.body, reason);
-            }
-            onReport_cancel_clicked: { if (list_row.message) list_row.report_cancel_clicked(list_row.message.id); }
+            // The message as it is at the moment of a click.
+            onReaction_clicked: (emoji) => list_row.reaction_clicked(list_row.message_id, emoji)
+            onReply_clicked: list_row.reply_clicked(list_row.message_id, list_row.author_name, list_row.body)
+            onCopy_clicked: list_row.copy_clicked(list_row.body)
+            onEdit_clicked: list_row.edit_clicked(list_row.message_id, list_row.body, list_row.encrypted)
+            onDelete_clicked: list_row.delete_clicked(list_row.message_id)
+            onDelete_forever_clicked: list_row.delete_forever_clicked(list_row.message_id)
+            onReport_clicked: list_row.report_clicked(list_row.message_id)
+            onReport_reason_clicked: (reason) => list_row.report_reason_clicked(list_row.message_id, list_row.body, reason)
+            onReport_cancel_clicked: list_row.report_cancel_clicked(list_row.message_id)
         }
     }
 }

@@ -10,16 +10,39 @@ import QtQuick
 // is hidden.
 Item {
     id: message_row
-    //! The list row (MessageListRow), whose typed fields the parts read.
-    property Item row: null
+    // The message as its list row holds it (MessageListRow): the author's fields and the
+    // reactions as the row keeps them for a hidden part.
+    property bool is_system: false
+    property bool is_grouped: false
+    property bool lit: false
+    property bool has_attachment_part: false
+    property bool is_voice_note: false
+    property var author_name: ""
+    property var author_initial: ""
+    property var avatar: ""
+    property var avatar_color: Theme.author_fallback
+    property var time: ""
+    property bool mine: false
+    property bool author_is_bot: false
+    property var ping: ""
+    property var reply_line: ""
+    property var body: ""
+    property bool deleted: false
+    property var attachment_image: ""
+    property bool image_loading: false
+    property int reaction_count: 0
+    property var reactions: null
+    signal voice_note_clicked()
+    signal image_clicked()
+    signal reaction_clicked(string emoji)
 
     // Nothing of a day separator's row shows here.
-    readonly property bool shown: row ? !row.is_system : false
-    readonly property bool grouped: shown && row.grouped
-    readonly property bool highlighted: row ? row.highlighted : false
-    readonly property bool has_attachment: shown && row.has_attachment
-    readonly property bool voice_note: has_attachment && row.voice_note
-    readonly property bool has_image: has_attachment && !row.voice_note
+    readonly property bool shown: !is_system
+    readonly property bool grouped: shown && is_grouped
+    readonly property bool highlighted: lit
+    readonly property bool has_attachment: shown && has_attachment_part
+    readonly property bool voice_note: has_attachment && is_voice_note
+    readonly property bool has_image: has_attachment && !is_voice_note
     readonly property int top_inset: grouped ? 2 : 10
 
     height: top_inset + column.height + 2
@@ -33,9 +56,9 @@ Item {
         // The row's author fields stay as they were while its messages are grouped: hidden, the
         // avatar loads and paints nothing.
         sourceComponent: Avatar {
-            color: message_row.row.avatar_color
-            initial: message_row.row.author_initial
-            image: message_row.row.avatar
+            color: message_row.avatar_color
+            initial: message_row.author_initial
+            image: message_row.avatar
         }
     }
     KeptSlot {
@@ -51,7 +74,7 @@ Item {
             Behavior on opacity { NumberAnimation { duration: 120 } }
             Text {
                 anchors.fill: parent
-                readonly property var shown_text: time_slot.part_shown ? message_row.row.time : ""
+                readonly property var shown_text: time_slot.part_shown ? message_row.time : ""
                 text: shown_text
                 textFormat: Text.PlainText
                 font.pixelSize: Theme.font_10
@@ -81,21 +104,21 @@ Item {
             width: column.width
             sourceComponent: MessageAuthorHeader {
                 width: column.width
-                author_name: message_row.row.author_name
-                time_text: header_slot.part_shown ? message_row.row.time : ""
-                mine: header_slot.part_shown && message_row.row.mine
-                bot: header_slot.part_shown && message_row.row.author_is_bot
-                author_color: message_row.row.avatar_color
+                author_name: message_row.author_name
+                time_text: header_slot.part_shown ? message_row.time : ""
+                mine: header_slot.part_shown && message_row.mine
+                bot: header_slot.part_shown && message_row.author_is_bot
+                author_color: message_row.avatar_color
             }
         }
         KeptSlot {
             id: ping_slot
             objectName: "MessagePingedLine"
-            part_shown: message_row.shown && message_row.row.has_ping
+            part_shown: message_row.shown && message_row.ping.length > 0
             width: column.width
             sourceComponent: Text {
                 width: column.width
-                readonly property var shown_text: ping_slot.part_shown ? message_row.row.ping : ""
+                readonly property var shown_text: ping_slot.part_shown ? message_row.ping : ""
                 text: shown_text
                 textFormat: Text.PlainText
                 font.family: Theme.font_medium
@@ -109,54 +132,48 @@ Item {
         KeptSlot {
             id: quote_slot
             objectName: "MessageReplyQuote"
-            part_shown: message_row.shown && message_row.row.has_reply
+            part_shown: message_row.shown && message_row.reply_line.length > 0
             width: column.width
             sourceComponent: MessageReplyQuote {
                 width: column.width
-                text: quote_slot.part_shown ? message_row.row.reply_line : ""
+                text: quote_slot.part_shown ? message_row.reply_line : ""
             }
         }
         KeptSlot {
             id: body_slot
             objectName: "MessageBodyPart"
-            part_shown: message_row.shown && message_row.row.has_body
+            part_shown: message_row.shown && message_row.body.length > 0
             width: column.width
             sourceComponent: MessageBodyPart {
                 width: column.width
-                body: body_slot.part_shown ? message_row.row.body : ""
-                deleted: body_slot.part_shown && message_row.row.deleted
+                body: body_slot.part_shown ? message_row.body : ""
+                deleted: body_slot.part_shown && message_row.deleted
             }
         }
         KeptSlot {
             objectName: "VoiceMessageBubble"
             part_shown: message_row.voice_note
             sourceComponent: VoiceMessageBubble {
-                onClicked: {
-                    const r = message_row.row;
-                    if (r && r.message) r.voice_note_clicked(r.message.attachment_url);
-                }
+                onClicked: message_row.voice_note_clicked()
             }
         }
         KeptSlot {
             id: image_slot
             objectName: "ImageAttachmentPreview"
-            part_shown: message_row.has_image && message_row.row.has_image_source
+            part_shown: message_row.has_image && message_row.attachment_image.length > 0
             sourceComponent: ImageAttachmentPreview {
-                source: image_slot.part_shown ? message_row.row.attachment_image : ""
-                onClicked: {
-                    const r = message_row.row;
-                    if (r && r.message) r.image_clicked(r.message.attachment_url);
-                }
+                source: image_slot.part_shown ? message_row.attachment_image : ""
+                onClicked: message_row.image_clicked()
             }
         }
         KeptSlot {
             id: loading_slot
             objectName: "ImageLoadingText"
-            part_shown: message_row.has_image && !message_row.row.has_image_source
+            part_shown: message_row.has_image && message_row.attachment_image.length === 0
             width: column.width
             sourceComponent: Text {
                 width: column.width
-                text: loading_slot.part_shown && message_row.row.image_loading ? "[loading image...]" : "[image unavailable]"
+                text: loading_slot.part_shown && message_row.image_loading ? "[loading image...]" : "[image unavailable]"
                 textFormat: Text.PlainText
                 font.pixelSize: Theme.font_12
                 color: Theme.text_muted
@@ -167,18 +184,15 @@ Item {
         KeptSlot {
             id: reactions_slot
             objectName: "MessageReactionsPart"
-            part_shown: message_row.shown && message_row.row.reaction_count > 0
+            part_shown: message_row.shown && message_row.reaction_count > 0
             width: column.width
             sourceComponent: MessageReactionsPart {
                 width: column.width
                 // Hidden, the chips keep the reactions of the last message that had some: the
                 // next with the same ones shows them again without a new label (a colour emoji
                 // is decoded at each layout).
-                model: message_row.row.kept_reactions
-                onClicked: (emoji) => {
-                    const r = message_row.row;
-                    if (r && r.message) r.reaction_clicked(r.message.id, emoji);
-                }
+                model: message_row.reactions
+                onClicked: (emoji) => message_row.reaction_clicked(emoji)
             }
         }
     }

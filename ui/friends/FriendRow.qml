@@ -5,17 +5,19 @@ import QtQuick
 // with its confirmation. It shows its item and hands every click up with the friend's id.
 Rectangle {
     id: card
-    // The row's item (FriendItem).
-    property string name: ""
-    property string initial: "?"
-    property string status_line: ""
-    property string detail: ""
-    property string key_state: ""
-    property string user_id: ""
-    property string avatar: ""
-    property color avatar_color: Theme.transparent
-    property bool favorite: false
-    property bool online: false
+    // The row's item (FriendItem), one property per role; its id and colour come with the row's
+    // model (`id` cannot name a property, and `color` is the card's own).
+    required property var model
+    required property string name
+    required property string initial
+    required property string status_line
+    required property string detail
+    required property string key_state
+    required property string avatar
+    required property bool favorite
+    required property bool online
+    readonly property string user_id: model ? model.id : ""
+    readonly property color avatar_color: model ? model.color : Theme.transparent
     // The panel's values.
     property real sidebar_width: 320
     property string block_confirm_user: ""

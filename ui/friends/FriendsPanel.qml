@@ -227,16 +227,6 @@ FadingScrollPanel {
             x: 12
             sidebar_width: panel.area.sidebar_width
             block_confirm_user: panel.area.block_confirm_user
-            name: model.name
-            initial: model.initial
-            status_line: model.status_line
-            detail: model.detail
-            key_state: model.key_state
-            user_id: model.id
-            avatar: model.avatar
-            avatar_color: model.color
-            favorite: model.favorite
-            online: model.online
             onToggle_favorite: (id) => panel.area.toggle_favorite(id)
             onMessage_clicked: (id) => panel.area.open_direct_message(id)
             onProfile_clicked: (id) => panel.area.call_open_profile(id)

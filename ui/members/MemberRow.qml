@@ -5,17 +5,23 @@ import QtQuick
 // Space opens the member's profile.
 ButtonBase {
     id: member_row
-    // The row of the member model this row shows (its delegate's `model`).
-    property var member: null
+    // The member's roles (MemberItem), one property each; its id comes with the row's model.
+    required property var model
+    required property int index
+    required property string name
+    required property string initial
+    required property string avatar
+    required property color color
+    required property string badge
+    required property color badge_color
+    required property color badge_text_color
+    required property bool is_bot
+    required property bool online
+    required property var roles
     property real member_panel_width: 220
     signal member_clicked(string user_id)
 
-    readonly property string user_id: member ? member.id : ""
-    readonly property string name: member ? member.name : ""
-    readonly property bool online: member ? member.online : false
-    readonly property bool is_bot: member ? member.is_bot : false
-    readonly property string badge: member ? member.badge : ""
-    readonly property var roles: member && member.roles ? member.roles : []
+    readonly property string user_id: model ? model.id : ""
     readonly property bool has_badge: badge !== "" && badge !== "*bot"
     //! The first role's colour names the member, unless that colour is fully transparent.
     readonly property color name_color: roles.length > 0 && roles[0].color.a !== 0 ? roles[0].color : Theme.text
@@ -57,9 +63,9 @@ ButtonBase {
             x: 12 * member_row.s
             y: 4 * member_row.s
             size: 32
-            color: member_row.member ? member_row.member.color : Theme.accent
-            initial: member_row.member ? member_row.member.initial : ""
-            image: member_row.member ? member_row.member.avatar : ""
+            color: member_row.color
+            initial: member_row.initial
+            image: member_row.avatar
             online: member_row.online
             show_status: true
         }
@@ -119,8 +125,8 @@ ButtonBase {
                     y: 0
                     sourceComponent: MemberRoleBadge {
                         badge: member_row.badge
-                        badge_color: member_row.member ? member_row.member.badge_color : Theme.transparent
-                        badge_text_color: member_row.member ? member_row.member.badge_text_color : Theme.transparent
+                        badge_color: member_row.badge_color
+                        badge_text_color: member_row.badge_text_color
                     }
                 }
             }

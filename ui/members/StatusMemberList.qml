@@ -82,7 +82,6 @@ ListView {
     delegate: MemberRow {
         id: row
         objectName: "MemberRow"
-        member: model
         member_panel_width: body.member_panel_width
         onMember_clicked: (user_id) => body.open_member_profile(user_id)
         // The row with the keyboard stays in view; Tab and Backtab walk the rows in list order,

@@ -53,7 +53,7 @@ Item {
             }, 5000, "the composer takes the focus");
         }
         function rows() { return Tree.find_all(ui.window.contentItem, "MessageListRow"); }
-        function row_with(body) { return rows().filter(r => r.message && r.message.body === body)[0]; }
+        function row_with(body) { return rows().filter(r => r.body === body)[0]; }
         function wait_row(body) {
             tryVerify(() => row_with(body) !== undefined, 10000, "a row shows \"" + body + "\"");
             return row_with(body);
@@ -290,7 +290,7 @@ Item {
                 wait(50);
                 harness.pointer_leaves(ui.window);
                 tryVerify(() => open_bars().length === 0, 3000, "bars still open: " + open_bars().length);
-                verify(!three.highlighted, "the row stays lit");
+                verify(!three.lit, "the row stays lit");
             }
         }
 
@@ -340,7 +340,7 @@ Item {
             // The one left, if any, is the row under the pointer.
             for (const r of open_bars()) {
                 const p = list.mapToItem(r, at.x, at.y);
-                verify(p.y >= 0 && p.y < r.height, "a bar is open on a row away from the pointer: " + r.message.body);
+                verify(p.y >= 0 && p.y < r.height, "a bar is open on a row away from the pointer: " + r.body);
             }
             mouseMove(ui.part("ComposerBox"), 200, 10);
             tryVerify(() => open_bars().length === 0, 3000, "bars still open: " + open_bars().length);

@@ -190,7 +190,7 @@ Item {
             tryCompare(b, "app_screen", 2, 10000);
             tryVerify(() => harness.row_values(b.home.conversations, "id").indexOf(group) >= 0, 10000);
             b.home.open_conversation(group);
-            const row = () => Tree.find_all(w.contentItem, "MessageListRow").filter(r => r.message && r.message.body === "hello")[0];
+            const row = () => Tree.find_all(w.contentItem, "MessageListRow").filter(r => r.body === "hello")[0];
             tryVerify(() => row() !== undefined, 10000);
             // The bar's entries are buttons: Space on a quick reaction reacts, and the reaction's
             // chip is a button that takes it back.

@@ -27,7 +27,7 @@ Item {
 
         function rows(w) { return two.find_all(w.contentItem, "MessageListRow"); }
         function row_with(w, body) {
-            return rows(w).filter(r => r.message && r.message.body === body)[0];
+            return rows(w).filter(r => r.body === body)[0];
         }
         function wait_row(w, body) {
             tryVerify(() => row_with(w, body) !== undefined, 10000, "a row shows \"" + body + "\"");
@@ -92,7 +92,7 @@ Item {
             verify(day);
             compare(Tree.loaded(day, "DaySeparator").text, "Today");
             mouseMove(day, day.width / 2, 10);
-            tryVerify(() => day.highlighted);
+            tryVerify(() => day.lit);
             verify(!Tree.loaded(day, "MessageActionBar"));
         }
 
@@ -227,7 +227,7 @@ Item {
             const report = harness.reports()[0];
             compare(report.reason, "illegal_content");
             compare(report.message_body, spam);
-            compare(report.message_id, r.message.id);
+            compare(report.message_id, r.message_id);
             compare(report.reporter_username, "ben");
             // The menu closes at once; the pointer on the bar keeps the ordinary actions.
             tryVerify(() => { const b = Tree.loaded(r, "MessageActionBar"); return !b || !Tree.loaded(b, "ReportMenuTitle"); }, 10000,
@@ -260,7 +260,7 @@ Item {
                 compare(String(Tree.loaded(kept, "MessageBodyPart").color), String(Theme.danger));
                 compare(two.find(Tree.loaded(kept, "MessageAuthorHeader"), "MessageAuthorName").text, "ann");
                 mouseMove(kept, kept.width / 2, 8);
-                tryVerify(() => kept.highlighted);
+                tryVerify(() => kept.lit);
                 verify(!Tree.loaded(kept, "MessageActionBar"));
             }
         }

@@ -28,7 +28,7 @@ Item {
             two.open(main_window, root, "ann", "ben");
         }
 
-        function rows(w) { return two.find_all(w.contentItem, "MessageListRow").filter(r => r.message && !r.is_system); }
+        function rows(w) { return two.find_all(w.contentItem, "MessageListRow").filter(r => r.message_id !== "" && !r.is_system); }
 
         function test_a_voice_note_is_timed_labelled_and_played_on_both_sides() {
             two.open_group("Pair");
