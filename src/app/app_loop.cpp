@@ -19,7 +19,7 @@ SnapshotRule snapshot_rule(const StateMsg& msg) {
 }
 
 Shown Shown::of(const AppState& state) {
-    return {state.toast.toast.has_value(), state.activity.name, state.conversations.messages.size()};
+    return {state.toast.shown, state.activity.name, state.conversations.messages.size()};
 }
 
 bool own_card_open(const AppState& state) {
@@ -29,7 +29,7 @@ bool own_card_open(const AppState& state) {
 }
 
 bool publish_after(SnapshotRule rule, const Shown& before, const AppState& after) {
-    const bool toast_changed = before.toast != after.toast.toast.has_value();
+    const bool toast_changed = before.toast != after.toast.shown;
     switch (rule) {
         case SnapshotRule::Always: return true;
         case SnapshotRule::AfterHeartbeat: return toast_changed;

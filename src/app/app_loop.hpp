@@ -44,7 +44,7 @@ enum class SnapshotRule { Always, AfterTick, AfterHeartbeat };
 SnapshotRule snapshot_rule(const StateMsg& msg);
 //! What a quiet step may change that the window shows, as it stood before the step.
 struct Shown {
-    bool toast = false;
+    std::uint64_t toast = 0;  // the toasts shown so far: a tick may show the next one
     std::string activity;
     std::size_t messages = 0;  // a tick hides expired messages
     static Shown of(const AppState& state);

@@ -19,6 +19,7 @@
 #include "app/network_thread.hpp"
 #include "app/startup.hpp"
 #include "app/tray_icon.hpp"
+#include "app/window_icon.hpp"
 #include "app/window_hooks.hpp"
 #include "ui/bridge/ui_bridge.hpp"
 #include "platform/data_dir.hpp"
@@ -177,6 +178,9 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     window->resize(1180, 760);
+    // The window's icon follows the unread flag of each applied snapshot.
+    q::app::WindowIcon window_icon;
+    bridge.on_unread([&window_icon, window](bool unread) { window_icon.apply(*window, unread); });
 
     q::app::CloseRequests close_requests(tx);
     window->installEventFilter(&close_requests);

@@ -26,6 +26,7 @@ void mark_undecryptable(api::Message& m) {
     m.body = std::string(unable_to_decrypt);
     m.att_key.reset();
     m.att_nonce.reset();
+    m.sealed = true;  // the line is this client's own word, not the backend's
 }
 
 //! A page's direct ciphertexts, read before any is opened: each text decoded once onto one
@@ -114,6 +115,7 @@ void payload_text_or_raw(api::Message& message, std::string_view plaintext) {
         message.att_key.reset();
         message.att_nonce.reset();
     }
+    message.sealed = true;
 }
 
 std::string reply_snippet(std::string_view plaintext) {

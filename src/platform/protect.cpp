@@ -306,14 +306,17 @@ std::expected<MasterKey, ProtectFailure> secret_service_create() {
     if (stored_before) return failed(ProtectFailure::Locked);
     SecretCollection* collection =
         secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error);
-    if (collection != nullptr && secret_collection_get_locked(collection)) {
+    // A service without a keyring to keep the key in (a bare gnome-keyring that was never set up,
+    // with no desktop to ask for one) holds none and can hold none: that is no keyring, not a locked one.
+    if (collection == nullptr) return failed(error != nullptr ? ProtectFailure::Unavailable : ProtectFailure::NoKey);
+    if (secret_collection_get_locked(collection)) {
         GList* objects = g_list_append(nullptr, collection);
         secret_service_unlock_sync(service, objects, nullptr, nullptr, &error);
         g_list_free(objects);
         if (error != nullptr) g_clear_error(&error);
     }
-    const bool locked = collection != nullptr && secret_collection_get_locked(collection);
-    if (collection != nullptr) g_object_unref(collection);
+    const bool locked = secret_collection_get_locked(collection);
+    g_object_unref(collection);
     if (locked) return failed(ProtectFailure::Locked);
     if (error != nullptr) g_clear_error(&error);
     g_object_unref(service);
@@ -391,8 +394,15 @@ std::expected<MasterKey, ProtectFailure> master_key(bool create) {
             if (file) key = key_file_master_key(*file, false);
             if (!key && create) {
                 auto made = secret_service_create();
-                if (!made) return std::unexpected(made.error());
-                key = *made;
+                // A service with no keyring to keep a key in holds none: the key file does, as
+                // when no service runs.
+                if (made) {
+                    key = *made;
+                } else if (made.error() == ProtectFailure::NoKey && file) {
+                    key = key_file_master_key(*file, true);
+                } else {
+                    return std::unexpected(made.error());
+                }
             }
             break;
         }

@@ -60,7 +60,8 @@ struct SecretServiceAnswer {
 //! desktop shows its unlock prompt).
 SecretServiceAnswer secret_service_lookup(bool ask_unlock = true);
 //! Stores a new random key in the default collection, asking to unlock it when locked. Refused
-//! when the service already holds a key, readable or not: a stored key is never replaced.
+//! when the service already holds a key, readable or not: a stored key is never replaced. NoKey
+//! when the service has no default collection to keep one in.
 std::expected<MasterKey, ProtectFailure> secret_service_create();
 //! Removes the stored key and what this process remembers of it (tests clean up with it).
 bool secret_service_clear();
@@ -69,8 +70,8 @@ bool secret_service_lock();
 
 //! The user's master key: the Secret Service's when one runs, else the key file's. A key file
 //! written while no service ran is still read. A missing key is made (with `create`) in the
-//! Secret Service when one runs, and in the key file only when none does; a locked or
-//! unanswering service never leads to a new key anywhere.
+//! Secret Service when one runs, and in the key file only when none does or the one that runs
+//! has no keyring to keep it in; a locked or unanswering service never leads to a new key anywhere.
 std::expected<MasterKey, ProtectFailure> master_key(bool create);
 
 }  // namespace quorvane::platform

@@ -52,6 +52,10 @@ struct Message {
     // Key and nonce of an encrypted attachment; set only by decryption, never by decoding.
     std::optional<std::string> att_key;
     std::optional<std::string> att_nonce;
+    //! Its body came through the conversation's end-to-end encryption (opened from its ciphertext,
+    //! or the line that it could not be opened, or over the live link). Set only by decryption
+    //! and the live link, never by decoding: the backend's own flags vouch for nothing.
+    bool sealed = false;
     bool operator==(const Message&) const = default;
 };
 

@@ -1,6 +1,8 @@
 #include "state/app_state.hpp"
 
 #include <algorithm>
+#include <iterator>
+#include <mutex>
 #include <utility>
 
 #include "state/app_state_parts.hpp"
@@ -22,9 +24,68 @@ SettingsState settings_from(const crypto::PersistedSettings& stored) {
     return s;
 }
 
-void AppState::set_toast(std::string text) {
-    toast.toast = std::move(text);
-    toast.toast_at = MonoClock::now();
+namespace {
+
+// A burst of notices beyond this loses its latest ordinary ones: the user could not read them all.
+constexpr std::size_t toasts_waiting_at_most = 8;
+
+}  // namespace
+
+void AppState::set_toast(std::string text, bool important) {
+    auto& t = toast;
+    if (t.toast == text) {
+        t.toast_at = MonoClock::now();
+        return;
+    }
+    if (const auto queued = std::ranges::find(t.waiting, text, &WaitingToast::text); queued != t.waiting.end()) {
+        if (!important || queued->important) return;
+        t.waiting.erase(queued);
+    }
+    if (!t.toast) {
+        t.toast = std::move(text);
+        t.toast_at = MonoClock::now();
+        ++t.shown;
+        return;
+    }
+    const auto place = important ? std::ranges::find(t.waiting, false, &WaitingToast::important) : t.waiting.end();
+    t.waiting.insert(place, WaitingToast{std::move(text), important});
+    if (t.waiting.size() <= toasts_waiting_at_most) return;
+    auto dropped = std::prev(t.waiting.end());
+    for (auto it = t.waiting.end(); it != t.waiting.begin();) {
+        if (!(--it)->important) {
+            dropped = it;
+            break;
+        }
+    }
+    t.waiting.erase(dropped);
+}
+
+void AppState::next_toast() {
+    auto& t = toast;
+    if (t.waiting.empty()) {
+        t.toast.reset();
+    } else {
+        t.toast = std::move(t.waiting.front().text);
+        t.waiting.erase(t.waiting.begin());
+        t.toast_at = MonoClock::now();
+    }
+    ++t.shown;
+}
+
+void put_back_stored_settings(SettingsState& settings) {
+    // The shared cells stay the same objects: the audio threads hold them.
+    const SettingsState stored = settings_from(settings.stored);
+    settings.input_device = stored.input_device;
+    settings.output_device = stored.output_device;
+    settings.noise_gate->store(stored.noise_gate->load());
+    {
+        std::lock_guard lock(settings.voice_gains->mutex);
+        settings.voice_gains->gains = stored.voice_gains->copy();
+    }
+    settings.ui_scale = stored.ui_scale;
+    settings.share_activity = stored.share_activity;
+    settings.e2ee_pad_messages = stored.e2ee_pad_messages;
+    settings.chat_ttl_seconds = stored.chat_ttl_seconds;
 }
 
 Effect start_effect(std::string connect_url, const crypto::LocalFolder& local) {

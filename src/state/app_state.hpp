@@ -90,10 +90,14 @@ struct AppState {
     //! recording of one account is stopped and never attached for the next.
     std::shared_ptr<platform::VoiceNoteSlot> voice_note_recorder = std::make_shared<platform::VoiceNoteSlot>();
 
-    //! Shows `text` as the toast for 3 s from now, replacing any earlier one.
-    void set_toast(std::string text);
-    void set_toast(std::string_view text) { set_toast(std::string(text)); }
-    void set_toast(const char* text) { set_toast(std::string(text)); }
+    //! Shows `text` as the toast for 3 s, at once when none shows, else after the toasts before
+    //! it (an important one before every ordinary one). The text shown or waiting already is not
+    //! queued again; the one shown starts its 3 s again.
+    void set_toast(std::string text, bool important = false);
+    void set_toast(std::string_view text, bool important = false) { set_toast(std::string(text), important); }
+    void set_toast(const char* text, bool important = false) { set_toast(std::string(text), important); }
+    //! The toast shown goes (its time is up, or the user dismissed it) and the next one shows.
+    void next_toast();
 
     //! Back to the signed-out phase: the session and everything bound to the account go, the
     //! connection, settings, window, panels, activity and a waiting link stay.

@@ -21,7 +21,8 @@ std::pair<AppState, Effect> AppState::create(std::string api_url, StartFiles fil
     state.panels.members_panel_pos = widths.members;
     state.panels.members_panel_target = widths.members;
     state.settings = settings_from(files.settings);
-    if (!files.notices.empty()) state.set_toast(files.notices.front());
+    state.settings.stored = files.settings;
+    for (const auto& notice : files.notices) state.set_toast(notice, true);
     out.second = start_effect(std::move(connect_url), state.local);
     return out;
 }

@@ -32,6 +32,8 @@ void open_conversation_view(AppState& state, OpenedConversation opened) {
     // Nothing of the previous conversation's composer or menus carries over.
     c.conversation_overlay_open = false;
     c.editing_message_id.reset();
+    c.send_awaiting_key.reset();
+    state.peer.comparing_code.reset();
     c.clear_chat_confirm = false;
     c.clearing_chat = false;
     c.composer_text.clear();

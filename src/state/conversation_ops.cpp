@@ -1,6 +1,8 @@
 #include "state/conversation_ops.hpp"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 #include "state/jobs/crypto.hpp"
 #include "state/jobs/messages.hpp"
@@ -20,7 +22,28 @@ void show_store_notices(AppState& state, const std::vector<std::string>& notices
         if (std::find(notices.begin(), notices.begin() + static_cast<std::ptrdiff_t>(i), notices[i]) ==
             notices.begin() + static_cast<std::ptrdiff_t>(i))
             text += (text.empty() ? "" : " ") + notices[i];
-    if (!text.empty()) state.set_toast(std::move(text));
+    if (!text.empty()) state.set_toast(std::move(text), true);
+}
+
+void follow_author_names(const AppState& state, std::vector<api::Message>& messages) {
+    if (messages.empty()) return;
+    std::unordered_map<std::string_view, std::string_view> names;
+    const auto& kind = state.conversations.selected_conversation_kind;
+    if (kind == "channel" || kind == "voice") {
+        for (const auto& m : state.servers.members)
+            if (!m.display_name.empty()) names.emplace(m.user_id, m.display_name);
+    } else {
+        for (const auto& f : state.friends.friends)
+            if (!f.display_name.empty()) names.emplace(f.user_id, f.display_name);
+    }
+    if (const auto& me = state.connection.session; me && !me->display_name.empty())
+        names.insert_or_assign(me->user_id, me->display_name);
+    if (names.empty()) return;
+    for (auto& m : messages) {
+        if (m.kind == "call") continue;
+        if (const auto name = names.find(m.author_id); name != names.end() && m.author_name != name->second)
+            m.author_name.assign(name->second);
+    }
 }
 
 std::optional<crypto::DirectHistory> direct_history(const AppState& state) {

@@ -27,6 +27,11 @@ void decrypt_with_held_key(const AppState& state, std::vector<api::Message>& mes
 //! Shows the stores' lines for the user (a file kept aside, a failed save) as the toast.
 void show_store_notices(AppState& state, const std::vector<std::string>& notices);
 
+//! Each message of the open conversation under the name its author goes by now, as this client
+//! knows it: the account's own, the open server's members in a channel, the friends elsewhere. A
+//! name changed since a message was sent follows there, whatever the page says.
+void follow_author_names(const AppState& state, std::vector<api::Message>& messages);
+
 //! The names the signed-in user is mentioned by: display name, then username.
 std::vector<std::string> own_mention_names(const AppState& state);
 //! A desktop notification, with the message sound unless the user is "dnd".

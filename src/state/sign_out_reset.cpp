@@ -14,6 +14,8 @@ void AppState::reset_for_sign_out() {
     if (std::exchange(connection.link_lost, false)) connection.status = "Connected to server";
     connection.restore_retrying = false;
     toast.toast.reset();
+    toast.waiting.clear();
+    ++toast.shown;
     auth = {};
     verify = {};
     friends = {};

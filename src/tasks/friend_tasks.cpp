@@ -39,8 +39,9 @@ using O = client::Outcome;
 
 StateMsg friends(auto m) { return FriendsMsg{std::move(m)}; }
 
-StateMsg people_found(const FriendCall&, O o) {
+StateMsg people_found(const FriendCall& c, O o) {
     msg::PeopleSearchDone done;
+    done.query = c.value;
     if (!o) {
         done.result = std::unexpected(convex_parse::clean_error(o.error().text));
     } else {
@@ -63,8 +64,9 @@ StateMsg favorite_toggled(const FriendCall& c, O o) {
     return friends(std::move(done));
 }
 
-StateMsg profile_loaded(const FriendCall&, O o) {
+StateMsg profile_loaded(const FriendCall& c, O o) {
     msg::DataVariant loaded;
+    loaded.user_id = c.target_id;
     if (!o) {
         loaded.result = std::unexpected(std::move(o.error().text));
     } else {

@@ -38,8 +38,9 @@ runtime::Task<StateMsg> task_save_session(job::SaveSession job) {
 }
 
 runtime::Task<StateMsg> task_save_settings(job::SaveSettings job) {
-    return on_disk(job.folder, [dir = job.folder.data_dir, settings = std::move(job.settings)]() -> StateMsg {
-        return saved(failure_line(crypto::save_settings(dir, settings), "Could not save settings: "));
+    return on_disk(job.folder, [dir = job.folder.data_dir, settings = std::move(job.settings)]() mutable -> StateMsg {
+        auto notice = failure_line(crypto::save_settings(dir, settings), "Could not save settings: ");
+        return CryptoMsg{msg::SettingsSaved{std::move(settings), std::move(notice)}};
     });
 }
 

@@ -51,9 +51,9 @@ TEST(SnapshotRule, TicksPublishOnlyVisibleChanges) {
     const auto beat = q::app::snapshot_rule(q::WindowMsg{msg::HeartbeatDone{}});
     const auto other = q::app::snapshot_rule(q::WindowMsg{msg::ToggleMembersPanel{}});
     const q::app::Shown quiet{};
-    const q::app::Shown toast{true, "", 0};
-    const q::app::Shown firefox{false, "Firefox", 0};
-    const q::app::Shown one_message{false, "", 1};
+    const q::app::Shown toast{1, "", 0};  // a toast shown before the step
+    const q::app::Shown firefox{0, "Firefox", 0};
+    const q::app::Shown one_message{0, "", 1};
     EXPECT_FALSE(q::app::publish_after(tick, quiet, after));
     EXPECT_TRUE(q::app::publish_after(tick, toast, after));  // the toast went
     EXPECT_TRUE(q::app::publish_after(tick, firefox, after));
@@ -62,7 +62,13 @@ TEST(SnapshotRule, TicksPublishOnlyVisibleChanges) {
     EXPECT_TRUE(q::app::publish_after(other, quiet, after));
     after.set_toast("x");
     EXPECT_TRUE(q::app::publish_after(beat, quiet, after));
-    after.toast.toast.reset();
+    // The next toast of a queue is a change too, though a toast showed before and after.
+    const auto first_toast = q::app::Shown::of(after);
+    after.set_toast("y");
+    EXPECT_FALSE(q::app::publish_after(tick, first_toast, after));
+    after.next_toast();
+    EXPECT_TRUE(q::app::publish_after(tick, first_toast, after));
+    after.toast = {};
     // The user's own card shows the activity live; another user's does not.
     after.connection.session = q::api::AuthSession{};
     after.connection.session->user_id = "me";

@@ -148,6 +148,38 @@ TEST_F(History, EveryCopyOfACiphertextOnAPageReadsTheTextItOpened) {
         EXPECT_EQ(cache.get("any", wires[i]), R"({"text":")" + texts[i] + R"("})");
 }
 
+// Only a body that came through the conversation's encryption is sealed: opened by the session,
+// read from the cache, or one that could not be opened (that line is this client's own). A plain
+// body is not, whether or not the backend flagged it encrypted.
+TEST_F(History, OnlyWhatCameThroughTheEncryptionIsSealed) {
+    auto mine = context_of(alice, bob);
+    const auto opened = encrypt_history_copy(mine, "c1", bob.id, MessagePayload{.text = "opened"});
+    const auto cached = encrypt_history_copy(mine, "c1", bob.id, MessagePayload{.text = "cached"});
+    ASSERT_TRUE(opened && cached);
+    std::vector<api::Message> first = {message("m2", *cached)};
+    decrypt_conversation_page(context_of(bob, alice), first);
+    ASSERT_TRUE(first[0].sealed);
+
+    std::vector<api::Message> page = {
+        message("m1", *opened), message("m2", *cached), message("m3", "It is me, your friend", false),
+        message("m4", "flagged, but no ciphertext", true),
+        message("m5", base64_encode(Bytes{'V', 'K', 'R', '3', 0, 9, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,
+                                          13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28})),
+    };
+    decrypt_conversation_page(context_of(bob, alice), page);
+    const struct {
+        const char* body;
+        bool sealed;
+    } expected[] = {{"opened", true}, {"cached", true}, {"It is me, your friend", false},
+                    {"flagged, but no ciphertext", false}, {"Unable to decrypt", true}};
+    for (std::size_t i = 0; i < page.size(); ++i) {
+        EXPECT_EQ(page[i].body, expected[i].body) << i;
+        EXPECT_EQ(page[i].sealed, expected[i].sealed) << i;
+    }
+    // Decoding a page never seals anything: only decryption does.
+    EXPECT_FALSE(message("m6", "x").sealed);
+}
+
 // The page's keys are taken two at a time before it is read: with quotes, bodies that are not
 // ciphertexts and messages that are never decrypted among them, each text still meets its own row.
 TEST_F(History, EachTextOfAPageMeetsItsOwnCacheRow) {
@@ -315,6 +347,7 @@ TEST_F(History, PageRulesForDirectMessages) {
     auto expected = page;
     expected[4].body = "Unable to decrypt";
     expected[4].att_key.reset();
+    expected[4].sealed = true;  // the line is the client's, not the backend's
     decrypt_conversation_page(theirs, page);
     EXPECT_EQ(page, expected);
 }

@@ -186,6 +186,25 @@ TEST(SessionFile, TrimmedTokenProtectedOnDisk) {
     crypto::delete_session_file(home.data_dir());  // a missing file is no error
 }
 
+// A sign-in an older install left in clear, readable by everyone in a folder everyone may list,
+// is sealed at its first use and its folder made the user's alone, as a new sign-in is saved.
+TEST(SessionFile, AnOldPlainFileIsSealedAtItsFirstUse) {
+    PrivateHome home;
+    const fs::path dir = home.data_dir();
+    const fs::path file = dir / "session.txt";
+    write_raw(file, "tok-old\n");
+    fs::permissions(dir, fs::perms(0755), fs::perm_options::replace);
+    fs::permissions(file, fs::perms(0644), fs::perm_options::replace);
+
+    EXPECT_EQ(crypto::load_session_file(dir), "tok-old");
+    EXPECT_TRUE(crypto::is_protected_blob(*crypto::read_file(file)));
+    EXPECT_EQ(read_raw(file).find("tok-old"), std::string::npos);
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms(0600));
+    EXPECT_EQ(fs::status(dir).permissions() & fs::perms::all, fs::perms(0700));
+    // Sealed, it reads the same at the next start.
+    EXPECT_EQ(crypto::load_session_file(dir), "tok-old");
+}
+
 TEST(PanelPrefs, ParsesTwoWidthsOrFallsBackWhole) {
     const crypto::PanelWidths defaults{260.0f, 220.0f};
     struct Case {

@@ -100,11 +100,77 @@ TEST(AppStateSettings, PersistWritesEveryField) {
     EXPECT_EQ(back.input_device, std::nullopt);
 }
 
-TEST(Toast, ANewToastReplacesTheOldAndRestartsItsTime) {
+// A setting whose save failed (a full disk: here a folder where the file's new copy must go)
+// shows what the file still holds, and the failure says so; a later save that goes through
+// counts as what the file holds.
+TEST(AppStateSettings, ASettingThatCouldNotBeSavedShowsItsStoredValueAgain) {
+    PrivateHome home;
+    write_raw(home.data_dir() / "settings.json", R"({"e2ee_pad_messages": true, "chat_ttl_seconds": {"c1": 3600}})");
+    auto [s, first] = q::AppState::create("https://backend.example", q::app::read_start_files(home.data_dir()));
+    s.local.data_dir = home.data_dir();
+    fs::create_directories(home.data_dir() / "settings.json.tmp");
+
+    s.settings.e2ee_pad_messages = false;
+    s.settings.chat_ttl_seconds["c1"] = 86400;
+    s.settings.noise_gate->store(0.3f);
+    const auto gate = s.settings.noise_gate;
+    q::testing::settle(s, s.persist_settings());
+    EXPECT_TRUE(s.settings.e2ee_pad_messages);
+    EXPECT_EQ(s.settings.chat_ttl_seconds.at("c1"), 3600);
+    EXPECT_EQ(s.settings.noise_gate->load(), 0.008f);
+    EXPECT_EQ(s.settings.noise_gate, gate);  // the audio threads' cell, not a new one
+    ASSERT_TRUE(s.toast.toast);
+    EXPECT_EQ(s.toast.toast->rfind("Could not save settings: ", 0), 0u) << *s.toast.toast;
+
+    fs::remove(home.data_dir() / "settings.json.tmp");
+    s.settings.e2ee_pad_messages = false;
+    q::testing::settle(s, s.persist_settings());
+    EXPECT_FALSE(s.settings.e2ee_pad_messages);
+    EXPECT_EQ(s.settings.stored.e2ee_pad_messages, false);
+    fs::create_directories(home.data_dir() / "settings.json.tmp");
+    s.settings.e2ee_pad_messages = true;
+    q::testing::settle(s, s.persist_settings());
+    EXPECT_FALSE(s.settings.e2ee_pad_messages);
+}
+
+// Toasts take turns rather than replace each other: the one shown keeps its time, the
+// important ones wait before the others, each group in the order it came, and a text shown or
+// waiting is not queued twice (the one shown starts its time again).
+TEST(Toast, ToastsTakeTurnsTheImportantOnesFirst) {
     q::AppState s;
     s.set_toast("first");
     const auto first_at = s.toast.toast_at;
-    s.set_toast(std::string("second"));
-    EXPECT_EQ(s.toast.toast, "second");
+    const auto shown = s.toast.shown;
+    s.set_toast(std::string("first"));
     EXPECT_GE(s.toast.toast_at, first_at);
+    EXPECT_EQ(s.toast.shown, shown);
+    s.set_toast("Copied to clipboard");
+    s.set_toast("Could not read a.json: it was kept as a.json.unreadable", true);
+    s.set_toast("Joined server");
+    s.set_toast("Copied to clipboard");
+    s.set_toast("Could not save settings: disk full", true);
+    s.set_toast("Joined server", true);  // asked again as important: it moves up
+    EXPECT_EQ(s.toast.toast, "first");
+    std::vector<std::string> seen;
+    for (int turns = 0; s.toast.toast && turns < 10; ++turns) {
+        seen.push_back(*s.toast.toast);
+        const auto before = s.toast.shown;
+        s.next_toast();
+        EXPECT_GT(s.toast.shown, before);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"first", "Could not read a.json: it was kept as a.json.unreadable",
+                                              "Could not save settings: disk full", "Joined server",
+                                              "Copied to clipboard"}));
+}
+
+// A burst beyond what anyone could read loses its latest ordinary toasts, never an important one.
+TEST(Toast, ABurstKeepsEveryImportantToast) {
+    q::AppState s;
+    s.set_toast("shown");
+    for (int i = 0; i < 6; ++i) s.set_toast("ordinary " + std::to_string(i));
+    for (int i = 0; i < 4; ++i) s.set_toast("important " + std::to_string(i), true);
+    std::vector<std::string> waiting;
+    for (const auto& w : s.toast.waiting) waiting.push_back(w.text);
+    EXPECT_EQ(waiting, (std::vector<std::string>{"important 0", "important 1", "important 2", "important 3",
+                                                 "ordinary 0", "ordinary 1", "ordinary 2", "ordinary 3"}));
 }

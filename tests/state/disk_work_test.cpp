@@ -47,6 +47,8 @@ struct Seen {
             kind = "SetUiScale";
         if (const auto* c = std::get_if<q::CryptoMsg>(&m); c && std::holds_alternative<msg::LocalFileSaved>(*c))
             kind = "LocalFileSaved";
+        if (const auto* c = std::get_if<q::CryptoMsg>(&m); c && std::holds_alternative<msg::SettingsSaved>(*c))
+            kind = "SettingsSaved";
         std::lock_guard lock(mutex);
         if (kind != "other") kinds.push_back(kind);
     }
@@ -88,8 +90,8 @@ TEST(DiskWork, AHeldDiskQueueHoldsUpNoStepAndTheWritesKeepTheirOrder) {
     EXPECT_EQ(saved_scale(h.data_dir()), 1.3f);
     EXPECT_EQ(read_raw(h.data_dir() / "panel_prefs.txt"), "310,220");
     ASSERT_TRUE(h.wait_for([&](const q::AppState&) { return seen->get().size() == 7; }));
-    EXPECT_EQ(seen->get(), (std::vector<std::string>{"SetUiScale", "SetUiScale", "SetUiScale", "LocalFileSaved",
-                                                     "LocalFileSaved", "LocalFileSaved", "LocalFileSaved"}));
+    EXPECT_EQ(seen->get(), (std::vector<std::string>{"SetUiScale", "SetUiScale", "SetUiScale", "SettingsSaved",
+                                                     "SettingsSaved", "SettingsSaved", "LocalFileSaved"}));
 }
 
 TEST(DiskWork, AFolderThatCannotBeWrittenIsSaidByTheJobsResultNotByTheStep) {
@@ -109,8 +111,10 @@ TEST(DiskWork, AFolderThatCannotBeWrittenIsSaidByTheJobsResultNotByTheStep) {
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
         return s.toast.toast && s.toast.toast->starts_with("Could not save settings: ");
     }));
-    EXPECT_EQ(seen->get(), (std::vector<std::string>{"SetUiScale", "LocalFileSaved"}));
+    EXPECT_EQ(seen->get(), (std::vector<std::string>{"SetUiScale", "SettingsSaved"}));
     EXPECT_EQ(read_raw(h.data_dir()), "not a folder");
+    // The scale that could not be saved is not shown either: the one the file holds is.
+    EXPECT_EQ(h.read([](const q::AppState& s) { return s.settings.ui_scale; }), 1.0f);
 }
 
 // Each client is handed its own folder at start: the identities, the saved sign-ins and the

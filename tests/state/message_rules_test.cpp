@@ -20,6 +20,7 @@
 #include "state/update/message_handlers.hpp"
 #include "state/update/reduce.hpp"
 #include "store_jobs.hpp"
+#include "toasts.hpp"
 #include "util/private_home.hpp"
 
 namespace q = quorvane;
@@ -434,11 +435,11 @@ TEST(ClearChat, ServerChannelsAreRefusedAndAClearRunsOnce) {
     EXPECT_FALSE(s.conversations.clear_chat_confirm);
     q::update::reduce(s, q::MessagesMsg{msg::ChatCleared{"ch", std::unexpected(std::string("HTTP 500"))}});
     EXPECT_EQ(s.conversations.chat_error, "Server history: HTTP 500");
-    EXPECT_EQ(s.toast.toast, "Local caches cleared");
+    EXPECT_EQ(q::testing::last_toast(s), "Local caches cleared");
     // The failure of a chat the user has left shows as the toast only, not on another chat's line.
     s.conversations.chat_error.reset();
     s.conversations.clearing_chat = true;
-    s.toast.toast.reset();
+    s.toast = {};
     q::update::reduce(s, q::MessagesMsg{msg::ChatCleared{"gone", std::unexpected(std::string("HTTP 500"))}});
     EXPECT_FALSE(s.conversations.chat_error);
     EXPECT_FALSE(s.conversations.clearing_chat);

@@ -185,8 +185,8 @@ TEST_F(MessagesRoad, AChannelMessageWaitsForItsKeyAndGoesOutSealed) {
     });
     announce(channel);
     ASSERT_TRUE(alice.wait_for([](const q::AppState& s) { return !s.conversations.conversations.empty(); }));
-    // Sent at once on opening, before the key can be there: the message waits in the composer
-    // or goes out sealed, never in clear.
+    // Sent at once on opening, before the key can be there: the message waits for the key and
+    // then goes out by itself, sealed, never in clear; Send is pressed once only.
     alice.post(conversation(msg::OpenConversation{channel}));
     send(alice, "sealed");
     for (const auto& record : stored(channel)) {
@@ -196,10 +196,9 @@ TEST_F(MessagesRoad, AChannelMessageWaitsForItsKeyAndGoesOutSealed) {
     ASSERT_TRUE(alice.wait_for([&](const q::AppState& s) {
         return s.crypto.group_keys && s.crypto.group_keys->get(channel).has_value();
     }));
-    if (stored(channel).empty()) {
-        EXPECT_EQ(alice.read([](const q::AppState& s) { return s.conversations.composer_text; }), "sealed");
-        submit(alice);
-    }
+    ASSERT_TRUE(alice.wait_for([&](const q::AppState& s) {
+        return !stored(channel).empty() && s.conversations.composer_text.empty() && !s.conversations.sending;
+    }));
     const auto records = stored(channel);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_TRUE(records[0].value("encrypted", false));

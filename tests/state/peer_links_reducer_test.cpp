@@ -2,6 +2,8 @@
 // state shows. Links themselves meet in peer_road_test and in the link's own tests.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "crypto/stores/protected_file.hpp"
 #include "crypto/stores/trust_store.hpp"
 #include "net/client/client.hpp"
@@ -324,26 +326,40 @@ TEST(PeerLinksReducer, SignOutEndsEveryLink) {
     EXPECT_TRUE(t.s.peer.peer_links.empty());
 }
 
-// Marking the open direct conversation's peer verified: only a real key id counts; the
-// placeholder of a keyless session is refused, so it cannot vouch for later keyless sessions.
-TEST(PeerLinksReducer, MarkingThePeerVerifiedTakesOnlyARealKey) {
+// Marking the open direct conversation's peer verified: "Verify" shows the code, and only the
+// answer that the peer sees the same one marks them, for a real key id only (the placeholder of
+// a keyless session cannot vouch for later keyless sessions) and only for the code compared (a
+// link that came up again meanwhile shows another).
+TEST(PeerLinksReducer, MarkingThePeerVerifiedTakesTheirSameCodeAndARealKey) {
     const struct {
         const char* what;
         std::optional<std::string> key_id;
+        bool match;             // the user's answer
+        bool new_code = false;  // the link showed another code before the answer
         bool verified;
     } cases[] = {
-        {"no key known", std::nullopt, false},
-        {"the placeholder of a keyless session", "unknown", false},
-        {"a key id", "0123456789abcdef", true},
+        {"no key known", std::nullopt, true, false, false},
+        {"the placeholder of a keyless session", "unknown", true, false, false},
+        {"a key id, the same code", "0123456789abcdef", true, false, true},
+        {"a key id, another code", "0123456789abcdef", false, false, false},
+        {"a key id, a new link meanwhile", "0123456789abcdef", true, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Signed t;
         t.s.crypto.verified_peers = q::crypto::VerifiedPeerStore::load(t.home.data_dir(), "u1");
         t.open("p1");
+        t.s.peer.peer_emoji_fingerprint["p1"] = "\U0001F431\U0001F436\U0001F42D\U0001F439\U0001F430";
         if (c.key_id) t.s.peer.peer_key_id["p1"] = *c.key_id;
+        EXPECT_TRUE(q::update::reduce(t.s, q::StateMsg{q::ConversationsMsg{msg::MainViewAction6{}}}).is_none());
+        EXPECT_EQ(t.s.peer.comparing_code.has_value(), c.key_id && *c.key_id != "unknown");
+        EXPECT_FALSE(std::filesystem::exists(q::crypto::trust_file_path(t.home.data_dir(), "u1")));
+        if (c.new_code) t.s.peer.peer_emoji_fingerprint["p1"] = "\U0001F98A\U0001F43B\U0001F43C\U0001F428\U0001F42F";
+        const q::StateMsg answer = c.match ? q::StateMsg{q::ConversationsMsg{msg::VerifyCodesMatch{}}}
+                                           : q::StateMsg{q::ConversationsMsg{msg::VerifyCodesDiffer{}}};
         // Shown as verified once the trust records are written, by the job the step asked for.
-        q::testing::settle(t.s, q::update::reduce(t.s, q::StateMsg{q::ConversationsMsg{msg::MainViewAction6{}}}));
+        q::testing::settle(t.s, q::update::reduce(t.s, answer));
+        EXPECT_FALSE(t.s.peer.comparing_code);
         const auto reloaded = q::crypto::VerifiedPeerStore::load(t.home.data_dir(), "u1");
         EXPECT_EQ(reloaded.entries.contains("p1"), c.verified);
         EXPECT_EQ(t.s.toast.toast == "Verified — SAS matches", c.verified);
@@ -351,6 +367,9 @@ TEST(PeerLinksReducer, MarkingThePeerVerifiedTakesOnlyARealKey) {
         if (c.verified) {
             EXPECT_EQ(t.s.peer.peer_key_state["p1"].trust, q::crypto::PeerTrust::Verified);
             EXPECT_EQ(reloaded.status("p1", *c.key_id).trust, q::crypto::PeerTrust::Verified);
+        }
+        if (!c.match && c.key_id) {
+            EXPECT_EQ(t.s.toast.toast, "Not verified — the codes don't match");
         }
     }
 }

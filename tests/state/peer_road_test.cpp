@@ -236,7 +236,9 @@ TEST_F(PeerRoad, AVerifiedPeerWhosePublishedKeyChangesGetsNoLink) {
     open_direct();
     ASSERT_TRUE(alice.wait_for(link_up(bob_id), std::chrono::seconds(60)));
     ASSERT_TRUE(bob.wait_for(link_up(alice_id), std::chrono::seconds(60)));
+    // "Verify", and the answer that Bob sees the same code.
     alice.post(conversation(msg::MainViewAction6{}));
+    alice.post(conversation(msg::VerifyCodesMatch{}));
     ASSERT_TRUE(alice.wait_for([](const q::AppState& s) {
         return s.peer.peer_key_state.at(bob_id).trust == q::crypto::PeerTrust::Verified;
     }));

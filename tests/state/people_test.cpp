@@ -1,7 +1,10 @@
 // Friends and people end to end: the real loop, runtime and tasks against the loopback backend,
 // whose social graph lives in the same world as its accounts.
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <mutex>
+#include <thread>
 
 #include "crypto/stores/local_settings.hpp"
 #include "platform/desktop_notification.hpp"
@@ -281,6 +284,56 @@ TEST(People, ASearchNeedsTwoCharactersAfterTheAtSigns) {
     EXPECT_EQ(sent, expected);
 }
 
+// Answers come in any order: one for a text the field no longer holds changes nothing, neither
+// the newer results nor a list the user emptied.
+TEST(People, OnlyTheAnswerToTheFieldsTextIsShown) {
+    auto options = alice([](fx::World& w) {
+        w.add_user("u-bob", "bob");
+        w.add_user("u-carol", "carol");
+    });
+    auto answered = std::make_shared<std::atomic<int>>(0);
+    options.on_message = [answered](const q::StateMsg& m) {
+        const auto* f = std::get_if<q::FriendsMsg>(&m);
+        if (f && std::holds_alternative<msg::PeopleSearchDone>(*f)) ++*answered;
+    };
+    LoopHarness h(std::move(options));
+    ASSERT_TRUE(h.wait_for(signed_in));
+    const auto names = [](const q::AppState& s) {
+        std::vector<std::string> out;
+        for (const auto& r : s.friends.people_results) out.push_back(r.username);
+        return out;
+    };
+
+    // What the backend received: it is not the loop's state, so it is polled, not waited for by step.
+    const auto searched = [&](std::size_t n) {
+        for (int i = 0; i < 500 && count_requests(h, "GET", "/users/search") < n; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return count_requests(h, "GET", "/users/search") == n;
+    };
+
+    // "bo" is answered late, after "carol".
+    h.backend().hold("GET", "/users/search", std::chrono::milliseconds(600));
+    h.post(friends(msg::PeopleSearchChanged{"bo"}));
+    ASSERT_TRUE(searched(1));
+    h.backend().clear_answers();
+    h.post(friends(msg::PeopleSearchChanged{"carol"}));
+    ASSERT_TRUE(h.wait_for([&](const q::AppState& s) { return names(s) == std::vector<std::string>{"carol"}; }));
+    ASSERT_TRUE(h.wait_for([&](const q::AppState&) { return *answered == 2; }));
+    EXPECT_EQ(h.read([&](const q::AppState& s) { return names(s); }), std::vector<std::string>{"carol"});
+
+    // The field emptied while "bo" is on its way: the list stays empty.
+    h.backend().hold("GET", "/users/search", std::chrono::milliseconds(600));
+    h.post(friends(msg::PeopleSearchChanged{"bo"}));
+    h.post(friends(msg::PeopleSearchChanged{""}));
+    ASSERT_TRUE(h.wait_for([&](const q::AppState&) { return *answered == 3; }));
+    EXPECT_TRUE(h.read([&](const q::AppState& s) { return s.friends.people_results.empty(); }));
+
+    // The answer to the text the field holds is shown, "@" and spaces around it or not.
+    h.backend().clear_answers();
+    h.post(friends(msg::PeopleSearchChanged{" @bo "}));
+    EXPECT_TRUE(h.wait_for([&](const q::AppState& s) { return names(s) == std::vector<std::string>{"bob"}; }));
+}
+
 TEST(People, TheSearchBoxChecksItsNameBeforeSending) {
     LoopHarness h(alice([](fx::World& w) {
         w.add_user("u-bob", "bob");
@@ -482,6 +535,44 @@ TEST(People, TheProfileCardOfSelfAndOfAFriend) {
     h.post(friends(msg::OpenProfile{"u-bob"}));
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.profile.profile_error.has_value(); }));
     EXPECT_FALSE(h.read([](const q::AppState& s) { return s.profile.profile_card; }));
+}
+
+// A profile shows only while its card is open and is the one asked for last: one that finishes
+// loading after the card was closed, or after another was asked for, opens nothing. Until it
+// comes the card says it is loading.
+TEST(People, OnlyTheProfileAskedForLastShowsWhileItsCardIsOpen) {
+    auto options = alice([](fx::World& w) {
+        w.add_user("u-bob", "bob", {}, {{"display_name", "Bobby"}});
+        w.befriend("u-alice", "u-bob");
+    });
+    auto loaded = std::make_shared<std::atomic<int>>(0);
+    options.on_message = [loaded](const q::StateMsg& m) {
+        const auto* f = std::get_if<q::FriendsMsg>(&m);
+        if (f && std::holds_alternative<msg::DataVariant>(*f)) ++*loaded;
+    };
+    LoopHarness h(std::move(options));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return has_friend(s, "bob"); }));
+
+    h.backend().hold("GET", "/users/me", std::chrono::milliseconds(600));
+    h.post(friends(msg::OpenProfile{"u-bob"}));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.profile.profile_requested == "u-bob"; }));
+    EXPECT_FALSE(h.read([](const q::AppState& s) { return s.profile.profile_card.has_value(); }));
+    h.post(friends(msg::ProfileCardAction{}));
+    ASSERT_TRUE(h.wait_for([&](const q::AppState&) { return *loaded == 1; }));
+    EXPECT_TRUE(h.read([](const q::AppState& s) {
+        return !s.profile.profile_card && !s.profile.profile_error && !s.profile.profile_requested;
+    }));
+
+    // Bob's card asked for while the user's own is on its way: the own one never replaces it.
+    const auto asked = count_requests(h, "GET", "/users/me");
+    h.post(friends(msg::OpenProfile{"u-alice"}));
+    ASSERT_TRUE(h.wait_for([&](const q::AppState&) { return count_requests(h, "GET", "/users/me") > asked; }));
+    h.backend().clear_answers();
+    h.post(friends(msg::OpenProfile{"u-bob"}));
+    ASSERT_TRUE(h.wait_for([&](const q::AppState&) { return *loaded == 3; }));
+    EXPECT_TRUE(h.read([](const q::AppState& s) {
+        return s.profile.profile_card && s.profile.profile_card->user_id == "u-bob";
+    }));
 }
 
 TEST(People, TheSessionTokenGoesWithImagesToTheBackendOnly) {

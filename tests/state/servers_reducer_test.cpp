@@ -9,6 +9,7 @@
 #include "runtime/runtime.hpp"
 #include "state/jobs/emit.hpp"
 #include "state/update/reduce.hpp"
+#include "toasts.hpp"
 #include "util/private_home.hpp"
 
 namespace q = quorvane;
@@ -464,7 +465,7 @@ TEST(ServersReducer, ChannelMuteFlipsTheListedFlagAtOnceAndMutesForAnHour) {
     t.step(msg::ChannelMuteSet{true});
     EXPECT_EQ(t.s.toast.toast, "Channel muted for 1h");
     t.step(msg::ChannelMuteSet{false});
-    EXPECT_EQ(t.s.toast.toast, "Channel unmuted");
+    EXPECT_EQ(q::testing::last_toast(t.s), "Channel unmuted");
     t.step(msg::ChannelMuteSet{std::unexpected(std::string("Mutes are down"))});
     EXPECT_EQ(t.s.conversations.chat_error, "Mutes are down");
 }

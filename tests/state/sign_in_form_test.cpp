@@ -12,6 +12,7 @@
 #include "state/rules/auth_form.hpp"
 #include "state/update/reduce.hpp"
 #include "store_jobs.hpp"
+#include "toasts.hpp"
 #include "util/private_home.hpp"
 
 #include <gtest/gtest.h>
@@ -347,7 +348,7 @@ TEST(VerificationForm, ChecksTheAddressAndTheCode) {
     EXPECT_EQ(t.s.connection.session->email, "new@example.org");
     EXPECT_EQ(t.s.verify.verify_email, " NEW@Example.ORG ");
     EXPECT_EQ(t.s.verify.verify_code, "");
-    EXPECT_EQ(t.s.toast.toast, "Email verified");
+    EXPECT_EQ(q::testing::last_toast(t.s), "Email verified");
 }
 
 TEST(SmallHandlers, ToastDismissalAndFriendsFilter) {
@@ -355,6 +356,9 @@ TEST(SmallHandlers, ToastDismissalAndFriendsFilter) {
     EXPECT_TRUE(q::update::reduce(s, q::WindowMsg{msg::SettingsViewAction{}}).is_none());
     EXPECT_FALSE(s.toast.toast);
     s.set_toast("Signed in");
+    s.set_toast("Copied to clipboard");
+    q::update::reduce(s, q::WindowMsg{msg::SettingsViewAction{}});
+    EXPECT_EQ(s.toast.toast, "Copied to clipboard");
     q::update::reduce(s, q::WindowMsg{msg::SettingsViewAction{}});
     EXPECT_FALSE(s.toast.toast);
     q::update::reduce(s, q::FriendsMsg{msg::MainViewInput5Changed{"  Al "}});

@@ -2,6 +2,7 @@
 // the user detail, and role, ban and mute with their optimistic change and rollback.
 #include "crypto/stores/local_settings.hpp"
 #include "routes_conv.hpp"
+#include "toasts.hpp"
 #include "routes_misc.hpp"
 #include "state/update/reduce.hpp"
 #include "tasks/admin_tasks.hpp"
@@ -294,7 +295,7 @@ TEST(StaffConsole, ChangesPatchTheListAndAFailureRollsBackOnlyItsTarget) {
     post(s, msg::AdminInput2Changed{"again"});
     post(s, msg::AdminMuteDone{});
     EXPECT_EQ(s.admin.admin_reason, "again");
-    EXPECT_EQ(s.toast.toast, "Mute updated");
+    EXPECT_EQ(q::testing::last_toast(s), "Mute updated");
 }
 
 TEST(StaffConsole, AFailedBanOnTheBackendRollsBack) {

@@ -57,6 +57,31 @@ TEST(Toast, ExpiresOnTheTickAtLeastThreeSecondsAfterItWasSet) {
     }
 }
 
+// A toast waiting its turn shows as soon as the one before has had its 3 s, by a timer of its
+// own; the tick, and the user's dismissal, move the turns on too.
+TEST(Toast, TheNextToastShowsWhenTheTurnIsOver) {
+    q::AppState s;
+    s.set_toast("Signed in");
+    EXPECT_FALSE(wants(s, "toast-turn:" + std::to_string(s.toast.shown)));
+    s.set_toast("Could not save settings: disk full", true);
+    s.set_toast("Copied to clipboard");
+    const auto first = s.toast.shown;
+    EXPECT_TRUE(wants(s, "toast-turn:" + std::to_string(first)));
+    // A turn of another toast says nothing of this one's.
+    q::update::reduce(s, window(msg::ToastTimeUp{first + 7}));
+    EXPECT_EQ(s.toast.toast, "Signed in");
+    q::update::reduce(s, window(msg::ToastTimeUp{first}));
+    EXPECT_EQ(s.toast.toast, "Could not save settings: disk full");
+    EXPECT_TRUE(wants(s, "toast-turn:" + std::to_string(s.toast.shown)));
+    EXPECT_FALSE(wants(s, "toast-turn:" + std::to_string(first)));
+    s.toast.toast_at -= std::chrono::seconds(3);
+    q::update::reduce(s, window(msg::Tick{}));
+    EXPECT_EQ(s.toast.toast, "Copied to clipboard");
+    EXPECT_FALSE(wants(s, "toast-turn:" + std::to_string(s.toast.shown)));
+    q::update::reduce(s, window(msg::SettingsViewAction{}));
+    EXPECT_FALSE(s.toast.toast);
+}
+
 TEST(Toast, TicksRunWhileAToastWaitsEvenSignedOut) {
     q::AppState s;
     EXPECT_FALSE(wants(s, "tick"));

@@ -80,6 +80,31 @@ TEST(MessageRows, DeletedMessagesByViewer) {
     EXPECT_EQ(ui::build_message_items(std::vector{gone}, {}, viewer(true), rows_now)[1].body, "(deleted)");
 }
 
+// In a direct conversation a row says so when its message did not come through the
+// conversation's encryption; a group, a channel, a deleted message and a call notice never do.
+TEST(MessageRows, ADirectMessageOutsideItsEncryptionIsMarked) {
+    auto sealed = stored_message("1", "peer", rows_now - 3000, "through the link");
+    sealed.sealed = true;
+    auto flagged = stored_message("2", "peer", rows_now - 2000, "flagged only");
+    flagged.encrypted = true;
+    auto gone = stored_message("3", "peer", rows_now - 1500);
+    gone.deleted = true;
+    auto call = stored_message("4", "peer", rows_now - 1000, "Call ended");
+    call.kind = "call";
+    const std::vector<api::Message> stored{sealed, flagged, gone, call, stored_message("5", "peer", rows_now)};
+    const struct {
+        const char* kind;
+        std::vector<bool> marked;  // the rows after the day separator
+    } cases[] = {{"direct", {false, true, false, false, true}}, {"group", {false, false, false, false, false}},
+                 {"channel", {false, false, false, false, false}}};
+    for (const auto& c : cases) {
+        const auto rows = ui::build_message_items(stored, {}, viewer(false, c.kind), rows_now);
+        std::vector<bool> marked;
+        for (std::size_t i = 1; i < rows.size(); ++i) marked.push_back(rows[i].unsealed);
+        EXPECT_EQ(marked, c.marked) << c.kind;
+    }
+}
+
 TEST(MessageRows, VoiceNotesMentionsAndTimes) {
     auto voice = stored_message("1", "a", rows_now, std::string(ui::voice_note_marker));
     auto marker_only = voice;

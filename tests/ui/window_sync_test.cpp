@@ -302,14 +302,19 @@ TEST(WindowSync, ServerSettingsEditorsFollowTheState) {
     EXPECT_EQ(w.server_settings()->editing_role_color(), "#99AAB5");
 }
 
-// The profile card: loading until a profile or an error arrives, an error keeps the card shown,
-// and the presence falls back to the last sign of life when the backend reports none.
+// The profile card: loading while a profile is asked for, until it or an error arrives, an error
+// keeps the card shown, and the presence falls back to the last sign of life when the backend
+// reports none.
 TEST(WindowSync, ProfileCardFollowsTheLoadedProfile) {
     Fixture f;
     auto s = owner_signed_in();
     f.apply(s);
     auto& w = f.w();
+    EXPECT_FALSE(w.profile_loading());
+    s.profile.profile_requested = "u2";
+    f.apply(s);
     EXPECT_TRUE(w.profile_loading());
+    EXPECT_EQ(w.app_screen(), 3);
 
     api::UserProfile p;
     p.user_id = "u2";

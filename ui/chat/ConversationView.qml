@@ -497,6 +497,15 @@ Item {
                 y: (list_area.height - height) / 2
                 sourceComponent: MessagesLoadingText {}
             }
+            // Over the newest messages, under the header that holds "Verify".
+            SlotLoader {
+                objectName: "CodeComparePanel"
+                active: view.is_direct && view.conversation.chat_verify_open
+                x: Math.max((list_area.width - width) / 2, 0)
+                y: 16
+                width: Math.min(list_area.width - 32, 420)
+                sourceComponent: CodeComparePanel { width: Math.min(list_area.width - 32, 420); conversation: view.conversation }
+            }
             SlotLoader {
                 objectName: "NoMessagesText"
                 active: message_count.count === 0 && !view.messages_loading

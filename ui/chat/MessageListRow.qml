@@ -31,6 +31,7 @@ Rectangle {
     required property bool has_attachment
     required property bool voice_note
     required property bool image_loading
+    required property bool unsealed
     required property bool encrypted
     required property var body
     required property var ping
@@ -221,6 +222,7 @@ Rectangle {
         deleted: list_row.deleted
         attachment_image: list_row.attachment_image
         image_loading: list_row.image_loading
+        unsealed: list_row.unsealed
         reaction_count: list_row.reaction_count
         reactions: list_row.kept_reactions
         onVoice_note_clicked: list_row.voice_note_clicked(list_row.attachment_url)

@@ -30,6 +30,8 @@ Item {
     property bool deleted: false
     property var attachment_image: ""
     property bool image_loading: false
+    //! A direct message that did not come through the conversation's encryption.
+    property bool unsealed: false
     property int reaction_count: 0
     property var reactions: null
     signal voice_note_clicked()
@@ -177,6 +179,25 @@ Item {
                 textFormat: Text.PlainText
                 font.pixelSize: Theme.font_12
                 color: Theme.text_muted
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+        }
+        // A direct conversation's message that did not come through its encryption: whoever
+        // runs the backend could have written it, so it is marked and never vouched for.
+        KeptSlot {
+            id: unsealed_slot
+            objectName: "MessageUnsealedNote"
+            part_shown: message_row.shown && message_row.unsealed
+            width: column.width
+            sourceComponent: Text {
+                width: column.width
+                text: "not end-to-end encrypted"
+                textFormat: Text.PlainText
+                font.family: Theme.font_medium
+                font.pixelSize: Theme.font_10
+                color: Theme.warning
+                elide: Text.ElideRight
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }

@@ -166,6 +166,7 @@ QtObject {
     readonly property int font_14: Math.floor(14 * UiScale.scale)
     readonly property int font_18: Math.floor(18 * UiScale.scale)
     readonly property int font_24: Math.floor(24 * UiScale.scale)
+    readonly property int font_code: Math.floor(32 * UiScale.scale)  // a safety code read aloud
     // Font sizes in fixed pixels.
     readonly property int font_fixed_9: 9
     readonly property int font_fixed_10: 10

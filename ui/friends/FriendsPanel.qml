@@ -179,9 +179,10 @@ FadingScrollPanel {
         }
     }
 
+    // The suggestions keep their own caption under the results, so they never read as found.
     Loader {
         objectName: "SuggestionsHeader"
-        active: result_count.count === 0 && suggestion_count.count > 0
+        active: suggestion_count.count > 0
         visible: active
         x: 12
         sourceComponent: FriendsCaption { text: "Suggested from servers" }

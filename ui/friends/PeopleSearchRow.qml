@@ -115,9 +115,16 @@ Rectangle {
             objectName: "SearchPendingText"
             active: card.is_outgoing
             visible: active
-            // It takes the free width, so the buttons after it end at the line's right edge.
+            // It takes the free width, so the buttons after it end at the line's right edge. The
+            // text's own width is measured apart: read from the item, it loops through the Loader
+            // that sizes the item when the row turns pending in place.
             readonly property real rest: profile.width + 6 + block_control.width
-            width: item ? Math.max(item.implicitWidth, card.line_width - 6 - rest) : 0
+            width: active ? Math.max(pending_width.advanceWidth, card.line_width - 6 - rest) : 0
+            TextMetrics {
+                id: pending_width
+                text: "Pending\u2026"
+                font.pixelSize: Theme.font_fixed_11
+            }
             height: 26
             sourceComponent: Text {
                 height: 26

@@ -221,12 +221,25 @@ std::expected<void, std::string> save_settings(const std::filesystem::path& data
 }
 
 std::optional<std::string> load_session_file(const std::filesystem::path& data_dir) {
-    auto bytes = read_protected_file(session_path(data_dir));
+    const auto path = session_path(data_dir);
+    auto stored = read_file(path);
+    if (!stored) return std::nullopt;
+    const bool plain = !is_protected_blob(*stored);
+    auto bytes = open_stored_content(std::move(*stored));
     if (!bytes) return std::nullopt;
     const std::string content(bytes->begin(), bytes->end());
     if (!text::is_valid_utf8(content)) return std::nullopt;
     const std::string_view token = text::trim(content);
     if (token.empty()) return std::nullopt;
+    // A sign-in an older install left in clear is sealed now, in a folder only this user may
+    // open, as a new sign-in is saved; should sealing fail, the file is at least this user's alone.
+    if (plain) {
+        std::error_code ec;
+        std::filesystem::permissions(data_dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, ec);
+        if (!save_session_file(data_dir, token))
+            std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                         std::filesystem::perm_options::replace, ec);
+    }
     return std::string(token);
 }
 

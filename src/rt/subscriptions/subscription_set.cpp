@@ -199,6 +199,11 @@ std::vector<rt::Subscription> subscriptions(const AppState& state, const AppSend
     // Ticks drive the signed-in housekeeping, and expire the toast on every screen: a toast
     // shown on the sign-in view must go too.
     else if (conn.session || state.toast.toast) b.out.push_back({"tick", tick_timer(tx)});
+    // While toasts wait their turn, the one shown goes when its time is up, not at the next tick.
+    if (state.toast.toast && !state.toast.waiting.empty()) {
+        const auto shown = state.toast.shown;
+        b.out.push_back({"toast-turn:" + std::to_string(shown), toast_turn_timer(tx, shown)});
+    }
     const auto& p = state.panels;
     // Until the position is the goal: a tick snaps it there once it is within 0.8, and a timer
     // that stopped short of that would leave the panel a fraction off its width for good.

@@ -16,6 +16,10 @@ runtime::Task<void> tick_timer(AppSender tx) {
     return timer(std::move(tx), tick_period, WindowMsg{msg::Tick{}}, false);
 }
 
+runtime::Task<void> toast_turn_timer(AppSender tx, std::uint64_t shown) {
+    return timer(std::move(tx), toast_turn, WindowMsg{msg::ToastTimeUp{shown}}, true);
+}
+
 runtime::Task<void> members_panel_timer(AppSender tx) {
     return timer(std::move(tx), members_panel_period, WindowMsg{msg::MembersPanelAnimationTick{}}, false);
 }

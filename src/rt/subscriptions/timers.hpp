@@ -9,6 +9,8 @@
 namespace quorvane::app {
 
 constexpr auto tick_period = std::chrono::seconds(5);
+//! How long a toast shows while others wait for it (alone, it goes at the first tick after this).
+constexpr auto toast_turn = std::chrono::seconds(3);
 constexpr auto members_panel_period = std::chrono::milliseconds(16);
 constexpr auto update_check_period = std::chrono::seconds(1800);
 
@@ -18,6 +20,8 @@ runtime::Task<void> timer(AppSender tx, runtime::Clock::duration period, StateMs
 
 //! "tick": `Tick` at once, then every 5 s.
 runtime::Task<void> tick_timer(AppSender tx);
+//! "toast-turn:{shown}": `ToastTimeUp` for that toast once its turn is over.
+runtime::Task<void> toast_turn_timer(AppSender tx, std::uint64_t shown);
 //! "animate-members-panel": `MembersPanelAnimationTick` at once, then every 16 ms.
 runtime::Task<void> members_panel_timer(AppSender tx);
 //! "update-check": `CheckForUpdates` one period after the start, then every period; nothing at

@@ -120,6 +120,9 @@ struct ConversationsState {
     std::optional<ReplyTarget> reply_target;
     std::optional<std::string> editing_message_id;
     bool editing_encrypted = false;
+    //! A new message sent before its group's key was here: the text it was sent with, sent as
+    //! soon as the key comes while the composer still holds it.
+    std::optional<std::string> send_awaiting_key;
     // Clearing the chat.
     bool clear_chat_confirm = false;
     bool clearing_chat = false;

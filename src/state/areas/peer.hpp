@@ -25,6 +25,12 @@ struct PeerLinksState {
     std::map<std::string, std::string, std::less<>> peer_transport;  // "direct" or "relay"
     std::map<std::string, std::string, std::less<>> peer_key_id;     // 16 hex digits, or "unknown"
     std::map<std::string, crypto::PeerStatus, std::less<>> peer_key_state;
+    //! The safety code the user is comparing with a peer ("Verify" asked, not answered yet).
+    struct CodeComparison {
+        std::string peer_user_id;
+        std::string code;
+    };
+    std::optional<CodeComparison> comparing_code;
     //! Messages exchanged over a link that the stored history does not show yet.
     std::map<std::string, std::vector<api::Message>, std::less<>> live_messages;
     //! Publication outcomes while no link handle is known: none = stored, else the error text.

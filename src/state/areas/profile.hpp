@@ -11,6 +11,8 @@ namespace quorvane {
 struct ProfileState {
     std::optional<api::UserProfile> profile_card;
     std::optional<std::string> profile_error;
+    //! Whose profile was asked for: the card loads while it is set, and only its answer shows.
+    std::optional<std::string> profile_requested;
 };
 
 }  // namespace quorvane

@@ -23,10 +23,16 @@ struct SettingsState {
     bool share_activity = true;
     bool e2ee_pad_messages = true;
     std::unordered_map<std::string, std::int64_t> chat_ttl_seconds;  // only positive counts
+    //! What "settings.json" holds as far as this client knows: read at start, then each write
+    //! that went through. A write that fails puts these values back.
+    crypto::PersistedSettings stored;
 };
 
 //! The state's settings from the stored record: absent fields take their start values and the
 //! UI scale is held within 0.8 … 1.4.
 SettingsState settings_from(const crypto::PersistedSettings& stored);
+//! Every setting back to what `stored` holds (a write of newer values failed); the shared cells
+//! stay the objects they are.
+void put_back_stored_settings(SettingsState& settings);
 
 }  // namespace quorvane

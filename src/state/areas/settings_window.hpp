@@ -17,7 +17,7 @@ struct Notice {
     bool operator==(const Notice&) const = default;
 };
 
-//! The bots page. Sign-out takes only the shown token.
+//! The bots page. Sign-out empties it.
 struct BotsState {
     std::vector<api::Bot> my_bots;
     std::string bot_name_input;

@@ -14,9 +14,19 @@ namespace quorvane {
 //! Window commands for the UI thread.
 enum WindowCommand : std::uint8_t { WindowHide = 0, WindowShow = 1, WindowQuit = 2, WindowNone = 255 };
 
+//! A toast waiting for the one shown to go.
+struct WaitingToast {
+    std::string text;
+    bool important = false;
+};
+//! The toast shown and the ones waiting their turn: each shows for its time, the important ones
+//! (failures, files kept aside) before the others, each group in the order it came.
 struct ToastState {
     std::optional<std::string> toast;
     MonoClock::time_point toast_at{};  // meaningful only while `toast` is present
+    std::vector<WaitingToast> waiting;
+    //! Counted up whenever the toast shown changes, so the loop sees one toast following another.
+    std::uint64_t shown = 0;
 };
 
 //! Puts a text on the system clipboard; a clipboard that cannot be opened is left as it was.

@@ -50,8 +50,11 @@ struct ConversationStoreLoaded {
     bool store = true;
     bool conversation_allows_storage = true;
 };
-//! The conversation header's control that marks the open direct conversation's peer verified.
+//! The conversation header's "Verify": the user compares the safety code with the peer.
 struct MainViewAction6 {};
+//! The answer of that comparison: the peer sees the same code (verified) or another one.
+struct VerifyCodesMatch {};
+struct VerifyCodesDiffer {};
 //! The conversation header's control that steps the open conversation's message lifetime.
 struct MainViewAction7 {};
 }  // namespace msg
@@ -60,7 +63,8 @@ using ConversationsMsgVariant =
            std::variant<msg::MarkReadDone, msg::OpenConversation, msg::OpenDirectMessage, msg::DirectMessageOpened,
                         msg::OpenSupportDm, msg::SupportDmOpened, msg::DirectConversationEnsured, msg::ToggleGroupCreate,
                         msg::GroupNameChanged, msg::ToggleGroupMember, msg::CreateGroup, msg::GroupCreated,
-                        msg::ConversationStoreLoaded, msg::MainViewAction6, msg::MainViewAction7>;
+                        msg::ConversationStoreLoaded, msg::MainViewAction6, msg::MainViewAction7,
+                        msg::VerifyCodesMatch, msg::VerifyCodesDiffer>;
 using ConversationsMsg = AreaVariant<ConversationsMsgVariant>;
 
 }  // namespace quorvane

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "crypto/bytes.hpp"
+#include "crypto/stores/settings_record.hpp"
 #include "records/file_upload.hpp"
 #include "records/message_records.hpp"
 #include "state/area_variant.hpp"
@@ -29,6 +30,11 @@ struct GroupKeyFailed {
 };
 //! A store written (or removed); `notice` is the line for the user when that went wrong.
 struct LocalFileSaved {
+    std::optional<std::string> notice;
+};
+//! "settings.json" written with `written`, or the line for the user when that failed.
+struct SettingsSaved {
+    crypto::PersistedSettings written;
     std::optional<std::string> notice;
 };
 struct VaultContents;  // state/msg/vault_contents.hpp
@@ -64,7 +70,7 @@ struct DirectBodySealed {
 
 using CryptoMsgVariant = std::variant<msg::GroupKeyReady, msg::GroupKeyFailed, msg::LocalFileSaved,
                                       msg::VaultUnlocked, msg::PeerVerificationSaved, msg::DirectPageDecrypted,
-                                      msg::DirectBodySealed>;
+                                      msg::DirectBodySealed, msg::SettingsSaved>;
 using CryptoMsg = AreaVariant<CryptoMsgVariant>;
 
 }  // namespace quorvane

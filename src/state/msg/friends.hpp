@@ -22,7 +22,11 @@ struct MainViewInput5Changed { std::string text; };
 struct SetFriendsTab { std::uint8_t tab = 0; };
 
 struct PeopleSearchChanged { std::string text; };
-struct PeopleSearchDone { std::expected<std::vector<api::PeopleSearchResult>, std::string> result; };
+//! The answer to a people search for `query` (the text as sent).
+struct PeopleSearchDone {
+    std::expected<std::vector<api::PeopleSearchResult>, std::string> result;
+    std::string query{};
+};
 struct FriendRequestNoteChanged { std::string text; };
 //! Sends a request to the name in the people search box, with the note.
 struct SendFriendRequest {};
@@ -59,7 +63,10 @@ struct SetPresenceStatus {};
 //! Opens the profile card of a user.
 struct OpenProfile { std::string user_id; };
 //! The profile card's load: the profile, or the error text.
-struct DataVariant { std::expected<api::UserProfile, std::string> result; };
+struct DataVariant {
+    std::expected<api::UserProfile, std::string> result;
+    std::string user_id{};  // whose profile was asked for
+};
 //! Closes the profile card.
 struct ProfileCardAction {};
 }  // namespace msg

@@ -34,6 +34,10 @@ using TrayEvent = std::variant<tray_event::Show, tray_event::Quit, tray_event::R
 namespace msg {
 //! The "tick" timer: every 5 s while signed in, and while a toast waits to expire.
 struct Tick {};
+//! The toast numbered `shown` (ToastState::shown) has had its time while others wait their turn.
+struct ToastTimeUp {
+    std::uint64_t shown = 0;
+};
 //! The heartbeat started by a tick answered; ignored.
 struct HeartbeatDone {};
 //! The main window's close button; the window stays until a window command hides it.
@@ -67,7 +71,8 @@ using WindowMsgVariant = std::variant<msg::Tick, msg::HeartbeatDone, msg::Window
                                       msg::MembersPanelAnimationTick, msg::BeginPanelResize, msg::MovePanelResize,
                                       msg::EndPanelResize, msg::SettingsViewAction, msg::SendPresenceHeartbeat,
                                       msg::PresenceHeartbeatDone, msg::CheckForUpdates, msg::UpdateDownloaded,
-                                      msg::RestartAndInstallUpdate, msg::UpdateInstallChecked, msg::RootAction2>;
+                                      msg::RestartAndInstallUpdate, msg::UpdateInstallChecked, msg::RootAction2,
+                                      msg::ToastTimeUp>;
 using WindowMsg = AreaVariant<WindowMsgVariant>;
 
 }  // namespace quorvane

@@ -123,6 +123,7 @@ Effect submit_new(AppState& state, const std::string& text) {
     // composer while the key is fetched, and a failure to get one says why there.
     if (keyed && !key) {
         c.chat_error = std::string(crypto::group_key_not_ready);
+        c.send_awaiting_key = std::string(text::trim(c.composer_text));
         return group_key_effect(state);
     }
     std::string body = text;
@@ -212,6 +213,7 @@ Effect attachment_picked(AppState& state, PickedImage image) {
 Effect submit_composer(AppState& state) {
     auto& c = state.conversations;
     if (!can_call(state) || c.sending) return Effect::none();
+    c.send_awaiting_key.reset();
     std::string text(text::trim(c.composer_text));
     if (text::scalar_count(text) > max_message_scalars) {
         c.chat_error = "Message is too long (max 4000 characters)";

@@ -185,22 +185,46 @@ struct ConversationsHandlers {
         state.conversations.conversation_allows_storage = m.conversation_allows_storage;
         return Effect::none();
     }
+    // "Verify" shows the code to compare; nothing is marked until the user says the peer sees it too.
     Effect operator()(msg::MainViewAction6&) {
-        const auto& peer = state.conversations.selected_peer_user_id;
-        if (!peer) return Effect::none();
-        const auto key = state.peer.peer_key_id.find(*peer);
-        // A link without the peer's key reports "unknown": marking that verified would vouch for
-        // every later keyless session.
-        if (key == state.peer.peer_key_id.end() || key->second.empty() || key->second == crypto::unknown_fingerprint) {
+        state.peer.comparing_code = comparable_code();
+        return Effect::none();
+    }
+    Effect operator()(msg::VerifyCodesDiffer&) {
+        if (!std::exchange(state.peer.comparing_code, std::nullopt)) return Effect::none();
+        state.set_toast("Not verified — the codes don't match", true);
+        return Effect::none();
+    }
+    Effect operator()(msg::VerifyCodesMatch&) {
+        const auto compared = std::exchange(state.peer.comparing_code, std::nullopt);
+        const auto now = comparable_code();
+        // The code answered for must be the one the open conversation's link shows now: a link
+        // that came up again since has another.
+        if (!compared || !now || compared->peer_user_id != now->peer_user_id || compared->code != now->code)
             return Effect::none();
-        }
+        const std::string& peer = now->peer_user_id;
+        const auto key = state.peer.peer_key_id.find(peer);
         // Recorded now, shown as verified once its job wrote the trust records.
         auto& verified = state.crypto.verified_peers;
-        if (auto recorded = verified.record(*peer, key->second); !recorded) {
+        if (auto recorded = verified.record(peer, key->second); !recorded) {
             state.conversations.chat_error = "Could not save verification: " + recorded.error();
             return Effect::none();
         }
-        return Effect::task(CryptoJob{job::SaveVerification{state.local, verified, *peer}});
+        return Effect::task(CryptoJob{job::SaveVerification{state.local, verified, peer}});
+    }
+    //! The code of the open direct conversation's live link when it is worth comparing: a link
+    //! without the peer's key reports "unknown", and marking that verified would vouch for every
+    //! later keyless session.
+    std::optional<PeerLinksState::CodeComparison> comparable_code() const {
+        const auto& peer = state.conversations.selected_peer_user_id;
+        if (!peer) return std::nullopt;
+        const auto& p = state.peer;
+        const auto key = p.peer_key_id.find(*peer);
+        if (key == p.peer_key_id.end() || key->second.empty() || key->second == crypto::unknown_fingerprint)
+            return std::nullopt;
+        const auto code = p.peer_emoji_fingerprint.find(*peer);
+        if (code == p.peer_emoji_fingerprint.end() || code->second.empty()) return std::nullopt;
+        return PeerLinksState::CodeComparison{*peer, code->second};
     }
     Effect operator()(msg::MainViewAction7&) {
         const auto& open = state.conversations.selected_conversation_id;

@@ -122,7 +122,17 @@ Effect reduce_crypto(AppState& state, CryptoMsg msg) {
         Effect operator()(msg::GroupKeyReady& m) { return group_key_ready(s, m); }
         Effect operator()(msg::GroupKeyFailed& m) { return key_failed(s, m); }
         Effect operator()(msg::LocalFileSaved& m) {
-            if (m.notice) s.set_toast(std::move(*m.notice));
+            if (m.notice) s.set_toast(std::move(*m.notice), true);
+            return Effect::none();
+        }
+        Effect operator()(msg::SettingsSaved& m) {
+            // A setting that could not be saved shows what the file still holds, not what was lost.
+            if (!m.notice) {
+                s.settings.stored = std::move(m.written);
+            } else {
+                s.set_toast(std::move(*m.notice), true);
+                put_back_stored_settings(s.settings);
+            }
             return Effect::none();
         }
         Effect operator()(msg::VaultUnlocked& m) { return vault_unlocked(s, m); }

@@ -38,6 +38,7 @@ void append_live_echo(AppState& state, const std::string& peer_id, std::string b
     }
     m.sent_at = util::now_millis();
     m.encrypted = true;
+    m.sealed = true;
     live.push_back(std::move(m));
     ++state.conversations.scroll_to_latest;
 }

@@ -51,11 +51,10 @@ constexpr auto layers = std::to_array<Layer>({
          s.servers.create_channel_open = false;
          s.servers.new_channel_name.clear();
      }},
-    {[](const AppState& s) { return s.profile.profile_card || s.profile.profile_error; },
-     [](AppState& s) {
-         s.profile.profile_card.reset();
-         s.profile.profile_error.reset();
-     }},
+    {[](const AppState& s) { return s.peer.comparing_code.has_value(); },
+     [](AppState& s) { s.peer.comparing_code.reset(); }},
+    {[](const AppState& s) { return s.profile.profile_card || s.profile.profile_error || s.profile.profile_requested; },
+     [](AppState& s) { s.profile = {}; }},
     {[](const AppState& s) { return s.settings_window.user_settings_open; },
      [](AppState& s) { s.settings_window.user_settings_open = false; }},
     {[](const AppState& s) { return s.servers.server_settings_open; },
@@ -70,7 +69,7 @@ constexpr auto layers = std::to_array<Layer>({
          s.admin.admin_user_search.clear();
          close_admin_detail(s);
      }},
-    {[](const AppState& s) { return s.toast.toast.has_value(); }, [](AppState& s) { s.toast.toast.reset(); }},
+    {[](const AppState& s) { return s.toast.toast.has_value(); }, [](AppState& s) { s.next_toast(); }},
     {[](const AppState& s) { return !s.friends.friends_filter.empty(); },
      [](AppState& s) { s.friends.friends_filter.clear(); }},
     {[](const AppState& s) { return s.conversations.chat_error.has_value(); },

@@ -62,9 +62,16 @@ struct FriendsHandlers {
             f.people_results.clear();
             return Effect::none();
         }
-        return for_user(s, FriendTask::SearchPeople, [&](Call& c) { job::with(c, "query", std::move(query)); });
+        return for_user(s, FriendTask::SearchPeople, [&](Call& c) {
+            c.value = query;
+            job::with(c, "query", std::move(query));
+        });
     }
     Effect operator()(msg::PeopleSearchDone& m) {
+        // Answers come in any order: only the one for the text now in the field is shown, so a
+        // late answer never replaces newer results nor refills a list the user emptied.
+        const std::string current = bare_name(f.people_search);
+        if (m.query != current || text::scalar_count(current) < 2) return Effect::none();
         if (!m.result) {
             f.friends_notice = std::move(m.result.error());
             return Effect::none();
@@ -94,13 +101,17 @@ struct FriendsHandlers {
     }
     Effect operator()(msg::SendFriendRequestTo& m) {
         if (f.friend_request_sending) return Effect::none();
-        Effect task = for_user(s, FriendTask::SendFriendRequestTo,
-                               [&](Call& c) { job::with(c, "toUsername", std::move(m.username)); });
+        // The note typed above the results goes with the request the row sends.
+        Effect task = for_user(s, FriendTask::SendFriendRequestTo, [&](Call& c) {
+            job::with(c, "toUsername", std::move(m.username));
+            if (std::string note(text::trim(f.friend_request_note)); !note.empty()) job::with(c, "note", std::move(note));
+        });
         if (!task.is_none()) f.friend_request_sending = true;
         return task;
     }
     Effect operator()(msg::SendFriendRequestToDone& m) {
         f.friend_request_sending = false;
+        if (!m.error) f.friend_request_note.clear();
         s.set_toast(m.error ? std::move(*m.error) : std::string("Friend request sent"));
         return Effect::none();
     }

@@ -4,6 +4,7 @@
 
 #include "platform/desktop_notification.hpp"
 #include "records/rules/presence.hpp"
+#include "state/conversation_ops.hpp"
 #include "state/image_effects.hpp"
 #include "state/jobs/friends.hpp"
 #include "state/msg/results.hpp"
@@ -77,6 +78,8 @@ Effect friends_loaded(AppState& state, msg::FriendsLoaded m) {
     std::vector<Effect> batch;
     batch.push_back(fetch_missing_images(state, urls_of(m.friends, &api::Friend::avatar_image_url)));
     state.friends.friends = std::move(m.friends);
+    // A friend's new name reaches the messages shown at once.
+    follow_author_names(state, state.conversations.messages);
     for (auto& ask : ensure_direct_conversations(state)) batch.push_back(std::move(ask));
     prune_peer_links(state);
     check_published_keys(state);

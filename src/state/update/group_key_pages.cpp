@@ -2,6 +2,7 @@
 // composer's lines about getting the key end; a failure to get one says why there.
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "crypto/group_key_use.hpp"
 #include "state/conversation_ops.hpp"
@@ -9,6 +10,7 @@
 #include "state/update/conversation_handlers.hpp"
 #include "state/update/message_handlers.hpp"
 #include "state/update/page_contents.hpp"
+#include "util/text.hpp"
 
 namespace quorvane::update {
 
@@ -28,17 +30,23 @@ Effect group_key_arrived(AppState& state, const std::string& conversation_id) {
     auto& c = state.conversations;
     if (c.selected_conversation_id != conversation_id) return Effect::none();
     if (c.chat_error && is_group_key_line(*c.chat_error)) c.chat_error.reset();
-    if (!c.delivered_page) return Effect::none();
+    // A message sent before the key was here goes now, unless the user has changed its text since.
+    Effect waiting_send = Effect::none();
+    if (auto text = std::exchange(c.send_awaiting_key, std::nullopt);
+        text && !c.editing_message_id && text::trim(c.composer_text) == *text)
+        waiting_send = submit_composer(state);
+    if (!c.delivered_page) return waiting_send;
     // From the page as delivered: rows that could not be read before the key now can.
     auto page = *c.delivered_page;
     decrypt_with_held_key(state, page);
     fill_author_images(state, page);
+    follow_author_names(state, page);
     // Attachments whose keys were locked in the payload can be fetched now.
     auto media = page_media(page);
     c.page_intact = settled_prefix(page);
     c.messages = std::move(page);
     hide_expired_messages(state);
-    return fetch_missing_media(state, media);
+    return Effect::batch({std::move(waiting_send), fetch_missing_media(state, media)});
 }
 
 void group_key_failed(AppState& state, const std::string& error) {

@@ -37,6 +37,7 @@ Effect show_page(AppState& state, std::shared_ptr<const std::vector<api::Message
         for (const auto& shown : c.messages) shown_ids.insert(shown.id);
     c.messages_loading = false;
     fill_author_images(state, fresh);
+    follow_author_names(state, fresh);
     Effect notice = mention_notice(state, fresh);
     auto media = page_media(fresh);
     const std::size_t held = c.messages.size();

@@ -92,7 +92,7 @@ struct MessagesHandlers {
     Effect operator()(msg::UnpinMessage& m) { return pin(std::move(m.message_id), false); }
     // The pinned list follows through its live query; only a failure is shown.
     Effect operator()(msg::PinChangeDone& m) {
-        if (m.error) state.set_toast(std::move(*m.error));
+        if (m.error) state.set_toast(std::move(*m.error), true);
         return Effect::none();
     }
 

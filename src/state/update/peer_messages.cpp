@@ -39,6 +39,7 @@ api::Message peer_received_message(const AppState& state, const std::string& pee
     m.kind = "text";
     m.sent_at = util::now_millis();
     m.encrypted = true;
+    m.sealed = true;
     return m;
 }
 

@@ -30,16 +30,20 @@ Effect open_profile(AppState& state, msg::OpenProfile m) {
     if (!can_call(state)) return Effect::none();
     const auto& c = state.connection;
     state.profile = {};
+    state.profile.profile_requested = m.user_id;
     state.settings_window.user_settings_open = false;
     auto call = job::session_call(FriendTask::GetProfile, c.client, c.session->token);
+    call.target_id = m.user_id;
     job::with(call, "userId", std::move(m.user_id));
     return Effect::task(FriendsJob{std::move(call)});
 }
 
-// The last profile to arrive is shown, whatever the card showed or whether it was closed.
+// Only the profile asked for last is shown, and only while its card is open: one that comes
+// after the card was closed, or after another was asked for, opens nothing.
 Effect profile_loaded(AppState& state, msg::DataVariant m) {
     // A load that was under way at sign-out must not open a card for whoever signs in next.
     if (!state.connection.session) return Effect::none();
+    if (state.profile.profile_requested != m.user_id) return Effect::none();
     if (!m.result) {
         state.profile.profile_error = std::move(m.result.error());
         return Effect::none();

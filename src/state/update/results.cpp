@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "records/rules/staff.hpp"
+#include "state/conversation_ops.hpp"
 #include "state/image_effects.hpp"
 #include "state/msg/results.hpp"
 #include "state/rules/live_scopes.hpp"
@@ -97,6 +98,8 @@ struct ResultsHandlers {
         auto& s = state.servers;
         if (!is_selected(s.selected_server_id, m.server_id)) return Effect::none();
         s.members = std::move(m.members);
+        // A member's new name reaches the messages shown at once.
+        follow_author_names(state, state.conversations.messages);
         // A channel's messages take their authors' images from the members when a page arrives:
         // the next page makes them all again.
         const auto& kind = state.conversations.selected_conversation_kind;

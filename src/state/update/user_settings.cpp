@@ -2,6 +2,7 @@
 // the voice and appearance settings that are saved to "settings.json" at once.
 #include <algorithm>
 
+#include "state/conversation_ops.hpp"
 #include "state/jobs/settings.hpp"
 #include "state/msg/admin.hpp"
 #include "state/msg/picked_image.hpp"
@@ -92,6 +93,7 @@ Effect profile_saved(AppState& s, msg::ProfileSaved m) {
         account->avatar_color = std::move(m.sent.avatar_color);
     }
     w.settings_notice = Notice{"Profile saved", false};
+    follow_author_names(s, s.conversations.messages);
     return Effect::none();
 }
 

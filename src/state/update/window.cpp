@@ -38,7 +38,7 @@ void refresh_activity(AppState& state) {
 
 Effect tick(AppState& state) {
     auto& t = state.toast;
-    if (t.toast && MonoClock::now() - t.toast_at >= toast_lifetime) t.toast.reset();
+    if (t.toast && MonoClock::now() - t.toast_at >= toast_lifetime) state.next_toast();
     refresh_activity(state);
     // The presence heartbeat: every tick while signed in, whether or not the last one answered.
     if (!can_call(state)) return Effect::none();
@@ -214,8 +214,12 @@ Effect reduce_window(AppState& state, WindowMsg msg) {
             s.window.ping_status = m.ms ? std::to_string(*m.ms) + "ms" : std::string("Ping failed");
             return Effect::none();
         }
+        Effect operator()(msg::ToastTimeUp& m) {
+            if (m.shown == s.toast.shown && s.toast.toast) s.next_toast();
+            return Effect::none();
+        }
         Effect operator()(msg::SettingsViewAction&) {
-            s.toast.toast.reset();
+            s.next_toast();
             return Effect::none();
         }
         Effect operator()(msg::CheckForUpdates&) { return check_for_updates(s); }

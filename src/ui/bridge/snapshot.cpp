@@ -27,7 +27,8 @@ MainScreen screen_of(const AppState& s, const api::Server* server) {
     const api::OwnUser* me = own_user(s);
     if (me == nullptr) return MainScreen::SignIn;
     if (!me->email_verified) return MainScreen::VerifyEmail;
-    if (s.profile.profile_card || s.profile.profile_error) return MainScreen::Profile;
+    const auto& profile = s.profile;
+    if (profile.profile_card || profile.profile_error || profile.profile_requested) return MainScreen::Profile;
     if (s.settings_window.user_settings_open) return MainScreen::UserSettings;
     if (s.servers.server_settings_open && server != nullptr) return MainScreen::ServerSettings;
     return MainScreen::Home;
@@ -54,6 +55,10 @@ void copy_peer_links(const PeerLinksState& p, HomeSnapshot& h) {
     h.peer_link_detail_b = p.peer_key_id;
     h.peer_key_state = key_states_of(p.peer_key_state);
     h.live_messages = p.live_messages;
+    if (p.comparing_code) {
+        h.comparing_code_peer = p.comparing_code->peer_user_id;
+        h.comparing_code = p.comparing_code->code;
+    }
 }
 
 //! The open conversation's title: from the conversation list, else the channel's name.
@@ -79,6 +84,28 @@ std::string peer_avatar_key(const AppState& s) {
     return f == friends.end() ? std::string() : f->avatar_image_url;
 }
 
+// The search results with each person's relation as the live lists tell it: the answer is as old
+// as the search, while a request sent or accepted since reaches the lists, so a row never offers
+// "Add" to someone already asked or befriended.
+std::vector<api::PeopleSearchResult> live_search_results(const FriendsState& f) {
+    std::vector<api::PeopleSearchResult> results = f.people_results;
+    for (auto& r : results) {
+        if (std::ranges::find(f.friends, r.user_id, &api::Friend::user_id) != f.friends.end()) {
+            r.relation = "friends";
+            r.incoming_request_id.clear();
+        } else if (std::ranges::find(f.outgoing_requests, r.user_id, &api::OutgoingFriendRequest::to_user_id) !=
+                   f.outgoing_requests.end()) {
+            r.relation = "outgoing";
+            r.incoming_request_id.clear();
+        } else if (const auto in = std::ranges::find(f.incoming_requests, r.user_id, &api::IncomingFriendRequest::from_user_id);
+                   in != f.incoming_requests.end()) {
+            r.relation = "incoming";
+            r.incoming_request_id = in->request_id;
+        }
+    }
+    return results;
+}
+
 HomeSnapshot home_of(const AppState& s, const api::OwnUser& me, const api::Server* server, const SharedFromLast& last) {
     HomeSnapshot h;
     h.own_user = me;
@@ -88,15 +115,19 @@ HomeSnapshot home_of(const AppState& s, const api::OwnUser& me, const api::Serve
     h.friends_filter = s.friends.friends_filter;
     h.incoming_requests = s.friends.incoming_requests;
     h.outgoing_requests = s.friends.outgoing_requests;
-    // The window shows the first few; a backend that suggests a large server's every member would
-    // otherwise have each snapshot copy (and compare) thousands of them.
-    const auto& suggestions = s.friends.suggestions;
-    h.friend_suggestions.assign(suggestions.begin(),
-                                suggestions.begin() + static_cast<std::ptrdiff_t>(std::min(suggestions.size(), max_suggestions)));
+    h.people_search_results = live_search_results(s.friends);
+    // The window shows the first few, none that the search found already: a backend that
+    // suggests a large server's every member would otherwise have each snapshot copy (and
+    // compare) thousands of them.
+    for (const auto& sug : s.friends.suggestions) {
+        if (h.friend_suggestions.size() == max_suggestions) break;
+        if (std::ranges::find(h.people_search_results, sug.user_id, &api::PeopleSearchResult::user_id) ==
+            h.people_search_results.end())
+            h.friend_suggestions.push_back(sug);
+    }
     h.blocked_users = s.friends.blocked_users;
     h.social_stats = s.friends.social_stats;
     h.friends_tab = s.friends.friends_tab;
-    h.people_search_results = s.friends.people_results;
     h.friend_request_status = s.friends.friends_notice;
     h.block_confirm_user = s.friends.block_confirm_user;
     h.friend_request_pending = s.friends.friend_request_sending;
@@ -231,7 +262,8 @@ void fill_from_member(api::UserProfile& p, const api::Member& m) {
 
 ProfileSnapshot profile_of(const AppState& s, const api::OwnUser& me, const api::Server* server) {
     ProfileSnapshot p{.profile = s.profile.profile_card, .error = s.profile.profile_error,
-                      .loading = !s.profile.profile_card && !s.profile.profile_error, .own_user_id = me.user_id,
+                      .loading = s.profile.profile_requested.has_value() && !s.profile.profile_card && !s.profile.profile_error,
+                      .own_user_id = me.user_id,
                       .blocked_users = s.friends.blocked_users, .block_confirm_user = s.friends.block_confirm_user,
                       .friend_request_pending = s.friends.friend_request_sending};
     if (server != nullptr) p.selected_server_name = server->name;

@@ -144,6 +144,8 @@ struct HomeSnapshot {
     std::map<std::string, bool, std::less<>> peer_link_ready;
     std::map<std::string, std::string, std::less<>> peer_link_status, peer_safety_number, peer_link_detail_a,
         peer_link_detail_b;
+    //! The safety code the user compares with a peer, and whose ("Verify" asked); empty when none.
+    std::string comparing_code_peer, comparing_code;
     float members_panel_pos = 220.0f;
     float sidebar_width = 260.0f;
     bool pad_messages = true;

@@ -259,10 +259,19 @@ void WindowSync::sync_conversation(const HomeSnapshot& h, const ListParts& lists
         w.write_chat_safety_number(number ? qs(*number) : QString());
         const std::string* key = find_in(h.peer_key_state, h.dm_peer_id);
         w.write_chat_key_state(key ? qs(*key) : QString());
+        // The comparison shows only the code it was asked for, and only while the link shows it.
+        const bool comparing = number && !h.comparing_code.empty() && h.comparing_code_peer == *h.dm_peer_id &&
+                               h.comparing_code == *number;
+        w.write_chat_verify_open(comparing);
+        const std::string name = peer ? (peer->nickname.empty() ? peer->display_name : peer->nickname)
+                                      : h.conversation_title.value_or(std::string());
+        w.write_chat_verify_question(comparing ? qs("Does " + name + " see the same code?") : QString());
     } else {
         w.write_chat_security_line({});
         w.write_chat_safety_number({});
         w.write_chat_key_state({});
+        w.write_chat_verify_open(false);
+        w.write_chat_verify_question({});
     }
     w.write_chat_disappear_label(disappear_label(h));
     w.write_chat_can_call(!h.call && direct);

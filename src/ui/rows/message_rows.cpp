@@ -97,6 +97,8 @@ MessageItem message_row(const api::Message& m, const MessageViewer& v, const std
     row.author_is_bot = m.author_is_bot;
     row.mine = mine;
     row.highlighted = v.menu_id && *v.menu_id == m.id;
+    // In a direct conversation only what came through its encryption speaks for the peer.
+    row.unsealed = v.conversation_kind == "direct" && !m.sealed && !m.deleted;
     return row;
 }
 

@@ -31,6 +31,7 @@
 #include "app/loop_observer.hpp"
 #include "app/app_loop.hpp"
 #include "app/network_thread.hpp"
+#include "app/window_icon.hpp"
 #include "loopback_backend.hpp"
 #include "net/client/client.hpp"
 #include "net/dispatch/router.hpp"
@@ -212,7 +213,9 @@ struct ScreenHarness::Core {
     Core(const QVariantMap& files, bool pair) : pair_links(pair) {
         std::filesystem::create_directories(home.data_dir());
         for (auto it = files.begin(); it != files.end(); ++it) {
-            std::ofstream(home.data_dir() / it.key().toStdString()) << it.value().toString().toStdString();
+            const auto path = home.data_dir() / it.key().toStdString();
+            std::filesystem::create_directories(path.parent_path());
+            std::ofstream(path) << it.value().toString().toStdString();
         }
         fx::add_misc_routes(backend);
         fx::add_social_routes(backend);
@@ -253,6 +256,35 @@ private:
 };
 
 }  // namespace
+
+// A window whose icon follows a bridge's unread flag, and the icon that does it; the bridge's
+// callback holds the icon too, so either may go first.
+struct ScreenHarness::WatchedIcon {
+    QPointer<QWindow> window;
+    std::shared_ptr<app::WindowIcon> icon;
+};
+
+void ScreenHarness::follow_unread_icon(QObject* target, bool second) {
+    QWindow* window = window_of(target);
+    ui::UiBridge* bridge = second ? (second_ ? second_->client.bridge.get() : nullptr) : core_->client->bridge.get();
+    if (window == nullptr || bridge == nullptr) return;
+    auto icon = std::make_shared<app::WindowIcon>();
+    bridge->on_unread([icon, watched = QPointer<QWindow>(window)](bool unread) {
+        if (watched) icon->apply(*watched, unread);
+    });
+    watched_icons_.push_back({window, std::move(icon)});
+}
+
+QString ScreenHarness::window_icon(QObject* target) const {
+    const QWindow* window = window_of(target);
+    for (const auto& w : watched_icons_) {
+        if (w.window.data() != window) continue;
+        const qint64 key = window->icon().cacheKey();
+        if (key == w.icon->icon(true).cacheKey()) return QStringLiteral("unread");
+        if (key == w.icon->icon(false).cacheKey()) return QStringLiteral("normal");
+    }
+    return {};
+}
 
 ScreenHarness::ScreenHarness(QQmlEngine* engine) : engine_(engine) {
     // Qt's device layer binds to the sound server it finds first: the private one must be up

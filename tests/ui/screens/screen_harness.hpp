@@ -12,6 +12,7 @@
 #include <QVariantMap>
 
 #include <memory>
+#include <vector>
 
 class QQmlEngine;
 
@@ -74,6 +75,8 @@ public:
     //! The text of a file in the client's data folder; "" when it does not exist.
     Q_INVOKABLE QString data_file(const QString& name) const;
     //! The same, with files (name -> text) written into the new data folder before the core starts.
+    //! A name with "/" makes its folders ("settings.json.tmp/x" puts a folder where the settings'
+    //! new copy goes, so every save of them fails as on a full disk).
     Q_INVOKABLE void restart_with_files(const QVariantMap& files);
     //! Adds an account to the backend's world.
     Q_INVOKABLE void add_user(const QString& username, const QString& password, const QString& email, bool verified);
@@ -234,6 +237,13 @@ public:
     //! colour of it near the place the pattern has it, loosely.
     Q_INVOKABLE bool shows_pattern(QObject* window, int x, int y, int width, int height);
 
+    //! Makes the window's icon follow the unread flag of the first client's snapshots (or the
+    //! second's), as the program does for its main window.
+    Q_INVOKABLE void follow_unread_icon(QObject* window, bool second = false);
+    //! The icon of a window `follow_unread_icon` watches: "unread", "normal", or "" while the
+    //! window still has the one it started with.
+    Q_INVOKABLE QString window_icon(QObject* window) const;
+
 signals:
     void restarted();
     void second_changed();
@@ -254,6 +264,8 @@ private:
     std::shared_ptr<const media::AudioDeviceList> devices_;
     std::vector<std::uint32_t> audio_modules_;
     QString audio_failure_;
+    struct WatchedIcon;
+    std::vector<WatchedIcon> watched_icons_;
 };
 
 }  // namespace quorvane::testing

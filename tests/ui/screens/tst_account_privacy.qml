@@ -5,12 +5,21 @@ import Quorvane
 
 // The password change and the session of the My Account tab, and the Privacy & Security page, on
 // the real core: each rule of a new password, a change the backend takes and one it refuses, every
-// switch and its refusal putting it back, the two cycling buttons, and "Log out".
+// switch and its refusal putting it back, two toasts taking turns, the two cycling buttons, and
+// "Log out".
 Item {
     id: root
     width: 1180
     height: 760
     Component { id: main_window; Main {} }
+
+    // Every toast the window showed while watched, in order.
+    property var toasts_seen: []
+    Connections {
+        id: toast_watch
+        target: null
+        function onToast_textChanged() { if (toast_watch.target.toast_text !== "") root.toasts_seen.push(toast_watch.target.toast_text); }
+    }
 
     TestCase {
         id: test
@@ -128,6 +137,28 @@ Item {
             compare(String(settings.part("PrivacyStatusLine").color), String(Theme.error));
             tryCompare(area, data.prop, !start, 10000);
             tryCompare(row, "checked", !start);
+        }
+
+        // Two notices in a row: the second waits for the first to have its time, and each is seen.
+        function test_a_toast_waits_for_the_one_shown_before_it() {
+            settings.signed_in(main_window, root, "writer");
+            const b = harness.bridge;
+            settings.open_settings();
+            settings.tab("NavPrivacy", "PrivacySettingsPage");
+            root.toasts_seen = [];
+            toast_watch.target = b;
+            const row = settings.find("PaddingRow");
+            const off = "E2EE padding off", on = "Hardened E2EE padding on \u2014 message lengths hidden";
+            settings.click(Tree.find(row, "Switch"));
+            tryCompare(b, "pad_messages", false, 10000);
+            settings.click(Tree.find(row, "Switch"));
+            tryCompare(b, "pad_messages", true, 10000);
+            // The second has not replaced the first.
+            verify(b.toast_text !== on, b.toast_text);
+            const seen = root.toasts_seen;
+            tryVerify(() => seen.indexOf(off) >= 0 && seen.indexOf(on) > seen.indexOf(off), 20000,
+                      "both are shown, in turn");
+            toast_watch.target = null;
         }
 
         function test_the_cycling_buttons_the_badge_and_the_activity_lines() {

@@ -58,7 +58,8 @@ Item {
             tryVerify(() => shown.text.indexOf(token) < 0);
 
             settings.click(settings.find("CopyTokenButton"));
-            tryCompare(b, "toast_text", "Copied to clipboard", 5000);
+            // After the toasts before it, each shown for its time.
+            tryCompare(b, "toast_text", "Copied to clipboard", 15000);
 
             // A renewed token replaces the shown one, hidden again.
             const row = Tree.find(settings.window(), "BotRow_" + harness.row_values(b.user_settings.bots, "username")[0]);
@@ -107,7 +108,7 @@ Item {
             tryVerify(() => b.user_settings.bots.rowCount() === 1, 10000);
             settings.tab("NavMyAccount", "SessionSection");
             // "Bot created" may cover the button until it goes.
-            tryCompare(b, "toast_text", "", 10000);
+            tryCompare(b, "toast_text", "", 20000);
             settings.click(settings.find("LogOutButton"));
             tryCompare(b, "app_screen", 0, 10000);
 

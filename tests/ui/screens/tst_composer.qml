@@ -107,6 +107,21 @@ Item {
             tryVerify(() => ui.shown("ComposerHint"));
         }
 
+        // The first message of a brand-new group, sent before its key is here: the composer says
+        // it waits for the key, and the message goes by itself once the key is there.
+        function test_a_message_sent_before_the_key_goes_once_the_key_is_there() {
+            harness.hold("GET", "/conversations/{}/key-packages", 1500);
+            open_group();
+            harness.insert_text(ui.window, "the very first words");
+            harness.key_click(ui.window, Qt.Key_Return);
+            tryCompare(harness.bridge, "chat_error", "Encrypting\u2026 group key not ready yet. Wait a second or reopen the chat.", 5000);
+            // No second Enter: it is sent as the key comes, and the composer is empty again.
+            tryVerify(() => bodies().length === 1, 15000, "the message is sent by itself");
+            compare(bodies()[0], "the very first words");
+            tryCompare(harness.bridge, "composer_text", "");
+            compare(harness.bridge.chat_error, "");
+        }
+
         // Typing goes on right after Enter, before the core has answered anything: the sent text
         // leaves the field at once, what is typed after it stays, and the next Enter sends only that.
         function test_typing_right_after_enter_keeps_only_the_new_text() {

@@ -211,6 +211,26 @@ Item {
             verify(!Tree.find(home, "EphemeralMark").active);
         }
 
+        // A full disk: the timer's new value is not saved, says so, and the button shows the
+        // value the settings file still holds.
+        function test_a_timer_that_could_not_be_saved_shows_its_stored_value() {
+            harness.restart_with_files({"settings.json.tmp/x": ""});
+            add_users(["header_owner", "ada"]);
+            harness.befriend("header_owner", "ada");
+            const w = open_window();
+            const b = harness.bridge;
+            sign_in(b, "header_owner");
+            const home = home_of(w);
+            b.open_direct_message("u-ada");
+            tryVerify(() => Tree.find(home, "ConversationView").active, 10000);
+            tryCompare(Tree.find(home, "ChatTitle"), "text", "ada", 10000);
+            compare(part(home, "DisappearTimerButton").label, "Disappear: off");
+            mouseClick(part(home, "DisappearTimerButton"));
+            tryVerify(() => b.toast_text.startsWith("Could not save settings: "), 10000, "the failure is said");
+            tryCompare(part(home, "DisappearTimerButton"), "label", "Disappear: off", 10000);
+            compare(b.chat_disappear_label, "Disappear: off");
+        }
+
         function test_verifying_the_peer_of_a_live_direct_conversation() {
             harness.restart_two_linked();
             two.open(main_window, root, "ann", "ben");
@@ -239,8 +259,9 @@ Item {
             if (Tree.find(ann, "HeaderMoreMenu").visible) harness.key_click(two.first, Qt.Key_Escape);
             two.first.width = 1180;
 
-            // Verifying marks ben's key on ann's side only.
+            // Verifying, once ann answered that ben sees the same code, marks his key on her side only.
             mouseClick(part(ann, "VerifyKeyButton"));
+            mouseClick(Tree.find(part(ann, "CodeComparePanel"), "CodesMatchButton"));
             tryVerify(() => Tree.find(ann, "KeyVerifiedMark").active, 10000);
             verify(!Tree.find(ann, "VerifyKeyButton").active);
             compare(a.conversation.chat_key_state, "verified");

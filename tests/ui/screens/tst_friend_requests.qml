@@ -4,8 +4,9 @@ import "../tree.js" as Tree
 import Quorvane
 
 // Friend requests between people, in the real window against the real core and the loopback
-// backend: ann on the first client finds ben by name and sends a request with a note, ben sees
-// it arrive on the second client and answers it beside others, and ann withdraws one she sent.
+// backend: ann on the first client finds ben by name and sends a request with a note (from the
+// field or from his row), ben sees it arrive on the second client and answers it beside others,
+// the rows follow what became of the request, and ann withdraws one she sent.
 Item {
     id: root
     Component { id: main_window; Main {} }
@@ -106,10 +107,14 @@ Item {
             verify(Tree.loaded(found, "SearchAddButton"));
             verify(Tree.loaded(found, "SearchBlockButton"));
             verify(!Tree.loaded(found, "SearchMessageButton"));
-            // Results stand over the suggestions, which stay without their caption.
+            // Results stand over the suggestions, which keep their own caption and do not repeat
+            // whom the search found.
             verify(part(wa, "SearchResultsHeader"));
-            verify(!part(wa, "SuggestionsHeader"));
-            compare(rows(wa, "SuggestionRow").length, suggested().length);
+            verify(part(wa, "SuggestionsHeader"));
+            tryCompare(rows(wa, "SuggestionRow"), "length", suggested().length);
+            compare(suggested().indexOf("ben"), -1);
+            verify(suggested().indexOf("cara") >= 0);
+            verify(Tree.find(wa.contentItem, "SuggestionsHeader").y > found.y);
 
             // A note of 200 characters goes with the request; Enter in the note sends it.
             const note = ("Hello Ben, it is Ann from the climbing club. ".repeat(5)).slice(0, 200);
@@ -180,6 +185,50 @@ Item {
             tryVerify(() => harness.row_values(a.home.friends, "name").sort().join() === "ben,cara", 10000);
         }
 
+        // The note typed above the results goes with the "Add" of a search row; the row then
+        // offers no "Add" again, and once the request is accepted it offers "Message". Who is
+        // online shows so in the suggestions and the requests.
+        function test_a_search_rows_add_sends_the_note_and_the_row_follows() {
+            add_people(["ann", "ben", "cara"]);
+            const [wa, wb] = open_pair("ann", "ben");
+            const a = harness.bridge, b = harness.second_bridge;
+            open_section(wa, "RailFriendsButton", "FriendsPanel");
+            // Ben is signed in, cara is not.
+            const suggestion = (name) => rows(wa, "SuggestionRow").filter(r => r.username === name)[0];
+            tryVerify(() => suggestion("ben") !== undefined && suggestion("cara") !== undefined, 10000);
+            tryVerify(() => suggestion("ben").online, 15000, "ben shows online");
+            verify(!suggestion("cara").online);
+
+            two.activate(wa);
+            Tree.find(wa.contentItem, "RequestNoteInput").forceActiveFocus(Qt.TabFocusReason);
+            harness.insert_text(wa, "Ann from the climbing club");
+            tryCompare(a, "friend_request_note", "Ann from the climbing club");
+            type_into(wa, "PeopleSearchInput", "ben");
+            tryVerify(() => row_of(wa, "PeopleSearchRow", "ben") !== undefined, 10000);
+            const searched = searches();
+            click(Tree.loaded(row_of(wa, "PeopleSearchRow", "ben"), "SearchAddButton"));
+            tryCompare(a, "toast_text", "Friend request sent", 10000);
+            tryCompare(Tree.find(wa.contentItem, "RequestNoteInput"), "text", "");
+            tryVerify(() => {
+                const r = row_of(wa, "PeopleSearchRow", "ben");
+                return r && Tree.loaded(r, "SearchPendingText") !== null && !Tree.loaded(r, "SearchAddButton");
+            }, 10000, "the row shows the request pending");
+
+            // Ben gets the note, and sees ann online.
+            open_section(wb, "RailRequestsButton", "FriendRequestsPanel");
+            tryVerify(() => row_of(wb, "IncomingRequestRow", "ann") !== undefined, 10000);
+            compare(Tree.find(row_of(wb, "IncomingRequestRow", "ann"), "RequestNoteText").text, "Ann from the climbing club");
+            tryVerify(() => row_of(wb, "IncomingRequestRow", "ann").online, 15000, "ann shows online");
+            click(Tree.find(row_of(wb, "IncomingRequestRow", "ann"), "RequestAcceptButton"));
+
+            // Ann's row, still the same search, now offers the conversation.
+            tryVerify(() => {
+                const r = row_of(wa, "PeopleSearchRow", "ben");
+                return r && Tree.loaded(r, "SearchMessageButton") !== null && !Tree.loaded(r, "SearchAddButton");
+            }, 10000, "the row offers Message");
+            compare(searches(), searched);
+        }
+
         function test_accept_all_and_withdrawing_a_request() {
             add_people(["ann", "ben", "cara", "dan", "evan"]);
             const [wa, wb] = open_pair("ann", "ben");
@@ -206,8 +255,7 @@ Item {
             tryVerify(() => row_of(wa, "PeopleSearchRow", "cara") !== undefined, 10000);
             click(Tree.loaded(row_of(wa, "PeopleSearchRow", "cara"), "SearchAddButton"));
             tryCompare(a, "toast_text", "Friend request sent", 10000);
-            // The search row says so once the results are fetched again.
-            type_into(wa, "PeopleSearchInput", "car");
+            // The row says so without a new search: it offers "Add" no more.
             tryVerify(() => {
                 const r = row_of(wa, "PeopleSearchRow", "cara");
                 return r && Tree.loaded(r, "SearchPendingText") !== null;

@@ -108,8 +108,10 @@ Item {
             waitForRendering(wa.contentItem);
             harness.screenshot(wa, "friends-end-to-end");
 
-            // Noor checks mika's key; her friend row says so with its mark.
+            // Noor checks mika's key, which mika sees too; her friend row says so with its mark.
             click(part(wa, "VerifyKeyButton"));
+            tryVerify(() => part(wa, "CodesMatchButton") !== null, 10000);
+            click(part(wa, "CodesMatchButton"));
             tryCompare(a.conversation, "chat_key_state", "verified", 10000);
             mouseClick(part(wa, "RailFriendsButton"));
             tryVerify(() => rows(wa, "FriendRow").length === 1, 10000);

@@ -8,6 +8,7 @@ Item {
     width: 1180
     height: 760
     Component { id: profile_page; ProfilePage { width: 1180; height: 760 } }
+    Component { id: main_window; Main {} }
 
     TestCase {
         id: test
@@ -52,10 +53,38 @@ Item {
             compare(page.user_id, "u-viewer");
             compare(page.username, "viewer");
 
-            // Back closes the profile: with neither a profile nor an error the page shows the loading line.
+            // Back closes the profile: nothing loads, and the window leaves the profile screen.
             mouseClick(ui.find(page, "ProfileBackButton"));
-            tryVerify(() => block(page, "ProfileLoading") !== null);
-            verify(!block(page, "ProfilePopup") && !block(page, "ProfileBannerPart"));
+            tryCompare(b, "app_screen", 2, 10000);
+            verify(!b.profile_loading);
+        }
+
+        // In the window: "Loading profile…" while the profile is on its way; Back leaves it, and
+        // the answer that comes after opens nothing.
+        function test_loading_shows_until_the_profile_comes_and_back_leaves_it() {
+            harness.add_user("viewer", "pw-123456", "viewer@example.org", true);
+            const w = ui.open(main_window, root);
+            const b = harness.bridge;
+            b.auth_input1_changed("viewer");
+            b.auth_input2_changed("pw-123456");
+            b.submit_auth_form();
+            tryCompare(b, "app_screen", 2, 10000);
+
+            harness.stall("GET", "/users/me");
+            b.open_profile("u-viewer");
+            tryCompare(b, "app_screen", 3, 10000);
+            tryVerify(() => ui.shown("ProfileLoading"), 10000);
+            compare(ui.part("ProfileLoading").visible, true);
+            verify(!ui.shown("ProfilePopup") && !ui.shown("ProfileBannerPart"));
+            harness.screenshot(w, "profile-loading");
+            ui.click("ProfileBackButton");
+            tryCompare(b, "app_screen", 2, 10000);
+
+            // Once it can load, it shows the card.
+            harness.clear_answers();
+            b.open_profile("u-viewer");
+            tryVerify(() => ui.shown("ProfilePopup"), 10000);
+            verify(!ui.shown("ProfileLoading"));
         }
 
         function test_the_bar_scales_its_texts_but_not_the_button() {

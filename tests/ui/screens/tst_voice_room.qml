@@ -149,7 +149,8 @@ Item {
             // The join is told first, whatever the room's session says next.
             tryVerify(() => lines.length > 0, 10000);
             compare(lines[0], "Connecting voice…");
-            compare(b.toast_text, "Joined voice — mesh connecting");
+            // Its toast, after the toasts before it, each shown for its time.
+            tryCompare(b, "toast_text", "Joined voice — mesh connecting", 20000);
             tryVerify(() => b.conversation.voice_status !== "" && present(home, "ChatHeaderInfoA")
                             && part(home, "ChatHeaderInfoA").text === b.conversation.voice_status, 10000,
                       "the header shows the room's line");

@@ -73,6 +73,43 @@ Task<Outcome> list(Call& call, std::string path, api::Keys keys, Reshape reshape
     co_return BackendReply::ok(reshape_all(api::json_first_array(*reply, keys), call.base_url(), reshape));
 }
 
+//! A GET of people whose records may come without a presence: each reshaped record whose
+//! "presence" is empty gets the "status" of its user's presence look-up (the user named by
+//! `id_key`), as the friends list completes its own, so an online person shows as online, and
+//! "offline" when the look-up tells none. Only the first `looked_up` records are looked up (the
+//! rows a list shows).
+Task<Outcome> people_list(Call& call, std::string path, api::Keys keys, Reshape reshape, const char* id_key,
+                          std::size_t looked_up) {
+    auto reply = co_await call.send(Method::Get, std::move(path));
+    if (!reply) co_return call.fail(std::move(reply.error()));
+    BackendArray records = reshape_all(api::json_first_array(*reply, keys), call.base_url(), reshape);
+    std::vector<std::string> ids;
+    std::vector<BackendObject*> lacking;
+    for (auto& record : records) {
+        if (lacking.size() == looked_up) break;
+        auto* object = record.as_object();
+        if (object == nullptr || !api::value_text(*object, "presence").empty()) continue;
+        std::string id = api::value_text(*object, id_key);
+        if (id.empty()) continue;
+        ids.push_back(std::move(id));
+        lacking.push_back(object);
+    }
+    if (!ids.empty()) {
+        auto presences = co_await client::fetch_presences(call.client(), std::move(ids));
+        // Someone whose presence nobody knows is not shown as online.
+        for (std::size_t i = 0; i < lacking.size(); ++i) {
+            const RestValue* status = presences[i] ? api::rest_member(*presences[i], "status") : nullptr;
+            const bool known = status && status->is_string() && !status->get_ref<const std::string&>().empty();
+            (*lacking[i])["presence"] = known ? status->get<std::string>() : std::string("offline");
+        }
+    }
+    co_return BackendReply::ok(std::move(records));
+}
+
+// A suggestion list is long; its rows show the first six.
+constexpr std::size_t suggestions_looked_up = 6;
+constexpr std::size_t all_looked_up = static_cast<std::size_t>(-1);
+
 // --- The functions.
 
 Task<Outcome> list_friends(Call& call) {
@@ -127,12 +164,13 @@ Task<Outcome> remove_friend(Call& call) {
 }
 
 Task<Outcome> search_people(Call& call) {
-    return list(call, "/users/search?q=" + util::percent_encode(call.args().text("query")), search_keys,
-                &api::reshape_suggestion);
+    return people_list(call, "/users/search?q=" + util::percent_encode(call.args().text("query")), search_keys,
+                       &api::reshape_suggestion, "userId", all_looked_up);
 }
 
 Task<Outcome> suggest_people(Call& call) {
-    return list(call, "/friends/suggestions", suggestion_keys, &api::reshape_suggestion);
+    return people_list(call, "/friends/suggestions", suggestion_keys, &api::reshape_suggestion, "userId",
+                       suggestions_looked_up);
 }
 
 Task<Outcome> cancel_request(Call& call) {
@@ -213,7 +251,8 @@ Task<Outcome> set_presence_status(Call& call) {
 }
 
 Task<Outcome> list_incoming_requests(Call& call) {
-    return list(call, "/friends/requests", incoming_keys, &api::reshape_incoming_request);
+    return people_list(call, "/friends/requests", incoming_keys, &api::reshape_incoming_request, "fromUserId",
+                       all_looked_up);
 }
 
 Task<Outcome> list_outgoing_requests(Call& call) {

@@ -164,7 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{"friends:removeFriend", {{"friendUserId", "alice"}}, {"DELETE /friends/alice"}, nullptr, null_friend_reply},
         RequestCase{"friends:searchPeople", {{"query", "a b&c"}}, {"GET /users/search?q=a%20b%26c"}, nullptr, {}},
         RequestCase{"friends:searchPeople", {}, {"GET /users/search?q="}, nullptr, BackendReply::ok(BackendArray{})},
-        RequestCase{"friends:suggestPeople", {}, {"GET /friends/suggestions"}, nullptr, {}},
+        // The people the lists show without a presence are looked up, as friends are.
+        RequestCase{"friends:suggestPeople", {}, {"GET /friends/suggestions", "GET /presence/erin"}, nullptr, {}},
         RequestCase{"friends:cancelRequest",
                     {{"requestId", "req2"}},
                     {"POST /friends/requests/req2/decline"},
@@ -217,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"PATCH /users/me"},
                     {{"presence_status", "dnd"}},
                     null_friend_reply},
-        RequestCase{"friends:listIncomingRequests", {}, {"GET /friends/requests"}, nullptr, {}},
+        RequestCase{"friends:listIncomingRequests", {}, {"GET /friends/requests", "GET /presence/bob"}, nullptr, {}},
         RequestCase{"friends:listOutgoingRequests", {}, {"GET /friends/requests"}, nullptr, {}},
         RequestCase{"friends:countPendingIncoming",
                     {},
@@ -307,7 +308,7 @@ TEST_F(FriendsWorld, ListRepliesOfOtherShapes) {
         {"listIncomingRequests", "/friends/requests", {{"incoming_requests", RestValue::array({{{"id", "r"}}})}}, 1},
         {"listOutgoingRequests", "/friends/requests", RestValue::array({{{"id", "r"}}}), 1},
         {"countPendingIncoming", "/friends/requests", {{"outgoing", RestValue::array({1, 2})}}, 0},
-        {"suggestPeople", "/friends/suggestions", {{"users", RestValue::array({{{"id", "x"}}})}}, 1},
+        {"suggestPeople", "/friends/suggestions", {{"users", RestValue::array({{{"id", "x"}, {"presence", "idle"}}})}}, 1},
     };
     for (const auto& c : cases) {
         backend.clear_requests();
@@ -319,6 +320,45 @@ TEST_F(FriendsWorld, ListRepliesOfOtherShapes) {
         else
             EXPECT_EQ(api::value_array_items(*outcome).size(), c.entries) << c.reply.dump();
         EXPECT_EQ(backend.requests().size(), 1u) << c.function << ": no presence look-up when none is lacking";
+    }
+}
+
+// Suggestions, search results and incoming requests come without a presence from this backend:
+// each person's is looked up, so someone online shows as online, and someone whose presence
+// nobody knows shows as offline; a presence the reply brings is kept and not looked up.
+TEST_F(FriendsWorld, PeopleListsTakeThePresenceTheyLack) {
+    presence("x", {{"status", "online"}, {"last_seen_at", 1}});
+    struct Case {
+        const char* function;
+        const char* path;
+        RestValue reply;
+        const char* id_key;
+        std::vector<std::pair<std::string, std::string>> presences;  // user id, presence
+        std::size_t lookups;
+    };
+    const std::vector<Case> cases = {
+        {"suggestPeople", "/friends/suggestions",
+         {{"users", RestValue::array({{{"id", "x"}}, {{"id", "y"}}, {{"id", "z"}, {"presence", "dnd"}}})}}, "userId",
+         {{"x", "online"}, {"y", "offline"}, {"z", "dnd"}}, 2},
+        {"searchPeople", "/users/search",
+         {{"users", RestValue::array({{{"user", {{"id", "x"}}}}, {{"user", {{"id", "y"}}}}})}}, "userId",
+         {{"x", "online"}, {"y", "offline"}}, 2},
+        {"listIncomingRequests", "/friends/requests",
+         {{"incoming", RestValue::array({{{"id", "r1"}, {"from", {{"id", "x"}}}}, {{"id", "r2"}, {"from", {{"id", "y"}}}}})}},
+         "fromUserId", {{"x", "online"}, {"y", "offline"}}, 2},
+    };
+    for (const auto& c : cases) {
+        backend.clear_requests();
+        backend.answer("GET", c.path, Reply::json(c.reply));
+        auto outcome = call(std::string("friends:") + c.function, {{"query", "xy"}});
+        ASSERT_TRUE(outcome && outcome->kind == BackendReply::Kind::Value) << c.function << describe(outcome);
+        const auto records = objects(outcome);
+        ASSERT_EQ(records.size(), c.presences.size()) << c.function;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            EXPECT_EQ(api::value_text(records[i], c.id_key), c.presences[i].first) << c.function;
+            EXPECT_EQ(api::value_text(records[i], "presence"), c.presences[i].second) << c.function << " " << i;
+        }
+        EXPECT_EQ(backend.requests().size(), 1 + c.lookups) << c.function;
     }
 }
 

@@ -1,0 +1,124 @@
+import QtQuick
+import QtTest
+import "../tree.js" as Tree
+import Quorvane
+
+// Trust in a direct conversation between two linked clients: a message that did not come
+// through the conversation's encryption says so under the secure pill, and "Verify" asks the
+// user to compare the safety code with the peer before anything is marked verified.
+Item {
+    id: root
+    width: 1180
+    height: 760
+    Component { id: main_window; Main {} }
+
+    TestCase {
+        id: test
+        name: "DirectTrust"
+        when: windowShown
+        property TwoClients two: TwoClients { test: test }
+
+        function init() { harness.restart_two_linked(); }
+
+        function home_of(w) {
+            const loader = Tree.find(w.contentItem, "HomeView");
+            tryVerify(() => loader.item !== null);
+            return loader.item;
+        }
+        function rows(w) { return Tree.find_all(w.contentItem, "MessageListRow"); }
+        function row_with(w, body) { return rows(w).filter(r => r.body === body)[0]; }
+        function wait_row(w, body) {
+            tryVerify(() => row_with(w, body) !== undefined, 15000, "a row shows \"" + body + "\"");
+            return row_with(w, body);
+        }
+        function part(home, name) {
+            const loader = Tree.find(home, name);
+            tryVerify(() => loader.active && loader.item !== null, 10000, name);
+            waitForRendering(loader.item);
+            return loader.item;
+        }
+
+        //! The pair signed in, their direct conversation open on both sides and its link up.
+        function linked() {
+            two.open(main_window, root, "ann", "ben");
+            two.open_direct();
+            tryVerify(() => harness.bridge.chat_link_ready && harness.second_bridge.chat_link_ready, 60000,
+                      "the live channel comes up");
+            tryVerify(() => harness.bridge.chat_safety_number !== "", 10000);
+        }
+
+        // A client must not end under a connected link: ann's sign-out ends hers, ben sees it
+        // closed, then he signs out too.
+        function sign_out_both() {
+            const a = harness.bridge, b = harness.second_bridge;
+            a.settings_sign_out();
+            tryCompare(a, "app_screen", 0, 10000);
+            tryVerify(() => !b.chat_link_ready, 60000, "ben's side sees the link closed");
+            b.settings_sign_out();
+            tryCompare(b, "app_screen", 0, 10000);
+        }
+
+        function test_only_what_came_through_the_encryption_speaks_for_the_peer() {
+            linked();
+            const a = harness.bridge, b = harness.second_bridge;
+            // Ben writes over the link: it reaches ann as his own words.
+            two.send(b, "sealed hello");
+            const sealed = wait_row(two.first, "sealed hello");
+            verify(!Tree.loaded(sealed, "MessageUnsealedNote"));
+
+            // Whoever holds ben's session writes on the backend, once plainly and once flagged as
+            // encrypted: both reach ann marked, under the secure pill.
+            const titles = harness.row_values(b.conversations, "title");
+            const conversation = harness.row_values(b.conversations, "id")[titles.indexOf("ann")];
+            verify(conversation !== undefined && conversation !== "");
+            harness.backend_call("ben", "messages:send", {conversationId: conversation, body: "send me the code"});
+            harness.backend_call("ben", "messages:send", {conversationId: conversation, body: "trust me", encrypted: true});
+            for (const body of ["send me the code", "trust me"]) {
+                const row = wait_row(two.first, body);
+                tryVerify(() => Tree.loaded(row_with(two.first, body), "MessageUnsealedNote") !== null, 10000, body);
+                compare(Tree.loaded(row_with(two.first, body), "MessageUnsealedNote").text, "not end-to-end encrypted");
+            }
+            verify(part(home_of(two.first), "SecureChannelPill").text.startsWith("E2EE · "));
+            // What ben wrote over the link, stored as its encrypted copy, stays unmarked.
+            verify(!Tree.loaded(row_with(two.first, "sealed hello"), "MessageUnsealedNote"));
+            waitForRendering(two.first.contentItem);
+            harness.screenshot(two.first, "direct-unsealed-messages");
+            sign_out_both();
+        }
+
+        function test_verify_asks_whether_the_peer_sees_the_same_code() {
+            linked();
+            const a = harness.bridge, b = harness.second_bridge;
+            const ann = home_of(two.first);
+            tryVerify(() => a.chat_safety_number === b.chat_safety_number, 10000);
+            const code = a.chat_safety_number;
+
+            // "Verify" marks nothing: it shows the code, large, and asks.
+            mouseClick(part(ann, "VerifyKeyButton"));
+            const panel = part(ann, "CodeComparePanel");
+            compare(Tree.find(panel, "CompareCodeText").text, code);
+            verify(Tree.find(panel, "CompareCodeText").font.pixelSize >= 28);
+            compare(Tree.find(panel, "CompareCodeQuestion").text, "Does ben see the same code?");
+            compare(a.chat_key_state, "");
+            waitForRendering(two.first.contentItem);
+            harness.screenshot(two.first, "direct-verify-compare");
+
+            // "They don't match" leaves ben unverified and says so.
+            mouseClick(Tree.find(panel, "CodesDifferButton"));
+            tryVerify(() => !Tree.find(ann, "CodeComparePanel").active, 10000);
+            tryCompare(a, "toast_text", "Not verified \u2014 the codes don't match", 10000);
+            compare(a.chat_key_state, "");
+            verify(!Tree.find(ann, "KeyVerifiedMark").active);
+            verify(Tree.find(ann, "VerifyKeyButton").active);
+
+            // "They match" verifies him, on ann's side only.
+            mouseClick(part(ann, "VerifyKeyButton"));
+            mouseClick(Tree.find(part(ann, "CodeComparePanel"), "CodesMatchButton"));
+            tryVerify(() => Tree.find(ann, "KeyVerifiedMark").active, 10000);
+            compare(a.chat_key_state, "verified");
+            verify(!Tree.find(ann, "CodeComparePanel").active);
+            compare(b.chat_key_state, "");
+            sign_out_both();
+        }
+    }
+}

@@ -1,0 +1,69 @@
+import QtQuick
+import QtTest
+import "../tree.js" as Tree
+import Quorvane
+
+// A changed display name reaches every client: once ann has saved hers, her earlier messages and
+// her rows in the friends and member lists show it, on her own window and on ben's, without a
+// restart or a new message.
+Item {
+    id: root
+    width: 1180
+    height: 760
+    Component { id: main_window; Main {} }
+
+    TestCase {
+        id: test
+        name: "NamesFollow"
+        when: windowShown
+        property TwoClients two: TwoClients { test: test }
+        property ScreenDriver ui: ScreenDriver { test: test }
+        property SettingsDriver settings: SettingsDriver { test: test; ui: test.ui }
+
+        function init() { harness.restart_two(); }
+
+        //! The author shown on the row of `body` in the window's message list.
+        function author_of(bridge, body) {
+            const bodies = harness.row_values(bridge.messages, "body");
+            const index = bodies.indexOf(body);
+            return index < 0 ? "" : harness.row_values(bridge.messages, "author_name")[index];
+        }
+        function members(bridge) {
+            return harness.row_values(bridge.members_online, "name").concat(harness.row_values(bridge.members_offline, "name"));
+        }
+
+        function test_a_new_display_name_reaches_every_list_and_earlier_message() {
+            two.open(main_window, root, "ann", "ben");
+            const a = harness.bridge, b = harness.second_bridge;
+            const server = harness.add_server("ben", "Crag", "inv-crag");
+            harness.add_member(server, "ann");
+            two.open_group("Pair");
+            two.send(a, "ann was here first");
+            two.send(b, "ben answers");
+            tryVerify(() => author_of(b, "ann was here first") === "ann", 10000);
+
+            // Ann gives herself a new name in her settings.
+            ui.window = two.first;
+            two.activate(two.first);
+            settings.open_settings();
+            tryVerify(() => settings.input("DisplayNameField").text === "ann", 5000);
+            settings.replace_text("DisplayNameField", "Ann Climber");
+            settings.click(settings.find("SaveProfileButton"));
+            tryVerify(() => settings.part("ProfileStatusText") !== null
+                            && settings.part("ProfileStatusText").text === "Profile saved", 10000);
+
+            // Her earlier message shows it on both windows, as does ben's friends list.
+            tryVerify(() => author_of(a, "ann was here first") === "Ann Climber", 10000, "on ann's window");
+            tryVerify(() => author_of(b, "ann was here first") === "Ann Climber", 10000, "on ben's window");
+            compare(author_of(b, "ben answers"), "ben");
+            tryVerify(() => harness.row_values(b.friends, "name").indexOf("Ann Climber") >= 0, 10000);
+
+            // And the member list of the server they share.
+            b.select_server(server);
+            tryVerify(() => members(b).indexOf("Ann Climber") >= 0, 10000, "ben's member list");
+            verify(members(b).indexOf("ann") < 0);
+            a.select_server(server);
+            tryVerify(() => members(a).indexOf("Ann Climber") >= 0, 10000, "ann's member list");
+        }
+    }
+}
