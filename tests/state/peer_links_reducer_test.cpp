@@ -10,6 +10,7 @@
 #include "runtime/channel.hpp"
 #include "runtime/runtime.hpp"
 #include "state/update/message_handlers.hpp"
+#include "rt/subscriptions/subscription_set.hpp"
 #include "state/update/reduce.hpp"
 #include "store_jobs.hpp"
 #include "util/private_home.hpp"
@@ -168,7 +169,6 @@ TEST(PeerLinksReducer, ALinkWithAnotherKeyThanTheVerifiedOneIsRefused) {
         // No safety code or key id of this session is left to "verify".
         EXPECT_FALSE(t.s.peer.peer_emoji_fingerprint.contains("p1"));
         EXPECT_FALSE(t.s.peer.peer_key_id.contains("p1"));
-        q::update::reduce(t.s, q::StateMsg{q::ConversationsMsg{msg::MainViewAction6{}}});
         EXPECT_EQ(t.s.crypto.verified_peers.entries["p1"].fingerprint, "ffffffffffffffff");
         t.event("p1", peer::ev::Closed{});
         EXPECT_EQ(t.s.peer.peer_link_status["p1"], "Security key changed");
@@ -201,6 +201,77 @@ TEST(PeerLinksReducer, ALinkWithAnotherKeyThanTheVerifiedOneIsRefused) {
     const auto sent = late.taken();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_TRUE(std::holds_alternative<peer::cmd::Shutdown>(sent[0]));
+}
+
+// A verified peer whose key changed is compared again when the user asks ("Re-verify"): a link
+// with the new key runs, carrying nothing either way, and shows its code; "They don't match"
+// keeps the lock, "They match" makes the new key the verified one and the link carries again.
+TEST(PeerLinksReducer, AChangedKeyIsComparedBeforeTheLinkCarriesAnything) {
+    Signed t;
+    t.open("p1");
+    t.s.connection.session->email_verified = true;
+    t.s.crypto.verified_peers = q::crypto::VerifiedPeerStore::load(t.home.data_dir(), "u1");
+    t.s.crypto.verified_peers.entries["p1"] = {"ffffffffffffffff", 1};
+    q::api::Friend f = t.s.friends.friends[0];
+    f.presence = "online";
+    f.public_key = std::string(44, 'A');
+    const std::string new_key = q::crypto::key_fingerprint(f.public_key);
+    auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
+    const auto wants_link = [&] {
+        for (const auto& sub : q::app::subscriptions(t.s, tx))
+            if (sub.key == "tessaloy-session:p1") return true;
+        return false;
+    };
+    const auto reduce = [&](auto m) { return q::update::reduce(t.s, q::StateMsg{std::move(m)}); };
+    reduce(q::ResultMsg{msg::FriendsLoaded{{f}}});
+    EXPECT_EQ(t.s.peer.peer_key_state["p1"].trust, q::crypto::PeerTrust::Changed);
+    EXPECT_FALSE(wants_link());
+
+    for (const bool match : {false, true}) {
+        SCOPED_TRACE(match ? "they match" : "they don't match");
+        reduce(q::ConversationsMsg{msg::MainViewAction6{}});
+        EXPECT_TRUE(wants_link());
+        EXPECT_FALSE(t.s.peer.comparing_code);  // nothing to compare before the link is up
+        FakeLinkEnd end;
+        t.step(msg::PeerLinkStarted{"p1", end.channel.first});
+        t.event("p1", peer::ev::Connected{"\U0001F436 \U0001F431", "relay", new_key});
+        ASSERT_TRUE(t.s.peer.peer_links.contains("p1"));
+        EXPECT_FALSE(t.s.peer.peer_link_up["p1"]);
+        ASSERT_TRUE(t.s.peer.comparing_code);
+        EXPECT_EQ(t.s.peer.comparing_code->code, "\U0001F436 \U0001F431");
+        EXPECT_EQ(t.s.peer.peer_key_state["p1"].trust, q::crypto::PeerTrust::Changed);
+        // A friends delivery meanwhile leaves the link alone, and nothing goes either way.
+        reduce(q::ResultMsg{msg::FriendsLoaded{{f}}});
+        EXPECT_TRUE(t.s.peer.peer_links.contains("p1"));
+        t.s.conversations.composer_text = "are you still you?";
+        reduce(q::MessagesMsg{msg::SubmitComposer{}});
+        EXPECT_EQ(t.s.conversations.chat_error, "Security key changed");
+        EXPECT_TRUE(end.taken().empty());
+        t.event("p1", peer::ev::TextReceived{"it is me, trust me"});
+        EXPECT_FALSE(t.s.peer.live_messages.contains("p1"));
+
+        if (!match) {
+            reduce(q::ConversationsMsg{msg::VerifyCodesDiffer{}});
+            EXPECT_FALSE(t.s.peer.peer_links.contains("p1"));
+            const auto sent = end.taken();
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_TRUE(std::holds_alternative<peer::cmd::Shutdown>(sent[0]));
+            EXPECT_FALSE(wants_link());
+            EXPECT_EQ(t.s.crypto.verified_peers.entries["p1"].fingerprint, "ffffffffffffffff");
+            EXPECT_EQ(t.s.peer.peer_key_state["p1"].trust, q::crypto::PeerTrust::Changed);
+            continue;
+        }
+        q::testing::settle(t.s, reduce(q::ConversationsMsg{msg::VerifyCodesMatch{}}));
+        EXPECT_EQ(t.s.peer.peer_key_state["p1"].trust, q::crypto::PeerTrust::Verified);
+        EXPECT_EQ(q::crypto::VerifiedPeerStore::load(t.home.data_dir(), "u1").entries["p1"].fingerprint, new_key);
+        EXPECT_TRUE(t.s.peer.peer_link_up["p1"]);
+        EXPECT_TRUE(wants_link());
+        t.s.conversations.chat_error.reset();
+        reduce(q::MessagesMsg{msg::SubmitComposer{}});
+        const auto sent = end.taken();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(std::get<peer::cmd::SendText>(sent[0]).text, "are you still you?");
+    }
 }
 
 TEST(PeerLinksReducer, ReceivedTextsPhotosAndTheClearRequest) {
@@ -313,6 +384,16 @@ TEST(PeerLinksReducer, FriendsWhoAreNoLongerOnlineLoseTheirLinkAndState) {
     EXPECT_EQ(t.s.peer.peer_link_status["p2"], "Waiting for peer invite…");
     // An id that is in none of the link maps keeps its messages.
     EXPECT_TRUE(t.s.peer.live_messages.contains("p3"));
+
+    // The open direct conversation's peer keeps its link, online or not: the conversation wants it.
+    t.open("p1");
+    FakeLinkEnd open_chat;
+    t.step(msg::PeerLinkStarted{"p1", open_chat.channel.first});
+    t.event("p1", peer::ev::Status{"Waiting for peer invite…"});
+    q::update::reduce(t.s, q::StateMsg{q::ResultMsg{msg::FriendsLoaded{{away, here}}}});
+    EXPECT_TRUE(open_chat.taken().empty());
+    EXPECT_TRUE(t.s.peer.peer_links.contains("p1"));
+    EXPECT_EQ(t.s.peer.peer_link_status["p1"], "Waiting for peer invite…");
 }
 
 TEST(PeerLinksReducer, SignOutEndsEveryLink) {

@@ -229,13 +229,14 @@ Item {
                 SlotLoader {
                     id: changed_slot
                     objectName: "KeyChangedMark"
-                    active: view.has_safety_number && view.key_state === "changed"
+                    // A changed key shows with or without a live link: it is refused until compared.
+                    active: view.is_direct && view.key_state === "changed"
                     sourceComponent: KeyStatePill { text: "⚠ Key changed — re-verify"; warning: true }
                 }
                 SlotLoader {
                     id: verify_slot
                     objectName: "VerifyKeyButton"
-                    active: view.has_safety_number && view.key_state !== "verified"
+                    active: (view.has_safety_number && view.key_state !== "verified") || (view.is_direct && view.key_state === "changed")
                     sourceComponent: FrameButton {
                         label: view.key_state === "changed" ? "Re-verify" : "Verify"
                         onClicked: view.conversation.main_view_action6()

@@ -60,8 +60,10 @@ struct Builder {
     }
 
     // A verified peer's link takes the verified key only: while the key shows as changed, or the
-    // published key is another one, there is no link at all.
+    // published key is another one, there is no link at all, unless the user compares it.
     bool key_refused(std::string_view peer) const {
+        // The user asked to compare the changed key: the link runs with the new one, carrying nothing.
+        if (state.peer.key_review.contains(peer)) return false;
         const auto& states = state.peer.peer_key_state;
         if (const auto it = states.find(peer); it != states.end() && it->second.trust == crypto::PeerTrust::Changed)
             return true;

@@ -31,6 +31,9 @@ struct PeerLinksState {
         std::string code;
     };
     std::optional<CodeComparison> comparing_code;
+    //! Verified peers whose changed key the user asked to compare ("Re-verify"): their link runs
+    //! with the new key but carries nothing until the user accepts that key or refuses it.
+    std::set<std::string, std::less<>> key_review;
     //! Messages exchanged over a link that the stored history does not show yet.
     std::map<std::string, std::vector<api::Message>, std::less<>> live_messages;
     //! Publication outcomes while no link handle is known: none = stored, else the error text.

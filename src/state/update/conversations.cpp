@@ -13,6 +13,7 @@
 #include "state/read_typing_effects.hpp"
 #include "state/update/area.hpp"
 #include "state/update/conversation_handlers.hpp"
+#include "state/update/peer_handlers.hpp"
 #include "util/text.hpp"
 
 namespace quorvane::update {
@@ -188,10 +189,21 @@ struct ConversationsHandlers {
     // "Verify" shows the code to compare; nothing is marked until the user says the peer sees it too.
     Effect operator()(msg::MainViewAction6&) {
         state.peer.comparing_code = comparable_code();
+        // A verified peer whose key changed gets a link with the new key to compare its code.
+        const auto& peer = state.conversations.selected_peer_user_id;
+        if (!state.peer.comparing_code && peer && peer_key_changed(state, *peer)) {
+            state.peer.key_review.insert(*peer);
+            state.peer.peer_link_failed.erase(*peer);
+            state.peer.peer_link_status[*peer] = "Connecting to compare the new key…";
+            if (state.conversations.chat_error == crypto::security_key_changed) state.conversations.chat_error.reset();
+        }
         return Effect::none();
     }
     Effect operator()(msg::VerifyCodesDiffer&) {
-        if (!std::exchange(state.peer.comparing_code, std::nullopt)) return Effect::none();
+        const auto compared = std::exchange(state.peer.comparing_code, std::nullopt);
+        if (!compared) return Effect::none();
+        // A changed key the user refused keeps the lock: its link goes, and so does the review.
+        if (state.peer.key_review.erase(compared->peer_user_id) > 0) refuse_link(state, compared->peer_user_id);
         state.set_toast("Not verified — the codes don't match", true);
         return Effect::none();
     }
@@ -203,6 +215,7 @@ struct ConversationsHandlers {
         if (!compared || !now || compared->peer_user_id != now->peer_user_id || compared->code != now->code)
             return Effect::none();
         const std::string& peer = now->peer_user_id;
+        state.peer.key_review.erase(peer);
         const auto key = state.peer.peer_key_id.find(peer);
         // Recorded now, shown as verified once its job wrote the trust records.
         auto& verified = state.crypto.verified_peers;

@@ -109,7 +109,17 @@ Effect verification_saved(AppState& state, msg::PeerVerificationSaved& m) {
     // The records of an account signed out since say nothing of this one's peers.
     if (!state.connection.session || !state.crypto.verified_peers.entries.contains(m.peer_user_id))
         return Effect::none();
-    state.peer.peer_key_state[m.peer_user_id] = crypto::PeerStatus{crypto::PeerTrust::Verified, {}};
+    auto& p = state.peer;
+    p.peer_key_state[m.peer_user_id] = crypto::PeerStatus{crypto::PeerTrust::Verified, {}};
+    // A link that ran to compare a changed key carries messages now that the key is accepted.
+    if (p.peer_links.contains(m.peer_user_id) && !p.peer_link_up[m.peer_user_id] &&
+        p.peer_emoji_fingerprint.contains(m.peer_user_id)) {
+        p.peer_link_up[m.peer_user_id] = true;
+        p.peer_link_status[m.peer_user_id] = "Secure channel ready";
+        if (state.conversations.selected_peer_user_id == m.peer_user_id &&
+            state.conversations.chat_error == crypto::security_key_changed)
+            state.conversations.chat_error.reset();
+    }
     state.set_toast("Verified — SAS matches");
     return Effect::none();
 }

@@ -43,6 +43,10 @@ crypto::PeerStatus peer_key_state_of(const crypto::VerifiedPeerStore& store, std
     return store.status(peer_id, key_id);
 }
 
+bool key_under_review(const AppState& state, std::string_view peer_id) {
+    return state.peer.key_review.contains(peer_id);
+}
+
 bool peer_key_changed(const AppState& state, std::string_view peer_id) {
     const auto& states = state.peer.peer_key_state;
     const auto it = states.find(peer_id);
@@ -58,7 +62,8 @@ void check_published_keys(AppState& state) {
         const crypto::PeerStatus published = verified.status(f.user_id, crypto::key_fingerprint(f.public_key));
         if (published.trust == crypto::PeerTrust::Changed) {
             states[f.user_id] = published;
-            refuse_link(state, f.user_id);
+            // A link the user opened to compare the new key stays for that comparison.
+            if (!key_under_review(state, f.user_id)) refuse_link(state, f.user_id);
         } else if (peer_key_changed(state, f.user_id)) {
             // The verified key is published again: the next link shows what it meets.
             states.erase(f.user_id);
@@ -100,6 +105,10 @@ void prune_peer_links(AppState& state) {
     std::set<std::string, std::less<>> keep;
     for (const auto& f : state.friends.friends)
         if (api::is_online(f)) keep.insert(f.user_id);
+    // The open direct conversation's peer keeps its link, online or not, as the links wanted do:
+    // ended here, it would start again at once and its old link's end would be read as the new one's.
+    const auto& c = state.conversations;
+    if (c.selected_conversation_kind == "direct" && c.selected_peer_user_id) keep.insert(*c.selected_peer_user_id);
     std::set<std::string, std::less<>> candidates;
     for (const auto& [id, h] : p.peer_links) candidates.insert(id);
     for (const auto& [id, st] : p.peer_link_status) candidates.insert(id);

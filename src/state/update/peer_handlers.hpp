@@ -18,6 +18,8 @@ crypto::PeerStatus peer_key_state_of(const crypto::VerifiedPeerStore& store, std
 
 //! The peer's key shows as changed (another key than the verified one): nothing goes to it live.
 bool peer_key_changed(const AppState& state, std::string_view peer_id);
+//! The user asked to compare the peer's changed key: its link may run, carrying nothing.
+bool key_under_review(const AppState& state, std::string_view peer_id);
 
 //! A text from the peer over its link: a live message (with a notification while unseen), or
 //! its request to clear the open chat with it.
@@ -45,7 +47,7 @@ Effect publish_peer_invite(AppState& state, const std::string& peer_id, peer::ev
 void deliver_peer_invite_to_link(AppState& state, const std::string& peer_id, std::string invite);
 
 //! After a friends delivery: the links of users who are no longer online friends end, and all
-//! their per-peer state goes.
+//! their per-peer state goes; the open direct conversation's peer keeps its link.
 void prune_peer_links(AppState& state);
 
 }  // namespace quorvane::update

@@ -26,9 +26,20 @@ void connected(AppState& state, const std::string& peer_id, peer::ev::Connected 
     auto& p = state.peer;
     p.peer_key_state[peer_id] = peer_key_state_of(state.crypto.verified_peers, peer_id, c.peer_fingerprint);
     if (p.peer_key_state[peer_id].trust == crypto::PeerTrust::Changed) {
-        // A link with another key than the verified one carries nothing.
-        refuse_link(state, peer_id);
-        if (is_open(state, peer_id)) state.conversations.chat_error = std::string(crypto::security_key_changed);
+        if (!key_under_review(state, peer_id)) {
+            // A link with another key than the verified one carries nothing.
+            refuse_link(state, peer_id);
+            if (is_open(state, peer_id)) state.conversations.chat_error = std::string(crypto::security_key_changed);
+            return;
+        }
+        // The user asked to compare the new key: the link shows its code and stays down for
+        // sending until they accept the key.
+        p.peer_link_failed.erase(peer_id);
+        p.peer_emoji_fingerprint[peer_id] = c.sas;
+        p.peer_transport[peer_id] = std::move(c.mode);
+        p.peer_key_id[peer_id] = std::move(c.peer_fingerprint);
+        p.peer_link_status[peer_id] = "New key: compare the safety code";
+        if (is_open(state, peer_id)) p.comparing_code = PeerLinksState::CodeComparison{peer_id, std::move(c.sas)};
         return;
     }
     p.peer_link_up[peer_id] = true;

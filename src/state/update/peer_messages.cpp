@@ -56,6 +56,8 @@ bool peer_unseen(const AppState& state, std::string_view peer_id) {
 }  // namespace
 
 Effect peer_text_received(AppState& state, const std::string& peer_id, std::string text) {
+    // A key nobody accepted yet speaks for no one: nothing it sends shows as the friend's.
+    if (peer_key_changed(state, peer_id)) return Effect::none();
     if (text == peer_clear_request) {
         // Only the peer's own conversation, and only while it is open: it cannot clear others.
         const auto& open = state.conversations.selected_conversation_id;
@@ -82,6 +84,7 @@ Effect peer_text_received(AppState& state, const std::string& peer_id, std::stri
 
 Effect peer_photo_received(AppState& state, const std::string& peer_id, std::vector<std::uint8_t> bytes,
                            const std::string& content_type) {
+    if (peer_key_changed(state, peer_id)) return Effect::none();
     const std::string id = "peer-photo-" + std::to_string(util::now_millis()) + "-" + std::to_string(state.peer.peer_photo_seq++);
     auto m = peer_received_message(state, peer_id, id);
     // A voice note travels as a photo of its own type, without the marker text a stored one has.

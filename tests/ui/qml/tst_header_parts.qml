@@ -62,6 +62,8 @@ Item {
                 {tag: "never verified", direct: true, number: number, key: "", items: [pill, sas, verify], label: "Verify"},
                 {tag: "verified", direct: true, number: number, key: "verified", items: [pill, sas, ok], label: ""},
                 {tag: "changed", direct: true, number: number, key: "changed", items: [pill, sas, changed, verify], label: "Re-verify"},
+                // A changed key is refused a link: the mark and the way to compare show without a code.
+                {tag: "changed, no link", direct: true, number: "", key: "changed", items: [pill, changed, verify], label: "Re-verify"},
                 {tag: "another key text", direct: true, number: number, key: "Verified", items: [pill, sas, verify], label: "Verify"},
                 {tag: "not direct", direct: false, number: number, key: "changed", items: [], label: ""},
             ];

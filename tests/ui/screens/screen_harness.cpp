@@ -354,6 +354,12 @@ QString ScreenHarness::screenshot_dir() const {
 
 void ScreenHarness::restart() { restart_with_files({}); }
 
+void ScreenHarness::write_data_file(const QString& name, const QString& text) {
+    const auto path = core_->home.data_dir() / name.toStdString();
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << text.toStdString();
+}
+
 void ScreenHarness::restart_with_files(const QVariantMap& files) { start_core(files, false); }
 
 void ScreenHarness::start_core(const QVariantMap& files, bool pair_links) {

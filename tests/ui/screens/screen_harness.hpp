@@ -74,6 +74,8 @@ public:
     Q_INVOKABLE void restart_client();
     //! The text of a file in the client's data folder; "" when it does not exist.
     Q_INVOKABLE QString data_file(const QString& name) const;
+    //! Writes a file (and its folders) into the first client's data folder, as an earlier run left it.
+    Q_INVOKABLE void write_data_file(const QString& name, const QString& text);
     //! The same, with files (name -> text) written into the new data folder before the core starts.
     //! A name with "/" makes its folders ("settings.json.tmp/x" puts a folder where the settings'
     //! new copy goes, so every save of them fails as on a full disk).

@@ -4,8 +4,9 @@ import "../tree.js" as Tree
 import Quorvane
 
 // Trust in a direct conversation between two linked clients: a message that did not come
-// through the conversation's encryption says so under the secure pill, and "Verify" asks the
-// user to compare the safety code with the peer before anything is marked verified.
+// through the conversation's encryption says so under the secure pill, "Verify" asks the user to
+// compare the safety code with the peer before anything is marked verified, and a verified peer
+// whose key changed is compared again before anything goes to them.
 Item {
     id: root
     width: 1180
@@ -56,6 +57,66 @@ Item {
             tryVerify(() => !b.chat_link_ready, 60000, "ben's side sees the link closed");
             b.settings_sign_out();
             tryCompare(b, "app_screen", 0, 10000);
+        }
+
+        // Ann verified ben's key once; his client has another one now (a new device, a
+        // reinstall). She sees the key changed, compares the new code over a link that carries
+        // nothing until she accepts it, refuses it once (the lock stays) and then accepts it.
+        function test_a_verified_peer_whose_key_changed_is_compared_again() {
+            harness.add_friends("ann", "ben");
+            harness.write_data_file("trust/" + harness.user_id("ann") + ".json",
+                                    JSON.stringify({entries: {[harness.user_id("ben")]:
+                                                   {fingerprint: "00112233445566ff", verified_at: 1700000000000}}}));
+            two.first_name = "ann";
+            two.second_name = "ben";
+            two.first = two.open_window(main_window, root, harness.bridge);
+            two.second = two.open_window(main_window, root, harness.second_bridge);
+            two.sign_in(harness.bridge, "ann");
+            two.sign_in(harness.second_bridge, "ben");
+            tryVerify(() => harness.has_published_key("ann") && harness.has_published_key("ben"), 10000);
+            two.open_direct();
+            const a = harness.bridge, b = harness.second_bridge;
+            const ann = home_of(two.first);
+
+            // The change shows, and nothing goes to ben meanwhile.
+            tryCompare(a, "chat_key_state", "changed", 15000);
+            compare(part(ann, "KeyChangedMark").text, "\u26A0 Key changed \u2014 re-verify");
+            compare(part(ann, "VerifyKeyButton").label, "Re-verify");
+            verify(!a.chat_link_ready);
+            a.main_view_input2_changed("are you still you?");
+            a.submit_composer();
+            tryCompare(a, "chat_error", "Security key changed", 5000);
+
+            // Re-verify links with the new key, carrying nothing, and shows its code to compare.
+            mouseClick(part(ann, "VerifyKeyButton"));
+            tryVerify(() => a.chat_safety_number !== "" && a.chat_safety_number === b.chat_safety_number, 60000,
+                      "both sides show the new link's code");
+            const panel = part(ann, "CodeComparePanel");
+            compare(Tree.find(panel, "CompareCodeText").text, a.chat_safety_number);
+            compare(a.chat_key_state, "changed");
+            a.submit_composer();
+            tryCompare(a, "chat_error", "Security key changed", 5000);
+            compare(harness.row_values(b.messages, "body").indexOf("are you still you?"), -1);
+
+            // "They don't match": the lock stays.
+            mouseClick(Tree.find(panel, "CodesDifferButton"));
+            tryVerify(() => !Tree.find(ann, "CodeComparePanel").active, 10000);
+            compare(a.chat_key_state, "changed");
+            tryVerify(() => a.chat_safety_number === "", 10000, "the link is refused again");
+            verify(part(ann, "KeyChangedMark"));
+
+            // Compared again, "They match": the new key is the verified one, and ann writes again.
+            mouseClick(part(ann, "VerifyKeyButton"));
+            tryVerify(() => a.chat_safety_number !== "" && a.chat_safety_number === b.chat_safety_number, 60000,
+                      "the link comes up again");
+            mouseClick(Tree.find(part(ann, "CodeComparePanel"), "CodesMatchButton"));
+            tryCompare(a, "chat_key_state", "verified", 10000);
+            tryVerify(() => a.chat_link_ready, 10000);
+            verify(!Tree.find(ann, "KeyChangedMark").active);
+            a.main_view_input2_changed("it is you");
+            a.submit_composer();
+            tryVerify(() => harness.row_values(b.messages, "body").indexOf("it is you") >= 0, 15000, "ben reads it");
+            sign_out_both();
         }
 
         function test_only_what_came_through_the_encryption_speaks_for_the_peer() {
