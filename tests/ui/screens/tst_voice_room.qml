@@ -270,7 +270,8 @@ Item {
             harness.answer("POST", "/conversations/{}/voice/join", 409, "{\"error\":\"Voice room is full\"}");
             press_voice_button(w, home, "Join voice");
             tryCompare(part(home, "ChatHeaderInfoA"), "text", "409: Voice room is full", 10000);
-            compare(b.toast_text, "409: Voice room is full");
+            // Its toast, once the first refusal's has had its time.
+            tryCompare(b, "toast_text", "409: Voice room is full", 15000);
             compare(part(home, "VoiceJoinButton").label, "Join voice");
             harness.clear_answers();
             open_voice_channel(home, lounge, "Lounge");
