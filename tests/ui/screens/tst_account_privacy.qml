@@ -150,9 +150,9 @@ Item {
             const row = settings.find("PaddingRow");
             const off = "E2EE padding off", on = "Hardened E2EE padding on \u2014 message lengths hidden";
             settings.click(Tree.find(row, "Switch"));
-            tryCompare(b, "pad_messages", false, 10000);
+            tryCompare(b.user_settings, "pad_messages", false, 10000);
             settings.click(Tree.find(row, "Switch"));
-            tryCompare(b, "pad_messages", true, 10000);
+            tryCompare(b.user_settings, "pad_messages", true, 10000);
             // The second has not replaced the first.
             verify(b.toast_text !== on, b.toast_text);
             const seen = root.toasts_seen;

@@ -52,10 +52,10 @@ Item {
         // closed, then he signs out too.
         function sign_out_both() {
             const a = harness.bridge, b = harness.second_bridge;
-            a.settings_sign_out();
+            a.user_settings.settings_sign_out();
             tryCompare(a, "app_screen", 0, 10000);
             tryVerify(() => !b.chat_link_ready, 60000, "ben's side sees the link closed");
-            b.settings_sign_out();
+            b.user_settings.settings_sign_out();
             tryCompare(b, "app_screen", 0, 10000);
         }
 
