@@ -114,12 +114,12 @@ Item {
             open_group();
             harness.insert_text(ui.window, "the very first words");
             harness.key_click(ui.window, Qt.Key_Return);
-            tryCompare(harness.bridge, "chat_error", "Encrypting\u2026 group key not ready yet. Wait a second or reopen the chat.", 5000);
+            tryCompare(harness.bridge.conversation, "chat_error", "Encrypting\u2026 group key not ready yet. Wait a second or reopen the chat.", 5000);
             // No second Enter: it is sent as the key comes, and the composer is empty again.
             tryVerify(() => bodies().length === 1, 15000, "the message is sent by itself");
             compare(bodies()[0], "the very first words");
-            tryCompare(harness.bridge, "composer_text", "");
-            compare(harness.bridge.chat_error, "");
+            tryCompare(harness.bridge.conversation, "composer_text", "");
+            compare(harness.bridge.conversation.chat_error, "");
         }
 
         // Typing goes on right after Enter, before the core has answered anything: the sent text

@@ -228,7 +228,7 @@ Item {
             mouseClick(part(home, "DisappearTimerButton"));
             tryVerify(() => b.toast_text.startsWith("Could not save settings: "), 10000, "the failure is said");
             tryCompare(part(home, "DisappearTimerButton"), "label", "Disappear: off", 10000);
-            compare(b.chat_disappear_label, "Disappear: off");
+            compare(b.conversation.chat_disappear_label, "Disappear: off");
         }
 
         function test_verifying_the_peer_of_a_live_direct_conversation() {

@@ -43,9 +43,9 @@ Item {
         function linked() {
             two.open(main_window, root, "ann", "ben");
             two.open_direct();
-            tryVerify(() => harness.bridge.chat_link_ready && harness.second_bridge.chat_link_ready, 60000,
+            tryVerify(() => harness.bridge.conversation.chat_link_ready && harness.second_bridge.conversation.chat_link_ready, 60000,
                       "the live channel comes up");
-            tryVerify(() => harness.bridge.chat_safety_number !== "", 10000);
+            tryVerify(() => harness.bridge.conversation.chat_safety_number !== "", 10000);
         }
 
         // A client must not end under a connected link: ann's sign-out ends hers, ben sees it
@@ -54,7 +54,7 @@ Item {
             const a = harness.bridge, b = harness.second_bridge;
             a.user_settings.settings_sign_out();
             tryCompare(a, "app_screen", 0, 10000);
-            tryVerify(() => !b.chat_link_ready, 60000, "ben's side sees the link closed");
+            tryVerify(() => !b.conversation.chat_link_ready, 60000, "ben's side sees the link closed");
             b.user_settings.settings_sign_out();
             tryCompare(b, "app_screen", 0, 10000);
         }
@@ -79,43 +79,43 @@ Item {
             const ann = home_of(two.first);
 
             // The change shows, and nothing goes to ben meanwhile.
-            tryCompare(a, "chat_key_state", "changed", 15000);
+            tryCompare(a.conversation, "chat_key_state", "changed", 15000);
             compare(part(ann, "KeyChangedMark").text, "\u26A0 Key changed \u2014 re-verify");
             compare(part(ann, "VerifyKeyButton").label, "Re-verify");
-            verify(!a.chat_link_ready);
-            a.main_view_input2_changed("are you still you?");
-            a.submit_composer();
-            tryCompare(a, "chat_error", "Security key changed", 5000);
+            verify(!a.conversation.chat_link_ready);
+            a.conversation.main_view_input2_changed("are you still you?");
+            a.conversation.submit_composer();
+            tryCompare(a.conversation, "chat_error", "Security key changed", 5000);
 
             // Re-verify links with the new key, carrying nothing, and shows its code to compare.
             mouseClick(part(ann, "VerifyKeyButton"));
-            tryVerify(() => a.chat_safety_number !== "" && a.chat_safety_number === b.chat_safety_number, 60000,
+            tryVerify(() => a.conversation.chat_safety_number !== "" && a.conversation.chat_safety_number === b.conversation.chat_safety_number, 60000,
                       "both sides show the new link's code");
             const panel = part(ann, "CodeComparePanel");
-            compare(Tree.find(panel, "CompareCodeText").text, a.chat_safety_number);
-            compare(a.chat_key_state, "changed");
-            a.submit_composer();
-            tryCompare(a, "chat_error", "Security key changed", 5000);
-            compare(harness.row_values(b.messages, "body").indexOf("are you still you?"), -1);
+            compare(Tree.find(panel, "CompareCodeText").text, a.conversation.chat_safety_number);
+            compare(a.conversation.chat_key_state, "changed");
+            a.conversation.submit_composer();
+            tryCompare(a.conversation, "chat_error", "Security key changed", 5000);
+            compare(harness.row_values(b.conversation.messages, "body").indexOf("are you still you?"), -1);
 
             // "They don't match": the lock stays.
             mouseClick(Tree.find(panel, "CodesDifferButton"));
             tryVerify(() => !Tree.find(ann, "CodeComparePanel").active, 10000);
-            compare(a.chat_key_state, "changed");
-            tryVerify(() => a.chat_safety_number === "", 10000, "the link is refused again");
+            compare(a.conversation.chat_key_state, "changed");
+            tryVerify(() => a.conversation.chat_safety_number === "", 10000, "the link is refused again");
             verify(part(ann, "KeyChangedMark"));
 
             // Compared again, "They match": the new key is the verified one, and ann writes again.
             mouseClick(part(ann, "VerifyKeyButton"));
-            tryVerify(() => a.chat_safety_number !== "" && a.chat_safety_number === b.chat_safety_number, 60000,
+            tryVerify(() => a.conversation.chat_safety_number !== "" && a.conversation.chat_safety_number === b.conversation.chat_safety_number, 60000,
                       "the link comes up again");
             mouseClick(Tree.find(part(ann, "CodeComparePanel"), "CodesMatchButton"));
-            tryCompare(a, "chat_key_state", "verified", 10000);
-            tryVerify(() => a.chat_link_ready, 10000);
+            tryCompare(a.conversation, "chat_key_state", "verified", 10000);
+            tryVerify(() => a.conversation.chat_link_ready, 10000);
             verify(!Tree.find(ann, "KeyChangedMark").active);
-            a.main_view_input2_changed("it is you");
-            a.submit_composer();
-            tryVerify(() => harness.row_values(b.messages, "body").indexOf("it is you") >= 0, 15000, "ben reads it");
+            a.conversation.main_view_input2_changed("it is you");
+            a.conversation.submit_composer();
+            tryVerify(() => harness.row_values(b.conversation.messages, "body").indexOf("it is you") >= 0, 15000, "ben reads it");
             sign_out_both();
         }
 
@@ -151,8 +151,8 @@ Item {
             linked();
             const a = harness.bridge, b = harness.second_bridge;
             const ann = home_of(two.first);
-            tryVerify(() => a.chat_safety_number === b.chat_safety_number, 10000);
-            const code = a.chat_safety_number;
+            tryVerify(() => a.conversation.chat_safety_number === b.conversation.chat_safety_number, 10000);
+            const code = a.conversation.chat_safety_number;
 
             // "Verify" marks nothing: it shows the code, large, and asks.
             mouseClick(part(ann, "VerifyKeyButton"));
@@ -160,7 +160,7 @@ Item {
             compare(Tree.find(panel, "CompareCodeText").text, code);
             verify(Tree.find(panel, "CompareCodeText").font.pixelSize >= 28);
             compare(Tree.find(panel, "CompareCodeQuestion").text, "Does ben see the same code?");
-            compare(a.chat_key_state, "");
+            compare(a.conversation.chat_key_state, "");
             waitForRendering(two.first.contentItem);
             harness.screenshot(two.first, "direct-verify-compare");
 
@@ -168,7 +168,7 @@ Item {
             mouseClick(Tree.find(panel, "CodesDifferButton"));
             tryVerify(() => !Tree.find(ann, "CodeComparePanel").active, 10000);
             tryCompare(a, "toast_text", "Not verified \u2014 the codes don't match", 10000);
-            compare(a.chat_key_state, "");
+            compare(a.conversation.chat_key_state, "");
             verify(!Tree.find(ann, "KeyVerifiedMark").active);
             verify(Tree.find(ann, "VerifyKeyButton").active);
 
@@ -176,9 +176,9 @@ Item {
             mouseClick(part(ann, "VerifyKeyButton"));
             mouseClick(Tree.find(part(ann, "CodeComparePanel"), "CodesMatchButton"));
             tryVerify(() => Tree.find(ann, "KeyVerifiedMark").active, 10000);
-            compare(a.chat_key_state, "verified");
+            compare(a.conversation.chat_key_state, "verified");
             verify(!Tree.find(ann, "CodeComparePanel").active);
-            compare(b.chat_key_state, "");
+            compare(b.conversation.chat_key_state, "");
             sign_out_both();
         }
     }

@@ -24,9 +24,9 @@ Item {
 
         //! The author shown on the row of `body` in the window's message list.
         function author_of(bridge, body) {
-            const bodies = harness.row_values(bridge.messages, "body");
+            const bodies = harness.row_values(bridge.conversation.messages, "body");
             const index = bodies.indexOf(body);
-            return index < 0 ? "" : harness.row_values(bridge.messages, "author_name")[index];
+            return index < 0 ? "" : harness.row_values(bridge.conversation.messages, "author_name")[index];
         }
         function members(bridge) {
             return harness.row_values(bridge.members_online, "name").concat(harness.row_values(bridge.members_offline, "name"));
