@@ -73,11 +73,25 @@ Task<Outcome> list(Call& call, std::string path, api::Keys keys, Reshape reshape
     co_return BackendReply::ok(reshape_all(api::json_first_array(*reply, keys), call.base_url(), reshape));
 }
 
+//! The "status" of each user's presence look-up, by position; "offline" where the look-up tells
+//! none: someone whose presence nobody knows is not shown as online.
+Task<std::vector<std::string>> looked_up_statuses(client::ApiHandle client, std::vector<std::string> ids) {
+    auto pending = client::fetch_presences(std::move(client), std::move(ids));
+    auto presences = co_await std::move(pending);
+    std::vector<std::string> statuses;
+    statuses.reserve(presences.size());
+    for (const auto& presence : presences) {
+        const RestValue* status = presence ? api::rest_member(*presence, "status") : nullptr;
+        const bool known = status && status->is_string() && !status->get_ref<const std::string&>().empty();
+        statuses.push_back(known ? status->get<std::string>() : std::string("offline"));
+    }
+    co_return statuses;
+}
+
 //! A GET of people whose records may come without a presence: each reshaped record whose
-//! "presence" is empty gets the "status" of its user's presence look-up (the user named by
-//! `id_key`), as the friends list completes its own, so an online person shows as online, and
-//! "offline" when the look-up tells none. Only the first `looked_up` records are looked up (the
-//! rows a list shows).
+//! "presence" is empty gets its user's looked-up status (the user named by `id_key`), as the
+//! friends list completes its own, so an online person shows as online. Only the first
+//! `looked_up` records are looked up (the rows a list shows).
 Task<Outcome> people_list(Call& call, std::string path, api::Keys keys, Reshape reshape, const char* id_key,
                           std::size_t looked_up) {
     auto reply = co_await call.send(Method::Get, std::move(path));
@@ -95,13 +109,9 @@ Task<Outcome> people_list(Call& call, std::string path, api::Keys keys, Reshape 
         lacking.push_back(object);
     }
     if (!ids.empty()) {
-        auto presences = co_await client::fetch_presences(call.client(), std::move(ids));
-        // Someone whose presence nobody knows is not shown as online.
-        for (std::size_t i = 0; i < lacking.size(); ++i) {
-            const RestValue* status = presences[i] ? api::rest_member(*presences[i], "status") : nullptr;
-            const bool known = status && status->is_string() && !status->get_ref<const std::string&>().empty();
-            (*lacking[i])["presence"] = known ? status->get<std::string>() : std::string("offline");
-        }
+        auto pending = looked_up_statuses(call.client(), std::move(ids));
+        const auto statuses = co_await std::move(pending);
+        for (std::size_t i = 0; i < lacking.size(); ++i) (*lacking[i])["presence"] = statuses[i];
     }
     co_return BackendReply::ok(std::move(records));
 }
@@ -309,6 +319,21 @@ runtime::Task<std::expected<std::vector<api::FriendSuggestion>, RestFailure>> fe
     if (text::trim(*text).empty()) co_return none;
     auto read = api::read_suggestions(*text, base_url);
     if (!read) co_return std::unexpected(RestFailure{0, std::move(read.error()), {}, client::Failure::Kind::BadReply});
+    // The records read a missing presence as "offline": the first rows the list shows that say
+    // so are looked up, so an online person shows as online.
+    std::vector<std::string> ids;
+    std::vector<api::FriendSuggestion*> offline;
+    for (auto& suggestion : *read) {
+        if (offline.size() == suggestions_looked_up) break;
+        if (suggestion.presence != "offline" || suggestion.user_id.empty()) continue;
+        ids.push_back(suggestion.user_id);
+        offline.push_back(&suggestion);
+    }
+    if (!ids.empty()) {
+        auto pending = looked_up_statuses(client, std::move(ids));
+        auto statuses = co_await std::move(pending);
+        for (std::size_t i = 0; i < offline.size(); ++i) offline[i]->presence = std::move(statuses[i]);
+    }
     co_return std::move(*read);
 }
 

@@ -360,6 +360,16 @@ TEST_F(FriendsWorld, PeopleListsTakeThePresenceTheyLack) {
         }
         EXPECT_EQ(backend.requests().size(), 1 + c.lookups) << c.function;
     }
+
+    // The suggestions the friends page keeps, read as their reply streams in, as well.
+    backend.clear_requests();
+    backend.answer("GET", "/friends/suggestions", Reply::json(cases[0].reply));
+    const auto read = run(dispatch_friends::fetch_suggestions(api));
+    ASSERT_TRUE(read);
+    std::vector<std::pair<std::string, std::string>> presences;
+    for (const auto& s : *read) presences.emplace_back(s.user_id, s.presence);
+    EXPECT_EQ(presences, cases[0].presences);
+    EXPECT_EQ(backend.requests().size(), 1 + cases[0].lookups);
 }
 
 // Replies no float or stack can hold end the call with the reader's failure, never an
