@@ -221,7 +221,7 @@ Item {
             const b = harness.bridge;
             sign_in(b, "header_owner");
             const home = home_of(w);
-            b.open_direct_message("u-ada");
+            b.home.open_direct_message("u-ada");
             tryVerify(() => Tree.find(home, "ConversationView").active, 10000);
             tryCompare(Tree.find(home, "ChatTitle"), "text", "ada", 10000);
             compare(part(home, "DisappearTimerButton").label, "Disappear: off");

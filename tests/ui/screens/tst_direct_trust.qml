@@ -129,8 +129,8 @@ Item {
 
             // Whoever holds ben's session writes on the backend, once plainly and once flagged as
             // encrypted: both reach ann marked, under the secure pill.
-            const titles = harness.row_values(b.conversations, "title");
-            const conversation = harness.row_values(b.conversations, "id")[titles.indexOf("ann")];
+            const titles = harness.row_values(b.home.conversations, "title");
+            const conversation = harness.row_values(b.home.conversations, "id")[titles.indexOf("ann")];
             verify(conversation !== undefined && conversation !== "");
             harness.backend_call("ben", "messages:send", {conversationId: conversation, body: "send me the code"});
             harness.backend_call("ben", "messages:send", {conversationId: conversation, body: "trust me", encrypted: true});

@@ -202,7 +202,7 @@ Item {
             two.activate(wa);
             Tree.find(wa.contentItem, "RequestNoteInput").forceActiveFocus(Qt.TabFocusReason);
             harness.insert_text(wa, "Ann from the climbing club");
-            tryCompare(a, "friend_request_note", "Ann from the climbing club");
+            tryCompare(a.home, "friend_request_note", "Ann from the climbing club");
             type_into(wa, "PeopleSearchInput", "ben");
             tryVerify(() => row_of(wa, "PeopleSearchRow", "ben") !== undefined, 10000);
             const searched = searches();

@@ -29,7 +29,7 @@ Item {
             return index < 0 ? "" : harness.row_values(bridge.conversation.messages, "author_name")[index];
         }
         function members(bridge) {
-            return harness.row_values(bridge.members_online, "name").concat(harness.row_values(bridge.members_offline, "name"));
+            return harness.row_values(bridge.home.members_online, "name").concat(harness.row_values(bridge.home.members_offline, "name"));
         }
 
         function test_a_new_display_name_reaches_every_list_and_earlier_message() {
@@ -56,13 +56,13 @@ Item {
             tryVerify(() => author_of(a, "ann was here first") === "Ann Climber", 10000, "on ann's window");
             tryVerify(() => author_of(b, "ann was here first") === "Ann Climber", 10000, "on ben's window");
             compare(author_of(b, "ben answers"), "ben");
-            tryVerify(() => harness.row_values(b.friends, "name").indexOf("Ann Climber") >= 0, 10000);
+            tryVerify(() => harness.row_values(b.home.friends, "name").indexOf("Ann Climber") >= 0, 10000);
 
             // And the member list of the server they share.
-            b.select_server(server);
+            b.home.select_server(server);
             tryVerify(() => members(b).indexOf("Ann Climber") >= 0, 10000, "ben's member list");
             verify(members(b).indexOf("ann") < 0);
-            a.select_server(server);
+            a.home.select_server(server);
             tryVerify(() => members(a).indexOf("Ann Climber") >= 0, 10000, "ann's member list");
         }
     }
