@@ -87,38 +87,19 @@ void WindowSync::write_two_way(const UiSnapshot& s) {
 
 void WindowSync::sync_root(const UiSnapshot& s) {
     auto& w = window_;
-    w.write_app_screen(s.app_screen);
-    w.write_auth_mode(s.auth_mode);
-    w.write_auth_reset_code_sent(s.auth_reset_code_sent);
-    w.write_auth_error(qs(s.auth_error));
-    w.write_auth_retry(s.auth_retry);
-    w.write_auth_input1_error(qs(s.auth_input1_error));
-    w.write_auth_input2_error(qs(s.auth_input2_error));
-    w.write_auth_input4_error(qs(s.auth_input4_error));
-    w.write_auth_busy(s.auth_busy);
-    w.write_verify_email_sent(s.verify_email_sent);
-    w.write_verify_error(qs(s.verify_error));
-    w.write_verify_busy(s.verify_busy);
-    w.write_connection_status(qs(s.connection_status));
-    w.write_connection_lost(s.connection_lost);
-    w.write_app_version_line(qs(s.version_line));
+    copy_fields(w, s);
     auto& search = *w.search();
     copy_fields(search, s);
     std::vector<QString> hits;
     for (const auto& text : s.message_search_results) hits.push_back(qs(text));
     search.message_search_results_model().apply(std::move(hits));
-    w.write_toast_text(qs(s.toast.value_or(std::string())));
     w.conversation()->write_chat_scroll_request(static_cast<int>(s.chat_scroll_request));
-    w.write_tray_available(s.tray_available);
     const ImageStore& store = *s.image_store;
     w.write_image_viewer_open(s.image_viewer_key.has_value());
     w.write_image_viewer_image(s.image_viewer_key ? images_.url_for(store, *s.image_viewer_key) : QString());
     sync_invite_scan(s);
-    w.write_join_server_open(s.join_server_open);
-    w.write_join_server_name(qs(s.join_server_name));
     w.write_join_server_initial(first_upper(s.join_server_name, u"#"));
     w.write_join_server_icon(images_.url_for(store, s.join_server_icon_key));
-    w.write_join_server_invites_paused(s.join_server_invites_paused);
 }
 
 // Each camera picture is decoded once, when a new one arrives; one that does not decode blanks

@@ -22,13 +22,19 @@ def fail(msg):
 
 def parse(path):
     props, callbacks, rows, areas = [], [], [], []
+    window = {'name': None, 'cls': 'MainWindow', 'snapshot': None}  # what the window's own properties copy
     section = None  # entries before the first area line are the window's own
     for n, raw in enumerate(Path(path).read_text(encoding='utf-8').splitlines(), 1):
         line = raw.split('  # ')[0].rstrip()
         if not line or line.startswith('#'):
             continue
         kind, _, rest = line.partition(' ')
-        if kind == 'area':
+        if kind == 'window':
+            parts = rest.split()
+            if len(parts) != 2 or parts[0] != 'from' or section is not None:
+                fail(f'line {n}: "window from SNAPSHOT" comes before the first area')
+            window['snapshot'] = parts[1]
+        elif kind == 'area':
             parts = rest.split()
             if len(parts) not in (2, 4) or (len(parts) == 4 and parts[2] != 'from'):
                 fail(f'line {n}: bad area')
@@ -47,7 +53,7 @@ def parse(path):
                     fail(f'line {n}: "from" without a field')
                 p['from'] = extra[at + 1]
                 del extra[at:at + 2]
-                if section is None or section['snapshot'] is None:
+                if (section or window)['snapshot'] is None:
                     fail(f'line {n}: {p["name"]} names a field, and its area no snapshot')
                 if p['type'] not in ('text', 'bool', 'int', 'real'):
                     fail(f'line {n}: only text, bool, int and real properties copy a field')
@@ -96,7 +102,7 @@ def parse(path):
     twice = {x for x in names if names.count(x) > 1}
     if twice:
         fail(f'named twice: {", ".join(sorted(twice))}')
-    return props, callbacks, rows, areas
+    return props, callbacks, rows, areas, window
 
 
 def default_value(p):
@@ -429,31 +435,38 @@ def window_source(props, callbacks, areas):
 SHOWN = {'text': 'shown_text', 'bool': '', 'int': 'static_cast<int>', 'real': 'static_cast<double>'}
 
 
-def copies_header(props, areas):
+def copied(props, areas, window):
+    """Each object with fields to copy: the window itself, then the areas."""
+    out = []
+    for a in [window] + areas:
+        fields = [p for p in props if p['area'] is (a if a is not window else None) and p['from']]
+        if a['snapshot'] and fields:
+            out.append((a, fields))
+    return out
+
+
+def copies_header(props, areas, window):
     out = ['#pragma once',
            '// Generated from main_window_interface.txt: the properties that show a snapshot field as it is.',
            '#include "ui/bridge/snapshot.hpp"', '#include "ui/window/main_window.hpp"', '',
            'namespace quorvane::ui {', '']
-    for a in areas:
-        if a['snapshot'] and any(p['area'] is a and p['from'] for p in props):
-            out.append(f'//! Writes the {a["name"].replace("_", " ")} properties that copy a field of the snapshot.')
-            out.append(f'void copy_fields({a["cls"]}& area, const {a["snapshot"]}& s);')
+    for a, _ in copied(props, areas, window):
+        what = f'{a["name"].replace("_", " ")} properties' if a['name'] else "window's own properties"
+        out.append(f'//! Writes the {what} that copy a field of the snapshot.')
+        out.append(f'void copy_fields({a["cls"]}& area, const {a["snapshot"]}& s);')
     out.append('')
     out.append('}  // namespace quorvane::ui')
     return '\n'.join(out) + '\n'
 
 
-def copies_source(props, areas):
+def copies_source(props, areas, window):
     out = ['// Generated from main_window_interface.txt.', '#include "ui/window/main_window_copies.hpp"', '',
            'namespace quorvane::ui {', '', 'namespace {',
            '[[maybe_unused]] QString shown_text(const std::string& s) {',
            '    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));', '}',
            '[[maybe_unused]] QString shown_text(const std::optional<std::string>& s) { return s ? shown_text(*s) : QString(); }',
            '}  // namespace', '']
-    for a in areas:
-        fields = [p for p in props if p['area'] is a and p['from']]
-        if not a['snapshot'] or not fields:
-            continue
+    for a, fields in copied(props, areas, window):
         out.append(f'void copy_fields({a["cls"]}& area, const {a["snapshot"]}& s) {{')
         for p in fields:
             value = f's.{p["from"]}'
@@ -530,14 +543,14 @@ def write(path, text):
 
 def main():
     table, out_dir = sys.argv[1], Path(sys.argv[2])
-    props, callbacks, rows, areas = parse(table)
+    props, callbacks, rows, areas, window = parse(table)
     out_dir.mkdir(parents=True, exist_ok=True)
     write(out_dir / 'main_window_rows.hpp', row_header(rows))
     write(out_dir / 'main_window_rows.cpp', row_source(rows))
     write(out_dir / 'main_window.hpp', window_header(props, callbacks, rows, areas))
     write(out_dir / 'main_window.cpp', window_source(props, callbacks, areas))
-    write(out_dir / 'main_window_copies.hpp', copies_header(props, areas))
-    write(out_dir / 'main_window_copies.cpp', copies_source(props, areas))
+    write(out_dir / 'main_window_copies.hpp', copies_header(props, areas, window))
+    write(out_dir / 'main_window_copies.cpp', copies_source(props, areas, window))
     write(out_dir / 'main_window_stand_ins.hpp', stand_ins_header(props, areas))
 
 
