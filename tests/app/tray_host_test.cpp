@@ -131,7 +131,9 @@ TEST(TrayIconOnADesktop, AListenerThatIsGoneEndsTheIcon) {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // A desktop of the program's own: an X server and a host for the notification area, both up
-    // before the application looks for them. No session bus: the icon takes the X road.
+    // before the application looks for them. No session bus: the icon takes the X road. The bus
+    // address names nowhere, for without one libdbus starts a bus of its own through this X
+    // display (dbus-launch), and its autolaunch loses what it read.
     quorvane::testing::XServer x;
     if (!x.started()) {
         std::fprintf(stderr, "no X server could be started (Xvfb)\n");
@@ -145,7 +147,7 @@ int main(int argc, char** argv) {
     host = &tray_host;
     qputenv("DISPLAY", x.display().c_str());
     qputenv("QT_QPA_PLATFORM", "xcb");
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quorvane-no-session-bus");
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
