@@ -16,8 +16,10 @@ struct SoundChannel {
 };
 
 SoundChannel& channel() {
-    static SoundChannel c;
-    return c;
+    // Never destroyed: the last sender would stop its player during the program's exit, after
+    // the application and Qt's sound server connection are gone.
+    static auto* c = new SoundChannel;
+    return *c;
 }
 
 std::optional<SoundSender> sound_sender() {

@@ -27,8 +27,9 @@ using SoundSender = std::function<bool(SoundRequest)>;
 //! Starts the player and gives its sender; none when it cannot be started.
 using SoundPlayerStarter = std::function<std::optional<SoundSender>()>;
 
-//! Installs the starter (an empty one removes it) and forgets a player started before, so the
-//! next request starts the new one. Safe from any thread.
+//! Installs the starter (an empty one removes it) and lets go of a player started before, which
+//! stops once no request is on its way to it; the next request starts the new one. Safe from any
+//! thread.
 void install_sound_player(SoundPlayerStarter starter);
 
 //! Stops the clip that plays, if any, then plays `bytes` on `output`; returns at once.

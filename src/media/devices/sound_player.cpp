@@ -179,11 +179,13 @@ private:
 
 std::optional<platform::SoundSender> start_sound_player() {
     if (QCoreApplication::instance() == nullptr) return std::nullopt;
-    // Never deleted: the player runs until the process ends, like the requests that reach it.
     auto* thread = new QThread;
     thread->setObjectName(QStringLiteral("quorvane-audio"));
     thread->start();
-    if (!thread->isRunning()) return std::nullopt;
+    if (!thread->isRunning()) {
+        delete thread;
+        return std::nullopt;
+    }
     auto* context = new QObject;
     context->moveToThread(thread);
     // The player is made on its thread, where its sinks live.
@@ -192,7 +194,15 @@ std::optional<platform::SoundSender> start_sound_player() {
     QMetaObject::invokeMethod(
         context, [context, player] { *player = new SoundPlayer; (*player)->setParent(context); },
         Qt::BlockingQueuedConnection);
-    return platform::SoundSender([guarded, player](platform::SoundRequest request) {
+    // The player runs while a sender is kept: one installed in its place stops it, its thread and
+    // its sinks with it. The program keeps its one until the process ends.
+    const std::shared_ptr<void> running(thread, [context](QThread* t) {
+        context->deleteLater();  // on its own thread, before the thread ends
+        t->quit();
+        t->wait();
+        delete t;
+    });
+    return platform::SoundSender([guarded, player, running](platform::SoundRequest request) {
         if (!guarded) return false;
         return QMetaObject::invokeMethod(
             guarded.data(), [player, request = std::move(request)]() mutable { (*player)->take(std::move(request)); },
