@@ -661,9 +661,11 @@ runtime::Task<std::expected<void, std::string>> apply_description(PeerConnection
     if (im.is_closed()) co_return std::unexpected(std::string("the connection is closed"));
     auto description = to_gst(d);
     if (!description) co_return std::unexpected(std::move(description.error()));
-    auto asked = im.ask(action, *description);
+    // Freed with the frame: a task dropped while webrtcbin answers (a step's time limit) is
+    // destroyed where it waits and never resumes.
+    const std::shared_ptr<GstWebRTCSessionDescription> sent(*description, gst_webrtc_session_description_free);
+    auto asked = im.ask(action, sent.get());
     PromiseReply reply = co_await std::move(asked);
-    gst_webrtc_session_description_free(*description);
     if (auto error = reply_error(reply)) co_return std::unexpected(std::move(*error));
     co_return std::expected<void, std::string>{};
 }
