@@ -14,6 +14,11 @@
 
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's own count; g++ 12 ships no header of it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 #include "media/webrtc/peer_connection.hpp"
 #include "runtime/run_until.hpp"
 #include "run_task.hpp"
@@ -234,12 +239,17 @@ TEST(PeerConnection, RefusesCandidatesItCannotPlaceAndPacketsBeforeNegotiation) 
     EXPECT_FALSE(b.pc->add_ice_candidate(host).has_value());
 }
 
-// Resident memory of this process.
-std::size_t resident_bytes() {
+// The memory this process holds: what is resident, or under AddressSanitizer, whose quarantine
+// keeps freed blocks resident (a flood's worth of them), what is allocated and not yet freed.
+std::size_t held_bytes() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
     std::ifstream statm("/proc/self/statm");
     std::size_t pages = 0, resident = 0;
     statm >> pages >> resident;
     return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+#endif
 }
 
 // A peer that sends faster than its messages are read: the receiver keeps what its inbox holds
@@ -253,12 +263,15 @@ TEST(PeerConnection, AFloodOnADataChannelNobodyReadsKeepsOnlyWhatTheInboxHolds) 
     link(io, a, b);
     ASSERT_TRUE(run(io, (*channel)->wait_open(10s)));
     ASSERT_TRUE(run_until(io, [&] { return b.peer_channel != nullptr; }, 5s));
-    const std::size_t before = resident_bytes();
+    const auto arrivals = b.pc->count_arrivals();
+    const std::size_t before = held_bytes();
     std::size_t peak = before;
     // Five inboxes' worth of numbered frame chunks; the sender keeps its own queue short.
     constexpr std::size_t message_bytes = 12'009;
     const auto count = static_cast<std::uint32_t>(5 * inbox_limit_bytes / message_bytes);
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    // A guard against a stalled sender: under AddressSanitizer with full stacks the flood takes
+    // about half a minute.
+    const auto deadline = std::chrono::steady_clock::now() + 90s;
     for (std::uint32_t i = 0; i < count;) {
         ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "sent " << i << " of " << count;
         if ((*channel)->buffered_amount() > 256 * 1024) {
@@ -268,12 +281,18 @@ TEST(PeerConnection, AFloodOnADataChannelNobodyReadsKeepsOnlyWhatTheInboxHolds) 
         std::vector<std::uint8_t> m(message_bytes, 0x5A);
         for (int s = 0; s < 4; ++s) m[1 + s] = static_cast<std::uint8_t>(i >> (8 * s));
         ASSERT_TRUE((*channel)->send(std::move(m)).has_value());
-        if (++i % 64 == 0) peak = std::max(peak, resident_bytes());
+        if (++i % 64 == 0) peak = std::max(peak, held_bytes());
     }
     ASSERT_TRUE((*channel)->send({1}).has_value()) << "the end of a share, after the flood";
     ASSERT_TRUE(run_until(io, [&] { return (*channel)->buffered_amount() == 0; }, 10s));
-    run_until(io, [] { return false; }, 500ms);  // the last messages cross the loopback
-    peak = std::max(peak, resident_bytes());
+    // The last messages cross the loopback: until the receiver has taken no packet for 500 ms
+    // (a slow machine's receiver trails the sender by seconds), or 15 s.
+    for (int waits = 0; waits < 30; ++waits) {
+        const auto seen = arrivals->load();
+        run_until(io, [] { return false; }, 500ms);
+        if (arrivals->load() == seen) break;
+    }
+    peak = std::max(peak, held_bytes());
     EXPECT_LT(peak - before, 3 * inbox_limit_bytes) << "the receiver grew by " << (peak - before) / 1024 << " KiB";
 
     std::size_t kept = 0;
