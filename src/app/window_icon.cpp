@@ -12,19 +12,32 @@ namespace {
 // Decoded at a size a task bar or window switcher shows well, never the artwork's full 1254.
 constexpr int picture_size = 256;
 
+// Only the icons are kept: the decoded pictures live on inside them, once.
+QIcon as_icon(const QByteArray& png) {
+    const QImage picture = decode_png_scaled(png, picture_size, picture_size);
+    return picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture));
+}
+
 }  // namespace
 
-WindowIcon::WindowIcon(TrayArtwork artwork)
-    : normal_(decode_png_scaled(artwork.normal, picture_size, picture_size)),
-      unread_(decode_png_scaled(artwork.unread, picture_size, picture_size)) {
-    if (!usable()) return;
-    normal_icon_ = QIcon(QPixmap::fromImage(normal_));
-    unread_icon_ = QIcon(QPixmap::fromImage(unread_));
+WindowIcon::WindowIcon(std::function<TrayArtwork()> artwork) : artwork_(std::move(artwork)) {}
+
+QIcon WindowIcon::icon(bool unread) const {
+    if (!icons_) return {};
+    return unread ? icons_->unread : icons_->normal;
 }
 
 void WindowIcon::apply(QWindow& window, bool unread) {
-    if (!usable() || unread == showing_unread_) return;
-    window.setIcon(unread ? unread_icon_ : normal_icon_);
+    if (unread == showing_unread_) return;
+    if (!icons_) {
+        const TrayArtwork artwork = artwork_ ? artwork_() : TrayArtwork{};
+        Icons made{as_icon(artwork.normal), as_icon(artwork.unread)};
+        // Both or neither: a window left on the unread picture for good would say something waits.
+        if (made.normal.isNull() || made.unread.isNull()) made = {};
+        icons_ = std::move(made);
+    }
+    if (icons_->normal.isNull()) return;
+    window.setIcon(unread ? icons_->unread : icons_->normal);
     showing_unread_ = unread;
 }
 

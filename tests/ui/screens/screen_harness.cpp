@@ -278,7 +278,8 @@ void ScreenHarness::follow_unread_icon(QObject* target, bool second) {
 QString ScreenHarness::window_icon(QObject* target) const {
     const QWindow* window = window_of(target);
     for (const auto& w : watched_icons_) {
-        if (w.window.data() != window) continue;
+        // Nothing decoded yet: nothing set either.
+        if (w.window.data() != window || !w.icon->decoded()) continue;
         const qint64 key = window->icon().cacheKey();
         if (key == w.icon->icon(true).cacheKey()) return QStringLiteral("unread");
         if (key == w.icon->icon(false).cacheKey()) return QStringLiteral("normal");
