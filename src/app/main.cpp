@@ -195,7 +195,7 @@ int main(int argc, char* argv[]) {
 
     // Nothing lists devices before the user opens the voice settings or starts a recording.
     q::ui::DeviceLists lists{[devices] { return devices->audio_inputs(); }, [devices] { return devices->audio_outputs(); }};
-    q::app::WindowObserver observer(window, q::ui::deliver_to(&bridge), std::make_shared<q::ui::QtDesktop>(std::move(lists)),
+    q::app::WindowObserver observer(window, q::ui::deliver_to(&bridge), std::make_shared<q::ui::QtDesktop>(std::move(lists), window),
                                     devices->audio_host());
     // The invite scanner's camera: Qt Multimedia's first camera, read by ZXing.
     observer.use_camera(devices->invite_camera());

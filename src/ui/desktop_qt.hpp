@@ -2,6 +2,7 @@
 // The desktop services on Qt: the open-file dialog runs on the UI thread, however it is asked
 // for, and the device lists come from the device layer, handed in (Qt Multimedia's, loaded when
 // first asked).
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -9,7 +10,11 @@
 
 #include "platform/desktop.hpp"
 
+class QQuickWindow;
+
 namespace quorvane::ui {
+
+class FileDialogHost;
 
 //! The device lists, read from any thread.
 struct DeviceLists {
@@ -17,10 +22,12 @@ struct DeviceLists {
     std::function<std::vector<platform::AudioDeviceInfo>()> outputs;
 };
 
+//! The open-file dialog is QtQuick.Dialogs' FileDialog (the platform theme's own where it has
+//! one, Qt Quick's otherwise), modal to `window` and made at the first request.
 class QtDesktop : public platform::Desktop {
 public:
-    //! Create on the UI thread, after the application object.
-    explicit QtDesktop(DeviceLists devices) : devices_(std::move(devices)) {}
+    //! Create on the UI thread, after the application object; `window` is one an engine made.
+    QtDesktop(DeviceLists devices, QQuickWindow* window);
     void pick_file(platform::FileFilter filter, platform::FileAnswer answer) override;
     std::vector<platform::AudioDeviceInfo> audio_inputs() const override;
     std::vector<platform::AudioDeviceInfo> audio_outputs() const override;
@@ -28,6 +35,7 @@ public:
 
 private:
     DeviceLists devices_;
+    QPointer<FileDialogHost> dialogs_;  // the window's, living on the UI thread
 };
 
 //! The dialog's filter text: "Images (*.png *.jpg *.jpeg)".

@@ -50,6 +50,7 @@
 #include "routes_social.hpp"
 #include "runtime/runtime.hpp"
 #include "ui/bridge/ui_bridge.hpp"
+#include "ui/desktop_qt.hpp"
 #include "ui/images/bundled_images.hpp"
 #include "util/env_guard.hpp"
 #include "util/private_home.hpp"
@@ -73,14 +74,22 @@ public:
         std::lock_guard lock(mutex_);
         return shown_;
     }
-    void pick_file(platform::FileFilter, platform::FileAnswer answer) override {
+    //! Hands the dialogs to the program's own from now on.
+    void use_dialogs_of(std::shared_ptr<platform::Desktop> desktop) {
+        std::lock_guard lock(mutex_);
+        dialogs_ = std::move(desktop);
+    }
+    void pick_file(platform::FileFilter filter, platform::FileAnswer answer) override {
         std::optional<std::filesystem::path> chosen;
+        std::shared_ptr<platform::Desktop> dialogs;
         {
             std::lock_guard lock(mutex_);
             ++shown_;
             chosen = chosen_;
+            dialogs = dialogs_;
         }
-        answer(std::move(chosen));
+        if (dialogs) dialogs->pick_file(std::move(filter), std::move(answer));
+        else answer(std::move(chosen));
     }
     //! Lists the devices of Qt's device layer from now on, rather than none.
     void use_devices(std::shared_ptr<const media::AudioDeviceList> devices) {
@@ -100,6 +109,7 @@ private:
     mutable std::mutex mutex_;
     std::shared_ptr<const media::AudioDeviceList> devices_;
     std::optional<std::filesystem::path> chosen_;
+    std::shared_ptr<platform::Desktop> dialogs_;
     int shown_ = 0;
 };
 
@@ -884,6 +894,11 @@ QString ScreenHarness::write_image_file(const QString& name, int width, int heig
 
 void ScreenHarness::choose_file(const QString& path) {
     core_->client->desktop->choose(path.isEmpty() ? std::nullopt : std::optional<std::filesystem::path>(path.toStdString()));
+}
+
+void ScreenHarness::use_file_dialog(QObject* window) {
+    core_->client->desktop->use_dialogs_of(
+        std::make_shared<ui::QtDesktop>(ui::DeviceLists{}, qobject_cast<QQuickWindow*>(window_of(window))));
 }
 
 void ScreenHarness::start_private_audio() {

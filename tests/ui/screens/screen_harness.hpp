@@ -191,6 +191,9 @@ public:
     Q_INVOKABLE QString write_image_file(const QString& name, int width, int height, qint64 size);
     //! The file the next open-file dialogs answer with ("" answers as a closed dialog).
     Q_INVOKABLE void choose_file(const QString& path);
+    //! From now on the first client's open-file dialogs are the program's own, modal to `window`
+    //! (a Main the test made), and the user answers them in it.
+    Q_INVOKABLE void use_file_dialog(QObject* window);
     //! How many open-file dialogs the client has shown.
     //! Whether this machine has an audio input (the voice-note tests expect none).
     Q_INVOKABLE bool has_microphone() const;
