@@ -402,7 +402,9 @@ Item {
             // A toast over the viewer takes its own click; the viewer stays.
             harness.answer("GET", "/servers", 500, "{\"error\":\"Server list unavailable\"}");
             harness.open_link("ozmira://join/anything");
-            tryVerify(() => part(w, "ToastNotice") !== null, 10000, "the failed look-up shows as the toast");
+            // The sign-in's own toast may still show: wait for the look-up's.
+            tryCompare(b, "toast_text", "500: Server list unavailable", 10000, "the failed look-up shows as the toast");
+            verify(part(w, "ToastNotice") !== null);
             harness.clear_answers();
             mouseClick(Tree.find(part(w, "ToastNotice"), "ToastBox"));
             tryCompare(b, "toast_text", "");
