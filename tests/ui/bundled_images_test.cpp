@@ -37,7 +37,14 @@ TEST(BundledImages, ServesTheModulesPicturesAtTheSizeAsked) {
     // The banner is 1983 x 793; the sign-in card shows it cropped to 420 x 118.
     const Case cases[] = {
         {"ui/auth/banner.png", {420, 118}, {420, 167}, {1983, 793}},
-        {"ui/auth/banner_card.png", {420, 118}, {420, 168}, {840, 336}},  // the sign-in card's copy
+        // The sign-in card's copy: its own file covers the card at scale 1, the one at twice
+        // its size anything larger, and it is the whole picture when no size is asked.
+        {"ui/auth/banner_card.png", {420, 118}, {420, 168}, {840, 336}},
+        {"ui/auth/banner_card.png", {300, 100}, {300, 120}, {840, 336}},
+        {"ui/auth/banner_card.png", {840, 236}, {840, 336}, {840, 336}},
+        {"ui/auth/banner_card.png", {630, 177}, {630, 252}, {840, 336}},
+        {"ui/auth/banner_card.png", {}, {840, 336}, {840, 336}},
+        {"ui/auth/banner_card@2x.png", {420, 118}, {420, 168}, {840, 336}},
         {"ui/auth/banner.png", {}, {1983, 793}, {1983, 793}},
         {"ui/auth/banner.png", {4000, 2000}, {1983, 793}, {1983, 793}},  // never enlarged
         {"ui/auth/missing.png", {420, 118}, {0, 0}, {0, 0}},
@@ -73,4 +80,21 @@ TEST(BundledImages, DecodingLoadsNoImageFormatPlugin) {
         EXPECT_TRUE(usual.loadFromData(bytes, "PNG"));
         EXPECT_FALSE(mapped_image_plugins().isEmpty());
     }
+}
+
+TEST(BundledImages, DecodedPixelsAreQtsOwn) {
+    quorvane::testing::gui_app();
+    // An opaque picture and one with transparent pixels, against Qt's own reader.
+    for (const char* path : {":/qt/qml/Quorvane/ui/auth/banner_card.png", ":/qt/qml/Quorvane/icons/friends.png"}) {
+        QFile file(QString::fromLatin1(path));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path;
+        const QByteArray bytes = file.readAll();
+        QImage usual;
+        ASSERT_TRUE(usual.loadFromData(bytes, "PNG")) << path;
+        const QImage ours = ui::decode_png(bytes);
+        EXPECT_EQ(ours.size(), ui::png_size(bytes)) << path;
+        EXPECT_EQ(ours.hasAlphaChannel(), usual.hasAlphaChannel()) << path;
+        EXPECT_EQ(ours.convertToFormat(QImage::Format_ARGB32), usual.convertToFormat(QImage::Format_ARGB32)) << path;
+    }
+    EXPECT_FALSE(ui::png_size("\x89PNG\r\n\x1a\n truncated").isValid());
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The client's own pictures (the sign-in banner) reach QML as "image://bundled/<path>", <path>
-// being the file's place in the QML module's resources. They are PNG files decoded by Qt's own
-// decoder: an Image given a resource URL makes Qt load every image-format plugin first, a few
-// milliseconds and shared libraries at start-up for formats the client never shows.
+// being the file's place in the QML module's resources. They are PNG files decoded by libpng
+// itself: Qt's reader first reads the description of every image-format plugin installed (and an
+// Image given a resource URL loads them all), milliseconds at start-up for formats never shown.
+// A picture may come in two files, "<name>.png" and "<name>@2x.png" at twice its size: the
+// smaller one is read whenever it covers the size asked for.
 #include <QByteArray>
 #include <QImage>
 #include <QQuickImageProvider>
@@ -14,12 +16,15 @@ inline constexpr const char* bundled_images_id = "bundled";
 
 //! A PNG file's picture, decoded without any image-format plugin; null when it is not a PNG.
 QImage decode_png(const QByteArray& bytes);
+//! The width and height a PNG file declares, read from its header alone; invalid when it is no PNG.
+QSize png_size(const QByteArray& bytes);
 
 class BundledImages : public QQuickImageProvider {
 public:
     BundledImages();
     //! The picture at `id` under the module's resources, covering `requested_size` when one is
-    //! asked for (as `served_size` decides); null for a path outside them or a file that is no PNG.
+    //! asked for (as `served_size` decides), its full size reported in `size`; null for a path
+    //! outside them or a file that is no PNG.
     QImage requestImage(const QString& id, QSize* size, const QSize& requested_size) override;
 };
 
