@@ -123,6 +123,8 @@ int main(int argc, char* argv[]) {
     }
     if (!claim) q::log::line("warning: single-instance check unavailable: " + claim.error());
 
+    q::ui::start_reading_font_configuration();
+
     // The data folder is decided here, once; everything below is handed it.
     const auto data_dir = q::platform::app_data_folder();
     if (q::platform::roaming_app_data_dir()) q::app::migrate_data_folder(data_dir);

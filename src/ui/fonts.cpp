@@ -6,6 +6,9 @@
 #include <QString>
 
 #include <array>
+#include <thread>
+
+#include <fontconfig/fontconfig.h>
 
 namespace quorvane::ui {
 
@@ -17,6 +20,12 @@ constexpr std::array<const char*, 2> font_files = {
 };
 
 }  // namespace
+
+void start_reading_font_configuration() {
+    // Fontconfig publishes its configuration atomically: a reader that comes first builds one of
+    // its own and nothing waits. The thread ends when the configuration is read.
+    std::thread([] { FcInit(); }).detach();
+}
 
 std::expected<void, std::string> load_fonts() {
     static bool loaded = false;

@@ -6,6 +6,11 @@
 
 namespace quorvane::ui {
 
+//! Starts reading the system's font configuration and font caches on a thread of its own, so
+//! that the registration below and the first text find them read instead of reading them then
+//! (several milliseconds of files the window would otherwise wait for). Needs no application.
+void start_reading_font_configuration();
+
 //! Registers both faces once; a face that cannot be read is an error the program ends with.
 std::expected<void, std::string> load_fonts();
 
