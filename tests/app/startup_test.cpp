@@ -234,7 +234,7 @@ TEST(ChooseRenderer, EnvironmentThenSettingThenQtThenTheProbe) {
 
 // The real program on the sign-in screen, past its first frame (the tray's set-up, which follows
 // it, says so on standard error): the device layer, Qt Multimedia, the sound server's library,
-// the QR reader and GStreamer are not mapped; they load when first needed.
+// the QR reader, GStreamer and OpenSSL are not mapped; they load when first needed.
 TEST(FirstScreen, TheSignInScreenMapsNoDeviceCallOrQrReaderLibrary) {
     QuietDesktop desktop;
     EnvGuard api("API_URL", "http://127.0.0.1:9");  // nobody answers: the sign-in screen stays
@@ -258,12 +258,14 @@ TEST(FirstScreen, TheSignInScreenMapsNoDeviceCallOrQrReaderLibrary) {
 
     ASSERT_TRUE(shown) << said();
     ASSERT_NE(maps.find("libQt6Quick"), std::string::npos);
-    for (const char* library : {"libquorvane-devices", "libQt6Multimedia", "libpulse", "libZXing", "libgstreamer"})
+    for (const char* library :
+         {"libquorvane-devices", "libQt6Multimedia", "libpulse", "libZXing", "libgstreamer", "/libssl.so", "/libcrypto.so"})
         EXPECT_EQ(maps.find(library), std::string::npos) << library;
 }
 
 // Signed in from a saved session, the program opens the home view and then brings the device
-// layer up: the library it carries is loaded (from memory) and with it Qt Multimedia.
+// layer up: the library it carries is loaded (from memory) and with it Qt Multimedia. Past the
+// sign-in screens the keys and the history have opened OpenSSL.
 TEST(FirstScreen, PastTheSignInScreensTheDeviceLayerIsLoaded) {
     QuietDesktop desktop;
     // The routes `./dev run` serves.
@@ -297,5 +299,6 @@ TEST(FirstScreen, PastTheSignInScreensTheDeviceLayerIsLoaded) {
     for (const auto& r : backend.requests()) asked += r.method + " " + r.target + "\n";
     EXPECT_TRUE(loaded) << said << asked;
     EXPECT_NE(maps.find("libQt6Multimedia"), std::string::npos) << said;
+    EXPECT_NE(maps.find("/libcrypto.so.3"), std::string::npos) << said;
     EXPECT_EQ(said.find("could not be loaded"), std::string::npos) << said;
 }
