@@ -1,5 +1,5 @@
 // The process: one client per user, the window on the UI thread, the network loop behind it.
-#include <QApplication>
+#include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QUrl>
@@ -148,8 +148,8 @@ int main(int argc, char* argv[]) {
     // the first frame, and the loop takes the rest (and any notice about an unreadable file).
     auto start_files = q::app::read_start_files(data_dir);
     choose_renderer(start_files.settings.renderer);
-    // A widgets application, so the native file dialog is at hand.
-    QApplication app(argc, argv);
+    // No widgets: the tray and the file dialog are Qt Quick's and the platform's own.
+    QGuiApplication app(argc, argv);
     QGuiApplication::setQuitOnLastWindowClosed(false);
     q::app::install_desktop_notifications();
     // Qt Multimedia, libpulse and the QR reader are in a library of their own, carried inside the
@@ -210,13 +210,13 @@ int main(int argc, char* argv[]) {
     std::optional<q::app::TrayIcon> tray;
     QObject::connect(
         window, &QQuickWindow::frameSwapped, window,
-        [&tray, &observer, tx] {
+        [&tray, &observer, &engine, tx] {
             q::app::ask_notification_capabilities();
             tray.emplace(
                 [tx](q::app::TrayReport r) {
                     return tx.send(q::ResultMsg{q::msg::TrayEventReceived{tray_event(std::move(r))}});
                 },
-                [&observer] { return observer.unread(); });
+                [&observer] { return observer.unread(); }, q::app::embedded_artwork(), &engine);
         },
         static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     // Qt's device layer loads the media plugin and connects to the sound server: nothing the

@@ -2,14 +2,11 @@
 
 #include <exception>
 
-#include <QAction>
 #include <QFile>
-#include <QIcon>
-#include <QMenu>
-#include <QPixmap>
-#include <QSystemTrayIcon>
 
 #include "app/scaled_png.hpp"
+#include "app/status_notifier_icon.hpp"
+#include "app/x_tray_icon.hpp"
 #include "util/log.hpp"
 
 namespace quorvane::app {
@@ -18,20 +15,16 @@ namespace {
 constexpr int icon_size = 32;
 constexpr int poll_ms = 50;
 
-struct MenuItem {
-    const char* id;
-    const char* label;
-};
-constexpr MenuItem menu_items[] = {{"show", "Show Quorvane"}, {"quit", "Quit"}};
+constexpr TrayMenuItem menu_items[] = {{"show", "Show Quorvane"}, {"quit", "Quit"}};
 
 QByteArray resource(const char* path) {
     QFile file(QString::fromLatin1(path));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QIcon as_icon(const QImage& image) { return QIcon(QPixmap::fromImage(image)); }
-
 }  // namespace
+
+std::span<const TrayMenuItem> tray_menu_items() { return menu_items; }
 
 TrayArtwork embedded_artwork() { return {resource(":/quorvane/tray/tray.png"), resource(":/quorvane/tray/tray_unread.png")}; }
 
@@ -47,8 +40,8 @@ QImage fallback_tray_image() {
     return image;
 }
 
-TrayIcon::TrayIcon(TraySend send, UnreadFlag unread, TrayArtwork artwork)
-    : send_(std::move(send)), unread_(std::move(unread)) {
+TrayIcon::TrayIcon(TraySend send, UnreadFlag unread, TrayArtwork artwork, QQmlEngine* engine)
+    : send_(std::move(send)), unread_(std::move(unread)), engine_(engine) {
     log::line("[tray] thread started");
     // A fault while setting up ends the tray, never the client.
     try {
@@ -65,13 +58,7 @@ TrayIcon::TrayIcon(TraySend send, UnreadFlag unread, TrayArtwork artwork)
 TrayIcon::~TrayIcon() = default;
 
 void TrayIcon::set_up(TrayArtwork artwork) {
-    menu_ = std::make_unique<QMenu>();
-    for (const auto& item : menu_items) {
-        QAction* action = menu_->addAction(QString::fromUtf8(item.label));
-        const QString id = QString::fromLatin1(item.id);
-        action->setData(id);
-        connect(action, &QAction::triggered, this, [this, id] { menu_chosen(id); });
-    }
+    // The menu is the table of its two items: each road builds its own from it.
     log::line("[tray] menu built OK");
 
     normal_ = prepare_tray_image(artwork.normal);
@@ -80,19 +67,15 @@ void TrayIcon::set_up(TrayArtwork artwork) {
     if (unread_image_.isNull()) unread_image_ = fallback_tray_image();
     log::line("[tray] icon bitmaps built OK");
 
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+    const TrayHandlers handlers{[this] { double_clicked(); }, [this](const QString& id) { menu_chosen(id); }, engine_};
+    if ((presence_ = status_notifier_icon(normal_, handlers))) road_ = TrayRoad::StatusNotifier;
+    else if ((presence_ = x_tray_icon(normal_, handlers))) road_ = TrayRoad::XEmbed;
+    if (!presence_) {
         // Once: a desktop without a tray host does not grow one, so nothing is retried.
         log::line("[tray] building the tray icon FAILED: the desktop has no system tray");
         fail("tray icon registration failed: the desktop has no system tray");
         return;
     }
-    icon_ = std::make_unique<QSystemTrayIcon>(as_icon(normal_));
-    icon_->setToolTip(QStringLiteral("Quorvane"));
-    icon_->setContextMenu(menu_.get());
-    connect(icon_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::DoubleClick) double_clicked();
-    });
-    icon_->show();
     log::line("[tray] tray icon built");
 
     running_ = true;
@@ -115,7 +98,7 @@ void TrayIcon::fail(const std::string& text) {
 void TrayIcon::stop() {
     running_ = false;
     timer_.stop();
-    if (icon_) icon_->hide();
+    if (presence_) presence_->hide();
 }
 
 bool TrayIcon::report(TrayReport r) { return send_ && send_(std::move(r)); }
@@ -126,7 +109,7 @@ void TrayIcon::poll() {
     if (unread == showing_unread_) return;
     // Recorded even if the icon could not change, so a refused swap waits for the next change.
     showing_unread_ = unread;
-    if (icon_) icon_->setIcon(as_icon(unread ? unread_image_ : normal_));
+    if (presence_) presence_->set_image(unread ? unread_image_ : normal_);
 }
 
 void TrayIcon::menu_chosen(const QString& id) {

@@ -1,8 +1,10 @@
 #pragma once
 // The notification-area icon: "Show Quorvane" and "Quit" in its menu, a double click to bring the
 // window back, and the unread artwork while something waits to be read. It lives on the UI
-// thread (QSystemTrayIcon must) and reports what happens through `send`. Set-up runs once:
-// where the desktop has no tray host it reports `Failed` and the client goes on without it.
+// thread and reports what happens through `send`. It takes the road QSystemTrayIcon would, without
+// widgets: a StatusNotifierItem where the session bus has a host (status_notifier_icon.hpp), else
+// an icon docked in the X notification area (x_tray_icon.hpp). Set-up runs once: where the
+// desktop has neither it reports `Failed` and the client goes on without it.
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,8 +14,9 @@
 #include <QObject>
 #include <QTimer>
 
-class QMenu;
-class QSystemTrayIcon;
+#include "app/tray_presence.hpp"
+
+class QQmlEngine;
 
 namespace quorvane::app {
 
@@ -44,10 +47,14 @@ QImage prepare_tray_image(const QByteArray& png);
 //! The stand-in for artwork that fails: a green square with a 3-pixel transparent border.
 QImage fallback_tray_image();
 
+//! The road the icon took on this desktop.
+enum class TrayRoad { None, StatusNotifier, XEmbed };
+
 class TrayIcon : public QObject {
 public:
-    //! Builds the menu, the icons and the icon itself and reports `Ready` or `Failed`.
-    TrayIcon(TraySend send, UnreadFlag unread, TrayArtwork artwork = embedded_artwork());
+    //! Builds the menu, the icons and the icon itself and reports `Ready` or `Failed`. The X
+    //! road's menu and tooltip are made in `engine` (one of their own when null).
+    TrayIcon(TraySend send, UnreadFlag unread, TrayArtwork artwork = embedded_artwork(), QQmlEngine* engine = nullptr);
     ~TrayIcon() override;
 
     //! Whether the icon is up and reporting; false after a failure, "Quit" or a gone listener.
@@ -57,10 +64,10 @@ public:
     //! The two icons as prepared (32 x 32).
     const QImage& normal_image() const { return normal_; }
     const QImage& unread_image() const { return unread_image_; }
-    //! The context menu ("show" and "quit" in this order; each action's data is its id).
-    QMenu* menu() const { return menu_.get(); }
-    //! The icon on the desktop; null where the desktop has no tray host.
-    const QSystemTrayIcon* icon() const { return icon_.get(); }
+    //! The road taken; `None` where the desktop has no tray host.
+    TrayRoad road() const { return road_; }
+    //! Whether the icon is on the desktop.
+    bool visible() const { return presence_ && presence_->visible(); }
 
     //! One pass of the unread check; the timer runs it every 50 ms.
     void poll();
@@ -77,8 +84,9 @@ private:
 
     TraySend send_;
     UnreadFlag unread_;
-    std::unique_ptr<QMenu> menu_;
-    std::unique_ptr<QSystemTrayIcon> icon_;
+    QQmlEngine* engine_;
+    std::unique_ptr<TrayPresence> presence_;
+    TrayRoad road_ = TrayRoad::None;
     QImage normal_;
     QImage unread_image_;
     QTimer timer_;

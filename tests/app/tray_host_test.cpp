@@ -1,22 +1,27 @@
-// The tray icon on an X desktop whose notification area has a host: the icon docks there, reports
-// what the user does and wears the unread artwork while something waits.
+// The tray icon on an X desktop whose notification area has a host: the icon docks there, shows
+// its artwork and the unread one while something waits, opens its own menu on a right click and
+// reports what the user does.
 #include "app/tray_icon.hpp"
 
-#include <QAction>
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QMenu>
-#include <QPixmap>
-#include <QSystemTrayIcon>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "x_desktop.hpp"
+
+Q_IMPORT_QML_PLUGIN(QuorvanePlugin)
 
 using quorvane::app::TrayIcon;
 using quorvane::app::TrayReport;
@@ -52,56 +57,132 @@ std::optional<xcb_window_t> dock_after(std::size_t before) {
     return host->docked().back();
 }
 
-QImage shown(const TrayIcon& tray) { return tray.icon()->icon().pixmap(QSize(32, 32)).toImage(); }
-QImage as_shown(const QImage& artwork) { return QPixmap::fromImage(artwork).toImage(); }
+// What the host sees in the docked icon matches `artwork` (opaque, scaled to the host's 32 x 32).
+bool shows(xcb_window_t icon, const QImage& artwork) {
+    const auto picture = host->picture(icon);
+    if (picture.width != artwork.width() || picture.height != artwork.height()) return false;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            if (picture.pixels[std::size_t(y * picture.width + x)] != (artwork.pixel(x, y) & 0xFFFFFF)) return false;
+        }
+    }
+    return true;
+}
+
+// A window of the program's by its object name, while it is shown.
+QQuickWindow* shown_window(const char* name) {
+    for (QWindow* w : QGuiApplication::topLevelWindows()) {
+        if (w->objectName() == QLatin1String(name) && w->isVisible() && w->isExposed()) return qobject_cast<QQuickWindow*>(w);
+    }
+    return nullptr;
+}
+
+QQuickItem* find_item(QQuickItem* item, const QString& name) {
+    if (item == nullptr) return nullptr;
+    for (QQuickItem* child : item->childItems()) {
+        if (child->objectName() == name) return child;
+        if (QQuickItem* deeper = find_item(child, name)) return deeper;
+    }
+    return nullptr;
+}
+
+// Right-clicks the icon and gives the menu that opens.
+QQuickWindow* open_menu(xcb_window_t icon) {
+    host->click(icon, 3);
+    return wait_for([] { return shown_window("TrayMenu") != nullptr; }) ? shown_window("TrayMenu") : nullptr;
+}
+
+// Clicks the menu's entry `id` the way the X server would report the pointer's click.
+void click_entry(QQuickWindow* menu, const char* id) {
+    QQuickItem* entry = find_item(menu->contentItem(), QStringLiteral("TrayMenuEntry_") + QLatin1String(id));
+    ASSERT_NE(entry, nullptr) << id;
+    const QPointF centre = entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2));
+    host->click(static_cast<xcb_window_t>(menu->winId()), 1, static_cast<std::int16_t>(centre.x()),
+                static_cast<std::int16_t>(centre.y()));
+}
 
 }  // namespace
 
-TEST(TrayIconOnADesktop, DocksReportsReadyAndWearsTheUnreadArtworkWhileSomethingWaits) {
-    ASSERT_TRUE(QSystemTrayIcon::isSystemTrayAvailable());
+TEST(TrayIconOnADesktop, DocksShowsItsArtworkAndTheUnreadOneWhileSomethingWaits) {
     const std::size_t before = host->docked().size();
     Reports reports;
     bool unread = false;
     TrayIcon tray(reports.sender(), [&] { return unread; });
     EXPECT_EQ(reports.kinds, std::vector{Kind::Ready});
     ASSERT_TRUE(tray.running());
-    ASSERT_NE(tray.icon(), nullptr);
-    EXPECT_TRUE(tray.icon()->isVisible());
-    EXPECT_EQ(tray.icon()->toolTip(), "Quorvane");
-    EXPECT_EQ(tray.icon()->contextMenu(), tray.menu());
-    EXPECT_TRUE(dock_after(before).has_value());
-    EXPECT_EQ(shown(tray), as_shown(tray.normal_image()));
+    EXPECT_EQ(tray.road(), quorvane::app::TrayRoad::XEmbed);
+    EXPECT_TRUE(tray.visible());
+    const auto docked = dock_after(before);
+    ASSERT_TRUE(docked.has_value());
+    EXPECT_TRUE(wait_for([&] { return shows(*docked, tray.normal_image()); }));
+    EXPECT_EQ(host->docked().size(), before + 1);  // one icon, docked once
 
     // The unread flag is read on the icon's own timer, without any call from outside.
     for (bool flag : {true, false, true}) {
         unread = flag;
         ASSERT_TRUE(wait_for([&] { return tray.showing_unread() == flag; })) << flag;
-        EXPECT_EQ(shown(tray), as_shown(flag ? tray.unread_image() : tray.normal_image())) << flag;
+        EXPECT_TRUE(wait_for([&] { return shows(*docked, flag ? tray.unread_image() : tray.normal_image()); })) << flag;
     }
     EXPECT_EQ(reports.kinds, std::vector{Kind::Ready});  // the swaps report nothing
+
+    // The pointer resting on the icon shows its tooltip; a click takes it away.
+    host->hover(*docked);
+    ASSERT_TRUE(wait_for([] { return shown_window("TrayToolTip") != nullptr; }));
+    QQuickItem* text = find_item(shown_window("TrayToolTip")->contentItem(), QStringLiteral("TrayToolTipText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->property("text").toString(), "Quorvane");
+    host->click(*docked, 1);
+    EXPECT_TRUE(wait_for([] { return shown_window("TrayToolTip") == nullptr; }));
 }
 
 TEST(TrayIconOnADesktop, ShowComesFromTheMenuAndADoubleClickAndQuitEndsTheIcon) {
     const std::size_t before = host->docked().size();
     Reports reports;
-    TrayIcon tray(reports.sender(), [] { return false; });
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    TrayIcon tray(reports.sender(), [] { return false; }, quorvane::app::embedded_artwork(), &engine);
     const auto docked = dock_after(before);
     ASSERT_TRUE(docked.has_value());
 
-    tray.menu()->actions()[0]->trigger();  // "Show Quorvane"
-    EXPECT_EQ(reports.kinds, (std::vector{Kind::Ready, Kind::Show}));
+    // A right click opens the menu; a click on "Show Quorvane" asks for the window and closes it.
+    QQuickWindow* menu = open_menu(*docked);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(reports.kinds, std::vector{Kind::Ready});  // opening it reports nothing
+    click_entry(menu, "show");
+    ASSERT_TRUE(wait_for([&] { return reports.kinds.size() == 2; }));
+    EXPECT_EQ(reports.kinds.back(), Kind::Show);
+    EXPECT_TRUE(wait_for([] { return shown_window("TrayMenu") == nullptr; }));
+
     host->double_click(*docked);
     ASSERT_TRUE(wait_for([&] { return reports.kinds.size() == 3; }));
     EXPECT_EQ(reports.kinds.back(), Kind::Show);
 
-    tray.menu()->actions()[1]->trigger();  // "Quit"
+    // Escape and a click outside close the menu without a choice.
+    menu = open_menu(*docked);
+    ASSERT_NE(menu, nullptr);
+    QTest::keyClick(menu, Qt::Key_Escape);
+    EXPECT_TRUE(wait_for([] { return shown_window("TrayMenu") == nullptr; }));
+    menu = open_menu(*docked);
+    ASSERT_NE(menu, nullptr);
+    host->click(static_cast<xcb_window_t>(menu->winId()), 1, -20, -20);
+    EXPECT_TRUE(wait_for([] { return shown_window("TrayMenu") == nullptr; }));
+    EXPECT_EQ(reports.kinds.size(), 3u);
+
+    // By the keyboard: Down to "Quit", Up and Down again, Return. Quit ends the icon.
+    menu = open_menu(*docked);
+    ASSERT_NE(menu, nullptr);
+    for (const auto key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Down}) QTest::keyClick(menu, key);
+    EXPECT_EQ(menu->property("current").toInt(), 1);
+    QTest::keyClick(menu, Qt::Key_Return);
+    ASSERT_TRUE(wait_for([&] { return reports.kinds.size() == 4; }));
     EXPECT_EQ(reports.kinds.back(), Kind::Quit);
     EXPECT_FALSE(tray.running());
-    EXPECT_FALSE(tray.icon()->isVisible());
+    EXPECT_FALSE(tray.visible());
+    EXPECT_TRUE(wait_for([&] { return !host->mapped(*docked); }));
 
     // An ended icon reports nothing more, whatever the user does.
-    tray.menu()->actions()[0]->trigger();
-    host->double_click(*docked);
+    tray.menu_chosen(QStringLiteral("show"));
+    tray.double_clicked();
     for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(reports.kinds.size(), 4u);
 }
@@ -113,18 +194,21 @@ TEST(TrayIconOnADesktop, AListenerThatIsGoneEndsTheIcon) {
     bool asked = false;
     TrayIcon early(gone.sender(), [&] { return asked = true; });
     EXPECT_FALSE(early.running());
-    EXPECT_FALSE(early.icon()->isVisible());
+    EXPECT_FALSE(early.visible());
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 60);
     EXPECT_FALSE(asked);
 
     // Gone later: the next "Show" finds nobody and ends the icon.
+    const std::size_t before = host->docked().size();
     Reports later;
     TrayIcon tray(later.sender(), [] { return false; });
     ASSERT_TRUE(tray.running());
+    const auto docked = dock_after(before);
+    ASSERT_TRUE(docked.has_value());
     later.listening = false;
-    tray.menu()->actions()[0]->trigger();
-    EXPECT_FALSE(tray.running());
-    EXPECT_FALSE(tray.icon()->isVisible());
+    host->double_click(*docked);
+    EXPECT_TRUE(wait_for([&] { return !tray.running(); }));
+    EXPECT_FALSE(tray.visible());
     EXPECT_EQ(later.kinds, std::vector{Kind::Ready});
 }
 
@@ -148,6 +232,8 @@ int main(int argc, char** argv) {
     qputenv("DISPLAY", x.display().c_str());
     qputenv("QT_QPA_PLATFORM", "xcb");
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quorvane-no-session-bus");
-    QApplication app(argc, argv);
+    // The software scene graph: the menu and tooltip windows need no OpenGL on the virtual display.
+    qputenv("QT_QUICK_BACKEND", "software");
+    QGuiApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

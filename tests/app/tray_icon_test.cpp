@@ -1,9 +1,6 @@
 #include "app/tray_icon.hpp"
 
-#include <QAction>
-#include <QApplication>
-#include <QMenu>
-#include <QSystemTrayIcon>
+#include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
@@ -58,21 +55,16 @@ TEST(TrayIcon, ArtworkIsPreparedAndBrokenArtworkFallsBack) {
 }
 
 TEST(TrayIcon, MenuHoldsShowAndQuitInOrder) {
-    Reports reports;
-    TrayIcon tray(reports.sender(), [] { return false; });
-    ASSERT_NE(tray.menu(), nullptr);
-    const auto actions = tray.menu()->actions();
-    ASSERT_EQ(actions.size(), 2);
-    EXPECT_EQ(actions[0]->text(), "Show Quorvane");
-    EXPECT_EQ(actions[0]->data().toString(), "show");
-    EXPECT_EQ(actions[1]->text(), "Quit");
-    EXPECT_EQ(actions[1]->data().toString(), "quit");
-    for (auto* a : actions) EXPECT_TRUE(a->isEnabled());
+    const auto items = quorvane::app::tray_menu_items();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_STREQ(items[0].id, "show");
+    EXPECT_STREQ(items[0].label, "Show Quorvane");
+    EXPECT_STREQ(items[1].id, "quit");
+    EXPECT_STREQ(items[1].label, "Quit");
 }
 
 TEST(TrayIcon, NoTrayHostReportsFailedOnceAndNothingMore) {
     // The offscreen desktop of the tests, like many Wayland desktops, has no tray host.
-    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
     quorvane::log::Capture log;
     Reports reports;
     bool unread = true;
@@ -81,6 +73,8 @@ TEST(TrayIcon, NoTrayHostReportsFailedOnceAndNothingMore) {
     EXPECT_EQ(reports.list[0].kind, Kind::Failed);
     EXPECT_EQ(reports.list[0].text, "tray icon registration failed: the desktop has no system tray");
     EXPECT_FALSE(tray.running());
+    EXPECT_EQ(tray.road(), quorvane::app::TrayRoad::None);
+    EXPECT_FALSE(tray.visible());
     EXPECT_EQ(log.text(),
               "[tray] thread started\n[tray] menu built OK\n[tray] icon bitmaps built OK\n"
               "[tray] building the tray icon FAILED: the desktop has no system tray\n");
@@ -89,7 +83,7 @@ TEST(TrayIcon, NoTrayHostReportsFailedOnceAndNothingMore) {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 60);
     tray.poll();
     tray.double_clicked();
-    for (auto* a : tray.menu()->actions()) a->trigger();
+    for (const auto& item : quorvane::app::tray_menu_items()) tray.menu_chosen(QString::fromLatin1(item.id));
     EXPECT_EQ(reports.list.size(), 1u);
     EXPECT_FALSE(tray.showing_unread());
 }
@@ -98,6 +92,6 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // Listing the tests runs this too, outside CTest's environment: never reach for a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
