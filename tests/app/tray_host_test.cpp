@@ -3,7 +3,6 @@
 // reports what the user does.
 #include "app/tray_icon.hpp"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -19,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+#include "tray_reports.hpp"
 #include "x_desktop.hpp"
 
 Q_IMPORT_QML_PLUGIN(QuorvanePlugin)
@@ -26,30 +26,12 @@ Q_IMPORT_QML_PLUGIN(QuorvanePlugin)
 using quorvane::app::TrayIcon;
 using quorvane::app::TrayReport;
 using Kind = TrayReport::Kind;
+using Reports = quorvane::testing::TrayReports;
+using quorvane::testing::wait_for;
 
 namespace {
 
 quorvane::testing::TrayHost* host = nullptr;
-
-struct Reports {
-    std::vector<Kind> kinds;
-    bool listening = true;
-    quorvane::app::TraySend sender() {
-        return [this](TrayReport r) {
-            if (!listening) return false;
-            kinds.push_back(r.kind);
-            return true;
-        };
-    }
-};
-
-// Runs the event loop until `done` holds (or 5 s pass); the tray works through Qt's events.
-bool wait_for(const std::function<bool()>& done) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 // The window the host docked for the newest icon.
 std::optional<xcb_window_t> dock_after(std::size_t before) {

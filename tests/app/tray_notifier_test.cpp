@@ -9,7 +9,6 @@
 #include <QDBusPendingCall>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMutex>
 #include <QMutexLocker>
@@ -22,11 +21,14 @@
 #include <vector>
 
 #include "util/log.hpp"
+#include "tray_reports.hpp"
 #include "x_desktop.hpp"
 
 using quorvane::app::TrayIcon;
 using quorvane::app::TrayReport;
 using Kind = TrayReport::Kind;
+using Reports = quorvane::testing::TrayReports;
+using quorvane::testing::wait_for;
 
 namespace {
 
@@ -64,13 +66,6 @@ private:
     QStringList items_;
 };
 
-bool wait_for(const std::function<bool()>& done) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
 // Sends `call` from the host's side and runs the loop until it is answered.
 QDBusMessage host_call(const QDBusConnection& bus, const QDBusMessage& call) {
     QDBusPendingCall pending = bus.asyncCall(call);
@@ -105,16 +100,6 @@ std::map<QString, int> menu_ids(const QDBusConnection& bus, const QString& servi
     layout.endStructure();
     return ids;
 }
-
-struct Reports {
-    std::vector<Kind> kinds;
-    quorvane::app::TraySend sender() {
-        return [this](TrayReport r) {
-            kinds.push_back(r.kind);
-            return true;
-        };
-    }
-};
 
 }  // namespace
 
