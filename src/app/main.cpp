@@ -207,16 +207,28 @@ int main(int argc, char* argv[]) {
     // The tray lives on the UI thread; its reports reach the loop like any other message. Its
     // menu, artwork and icon are nothing the window shows: they come up after the first frame too,
     // with the session bus that notifications are asked about.
+    // The two large pictures are decoded on a thread of their own, so the window takes the user's
+    // first keys and clicks at once; the icon is made on the UI thread when they are ready. The
+    // thread is joined before the window goes.
     std::optional<q::app::TrayIcon> tray;
+    std::jthread tray_artwork;
     QObject::connect(
         window, &QQuickWindow::frameSwapped, window,
-        [&tray, &observer, &engine, tx] {
+        [&tray, &tray_artwork, &observer, &engine, window, tx] {
             q::app::ask_notification_capabilities();
-            tray.emplace(
-                [tx](q::app::TrayReport r) {
-                    return tx.send(q::ResultMsg{q::msg::TrayEventReceived{tray_event(std::move(r))}});
-                },
-                [&observer] { return observer.unread(); }, q::app::embedded_artwork(), &engine);
+            tray_artwork = std::jthread([&tray, &observer, &engine, window, tx] {
+                auto images = q::app::prepare_tray_images(q::app::embedded_artwork());
+                QMetaObject::invokeMethod(
+                    window,
+                    [&tray, &observer, &engine, tx, images = std::move(images)]() mutable {
+                        tray.emplace(
+                            [tx](q::app::TrayReport r) {
+                                return tx.send(q::ResultMsg{q::msg::TrayEventReceived{tray_event(std::move(r))}});
+                            },
+                            [&observer] { return observer.unread(); }, std::move(images), &engine);
+                    },
+                    Qt::QueuedConnection);
+            });
         },
         static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     // Qt's device layer loads the media plugin and connects to the sound server: nothing the

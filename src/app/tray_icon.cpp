@@ -40,12 +40,22 @@ QImage fallback_tray_image() {
     return image;
 }
 
+TrayImages prepare_tray_images(const TrayArtwork& artwork) {
+    return {prepare_tray_image(artwork.normal), prepare_tray_image(artwork.unread)};
+}
+
 TrayIcon::TrayIcon(TraySend send, UnreadFlag unread, TrayArtwork artwork, QQmlEngine* engine)
+    : TrayIcon(std::move(send), std::move(unread), [&artwork] { return prepare_tray_images(artwork); }, engine) {}
+
+TrayIcon::TrayIcon(TraySend send, UnreadFlag unread, TrayImages images, QQmlEngine* engine)
+    : TrayIcon(std::move(send), std::move(unread), [&images] { return std::move(images); }, engine) {}
+
+TrayIcon::TrayIcon(TraySend send, UnreadFlag unread, const std::function<TrayImages()>& images, QQmlEngine* engine)
     : send_(std::move(send)), unread_(std::move(unread)), engine_(engine) {
     log::line("[tray] thread started");
     // A fault while setting up ends the tray, never the client.
     try {
-        set_up(std::move(artwork));
+        set_up(images());
     } catch (const std::exception& e) {
         log::line(std::string("[tray] thread PANICKED: ") + e.what());
         fail(std::string("tray thread panicked: ") + e.what());
@@ -57,12 +67,12 @@ TrayIcon::TrayIcon(TraySend send, UnreadFlag unread, TrayArtwork artwork, QQmlEn
 
 TrayIcon::~TrayIcon() = default;
 
-void TrayIcon::set_up(TrayArtwork artwork) {
+void TrayIcon::set_up(TrayImages images) {
     // The menu is the table of its two items: each road builds its own from it.
     log::line("[tray] menu built OK");
 
-    normal_ = prepare_tray_image(artwork.normal);
-    unread_image_ = prepare_tray_image(artwork.unread);
+    normal_ = std::move(images.normal);
+    unread_image_ = std::move(images.unread);
     if (normal_.isNull()) normal_ = fallback_tray_image();
     if (unread_image_.isNull()) unread_image_ = fallback_tray_image();
     log::line("[tray] icon bitmaps built OK");

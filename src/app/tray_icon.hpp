@@ -47,6 +47,14 @@ QImage prepare_tray_image(const QByteArray& png);
 //! The stand-in for artwork that fails: a green square with a 3-pixel transparent border.
 QImage fallback_tray_image();
 
+//! Both pieces of artwork made ready (`prepare_tray_image`), null where one fails. Any thread may
+//! do it: decoding the two large pictures is most of the tray's set-up.
+struct TrayImages {
+    QImage normal;
+    QImage unread;
+};
+TrayImages prepare_tray_images(const TrayArtwork& artwork);
+
 //! The road the icon took on this desktop.
 enum class TrayRoad { None, StatusNotifier, XEmbed };
 
@@ -55,6 +63,8 @@ public:
     //! Builds the menu, the icons and the icon itself and reports `Ready` or `Failed`. The X
     //! road's menu and tooltip are made in `engine` (one of their own when null).
     TrayIcon(TraySend send, UnreadFlag unread, TrayArtwork artwork = embedded_artwork(), QQmlEngine* engine = nullptr);
+    //! The same with the artwork already prepared (on another thread).
+    TrayIcon(TraySend send, UnreadFlag unread, TrayImages images, QQmlEngine* engine);
     ~TrayIcon() override;
 
     //! Whether the icon is up and reporting; false after a failure, "Quit" or a gone listener.
@@ -77,7 +87,8 @@ public:
     void double_clicked();
 
 private:
-    void set_up(TrayArtwork artwork);
+    TrayIcon(TraySend send, UnreadFlag unread, const std::function<TrayImages()>& images, QQmlEngine* engine);
+    void set_up(TrayImages images);
     void fail(const std::string& text);
     void stop();
     bool report(TrayReport r);

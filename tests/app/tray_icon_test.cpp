@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "util/log.hpp"
@@ -48,10 +49,21 @@ TEST(TrayIcon, ArtworkIsPreparedAndBrokenArtworkFallsBack) {
     }
 
     // One broken piece of artwork: that state shows the square, the other its image.
+    quorvane::app::TrayImages images_for_the_ui_thread;
     Reports reports;
     TrayIcon tray(reports.sender(), [] { return false; }, {artwork.normal, QByteArray("broken")});
     EXPECT_EQ(tray.unread_image(), fallback);
     EXPECT_EQ(tray.normal_image(), quorvane::app::prepare_tray_image(artwork.normal));
+
+    // Prepared on another thread, as the program does, the artwork gives the same icons.
+    std::thread([&artwork, &prepared = images_for_the_ui_thread] {
+        prepared = quorvane::app::prepare_tray_images({QByteArray("broken"), artwork.unread});
+    }).join();
+    Reports later;
+    TrayIcon from_prepared(later.sender(), [] { return false; }, std::move(images_for_the_ui_thread), nullptr);
+    EXPECT_EQ(from_prepared.normal_image(), fallback);
+    EXPECT_EQ(from_prepared.unread_image(), quorvane::app::prepare_tray_image(artwork.unread));
+    ASSERT_EQ(later.list.size(), 1u);  // the same set-up: no tray host here, one report
 }
 
 TEST(TrayIcon, MenuHoldsShowAndQuitInOrder) {
