@@ -60,30 +60,18 @@ Window {
         sourceComponent: SignInHost { window_interface: root.bridge }
     }
 
+    // The gate and the screens after sign-in load by address: a type named inline here would be
+    // compiled, with everything it places, before the first frame of the sign-in screen. setSource
+    // keeps the address and the properties while the loader is inactive and builds the screen on
+    // activation.
     Loader {
         objectName: "EmailVerificationGate"
         active: root.screen === 1
         visible: active
         anchors.fill: parent
-        sourceComponent: EmailVerificationGate {
-            readonly property MainWindow w: root.bridge
-            email: w ? w.verify_input1_text : ""
-            code: w ? w.verify_input2_text : ""
-            code_sent: w ? w.verify_email_sent : false
-            busy: w ? w.verify_busy : false
-            error: w ? w.verify_error : ""
-            onEmail_edited: (text) => { if (w) w.verify_input1_changed(text); }
-            onCode_edited: (text) => { if (w) w.verify_input2_changed(text); }
-            onSend_code: { if (w) w.resend_verification_email(); }
-            onSubmit_code: { if (w) w.submit_verification_code(); }
-            onChange_email: { if (w) w.verify_view_action(); }
-            onSign_out: { if (w) w.gate_sign_out(); }
-        }
+        Component.onCompleted: setSource("qrc:/qt/qml/Quorvane/EmailVerificationHost.qml", {window_interface: root.bridge})
     }
 
-    // The screens after sign-in load by address: a type named inline here would be compiled, with
-    // everything it places, before the first frame of the sign-in screen. setSource keeps the
-    // address and the properties while the loader is inactive and builds the screen on activation.
     Loader {
         objectName: "ProfilePage"
         active: root.screen === 3
