@@ -319,13 +319,17 @@ Item {
             verify(!mute.active);
             compare(String(Tree.find(mute, "FrameButtonFace").color), String(Theme.control));
             mouseClick(mute);
-            tryCompare(part(home, "MuteChannelButton"), "label", "Unmute", 10000);
-            verify(part(home, "MuteChannelButton").active);
+            // Label and look together: a channel list fetched before the click may still arrive
+            // and show the backend's value for a moment.
+            const switched = (label, on) => () => {
+                const button = Tree.find(home, "MuteChannelButton").item;
+                return button !== null && button.label === label && button.active === on;
+            };
+            tryVerify(switched("Unmute", true), 10000, "muted");
             compare(String(Tree.find(part(home, "MuteChannelButton"), "FrameButtonLabel").color), String(Theme.text_on_accent));
             settled(w, home, "header-channel");
             mouseClick(part(home, "MuteChannelButton"));
-            tryCompare(part(home, "MuteChannelButton"), "label", "Mute", 10000);
-            verify(!part(home, "MuteChannelButton").active);
+            tryVerify(switched("Mute", false), 10000, "unmuted");
         }
 
         function test_a_group_header_and_clearing_its_history() {
