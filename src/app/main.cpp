@@ -205,11 +205,10 @@ int main(int argc, char* argv[]) {
         q::update_check::apply_update(q::update_check::configured_settings(), update.path, update.restart);
     };
     // The tray lives on the UI thread; its reports reach the loop like any other message. Its
-    // menu, artwork and icon are nothing the window shows: they come up after the first frame too,
-    // with the session bus that notifications are asked about.
-    // The two large pictures are decoded on a thread of their own, so the window takes the user's
-    // first keys and clicks at once; the icon is made on the UI thread when they are ready. The
-    // thread is joined before the window goes.
+    // menu, artwork and icon are nothing the window shows: they come up after the first frame, with
+    // the session bus that notifications are asked about. Its two large pictures are decoded on a
+    // thread of their own, so the window takes the user's first keys and clicks at once; the icon
+    // is made on the UI thread when they are ready. The thread is joined before the window goes.
     std::optional<q::app::TrayIcon> tray;
     std::jthread tray_artwork;
     QObject::connect(
