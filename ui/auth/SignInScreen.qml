@@ -371,26 +371,26 @@ Rectangle {
                         width: form.width
                         spacing: 6
                         StaticBlock { width: parent.width }
-                        Repeater {
-                            model: [screen.auth_connection_status, screen.auth_version_text]
-                            Text {
-                                required property string modelData
-                                width: parent.width
-                                text: modelData
-                                textFormat: Text.PlainText
-                                font.family: Theme.font_medium
-                                font.pixelSize: Theme.font_10
-                                font.letterSpacing: 0.4
-                                color: Theme.text_muted
-                                horizontalAlignment: Text.AlignHCenter
-                                Accessible.role: Accessible.StaticText
-                                Accessible.name: text
-                            }
-                        }
+                        // Two lines of their own, not a repeater over both texts: the first
+                        // snapshot sets each in turn, and a repeater would make both again.
+                        StatusFootnote { text: screen.auth_connection_status }
+                        StatusFootnote { text: screen.auth_version_text }
                     }
                 }
             }
         }
+    }
+
+    component StatusFootnote: Text {
+        width: parent.width
+        textFormat: Text.PlainText
+        font.family: Theme.font_medium
+        font.pixelSize: Theme.font_10
+        font.letterSpacing: 0.4
+        color: Theme.text_muted
+        horizontalAlignment: Text.AlignHCenter
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
 
     // Whatever takes the keyboard (Tab through the form) scrolls into view.

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Window
 import Quorvane
 
 // The one top-level window. It holds the full-window screens, of which the application state
