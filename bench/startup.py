@@ -46,10 +46,31 @@ CONTENT_SHARE = 0.02
 POLL_SECONDS = 0.005
 
 
+class XImage(ctypes.Structure):
+    """The leading fields of Xlib's struct _XImage, as far as the captures read them."""
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                ("bits_per_pixel", ctypes.c_int), ("red_mask", ctypes.c_ulong),
+                ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong), ("obdata", ctypes.c_void_p),
+                ("create_image", ctypes.c_void_p), ("destroy_image", ctypes.c_void_p)]
+
+
+class ShmSegmentInfo(ctypes.Structure):
+    _fields_ = [("shmseg", ctypes.c_ulong), ("shmid", ctypes.c_int), ("shmaddr", ctypes.c_void_p),
+                ("readOnly", ctypes.c_int)]
+
+
 class Screen:
-    """Captures of the virtual display through Xlib (no tool to install)."""
+    """Captures of the virtual display through Xlib (no tool to install), as raw bytes.
+
+    The X server copies the screen into memory shared with this script (MIT-SHM) where it can: a
+    capture then takes about a millisecond, where reading 4 MB through the socket took six and
+    held the server, which the starting client waits on for its own replies, as long."""
 
     ZPIXMAP = 2
+    IPC_PRIVATE, IPC_CREAT, IPC_RMID = 0, 0o1000, 0
 
     def __init__(self, display):
         self.x11 = ctypes.CDLL("libX11.so.6")
@@ -60,34 +81,77 @@ class Screen:
         self.x11.XGetImage.restype = ctypes.c_void_p
         self.x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
                                        ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-        self.x11.XDestroyImage = None  # a macro in Xlib: the image's own destroy function is called below
         self.dpy = self.x11.XOpenDisplay(display.encode())
         if not self.dpy:
             sys.exit("bench_startup: cannot open the virtual display")
         self.root = self.x11.XDefaultRootWindow(self.dpy)
+        self.shm_image = self.open_shared_image()
+
+    def open_shared_image(self):
+        """An XImage over a shared segment of the screen's size, or None without MIT-SHM."""
+        try:
+            xext = ctypes.CDLL("libXext.so.6")
+            libc = ctypes.CDLL(None, use_errno=True)
+        except OSError:
+            return None
+        xext.XShmQueryExtension.argtypes = [ctypes.c_void_p]
+        if not xext.XShmQueryExtension(self.dpy):
+            return None
+        self.x11.XDefaultScreen.argtypes = [ctypes.c_void_p]
+        self.x11.XDefaultVisual.restype = ctypes.c_void_p
+        self.x11.XDefaultVisual.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.x11.XDefaultDepth.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        screen_number = self.x11.XDefaultScreen(self.dpy)
+        xext.XShmCreateImage.restype = ctypes.c_void_p
+        xext.XShmCreateImage.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                         ctypes.c_void_p, ctypes.POINTER(ShmSegmentInfo), ctypes.c_uint, ctypes.c_uint]
+        xext.XShmAttach.argtypes = [ctypes.c_void_p, ctypes.POINTER(ShmSegmentInfo)]
+        xext.XShmGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                      ctypes.c_ulong]
+        libc.shmget.argtypes = [ctypes.c_int, ctypes.c_size_t, ctypes.c_int]
+        libc.shmat.restype = ctypes.c_void_p
+        libc.shmat.argtypes = [ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
+        libc.shmctl.argtypes = [ctypes.c_int, ctypes.c_int, ctypes.c_void_p]
+        self.shminfo = ShmSegmentInfo()
+        image = xext.XShmCreateImage(self.dpy, self.x11.XDefaultVisual(self.dpy, screen_number),
+                                     self.x11.XDefaultDepth(self.dpy, screen_number), self.ZPIXMAP, None,
+                                     ctypes.byref(self.shminfo), WIDTH, HEIGHT)
+        if not image:
+            return None
+        fields = XImage.from_address(image)
+        size = fields.bytes_per_line * fields.height
+        self.shminfo.shmid = libc.shmget(self.IPC_PRIVATE, size, self.IPC_CREAT | 0o600)
+        if self.shminfo.shmid < 0:
+            return None
+        address = libc.shmat(self.shminfo.shmid, None, 0)
+        # Marked for removal at once: the segment goes when this script and the server let go of it.
+        libc.shmctl(self.shminfo.shmid, self.IPC_RMID, None)
+        if address in (None, ctypes.c_void_p(-1).value):
+            return None
+        self.shminfo.shmaddr = address
+        fields.data = address
+        if not xext.XShmAttach(self.dpy, ctypes.byref(self.shminfo)):
+            return None
+        self.xext, self.shm_size = xext, size
+        return image
 
     def capture(self):
+        if self.shm_image is not None:
+            if not self.xext.XShmGetImage(self.dpy, self.root, self.shm_image, 0, 0, 0xFFFFFFFF):
+                sys.exit("bench_startup: cannot capture the display")
+            return ctypes.string_at(self.shminfo.shmaddr, self.shm_size)
         image = self.x11.XGetImage(self.dpy, self.root, 0, 0, WIDTH, HEIGHT, 0xFFFFFFFF, self.ZPIXMAP)
         if not image:
             sys.exit("bench_startup: cannot capture the display")
-        # struct _XImage: int width, height, xoffset, format; char* data; ... int bytes_per_line at
-        # a fixed offset after the pointer fields. Read the fields this needs by their layout.
-        class XImage(ctypes.Structure):
-            _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
-                        ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
-                        ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
-                        ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
-                        ("bits_per_pixel", ctypes.c_int), ("red_mask", ctypes.c_ulong),
-                        ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong), ("obdata", ctypes.c_void_p),
-                        ("create_image", ctypes.c_void_p), ("destroy_image", ctypes.c_void_p)]
         img = XImage.from_address(image)
         pixels = ctypes.string_at(img.data, img.bytes_per_line * img.height)
+        # XDestroyImage is a macro in Xlib: the image's own destroy function frees it.
         ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p)(img.destroy_image)(image)
-        return int.from_bytes(pixels, "little")
+        return pixels
 
 
 def differing_bits(a, b):
-    return (a ^ b).bit_count()
+    return (int.from_bytes(a, "little") ^ int.from_bytes(b, "little")).bit_count()
 
 
 def start_xvfb():
@@ -161,12 +225,17 @@ def one_start(command, display, env, screen, empty):
     """Seconds until the screen shows what it settles on, and the tree's memory then."""
     proc = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     start = time.monotonic()
-    captures = []  # (seconds, pixels, memory) while the client starts
+    # (seconds, pixels, memory) each time the screen changed while the client starts. The content
+    # is the first capture close to the settled screen, so it is always one that changed: the
+    # tree's memory (8 ms to read) is read at those alone, and the screen is captured every few
+    # milliseconds in between.
+    captures = []
     try:
         while time.monotonic() - start < SETTLE_SECONDS:
             moment = time.monotonic() - start
             pixels = screen.capture()
-            captures.append((moment, pixels, tree_memory_mb(proc.pid)))
+            if not captures or pixels != captures[-1][1]:
+                captures.append((moment, pixels, tree_memory_mb(proc.pid)))
             if proc.poll() is not None:
                 sys.exit(f"bench_startup: {command[0]} ended with {proc.returncode} while starting")
             time.sleep(POLL_SECONDS)
