@@ -1,6 +1,7 @@
 // The process: one client per user, the window on the UI thread, the network loop behind it.
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickWindow>
 #include <QUrl>
 
@@ -171,9 +172,21 @@ int main(int argc, char* argv[]) {
     const QJSValue script_reserve = q::ui::make_script_reserve(engine);
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));  // the client's own module, in the resources
     engine.addImageProvider(QString::fromLatin1(q::ui::image_provider_id), bridge.make_image_provider());
-    engine.addImageProvider(QString::fromLatin1(q::ui::bundled_images_id), new q::ui::BundledImages);
+    auto* bundled_images = new q::ui::BundledImages;
+    // The sign-in card's banner is decoded on a thread of its own while the window loads (the
+    // copy for a screen at scale 1; a larger one asks for the other, which is read then).
+    bundled_images->prepare(QStringLiteral("ui/auth/banner_card.png"));
+    engine.addImageProvider(QString::fromLatin1(q::ui::bundled_images_id), bundled_images);
     engine.setInitialProperties({{QStringLiteral("bridge"), QVariant::fromValue(&bridge.window())}});
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Quorvane/ui/main/Main.qml")));
+    const QUrl main_qml(QStringLiteral("qrc:/qt/qml/Quorvane/ui/main/Main.qml"));
+    {
+        // The QML loader thread starts on the window's files at once; the UI thread makes the
+        // sign-in screen's font engines meanwhile, and the load below then finds the files
+        // compiled or waits for the rest.
+        const QQmlComponent ahead(&engine, main_qml, QQmlComponent::Asynchronous);
+        q::ui::prepare_first_screen_fonts(start_files.settings.ui_scale.value_or(1.0f));
+        engine.load(main_qml);
+    }
     auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     if (window == nullptr) {
         q::log::line("error: the main window could not be created");

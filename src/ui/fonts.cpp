@@ -1,10 +1,12 @@
 #include "ui/fonts.hpp"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <thread>
 
@@ -19,7 +21,32 @@ constexpr std::array<const char*, 2> font_files = {
     "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf",
 };
 
+// The sign-in screen's text styles: family, size at scale 1 (cut to whole pixels as the theme's
+// sizes are), weight.
+struct TextStyle {
+    const char* family;
+    int pixel_size;
+    QFont::Weight weight;
+};
+constexpr std::array<TextStyle, 5> first_screen_styles = {{
+    {"Roboto Medium", 24, QFont::Normal},    // the title
+    {"Roboto", 12, QFont::Normal},           // the subtitle and the links
+    {"Roboto Medium", 10, QFont::Normal},    // the field captions and the footnotes
+    {"Roboto", 14, QFont::Normal},           // the inputs and their placeholders
+    {"Roboto Medium", 14, QFont::DemiBold},  // the main button
+}};
+
 }  // namespace
+
+void prepare_first_screen_fonts(double ui_scale) {
+    for (const auto& style : first_screen_styles) {
+        QFont font(QString::fromLatin1(style.family));
+        font.setPixelSize(std::max(1, static_cast<int>(style.pixel_size * ui_scale)));
+        font.setWeight(style.weight);
+        // Asking for a metric loads the engine into this thread's font cache.
+        (void)QFontMetricsF(font).height();
+    }
+}
 
 void start_reading_font_configuration() {
     // Fontconfig publishes its configuration atomically: a reader that comes first builds one of

@@ -14,4 +14,10 @@ void start_reading_font_configuration();
 //! Registers both faces once; a face that cannot be read is an error the program ends with.
 std::expected<void, std::string> load_fonts();
 
+//! Makes, on the calling thread, the font engines of the sign-in screen's texts at the given UI
+//! scale: matching each against the system's configuration takes a few hundred microseconds,
+//! which the UI thread can spend while the QML loader thread compiles the screen. After
+//! `load_fonts`.
+void prepare_first_screen_fonts(double ui_scale);
+
 }  // namespace quorvane::ui

@@ -4,6 +4,8 @@
 #include <QSet>
 #include <QString>
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "gui_app.hpp"
@@ -97,4 +99,28 @@ TEST(BundledImages, DecodedPixelsAreQtsOwn) {
         EXPECT_EQ(ours.convertToFormat(QImage::Format_ARGB32), usual.convertToFormat(QImage::Format_ARGB32)) << path;
     }
     EXPECT_FALSE(ui::png_size("\x89PNG\r\n\x1a\n truncated").isValid());
+}
+
+TEST(BundledImages, APreparedPictureIsServedAsAnyOther) {
+    quorvane::testing::gui_app();
+    ui::BundledImages plain;
+    const auto serve = [](ui::BundledImages& provider, const char* id, QSize requested) {
+        QSize reported;
+        QImage image = provider.requestImage(QString::fromLatin1(id), &reported, requested);
+        return std::pair{image, reported};
+    };
+    const auto card = serve(plain, "ui/auth/banner_card.png", {420, 118});
+    const auto large = serve(plain, "ui/auth/banner_card.png", {840, 236});
+    ASSERT_FALSE(card.first.isNull());
+
+    ui::BundledImages prepared;
+    prepared.prepare(QStringLiteral("ui/auth/banner_card.png"));
+    prepared.prepare(QStringLiteral("ui/auth/missing.png"));
+    prepared.prepare(QStringLiteral("../banner.png"));
+    // A size only the larger copy covers is read from it, not from the prepared file.
+    EXPECT_EQ(serve(prepared, "ui/auth/banner_card.png", {840, 236}), large);
+    // The prepared file serves its first request, and the next one is decoded again.
+    EXPECT_EQ(serve(prepared, "ui/auth/banner_card.png", {420, 118}), card);
+    EXPECT_EQ(serve(prepared, "ui/auth/banner_card.png", {420, 118}), card);
+    EXPECT_TRUE(serve(prepared, "ui/auth/missing.png", {420, 118}).first.isNull());
 }

@@ -28,11 +28,18 @@ Item {
         focus_pending = false;
         input.forceActiveFocus();
     }
-    Component.onCompleted: if (focus_on_open) {
-        focus_pending = true;
-        take_pending_focus();
+    Component.onCompleted: {
+        if (digits_only) apply_input_hints();
+        if (focus_on_open) {
+            focus_pending = true;
+            take_pending_focus();
+        }
     }
     onBusyChanged: take_pending_focus()
+    // Set by hand, not bound: a binding would read Qt's enumerations for every box as it is made,
+    // and their first reading indexes all of them (milliseconds before the first frame).
+    function apply_input_hints() { input.inputMethodHints = digits_only ? Qt.ImhDigitsOnly : Qt.ImhNone; }
+    onDigits_onlyChanged: apply_input_hints()
 
     implicitHeight: 38
     height: 38
@@ -69,7 +76,6 @@ Item {
             readOnly: false
             echoMode: box_group.password ? TextInput.Password : TextInput.Normal
             validator: box_group.digits_only ? digits : null
-            inputMethodHints: box_group.digits_only ? Qt.ImhDigitsOnly : Qt.ImhNone
             font.family: Theme.font_regular
             font.pixelSize: Theme.font_14
             color: Theme.text

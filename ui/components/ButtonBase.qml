@@ -36,7 +36,9 @@ Item {
         anchors.fill: parent
         enabled: !base.busy
         hoverEnabled: true
-        cursorShape: Qt.PointingHandCursor
+        // Reading any of Qt's own enumerations the first time indexes all of them (two to three
+        // milliseconds): the hand cursor is set at the first hover, not before the first frame.
+        onContainsMouseChanged: if (containsMouse) cursorShape = Qt.PointingHandCursor
         Accessible.ignored: true
         onClicked: base.clicked()
     }

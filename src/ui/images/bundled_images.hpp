@@ -10,6 +10,9 @@
 #include <QQuickImageProvider>
 #include <QString>
 
+#include <future>
+#include <map>
+
 namespace quorvane::ui {
 
 inline constexpr const char* bundled_images_id = "bundled";
@@ -22,10 +25,19 @@ QSize png_size(const QByteArray& bytes);
 class BundledImages : public QQuickImageProvider {
 public:
     BundledImages();
+    //! Starts decoding the file at `path` under the module's resources on a thread of its own;
+    //! the first request served from that file takes the picture from it, waiting for the rest.
+    //! For a picture the first screen shows, decoded while the UI thread loads the screen.
+    void prepare(const QString& path);
     //! The picture at `id` under the module's resources, covering `requested_size` when one is
     //! asked for (as `served_size` decides), its full size reported in `size`; null for a path
     //! outside them or a file that is no PNG.
     QImage requestImage(const QString& id, QSize* size, const QSize& requested_size) override;
+
+private:
+    // Decodes begun by `prepare`, by file, each taken by its first request. Requests and
+    // preparations come from the UI thread alone, as the provider serves synchronous images.
+    std::map<QString, std::future<QImage>> prepared_;
 };
 
 }  // namespace quorvane::ui

@@ -227,6 +227,9 @@ Item {
             tryVerify(() => ui.shown("VerificationCodeField") && ui.shown("ConfirmPasswordField"));
             // The mailed code is what is typed next: its field has the keyboard.
             tryCompare(w, "activeFocusItem", ui.input("VerificationCodeField"), 5000);
+            // An on-screen keyboard offers digits for the code alone.
+            compare(ui.input("VerificationCodeField").inputMethodHints, Qt.ImhDigitsOnly);
+            compare(ui.input("PasswordField").inputMethodHints, Qt.ImhNone);
             compare(ui.part("PasswordField").label, "NEW PASSWORD");
             compare(ui.part("PasswordField").placeholder, "At least 6 characters");
             compare(ui.find(ui.part("SubmitButton"), "ButtonLabel").text, "Set new password");
@@ -305,6 +308,10 @@ Item {
             tryVerify(() => Qt.colorEqual(face.color, "#7c4de8"));
             mouseMove(button, button.width / 2, button.height / 2);
             tryVerify(() => Qt.colorEqual(face.color, "#8b5cf6"));
+            // The pointer over a button is a hand.
+            let area = null;
+            for (let i = 0; i < button.children.length; ++i) if ("cursorShape" in button.children[i]) area = button.children[i];
+            tryCompare(area, "cursorShape", Qt.PointingHandCursor);
             mousePress(button, button.width / 2, button.height / 2);
             tryVerify(() => Qt.colorEqual(face.color, "#6939d1"));
             mouseRelease(button, button.width / 2, button.height / 2);
