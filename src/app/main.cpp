@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include <cstdlib>
+#include <memory>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -152,11 +153,22 @@ int main(int argc, char* argv[]) {
     // No widgets: the tray and the file dialog are Qt Quick's and the platform's own.
     QGuiApplication app(argc, argv);
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    q::app::install_desktop_notifications();
     // Qt Multimedia, libpulse and the QR reader are in a library of their own, carried inside the
     // program and loaded when the user is past the sign-in screens (below) or when a device is
     // asked for before that.
     const auto devices = std::make_shared<q::app::LoadedDevices>(q::app::embedded_device_layer());
+    auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
+    // The device layer and the window's interface are made before the engine: the window goes
+    // before them.
+    q::ui::UiBridge bridge(tx);
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));  // the client's own module, in the resources
+    // The QML loader thread starts on the window's files at once and compiles them while the UI
+    // thread does the rest of its start below; the load at the end finds them compiled or waits
+    // for what is left.
+    const QUrl main_qml(QStringLiteral("qrc:/qt/qml/Quorvane/ui/main/Main.qml"));
+    auto ahead = std::make_unique<QQmlComponent>(&engine, main_qml, QQmlComponent::Asynchronous);
+    q::app::install_desktop_notifications();
     // The sound player thread starts with the first sound asked for; the reducer's message
     // sounds reach it through the 800 ms gate.
     q::platform::install_sound_player([devices] { return devices->start_sound_player(); });
@@ -166,11 +178,7 @@ int main(int argc, char* argv[]) {
         q::log::line("error: " + fonts.error());
         return 1;
     }
-    auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
-    q::ui::UiBridge bridge(tx);
-    QQmlApplicationEngine engine;
     const QJSValue script_reserve = q::ui::make_script_reserve(engine);
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));  // the client's own module, in the resources
     engine.addImageProvider(QString::fromLatin1(q::ui::image_provider_id), bridge.make_image_provider());
     auto* bundled_images = new q::ui::BundledImages;
     // The sign-in card's banner is decoded on a thread of its own while the window loads (the
@@ -178,15 +186,9 @@ int main(int argc, char* argv[]) {
     bundled_images->prepare(QStringLiteral("ui/auth/banner_card.png"));
     engine.addImageProvider(QString::fromLatin1(q::ui::bundled_images_id), bundled_images);
     engine.setInitialProperties({{QStringLiteral("bridge"), QVariant::fromValue(&bridge.window())}});
-    const QUrl main_qml(QStringLiteral("qrc:/qt/qml/Quorvane/ui/main/Main.qml"));
-    {
-        // The QML loader thread starts on the window's files at once; the UI thread makes the
-        // sign-in screen's font engines meanwhile, and the load below then finds the files
-        // compiled or waits for the rest.
-        const QQmlComponent ahead(&engine, main_qml, QQmlComponent::Asynchronous);
-        q::ui::prepare_first_screen_fonts(start_files.settings.ui_scale.value_or(1.0f));
-        engine.load(main_qml);
-    }
+    q::ui::prepare_first_screen_fonts(start_files.settings.ui_scale.value_or(1.0f));
+    engine.load(main_qml);
+    ahead.reset();
     auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     if (window == nullptr) {
         q::log::line("error: the main window could not be created");
