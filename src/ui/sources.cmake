@@ -26,6 +26,7 @@ target_sources(quorvane_ui PRIVATE
   src/ui/script_reserve.cpp
   src/ui/window/list_model.cpp
   src/ui/window/member_groups.hpp
+  src/ui/window/theme_colors.hpp
   src/ui/window/member_groups.cpp)
 
 target_sources(quorvane_ui PRIVATE
