@@ -1,6 +1,6 @@
 #include "ui/images/bundled_images.hpp"
 
-#include <QFile>
+#include <QResource>
 
 #include <png.h>
 
@@ -23,9 +23,13 @@ struct PngRead {
     bool ok() const { return PNG_IMAGE_FAILED(image) == 0 && image.width > 0 && image.height > 0; }
 };
 
+// The file's bytes where the program carries them, not a copy: a request reads both copies'
+// headers to choose one.
 QByteArray module_file(const QString& path) {
-    QFile file(QStringLiteral(":/qt/qml/Quorvane/") + path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const QResource file(QStringLiteral(":/qt/qml/Quorvane/") + path);
+    if (!file.isValid() || file.data() == nullptr) return {};
+    if (file.compressionAlgorithm() != QResource::NoCompression) return file.uncompressedData();
+    return QByteArray::fromRawData(reinterpret_cast<const char*>(file.data()), static_cast<qsizetype>(file.size()));
 }
 
 }  // namespace
