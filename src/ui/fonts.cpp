@@ -38,14 +38,20 @@ constexpr std::array<TextStyle, 5> first_screen_styles = {{
 
 }  // namespace
 
-void prepare_first_screen_fonts(double ui_scale) {
+std::vector<QFont> first_screen_fonts(double ui_scale) {
+    std::vector<QFont> fonts;
     for (const auto& style : first_screen_styles) {
         QFont font(QString::fromLatin1(style.family));
         font.setPixelSize(std::max(1, static_cast<int>(style.pixel_size * ui_scale)));
         font.setWeight(style.weight);
-        // Asking for a metric loads the engine into this thread's font cache.
-        (void)QFontMetricsF(font).height();
+        fonts.push_back(font);
     }
+    return fonts;
+}
+
+void prepare_first_screen_fonts(double ui_scale) {
+    // Asking for a metric loads the engine into this thread's font cache.
+    for (const QFont& font : first_screen_fonts(ui_scale)) (void)QFontMetricsF(font).height();
 }
 
 void start_reading_font_configuration() {

@@ -51,6 +51,7 @@
 #include "runtime/runtime.hpp"
 #include "ui/bridge/ui_bridge.hpp"
 #include "ui/desktop_qt.hpp"
+#include "ui/fonts.hpp"
 #include "ui/images/bundled_images.hpp"
 #include "util/env_guard.hpp"
 #include "util/private_home.hpp"
@@ -658,6 +659,13 @@ bool ScreenHarness::has_published_key(const QString& username) const {
         if (auto* user = data.world.user_by_name(username.toStdString())) published = user->contains("public_key");
     });
     return published;
+}
+
+QStringList ScreenHarness::first_screen_fonts() const {
+    QStringList fonts;
+    for (const QFont& font : ui::first_screen_fonts(1.0))
+        fonts << QStringLiteral("%1/%2/%3").arg(font.family()).arg(font.pixelSize()).arg(font.weight());
+    return fonts;
 }
 
 QStringList ScreenHarness::row_values(QObject* model, const QString& role) const {

@@ -67,6 +67,9 @@ public:
     //! Whether the account `username` has published its public key to the backend (what is
     //! written to a conversation is sealed only for the members whose keys are known).
     Q_INVOKABLE bool has_published_key(const QString& username) const;
+    //! The fonts whose engines the program makes while the sign-in screen loads (at scale 1), each
+    //! as "family/pixel size/weight".
+    Q_INVOKABLE QStringList first_screen_fonts() const;
     //! The values of one role (by name) of every row of a list model, in order, as texts.
     Q_INVOKABLE QStringList row_values(QObject* model, const QString& role) const;
     //! Starts the client again as a new process would: a new core and bridge over the same home

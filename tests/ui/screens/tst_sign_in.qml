@@ -321,6 +321,21 @@ Item {
             tryVerify(() => Qt.colorEqual(face.color, "#7c4de8"));
         }
 
+        // The font engines the program makes while the screen loads are the ones its texts use:
+        // a style missing from the list is made before the first frame after all.
+        function test_the_fonts_made_ahead_are_the_screens_own() {
+            const w = ui.open(main_window, root);
+            const used = new Set();
+            const walk = (item) => {
+                if (!item.visible) return;
+                if (item.font !== undefined && item.text !== undefined && item.text !== "")
+                    used.add(item.font.family + "/" + item.font.pixelSize + "/" + item.font.weight);
+                for (let i = 0; i < item.children.length; ++i) walk(item.children[i]);
+            };
+            walk(ui.part("SignInCard"));
+            compare(Array.from(used).sort(), harness.first_screen_fonts().sort());
+        }
+
         function test_display_name_enter_submits_nothing() {
             const w = ui.open(main_window, root);
             harness.bridge.set_auth_mode(1);
