@@ -1,0 +1,57 @@
+#!/bin/sh
+# Installs the build into a fresh prefix and checks what lands there: exactly the program, its
+# desktop entry, metainfo, icons and man page, each one valid; no test program, no backend.
+set -eu
+build=$1
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+expected="bin/quorvane
+share/applications/quorvane.desktop
+share/icons/hicolor/128x128/apps/quorvane.png
+share/icons/hicolor/16x16/apps/quorvane.png
+share/icons/hicolor/22x22/apps/quorvane.png
+share/icons/hicolor/24x24/apps/quorvane.png
+share/icons/hicolor/256x256/apps/quorvane.png
+share/icons/hicolor/32x32/apps/quorvane.png
+share/icons/hicolor/48x48/apps/quorvane.png
+share/icons/hicolor/512x512/apps/quorvane.png
+share/icons/hicolor/64x64/apps/quorvane.png
+share/icons/hicolor/scalable/apps/quorvane.svg
+share/man/man1/quorvane.1
+share/metainfo/org.quorvane.Quorvane.metainfo.xml"
+installed=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
+if [ "$installed" != "$expected" ]; then
+  echo "installed files differ from the expected ones:" >&2
+  printf '%s\n' "$expected" >"$prefix.expected"
+  printf '%s\n' "$installed" | diff "$prefix.expected" - >&2 || true
+  rm -f "$prefix.expected"
+  exit 1
+fi
+[ -x "$prefix/bin/quorvane" ] || { echo "the program is not executable" >&2; exit 1; }
+
+entry="$prefix/share/applications/quorvane.desktop"
+desktop-file-validate "$entry"
+appstreamcli validate --no-net "$prefix/share/metainfo/org.quorvane.Quorvane.metainfo.xml"
+# The entry starts the installed program by name with the link, and names the icons installed.
+for line in "Exec=quorvane %u" "Icon=quorvane" "MimeType=x-scheme-handler/ozmira;" "StartupWMClass=quorvane"; do
+  grep -qxF "$line" "$entry" || { echo "the desktop entry lacks \"$line\"" >&2; exit 1; }
+done
+[ "$(grep -c '^\[Desktop Entry\]' "$entry")" -eq 1 ] || { echo "more than one main entry" >&2; exit 1; }
+
+# Each picture is as large as its folder says, with an alpha channel.
+/usr/bin/python3 - "$prefix/share/icons/hicolor" <<'PY'
+import os, sys
+from PIL import Image
+root = sys.argv[1]
+for folder in sorted(os.listdir(root)):
+    if folder == "scalable":
+        continue
+    side = int(folder.split("x")[0])
+    im = Image.open(os.path.join(root, folder, "apps", "quorvane.png"))
+    assert im.size == (side, side) and im.mode == "RGBA", (folder, im.size, im.mode)
+    assert im.getpixel((0, 0))[3] == 0, (folder, "the corner is not transparent")
+PY
+lexgrog "$prefix/share/man/man1/quorvane.1" >/dev/null
+echo "installed tree OK"
