@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -16,6 +17,8 @@
 #include <string_view>
 #include <thread>
 
+#include "app/command_line.hpp"
+#include "app/desktop_id.hpp"
 #include "app/desktop_notifications.hpp"
 #include "app/loaded_devices.hpp"
 #include "app/network_thread.hpp"
@@ -96,6 +99,7 @@ int main(int argc, char* argv[]) {
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
     const std::span<const char* const> args(argv + (argc > 0 ? 1 : 0), argc > 0 ? argc - 1 : 0);
+    if (const auto answered = q::app::answer_command_line(args, std::cout)) return *answered;
     const auto link = q::app::deep_link_arg(args);
     const auto exe = executable_path();
 
@@ -113,16 +117,8 @@ int main(int argc, char* argv[]) {
 
     const auto instance_dir = q::platform::instance_dir();
     auto claim = q::platform::claim_single_instance(instance_dir);
-    if (claim && !*claim) {
-        // Another instance runs: it gets the link, this start ends. A link it did not take is
-        // said so, with a failing exit, rather than lost without a word.
-        if (!link) return 0;
-        if (auto handed = q::platform::hand_over_link(instance_dir, *link); !handed) {
-            q::log::line("error: the link could not be handed to the running Quorvane: " + handed.error());
-            return 1;
-        }
-        return 0;
-    }
+    // Another instance runs: it gets the link and brings its window forward; this start ends.
+    if (claim && !*claim) return q::app::hand_to_running_instance(instance_dir, link);
     if (!claim) q::log::line("warning: single-instance check unavailable: " + claim.error());
 
     q::ui::start_reading_font_configuration();
@@ -136,6 +132,7 @@ int main(int argc, char* argv[]) {
     if (const char* source = std::getenv("QUORVANE_ENV_DIR"); source != nullptr && *source != '\0') {
         env_dirs.emplace_back(source);
     }
+    env_dirs.push_back(data_dir);  // an installed copy's: nothing is written beside /usr/bin
     q::app::load_env_files(env_dirs);
 
     const char* api_env = std::getenv("API_URL");
@@ -153,6 +150,9 @@ int main(int argc, char* argv[]) {
     // No widgets: the tray and the file dialog are Qt Quick's and the platform's own.
     QGuiApplication app(argc, argv);
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    // The window's class and Wayland app id: the desktop entry's name and StartupWMClass.
+    QGuiApplication::setApplicationName(QString::fromLatin1(q::app::desktop_id));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(q::app::desktop_id));
     // Qt Multimedia, libpulse and the QR reader are in a library of their own, carried inside the
     // program and loaded when the user is past the sign-in screens (below) or when a device is
     // asked for before that.
@@ -201,11 +201,16 @@ int main(int argc, char* argv[]) {
 
     q::app::CloseRequests close_requests(tx);
     window->installEventFilter(&close_requests);
+    q::app::QuitKeys quit_keys(tx);
+    app.installEventFilter(&quit_keys);
 
     std::thread listener_thread;
     if (claim && *claim) {
         listener_thread = std::thread([listener = claim->get(), tx] {
-            listener->serve([&](std::string l) { tx.send(q::LinksMsg{q::msg::OpenLink{std::move(l)}}); });
+            // Every second start brings the window forward, out of the tray too, and then opens its link.
+            listener->serve([&](std::string l) { tx.send(q::LinksMsg{q::msg::OpenLink{std::move(l)}}); },
+                            q::platform::instance_read_limit,
+                            [&] { tx.send(q::ResultMsg{q::msg::TrayEventReceived{q::tray_event::Show{}}}); });
         });
     }
     if (link) tx.send(q::LinksMsg{q::msg::OpenLink{*link}});

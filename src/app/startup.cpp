@@ -6,6 +6,8 @@
 #include <boost/url/parse.hpp>
 
 #include "net/http/url_policy.hpp"
+#include "platform/single_instance.hpp"
+#include "util/log.hpp"
 #include "util/text.hpp"
 
 namespace quorvane::app {
@@ -54,6 +56,19 @@ std::expected<std::string, std::string> check_api_url(std::string_view raw, std:
         return std::unexpected("URL must start with https:// (local dev defaults to " + std::string(fallback) + ")");
     }
     return url;
+}
+
+int hand_to_running_instance(const fs::path& instance_dir, const std::optional<std::string>& link) {
+    if (!link) {
+        if (auto shown = platform::ask_to_show(instance_dir); !shown)
+            log::line("warning: the running Quorvane did not bring its window forward: " + shown.error());
+        return 0;
+    }
+    if (auto handed = platform::hand_over_link(instance_dir, *link); !handed) {
+        log::line("error: the link could not be handed to the running Quorvane: " + handed.error());
+        return 1;
+    }
+    return 0;
 }
 
 void load_env_files(const std::vector<fs::path>& dirs) {

@@ -22,6 +22,11 @@ std::optional<std::string> deep_link_arg(std::span<const char* const> args);
 //! the session token never travels in clear to another host.
 std::expected<std::string, std::string> check_api_url(std::string_view raw, std::string_view fallback = builtin_api_url);
 
+//! A second start: hands its link, or without one the request to bring the window forward, to
+//! the running instance; gives the exit status. A link the instance did not take is said on
+//! standard error with status 1; a window that did not come forward is only said.
+int hand_to_running_instance(const std::filesystem::path& instance_dir, const std::optional<std::string>& link);
+
 //! Loads ".env.local", then ".env" from each folder in order; a variable already set keeps
 //! its value. Only folders the program chooses are read, never the working directory.
 void load_env_files(const std::vector<std::filesystem::path>& dirs);

@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QTimer>
 
 #include "util/log.hpp"
 
@@ -17,6 +19,26 @@ bool CloseRequests::eventFilter(QObject* watched, QEvent* event) {
     return true;
 }
 
+bool QuitKeys::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !watched->isWindowType()) return QObject::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const auto modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    if (key->key() != Qt::Key_Q || modifiers != Qt::ControlModifier) return false;
+    if (!key->isAutoRepeat()) tx_.send(ResultMsg{msg::TrayEventReceived{tray_event::Quit{}}});
+    return true;
+}
+
+void bring_forward(QWindow& window) {
+    window.show();
+    window.raise();
+    window.requestActivate();
+    // Activation is the window manager's to grant; one that keeps the focus elsewhere is asked
+    // to mark the window instead.
+    QTimer::singleShot(activation_wait, &window, [w = QPointer<QWindow>(&window)] {
+        if (w && w->isVisible() && !w->isActive()) w->alert(0);
+    });
+}
+
 void WindowObserver::window_command(std::uint8_t command) {
     // Called on the network thread: the window is touched only from the UI event loop, and
     // a window already gone is left alone.
@@ -24,9 +46,11 @@ void WindowObserver::window_command(std::uint8_t command) {
         QCoreApplication::instance(),
         [window = window_, command] {
             if (command == WindowQuit) {
-                QCoreApplication::quit();
+                // Not quit(): QGuiApplication answers that by asking every window to close, and
+                // the main window refuses every close.
+                QCoreApplication::exit(0);
             } else if (window) {
-                command == WindowHide ? window->hide() : window->show();
+                command == WindowHide ? window->hide() : bring_forward(*window);
             }
         },
         Qt::QueuedConnection);

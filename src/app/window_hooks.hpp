@@ -2,6 +2,7 @@
 // The two ways between the main window and the network loop on the UI side: the window's
 // close request becomes a message, and the loop's window commands reach the window only by
 // being posted to the UI event loop.
+#include <chrono>
 #include <functional>
 
 #include <QObject>
@@ -23,6 +24,25 @@ public:
 private:
     AppSender tx_;
 };
+
+//! Installed on the application: Control+Q in any of the program's windows quits, as the
+//! tray's "Quit" does (a tray or not).
+class QuitKeys : public QObject {
+public:
+    explicit QuitKeys(AppSender tx) : tx_(std::move(tx)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    AppSender tx_;
+};
+
+//! How long the window manager has to activate a window brought forward before it is marked
+//! as asking for attention instead.
+constexpr std::chrono::milliseconds activation_wait{500};
+
+//! Shows the window, raises it and asks for the keyboard focus: the tray's "Show", a second
+//! start, an activated notification.
+void bring_forward(QWindow& window);
 
 //! The loop's observer in the running program: window commands go to the window, snapshots
 //! through the publisher to the UI bridge.

@@ -20,8 +20,9 @@ namespace {
 
 std::string errno_text() { return std::strerror(errno); }
 
-// The line the running instance answers a link it took.
+// The lines the running instance answers a link it took, and a start without one.
 constexpr std::string_view hand_over_ack = "ok";
+constexpr std::string_view shown_ack = "shown";
 
 // The folder must be ours and closed to everyone else, or another user could pose as the
 // running instance.
@@ -96,7 +97,8 @@ InstanceListener::~InstanceListener() {
     ::close(lock_fd_);  // releases the lock last: the socket is gone before a new first start
 }
 
-void InstanceListener::serve(const std::function<void(std::string)>& on_link, std::chrono::milliseconds read_limit) {
+void InstanceListener::serve(const std::function<void(std::string)>& on_link, std::chrono::milliseconds read_limit,
+                             const std::function<void()>& on_start) {
     for (;;) {
         const int conn = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (conn < 0) {
@@ -107,11 +109,12 @@ void InstanceListener::serve(const std::function<void(std::string)>& on_link, st
         if (same_user(conn)) line = read_line(conn, read_limit);
         const std::string_view link = line ? text::trim(*line) : std::string_view();
         // The second start waits for this answer: without it, the link was refused.
-        if (!link.empty()) {
-            const std::string answer = std::string(hand_over_ack) + "\n";
+        if (line) {
+            const std::string answer = std::string(link.empty() ? shown_ack : hand_over_ack) + "\n";
             (void)::send(conn, answer.data(), answer.size(), MSG_NOSIGNAL);
         }
         ::close(conn);
+        if (line && on_start) on_start();
         if (!link.empty()) on_link(std::string(link));
     }
 }
@@ -146,11 +149,12 @@ std::expected<std::unique_ptr<InstanceListener>, std::string> claim_single_insta
     return std::make_unique<InstanceListener>(lock_fd, fd, socket_path);
 }
 
-std::expected<void, std::string> hand_over_link(const std::filesystem::path& dir, std::string_view link,
-                                                std::chrono::milliseconds answer_limit) {
-    if (link.size() > instance_line_cap)
-        return std::unexpected("the link is " + std::to_string(link.size()) + " bytes long, more than the " +
-                               std::to_string(instance_line_cap) + " a running Quorvane takes");
+namespace {
+
+// Sends one line and waits for `ack`; `refused` is the error when another answer comes.
+std::expected<void, std::string> send_start(const std::filesystem::path& dir, std::string_view link,
+                                            std::string_view ack, std::string_view refused,
+                                            std::chrono::milliseconds answer_limit) {
     const auto addr = socket_address(dir / "instance.sock");
     if (!addr) return std::unexpected(std::string("the running Quorvane's socket path is too long"));
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -165,12 +169,26 @@ std::expected<void, std::string> hand_over_link(const std::filesystem::path& dir
         line += '\n';
         if (::send(fd, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size())) {
             outcome = std::unexpected("the link could not be sent: " + errno_text());
-        } else if (const auto answer = read_line(fd, answer_limit); !answer || *answer != hand_over_ack) {
-            outcome = std::unexpected(std::string("the running Quorvane did not take the link"));
+        } else if (const auto answer = read_line(fd, answer_limit); !answer || *answer != ack) {
+            outcome = std::unexpected(std::string(refused));
         }
     }
     ::close(fd);
     return outcome;
+}
+
+}  // namespace
+
+std::expected<void, std::string> hand_over_link(const std::filesystem::path& dir, std::string_view link,
+                                                std::chrono::milliseconds answer_limit) {
+    if (link.size() > instance_line_cap)
+        return std::unexpected("the link is " + std::to_string(link.size()) + " bytes long, more than the " +
+                               std::to_string(instance_line_cap) + " a running Quorvane takes");
+    return send_start(dir, link, hand_over_ack, "the running Quorvane did not take the link", answer_limit);
+}
+
+std::expected<void, std::string> ask_to_show(const std::filesystem::path& dir, std::chrono::milliseconds answer_limit) {
+    return send_start(dir, "", shown_ack, "the running Quorvane did not answer", answer_limit);
 }
 
 }  // namespace quorvane::platform

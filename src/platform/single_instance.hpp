@@ -1,6 +1,7 @@
 #pragma once
 // One running client per user. The first start holds a lock and listens on a Unix socket in a
-// private (0700) runtime folder; a second start hands its link over that socket and exits.
+// private (0700) runtime folder; a second start hands its link over that socket (or, with none,
+// an empty line, which asks the running window forward) and exits.
 // The listener takes links only from processes of the same user, one short line each, within
 // a time limit, so no other local user can feed it links or hold it up.
 #include <chrono>
@@ -27,9 +28,11 @@ public:
     InstanceListener& operator=(const InstanceListener&) = delete;
 
     //! Serves connections one at a time until stop(): each line received, trimmed and not
-    //! empty, goes to `on_link`. Blocks the calling thread.
+    //! empty, goes to `on_link`; every start that sent a line, with a link or without, first
+    //! calls `on_start`. Blocks the calling thread.
     void serve(const std::function<void(std::string)>& on_link,
-               std::chrono::milliseconds read_limit = instance_read_limit);
+               std::chrono::milliseconds read_limit = instance_read_limit,
+               const std::function<void()>& on_start = {});
     //! Ends serve() from another thread.
     void stop();
 
@@ -52,5 +55,10 @@ constexpr auto hand_over_answer_limit = std::chrono::seconds(5);
 //! as another user, or it refused the link).
 std::expected<void, std::string> hand_over_link(const std::filesystem::path& dir, std::string_view link,
                                                 std::chrono::milliseconds answer_limit = hand_over_answer_limit);
+
+//! A start without a link: asks the running instance to bring its window forward and waits for
+//! it to say so; the error says why not.
+std::expected<void, std::string> ask_to_show(const std::filesystem::path& dir,
+                                             std::chrono::milliseconds answer_limit = hand_over_answer_limit);
 
 }  // namespace quorvane::platform

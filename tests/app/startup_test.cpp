@@ -205,6 +205,75 @@ TEST(SecondStart, ALinkThatCannotBeHandedOverFailsAndSaysWhy) {
     EXPECT_TRUE(received.empty());
 }
 
+// --help and --version print and end at once: no window (there is no display to open one on),
+// no instance claimed, nothing handed to a running one, even with a link beside them.
+TEST(CommandLine, HelpAndVersionPrintAndEndWithoutAWindow) {
+    PrivateHome home;
+    const auto run = runtime_folder(home.path());
+    EnvGuard runtime("XDG_RUNTIME_DIR", run.c_str());
+    EnvGuard path("PATH", "/nonexistent");
+    EnvGuard display("DISPLAY", nullptr);
+    EnvGuard wayland("WAYLAND_DISPLAY", nullptr);
+    EnvGuard platform("QT_QPA_PLATFORM", "xcb");
+    auto first = quorvane::platform::claim_single_instance(quorvane::platform::instance_dir());
+    ASSERT_TRUE(first && *first);
+    std::vector<std::string> received;
+    std::thread serving([&] { (*first)->serve([&](std::string l) { received.push_back(l); }); });
+    struct Case {
+        std::string option;
+        std::string starts;
+    } cases[] = {
+        {"--version", "Quorvane 0.1.19\n"},
+        {"--help", "Usage: quorvane [ozmira://join/CODE]\n"},
+        {"-h", "Usage: quorvane [ozmira://join/CODE]\n"},
+    };
+    for (auto& c : cases) {
+        std::string program = QUORVANE_EXECUTABLE;
+        std::string link = "ozmira://join/not-handed";
+        char* argv[] = {program.data(), link.data(), c.option.data(), nullptr};
+        const auto out = home.path() / "stdout.txt";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_t pid = -1;
+        ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.option;
+        std::ifstream in(out);
+        const std::string printed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(printed.starts_with(c.starts)) << printed;
+    }
+    (*first)->stop();
+    serving.join();
+    EXPECT_TRUE(received.empty());
+}
+
+// An installed copy has nothing beside it to read: the environment files in the user's data
+// folder (in the config folder) count too, and a variable of the real environment still wins.
+TEST(EnvFiles, TheDataFolderSFilesAreRead) {
+    PrivateHome home;
+    const auto run = runtime_folder(home.path());
+    EnvGuard runtime("XDG_RUNTIME_DIR", run.c_str());
+    EnvGuard path("PATH", "/nonexistent");
+    EnvGuard api("API_URL", nullptr);
+    EnvGuard source("QUORVANE_ENV_DIR", nullptr);
+    fs::create_directories(home.data_dir());
+    write_raw(home.data_dir() / ".env", "API_URL=ftp://from-the-data-folder.example\n");
+    std::string program = QUORVANE_EXECUTABLE;
+    char* argv[] = {program.data(), nullptr};
+    const auto err = home.path() / "stderr.txt";
+    const pid_t pid = spawn_with_stderr(argv, err);
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+    std::ifstream in(err);
+    const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(said.find("Bad API_URL: URL must start with https://"), std::string::npos) << said;
+}
+
 namespace {
 bool software_only(std::string_view) { return true; }
 bool with_gpu(std::string_view) { return false; }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "util/log.hpp"
+#include "status_notifier_host.hpp"
 #include "tray_reports.hpp"
 #include "x_desktop.hpp"
 
@@ -30,78 +31,9 @@ using Kind = TrayReport::Kind;
 using Reports = quorvane::testing::TrayReports;
 using quorvane::testing::wait_for;
 
-namespace {
-
-// A StatusNotifierWatcher with a host, as a desktop panel offers it. It answers from a thread of
-// its own: Qt's tray asks it with blocking calls from the UI thread.
-class Watcher : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
-    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ host_registered)
-    Q_PROPERTY(int ProtocolVersion READ protocol_version)
-    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ items)
-public:
-    bool host_registered() const { return true; }
-    int protocol_version() const { return 0; }
-    QStringList items() const {
-        QMutexLocker lock(&mutex_);
-        return items_;
-    }
-
-public Q_SLOTS:
-    void RegisterStatusNotifierItem(const QString& service, const QDBusMessage& message) {
-        QMutexLocker lock(&mutex_);
-        // An item names its bus service, or only its path on the caller's connection.
-        items_.push_back(service.startsWith(QLatin1Char('/')) ? message.service() : service);
-    }
-    void RegisterStatusNotifierHost(const QString&) {}
-
-Q_SIGNALS:
-    void StatusNotifierItemRegistered(const QString& service);
-    void StatusNotifierItemUnregistered(const QString& service);
-    void StatusNotifierHostRegistered();
-
-private:
-    mutable QMutex mutex_;
-    QStringList items_;
-};
-
-// Sends `call` from the host's side and runs the loop until it is answered.
-QDBusMessage host_call(const QDBusConnection& bus, const QDBusMessage& call) {
-    QDBusPendingCall pending = bus.asyncCall(call);
-    wait_for([&] { return pending.isFinished(); });
-    return pending.reply();
-}
-
-// The labels of the menu's items by their ids, from the menu's layout (dbusmenu's GetLayout).
-std::map<QString, int> menu_ids(const QDBusConnection& bus, const QString& service) {
-    QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/MenuBar"),
-                                                       QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("GetLayout"));
-    call << 0 << -1 << QStringList();
-    const QDBusMessage reply = host_call(bus, call);
-    std::map<QString, int> ids;
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2) return ids;
-    const auto layout = reply.arguments()[1].value<QDBusArgument>();
-    int id = 0;
-    QVariantMap properties;
-    layout.beginStructure();
-    layout >> id >> properties;
-    layout.beginArray();
-    while (!layout.atEnd()) {
-        QDBusVariant child;
-        layout >> child;
-        const auto entry = child.variant().value<QDBusArgument>();
-        entry.beginStructure();
-        entry >> id >> properties;
-        entry.endStructure();
-        ids[properties.value(QStringLiteral("label")).toString()] = id;
-    }
-    layout.endArray();
-    layout.endStructure();
-    return ids;
-}
-
-}  // namespace
+using quorvane::testing::host_call;
+using quorvane::testing::menu_ids;
+using quorvane::testing::Watcher;
 
 TEST(TrayIconOnAStatusNotifierDesktop, RegistersWithTheWatcherAndAnswersTheHost) {
     QThread thread;
@@ -193,4 +125,3 @@ int main(int argc, char** argv) {
     return RUN_ALL_TESTS();
 }
 
-#include "tray_notifier_test.moc"

@@ -2,6 +2,8 @@
 #include "runtime/channel.hpp"
 
 #include <QGuiApplication>
+#include <QInputDevice>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QWindow>
 
@@ -68,4 +70,56 @@ TEST(WindowHooks, CommandsFromTheNetworkThreadReachTheWindowThroughTheEventLoop)
     std::thread([&] { observer.window_command(q::WindowQuit); }).join();
     QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
+// The window refuses every close, yet the loop's quit ends the event loop: the quit must not
+// go through the windows' close (QGuiApplication's quit() would ask each and be refused).
+TEST(WindowHooks, TheQuitCommandEndsTheLoopThoughTheWindowRefusesToClose) {
+    hooks_app();
+    auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
+    QWindow window;
+    window.show();
+    q::app::CloseRequests requests(tx);
+    window.installEventFilter(&requests);
+    q::app::WindowObserver observer(&window, [](q::ui::UiSnapshot) {});
+    std::thread([&] { observer.window_command(q::WindowQuit); }).join();
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_TRUE(window.isVisible());
+}
+
+// Control+Q in a window asks the loop to quit, as the tray's "Quit" does; other keys and a
+// repeat of the key held down pass or send nothing more.
+TEST(WindowHooks, ControlQAsksToQuit) {
+    hooks_app();
+    auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
+    QWindow window;
+    // A keyboard of the test's own: the default one would outlive the application at exit.
+    const QInputDevice keyboard(QStringLiteral("keyboard"), 1, QInputDevice::DeviceType::Keyboard);
+    q::app::QuitKeys keys(tx);
+    QCoreApplication::instance()->installEventFilter(&keys);
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool repeat;
+        bool quits;
+    } cases[] = {
+        {Qt::Key_Q, Qt::ControlModifier, false, true},
+        {Qt::Key_Q, Qt::ControlModifier, true, false},
+        {Qt::Key_Q, Qt::NoModifier, false, false},
+        {Qt::Key_Q, Qt::ControlModifier | Qt::ShiftModifier, false, false},
+        {Qt::Key_W, Qt::ControlModifier, false, false},
+    };
+    for (const auto& c : cases) {
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, 0, 0, 0, QString(), c.repeat, 1, &keyboard);
+        QCoreApplication::sendEvent(&window, &press);
+        auto sent = rx.try_recv();
+        EXPECT_EQ(sent.has_value(), c.quits) << c.key << " " << c.modifiers.toInt();
+        if (sent) {
+            const auto& result = std::get<q::ResultMsg>(*sent);
+            const auto& tray = std::get<q::msg::TrayEventReceived>(result);
+            EXPECT_TRUE(std::holds_alternative<q::tray_event::Quit>(tray.event));
+        }
+    }
+    QCoreApplication::instance()->removeEventFilter(&keys);
 }

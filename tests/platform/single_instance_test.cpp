@@ -143,6 +143,36 @@ TEST(SingleInstance, ALinkNotTakenIsReported) {
     EXPECT_EQ(platform::hand_over_answer_limit, std::chrono::seconds(5));
 }
 
+// Every second start, with a link or without, asks the running window forward first; one
+// without a link hears that it was heard, and with no instance it learns that none answered.
+TEST(SingleInstance, EveryStartAsksTheWindowForward) {
+    TempDir tmp;
+    const auto dir = tmp.path() / "run";
+    EXPECT_FALSE(platform::ask_to_show(dir));
+    auto listener = platform::claim_single_instance(dir);
+    ASSERT_TRUE(listener && *listener);
+    std::mutex m;
+    std::vector<std::string> heard;  // "show", or the link
+    std::thread serving([&] {
+        (*listener)->serve(
+            [&](std::string link) {
+                std::lock_guard lock(m);
+                heard.push_back(std::move(link));
+            },
+            std::chrono::milliseconds(300),
+            [&] {
+                std::lock_guard lock(m);
+                heard.push_back("show");
+            });
+    });
+    EXPECT_TRUE(platform::ask_to_show(dir));
+    EXPECT_TRUE(platform::hand_over_link(dir, "ozmira://join/abc"));
+    EXPECT_TRUE(platform::ask_to_show(dir));
+    (*listener)->stop();
+    serving.join();
+    EXPECT_EQ(heard, (std::vector<std::string>{"show", "show", "ozmira://join/abc", "show"}));
+}
+
 TEST(UrlScheme, DesktopEntryQuotesThePathAndRegistersThroughXdgMime) {
     PrivateHome home;
     EXPECT_EQ(platform::url_scheme_desktop_entry("/opt/Quor vane/100%/a\"b$c`d\\e"),

@@ -1,0 +1,42 @@
+#include "app/command_line.hpp"
+
+#include <string_view>
+
+#include "tasks/update_check.hpp"
+
+namespace quorvane::app {
+
+namespace {
+
+constexpr std::string_view help_text =
+    "Usage: quorvane [ozmira://join/CODE]\n"
+    "Quorvane, a desktop chat client.\n"
+    "\n"
+    "  ozmira://join/CODE  open a join link; a Quorvane already running takes it\n"
+    "  -h, --help          show this help and exit\n"
+    "  --version           show the version and exit\n"
+    "\n"
+    "A start while Quorvane runs brings its window forward. The backend's address is API_URL,\n"
+    "from the environment or from \".env.local\" and \".env\" in the data folder\n"
+    "($XDG_CONFIG_HOME/Quorvane, else ~/.config/Quorvane) or beside the program.\n";
+
+}  // namespace
+
+std::optional<int> answer_command_line(std::span<const char* const> args, std::ostream& out) {
+    for (const char* a : args) {
+        if (a == nullptr) continue;
+        const std::string_view arg(a);
+        if (arg == "--") break;  // what follows is not an option
+        if (arg == "--help" || arg == "-h") {
+            out << help_text;
+            return 0;
+        }
+        if (arg == "--version") {
+            out << "Quorvane " << update_check::program_version << '\n';
+            return 0;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace quorvane::app

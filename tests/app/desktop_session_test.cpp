@@ -1,0 +1,452 @@
+// The real program on a private X desktop with a window manager (openbox), closed and started
+// again the ways a desktop does it: the window manager's close (the title bar's button, Alt+F4,
+// WM_DELETE_WINDOW), Control+Q, a second start, and the tray on both of its roads (a
+// StatusNotifier host on the private session bus, and an X notification area). Run under
+// dbus-run-session.
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QThread>
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/process.hpp"
+#include "status_notifier_host.hpp"
+#include "util/private_home.hpp"
+#include "x_desktop.hpp"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string display_name;
+std::string bus_address;  // the private session bus dbus-run-session made
+
+// Runs Qt's loop (the watcher's bus) until `done` holds or `limit` passes.
+bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+std::string read_text(const fs::path& file) {
+    std::ifstream in(file);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// What a desktop client sees of the X server: the managed windows, their state, the active one.
+class XLook {
+public:
+    XLook() : c_(xcb_connect(display_name.c_str(), nullptr)) {}
+    ~XLook() { xcb_disconnect(c_); }
+    XLook(const XLook&) = delete;
+    XLook& operator=(const XLook&) = delete;
+
+    xcb_atom_t atom(const char* name) {
+        auto* reply = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(reply);
+        return a;
+    }
+    xcb_window_t root() { return xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root; }
+
+    std::vector<std::uint32_t> cardinals(xcb_window_t w, const char* property, xcb_atom_t type) {
+        auto* reply = xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, atom(property), type, 0, 1024), nullptr);
+        std::vector<std::uint32_t> values;
+        if (reply != nullptr && reply->format == 32) {
+            const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+            values.assign(data, data + xcb_get_property_value_length(reply) / 4);
+        }
+        std::free(reply);
+        return values;
+    }
+
+    //! A window manager runs: it names its check window on the root.
+    bool managed() { return !cardinals(root(), "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW).empty(); }
+
+    //! The managed top-level window of process `pid`.
+    std::optional<xcb_window_t> client_of(pid_t pid) {
+        for (std::uint32_t w : cardinals(root(), "_NET_CLIENT_LIST", XCB_ATOM_WINDOW)) {
+            const auto owner = cardinals(w, "_NET_WM_PID", XCB_ATOM_CARDINAL);
+            if (!owner.empty() && owner.front() == static_cast<std::uint32_t>(pid)) return w;
+        }
+        return std::nullopt;
+    }
+
+    bool viewable(xcb_window_t w) {
+        auto* reply = xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, w), nullptr);
+        const bool v = reply != nullptr && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(reply);
+        return v;
+    }
+    bool active(xcb_window_t w) {
+        const auto a = cardinals(root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
+        return !a.empty() && a.front() == w;
+    }
+    //! Shown and either holding the focus or marked as asking for attention.
+    bool forward(xcb_window_t w) {
+        if (!viewable(w)) return false;
+        if (active(w)) return true;
+        const xcb_atom_t attention = atom("_NET_WM_STATE_DEMANDS_ATTENTION");
+        for (std::uint32_t s : cardinals(w, "_NET_WM_STATE", XCB_ATOM_ATOM))
+            if (s == attention) return true;
+        return false;
+    }
+
+    //! What a window manager sends when the user closes the window.
+    void send_delete(xcb_window_t w) {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = w;
+        event.type = atom("WM_PROTOCOLS");
+        event.data.data32[0] = atom("WM_DELETE_WINDOW");
+        event.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(c_, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+        xcb_flush(c_);
+    }
+
+private:
+    xcb_connection_t* c_;
+};
+
+// A desktop tool run to its end (wmctrl, xdotool); its exit status.
+int run_tool(const std::vector<std::string>& argv) {
+    auto pid = quorvane::platform::spawn_program(argv);
+    return pid ? quorvane::platform::wait_program(*pid) : -1;
+}
+
+// One run of the real program in a home of the test's own.
+class Client {
+public:
+    Client(const fs::path& home, std::vector<std::string> args = {}) {
+        std::vector<std::string> env;
+        const std::map<std::string, std::string> set = {
+            {"HOME", home.string()},
+            {"XDG_CONFIG_HOME", (home / "config").string()},
+            {"XDG_DATA_HOME", (home / "data").string()},
+            {"XDG_RUNTIME_DIR", (home / "run").string()},
+            {"DISPLAY", display_name},
+            {"QT_QPA_PLATFORM", "xcb"},
+            {"QUORVANE_RENDERER", "software"},
+            {"DBUS_SESSION_BUS_ADDRESS", bus_address},
+            {"API_URL", "http://127.0.0.1:9"},  // nothing answers: the sign-in screen stays
+            {"PATH", "/nonexistent"},           // no xdg-mime
+        };
+        for (char** e = environ; *e != nullptr; ++e) {
+            const std::string kv(*e);
+            const std::string name = kv.substr(0, kv.find('='));
+            if (!set.contains(name) && name != "APPDATA" && name != "WAYLAND_DISPLAY") env.push_back(kv);
+        }
+        for (const auto& [name, value] : set) env.push_back(name + "=" + value);
+        std::vector<std::string> argv{QUORVANE_EXECUTABLE};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> cargv, cenv;
+        for (auto& a : argv) cargv.push_back(a.data());
+        cargv.push_back(nullptr);
+        for (auto& e : env) cenv.push_back(e.data());
+        cenv.push_back(nullptr);
+
+        err_ = home / ("stderr-" + std::to_string(++runs) + ".txt");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (posix_spawn(&pid_, cargv[0], &actions, nullptr, cargv.data(), cenv.data()) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Client() {
+        if (running()) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    pid_t pid() const { return pid_; }
+    bool running() const { return pid_ > 0 && !status_; }
+    std::string said() const { return read_text(err_); }
+
+    //! Waits for the process to end; its exit code, or none when it is still running (or was
+    //! killed by a signal).
+    std::optional<int> exit_code(std::chrono::milliseconds limit) {
+        wait_until([&] { return reap(); }, limit);
+        if (!status_ || !WIFEXITED(*status_)) return std::nullopt;
+        return WEXITSTATUS(*status_);
+    }
+
+private:
+    bool reap() {
+        if (status_) return true;
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
+        status_ = status;
+        return true;
+    }
+
+    static inline int runs = 0;
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+    fs::path err_;
+};
+
+// A home with the private runtime folder the single-instance socket lives in.
+struct Home {
+    TempDir dir;
+    Home() {
+        fs::create_directories(dir.path() / "run");
+        fs::permissions(dir.path() / "run", fs::perms::owner_all, fs::perm_options::replace);
+    }
+    const fs::path& path() const { return dir.path(); }
+    bool instance_socket() const { return fs::exists(dir.path() / "run" / "quorvane" / "instance.sock"); }
+};
+
+// The client's window once the window manager manages it and it shows.
+std::optional<xcb_window_t> shown_window(XLook& x, const Client& client) {
+    std::optional<xcb_window_t> window;
+    wait_until([&] { return (window = x.client_of(client.pid())) && x.viewable(*window); }, 30s);
+    if (window && !x.viewable(*window)) return std::nullopt;
+    return window;
+}
+
+// How the user closes the window, and the window manager hands the close to the program.
+struct CloseWay {
+    const char* name;
+    std::function<void(XLook&, xcb_window_t)> close;
+};
+
+const std::vector<CloseWay>& close_ways() {
+    static const std::vector<CloseWay> ways = {
+        {"WM_DELETE_WINDOW", [](XLook& x, xcb_window_t w) { x.send_delete(w); }},
+        // The window manager's own close, as its title bar's button does it.
+        {"wmctrl -c", [](XLook&, xcb_window_t w) { run_tool({"wmctrl", "-i", "-c", std::to_string(w)}); }},
+        {"Alt+F4", [](XLook&, xcb_window_t w) {
+             run_tool({"xdotool", "windowactivate", "--sync", std::to_string(w)});
+             run_tool({"xdotool", "key", "alt+F4"});
+         }},
+    };
+    return ways;
+}
+
+// Control+Q, typed into the window.
+void press_control_q(xcb_window_t w) {
+    run_tool({"xdotool", "windowactivate", "--sync", std::to_string(w)});
+    run_tool({"xdotool", "key", "ctrl+q"});
+}
+
+}  // namespace
+
+// No tray host anywhere: every way of closing the window quits at once, cleanly (exit code 0,
+// the single-instance socket taken away), and so does Control+Q.
+TEST(DesktopSession, WithoutATrayClosingTheWindowQuits) {
+    XLook x;
+    std::vector<CloseWay> ways = close_ways();
+    ways.push_back({"Control+Q", [](XLook&, xcb_window_t w) { press_control_q(w); }});
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        Home home;
+        Client client(home.path());
+        const auto window = shown_window(x, client);
+        ASSERT_TRUE(window) << client.said();
+        // The tray said it cannot be: closing is quitting now.
+        ASSERT_TRUE(wait_until([&] { return client.said().find("[tray] building the tray icon FAILED") != std::string::npos; }))
+            << client.said();
+        way.close(x, *window);
+        EXPECT_EQ(client.exit_code(5s), 0) << client.said();
+        
+        EXPECT_FALSE(home.instance_socket());
+    }
+}
+
+// A second start, with or without a link, brings the running window forward and ends with 0;
+// the first window was covered, or hidden in the tray (below).
+TEST(DesktopSession, ASecondStartBringsTheWindowForward) {
+    XLook x;
+    Home home;
+    Client first(home.path());
+    const auto window = shown_window(x, first);
+    ASSERT_TRUE(window) << first.said();
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"ozmira://join/forward"}}) {
+        SCOPED_TRACE(args.empty() ? "no link" : args.front());
+        // Another program's window takes the focus and covers it.
+        auto cover = quorvane::platform::spawn_program({"xmessage", "-geometry", "1400x900+0+0", "cover"});
+        ASSERT_TRUE(cover);
+        ASSERT_TRUE(wait_until([&] { return !x.active(*window); })) << "the cover never took the focus";
+        Client second(home.path(), args);
+        EXPECT_EQ(second.exit_code(10s), 0) << second.said();
+        EXPECT_TRUE(wait_until([&] { return x.forward(*window); }));
+        EXPECT_TRUE(x.active(*window));
+        ::kill(*cover, SIGTERM);
+        quorvane::platform::wait_program(*cover);
+    }
+    EXPECT_TRUE(first.running());
+}
+
+// The tray on the StatusNotifier road: closing hides the window into it, the icon and a second
+// start bring it back, and the menu's "Quit" quits.
+TEST(DesktopSession, WithAStatusNotifierHostClosingHidesIntoTheTray) {
+    QThread thread;
+    quorvane::testing::Watcher watcher;
+    QDBusConnection panel = QDBusConnection::connectToBus(QString::fromStdString(bus_address), QStringLiteral("panel"));
+    ASSERT_TRUE(panel.isConnected()) << "run under dbus-run-session";
+    ASSERT_TRUE(panel.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
+                                     QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties |
+                                         QDBusConnection::ExportAllSignals));
+    watcher.moveToThread(&thread);
+    thread.start();
+    ASSERT_TRUE(panel.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
+
+    {
+        XLook x;
+        Home home;
+        Client client(home.path());
+        const auto window = shown_window(x, client);
+        ASSERT_TRUE(window) << client.said();
+        ASSERT_TRUE(wait_until([&] { return !watcher.items().isEmpty(); })) << client.said();
+        const QString item = watcher.items().front();
+        ASSERT_TRUE(wait_until([&] { return client.said().find("[tray] Ready sent") != std::string::npos; }));
+
+        for (const auto& way : close_ways()) {
+            SCOPED_TRACE(way.name);
+            way.close(x, *window);
+            ASSERT_TRUE(wait_until([&] { return !x.viewable(*window); })) << client.said();
+            EXPECT_TRUE(client.running());
+            // The host's click on the icon brings it back, in front.
+            quorvane::testing::activate_item(panel, item);
+            ASSERT_TRUE(wait_until([&] { return x.viewable(*window); }));
+            EXPECT_TRUE(wait_until([&] { return x.forward(*window); }));
+        }
+
+        // Hidden, a second start with a link brings it back.
+        x.send_delete(*window);
+        ASSERT_TRUE(wait_until([&] { return !x.viewable(*window); }));
+        {
+            Client second(home.path(), {"ozmira://join/from-the-tray"});
+            EXPECT_EQ(second.exit_code(10s), 0) << second.said();
+        }
+        ASSERT_TRUE(wait_until([&] { return x.viewable(*window); }));
+        EXPECT_TRUE(wait_until([&] { return x.forward(*window); }));
+        EXPECT_TRUE(x.active(*window));
+
+        // The menu's "Quit" quits, with the window hidden.
+        x.send_delete(*window);
+        ASSERT_TRUE(wait_until([&] { return !x.viewable(*window); }));
+        const auto ids = quorvane::testing::menu_ids(panel, item);
+        ASSERT_TRUE(ids.contains("Quit"));
+        quorvane::testing::click_menu_entry(panel, item, ids.at("Quit"));
+        EXPECT_EQ(client.exit_code(5s), 0) << client.said();
+        EXPECT_FALSE(home.instance_socket());
+    }
+    {
+        // With the tray up, Control+Q still quits.
+        XLook x;
+        Home home;
+        const auto before = watcher.items().size();
+        Client client(home.path());
+        const auto window = shown_window(x, client);
+        ASSERT_TRUE(window) << client.said();
+        ASSERT_TRUE(wait_until([&] { return watcher.items().size() > before; }));
+        ASSERT_TRUE(wait_until([&] { return client.said().find("[tray] Ready sent") != std::string::npos; }));
+        press_control_q(*window);
+        EXPECT_EQ(client.exit_code(5s), 0) << client.said();
+    }
+    panel.unregisterObject(QStringLiteral("/StatusNotifierWatcher"));
+    thread.quit();
+    thread.wait();
+}
+
+// The tray on the X road: the icon docks in the notification area, closing hides the window,
+// a double click on the icon and a second start bring it back.
+TEST(DesktopSession, WithAnXNotificationAreaClosingHidesIntoTheTray) {
+    quorvane::testing::TrayHost host(display_name);
+    ASSERT_TRUE(host.holding());
+    XLook x;
+    Home home;
+    Client client(home.path());
+    const auto window = shown_window(x, client);
+    ASSERT_TRUE(window) << client.said();
+    ASSERT_TRUE(wait_until([&] { return !host.docked().empty(); })) << client.said();
+    const xcb_window_t icon = host.docked().front();
+    ASSERT_TRUE(wait_until([&] { return client.said().find("[tray] Ready sent") != std::string::npos; }));
+
+    for (const auto& way : close_ways()) {
+        SCOPED_TRACE(way.name);
+        way.close(x, *window);
+        ASSERT_TRUE(wait_until([&] { return !x.viewable(*window); })) << client.said();
+        EXPECT_TRUE(client.running());
+        host.double_click(icon);
+        ASSERT_TRUE(wait_until([&] { return x.viewable(*window); }));
+        EXPECT_TRUE(wait_until([&] { return x.forward(*window); }));
+    }
+
+    x.send_delete(*window);
+    ASSERT_TRUE(wait_until([&] { return !x.viewable(*window); }));
+    {
+        Client second(home.path());
+        EXPECT_EQ(second.exit_code(10s), 0) << second.said();
+    }
+    ASSERT_TRUE(wait_until([&] { return x.viewable(*window); }));
+    EXPECT_TRUE(wait_until([&] { return x.forward(*window); }));
+    EXPECT_TRUE(x.active(*window));
+
+    press_control_q(*window);
+    EXPECT_EQ(client.exit_code(5s), 0) << client.said();
+}
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    QCoreApplication app(argc, argv);
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (bus == nullptr || *bus == '\0') {
+        std::fprintf(stderr, "run under dbus-run-session\n");
+        return 1;
+    }
+    bus_address = bus;
+    quorvane::testing::XServer x;
+    if (!x.started()) {
+        std::fprintf(stderr, "no X server could be started (Xvfb)\n");
+        return 1;
+    }
+    display_name = x.display();
+    ::setenv("DISPLAY", display_name.c_str(), 1);
+    auto wm = quorvane::platform::spawn_program({"openbox", "--sm-disable"});
+    if (!wm) {
+        std::fprintf(stderr, "openbox could not start: %s\n", wm.error().c_str());
+        return 1;
+    }
+    {
+        XLook look;
+        if (!wait_until([&] { return look.managed(); }, 20s)) {
+            std::fprintf(stderr, "openbox did not take the display\n");
+            return 1;
+        }
+    }
+    const int rc = RUN_ALL_TESTS();
+    ::kill(*wm, SIGTERM);
+    quorvane::platform::wait_program(*wm);
+    return rc;
+}
