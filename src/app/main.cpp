@@ -104,15 +104,15 @@ int main(int argc, char* argv[]) {
     const auto exe = executable_path();
 
     // xdg-mime is a shell script of a dozen programs: a fifth of a second or more that the window
-    // need not wait for. It starts here, with the environment as it is now, and a thread of its
-    // own waits for it (joined when main returns).
-    std::jthread url_scheme_waiter;
+    // need not wait for. It runs on a thread of its own from here, with the environment as it is
+    // now (joined when main returns).
+    std::jthread url_scheme_registration;
     if (!exe.empty()) {
-        if (auto started = q::platform::start_url_scheme_registration(exe); !started) {
-            q::log::line("warning: failed to register ozmira:// protocol: " + started.error());
-        } else {
-            url_scheme_waiter = std::jthread([pid = *started] { q::platform::wait_program(pid); });
-        }
+        url_scheme_registration = std::jthread([exe] {
+            if (auto registered = q::platform::register_url_scheme(exe); !registered) {
+                q::log::line("warning: failed to register ozmira:// protocol: " + registered.error());
+            }
+        });
     }
 
     const auto instance_dir = q::platform::instance_dir();

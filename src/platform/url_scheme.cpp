@@ -11,17 +11,22 @@ namespace quorvane::platform {
 
 namespace {
 
-// An Exec argument: quoted, with the characters the desktop entry format reserves escaped,
-// then the escape level of the entry's string values on top; "%" is doubled so no path can
-// smuggle in a field code.
+// The characters that make an Exec argument need quotes.
+constexpr std::string_view reserved = " \t\n\"'\\><~|&;$*?#()`";
+
+// An Exec argument: as it stands when nothing in it is reserved (Debian's xdg-open outside a
+// known desktop takes the Exec line's first word as the program, quotes and all), else quoted
+// with the characters the desktop entry format reserves escaped, then the escape level of the
+// entry's string values on top. "%" is doubled either way, so no path smuggles in a field code.
 std::string exec_argument(const std::string& path) {
-    std::string quoted = "\"";
+    const bool plain = path.find_first_of(reserved) == std::string::npos;
+    std::string quoted = plain ? "" : "\"";
     for (char c : path) {
         if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
         if (c == '%') quoted += '%';
         quoted += c;
     }
-    quoted += '"';
+    if (!plain) quoted += '"';
     std::string value;
     for (char c : quoted) {
         if (c == '\\') value += '\\';
@@ -30,23 +35,16 @@ std::string exec_argument(const std::string& path) {
     return value;
 }
 
-}  // namespace
-
-std::string url_scheme_desktop_entry(const std::filesystem::path& executable) {
-    return "[Desktop Entry]\n"
-           "Type=Application\n"
-           "Name=Quorvane\n"
-           "NoDisplay=true\n"
-           "Exec=" + exec_argument(executable.string()) + " %u\n"
-           "MimeType=x-scheme-handler/ozmira;\n";
+std::string trimmed(std::string text) {
+    const auto end = text.find_last_not_of(" \t\r\n");
+    text.erase(end == std::string::npos ? 0 : end + 1);
+    const auto begin = text.find_first_not_of(" \t\r\n");
+    text.erase(0, begin == std::string::npos ? text.size() : begin);
+    return text;
 }
 
-std::expected<pid_t, std::string> start_url_scheme_registration(const std::filesystem::path& executable) {
+std::expected<void, std::string> write_entry(const std::filesystem::path& executable) {
     const std::string entry = url_scheme_desktop_entry(executable);
-    // Line breaks in the path would end the Exec line and start keys of their own.
-    if (executable.string().find_first_of("\n\r") != std::string::npos) {
-        return std::unexpected(std::string("the program path holds a line break"));
-    }
     const auto data_home = local_data_home();
     if (!data_home) return std::unexpected(std::string("no home folder"));
     const auto dir = *data_home / "applications";
@@ -62,7 +60,42 @@ std::expected<pid_t, std::string> start_url_scheme_registration(const std::files
         ::unlink(tmp.c_str());
         return std::unexpected(std::string("cannot write ") + file.string());
     }
-    return spawn_program({"xdg-mime", "default", std::string(url_scheme_desktop_file), "x-scheme-handler/ozmira"});
+    return {};
+}
+
+}  // namespace
+
+std::string url_scheme_desktop_entry(const std::filesystem::path& executable) {
+    return "[Desktop Entry]\n"
+           "Type=Application\n"
+           "Name=Quorvane\n"
+           "NoDisplay=true\n"
+           "Exec=" + exec_argument(executable.string()) + " %u\n"
+           "MimeType=x-scheme-handler/ozmira;\n";
+}
+
+bool installed_with_desktop_entry(const std::filesystem::path& executable) {
+    std::error_code ec;
+    const auto entry = executable.parent_path().parent_path() / "share" / "applications" / installed_desktop_file;
+    return std::filesystem::is_regular_file(entry, ec);
+}
+
+std::expected<UrlSchemeRegistration, std::string> register_url_scheme(const std::filesystem::path& executable) {
+    if (installed_with_desktop_entry(executable)) return UrlSchemeRegistration::Installed;
+    // Line breaks in the path would end the Exec line and start keys of their own.
+    if (executable.string().find_first_of("\n\r") != std::string::npos) {
+        return std::unexpected(std::string("the program path holds a line break"));
+    }
+    auto current = program_output({"xdg-mime", "query", "default", std::string(url_scheme_mime_type)});
+    if (!current) return std::unexpected(std::move(current.error()));
+    const std::string handler = trimmed(std::move(*current));
+    if (!handler.empty() && handler != url_scheme_desktop_file) return UrlSchemeRegistration::OtherHandler;
+    if (auto written = write_entry(executable); !written) return std::unexpected(std::move(written.error()));
+    if (handler == url_scheme_desktop_file) return UrlSchemeRegistration::Registered;
+    auto made_default = program_output(
+        {"xdg-mime", "default", std::string(url_scheme_desktop_file), std::string(url_scheme_mime_type)});
+    if (!made_default) return std::unexpected(std::move(made_default.error()));
+    return UrlSchemeRegistration::Registered;
 }
 
 }  // namespace quorvane::platform

@@ -173,32 +173,97 @@ TEST(SingleInstance, EveryStartAsksTheWindowForward) {
     EXPECT_EQ(heard, (std::vector<std::string>{"show", "show", "ozmira://join/abc", "show"}));
 }
 
-TEST(UrlScheme, DesktopEntryQuotesThePathAndRegistersThroughXdgMime) {
-    PrivateHome home;
-    EXPECT_EQ(platform::url_scheme_desktop_entry("/opt/Quor vane/100%/a\"b$c`d\\e"),
-              "[Desktop Entry]\nType=Application\nName=Quorvane\nNoDisplay=true\n"
-              "Exec=\"/opt/Quor vane/100%%/a\\\\\"b\\\\$c\\\\`d\\\\\\\\e\" %u\n"
-              "MimeType=x-scheme-handler/ozmira;\n");
-
-    // A stand-in xdg-mime records its arguments.
-    const fs::path bin = home.path() / "bin";
-    fs::create_directories(bin);
-    {
-        std::ofstream script(bin / "xdg-mime");
-        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" << (home.path() / "args").string()
-               << "\"\n";
+TEST(UrlScheme, ExecQuotesThePathOnlyWhereItMust) {
+    struct Case {
+        const char* path;
+        const char* exec;
+    } cases[] = {
+        // As it stands: what Debian's xdg-open needs outside a known desktop.
+        {"/work/build/release/quorvane", "Exec=/work/build/release/quorvane %u\n"},
+        {"/opt/q-1.2/bin/quorvane", "Exec=/opt/q-1.2/bin/quorvane %u\n"},
+        {"/opt/100%/quorvane", "Exec=/opt/100%%/quorvane %u\n"},
+        // Quoted, with the entry format's escapes and the string value's on top.
+        {"/opt/Quor vane/100%/a\"b$c`d\\e", "Exec=\"/opt/Quor vane/100%%/a\\\\\"b\\\\$c\\\\`d\\\\\\\\e\" %u\n"},
+        {"/opt/it's/quorvane", "Exec=\"/opt/it's/quorvane\" %u\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::url_scheme_desktop_entry(c.path),
+                  std::string("[Desktop Entry]\nType=Application\nName=Quorvane\nNoDisplay=true\n") + c.exec +
+                      "MimeType=x-scheme-handler/ozmira;\n")
+            << c.path;
     }
-    fs::permissions(bin / "xdg-mime", fs::perms::owner_all);
-    EnvGuard path("PATH", (bin.string() + ":/usr/bin:/bin").c_str());
-    const auto xdg_mime = platform::start_url_scheme_registration("/usr/bin/quorvane");
-    ASSERT_TRUE(xdg_mime);
-    platform::wait_program(*xdg_mime);
-    std::ifstream entry(home.path() / "data" / "applications" / "quorvane-ozmira.desktop");
-    std::ifstream args(home.path() / "args");
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(entry), {}),
-              platform::url_scheme_desktop_entry("/usr/bin/quorvane"));
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(args), {}),
-              "default\nquorvane-ozmira.desktop\nx-scheme-handler/ozmira\n");
+}
 
-    EXPECT_FALSE(platform::start_url_scheme_registration("/usr/bin/quor\nvane"));
+// Against the real xdg-mime, in a home of the test's own with no system handlers and no known
+// desktop: a build tree's copy becomes the handler only where there is none (or its own), and an
+// installed copy writes nothing.
+struct PrivateMimeHome {
+    PrivateHome home;
+    fs::path empty = home.path() / "empty";
+    bool made = fs::create_directories(empty);
+    EnvGuard data_dirs{"XDG_DATA_DIRS", empty.c_str()};
+    EnvGuard config_dirs{"XDG_CONFIG_DIRS", empty.c_str()};
+    EnvGuard desktop{"XDG_CURRENT_DESKTOP", nullptr};
+    EnvGuard session{"DESKTOP_SESSION", nullptr};
+    EnvGuard kde{"KDE_FULL_SESSION", nullptr};
+    fs::path applications = home.path() / "data" / "applications";
+
+    std::string handler() const {
+        auto out = platform::program_output({"xdg-mime", "query", "default", "x-scheme-handler/ozmira"});
+        EXPECT_TRUE(out) << out.error();
+        return out ? out->substr(0, out->find_last_not_of('\n') + 1) : "";
+    }
+    std::string own_entry() const {
+        std::ifstream in(applications / "quorvane-ozmira.desktop");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+TEST(UrlScheme, ABuildTreeCopyRegistersOnlyWhereNoOtherHandlerIsSet) {
+    PrivateMimeHome mime;
+    using R = platform::UrlSchemeRegistration;
+    ASSERT_EQ(mime.handler(), "");
+    EXPECT_EQ(platform::register_url_scheme("/work/a/build/quorvane"), R::Registered);
+    EXPECT_EQ(mime.handler(), "quorvane-ozmira.desktop");
+    EXPECT_EQ(mime.own_entry(), platform::url_scheme_desktop_entry("/work/a/build/quorvane"));
+
+    // Its own earlier entry is no one else's choice: a copy from another tree takes it over.
+    EXPECT_EQ(platform::register_url_scheme("/work/b/build/quorvane"), R::Registered);
+    EXPECT_EQ(mime.handler(), "quorvane-ozmira.desktop");
+    EXPECT_EQ(mime.own_entry(), platform::url_scheme_desktop_entry("/work/b/build/quorvane"));
+
+    // The user chooses another handler: it stays, and the entry is left as it was.
+    {
+        std::ofstream other(mime.applications / "other-chat.desktop");
+        other << "[Desktop Entry]\nType=Application\nName=Other\nExec=other-chat %u\n"
+                 "MimeType=x-scheme-handler/ozmira;\n";
+    }
+    ASSERT_EQ(platform::wait_program(*platform::spawn_program(
+                  {"xdg-mime", "default", "other-chat.desktop", "x-scheme-handler/ozmira"})),
+              0);
+    ASSERT_EQ(mime.handler(), "other-chat.desktop");
+    EXPECT_EQ(platform::register_url_scheme("/work/c/build/quorvane"), R::OtherHandler);
+    EXPECT_EQ(mime.handler(), "other-chat.desktop");
+    EXPECT_EQ(mime.own_entry(), platform::url_scheme_desktop_entry("/work/b/build/quorvane"));
+
+    EXPECT_FALSE(platform::register_url_scheme("/usr/bin/quor\nvane"));
+}
+
+TEST(UrlScheme, AnInstalledCopyReliesOnItsDesktopEntry) {
+    PrivateMimeHome mime;
+    const fs::path prefix = mime.home.path() / "prefix";
+    fs::create_directories(prefix / "bin");
+    fs::create_directories(prefix / "share" / "applications");
+    std::ofstream(prefix / "share" / "applications" / "quorvane.desktop") << "[Desktop Entry]\n";
+    EXPECT_TRUE(platform::installed_with_desktop_entry(prefix / "bin" / "quorvane"));
+    EXPECT_EQ(platform::register_url_scheme(prefix / "bin" / "quorvane"), platform::UrlSchemeRegistration::Installed);
+    EXPECT_FALSE(fs::exists(mime.applications / "quorvane-ozmira.desktop"));
+    EXPECT_EQ(mime.handler(), "");
+    EXPECT_FALSE(fs::exists(mime.home.path() / "config" / "mimeapps.list"));
+
+    // Without xdg-mime a build tree's copy says why it could not register.
+    EnvGuard path("PATH", "/nonexistent");
+    const auto failed = platform::register_url_scheme(mime.home.path() / "build" / "quorvane");
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), "No such file or directory");
 }

@@ -1,0 +1,226 @@
+// A link opened from the desktop: Debian's xdg-open, outside any known desktop, finds the handler
+// that the copy run from the build tree registered for itself, and starts it; that second start
+// hands the link to the running client, whose window asks whether to join.
+#include "loopback_backend.hpp"
+#include "routes_calls.hpp"
+#include "routes_conv.hpp"
+#include "routes_misc.hpp"
+#include "routes_servers.hpp"
+#include "routes_social.hpp"
+#include "platform/process.hpp"
+#include "ui/window/theme_colors.hpp"
+#include "util/private_home.hpp"
+#include "x_desktop.hpp"
+
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace fs = std::filesystem;
+namespace platform = quorvane::platform;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
+// The program's shown top-level window on a display, found by its WM_CLASS, and what it shows.
+class ProgramWindow {
+public:
+    explicit ProgramWindow(const std::string& display) : c_(xcb_connect(display.c_str(), nullptr)) {}
+    ~ProgramWindow() { xcb_disconnect(c_); }
+    ProgramWindow(const ProgramWindow&) = delete;
+    ProgramWindow& operator=(const ProgramWindow&) = delete;
+
+    //! The first viewable top-level window whose WM_CLASS is "quorvane", "quorvane"; 0 for none.
+    xcb_window_t find() {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+        std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+            xcb_query_tree_reply(c_, xcb_query_tree(c_, root), nullptr), &std::free);
+        if (!tree) return 0;
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+            std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+                xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, children[i]), nullptr), &std::free);
+            if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
+            std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> wm_class(
+                xcb_get_property_reply(
+                    c_, xcb_get_property(c_, 0, children[i], XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64), nullptr),
+                &std::free);
+            if (!wm_class) continue;
+            const std::string value(static_cast<const char*>(xcb_get_property_value(wm_class.get())),
+                                    static_cast<std::size_t>(xcb_get_property_value_length(wm_class.get())));
+            if (value == std::string("quorvane\0quorvane\0", 18)) return children[i];
+        }
+        return 0;
+    }
+
+    //! The window's pixels as 0xRRGGBB, row by row; empty when they cannot be read.
+    struct Picture {
+        int width = 0;
+        int height = 0;
+        std::vector<std::uint32_t> pixels;
+        std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+    };
+    Picture picture(xcb_window_t window) {
+        Picture out;
+        std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+            xcb_get_geometry_reply(c_, xcb_get_geometry(c_, window), nullptr), &std::free);
+        if (!geometry || geometry->depth < 24) return out;
+        std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> image(
+            xcb_get_image_reply(c_,
+                                xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, geometry->width,
+                                              geometry->height, ~0u),
+                                nullptr),
+            &std::free);
+        const std::size_t count = std::size_t{geometry->width} * geometry->height;
+        if (!image || xcb_get_image_data_length(image.get()) < static_cast<int>(count * 4)) return out;
+        const std::uint8_t* data = xcb_get_image_data(image.get());  // blue, green, red, unused
+        out.pixels.resize(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            out.pixels[i] = std::uint32_t{data[i * 4 + 2]} << 16 | std::uint32_t{data[i * 4 + 1]} << 8 | data[i * 4];
+        }
+        out.width = geometry->width;
+        out.height = geometry->height;
+        return out;
+    }
+
+private:
+    xcb_connection_t* c_;
+};
+
+// The longest run of `colour` down column `x`.
+int longest_run(const ProgramWindow::Picture& p, int x, std::uint32_t colour) {
+    int longest = 0;
+    int run = 0;
+    for (int y = 0; y < p.height; ++y) {
+        run = p.at(x, y) == colour ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+// A join question: the whole window behind the scrim, the card (340 wide, centred) in the
+// dialog colour down its left padding.
+struct JoinQuestionSeen {
+    bool scrim = false;
+    int card_run = 0;
+};
+JoinQuestionSeen join_question(const ProgramWindow::Picture& before, const ProgramWindow::Picture& now) {
+    const quorvane::ui::ThemeColors theme;
+    JoinQuestionSeen seen;
+    if (now.pixels.empty() || now.width != before.width || now.height != before.height) return seen;
+    const double kept = 1.0 - theme.scrim.alphaF();
+    seen.scrim = true;
+    for (const auto& [x, y] : {std::pair{4, 4}, std::pair{now.width - 5, now.height - 5}}) {
+        for (const int shift : {16, 8, 0}) {
+            const double was = (before.at(x, y) >> shift) & 0xFF;
+            const double is = (now.at(x, y) >> shift) & 0xFF;
+            if (std::abs(is - was * kept) > 3) seen.scrim = false;
+        }
+    }
+    seen.card_run = longest_run(now, (now.width - 340) / 2 + 8, theme.dialog.rgb() & 0xFFFFFF);
+    return seen;
+}
+
+}  // namespace
+
+TEST(LinkFromTheDesktop, XdgOpenHandsItToTheRunningClientWhichAsksToJoin) {
+    quorvane::testing::XServer x;
+    ASSERT_TRUE(x.started()) << "no Xvfb";
+    PrivateHome home;
+    const fs::path empty = home.path() / "empty";
+    const fs::path run = home.path() / "run";
+    fs::create_directories(empty);
+    fs::create_directories(run);
+    fs::permissions(run, fs::perms::owner_all, fs::perm_options::replace);
+    // No system handler, no known desktop: xdg-open takes its generic road, as on a bare X session.
+    EnvGuard data_dirs("XDG_DATA_DIRS", empty.c_str());
+    EnvGuard config_dirs("XDG_CONFIG_DIRS", empty.c_str());
+    EnvGuard desktop("XDG_CURRENT_DESKTOP", nullptr);
+    EnvGuard session("DESKTOP_SESSION", nullptr);
+    EnvGuard kde("KDE_FULL_SESSION", nullptr);
+    EnvGuard browser("BROWSER", "/bin/false");
+    EnvGuard runtime("XDG_RUNTIME_DIR", run.c_str());
+    EnvGuard display("DISPLAY", x.display().c_str());
+    EnvGuard platform_name("QT_QPA_PLATFORM", "xcb");
+    EnvGuard renderer("QUORVANE_RENDERER", "software");
+    quorvane::fixtures::LoopbackBackend backend;
+    quorvane::fixtures::add_misc_routes(backend);
+    quorvane::fixtures::add_social_routes(backend);
+    quorvane::fixtures::add_conv_routes(backend);
+    quorvane::fixtures::add_servers_routes(backend);
+    quorvane::fixtures::add_call_routes(backend);
+    EnvGuard api("API_URL", backend.base_url().c_str());
+
+    std::string program = QUORVANE_EXECUTABLE;
+    char* argv[] = {program.data(), nullptr};
+    const fs::path err = home.path() / "stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    const auto said = [&] {
+        std::ifstream in(err);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    struct Stop {
+        pid_t pid;
+        ~Stop() {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    } stop{pid};
+
+    const auto handler = [] {
+        auto out = platform::program_output({"xdg-mime", "query", "default", "x-scheme-handler/ozmira"});
+        return out ? out->substr(0, out->find_last_not_of('\n') + 1) : std::string();
+    };
+    ASSERT_TRUE(wait_until([&] { return handler() == "quorvane-ozmira.desktop"; }, 30s))
+        << "the build tree's copy registered no handler: " << said();
+    ProgramWindow windows(x.display());
+    xcb_window_t window = 0;
+    ASSERT_TRUE(wait_until([&] { return (window = windows.find()) != 0 && said().find("[tray] thread started") != std::string::npos; },
+                           30s))
+        << said();
+    const auto before = windows.picture(window);
+    ASSERT_FALSE(before.pixels.empty());
+    ASSERT_LT(longest_run(before, (before.width - 340) / 2 + 8, quorvane::ui::ThemeColors().dialog.rgb() & 0xFFFFFF), 60)
+        << "the sign-in screen already shows the card's colour where the join question's card stands";
+
+    auto opener = platform::program_output({"xdg-open", "ozmira://join/night-owls"});
+    ASSERT_TRUE(opener) << "xdg-open: " << opener.error() << "\n" << said();
+
+    JoinQuestionSeen seen;
+    EXPECT_TRUE(wait_until([&] { return seen = join_question(before, windows.picture(window)), seen.scrim && seen.card_run >= 100; },
+                           20s))
+        << "scrim " << seen.scrim << ", card " << seen.card_run << " px\n" << said();
+    // The running client asked the backend about the link's code: no second window came up.
+    EXPECT_EQ(windows.find(), window);
+    bool resolved = false;
+    for (const auto& r : backend.requests()) resolved = resolved || (r.method == "GET" && r.target == "/servers");
+    EXPECT_TRUE(resolved);
+    EXPECT_EQ(::kill(pid, 0), 0) << "the running client is gone: " << said();
+}
