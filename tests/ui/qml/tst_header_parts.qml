@@ -329,8 +329,15 @@ Item {
                 compare(x_of(item(chat, name)), left_end + 10, name);
                 left_end = x_of(item(chat, name)) + item(chat, name).width;
             }
-            const first_right = shown(chat, ["CallButton", "MuteChannelButton", "DisappearTimerButton"])[0];
+            const first_right = shown(chat, ["CallButton", "MuteChannelButton", "DisappearTimerButton", "VoiceJoinButton"])[0];
+            const first_folding = shown(chat, ["MuteChannelButton", "DisappearTimerButton"])[0];
             const members = Tree.find(chat, "MembersButton");
+            // The call and voice buttons never fold: the last before the pin, in the bar.
+            const pin = Tree.find(chat, "PinButton");
+            for (const name of shown(chat, ["CallButton", "VoiceJoinButton"])) {
+                verify(item(chat, name).visible, name);
+                compare(x_of(item(chat, name)) + item(chat, name).width + 10, x_of(pin), name);
+            }
             if (data.fits) {
                 compare(x_of(members) + members.width, data.width - 12);
                 verify(x_of(item(chat, first_right)) >= left_end + 20);
@@ -339,7 +346,7 @@ Item {
                 compare(title.width, 120);
                 const more = Tree.find(chat, "HeaderMoreButton");
                 verify(more.visible);
-                verify(!item(chat, first_right).visible);
+                verify(!item(chat, first_folding).visible);
                 verify(x_of(more) >= left_end + 20);
                 compare(x_of(members) + members.width, data.width - 12);
             }

@@ -132,13 +132,34 @@ Item {
             verify(check_reachable(w, home, actions));
             waitForRendering(w.contentItem);
             harness.screenshot(w, "header-direct-folded");
-            // The menu's buttons act as the bar's did, and it stays open for the next one.
+            // "Call" stays in the bar, folded or not.
+            verify(inside_window(w, part(home, "CallButton")));
+            verify(part(home, "CallButton").mapToItem(w.contentItem, 0, 0).y < Tree.find(home, "HeaderRow").height);
+            // The menu's buttons act as the bar's did, and a choice closes the menu.
             mouseClick(part(home, "DisappearTimerButton"));
             tryCompare(part(home, "DisappearTimerButton"), "label", "Disappear: 1h");
+            tryVerify(() => !Tree.find(home, "HeaderMoreMenu").visible, 5000, "the menu closes after a choice");
+            mouseClick(Tree.find(home, "HeaderMoreButton"));
+            tryVerify(() => Tree.find(home, "HeaderMoreMenu").visible);
+            waitForRendering(w.contentItem);
             mouseClick(part(home, "StoreToggleButton"));
             tryCompare(b.conversation, "chat_error", "Per-chat history settings are not available", 10000);
+            verify(!Tree.find(home, "HeaderMoreMenu").visible);
+            // "Clear" asks, and the question stands in the menu, which stays open for the answer.
+            mouseClick(Tree.find(home, "HeaderMoreButton"));
+            tryVerify(() => Tree.find(home, "HeaderMoreMenu").visible);
+            waitForRendering(w.contentItem);
+            mouseClick(part(home, "ClearHistoryButton"));
+            tryVerify(() => Tree.find(home, "WipeNoButton").active, 5000);
             verify(Tree.find(home, "HeaderMoreMenu").visible);
+            waitForRendering(w.contentItem);
+            verify(inside_window(w, part(home, "WipeNoButton")));
+            mouseClick(part(home, "WipeNoButton"));
+            tryVerify(() => Tree.find(home, "ClearHistoryButton").active, 5000);
+            tryVerify(() => !Tree.find(home, "HeaderMoreMenu").visible);
             // Escape closes the menu and nothing of the window's: the error line and the toast stay.
+            mouseClick(Tree.find(home, "HeaderMoreButton"));
+            tryVerify(() => Tree.find(home, "HeaderMoreMenu").visible);
             const toast = b.toast_text;
             harness.key_click(w, Qt.Key_Escape);
             tryVerify(() => !Tree.find(home, "HeaderMoreMenu").visible);
@@ -153,7 +174,7 @@ Item {
             Tree.find(home, "HeaderMoreButton").forceActiveFocus(Qt.TabFocusReason);
             harness.key_click(w, Qt.Key_Space);
             tryVerify(() => Tree.find(home, "HeaderMoreMenu").visible);
-            compare(w.activeFocusItem, part(home, "CallButton"));
+            compare(w.activeFocusItem, part(home, "DisappearTimerButton"));
             // Back at the shipped scale the buttons stand in the bar again.
             UiScale.scale = 1.0;
             tryVerify(() => !Tree.find(home, "HeaderMoreButton").visible, 5000);

@@ -1,0 +1,102 @@
+import QtQuick
+import QtQuick.Controls
+import Quorvane
+
+// The conversation's message list, with its loading and empty states and the code-compare panel
+// over the newest messages. The list keeps the newest row in view while the user has not
+// scrolled away from the end.
+Rectangle {
+    id: list_area
+    objectName: "MessageListArea"
+    required property ConversationArea conversation
+    //! The least height it is given, even under a large stream.
+    readonly property real least_height: 50
+    readonly property bool messages_loading: conversation.conversation_spare_flag1
+
+    // At its smallest (a large stream above) its texts stay inside it.
+    clip: true
+    color: Theme.background
+
+    ModelCount { id: message_count; model: list_area.conversation.messages }
+
+    ListView {
+        id: message_list
+        objectName: "MessageList"
+        anchors.fill: parent
+        clip: true
+        interactive: false
+        model: list_area.conversation.messages
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {
+            policy: ScrollBar.AsNeeded
+            onPressedChanged: message_list.follow_end = !pressed && message_list.atYEnd
+        }
+        ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded }
+        Accessible.role: Accessible.List
+        // Wheel and scroll bars move the list; dragging the content does not.
+        WheelHandler {
+            onWheel: (event) => message_list.flick(0, event.angleDelta.y * 8)
+        }
+        // The row whose action bar is open; one at a time.
+        property Item bar_row: null
+        // Rows scrolled out of view are kept and given the next row coming into view:
+        // building a row from nothing costs more than a frame allows.
+        reuseItems: true
+        delegate: MessageListRow {
+            list: message_list
+            width: message_list.width
+            conversation: list_area.conversation
+        }
+
+        // While the newest row is in view it stays so when rows grow (a picture that
+        // finishes loading) or arrive; the user's scrolling away from the end (wheel or
+        // scroll bar) lets the list be until it is back at the end.
+        property bool follow_end: true
+        onMovementStarted: follow_end = false
+        onMovementEnded: follow_end = atYEnd
+        onContentHeightChanged: if (follow_end) Qt.callLater(message_list.keep_end)
+        onHeightChanged: if (follow_end) Qt.callLater(message_list.keep_end)
+        function keep_end() {
+            if (follow_end && !atYEnd) positionViewAtEnd();
+        }
+
+        // A short while after the view appears the newest rows are shown at the bottom;
+        // every later scroll request of the window does the same.
+        Timer {
+            id: scroll_to_end
+            interval: 80
+            running: true
+            onTriggered: {
+                message_list.positionViewAtEnd();
+                message_list.follow_end = true;
+            }
+        }
+        Connections {
+            target: list_area.conversation
+            function onChat_scroll_request_changed() { scroll_to_end.restart(); }
+        }
+    }
+    SlotLoader {
+        objectName: "MessagesLoadingText"
+        active: message_count.count === 0 && list_area.messages_loading
+        x: (list_area.width - width) / 2
+        y: (list_area.height - height) / 2
+        sourceComponent: MessagesLoadingText {}
+    }
+    // Over the newest messages, under the header that holds "Verify".
+    SlotLoader {
+        objectName: "CodeComparePanel"
+        active: list_area.conversation.chat_is_direct && list_area.conversation.chat_verify_open
+        x: Math.max((list_area.width - width) / 2, 0)
+        y: 16
+        width: Math.min(list_area.width - 32, 420)
+        sourceComponent: CodeComparePanel { width: Math.min(list_area.width - 32, 420); conversation: list_area.conversation }
+    }
+    SlotLoader {
+        objectName: "NoMessagesText"
+        active: message_count.count === 0 && !list_area.messages_loading
+        x: (list_area.width - width) / 2
+        y: (list_area.height - height) / 2
+        sourceComponent: NoMessagesText {}
+    }
+}
