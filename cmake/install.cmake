@@ -1,6 +1,9 @@
 # What `cmake --install` puts under the prefix: the program and what a desktop needs to show,
 # start and find it. Test programs and the loopback backend stay in the build tree.
 include(GNUInstallDirs)
+# Installing (and cpack) takes what is built: the release build makes only the program and the
+# loopback backend, never the tests and benchmarks that "all" holds.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 install(TARGETS quorvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The menu entry, which is also the handler of the client's links.
