@@ -2,14 +2,18 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QVariantMap>
 
 #include <atomic>
+#include <map>
+
+#include "app/desktop_id.hpp"
 
 namespace quorvane::app {
 
@@ -17,6 +21,8 @@ namespace {
 
 const QString service = QStringLiteral("org.freedesktop.Notifications");
 const QString path = QStringLiteral("/org/freedesktop/Notifications");
+// The action a click on the notification itself invokes.
+const QString default_action = QStringLiteral("default");
 
 // Until the service says otherwise it is taken to read markup, so bodies are escaped.
 std::atomic<bool> reads_markup{true};
@@ -24,6 +30,44 @@ std::atomic<bool> reads_markup{true};
 QDBusMessage method(const QString& name) {
     return QDBusMessage::createMethodCall(service, path, service, name);
 }
+
+// The notifications the service showed for us, by its ids, until it closes them; the service's
+// signals reach every program on the bus, so only these ids are ours.
+class Shown : public QObject {
+    Q_OBJECT
+public:
+    explicit Shown(NotificationActivated activated) : QObject(QCoreApplication::instance()), activated_(std::move(activated)) {}
+
+    void send(const platform::DesktopNotification& n) {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected()) return;
+        if (!listening_) {
+            listening_ = true;
+            bus.connect(service, path, service, QStringLiteral("ActionInvoked"), this, SLOT(invoked(uint, QString)));
+            bus.connect(service, path, service, QStringLiteral("NotificationClosed"), this, SLOT(closed(uint, uint)));
+        }
+        auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(notify_call(n)), this);
+        connect(watcher, &QDBusPendingCallWatcher::finished, this,
+                [this, conversation = n.conversation_id](QDBusPendingCallWatcher* w) {
+                    QDBusPendingReply<uint> reply = *w;
+                    if (!reply.isError()) ids_[reply.value()] = conversation;
+                    w->deleteLater();
+                });
+    }
+
+private Q_SLOTS:
+    void invoked(uint id, const QString& action) {
+        const auto it = ids_.find(id);
+        if (it == ids_.end() || action != default_action) return;
+        if (activated_) activated_(it->second);
+    }
+    void closed(uint id, uint) { ids_.erase(id); }
+
+private:
+    NotificationActivated activated_;
+    bool listening_ = false;
+    std::map<uint, std::optional<std::string>> ids_;
+};
 
 }  // namespace
 
@@ -44,24 +88,34 @@ QString notification_body(const std::string& body, bool service_reads_markup) {
     return service_reads_markup ? text.toHtmlEscaped() : text;
 }
 
+QDBusMessage notify_call(const platform::DesktopNotification& n) {
+    const QString id = QString::fromLatin1(desktop_id);
+    // The desktop entry names the program to the service (its name, its icon, its settings).
+    const QVariantMap hints{{QStringLiteral("desktop-entry"), id}};
+    QDBusMessage call = method(QStringLiteral("Notify"));
+    call << QString::fromStdString(n.app_name) << 0u << id << QString::fromStdString(n.summary)
+         << notification_body(n.body, reads_markup.load()) << QStringList{default_action, QStringLiteral("Open")} << hints
+         << -1;
+    return call;
+}
+
 bool send_desktop_notification(const platform::DesktopNotification& n) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return false;
-    QDBusMessage call = method(QStringLiteral("Notify"));
-    call << QString::fromStdString(n.app_name) << 0u << QString() << QString::fromStdString(n.summary)
-         << notification_body(n.body, reads_markup.load()) << QStringList() << QVariantMap() << -1;
     // The answer (an id, or an error when no service runs) is not waited for.
-    bus.asyncCall(call);
+    bus.asyncCall(notify_call(n));
     return true;
 }
 
-void install_desktop_notifications() {
-    platform::set_notification_sink([](platform::DesktopNotification n) {
-        QCoreApplication* app = QCoreApplication::instance();
-        if (app == nullptr) return;
-        QMetaObject::invokeMethod(
-            app, [n = std::move(n)] { send_desktop_notification(n); }, Qt::QueuedConnection);
+void install_desktop_notifications(NotificationActivated activated) {
+    // Lives as long as the application: a sink called after it is gone shows nothing.
+    QPointer<Shown> shown = new Shown(std::move(activated));
+    platform::set_notification_sink([shown](platform::DesktopNotification n) {
+        if (Shown* s = shown.data())
+            QMetaObject::invokeMethod(s, [s, n = std::move(n)] { s->send(n); }, Qt::QueuedConnection);
     });
 }
 
 }  // namespace quorvane::app
+
+#include "desktop_notifications.moc"

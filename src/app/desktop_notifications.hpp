@@ -1,19 +1,33 @@
 #pragma once
 // Desktop notifications through the freedesktop Notifications service on the session bus. The
 // network thread only queues a notification for the UI thread, which sends it without waiting
-// for an answer; with no session bus or no service nothing is shown and nothing fails.
+// for an answer; with no session bus or no service nothing is shown and nothing fails. Each
+// carries the program's name, icon and desktop entry, and a click on one (its default action)
+// brings the window forward and opens the conversation it tells of.
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <QDBusMessage>
 #include <QString>
 
 #include "platform/desktop_notification.hpp"
 
 namespace quorvane::app {
 
+//! The user activated one of the program's notifications: the conversation it tells of, if any.
+using NotificationActivated = std::function<void(std::optional<std::string> conversation_id)>;
+
 //! Installs the notification sink of the platform layer; call once the Qt application exists.
-void install_desktop_notifications();
+//! `activated` runs on the UI thread.
+void install_desktop_notifications(NotificationActivated activated = {});
 
 //! Asks the service, without waiting, whether it reads markup in the body; until it answers
 //! bodies are escaped. It connects to the session bus, which the first screen does not need.
 void ask_notification_capabilities();
+
+//! The service's Notify call for one notification.
+QDBusMessage notify_call(const platform::DesktopNotification& notification);
 
 //! Sends one notification on the session bus (UI thread); gives whether it was handed to the bus.
 bool send_desktop_notification(const platform::DesktopNotification& notification);

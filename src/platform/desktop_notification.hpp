@@ -12,6 +12,8 @@ struct DesktopNotification {
     std::string app_name = "Quorvane";
     std::string summary;  // one line
     std::string body;
+    //! The conversation it tells of, which activating it opens; none for the others.
+    std::optional<std::string> conversation_id{};
 };
 
 using NotificationSink = std::function<void(DesktopNotification)>;
@@ -23,7 +25,8 @@ void set_notification_sink(NotificationSink sink);
 void set_message_sound_sink(SoundSink sink);
 
 //! Hands the notification to the sink; returns at once.
-void show_desktop_notification(std::string summary, std::string body);
+void show_desktop_notification(std::string summary, std::string body,
+                               std::optional<std::string> conversation_id = std::nullopt);
 //! Asks the sound player for the message sound on `output`; returns at once.
 void play_notification_sound(std::optional<std::string> output);
 

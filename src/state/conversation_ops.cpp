@@ -77,9 +77,11 @@ std::vector<std::string> own_mention_names(const AppState& state) {
     return {session->display_name, session->username};
 }
 
-Effect notify_effect(const AppState& state, std::string summary, std::string body) {
+Effect notify_effect(const AppState& state, std::string summary, std::string body,
+                     std::optional<std::string> conversation_id) {
     const bool dnd = state.connection.session && state.connection.session->presence_status == "dnd";
-    return Effect::task(MessageJob{job::Notify{std::move(summary), std::move(body), !dnd, state.settings.output_device}});
+    return Effect::task(MessageJob{job::Notify{std::move(summary), std::move(body), !dnd, state.settings.output_device,
+                                               std::move(conversation_id)}});
 }
 
 }  // namespace quorvane

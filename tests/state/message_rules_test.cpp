@@ -166,6 +166,16 @@ TEST(ConversationList, NewActivityIsAnnouncedOnceAfterTheFirstDelivery) {
     for (const auto& c : cases) EXPECT_EQ(notices(load(s, c.list)), c.expected);
 }
 
+// The announcement names its conversation, which a click on the desktop's notification opens.
+TEST(ConversationList, TheAnnouncementNamesItsConversation) {
+    q::AppState s = signed_in();
+    load(s, {conv("a", "Alpha", 5), conv("b", "Beta", 5)});
+    const auto e = load(s, {conv("a", "Alpha", 5), conv("b", "Beta", 6)});
+    const auto notes = jobs_of<q::job::Notify>(e);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].conversation_id, "b");
+}
+
 TEST(ConversationList, TheOpenConversationIsMarkedReadOncePerActivityAndNeverAnnounced) {
     q::AppState s = signed_in();
     load(s, {conv("a", "Alpha", 5, true)});

@@ -65,6 +65,7 @@ struct Notify {
     std::string body;
     bool sound = true;
     std::optional<std::string> speaker{};  // the `output_device` setting the sound plays on
+    std::optional<std::string> conversation_id{};  // the conversation it tells of
 };
 //! Opens the microphone for a voice note on a blocking thread and puts the recorder into the
 //! slot; ends with `MainViewBlockingResult1`. The ticket tells a stop that this start is under way.

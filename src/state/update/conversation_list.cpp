@@ -18,15 +18,16 @@ namespace quorvane::update {
 
 namespace {
 
-// The first conversation, in list order, whose activity grew since the last delivery; the open
-// one and conversations new to the list are never announced.
-std::optional<std::string> announced_title(const ConversationsState& c, const std::vector<api::Conversation>& list) {
+// The first conversation, in list order, whose activity grew since the last delivery (its id and
+// title); the open one and conversations new to the list are never announced.
+std::optional<std::pair<std::string, std::string>> announced(const ConversationsState& c,
+                                                             const std::vector<api::Conversation>& list) {
     if (!c.conversations_seen || c.conversation_activity.empty()) return std::nullopt;
     for (const auto& conv : list) {
         if (conv.conversation_id == c.selected_conversation_id) continue;
         const auto before = c.conversation_activity.find(conv.conversation_id);
         if (before == c.conversation_activity.end()) continue;
-        if (before->second >= 1 && before->second < conv.last_message_at) return conv.title;
+        if (before->second >= 1 && before->second < conv.last_message_at) return std::pair{conv.conversation_id, conv.title};
     }
     return std::nullopt;
 }
@@ -44,7 +45,7 @@ bool muted_title(const AppState& state, const std::vector<api::Conversation>& li
 
 Effect conversations_loaded(AppState& state, msg::ConversationsLoaded m) {
     auto& c = state.conversations;
-    const auto title = announced_title(c, m.conversations);
+    const auto news = announced(c, m.conversations);
     for (const auto& conv : m.conversations) c.conversation_activity[conv.conversation_id] = conv.last_message_at;
     c.conversations_seen = true;
     c.conversations = std::move(m.conversations);
@@ -52,8 +53,8 @@ Effect conversations_loaded(AppState& state, msg::ConversationsLoaded m) {
     std::vector<Effect> effects;
     // Online friends still without a direct conversation get one asked for.
     if (Effect ensure = conversations_arrived(state); !ensure.is_none()) effects.push_back(std::move(ensure));
-    if (title && !muted_title(state, c.conversations, *title)) {
-        effects.push_back(notify_effect(state, "Quorvane", "New message \u00b7 " + *title));
+    if (news && !muted_title(state, c.conversations, news->second)) {
+        effects.push_back(notify_effect(state, "Quorvane", "New message \u00b7 " + news->second, news->first));
     }
     // The open conversation is marked read once per new activity.
     if (c.selected_conversation_id) {

@@ -72,7 +72,8 @@ Effect mention_notice(const AppState& state, const std::vector<api::Message>& pa
         const bool mentioned = mentions::match_mentioned_members(m.body, names) ||
                                (everyone_counts && mentions::mentions_everyone(m.body));
         if (!mentioned) continue;
-        return notify_effect(state, m.author_name + " mentioned you", mentions::flatten_newlines(m.body, 140));
+        return notify_effect(state, m.author_name + " mentioned you", mentions::flatten_newlines(m.body, 140),
+                             c.selected_conversation_id);
     }
     return Effect::none();
 }

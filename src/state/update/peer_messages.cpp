@@ -53,6 +53,16 @@ bool peer_unseen(const AppState& state, std::string_view peer_id) {
     return !(state.window.window_visible && peer_chat_open(state, peer_id));
 }
 
+// The direct conversation with the peer, which a notification of its messages opens.
+std::optional<std::string> peer_conversation(const AppState& state, std::string_view peer_id) {
+    const auto& list = state.conversations.conversations;
+    const auto it = std::ranges::find_if(list, [&](const api::Conversation& c) {
+        return c.kind == "direct" && c.peer_user_id == peer_id;
+    });
+    if (it == list.end()) return std::nullopt;
+    return it->conversation_id;
+}
+
 }  // namespace
 
 Effect peer_text_received(AppState& state, const std::string& peer_id, std::string text) {
@@ -72,9 +82,10 @@ Effect peer_text_received(AppState& state, const std::string& peer_id, std::stri
     Effect effect = Effect::none();
     if (peer_unseen(state, peer_id)) {
         if (mentions::match_mentioned_members(m.body, own_mention_names(state))) {
-            effect = notify_effect(state, m.author_name + " mentioned you", mentions::flatten_newlines(m.body, 140));
+            effect = notify_effect(state, m.author_name + " mentioned you", mentions::flatten_newlines(m.body, 140),
+                                   peer_conversation(state, peer_id));
         } else {
-            effect = notify_effect(state, "Quorvane", "New message · " + m.author_name);
+            effect = notify_effect(state, "Quorvane", "New message · " + m.author_name, peer_conversation(state, peer_id));
         }
     }
     state.peer.live_messages[peer_id].push_back(std::move(m));
@@ -91,7 +102,9 @@ Effect peer_photo_received(AppState& state, const std::string& peer_id, std::vec
     if (content_type == voice_note_mime) m.body = voice_note_marker;
     m.attachment_url = "vaultmedia:" + id;
     state.images.image_cache.insert_or_assign(m.attachment_url, share_bytes(std::move(bytes)));
-    Effect effect = peer_unseen(state, peer_id) ? notify_effect(state, "Quorvane", "New message · " + m.author_name) : Effect::none();
+    Effect effect = peer_unseen(state, peer_id)
+                        ? notify_effect(state, "Quorvane", "New message · " + m.author_name, peer_conversation(state, peer_id))
+                        : Effect::none();
     state.peer.live_messages[peer_id].push_back(std::move(m));
     if (peer_chat_open(state, peer_id)) ++state.conversations.scroll_to_latest;
     return effect;
