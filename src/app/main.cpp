@@ -201,7 +201,12 @@ int main(int argc, char* argv[]) {
     window->resize(1180, 760);
     // The window's icon follows the unread flag of each applied snapshot.
     q::app::WindowIcon window_icon;
-    bridge.on_unread([&window_icon, window](bool unread) { window_icon.apply(*window, unread); });
+    // The tray, once it is up, looks again at the flag with each snapshot (below).
+    std::optional<q::app::TrayIcon> tray;
+    bridge.on_unread([&window_icon, &tray, window](bool unread) {
+        window_icon.apply(*window, unread);
+        if (tray) tray->poll();
+    });
 
     q::app::CloseRequests close_requests(tx);
     window->installEventFilter(&close_requests);
@@ -233,7 +238,6 @@ int main(int argc, char* argv[]) {
     // the session bus that notifications are asked about. Its two large pictures are decoded on a
     // thread of their own, so the window takes the user's first keys and clicks at once; the icon
     // is made on the UI thread when they are ready. The thread is joined before the window goes.
-    std::optional<q::app::TrayIcon> tray;
     std::jthread tray_artwork;
     QObject::connect(
         window, &QQuickWindow::frameSwapped, window,

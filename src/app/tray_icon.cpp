@@ -13,7 +13,6 @@ namespace quorvane::app {
 namespace {
 
 constexpr int icon_size = 32;
-constexpr int poll_ms = 50;
 
 constexpr TrayMenuItem menu_items[] = {{"show", "Show Quorvane"}, {"quit", "Quit"}};
 
@@ -95,9 +94,7 @@ void TrayIcon::set_up(TrayImages images) {
         return;
     }
     log::line("[tray] Ready sent, entering message loop");
-    connect(&timer_, &QTimer::timeout, this, [this] { poll(); });
-    timer_.start(poll_ms);
-    poll();  // no wait before the first pass
+    poll();  // the flag as it is now; later passes follow the snapshots
 }
 
 void TrayIcon::fail(const std::string& text) {
@@ -107,7 +104,6 @@ void TrayIcon::fail(const std::string& text) {
 
 void TrayIcon::stop() {
     running_ = false;
-    timer_.stop();
     if (presence_) presence_->hide();
 }
 

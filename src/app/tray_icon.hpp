@@ -12,7 +12,6 @@
 #include <QByteArray>
 #include <QImage>
 #include <QObject>
-#include <QTimer>
 
 #include "app/tray_presence.hpp"
 
@@ -30,7 +29,7 @@ struct TrayReport {
 
 //! Hands a report on; false when nobody listens any more.
 using TraySend = std::function<bool(TrayReport)>;
-//! The unread flag of the last snapshot; read on the UI thread on every pass.
+//! The unread flag of the last snapshot; read on the UI thread at each pass.
 using UnreadFlag = std::function<bool()>;
 
 //! The two pieces of artwork as PNG files: the normal icon and the unread one.
@@ -79,7 +78,8 @@ public:
     //! Whether the icon is on the desktop.
     bool visible() const { return presence_ && presence_->visible(); }
 
-    //! One pass of the unread check; the timer runs it every 50 ms.
+    //! One pass of the unread check: run when the icon comes up and whenever a snapshot was
+    //! applied, never on a timer, so an idle client's tray wakes nothing.
     void poll();
     //! A menu item was chosen, by its id.
     void menu_chosen(const QString& id);
@@ -100,7 +100,6 @@ private:
     TrayRoad road_ = TrayRoad::None;
     QImage normal_;
     QImage unread_image_;
-    QTimer timer_;
     bool running_ = false;
     bool showing_unread_ = false;
 };

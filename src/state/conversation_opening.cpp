@@ -22,6 +22,7 @@ void open_conversation_view(AppState& state, OpenedConversation opened) {
     c.selected_conversation_title = std::move(opened.title);
     c.messages_loading = true;
     c.messages.clear();
+    forget_older_pages(c);
     c.delivered_page.reset();
     c.waiting_page.reset();
     c.waiting_pins = 0;
@@ -47,6 +48,7 @@ void close_conversation_view(ConversationsState& c) {
     c.selected_conversation_kind.reset();
     c.selected_conversation_title.reset();
     c.messages.clear();
+    forget_older_pages(c);
     c.pinned_messages.clear();
     c.conversation_overlay_open = false;
 }

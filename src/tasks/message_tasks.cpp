@@ -1,6 +1,7 @@
 #include "tasks/message_tasks.hpp"
 
 #include <array>
+#include <charconv>
 
 #include "net/client/upload.hpp"
 #include "records/message_records.hpp"
@@ -114,6 +115,20 @@ StateMsg sent_checked(const MessageCall& c, O o) {
     return messages(std::move(done));
 }
 
+StateMsg older_loaded(const MessageCall& c, O o) {
+    std::int64_t before = 0;
+    std::from_chars(c.value.data(), c.value.data() + c.value.size(), before);
+    msg::OlderMessagesLoaded done{c.target_id, before, std::vector<api::Message>{}};
+    if (!o) {
+        done.page = std::unexpected(convex_parse::clean_error(o.error().text));
+    } else if (auto error = api::api_error_text(*o)) {
+        done.page = std::unexpected(std::move(*error));
+    } else {
+        for (const auto& item : api::value_array_items(std::move(*o))) done.page->push_back(api::decode_message(item));
+    }
+    return messages(std::move(done));
+}
+
 StateMsg searched(const MessageCall& c, O o) {
     msg::MessageSearchResult done{c.value, {}};
     if (!o) {
@@ -144,8 +159,9 @@ constexpr auto message_rows = std::to_array<CallRow<MessageTask>>({
      [](const MessageCall&, O o) { return messages(msg::ReportMessageDone{cleaned(o)}); }},
     {MessageTask::SearchMessages, "messages:search", searched},
     {MessageTask::CheckSent, "messages:list", sent_checked},
+    {MessageTask::LoadOlder, "messages:list", older_loaded},
 });
-static_assert(rows_in_order(message_rows, MessageTask::CheckSent));
+static_assert(rows_in_order(message_rows, MessageTask::LoadOlder));
 
 }  // namespace
 

@@ -99,9 +99,13 @@ TEST(TrayIconOnADesktop, DocksShowsItsArtworkAndTheUnreadOneWhileSomethingWaits)
     EXPECT_TRUE(wait_for([&] { return shows(*docked, tray.normal_image()); }));
     EXPECT_EQ(host->docked().size(), before + 1);  // one icon, docked once
 
-    // The unread flag is read on the icon's own timer, without any call from outside.
+    // The unread flag is read when a snapshot was applied (the window's bridge calls the pass);
+    // nothing reads it on a timer meanwhile.
     for (bool flag : {true, false, true}) {
         unread = flag;
+        QCoreApplication::processEvents();
+        EXPECT_NE(tray.showing_unread(), flag);
+        tray.poll();
         ASSERT_TRUE(wait_for([&] { return tray.showing_unread() == flag; })) << flag;
         EXPECT_TRUE(wait_for([&] { return shows(*docked, flag ? tray.unread_image() : tray.normal_image()); })) << flag;
     }

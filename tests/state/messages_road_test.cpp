@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <future>
+#include <ranges>
 
 #include "crypto/primitives.hpp"
 #include "crypto/stores/protected_file.hpp"
@@ -585,3 +586,74 @@ TEST_F(MessagesRoad, ReportCopyAndTheImageViewer) {
 }
 
 }  // namespace
+
+// Older pages as the list reaches its top: each asks for what came before the oldest message
+// shown, reads its ciphertext with the group's key, and goes above the list without a gap; a
+// short page ends the asking. A message that arrives meanwhile keeps the list whole.
+TEST_F(MessagesRoad, OlderPagesComeBeforeTheOldestShownUntilTheFirstMessage) {
+    const std::string group = create_group();
+    ASSERT_FALSE(group.empty());
+    for (int i = 1; i <= 3; ++i) send(alice, "first words " + std::to_string(i));
+    // Then 247 more, after them; 250 in all, two and a half pages.
+    backend().with_data([&](fx::BackendData& d) {
+        auto& list = d.world.messages[group];
+        double at = list.back().record.value("created_at", 0.0);
+        for (int i = 0; i < 247; ++i) {
+            fx::World::StoredMessage m;
+            m.record = {{"id", "old-" + std::to_string(i)},   {"conversation_id", group},
+                        {"author_id", bob_id},                {"author", {{"id", bob_id}, {"display_name", "bob"}}},
+                        {"body", "later " + std::to_string(i)}, {"kind", "text"},
+                        {"encrypted", false},                 {"created_at", at += 1},
+                        {"deleted", false},                   {"pinned", false}};
+            list.push_back(std::move(m));
+        }
+    });
+    announce(group);
+    ASSERT_TRUE(alice.wait_for([](const q::AppState& s) {
+        return s.conversations.messages.size() == 100 && s.conversations.messages.back().body == "later 246";
+    }));
+    EXPECT_FALSE(alice.read([](const q::AppState& s) { return q::history_start_shown(s.conversations); }));
+
+    const auto list_requests = [&] {
+        std::vector<std::string> targets;
+        for (const auto& r : backend().requests())
+            if (r.method == "GET" && r.target.starts_with("/conversations/" + group + "/messages")) targets.push_back(r.target);
+        return targets;
+    };
+    const auto oldest = [](const q::AppState& s) { return s.conversations.messages.front().sent_at; };
+    const auto in_order_without_gaps = [](const q::AppState& s, std::size_t count) {
+        const auto& m = s.conversations.messages;
+        if (m.size() != count || s.conversations.older_loading) return false;
+        return std::ranges::adjacent_find(m, [](const auto& a, const auto& b) { return a.sent_at >= b.sent_at; }) == m.end();
+    };
+
+    const std::int64_t first_oldest = alice.read(oldest);
+    alice.post(message(msg::LoadOlderMessages{}));
+    ASSERT_TRUE(alice.wait_for([&](const q::AppState& s) { return in_order_without_gaps(s, 200); }));
+    EXPECT_TRUE(std::ranges::any_of(list_requests(), [&](const std::string& t) {
+        return t.find("&before=" + std::to_string(first_oldest)) != std::string::npos;
+    }));
+    EXPECT_FALSE(alice.read([](const q::AppState& s) { return q::history_start_shown(s.conversations); }));
+
+    // The last page is short: the first messages, sealed on the backend, read as written.
+    alice.post(message(msg::LoadOlderMessages{}));
+    ASSERT_TRUE(alice.wait_for([&](const q::AppState& s) { return in_order_without_gaps(s, 250); }));
+    EXPECT_TRUE(alice.read([](const q::AppState& s) {
+        const auto& m = s.conversations.messages;
+        return m[0].body == "first words 1" && m[1].body == "first words 2" && m[2].body == "first words 3" &&
+               m[3].body == "later 0" && q::history_start_shown(s.conversations);
+    }));
+
+    // Nothing is older: the top asks no more.
+    const auto asked = list_requests().size();
+    alice.post(message(msg::LoadOlderMessages{}));
+    send(alice, "newest");
+    announce(group);
+    ASSERT_TRUE(alice.wait_for([&](const q::AppState& s) {
+        return in_order_without_gaps(s, 251) && s.conversations.messages.back().body == "newest";
+    }));
+    EXPECT_TRUE(alice.read([](const q::AppState& s) {
+        return s.conversations.messages.front().body == "first words 1" && s.conversations.messages[150].body == "later 147";
+    }));
+    for (const auto& t : list_requests() | std::views::drop(asked)) EXPECT_EQ(t.find("before="), std::string::npos) << t;
+}

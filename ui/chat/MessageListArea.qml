@@ -35,7 +35,10 @@ Rectangle {
         Accessible.role: Accessible.List
         // Wheel and scroll bars move the list; dragging the content does not.
         WheelHandler {
-            onWheel: (event) => message_list.flick(0, event.angleDelta.y * 8)
+            onWheel: (event) => {
+                if (event.angleDelta.y > 0) message_list.follow_end = false;
+                message_list.flick(0, event.angleDelta.y * 8);
+            }
         }
         // The row whose action bar is open; one at a time.
         property Item bar_row: null
@@ -47,13 +50,49 @@ Rectangle {
             width: message_list.width
             conversation: list_area.conversation
         }
+        header: MessageHistoryTop {
+            width: message_list.width
+            conversation: list_area.conversation
+        }
+
+        // The top the user scrolled to asks for the page before the oldest message. Rows put
+        // above a list at its top would push down what the user reads: the row in the middle of
+        // the view, counted from the end, is held where it was until they came.
+        property int held_from_end: -1
+        property real held_offset: 0
+        readonly property bool older_loading: list_area.conversation.older_messages_loading
+        onAtYBeginningChanged: {
+            if (!atYBeginning || follow_end || count === 0 || list_area.conversation.history_start_shown) return;
+            hold_reading();
+            list_area.conversation.load_older_messages();
+        }
+        onOlder_loadingChanged: if (!older_loading) Qt.callLater(message_list.restore_reading)
+        onCountChanged: if (held_from_end >= 0) Qt.callLater(message_list.restore_reading)
+        function hold_reading() {
+            const i = indexAt(width / 2, contentY + height / 2);
+            const row = i >= 0 ? itemAtIndex(i) : null;
+            held_from_end = row ? count - i : -1;
+            held_offset = row ? row.y - contentY : 0;
+        }
+        function restore_reading() {
+            if (held_from_end < 0 || older_loading) return;
+            const i = count - held_from_end;
+            held_from_end = -1;
+            if (i < 0 || i >= count) return;
+            positionViewAtIndex(i, ListView.Beginning);
+            const row = itemAtIndex(i);
+            if (row) contentY = row.y - held_offset;
+        }
 
         // While the newest row is in view it stays so when rows grow (a picture that
         // finishes loading) or arrive; the user's scrolling away from the end (wheel or
         // scroll bar) lets the list be until it is back at the end.
         property bool follow_end: true
         onMovementStarted: follow_end = false
-        onMovementEnded: follow_end = atYEnd
+        onMovementEnded: {
+            follow_end = atYEnd;
+            if (held_from_end >= 0) hold_reading();
+        }
         onContentHeightChanged: if (follow_end) Qt.callLater(message_list.keep_end)
         onHeightChanged: if (follow_end) Qt.callLater(message_list.keep_end)
         function keep_end() {

@@ -40,7 +40,12 @@ Item {
                     property real phase: start_phase
                     blur: 14 + 10 * (0.5 + 0.5 * Math.sin(2 * Math.PI * phase))
                     Behavior on blur { NumberAnimation { duration: 200 } }
+                    // Only while it is drawn in a window on screen: a glow the renderer leaves
+                    // out, or one in a window hidden in the tray, would wake the program 60 times
+                    // a second for nothing.
                     NumberAnimation on phase {
+                        running: glow.drawn && glow.visible && glow.Window.visibility !== Window.Hidden
+                                 && glow.Window.visibility !== Window.Minimized
                         from: glow.start_phase
                         to: glow.start_phase + 1
                         duration: 2600

@@ -11,13 +11,15 @@ Item {
     property real radius: 8
     property real offset_x: 0
     property real offset_y: 0
+    //! Whether the renderer draws the blur at all: an animation of it runs only then.
+    readonly property bool drawn: GraphicsInfo.api !== GraphicsInfo.Software
 
     Loader {
         x: shadow.offset_x
         y: shadow.offset_y
         width: shadow.width
         height: shadow.height
-        active: GraphicsInfo.api !== GraphicsInfo.Software
+        active: shadow.drawn
         Component.onCompleted: setSource("qrc:/qt/qml/Quorvane/SoftShadowGlow.qml", {shadow: shadow})
     }
 }

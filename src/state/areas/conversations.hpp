@@ -53,6 +53,8 @@ struct UnconfirmedSend {
 
 //! The conversation list, the open conversation and what is shown of it.
 inline constexpr std::chrono::seconds typing_gone_window{6};
+//! The messages of one page: the backend's most, and what a page asked for without a limit holds.
+inline constexpr std::size_t message_page_size = 100;
 
 struct ConversationsState {
     std::optional<std::string> chat_error;  // the conversation view's error line
@@ -67,6 +69,12 @@ struct ConversationsState {
     //! first ones, unchanged since; the next page keeps them when it keeps theirs.
     std::shared_ptr<const std::vector<api::Message>> delivered_page;
     std::size_t page_intact = 0;
+    //! Older pages, asked for as the user scrolls up: `messages` begins with `older_count` of
+    //! their messages (and those the live page no longer holds), the live page's follow.
+    std::size_t older_count = 0;
+    bool older_loading = false;
+    std::uint64_t older_ticket = 0;  // a direct older page's decryption, 0: none
+    bool history_start_reached = false;  // an older page came back short: nothing is older
     std::vector<api::Message> pinned_messages;
     //! Counted up whenever the open conversation gained messages (a longer page, a live message,
     //! an echo): each raise scrolls the window's message list to the newest message once.
@@ -130,6 +138,22 @@ struct ConversationsState {
     //! once each, not again on every tick while the list still shows them.
     std::set<std::string, std::less<>> expiry_deletes_sent;
 };
+
+//! The list holds the conversation's first message: an older page came back short, or the live
+//! page itself did with nothing older loaded.
+inline bool history_start_shown(const ConversationsState& c) {
+    if (c.history_start_reached) return true;
+    return c.older_count == 0 && c.delivered_page && !c.messages.empty() &&
+           c.delivered_page->size() < message_page_size;
+}
+
+//! Forgets the older pages, for a list emptied or made again from the live page alone.
+inline void forget_older_pages(ConversationsState& c) {
+    c.older_count = 0;
+    c.older_loading = false;
+    c.older_ticket = 0;
+    c.history_start_reached = false;
+}
 
 //! The message search dialog. Hits are kept only while it is open.
 struct SearchState {

@@ -28,6 +28,7 @@ enum class MessageTask : std::uint8_t {
     ReportMessage,   // "reports:reportMessage"; `ReportMessageDone`
     SearchMessages,  // "messages:search" with the query as typed (`value`); `MessageSearchResult`
     CheckSent,       // "messages:list" for the newest page of `target_id`; `SentChecked`
+    LoadOlder,       // "messages:list" of `target_id` before the time `value`; `OlderMessagesLoaded`
 };
 
 namespace job {

@@ -36,6 +36,14 @@ struct DialogAction1 {};                                  // the image viewer cl
 struct PinMessage { std::string message_id; };
 struct UnpinMessage { std::string message_id; };
 struct PinChangeDone { std::optional<std::string> error; };
+//! The list reached its top: the page before its oldest message is asked for.
+struct LoadOlderMessages {};
+//! That page, oldest first, for the messages before `before` (a time in ms), or why not.
+struct OlderMessagesLoaded {
+    std::string conversation_id;
+    std::int64_t before = 0;
+    std::expected<std::vector<api::Message>, std::string> page;
+};
 
 // The composer.
 struct MainViewInput2Changed { std::string text; };  // the composer's text
@@ -107,6 +115,7 @@ using MessagesMsgVariant =
                         msg::DialogAction1, msg::PinMessage, msg::UnpinMessage, msg::PinChangeDone,
                         msg::MainViewInput2Changed, msg::MainViewInput3Changed, msg::PickAttachmentImage, msg::AttachmentImagePicked,
                         msg::MainViewAction2, msg::SubmitComposer, msg::MessageSent, msg::SentChecked,
+                        msg::LoadOlderMessages, msg::OlderMessagesLoaded,
                         msg::MessageMenuAction, msg::MainViewAction3, msg::MessageEdited, msg::MessageAction3,
                         msg::MainViewAction4, msg::DeleteMessage, msg::MessageDeleted, msg::PurgeMessage, msg::MessagePurged,
                         msg::CopyText, msg::ToggleReaction, msg::ReactionToggled, msg::MainViewAction5, msg::ClearChat,

@@ -105,6 +105,7 @@ Effect clear_local_chat(AppState& state, const std::string& conversation_id) {
     if (!open) return forget;
     drop_local_media(state.images, c.messages);
     c.messages.clear();
+    forget_older_pages(c);
     c.delivered_page.reset();
     // A page decrypted from before the clearing is not shown.
     c.waiting_page.reset();

@@ -2,6 +2,7 @@
 // The conversation and message list deliveries, reduced by their own areas' files.
 #include "state/app_state.hpp"
 #include "state/effect.hpp"
+#include "state/msg/messages.hpp"
 #include "state/msg/results.hpp"
 
 namespace quorvane::update {
@@ -10,6 +11,15 @@ Effect conversations_loaded(AppState& state, msg::ConversationsLoaded m);
 Effect messages_loaded(AppState& state, msg::MessagesLoaded m);
 //! Takes off the typing line whoever wrote a message in the last `typing_gone_window`.
 void drop_typists_who_wrote(ConversationsState& c, MonoClock::time_point now);
+//! A direct conversation's page goes to the disk queue whole: its job reads the decrypt cache
+//! and, for what the cache lacks, the ratchet session. None without a history to read.
+Effect decrypt_direct(AppState& state, std::vector<api::Message> messages, bool pinned);
+//! The list reached its top: the page before its oldest message, unless one is on its way or
+//! the list holds the first message already.
+Effect load_older_messages(AppState& state);
+Effect older_messages_loaded(AppState& state, msg::OlderMessagesLoaded m);
+//! A decrypted older page goes above the list; what the user reads stays where it is.
+Effect put_older_page(AppState& state, std::vector<api::Message> page);
 Effect pinned_messages_loaded(AppState& state, msg::PinnedMessagesLoaded m);
 //! A group key arrived: the open conversation it belongs to is decrypted again, and the
 //! attachments it unlocked are fetched.

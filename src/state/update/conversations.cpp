@@ -143,6 +143,7 @@ Effect group_created(AppState& state, msg::GroupCreated m) {
     c.selected_conversation_title = std::move(m.result->name);
     c.messages_loading = true;
     c.messages.clear();
+    forget_older_pages(c);
     c.delivered_page.reset();
     c.pinned_messages.clear();
     c.conversation_overlay_open = false;

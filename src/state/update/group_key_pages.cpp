@@ -44,6 +44,8 @@ Effect group_key_arrived(AppState& state, const std::string& conversation_id) {
     // Attachments whose keys were locked in the payload can be fetched now.
     auto media = page_media(page);
     c.page_intact = settled_prefix(page);
+    // Older pages were read without the key: they come again, readable, as the user scrolls up.
+    forget_older_pages(c);
     c.messages = std::move(page);
     hide_expired_messages(state);
     return Effect::batch({std::move(waiting_send), fetch_missing_media(state, media)});

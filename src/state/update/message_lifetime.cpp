@@ -58,7 +58,11 @@ void hide_expired_messages(AppState& state) {
     auto& c = state.conversations;
     const auto first = std::ranges::find_if(c.messages, hidden);
     // The messages after a hidden one no longer sit where the page has them.
-    c.page_intact = std::min(c.page_intact, static_cast<std::size_t>(first - c.messages.begin()));
+    const auto at = static_cast<std::size_t>(first - c.messages.begin());
+    c.page_intact = std::min(c.page_intact, at > c.older_count ? at - c.older_count : 0);
+    if (at < c.older_count)
+        c.older_count -= static_cast<std::size_t>(
+            std::count_if(first, c.messages.begin() + static_cast<std::ptrdiff_t>(c.older_count), hidden));
     c.messages.erase(std::remove_if(first, c.messages.end(), hidden), c.messages.end());
 }
 

@@ -42,7 +42,13 @@ Effect show_page(AppState& state, std::shared_ptr<const std::vector<api::Message
     auto media = page_media(fresh);
     const std::size_t held = c.messages.size();
     const std::size_t intact = kept + settled_prefix(fresh);
-    c.messages.erase(c.messages.begin() + static_cast<std::ptrdiff_t>(kept), c.messages.end());
+    // Under older pages, what the live page moved past stays with them: the list keeps no gap.
+    if (c.older_count > 0 && kept == 0 && !fresh.empty()) {
+        while (c.older_count < c.messages.size() && c.messages[c.older_count].sent_at < fresh.front().sent_at)
+            ++c.older_count;
+    }
+    const std::size_t live_start = std::min(c.older_count, c.messages.size());
+    c.messages.erase(c.messages.begin() + static_cast<std::ptrdiff_t>(live_start + kept), c.messages.end());
     c.messages.insert(c.messages.end(), std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
     c.delivered_page = std::move(delivered);
     c.page_intact = intact;
@@ -61,8 +67,8 @@ Effect show_page(AppState& state, std::shared_ptr<const std::vector<api::Message
     return Effect::batch({std::move(notice), fetch_missing_media(state, media)});
 }
 
-// A direct conversation's page goes to the disk queue whole: its job reads the decrypt cache and,
-// for what the cache lacks, the ratchet session.
+}  // namespace
+
 Effect decrypt_direct(AppState& state, std::vector<api::Message> messages, bool pinned) {
     auto history = direct_history(state);
     if (!history) return Effect::none();
@@ -71,8 +77,6 @@ Effect decrypt_direct(AppState& state, std::vector<api::Message> messages, bool 
     if (pinned) c.waiting_pins = ticket;
     return Effect::task(CryptoJob{job::DecryptDirectPage{state.local, std::move(*history), std::move(messages), ticket, pinned}});
 }
-
-}  // namespace
 
 Effect messages_loaded(AppState& state, msg::MessagesLoaded m) {
     auto& c = state.conversations;
@@ -98,7 +102,8 @@ Effect messages_loaded(AppState& state, msg::MessagesLoaded m) {
     // The leading messages the list already shows as made from the page this one follows stay
     // as they are: a new message costs what it costs, not what the whole list costs.
     const bool follows = m.follows && m.follows == c.delivered_page.get();
-    const std::size_t kept = follows ? std::min({m.kept, c.page_intact, c.messages.size(), delivered->size()}) : 0;
+    const std::size_t live = c.messages.size() - std::min(c.older_count, c.messages.size());
+    const std::size_t kept = follows ? std::min({m.kept, c.page_intact, live, delivered->size()}) : 0;
     std::vector<api::Message> fresh(delivered->begin() + static_cast<std::ptrdiff_t>(kept), delivered->end());
     decrypt_with_held_key(state, fresh);
     return show_page(state, std::move(delivered), kept, std::move(fresh));
@@ -123,6 +128,10 @@ Effect direct_page_decrypted(AppState& state, msg::DirectPageDecrypted m) {
         c.waiting_pins = 0;
         c.pinned_messages = std::move(m.messages);
         return Effect::none();
+    }
+    if (c.older_ticket != 0 && c.older_ticket == m.ticket) {
+        c.older_ticket = 0;
+        return put_older_page(state, std::move(m.messages));
     }
     // Only the newest page delivered is shown; an older one's decryption only filled the cache.
     if (!c.waiting_page || c.waiting_page->ticket != m.ticket) return Effect::none();

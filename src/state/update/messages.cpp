@@ -8,6 +8,7 @@
 #include "state/jobs/messages.hpp"
 #include "state/msg/messages.hpp"
 #include "state/update/area.hpp"
+#include "state/update/conversation_handlers.hpp"
 #include "state/update/message_handlers.hpp"
 
 namespace quorvane::update {
@@ -22,7 +23,8 @@ void apply_reaction(AppState& state, const msg::ReactionToggled& m) {
     if (newest_first == messages.rend()) return;
     const auto message = std::prev(newest_first.base());
     // Changed here: the next page brings it as the backend has it.
-    c.page_intact = std::min(c.page_intact, static_cast<std::size_t>(message - messages.begin()));
+    if (const auto at = static_cast<std::size_t>(message - messages.begin()); at >= c.older_count)
+        c.page_intact = std::min(c.page_intact, at - c.older_count);
     auto& reactions = message->reactions;
     const auto r = std::ranges::find(reactions, m.emoji, &api::Reaction::emoji);
     if (r == reactions.end()) {
@@ -107,6 +109,8 @@ struct MessagesHandlers {
     Effect operator()(msg::SubmitComposer&) { return submit_composer(state); }
     Effect operator()(msg::MessageSent& m) { return message_sent(state, std::move(m.error), m.maybe_sent); }
     Effect operator()(msg::SentChecked& m) { return sent_checked(state, std::move(m)); }
+    Effect operator()(msg::LoadOlderMessages&) { return load_older_messages(state); }
+    Effect operator()(msg::OlderMessagesLoaded& m) { return older_messages_loaded(state, std::move(m)); }
 
     Effect operator()(msg::MessageMenuAction& m) {
         c.editing_message_id = std::move(m.message_id);

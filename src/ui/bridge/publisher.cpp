@@ -31,7 +31,8 @@ void SnapshotPublisher::track(const AppState& state) {
     edit_.reset();
 
     const auto& c = state.conversations;
-    const std::size_t count = c.messages.size();
+    // Older pages put above the list do not scroll it: only the live page's messages count.
+    const std::size_t count = c.messages.size() - std::min(c.older_count, c.messages.size());
     const bool grew = c.selected_conversation_id && c.selected_conversation_id == scroll_conversation_ && count > scroll_count_;
     // The reducer also raises the request for messages outside the list (live ones, echoes).
     const bool raised = c.scroll_to_latest != scroll_raised_;

@@ -150,6 +150,8 @@ HomeSnapshot home_of(const AppState& s, const api::OwnUser& me, const api::Serve
     h.typing_users = c.typing_users;
     h.chat_error = c.chat_error;
     h.messages_loading = c.messages_loading;
+    h.older_messages_loading = c.older_loading;
+    h.history_start = history_start_shown(c);
     h.voice_note_recording = s.voice_note_recording;
     h.message_menu_id = c.report_target;
     h.editing_message_id = c.editing_message_id;
@@ -424,11 +426,21 @@ MessageList share_messages(const std::vector<api::Message>& messages, const Mess
         return std::make_shared<const std::vector<MessagePtr>>(before.begin(),
                                                               before.begin() + static_cast<std::ptrdiff_t>(first));
     }
-    std::vector<bool> fresh(messages.size() - first);
+    // An older page put above: the list before sits at the end of this one, `shift` places on.
+    std::size_t shift = 0;
+    if (first == 0 && !before.empty() && messages.size() > before.size() &&
+        *before.front() == messages[messages.size() - before.size()])
+        shift = messages.size() - before.size();
+    const auto prior = [&](std::size_t i) -> const MessagePtr* {
+        if (i < shift) return nullptr;
+        const std::size_t at = i - shift;
+        return at < before.size() && *before[at] == messages[i] ? &before[at] : nullptr;
+    };
+    std::vector<const MessagePtr*> kept(messages.size() - first);
     std::size_t fresh_count = 0;
     for (std::size_t i = first; i < messages.size(); ++i) {
-        fresh[i - first] = i == first || !same_at(i);
-        fresh_count += fresh[i - first] ? 1 : 0;
+        kept[i - first] = i == first && shift == 0 ? nullptr : prior(i);
+        fresh_count += kept[i - first] ? 0 : 1;
     }
     // The copies lie side by side and share one count: a later snapshot compares them in the
     // order of memory, and handing a list on or dropping it counts one place up and down instead
@@ -439,8 +451,8 @@ MessageList share_messages(const std::vector<api::Message>& messages, const Mess
     out->reserve(messages.size());
     out->assign(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(first));
     for (std::size_t i = first; i < messages.size(); ++i) {
-        if (!fresh[i - first]) {
-            out->push_back(before[i]);
+        if (const MessagePtr* same = kept[i - first]) {
+            out->push_back(*same);
             continue;
         }
         copies->push_back(messages[i]);

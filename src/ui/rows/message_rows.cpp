@@ -183,9 +183,14 @@ MessageRowCache::Result MessageRowCache::build(const MessageList& stored_list, s
     Walked walk;
     std::size_t at = 0;
     bool same_layout = live.empty() && stored_rows_ == rows_.size();
+    // An older page put above: the messages of the last build follow it, `shift` places on.
+    std::size_t shift = 0;
+    if (!entries_.empty() && stored.size() > entries_.size() &&
+        stored[stored.size() - entries_.size()].get() == entries_.front().message)
+        shift = stored.size() - entries_.size();
     for (std::size_t i = 0; i < stored.size(); ++i) {
         const api::Message* m = stored[i].get();
-        const Entry* old = i < entries_.size() ? &entries_[i] : nullptr;
+        const Entry* old = i >= shift && i - shift < entries_.size() ? &entries_[i - shift] : nullptr;
         const bool same_record = old != nullptr && old->message == m;
         // A record seen last time is not read again: its day and kind are the entry's, and on a
         // long conversation reading every record would bring all of them into the cache.
@@ -245,7 +250,7 @@ MessageRowCache::Result MessageRowCache::build(const MessageList& stored_list, s
         for (std::size_t i = 0; i < next.size(); ++i) {
             Entry& e = next[i];
             if (kept[i]) {
-                const Entry& old = entries_[i];
+                const Entry& old = entries_[i - shift];
                 for (std::size_t k = 0; k < old.count; ++k) rows.push_back(std::move(rows_[old.start + k]));
                 if (e.pings) refresh_ping(rows.back(), *e.message);
                 continue;

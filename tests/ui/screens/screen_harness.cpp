@@ -524,6 +524,32 @@ void ScreenHarness::add_message(const QString& conversation_id, const QString& u
     });
 }
 
+void ScreenHarness::add_messages(const QString& conversation_id, const QString& username, int count,
+                                 const QString& prefix) {
+    core_->backend.with_data([&](fx::BackendData& data) {
+        auto* u = data.world.user_by_name(username.toStdString());
+        if (u == nullptr) return;
+        const std::string author = (*u)["id"].get<std::string>();
+        const std::string conversation = conversation_id.toStdString();
+        auto& list = data.world.messages[conversation];
+        const auto now = QDateTime::currentMSecsSinceEpoch();
+        for (int i = 0; i < count; ++i) {
+            fx::World::StoredMessage m;
+            m.record = {{"id", "m-" + std::to_string(list.size() + 1) + "-" + conversation},
+                        {"conversation_id", conversation},
+                        {"author_id", author},
+                        {"author", {{"id", author}, {"display_name", username.toStdString()}}},
+                        {"body", prefix.toStdString() + std::to_string(i)},
+                        {"kind", "text"},
+                        {"encrypted", false},
+                        {"created_at", now - count + i + 1},
+                        {"deleted", false},
+                        {"pinned", false}};
+            list.push_back(std::move(m));
+        }
+    });
+}
+
 void ScreenHarness::pin_message(const QString& conversation_id, const QString& body) {
     const std::string conversation = conversation_id.toStdString();
     core_->backend.with_data([&](fx::BackendData& data) {

@@ -96,6 +96,8 @@ public:
     Q_INVOKABLE QString add_server(const QString& owner, const QString& name, const QString& invite_code);
     //! Stores a plain text message of `username` in a conversation, sent now.
     Q_INVOKABLE void add_message(const QString& conversation_id, const QString& username, const QString& body);
+    //! `count` messages of that user ("{prefix}0" the oldest), a millisecond apart, ending now.
+    Q_INVOKABLE void add_messages(const QString& conversation_id, const QString& username, int count, const QString& prefix);
     //! Pins the stored messages of a conversation whose text is `body` and announces the change,
     //! as the backend does for a pin made through its route.
     Q_INVOKABLE void pin_message(const QString& conversation_id, const QString& body);

@@ -1,0 +1,142 @@
+// How often an idle client wakes: the release client (a process of its own, offscreen, the
+// software renderer) signed in against the loopback backend served from this process, resting at
+// the welcome pane with nothing to do. Counts its threads' context switches (voluntary and not,
+// /proc/PID/task/*/status) over a quiet span once the home view's lists have come, and prints
+// the wake-ups a second with their ratio to the goal of 20.
+//   bench_idle_wakeups [--client=PATH] [--seconds=N]
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "crypto/stores/local_settings.hpp"
+#include "loopback_backend.hpp"
+#include "routes_calls.hpp"
+#include "routes_conv.hpp"
+#include "routes_misc.hpp"
+#include "routes_servers.hpp"
+#include "routes_social.hpp"
+#include "util/private_home.hpp"
+
+extern char** environ;
+
+namespace {
+
+namespace fx = quorvane::fixtures;
+using namespace std::chrono_literals;
+
+constexpr std::string_view token = "token-bench-ada";
+constexpr double goal_per_second = 20;
+
+//! Every context switch of every thread of the process so far.
+long long switches_of(pid_t pid) {
+    long long total = 0;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream status(task.path() / "status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.starts_with("voluntary_ctxt_switches:") || line.starts_with("nonvoluntary_ctxt_switches:"))
+                total += std::atoll(line.c_str() + line.find(':') + 1);
+    }
+    return total;
+}
+
+bool asked(const fx::LoopbackBackend& backend, std::string_view target) {
+    const auto requests = backend.requests();
+    return std::ranges::any_of(requests, [&](const fx::RecordedRequest& r) { return r.target == target; });
+}
+
+std::optional<std::string> option(int argc, char** argv, std::string_view name) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg.starts_with("--") && arg.substr(2).starts_with(name) && arg.substr(2 + name.size()).starts_with("="))
+            return std::string(arg.substr(3 + name.size()));
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string client = option(argc, argv, "client").value_or(
+        (std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "quorvane").string());
+    const int seconds = std::max(1, std::atoi(option(argc, argv, "seconds").value_or("10").c_str()));
+
+    fx::LoopbackBackend::Options options;
+    options.announce_writes = true;
+    fx::LoopbackBackend backend(options);
+    fx::add_misc_routes(backend);
+    fx::add_social_routes(backend);
+    fx::add_conv_routes(backend);
+    fx::add_servers_routes(backend);
+    fx::add_call_routes(backend);
+    backend.with_data([](fx::BackendData& data) {
+        data.world.add_user("u-ada", "ada", std::string(token), {{"email", "ada@example.org"}, {"email_verified", true}});
+    });
+
+    // The data folder holds the saved session, so the client starts signed in.
+    PrivateHome home;
+    const auto runtime_dir = home.path() / "run";
+    std::filesystem::create_directories(runtime_dir);
+    std::filesystem::permissions(runtime_dir, std::filesystem::perms::owner_all);
+    if (!quorvane::crypto::save_session_file(home.data_dir(), token)) return 1;
+    std::vector<std::string> env_texts{"API_URL=http://127.0.0.1:" + std::to_string(backend.port()),
+                                       "XDG_RUNTIME_DIR=" + runtime_dir.string(), "QUORVANE_ENV_DIR=" + home.path().string(),
+                                       "QT_QPA_PLATFORM=offscreen", "QUORVANE_RENDERER=software"};
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string_view entry = *e;
+        const auto name = entry.substr(0, entry.find('='));
+        if (name == "API_URL" || name == "XDG_RUNTIME_DIR" || name == "QUORVANE_ENV_DIR" || name == "QT_QPA_PLATFORM" ||
+            name == "QUORVANE_RENDERER" || name == "TESSALOY_RELAY")
+            continue;
+        env_texts.emplace_back(entry);
+    }
+    std::vector<char*> env;
+    for (auto& e : env_texts) env.push_back(e.data());
+    env.push_back(nullptr);
+    std::string program = client;
+    std::vector<char*> args{program.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, args.data(), env.data()) != 0) return 1;
+
+    bool home_view = false;
+    for (const auto until = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < until;) {
+        if (asked(backend, "/friends/suggestions") && asked(backend, "/servers")) {
+            home_view = true;
+            break;
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    int result = 1;
+    if (home_view) {
+        std::this_thread::sleep_for(5s);  // the first frames, the tray's set-up, the first refreshes
+        const long long before = switches_of(pid);
+        const auto start = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        const long long after = switches_of(pid);
+        const double span = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double per_second = static_cast<double>(after - before) / span;
+        std::printf("idle at the welcome pane: %.1f wake-ups/s over %.1f s (ratio to the goal of %.0f: %.2f)\n",
+                    per_second, span, goal_per_second, per_second / goal_per_second);
+        result = 0;
+    } else {
+        std::fprintf(stderr, "bench_idle_wakeups: the client never reached the home view\n");
+    }
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return result;
+}

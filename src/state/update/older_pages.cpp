@@ -1,0 +1,78 @@
+// Older pages of the open conversation, asked for when the list reaches its top: each comes
+// before the list's oldest message, is decrypted as the live page is and goes above the list.
+#include <algorithm>
+#include <iterator>
+#include <string>
+
+#include "crypto/group_key_use.hpp"
+#include "state/conversation_ops.hpp"
+#include "state/image_effects.hpp"
+#include "state/jobs/messages.hpp"
+#include "state/update/area.hpp"
+#include "state/update/conversation_handlers.hpp"
+#include "state/update/message_handlers.hpp"
+#include "state/update/page_contents.hpp"
+
+namespace quorvane::update {
+
+Effect load_older_messages(AppState& state) {
+    auto& c = state.conversations;
+    const auto& conn = state.connection;
+    if (!c.selected_conversation_id || !conn.session || !conn.client) return Effect::none();
+    if (c.older_loading || c.messages_loading || c.messages.empty() || history_start_shown(c)) return Effect::none();
+    c.older_loading = true;
+    const std::int64_t before = c.messages.front().sent_at;
+    auto call = job::session_call(MessageTask::LoadOlder, conn.client, conn.session->token);
+    job::with(call, "conversationId", api::BackendValue(*c.selected_conversation_id));
+    job::with(call, "before", api::BackendValue(static_cast<double>(before)));
+    job::with(call, "limit", api::BackendValue(static_cast<double>(message_page_size)));
+    call.target_id = *c.selected_conversation_id;
+    call.value = std::to_string(before);
+    return Effect::task(MessageJob{std::move(call)});
+}
+
+Effect older_messages_loaded(AppState& state, msg::OlderMessagesLoaded m) {
+    auto& c = state.conversations;
+    if (c.selected_conversation_id != m.conversation_id || !c.older_loading) return Effect::none();
+    // A list emptied or replaced meanwhile (a clear, a key that read the page again) asks anew.
+    if (c.messages.empty() || c.messages.front().sent_at != m.before) {
+        c.older_loading = false;
+        return Effect::none();
+    }
+    if (!m.page) {
+        c.older_loading = false;
+        c.chat_error = "Could not load older messages: " + m.page.error();
+        return Effect::none();
+    }
+    if (c.selected_conversation_kind == "direct") {
+        Effect job = decrypt_direct(state, *m.page, false);
+        if (!job.is_none()) {
+            c.older_ticket = c.decrypt_tickets;
+            return job;
+        }
+    } else {
+        decrypt_with_held_key(state, *m.page);
+    }
+    return put_older_page(state, std::move(*m.page));
+}
+
+Effect put_older_page(AppState& state, std::vector<api::Message> page) {
+    auto& c = state.conversations;
+    if (!c.older_loading) return Effect::none();
+    c.older_loading = false;
+    if (page.size() < message_page_size) c.history_start_reached = true;
+    if (c.messages.empty()) return Effect::none();
+    // Only what is older than the list: a backend that also gave the boundary's own is not shown twice.
+    const std::int64_t oldest = c.messages.front().sent_at;
+    std::erase_if(page, [&](const api::Message& m) { return m.sent_at >= oldest; });
+    if (page.empty()) return Effect::none();
+    fill_author_images(state, page);
+    follow_author_names(state, page);
+    auto media = page_media(page);
+    c.older_count += page.size();
+    c.messages.insert(c.messages.begin(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
+    hide_expired_messages(state);
+    return fetch_missing_media(state, media);
+}
+
+}  // namespace quorvane::update
