@@ -43,7 +43,9 @@ Item {
                     // Only while it is drawn in a window on screen: a glow the renderer leaves
                     // out, or one in a window hidden in the tray, would wake the program 60 times
                     // a second for nothing.
+                    readonly property bool breathing: breath.running
                     NumberAnimation on phase {
+                        id: breath
                         running: glow.drawn && glow.visible && glow.Window.visibility !== Window.Hidden
                                  && glow.Window.visibility !== Window.Minimized
                         from: glow.start_phase

@@ -273,6 +273,20 @@ Item {
             compare(Tree.find(a, "ConversationView").item, view);
         }
 
+        // The glow is a shader effect the software renderer leaves out (the tests' renderer):
+        // there its breathing would wake the program 60 times a second for nothing drawn.
+        function test_welcome_glow_rests_where_it_is_not_drawn() {
+            const a = fixture.chat_with({});
+            const glow = Tree.find(a, "WelcomeGlow");
+            verify(glow !== null);
+            compare(glow.drawn, GraphicsInfo.api !== GraphicsInfo.Software);
+            compare(glow.breathing, glow.drawn && glow.visible);
+            if (glow.drawn) return;
+            const phase = glow.phase;
+            wait(300);
+            compare(glow.phase, phase);
+        }
+
         function test_conversation_slots_data() {
             return [
                 {tag: "direct with a friend", props: {chat_is_direct: true}, on: ["ChatHeaderAvatar", "SecureChannelPill", "DisappearTimerButton", "StoreToggleButton", "ClearHistoryButton", "NoMessagesText"], off: ["HeaderHashMark", "SafetyNumberText", "VerifyKeyButton", "MuteChannelButton", "EphemeralMark"]},
