@@ -151,9 +151,14 @@ std::optional<std::string> join_link_code(std::string_view link) {
     rest = trim_char(rest, '/');
     if (rest.empty()) return std::nullopt;
     const std::string decoded = text::from_utf8_lossy(percent_decode(rest));
-    std::string code(text::trim(decoded));
+    // Neither a slash nor white space is left at either end, in whatever order they came.
+    std::string_view code = decoded;
+    for (std::string_view before; before != code;) {
+        before = code;
+        code = trim_char(text::trim(code), '/');
+    }
     if (code.empty()) return std::nullopt;
-    return code;
+    return std::string(code);
 }
 }  // namespace
 

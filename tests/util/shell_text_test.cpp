@@ -131,6 +131,11 @@ TEST(ShellText, ParseJoinLink) {
         {"ozmira://join/a%FFb", "a\uFFFDb"},    // invalid UTF-8 becomes U+FFFD
         {"ozmira://join/%20%20", std::nullopt}, // only whitespace after decoding
         {"ozmira://join/%20Ab%20", "Ab"},
+        // Slashes and white space go from both ends whatever their order.
+        {"ozmira://join/\v/joi\v\v", "joi"},
+        {"ozmira://join/ / ab / ", "ab"},
+        {"ozmira://join/%2Fab%2F%20", "ab"},
+        {"ozmira://join/\t/\t", std::nullopt},
         // Controls and bidirectional overrides, raw or escaped, are refused rather than shown.
         {"ozmira://join/ab%0Acd", std::nullopt},
         {"ozmira://join/ab\x1b[31mcd", std::nullopt},

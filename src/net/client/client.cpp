@@ -69,11 +69,12 @@ std::expected<api::RestValue, std::string> detail::parse_json(const std::string&
 
 Task<std::expected<detail::RawReply, std::string>> detail::send_raw(ApiHandle client, http::verb method,
                                                                     std::string url, std::string content_type,
-                                                                    std::vector<boost::asio::const_buffer> body) {
+                                                                    std::vector<boost::asio::const_buffer> body,
+                                                                    Sign sign) {
     HttpRequest request;
     request.method = method;
     request.url = std::move(url);
-    const auto token = session_token(*client);
+    const auto token = sign == Sign::WithSession ? session_token(*client) : std::nullopt;
     if (token) request.headers.emplace_back("Authorization", "Bearer " + *token);
     if (!content_type.empty()) request.headers.emplace_back("Content-Type", std::move(content_type));
     request.body = std::move(body);
@@ -91,7 +92,7 @@ Task<std::expected<detail::RawReply, std::string>> detail::send_raw(ApiHandle cl
 }
 
 Task<std::expected<std::string, RestFailure>> send_rest_text(ApiHandle client, Method method, std::string path,
-                                                             std::optional<api::RestValue> body) {
+                                                             std::optional<api::RestValue> body, Sign sign) {
     // No encoding of such an id is safe for every server: it never leaves.
     if (has_dot_segment(path)) co_return std::unexpected(RestFailure{0, "Invalid id", {}, Failure::Kind::Local});
     std::string payload;
@@ -103,7 +104,7 @@ Task<std::expected<std::string, RestFailure>> send_rest_text(ApiHandle client, M
     }
     std::string url = client->base_url + path;
     auto raw = co_await detail::send_raw(std::move(client), verb_of(method), std::move(url),
-                                         body ? "application/json" : "", std::move(buffers));
+                                         body ? "application/json" : "", std::move(buffers), sign);
     if (!raw) co_return std::unexpected(RestFailure{0, std::move(raw.error()), {}, Failure::Kind::Network});
     if (raw->status < 200 || raw->status > 299) {
         std::string message = api::reply_error_text(raw->text);
@@ -115,8 +116,8 @@ Task<std::expected<std::string, RestFailure>> send_rest_text(ApiHandle client, M
 }
 
 Task<std::expected<api::RestValue, RestFailure>> send_rest(ApiHandle client, Method method, std::string path,
-                                                          std::optional<api::RestValue> body) {
-    auto pending = send_rest_text(std::move(client), method, std::move(path), std::move(body));
+                                                          std::optional<api::RestValue> body, Sign sign) {
+    auto pending = send_rest_text(std::move(client), method, std::move(path), std::move(body), sign);
     auto text = co_await std::move(pending);
     if (!text) co_return std::unexpected(std::move(text.error()));
     if (text::trim(*text).empty()) co_return api::RestValue(nullptr);

@@ -86,16 +86,22 @@ struct RestFailure {
     Failure::Kind kind = Failure::Kind::Network;
 };
 
+//! Whether a request carries the session token. A request made for anyone, such as the look-up
+//! of a server link, goes without it, so that the backend answers it as it would anyone.
+enum class Sign : std::uint8_t { WithSession, Anonymous };
+
 //! One REST request: base URL + `path`, the bearer token when signed in, `body` as JSON.
 //! A blank 2xx body gives JSON null. A path with a segment "." or ".." (escaped or not) fails as
 //! "Invalid id" without a request.
 runtime::Task<std::expected<api::RestValue, RestFailure>> send_rest(ApiHandle client, Method method, std::string path,
-                                                                   std::optional<api::RestValue> body = {});
+                                                                   std::optional<api::RestValue> body = {},
+                                                                   Sign sign = Sign::WithSession);
 //! send_rest's request, answering the text of a 2xx body as it came (UTF-8 made whole), for a
 //! reader that takes a long reply as it streams rather than as one document.
 runtime::Task<std::expected<std::string, RestFailure>> send_rest_text(ApiHandle client, Method method,
                                                                       std::string path,
-                                                                      std::optional<api::RestValue> body = {});
+                                                                      std::optional<api::RestValue> body = {},
+                                                                      Sign sign = Sign::WithSession);
 //! send_rest with the failure as its text only.
 runtime::Task<std::expected<api::RestValue, std::string>> send_request(ApiHandle client, Method method,
                                                                        std::string path,
@@ -120,7 +126,8 @@ struct RawReply {
 };
 runtime::Task<std::expected<RawReply, std::string>> send_raw(ApiHandle client, boost::beast::http::verb method,
                                                              std::string url, std::string content_type,
-                                                             std::vector<boost::asio::const_buffer> body);
+                                                             std::vector<boost::asio::const_buffer> body,
+                                                             Sign sign = Sign::WithSession);
 //! The whole text as one JSON document, or "bad json: " and the reader's description.
 std::expected<api::RestValue, std::string> parse_json(const std::string& text);
 }  // namespace detail

@@ -124,8 +124,9 @@ public:
     const Row& row() const { return *row_; }
 
     runtime::Task<std::expected<api::RestValue, RestFailure>> send(Method method, std::string path,
-                                                                   std::optional<api::RestValue> body = {}) const {
-        return client::send_rest(client_, method, std::move(path), std::move(body));
+                                                                   std::optional<api::RestValue> body = {},
+                                                                   client::Sign sign = client::Sign::WithSession) const {
+        return client::send_rest(client_, method, std::move(path), std::move(body), sign);
     }
 
     //! The outcome a failed request of `role` ends the call with (the error text where the

@@ -1,6 +1,7 @@
 // Links handed to the client from the command line or a second start, and the join
 // confirmation a server link brings up.
 #include "state/jobs/call.hpp"
+#include "state/image_effects.hpp"
 #include "state/jobs/servers.hpp"
 #include "state/msg/links.hpp"
 #include "state/update/area.hpp"
@@ -53,22 +54,17 @@ struct LinksHandlers {
             state.set_toast(std::move(*m.error));
             return Effect::none();
         }
+        // No question about a server the link does not name.
         if (!m.server) {
-            if (m.code.empty()) {
-                state.set_toast(std::string(util::dead_link_text));
-                return Effect::none();
-            }
-            // The links the client copies carry an invite code: offer to join with it, and the
-            // backend answers an unknown code when the user accepts.
-            m.server.emplace();
-            m.server->invite_code = std::move(m.code);
+            state.set_toast(std::string(util::dead_link_text));
+            return Effect::none();
         }
         l.join_preview_name = std::move(m.server->name);
         l.join_preview_icon_url = std::move(m.server->icon_url);
         l.join_preview_invite_code = std::move(m.server->invite_code);
         l.join_preview_invites_paused = m.server->invites_paused;
         l.join_confirm_open = true;
-        return Effect::none();
+        return fetch_missing_images(state, {l.join_preview_icon_url});
     }
     Effect operator()(msg::ConfirmJoinServer&) {
         if (!can_call(state) || l.join_preview_invite_code.empty()) return Effect::none();

@@ -649,19 +649,39 @@ void ScreenHarness::set_user_text(const QString& username, const QString& key, c
     });
 }
 
-void ScreenHarness::set_user_picture(const QString& username, const QString& key, int width, int height) {
+namespace {
+std::string png_of_size(int width, int height) {
     QImage picture(width, height, QImage::Format_RGB32);
     picture.fill(QColor(0xC8, 0x86, 0x3A));
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     picture.save(&buffer, "PNG");
+    return png.toStdString();
+}
+
+std::string store_picture(fx::BackendData& data, std::string png) {
+    const std::string file = "picture-" + std::to_string(data.world.files.size() + 1);
+    data.world.files[file] = fx::StoredFile{"picture.png", "image/png", std::move(png)};
+    return file;
+}
+}  // namespace
+
+void ScreenHarness::set_user_picture(const QString& username, const QString& key, int width, int height) {
+    std::string png = png_of_size(width, height);
     core_->backend.with_data([&](fx::BackendData& data) {
         auto* u = data.world.user_by_name(username.toStdString());
         if (u == nullptr) return;
-        const std::string file = "picture-" + std::to_string(data.world.files.size() + 1);
-        data.world.files[file] = fx::StoredFile{"picture.png", "image/png", png.toStdString()};
-        (*u)[key.toStdString()] = file;
+        (*u)[key.toStdString()] = store_picture(data, std::move(png));
+    });
+}
+
+void ScreenHarness::set_server_picture(const QString& server_id, int width, int height) {
+    std::string png = png_of_size(width, height);
+    core_->backend.with_data([&](fx::BackendData& data) {
+        for (auto& server : data.world.server_store.servers)
+            if (server.value("id", "") == server_id.toStdString())
+                server["icon_storage_key"] = store_picture(data, std::move(png));
     });
 }
 

@@ -119,6 +119,8 @@ public:
     //! Stores a `width` x `height` PNG as a file of the backend and names it in the account's
     //! user record under `key` ("avatar_storage_key", "profile_banner_storage_key").
     Q_INVOKABLE void set_user_picture(const QString& username, const QString& key, int width, int height);
+    //! Stores a `width` x `height` PNG as a file of the backend and makes it the server's icon.
+    Q_INVOKABLE void set_server_picture(const QString& server_id, int width, int height);
     //! Hands a link to the first client (or the second) as a second start of the program would.
     Q_INVOKABLE void open_link(const QString& link, bool second = false);
     //! How many messages the backend holds for a conversation.

@@ -240,8 +240,9 @@ Item {
             tryCompare(b, "join_server_open", true, 10000);
             tryVerify(() => part(w, "JoinServerDialog") !== null);
             const dialog = part(w, "JoinServerDialog");
-            // A link that carries a code alone names no server: the tile shows "#".
-            compare(part(w, "JoinServerInitial").text, "#");
+            // The link "Copy link" makes names its server from the first sight of the question.
+            compare(Tree.find(dialog, "JoinServerName").text, "Night Owls");
+            compare(part(w, "JoinServerInitial").text, "N");
             verify(!part(w, "JoinServerIconImage"));
             compare(part(w, "JoinServerQuestion").text, "Join this server?");
             verify(!part(w, "InvitesPausedText"));
@@ -275,19 +276,33 @@ Item {
         function test_a_dead_link_says_so_a_refused_join_keeps_the_dialog_and_paused_invites_offer_no_join() {
             two.open(main_window, root, "ann", "ben");
             const w = two.second, b = harness.second_bridge;
-            // A code the backend does not know: the link is dead, and the dialog goes with the news.
+            // A code the backend does not know names no server: the toast says so and no
+            // question is asked.
+            // The sign-in's own notice goes first, so the next one is the look-up's.
+            b.settings_view_action();
+            tryCompare(b, "toast_text", "");
             harness.open_link("ozmira://join/nosuchcode", true);
+            tryCompare(b, "toast_text", "That server link is no longer valid", 10000);
+            tryVerify(() => part(w, "ToastNotice") !== null, 10000, "the dead link shows as the toast");
+            verify(!b.join_server_open);
+            verify(!part(w, "JoinServerDialog"));
+
+            // A server that goes while its question is open: the backend's refusal of the join
+            // says the link is dead, and the dialog goes with the news.
+            const gone = harness.add_server("ann", "Gone Club", "gonecode");
+            harness.open_link("ozmira://join/gonecode", true);
             tryVerify(() => part(w, "JoinServerDialog") !== null, 10000);
-            // The sign-in's own notice goes first, so the next one is the refusal.
+            compare(b.join_server_name, "Gone Club");
+            harness.backend_call("ann", "servers:deleteServer", {serverId: gone});
             b.settings_view_action();
             tryCompare(b, "toast_text", "");
             mouseClick(part(w, "JoinServerButton"));
             tryCompare(b, "toast_text", "That server link is no longer valid", 10000);
-            tryVerify(() => part(w, "ToastNotice") !== null, 10000, "the refusal shows as the toast");
             tryCompare(b, "join_server_open", false);
             verify(!part(w, "JoinServerDialog"));
 
             // Any other refusal is the backend's own words, and the dialog stays for another try.
+            harness.add_server("ann", "Other Club", "othercode");
             harness.answer("POST", "/servers/join", 403, '{"error":"Invites are paused"}');
             harness.open_link("ozmira://join/othercode", true);
             tryVerify(() => part(w, "JoinServerDialog") !== null, 10000);
@@ -321,6 +336,35 @@ Item {
             harness.screenshot(w, "join-server-paused");
             mouseClick(Tree.find(dialog, "JoinServerCancel"));
             tryCompare(b, "join_server_open", false);
+        }
+
+        // A server's custom address is looked up as anyone would look it up: a signed-in user
+        // who is not a member sees the server's name and icon before joining, and a code with
+        // slashes and white space around it, in any order, is the same address.
+        function test_a_custom_address_names_its_server_to_someone_outside_it() {
+            two.open(main_window, root, "ann", "ben");
+            const lab = harness.add_server("ann", "Lab", "lab-invite");
+            harness.set_server_picture(lab, 24, 24);
+            harness.make_staff("ann", "admin");  // a custom address is the platform staff's to set
+            harness.backend_call("ann", "servers:setCustomSlug", {serverId: lab, slug: "lab"});
+            const w = two.second, b = harness.second_bridge;
+            const links = ["ozmira://join/lab", "ozmira://join/\v/LAB\v\v", "ozmira://join/ /lab/ "];
+            for (const link of links) {
+                harness.open_link(link, true);
+                tryCompare(b, "join_server_open", true, 10000);
+                tryCompare(b, "join_server_name", "Lab", 10000, link);
+                const dialog = part(w, "JoinServerDialog");
+                compare(Tree.find(dialog, "JoinServerName").text, "Lab");
+                tryVerify(() => part(w, "JoinServerIconImage") !== null, 10000, "the server's icon shows");
+                verify(!part(w, "JoinServerInitial"));
+                mouseClick(Tree.find(dialog, "JoinServerCancel"));
+                tryCompare(b, "join_server_open", false);
+            }
+            harness.open_link(links[1], true);
+            tryVerify(() => part(w, "JoinServerButton") !== null, 10000);
+            mouseClick(part(w, "JoinServerButton"));
+            tryCompare(b, "toast_text", "Joined server", 10000);
+            tryVerify(() => harness.row_values(b.home.servers, "name").indexOf("Lab") >= 0, 10000, "Lab is joined");
         }
 
         // Invite codes differ by case: a link opened from outside joins with its code as written.

@@ -1,6 +1,7 @@
 // The server functions of the servers dispatcher.
 #include <algorithm>
 #include <map>
+#include <span>
 #include <vector>
 
 #include "net/dispatch/servers/dispatch_servers_functions.hpp"
@@ -187,24 +188,36 @@ runtime::Task<Outcome> clear_custom_slug(Call& c) {
                        json_body("custom_slug", nullptr));
 }
 
-runtime::Task<Outcome> resolve_custom_slug(Call& c) {
-    const std::string slug = text::ascii_lower(text::trim(c.args().text("slug")));
-    if (slug.empty()) co_return ok(nullptr);
-    auto reply = co_await c.send(Method::Get, "/servers");
-    if (!reply) co_return c.fail(std::move(reply.error()));
-    for (const auto& server : rest_items(*reply, "servers")) {
+// The server a link's code names: its custom URL (letters in any case) or, failing that, its
+// invite code as written, which is what the links "Copy link" makes carry.
+const api::RestValue* server_of_link(std::span<const api::RestValue> servers, std::string_view code) {
+    const std::string slug = text::ascii_lower(code);
+    for (const auto& server : servers) {
         const auto* stored = api::rest_member(server, "custom_slug");
-        if (!stored || !stored->is_string()) continue;
-        if (text::ascii_lower(stored->get_ref<const std::string&>()) != slug) continue;
-        BackendObject out;
-        out["serverId"] = api::value_get_string(server, "id");
-        out["name"] = api::value_get_string(server, "name");
-        out["iconUrl"] = api::rest_server_icon_url(server, c.base_url());
-        out["invitesPaused"] = flag_is_true(server, "invites_paused");
-        out["inviteCode"] = api::value_get_string(server, "invite_code");
-        co_return ok(std::move(out));
+        if (stored && stored->is_string() && text::ascii_lower(stored->get_ref<const std::string&>()) == slug)
+            return &server;
     }
-    co_return ok(nullptr);
+    for (const auto& server : servers)
+        if (api::value_get_string(server, "invite_code") == code) return &server;
+    return nullptr;
+}
+
+runtime::Task<Outcome> resolve_custom_slug(Call& c) {
+    const std::string code(text::trim(c.args().text("slug")));
+    if (code.empty()) co_return ok(nullptr);
+    // Asked as anyone would ask: with the session the backend answers with the caller's own
+    // servers, which never hold the one a link invites to.
+    auto reply = co_await c.send(Method::Get, "/servers", {}, client::Sign::Anonymous);
+    if (!reply) co_return c.fail(std::move(reply.error()));
+    const auto* server = server_of_link(rest_items(*reply, "servers"), code);
+    if (!server) co_return ok(nullptr);
+    BackendObject out;
+    out["serverId"] = api::value_get_string(*server, "id");
+    out["name"] = api::value_get_string(*server, "name");
+    out["iconUrl"] = api::rest_server_icon_url(*server, c.base_url());
+    out["invitesPaused"] = flag_is_true(*server, "invites_paused");
+    out["inviteCode"] = api::value_get_string(*server, "invite_code");
+    co_return ok(std::move(out));
 }
 
 runtime::Task<Outcome> set_invites_paused(Call& c) {

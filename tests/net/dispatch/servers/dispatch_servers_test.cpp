@@ -281,6 +281,12 @@ TEST_F(ServerFunctions, ResolveCustomSlugComparesTrimmedAsciiLetters) {
                                  {"iconUrl", backend.base_url() + "/files/icon-a"},
                                  {"invitesPaused", false}, {"inviteCode", "inv-a"}};
     EXPECT_EQ(alpha->value, BackendValue(expected));
+    // Asked without the session: signed in, the list would hold only the caller's own servers.
+    ASSERT_FALSE(backend.requests().empty());
+    EXPECT_EQ(backend.requests().back().header("authorization"), std::nullopt);
+    // The code of an invite link names its server too, as written.
+    EXPECT_EQ(call("servers:resolveCustomSlug", {{"slug", "inv-a"}}), alpha);
+    EXPECT_EQ(call("servers:resolveCustomSlug", {{"slug", "INV-A"}}), ok());
     // A stored slug with spaces around it never matches; an unknown slug is no server.
     EXPECT_EQ(call("servers:resolveCustomSlug", {{"slug", "beta"}}), ok());
     EXPECT_EQ(call("servers:resolveCustomSlug", {{"slug", "nothing"}}), ok());
