@@ -180,6 +180,7 @@ TEST(ConversationList, TheOpenConversationIsMarkedReadOncePerActivityAndNeverAnn
     q::AppState s = signed_in();
     load(s, {conv("a", "Alpha", 5, true)});
     s.conversations.selected_conversation_id = "a";
+    s.conversations.selected_conversation_kind = "direct";
     const auto first = load(s, {conv("a", "Alpha", 8, true)});
     EXPECT_TRUE(notices(first).empty());
     ASSERT_EQ(calls_of(first, MarkRead).size(), 1u);

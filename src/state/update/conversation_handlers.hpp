@@ -1,5 +1,7 @@
 #pragma once
 // The conversation and message list deliveries, reduced by their own areas' files.
+#include <string_view>
+
 #include "state/app_state.hpp"
 #include "state/effect.hpp"
 #include "state/msg/messages.hpp"
@@ -8,6 +10,10 @@
 namespace quorvane::update {
 
 Effect conversations_loaded(AppState& state, msg::ConversationsLoaded m);
+//! Whether the chat panel shows this conversation now (the open one, on its side of the sidebar).
+bool conversation_on_screen(const AppState& state, std::string_view conversation_id);
+//! Marks the conversation on screen read when it has activity not yet marked.
+Effect mark_shown_conversation_read(AppState& state);
 Effect messages_loaded(AppState& state, msg::MessagesLoaded m);
 //! Takes off the typing line whoever wrote a message in the last `typing_gone_window`.
 void drop_typists_who_wrote(ConversationsState& c, MonoClock::time_point now);

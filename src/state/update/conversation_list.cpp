@@ -1,5 +1,5 @@
 // The conversation list as its live query delivers it: a new message elsewhere announced, the
-// open conversation marked read once per new activity, direct conversations asked for where
+// conversation on screen marked read once per new activity, direct conversations asked for where
 // online friends lack one.
 #include <algorithm>
 #include <optional>
@@ -19,12 +19,13 @@ namespace quorvane::update {
 namespace {
 
 // The first conversation, in list order, whose activity grew since the last delivery (its id and
-// title); the open one and conversations new to the list are never announced.
-std::optional<std::pair<std::string, std::string>> announced(const ConversationsState& c,
+// title); the one on screen and conversations new to the list are never announced.
+std::optional<std::pair<std::string, std::string>> announced(const AppState& state,
                                                              const std::vector<api::Conversation>& list) {
+    const auto& c = state.conversations;
     if (!c.conversations_seen || c.conversation_activity.empty()) return std::nullopt;
     for (const auto& conv : list) {
-        if (conv.conversation_id == c.selected_conversation_id) continue;
+        if (conversation_on_screen(state, conv.conversation_id)) continue;
         const auto before = c.conversation_activity.find(conv.conversation_id);
         if (before == c.conversation_activity.end()) continue;
         if (before->second >= 1 && before->second < conv.last_message_at) return std::pair{conv.conversation_id, conv.title};
@@ -43,9 +44,35 @@ bool muted_title(const AppState& state, const std::vector<api::Conversation>& li
 
 }  // namespace
 
+bool conversation_on_screen(const AppState& state, std::string_view conversation_id) {
+    const auto& c = state.conversations;
+    if (!c.selected_conversation_id || *c.selected_conversation_id != conversation_id) return false;
+    // The chat panel draws the open conversation only beside its own side of the sidebar: the
+    // Friends and Requests panels take its place.
+    const std::string_view kind = c.selected_conversation_kind.value_or("");
+    const auto section = state.navigation.section;
+    if (kind == "direct" || kind == "group") return section == SectionDirect;
+    if (kind == "voice" || kind == "channel") return section == SectionServer;
+    return false;
+}
+
+Effect mark_shown_conversation_read(AppState& state) {
+    auto& c = state.conversations;
+    if (!c.selected_conversation_id || !conversation_on_screen(state, *c.selected_conversation_id))
+        return Effect::none();
+    const auto open = std::ranges::find(c.conversations, *c.selected_conversation_id, &api::Conversation::conversation_id);
+    if (open == c.conversations.end() || !open->unread) return Effect::none();
+    // Once per new activity.
+    const auto mark = c.read_marks.find(open->conversation_id);
+    const bool due = mark == c.read_marks.end() ? open->last_message_at > 0 : mark->second < open->last_message_at;
+    if (!due) return Effect::none();
+    c.read_marks[open->conversation_id] = open->last_message_at;
+    return mark_read_effect(state, open->conversation_id);
+}
+
 Effect conversations_loaded(AppState& state, msg::ConversationsLoaded m) {
     auto& c = state.conversations;
-    const auto news = announced(c, m.conversations);
+    const auto news = announced(state, m.conversations);
     for (const auto& conv : m.conversations) c.conversation_activity[conv.conversation_id] = conv.last_message_at;
     c.conversations_seen = true;
     c.conversations = std::move(m.conversations);
@@ -56,19 +83,7 @@ Effect conversations_loaded(AppState& state, msg::ConversationsLoaded m) {
     if (news && !muted_title(state, c.conversations, news->second)) {
         effects.push_back(notify_effect(state, "Quorvane", "New message \u00b7 " + news->second, news->first));
     }
-    // The open conversation is marked read once per new activity.
-    if (c.selected_conversation_id) {
-        const auto open = std::ranges::find(c.conversations, *c.selected_conversation_id,
-                                            &api::Conversation::conversation_id);
-        if (open != c.conversations.end() && open->unread) {
-            const auto mark = c.read_marks.find(open->conversation_id);
-            const bool due = mark == c.read_marks.end() ? open->last_message_at > 0 : mark->second < open->last_message_at;
-            if (due) {
-                c.read_marks[open->conversation_id] = open->last_message_at;
-                effects.push_back(mark_read_effect(state, open->conversation_id));
-            }
-        }
-    }
+    if (Effect read = mark_shown_conversation_read(state); !read.is_none()) effects.push_back(std::move(read));
     if (effects.empty()) return Effect::none();
     if (effects.size() == 1) return std::move(effects.front());
     return Effect::batch(std::move(effects));

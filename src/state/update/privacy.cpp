@@ -6,6 +6,7 @@
 #include "state/msg/admin.hpp"
 #include "state/msg/settings.hpp"
 #include "state/update/admin_area.hpp"
+#include "state/update/conversation_handlers.hpp"
 #include "state/update/settings_area.hpp"
 #include "util/shell_text.hpp"
 
@@ -118,7 +119,8 @@ Effect set_sidebar_section(AppState& s, std::uint8_t section) {
     s.navigation.section = section;
     if (section != SectionFriends) s.friends.friends_filter.clear();
     if (section != SectionAdmin) s.admin.admin_user_search.clear();
-    if (section != SectionAdmin) return Effect::none();
+    // Back on the open conversation's side, what came while it was hidden is read now.
+    if (section != SectionAdmin) return mark_shown_conversation_read(s);
     return Effect::batch({emit_message(AdminMsg{msg::LoadAdminStats{}}), emit_message(AdminMsg{msg::LoadReports{}})});
 }
 

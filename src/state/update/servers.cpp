@@ -7,6 +7,7 @@
 #include "state/msg/calls.hpp"
 #include "state/msg/servers.hpp"
 #include "state/update/area.hpp"
+#include "state/update/conversation_handlers.hpp"
 #include "state/update/server_area.hpp"
 #include "state/update/server_handlers.hpp"
 #include "util/invite_link.hpp"
@@ -58,7 +59,7 @@ struct ServersHandlers : ServerAreaHandlers {
         s.add_server_open = false;
         s.server_settings_open = false;
         state.navigation.section = SectionDirect;
-        return Effect::none();
+        return mark_shown_conversation_read(state);
     }
     Effect operator()(msg::CopyInviteCode& m) { return copy("Invite code copied", std::move(m.code)); }
     Effect operator()(msg::CopyInviteLink& m) {
