@@ -136,6 +136,42 @@ Item {
             tryVerify(() => shown(card, "BlockButton") && !shown(card, "UnblockButton"), 10000);
         }
 
+        // Someone the user does not know yet: the card from a suggestion or a search result
+        // names them, shows their picture and their presence as those rows carry them.
+        function test_a_strangers_card_from_a_suggestion_and_a_search_names_them() {
+            const w = open_window();
+            const b = harness.bridge;
+            for (const name of ["vera", "nina"]) add(name);
+            harness.set_user_text("nina", "display_name", "Nina Quill");
+            harness.set_user_picture("nina", "avatar_storage_key", 12, 12);
+            harness.seen_now("nina");
+            sign_in(b, "vera");
+            mouseClick(Tree.part(w.contentItem, "RailFriendsButton"));
+            const suggestion = () => Tree.find_all(w.contentItem, "SuggestionRow").filter(r => r.visible && r.username === "nina")[0];
+            tryVerify(() => suggestion() !== undefined, 10000, "nina is suggested");
+            const check_card = () => {
+                const card = card_of(w, b, harness.user_id("nina"));
+                compare(Tree.find(card, "ProfileDisplayName").text, "Nina Quill");
+                compare(Tree.find(card, "ProfileUsername").text, "@nina");
+                tryVerify(() => Tree.find(card, "ProfileAvatar").has_photo, 10000, "the picture shows");
+                compare(Tree.find(card, "ProfilePresenceLabel").text, "Online");
+                compare(shown_actions(card), ["AddFriendButton", "BlockButton"]);
+                mouseClick(Tree.find(Tree.find(w.contentItem, "ProfilePage").item, "ProfileBackButton"));
+                tryCompare(b, "app_screen", 2, 10000);
+            };
+            const profile_button = Tree.find(suggestion(), "SuggestionProfileButton");
+            waitForRendering(w.contentItem);
+            mouseClick(profile_button);
+            check_card();
+
+            b.home.people_search_changed("nina");
+            const found = () => Tree.find_all(w.contentItem, "PeopleSearchRow").filter(r => r.visible)[0];
+            tryVerify(() => found() !== undefined, 10000, "the search finds nina");
+            waitForRendering(w.contentItem);
+            mouseClick(Tree.find(found(), "SearchProfileButton"));
+            check_card();
+        }
+
         function test_a_friend_from_the_friend_row_message_favourite_and_message() {
             const w = open_window();
             const b = harness.bridge;
