@@ -8,6 +8,7 @@
 #include "records/value/json_readers.hpp"
 #include "records/value/rest_json.hpp"
 #include "runtime/task.hpp"
+#include "util/log.hpp"
 #include "util/shell_text.hpp"
 #include "util/text.hpp"
 
@@ -105,9 +106,19 @@ Task<std::expected<std::string, RestFailure>> send_rest_text(ApiHandle client, M
     std::string url = client->base_url + path;
     auto raw = co_await detail::send_raw(std::move(client), verb_of(method), std::move(url),
                                          body ? "application/json" : "", std::move(buffers), sign);
-    if (!raw) co_return std::unexpected(RestFailure{0, std::move(raw.error()), {}, Failure::Kind::Network});
+    // The user reads a short text for these; the log keeps what actually happened. The query
+    // (a search's words) stays out of it.
+    const auto note = [&](std::string_view detail) {
+        log::line("[net] " + std::string(http::to_string(verb_of(method))) + " " + path.substr(0, path.find('?')) +
+                  ": " + std::string(detail));
+    };
+    if (!raw) {
+        note(raw.error());
+        co_return std::unexpected(RestFailure{0, std::move(raw.error()), {}, Failure::Kind::Network});
+    }
     if (raw->status < 200 || raw->status > 299) {
         std::string message = api::reply_error_text(raw->text);
+        if (raw->status >= 500) note(std::to_string(raw->status) + ": " + message.substr(0, 500));
         std::string text = std::to_string(raw->status) + ": " + message;
         RestFailure refusal{raw->status, std::move(text), std::move(message), refusal_kind(raw->status)};
         co_return std::unexpected(std::move(refusal));

@@ -81,6 +81,26 @@ std::optional<unsigned> status_prefix(std::string_view s) {
     return status;
 }
 
+// The standard names of the failure statuses (and nginx's spelling of 504), which a server or a
+// proxy answers when it has nothing more to say. Compared without ASCII case.
+constexpr std::array<std::string_view, 7> failure_status_names{
+    "internal server error", "not implemented", "bad gateway",        "service unavailable",
+    "gateway timeout",       "gateway time-out", "insufficient storage"};
+
+bool names_its_status_only(std::string_view message) {
+    const std::string lower = text::ascii_lower(message);
+    for (auto name : failure_status_names)
+        if (lower == name) return true;
+    return false;
+}
+
+// What the transport says of a certificate it refused: OpenSSL's verification failure, raised
+// for an unknown authority, another host's certificate or an expired one alike.
+bool names_a_refused_certificate(std::string_view s) {
+    const bool transport = s.starts_with("request failed: ") || s.starts_with("read failed: ");
+    return transport && s.find("certificate verify failed") != std::string_view::npos;
+}
+
 }  // namespace
 
 bool is_markup(std::string_view body) { return text::trim(body).starts_with('<'); }
@@ -91,10 +111,12 @@ namespace {
 // any other text.
 std::optional<std::string_view> unreadable_form(std::string_view s) {
     if (s.starts_with("bad json:")) return unreadable_reply;
+    if (names_a_refused_certificate(s)) return certificate_untrusted;
     if (const auto status = status_prefix(s)) {
         const auto message = text::trim(s.substr(4));
         // "request failed" stands for an empty body (api::reply_error_text).
-        const bool says_nothing = message.empty() || message == "request failed";
+        const bool says_nothing = message.empty() || message == "request failed" ||
+                                  (*status >= 500 && names_its_status_only(message));
         if (*status >= 500 && (says_nothing || is_markup(message))) return server_unavailable;
         if (is_markup(message)) return unreadable_reply;
         if (says_nothing) return something_wrong;

@@ -11,11 +11,16 @@ inline constexpr std::string_view network_error = "Network error \u2014 check yo
 inline constexpr std::string_view session_expired = "Session expired \u2014 please log in again";
 //! A reply the client could not read: not the JSON it expected, or a page of markup.
 inline constexpr std::string_view unreadable_reply = "The server sent a reply that could not be read";
-//! A failure status (5xx) whose body says nothing a person can read.
+//! A failure status (5xx) whose body says nothing a person can read, or no more than the
+//! status's own name ("503: Service Unavailable").
 inline constexpr std::string_view server_unavailable = "The server is not available right now \u2014 try again later";
+//! The connection was refused because the server's certificate did not check out.
+inline constexpr std::string_view certificate_untrusted =
+    "The server's certificate is not trusted \u2014 check the server address and your network";
 
 //! One short display line for a raw error text; never empty. The client's own forms of a reply
-//! it could not use ("bad json: …", "<status>: <markup>") become the two texts above.
+//! it could not use ("bad json: …", "<status>: <markup>") and a refused certificate become the
+//! texts above.
 std::string clean_error(std::string_view raw);
 
 //! The text as it is, unless it is one of the client's forms of a reply it could not use: then

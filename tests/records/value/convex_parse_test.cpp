@@ -10,6 +10,7 @@ const std::string network = "Network error \u2014 check your connection and try 
 const std::string session = "Session expired \u2014 please log in again";
 const std::string unreadable = "The server sent a reply that could not be read";
 const std::string unavailable = "The server is not available right now \u2014 try again later";
+const std::string untrusted = "The server's certificate is not trusted \u2014 check the server address and your network";
 }  // namespace
 
 TEST(CleanError, Steps) {
@@ -57,6 +58,16 @@ TEST(CleanError, Steps) {
         {"500: ", unavailable},
         {"404: <html>Not Found</html>", unreadable},
         {"403: ", wrong},
+        // A failure that names only its status says what the user can do instead.
+        {"503: Service Unavailable", unavailable},
+        {"502: bad gateway", unavailable},
+        {"504: Gateway Time-out", unavailable},
+        {"500: Internal Server Error", unavailable},
+        {"404: Not Found", "404: Not Found"},
+        // A certificate the transport refused, whatever the reason it gives.
+        {"request failed: certificate verify failed (SSL routines)", untrusted},
+        {"read failed: TLS handshake: certificate verify failed (SSL routines)", untrusted},
+        {"The certificate verify failed page", "The certificate verify failed page"},
         // A readable message of a failure keeps its words.
         {"500: Mutes are down", "500: Mutes are down"},
         {"401: Unauthorized", session},
@@ -79,6 +90,8 @@ TEST(ReadableError, OnlyUnreadableRepliesAreReplaced) {
         {"400: Group name taken", "400: Group name taken"},
         {"Uncaught ConvexError: Name taken", "Uncaught ConvexError: Name taken"},
         {"request failed: Connection refused", "request failed: Connection refused"},
+        {"503: Service Unavailable", unavailable},
+        {"request failed: certificate verify failed (SSL routines)", untrusted},
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(quorvane::convex_parse::readable_error(c.in), c.out) << c.in;

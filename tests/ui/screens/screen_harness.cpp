@@ -33,6 +33,7 @@
 #include "app/network_thread.hpp"
 #include "app/window_icon.hpp"
 #include "loopback_backend.hpp"
+#include "test_pki.hpp"
 #include "net/client/client.hpp"
 #include "net/dispatch/router.hpp"
 #include "media/devices/pulse_server.hpp"
@@ -164,10 +165,12 @@ QImage render(QObject* target) {
     return window != nullptr ? window->grabWindow() : QImage();
 }
 
-// The window shows what the user created as soon as the backend announces it.
-fx::LoopbackBackend::Options announcing() {
+// The window shows what the user created as soon as the backend announces it. An untrusted
+// backend serves TLS with a certificate of an authority the client has never heard of.
+fx::LoopbackBackend::Options announcing(bool untrusted_tls = false) {
     fx::LoopbackBackend::Options options;
     options.announce_writes = true;
+    if (untrusted_tls) options.tls = fx::make_test_pki({"localhost"}, {"127.0.0.1"}).server;
     return options;
 }
 
@@ -214,14 +217,15 @@ struct ScreenHarness::Core {
     // program down, and the screen tests stop clients at every restart. It runs on a runtime of
     // its own and ends after the clients. A test that asks for pairing ends the links itself.
     bool pair_links = false;
+    bool untrusted_tls = false;
     runtime::Runtime relay_runtime{1};
     tessaloy::test::TestRelay relay{runtime::asio::make_strand(relay_runtime.executor()),
                                     tessaloy::test::RelayScript{.greeting = {}, .pair = pair_links}};
     EnvGuard relay_env{"TESSALOY_RELAY", relay.base_url().c_str()};
-    fx::LoopbackBackend backend{announcing()};
+    fx::LoopbackBackend backend{announcing(untrusted_tls)};
     std::unique_ptr<Client> client;
 
-    Core(const QVariantMap& files, bool pair) : pair_links(pair) {
+    Core(const QVariantMap& files, bool pair, bool untrusted) : pair_links(pair), untrusted_tls(untrusted) {
         std::filesystem::create_directories(home.data_dir());
         for (auto it = files.begin(); it != files.end(); ++it) {
             const auto path = home.data_dir() / it.key().toStdString();
@@ -374,13 +378,15 @@ void ScreenHarness::write_data_file(const QString& name, const QString& text) {
 
 void ScreenHarness::restart_with_files(const QVariantMap& files) { start_core(files, false); }
 
-void ScreenHarness::start_core(const QVariantMap& files, bool pair_links) {
+void ScreenHarness::restart_untrusted() { start_core({}, false, true); }
+
+void ScreenHarness::start_core(const QVariantMap& files, bool pair_links, bool untrusted_tls) {
     while (!audio_modules_.empty()) unload_audio_module(static_cast<int>(audio_modules_.back()));
     // The homes' variables are put back newest first, before the new home sets its own.
     const bool had_second = second_ != nullptr;
     second_.reset();
     core_.reset();
-    core_ = std::make_unique<Core>(files, pair_links);
+    core_ = std::make_unique<Core>(files, pair_links, untrusted_tls);
     core_->client->desktop->use_devices(devices_);
     install_image_provider();
     if (had_second) emit second_changed();

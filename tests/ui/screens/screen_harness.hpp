@@ -55,6 +55,8 @@ public:
     Q_INVOKABLE void start_second();
     //! restart() followed by start_second(): two clients on one fresh backend world.
     Q_INVOKABLE void restart_two();
+    //! As restart(), with a backend that serves TLS under a certificate the client does not trust.
+    Q_INVOKABLE void restart_untrusted();
     //! restart_two() with a relay that pairs the two, so their direct conversation's live link
     //! comes up. The test ends both links before it ends: a client stopped under a connected link
     //! takes the program down (sign both out, the second once it sees its link closed).
@@ -266,7 +268,7 @@ private:
     struct Second;
     void install_image_provider();
     void start_private_audio();
-    void start_core(const QVariantMap& files, bool pair_links);
+    void start_core(const QVariantMap& files, bool pair_links, bool untrusted_tls = false);
     QQmlEngine* engine_;
     std::unique_ptr<Core> core_;
     std::unique_ptr<Second> second_;

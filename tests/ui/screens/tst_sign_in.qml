@@ -103,6 +103,8 @@ Item {
             return [
                 {tag: "502 page", status: 502, body: "<html>Bad Gateway</html>", type: "text/html", shown: unavailable},
                 {tag: "503 empty", status: 503, body: "", type: "text/plain", shown: unavailable},
+                {tag: "503 named", status: 503, body: "Service Unavailable", type: "text/plain", shown: unavailable},
+                {tag: "502 named", status: 502, body: '{"error":"Bad Gateway"}', type: "application/json", shown: unavailable},
                 {tag: "404 page", status: 404, body: "<!DOCTYPE html><html><body>Not Found</body></html>", type: "text/html", shown: unreadable},
                 {tag: "200 not json", status: 200, body: "Welcome to the gateway", type: "text/plain", shown: unreadable},
                 {tag: "200 page", status: 200, body: "<html><body>Sign in to the Wi-Fi</body></html>", type: "text/html", shown: unreadable},
@@ -117,6 +119,22 @@ Item {
             tryVerify(() => ui.shown("AuthErrorLine"), 10000);
             compare(ui.find(ui.part("AuthErrorLine"), "ErrorText").text, data.shown);
             verify(!ui.shown("RetryButton"));
+        }
+
+        // A backend whose certificate does not check out: the form says so in words, and the
+        // transport's own text stays out of the window.
+        function test_an_untrusted_certificate_is_said_in_words() {
+            harness.restart_untrusted();
+            const w = ui.open(main_window, root);
+            ui.type_into("UsernameField", "someone");
+            ui.type_into("PasswordField", "pw-123456");
+            ui.click("SubmitButton");
+            tryVerify(() => ui.shown("AuthErrorLine"), 10000);
+            compare(ui.find(ui.part("AuthErrorLine"), "ErrorText").text,
+                    "The server's certificate is not trusted \u2014 check the server address and your network");
+            verify(harness.bridge.connection_status.indexOf("SSL") < 0, harness.bridge.connection_status);
+            waitForRendering(w.contentItem);
+            harness.screenshot(w, "sign-in-untrusted-certificate");
         }
 
         // Sign-up with an error line is taller than a small window: the card scrolls, and the
