@@ -121,7 +121,7 @@ int main(int argc, char* argv[]) {
     if (claim && !*claim) return q::app::hand_to_running_instance(instance_dir, link);
     if (!claim) q::log::line("warning: single-instance check unavailable: " + claim.error());
 
-    q::ui::start_reading_font_configuration();
+    const auto font_files = q::ui::start_reading_font_configuration();
 
     // The data folder is decided here, once; everything below is handed it.
     const auto data_dir = q::platform::app_data_folder();
@@ -178,7 +178,7 @@ int main(int argc, char* argv[]) {
     q::platform::install_sound_player([devices] { return devices->start_sound_player(); });
     q::platform::set_message_sound_sink(
         [](std::optional<std::string> output) { q::platform::request_message_sound(std::move(output)); });
-    if (auto fonts = q::ui::load_fonts(); !fonts) {
+    if (auto fonts = q::ui::load_fonts(font_files); !fonts) {
         q::log::line("error: " + fonts.error());
         return 1;
     }

@@ -332,6 +332,43 @@ TEST(FirstScreen, TheSignInScreenMapsNoDeviceCallOrQrReaderLibrary) {
         EXPECT_EQ(maps.find(library), std::string::npos) << library;
 }
 
+// The faces are found through fontconfig, wherever the font configuration has them: a
+// configuration that lists only a folder of the test's own gives the program those files.
+TEST(FirstScreen, TheFacesComeFromTheFontConfiguration) {
+    QuietDesktop desktop;
+    EnvGuard api("API_URL", "http://127.0.0.1:9");
+    const auto faces = desktop.home.path() / "faces";
+    fs::create_directories(faces);
+    for (const char* face : {"Roboto-Regular.ttf", "Roboto-Medium.ttf"})
+        fs::copy_file(fs::path("/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF") / face, faces / face);
+    const auto conf = desktop.home.path() / "fonts.conf";
+    write_raw(conf, "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + faces.string() + "</dir><cachedir>" +
+                        (desktop.home.path() / "font-cache").string() + "</cachedir></fontconfig>\n");
+    EnvGuard fontconfig("FONTCONFIG_FILE", conf.c_str());
+
+    std::string program = QUORVANE_EXECUTABLE;
+    char* argv[] = {program.data(), nullptr};
+    const auto err = desktop.home.path() / "stderr.txt";
+    const pid_t pid = spawn_with_stderr(argv, err);
+    ASSERT_GT(pid, 0);
+    const auto said = [&] {
+        std::ifstream in(err);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    bool shown = false;
+    for (int i = 0; i < 600 && !(shown = said().find("[tray] thread started") != std::string::npos); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::string maps = mapped_files(pid);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+
+    ASSERT_TRUE(shown) << said();
+    EXPECT_NE(maps.find((faces / "Roboto-Regular.ttf").string()), std::string::npos) << maps;
+    EXPECT_NE(maps.find((faces / "Roboto-Medium.ttf").string()), std::string::npos);
+    EXPECT_EQ(maps.find("/usr/share/fonts/truetype/roboto"), std::string::npos);
+}
+
 // Signed in from a saved session, the program opens the home view and then brings the device
 // layer up: the library it carries is loaded (from memory) and with it Qt Multimedia. Past the
 // sign-in screens the keys and the history have opened OpenSSL.
