@@ -153,6 +153,7 @@ int main(int argc, char* argv[]) {
     // The window's class and Wayland app id: the desktop entry's name and StartupWMClass.
     QGuiApplication::setApplicationName(QString::fromLatin1(q::app::desktop_id));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(q::app::desktop_id));
+    QGuiApplication::setWindowIcon(q::app::application_icon());
     // Qt Multimedia, libpulse and the QR reader are in a library of their own, carried inside the
     // program and loaded when the user is past the sign-in screens (below) or when a device is
     // asked for before that.

@@ -20,6 +20,13 @@ QIcon as_icon(const QByteArray& png) {
 
 }  // namespace
 
+QIcon application_icon() {
+    QIcon icon;
+    for (const char* size : {"32x32", "64x64", "128x128"})
+        icon.addFile(QStringLiteral(":/quorvane/icon/%1/apps/quorvane.png").arg(QLatin1String(size)));
+    return icon;
+}
+
 WindowIcon::WindowIcon(std::function<TrayArtwork()> artwork) : artwork_(std::move(artwork)) {}
 
 QIcon WindowIcon::icon(bool unread) const {

@@ -1,9 +1,9 @@
 #pragma once
 // The main window's icon: the normal picture, or the unread one while something waits to be
 // read, switched on the UI thread after each applied snapshot. The pictures are the tray's
-// artwork, decoded at the first change of the flag: nothing before it sets an icon, and a start
-// that never sees an unread message never decodes them. Artwork that cannot be decoded leaves
-// the window's icon alone for good.
+// artwork, decoded at the first change of the flag: until then the window shows the program's
+// small theme icon (application_icon), and a start that never sees an unread message never
+// decodes them. Artwork that cannot be decoded leaves the window's icon alone for good.
 #include <functional>
 #include <optional>
 
@@ -14,6 +14,10 @@
 class QWindow;
 
 namespace quorvane::app {
+
+//! The program's icon as the desktop's theme has it, at 32, 64 and 128 pixels: small files, so
+//! every window carries it from its first frame (before the unread switching below).
+QIcon application_icon();
 
 class WindowIcon {
 public:

@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -114,6 +115,20 @@ public:
         for (std::uint32_t s : cardinals(w, "_NET_WM_STATE", XCB_ATOM_ATOM))
             if (s == attention) return true;
         return false;
+    }
+
+    //! The sizes of the pictures the window's icon (_NET_WM_ICON) holds.
+    std::vector<std::uint32_t> icon_widths(xcb_window_t w) {
+        auto* reply = xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, atom("_NET_WM_ICON"), XCB_ATOM_CARDINAL, 0, 1 << 20),
+                                             nullptr);
+        std::vector<std::uint32_t> widths;
+        if (reply != nullptr && reply->format == 32) {
+            const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+            const std::size_t n = static_cast<std::size_t>(xcb_get_property_value_length(reply)) / 4;
+            for (std::size_t i = 0; i + 2 <= n; i += 2 + std::size_t{data[i]} * data[i + 1]) widths.push_back(data[i]);
+        }
+        std::free(reply);
+        return widths;
     }
 
     //! What a window manager sends when the user closes the window.
@@ -272,6 +287,9 @@ TEST(DesktopSession, WithoutATrayClosingTheWindowQuits) {
         Client client(home.path());
         const auto window = shown_window(x, client);
         ASSERT_TRUE(window) << client.said();
+        // It carries its icon from the first frame, long before anything is unread.
+        const auto widths = x.icon_widths(*window);
+        EXPECT_NE(std::ranges::find(widths, 64u), widths.end()) << widths.size();
         // The tray said it cannot be: closing is quitting now.
         ASSERT_TRUE(wait_until([&] { return client.said().find("[tray] building the tray icon FAILED") != std::string::npos; }))
             << client.said();

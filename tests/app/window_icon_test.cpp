@@ -61,3 +61,12 @@ TEST(WindowIcon, ArtworkThatCannotBeDecodedLeavesTheWindowAlone) {
         EXPECT_EQ(reads, 1);  // tried once, never again
     }
 }
+
+// The program's own icon is there before any snapshot: the theme's pictures at the sizes a
+// window carries, each decodable.
+TEST(WindowIcon, TheApplicationIconHasTheThemeSizes) {
+    icon_app();
+    const QIcon icon = quorvane::app::application_icon();
+    EXPECT_EQ(icon.availableSizes(), (QList<QSize>{{32, 32}, {64, 64}, {128, 128}}));
+    for (const QSize& size : icon.availableSizes()) EXPECT_EQ(icon.pixmap(size).size(), size);
+}
