@@ -29,7 +29,14 @@
 #include <thread>
 #include <vector>
 
+#include "crypto/stores/local_settings.hpp"
+#include "loopback_backend.hpp"
 #include "platform/process.hpp"
+#include "routes_calls.hpp"
+#include "routes_conv.hpp"
+#include "routes_misc.hpp"
+#include "routes_servers.hpp"
+#include "routes_social.hpp"
 #include "status_notifier_host.hpp"
 #include "util/private_home.hpp"
 #include "x_desktop.hpp"
@@ -157,9 +164,10 @@ int run_tool(const std::vector<std::string>& argv) {
 // One run of the real program in a home of the test's own.
 class Client {
 public:
-    Client(const fs::path& home, std::vector<std::string> args = {}) {
+    //! `changed` replaces variables of the run's environment; an empty value leaves one out.
+    Client(const fs::path& home, std::vector<std::string> args = {}, const std::map<std::string, std::string>& changed = {}) {
         std::vector<std::string> env;
-        const std::map<std::string, std::string> set = {
+        std::map<std::string, std::string> set = {
             {"HOME", home.string()},
             {"XDG_CONFIG_HOME", (home / "config").string()},
             {"XDG_DATA_HOME", (home / "data").string()},
@@ -171,12 +179,14 @@ public:
             {"API_URL", "http://127.0.0.1:9"},  // nothing answers: the sign-in screen stays
             {"PATH", "/nonexistent"},           // no xdg-mime
         };
+        for (const auto& [name, value] : changed) set[name] = value;
         for (char** e = environ; *e != nullptr; ++e) {
             const std::string kv(*e);
             const std::string name = kv.substr(0, kv.find('='));
             if (!set.contains(name) && name != "APPDATA" && name != "WAYLAND_DISPLAY") env.push_back(kv);
         }
-        for (const auto& [name, value] : set) env.push_back(name + "=" + value);
+        for (const auto& [name, value] : set)
+            if (!value.empty()) env.push_back(name + "=" + value);
         std::vector<std::string> argv{QUORVANE_EXECUTABLE};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<char*> cargv, cenv;
@@ -298,6 +308,39 @@ TEST(DesktopSession, WithoutATrayClosingTheWindowQuits) {
         
         EXPECT_FALSE(home.instance_socket());
     }
+}
+
+// Signed in, with the home view up and the device layer loaded beside it, closing still quits
+// at once and cleanly.
+TEST(DesktopSession, SignedInClosingTheWindowQuits) {
+    XLook x;
+    Home home;
+    quorvane::fixtures::LoopbackBackend backend;
+    quorvane::fixtures::add_misc_routes(backend);
+    quorvane::fixtures::add_social_routes(backend);
+    quorvane::fixtures::add_conv_routes(backend);
+    quorvane::fixtures::add_servers_routes(backend);
+    quorvane::fixtures::add_call_routes(backend);
+    backend.with_data([](quorvane::fixtures::BackendData& data) {
+        data.world.add_user("u-ann", "ann", "token-ann", {{"email", "ann@example.org"}, {"email_verified", true}});
+    });
+    {
+        // Saved the way the client, without a session bus, reads it back.
+        EnvGuard bus("DBUS_SESSION_BUS_ADDRESS", nullptr);
+        EnvGuard config("XDG_CONFIG_HOME", (home.path() / "config").c_str());
+        EnvGuard user_home("HOME", home.path().c_str());
+        EnvGuard data_home("XDG_DATA_HOME", (home.path() / "data").c_str());
+        ASSERT_TRUE(quorvane::crypto::save_session_file(home.path() / "config" / "Quorvane", "token-ann"));
+    }
+    // No session bus: no keyring to wait for, no tray host.
+    Client client(home.path(), {}, {{"API_URL", backend.base_url()}, {"DBUS_SESSION_BUS_ADDRESS", ""}});
+    const auto window = shown_window(x, client);
+    ASSERT_TRUE(window) << client.said();
+    ASSERT_TRUE(wait_until([&] { return read_text("/proc/" + std::to_string(client.pid()) + "/maps").find("libquorvane-devices") != std::string::npos; }, 30s))
+        << client.said();
+    x.send_delete(*window);
+    EXPECT_EQ(client.exit_code(5s), 0) << client.said();
+    EXPECT_FALSE(home.instance_socket());
 }
 
 // A second start, with or without a link, brings the running window forward and ends with 0;
