@@ -1,6 +1,6 @@
 // A link opened from the desktop: Debian's xdg-open, outside any known desktop, finds the handler
 // that the copy run from the build tree registered for itself, and starts it; that second start
-// hands the link to the running client, whose window asks whether to join.
+// hands the link to the running client, whose window comes forward and asks whether to join.
 #include "loopback_backend.hpp"
 #include "routes_calls.hpp"
 #include "routes_conv.hpp"
@@ -10,7 +10,9 @@
 #include "platform/process.hpp"
 #include "ui/window/theme_colors.hpp"
 #include "util/private_home.hpp"
+#include "util/environment.hpp"
 #include "x_desktop.hpp"
+#include "x_windows.hpp"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +75,22 @@ public:
             if (value == std::string("quorvane\0quorvane\0", 18)) return children[i];
         }
         return 0;
+    }
+
+    //! Whether `upper` is stacked above `lower` among the screen's top-level windows.
+    bool above(xcb_window_t upper, xcb_window_t lower) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+        std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+            xcb_query_tree_reply(c_, xcb_query_tree(c_, root), nullptr), &std::free);
+        if (!tree) return false;
+        // Bottom to top.
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        int upper_at = -1, lower_at = -1;
+        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+            if (children[i] == upper) upper_at = i;
+            if (children[i] == lower) lower_at = i;
+        }
+        return upper_at > lower_at && lower_at >= 0;
     }
 
     //! The window's pixels as 0xRRGGBB, row by row; empty when they cannot be read.
@@ -145,9 +163,9 @@ JoinQuestionSeen join_question(const ProgramWindow::Picture& before, const Progr
 
 }  // namespace
 
-TEST(LinkFromTheDesktop, XdgOpenHandsItToTheRunningClientWhichAsksToJoin) {
+TEST(LinkFromTheDesktop, XdgOpenHandsItToTheRunningClientWhichComesForwardAndAsksToJoin) {
     quorvane::testing::XServer x;
-    ASSERT_TRUE(x.started()) << "no Xvfb";
+    if (!x.started()) QUORVANE_ENVIRONMENT_MISSING("no Xvfb");
     PrivateHome home;
     const fs::path empty = home.path() / "empty";
     const fs::path run = home.path() / "run";
@@ -210,6 +228,13 @@ TEST(LinkFromTheDesktop, XdgOpenHandsItToTheRunningClientWhichAsksToJoin) {
     ASSERT_LT(longest_run(before, (before.width - 340) / 2 + 8, quorvane::ui::ThemeColors().dialog.rgb() & 0xFFFFFF), 60)
         << "the sign-in screen already shows the card's colour where the join question's card stands";
 
+    // Another window over the whole of it: the join question shows only once the window is
+    // brought forward.
+    quorvane::testing::XWindows others(x.display());
+    const xcb_window_t cover = others.cover(0, 0, static_cast<std::uint16_t>(before.width + 40),
+                                            static_cast<std::uint16_t>(before.height + 40), quorvane::testing::pattern_red);
+    ASSERT_TRUE(wait_until([&] { return windows.above(cover, window); }, 5s)) << "the cover is not over the window";
+
     auto opener = platform::program_output({"xdg-open", "ozmira://join/night-owls"});
     ASSERT_TRUE(opener) << "xdg-open: " << opener.error() << "\n" << said();
 
@@ -217,6 +242,7 @@ TEST(LinkFromTheDesktop, XdgOpenHandsItToTheRunningClientWhichAsksToJoin) {
     EXPECT_TRUE(wait_until([&] { return seen = join_question(before, windows.picture(window)), seen.scrim && seen.card_run >= 100; },
                            20s))
         << "scrim " << seen.scrim << ", card " << seen.card_run << " px\n" << said();
+    EXPECT_TRUE(windows.above(window, cover)) << "the window was not brought forward";
     // The running client asked the backend about the link's code: no second window came up.
     EXPECT_EQ(windows.find(), window);
     bool resolved = false;
