@@ -7,6 +7,7 @@
 
 #include "loop_harness.hpp"
 #include "util/env_guard.hpp"
+#include "util/environment.hpp"
 #include "x_desktop.hpp"
 #include "x_windows.hpp"
 
@@ -29,7 +30,7 @@ std::string hex_id(std::uint32_t window) {
 
 TEST(ScreenShareRoad, ThePickerListsTheDesktopsScreensAndWindowsByTheirIds) {
     q::testing::XServer x;
-    if (!x.started()) GTEST_SKIP() << "no Xvfb";
+    if (!x.started()) QUORVANE_ENVIRONMENT_MISSING("no Xvfb");
     EnvGuard display("DISPLAY", x.display().c_str());
     EnvGuard wayland("WAYLAND_DISPLAY", nullptr);
     EnvGuard session("XDG_SESSION_TYPE", nullptr);

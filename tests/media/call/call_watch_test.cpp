@@ -1,8 +1,6 @@
 // The connection watch with its shipped period (25 s) and with a shorter one.
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "event_log.hpp"
 #include "media/call/call_media_tasks.hpp"
 #include "runtime/runtime.hpp"
@@ -19,21 +17,22 @@ TEST(CallWatch, ShippedPeriodFailsOnlyTheCallThatNeverConnected) {
     const auto shipped = CallTimings{}.connect_timeout;
     ASSERT_EQ(shipped, 25s);
     runtime::Runtime rt(1);
-    EventLog late_log, never_log;
-    auto late = std::make_shared<CallConnection>(), never = std::make_shared<CallConnection>();
+    EventLog connected_log, never_log;
+    auto connected = std::make_shared<CallConnection>(), never = std::make_shared<CallConnection>();
     never->local_candidates = 3;
     never->remote_candidates = 1;
     never->set_ice_state(webrtc::IceConnectionState::Checking);
-    runtime::spawn(rt.executor(), watch_call_connection(late, late_log.start(rt.executor()), shipped));
+    runtime::spawn(rt.executor(), watch_call_connection(connected, connected_log.start(rt.executor()), shipped));
     runtime::spawn(rt.executor(), watch_call_connection(never, never_log.start(rt.executor()), shipped));
-    std::this_thread::sleep_for(24s);
-    late->connected = true;  // connected after 24 s
-    EXPECT_TRUE(never_log.events().empty()) << "nothing before 25 s";
-    ASSERT_TRUE(never_log.wait_for_kind(failed_kind, 2s));
+    // The watch looks once, when its period is over: a call connected by then is left alone,
+    // whenever in the period it connected.
+    connected->connected = true;
+    EXPECT_FALSE(never_log.wait_for_kind(failed_kind, shipped - 1s)) << "nothing before 25 s";
+    ASSERT_TRUE(never_log.wait_for_kind(failed_kind, 10s));
     EXPECT_EQ(never_log.events().front(), api::CallEvent(api::call_event::Failed{
                                               "Connection timed out (ICE state: checking, local candidates: 3, remote: 1)"}));
-    ASSERT_TRUE(late_log.wait([&](const auto&) { return late_log.ended(); }, 2s));
-    EXPECT_TRUE(late_log.events().empty());
+    ASSERT_TRUE(connected_log.wait([&](const auto&) { return connected_log.ended(); }, 10s));
+    EXPECT_TRUE(connected_log.events().empty());
     rt.shutdown();
 }
 

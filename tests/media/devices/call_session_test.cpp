@@ -231,7 +231,7 @@ TEST_F(CallSessions, EachVoiceArrivesWholeForTheWholeCall) {
 TEST_F(CallSessions, EachVoiceArrivesWholeWhileAScreenIsShared) {
     using namespace q::api::call_event;
     q::testing::XServer x;
-    if (!x.started()) GTEST_SKIP() << "no Xvfb";
+    if (!x.started()) QUORVANE_ENVIRONMENT_MISSING("no Xvfb");
     q::testing::XWindows windows(x.display());
     windows.show("Shared", 40, 30, 640, 400);
     const auto sources = q::media::list_share_sources(x.display().c_str());
@@ -392,7 +392,7 @@ TEST_F(CallSessions, AWindowAnnSharesReachesBobOverTheCallsDataChannelUntilEithe
     using namespace q::api::call_command;
     constexpr std::uint8_t stream_frame = 5, stream_ended = 6, share_stopped = 7, share_stats = 8, share_started = 10;
     q::testing::XServer x;
-    if (!x.started()) GTEST_SKIP() << "no Xvfb";
+    if (!x.started()) QUORVANE_ENVIRONMENT_MISSING("no Xvfb");
     q::testing::XWindows windows(x.display());
     const auto window = windows.show("Shared", 40, 30, 320, 200);
     // The shipped pace, but for a source titled "quick", whose window closes: it gives up sooner.
@@ -467,7 +467,7 @@ TEST_F(CallSessions, AWindowAnnSharesReachesBobOverTheCallsDataChannelUntilEithe
 TEST_F(CallSessions, TheSystemAudioOfAnnsSharePlaysAtBobsUntilEitherSideSilencesIt) {
     using namespace q::api::call_command;
     q::testing::XServer x;
-    if (!x.started()) GTEST_SKIP() << "no Xvfb";
+    if (!x.started()) QUORVANE_ENVIRONMENT_MISSING("no Xvfb");
     q::testing::XWindows windows(x.display());
     const auto window = windows.show("Shared", 40, 30, 160, 100);
     // What Ann's computer plays: a 1 kHz tone into the default sink, with no input set up to

@@ -1,12 +1,13 @@
 #pragma once
 // What every device test shares: the private server (or why it could not start) and a check
-// that skips a test with that reason.
+// that skips a test with that reason (fails it under CI=true).
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "pulse_server.hpp"
+#include "util/environment.hpp"
 
 namespace quorvane::testing {
 
@@ -25,7 +26,7 @@ struct LoadedModules {
 class PulseTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (pulse == nullptr) GTEST_SKIP() << "no private PulseAudio server: " << pulse_failure;
+        if (pulse == nullptr) QUORVANE_ENVIRONMENT_MISSING("no private PulseAudio server: " << pulse_failure);
     }
 };
 

@@ -55,20 +55,37 @@ TEST_F(SoundPlayer, AMessageSoundPlaysOnceAndItsVoiceGoes) {
     EXPECT_TRUE(pump_until([] { return pulse->playing_streams() == 0; }));
 }
 
-// The shipped 800 ms: a second request 500 ms after the first is swallowed, a third 900 ms
-// after the first plays.
+// The shipped 800 ms through the process-wide gate: a request made once the first sound (0.26 s)
+// is over but inside its window is swallowed; one made when the window has passed plays. What
+// the gate must do is read from when each request was made, not from how long a sleep lasted.
+// (The gate's own cases, its clock given, are in message_sound_gate_test.cpp.)
 TEST_F(SoundPlayer, MessageSoundsAreThrottledTo800ms) {
-    std::this_thread::sleep_for(900ms);  // clear of an earlier test's accepted sound
-    const auto bursts = heard(2.2, [] {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto period = q::platform::message_sound_period;
+    // Every request of an earlier case was made before this: the window it opened has passed.
+    std::this_thread::sleep_for(period);
+    Clock::time_point asked, first, second, third;
+    bool inside = false;
+    const auto bursts = heard(3.0, [&] {
+        asked = Clock::now();
         q::platform::request_message_sound(std::nullopt);
-        std::this_thread::sleep_for(500ms);
+        first = Clock::now();  // the window opened between `asked` and this
+        std::this_thread::sleep_until(first + 500ms);
         q::platform::request_message_sound(std::nullopt);
-        std::this_thread::sleep_for(400ms);
+        second = Clock::now();
+        // On a machine that slept past the window the second request plays, and the third waits
+        // out the window the second opened.
+        inside = second - asked < period;
+        std::this_thread::sleep_until((inside ? first : second) + period);
+        third = Clock::now();
         q::platform::request_message_sound(std::nullopt);
     });
-    ASSERT_EQ(bursts.size(), 2u) << describe_bursts(bursts);
-    // The player's own delay differs from sound to sound; 500 ms is what a wrong gate gives.
-    EXPECT_NEAR(bursts[1].start_ms - bursts[0].start_ms, 900, 150) << describe_bursts(bursts);
+    const auto ms = [](Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
+    ASSERT_EQ(bursts.size(), inside ? 2u : 3u)
+        << "second request " << ms(second - asked) << " ms after the first; " << describe_bursts(bursts);
+    // The player's own delay differs from sound to sound by less than this; a second sound that
+    // played would start the last burst about 500 ms after the first.
+    EXPECT_NEAR(bursts.back().start_ms - bursts[0].start_ms, ms(third - first), 150) << describe_bursts(bursts);
 }
 
 TEST_F(SoundPlayer, TheRingtoneLoopsUntilStoppedAndAStartReplacesIt) {

@@ -18,6 +18,7 @@
 #include "media/screenshare/jpeg_codec.hpp"
 #include "media/screenshare/screen_capture.hpp"
 #include "media/screenshare/share_sources.hpp"
+#include "util/environment.hpp"
 #include "runtime/channel.hpp"
 #include "tasks/share_tasks.hpp"
 #include "x_desktop.hpp"
@@ -32,7 +33,7 @@ namespace {
 class XShare : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!server.started()) GTEST_SKIP() << "no Xvfb";
+        if (!server.started()) QUORVANE_ENVIRONMENT_MISSING("no Xvfb");
         // A Wayland desktop around the tests would hide the windows (see the Wayland case).
         unsetenv("WAYLAND_DISPLAY");
         unsetenv("XDG_SESSION_TYPE");

@@ -33,6 +33,7 @@
 #include "run_task.hpp"
 #include "x_desktop.hpp"
 #include "x_windows.hpp"
+#include "util/environment.hpp"
 
 namespace quorvane::webrtc {
 namespace {
@@ -252,7 +253,7 @@ std::optional<std::int64_t> received_messages(boost::asio::io_context& io, Aiort
 // short; once the link moves again the share goes on.
 TEST(WebrtcInterop, AShareHoldsBackItsFramesWhileTheViewerStalls) {
     quorvane::testing::XServer x;
-    if (!x.started()) GTEST_SKIP() << "no Xvfb";
+    if (!x.started()) QUORVANE_ENVIRONMENT_MISSING("no Xvfb");
     quorvane::testing::XWindows windows(x.display());
     const auto board = windows.show("Board", 0, 0, 640, 400);
     boost::asio::io_context io;

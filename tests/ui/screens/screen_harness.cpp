@@ -43,6 +43,7 @@
 #include "media/devices/qt_camera.hpp"
 #include "fixtures/loop/held_camera.hpp"
 #include "media/played_camera.hpp"
+#include "util/environment.hpp"
 #include "media/qr_pictures.hpp"
 #include "relay_server/test_relay.hpp"
 #include "routes_conv.hpp"
@@ -995,6 +996,8 @@ QString ScreenHarness::private_audio_failure() const {
     if (devices_) return {};
     return audio_failure_.isEmpty() ? QStringLiteral("QUORVANE_TEST_PULSEAUDIO is not set for this file") : audio_failure_;
 }
+
+bool ScreenHarness::environment_required() const { return quorvane::testing::environment_required(); }
 
 bool ScreenHarness::has_microphone() const {
     return !QMediaDevices::audioInputs().isEmpty() || !QMediaDevices::defaultAudioInput().isNull();

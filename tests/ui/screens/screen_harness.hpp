@@ -211,6 +211,9 @@ public:
     //! ("Test_Mic", "Test_Speakers") and the clients list Qt's devices. Empty when it runs, else
     //! why not.
     Q_INVOKABLE QString private_audio_failure() const;
+    //! Whether a test whose private environment cannot start fails rather than skips (CI=true,
+    //! tests/util/environment.hpp).
+    Q_INVOKABLE bool environment_required() const;
     //! Loads a module ("module-null-sink sink_name=…") into the private server and gives its
     //! index, -1 when it could not; the next restart unloads it if the test has not.
     Q_INVOKABLE int load_audio_module(const QString& module);

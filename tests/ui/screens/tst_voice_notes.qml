@@ -21,7 +21,11 @@ Item {
         property string no_audio: ""
 
         // The program runs the private server from its start (tests/ui/CMakeLists.txt).
-        function initTestCase() { no_audio = harness.private_audio_failure(); }
+        // Under CI=true a missing server fails the file instead of skipping its cases.
+        function initTestCase() {
+            no_audio = harness.private_audio_failure();
+            if (no_audio !== "" && harness.environment_required()) fail("no private PulseAudio server: " + no_audio);
+        }
         function init() {
             if (no_audio !== "") skip("no private PulseAudio server: " + no_audio);
             harness.restart_two();
