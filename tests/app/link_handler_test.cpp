@@ -189,6 +189,12 @@ TEST(LinkFromTheDesktop, XdgOpenHandsItToTheRunningClientWhichComesForwardAndAsk
     quorvane::fixtures::add_conv_routes(backend);
     quorvane::fixtures::add_servers_routes(backend);
     quorvane::fixtures::add_call_routes(backend);
+    // The server the link's code invites to.
+    backend.with_data([](quorvane::fixtures::BackendData& data) {
+        data.world.add_user("u-ann", "ann", "token-ann", {{"email", "ann@example.org"}, {"email_verified", true}});
+        data.world.server_store.servers.push_back({{"id", "srv-night-owls"}, {"name", "Night Owls"}, {"owner_id", "u-ann"},
+                                                   {"invite_code", "night-owls"}, {"created_at", 1700000000000}});
+    });
     EnvGuard api("API_URL", backend.base_url().c_str());
 
     std::string program = QUORVANE_EXECUTABLE;
