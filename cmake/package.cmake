@@ -21,12 +21,14 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries the program links, as dpkg-shlibdeps reads them from the program.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What it loads by name at run time, which no linker line shows: the QML modules the window
-# imports, the GStreamer plugins of calls and clips (webrtcbin, libnice, the sound server's
-# elements, the decoders), the fonts it draws with, and xdg-open for links.
+# imports, GStreamer's libraries (opened at the first call) and the plugins of calls and clips
+# (webrtcbin, libnice, the sound server's elements, the decoders), the fonts it draws with, and
+# xdg-open for links.
 set(QUORVANE_RUNTIME_PACKAGES
   qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtquick-controls qml6-module-qtquick-layouts
   qml6-module-qtquick-templates qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
   qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel qml6-module-qt5compat-graphicaleffects
+  libgstreamer1.0-0 libgstreamer-plugins-base1.0-0 libgstreamer-plugins-bad1.0-0
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-nice
   gstreamer1.0-pulseaudio
   fonts-roboto fonts-noto-color-emoji
