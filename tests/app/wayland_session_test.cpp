@@ -21,6 +21,7 @@
 #include "platform/process.hpp"
 #include "util/private_home.hpp"
 #include "x_desktop.hpp"
+#include "util/environment.hpp"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -71,9 +72,9 @@ struct Ended {
 }  // namespace
 
 TEST(WaylandSession, TheProgramStartsNativelyAndDrawsItsSignInWindow) {
-    if (!fs::exists("/usr/bin/weston")) GTEST_SKIP() << "no compositor: weston is not installed";
+    if (!fs::exists("/usr/bin/weston")) QUORVANE_ENVIRONMENT_MISSING("no compositor: weston is not installed");
     quorvane::testing::XServer x;
-    if (!x.started()) GTEST_SKIP() << "no X server for the compositor to run in (Xvfb)";
+    if (!x.started()) QUORVANE_ENVIRONMENT_MISSING("no X server for the compositor to run in (Xvfb)");
     TempDir home;
     const fs::path run = home.path() / "run";
     fs::create_directories(run);
@@ -86,7 +87,7 @@ TEST(WaylandSession, TheProgramStartsNativelyAndDrawsItsSignInWindow) {
                                home.path() / "weston.txt");
     Ended weston_ends{weston};
     if (weston <= 0 || !wait_until([&] { return fs::exists(run / socket); }, 20s))
-        GTEST_SKIP() << "weston could not start: " << read_text(home.path() / "weston.txt");
+        QUORVANE_ENVIRONMENT_MISSING("weston could not start: " << read_text(home.path() / "weston.txt"));
 
     // No X display: the program cannot fall back to X behind the test's back.
     const fs::path err = home.path() / "stderr.txt";
