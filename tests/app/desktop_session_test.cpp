@@ -1,10 +1,17 @@
 // The real program on a private X desktop with a window manager (openbox), closed and started
 // again the ways a desktop does it: the window manager's close (the title bar's button, Alt+F4,
 // WM_DELETE_WINDOW), Control+Q, a second start, and the tray on both of its roads (a
-// StatusNotifier host on the private session bus, and an X notification area). Run under
-// dbus-run-session.
+// StatusNotifier host on the private session bus, and an X notification area), and a click on
+// a notification. Run under dbus-run-session with private-session-bus.conf, which activates no
+// service of the machine's.
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusVirtualObject>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QStringList>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -341,6 +348,116 @@ TEST(DesktopSession, SignedInClosingTheWindowQuits) {
     x.send_delete(*window);
     EXPECT_EQ(client.exit_code(5s), 0) << client.said();
     EXPECT_FALSE(home.instance_socket());
+}
+
+namespace {
+
+// The desktop's notification service on the private bus: records what it is asked to show.
+class NotificationService : public QDBusVirtualObject {
+public:
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& m, const QDBusConnection& bus) override {
+        if (m.member() == QStringLiteral("GetCapabilities")) {
+            bus.send(m.createReply(QVariant::fromValue(QStringList{"body", "actions"})));
+            return true;
+        }
+        if (m.member() == QStringLiteral("Notify")) {
+            QMutexLocker lock(&mutex_);
+            shown_.push_back(m.arguments());
+            bus.send(m.createReply(QVariant::fromValue(static_cast<uint>(shown_.size()))));
+            return true;
+        }
+        return false;
+    }
+    std::vector<QList<QVariant>> shown() const {
+        QMutexLocker lock(&mutex_);
+        return shown_;
+    }
+
+private:
+    mutable QMutex mutex_;
+    std::vector<QList<QVariant>> shown_;  // notification n has id n + 1
+};
+
+}  // namespace
+
+// A new message elsewhere is announced with the program's name, icon and desktop entry; a
+// click on the notification brings the window forward and opens that conversation (the
+// client marks it read).
+TEST(DesktopSession, AClickOnANotificationOpensItsConversation) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    ASSERT_TRUE(bus.isConnected());
+    NotificationService service;
+    ASSERT_TRUE(bus.registerVirtualObject(QStringLiteral("/org/freedesktop/Notifications"), &service));
+    ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.Notifications")));
+    XLook x;
+    Home home;
+    quorvane::fixtures::LoopbackBackend backend;
+    quorvane::fixtures::add_misc_routes(backend);
+    quorvane::fixtures::add_social_routes(backend);
+    quorvane::fixtures::add_conv_routes(backend);
+    quorvane::fixtures::add_servers_routes(backend);
+    quorvane::fixtures::add_call_routes(backend);
+    backend.with_data([](quorvane::fixtures::BackendData& data) {
+        data.world.add_user("u-ann", "ann", "token-ann", {{"email", "ann@example.org"}, {"email_verified", true}});
+        data.world.add_user("u-bob", "bob");
+        quorvane::fixtures::World::Conversation crew;
+        crew.id = "c-crew";
+        crew.kind = "group";
+        crew.title = "Crew";
+        crew.members = {"u-ann", "u-bob"};
+        crew.last_message_at = 5;
+        data.world.conversations.push_back(crew);
+    });
+    {
+        EnvGuard no_bus("DBUS_SESSION_BUS_ADDRESS", nullptr);
+        EnvGuard config("XDG_CONFIG_HOME", (home.path() / "config").c_str());
+        EnvGuard user_home("HOME", home.path().c_str());
+        EnvGuard data_home("XDG_DATA_HOME", (home.path() / "data").c_str());
+        ASSERT_TRUE(quorvane::crypto::save_session_file(home.path() / "config" / "Quorvane", "token-ann"));
+    }
+    Client client(home.path(), {}, {{"API_URL", backend.base_url()}});
+    const auto window = shown_window(x, client);
+    ASSERT_TRUE(window) << client.said();
+
+    // Bob writes in Crew until the client, past its first look at the list, announces it.
+    double at = 5;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            backend.with_data([&](quorvane::fixtures::BackendData& data) { data.world.conversation("c-crew")->last_message_at = ++at; });
+            backend.push_socket_text(R"({"type":"message.new","channel":"c-crew"})");
+            return wait_until([&] { return !service.shown().empty(); }, 300ms);
+        },
+        20s))
+        << client.said();
+    const auto args = service.shown().front();
+    ASSERT_EQ(args.size(), 8);
+    EXPECT_EQ(args[0].toString(), "Quorvane");
+    EXPECT_EQ(args[2].toString(), "quorvane");
+    EXPECT_EQ(args[4].toString(), QString::fromUtf8("New message \u00b7 Crew"));
+    EXPECT_EQ(qdbus_cast<QVariantMap>(args[6]).value("desktop-entry").toString(), "quorvane");
+
+    // Another program covers the window; the user clicks the notification.
+    auto cover = quorvane::platform::spawn_program({"xmessage", "-geometry", "1400x900+0+0", "cover"});
+    ASSERT_TRUE(cover);
+    ASSERT_TRUE(wait_until([&] { return !x.active(*window); }));
+    backend.clear_requests();
+    QDBusMessage invoked = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+                                                      QStringLiteral("org.freedesktop.Notifications"),
+                                                      QStringLiteral("ActionInvoked"));
+    invoked << 1u << QStringLiteral("default");
+    bus.send(invoked);
+    const auto marked_read = [&] {
+        for (const auto& r : backend.requests())
+            if (r.method == "PATCH" && r.target == "/conversations/c-crew/read") return true;
+        return false;
+    };
+    EXPECT_TRUE(wait_until(marked_read, 10s)) << client.said();
+    EXPECT_TRUE(wait_until([&] { return x.active(*window); }));
+    ::kill(*cover, SIGTERM);
+    quorvane::platform::wait_program(*cover);
+    bus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+    bus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
 }
 
 // A second start, with or without a link, brings the running window forward and ends with 0;
