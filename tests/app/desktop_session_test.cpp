@@ -131,6 +131,29 @@ public:
         return false;
     }
 
+    //! A shown window of process `pid` straight on the root, as menus and popups are (the window
+    //! manager frames managed ones); none while there is none.
+    std::optional<xcb_window_t> popup_of(pid_t pid) {
+        auto* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, root()), nullptr);
+        std::optional<xcb_window_t> found;
+        if (tree != nullptr) {
+            const xcb_window_t* children = xcb_query_tree_children(tree);
+            for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
+                const auto owner = cardinals(children[i], "_NET_WM_PID", XCB_ATOM_CARDINAL);
+                if (!owner.empty() && owner.front() == static_cast<std::uint32_t>(pid) && viewable(children[i]))
+                    found = children[i];
+            }
+        }
+        std::free(tree);
+        return found;
+    }
+    std::pair<int, int> size_of(xcb_window_t w) {
+        auto* g = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), nullptr);
+        const std::pair<int, int> size = g ? std::pair<int, int>{g->width, g->height} : std::pair{0, 0};
+        std::free(g);
+        return size;
+    }
+
     //! The sizes of the pictures the window's icon (_NET_WM_ICON) holds.
     std::vector<std::uint32_t> icon_widths(xcb_window_t w) {
         auto* reply = xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, atom("_NET_WM_ICON"), XCB_ATOM_CARDINAL, 0, 1 << 20),
@@ -591,6 +614,30 @@ TEST(DesktopSession, WithAnXNotificationAreaClosingHidesIntoTheTray) {
     EXPECT_TRUE(wait_until([&] { return x.forward(*window); }));
     EXPECT_TRUE(x.active(*window));
 
+    // Hidden again, the icon's own menu: its last entry, "Quit", quits.
+    x.send_delete(*window);
+    ASSERT_TRUE(wait_until([&] { return !x.viewable(*window); }));
+    host.click(icon, 3);
+    std::optional<xcb_window_t> menu;
+    ASSERT_TRUE(wait_until([&] { return (menu = x.popup_of(client.pid())).has_value(); })) << client.said();
+    const auto [width, height] = x.size_of(*menu);
+    host.click(*menu, 1, static_cast<std::int16_t>(width / 2), static_cast<std::int16_t>(height * 3 / 4));
+    EXPECT_EQ(client.exit_code(5s), 0) << client.said();
+    EXPECT_FALSE(home.instance_socket());
+}
+
+// With the icon in the X notification area, Control+Q quits too.
+TEST(DesktopSession, WithAnXNotificationAreaControlQQuits) {
+    quorvane::testing::TrayHost host(display_name);
+    ASSERT_TRUE(host.holding());
+    XLook x;
+    Home home;
+    const auto before = host.docked().size();
+    Client client(home.path());
+    const auto window = shown_window(x, client);
+    ASSERT_TRUE(window) << client.said();
+    ASSERT_TRUE(wait_until([&] { return host.docked().size() > before; })) << client.said();
+    ASSERT_TRUE(wait_until([&] { return client.said().find("[tray] Ready sent") != std::string::npos; }));
     press_control_q(*window);
     EXPECT_EQ(client.exit_code(5s), 0) << client.said();
 }
