@@ -137,7 +137,7 @@ constexpr auto admin_rows = std::to_array<CallRow<AdminTask>>({
     {AdminTask::LoadAdminStats, "admin:adminStats", stats_loaded},
     {AdminTask::LoadAdminUser, "admin:adminUserDetail", user_loaded},
     {AdminTask::SetUserRole, "admin:setRole",
-     [](const AdminCall& c, O o) { return admin(msg::AdminRoleSet{cleaned(o), c.target_id}); }},
+     [](const AdminCall& c, O o) { return admin(msg::AdminRoleSet{cleaned(o), c.target_id, c.value}); }},
     {AdminTask::RevokeUserSessions, "admin:adminRevokeSessions",
      [](const AdminCall&, O o) { return admin(msg::AdminSessionsRevoked{cleaned(o)}); }},
     {AdminTask::LoadReports, "reports:adminListReports", reports_loaded},

@@ -127,15 +127,21 @@ TEST(ConnectionRules, ALostSocketShowsInTheStatusAndItsReturnClearsTheFailureLin
 
 TEST(ConnectionRules, OnlyARefusalOfTheCurrentTokenEndsTheSession) {
     auto s = signed_in_state("tok-now");
-    q::update::reduce(s, q::ConnectionMsg{msg::SessionRefused{"tok-before"}});
+    q::update::reduce(s, q::ConnectionMsg{msg::SessionRefused{"tok-before", ""}});
     EXPECT_TRUE(has_session(s));
     EXPECT_FALSE(s.auth.auth_error);
 
     s.connection.link_lost = true;
-    q::update::reduce(s, q::ConnectionMsg{msg::SessionRefused{"tok-now"}});
+    q::update::reduce(s, q::ConnectionMsg{msg::SessionRefused{"tok-now", ""}});
     EXPECT_FALSE(has_session(s));
     EXPECT_FALSE(s.connection.link_lost);
     EXPECT_EQ(s.auth.auth_error, session_expired);
+
+    // A session a ban ended says so, not that it expired.
+    s = signed_in_state("tok-banned");
+    q::update::reduce(s, q::ConnectionMsg{msg::SessionRefused{"tok-banned", "This account is banned"}});
+    EXPECT_FALSE(has_session(s));
+    EXPECT_EQ(s.auth.auth_error, "This account is banned");
 }
 
 TEST(ConnectionRules, ABackOffTryWithoutAWaitingRestoreDoesNothing) {

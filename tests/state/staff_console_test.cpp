@@ -356,7 +356,7 @@ TEST(StaffConsole, ARepeatWaitsUntilTheFirstHasAnswered) {
         {"mute", msg::AdminSetMuted{"u1", 1, true}, msg::AdminMuteDone{std::nullopt, "u1"}},
         {"refused mute", msg::AdminSetMuted{"u1", std::nullopt, false},
          msg::AdminMuteFailed{"Staff only", {}, q::AdminFlagSnapshot{"u1", false, 0}}},
-        {"role", msg::AdminSetRole{"u1", "admin"}, msg::AdminRoleSet{std::nullopt, "u1"}},
+        {"role", msg::AdminSetRole{"u1", "admin"}, msg::AdminRoleSet{std::nullopt, "u1", "admin"}},
         {"report", msg::ResolveReport{"r1", "dismiss"}, msg::ResolveReportDone{"Report not found", "r1"}},
     };
     const auto starts = [](const q::Effect& e) { return e.job() != nullptr && !emitted<msg::LoadReports>(e); };

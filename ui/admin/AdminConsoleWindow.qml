@@ -425,6 +425,7 @@ Item {
                                     banned: model.banned
                                     muted: model.muted
                                     rank_locked: model.rank_locked
+                                    role: model.role
                                     can_set_rank: staff_console.area.own_is_staff
                                     onClicked: staff_console.area.open_admin_user(user_id)
                                     onSet_role: (id, role) => staff_console.area.admin_set_role(id, role)

@@ -16,6 +16,8 @@ ButtonBase {
     property bool banned: false
     property bool muted: false
     property bool rank_locked: false
+    //! The account's rank ("user", "moderator", "admin"): its staff rank's button looks chosen.
+    property string role: ""
     //! The signed-in account may change ranks.
     property bool can_set_rank: false
 
@@ -112,7 +114,9 @@ ButtonBase {
                     visible: row.shows(modelData.when)
                     label: modelData.label
                     accessible_name: modelData.speak + " \u2014 @" + row.username
-                    fill: Theme[modelData.fill]
+                    // A rank button looks chosen only for the staff rank the account holds.
+                    readonly property bool chosen: modelData.act === "role" && modelData.arg !== "user" && modelData.arg === row.role
+                    fill: chosen ? Theme.accent_tint : Theme[modelData.fill]
                     text_color: Theme[modelData.ink]
                     onClicked: row.act(modelData.act, modelData.arg)
                 }
@@ -136,7 +140,7 @@ ButtonBase {
     readonly property var actions: [
         {object_name: "RankUserButton", label: "User", speak: "Make user", when: "rank", fill: "control", ink: "text", act: "role", arg: "user"},
         {object_name: "RankModButton", label: "Mod", speak: "Make moderator", when: "rank", fill: "control", ink: "text", act: "role", arg: "moderator"},
-        {object_name: "RankAdminButton", label: "Admin", speak: "Make admin", when: "rank", fill: "accent_tint", ink: "text", act: "role", arg: "admin"},
+        {object_name: "RankAdminButton", label: "Admin", speak: "Make admin", when: "rank", fill: "control", ink: "text", act: "role", arg: "admin"},
         {object_name: "Ban1hButton", label: "1h", speak: "Ban for 1 hour", when: "unbanned", fill: "warning_fill", ink: "warning", act: "ban", arg: 1},
         {object_name: "Ban24hButton", label: "24h", speak: "Ban for 24 hours", when: "unbanned", fill: "warning_fill", ink: "warning", act: "ban", arg: 24},
         {object_name: "Ban7dButton", label: "7d", speak: "Ban for 7 days", when: "unbanned", fill: "warning_fill", ink: "warning", act: "ban", arg: 168},

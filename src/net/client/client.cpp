@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "records/value/ban_refusal.hpp"
 #include "records/value/file_url.hpp"
 #include "net/realtime/ws.hpp"
 #include "records/value/json_readers.hpp"
@@ -87,9 +88,13 @@ Task<std::expected<detail::RawReply, std::string>> detail::send_raw(ApiHandle cl
         const bool sent = reply.error().stage == HttpFailure::Stage::Read || reply.error().request_written;
         co_return std::unexpected((sent ? "read failed: " : "request failed: ") + reply.error().description);
     }
-    // Only a refusal of the token this request carried says the session is gone.
-    if (reply->status == 401 && token) client->refused_token.set(token);
-    co_return RawReply{reply->status, text::from_utf8_lossy(reply->body)};
+    RawReply raw{reply->status, text::from_utf8_lossy(reply->body)};
+    // Only a refusal of the token this request carried says the session is gone; a ban says why.
+    if ((raw.status == 401 || raw.status == 403) && token) {
+        auto ban = api::ban_refusal_text(raw.text);
+        if (raw.status == 401 || ban) client->refused_session.set(SessionRefusal{*token, ban.value_or("")});
+    }
+    co_return raw;
 }
 
 Task<std::expected<std::string, RestFailure>> send_rest_text(ApiHandle client, Method method, std::string path,
@@ -117,7 +122,8 @@ Task<std::expected<std::string, RestFailure>> send_rest_text(ApiHandle client, M
         co_return std::unexpected(RestFailure{0, std::move(raw.error()), {}, Failure::Kind::Network});
     }
     if (raw->status < 200 || raw->status > 299) {
-        std::string message = api::reply_error_text(raw->text);
+        // A ban's words carry its end, when the backend gives one.
+        std::string message = api::ban_refusal_text(raw->text).value_or(api::reply_error_text(raw->text));
         if (raw->status >= 500) note(std::to_string(raw->status) + ": " + message.substr(0, 500));
         std::string text = std::to_string(raw->status) + ": " + message;
         RestFailure refusal{raw->status, std::move(text), std::move(message), refusal_kind(raw->status)};

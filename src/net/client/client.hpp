@@ -44,6 +44,13 @@ struct SessionMemory {
     void clear();
 };
 
+//! A reply that refused a session token: the token, and the words for the user when the backend
+//! gave its reason (a ban); empty when it only forgot the session.
+struct SessionRefusal {
+    std::string token;
+    std::string reason;
+};
+
 //! Shared by the state and every task that calls the backend; lives as long as any handle does.
 struct ApiClient {
     //! `executor` is the network runtime, where the realtime socket task runs.
@@ -62,8 +69,9 @@ struct ApiClient {
     runtime::Watch<std::uint64_t> socket_openings{0};
     //! Whether the realtime socket is open now; written by the socket task alone.
     runtime::Watch<bool> socket_open{false};
-    //! The last session token a reply refused as unauthorised (401): the backend forgot it.
-    runtime::Watch<std::optional<std::string>> refused_token{std::nullopt};
+    //! The last session a reply refused: unauthorised (401, the backend forgot it), or the
+    //! account banned (the ban ended it).
+    runtime::Watch<std::optional<SessionRefusal>> refused_session{std::nullopt};
     //! The wall clock that expiries and online tests read; tests set another.
     std::atomic<Clock> clock{&system_now_ms};
     mutable SessionMemory session;

@@ -38,14 +38,14 @@ runtime::Task<void> watch_link(client::ApiHandle client, AppSender tx) {
 }
 
 runtime::Task<void> watch_session(client::ApiHandle client, AppSender tx, std::string token) {
-    auto refused = client->refused_token.subscribe();
+    auto refused = client->refused_session.subscribe();
     bool told = false;
     for (;;) {
         const auto now = refused.get_and_mark_seen();
         // Told once: the state ends the session, and with it this watch.
-        if (now && *now == token && !told) {
+        if (now && now->token == token && !told) {
             told = true;
-            if (!tx.send(ConnectionMsg{msg::SessionRefused{token}})) co_return;
+            if (!tx.send(ConnectionMsg{msg::SessionRefused{token, now->reason}})) co_return;
         }
         const bool more = co_await refused.changed();
         if (!more) co_return;

@@ -24,7 +24,7 @@ runtime::Clock::duration next_restore_wait(runtime::Clock::duration current, con
 //! "link-watch": `LinkChanged` whenever the socket's state changes once it has first opened.
 runtime::Task<void> watch_link(client::ApiHandle client, AppSender tx);
 
-//! "session-watch": `SessionRefused` once a reply refuses `token`.
+//! "session-watch": `SessionRefused`, with the backend's reason, once a reply refuses `token`.
 runtime::Task<void> watch_session(client::ApiHandle client, AppSender tx, std::string token);
 
 //! "restore-retry": `RetryRestore` after each wait of the back-off, for as long as it is wanted.

@@ -48,7 +48,8 @@ struct AdminInput3Changed { std::string text; };  // custom days
 struct AdminAction2 { std::string user_id; };     // ban for the custom days
 struct AdminAction3 { std::string user_id; };     // mute for the custom days
 struct AdminSetRole { std::string user_id; std::string role; };
-struct AdminRoleSet { std::optional<std::string> error; std::string user_id; };
+//! `role`: the rank the user was given, shown on their rows once the backend took it.
+struct AdminRoleSet { std::optional<std::string> error; std::string user_id; std::string role; };
 struct AdminSetBanned { std::string user_id; std::optional<std::uint32_t> hours; bool banned = false; };
 struct AdminBanDone { std::optional<std::string> error; std::string user_id; };
 //! `snapshot`: the target's rows before the change; `applied`: what the change wrote into them,

@@ -55,8 +55,11 @@ struct SignInViewAction {};
 struct RetryRestore {};
 //! The signed-in session's realtime socket closed (false) or opened again (true).
 struct LinkChanged { bool open = false; };
-//! The backend refused `token` as unauthorised: it no longer knows that session.
-struct SessionRefused { std::string token; };
+//! A reply refused the session `token`; `reason` is the backend's words for it (a ban), if any.
+struct SessionRefused {
+    std::string token;
+    std::string reason;
+};
 struct SignOut {};
 //! The backend was told that the session ends: none, or why it could not be.
 struct SignedOut { std::optional<std::string> error; };

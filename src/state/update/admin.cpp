@@ -140,7 +140,9 @@ struct AdminHandlers {
         }
         Effect operator()(msg::ResolveReportDone& m) {
             a.admin_running.erase("report:" + m.report_id);
-            if (!m.error) return emit_message(AdminMsg{msg::LoadReports{}});
+            // A report's author may have been banned: the counters follow too.
+            if (!m.error)
+                return Effect::batch({emit_message(AdminMsg{msg::LoadReports{}}), emit_message(AdminMsg{msg::LoadAdminStats{}})});
             a.admin_reports_error = std::move(m.error);
             return Effect::none();
         }
@@ -167,13 +169,18 @@ struct AdminHandlers {
             if (!can_call(s) || !begin(a, "role:" + m.user_id)) return Effect::none();
             auto call = user_call(s, AdminTask::SetUserRole, m.user_id);
             call.target_id = std::move(m.user_id);
+            call.value = m.role;
             job::with(call, "role", std::move(m.role));
             return admin_task(std::move(call));
         }
         Effect operator()(msg::AdminRoleSet& m) {
             a.admin_running.erase("role:" + m.user_id);
             report_result(s, m.error, "Role updated");
-            return m.error ? Effect::none() : reload_admin_detail(s, m.user_id);
+            if (m.error) return Effect::none();
+            // The rows show the rank the backend took; the STAFF counter follows it.
+            for (auto& u : a.admin_users)
+                if (u.user_id == m.user_id && !m.role.empty()) u.role = m.role;
+            return Effect::batch({reload_admin_detail(s, m.user_id), emit_message(AdminMsg{msg::LoadAdminStats{}})});
         }
         Effect operator()(msg::AdminSetBanned& m) {
             return set_restriction(s, true, std::move(m.user_id), m.hours, m.banned);

@@ -1,6 +1,7 @@
 // Connection and sign-in: the backend client coming up, the restore of a saved sign-in, the
 // sign-in view's three modes and sign-out. E-mail verification is email_verification.cpp.
 #include "platform/host_name.hpp"
+#include "records/value/ban_refusal.hpp"
 #include "records/value/convex_parse.hpp"
 #include "state/conversation_ops.hpp"
 #include "state/jobs/call.hpp"
@@ -113,8 +114,8 @@ Effect link_changed(AppState& state, msg::LinkChanged m) {
     return Effect::none();
 }
 
-// The backend forgot the session: every action would fail, so the user signs in again. A
-// refusal of an older session's token changes nothing.
+// The backend forgot the session or a ban ended it: every action would fail, so the user signs in
+// again, told why. A refusal of an older session's token changes nothing.
 Effect session_refused(AppState& state, msg::SessionRefused m) {
     auto& c = state.connection;
     if (!c.session || c.session->token != m.token) return Effect::none();
@@ -122,7 +123,7 @@ Effect session_refused(AppState& state, msg::SessionRefused m) {
     if (c.client) client::set_session_token(*c.client, std::nullopt);
     state.reset_for_sign_out();
     c.status = "Connected to server";
-    state.auth.auth_error = std::string(convex_parse::session_expired);
+    state.auth.auth_error = m.reason.empty() ? std::string(convex_parse::session_expired) : std::move(m.reason);
     return forget;
 }
 
@@ -255,8 +256,11 @@ Effect current_user_loaded(AppState& state, msg::CurrentUserLoaded m) {
         return unlock_local_history_vault(state);
     }
     const std::string& error = m.result.error();
-    if (auth_form::refuses_session(error)) {
+    // A ban ended the saved session: it is forgotten, and the sign-in view says why.
+    const auto ban = error.find(api::account_banned);
+    if (ban != std::string::npos || auth_form::refuses_session(error)) {
         if (c.client) client::set_session_token(*c.client, std::nullopt);
+        if (ban != std::string::npos) state.auth.auth_error = error.substr(ban);
         return session_file_job(state, std::nullopt);
     }
     // The backend could not be asked: the saved sign-in stays on disk and in the state, and

@@ -380,6 +380,108 @@ Item {
             tryVerify(() => Tree.loaded(home_of_ann(), "AdminConsole") === null, 5000, "her console closes");
         }
 
+        // The second client, signed in as `name` in a window of its own; gives its home view.
+        function second_window(name) {
+            harness.start_second();
+            const b = harness.second_bridge;
+            const other = two.open_window(main_window, root, b);
+            two.sign_in(b, name);
+            tryVerify(() => Tree.find(other.contentItem, "HomeView").item !== null, 10000);
+            // Both clients listen on the backend's socket before anything is told.
+            tryVerify(() => harness.open_sockets() >= 2, 10000, "both sockets are open");
+            return other;
+        }
+
+        // Banned for a day from the console, ann's window goes to the sign-in at once and says
+        // she is banned and until when; signing in again says the same. The console counts her.
+        function test_a_ban_tells_the_account_at_once_and_until_when() {
+            const c = open_console("sam");
+            const other = second_window("ann");
+            const b = harness.second_bridge;
+            tryCompare(Tree.find(c, "StatBanned"), "value", 0, 10000);
+            mouseClick(button_in(row_of(c, "ann"), "Ban24hButton"));
+            tryCompare(b, "app_screen", 0, 5000);
+            const banned = /^This account is banned until \d{4}-\d\d-\d\d \d\d:\d\d$/;
+            verify(banned.test(b.auth_error), b.auth_error);
+            tryVerify(() => Tree.part(other.contentItem, "AuthErrorLine") !== null, 10000, "the sign-in screen says why");
+            compare(Tree.find(Tree.part(other.contentItem, "AuthErrorLine"), "ErrorText").text, b.auth_error);
+            const said = b.auth_error;
+            // The counter follows the ban.
+            tryCompare(Tree.find(c, "StatBanned"), "value", 1, 10000);
+            tryCompare(Tree.find(Tree.find(c, "StatBanned"), "StatCardValue"), "text", "1");
+
+            b.set_auth_mode(0);
+            b.auth_input1_changed("ann");
+            b.auth_input2_changed("secret-pass-1");
+            b.submit_auth_form();
+            tryVerify(() => harness.requests_to("POST", "/auth/login") >= 3, 10000, "the sign-in is tried");
+            tryCompare(b, "auth_error", said, 10000);
+            compare(b.app_screen, 0);
+
+            // Lifted, she signs in again.
+            mouseClick(button_in(row_of(c, "ann"), "UnbanButton"));
+            tryCompare(Tree.find(c, "StatBanned"), "value", 0, 10000);
+            b.submit_auth_form();
+            tryCompare(b, "app_screen", 2, 10000);
+        }
+
+        // "Delete msg" deletes the reported message for everyone: ann, who sees it in the group,
+        // sees it go while her window stays open. "Ban author" bans bob.
+        function test_a_reports_actions_do_what_they_say() {
+            const c = open_console("sam");
+            const other = second_window("ann");
+            const b = harness.second_bridge;
+            b.home.open_conversation(group_id);
+            const bodies = () => harness.row_values(b.conversation.messages, "body");
+            tryVerify(() => bodies().indexOf("<b>buy</b> cheap watches") >= 0, 10000, "ann reads the spam");
+            tryVerify(() => cards(c).length === 2, 10000);
+            mouseClick(button_in(cards(c).find((r) => r.reason === "Spam"), "ReportDeleteButton"));
+            tryVerify(() => bodies().indexOf("<b>buy</b> cheap watches") < 0, 10000, "the spam goes from ann's window");
+            verify(bodies().indexOf("you are all fools") >= 0, "the other message stays");
+            const drawn = Tree.find_all(other.contentItem, "MessageBodyPart").map((t) => t.item ? t.item.text : t.text);
+            verify(drawn.indexOf("you are all fools") >= 0, drawn.join(" | "));
+            verify(drawn.indexOf("<b>buy</b> cheap watches") < 0, drawn.join(" | "));
+
+            mouseClick(button_in(cards(c)[0], "ReportBanButton"));
+            tryVerify(() => listed().length === 5 && harness.row_values(harness.bridge.admin.admin_users, "banned")[listed().indexOf("bob")],
+                      10000, "bob is banned");
+            tryCompare(Tree.find(c, "StatBanned"), "value", 1, 10000);
+        }
+
+        // The counters count: who is online, and the servers of the world.
+        function test_the_counters_count_online_accounts_and_servers() {
+            harness.add_server("ann", "Night Owls", "owls");
+            harness.add_server("bob", "Den", "den");
+            sign_in("sam");
+            // Sam's client tells the backend it is online with its first tick.
+            tryVerify(() => harness.requests_to("POST", "/presence/heartbeat") > 0, 15000, "sam is online");
+            const button = Tree.find(home(), "RailAdminButton");
+            tryVerify(() => button.visible, 10000);
+            mouseClick(button);
+            tryVerify(() => Tree.loaded(home(), "AdminConsole") !== null, 10000);
+            const c = Tree.loaded(home(), "AdminConsole");
+            tryCompare(Tree.find(c, "StatServers"), "value", 2, 10000);
+            compare(Tree.find(c, "StatOnline").value, 1);
+            compare(Tree.find(Tree.find(c, "StatOnline"), "StatCardValue").text, "1");
+            compare(Tree.find(c, "StatUsers").value, 5);
+        }
+
+        // Only the staff rank an account holds looks chosen among its row's rank buttons.
+        function test_a_rows_rank_buttons_show_its_staff_rank_only() {
+            const c = open_console("sam");
+            const fill = (username, name) => String(Tree.find(row_of(c, username), name).fill);
+            const chosen = (username) => ["RankUserButton", "RankModButton", "RankAdminButton"]
+                .filter((name) => fill(username, name) === String(Theme.accent_tint));
+            compare(chosen("ann"), []);
+            mouseClick(button_in(row_of(c, "ann"), "RankModButton"));
+            tryVerify(() => chosen("ann").length === 1 && chosen("ann")[0] === "RankModButton", 10000, "Mod looks chosen");
+            mouseClick(button_in(row_of(c, "ann"), "RankAdminButton"));
+            tryVerify(() => chosen("ann").length === 1 && chosen("ann")[0] === "RankAdminButton", 10000, "Admin looks chosen");
+            mouseClick(button_in(row_of(c, "ann"), "RankUserButton"));
+            tryVerify(() => chosen("ann").length === 0, 10000, "a user's row shows none chosen");
+            compare(chosen("bob"), []);
+        }
+
         function test_the_backdrop_and_close_end_the_console() {
             const c = open_console("sam");
             // A click inside the panel keeps it open.
