@@ -6,6 +6,7 @@
 #include <boost/url/parse.hpp>
 
 #include "net/http/url_policy.hpp"
+#include "platform/launch_feedback.hpp"
 #include "platform/single_instance.hpp"
 #include "util/log.hpp"
 #include "util/text.hpp"
@@ -59,6 +60,8 @@ std::expected<std::string, std::string> check_api_url(std::string_view raw, std:
 }
 
 int hand_to_running_instance(const fs::path& instance_dir, const std::optional<std::string>& link) {
+    // The launcher's busy cursor ends here: the running window shows itself.
+    platform::end_launch_feedback();
     if (!link) {
         if (auto shown = platform::ask_to_show(instance_dir); !shown)
             log::line("warning: the running Quorvane did not bring its window forward: " + shown.error());

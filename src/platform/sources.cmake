@@ -9,6 +9,7 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/platform/process_list.cpp
   src/platform/url_scheme.cpp
   src/platform/single_instance.cpp
+  src/platform/launch_feedback.cpp
   src/platform/host_name.cpp
   src/platform/desktop_notification.cpp
   src/platform/audio_input.cpp
@@ -26,7 +27,7 @@ quorvane_unit_sources(quorvane_core platform_system
 # (protect.cpp) compiles alone: libsecret's names stand for its loaded functions to its end.
 quorvane_unit_sources(quorvane_core platform_desktop
   src/platform/bspatch.cpp src/platform/activity.cpp src/platform/process_list.cpp
-  src/platform/gpu_probe.cpp src/platform/secret_library.cpp)
+  src/platform/gpu_probe.cpp src/platform/secret_library.cpp src/platform/launch_feedback.cpp)
 quorvane_unit_sources(quorvane_core platform_sound
   src/platform/desktop_notification.cpp src/platform/audio_input.cpp src/platform/voice_note_recorder.cpp
   src/platform/sound_requests.cpp)

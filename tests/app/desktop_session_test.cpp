@@ -34,6 +34,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "crypto/stores/local_settings.hpp"
@@ -288,6 +289,51 @@ std::optional<xcb_window_t> shown_window(XLook& x, const Client& client) {
     return window;
 }
 
+// What a launcher hears of the X startup-notification protocol: the messages sent to the root.
+class LaunchFeedback {
+public:
+    LaunchFeedback() : c_(xcb_connect(display_name.c_str(), nullptr)) {
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(c_, screen->root, XCB_CW_EVENT_MASK, &mask);
+        begin_ = atom("_NET_STARTUP_INFO_BEGIN");
+        more_ = atom("_NET_STARTUP_INFO");
+    }
+    ~LaunchFeedback() { xcb_disconnect(c_); }
+    LaunchFeedback(const LaunchFeedback&) = delete;
+    LaunchFeedback& operator=(const LaunchFeedback&) = delete;
+
+    //! The whole messages heard so far.
+    const std::vector<std::string>& heard() {
+        while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+            if ((e->response_type & 0x7F) == XCB_CLIENT_MESSAGE) {
+                const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
+                if (m->type == begin_) partial_.clear();
+                if (m->type == begin_ || m->type == more_) {
+                    const char* data = reinterpret_cast<const char*>(m->data.data8);
+                    const std::size_t n = ::strnlen(data, 20);
+                    partial_.append(data, n);
+                    if (n < 20) heard_.push_back(std::exchange(partial_, {}));
+                }
+            }
+            std::free(e);
+        }
+        return heard_;
+    }
+
+private:
+    xcb_atom_t atom(const char* name) {
+        auto* reply = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(reply);
+        return a;
+    }
+    xcb_connection_t* c_;
+    xcb_atom_t begin_ = 0, more_ = 0;
+    std::string partial_;
+    std::vector<std::string> heard_;
+};
+
 // How the user closes the window, and the window manager hands the close to the program.
 struct CloseWay {
     const char* name;
@@ -497,8 +543,12 @@ TEST(DesktopSession, ASecondStartBringsTheWindowForward) {
         auto cover = quorvane::platform::spawn_program({"xmessage", "-geometry", "1400x900+0+0", "cover"});
         ASSERT_TRUE(cover);
         ASSERT_TRUE(wait_until([&] { return !x.active(*window); })) << "the cover never took the focus";
-        Client second(home.path(), args);
+        // Started by a launcher that shows it as starting until it says it is up.
+        LaunchFeedback launcher;
+        Client second(home.path(), args, {{"DESKTOP_STARTUP_ID", "launcher-1-host-quorvane-2_TIME4242"}});
         EXPECT_EQ(second.exit_code(10s), 0) << second.said();
+        EXPECT_TRUE(wait_until([&] { return !launcher.heard().empty(); }));
+        EXPECT_EQ(launcher.heard(), std::vector<std::string>{"remove: ID=launcher-1-host-quorvane-2_TIME4242"});
         EXPECT_TRUE(wait_until([&] { return x.forward(*window); }));
         EXPECT_TRUE(x.active(*window));
         ::kill(*cover, SIGTERM);

@@ -1,4 +1,5 @@
 #include "platform/single_instance.hpp"
+#include "platform/launch_feedback.hpp"
 #include "platform/process.hpp"
 #include "platform/url_scheme.hpp"
 
@@ -171,6 +172,18 @@ TEST(SingleInstance, EveryStartAsksTheWindowForward) {
     (*listener)->stop();
     serving.join();
     EXPECT_EQ(heard, (std::vector<std::string>{"show", "show", "ozmira://join/abc", "show"}));
+}
+
+// The launch feedback's "remove" message quotes a value with a blank, a quote or a backslash,
+// and escapes those two.
+TEST(LaunchFeedback, TheRemoveMessageQuotesWhereItMust) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"quorvane-1-host-42_TIME123", "remove: ID=quorvane-1-host-42_TIME123"},
+        {"a b", "remove: ID=\"a b\""},
+        {"say \"hi\"", "remove: ID=\"say \\\"hi\\\"\""},
+        {"back\\slash", "remove: ID=\"back\\\\slash\""},
+    };
+    for (const auto& [id, message] : cases) EXPECT_EQ(platform::launch_remove_message(id), message) << id;
 }
 
 TEST(UrlScheme, ExecQuotesThePathOnlyWhereItMust) {
