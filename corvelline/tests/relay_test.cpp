@@ -233,6 +233,28 @@ TEST(Relay, DroppingTheStreamClosesTheWebSocket) {
   });
 }
 
+// When the peer leaves, the relay closes this side too: the caller reads what came before and
+// then the end of the stream, without having to write first.
+TEST(Relay, ThePeerLeavingEndsTheStreamForAReaderThatNeverWrites) {
+  run([]() -> Task<void> {
+    test::TestRelay relay(co_await asio::this_coro::executor);
+    auto [a, b] = co_await meet(relay.base_url());
+    EXPECT_TRUE(a && b) << text_of(a) << " / " << text_of(b);
+    if (!a || !b) co_return;
+    Bytes last = {'b', 'y', 'e'};
+    EXPECT_TRUE(co_await write_all(**a, last));
+    EXPECT_EQ(co_await read_n(**b, 3), last);
+    a->reset();  // the peer goes
+    auto reading = read_n(**b, 1);
+    auto both = std::move(reading) || sleep_for(std::chrono::seconds(5));
+    auto ended = co_await std::move(both);
+    EXPECT_EQ(ended.index(), 0u) << "still open 5 s after the peer left";
+    if (ended.index() == 0) {
+      EXPECT_TRUE(std::get<0>(ended).empty());
+    }
+  });
+}
+
 // Direct-or-relay race: a guest that connects directly wins while the relay branch still waits.
 TEST(AcceptRace, DirectGuestWinsWhileRelayWaits) {
   run([]() -> Task<void> {

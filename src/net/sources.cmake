@@ -27,6 +27,7 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/net/dispatch/misc/dispatch_misc.cpp
   src/net/dispatch/misc/dispatch_misc_admin.cpp
   src/net/dispatch/media/dispatch_media.cpp
+  src/net/peer/invite_waits.cpp
   src/net/peer/peer_link_types.cpp
   src/net/peer/relay_notice.cpp
 )
@@ -55,4 +56,4 @@ quorvane_unit_sources(quorvane_core net_misc
   src/net/dispatch/frame.cpp src/net/dispatch/router.cpp src/net/dispatch/misc/dispatch_misc.cpp
   src/net/dispatch/misc/dispatch_misc_admin.cpp src/net/dispatch/media/dispatch_media.cpp)
 quorvane_unit_sources(quorvane_core net_peer
-  src/net/peer/peer_link_types.cpp src/net/peer/relay_notice.cpp)
+  src/net/peer/invite_waits.cpp src/net/peer/peer_link_types.cpp src/net/peer/relay_notice.cpp)

@@ -8,6 +8,8 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <algorithm>
+#include <atomic>
 #include <map>
 
 namespace tessaloy::test {
@@ -31,6 +33,9 @@ struct TestRelay::State {
   std::vector<std::string> paths;
   std::vector<std::size_t> binary_sizes;
   int closes = 0;
+  std::atomic<int> tamper{0};  // a TestRelay::Tamper
+  std::atomic<int> tampered{0};
+  std::atomic<std::size_t> tamper_min{1};
   std::map<std::string, std::vector<std::shared_ptr<Client>>> rooms;
 };
 
@@ -93,6 +98,13 @@ Task<void> serve(std::shared_ptr<TestRelay::State> st, tcp::socket socket) {
     if (!st->script.pair) {
       c->out.try_send(ErrorCode{}, m);
     } else if (auto other = c->other.lock()) {
+      const auto how = m.kind == RelayMessage::Binary && m.data.size() >= std::max<std::size_t>(st->tamper_min, 1)
+                           ? static_cast<TestRelay::Tamper>(st->tamper.exchange(0))
+                           : TestRelay::Tamper::None;
+      if (how != TestRelay::Tamper::None) ++st->tampered;
+      if (how == TestRelay::Tamper::Alter) m.data.back() = static_cast<char>(m.data.back() ^ 0x5a);
+      if (how == TestRelay::Tamper::Truncate) m.data.pop_back();
+      if (how == TestRelay::Tamper::Replay) co_await other->out.async_send(ErrorCode{}, m, await);
       co_await other->out.async_send(ErrorCode{}, m, await);
     }
   }
@@ -131,5 +143,10 @@ std::uint16_t TestRelay::port() const { return state_->acceptor.local_endpoint()
 const std::vector<std::string>& TestRelay::paths() const { return state_->paths; }
 const std::vector<std::size_t>& TestRelay::binary_sizes() const { return state_->binary_sizes; }
 int TestRelay::closes_seen() const { return state_->closes; }
+void TestRelay::tamper_next(Tamper how, std::size_t min_size) {
+  state_->tamper_min = min_size;
+  state_->tamper = static_cast<int>(how);
+}
+int TestRelay::tampered() const { return state_->tampered; }
 
 }  // namespace tessaloy::test

@@ -36,6 +36,14 @@ class TestRelay {
   const std::vector<std::size_t>& binary_sizes() const;
   int closes_seen() const;
 
+  // What happens to the next binary message of at least `min_size` bytes forwarded between a
+  // pair: its last byte changed, the message forwarded twice, or its last byte dropped.
+  // Callable from any thread.
+  enum class Tamper { None, Alter, Replay, Truncate };
+  void tamper_next(Tamper how, std::size_t min_size = 1);
+  // How many messages were tampered with so far.
+  int tampered() const;
+
   struct State;
 
  private:

@@ -161,6 +161,40 @@ std::optional<std::string> foreign_host_key(const LinkContext& link, const tessa
     return tessaloy::TransportError::identity("invite host key does not match the expected peer key").to_string();
 }
 
+runtime::Task<void> join_into(tessaloy::Node node, tessaloy::Invite invite,
+                              runtime::Sender<tessaloy::Result<tessaloy::Session>> out) {
+    auto joining = node.connect_peer(std::move(invite));
+    auto joined = co_await std::move(joining);
+    out.send(std::move(joined));
+}
+
+// A join, or the newer invite that ends it: a host that started again waits in another room,
+// while the room of the invite being joined may stay empty for the whole relay wait.
+struct Join {
+    std::optional<tessaloy::Result<tessaloy::Session>> joined;
+    std::optional<std::string> newer;  // given up for this invite
+};
+
+// Step 8 of a guest try, reading commands meanwhile: nothing (Shutdown, or every sender gone),
+// the join's outcome, or the newest invite delivered while it ran. Other commands are dropped.
+runtime::Task<std::optional<Join>> join_or_newer(LinkContext& link, const tessaloy::Node& node, tessaloy::Invite invite) {
+    using namespace runtime::asio::experimental::awaitable_operators;
+    const runtime::Executor ex = co_await runtime::asio::this_coro::executor;
+    auto channel = runtime::make_channel<tessaloy::Result<tessaloy::Session>>();
+    auto outcome = std::move(channel.second);
+    AbortOnExit join{runtime::spawn(ex, join_into(node, std::move(invite), std::move(channel.first)))};
+    for (;;) {
+        auto either = outcome.wait_ready() || link.commands.wait_ready();
+        auto woken = co_await std::move(either);
+        if (auto result = outcome.try_recv()) co_return Join{std::move(*result), std::nullopt};
+        if (woken.index() == 0) co_return Join{tessaloy::Result<tessaloy::Session>(
+            std::unexpected(tessaloy::TransportError::session("join ended"))), std::nullopt};
+        auto c = link.commands.try_recv();
+        if (!c || std::holds_alternative<cmd::Shutdown>(*c)) co_return std::nullopt;
+        if (auto* d = std::get_if<cmd::DeliverInvite>(&*c)) co_return Join{std::nullopt, std::move(d->invite)};
+    }
+}
+
 runtime::Task<std::optional<std::string>> wait_for_invite(LinkContext& link) {
     auto said7 = status(link, "Waiting for host invite… (host must open this DM too)");
     co_await std::move(said7);
@@ -216,8 +250,15 @@ runtime::Task<Attempt> guest_attempts(LinkContext& link) {
         if (auto foreign = foreign_host_key(link, *invite)) {
             link.last_error = *foreign;
         } else {
-            auto joining = relayed->connect_peer(std::move(*invite));
-            joined = co_await std::move(joining);
+            auto joining = join_or_newer(link, *relayed, std::move(*invite));
+            auto join = co_await std::move(joining);
+            if (!join) co_return ended(cancelled);
+            if (join->newer) {
+                log_line("[peer] guest: newer invite, leaving the join (attempt " + attempt + ")\n");
+                pending = std::move(join->newer);
+                continue;
+            }
+            joined = std::move(*join->joined);
             if (joined) {
                 log_line("[peer] guest: joined room (attempt " + attempt + ")\n");
                 co_return std::move(*joined);

@@ -110,8 +110,15 @@ std::optional<LiveQuery> live_query(std::string_view key_prefix, std::string sco
     return std::nullopt;
 }
 
-LiveQuery peer_invite_query(std::string conversation_id, std::string peer_user_id) {
+LiveQuery peer_invite_query(std::string conversation_id, std::string peer_user_id,
+                            std::shared_ptr<peer::InviteWaits> waits) {
     LiveQuery q;
+    if (waits) {
+        q.eager = [waits, peer_user_id] { return waits->fresh(peer_user_id); };
+        // A presence change may be the host coming online, with a new invite on its way.
+        q.renew_wakes = api::Wakes::FriendLists;
+        q.renew = [waits, peer_user_id] { waits->renew(peer_user_id); };
+    }
     q.function = "peer:getInvite";
     q.args.emplace("conversationId", api::BackendValue(conversation_id));
     q.scope = std::move(conversation_id);

@@ -75,10 +75,13 @@ runtime::Task<void> watch_list(client::ApiHandle client, AppSender tx, LiveQuery
     runtime::asio::steady_timer timer(ex);
 
     Clock::time_point next_tick = Clock::now();  // the first fetch is immediate
+    Clock::time_point fetched_at = next_tick;
     std::optional<Clock::time_point> first, last, paused_until;
     for (;;) {
         auto deadline = next_tick;
         if (first) deadline = std::min({deadline, *first + timing.cap, *last + timing.quiet});
+        // A list that may be hurried looks at its wish once a period, whatever it was before.
+        if (query.eager) deadline = std::min(deadline, Clock::now() + timing.eager_period);
         timer.expires_at(deadline);
         co_await (inbox.wait_ready() || timer.async_wait(runtime::use_awaitable));
 
@@ -100,6 +103,7 @@ runtime::Task<void> watch_list(client::ApiHandle client, AppSender tx, LiveQuery
                     if (!first) first = now;
                     last = now;
                 }
+                if (notice && query.renew && (notice->wakes & query.renew_wakes) != api::Wakes::None) query.renew();
             } else if (const auto* lagged = std::get_if<runtime::Lagged>(&*event)) {
                 log::line("[net] " + query.function + ": dropped " + std::to_string(lagged->missed) +
                           " WS events; refreshing");
@@ -119,11 +123,13 @@ runtime::Task<void> watch_list(client::ApiHandle client, AppSender tx, LiveQuery
             next_tick = runtime::next_tick_due(next_tick, now, timing.period);
         }
         if (first && now >= std::min(*first + timing.cap, *last + timing.quiet)) fetch = true;
+        if (query.eager && now - fetched_at >= timing.eager_period && query.eager()) fetch = true;
         if (!fetch) continue;
 
         first.reset();
         if (paused_until && now < *paused_until) continue;
         paused_until.reset();
+        fetched_at = now;
 
         auto fetching = query.fetch ? query.fetch(client, tx) : fetch_reply(client, tx, query);
         const std::expected<bool, client::Failure> fetched = co_await std::move(fetching);

@@ -30,6 +30,8 @@ struct LiveTiming {
     runtime::Clock::duration cap = 1s;
     runtime::Clock::duration rate_limit_pause = 120s;
     runtime::Clock::duration reconnect_delay = 1s;
+    //! The period of a list that `LiveQuery::eager` hurries.
+    runtime::Clock::duration eager_period = 2s;
 };
 inline constexpr LiveTiming shipped_timing{};
 
@@ -49,6 +51,12 @@ struct LiveQuery {
     //! A list whose records come straight from its dispatcher, with no reply value between: when
     //! set, each fetch is this instead of `function` and `deliver`.
     Fetch fetch;
+    //! While this holds, the list is fetched every `eager_period` as well (a guest link waiting
+    //! for an invite the backend announces to no one).
+    std::function<bool()> eager;
+    //! Frames that concern these lists tell `renew` (the peer may just have come online).
+    api::Wakes renew_wakes = api::Wakes::None;
+    std::function<void()> renew;
 };
 
 //! What the realtime broadcast yields to one receiver: a frame, a count of lost frames, or its end.

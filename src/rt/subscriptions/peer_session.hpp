@@ -1,6 +1,9 @@
 #pragma once
 // "tessaloy-session:{peer}": starts the live link with one peer and forwards what it reports to
 // the app channel, its command sender first.
+#include <memory>
+
+#include "net/peer/invite_waits.hpp"
 #include "rt/peer/peer_link.hpp"
 #include "state/msg/state_msg.hpp"
 
@@ -8,7 +11,9 @@ namespace quorvane::subscriptions {
 
 //! Posts `PeerLinkStarted` once, then one `PeerLinkEvent` per event until the link's events end
 //! or the app channel closes. Aborting it drops the events' receiver; the link itself is not
-//! aborted here (it ends when its command sender goes).
-runtime::Task<void> peer_session_subscription(AppSender tx, peer::PeerLinkArgs args);
+//! aborted here (it ends when its command sender goes). The peer counts in `waits` as waiting
+//! for an invite from the start until the link connects, and again once it has ended.
+runtime::Task<void> peer_session_subscription(AppSender tx, peer::PeerLinkArgs args,
+                                              std::shared_ptr<peer::InviteWaits> waits);
 
 }  // namespace quorvane::subscriptions

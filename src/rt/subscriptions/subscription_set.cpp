@@ -46,6 +46,10 @@ struct Builder {
 
     void live(std::string_view prefix, std::string scope = {}) {
         auto query = subscriptions::live_query(prefix, scope);
+        if (prefix == "friends-subscription") {
+            // A link that met a new key of its peer wants the key the backend publishes now.
+            query->eager = [waits = state.peer.invite_waits] { return waits->take_other_key(); };
+        }
         std::string key(prefix);
         if (!scope.empty()) key += ":" + scope;
         out.push_back({std::move(key), subscriptions::watch_list(state.connection.client, tx, std::move(*query), timing)});
@@ -79,11 +83,12 @@ struct Builder {
         if (key_refused(peer)) return;
         const auto& own = state.connection.session->user_id;
         peer::PeerLinkArgs args{own, peer, state.local.data_dir, published_key(peer)};
-        out.push_back({"tessaloy-session:" + peer, subscriptions::peer_session_subscription(tx, std::move(args))});
+        const auto& waits = state.peer.invite_waits;
+        out.push_back({"tessaloy-session:" + peer, subscriptions::peer_session_subscription(tx, std::move(args), waits)});
         if (!fetches_invite(own, peer)) return;
         out.push_back({"tessaloy-invite:" + peer,
                        subscriptions::watch_list(state.connection.client, tx,
-                                                 subscriptions::peer_invite_query(conversation_id, peer), timing)});
+                                                 subscriptions::peer_invite_query(conversation_id, peer, waits), timing)});
     }
 
     // Online friends first, in list order, then the open direct conversation's peer.

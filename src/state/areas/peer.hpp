@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "crypto/stores/trust_store.hpp"
+#include "net/peer/invite_waits.hpp"
 #include "net/peer/peer_link_types.hpp"
 #include "records/message_records.hpp"
 
@@ -39,6 +41,9 @@ struct PeerLinksState {
     //! Publication outcomes while no link handle is known: none = stored, else the error text.
     std::map<std::string, std::optional<std::string>, std::less<>> pending_publish_results;
     std::uint64_t peer_photo_seq = 0;  // shared by all peers
+    //! Which guest links wait for an invite: written by the links' subscriptions, read by the
+    //! invite watchers; the state only holds it for them.
+    std::shared_ptr<peer::InviteWaits> invite_waits = std::make_shared<peer::InviteWaits>();
 };
 
 }  // namespace quorvane

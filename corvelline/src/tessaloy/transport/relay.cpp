@@ -175,18 +175,22 @@ Task<bool> write_all(ByteStream& stream, ByteView data) {
   co_return true;
 }
 
+// When the relay side ends, the pipe ends with it: the caller reads what is buffered and then
+// end-of-stream at once, rather than only after its next write fails (a keepalive period later),
+// so a peer that went away is noticed while the other one can still meet it again.
 Task<void> relay_reader_task(std::shared_ptr<WsConnection> ws, std::shared_ptr<PipeEnd> pump) {
   for (;;) {
     WsMessage m = co_await ws->read();
-    if (m.kind != WsMessage::Text && m.kind != WsMessage::Binary) co_return;
+    if (m.kind != WsMessage::Text && m.kind != WsMessage::Binary) break;
     if (m.kind == WsMessage::Text && is_relay_status_text(as_text(m.data))) {
       if (!is_relay_error_text(as_text(m.data))) continue;
       log_event(LogLevel::Warn, relay_target, "relay error after connect", {{"text", std::string(as_text(m.data))}});
-      co_return;
+      break;
     }
     bool written = co_await write_all(*pump, m.data);
     if (!written) co_return;
   }
+  pump->close();
 }
 
 Task<void> relay_writer_task(std::shared_ptr<WsConnection> ws, std::shared_ptr<PipeEnd> pump) {

@@ -1,0 +1,42 @@
+#pragma once
+// The guest links that wait for their host's next invite. Each peer's link subscription marks its
+// peer while the link is not connected; the peer's invite watcher fetches often while the mark is
+// fresh, since the backend announces no invite: a host that starts or starts again is found within
+// seconds, not at the watcher's next period. Shared by the tasks of both; safe across threads.
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace quorvane::peer {
+
+class InviteWaits {
+public:
+    using Clock = std::chrono::steady_clock;
+    //! A wait stops counting as fresh after this long: a host that never publishes costs no more
+    //! than the watcher's own period.
+    static constexpr Clock::duration fresh_for = std::chrono::seconds(60);
+
+    //! The peer's link started, or ended: it waits for an invite from now on.
+    void waiting(std::string_view peer, Clock::time_point now = Clock::now());
+    //! The peer's link is connected: no invite is awaited.
+    void linked(std::string_view peer);
+    //! The peer may have just come online: a wait goes on as fresh from now.
+    void renew(std::string_view peer, Clock::time_point now = Clock::now());
+    //! Whether the peer's link waits, and began (or was renewed) less than `fresh_for` ago.
+    bool fresh(std::string_view peer, Clock::time_point now = Clock::now()) const;
+
+    //! A link met another key than the one the friends list gave it: the peer may have
+    //! installed afresh and published a new key, which the friends list then fetches at once.
+    void met_other_key();
+    //! Whether a link met another key since the last call.
+    bool take_other_key();
+
+private:
+    mutable std::mutex mutex_;
+    bool other_key_ = false;
+    std::map<std::string, Clock::time_point, std::less<>> since_;
+};
+
+}  // namespace quorvane::peer

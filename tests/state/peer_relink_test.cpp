@@ -1,0 +1,261 @@
+// Two headless clients meeting again over the live link: a new pair, a friend who starts the
+// program again or installs it afresh, and a relay that spoils one frame. The backend runs on a
+// core of its own that never signs in, so either client may stop and start again; the waits are
+// the shipped ones, and each bound is the time the user may wait for the link.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "relay_server/test_relay.hpp"
+#include "runtime/runtime.hpp"
+#include "two_friends.hpp"
+#include "util/env_guard.hpp"
+
+namespace q = quorvane;
+namespace msg = quorvane::msg;
+namespace fx = quorvane::fixtures;
+using quorvane::testing::LoopHarness;
+using Tamper = tessaloy::test::TestRelay::Tamper;
+using namespace std::chrono_literals;
+
+namespace {
+
+using namespace q::testing::two_friends;
+
+bool up(const q::AppState& s, const std::string& peer) {
+    const auto it = s.peer.peer_link_up.find(peer);
+    return it != s.peer.peer_link_up.end() && it->second;
+}
+
+// How often `body` shows in the open conversation: its stored rows and its live ones.
+std::size_t shown(const q::AppState& s, const std::string& peer, const std::string& body) {
+    std::size_t n = std::ranges::count(s.conversations.messages, body, &q::api::Message::body);
+    if (const auto it = s.peer.live_messages.find(peer); it != s.peer.live_messages.end())
+        n += std::ranges::count(it->second, body, &q::api::Message::body);
+    return n;
+}
+
+LoopHarness::Options client_on(LoopHarness& world) { return bob_options(world); }
+
+LoopHarness::Options world_options() {
+    LoopHarness::Options o = alice_options();
+    // Each write reaches the other client's lists at once, as the backend tells its sockets.
+    o.announce_writes = true;
+    return o;
+}
+
+class PeerRelink : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sign_in_on_world(*alice, "alice", alice_id);
+        sign_in_on_world(*bob, "bob", bob_id);
+        open_direct(*alice, bob_id);
+        open_direct(*bob, alice_id);
+    }
+
+    // Signed in, the key published and the realtime socket open: a frame told before the socket
+    // opens never reaches the client.
+    void sign_in_on_world(LoopHarness& h, const std::string& name, const std::string& id) {
+        sign_in(h, name);
+        ASSERT_TRUE(h.wait_for([&](const q::AppState&) {
+            bool published = false;
+            world.backend().with_data([&](fx::BackendData& d) { published = d.world.users[id].contains("public_key"); });
+            return published;
+        }));
+        const std::string token = h.read([](const q::AppState& s) { return s.connection.session->token; });
+        ASSERT_TRUE(h.wait_for([&](const q::AppState&) {
+            return std::ranges::count(world.backend().open_socket_tokens(), token) > 0;
+        })) << name << "'s realtime socket does not open";
+    }
+
+    void TearDown() override {
+        for (auto* h : {alice.get(), bob.get()}) {
+            const std::string other = h == alice.get() ? bob_id : alice_id;
+            auto handle = h->read([&](const q::AppState& s) -> std::optional<q::peer::PeerLinkHandle> {
+                const auto it = s.peer.peer_links.find(other);
+                if (it == s.peer.peer_links.end()) return std::nullopt;
+                return it->second;
+            });
+            if (handle) q::peer::send_peer_command(*handle, q::peer::cmd::Shutdown{});
+        }
+    }
+
+    // Opens the direct conversation from the friend's row, once the friend is listed.
+    void open_direct(LoopHarness& h, const std::string& other) {
+        ASSERT_TRUE(h.wait_for([&](const q::AppState& s) {
+            return std::ranges::any_of(s.friends.friends, [&](const q::api::Friend& f) { return f.user_id == other; });
+        }));
+        h.post(conversation(msg::OpenDirectMessage{other}));
+        ASSERT_TRUE(h.wait_for([&](const q::AppState& s) {
+            return s.conversations.selected_conversation_kind == "direct" &&
+                   s.conversations.selected_conversation_id &&
+                   std::ranges::any_of(s.conversations.conversations, [&](const q::api::Conversation& c) {
+                       return c.conversation_id == *s.conversations.selected_conversation_id;
+                   });
+        }));
+    }
+
+    // Both sides connected within `limit`.
+    bool linked_within(std::chrono::milliseconds limit) {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        const auto left = [&] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        };
+        return alice->wait_for([](const q::AppState& s) { return up(s, bob_id); }, left()) &&
+               bob->wait_for([](const q::AppState& s) { return up(s, alice_id); }, left());
+    }
+
+    // Typed and sent once the link is up and the previous message's history copy is stored (a
+    // send is taken only then), and taken by the composer.
+    void say(LoopHarness& h, const std::string& text) {
+        const std::string peer = &h == alice.get() ? bob_id : alice_id;
+        ASSERT_TRUE(h.wait_for([&](const q::AppState& s) { return !s.conversations.sending && up(s, peer); })) << text;
+        h.post(message(msg::MainViewInput2Changed{text}));
+        h.post(message(msg::SubmitComposer{}));
+        ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.conversations.composer_text.empty(); }))
+            << text << ": " << rows(h, &h == alice.get() ? bob_id : alice_id);
+    }
+    // Said, and its history copy stored on the backend.
+    void say_stored(LoopHarness& h, const std::string& text) {
+        const auto before = stored_count();
+        say(h, text);
+        ASSERT_TRUE(h.wait_for([&](const q::AppState&) { return stored_count() > before; })) << text;
+    }
+    std::string safety_code(LoopHarness& h) {
+        const std::string peer = &h == alice.get() ? bob_id : alice_id;
+        return h.read([&](const q::AppState& s) { return s.peer.peer_emoji_fingerprint.at(peer); });
+    }
+    std::string sizes() {
+        std::string out;
+        for (const auto n : relay->binary_sizes()) out += std::to_string(n) + " ";
+        return out;
+    }
+    std::size_t stored_count() {
+        std::size_t n = 0;
+        world.backend().with_data([&](fx::BackendData& d) {
+            for (const auto& [id, messages] : d.world.messages) n += messages.size();
+        });
+        return n;
+    }
+
+    // Each side shows the text once, stored or live, within `limit`.
+    void shown_once_on_both(const std::string& text, std::chrono::milliseconds limit = 10s) {
+        for (auto* h : {alice.get(), bob.get()}) {
+            const std::string peer = h == alice.get() ? bob_id : alice_id;
+            EXPECT_TRUE(h->wait_for([&](const q::AppState& s) { return shown(s, peer, text) == 1; }, limit))
+                << text << " on " << (h == alice.get() ? "alice" : "bob") << "'s side: " << rows(*h, peer);
+        }
+    }
+
+    // What the conversation shows, for a failure's message: stored rows, then live ones.
+    std::string rows(LoopHarness& h, const std::string& peer) {
+        return h.read([&](const q::AppState& s) {
+            std::string out = "[" + s.conversations.chat_error.value_or("") + "] composer \"" + s.conversations.composer_text + "\"" + (s.conversations.sending ? " sending " : " ") + (up(s, peer) ? "up: " : "down: ");
+            if (const auto it = s.peer.peer_link_status.find(peer); it != s.peer.peer_link_status.end())
+                out += "(" + it->second + ") ";
+            out += s.conversations.selected_conversation_id.value_or("no conversation") + " ";
+            for (const auto& m : s.conversations.messages) out += m.body + " | ";
+            if (const auto it = s.peer.live_messages.find(peer); it != s.peer.live_messages.end())
+                for (const auto& m : it->second) out += "live: " + m.body + " | ";
+            return out;
+        });
+    }
+
+    // The relay runs on a runtime of its own; the clients find it through the environment.
+    q::runtime::Runtime relay_rt{1};
+    std::unique_ptr<tessaloy::test::TestRelay> relay =
+        std::make_unique<tessaloy::test::TestRelay>(q::runtime::asio::make_strand(relay_rt.executor()));
+    EnvGuard relay_env{"TESSALOY_RELAY", relay->base_url().c_str()};
+    LoopHarness world{world_options()};
+    std::unique_ptr<LoopHarness> alice = std::make_unique<LoopHarness>(client_on(world));
+    std::unique_ptr<LoopHarness> bob = std::make_unique<LoopHarness>(client_on(world));
+};
+
+// Alice hosts (the smaller id), Bob joins with the invite his watcher finds: the backend tells
+// no one of a new invite, so the watcher looks often while Bob's link waits for one.
+TEST_F(PeerRelink, ANewPairLinksWithinFiveSecondsOfBothBeingThere) {
+    EXPECT_TRUE(linked_within(5s));
+    say(*alice, "first words");
+    shown_once_on_both("first words");
+}
+
+// Starting the program again, whichever side: the one still running notices the relay closing
+// at once, makes or takes a new invite, and the two meet again.
+TEST_F(PeerRelink, AFriendWhoStartsAgainIsLinkedWithinFifteenSeconds) {
+    ASSERT_TRUE(linked_within(20s));
+    for (LoopHarness* again : {bob.get(), alice.get()}) {
+        say_stored(*alice, "before " + std::string(again == bob.get() ? "bob" : "alice") + " left");
+        again->restart_core();
+        ASSERT_TRUE(again->wait_for(session_ready, 10s));
+        EXPECT_TRUE(linked_within(15s)) << (again == bob.get() ? "bob" : "alice") << " started again";
+        open_direct(*again, again == bob.get() ? alice_id : bob_id);
+    }
+    say(*bob, "back together");
+    shown_once_on_both("back together");
+    shown_once_on_both("before bob left");
+    shown_once_on_both("before alice left");
+}
+
+// A fresh install: a new data folder, so a new key. Alice's link has known Bob's old key only; she
+// takes the new one the backend publishes once Bob is back.
+TEST_F(PeerRelink, AFriendWhoInstallsAfreshIsLinkedWithinFifteenSeconds) {
+    ASSERT_TRUE(linked_within(20s));
+    // The program's data folder goes, the account stays: a new key, no saved sign-in.
+    bob->restart_core([](const std::filesystem::path& data) { std::filesystem::remove_all(data); });
+    sign_in_on_world(*bob, "bob", bob_id);
+    EXPECT_TRUE(linked_within(15s));
+    open_direct(*bob, alice_id);
+    say(*bob, "new install");
+    shown_once_on_both("new install");
+}
+
+// One frame spoiled on its way, each kind in a run of its own: a link that ends again soon
+// after it started waits longer before its next start. The side that receives the frame ends
+// its session (a frame that fails its tag is never taken), the other side sees the relay close,
+// and the two meet again at once. The text in the spoiled frame reaches Bob through the stored
+// history, once.
+class SpoiledFrame : public PeerRelink, public ::testing::WithParamInterface<Tamper> {};
+
+TEST_P(SpoiledFrame, TheChannelIsUpAgainWithinTenSeconds) {
+    // A keepalive's frame is 39 bytes on the stream; a text's is longer.
+    constexpr std::size_t text_frame_size = 44;
+    ASSERT_TRUE(linked_within(20s));
+    say(*alice, "before");
+    shown_once_on_both("before");
+    const std::string before = safety_code(*bob);
+    const auto spoiled_at = std::chrono::steady_clock::now();
+    relay->tamper_next(GetParam(), text_frame_size);
+    say_stored(*alice, "spoiled");
+    // A cut frame shows only when more bytes come: the next keepalive, or the next message.
+    if (GetParam() == Tamper::Truncate) say(*alice, "and more");
+    // A new session, up on both sides: its safety code is another one.
+    const auto new_session = [&](const std::string& peer) {
+        return [&, peer](const q::AppState& s) {
+            const auto code = s.peer.peer_emoji_fingerprint.find(peer);
+            return up(s, peer) && code != s.peer.peer_emoji_fingerprint.end() && code->second != before;
+        };
+    };
+    const auto left = [&] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(spoiled_at + 10s - std::chrono::steady_clock::now());
+    };
+    EXPECT_TRUE(bob->wait_for(new_session(alice_id), left()) && alice->wait_for(new_session(bob_id), left()))
+        << "tampered " << relay->tampered() << ", sizes " << sizes() << rows(*bob, alice_id);
+    EXPECT_EQ(relay->tampered(), 1);
+    shown_once_on_both("spoiled");
+    if (GetParam() == Tamper::Truncate) shown_once_on_both("and more");
+    say(*bob, "all good");
+    shown_once_on_both("all good");
+    shown_once_on_both("before");
+}
+
+INSTANTIATE_TEST_SUITE_P(Relay, SpoiledFrame, ::testing::Values(Tamper::Alter, Tamper::Replay, Tamper::Truncate),
+                         [](const auto& info) {
+                             switch (info.param) {
+                                 case Tamper::Alter: return std::string("Altered");
+                                 case Tamper::Replay: return std::string("Replayed");
+                                 default: return std::string("Truncated");
+                             }
+                         });
+
+}  // namespace
