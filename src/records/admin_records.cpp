@@ -77,8 +77,8 @@ std::optional<AdminStats> decode_admin_stats(const BackendReply& reply) {
 AdminUser decode_admin_user(const BackendObject& o) {
     AdminUser u;
     u.user_id = value_text(o, "userId");
-    u.username = value_text(o, "username");
-    u.display_name = value_text(o, "displayName");
+    u.username = value_name(o, "username");
+    u.display_name = value_name(o, "displayName");
     u.role = value_text(o, "role");
     u.banned = value_flag_strict(o, "banned", false);
     u.ban_expires_at = expiry(o, "banExpiresAt", "bannedUntil");
@@ -92,16 +92,16 @@ std::optional<AdminUserInfo> decode_admin_user_info(const BackendReply& reply) {
     if (!o) return std::nullopt;
     AdminUserInfo u;
     u.user_id = value_text(*o, "userId");
-    u.username = value_text(*o, "username");
-    u.display_name = value_text(*o, "displayName");
+    u.username = value_name(*o, "username");
+    u.display_name = value_name(*o, "displayName");
     u.role = value_text(*o, "role");
     u.banned = value_flag_strict(*o, "banned", false);
     u.ban_expires_at = expiry(*o, "banExpiresAt", "bannedUntil");
     u.muted = value_flag_strict(*o, "muted", false);
     u.mute_expires_at = expiry(*o, "muteExpiresAt", "mutedUntil");
     u.is_bot = value_flag_strict(*o, "isBot", false);
-    u.bio = value_text(*o, "bio");
-    u.status_message = value_text(*o, "statusMessage");
+    u.bio = value_about(*o, "bio");
+    u.status_message = value_name(*o, "statusMessage");
     u.avatar_color = value_text(*o, "avatarColor");
     u.avatar_image_url = value_text(*o, "avatarImageUrl");
     u.created_at = value_i64(*o, "createdAt");

@@ -80,7 +80,7 @@ BackendValue reshape_role(const RestValue& item) {
 Channel decode_channel(const BackendObject& o) {
     Channel c;
     c.conversation_id = value_text(o, "conversationId");
-    c.name = value_text(o, "name");
+    c.name = value_name(o, "name");
     c.channel_type = value_text(o, "channelType");
     if (c.channel_type.empty()) c.channel_type = "text";
     c.mention_count = value_count(o, "mentionCount");
@@ -95,11 +95,11 @@ Channel decode_channel(const BackendObject& o) {
 }
 
 Category decode_category(const BackendObject& o) {
-    return {value_text(o, "categoryId"), value_text(o, "name"), value_i64(o, "position")};
+    return {value_text(o, "categoryId"), value_name(o, "name"), value_i64(o, "position")};
 }
 
 Role decode_role(const BackendObject& o) {
-    return {value_text(o, "roleId"), value_text(o, "name"), value_text(o, "color"), read_position(o),
+    return {value_text(o, "roleId"), value_name(o, "name"), value_text(o, "color"), read_position(o),
             value_count(o, "permissions")};
 }
 

@@ -15,7 +15,7 @@ Conversation decode_conversation(const BackendObject& o) {
     Conversation c;
     c.conversation_id = value_text(o, "conversationId");
     c.kind = value_text(o, "kind");
-    c.title = value_text(o, "title");
+    c.title = value_name(o, "title");
     if (const auto* v = value_field(o, "peerUserId"); v && v->as_string()) c.peer_user_id = *v->as_string();
     c.last_message_at = value_i64(o, "lastMessageAt");
     c.unread = value_flag_strict(o, "unread");

@@ -86,17 +86,17 @@ BackendValue reshape_friend(std::string_view base_url, const RestValue& entry) {
 Friend decode_friend(const BackendObject& o) {
     Friend f;
     f.user_id = value_text(o, "userId");
-    f.username = value_text(o, "username");
-    f.display_name = value_text(o, "displayName");
+    f.username = value_name(o, "username");
+    f.display_name = value_name(o, "displayName");
     f.last_seen_at = value_i64(o, "lastSeenAt");
     f.presence = value_text(o, "presence", "offline");
     f.avatar_color = value_text(o, "avatarColor");
     f.avatar_image_url = value_text(o, "avatarImageUrl");
     f.public_key = value_text(o, "publicKey");
-    f.status_message = value_text(o, "statusMessage");
-    f.nickname = value_text(o, "nickname");
+    f.status_message = value_name(o, "statusMessage");
+    f.nickname = value_name(o, "nickname");
     f.favorite = value_flag_lenient(o, "favorite", false);
-    f.private_note = value_text(o, "privateNote");
+    f.private_note = value_about(o, "privateNote");
     f.friends_since = value_i64(o, "friendsSince");
     f.mutual_servers = value_text_list(o, "mutualServers");
     f.is_staff = value_flag_lenient(o, "isStaff", false);

@@ -8,6 +8,7 @@
 #include "records/value/json_readers.hpp"
 #include "records/value/rest_json.hpp"
 #include "records/value/value_readers.hpp"
+#include "util/text.hpp"
 
 namespace quorvane::api {
 
@@ -44,7 +45,8 @@ std::vector<RoleChip> role_chips(const std::vector<std::string>& role_ids, std::
         for (const auto& role : roles) {
             if (value_get_string(role, "id") != role_id) continue;
             if (saturating_i64(json_first_number(role, {"position"})) != 0)
-                chips.push_back({value_get_string(role, "id"), value_get_string(role, "name"), value_get_string(role, "color")});
+                chips.push_back({value_get_string(role, "id"), std::string(text::first_scalars(value_get_string(role, "name"), name_limit)),
+                                 value_get_string(role, "color")});
             break;  // only the first role with a matching id counts
         }
     }
@@ -115,8 +117,8 @@ const RestValue* find_member_by_user_id(std::span<const RestValue> members, std:
 
 MemberEntry read_member_entry(const RestValue& entry) {
     return {.user_id = member_user_id(entry),
-            .display_name = member_text_field(entry, "display_name"),
-            .username = member_text_field(entry, "username"),
+            .display_name = std::string(text::first_scalars(member_text_field(entry, "display_name"), name_limit)),
+            .username = std::string(text::first_scalars(member_text_field(entry, "username"), name_limit)),
             .avatar_color = member_text_field(entry, "avatar_color"),
             .avatar_storage_key = member_text_field(entry, "avatar_storage_key"),
             .platform_role = platform_role(entry),
@@ -187,14 +189,14 @@ bool member_before(const Member& a, const Member& b) {
 std::optional<RoleChip> decode_role_chips(const BackendValue& value) {
     const auto* o = value.as_object();
     if (!o) return std::nullopt;
-    return RoleChip{value_text(*o, "roleId"), value_text(*o, "name"), value_text(*o, "color")};
+    return RoleChip{value_text(*o, "roleId"), value_name(*o, "name"), value_text(*o, "color")};
 }
 
 Member decode_member(const BackendObject& o) {
     Member m;
     m.user_id = value_text(o, "userId");
-    m.display_name = value_text(o, "displayName");
-    m.username = value_text(o, "username");
+    m.display_name = value_name(o, "displayName");
+    m.username = value_name(o, "username");
     m.avatar_color = value_text(o, "avatarColor");
     m.avatar_image_url = value_text(o, "avatarImageUrl");
     m.is_owner = value_flag_strict(o, "isOwner", false);

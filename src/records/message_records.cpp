@@ -61,7 +61,7 @@ Message decode_message(const BackendObject& o) {
     Message m;
     m.id = value_text(o, "id");
     m.author_id = value_text(o, "authorId");
-    m.author_name = value_text(o, "authorName");
+    m.author_name = value_name(o, "authorName");
     m.author_avatar_color = value_text(o, "authorAvatarColor");
     m.author_avatar_image_url = value_text(o, "authorAvatarImageUrl");
     m.author_is_bot = value_flag_strict(o, "authorIsBot");
@@ -71,7 +71,7 @@ Message decode_message(const BackendObject& o) {
     m.attachment_url = value_text(o, "attachmentUrl");
     if (const auto* r = value_field(o, "reactions"); r && r->as_array()) m.reactions = collect_reactions(*r->as_array());
     if (const auto* r = value_field(o, "replyTo"); r && r->as_object())
-        m.reply_to = ReplyPreview{value_text(*r->as_object(), "authorName"), value_text(*r->as_object(), "snippet")};
+        m.reply_to = ReplyPreview{value_name(*r->as_object(), "authorName"), value_text(*r->as_object(), "snippet")};
     m.sent_at = value_i64(o, "sentAt");
     m.deleted = value_flag_strict(o, "deleted");
     m.edited = value_flag_strict(o, "edited");
@@ -83,7 +83,7 @@ Message decode_pinned_message(const BackendObject& row) {
     Message m;
     m.id = value_text(row, "id");
     m.author_id = value_text(row, "authorId");
-    m.author_name = value_text(row, "authorName");
+    m.author_name = value_name(row, "authorName");
     m.body = value_text(row, "snippet");
     m.kind = "text";
     m.encrypted = value_flag_strict(row, "encrypted");
@@ -109,7 +109,7 @@ std::expected<PurgeResult, std::string> decode_purge_result(BackendReply reply) 
 MessageSearchHit decode_message_search_hit(const BackendObject& row) {
     return {
         value_text(row, "conversationId"),
-        "#" + value_text(row, "conversationName") + " \u00B7 " + value_text(row, "authorName") + ": " +
+        "#" + value_text(row, "conversationName") + " \u00B7 " + value_name(row, "authorName") + ": " +
             value_text(row, "body"),
         value_text(row, "messageId"),
     };

@@ -39,11 +39,11 @@ BackendValue reshape_blocked(const RestValue& entry) {
 FriendSuggestion decode_friend_suggestion(const BackendObject& o) {
     FriendSuggestion s;
     s.user_id = value_text(o, "userId");
-    s.username = value_text(o, "username");
-    s.display_name = value_text(o, "displayName");
+    s.username = value_name(o, "username");
+    s.display_name = value_name(o, "displayName");
     s.avatar_color = value_text(o, "avatarColor");
     s.avatar_image_url = value_text(o, "avatarImageUrl");
-    s.status_message = value_text(o, "statusMessage");
+    s.status_message = value_name(o, "statusMessage");
     s.presence = value_text(o, "presence", "offline");
     s.mutual_servers = value_text_list(o, "mutualServers");
     return s;
@@ -73,11 +73,11 @@ std::expected<std::vector<FriendSuggestion>, std::string> read_suggestions(std::
 PeopleSearchResult decode_people_search_result(const BackendObject& o) {
     PeopleSearchResult r;
     r.user_id = value_text(o, "userId");
-    r.username = value_text(o, "username");
-    r.display_name = value_text(o, "displayName");
+    r.username = value_name(o, "username");
+    r.display_name = value_name(o, "displayName");
     r.avatar_color = value_text(o, "avatarColor");
     r.avatar_image_url = value_text(o, "avatarImageUrl");
-    r.status_message = value_text(o, "statusMessage");
+    r.status_message = value_name(o, "statusMessage");
     r.presence = value_text(o, "presence");
     r.relation = value_text(o, "relation");
     r.incoming_request_id = value_text(o, "incomingRequestId");

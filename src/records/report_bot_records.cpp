@@ -44,8 +44,8 @@ std::optional<Report> decode_report(const BackendValue& value) {
     r.report_id = value_text(*object, "reportId");
     r.message_id = value_text(*object, "messageId");
     r.conversation_label = value_text(*object, "conversationLabel");
-    r.reporter_username = value_text(*object, "reporterUsername");
-    r.author_username = value_text(*object, "authorUsername");
+    r.reporter_username = value_name(*object, "reporterUsername");
+    r.author_username = value_name(*object, "authorUsername");
     r.message_body = value_text(*object, "messageBody");
     r.reason = value_text(*object, "reason");
     r.status = value_text(*object, "status");
@@ -64,7 +64,7 @@ std::expected<std::vector<Report>, std::string> decode_report_list(const Backend
 }
 
 Bot decode_bot(const BackendObject& object) {
-    return {value_text(object, "botId"), value_text(object, "username"), value_text(object, "displayName"),
+    return {value_text(object, "botId"), value_name(object, "username"), value_name(object, "displayName"),
             value_text(object, "avatarColor")};
 }
 

@@ -67,13 +67,13 @@ IncomingFriendRequest decode_incoming_request(const BackendObject& o) {
     IncomingFriendRequest r;
     r.request_id = value_text(o, "requestId");
     r.from_user_id = value_text(o, "fromUserId");
-    r.from_username = value_text(o, "fromUsername");
-    r.from_display_name = value_text(o, "fromDisplayName");
+    r.from_username = value_name(o, "fromUsername");
+    r.from_display_name = value_name(o, "fromDisplayName");
     r.from_avatar_color = value_text(o, "fromAvatarColor");
     r.from_avatar_image_url = value_text(o, "fromAvatarImageUrl");
     r.note = value_text(o, "note");
     r.sent_at = value_i64(o, "sentAt");
-    r.from_status_message = value_text(o, "fromStatusMessage");
+    r.from_status_message = value_name(o, "fromStatusMessage");
     r.mutual_servers = value_text_list(o, "mutualServers");
     r.presence = value_text(o, "presence", "offline");
     r.is_staff = value_flag_lenient(o, "isStaff", false);
@@ -84,8 +84,8 @@ OutgoingFriendRequest decode_outgoing_request(const BackendObject& o) {
     OutgoingFriendRequest r;
     r.request_id = value_text(o, "requestId");
     r.to_user_id = value_text(o, "toUserId");
-    r.to_username = value_text(o, "toUsername");
-    r.to_display_name = value_text(o, "toDisplayName");
+    r.to_username = value_name(o, "toUsername");
+    r.to_display_name = value_name(o, "toDisplayName");
     r.to_avatar_color = value_text(o, "toAvatarColor");
     r.to_avatar_image_url = value_text(o, "toAvatarImageUrl");
     r.note = value_text(o, "note");

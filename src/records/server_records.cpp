@@ -49,12 +49,12 @@ BackendValue reshape_server(const RestValue& item, std::string_view own_user_id,
 Server decode_server(const BackendObject& o) {
     Server s;
     s.server_id = value_text(o, "serverId");
-    s.name = value_text(o, "name");
+    s.name = value_name(o, "name");
     s.is_owner = value_flag_strict(o, "isOwner", false);
     s.invite_code = value_text(o, "inviteCode");
     s.icon_url = value_text(o, "iconUrl");
     s.custom_slug = value_text(o, "customSlug");
-    s.description = value_text(o, "description");
+    s.description = value_about(o, "description");
     s.created_at = value_i64(o, "createdAt");
     s.welcome_channel_id = value_text(o, "welcomeChannelId");
     s.invites_paused = value_flag_strict(o, "invitesPaused", false);
@@ -72,7 +72,7 @@ std::optional<ServerStats> decode_server_stats(const BackendReply& reply) {
     s.message_count = value_i64(*o, "messageCount");
     s.messages_capped = value_flag_strict(*o, "messagesCapped", false);
     s.created_at = value_i64(*o, "createdAt");
-    s.oldest_member_name = value_text(*o, "oldestMemberName");
+    s.oldest_member_name = value_name(*o, "oldestMemberName");
     s.oldest_member_joined_at = value_i64(*o, "oldestMemberJoinedAt");
     return s;
 }
@@ -89,7 +89,7 @@ std::expected<std::optional<ServerSummary>, std::string> decode_server_summary(c
     if (reply.value.is_null()) return std::optional<ServerSummary>{};
     const auto* o = reply.value.as_object();
     if (!o) return std::unexpected(std::string("Unexpected server response"));
-    return ServerSummary{value_text(*o, "serverId"), value_text(*o, "name"), value_text(*o, "iconUrl"),
+    return ServerSummary{value_text(*o, "serverId"), value_name(*o, "name"), value_text(*o, "iconUrl"),
                          value_flag_strict(*o, "invitesPaused", false), value_text(*o, "inviteCode")};
 }
 

@@ -13,14 +13,14 @@ namespace {
 OwnUser read_own_user(const BackendObject& o) {
     OwnUser u;
     u.user_id = value_text(o, "userId");
-    u.username = value_text(o, "username");
-    u.display_name = value_text(o, "displayName");
+    u.username = value_name(o, "username");
+    u.display_name = value_name(o, "displayName");
     u.role = read_account_role(o);
     u.is_admin = u.role == "admin" || u.role == "owner";
     u.is_staff = u.is_admin || u.role == "moderator";
     u.avatar_color = value_text(o, "avatarColor");
-    u.status_message = value_text(o, "statusMessage");
-    u.bio = value_text(o, "bio");
+    u.status_message = value_name(o, "statusMessage");
+    u.bio = value_about(o, "bio");
     u.avatar_image_url = value_text(o, "avatarImageUrl");
     u.store_chat_history = value_flag_lenient(o, "storeChatHistory", true);
     u.hide_online_status = value_flag_lenient(o, "hideOnlineStatus", false);
@@ -77,12 +77,12 @@ std::expected<UserProfile, std::string> decode_user_profile(BackendReply reply) 
     const BackendObject& o = *obj;
     UserProfile p;
     p.user_id = value_text(o, "userId");
-    p.username = value_text(o, "username");
-    p.display_name = value_text(o, "displayName");
+    p.username = value_name(o, "username");
+    p.display_name = value_name(o, "displayName");
     p.avatar_color = value_text(o, "avatarColor");
     p.avatar_image_url = value_text(o, "avatarImageUrl");
-    p.status_message = value_text(o, "statusMessage");
-    p.bio = value_text(o, "bio");
+    p.status_message = value_name(o, "statusMessage");
+    p.bio = value_about(o, "bio");
     p.last_seen_at = value_i64(o, "lastSeenAt");
     p.presence = value_text(o, "presence", "offline");
     p.activity = value_text(o, "activity");
@@ -94,14 +94,14 @@ std::expected<UserProfile, std::string> decode_user_profile(BackendReply reply) 
     p.request_id = value_text(o, "requestId");
     p.mutual_servers = value_text_list(o, "mutualServers");
     p.favorite = value_flag_lenient(o, "favorite", false);
-    p.nickname = value_text(o, "nickname");
-    p.private_note = value_text(o, "privateNote");
+    p.nickname = value_name(o, "nickname");
+    p.private_note = value_about(o, "privateNote");
     p.profile_banner_url = value_text(o, "profileBannerUrl");
     return p;
 }
 
 UserBrief decode_user_brief(const BackendObject& row) {
-    return {value_text(row, "userId"), value_text(row, "displayName")};
+    return {value_text(row, "userId"), value_name(row, "displayName")};
 }
 
 BackendValue read_rest_user(std::string_view base_url, const RestValue& u, std::optional<std::string> token) {

@@ -138,6 +138,12 @@ std::size_t scalar_count(std::string_view s) {
     return n;
 }
 
+std::string_view first_scalars(std::string_view s, std::size_t limit) {
+    std::size_t pos = 0;
+    for (std::size_t n = 0; n < limit && pos < s.size(); ++n) next_scalar(s, pos);
+    return s.substr(0, pos);
+}
+
 std::string from_utf8_lossy(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());

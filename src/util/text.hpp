@@ -30,6 +30,9 @@ std::string fixed_decimal(double value, int decimals);
 
 //! Number of Unicode scalar values; each invalid sequence counts as one replacement character.
 std::size_t scalar_count(std::string_view s);
+//! The first `limit` scalar values of the text (all of it when it has no more), cut between
+//! characters, never inside one.
+std::string_view first_scalars(std::string_view s, std::size_t limit);
 
 //! Decodes bytes as UTF-8, replacing each maximal invalid subsequence with U+FFFD.
 std::string from_utf8_lossy(std::string_view bytes);

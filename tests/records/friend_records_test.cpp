@@ -269,3 +269,34 @@ TEST(PeopleRecords, Blocked) {
         EXPECT_EQ(reshape_blocked(rest_json(c.entry)), BackendValue(BackendObject{{"userId", c.id}, {"displayName", c.name}}))
             << c.entry;
 }
+
+// However long a text the backend sends, a name or status line keeps its first 256 characters
+// and an about text its first 4,096, cut between characters, whichever road it takes.
+TEST(FriendRecords, NamesAndAboutTextsAreCutToTheirLimits) {
+    const std::string name = "\u00e9" + std::string(254, 'n') + "\u00e9";  // 256 characters, 258 bytes
+    const std::string about = std::string(4095, 'a') + "\u00e9";
+    const std::string huge(1 << 20, 'x');
+    RestValue entry = rest_json(R"({"user":{"id":"u1"},"meta":{}})");
+    entry["user"]["display_name"] = name + huge;
+    entry["user"]["username"] = name;
+    entry["user"]["status_message"] = name + "\u00e9";
+    entry["meta"]["nickname"] = name + huge;
+    entry["meta"]["private_note"] = about + huge;
+    const Friend f = decode_friend(*reshape_friend(api_base, entry).as_object());
+    EXPECT_EQ(f.display_name, name);
+    EXPECT_EQ(f.username, name);
+    EXPECT_EQ(f.status_message, name);
+    EXPECT_EQ(f.nickname, name);
+    EXPECT_EQ(f.private_note, about);
+
+    RestValue user = rest_json(R"({"id":"u2"})");
+    user["display_name"] = name + huge;
+    user["username"] = "short";
+    RestValue listed = rest_json(R"({"suggestions":[]})");
+    listed["suggestions"].push_back(RestValue{{"user", user}});
+    const auto read = read_suggestions(listed.dump(), api_base);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->size(), 1u);
+    EXPECT_EQ(read->front().display_name, name);
+    EXPECT_EQ(read->front().username, "short");
+}

@@ -340,3 +340,21 @@ TEST(MemberRecords, VoiceParticipant) {
               BackendValue(BackendObject{{"userId", "u"}, {"displayName", "Ann"}, {"joinedAt", 17.0}}));
     EXPECT_EQ(member_at(reshape_voice_participant(rest_json(R"({"joined_at":"17"})")), "joinedAt"), BackendValue(0.0));
 }
+
+// A streamed member's name and a role's name keep their first 256 characters.
+TEST(ServerRecords, StreamedMemberAndRoleNamesAreCut) {
+    const std::string name(256, 'm');
+    RestValue reply = rest_json(R"({"members":[{"user_id":"u1","role_ids":["r2"]}],
+        "roles":[{"id":"r2","color":"#0f0","position":2}],"server":{"id":"s1","owner_id":"u9"}})");
+    reply["members"][0]["display_name"] = name + std::string(100000, 'x');
+    reply["members"][0]["username"] = name + "y";
+    reply["roles"][0]["name"] = name + "z";
+    const auto streamed = read_server_members(reply.dump());
+    ASSERT_TRUE(streamed) << streamed.error();
+    const auto members = member_records(streamed->entries, streamed->owner_id, streamed->roles, api_base, {});
+    ASSERT_EQ(members.size(), 1u);
+    EXPECT_EQ(members[0].display_name, name);
+    EXPECT_EQ(members[0].username, name);
+    ASSERT_EQ(members[0].roles.size(), 1u);
+    EXPECT_EQ(members[0].roles[0].name, name);
+}

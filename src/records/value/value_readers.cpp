@@ -101,6 +101,14 @@ std::string value_text(const BackendObject& obj, std::string_view key, std::stri
     return std::string(fallback);
 }
 
+std::string value_text_within(const BackendObject& obj, std::string_view key, std::size_t limit,
+                              std::string_view fallback) {
+    const auto* v = value_field(obj, key);
+    const auto* s = v ? v->as_string() : nullptr;
+    if (s && !s->empty()) return std::string(text::first_scalars(*s, limit));
+    return std::string(fallback);
+}
+
 bool value_flag_strict(const BackendObject& obj, std::string_view key, bool fallback) {
     const auto* v = value_field(obj, key);
     const auto* b = v ? v->as_bool() : nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 // App-side readers: how every record decoder reads one field of a camelCase object. None of
 // them fails; a missing key or a value of another kind gives the field's default.
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -37,6 +38,23 @@ const BackendValue* value_field(const BackendObject& obj, std::string_view key);
 
 //! The text under `key` when it is a String; otherwise, and also when the text is empty, `fallback`.
 std::string value_text(const BackendObject& obj, std::string_view key, std::string_view fallback = {});
+
+//! The longest name (a person's, a server's, a channel's, a role's, a conversation's) or status
+//! line, and the longest about text, in characters, that the client keeps of what the backend
+//! sends: a backend refuses longer ones, and a longer one from elsewhere is cut, so that no
+//! one's record can swell the client's lists and rows.
+inline constexpr std::size_t name_limit = 256;
+inline constexpr std::size_t about_limit = 4096;
+//! value_text cut to its first `limit` characters.
+std::string value_text_within(const BackendObject& obj, std::string_view key, std::size_t limit,
+                              std::string_view fallback = {});
+//! value_text_within for a name or status line, and for an about text.
+inline std::string value_name(const BackendObject& obj, std::string_view key, std::string_view fallback = {}) {
+    return value_text_within(obj, key, name_limit, fallback);
+}
+inline std::string value_about(const BackendObject& obj, std::string_view key) {
+    return value_text_within(obj, key, about_limit);
+}
 //! Strict flag: a Boolean gives its value, anything else (or nothing) the default.
 bool value_flag_strict(const BackendObject& obj, std::string_view key, bool fallback = false);
 //! Lenient flag: a Boolean gives its value, a missing key the default, any other kind true.

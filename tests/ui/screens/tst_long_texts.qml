@@ -84,6 +84,38 @@ Item {
             harness.screenshot(w, "long-server-name");
         }
 
+        // A friend whose display name runs to 10 MB (written into the backend's world: its
+        // routes refuse such a name) shows in the friends list by its first 256 characters,
+        // and so do the direct conversation's title and the profile card.
+        function test_an_enormous_name_from_the_backend_is_cut() {
+            harness.add_friends("writer", "ada");
+            const cut = "\u00e9" + "n".repeat(254) + "\u00e9";  // 256 characters, two of two bytes
+            harness.set_user_text("ada", "display_name", cut + "x".repeat(10 * 1024 * 1024));
+            const w = ui.open(main_window, root);
+            sign_in("writer");
+            const b = harness.bridge;
+            mouseClick(ui.part("RailFriendsButton"));
+            const row = () => Tree.find_all(w.contentItem, "FriendRow").filter(r => r.visible)[0];
+            tryVerify(() => row() !== undefined, 10000, "ada is listed");
+            tryCompare(row(), "name", cut, 10000);
+            const name = Tree.find(row(), "FriendName");
+            compare(name.text, cut);
+            waitForRendering(w.contentItem);
+            // Drawn, not blank; what does not fit is cut at the card's edge.
+            verify(name.contentWidth > 0 && window_x(name, 0) < window_x(row(), row().width), "the name is drawn in its row");
+            harness.screenshot(w, "enormous-friend-name");
+
+            b.home.call_open_profile(harness.user_id("ada"));
+            tryCompare(b, "profile_display_name", cut, 10000);
+            const page = Tree.find(w.contentItem, "ProfilePage");
+            tryVerify(() => page.item !== null, 10000);
+            waitForRendering(w.contentItem);
+            mouseClick(Tree.find(page.item, "ProfileBackButton"));
+            tryCompare(b, "app_screen", 2, 10000);
+            b.home.open_direct_message(harness.user_id("ada"));
+            tryCompare(b.conversation, "chat_title", cut, 10000);
+        }
+
         function test_a_long_toast_stays_inside_the_window() {
             harness.add_user("reader", "secret-pass-1", "reader@example.org", true);
             const w = ui.open(main_window, root);

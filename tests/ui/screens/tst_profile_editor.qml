@@ -83,6 +83,14 @@ Item {
             settings.click(settings.find("SaveProfileButton"));
             tryVerify(() => status_text() === "Display name can't be empty", 5000, "Display name can't be empty");
             compare(harness.requests_to("PATCH", "/users/me"), sent);
+
+            // Longer than a name may be: the backend refuses it, and the typing stays.
+            const long_name = "Writer ".repeat(37);  // 259 characters
+            settings.replace_text("DisplayNameField", long_name);
+            settings.click(settings.find("SaveProfileButton"));
+            tryVerify(() => status_text().indexOf("longer than 256 characters") >= 0, 10000, status_text());
+            compare(settings.input("DisplayNameField").text, long_name);
+            compare(b.home.own_display_name, name);
         }
 
         // While a save waits for its answer the button takes no second press.
