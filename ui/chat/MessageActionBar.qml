@@ -15,7 +15,9 @@ Item {
     property bool can_delete: false
     property bool can_purge: false
     property bool can_report: false
-    readonly property bool hovered: panel_area.containsMouse
+    //! The pointer is on the bar: on its panel or on one of its entries, which take the panel's
+    //! own hover from it.
+    readonly property bool hovered: panel_area.containsMouse || bar_hover.hovered
 
     signal pointer_changed(bool on)
     signal reaction_clicked(string emoji)
@@ -30,6 +32,10 @@ Item {
 
     width: entries.width + 8
     height: 30
+
+    HoverHandler {
+        id: bar_hover
+    }
 
     SoftShadow {
         width: bar.width

@@ -93,6 +93,8 @@ Rectangle {
     property bool menu_open: false
     readonly property int close_delay: 140
     readonly property bool bar_hovered: action_bar.item ? action_bar.item.hovered : false
+    //! A departure's closing is pending: the bar goes when it ends unless the pointer is back.
+    readonly property bool closing: close_timer.running
     //! Under the pointer, or its action bar open.
     readonly property bool lit: row_area.containsMouse || menu_open
     readonly property bool holds_bar: !list || list.bar_row === list_row

@@ -133,6 +133,22 @@ Item {
             verify(Tree.loaded(r, "MessageActionBar") !== null);
             tryVerify(() => Tree.loaded(r, "MessageActionBar") === null, 10000, "the bar closes");
 
+            // Onto the bar's edge, then onto an entry: the entry takes the panel's hover, and the
+            // bar stays for as long as the pointer is on it, on the first row of a run and on the
+            // next.
+            send(harness.bridge, "and me");
+            for (const row of [r, wait_row(two.second, "and me")]) {
+                const again = open_bar(row);
+                mouseMove(again, again.width - 2, 2);
+                mouseMove(entry(row, "MenuCopyItem"), 5, 5);
+                tryVerify(() => !row.closing, 5000, "the departure's closing has run out");
+                verify(Tree.loaded(row, "MessageActionBar") !== null, "the bar stays under the pointer");
+                // Straight off the bar and out of the row: it goes.
+                const out = row.mapToItem(two.second.contentItem, row.width / 2, -60);
+                mouseMove(two.second.contentItem, out.x, out.y);
+                tryVerify(() => Tree.loaded(row, "MessageActionBar") === null, 10000, "the bar closes");
+            }
+
             // The author's own message offers Edit and Delete instead of Report.
             const own = wait_row(two.first, "hover me");
             const own_bar = open_bar(own);
