@@ -3,7 +3,8 @@
 // whose world is seeded with servers of the given sizes, each with that many members beside
 // the signed-in account (the loopback backend suggests every other account as a friend). Measured
 // once the home view's lists have arrived and a few seconds passed: the client's resident set
-// (VmRSS) and its peak (VmHWM). One row per world: a small one (a server of 5 members), one
+// (VmRSS) and its peak (VmHWM). One row per world: a small one (a server of 5 members), the small
+// one with a friend whose display name is 10 MB long (at most 20 MB over the small one), one
 // server of each size in the rail (500, 5,000, 20,000 and 50,000, or --members=N,M,...), and
 // all of them together; each the median of a few fresh clients. Prints each row's memory over
 // the small world's.
@@ -50,11 +51,19 @@ std::string member_id(int i) {
     return id;
 }
 
+//! A friend's display name of 10 MB, written into the world (its routes refuse such a name).
+constexpr std::size_t long_name_bytes = std::size_t{10} << 20;
+
 //! Ada, with a session under `token`, and one server per size, the first `size` members of the
-//! world in each; members' accounts are made as many as the largest server needs.
-void seed(fx::BackendData& data, const std::vector<int>& servers) {
+//! world in each; members' accounts are made as many as the largest server needs. With
+//! `long_name`, Ada has a friend whose display name is 10 MB long.
+void seed(fx::BackendData& data, const std::vector<int>& servers, bool long_name) {
     auto& world = data.world;
     world.add_user("u-ada", "ada", std::string(token), {{"email", "ada@example.org"}, {"email_verified", true}});
+    if (long_name) {
+        world.add_user("u-long", "long", {}, {{"display_name", std::string(long_name_bytes, 'n')}});
+        world.befriend("u-ada", "u-long");
+    }
     const int accounts = servers.empty() ? 0 : *std::ranges::max_element(servers);
     for (int i = 0; i < accounts; ++i) {
         world.add_user(member_id(i), "member" + std::to_string(i), {},
@@ -100,7 +109,8 @@ bool asked(const fx::LoopbackBackend& backend, std::string_view target) {
 }
 
 //! One fresh client on a fresh world of these servers; none when it did not reach the home view.
-std::optional<Memory> run_client(const std::string& client, const std::string& wrapper, const std::vector<int>& servers) {
+std::optional<Memory> run_client(const std::string& client, const std::string& wrapper, const std::vector<int>& servers,
+                                 bool long_name) {
     fx::LoopbackBackend::Options options;
     options.announce_writes = true;
     fx::LoopbackBackend backend(options);
@@ -109,7 +119,7 @@ std::optional<Memory> run_client(const std::string& client, const std::string& w
     fx::add_conv_routes(backend);
     fx::add_servers_routes(backend);
     fx::add_call_routes(backend);
-    backend.with_data([&](fx::BackendData& data) { seed(data, servers); });
+    backend.with_data([&](fx::BackendData& data) { seed(data, servers, long_name); });
 
     // The client's home: its data folder holds the saved session, so it starts signed in.
     PrivateHome home;
@@ -155,7 +165,7 @@ std::optional<Memory> run_client(const std::string& client, const std::string& w
     std::optional<Memory> out;
     const auto until = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < until) {
-        if (asked(backend, "/friends/suggestions") && asked(backend, "/servers")) {
+        if (asked(backend, "/friends/suggestions") && asked(backend, "/servers") && (!long_name || asked(backend, "/friends"))) {
             std::this_thread::sleep_for(settle);
             out = memory_of(pid);
             break;
@@ -207,8 +217,9 @@ int main(int argc, char** argv) {
     struct Row {
         std::string name;
         std::vector<int> servers;
+        bool long_name = false;
     };
-    std::vector<Row> rows{{"small (5)", {5}}};
+    std::vector<Row> rows{{"small (5)", {5}}, {"10 MB name", {5}, true}};
     for (const int size : sizes) rows.push_back({std::to_string(size), {5, size}});
     if (sizes.size() > 1) {
         Row all{"all", {5}};
@@ -221,7 +232,7 @@ int main(int argc, char** argv) {
     for (const Row& row : rows) {
         std::vector<Memory> measured;
         for (int run = 0; run < runs; ++run) {
-            const auto m = run_client(client, wrapper, row.servers);
+            const auto m = run_client(client, wrapper, row.servers, row.long_name);
             if (!m) {
                 std::fprintf(stderr, "home memory: the client did not reach the home view (%s)\n", row.name.c_str());
                 return 1;
@@ -234,8 +245,11 @@ int main(int argc, char** argv) {
             small_rss = m.rss_mb;
             small_peak = m.peak_mb;
         }
-        std::printf("%-12s %10.1f %10.1f %12.1f %12.1f\n", row.name.c_str(), m.rss_mb, m.peak_mb, m.rss_mb - small_rss,
+        std::printf("%-12s %10.1f %10.1f %12.1f %12.1f", row.name.c_str(), m.rss_mb, m.peak_mb, m.rss_mb - small_rss,
                     m.peak_mb - small_peak);
+        // A friend's enormous name may cost the client at most 20 MB more than the small world.
+        if (row.long_name) std::printf("   goal +20 MB: ratio %.2f", (m.rss_mb - small_rss) / 20.0);
+        std::printf("\n");
     }
     return 0;
 }
