@@ -64,6 +64,9 @@ TEST(RealtimeFrames, EachTypeOfTheTableDecodesToItsValue) {
         {R"({"type":"typing","channel":"c1","payload":{"userId":"u-a","displayName":"Ann"}})",
          TypingNotice{"c1", {"u-a", "Ann"}}},
         {R"({"type":"typing","payload":{"user":{"id":"u-b","name":"bob"}}})", TypingNotice{"", {"u-b", "bob"}}},
+        // A typist's name keeps its first 256 characters.
+        {R"({"type":"typing","payload":{"userId":"u-c","displayName":")" + std::string(300, 'c') + R"("}})",
+         TypingNotice{"", {"u-c", std::string(256, 'c')}}},
         {R"({"type":"call.incoming","payload":{"callId":"k1","callerDisplayName":"Ann","offerSdp":"sdp"}})",
          CallSignal{Kind::Incoming, "k1", "Ann", "sdp"}},
         {R"({"type":"call.incoming","payload":{"call_id":"k1","peer_display_name":"Ann","offer_sdp":"sdp"}})",

@@ -3,6 +3,9 @@
 #include <initializer_list>
 #include <nlohmann/json.hpp>
 
+#include "records/value/value_readers.hpp"
+#include "util/text.hpp"
+
 namespace quorvane::api {
 
 namespace {
@@ -26,7 +29,7 @@ std::optional<UserRef> read_user_ref(const RestValue& value) {
     const auto* id = first_text(*v, {"user_id", "userId", "id"});
     if (!id) return std::nullopt;
     const auto* name = first_text(*v, {"display_name", "displayName", "username", "name"});
-    return UserRef{*id, name ? *name : *id};
+    return UserRef{*id, std::string(text::first_scalars(name ? *name : *id, name_limit))};
 }
 
 }  // namespace quorvane::api
