@@ -152,6 +152,28 @@ TEST(MessageRows, LiveMessagesFollowAndImageRequests) {
     EXPECT_EQ(requests[2].url, "");
 }
 
+// A message that came over the link and whose stored copy never arrived stays live; the messages
+// stored after it go below it, not above, in the fresh build and in the cache alike.
+TEST(MessageRows, ALiveMessageOlderThanStoredOnesShowsInItsPlace) {
+    const std::vector stored{stored_message("1", "a", rows_now - 3'000), stored_message("3", "b", rows_now - 1'000)};
+    const std::vector live{stored_message("L", "a", rows_now - 2'000), stored_message("M", "a", rows_now)};
+    const auto ids = [](const std::vector<ui::MessageItem>& rows) {
+        std::vector<std::string> out;
+        for (const auto& r : rows)
+            if (!r.id.startsWith(QStringLiteral("date-sep"))) out.push_back(r.id.toStdString());
+        return out;
+    };
+    const auto fresh = ui::build_message_items(stored, live, viewer(), rows_now);
+    EXPECT_EQ(ids(fresh), (std::vector<std::string>{"1", "L", "3", "M"}));
+    std::vector<ui::MessagePtr> shared;
+    for (const auto& m : stored) shared.push_back(std::make_shared<const api::Message>(m));
+    ui::MessageRowCache cache;
+    const auto list = std::make_shared<const std::vector<ui::MessagePtr>>(shared);
+    EXPECT_EQ(cache.build(list, live, viewer(), rows_now).rows, fresh);
+    // Once its copy is stored the live one goes, and the cache builds from the stored ones again.
+    EXPECT_EQ(cache.build(list, {}, viewer(), rows_now).rows, ui::build_message_items(stored, {}, viewer(), rows_now));
+}
+
 // Kept rows must be the rows a fresh build gives, whatever changed between two builds.
 TEST(MessageRows, TheRowCacheBuildsWhatAFreshBuildBuilds) {
     std::vector<api::Message> messages;

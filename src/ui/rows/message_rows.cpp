@@ -1,5 +1,7 @@
 #include "ui/rows/message_rows.hpp"
 
+#include <algorithm>
+
 #include "ui/rows/row_builders.hpp"
 #include "ui/rows/row_text.hpp"
 #include "util/mentions.hpp"
@@ -132,12 +134,37 @@ std::string viewer_key(const MessageViewer& v) {
 
 }  // namespace
 
+namespace {
+
+// A live message older than the newest stored one: it came over the link and its stored copy
+// never arrived (its sender stopped first), while later messages did.
+template <class Stored>
+bool live_out_of_place(const Stored& stored, std::span<const api::Message> live, auto&& sent_at) {
+    if (live.empty() || stored.empty()) return false;
+    const std::int64_t newest = sent_at(stored.back());
+    return std::ranges::any_of(live, [&](const api::Message& m) { return m.sent_at < newest; });
+}
+
+// The stored and the live messages by their own times; stored first among equal times.
+std::vector<api::Message> merged_by_time(std::span<const api::Message> stored, std::span<const api::Message> live) {
+    std::vector<api::Message> all(stored.begin(), stored.end());
+    all.insert(all.end(), live.begin(), live.end());
+    std::ranges::stable_sort(all, {}, &api::Message::sent_at);
+    return all;
+}
+
+}  // namespace
+
 std::vector<MessageItem> build_message_items(std::span<const api::Message> stored, std::span<const api::Message> live,
                                              const MessageViewer& viewer, std::int64_t now_ms) {
     std::vector<MessageItem> out;
     out.reserve(stored.size() + live.size() + 8);
     const auto names = viewer_names(viewer);
     Walk walk;
+    if (live_out_of_place(stored, live, [](const api::Message& m) { return m.sent_at; })) {
+        add_rows(out, merged_by_time(stored, live), viewer, names, walk, now_ms);
+        return out;
+    }
     add_rows(out, stored, viewer, names, walk, now_ms);
     add_rows(out, live, viewer, names, walk, now_ms);
     return out;
@@ -158,6 +185,17 @@ const MessageList& empty_message_list() {
 MessageRowCache::Result MessageRowCache::build(const MessageList& stored_list, std::span<const api::Message> live,
                                                const MessageViewer& viewer, std::int64_t now_ms) {
     const std::vector<MessagePtr>& stored = stored_list ? *stored_list : *empty_message_list();
+    if (live_out_of_place(stored, live, [](const MessagePtr& m) { return m->sent_at; })) {
+        // Rare: the rows are built afresh, each message in its place, and nothing is kept.
+        std::vector<api::Message> plain;
+        plain.reserve(stored.size());
+        for (const auto& m : stored) plain.push_back(*m);
+        entries_.clear();
+        stored_rows_ = 0;
+        held_ = empty_message_list();
+        rows_ = build_message_items(plain, live, viewer, now_ms);
+        return {rows_, false, {}};
+    }
     // Day texts ("Today", "Yesterday") move with the date, and every row with the viewer.
     std::string date = util::format_date_time(now_ms).substr(0, 10);
     std::string key = viewer_key(viewer);

@@ -25,7 +25,8 @@ struct MessageViewer {
 //! The body that marks a voice note: U+0001, "QUORVANE_VOICE_NOTE", U+0001.
 inline constexpr std::string_view voice_note_marker = "\x01QUORVANE_VOICE_NOTE\x01";
 
-//! The stored messages, then the live ones, in their order; separators before each new day.
+//! The stored messages, then the live ones, in their order; separators before each new day. A
+//! live message older than the newest stored one goes in its place by its time.
 std::vector<MessageItem> build_message_items(std::span<const api::Message> stored, std::span<const api::Message> live,
                                              const MessageViewer& viewer, std::int64_t now_ms);
 
