@@ -51,11 +51,16 @@ std::optional<crypto::DirectHistory> direct_history(const AppState& state) {
     const auto& session = state.connection.session;
     if (!session || c.selected_conversation_kind != "direct" || !c.selected_conversation_id || !c.selected_peer_user_id)
         return std::nullopt;
+    return direct_history_for(state, *c.selected_conversation_id, *c.selected_peer_user_id);
+}
+
+crypto::DirectHistory direct_history_for(const AppState& state, const std::string& conversation_id,
+                                         const std::string& peer_user_id) {
     crypto::DirectHistory direct;
     direct.data_dir = state.local.data_dir;
-    direct.my_user_id = session->user_id;
-    direct.conversation_id = *c.selected_conversation_id;
-    direct.peer_user_id = *c.selected_peer_user_id;
+    direct.my_user_id = state.connection.session ? state.connection.session->user_id : std::string();
+    direct.conversation_id = conversation_id;
+    direct.peer_user_id = peer_user_id;
     const auto& friends = state.friends.friends;
     if (auto f = std::ranges::find(friends, direct.peer_user_id, &api::Friend::user_id); f != friends.end())
         direct.peer_friend.push_back(*f);

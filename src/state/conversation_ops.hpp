@@ -21,6 +21,9 @@ Effect unlock_local_history_vault(AppState& state);
 //! What the direct-history jobs read of the open direct conversation; none when no direct
 //! conversation with a peer is open or no one is signed in.
 std::optional<crypto::DirectHistory> direct_history(const AppState& state);
+//! The same for the direct conversation `conversation_id` with `peer_user_id`, open or not.
+crypto::DirectHistory direct_history_for(const AppState& state, const std::string& conversation_id,
+                                         const std::string& peer_user_id);
 //! Decrypts a page of the open group, channel or voice conversation with the key held; a page
 //! of another kind stays as it is (a direct one is decrypted by a job).
 void decrypt_with_held_key(const AppState& state, std::vector<api::Message>& messages);

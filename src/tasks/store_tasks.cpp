@@ -74,9 +74,16 @@ runtime::Task<StateMsg> task_unlock_vault(job::UnlockVault job) {
     return on_disk(job.folder, [dir = job.folder.data_dir, user = std::move(job.user_id)]() -> StateMsg {
         auto contents = std::make_shared<const msg::VaultContents>(
             msg::VaultContents{crypto::unlock_local_history_vault(dir, user, crypto::identity_loader(dir)),
-                               crypto::load_group_key_store(dir, user)});
+                               crypto::load_group_key_store(dir, user), crypto::load_outbox(dir, user)});
         msg::VaultUnlocked unlocked{user, std::move(contents)};
         return CryptoMsg{std::move(unlocked)};
+    });
+}
+
+runtime::Task<StateMsg> task_save_outbox(job::SaveOutbox job) {
+    return on_disk(job.folder, [dir = job.folder.data_dir, user = std::move(job.user_id),
+                                entries = std::move(job.entries)]() -> StateMsg {
+        return saved(failure_line(crypto::save_outbox(dir, user, entries), "Could not save the outbox: "));
     });
 }
 

@@ -21,6 +21,7 @@ runtime::Task<StateMsg> task_forget_local_chat(job::ForgetLocalChat job);
 runtime::Task<StateMsg> task_unlock_vault(job::UnlockVault job);
 //! `PeerVerificationSaved`.
 runtime::Task<StateMsg> task_save_verification(job::SaveVerification job);
+runtime::Task<StateMsg> task_save_outbox(job::SaveOutbox job);
 //! `DirectPageDecrypted`.
 runtime::Task<StateMsg> task_decrypt_direct_page(job::DecryptDirectPage job);
 //! `DirectBodySealed`.

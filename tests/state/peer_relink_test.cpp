@@ -121,6 +121,13 @@ protected:
         const auto before = stored_count();
         say(h, text);
         ASSERT_TRUE(h.wait_for([&](const q::AppState&) { return stored_count() > before; })) << text;
+        // ... and the sender knows it: its outbox holds it no more.
+        ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return !s.conversations.outbox_in_flight; })) << text;
+    }
+    // The program quits once its files are written, and starts again.
+    void start_again(LoopHarness& h) {
+        ASSERT_TRUE(h.disk_settled());
+        h.restart_core();
     }
     std::string safety_code(LoopHarness& h) {
         const std::string peer = &h == alice.get() ? bob_id : alice_id;
@@ -186,7 +193,7 @@ TEST_F(PeerRelink, AFriendWhoStartsAgainIsLinkedWithinFifteenSeconds) {
     ASSERT_TRUE(linked_within(20s));
     for (LoopHarness* again : {bob.get(), alice.get()}) {
         say_stored(*alice, "before " + std::string(again == bob.get() ? "bob" : "alice") + " left");
-        again->restart_core();
+        start_again(*again);
         ASSERT_TRUE(again->wait_for(session_ready, 10s));
         EXPECT_TRUE(linked_within(15s)) << (again == bob.get() ? "bob" : "alice") << " started again";
         open_direct(*again, again == bob.get() ? alice_id : bob_id);
@@ -208,6 +215,39 @@ TEST_F(PeerRelink, AFriendWhoInstallsAfreshIsLinkedWithinFifteenSeconds) {
     open_direct(*bob, alice_id);
     say(*bob, "new install");
     shown_once_on_both("new install");
+}
+
+// The sender stops after its text went over the link and before the backend stored its copy:
+// the receiver shows it live at once, in its place among the stored messages; at the sender's
+// next start its copy is stored from the outbox, and after both start again each shows it once,
+// in its place.
+TEST_F(PeerRelink, AMessageCutOffBeforeItsStoredCopyIsStoredAtTheSendersNextStart) {
+    ASSERT_TRUE(linked_within(20s));
+    say_stored(*alice, "stored first");
+    // The backend takes the copy's request and never answers it; nothing is stored.
+    world.backend().answer("POST", "/conversations/{}/messages", fx::Reply::with_mode(fx::Reply::Mode::NoReply));
+    say(*alice, "cut off");
+    ASSERT_TRUE(bob->wait_for([](const q::AppState& s) { return shown(s, alice_id, "cut off") == 1; }));
+    start_again(*alice);  // its copy's request still unanswered
+    world.backend().clear_answers();
+    ASSERT_TRUE(alice->wait_for(session_ready, 10s));
+    open_direct(*alice, bob_id);
+    shown_once_on_both("cut off");
+    ASSERT_TRUE(linked_within(15s));
+    say_stored(*bob, "stored after");
+    shown_once_on_both("stored after");
+    start_again(*bob);
+    ASSERT_TRUE(bob->wait_for(session_ready, 10s));
+    open_direct(*bob, alice_id);
+    for (const auto* text : {"stored first", "cut off", "stored after"}) shown_once_on_both(text);
+    // Nothing waits in the outbox any more, and a further start sends nothing again.
+    EXPECT_TRUE(alice->read([](const q::AppState& s) { return s.conversations.outbox.empty(); }));
+    const auto stored_before = stored_count();
+    start_again(*alice);
+    ASSERT_TRUE(alice->wait_for(session_ready, 10s));
+    open_direct(*alice, bob_id);
+    shown_once_on_both("cut off");
+    EXPECT_EQ(stored_count(), stored_before);
 }
 
 // One frame spoiled on its way, each kind in a run of its own: a link that ends again soon

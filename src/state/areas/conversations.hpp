@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "crypto/stores/outbox_file.hpp"
 #include "records/conversation_records.hpp"
 #include "records/message_records.hpp"
 #include "state/areas/mono_clock.hpp"
@@ -102,6 +103,12 @@ struct ConversationsState {
     // The open conversation's history storage, as last loaded.
     bool conversation_store = true;
     bool conversation_allows_storage = true;
+    //! Direct messages sent over the link whose history copy the backend has not confirmed; kept
+    //! on disk, and their copies sent at the next start when this run could not.
+    std::vector<crypto::OutboxEntry> outbox;
+    //! The outbox entry whose copy is on its way, and whether it is one sent again at a start.
+    std::optional<std::string> outbox_in_flight;
+    bool outbox_resending = false;
     //! Peer invites loaded while no live link to the peer is known: user id -> invite.
     std::map<std::string, std::string, std::less<>> pending_peer_invites;
 

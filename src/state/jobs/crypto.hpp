@@ -12,6 +12,7 @@
 #include "crypto/history.hpp"
 #include "crypto/stores/group_key_store.hpp"
 #include "crypto/stores/local_folder.hpp"
+#include "crypto/stores/outbox_file.hpp"
 #include "crypto/stores/settings_record.hpp"
 #include "crypto/stores/trust_store.hpp"
 #include "records/file_upload.hpp"
@@ -72,6 +73,13 @@ struct SaveVerification {
     crypto::VerifiedPeerStore store;
     std::string peer_user_id;
 };
+//! Writes the outbox (direct messages whose history copy is not confirmed yet); ends with
+//! `LocalFileSaved`.
+struct SaveOutbox {
+    crypto::LocalFolder folder;
+    std::string user_id;
+    std::vector<crypto::OutboxEntry> entries;
+};
 //! Removes a cleared chat's vault files and, for a direct chat, the peer's decrypt cache; ends
 //! with `LocalFileSaved`.
 struct ForgetLocalChat {
@@ -103,7 +111,7 @@ struct SealDirectBody {
 using CryptoJobVariant = std::variant<job::EnsureGroupKey, job::Call<CryptoTask>, job::LoadSavedSession,
                                       job::SaveSession, job::SaveSettings, job::SavePanelSizes, job::UnlockVault,
                                       job::SaveGroupKeys, job::SaveVerification, job::ForgetLocalChat,
-                                      job::DecryptDirectPage, job::SealDirectBody>;
+                                      job::DecryptDirectPage, job::SealDirectBody, job::SaveOutbox>;
 //! Its copies, moves and destruction are compiled once, in jobs/crypto.cpp and crypto_moves.cpp.
 using CryptoJob = AreaVariant<CryptoJobVariant>;
 

@@ -6,6 +6,7 @@
 
 #include "crypto/history.hpp"
 #include "crypto/stores/group_key_store.hpp"
+#include "crypto/stores/outbox_file.hpp"
 
 namespace quorvane::msg {
 
@@ -14,6 +15,7 @@ namespace quorvane::msg {
 struct VaultContents {
     std::expected<crypto::UnlockedVault, std::string> vault;
     crypto::GroupKeyStore group_keys;
+    std::vector<crypto::OutboxEntry> outbox;
 };
 
 }  // namespace quorvane::msg

@@ -9,6 +9,7 @@
 #include "state/update/area.hpp"
 #include "state/update/conversation_handlers.hpp"
 #include "state/update/message_handlers.hpp"
+#include "state/update/outbox.hpp"
 #include "util/log.hpp"
 
 namespace quorvane::update {
@@ -97,7 +98,11 @@ Effect vault_unlocked(AppState& state, msg::VaultUnlocked& m) {
         }
     }
     show_store_notices(state, notices);
+    // Copies a stopped run left unsent go first: entries of this run, if any, follow them.
+    auto& outbox = state.conversations.outbox;
+    outbox.insert(outbox.begin(), read.outbox.begin(), read.outbox.end());
     effects.push_back(open_conversation_key(state));
+    effects.push_back(outbox_flush(state));
     return Effect::batch(std::move(effects));
 }
 

@@ -11,6 +11,7 @@
 #include "state/jobs/crypto.hpp"
 #include "state/update/area.hpp"
 #include "state/update/message_handlers.hpp"
+#include "state/update/outbox.hpp"
 #include "state/update/peer_handlers.hpp"
 #include "util/shell_text.hpp"
 #include "util/time_text.hpp"
@@ -108,8 +109,13 @@ Effect history_copy_effect(AppState& state, const std::string& text, const std::
     auto history = direct_history(state);
     if (!history) return Effect::none();
     c.sending = true;
-    return Effect::task(CryptoJob{job::SealDirectBody{state.local, std::move(*history), std::move(payload), std::nullopt,
-                                                      std::move(upload)}});
+    Effect seal = Effect::task(CryptoJob{job::SealDirectBody{state.local, std::move(*history), std::move(payload),
+                                                             std::nullopt, std::move(upload)}});
+    // A photo's copy needs its bytes, which the outbox does not keep.
+    if (attachment) return seal;
+    const auto now = util::now_millis();
+    Effect keep = outbox_add(state, "out-" + std::to_string(now) + "-" + std::to_string(c.outbox.size()), text, now);
+    return Effect::batch({std::move(keep), std::move(seal)});
 }
 
 }  // namespace quorvane::update

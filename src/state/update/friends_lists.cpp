@@ -8,6 +8,7 @@
 #include "state/image_effects.hpp"
 #include "state/jobs/friends.hpp"
 #include "state/msg/results.hpp"
+#include "state/update/outbox.hpp"
 #include "state/update/peer_handlers.hpp"
 
 namespace quorvane::update {
@@ -83,6 +84,7 @@ Effect friends_loaded(AppState& state, msg::FriendsLoaded m) {
     for (auto& ask : ensure_direct_conversations(state)) batch.push_back(std::move(ask));
     prune_peer_links(state);
     check_published_keys(state);
+    batch.push_back(outbox_flush(state));
     return Effect::batch(std::move(batch));
 }
 

@@ -12,6 +12,7 @@
 #include "state/msg/messages.hpp"
 #include "state/update/area.hpp"
 #include "state/update/message_handlers.hpp"
+#include "state/update/outbox.hpp"
 #include "util/text.hpp"
 #include "util/time_text.hpp"
 
@@ -47,8 +48,10 @@ Effect direct_body_sealed(AppState& state, msg::DirectBodySealed m) {
     }
     if (!m.body || !can_call(state)) {
         c.sending = false;
-        if (!m.body && open) c.chat_error = std::move(m.body.error());
-        return Effect::none();
+        const bool resent = c.outbox_resending;
+        Effect settled = outbox_settled(state, false);
+        if (!m.body && open && !resent) c.chat_error = std::move(m.body.error());
+        return settled;
     }
     // The message went over the link already: its copy is stored wherever the user is now.
     const auto& conn = state.connection;
@@ -76,6 +79,13 @@ bool put_back_unsent(ConversationsState& c, const PendingSend& p) {
 Effect message_sent(AppState& state, std::optional<std::string> error, bool maybe_sent) {
     auto& c = state.conversations;
     c.sending = false;
+    if (c.outbox_in_flight) {
+        const bool resent = c.outbox_resending;
+        Effect settled = outbox_settled(state, !error);
+        // A copy sent again at a start has no composer behind it: nothing to put back or show.
+        if (resent) return settled;
+        return Effect::batch({std::move(settled), message_sent(state, std::move(error), maybe_sent)});
+    }
     auto pending = std::exchange(c.pending_send, std::nullopt);
     if (error) {
         const std::string sent_text(pending ? text::trim(pending->composer_text) : std::string_view());

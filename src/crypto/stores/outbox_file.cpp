@@ -1,0 +1,52 @@
+#include "crypto/stores/outbox_file.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "crypto/stores/protected_file.hpp"
+#include "crypto/strict_json.hpp"
+
+namespace quorvane::crypto {
+
+namespace {
+
+std::filesystem::path outbox_path(const std::filesystem::path& data_dir, std::string_view user_id) {
+    return data_dir / "outbox" / (std::string(user_id) + ".json");
+}
+
+}  // namespace
+
+std::vector<OutboxEntry> load_outbox(const std::filesystem::path& data_dir, std::string_view user_id) {
+    std::vector<OutboxEntry> out;
+    if (!id_fits_path(user_id)) return out;
+    const auto bytes = read_protected_file(outbox_path(data_dir, user_id));
+    if (!bytes) return out;
+    const auto doc = parse_strict_json(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    if (!doc || !doc->is_array()) return out;
+    for (const auto& item : *doc) {
+        if (!item.is_object()) continue;
+        const auto* id = json_string(item, "id");
+        const auto* conversation = json_string(item, "conversation_id");
+        const auto* peer = json_string(item, "peer_user_id");
+        const auto* text = json_string(item, "text");
+        const auto at = json_integer(item, "sent_at", 0, INT64_MAX);
+        if (!id || !conversation || !peer || !text || !at) continue;
+        out.push_back({*id, *conversation, *peer, *text, *at});
+    }
+    return out;
+}
+
+std::expected<void, std::string> save_outbox(const std::filesystem::path& data_dir, std::string_view user_id,
+                                             const std::vector<OutboxEntry>& entries) {
+    if (!id_fits_path(user_id)) return std::unexpected(std::string("the user id cannot name a file"));
+    nlohmann::ordered_json doc = nlohmann::ordered_json::array();
+    for (const auto& e : entries)
+        doc.push_back({{"id", e.id}, {"conversation_id", e.conversation_id}, {"peer_user_id", e.peer_user_id},
+                       {"text", e.text}, {"sent_at", e.sent_at}});
+    const std::string text = doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    const auto path = outbox_path(data_dir, user_id);
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    return write_protected_file(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+}  // namespace quorvane::crypto

@@ -1,0 +1,66 @@
+#include "state/update/outbox.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "state/conversation_ops.hpp"
+#include "state/jobs/crypto.hpp"
+#include "state/update/area.hpp"
+
+namespace quorvane::update {
+
+namespace {
+
+Effect save_outbox(const AppState& state) {
+    const auto& session = state.connection.session;
+    if (!session) return Effect::none();
+    return Effect::task(CryptoJob{job::SaveOutbox{state.local, session->user_id, state.conversations.outbox}});
+}
+
+}  // namespace
+
+Effect outbox_add(AppState& state, std::string id, const std::string& text, std::int64_t sent_at) {
+    auto& c = state.conversations;
+    if (!c.selected_conversation_id || !c.selected_peer_user_id) return Effect::none();
+    c.outbox.push_back({id, *c.selected_conversation_id, *c.selected_peer_user_id, text, sent_at});
+    c.outbox_in_flight = std::move(id);
+    c.outbox_resending = false;
+    return save_outbox(state);
+}
+
+Effect outbox_settled(AppState& state, bool stored) {
+    auto& c = state.conversations;
+    const auto id = std::exchange(c.outbox_in_flight, std::nullopt);
+    if (!id) return Effect::none();
+    const bool resent = std::exchange(c.outbox_resending, false);
+    if (!stored && resent) return Effect::none();  // tried again at the next start
+    std::erase_if(c.outbox, [&](const crypto::OutboxEntry& e) { return e.id == *id; });
+    Effect saving = save_outbox(state);
+    if (!resent) return saving;
+    return Effect::batch({std::move(saving), outbox_flush(state)});
+}
+
+Effect outbox_flush(AppState& state) {
+    auto& c = state.conversations;
+    const auto& session = state.connection.session;
+    if (c.outbox.empty() || c.sending || c.outbox_in_flight || !session || !state.connection.client ||
+        !state.crypto.vault_loaded)
+        return Effect::none();
+    const crypto::OutboxEntry entry = c.outbox.front();
+    // The copy is sealed for the peer's published key: it waits for the friends list.
+    const auto& friends = state.friends.friends;
+    if (std::ranges::find(friends, entry.peer_user_id, &api::Friend::user_id) == friends.end()) return Effect::none();
+    if (!session->store_chat_history) {
+        // The user keeps chats live only now: nothing is stored, and nothing waits.
+        c.outbox.clear();
+        return save_outbox(state);
+    }
+    c.sending = true;
+    c.outbox_in_flight = entry.id;
+    c.outbox_resending = true;
+    crypto::MessagePayload payload{.text = entry.text};
+    return Effect::task(CryptoJob{job::SealDirectBody{state.local, direct_history_for(state, entry.conversation_id, entry.peer_user_id),
+                                                      std::move(payload), std::nullopt, std::nullopt}});
+}
+
+}  // namespace quorvane::update
