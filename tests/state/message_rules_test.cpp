@@ -190,6 +190,26 @@ TEST(ConversationList, TheOpenConversationIsMarkedReadOncePerActivityAndNeverAnn
     EXPECT_EQ(s.conversations.selected_conversation_id, "a");
 }
 
+// Behind another panel the open conversation is not on screen: it keeps its unread mark until
+// the user is back on it, by the rail or by leaving the staff console with the dismiss key.
+TEST(ConversationList, TheOpenConversationBehindAnotherPanelIsReadWhenShownAgain) {
+    for (const std::uint8_t panel : {q::SectionFriends, q::SectionInvites, q::SectionAdmin}) {
+        q::AppState s = signed_in();
+        load(s, {conv("a", "Alpha", 5, true)});
+        s.conversations.selected_conversation_id = "a";
+        s.conversations.selected_conversation_kind = "direct";
+        s.navigation.section = panel;
+        EXPECT_TRUE(calls_of(load(s, {conv("a", "Alpha", 8, true)}), MarkRead).empty()) << int(panel);
+        const auto back = panel == q::SectionAdmin
+                              ? q::update::reduce(s, q::WindowMsg{msg::RootAction2{}})
+                              : q::update::reduce(s, q::SettingsMsg{msg::SetSidebarSection{q::SectionDirect}});
+        EXPECT_EQ(s.navigation.section, q::SectionDirect);
+        ASSERT_EQ(calls_of(back, MarkRead).size(), 1u) << int(panel);
+        // Marked once: the next delivery of the same activity asks nothing more.
+        EXPECT_TRUE(calls_of(load(s, {conv("a", "Alpha", 8, true)}), MarkRead).empty());
+    }
+}
+
 TEST(ConversationList, AMutedChannelSilencesEveryConversationOfItsTitle) {
     q::AppState s = signed_in();
     load(s, {conv("a", "general", 5), conv("b", "general", 5)});

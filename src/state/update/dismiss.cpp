@@ -2,6 +2,7 @@
 // down the list until nothing is left open.
 #include <array>
 
+#include "state/update/conversation_handlers.hpp"
 #include "state/update/window_area.hpp"
 
 namespace quorvane::update {
@@ -84,7 +85,9 @@ Effect dismiss_top_layer(AppState& state) {
         layer.close(state);
         break;
     }
-    return Effect::none();
+    // A closed layer may give the open conversation its place on screen back (the staff console
+    // leaves for the direct messages): what came meanwhile is read now.
+    return mark_shown_conversation_read(state);
 }
 
 }  // namespace quorvane::update
