@@ -36,6 +36,16 @@ std::optional<RealtimeFrame> server_notice(std::string channel, const RestValue&
     return ChangeNotice{W, std::move(channel), named_server(payload)};
 }
 
+// A presence notice wakes the friend lists. One that names its user has the member column look
+// up that one member; one that names nobody (a name or picture may have changed) also has the
+// member lists read again.
+std::optional<RealtimeFrame> presence(std::string channel, const RestValue& payload) {
+    ChangeNotice notice{Wakes::FriendLists | Wakes::MemberPresence, std::move(channel), std::nullopt};
+    if (auto user = read_user_ref(payload); user && !user->user_id.empty()) notice.user_id = std::move(user->user_id);
+    else notice.wakes = notice.wakes | Wakes::MemberList;
+    return notice;
+}
+
 std::optional<RealtimeFrame> typing(std::string channel, const RestValue& payload) {
     auto user = read_user_ref(payload);
     if (!user) return std::nullopt;
@@ -77,7 +87,7 @@ constexpr Wakes message_change = Messages | GroupKeyMessages;
 
 // The first row that matches decides, so an exact type comes before a pattern that covers it.
 constexpr auto rows = std::to_array<Row>({
-    {"presence", notice<FriendLists | MemberPresence>},
+    {"presence", presence},
     {"account.updated", notice<Account>},
     {"friend_request.", notice<FriendLists>},
     {"server.updated", server_notice<ServerLists | MyServers | GroupKeys>},
@@ -117,7 +127,7 @@ const Row* row_of(std::string_view type) {
     return nullptr;
 }
 
-constexpr Wakes unscoped = FriendLists | MemberPresence | Conversations | MyServers | GroupKeys | Account;
+constexpr Wakes unscoped = FriendLists | MemberPresence | MemberList | Conversations | MyServers | GroupKeys | Account;
 constexpr Wakes by_server = ServerLists;
 constexpr Wakes by_conversation = Messages | VoiceRoom | GroupKeyMessages;
 

@@ -19,7 +19,7 @@ namespace quorvane::api {
 enum class Wakes : std::uint16_t {
     None = 0,
     FriendLists = 1 << 0,       // friends, both request lists, suggestions, blocked users, social counters
-    MemberPresence = 1 << 1,    // the member list of any server
+    MemberPresence = 1 << 1,    // the presence of the member column's rows, of any server
     ServerLists = 1 << 2,       // channels, members, roles and own rights of the server named
     Conversations = 1 << 3,     // the conversation list
     MyServers = 1 << 4,         // the user's server list
@@ -28,6 +28,7 @@ enum class Wakes : std::uint16_t {
     GroupKeys = 1 << 7,         // every group-key watch: members or their keys may have changed
     GroupKeyMessages = 1 << 8,  // the group-key watch of the notice's conversation
     Account = 1 << 9,           // the signed-in account itself (its staff role)
+    MemberList = 1 << 10,       // the member list of any server (a presence notice naming nobody)
 };
 
 constexpr Wakes operator|(Wakes a, Wakes b) {
@@ -42,6 +43,7 @@ struct ChangeNotice {
     Wakes wakes = Wakes::None;
     std::string conversation_id{};         // the frame's channel; "" when it had none
     std::optional<std::string> server_id{};  // the server the payload names; none: every server
+    std::string user_id{};  // whose presence changed, for a presence notice that names someone
     bool operator==(const ChangeNotice&) const = default;
 };
 

@@ -80,6 +80,7 @@ runtime::Task<StateMsg> run(job::Ping j) { return task_presence_heartbeat(std::m
 // Servers.
 runtime::Task<StateMsg> run(job::SetServerIcon job) { return task_servers_set_server_icon(std::move(job)); }
 runtime::Task<StateMsg> run(job::PickServerIcon job) { return task_pick_server_icon(std::move(job)); }
+runtime::Task<StateMsg> run(job::LookUpPresence job) { return task_look_up_presence(std::move(job)); }
 
 // The self-update.
 runtime::Task<StateMsg> run(job::DownloadUpdate j) { return task_update_download(j); }

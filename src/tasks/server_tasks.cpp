@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "net/client/presence_lookup.hpp"
 #include "net/client/upload.hpp"
 #include "records/value/convex_parse.hpp"
 #include "records/value/reply_text.hpp"
@@ -208,6 +209,19 @@ runtime::Task<StateMsg> task_servers_set_server_icon(job::SetServerIcon job) {
     result.error = cleaned(outcome);
     if (!result.error) result.icon_url = std::move(url);
     co_return ServersMsg{std::move(result)};
+}
+
+}  // namespace quorvane::tasks
+
+namespace quorvane::tasks {
+
+runtime::Task<StateMsg> task_look_up_presence(job::LookUpPresence job) {
+    auto looking = client::fetch_last_seen_of(std::move(job.client), std::move(job.user_ids));
+    auto seen = co_await std::move(looking);
+    msg::MemberPresenceLooked done{std::move(job.server_id), {}};
+    done.last_seen.reserve(seen.size());
+    for (auto& r : seen) done.last_seen.emplace_back(std::move(r.user_id), r.last_seen_at);
+    co_return ResultMsg{std::move(done)};
 }
 
 }  // namespace quorvane::tasks

@@ -16,6 +16,9 @@ runtime::Task<StateMsg> run_server_call(job::Call<ServerTask> call);
 //! key; `ServerIconSet` with the icon's URL or the cleaned failure.
 runtime::Task<StateMsg> task_servers_set_server_icon(job::SetServerIcon job);
 
+//! The members' last-seen times, a few look-ups at a time; `MemberPresenceLooked`.
+runtime::Task<StateMsg> task_look_up_presence(job::LookUpPresence job);
+
 //! The result message of `call` for the call's outcome (exposed for the reading rules' tests).
 StateMsg server_call_result(const job::Call<ServerTask>& call, client::Outcome outcome);
 

@@ -30,6 +30,12 @@ ChangeNotice notice(W wakes, std::string channel = {}, std::optional<std::string
     return {wakes, std::move(channel), std::move(server)};
 }
 
+ChangeNotice named_presence(std::string user_id) {
+    ChangeNotice n = notice(W::FriendLists | W::MemberPresence);
+    n.user_id = std::move(user_id);
+    return n;
+}
+
 std::string type_of(const std::string& text) {
     auto json = q::api::parse_rest_json(text);
     return json && json->contains("type") ? json->at("type").get<std::string>() : std::string();
@@ -43,7 +49,12 @@ TEST(RealtimeFrames, EachTypeOfTheTableDecodesToItsValue) {
         RealtimeFrame frame;
     };
     const Case cases[] = {
-        {R"({"type":"presence","channel":"x","payload":[1]})", notice(W::FriendLists | W::MemberPresence, "x")},
+        {R"({"type":"presence","channel":"x","payload":[1]})",
+         notice(W::FriendLists | W::MemberPresence | W::MemberList, "x")},
+        // A notice that names its user has the column look up that member; the lists stay.
+        {R"({"type":"presence","payload":{"user_id":"u7"}})", named_presence("u7")},
+        {R"({"type":"presence","payload":{"user":{"id":"u8","display_name":"Ann"}}})", named_presence("u8")},
+        {R"({"type":"presence","payload":{"user_id":""}})", notice(W::FriendLists | W::MemberPresence | W::MemberList)},
         {R"({"type":"account.updated"})", notice(W::Account, "")},
         {R"({"type":"friend_request.created"})", notice(W::FriendLists)},
         {R"({"type":"friend_request."})", notice(W::FriendLists)},

@@ -1,6 +1,7 @@
 // The server area end to end: the real loop, runtime and tasks of two accounts against one
 // loopback backend, whose world holds the servers both of them see.
 #include <algorithm>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -721,4 +722,75 @@ TEST(ServersLoop, OwnRightsFollowTheSelectedServerWithTheSettingsClosed) {
     EXPECT_EQ(on_arrival & q::api::permission::manage_channels, 0u);
     const auto member = q::api::permission::send_messages | q::api::permission::always_granted;
     ASSERT_TRUE(h.wait_for([&](const q::AppState& s) { return s.servers.my_permissions == member; }));
+}
+
+// The member column of a large server, scrolled from top to bottom: each set of rows in view is
+// looked up once, the rows keep what came, and the cache of presence never holds more than its
+// limit (the shipped one) however many members passed through the view.
+TEST(ServersLoop, PresenceIsLookedUpForTheRowsInViewIntoABoundedCache) {
+    constexpr int members = 2'500;
+    LoopHarness h(world_of({{"u-ann", "ann", "pw-ann"}}));
+    h.backend().with_data([&](fx::BackendData& d) {
+        auto& store = d.world.server_store;
+        store.servers.push_back({{"id", "srv-big"}, {"name", "Big"}, {"owner_id", "u-ann"}, {"invite_code", "inv-big"}});
+        store.members.push_back({{"server_id", "srv-big"}, {"user_id", "u-ann"}, {"role_ids", Json::array()}});
+        for (int i = 0; i < members; ++i) {
+            const std::string id = "m" + std::to_string(10000 + i);
+            d.world.add_user(id, id, "", {});
+            store.members.push_back({{"server_id", "srv-big"}, {"user_id", id}, {"role_ids", Json::array()}});
+            d.presence[id] = {{"user_id", id}, {"last_seen_at", 1'000'000 + i}};
+        }
+    });
+    ASSERT_TRUE(sign_in(h, "ann", "pw-ann"));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return !s.servers.servers.empty(); }));
+    h.post(q::ServersMsg{msg::SelectServer{"srv-big"}});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.servers.members.size() == members + 1; }));
+    const auto ids = h.read([](const q::AppState& s) {
+        std::vector<std::string> out;
+        for (const auto& m : s.servers.members) out.push_back(m.user_id);
+        return out;
+    });
+    const auto presence_requests = [&] {
+        return std::ranges::count_if(h.backend().requests(), [](const fx::RecordedRequest& r) {
+            return r.target.starts_with("/presence/m");
+        });
+    };
+    // The column's list came without a look-up of its own.
+    const auto baseline = presence_requests();
+    EXPECT_LT(baseline, 10);
+
+    for (std::size_t first = 0; first < ids.size(); first += q::members_in_view_limit) {
+        std::string view;
+        for (std::size_t i = first; i < std::min(ids.size(), first + q::members_in_view_limit); ++i) view += ids[i] + "\n";
+        h.post(q::ServersMsg{msg::MembersInView{view}});
+        const std::string& last = ids[std::min(ids.size(), first + q::members_in_view_limit) - 1];
+        ASSERT_TRUE(h.wait_for([&](const q::AppState& s) {
+            return s.servers.presence_asked.empty() && s.servers.presence_cache.contains(last);
+        })) << first;
+        EXPECT_LE(h.read([](const q::AppState& s) { return s.servers.presence_cache.size(); }), q::presence_cache_limit);
+    }
+    // Each member once (the friend suggestions look a few of them up on their own).
+    std::set<std::string> asked;
+    for (const auto& r : h.backend().requests())
+        if (r.target.starts_with("/presence/m")) asked.insert(r.target);
+    EXPECT_EQ(asked.size(), static_cast<std::size_t>(members));
+    const auto after_scroll = presence_requests();
+    EXPECT_LE(after_scroll - baseline, members + 10);
+    h.read([&](const q::AppState& s) {
+        EXPECT_EQ(s.servers.presence_cache.size(), q::presence_cache_limit);
+        EXPECT_EQ(s.servers.presence_order.size(), q::presence_cache_limit);
+        // What came stays in the rows, also for those the cache let go.
+        for (const auto& m : s.servers.members) {
+            if (m.user_id == "u-ann") continue;
+            EXPECT_EQ(m.last_seen_at, 1'000'000 + std::stoi(m.user_id.substr(1)) - 10000) << m.user_id;
+        }
+        return 0;
+    });
+    // Rows named again are not asked about again while the cache holds them.
+    std::string again;
+    for (std::size_t i = ids.size() - 50; i < ids.size(); ++i) again += ids[i] + "\n";
+    h.post(q::ServersMsg{msg::MembersInView{again}});
+    h.post(q::ServersMsg{msg::MembersInView{again}});
+    EXPECT_TRUE(h.wait_for([](const q::AppState& s) { return s.servers.presence_asked.empty(); }));
+    EXPECT_EQ(presence_requests(), after_scroll);
 }

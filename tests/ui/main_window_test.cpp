@@ -99,9 +99,9 @@ TEST(MainWindow, TheInterfaceHasEveryNameOnce) {
     }
     EXPECT_EQ(property_count, 321u);
     EXPECT_EQ(properties.size(), property_count);
-    EXPECT_EQ(callback_count, 237u);
+    EXPECT_EQ(callback_count, 238u);
     EXPECT_EQ(callbacks.size(), callback_count);
-    EXPECT_EQ(ui::callback_table.size(), 237u);
+    EXPECT_EQ(ui::callback_table.size(), 238u);
     EXPECT_EQ(w.home()->sidebar_width(), 320.0);
     EXPECT_EQ(w.conversation()->composer_send_label(), "Send");
     EXPECT_EQ(w.admin()->admin_report_status(), "pending");

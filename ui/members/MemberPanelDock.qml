@@ -70,6 +70,7 @@ Item {
             member_panel_width: dock.area.members_panel_width
             onToggle_requested: dock.area.call_view_action1()
             onOpen_member_profile: (user_id) => dock.area.call_open_profile(user_id)
+            onRows_in_view: (user_ids) => dock.area.members_in_view(user_ids)
         }
     }
 }

@@ -13,6 +13,9 @@ ListView {
     property var bot_members: null
     property real member_panel_width: 220
     signal open_member_profile(string user_id)
+    //! The user ids of the rows in view and a margin around them, one a line: their presence is
+    //! looked up, and only theirs.
+    signal rows_in_view(string user_ids)
 
     readonly property int online_count: online_counter.count
     readonly property int offline_count: offline_counter.count
@@ -40,9 +43,38 @@ ListView {
     ModelCount { id: bot_counter; model: body.bot_members }
 
     model: MemberGroups {
+        id: groups
         online: body.online_members
         offline: body.offline_members
         bots: body.bot_members
+    }
+
+    // Told a short while after the rows in view change (a scroll, a list that arrived), once.
+    readonly property int view_margin: 20
+    onContentYChanged: view_report.restart()
+    onCountChanged: view_report.restart()
+    onHeightChanged: view_report.restart()
+    Timer {
+        id: view_report
+        interval: 150
+        property string told: ""
+        onTriggered: {
+            // A caption or a gap at either edge is no row: the nearest row inside the view counts.
+            const row_at = (from, step) => {
+                for (let y = from; y >= body.contentY && y < body.contentY + body.height; y += step) {
+                    const i = body.indexAt(body.width / 2, y);
+                    if (i >= 0) return i;
+                }
+                return -1;
+            };
+            const first = Math.max(row_at(body.contentY, 8), 0);
+            const bottom = row_at(body.contentY + body.height - 1, -8);
+            const last = bottom >= 0 ? bottom : body.count - 1;
+            const ids = groups.user_ids(first - body.view_margin, last + body.view_margin);
+            if (ids === told) return;
+            told = ids;
+            body.rows_in_view(ids);
+        }
     }
 
     section.property: "group"

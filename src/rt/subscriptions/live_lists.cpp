@@ -34,10 +34,11 @@ struct Member {
 
 client::Failure failure_of(client::RestFailure failure) { return {failure.kind, std::move(failure.text)}; }
 
-// A server's members, read as the reply streams in.
+// A server's members, read as the reply streams in. Their presence is the state's, looked up for
+// the rows the column shows ("member-presence:"), so a large server's list arrives at once.
 runtime::Task<std::expected<bool, client::Failure>> fetch_members(client::ApiHandle client, AppSender tx,
                                                                   std::string server_id) {
-    auto fetching = dispatch_servers::fetch_members(std::move(client), server_id);
+    auto fetching = dispatch_servers::fetch_member_list(std::move(client), server_id);
     auto members = co_await std::move(fetching);
     if (!members) co_return std::unexpected(failure_of(std::move(members.error())));
     co_return delivery::deliver_members(std::move(*members), tx, server_id);
@@ -68,8 +69,7 @@ constexpr auto members = std::to_array<Member>({
     {"account-subscription", "auth:me", "", W::Account, own_list<delivery::deliver_own_account>},
     {"admin-users-subscription", "admin:listUsers", "", W::None, own_list<delivery::deliver_admin_users>},
     {"channels-subscription", "servers:listChannels", "serverId", W::ServerLists, delivery::deliver_channels},
-    {"members-subscription", "servers:listMembers", "serverId", W::MemberPresence | W::ServerLists, nullptr,
-     fetch_members},
+    {"members-subscription", "servers:listMembers", "serverId", W::MemberList | W::ServerLists, nullptr, fetch_members},
     {"roles-subscription", "roles:listRoles", "serverId", W::ServerLists, delivery::deliver_roles},
     {"my-perms-subscription", "roles:myPermissions", "serverId", W::ServerLists, delivery::deliver_my_permissions},
     {"voice-users-subscription", "voice:listInChannel", "conversationId", W::VoiceRoom,

@@ -14,6 +14,7 @@
 #include "rt/subscriptions/peer_session.hpp"
 #include "rt/subscriptions/qr_scan.hpp"
 #include "rt/subscriptions/room_voice_events.hpp"
+#include "rt/subscriptions/member_presence.hpp"
 #include "rt/subscriptions/typing.hpp"
 #include "rt/subscriptions/timers.hpp"
 #include "state/rules/live_scopes.hpp"
@@ -130,6 +131,8 @@ struct Builder {
         if (const auto& server = state.servers.selected_server_id) {
             live("channels-subscription", *server);
             live("members-subscription", *server);
+            out.push_back({"member-presence:" + *server,
+                           subscriptions::watch_member_presence(state.connection.client, tx, *server)});
             live("roles-subscription", *server);
             // The channel sidebar offers "+ New channel" by these rights, not only the settings window.
             live("my-perms-subscription", *server);

@@ -2,6 +2,7 @@
 // The servers area: the user's servers, the selected one's live lists, and the forms and windows
 // that administer them.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,6 +22,10 @@ namespace quorvane {
 
 //! The user's servers, the selected one and its live lists, and the forms and windows that
 //! administer them. The selected server is kept by id: its record is the entry of `servers`.
+//! How many members' presence is kept, and how many rows the window may name as in view.
+inline constexpr std::size_t presence_cache_limit = 2000;
+inline constexpr std::size_t members_in_view_limit = 200;
+
 struct ServersState {
     std::vector<api::Server> servers;
     std::optional<std::string> selected_server_id;
@@ -28,6 +33,14 @@ struct ServersState {
     //! Shared with the snapshots block by block: a step that leaves the members alone costs the
     //! window nothing, however large the server.
     SharedList<api::Member> members;
+    //! The members' last-seen times as looked up, for the rows the member column shows: at most
+    //! `presence_cache_limit` users, the first looked up going first. A list that arrives takes
+    //! its presence from here.
+    std::map<std::string, std::int64_t, std::less<>> presence_cache;
+    std::deque<std::string> presence_order;
+    //! The member column's rows in view (and a margin), as the window last said.
+    std::vector<std::string> members_in_view;
+    std::set<std::string, std::less<>> presence_asked;  // looked up now, not asked again meanwhile
     std::vector<api::Role> roles;
     std::uint32_t my_permissions = 0;
     //! The one error line of the server area.

@@ -58,11 +58,17 @@ struct SetServerIcon {
     std::vector<std::uint8_t> bytes;
     std::string mime;
 };
+//! The last-seen times of these members, a few requests at a time; ends with `MemberPresenceLooked`.
+struct LookUpPresence {
+    client::ApiHandle client;
+    std::string server_id;
+    std::vector<std::string> user_ids;
+};
 //! The image dialog for a new server icon (at most 2 MiB); ends with `ServerIconPicked`.
 struct PickServerIcon { platform::DesktopHandle desktop; };
 }  // namespace job
 
-using ServersJobVariant = std::variant<job::Call<ServerTask>, job::SetServerIcon, job::PickServerIcon>;
+using ServersJobVariant = std::variant<job::Call<ServerTask>, job::SetServerIcon, job::PickServerIcon, job::LookUpPresence>;
 //! Its copies, moves and destruction are compiled once, in jobs/servers.cpp.
 using ServersJob = AreaVariant<ServersJobVariant>;
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <utility>
 #include <vector>
 
 #include "records/admin_records.hpp"
@@ -54,6 +55,14 @@ struct PinnedMessagesLoaded { std::vector<api::Message> messages; std::string co
 struct MyServersLoaded { std::vector<api::Server> servers; };
 struct ChannelsLoaded { std::vector<api::Channel> channels; std::string server_id; };
 struct MembersLoaded { std::vector<api::Member> members; std::string server_id; };
+//! The member column's presence is worth asking again: for `user_id` (a presence notice that
+//! named them), or for the rows in view when it is empty (the period, a notice naming nobody).
+struct MemberPresenceNoticed { std::string server_id; std::string user_id; };
+//! The last-seen times looked up for members of `server_id` (0: none known).
+struct MemberPresenceLooked {
+    std::string server_id;
+    std::vector<std::pair<std::string, std::int64_t>> last_seen;
+};
 struct VoiceParticipantsLoaded { std::vector<api::UserBrief> users; std::string conversation_id; };
 struct RolesLoaded { std::vector<api::Role> roles; std::string server_id; };
 struct MyPermissionsLoaded { std::uint32_t mask = 0; std::string server_id; };
@@ -80,7 +89,8 @@ using ResultMsgVariant = std::variant<msg::PeerInviteLoaded, msg::FriendsLoaded,
                                       msg::ChannelsLoaded, msg::MembersLoaded, msg::VoiceParticipantsLoaded,
                                       msg::RolesLoaded, msg::MyPermissionsLoaded, msg::MyCallLoaded,
                                       msg::SubscriptionSelectEvent, msg::AuthorizedRequestDone,
-                                      msg::TrayEventReceived, msg::OwnAccountLoaded>;
+                                      msg::TrayEventReceived, msg::OwnAccountLoaded, msg::MemberPresenceNoticed,
+                                      msg::MemberPresenceLooked>;
 using ResultMsg = AreaVariant<ResultMsgVariant>;
 
 }  // namespace quorvane

@@ -19,6 +19,8 @@
 namespace quorvane {
 
 namespace msg {
+//! The member column's rows in view and a margin around them, their user ids one a line.
+struct MembersInView { std::string user_ids; };
 // The rail and the add-server dialog.
 struct SelectServer { std::string server_id; };
 struct ShowDirectMessages {};
@@ -138,7 +140,7 @@ using ServersMsgVariant = std::variant<
            msg::RenameChannel, msg::ChannelRenamed, msg::CancelChannelRename, msg::DeleteChannel, msg::ChannelDeleted,
            msg::MoveChannelUp, msg::MoveChannelDown, msg::ChannelMoved, msg::ToggleChannelMute, msg::ChannelMuteSet,
            msg::SetInviteQrShown, msg::DialogAction2, msg::DialogAction3, msg::InviteScanEvent1, msg::InviteScanEvent2,
-           msg::InviteScanned, msg::AskDeleteChannel>;
+           msg::InviteScanned, msg::AskDeleteChannel, msg::MembersInView>;
 using ServersMsg = AreaVariant<ServersMsgVariant>;
 
 }  // namespace quorvane

@@ -14,6 +14,7 @@
 #include "state/update/call_area.hpp"
 #include "state/update/conversation_handlers.hpp"
 #include "state/update/friends_lists.hpp"
+#include "state/update/member_presence.hpp"
 #include "state/update/peer_handlers.hpp"
 #include "state/update/server_area.hpp"
 #include "state/update/window_area.hpp"
@@ -94,9 +95,12 @@ struct ResultsHandlers {
         if (is_selected(s.selected_server_id, m.server_id)) s.channels = std::move(m.channels);
     }
     // Members of a server no longer chosen are dropped, and their avatars are not fetched.
+    Effect operator()(msg::MemberPresenceNoticed& m) { return member_presence_noticed(state, m); }
+    Effect operator()(msg::MemberPresenceLooked& m) { return member_presence_looked(state, std::move(m)); }
     Effect operator()(msg::MembersLoaded& m) {
         auto& s = state.servers;
         if (!is_selected(s.selected_server_id, m.server_id)) return Effect::none();
+        fill_presence(s, m.members);
         s.members = std::move(m.members);
         // A member's new name reaches the messages shown at once.
         follow_author_names(state, state.conversations.messages);

@@ -6,6 +6,7 @@
 #include "state/jobs/servers.hpp"
 #include "state/msg/calls.hpp"
 #include "state/msg/servers.hpp"
+#include "state/update/member_presence.hpp"
 #include "state/update/area.hpp"
 #include "state/update/conversation_handlers.hpp"
 #include "state/update/server_area.hpp"
@@ -42,6 +43,7 @@ struct ServersHandlers : ServerAreaHandlers {
         s.server_settings_tab = 0;
         s.server_stats.reset();
         s.members.clear();
+        forget_rows_in_view(s);
         s.roles.clear();
         // The rights held in the previous server must not offer its actions here before this
         // server's own arrive.
@@ -51,10 +53,12 @@ struct ServersHandlers : ServerAreaHandlers {
         state.navigation.section = SectionServer;
         return Effect::none();
     }
+    Effect operator()(msg::MembersInView& m) { return members_in_view(state, m.user_ids); }
     Effect operator()(msg::ShowDirectMessages&) {
         s.selected_server_id.reset();
         s.channels.clear();
         s.members.clear();
+        forget_rows_in_view(s);
         s.roles.clear();
         s.add_server_open = false;
         s.server_settings_open = false;

@@ -1,5 +1,7 @@
 #include "ui/window/member_groups.hpp"
 
+#include <algorithm>
+
 #include "ui/window/main_window_rows.hpp"
 
 namespace quorvane::ui {
@@ -34,6 +36,14 @@ QVariant MemberGroups::data(const QModelIndex& index, int role) const {
         row -= n;
     }
     return {};
+}
+
+QString MemberGroups::user_ids(int first, int last) const {
+    const int id_role = roleNames().key(QByteArrayLiteral("id"), -1);
+    QStringList ids;
+    for (int row = std::max(first, 0); row <= std::min(last, rowCount() - 1); ++row)
+        ids.push_back(data(index(row), id_role).toString());
+    return ids.join(QLatin1Char('\n'));
 }
 
 QHash<int, QByteArray> MemberGroups::roleNames() const {

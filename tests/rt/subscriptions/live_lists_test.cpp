@@ -566,6 +566,9 @@ TEST(LiveListFilters, WhichFramesWakeWhichList) {
         {"channels-subscription", frame("channel.x", {}, Json::array()), true},
         {"channels-subscription", frame("presence"), false},
         {"members-subscription", frame("presence", "anything"), true},
+        // One member's presence is the column's own look-up, not the whole list again.
+        {"members-subscription", frame("presence", {}, Json{{"user_id", "u7"}}), false},
+        {"friends-subscription", frame("presence", {}, Json{{"user_id", "u7"}}), true},
         {"members-subscription", frame("server.updated", {}, Json{{"server_id", "s2"}}), false},
         {"messages-subscription", frame("message.new", "s1"), true},
         {"pins-subscription", frame("reaction.added", "s1"), true},

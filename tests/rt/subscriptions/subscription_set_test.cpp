@@ -103,7 +103,8 @@ TEST(SubscriptionSet, SelectionsNameTheirKeys) {
     std::vector<std::string> tail(k.begin() + static_cast<long>(own_lists.size()), k.end());
     // The own rights too, with the settings window closed: the channel sidebar reads them.
     EXPECT_EQ(tail, (std::vector<std::string>{"channels-subscription:s1", "members-subscription:s1",
-                                               "roles-subscription:s1", "my-perms-subscription:s1"}));
+                                               "member-presence:s1", "roles-subscription:s1",
+                                               "my-perms-subscription:s1"}));
     f.state.servers.server_settings_open = true;
     EXPECT_TRUE(f.has("my-perms-subscription:s1"));
 

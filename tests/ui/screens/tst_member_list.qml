@@ -111,8 +111,10 @@ Item {
             verify(Qt.colorEqual(Tree.find(panel, "BotsGroupHeader").item.color, Theme.accent));
             verify(Tree.find(panel, "OfflineGroupGap").active && Tree.find(panel, "BotsGroupGap").active);
 
-            // The rows stand in their groups, in order, top to bottom.
-            const names = Tree.find_all(panel, "MemberRow").map((r) => r.name);
+            // The rows stand in their groups, in order, top to bottom (a row that moved to its
+            // group when its presence came is a new item: the tree's order is not the list's).
+            const names = Tree.find_all(panel, "MemberRow").filter((r) => r.visible)
+                .sort((a, b) => a.mapToItem(panel, 0, 0).y - b.mapToItem(panel, 0, 0).y).map((r) => r.name);
             compare(names.length, 5);
             verify(names.indexOf("oscar") > names.indexOf("olga") && names.indexOf("oscar") > names.indexOf("boss"));
             verify(names.indexOf("rob") > names.indexOf("oscar") && names.indexOf("bea") > names.indexOf("oscar"));
@@ -260,6 +262,52 @@ Item {
             tryCompare(b, "profile_user_id", harness.user_id("olga"), 10000);
         }
 
+        // A server of hundreds: the column shows at once, the presence of the rows in view (and
+        // a margin) is looked up and no other, and a member coming online moves that one row to
+        // ONLINE with its dot, asking the backend for that member alone.
+        function test_presence_comes_for_the_rows_in_view_and_a_notice_changes_one_row() {
+            const w = open_window();
+            const b = harness.bridge;
+            add("boss");
+            const server = harness.add_server("boss", "Hall", "inv-hall");
+            for (let i = 0; i < 300; ++i) {
+                const name = "m" + String(i).padStart(3, "0");
+                add(name);
+                harness.add_member(server, name);
+            }
+            for (const name of ["boss", "m001", "m290"]) harness.seen_now(name);
+            sign_in(b, "boss");
+            b.home.select_server(server);
+            const panel = panel_of(dock_of(home_of(w)));
+            tryCompare(b.home, "member_count", 301, 10000);
+            const online = () => harness.row_values(b.home.members_online, "name");
+            // m001 is in view: looked up and online; m290 is far below: not asked about.
+            tryVerify(() => online().indexOf("m001") >= 0, 10000, "the rows in view have their presence");
+            compare(online().indexOf("m290"), -1);
+            compare(harness.requests_to("GET", "/presence/" + harness.user_id("m290")), 0);
+            const looked = () => harness.request_log().filter((r) => r.indexOf("GET /presence/") === 0).length;
+            verify(looked() <= 120, "presence requests: " + looked());
+            const dot_online = (name) => row_of(panel, name) !== null && Tree.find(row_of(panel, name), "MemberAvatar").online;
+            tryVerify(() => dot_online("m001"));
+            verify(row_of(panel, "m005") !== null && !dot_online("m005"));
+            // What the sign-in set off (its own notices) is over before the member comes online.
+            wait(500);
+            const asked = (name) => harness.requests_to("GET", "/presence/" + harness.user_id(name));
+            const m005_before = asked("m005");
+            const m006_before = asked("m006");
+
+            // m005 comes online on another device: the backend tells everyone, naming them.
+            harness.backend_call("m005", "presence:heartbeat", {status: "online"});
+            tryVerify(() => online().indexOf("m005") >= 0, 10000, "m005 shows online");
+            tryVerify(() => dot_online("m005"));
+            compare(online().length, 3);  // boss, m001, m005: nobody else changed
+            verify(!dot_online("m006"));
+            // That member alone was asked about again, once; the row beside it was not.
+            compare(asked("m005") - m005_before, 1);
+            compare(asked("m006") - m006_before, 0);
+            compare(asked("m290"), 0);
+        }
+
         // A server of hundreds: the column builds rows for what is in view only, and the keyboard
         // and the wheel still reach every row and the groups at the far end.
         function test_a_large_server_builds_rows_only_for_what_is_in_view() {
@@ -284,6 +332,8 @@ Item {
             const list = Tree.find(panel, "StatusMemberList");
             tryCompare(list, "count", 404, 10000);
             waitForRendering(w.contentItem);
+            // The presence of the rows in view comes after the column: boss is online then.
+            tryVerify(() => Tree.find(panel, "OnlineGroupHeader") !== null && Tree.find(panel, "OnlineGroupHeader").item !== null, 10000);
             compare(Tree.find(panel, "OnlineGroupHeader").item.text, "ONLINE \u2014 1");
             compare(Tree.find(panel, "OfflineGroupHeader").item.text, "OFFLINE \u2014 400");
             const built = () => Tree.find_all(panel, "MemberRow").filter((r) => r.visible).length;

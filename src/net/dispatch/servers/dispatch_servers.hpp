@@ -31,6 +31,10 @@ runtime::Task<std::expected<api::RestValue, client::RestFailure>> fetch_server(c
 runtime::Task<std::expected<api::RestValue, client::RestFailure>> fetch_server_without_members(
     client::ApiHandle client, std::string server_id, std::optional<std::string> member = std::nullopt);
 
+//! A server's members as records in the column's order, without their presence: the member
+//! column's road, which looks up the presence of the rows in view only.
+runtime::Task<std::expected<std::vector<api::Member>, client::RestFailure>> fetch_member_list(client::ApiHandle client,
+                                                                                     std::string server_id);
 //! A server's members as records in the column's order, each one's last-seen time looked up:
 //! `servers:listMembers` without the values in between. The detail is read as it streams in, so
 //! no document of its members is ever held.

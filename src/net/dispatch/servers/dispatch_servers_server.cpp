@@ -8,6 +8,7 @@
 #include "records/member_records.hpp"
 #include "net/client/presence_lookup.hpp"
 #include "records/server_records.hpp"
+#include "records/value/value_readers.hpp"
 #include "records/rules/sort_orders.hpp"
 #include "util/text.hpp"
 
@@ -39,8 +40,8 @@ const RestValue& member_or_null(const RestValue& object, std::string_view key) {
 
 }  // namespace
 
-runtime::Task<std::expected<std::vector<api::Member>, RestFailure>> fetch_members(client::ApiHandle client,
-                                                                         std::string server_id) {
+runtime::Task<std::expected<std::vector<api::Member>, RestFailure>> fetch_member_list(client::ApiHandle client,
+                                                                             std::string server_id) {
     const std::string base_url = client->base_url;
     auto sending = client::send_rest_text(client, Method::Get, path("/servers/", server_id));
     auto text = co_await std::move(sending);
@@ -51,14 +52,24 @@ runtime::Task<std::expected<std::vector<api::Member>, RestFailure>> fetch_member
         if (!read) co_return std::unexpected(RestFailure{0, std::move(read.error()), {}, client::Failure::Kind::BadReply});
         list = std::move(*read);
     }
-    // The reply's text is not needed while thousands of presence look-ups run.
+    // The reply's text is not needed while the records are made.
     std::string().swap(*text);
+    co_return api::member_records(std::move(list.entries), list.owner_id, list.roles, base_url, {});
+}
+
+runtime::Task<std::expected<std::vector<api::Member>, RestFailure>> fetch_members(client::ApiHandle client,
+                                                                         std::string server_id) {
+    auto listing = fetch_member_list(client, std::move(server_id));
+    auto members = co_await std::move(listing);
+    if (!members) co_return members;
     std::vector<std::string> ids;
-    ids.reserve(list.entries.size());
-    for (const auto& entry : list.entries) ids.push_back(entry.user_id);
+    ids.reserve(members->size());
+    for (const auto& m : *members) ids.push_back(m.user_id);
     auto gathering = gather_last_seen(client, std::move(ids));
     const api::LastSeenMap seen = co_await std::move(gathering);
-    co_return api::member_records(std::move(list.entries), list.owner_id, list.roles, base_url, seen);
+    for (auto& m : *members)
+        if (const auto at = seen.find(m.user_id); at != seen.end()) m.last_seen_at = api::saturating_i64(at->second);
+    co_return members;
 }
 
 runtime::Task<Outcome> list_my_servers(Call& c) {

@@ -1,0 +1,38 @@
+#include "rt/subscriptions/member_presence.hpp"
+
+#include <boost/asio/experimental/awaitable_operators.hpp>
+
+namespace quorvane::subscriptions {
+
+runtime::Task<void> watch_member_presence(client::ApiHandle client, AppSender tx, std::string server_id,
+                                          runtime::Clock::duration period, runtime::Clock::duration reconnect_delay) {
+    using namespace runtime::asio::experimental::awaitable_operators;
+    const runtime::Executor ex = co_await runtime::asio::this_coro::executor;
+    client::start_connection_once(client);
+    auto inbox = subscribe_frames(client, ex);
+    runtime::Interval interval(ex, period);
+    const auto noticed = [&](std::string user_id) {
+        return tx.send(StateMsg(ResultMsg(msg::MemberPresenceNoticed{server_id, std::move(user_id)})));
+    };
+    for (;;) {
+        auto ready = co_await (inbox.wait_ready() || interval.tick());
+        if (ready.index() == 1) {
+            if (!noticed({})) co_return;
+            continue;
+        }
+        while (auto event = inbox.try_recv()) {
+            if (const auto* frame = std::get_if<api::RealtimeFrame>(&*event)) {
+                const auto* notice = std::get_if<api::ChangeNotice>(frame);
+                if (!notice || (notice->wakes & api::Wakes::MemberPresence) == api::Wakes::None) continue;
+                if (!noticed(notice->user_id)) co_return;
+            } else if (std::holds_alternative<runtime::Closed>(*event)) {
+                inbox = co_await resubscribe_frames(client, ex, reconnect_delay);
+                break;
+            } else if (!noticed({})) {  // frames were lost: whatever they told, the rows in view ask again
+                co_return;
+            }
+        }
+    }
+}
+
+}  // namespace quorvane::subscriptions
