@@ -267,7 +267,10 @@ int main(int argc, char* argv[]) {
         QObject::connect(window, &QQuickWindow::frameSwapped, window, [devices] { devices->bring_up(); },
                          static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     });
-    q::app::NetworkThread network(*api_url, std::move(start_files), std::move(rx), tx, observer);
+    // Four workers carry the client's tasks and subscriptions; one per core (15 here) each woke
+    // about once a second while the client idled, for nothing.
+    constexpr unsigned network_workers = 4;
+    q::app::NetworkThread network(*api_url, std::move(start_files), std::move(rx), tx, observer, network_workers);
 
     window->show();
     const int rc = QGuiApplication::exec();
