@@ -103,30 +103,23 @@ using O = client::Outcome;
 
 StateMsg messages(auto m) { return MessagesMsg{std::move(m)}; }
 
+// A page of messages as the reply holds them, or why not.
+std::expected<std::vector<api::Message>, std::string> message_page(O o) {
+    if (!o) return std::unexpected(convex_parse::clean_error(o.error().text));
+    if (auto error = api::api_error_text(*o)) return std::unexpected(std::move(*error));
+    std::vector<api::Message> page;
+    for (const auto& item : api::value_array_items(std::move(*o))) page.push_back(api::decode_message(item));
+    return page;
+}
+
 StateMsg sent_checked(const MessageCall& c, O o) {
-    msg::SentChecked done{c.target_id, std::vector<api::Message>{}};
-    if (!o) {
-        done.page = std::unexpected(convex_parse::clean_error(o.error().text));
-    } else if (auto error = api::api_error_text(*o)) {
-        done.page = std::unexpected(std::move(*error));
-    } else {
-        for (const auto& item : api::value_array_items(std::move(*o))) done.page->push_back(api::decode_message(item));
-    }
-    return messages(std::move(done));
+    return messages(msg::SentChecked{c.target_id, message_page(std::move(o))});
 }
 
 StateMsg older_loaded(const MessageCall& c, O o) {
     std::int64_t before = 0;
     std::from_chars(c.value.data(), c.value.data() + c.value.size(), before);
-    msg::OlderMessagesLoaded done{c.target_id, before, std::vector<api::Message>{}};
-    if (!o) {
-        done.page = std::unexpected(convex_parse::clean_error(o.error().text));
-    } else if (auto error = api::api_error_text(*o)) {
-        done.page = std::unexpected(std::move(*error));
-    } else {
-        for (const auto& item : api::value_array_items(std::move(*o))) done.page->push_back(api::decode_message(item));
-    }
-    return messages(std::move(done));
+    return messages(msg::OlderMessagesLoaded{c.target_id, before, message_page(std::move(o))});
 }
 
 StateMsg searched(const MessageCall& c, O o) {
