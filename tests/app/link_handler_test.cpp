@@ -93,35 +93,8 @@ public:
         return upper_at > lower_at && lower_at >= 0;
     }
 
-    //! The window's pixels as 0xRRGGBB, row by row; empty when they cannot be read.
-    struct Picture {
-        int width = 0;
-        int height = 0;
-        std::vector<std::uint32_t> pixels;
-        std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
-    };
-    Picture picture(xcb_window_t window) {
-        Picture out;
-        std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
-            xcb_get_geometry_reply(c_, xcb_get_geometry(c_, window), nullptr), &std::free);
-        if (!geometry || geometry->depth < 24) return out;
-        std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> image(
-            xcb_get_image_reply(c_,
-                                xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, geometry->width,
-                                              geometry->height, ~0u),
-                                nullptr),
-            &std::free);
-        const std::size_t count = std::size_t{geometry->width} * geometry->height;
-        if (!image || xcb_get_image_data_length(image.get()) < static_cast<int>(count * 4)) return out;
-        const std::uint8_t* data = xcb_get_image_data(image.get());  // blue, green, red, unused
-        out.pixels.resize(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            out.pixels[i] = std::uint32_t{data[i * 4 + 2]} << 16 | std::uint32_t{data[i * 4 + 1]} << 8 | data[i * 4];
-        }
-        out.width = geometry->width;
-        out.height = geometry->height;
-        return out;
-    }
+    using Picture = quorvane::testing::WindowPicture;
+    Picture picture(xcb_window_t window) { return quorvane::testing::window_picture(c_, window); }
 
 private:
     xcb_connection_t* c_;
