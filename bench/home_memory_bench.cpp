@@ -25,7 +25,6 @@
 #include <thread>
 #include <vector>
 
-#include "crypto/stores/local_settings.hpp"
 #include "loopback_backend.hpp"
 #include "routes_calls.hpp"
 #include "routes_conv.hpp"
@@ -33,13 +32,12 @@
 #include "routes_servers.hpp"
 #include "routes_social.hpp"
 #include "server_sizes.hpp"
-#include "util/private_home.hpp"
-
-extern char** environ;
+#include "signed_in_client.hpp"
 
 namespace {
 
 namespace fx = quorvane::fixtures;
+using quorvane::bench::asked;
 using namespace std::chrono_literals;
 
 constexpr std::string_view token = "token-bench-ada";
@@ -103,11 +101,6 @@ Memory memory_of(pid_t pid) {
     return m;
 }
 
-bool asked(const fx::LoopbackBackend& backend, std::string_view target) {
-    const auto requests = backend.requests();
-    return std::ranges::any_of(requests, [&](const fx::RecordedRequest& r) { return r.target == target; });
-}
-
 //! One fresh client on a fresh world of these servers; none when it did not reach the home view.
 std::optional<Memory> run_client(const std::string& client, const std::string& wrapper, const std::vector<int>& servers,
                                  bool long_name) {
@@ -123,25 +116,9 @@ std::optional<Memory> run_client(const std::string& client, const std::string& w
 
     // The client's home: its data folder holds the saved session, so it starts signed in.
     PrivateHome home;
-    const auto runtime_dir = home.path() / "run";
-    std::filesystem::create_directories(runtime_dir);
-    std::filesystem::permissions(runtime_dir, std::filesystem::perms::owner_all);
-    if (!quorvane::crypto::save_session_file(home.data_dir(), token)) return std::nullopt;
-    const std::string api_url = "API_URL=http://127.0.0.1:" + std::to_string(backend.port());
-    std::vector<std::string> env_texts{api_url, "XDG_RUNTIME_DIR=" + runtime_dir.string(),
-                                       "QUORVANE_ENV_DIR=" + home.path().string(), "QT_QPA_PLATFORM=offscreen",
-                                       "QUORVANE_RENDERER=software"};
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string_view entry = *e;
-        const auto name = entry.substr(0, entry.find('='));
-        if (name == "API_URL" || name == "XDG_RUNTIME_DIR" || name == "QUORVANE_ENV_DIR" || name == "QT_QPA_PLATFORM" ||
-            name == "QUORVANE_RENDERER" || name == "TESSALOY_RELAY")
-            continue;
-        env_texts.emplace_back(entry);
-    }
-    std::vector<char*> env;
-    for (auto& e : env_texts) env.push_back(e.data());
-    env.push_back(nullptr);
+    auto env_texts = quorvane::bench::signed_in_client_env(home, backend.port(), token);
+    if (!env_texts) return std::nullopt;
+    auto env = quorvane::bench::env_block(*env_texts);
     // A wrapper (a heap profiler, say) runs the client as its own child: the whole group is ended.
     std::vector<std::string> words;
     for (std::size_t at = 0; at < wrapper.size();) {

@@ -21,20 +21,18 @@
 #include <thread>
 #include <vector>
 
-#include "crypto/stores/local_settings.hpp"
 #include "loopback_backend.hpp"
 #include "routes_calls.hpp"
 #include "routes_conv.hpp"
 #include "routes_misc.hpp"
 #include "routes_servers.hpp"
 #include "routes_social.hpp"
-#include "util/private_home.hpp"
-
-extern char** environ;
+#include "signed_in_client.hpp"
 
 namespace {
 
 namespace fx = quorvane::fixtures;
+using quorvane::bench::asked;
 using namespace std::chrono_literals;
 
 constexpr std::string_view token = "token-bench-ada";
@@ -52,11 +50,6 @@ long long switches_of(pid_t pid) {
                 total += std::atoll(line.c_str() + line.find(':') + 1);
     }
     return total;
-}
-
-bool asked(const fx::LoopbackBackend& backend, std::string_view target) {
-    const auto requests = backend.requests();
-    return std::ranges::any_of(requests, [&](const fx::RecordedRequest& r) { return r.target == target; });
 }
 
 std::optional<std::string> option(int argc, char** argv, std::string_view name) {
@@ -89,24 +82,9 @@ int main(int argc, char** argv) {
 
     // The data folder holds the saved session, so the client starts signed in.
     PrivateHome home;
-    const auto runtime_dir = home.path() / "run";
-    std::filesystem::create_directories(runtime_dir);
-    std::filesystem::permissions(runtime_dir, std::filesystem::perms::owner_all);
-    if (!quorvane::crypto::save_session_file(home.data_dir(), token)) return 1;
-    std::vector<std::string> env_texts{"API_URL=http://127.0.0.1:" + std::to_string(backend.port()),
-                                       "XDG_RUNTIME_DIR=" + runtime_dir.string(), "QUORVANE_ENV_DIR=" + home.path().string(),
-                                       "QT_QPA_PLATFORM=offscreen", "QUORVANE_RENDERER=software"};
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string_view entry = *e;
-        const auto name = entry.substr(0, entry.find('='));
-        if (name == "API_URL" || name == "XDG_RUNTIME_DIR" || name == "QUORVANE_ENV_DIR" || name == "QT_QPA_PLATFORM" ||
-            name == "QUORVANE_RENDERER" || name == "TESSALOY_RELAY")
-            continue;
-        env_texts.emplace_back(entry);
-    }
-    std::vector<char*> env;
-    for (auto& e : env_texts) env.push_back(e.data());
-    env.push_back(nullptr);
+    auto env_texts = quorvane::bench::signed_in_client_env(home, backend.port(), token);
+    if (!env_texts) return 1;
+    auto env = quorvane::bench::env_block(*env_texts);
     std::string program = client;
     std::vector<char*> args{program.data(), nullptr};
     pid_t pid = 0;
