@@ -359,6 +359,34 @@ void press_control_q(xcb_window_t w) {
     run_tool({"xdotool", "key", "ctrl+q"});
 }
 
+// With a tray: each way of closing hides the window and the program runs on; `bring_back`, the
+// tray host's own way, shows it again in front.
+void closing_hides_into_the_tray(XLook& x, xcb_window_t window, const Client& client,
+                                 const std::function<void()>& bring_back) {
+    for (const auto& way : close_ways()) {
+        SCOPED_TRACE(way.name);
+        way.close(x, window);
+        ASSERT_TRUE(wait_until([&] { return !x.viewable(window); })) << client.said();
+        EXPECT_TRUE(client.running());
+        bring_back();
+        ASSERT_TRUE(wait_until([&] { return x.viewable(window); }));
+        EXPECT_TRUE(wait_until([&] { return x.forward(window); }));
+    }
+}
+
+// Hidden into the tray, a second start (with `args`) brings the window back, in front and active.
+void a_second_start_brings_it_back(XLook& x, xcb_window_t window, const Home& home, std::vector<std::string> args = {}) {
+    x.send_delete(window);
+    ASSERT_TRUE(wait_until([&] { return !x.viewable(window); }));
+    {
+        Client second(home.path(), std::move(args));
+        EXPECT_EQ(second.exit_code(10s), 0) << second.said();
+    }
+    ASSERT_TRUE(wait_until([&] { return x.viewable(window); }));
+    EXPECT_TRUE(wait_until([&] { return x.forward(window); }));
+    EXPECT_TRUE(x.active(window));
+}
+
 }  // namespace
 
 // No tray host anywhere: every way of closing the window quits at once, cleanly (exit code 0,
@@ -581,27 +609,11 @@ TEST(DesktopSession, WithAStatusNotifierHostClosingHidesIntoTheTray) {
         const QString item = watcher.items().front();
         ASSERT_TRUE(wait_until([&] { return client.said().find("[tray] Ready sent") != std::string::npos; }));
 
-        for (const auto& way : close_ways()) {
-            SCOPED_TRACE(way.name);
-            way.close(x, *window);
-            ASSERT_TRUE(wait_until([&] { return !x.viewable(*window); })) << client.said();
-            EXPECT_TRUE(client.running());
-            // The host's click on the icon brings it back, in front.
-            quorvane::testing::activate_item(panel, item);
-            ASSERT_TRUE(wait_until([&] { return x.viewable(*window); }));
-            EXPECT_TRUE(wait_until([&] { return x.forward(*window); }));
-        }
-
+        // The host's click on the icon brings it back.
+        ASSERT_NO_FATAL_FAILURE(
+            closing_hides_into_the_tray(x, *window, client, [&] { quorvane::testing::activate_item(panel, item); }));
         // Hidden, a second start with a link brings it back.
-        x.send_delete(*window);
-        ASSERT_TRUE(wait_until([&] { return !x.viewable(*window); }));
-        {
-            Client second(home.path(), {"ozmira://join/from-the-tray"});
-            EXPECT_EQ(second.exit_code(10s), 0) << second.said();
-        }
-        ASSERT_TRUE(wait_until([&] { return x.viewable(*window); }));
-        EXPECT_TRUE(wait_until([&] { return x.forward(*window); }));
-        EXPECT_TRUE(x.active(*window));
+        ASSERT_NO_FATAL_FAILURE(a_second_start_brings_it_back(x, *window, home, {"ozmira://join/from-the-tray"}));
 
         // The menu's "Quit" quits, with the window hidden.
         x.send_delete(*window);
@@ -644,25 +656,8 @@ TEST(DesktopSession, WithAnXNotificationAreaClosingHidesIntoTheTray) {
     const xcb_window_t icon = host.docked().front();
     ASSERT_TRUE(wait_until([&] { return client.said().find("[tray] Ready sent") != std::string::npos; }));
 
-    for (const auto& way : close_ways()) {
-        SCOPED_TRACE(way.name);
-        way.close(x, *window);
-        ASSERT_TRUE(wait_until([&] { return !x.viewable(*window); })) << client.said();
-        EXPECT_TRUE(client.running());
-        host.double_click(icon);
-        ASSERT_TRUE(wait_until([&] { return x.viewable(*window); }));
-        EXPECT_TRUE(wait_until([&] { return x.forward(*window); }));
-    }
-
-    x.send_delete(*window);
-    ASSERT_TRUE(wait_until([&] { return !x.viewable(*window); }));
-    {
-        Client second(home.path());
-        EXPECT_EQ(second.exit_code(10s), 0) << second.said();
-    }
-    ASSERT_TRUE(wait_until([&] { return x.viewable(*window); }));
-    EXPECT_TRUE(wait_until([&] { return x.forward(*window); }));
-    EXPECT_TRUE(x.active(*window));
+    ASSERT_NO_FATAL_FAILURE(closing_hides_into_the_tray(x, *window, client, [&] { host.double_click(icon); }));
+    ASSERT_NO_FATAL_FAILURE(a_second_start_brings_it_back(x, *window, home));
 
     // Hidden again, the icon's own menu: its last entry, "Quit", quits.
     x.send_delete(*window);
