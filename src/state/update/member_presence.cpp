@@ -69,7 +69,7 @@ Effect member_presence_looked(AppState& state, msg::MemberPresenceLooked m) {
         return at != looked.end() && at->second != x.last_seen_at;
     });
     if (!changed) return Effect::none();
-    s.members.edit([&](std::vector<api::Member>& rows) {
+    s.members.change([&](std::vector<api::Member>& rows) {
         for (auto& x : rows)
             if (const auto at = looked.find(x.user_id); at != looked.end()) x.last_seen_at = at->second;
     });
