@@ -35,6 +35,14 @@ bool process_until(const std::function<bool()>& done) {
     return true;
 }
 
+// The quit command, sent from another thread as the loop sends it; what the UI event loop then
+// ends with (99 when it is still running after 5 s).
+int exit_after_quit(q::app::WindowObserver& observer) {
+    std::thread([&] { observer.window_command(q::WindowQuit); }).join();
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
+    return QCoreApplication::exec();
+}
+
 }  // namespace
 
 TEST(WindowHooks, CloseSendsOneRequestAndTheWindowStays) {
@@ -67,9 +75,7 @@ TEST(WindowHooks, CommandsFromTheNetworkThreadReachTheWindowThroughTheEventLoop)
     std::thread([&] { observer.window_command(q::WindowHide); }).join();
     QCoreApplication::processEvents();
 
-    std::thread([&] { observer.window_command(q::WindowQuit); }).join();
-    QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
-    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_EQ(exit_after_quit(observer), 0);
 }
 
 // The window refuses every close, yet the loop's quit ends the event loop: the quit must not
@@ -82,9 +88,7 @@ TEST(WindowHooks, TheQuitCommandEndsTheLoopThoughTheWindowRefusesToClose) {
     q::app::CloseRequests requests(tx);
     window.installEventFilter(&requests);
     q::app::WindowObserver observer(&window, [](q::ui::UiSnapshot) {});
-    std::thread([&] { observer.window_command(q::WindowQuit); }).join();
-    QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
-    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_EQ(exit_after_quit(observer), 0);
     EXPECT_TRUE(window.isVisible());
 }
 
