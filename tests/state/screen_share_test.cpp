@@ -115,7 +115,8 @@ TEST(ScreenShare, APickAsksTheSessionAndSharingShowsOnlyOnceTheCaptureRuns) {
             EXPECT_TRUE(c.share().share_picker_open) << k.id;
             continue;
         }
-        EXPECT_EQ(sent, (Commands{cmd::StartShare{*k.shared, true}})) << k.id;
+        // The system sound stays out of a share until the user switches it on.
+        EXPECT_EQ(sent, (Commands{cmd::StartShare{*k.shared, false}})) << k.id;
         EXPECT_FALSE(c.share().share_picker_open) << k.id;
         // Asked for is not running: the capture may never start.
         EXPECT_FALSE(c.share().screen_sharing) << k.id;
@@ -260,5 +261,5 @@ TEST(ScreenShare, SignOutClosesTheShareViewAndKeepsTheMachinesChoices) {
     c.event(ev::ShareStarted{});
     c.s.reset_for_sign_out();
     // The listing and the system-audio switch belong to the machine, the rest to the call.
-    EXPECT_EQ(c.share(), (q::ScreenShareState{.share_sources = {monitor("HDMI-1", "HDMI-1")}, .share_system_audio = false}));
+    EXPECT_EQ(c.share(), (q::ScreenShareState{.share_sources = {monitor("HDMI-1", "HDMI-1")}, .share_system_audio = true}));
 }

@@ -117,8 +117,11 @@ TEST(VoiceRoomReducer, TheAnswersSetTheRoomTheStatusLineAndTheirNotices) {
         // A failure keeps whatever room the user is in.
         {"failed", std::unexpected(std::string("Not allowed")), "c-old", std::nullopt, "Not allowed", std::nullopt},
         // A refused join says why in a toast, and leaves the line of the room the user is in.
-        {"join refused", std::unexpected(std::string("Voice room is full")), "c-old", "Voice connected",
-         "Voice room is full", "Voice room is full", "c-voice"},
+        {"join refused", std::unexpected(std::string("409: Voice room is full")), "c-old", "Voice connected",
+         "Voice room is full (max 12 people)", "Voice room is full (max 12 people)", "c-voice"},
+        // The backend's words are for the user; the status code they came with is not.
+        {"join refused with a status", std::unexpected(std::string("403: No voice here")), "c-old", "Voice connected",
+         "No voice here", "No voice here", "c-voice"},
         {"left", std::optional<std::string>(), "c-old", std::nullopt, std::nullopt, "Left voice"},
         {"joined", std::optional<std::string>("c-voice"), "c-voice", "Connecting voice…", std::nullopt,
          "Joined voice — mesh connecting"},

@@ -690,6 +690,19 @@ TEST(WindowSync, PropertiesFollowTheirStateFields) {
              EXPECT_TRUE(w.server_settings()->server_invite_qr_shown());
              EXPECT_EQ(w.server_settings()->server_invite_qr(), "");
          }},
+        {"a direct link without padding",
+         [](q::AppState& s) {
+             open_direct_with_u2(s);
+             s.settings.e2ee_pad_messages = false;
+             auto& p = s.peer;
+             p.peer_link_up["u2"] = true;
+             p.peer_link_status["u2"] = "Secure channel ready";
+             p.peer_transport["u2"] = "direct";
+             p.peer_key_id["u2"] = "fedcba9876543210";
+         },
+         [](ui::MainWindow& w) {
+             EXPECT_EQ(w.conversation()->chat_security_line(), "End-to-end encrypted · direct link · key fedcba9876543210");
+         }},
         {"a direct conversation whose live link is up",
          [](q::AppState& s) {
              open_direct_with_u2(s);
@@ -704,7 +717,8 @@ TEST(WindowSync, PropertiesFollowTheirStateFields) {
          },
          [](ui::MainWindow& w) {
              EXPECT_TRUE(w.conversation()->chat_link_ready());
-             EXPECT_EQ(w.conversation()->chat_security_line(), "E2EE · pad · tessaloy · relay · 0123456789abcdef");
+             EXPECT_EQ(w.conversation()->chat_security_line(),
+                       "End-to-end encrypted · padded · via relay · key 0123456789abcdef");
              EXPECT_EQ(w.conversation()->chat_safety_number(), "🐙🌵🎲🚲🍋");
              EXPECT_EQ(w.conversation()->chat_key_state(), "verified");
              EXPECT_TRUE(w.conversation()->composer_enabled());
@@ -1088,17 +1102,17 @@ TEST(WindowSync, TheShareControlsFollowTheState) {
     auto& w = f.w();
     q::AppState s = in_call_with_bob();
     f.apply(s);
-    // At first: the picker closed, nothing shared, the system sound on.
+    // At first: the picker closed, nothing shared, the system sound off.
     EXPECT_FALSE(w.call()->call_share_picker_open());
     EXPECT_FALSE(w.call()->call_screen_sharing());
-    EXPECT_TRUE(w.call()->call_share_system_audio());
+    EXPECT_FALSE(w.call()->call_share_system_audio());
     EXPECT_FALSE(w.call()->live_stream_enlarged());
     EXPECT_FALSE(w.call()->live_stream_muted());
 
     auto& share = s.calls.share;
     share.share_picker_open = true;
     share.screen_sharing = true;
-    share.share_system_audio = false;
+    share.share_system_audio = true;
     share.live_stream_enlarged = true;
     share.stream_audio_muted = true;
     share.share_sources = {{api::ShareSource::Kind::Monitor, "HDMI-1", "HDMI-1"},
@@ -1106,7 +1120,7 @@ TEST(WindowSync, TheShareControlsFollowTheState) {
     f.apply(s);
     EXPECT_TRUE(w.call()->call_share_picker_open());
     EXPECT_TRUE(w.call()->call_screen_sharing());
-    EXPECT_FALSE(w.call()->call_share_system_audio());
+    EXPECT_TRUE(w.call()->call_share_system_audio());
     EXPECT_TRUE(w.call()->live_stream_enlarged());
     EXPECT_TRUE(w.call()->live_stream_muted());
     ASSERT_EQ(w.call()->share_sources()->rowCount(), 2);

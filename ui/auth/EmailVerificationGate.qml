@@ -121,7 +121,7 @@ Rectangle {
                 sourceComponent: InputBox {
                     width: gate.row_width
                     text: gate.email
-                    placeholder: "you@example.com"
+                    placeholder: "Your email address"
                     focus_on_open: true
                     busy: gate.busy
                     onEdited: (text) => gate.email_edited(text)

@@ -228,7 +228,7 @@ Rectangle {
                             width: form.width
                             label: "EMAIL"
                             focus_on_open: screen.opening && screen.first_field === "email"
-                            placeholder: "you@example.com"
+                            placeholder: "Your email address"
                             text: screen.auth_email
                             error: screen.auth_email_error
                             busy: screen.auth_busy

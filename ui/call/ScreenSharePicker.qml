@@ -9,7 +9,7 @@ Rectangle {
     id: picker
     //! Rows of `ShareSourceItem`: `id` and `label`.
     property var sources: null
-    property bool system_audio_on: true
+    property bool system_audio_on: false
     signal toggle_system_audio()
     signal source_picked(string source_id)
 
@@ -76,7 +76,7 @@ Rectangle {
                 x: audio_switch.width + 8
                 width: Math.max(toggle_row.width - x, 0)
                 height: toggle_row.height
-                text: "Needs a loopback device (Stereo Mix / VB-Cable)."
+                text: "Shares what this computer plays, taken from your speakers’ monitor."
                 font.family: Theme.font_regular
                 font.pixelSize: Theme.font_fixed_11
                 color: Theme.text_muted

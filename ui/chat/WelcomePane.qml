@@ -110,7 +110,7 @@ Item {
                 Text {
                     id: hint
                     anchors.centerIn: parent
-                    text: "[DM] chats · [Fr] friends · [+] servers"
+                    text: "Open a chat on the left, or find friends and add servers from the rail"
                     textFormat: Text.PlainText
                     font.family: Theme.font_medium
                     font.pixelSize: Theme.font_12

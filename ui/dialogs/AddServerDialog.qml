@@ -74,6 +74,13 @@ Rectangle {
                 height: 1
                 color: Theme.border
             }
+            FieldCaption {
+                objectName: "JoinServerCaption"
+                width: dialog.content_width
+                text: "JOIN WITH AN INVITE"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: "Join with an invite"
+            }
             DialogField {
                 objectName: "InviteCodeField"
                 width: dialog.content_width

@@ -12,11 +12,18 @@ Column {
 
     spacing: 10
 
+    FieldCaption {
+        objectName: "CreateServerCaption"
+        width: section.width
+        text: "CREATE A SERVER"
+        Accessible.role: Accessible.StaticText
+        Accessible.name: "Create a server"
+    }
     DialogField {
         objectName: "ServerNameField"
         width: section.width
         text: section.name
-        placeholder: "Name"
+        placeholder: "Server name"
         input_name: "ServerNameInput"
         placeholder_name: "ServerNamePlaceholder"
         // The name is what a user opening the dialog types first.

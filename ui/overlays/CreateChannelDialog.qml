@@ -123,7 +123,7 @@ Item {
                     icon_size: Theme.font_fixed_18
                     icon_color: Theme.text_bright  // the dark style's own text colour; it does not follow the choice
                     title: "Voice"
-                    description: "Hang out together with voice and video"
+                    description: "Talk by voice with whoever joins"
                     onClicked: if (dialog.w) dialog.w.set_channel_type(true)
                 }
                 FieldCaption {

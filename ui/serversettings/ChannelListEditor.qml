@@ -63,8 +63,20 @@ ServerSettingsCard {
                     Layout.margins: 12
                     spacing: 8
 
+                    // A voice channel's speaker, as in the channel list; "!" or "#" for the others.
+                    // Made while it shows, so its picture is drawn at its size.
+                    Loader {
+                        objectName: "ChannelVoiceMark"
+                        active: entry.is_voice && !entry.is_announcement
+                        visible: active
+                        Layout.preferredWidth: 15
+                        Layout.preferredHeight: 14
+                        sourceComponent: ChannelRowBody { color: Theme.text_muted }
+                    }
                     Text {
-                        text: entry.is_announcement ? "!" : entry.is_voice ? "V" : "#"
+                        objectName: "ChannelKindMark"
+                        visible: !(entry.is_voice && !entry.is_announcement)
+                        text: entry.is_announcement ? "!" : "#"
                         textFormat: Text.PlainText
                         font.family: Theme.font_regular
                         font.pixelSize: Theme.font_fixed_14

@@ -25,7 +25,7 @@ SettingsCard {
     }
     SettingsText {
         width: page.inner_width
-        text: "DM history lives on Convex (shared). Live transport is tessaloy."
+        text: "Direct messages are kept on the server end-to-end encrypted, and go straight between your computers while you are both online."
     }
     SettingsText {
         objectName: "DataDirLine"

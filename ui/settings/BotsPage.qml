@@ -16,7 +16,7 @@ SettingsCard {
     }
     SettingsText {
         width: page.inner_width
-        text: "Headless bots: create here, invite to a server, run with packages/quorvane-bot."
+        text: "Create a bot here and invite it to a server; the program that runs it signs in with the bot’s token."
     }
     InputRow {
         width: page.inner_width

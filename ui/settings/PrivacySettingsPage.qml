@@ -71,7 +71,7 @@ SettingsCard {
         objectName: "StoreHistoryRow"
         width: page.inner_width
         title: "Chat history storage"
-        description: "Off = live-only (tessaloy); nothing saved on the server for chats you're in."
+        description: "Off: messages reach only whoever is connected at the time; nothing is saved on the server for chats you're in."
         checked: page.s ? page.s.privacy_store_chat_history : false
         onToggled: page.s.toggle_store_chat_history()
     }
@@ -174,7 +174,7 @@ SettingsCard {
     }
     SettingsText {
         width: page.inner_width
-        text: "Keeps this session; revokes every other login token on this account. Device list: prefs:listSessions / prefs:revokeSession (backend ready)."
+        text: "Keeps you signed in here and signs this account out on every other device."
         font.pixelSize: Theme.font_fixed_11
     }
     SettingsText {

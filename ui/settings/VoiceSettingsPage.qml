@@ -84,7 +84,7 @@ SettingsCard {
     }
     SettingsText {
         width: page.inner_width
-        text: "Local DSP (on-device, free): soft noise gate + high-pass rumble cut + AGC (auto gain) + deharsh LPF. No cloud processing, low CPU."
+        text: "Your voice is cleaned up on this computer: low rumble is cut, loud and quiet speech are evened out and harsh highs are softened. Nothing leaves it for that."
         font.pixelSize: Theme.font_fixed_11
     }
 

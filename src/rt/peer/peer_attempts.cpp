@@ -196,7 +196,8 @@ runtime::Task<std::optional<Join>> join_or_newer(LinkContext& link, const tessal
 }
 
 runtime::Task<std::optional<std::string>> wait_for_invite(LinkContext& link) {
-    auto said7 = status(link, "Waiting for host invite… (host must open this DM too)");
+    // The other side's client offers the link once it runs with this chat's peer online.
+    auto said7 = status(link, "Waiting for the other side to connect…");
     co_await std::move(said7);
     for (;;) {
         auto next = link.commands.recv();
@@ -206,7 +207,7 @@ runtime::Task<std::optional<std::string>> wait_for_invite(LinkContext& link) {
             log_line("[peer] guest: invite received (" + std::to_string(d->invite.size()) + " chars)\n");
             co_return std::move(d->invite);
         }
-        auto said8 = status(link, "Still waiting for host invite…");
+        auto said8 = status(link, "Still waiting for the other side to connect…");
         co_await std::move(said8);
     }
 }

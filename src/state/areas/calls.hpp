@@ -43,7 +43,7 @@ struct ScreenShareState {
     bool screen_sharing = false;
     //! The user's choice of system audio with a share; it outlives calls, and the peer's mute
     //! never changes it (the session applies that mute on its own).
-    bool share_system_audio = true;
+    bool share_system_audio = false;
     //! The sound of the peer's stream is muted here (the peer was asked to stop sending it).
     bool stream_audio_muted = false;
     bool live_stream_enlarged = false;

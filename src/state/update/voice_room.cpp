@@ -12,6 +12,19 @@ namespace quorvane::update {
 
 namespace {
 
+std::string full_room_text() {
+    return "Voice room is full (max " + std::to_string(api::voice_room_max_people) + " people)";
+}
+
+// The words of a refused join: a full room says how many it holds, as the room's session does;
+// another refusal is the backend's message, without the status code it came with.
+std::string join_refusal_text(std::string text) {
+    if (text.find("Voice room is full") != std::string::npos) return full_room_text();
+    const auto digit = [&](std::size_t i) { return text[i] >= '0' && text[i] <= '9'; };
+    if (text.size() > 5 && digit(0) && digit(1) && digit(2) && text[3] == ':' && text[4] == ' ') text.erase(0, 5);
+    return text;
+}
+
 Effect voice_request(AppState& state, CallsTask task, const std::optional<std::string>& channel) {
     auto call = job::session_call(task, state.connection.client, state.connection.session->token);
     if (channel) {
@@ -47,7 +60,7 @@ Effect leave_voice(AppState& state) {
 Effect voice_join_leave_done(AppState& state, msg::VoiceJoinLeaveDone& done) {
     auto& voice = state.voice;
     if (!done.result) {
-        std::string text = std::move(done.result.error());
+        std::string text = join_refusal_text(std::move(done.result.error()));
         // A refused join shows where the user is: on that channel's voice line and in a toast;
         // the join button stays ready for another try.
         // The line of the room the user is still in stays that room's.
@@ -106,7 +119,7 @@ Effect voice_room_event(AppState& state, msg::SubscriptionStreamEvent& m) {
             state.conversations.chat_error = std::move(text);
             break;
         case K::RoomFull: {
-            std::string full = "Voice room is full (max " + std::to_string(api::voice_room_max_people) + " people)";
+            std::string full = full_room_text();
             voice.voice_status = full;
             state.conversations.chat_error = std::move(full);
             break;

@@ -23,6 +23,16 @@ namespace {
 
 const QString connecting_text = QStringLiteral("Connecting secure channel…");
 
+// The pill of a ready direct link: encrypted, padded while that is on, how the link runs
+// ("direct" or "relay") and the short fingerprint of the peer's key.
+std::string secure_line(bool padded, const std::string* mode, const std::string* key) {
+    std::string line = padded ? "End-to-end encrypted · padded" : "End-to-end encrypted";
+    if (mode && *mode == "direct") line += " · direct link";
+    if (mode && *mode == "relay") line += " · via relay";
+    if (key && !key->empty()) line += " · key " + *key;
+    return line;
+}
+
 template <class Row>
 void apply_with_images(RowModel<Row>& model, std::vector<Row> rows, ImageResolver& images, const ImageStore& store) {
     for (auto& r : rows) RowTraits<Row>::fill_images(r, [&](const QString& key) { return images.url_for(store, key); });
@@ -247,10 +257,8 @@ void WindowSync::sync_conversation(const HomeSnapshot& h, const ListParts& lists
     w.write_chat_link_ready(h.dm_peer_id.has_value() && ready);
     if (direct) {
         if (ready) {
-            const std::string* a = find_in(h.peer_link_detail_a, h.dm_peer_id);
-            const std::string* b = find_in(h.peer_link_detail_b, h.dm_peer_id);
-            w.write_chat_security_line(qs(std::string(h.pad_messages ? "E2EE · pad · tessaloy · " : "E2EE · tessaloy · ") +
-                                        (a ? *a : std::string("?")) + " · " + (b ? *b : std::string("—"))));
+            w.write_chat_security_line(qs(secure_line(h.pad_messages, find_in(h.peer_link_detail_a, h.dm_peer_id),
+                                                      find_in(h.peer_link_detail_b, h.dm_peer_id))));
         } else {
             const std::string* status = find_in(h.peer_link_status, h.dm_peer_id);
             w.write_chat_security_line(status ? qs(*status) : connecting_text);

@@ -5,6 +5,7 @@
 #include <array>
 #include <string_view>
 #include <cctype>
+#include <cmath>
 
 #include "crypto/stores/trust_store.hpp"
 #include "records/rules/permissions.hpp"
@@ -22,8 +23,11 @@ namespace quorvane::ui {
 
 namespace {
 
+// The gate's threshold as a sound level: what is quieter than it is cut.
 QString noise_gate_text(float gate) {
-    return gate <= 0.0005f ? QStringLiteral("Off") : QString::number(static_cast<double>(gate), 'f', 3);
+    if (gate <= 0.0005f) return QStringLiteral("Off");
+    const long db = std::lround(20.0 * std::log10(static_cast<double>(gate)));
+    return QStringLiteral("Cuts sound under %1 dB").arg(db < 0 ? QStringLiteral("\u2212") + QString::number(-db) : QString::number(db));
 }
 
 QString friend_request_privacy_label(std::string_view value) {

@@ -79,7 +79,7 @@ TEST(PeerLink, LinkUpTextsAndPhotosBothWaysThenShutdown) {
                                         "Saving invite for peer…", "Invite ready — waiting for peer on relay (1/8)…"}));
     EXPECT_EQ(guest.log->statuses(),
               (std::vector<std::string>{"Waiting for peer invite…",
-                                        "Waiting for host invite… (host must open this DM too)", "Joining relay (try 1)…"}));
+                                        "Waiting for the other side to connect…", "Joining relay (try 1)…"}));
     const auto hc = *host.log->find<ev::Connected>();
     const auto gc = *guest.log->find<ev::Connected>();
     EXPECT_EQ(hc.mode, "relay");
@@ -227,10 +227,10 @@ TEST(PeerLink, GuestWaitsThroughBadInvitesAndOtherCommands) {
     ASSERT_TRUE(guest.log->wait([](const auto& all) { return all.size() >= 6; }));
     const auto statuses = guest.log->statuses();
     ASSERT_GE(statuses.size(), 6u);
-    EXPECT_EQ(statuses[2], "Still waiting for host invite…");
+    EXPECT_EQ(statuses[2], "Still waiting for the other side to connect…");
     EXPECT_EQ(statuses[3], "Joining relay (try 1)…");
     EXPECT_EQ(statuses[4].rfind("Bad invite, waiting for a new one… (invalid invite", 0), 0u) << statuses[4];
-    EXPECT_EQ(statuses[5], "Waiting for host invite… (host must open this DM too)");
+    EXPECT_EQ(statuses[5], "Waiting for the other side to connect…");
     // Dropping the last command sender ends the link as Shutdown would: no error.
     guest.commands = PeerLinkHandle(runtime::make_channel<PeerCommand>().first);
     ASSERT_TRUE(guest.log->wait_for<ev::Closed>());

@@ -126,7 +126,7 @@ Item {
             press(ben, two.part(ben, "MuteStreamButton"));
             tryCompare(two.part(ben, "MuteStreamButton"), "label", "UNMUTE STREAM", 5000);
             tryCompare(harness.bridge.conversation, "chat_error", "Peer muted your stream audio", 10000);
-            compare(harness.bridge.call.call_share_system_audio, true);
+            compare(harness.bridge.call.call_share_system_audio, false);
 
             // Ann stops: Ben's tile goes.
             press(ann, two.part(ann, "ShareScreenButton"));

@@ -264,7 +264,7 @@ Item {
             const pill = part(ann, "SecureChannelPill");
             tryVerify(() => !pill.warning);
             compare(pill.text, a.conversation.chat_security_line);
-            verify(pill.text.startsWith("E2EE · "), pill.text);
+            verify(pill.text.startsWith("End-to-end encrypted"), pill.text);
             tryVerify(() => a.conversation.chat_safety_number !== "" && a.conversation.chat_safety_number === b.conversation.chat_safety_number, 10000);
             compare(part(ann, "SafetyNumberText").text, "SAS " + a.conversation.chat_safety_number);
             compare(shown_slots(ann), ["ChatHeaderAvatar", "SecureChannelPill", "SafetyNumberText", "VerifyKeyButton",

@@ -139,7 +139,7 @@ Item {
                 tryVerify(() => Tree.loaded(row_with(two.first, body), "MessageUnsealedNote") !== null, 10000, body);
                 compare(Tree.loaded(row_with(two.first, body), "MessageUnsealedNote").text, "not end-to-end encrypted");
             }
-            verify(part(home_of(two.first), "SecureChannelPill").text.startsWith("E2EE · "));
+            verify(part(home_of(two.first), "SecureChannelPill").text.startsWith("End-to-end encrypted"));
             // What ben wrote over the link, stored as its encrypted copy, stays unmarked.
             verify(!Tree.loaded(row_with(two.first, "sealed hello"), "MessageUnsealedNote"));
             waitForRendering(two.first.contentItem);

@@ -83,20 +83,22 @@ Item {
             waitForRendering(ben.contentItem);
             harness.screenshot(ben, "screen-share-picker");
 
-            // The switch starts on, and each press goes through the state and back.
+            // The switch starts off, says where the sound comes from, and each press goes
+            // through the state and back.
             const toggle = two.find(picker, "SystemAudioToggle");
-            compare(toggle.label, "SYSTEM AUDIO: ON");
-            compare(b.call.call_share_system_audio, true);
+            compare(toggle.label, "SYSTEM AUDIO: OFF");
+            compare(b.call.call_share_system_audio, false);
+            compare(two.find(picker, "SystemAudioHint").text, "Shares what this computer plays, taken from your speakers\u2019 monitor.");
             press(ben, toggle);
-            tryCompare(toggle, "label", "SYSTEM AUDIO: OFF", 5000);
-            compare(harness.accessible_text(toggle, "name"), "SYSTEM AUDIO: OFF");
+            tryCompare(toggle, "label", "SYSTEM AUDIO: ON", 5000);
+            compare(harness.accessible_text(toggle, "name"), "SYSTEM AUDIO: ON");
             // Tab goes on from the switch to the first row.
             harness.key_click(ben, Qt.Key_Tab);
             const first_row = two.find_all(picker, "ShareSourceTile")[0];
             tryVerify(() => first_row.activeFocus, 5000, "Tab reaches the first row");
             compare(harness.accessible_text(first_row, "name"), labels[0]);
             mouseClick(toggle);
-            tryCompare(toggle, "label", "SYSTEM AUDIO: ON", 5000);
+            tryCompare(toggle, "label", "SYSTEM AUDIO: OFF", 5000);
 
             // The share button closes it again, without a new listing.
             mouseClick(share);

@@ -262,16 +262,16 @@ Item {
             // toast, the button stays ready for another try, and the room the user is in stays theirs.
             harness.answer("POST", "/conversations/{}/voice/join", 403, "{\"error\":\"No voice here\"}");
             press_voice_button(w, home, "Join voice");
-            tryCompare(b.home, "server_error", "403: No voice here", 10000);
-            tryCompare(b, "toast_text", "403: No voice here", 10000);
-            tryCompare(part(home, "ChatHeaderInfoA"), "text", "403: No voice here", 10000);
+            tryCompare(b.home, "server_error", "No voice here", 10000);
+            tryCompare(b, "toast_text", "No voice here", 10000);
+            tryCompare(part(home, "ChatHeaderInfoA"), "text", "No voice here", 10000);
             compare(part(home, "VoiceJoinButton").label, "Join voice");
-            // The next try is refused too (the room is full): the line says so.
+            // The next try is refused too (the room is full): the line says so, and how many it holds.
             harness.answer("POST", "/conversations/{}/voice/join", 409, "{\"error\":\"Voice room is full\"}");
             press_voice_button(w, home, "Join voice");
-            tryCompare(part(home, "ChatHeaderInfoA"), "text", "409: Voice room is full", 10000);
+            tryCompare(part(home, "ChatHeaderInfoA"), "text", "Voice room is full (max 12 people)", 10000);
             // Its toast, once the first refusal's has had its time.
-            tryCompare(b, "toast_text", "409: Voice room is full", 15000);
+            tryCompare(b, "toast_text", "Voice room is full (max 12 people)", 15000);
             compare(part(home, "VoiceJoinButton").label, "Join voice");
             harness.clear_answers();
             open_voice_channel(home, lounge, "Lounge");

@@ -154,11 +154,12 @@ Item {
             const b = harness.bridge;
             settings.open_settings();
             settings.tab("NavVoice", "VoiceSettingsPage");
-            tryCompare(settings.find("NoiseGateValue"), "text", "0.008", 5000);
+            // The threshold reads as the level below which sound is cut.
+            tryCompare(settings.find("NoiseGateValue"), "text", "Cuts sound under \u221242 dB", 5000);
             const slider = settings.find("NoiseGateSlider");
             slider.forceActiveFocus();
             for (let i = 0; i < 4; ++i) harness.key_click(w, Qt.Key_Right);
-            tryCompare(settings.find("NoiseGateValue"), "text", "0.012", 5000);
+            tryCompare(settings.find("NoiseGateValue"), "text", "Cuts sound under \u221238 dB", 5000);
             tryVerify(() => /"noise_gate":\s*0\.012/.test(harness.data_file("settings.json")), 5000);
             // All the way down is off.
             for (let i = 0; i < 20; ++i) harness.key_click(w, Qt.Key_Left);
