@@ -14,12 +14,11 @@ std::vector<platform::AudioDeviceInfo> listed(const QList<QAudioDevice>& devices
 }
 }  // namespace
 
-QAudioDevice chosen_output(const std::optional<std::string>& chosen) {
-    if (chosen) {
-        const auto outputs = QMediaDevices::audioOutputs();
-        if (const auto at = platform::find_chosen_device(listed(outputs), *chosen)) return outputs[static_cast<qsizetype>(*at)];
-    }
-    return QMediaDevices::defaultAudioOutput();
+std::optional<QAudioDevice> named_output(const std::optional<std::string>& chosen) {
+    if (!chosen) return std::nullopt;
+    const auto outputs = QMediaDevices::audioOutputs();
+    if (const auto at = platform::find_chosen_device(listed(outputs), *chosen)) return outputs[static_cast<qsizetype>(*at)];
+    return std::nullopt;
 }
 
 void bring_up_audio_devices() { (void)QMediaDevices::audioInputs(); }

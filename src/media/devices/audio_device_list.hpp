@@ -20,9 +20,9 @@ void bring_up_audio_devices();
 //! `bring_up_audio_devices` (the start-up does, after the window's first frame).
 enum class DeviceLayer { BringUpNow, Later };
 
-//! The output the setting `chosen` names (`platform::find_chosen_device`), else the default
-//! output; a null device when there is no output at all.
-QAudioDevice chosen_output(const std::optional<std::string>& chosen);
+//! The output the setting `chosen` names (`platform::find_chosen_device`); none when nothing is
+//! chosen or the choice is gone, which means the sound server's default.
+std::optional<QAudioDevice> named_output(const std::optional<std::string>& chosen);
 
 class AudioDeviceList {
 public:

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -24,34 +25,115 @@ std::optional<pa_sample_format_t> pulse_format(platform::SampleFormat f) {
 
 std::string server_error(pa_context* context) { return pa_strerror(pa_context_errno(context)); }
 
+}  // namespace
+
+// One libpulse thread and one context; the streams lock its loop around what they do.
+struct PulseConnection {
+    pa_threaded_mainloop* loop = nullptr;
+    pa_context* context = nullptr;
+
+    PulseConnection() = default;
+    PulseConnection(const PulseConnection&) = delete;
+    PulseConnection& operator=(const PulseConnection&) = delete;
+    ~PulseConnection() {
+        if (!loop) return;
+        pa_threaded_mainloop_lock(loop);
+        if (context) {
+            pa_context_set_state_callback(context, nullptr, nullptr);
+            pa_context_disconnect(context);
+            pa_context_unref(context);
+        }
+        pa_threaded_mainloop_unlock(loop);
+        pa_threaded_mainloop_stop(loop);
+        pa_threaded_mainloop_free(loop);
+    }
+
+    // Whether the server still answers; with the loop unlocked.
+    bool good() {
+        pa_threaded_mainloop_lock(loop);
+        const bool ok = PA_CONTEXT_IS_GOOD(pa_context_get_state(context));
+        pa_threaded_mainloop_unlock(loop);
+        return ok;
+    }
+
+    static void on_state(pa_context*, void* self) {
+        pa_threaded_mainloop_signal(static_cast<PulseConnection*>(self)->loop, 0);
+    }
+
+    // The program as the server lists it and applies its rules to.
+    static std::expected<std::shared_ptr<PulseConnection>, std::string> open() {
+        auto c = std::make_shared<PulseConnection>();
+        c->loop = pa_threaded_mainloop_new();
+        if (!c->loop) return std::unexpected(std::string("no sound server loop"));
+        pa_proplist* props = pa_proplist_new();
+        pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "Quorvane");
+        pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, "quorvane");
+        c->context = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(c->loop), "Quorvane", props);
+        pa_proplist_free(props);
+        if (!c->context) return std::unexpected(std::string("no sound server context"));
+        pa_context_set_state_callback(c->context, &PulseConnection::on_state, c.get());
+        if (pa_context_connect(c->context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+            return std::unexpected("the sound server cannot be reached: " + server_error(c->context));
+        if (pa_threaded_mainloop_start(c->loop) < 0) return std::unexpected(std::string("no sound server thread"));
+        pa_threaded_mainloop_lock(c->loop);
+        std::expected<void, std::string> ready;
+        for (;;) {
+            const pa_context_state_t s = pa_context_get_state(c->context);
+            if (s == PA_CONTEXT_READY) break;
+            if (!PA_CONTEXT_IS_GOOD(s)) {
+                ready = std::unexpected("the sound server cannot be reached: " + server_error(c->context));
+                break;
+            }
+            pa_threaded_mainloop_wait(c->loop);
+        }
+        pa_threaded_mainloop_unlock(c->loop);
+        if (!ready) return std::unexpected(std::move(ready.error()));
+        return c;
+    }
+};
+
+class PulseShare {
+public:
+    std::expected<std::shared_ptr<PulseConnection>, std::string> connection() {
+        std::lock_guard lock(mutex_);
+        if (auto c = current_.lock(); c && c->good()) return c;
+        auto made = PulseConnection::open();
+        if (made) current_ = *made;
+        return made;
+    }
+
+private:
+    std::mutex mutex_;
+    std::weak_ptr<PulseConnection> current_;
+};
+
+std::shared_ptr<PulseShare> make_pulse_share() { return std::make_shared<PulseShare>(); }
+
+namespace {
+
 class PulseStream : public platform::AudioStream {
 public:
     PulseStream(platform::InputCallback in, platform::OutputCallback out, platform::StreamErrorCallback error)
         : in_(std::move(in)), out_(std::move(out)), error_(std::move(error)) {}
 
     ~PulseStream() override {
-        if (!loop_) return;
-        pa_threaded_mainloop_lock(loop_);
-        if (stream_) {
-            pa_stream_set_state_callback(stream_, nullptr, nullptr);
-            pa_stream_disconnect(stream_);
-            pa_stream_unref(stream_);
-        }
-        if (context_) {
-            pa_context_set_state_callback(context_, nullptr, nullptr);
-            pa_context_disconnect(context_);
-            pa_context_unref(context_);
-        }
-        pa_threaded_mainloop_unlock(loop_);
-        pa_threaded_mainloop_stop(loop_);
-        pa_threaded_mainloop_free(loop_);
+        if (!connection_ || !stream_) return;
+        // The loop runs on for the other streams: nothing of this one may be called back.
+        pa_threaded_mainloop_lock(loop());
+        pa_stream_set_state_callback(stream_, nullptr, nullptr);
+        pa_stream_set_read_callback(stream_, nullptr, nullptr);
+        pa_stream_set_write_callback(stream_, nullptr, nullptr);
+        pa_stream_disconnect(stream_);
+        pa_stream_unref(stream_);
+        pa_threaded_mainloop_unlock(loop());
     }
 
-    // Connects to the server and the device; the stream runs from then on. Started corked, its
-    // uncork would be an operation of ours, and libpulse hands freed operations on to later
-    // callers: LeakSanitizer then names our uncork for the operations that Qt Multimedia and
-    // GStreamer's pulse elements never release.
-    std::expected<void, std::string> open(const std::string& device, const platform::StreamConfig& config) {
+    // Connects to the device through the shared connection; the stream runs from then on.
+    // Started corked, its uncork would be an operation of ours, and libpulse hands freed
+    // operations on to later callers: LeakSanitizer then names our uncork for the operations
+    // that Qt Multimedia and GStreamer's pulse elements never release.
+    std::expected<void, std::string> open(PulseShare& share, const std::string& device,
+                                          const platform::StreamConfig& config, PulseStreamKind kind) {
         const auto format = pulse_format(config.format);
         if (!format) return std::unexpected(std::string("the sound server takes no ") +
                                             std::string(platform::sample_format_name(config.format)) + " streams");
@@ -61,43 +143,38 @@ public:
         period_bytes_ = std::max<std::size_t>(config.period_frames, 1) * frame_bytes_;
         const std::size_t buffer_bytes = std::max<std::size_t>(config.buffer_frames, config.period_frames) * frame_bytes_;
 
-        loop_ = pa_threaded_mainloop_new();
-        if (!loop_) return std::unexpected(std::string("no sound server loop"));
-        context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Quorvane");
-        if (!context_) return std::unexpected(std::string("no sound server context"));
-        pa_context_set_state_callback(context_, &PulseStream::on_context_state, this);
-        if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-            return std::unexpected("the sound server cannot be reached: " + server_error(context_));
-        if (pa_threaded_mainloop_start(loop_) < 0) return std::unexpected(std::string("no sound server thread"));
-
-        pa_threaded_mainloop_lock(loop_);
-        auto opened = connect_stream(device, layout, buffer_bytes);
-        pa_threaded_mainloop_unlock(loop_);
+        auto connection = share.connection();
+        if (!connection) return std::unexpected(std::move(connection.error()));
+        connection_ = std::move(*connection);
+        pa_threaded_mainloop_lock(loop());
+        auto opened = connect_stream(device, layout, buffer_bytes, kind);
+        pa_threaded_mainloop_unlock(loop());
         return opened;
     }
 
     std::expected<void, std::string> play() override {
-        pa_threaded_mainloop_lock(loop_);
+        pa_threaded_mainloop_lock(loop());
         const bool ready = pa_stream_get_state(stream_) == PA_STREAM_READY;
-        pa_threaded_mainloop_unlock(loop_);
-        if (!ready) return std::unexpected("the sound server did not start the stream: " + server_error(context_));
+        pa_threaded_mainloop_unlock(loop());
+        if (!ready) return std::unexpected("the sound server did not start the stream: " + server_error(context()));
         return {};
     }
 
 private:
+    pa_threaded_mainloop* loop() const { return connection_->loop; }
+    pa_context* context() const { return connection_->context; }
+
     // With the loop locked.
     std::expected<void, std::string> connect_stream(const std::string& device, const pa_sample_spec& layout,
-                                                    std::size_t buffer_bytes) {
-        for (;;) {
-            const pa_context_state_t s = pa_context_get_state(context_);
-            if (s == PA_CONTEXT_READY) break;
-            if (!PA_CONTEXT_IS_GOOD(s)) return std::unexpected("the sound server cannot be reached: " + server_error(context_));
-            pa_threaded_mainloop_wait(loop_);
-        }
+                                                    std::size_t buffer_bytes, PulseStreamKind kind) {
         pa_channel_map map;
         pa_channel_map_init_extend(&map, layout.channels, PA_CHANNEL_MAP_DEFAULT);
-        stream_ = pa_stream_new(context_, in_ ? "Quorvane call microphone" : "Quorvane call speaker", &layout, &map);
-        if (!stream_) return std::unexpected("the sound server refused the stream: " + server_error(context_));
+        pa_proplist* props = pa_proplist_new();
+        pa_proplist_sets(props, PA_PROP_MEDIA_NAME, kind.name);
+        if (*kind.role) pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, kind.role);
+        stream_ = pa_stream_new_with_proplist(context(), kind.name, &layout, &map, props);
+        pa_proplist_free(props);
+        if (!stream_) return std::unexpected("the sound server refused the stream: " + server_error(context()));
         pa_stream_set_state_callback(stream_, &PulseStream::on_stream_state, this);
         const char* name = device.empty() ? nullptr : device.c_str();
         const auto flags = PA_STREAM_ADJUST_LATENCY;
@@ -116,28 +193,25 @@ private:
             pa_stream_set_write_callback(stream_, &PulseStream::on_writable, this);
             connected = pa_stream_connect_playback(stream_, name, &attr, flags, nullptr, nullptr);
         }
-        if (connected < 0) return std::unexpected("the sound server refused the stream: " + server_error(context_));
+        if (connected < 0) return std::unexpected("the sound server refused the stream: " + server_error(context()));
         for (;;) {
             const pa_stream_state_t s = pa_stream_get_state(stream_);
             if (s == PA_STREAM_READY) return {};
-            if (!PA_STREAM_IS_GOOD(s)) return std::unexpected("the sound server refused the stream: " + server_error(context_));
-            pa_threaded_mainloop_wait(loop_);
+            if (!PA_STREAM_IS_GOOD(s)) return std::unexpected("the sound server refused the stream: " + server_error(context()));
+            pa_threaded_mainloop_wait(loop());
         }
-    }
-
-    static void on_context_state(pa_context* c, void* self) {
-        auto* s = static_cast<PulseStream*>(self);
-        const pa_context_state_t state = pa_context_get_state(c);
-        if (state == PA_CONTEXT_FAILED && s->running_) s->error_("the sound server went away: " + server_error(c));
-        pa_threaded_mainloop_signal(s->loop_, 0);
     }
 
     static void on_stream_state(pa_stream* stream, void* self) {
         auto* s = static_cast<PulseStream*>(self);
         const pa_stream_state_t state = pa_stream_get_state(stream);
         if (state == PA_STREAM_READY) s->running_ = true;
-        if (state == PA_STREAM_FAILED && s->running_) s->error_("the sound server ended the stream: " + server_error(s->context_));
-        pa_threaded_mainloop_signal(s->loop_, 0);
+        if (state == PA_STREAM_FAILED && s->running_) {
+            const bool server_gone = !PA_CONTEXT_IS_GOOD(pa_context_get_state(s->context()));
+            s->error_(std::string(server_gone ? "the sound server went away: " : "the sound server ended the stream: ") +
+                      server_error(s->context()));
+        }
+        pa_threaded_mainloop_signal(s->loop(), 0);
     }
 
     static void on_readable(pa_stream* stream, std::size_t, void* self) {
@@ -175,8 +249,7 @@ private:
     platform::InputCallback in_;
     platform::OutputCallback out_;
     platform::StreamErrorCallback error_;
-    pa_threaded_mainloop* loop_ = nullptr;
-    pa_context* context_ = nullptr;
+    std::shared_ptr<PulseConnection> connection_;
     pa_stream* stream_ = nullptr;
     std::size_t frame_bytes_ = 1, period_bytes_ = 1;
     bool running_ = false;
@@ -184,27 +257,28 @@ private:
 };
 
 template <class In, class Out>
-std::expected<std::unique_ptr<platform::AudioStream>, std::string> make_stream(const std::string& device,
+std::expected<std::unique_ptr<platform::AudioStream>, std::string> make_stream(PulseShare& share,
+                                                                               const std::string& device,
                                                                                const platform::StreamConfig& config,
-                                                                               In in, Out out,
+                                                                               PulseStreamKind kind, In in, Out out,
                                                                                platform::StreamErrorCallback error) {
     auto stream = std::make_unique<PulseStream>(std::move(in), std::move(out), std::move(error));
-    if (auto opened = stream->open(device, config); !opened) return std::unexpected(std::move(opened.error()));
+    if (auto opened = stream->open(share, device, config, kind); !opened) return std::unexpected(std::move(opened.error()));
     return stream;
 }
 
 }  // namespace
 
 std::expected<std::unique_ptr<platform::AudioStream>, std::string> make_pulse_input_stream(
-    const std::string& device, const platform::StreamConfig& config, platform::InputCallback data,
-    platform::StreamErrorCallback error) {
-    return make_stream(device, config, std::move(data), platform::OutputCallback{}, std::move(error));
+    PulseShare& share, const std::string& device, const platform::StreamConfig& config, PulseStreamKind kind,
+    platform::InputCallback data, platform::StreamErrorCallback error) {
+    return make_stream(share, device, config, kind, std::move(data), platform::OutputCallback{}, std::move(error));
 }
 
 std::expected<std::unique_ptr<platform::AudioStream>, std::string> make_pulse_output_stream(
-    const std::string& device, const platform::StreamConfig& config, platform::OutputCallback data,
-    platform::StreamErrorCallback error) {
-    return make_stream(device, config, platform::InputCallback{}, std::move(data), std::move(error));
+    PulseShare& share, const std::string& device, const platform::StreamConfig& config, PulseStreamKind kind,
+    platform::OutputCallback data, platform::StreamErrorCallback error) {
+    return make_stream(share, device, config, kind, platform::InputCallback{}, std::move(data), std::move(error));
 }
 
 }  // namespace quorvane::media

@@ -144,9 +144,26 @@ private:
     Audio* audio_ = nullptr;
 };
 
+// Only the call's streams ask for a period; the others (a voice note's) on the server's default
+// take this one.
+constexpr std::uint32_t plain_period_ms = 20, plain_periods_held = 4;
+
+constexpr PulseStreamKind voice_note_kind{"Quorvane voice note"}, playback_kind{"Quorvane playback"};
+
+platform::StreamConfig with_steps(platform::StreamConfig config) {
+    if (config.period_frames > 0) return config;
+    config.period_frames = config.sample_rate * plain_period_ms / 1000;
+    config.buffer_frames = config.period_frames * plain_periods_held;
+    return config;
+}
+
+// A device Qt lists: a stream with a period opens on libpulse, the others on Qt's own. The
+// server's default is `server_default`: its streams all open on libpulse with no device named,
+// so the server puts them where its default is.
 class QtInputDevice : public platform::AudioInputDevice {
 public:
-    explicit QtInputDevice(QAudioDevice device) : device_(std::move(device)) {}
+    QtInputDevice(QAudioDevice device, std::shared_ptr<PulseShare> pulse, bool server_default = false)
+        : device_(std::move(device)), pulse_(std::move(pulse)), server_default_(server_default) {}
     std::string id() const override { return device_.id().toStdString(); }
     std::optional<std::string> name() const override { return device_.description().toStdString(); }
     std::expected<platform::StreamConfig, std::string> default_input_config() const override {
@@ -155,8 +172,11 @@ public:
     std::expected<std::unique_ptr<platform::AudioStream>, std::string> build_input_stream(
         const platform::StreamConfig& config, platform::InputCallback data,
         platform::StreamErrorCallback error) override {
-        if (config.period_frames > 0) {
-            auto sized = make_pulse_input_stream(device_.id().toStdString(), config, data, error);
+        if (config.period_frames > 0 || server_default_) {
+            auto sized = make_pulse_input_stream(*pulse_, server_default_ ? std::string() : device_.id().toStdString(),
+                                                 with_steps(config),
+                                                 config.period_frames > 0 ? call_microphone_kind : voice_note_kind, data,
+                                                 error);
             if (sized) return sized;
             log::line("Quorvane audio: " + sized.error() + "; the microphone opens in Qt's own buffer size");
         }
@@ -168,11 +188,14 @@ public:
 
 private:
     QAudioDevice device_;
+    std::shared_ptr<PulseShare> pulse_;
+    bool server_default_;
 };
 
 class QtOutputDevice : public platform::AudioOutputDevice {
 public:
-    explicit QtOutputDevice(QAudioDevice device) : device_(std::move(device)) {}
+    QtOutputDevice(QAudioDevice device, std::shared_ptr<PulseShare> pulse, bool server_default = false)
+        : device_(std::move(device)), pulse_(std::move(pulse)), server_default_(server_default) {}
     std::string id() const override { return device_.id().toStdString(); }
     std::optional<std::string> name() const override { return device_.description().toStdString(); }
     std::expected<platform::StreamConfig, std::string> default_output_config() const override {
@@ -181,8 +204,11 @@ public:
     std::expected<std::unique_ptr<platform::AudioStream>, std::string> build_output_stream(
         const platform::StreamConfig& config, platform::OutputCallback data,
         platform::StreamErrorCallback error) override {
-        if (config.period_frames > 0) {
-            auto sized = make_pulse_output_stream(device_.id().toStdString(), config, data, error);
+        if (config.period_frames > 0 || server_default_) {
+            auto sized = make_pulse_output_stream(*pulse_, server_default_ ? std::string() : device_.id().toStdString(),
+                                                  with_steps(config),
+                                                  config.period_frames > 0 ? call_speaker_kind : playback_kind, data,
+                                                  error);
             if (sized) return sized;
             log::line("Quorvane audio: " + sized.error() + "; the speaker opens in Qt's own buffer size");
         }
@@ -195,6 +221,8 @@ public:
 
 private:
     QAudioDevice device_;
+    std::shared_ptr<PulseShare> pulse_;
+    bool server_default_;
 };
 
 }  // namespace
@@ -209,34 +237,34 @@ std::optional<platform::SampleFormat> sample_format_of(QAudioFormat::SampleForma
     }
 }
 
-QtAudioHost::QtAudioHost(DeviceLayer layer) {
+QtAudioHost::QtAudioHost(DeviceLayer layer) : pulse_(make_pulse_share()) {
     if (layer == DeviceLayer::BringUpNow) bring_up_audio_devices();
 }
 
 std::expected<std::vector<platform::AudioInputHandle>, std::string> QtAudioHost::input_devices() const {
     std::vector<platform::AudioInputHandle> out;
-    for (const auto& d : QMediaDevices::audioInputs()) out.push_back(std::make_shared<QtInputDevice>(d));
+    for (const auto& d : QMediaDevices::audioInputs()) out.push_back(std::make_shared<QtInputDevice>(d, pulse_));
     return out;
 }
 
 platform::AudioInputHandle QtAudioHost::default_input_device() const {
     const auto d = QMediaDevices::defaultAudioInput();
     if (d.isNull()) return nullptr;
-    return std::make_shared<QtInputDevice>(d);
+    return std::make_shared<QtInputDevice>(d, pulse_, true);
 }
 
-platform::AudioInputHandle QtAudioHost::system_audio_input() const { return default_output_monitor(); }
+platform::AudioInputHandle QtAudioHost::system_audio_input() const { return default_output_monitor(pulse_); }
 
 std::expected<std::vector<platform::AudioOutputHandle>, std::string> QtAudioHost::output_devices() const {
     std::vector<platform::AudioOutputHandle> out;
-    for (const auto& d : QMediaDevices::audioOutputs()) out.push_back(std::make_shared<QtOutputDevice>(d));
+    for (const auto& d : QMediaDevices::audioOutputs()) out.push_back(std::make_shared<QtOutputDevice>(d, pulse_));
     return out;
 }
 
 platform::AudioOutputHandle QtAudioHost::default_output_device() const {
     const auto d = QMediaDevices::defaultAudioOutput();
     if (d.isNull()) return nullptr;
-    return std::make_shared<QtOutputDevice>(d);
+    return std::make_shared<QtOutputDevice>(d, pulse_, true);
 }
 
 }  // namespace quorvane::media

@@ -5,10 +5,14 @@
 // loop, so the caller's thread (a capture or speaker thread) only builds, starts and drops it.
 #include <QAudioDevice>
 
+#include <memory>
+
 #include "media/devices/audio_device_list.hpp"
 #include "platform/audio_output.hpp"
 
 namespace quorvane::media {
+
+class PulseShare;
 
 //! The device layer's formats in ours; none for a format Qt cannot name.
 std::optional<platform::SampleFormat> sample_format_of(QAudioFormat::SampleFormat format);
@@ -21,11 +25,17 @@ public:
     //! thread. The lists are read from any thread.
     explicit QtAudioHost(DeviceLayer layer = DeviceLayer::BringUpNow);
     std::expected<std::vector<platform::AudioInputHandle>, std::string> input_devices() const override;
+    //! The server's default input: its streams open where the server's default is then.
     platform::AudioInputHandle default_input_device() const override;
     //! The sound server's monitor of the default output, on libpulse: Qt lists no monitors.
     platform::AudioInputHandle system_audio_input() const override;
     std::expected<std::vector<platform::AudioOutputHandle>, std::string> output_devices() const override;
+    //! The server's default output: its streams open where the server's default is then.
     platform::AudioOutputHandle default_output_device() const override;
+
+private:
+    // One connection to the sound server for the streams of every device handed out here.
+    std::shared_ptr<PulseShare> pulse_;
 };
 
 }  // namespace quorvane::media

@@ -11,7 +11,12 @@
 #include <QThread>
 #include <QUrl>
 
+#include <QTimer>
+
+#include <cstring>
+
 #include "media/devices/audio_device_list.hpp"
+#include "media/devices/pulse_stream.hpp"
 #include "media/wav_clip.hpp"
 
 namespace quorvane::media {
@@ -69,10 +74,18 @@ private:
     qint64 at_ = 0;
 };
 
-// One playing sound: a sink of its own on the output device.
+// How long a clip's last samples take through the server's buffer after they were written.
+constexpr int clip_tail_ms = 120;
+constexpr std::uint32_t clip_period_ms = 20, clip_periods_held = 4;
+
+// One playing sound: a sink of its own on the output device named, or a stream on the sound
+// server's default when none is (Qt's default is not always the server's).
 class Voice : public QObject {
 public:
-    Voice(const QAudioDevice& device, const WavClip& clip, bool loop, QObject* parent) : QObject(parent) {
+    Voice(const std::optional<QAudioDevice>& device, std::shared_ptr<PulseShare> pulse, const WavClip& clip, bool loop,
+          QObject* parent)
+        : QObject(parent), pulse_(std::move(pulse)), clip_(clip), loop_(loop) {
+        if (!device) return;
         QAudioFormat format;
         format.setSampleRate(static_cast<int>(clip.rate));
         format.setChannelCount(clip.channels);
@@ -80,24 +93,74 @@ public:
         source_ = new ClipSource(QByteArray(reinterpret_cast<const char*>(clip.pcm.data()),
                                             static_cast<qsizetype>(clip.pcm.size())),
                                  loop, this);
-        sink_ = new QAudioSink(device, format, this);
+        sink_ = new QAudioSink(*device, format, this);
     }
-    void start() { sink_->start(source_); }
+    void start() {
+        if (sink_) return sink_->start(source_);
+        const std::uint32_t period = clip_.rate * clip_period_ms / 1000;
+        const platform::StreamConfig config{.channels = clip_.channels,
+                                            .sample_rate = clip_.rate,
+                                            .format = platform::SampleFormat::I16,
+                                            .period_frames = period,
+                                            .buffer_frames = period * clip_periods_held};
+        auto stream = make_pulse_output_stream(*pulse_, {}, config, {"Quorvane sound"},
+                                               [this](std::span<std::byte> out) { fill(out); }, [](const std::string&) {});
+        if (stream) stream_ = std::move(*stream);
+        if (!stream_ && ends_) end();
+    }
     //! Deletes itself once the clip has played to its end.
     void detach() {
+        ends_ = true;
+        if (!sink_) return;
         connect(sink_, &QAudioSink::stateChanged, this, [this](QAudio::State s) {
             if (s == QAudio::IdleState || s == QAudio::StoppedState) end();
         });
     }
     void end() {
-        sink_->disconnect(this);
-        sink_->stop();
+        stream_.reset();
+        if (sink_) {
+            sink_->disconnect(this);
+            sink_->stop();
+        }
         deleteLater();
     }
 
 private:
+    // On the sound server's thread, with this Voice alive: its stream is dropped before it.
+    void fill(std::span<std::byte> out) {
+        std::size_t done = 0;
+        while (done < out.size() && !clip_.pcm.empty()) {
+            if (at_ == clip_.pcm.size()) {
+                if (!loop_) break;
+                at_ = 0;
+            }
+            const std::size_t n = std::min(out.size() - done, clip_.pcm.size() - at_);
+            std::memcpy(out.data() + done, clip_.pcm.data() + at_, n);
+            done += n;
+            at_ += n;
+        }
+        std::fill(out.begin() + std::ptrdiff_t(done), out.end(), std::byte{0});
+        if (done < out.size() && !told_end_) {
+            told_end_ = true;
+            QMetaObject::invokeMethod(this, [this] {
+                QTimer::singleShot(clip_tail_ms, this, [this] {
+                    // Played out: the stream goes, the Voice too unless its owner ends it.
+                    stream_.reset();
+                    if (ends_) end();
+                });
+            }, Qt::QueuedConnection);
+        }
+    }
+
     ClipSource* source_ = nullptr;
     QAudioSink* sink_ = nullptr;
+    std::shared_ptr<PulseShare> pulse_;
+    WavClip clip_;
+    bool loop_;
+    bool ends_ = false;
+    std::size_t at_ = 0;      // the server's thread only
+    bool told_end_ = false;   // the server's thread only
+    std::unique_ptr<platform::AudioStream> stream_;  // last: gone first, and its callbacks with it
 };
 
 // Lives on the player thread and takes the requests in arrival order.
@@ -111,8 +174,8 @@ public:
         if (request.kind == Kind::StopRingtone) return stop_ringtone();
         // The speaker is looked up for each sound, so a choice made meanwhile holds from the
         // next one; without any output the request is taken and dropped.
-        const QAudioDevice output = chosen_output(request.output);
-        if (output.isNull()) return;
+        const std::optional<QAudioDevice> output = named_output(request.output);
+        if (!output && QMediaDevices::audioOutputs().isEmpty()) return;
         switch (request.kind) {
             case Kind::MessageSound: return play_message_sound(output);
             case Kind::StartRingtone: return start_ringtone(output);
@@ -122,23 +185,23 @@ public:
     }
 
 private:
-    void play_message_sound(const QAudioDevice& output) {
+    void play_message_sound(const std::optional<QAudioDevice>& output) {
         if (!message_) return;
-        auto* voice = new Voice(output, *message_, false, this);
+        auto* voice = new Voice(output, pulse_, *message_, false, this);
         voice->detach();
         voice->start();
     }
-    void start_ringtone(const QAudioDevice& output) {
+    void start_ringtone(const std::optional<QAudioDevice>& output) {
         stop_ringtone();
         if (!ringtone_) return;
-        ringing_ = new Voice(output, *ringtone_, true, this);
+        ringing_ = new Voice(output, pulse_, *ringtone_, true, this);
         ringing_->start();
     }
     void stop_ringtone() {
         if (ringing_) ringing_->end();
         ringing_ = nullptr;
     }
-    void play_clip(const QAudioDevice& output, std::vector<std::uint8_t> bytes) {
+    void play_clip(const std::optional<QAudioDevice>& output, std::vector<std::uint8_t> bytes) {
         if (clip_) clip_->end();
         clip_ = nullptr;
         if (player_) player_->stop();
@@ -147,7 +210,7 @@ private:
         const auto kind = audio_file_kind(bytes);
         if (kind == AudioFileKind::Unknown) return;
         if (auto wav = read_wav_clip(bytes)) {
-            clip_ = new Voice(output, *wav, false, this);
+            clip_ = new Voice(output, pulse_, *wav, false, this);
             clip_->start();
             return;
         }
@@ -155,7 +218,8 @@ private:
             player_ = new QMediaPlayer(this);
             player_->setAudioOutput(new QAudioOutput(this));
         }
-        player_->audioOutput()->setDevice(output);
+        // Qt's decoder plays on a device Qt names: its default stands for the server's.
+        player_->audioOutput()->setDevice(output.value_or(QMediaDevices::defaultAudioOutput()));
         auto* clip = new QBuffer(this);
         clip->setData(QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
         clip->open(QIODevice::ReadOnly);
@@ -169,6 +233,7 @@ private:
 
     std::optional<WavClip> message_;
     std::optional<WavClip> ringtone_;
+    std::shared_ptr<PulseShare> pulse_ = make_pulse_share();
     QPointer<Voice> ringing_;
     QPointer<Voice> clip_;
     QMediaPlayer* player_ = nullptr;
