@@ -91,8 +91,11 @@ runtime::Task<bool> membership_pass(Room& room) {
         co_await std::move(ending);
     }
     std::erase_if(room.refused, [&](const std::string& peer) { return !others->contains(peer); });
+    std::erase_if(room.failed_links, [&](const auto& failed) { return !others->contains(failed.first); });
     for (const std::string& peer : *others) {
         if (room.links.contains(peer) || room.refused.contains(peer)) continue;
+        if (const auto failed = room.failed_links.find(peer); failed != room.failed_links.end() && failed->second >= max_link_failures)
+            continue;
         auto adding = add_member(room, peer);
         co_await std::move(adding);
     }
@@ -103,9 +106,10 @@ runtime::Task<bool> membership_pass(Room& room) {
 
 // A member who vanished (killed, or off the network) sends no goodbye and the link's state never
 // says so: a link from whose member nothing at all arrives is ended at the backend and dropped.
-// The next pass offers afresh while the backend still lists them.
+// The next pass offers afresh while the backend still lists them, up to `max_link_failures`.
 runtime::Task<void> drop_silent_links(Room& room) {
     for (const std::string& peer : silent_members(room, runtime::Clock::now())) {
+        ++room.failed_links[peer];
         auto ending = end_departed_link(room, peer);
         co_await std::move(ending);
         auto said = report(room, api::VoiceRoomEvent::status("Lost contact with a member: nothing arrived for " +

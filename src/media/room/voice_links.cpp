@@ -78,6 +78,7 @@ runtime::Task<void> on_offer(Room& room, const VoiceLinkSignal& s) {
     if (s.link_id.empty() || s.offerer_id.empty() || s.offerer_id == room.in.own_user_id) co_return;
     // Only an offer for this channel reaches a link of this room.
     if (s.channel != room.in.channel_id) co_return;
+    room.failed_links.erase(s.offerer_id);  // they are back: offers to them may go again
     auto it = room.links.find(s.offerer_id);
     if (it == room.links.end()) {
         // Only a member of this room may have our microphone, and only while there is room.
@@ -303,7 +304,10 @@ std::vector<std::string> silent_members(Room& room, runtime::Clock::time_point n
     std::vector<std::string> silent;
     for (auto& [peer, link] : room.links) {
         if (!link.arrivals) {
-            if (!link.connected->load()) continue;
+            if (!link.connected->load()) {
+                if (now - link.built >= room.in.timings.silence_timeout) silent.push_back(peer);
+                continue;
+            }
             link.arrivals = link.pc->count_arrivals();
             link.arrivals_seen = link.arrivals->load();
             link.heard = now;

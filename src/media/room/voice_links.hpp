@@ -24,6 +24,10 @@ namespace quorvane::media {
 
 //! Links a session may hold: everybody else of a full room.
 inline constexpr std::size_t max_voice_links = api::voice_room_max_people - 1;
+//! Links to one member that may fail before this session stops offering to them: a member whose
+//! program was killed stays listed until the backend drops them, and each new offer would fail
+//! the same way.
+inline constexpr int max_link_failures = 2;
 
 //! Shared between the session and the connection-state handlers of its links.
 struct LinkWatch {
@@ -45,6 +49,7 @@ struct VoiceLink {
     std::shared_ptr<const std::atomic<std::uint64_t>> arrivals{};
     std::uint64_t arrivals_seen = 0;
     runtime::Clock::time_point heard{};
+    runtime::Clock::time_point built = runtime::Clock::now();
 };
 
 //! What the session keeps while it runs. Members are released in reverse order; the links are
@@ -64,6 +69,9 @@ struct Room {
     //! Members the backend would not link this user with (one of them blocked the other): not
     //! offered to again while they stay listed.
     std::set<std::string> refused{};
+    //! Members whose link was dropped as silent, and how often: after `max_link_failures` they
+    //! are not offered to again until they leave the listing (a rejoin) or offer themselves.
+    std::map<std::string, int> failed_links{};
     bool room_full_reported = false;
 
     ~Room();
@@ -94,7 +102,8 @@ runtime::Task<void> poll_link_candidates(Room& room, std::string link_id);
 //! Ends the link of a member who left the channel (the backend hears of it).
 runtime::Task<void> end_departed_link(Room& room, std::string peer);
 
-//! The members whose link was up and from whom nothing has arrived for the silence period.
+//! The members whose link was up and from whom nothing has arrived for the silence period, and
+//! those whose link has not come up in that time since it was built.
 std::vector<std::string> silent_members(Room& room, runtime::Clock::time_point now);
 
 //! Closes a link and forgets it everywhere but `links` (the caller erases it).

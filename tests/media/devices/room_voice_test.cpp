@@ -610,4 +610,30 @@ TEST_F(VoiceRooms, WithoutAMicrophoneTheSessionReportsWhyAndEnds) {
     EXPECT_TRUE(w.backend.requests().empty());
 }
 
+// A member the backend lists but who never links (their program was killed, and the backend has
+// not dropped them yet): two links to them fail, and no third is offered until they rejoin.
+TEST_F(VoiceRooms, AMemberWhoseLinkFailedTwiceIsOfferedNoMoreUntilTheyRejoin) {
+    const std::string gone = VoiceWorld::simulated(1);
+    w.seat("v1", {"u-ann", gone});
+    open_sockets({&ann});
+    q::media::RoomVoiceTimings quick;
+    quick.membership_poll = 300ms;
+    quick.silence_timeout = 1500ms;
+    start(ann, "Test_Mic", "Room_A_Speaker", "v1", quick);
+    ASSERT_TRUE(q::testing::pump_until([&] { return w.links_between("u-ann", gone).size() == 2; }, 10.0)) << ann.lines();
+    // Past two more silence periods and many listings: no third offer.
+    std::this_thread::sleep_for(4s);
+    EXPECT_EQ(w.links_between("u-ann", gone).size(), 2u) << ann.lines();
+    EXPECT_EQ(w.requests_to("POST", "/voice-links"), 2u);
+
+    // They leave the listing and join again: offered to afresh.
+    w.backend.with_data([&](q::fixtures::BackendData&) {
+        std::erase_if(w.misc->voice["v1"], [&](const q::fixtures::Json& p) { return p["user_id"] == gone; });
+    });
+    const std::size_t listed = w.requests_to("GET", "/conversations/v1/voice");
+    ASSERT_TRUE(q::testing::pump_until([&] { return w.requests_to("GET", "/conversations/v1/voice") >= listed + 2; }, 5.0));
+    w.seat("v1", {gone});
+    EXPECT_TRUE(q::testing::pump_until([&] { return w.links_between("u-ann", gone).size() == 3; }, 5.0)) << ann.lines();
+}
+
 }  // namespace

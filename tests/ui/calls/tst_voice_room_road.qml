@@ -7,7 +7,9 @@ import "../tree.js" as Tree
 // A real voice room between two windows: Ann and Ben open their server's voice channel, which
 // joins its room, and their sessions connect over loopback with the sound server's devices. Each
 // header shows the join, "Voice connected" and both names; each volume panel lists the other;
-// when Ben leaves, Ann's line no longer claims a connection and only her name is left.
+// when Ben leaves, Ann's line no longer claims a connection and only her name is left. In a room
+// of three, a member whose program is killed (no leave) is dropped by the other two and by the
+// backend's list.
 Item {
     id: root
     Component { id: main_window; Main {} }
@@ -101,6 +103,46 @@ Item {
             tryCompare(a.conversation, "voice_status", "In voice · waiting for others…", 15000);
             verify(!present(ann, "VoiceVolumePanel"));
             compare(button_label(ann), "Leave voice");
+        }
+
+        function test_a_killed_member_leaves_the_room_within_fifteen_seconds() {
+            two.open(main_window, root, "ann", "ben");
+            const ann = two.first, ben = two.second;
+            const a = harness.bridge, b = harness.second_bridge;
+            harness.add_user("cara", "secret-pass-1", "cara@example.org", true);
+            harness.start_third();
+            const c = harness.third_bridge;
+            tryCompare(c, "connection_status", "Connected to server", 10000);
+            two.sign_in(c, "cara");
+            const ids = lounge();
+            harness.add_member(ids.server, "cara");
+            open_lounge(a, ann, ids);
+            open_lounge(b, ben, ids);
+            // Cara's client runs without a window: her bridge opens the channel.
+            tryVerify(() => harness.row_values(c.home.servers, "id").indexOf(ids.server) >= 0, 15000, "Cara's server");
+            c.home.select_server(ids.server);
+            tryVerify(() => harness.row_values(c.home.voice_channels, "id").indexOf(ids.channel) >= 0, 10000);
+            c.home.select_channel(ids.channel);
+            tryCompare(c.conversation, "voice_status", "Voice connected", 30000);
+            for (const w of [ann, ben]) {
+                tryVerify(() => text_of(w, "ChatHeaderInfoB").indexOf("cara") >= 0, 15000, "Cara is listed");
+                tryVerify(() => two.find_all(w.contentItem, "VoiceVolumeRow").length === 2, 30000, "two others");
+            }
+            tryVerify(() => harness.voice_members("ann", ids.channel).length === 3, 10000);
+
+            // Cara's program dies: no leave, only her socket closes.
+            const killed = Date.now();
+            harness.kill_third();
+            for (const w of [ann, ben]) {
+                tryVerify(() => text_of(w, "ChatHeaderInfoB") === "· ann, ben", 15000, "Cara is gone from the names");
+                tryVerify(() => two.find_all(w.contentItem, "VoiceVolumeRow").length === 1, 15000, "one other left");
+            }
+            tryVerify(() => harness.voice_members("ann", ids.channel).indexOf(harness.user_id("cara")) < 0, 15000,
+                      "the backend lists her no more");
+            verify(Date.now() - killed <= 15000, "within 15 s: " + (Date.now() - killed) + " ms");
+            // The two who stayed keep their link.
+            compare(a.conversation.voice_status, "Voice connected");
+            compare(b.conversation.voice_status, "Voice connected");
         }
     }
 }

@@ -362,6 +362,8 @@ QObject* ScreenHarness::bridge() const { return &core_->client->bridge->window()
 
 QObject* ScreenHarness::second_bridge() const { return second_ ? &second_->client.bridge->window() : nullptr; }
 
+QObject* ScreenHarness::third_bridge() const { return third_ ? &third_->client.bridge->window() : nullptr; }
+
 QString ScreenHarness::api_url() const { return QString::fromStdString(core_->backend.base_url()); }
 
 QString ScreenHarness::screenshot_dir() const {
@@ -384,6 +386,7 @@ void ScreenHarness::restart_untrusted() { start_core({}, false, true); }
 void ScreenHarness::start_core(const QVariantMap& files, bool pair_links, bool untrusted_tls) {
     while (!audio_modules_.empty()) unload_audio_module(static_cast<int>(audio_modules_.back()));
     // The homes' variables are put back newest first, before the new home sets its own.
+    end_third();
     const bool had_second = second_ != nullptr;
     second_.reset();
     core_.reset();
@@ -395,6 +398,7 @@ void ScreenHarness::start_core(const QVariantMap& files, bool pair_links, bool u
 }
 
 void ScreenHarness::restart_client() {
+    end_third();
     const bool had_second = second_ != nullptr;
     second_.reset();
     core_->client.reset();
@@ -406,10 +410,25 @@ void ScreenHarness::restart_client() {
 }
 
 void ScreenHarness::start_second() {
+    end_third();
     second_.reset();
     second_ = std::make_unique<Second>(core_->backend.base_url());
     install_image_provider();
     emit second_changed();
+}
+
+void ScreenHarness::start_third() {
+    end_third();
+    third_ = std::make_unique<Second>(core_->backend.base_url());
+    emit third_changed();
+}
+
+void ScreenHarness::kill_third() { end_third(); }
+
+void ScreenHarness::end_third() {
+    if (!third_) return;
+    third_.reset();
+    emit third_changed();
 }
 
 void ScreenHarness::restart_two() {
@@ -852,6 +871,33 @@ QStringList ScreenHarness::request_log() const {
 }
 
 int ScreenHarness::open_sockets() const { return static_cast<int>(core_->backend.open_sockets()); }
+
+QStringList ScreenHarness::voice_members(const QString& username, const QString& channel_id) {
+    const std::string token = "tok-other-device-" + username.toStdString();
+    core_->backend.with_data([&](fx::BackendData& data) {
+        auto* user = data.world.user_by_name(username.toStdString());
+        const bool known = std::ranges::any_of(data.world.sessions, [&](const auto& s) { return s.token == token; });
+        if (user && !known) data.world.add_session((*user)["id"].get<std::string>(), token);
+    });
+    runtime::Runtime rt(1);
+    auto client = std::make_shared<client::ApiClient>(rt.executor(), core_->backend.base_url());
+    client::set_session_token(*client, token);
+    api::BackendObject args{{"sessionToken", api::BackendValue(token)},
+                            {"conversationId", api::BackendValue(channel_id.toStdString())}};
+    client::BackendCall call{"voice:listInChannel", std::move(args), client};
+    auto outcome = runtime::asio::co_spawn(rt.executor(), client::call_backend(std::move(call)), runtime::asio::use_future).get();
+    QStringList ids;
+    const api::BackendArray* rows = outcome ? outcome->value.as_array() : nullptr;
+    if (!rows) return ids;
+    for (const api::BackendValue& row : *rows) {
+        const api::BackendObject* o = row.as_object();
+        if (!o) continue;
+        const auto user = o->find("userId");
+        const std::string* id = user == o->end() ? nullptr : user->second.as_string();
+        if (id) ids.push_back(QString::fromStdString(*id));
+    }
+    return ids;
+}
 
 QVariantList ScreenHarness::window_commands() const {
     QVariantList list;

@@ -33,6 +33,8 @@ class ScreenHarness : public QObject {
     //! The second client's main window interface (null until start_second()): a second core and
     //! bridge in a home of its own, on the same backend world.
     Q_PROPERTY(QObject* second_bridge READ second_bridge NOTIFY second_changed)
+    //! The third client's main window interface (null until start_third()), like the second.
+    Q_PROPERTY(QObject* third_bridge READ third_bridge NOTIFY third_changed)
     //! The loopback backend's base URL.
     Q_PROPERTY(QString api_url READ api_url NOTIFY restarted)
     //! Where screenshots are saved (kept by CI as artefacts).
@@ -44,6 +46,7 @@ public:
 
     QObject* bridge() const;
     QObject* second_bridge() const;
+    QObject* third_bridge() const;
     QString api_url() const;
     QString screenshot_dir() const;
 
@@ -53,6 +56,12 @@ public:
     //! Starts a second client (core and bridge, a home of its own) on the current backend world,
     //! in place of an earlier second one. restart() and restart_client() end it.
     Q_INVOKABLE void start_second();
+    //! Starts a third client beside the second, on the current backend world (a room of three);
+    //! restart(), restart_client() and start_second() end it.
+    Q_INVOKABLE void start_third();
+    //! Stops the third client's core as a killed program stops: no leave, no sign-out, its
+    //! sockets simply close.
+    Q_INVOKABLE void kill_third();
     //! restart() followed by start_second(): two clients on one fresh backend world.
     Q_INVOKABLE void restart_two();
     //! As restart(), with a backend that serves TLS under a certificate the client does not trust.
@@ -166,6 +175,8 @@ public:
     Q_INVOKABLE QStringList request_log() const;
     //! How many realtime sockets the backend holds open now (every client's).
     Q_INVOKABLE int open_sockets() const;
+    //! The user ids the backend lists in the voice channel `channel_id` now (asked as `username`).
+    Q_INVOKABLE QStringList voice_members(const QString& username, const QString& channel_id);
     //! The window commands the loop gave (0 hide, 1 show, 2 quit), in order; none is carried out.
     Q_INVOKABLE QVariantList window_commands() const;
 
@@ -264,6 +275,7 @@ public:
 signals:
     void restarted();
     void second_changed();
+    void third_changed();
 
 private:
     struct Client;
@@ -272,9 +284,11 @@ private:
     void install_image_provider();
     void start_private_audio();
     void start_core(const QVariantMap& files, bool pair_links, bool untrusted_tls = false);
+    void end_third();
     QQmlEngine* engine_;
     std::unique_ptr<Core> core_;
     std::unique_ptr<Second> second_;
+    std::unique_ptr<Second> third_;  // after the second: its home's variables go back first
     std::unique_ptr<PulseServer> pulse_;
     std::unique_ptr<XServer> x_server_;
     std::unique_ptr<XWindows> x_windows_;
