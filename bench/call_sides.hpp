@@ -96,11 +96,24 @@ inline q::runtime::Task<void> answer_when_rung(q::runtime::BroadcastReceiver<q::
     }
 }
 
-// The CPU time of every thread of this process so far, in nanoseconds, with its name.
+// The CPU time of every thread of this process so far, in nanoseconds, with its name, and how
+// often it was switched to (voluntary and involuntary switches: its wake-ups).
 struct ThreadCpu {
     std::string name;
     std::int64_t ns = 0;
+    std::int64_t switches = 0;
 };
+
+inline std::int64_t context_switches(const std::filesystem::path& task) {
+    std::ifstream status(task / "status");
+    std::int64_t total = 0;
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("voluntary_ctxt_switches:") || line.starts_with("nonvoluntary_ctxt_switches:"))
+            total += std::stoll(line.substr(line.find(':') + 1));
+    }
+    return total;
+}
+
 inline std::map<pid_t, ThreadCpu> thread_cpu() {
     std::map<pid_t, ThreadCpu> out;
     std::error_code ec;
@@ -108,6 +121,7 @@ inline std::map<pid_t, ThreadCpu> thread_cpu() {
         ThreadCpu t;
         std::ifstream(entry.path() / "schedstat") >> t.ns;
         std::getline(std::ifstream(entry.path() / "comm"), t.name);
+        t.switches = context_switches(entry.path());
         out[pid_t(std::stol(entry.path().filename().string()))] = std::move(t);
     }
     return out;

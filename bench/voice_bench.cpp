@@ -15,7 +15,9 @@
 //   channel takes in Mumble;
 // - the CPU of one member of a room of four, the same way (the members' threads shared by
 //   four, plus the window); goal: at most 1.5 times the 2.85 % a member of a four-person
-//   channel takes in Mumble.
+//   channel takes in Mumble;
+// - beside each CPU figure, the wake-ups a second of one client's process (its threads' voluntary
+//   and involuntary context switches, the same shares), goal 500.
 // The CPU is measured with no recorder on the monitors: a monitor read in 5 ms fragments makes
 // its sink, and so the speaker stream, wake every 5 ms.
 #include <QEventLoop>
@@ -198,6 +200,9 @@ struct Window {
 struct CpuShares {
     double window_ms = 0, clients_ms = 0;
     std::map<std::string, double> by_thread, window_by_thread;
+    // Wake-ups (context switches) a second, the same way.
+    double window_wakes = 0, clients_wakes = 0;
+    std::map<std::string, double> wakes_by_thread;
 };
 
 CpuShares measure_cpu(const std::set<pid_t>& not_clients, const std::set<pid_t>& window_threads) {
@@ -212,17 +217,21 @@ CpuShares measure_cpu(const std::set<pid_t>& not_clients, const std::set<pid_t>&
     for (const auto& [id, t] : c1) {
         const auto was = c0.find(id);
         const double ms = double(t.ns - (was == c0.end() ? 0 : was->second.ns)) / wall_ns * 1e3;
+        const double wakes = double(t.switches - (was == c0.end() ? 0 : was->second.switches)) / wall_ns * 1e9;
         if (id == getpid() || window_threads.contains(id)) {
             out.window_ms += ms;
+            out.window_wakes += wakes;
             out.window_by_thread[t.name] += ms;
         }
         if (not_clients.contains(id) || window_threads.contains(id)) continue;
         out.clients_ms += ms;
+        out.clients_wakes += wakes;
         // Each connection's threads are numbered: "appsrc4:src" counts as "appsrc:src".
         std::string kind;
         for (const char ch : t.name)
             if (!std::isdigit(static_cast<unsigned char>(ch))) kind += ch;
         out.by_thread[kind] += ms;
+        out.wakes_by_thread[kind] += wakes;
     }
     return out;
 }
@@ -234,6 +243,17 @@ void print_threads(const CpuShares& c) {
     std::printf(" ); clients by thread name, ms of CPU per second:");
     for (const auto& [name, ms] : c.by_thread)
         if (ms >= 0.05) std::printf(" %s %.2f;", name.c_str(), ms);
+    std::printf("\n");
+}
+
+// The wake-ups of one client's process: the clients' threads shared by `clients`, and the window.
+void print_wakes(const char* what, const CpuShares& c, int clients) {
+    const double per_client = c.clients_wakes / clients + c.window_wakes;
+    std::printf("voice: wake-ups of %s's process (the clients' threads shared by %d, and the window): %.0f a second, "
+                "ratio to the 500 goal %.2f; the window %.0f; by thread name, for all %d:",
+                what, clients, per_client, per_client / 500.0, c.window_wakes, clients);
+    for (const auto& [name, n] : c.wakes_by_thread)
+        if (n >= 0.5) std::printf(" %s %.0f;", name.c_str(), n);
     std::printf("\n");
 }
 
@@ -411,6 +431,7 @@ int main(int argc, char** argv) {
                 "Mumble's %.1f %% %.2f; without the window %.2f %%\n",
                 call_share, mumble_call, call_share / mumble_call, call.clients_ms / 20.0);
     print_threads(call);
+    print_wakes("a call", call, 2);
 
     for (q::bench::Side* s : {&ann, &bob}) s->task.abort();
     ringer.abort();
@@ -471,6 +492,7 @@ int main(int argc, char** argv) {
                 room_members, room_members, member_share, mumble_room_member, member_share / mumble_room_member,
                 room_goal_ratio, members.clients_ms / room_members / 10.0);
     print_threads(members);
+    print_wakes("a room member", members, room_members);
 
     for (RoomMember& m : room) m.task.abort();
     q::testing::pump_until([&] { return std::ranges::all_of(room, [](const RoomMember& m) { return m.task.is_finished(); }); },

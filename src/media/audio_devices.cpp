@@ -114,7 +114,7 @@ std::expected<platform::StreamConfig, std::string> usable_config(const Texts& te
 
 void ask_steps(platform::StreamConfig& config, StreamSteps steps) {
     config.period_frames = std::uint32_t(std::uint64_t(config.sample_rate) * steps.period.count() / 1000);
-    config.buffer_frames = config.period_frames * steps.periods_held;
+    config.buffer_frames = std::uint32_t(std::uint64_t(config.sample_rate) * steps.held.count() / 1000);
 }
 
 float peak_of(std::span<const float> samples) {

@@ -27,15 +27,15 @@ namespace quorvane::media {
 inline constexpr std::chrono::seconds stream_report_wait{5};
 
 //! The steps a call stream asks of the sound server, whatever its default: what is handed over
-//! at a time, and how many of those the server may hold. The microphone gives one packet's
-//! 20 ms at a time and never more than two in flight; the speaker is asked for 10 ms at a time
-//! and holds 30 ms, which its jitter queues allow for.
+//! at a time, and how much the server may hold. The microphone gives one packet's 20 ms at a
+//! time and never more than two in flight; the speaker is asked for 20 ms at a time and holds
+//! 30 ms, which its jitter queues allow for: as long a delay as 10 ms requests, half the wake-ups.
 struct StreamSteps {
     std::chrono::milliseconds period;
-    std::uint32_t periods_held;
+    std::chrono::milliseconds held;
 };
-inline constexpr StreamSteps microphone_steps{std::chrono::milliseconds(20), 2};
-inline constexpr StreamSteps speaker_steps{std::chrono::milliseconds(10), 3};
+inline constexpr StreamSteps microphone_steps{std::chrono::milliseconds(20), std::chrono::milliseconds(40)};
+inline constexpr StreamSteps speaker_steps{std::chrono::milliseconds(20), std::chrono::milliseconds(30)};
 
 //! Takes one interleaved f32 block of the microphone (the processor's `process`).
 using MicBlockHook = std::function<void(std::span<const float> block)>;
