@@ -30,9 +30,16 @@ struct Placed {
 struct Connecting { bool operator==(const Connecting&) const = default; };
 struct Connected { bool operator==(const Connected&) const = default; };
 //! The peer ended or declined, or the connection went down or closed.
-struct Ended { bool operator==(const Ended&) const = default; };
+struct Ended {
+    //! What the user is told of an end that is news to them ("Call declined"); empty otherwise.
+    std::string notice{};
+    bool operator==(const Ended&) const = default;
+};
 struct Failed {
     std::string text;
+    //! The text says what happened as it stands ("No answer"; the detail went to the log), in
+    //! place of "Call failed: {text}".
+    bool plain = false;
     bool operator==(const Failed&) const = default;
 };
 //! One JPEG frame of the peer's screen share.

@@ -348,6 +348,61 @@ TEST(CallReducer, AFailedSessionShowsWhyAndEndsTheCallAtTheBackend) {
     EXPECT_EQ(s.calls.call_status, "  Not ringing ");
 }
 
+// What the user is told when a call ends without them ending it: in plain words, where the
+// call was.
+TEST(CallReducer, AnUnansweredOrDeclinedCallSaysSoInPlainWords) {
+    struct Case {
+        const char* name;
+        q::api::CallEvent event;
+        const char* shown;
+    } cases[] = {
+        {"no answer", ev::Failed{"No answer", true}, "No answer"},
+        {"declined", ev::Ended{"Call declined"}, "Call declined"},
+        {"a failure", ev::Failed{"Connection lost"}, "Call failed: Connection lost"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        q::AppState s = in_direct_chat();
+        post(s, msg::StartCall{});
+        event(s, ev::Placed{"call-3"});
+        event(s, c.event);
+        EXPECT_FALSE(s.calls.placed_call);
+        EXPECT_FALSE(s.calls.call_key);
+        EXPECT_EQ(s.calls.call_status, c.shown);
+        EXPECT_EQ(s.conversations.chat_error, c.shown);
+    }
+    // An end the user made, or a peer's hang-up of a running call, adds no word.
+    q::AppState s = in_direct_chat();
+    post(s, msg::StartCall{});
+    event(s, ev::Ended{});
+    EXPECT_FALSE(s.calls.call_status);
+    EXPECT_FALSE(s.conversations.chat_error);
+}
+
+// A call that rang here and went unanswered leaves "Missed call from {name}"; one the user
+// answered or declined here does not.
+TEST(CallReducer, ARingingCallThatGoesUnansweredIsAMissedCall) {
+    q::AppState missed = signed_in();
+    loaded(missed, ringing_from_bob());
+    loaded(missed, std::nullopt);
+    EXPECT_EQ(missed.toast.toast, "Missed call from Bob");
+
+    q::AppState declined = signed_in();
+    loaded(declined, ringing_from_bob());
+    post(declined, msg::RespondCall{});
+    loaded(declined, std::nullopt);
+    EXPECT_FALSE(declined.toast.toast);
+
+    q::AppState answered = signed_in();
+    loaded(answered, ringing_from_bob());
+    post(answered, msg::AcceptIncomingCall{});
+    auto running = ringing_from_bob();
+    running.status = "active";
+    loaded(answered, running);
+    loaded(answered, std::nullopt);
+    EXPECT_FALSE(answered.toast.toast);
+}
+
 TEST(CallReducer, EventsOfAnEndedSessionAreDropped) {
     q::AppState s = signed_in();
     loaded(s, ringing_from_bob());

@@ -2,6 +2,8 @@
 // state shows. Links themselves meet in peer_road_test and in the link's own tests.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <filesystem>
 
 #include "crypto/stores/protected_file.hpp"
@@ -146,6 +148,40 @@ TEST(PeerLinksReducer, StatusThroughConnectionErrorAndClose) {
     EXPECT_EQ(t.s.conversations.chat_error, "session closed: io error: eof");
     t.event("p1", peer::ev::Closed{});
     EXPECT_EQ(t.s.peer.peer_link_status["p1"], "session closed: io error: eof");
+}
+
+// The peer's side of the session went away (they quit): the header and the composer say they went
+// offline, by the name the friends list or the direct conversation gives them.
+TEST(PeerLinksReducer, APeerWhoseSessionClosedWentOffline) {
+    struct Case {
+        const char* name;
+        std::function<void(q::AppState&)> named;
+        const char* shown;
+    } cases[] = {
+        {"a friend", [](q::AppState&) {}, "Pat went offline"},
+        {"a direct conversation", [](q::AppState& s) {
+             s.friends.friends.clear();
+             s.conversations.conversations.front().title = "pat.k";
+         }, "pat.k went offline"},
+        {"nobody known", [](q::AppState& s) {
+             s.friends.friends.clear();
+             s.conversations.conversations.clear();
+         }, "The other side went offline"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Signed t;
+        t.open("p1");
+        c.named(t.s);
+        FakeLinkEnd end;
+        t.step(msg::PeerLinkStarted{"p1", end.channel.first});
+        t.event("p1", peer::ev::Connected{"x", "relay", "unknown"});
+        t.event("p1", peer::ev::Error{"session closed: io error: unexpected end of file", true});
+        EXPECT_EQ(t.s.peer.peer_link_status["p1"], c.shown);
+        EXPECT_EQ(t.s.conversations.chat_error, c.shown);
+        t.event("p1", peer::ev::Closed{});
+        EXPECT_EQ(t.s.peer.peer_link_status["p1"], c.shown);
+    }
 }
 
 // A verified peer's link that meets another key is ended at once: it carries nothing, the status

@@ -13,6 +13,7 @@
 #include "records/value/rest_json.hpp"
 #include "records/voice_controls.hpp"
 #include "runtime/timer.hpp"
+#include "util/log.hpp"
 
 namespace quorvane::media {
 
@@ -365,8 +366,12 @@ runtime::Task<void> watch_call_connection(std::shared_ptr<CallConnection> connec
     std::string text = "Connection timed out (ICE state: " + std::string(webrtc::ice_state_name(connection->ice())) +
                        ", local candidates: " + std::to_string(connection->local_candidates.load()) +
                        ", remote: " + std::to_string(connection->remote_candidates.load()) + ")";
-    auto posted = post_call_failure(std::move(events), std::move(text));
-    co_await std::move(posted);
+    log::line("Quorvane call: " + text);
+    // Nobody took the call: that, not the transport's state, is what happened.
+    api::CallEvent failed = connection->answered ? api::call_event::Failed{std::move(text)}
+                                                 : api::call_event::Failed{"No answer", true};
+    auto sent = events.send(std::move(failed));
+    co_await std::move(sent);
 }
 
 std::string seconds_text(std::chrono::milliseconds period) {

@@ -172,6 +172,7 @@ runtime::Task<void> forward_call_ice(std::string token, runtime::Receiver<webrtc
 //! The shared values the connection-state handlers write and the watch reads.
 struct CallConnection {
     std::atomic<bool> connected{false};
+    std::atomic<bool> answered{false};  // the callee took the call (on the callee's side: its answer went through)
     std::atomic<bool> over{false};  // the session has ended: the watch has nothing left to fail
     std::atomic<std::uint32_t> local_candidates{0};
     std::atomic<std::uint32_t> remote_candidates{0};
@@ -185,7 +186,8 @@ struct CallConnection {
 //! The event a peer-connection state gives, if any (connected also sets the flag).
 std::optional<api::CallEvent> on_call_connection_state(CallConnection& connection, webrtc::PeerConnectionState state);
 
-//! After `timeout`, fails a call that has not connected, naming the ICE state and candidate counts.
+//! After `timeout`, fails a call that has not connected: "No answer" while the callee has not
+//! taken it, else the ICE state and candidate counts (the log has them in both cases).
 runtime::Task<void> watch_call_connection(std::shared_ptr<CallConnection> connection, CallEventSender events,
                                           std::chrono::milliseconds timeout);
 

@@ -162,6 +162,7 @@ runtime::Task<std::optional<std::string>> signal_as_callee(Call& c) {
     if (!outcome || outcome->kind != api::BackendReply::Kind::Value)
         co_return error_text(outcome).value_or("Could not join call");
     c.answered = true;
+    c.connection->answered = true;
     co_return std::nullopt;
 }
 
@@ -176,8 +177,8 @@ void apply_candidate(Call& c, AppliedCandidates& applied, std::string key, const
     if (candidate && c.pc->add_ice_candidate(*candidate)) ++c.connection->remote_candidates;
 }
 
-// The peer ended or declined the call: the orderly end.
-runtime::Task<void> end_by_peer(Call& c) {
+// The peer ended or declined the call: the orderly end. `notice` is what the user is told of it.
+runtime::Task<void> end_by_peer(Call& c, std::string notice = {}) {
     if (c.share) c.share->stop->store(true);
     if (!c.connection->connected) {
         api::BackendObject args;
@@ -186,7 +187,7 @@ runtime::Task<void> end_by_peer(Call& c) {
         auto ending = call(c.in.client, "calls:endCall", std::move(args));
         (void)co_await std::move(ending);
     }
-    auto posted = post_call_event(c.events, api::call_event::Ended{});
+    auto posted = post_call_event(c.events, api::call_event::Ended{std::move(notice)});
     co_await std::move(posted);
     c.mic_stop->send();
     c.speaker_stop->send();
@@ -203,10 +204,17 @@ runtime::Task<bool> on_frame(Call& c, const api::CallSignal& s, AppliedCandidate
             if (!answer) co_return false;
             auto applying = c.pc->set_remote_description(*answer);
             auto result = co_await std::move(applying);
-            if (result) c.answered = true;  // else a later answer may still be applied
+            if (result) {
+                c.answered = true;
+                c.connection->answered = true;
+            }  // else a later answer may still be applied
             co_return false;
         }
-        case api::CallSignalKind::Declined:
+        case api::CallSignalKind::Declined: {
+            auto ending = end_by_peer(c, "Call declined");
+            co_await std::move(ending);
+            co_return true;
+        }
         case api::CallSignalKind::Ended: {
             auto ending = end_by_peer(c);
             co_await std::move(ending);

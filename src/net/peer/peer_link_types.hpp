@@ -55,7 +55,13 @@ struct PhotoReceived {
     std::string content_type;
     bool operator==(const PhotoReceived&) const = default;
 };
-struct Error { std::string text; bool operator==(const Error&) const = default; };
+struct Error {
+    std::string text;
+    //! The session with the peer ended under the link (they quit, or their network went): the
+    //! user is told the peer went offline, the text goes to the log.
+    bool peer_gone = false;
+    bool operator==(const Error&) const = default;
+};
 struct Closed { bool operator==(const Closed&) const = default; };
 }  // namespace ev
 

@@ -8,6 +8,7 @@
 #include "runtime/channel.hpp"
 #include "tessaloy/media.hpp"
 #include "tessaloy/protocol.hpp"
+#include "util/log.hpp"
 
 namespace quorvane::peer::detail {
 
@@ -151,7 +152,9 @@ runtime::Task<bool> handle_command(LinkContext& link, tessaloy::Session& session
 //! One message from the peer; false when the loop stops.
 runtime::Task<bool> handle_message(LinkContext& link, tessaloy::Session& session, Received received) {
     if (!received) {
-        auto failing = emit(link, ev::Error{"session closed: " + received.error().to_string()});
+        std::string detail = "session closed: " + received.error().to_string();
+        log::line("Quorvane live link: " + detail);
+        auto failing = emit(link, ev::Error{std::move(detail), true});
         co_await std::move(failing);
         co_return false;
     }

@@ -107,14 +107,19 @@ struct MediaEvents {
         if (callee && calls.my_call && calls.my_call->call_id == callee->call_id) calls.my_call->status = "active";
         return Effect::none();
     }
-    Effect operator()(const api::call_event::Ended&) {
+    Effect operator()(const api::call_event::Ended& ended) {
         end_local_session(state.calls);
+        // An end the user did not make themselves says so where the call was ("Call declined").
+        if (!ended.notice.empty()) {
+            state.calls.call_status = ended.notice;
+            state.conversations.chat_error = ended.notice;
+        }
         return Effect::none();
     }
     Effect operator()(const api::call_event::Failed& failed) {
         auto& calls = state.calls;
         const auto call_id = known_call_id(calls);
-        std::string line = "Call failed: " + failed.text;
+        std::string line = failed.plain ? failed.text : "Call failed: " + failed.text;
         // The call this client answered is over here: it neither rings nor shows again.
         const auto* callee = calls.active_call ? std::get_if<api::call_role::Callee>(&*calls.active_call) : nullptr;
         const bool answered_here = callee && calls.my_call && calls.my_call->call_id == callee->call_id;
@@ -310,6 +315,11 @@ Effect my_call_loaded(AppState& state, std::optional<api::MyCall> call) {
     Effect effect = Effect::none();
     if (rings && !was_ringing)
         effect = Effect::task(MessageJob{job::Notify{"Incoming call", call->peer_display_name + " is calling you", false}});
+    // A call that rang here and went without the user answering or declining it: a missed call.
+    if (was_ringing && calls.my_call->call_id != calls.silenced_call && !(call && call->call_id == calls.my_call->call_id)) {
+        const std::string& name = calls.my_call->peer_display_name;
+        state.set_toast(name.empty() ? std::string("Missed call") : "Missed call from " + name, true);
+    }
     // The session of a call placed here is not the backend's report to end: it ends by its own
     // events or by hanging up.
     if (!call && !calls.placed_call) end_local_session(calls);

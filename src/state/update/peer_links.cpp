@@ -51,6 +51,18 @@ void connected(AppState& state, const std::string& peer_id, peer::ev::Connected 
     if (is_open(state, peer_id)) state.conversations.chat_error.reset();
 }
 
+// "{name} went offline": the peer's name as the friends list or their direct conversation has it.
+std::string gone_text(const AppState& state, const std::string& peer_id) {
+    const auto& friends = state.friends.friends;
+    std::string name;
+    if (auto f = std::ranges::find(friends, peer_id, &api::Friend::user_id); f != friends.end()) name = f->display_name;
+    if (name.empty()) {
+        for (const auto& c : state.conversations.conversations)
+            if (c.kind == "direct" && c.peer_user_id && *c.peer_user_id == peer_id) name = c.title;
+    }
+    return (name.empty() ? std::string("The other side") : name) + " went offline";
+}
+
 Effect link_event(AppState& state, const std::string& peer_id, peer::PeerEvent event) {
     auto& p = state.peer;
     return std::visit(
@@ -70,8 +82,9 @@ Effect link_event(AppState& state, const std::string& peer_id, peer::PeerEvent e
             } else if constexpr (std::is_same_v<E, peer::ev::Error>) {
                 p.peer_link_up[peer_id] = false;
                 p.peer_link_failed.insert(peer_id);
-                p.peer_link_status[peer_id] = e.text;
-                if (is_open(state, peer_id)) state.conversations.chat_error = std::move(e.text);
+                std::string text = e.peer_gone ? gone_text(state, peer_id) : std::move(e.text);
+                p.peer_link_status[peer_id] = text;
+                if (is_open(state, peer_id)) state.conversations.chat_error = std::move(text);
             } else {
                 // A closed link never keeps an earlier status such as "Secure channel ready":
                 // sending would then fail with that text. Only the error that ended it stays.

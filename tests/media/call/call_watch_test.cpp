@@ -4,6 +4,7 @@
 #include "event_log.hpp"
 #include "media/call/call_media_tasks.hpp"
 #include "runtime/runtime.hpp"
+#include "util/log.hpp"
 
 namespace quorvane::media {
 namespace {
@@ -19,6 +20,8 @@ TEST(CallWatch, ShippedPeriodFailsOnlyTheCallThatNeverConnected) {
     runtime::Runtime rt(1);
     EventLog connected_log, never_log;
     auto connected = std::make_shared<CallConnection>(), never = std::make_shared<CallConnection>();
+    // Taken by the callee, but never connected: the transport's state is what happened.
+    never->answered = true;
     never->local_candidates = 3;
     never->remote_candidates = 1;
     never->set_ice_state(webrtc::IceConnectionState::Checking);
@@ -38,14 +41,18 @@ TEST(CallWatch, ShippedPeriodFailsOnlyTheCallThatNeverConnected) {
 
 TEST(CallWatch, ShorterPeriodAndASessionThatIsOver) {
     runtime::Runtime rt(1);
+    log::Capture logged;
     EventLog never_log, over_log;
     auto never = std::make_shared<CallConnection>(), over = std::make_shared<CallConnection>();
     over->over = true;
     runtime::spawn(rt.executor(), watch_call_connection(never, never_log.start(rt.executor()), 200ms));
     runtime::spawn(rt.executor(), watch_call_connection(over, over_log.start(rt.executor()), 200ms));
     ASSERT_TRUE(never_log.wait_for_kind(failed_kind, 2s));
-    EXPECT_EQ(never_log.events().front(), api::CallEvent(api::call_event::Failed{
-                                              "Connection timed out (ICE state: Unspecified, local candidates: 0, remote: 0)"}));
+    // Nobody took the call: the user is told so in plain words, the log keeps the detail.
+    EXPECT_EQ(never_log.events().front(), api::CallEvent(api::call_event::Failed{"No answer", true}));
+    EXPECT_NE(logged.text().find("Connection timed out (ICE state: Unspecified, local candidates: 0, remote: 0)"),
+              std::string::npos)
+        << logged.text();
     ASSERT_TRUE(over_log.wait([&](const auto&) { return over_log.ended(); }, 2s));
     EXPECT_TRUE(over_log.events().empty()) << "a call that has ended is not failed afterwards";
     rt.shutdown();

@@ -22,6 +22,7 @@
 #include "runtime/timer.hpp"
 #include "media/webrtc/peer_connection.hpp"
 #include "records/voice_controls.hpp"
+#include "util/log.hpp"
 #include "x_desktop.hpp"
 #include "x_windows.hpp"
 
@@ -549,19 +550,27 @@ TEST_F(CallSessions, ADeclinedCallEndsTheCallerAndIsEndedOnTheBackend) {
     q::api::BackendObject args{{"callId", r.call_id}, {"accept", false}};
     ASSERT_TRUE(w.call("bob", "calls:respond", args));
     ASSERT_TRUE(ann.log.wait_for_kind(ended, 10s));
+    // The caller is told of the decline.
+    bool told = false;
+    for (const auto& e : ann.log.events())
+        if (const auto* end = std::get_if<q::api::call_event::Ended>(&e)) told = end->notice == "Call declined";
+    EXPECT_TRUE(told) << kinds(ann);
     ASSERT_TRUE(q::testing::pump_until([&] { return ann.task.is_finished(); }, 10.0));
     int ends = 0;
     for (const auto& req : w.backend.requests()) ends += req.target == "/calls/" + r.call_id + "/end";
     EXPECT_EQ(ends, 1) << "a call that never connected is ended by the caller";
 }
 
+// The user hears "No answer"; the log keeps the ICE state and candidate counts.
 TEST_F(CallSessions, AnUnansweredCallTimesOutWithTheIceStateAndCandidateCounts) {
+    q::log::Capture logged;
     q::media::CallTimings quick;
     quick.connect_timeout = 2s;
     ring(quick);
     ASSERT_TRUE(ann.log.wait_for_kind(failed, 5s));
-    const std::string text = ann.text_of_failure();
-    EXPECT_TRUE(std::regex_match(text, std::regex(R"(Connection timed out \(ICE state: \w+, local candidates: [1-9]\d*, remote: 0\))")))
+    EXPECT_EQ(ann.text_of_failure(), "No answer");
+    const std::string text = logged.text();
+    EXPECT_TRUE(std::regex_search(text, std::regex(R"(Connection timed out \(ICE state: \w+, local candidates: [1-9]\d*, remote: 0\))")))
         << text;
 }
 

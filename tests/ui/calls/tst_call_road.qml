@@ -5,7 +5,7 @@ import "../screens"
 
 // A real call between two windows: Ann calls Ben from their direct conversation's header, Ben's
 // window rings, and Ben declines, or accepts and both connect over loopback with the sound
-// server's devices, until one hangs up.
+// server's devices, until one hangs up. A call that ends unanswered says so on both sides.
 Item {
     id: root
     Component { id: main_window; Main {} }
@@ -56,13 +56,33 @@ Item {
             harness.screenshot(ann, "call-road-outgoing");
         }
 
+        // The toast the window shows now, "" when none.
+        function toast(w) {
+            const t = two.find(w.contentItem, "ToastText");
+            return t !== null && t.visible ? t.text : "";
+        }
+
         function test_ben_declines() {
             call_ben();
             press(two.second, "DeclineCallButton");
             tryCompare(band(two.second), "height", 0, 10000);
-            // Ann's session learns of the decline and ends: her card closes too.
+            // Ann's session learns of the decline and ends: her card closes, and her conversation
+            // says why.
             tryCompare(band(two.first), "height", 0, 15000);
-            compare(harness.bridge.conversation.chat_error, "");
+            tryCompare(harness.bridge.conversation, "chat_error", "Call declined", 5000);
+            // Ben declined it himself: no missed call.
+            verify(harness.second_bridge.toast_text.indexOf("Missed call") < 0, harness.second_bridge.toast_text);
+        }
+
+        // Nobody answers: after the shipped 25 s Ann's call ends in "No answer" (the transport's
+        // detail goes to the log), and Ben's window tells him whose call he missed.
+        function test_nobody_answers() {
+            call_ben();
+            tryCompare(harness.bridge.conversation, "chat_error", "No answer", 35000);
+            tryCompare(band(two.first), "height", 0, 5000);
+            tryCompare(band(two.second), "height", 0, 10000);
+            tryCompare(harness.second_bridge, "toast_text", "Missed call from ann", 5000);
+            tryVerify(() => toast(two.second) === "Missed call from ann", 5000, "Ben's window shows the missed call");
         }
 
         function test_ben_accepts_both_connect_and_ben_hangs_up() {
@@ -88,8 +108,10 @@ Item {
             press(two.first, "CancelCallButton");
             tryCompare(band(two.first), "height", 0, 10000);
             // Ben's window rang (call_ben waits for it), so the backend holds the call and Ann's
-            // session named it: her cancel ends it there, and Ben stops ringing.
+            // session named it: her cancel ends it there, and Ben stops ringing: a missed call.
             tryCompare(band(two.second), "height", 0, 10000);
+            tryCompare(harness.second_bridge, "toast_text", "Missed call from ann", 5000);
+            compare(harness.bridge.conversation.chat_error, "");
         }
 
         function test_ann_cancels_before_the_backend_answers_her_call() {

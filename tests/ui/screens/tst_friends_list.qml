@@ -5,7 +5,8 @@ import Quorvane
 
 // The friends list in the real window against the real core and the loopback backend: the
 // fields' hints, the filter tabs and the filter text, each friend row's actions (favourite,
-// message, profile, remove, block with its confirmation) and the blocked list.
+// message, profile, remove, block with its confirmation) and the blocked list; a friend who signs
+// in counts as online, and one whose program is killed goes offline.
 Item {
     id: root
     Component { id: main_window; Main {} }
@@ -248,6 +249,29 @@ Item {
             verify(Tree.loaded(row(), "IncomingBlockButton"));
             verify(!Tree.loaded(row(), "IncomingBlockYesButton"));
             compare(harness.request_log().filter(r => r.startsWith("POST /blocks")).length, 0);
+        }
+    
+        // Ben signs in on a client of his own: Ann sees him online. His program is killed (no
+        // sign-out, his socket just closes): within seconds the backend counts him offline, and
+        // Ann's list says so.
+        function test_a_friend_who_quits_goes_offline() {
+            const w = open_friends();
+            harness.start_third();
+            const ben = harness.third_bridge;
+            tryCompare(ben, "connection_status", "Connected to server", 10000);
+            ben.set_auth_mode(0);
+            ben.auth_input1_changed("ben");
+            ben.auth_input2_changed("secret-pass-1");
+            ben.submit_auth_form();
+            tryCompare(ben, "app_screen", 2, 10000);
+            tryCompare(ui.part("SocialCountsLine"), "text", "2 friends · 1 online · 0 in · 0 out", 15000);
+            tryVerify(() => friend(w, "ben").online, 10000, "Ben's dot is green");
+            verify(Tree.find(friend(w, "ben"), "FriendPresence").text.startsWith("Online"));
+
+            harness.kill_third();
+            tryCompare(ui.part("SocialCountsLine"), "text", "2 friends · 0 online · 0 in · 0 out", 15000);
+            tryVerify(() => Tree.find(friend(w, "ben"), "FriendPresence").text.startsWith("Offline"), 10000,
+                      Tree.find(friend(w, "ben"), "FriendPresence").text);
         }
     }
 }
