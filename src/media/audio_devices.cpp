@@ -210,6 +210,17 @@ std::expected<void, std::string> open_microphone(const platform::AudioHost* host
                                                  std::shared_ptr<const std::atomic<float>> noise_gate,
                                                  PacketSender packets, StopReceiver stop,
                                                  std::shared_ptr<StreamLevel> level) {
+    return open_microphone(host, device_name, std::move(mute), std::move(noise_gate),
+                           PacketSink([tx = std::move(packets)](std::vector<std::uint8_t> p) { tx.send(std::move(p)); }),
+                           std::move(stop), std::move(level));
+}
+
+std::expected<void, std::string> open_microphone(const platform::AudioHost* host,
+                                                 const std::optional<std::string>& device_name,
+                                                 std::shared_ptr<const std::atomic<bool>> mute,
+                                                 std::shared_ptr<const std::atomic<float>> noise_gate,
+                                                 PacketSink packets, StopReceiver stop,
+                                                 std::shared_ptr<StreamLevel> level) {
     auto chain = [mute = std::move(mute), noise_gate = std::move(noise_gate), packets = std::move(packets)](
                      std::uint16_t channels, std::uint32_t rate) -> MicBlockHook {
         auto processor = std::make_shared<MicProcessor>(channels, rate, mute, noise_gate, packets);

@@ -84,6 +84,13 @@ std::expected<void, std::string> open_microphone(const platform::AudioHost* host
                                                  std::shared_ptr<const std::atomic<float>> noise_gate,
                                                  PacketSender packets, StopReceiver stop,
                                                  std::shared_ptr<StreamLevel> level = nullptr);
+//! The same, handing each packet to `packets` on the microphone's thread.
+std::expected<void, std::string> open_microphone(const platform::AudioHost* host,
+                                                 const std::optional<std::string>& device_name,
+                                                 std::shared_ptr<const std::atomic<bool>> mute,
+                                                 std::shared_ptr<const std::atomic<float>> noise_gate,
+                                                 PacketSink packets, StopReceiver stop,
+                                                 std::shared_ptr<StreamLevel> level = nullptr);
 
 //! The call speaker playing `buffer` (silent while `deafen` is set).
 std::expected<void, std::string> open_speaker(const platform::AudioOutputHost* host,

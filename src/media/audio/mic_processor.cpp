@@ -38,6 +38,11 @@ float follower_coefficient(float ms, std::uint32_t rate) {
 
 MicProcessor::MicProcessor(unsigned channels, std::uint32_t device_rate, std::shared_ptr<const std::atomic<bool>> mute,
                            std::shared_ptr<const std::atomic<float>> noise_gate, PacketSender packets)
+    : MicProcessor(channels, device_rate, std::move(mute), std::move(noise_gate),
+                   PacketSink([tx = std::move(packets)](std::vector<std::uint8_t> p) { tx.send(std::move(p)); })) {}
+
+MicProcessor::MicProcessor(unsigned channels, std::uint32_t device_rate, std::shared_ptr<const std::atomic<bool>> mute,
+                           std::shared_ptr<const std::atomic<float>> noise_gate, PacketSink packets)
     : mute_(std::move(mute)),
       noise_gate_(std::move(noise_gate)),
       packets_(std::move(packets)),
@@ -127,7 +132,7 @@ void MicProcessor::resample(float out) {
         const float v = std::clamp(previous_ + (out - previous_) * t + dither(), -1.0f, 1.0f) * 32767.0f;
         frame_.push_back(static_cast<std::int16_t>(std::clamp(v, -32768.0f, 32767.0f)));
         if (frame_.size() == adpcm_frame_samples) {
-            packets_.send(adpcm_encode(coder_, frame_));  // a closed channel drops it
+            packets_(adpcm_encode(coder_, frame_));  // a closed channel drops it
             frame_.clear();
         }
     }

@@ -2,10 +2,12 @@
 // The call microphone's chain, run in the input callback sample by sample: mono downmix, input
 // gain, two 75 Hz high-pass stages, a noise gate driven by an envelope follower, automatic gain
 // with two level trackers, a low-pass chain, a soft clipper, resampling to 24 kHz with dither,
-// framing into 20 ms frames and ADPCM coding. Finished packets go on an unbounded channel.
+// framing into 20 ms frames and ADPCM coding. Finished packets go on an unbounded channel, or
+// to a sink called on the microphone's own thread.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -21,6 +23,8 @@ namespace quorvane::media {
 
 //! Where finished packets go; a closed channel drops them.
 using PacketSender = runtime::Sender<std::vector<std::uint8_t>>;
+//! Takes each finished packet on the microphone's thread; it must not block.
+using PacketSink = std::function<void(std::vector<std::uint8_t>)>;
 
 class MicProcessor {
 public:
@@ -28,6 +32,8 @@ public:
     //! 24 kHz are resampled to 24 kHz, upward as well as downward.
     MicProcessor(unsigned channels, std::uint32_t device_rate, std::shared_ptr<const std::atomic<bool>> mute,
                  std::shared_ptr<const std::atomic<float>> noise_gate, PacketSender packets);
+    MicProcessor(unsigned channels, std::uint32_t device_rate, std::shared_ptr<const std::atomic<bool>> mute,
+                 std::shared_ptr<const std::atomic<float>> noise_gate, PacketSink packets);
 
     //! One input callback's interleaved f32 samples. While muted the block is dropped and
     //! nothing changes.
@@ -50,7 +56,7 @@ private:
     std::vector<std::int16_t> frame_;
     std::shared_ptr<const std::atomic<bool>> mute_;
     std::shared_ptr<const std::atomic<float>> noise_gate_;
-    PacketSender packets_;
+    PacketSink packets_;
     unsigned channels_;
     std::uint32_t rate_;
     AdpcmState coder_;

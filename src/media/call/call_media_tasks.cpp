@@ -208,6 +208,34 @@ runtime::Task<void> send_call_audio(std::shared_ptr<webrtc::PeerConnection> pc,
     co_await std::move(sending);
 }
 
+void RtpSender::send(std::span<const std::uint8_t> payload) {
+    std::lock_guard lock(mutex_);
+    write_(next_rtp_packet(state_, payload));
+    last_sent_ = runtime::Clock::now();
+}
+
+runtime::Clock::time_point RtpSender::last_sent() const {
+    std::lock_guard lock(mutex_);
+    return last_sent_;
+}
+
+runtime::Task<void> keep_rtp_alive(std::shared_ptr<RtpSender> sender, std::chrono::milliseconds idle) {
+    for (;;) {
+        const auto due = sender->last_sent() + idle;
+        if (runtime::Clock::now() < due) {
+            co_await runtime::sleep_until(due);
+            continue;
+        }
+        sender->send({});
+    }
+}
+
+std::shared_ptr<RtpSender> call_audio_sender(const std::shared_ptr<webrtc::PeerConnection>& pc) {
+    return std::make_shared<RtpSender>([weak = std::weak_ptr(pc)](std::vector<std::uint8_t> rtp) {
+        if (auto held = weak.lock()) held->write_rtp(std::move(rtp));
+    });
+}
+
 // --- the receive loop
 
 std::optional<RtpHeader> rtp_header(std::span<const std::uint8_t> p) {
@@ -310,6 +338,17 @@ runtime::Task<void> receive_call_audio(std::shared_ptr<webrtc::RemoteTrack> trac
         receive_voice_packet(state, *packet, *buffer, call_peer, call_peer_gain(gains.get()), delay,
                              std::chrono::steady_clock::now());
     }
+}
+
+void receive_call_audio_on_stream(webrtc::RemoteTrack& track, std::shared_ptr<SpeakerBuffer> buffer,
+                                  std::shared_ptr<api::VoiceGains> gains,
+                                  std::shared_ptr<const std::atomic<float>> network_delay_ms) {
+    // The stream's thread alone touches the state, one packet at a time.
+    track.take_on_stream([state = std::make_shared<ReceiveState>(), buffer = std::move(buffer), gains = std::move(gains),
+                          delay = std::move(network_delay_ms)](std::span<const std::uint8_t> packet) {
+        receive_voice_packet(*state, packet, *buffer, call_peer, call_peer_gain(gains.get()), delay ? delay->load() : 0.0f,
+                             std::chrono::steady_clock::now());
+    });
 }
 
 // --- candidates, connection watch, statistics

@@ -23,6 +23,7 @@
 #include "media/webrtc/peer_connection.hpp"
 #include "records/voice_controls.hpp"
 #include "runtime/channel.hpp"
+#include "runtime/timer.hpp"
 
 namespace quorvane::media {
 
@@ -101,6 +102,32 @@ using RtpWrite = std::function<void(std::vector<std::uint8_t>)>;
 runtime::Task<void> send_rtp(runtime::Receiver<std::vector<std::uint8_t>> packets, RtpWrite write,
                              std::chrono::milliseconds idle);
 
+//! A call's voice on its way out, written on the microphone's own thread: each packet is stamped
+//! and handed to the connection at once, with no hop through the runtime (one wake-up less per
+//! packet), and `keep_rtp_alive` sends one without payload whenever `idle` passed without one.
+class RtpSender {
+public:
+    explicit RtpSender(RtpWrite write) : write_(std::move(write)) {}
+    //! From any thread; packets go out in the order of the calls.
+    void send(std::span<const std::uint8_t> payload);
+    //! When the last packet went out.
+    runtime::Clock::time_point last_sent() const;
+
+private:
+    mutable std::mutex mutex_;
+    RtpSendState state_;
+    runtime::Clock::time_point last_sent_ = runtime::Clock::now();
+    RtpWrite write_;
+};
+
+//! The keepalive beside an `RtpSender`: wakes once per `idle` and sends only when nothing went
+//! out for that long. Runs until it is aborted.
+runtime::Task<void> keep_rtp_alive(std::shared_ptr<RtpSender> sender, std::chrono::milliseconds idle);
+
+//! An `RtpSender` onto the connection's audio track; it holds the connection weakly, so a
+//! microphone thread that outlives the call writes nothing. Write errors are ignored.
+std::shared_ptr<RtpSender> call_audio_sender(const std::shared_ptr<webrtc::PeerConnection>& pc);
+
 //! Writes each encoded packet as one RTP packet on the connection's audio track until the
 //! packet channel ends, and keepalives between while it brings none. Write errors are ignored.
 runtime::Task<void> send_call_audio(std::shared_ptr<webrtc::PeerConnection> pc,
@@ -161,6 +188,11 @@ void receive_voice_packet(ReceiveState& state, std::span<const std::uint8_t> pac
 runtime::Task<void> receive_call_audio(std::shared_ptr<webrtc::RemoteTrack> track, std::shared_ptr<SpeakerBuffer> buffer,
                                        std::shared_ptr<api::VoiceGains> gains,
                                        std::shared_ptr<const std::atomic<float>> network_delay_ms);
+//! The same on the stream's own thread, as each packet comes (`RemoteTrack::take_on_stream`):
+//! the call's voice wakes no thread of the runtime.
+void receive_call_audio_on_stream(webrtc::RemoteTrack& track, std::shared_ptr<SpeakerBuffer> buffer,
+                                  std::shared_ptr<api::VoiceGains> gains,
+                                  std::shared_ptr<const std::atomic<float>> network_delay_ms);
 
 // --- candidates, connection watch, statistics
 

@@ -47,6 +47,7 @@ struct Call {
     std::optional<AbortOnExit> stats{};
     std::shared_ptr<DataChannelWatch> channels = std::make_shared<DataChannelWatch>();
     std::optional<StopSender> mic_stop{};
+    std::optional<AbortOnExit> keepalive{};
     std::shared_ptr<CallConnection> connection = std::make_shared<CallConnection>();
     std::optional<runtime::Sender<std::string>> call_id_tx{};
     std::string call_id{};
@@ -343,21 +344,24 @@ runtime::Task<void> run_call_session(CallSession session, CallEventSender events
 
     c.network_delay = std::make_shared<std::atomic<float>>(0.0f);
     c.stats.emplace(runtime::spawn(ex, poll_call_stats(c.pc, c.network_delay, session.timings.stats_period)));
-    c.pc->on_track([ex, buffer, gains = session.peer_gains, delay = c.network_delay](std::shared_ptr<webrtc::RemoteTrack> t) {
-        runtime::spawn(ex, receive_call_audio(std::move(t), buffer, gains, delay));
+    c.pc->on_track([buffer, gains = session.peer_gains, delay = c.network_delay](std::shared_ptr<webrtc::RemoteTrack> t) {
+        receive_call_audio_on_stream(*t, buffer, gains, delay);
     });
     c.pc->on_data_channel([ex, events, channels = c.channels, audio = c.share_audio, buffer](std::shared_ptr<webrtc::DataChannel> channel) {
         runtime::spawn(ex, attach_screen_share_receiver(channel, events, audio, buffer));
         channels->set(std::move(channel));
     });
 
-    auto packets = runtime::make_channel<std::vector<std::uint8_t>>();
+    // The microphone's packets go out from its own thread: a hop through the runtime would wake
+    // one more thread every 20 ms.
+    auto sender = call_audio_sender(c.pc);
     auto mic_channel = make_stop_channel();
     c.mic_stop.emplace(std::move(mic_channel.first));
     auto opening_mic = off_runtime([host = session.input_host, name = session.input_device, mute = session.mic_muted,
-                                    gate = session.noise_gate, tx = std::move(packets.first),
+                                    gate = session.noise_gate, sender,
                                     stop = std::move(mic_channel.second)]() mutable {
-        return open_microphone(host.get(), name, mute, gate, std::move(tx), std::move(stop));
+        PacketSink packets = [sender](std::vector<std::uint8_t> payload) { sender->send(payload); };
+        return open_microphone(host.get(), name, mute, gate, std::move(packets), std::move(stop));
     });
     auto mic = co_await std::move(opening_mic);
     if (!mic) {
@@ -367,7 +371,7 @@ runtime::Task<void> run_call_session(CallSession session, CallEventSender events
         c.pc->close();
         co_return;
     }
-    runtime::spawn(ex, send_call_audio(c.pc, std::move(packets.second)));
+    c.keepalive.emplace(runtime::spawn(ex, keep_rtp_alive(sender, rtp_keepalive_period)));
 
     auto candidates = runtime::make_channel<webrtc::IceCandidateInit>();
     c.pc->on_ice_candidate([connection = c.connection, tx = std::move(candidates.first)](

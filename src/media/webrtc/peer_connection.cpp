@@ -321,6 +321,7 @@ void drop_weak_shared(gpointer d, GClosure*) { delete static_cast<WeakShared*>(d
 
 struct TrackSink {
     runtime::Sender<std::vector<std::uint8_t>> packets;
+    std::shared_ptr<RemoteTrack::Tap> tap;
 };
 
 GstFlowReturn on_sample(GstAppSink* sink, gpointer d) {
@@ -329,7 +330,10 @@ GstFlowReturn on_sample(GstAppSink* sink, gpointer d) {
     if (GstBuffer* buffer = gst_sample_get_buffer(sample)) {
         GstMapInfo map;
         if (gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-            static_cast<TrackSink*>(d)->packets.send(std::vector<std::uint8_t>(map.data, map.data + map.size));
+            auto* track = static_cast<TrackSink*>(d);
+            std::lock_guard lock(track->tap->mutex);
+            if (track->tap->consumer) track->tap->consumer(std::span<const std::uint8_t>(map.data, map.size));
+            else track->packets.send(std::vector<std::uint8_t>(map.data, map.data + map.size));
             gst_buffer_unmap(buffer, &map);
         }
     }
@@ -467,16 +471,17 @@ struct PeerConnection::Impl {
                 if (!sink) return;
                 g_object_set(sink, "sync", FALSE, "async", FALSE, "max-buffers", 0u, nullptr);
                 auto [tx, rx] = runtime::make_channel<std::vector<std::uint8_t>>();
+                auto tap = std::make_shared<RemoteTrack::Tap>();
                 GstAppSinkCallbacks callbacks{};
                 callbacks.new_sample = on_sample;
-                gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, new TrackSink{std::move(tx)},
+                gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, new TrackSink{std::move(tx), tap},
                                            [](gpointer p) { delete static_cast<TrackSink*>(p); });
                 gst_bin_add(GST_BIN(s->pipeline), sink);
                 gst_element_sync_state_with_parent(sink);
                 GstPad* sinkpad = gst_element_get_static_pad(sink, "sink");
                 if (gst_pad_link(pad, sinkpad) != GST_PAD_LINK_OK) log::line("[webrtc] could not link a received stream");
                 gst_object_unref(sinkpad);
-                auto track = std::make_shared<RemoteTrack>(std::move(rx));
+                auto track = std::make_shared<RemoteTrack>(std::move(rx), std::move(tap));
                 Shared::post(s, [track](Shared& s) {
                     if (auto h = s.handler(&Shared::track)) h(track);
                 });
@@ -819,6 +824,12 @@ std::shared_ptr<const std::atomic<std::uint64_t>> PeerConnection::count_arrivals
 }
 
 void PeerConnection::close() { impl_->stop(); }
+
+void RemoteTrack::take_on_stream(Consumer consumer) {
+    std::lock_guard lock(tap_->mutex);
+    while (auto queued = packets_.try_recv()) consumer(*queued);
+    tap_->consumer = std::move(consumer);
+}
 
 void PeerConnection::on_ice_candidate(CandidateHandler handler) {
     std::lock_guard lock(impl_->shared->m);

@@ -3,14 +3,17 @@
 // GStreamer stays inside peer_connection.cpp. Everything webrtcbin reports on its own threads
 // (candidates, states, remote tracks, data channels, messages, promise replies) is handed to the
 // runtime and returns at once: handlers run on the executor the connection was made with, and
-// the operations are coroutines that wait for webrtcbin's answer there. The owner closes the
-// connection; a callback never does.
+// the operations are coroutines that wait for webrtcbin's answer there; a remote track's packets
+// may instead be taken on the stream's thread. The owner closes the connection; a callback never
+// does.
 #include <atomic>
 #include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,12 +26,24 @@ namespace quorvane::webrtc {
 //! The RTP packets of one remote track, as they come out of the jitter buffer.
 class RemoteTrack {
 public:
-    explicit RemoteTrack(runtime::Receiver<std::vector<std::uint8_t>> packets) : packets_(std::move(packets)) {}
+    using Consumer = std::function<void(std::span<const std::uint8_t> packet)>;
+    //! Where the stream's thread hands packets once a consumer takes them there.
+    struct Tap {
+        std::mutex mutex;
+        Consumer consumer;
+    };
+    RemoteTrack(runtime::Receiver<std::vector<std::uint8_t>> packets, std::shared_ptr<Tap> tap)
+        : packets_(std::move(packets)), tap_(std::move(tap)) {}
     //! The next whole RTP packet; none once the track has ended (the connection closed).
     runtime::Task<std::optional<std::vector<std::uint8_t>>> read_rtp() { return packets_.recv(); }
+    //! From now on each packet goes to `consumer` on the stream's own thread as it comes out
+    //! of the jitter buffer (those queued so far first, in order), in place of `read_rtp`: no
+    //! thread of the runtime is woken per packet. `consumer` must not block.
+    void take_on_stream(Consumer consumer);
 
 private:
     runtime::Receiver<std::vector<std::uint8_t>> packets_;
+    std::shared_ptr<Tap> tap_;
 };
 
 //! What a data channel keeps of messages not yet read, counted as their bytes and

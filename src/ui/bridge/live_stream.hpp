@@ -1,4 +1,6 @@
 #pragma once
+#include <chrono>
+#include <optional>
 // The screen share's side path on the window: the peer's newest frame and the share's statistics
 // line, read from the call's share feed when a snapshot comes and on a timer between them, never
 // from a message. A frame is turned into a picture once, when the feed's serial moves. UI thread.
@@ -26,8 +28,13 @@ public:
     //! Writes the frame, `live_stream_visible`, the title ("Bob's window" while the peer shares
     //! a window, else "Bob's screen") and the statistics line where they changed.
     void refresh(CallArea& call, ImageResolver& images);
-    //! A call with a feed is shown: the timer should read it.
-    bool wants_reading() const { return feed_ != nullptr; }
+    //! How often the timer should read the feed between snapshots: often while a share shows
+    //! (the user's, or the peer's), seldom in a call without one (a peer's first frame comes with
+    //! a snapshot anyway), never without a call. A call wakes the window for what it draws.
+    std::optional<std::chrono::milliseconds> reading_period() const {
+        if (!feed_) return std::nullopt;
+        return sharing_ || has_frame_ ? std::chrono::milliseconds(40) : std::chrono::milliseconds(500);
+    }
 
 private:
     std::shared_ptr<api::ShareFeed> feed_;

@@ -7,21 +7,26 @@
 
 namespace quorvane::ui {
 
-namespace {
-constexpr int live_stream_period_ms = 40;
-}  // namespace
-
 UiBridge::UiBridge(AppSender tx) : window_(std::move(tx)), sync_(window_, shelf_) {
-    live_stream_timer_.setInterval(live_stream_period_ms);
-    QObject::connect(&live_stream_timer_, &QTimer::timeout, this, [this] { sync_.refresh_live_stream(); });
+    QObject::connect(&live_stream_timer_, &QTimer::timeout, this, [this] {
+        sync_.refresh_live_stream();
+        follow_live_stream();
+    });
+}
+
+void UiBridge::follow_live_stream() {
+    const auto period = sync_.live_stream_period();
+    if (!period) {
+        live_stream_timer_.stop();
+        return;
+    }
+    const int ms = static_cast<int>(period->count());
+    if (!live_stream_timer_.isActive() || live_stream_timer_.interval() != ms) live_stream_timer_.start(ms);
 }
 
 void UiBridge::apply(const UiSnapshot& snapshot) {
     sync_.sync_main_window(snapshot);
-    if (sync_.live_stream_wanted() != live_stream_timer_.isActive()) {
-        if (sync_.live_stream_wanted()) live_stream_timer_.start();
-        else live_stream_timer_.stop();
-    }
+    follow_live_stream();
     ++applied_;
     if (on_unread_) on_unread_(snapshot.has_unread);
 }

@@ -33,13 +33,17 @@ public:
     std::uint64_t applied() const { return applied_; }
 
 private:
+    //! Runs the live stream's timer at the period the call shown asks for, or stops it.
+    void follow_live_stream();
+
     MainWindow window_;
     std::shared_ptr<ImageShelf> shelf_ = std::make_shared<ImageShelf>();
     WindowSync sync_;
     std::function<void(bool)> on_unread_;
     std::uint64_t applied_ = 0;
     //! Reads the share feed between snapshots while a call shows one: frames come at most every
-    //! 125 ms, and each is shown within a tick of its arrival.
+    //! 125 ms, and each is shown within a tick of its arrival while a share shows; a call without
+    //! one is read twice a second.
     QTimer live_stream_timer_;
 };
 

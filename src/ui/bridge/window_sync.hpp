@@ -46,7 +46,7 @@ public:
     //! Reads the call's share feed again between snapshots (the frame and the statistics).
     void refresh_live_stream();
     //! A call's share feed is shown and should be read on a timer.
-    bool live_stream_wanted() const { return live_stream_.wants_reading(); }
+    std::optional<std::chrono::milliseconds> live_stream_period() const { return live_stream_.reading_period(); }
 
 private:
     void sync_root(const UiSnapshot& s);

@@ -82,6 +82,56 @@ TEST(CallRtp, PacketsGoOutAsTheyComeAndKeepalivesOnlyAfterAnIdlePeriod) {
     }
 }
 
+// The call's own sender: the microphone's thread writes each packet itself, at once and in order,
+// and the keepalive beside it sends an empty one only once nothing went out for the idle period.
+TEST(CallRtp, TheCallSenderWritesOnTheMicrophonesThreadAndKeepsTheLinkAlive) {
+    using Clock = std::chrono::steady_clock;
+    struct Sent {
+        std::mutex m;
+        std::vector<std::pair<Clock::time_point, std::vector<std::uint8_t>>> packets;
+        std::vector<std::thread::id> threads;
+    };
+    auto sent = std::make_shared<Sent>();
+    constexpr auto idle = 300ms;
+    runtime::Runtime rt(2);
+    auto sender = std::make_shared<RtpSender>([sent](std::vector<std::uint8_t> p) {
+        std::lock_guard lock(sent->m);
+        sent->packets.emplace_back(Clock::now(), std::move(p));
+        sent->threads.push_back(std::this_thread::get_id());
+    });
+    auto keeping = runtime::spawn(rt.executor(), keep_rtp_alive(sender, idle));
+    std::thread microphone([&] {
+        for (int i = 0; i < 10; ++i) {
+            sender->send(std::vector<std::uint8_t>(3, std::uint8_t(i)));
+            std::this_thread::sleep_for(20ms);
+        }
+        std::this_thread::sleep_for(2 * idle + 150ms);
+        sender->send(std::vector<std::uint8_t>(3, 10));
+    });
+    const auto mic_thread = microphone.get_id();
+    microphone.join();
+    keeping.abort();
+    rt.shutdown();
+
+    std::lock_guard lock(sent->m);
+    const auto& out = sent->packets;
+    ASSERT_GE(out.size(), 12u);
+    auto seq = [](const auto& p) { return (p[2] << 8) | p[3]; };
+    for (std::size_t i = 0; i < out.size(); ++i) EXPECT_EQ(seq(out[i].second), int(i)) << i;
+    for (std::size_t i = 0; i < 10; ++i) {
+        EXPECT_EQ(out[i].second.size(), 15u) << "no keepalive while packets flow";
+        EXPECT_EQ(sent->threads[i], mic_thread) << "written where it was made";
+    }
+    EXPECT_EQ(out.back().second.back(), 10);
+    const std::size_t keepalives = out.size() - 11;
+    EXPECT_GE(keepalives, 1u);
+    EXPECT_LE(keepalives, 2u);
+    for (std::size_t i = 10; i + 1 < out.size(); ++i) {
+        EXPECT_EQ(out[i].second.size(), 12u) << "a keepalive has no payload";
+        EXPECT_GE(out[i].first - out[i - 1].first, idle) << "only after an idle period";
+    }
+}
+
 TEST(CallRtp, PayloadSkipsCsrcsAndExtensionAndDropsPadding) {
     struct Case {
         const char* name;
