@@ -16,6 +16,26 @@ namespace {
 
 using namespace std::chrono_literals;
 
+using SentPackets = std::vector<std::pair<std::chrono::steady_clock::time_point, std::vector<std::uint8_t>>>;
+
+// Ten packets of 3 bytes, a pause of two idle periods, then one more: each numbered after the
+// last, with one or two keepalives (no payload) in the pause, each after an idle period.
+void expect_packets_then_keepalives(const SentPackets& out, std::chrono::milliseconds idle) {
+    ASSERT_GE(out.size(), 12u);
+    auto seq = [](const auto& p) { return (p[2] << 8) | p[3]; };
+    for (std::size_t i = 0; i < out.size(); ++i) EXPECT_EQ(seq(out[i].second), int(i)) << i;
+    for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ(out[i].second.size(), 15u) << "no keepalive while packets flow";
+    EXPECT_EQ(out.back().second.size(), 15u);
+    EXPECT_EQ(out.back().second.back(), 10);
+    const std::size_t keepalives = out.size() - 11;
+    EXPECT_GE(keepalives, 1u);
+    EXPECT_LE(keepalives, 2u);
+    for (std::size_t i = 10; i + 1 < out.size(); ++i) {
+        EXPECT_EQ(out[i].second.size(), 12u) << "a keepalive has no payload";
+        EXPECT_GE(out[i].first - out[i - 1].first, idle) << "only after an idle period";
+    }
+}
+
 TEST(CallRtp, FirstPacketCarriesTheMarkerAndTheTenthSequenceNineAtTimestamp4320) {
     RtpSendState state;
     std::vector<std::vector<std::uint8_t>> sent;
@@ -66,20 +86,7 @@ TEST(CallRtp, PacketsGoOutAsTheyComeAndKeepalivesOnlyAfterAnIdlePeriod) {
     rt.shutdown();
 
     std::lock_guard lock(sent->m);
-    const auto& out = sent->packets;
-    ASSERT_GE(out.size(), 12u);
-    auto seq = [](const auto& p) { return (p[2] << 8) | p[3]; };
-    for (std::size_t i = 0; i < out.size(); ++i) EXPECT_EQ(seq(out[i].second), int(i)) << i;
-    for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ(out[i].second.size(), 15u) << "no keepalive while packets flow";
-    EXPECT_EQ(out.back().second.size(), 15u);
-    EXPECT_EQ(out.back().second.back(), 10);
-    const std::size_t keepalives = out.size() - 11;
-    EXPECT_GE(keepalives, 1u);
-    EXPECT_LE(keepalives, 2u);
-    for (std::size_t i = 10; i + 1 < out.size(); ++i) {
-        EXPECT_EQ(out[i].second.size(), 12u) << "a keepalive has no payload";
-        EXPECT_GE(out[i].first - out[i - 1].first, idle) << "only after an idle period";
-    }
+    expect_packets_then_keepalives(sent->packets, idle);
 }
 
 // The call's own sender: the microphone's thread writes each packet itself, at once and in order,
@@ -114,22 +121,9 @@ TEST(CallRtp, TheCallSenderWritesOnTheMicrophonesThreadAndKeepsTheLinkAlive) {
     rt.shutdown();
 
     std::lock_guard lock(sent->m);
-    const auto& out = sent->packets;
-    ASSERT_GE(out.size(), 12u);
-    auto seq = [](const auto& p) { return (p[2] << 8) | p[3]; };
-    for (std::size_t i = 0; i < out.size(); ++i) EXPECT_EQ(seq(out[i].second), int(i)) << i;
-    for (std::size_t i = 0; i < 10; ++i) {
-        EXPECT_EQ(out[i].second.size(), 15u) << "no keepalive while packets flow";
-        EXPECT_EQ(sent->threads[i], mic_thread) << "written where it was made";
-    }
-    EXPECT_EQ(out.back().second.back(), 10);
-    const std::size_t keepalives = out.size() - 11;
-    EXPECT_GE(keepalives, 1u);
-    EXPECT_LE(keepalives, 2u);
-    for (std::size_t i = 10; i + 1 < out.size(); ++i) {
-        EXPECT_EQ(out[i].second.size(), 12u) << "a keepalive has no payload";
-        EXPECT_GE(out[i].first - out[i - 1].first, idle) << "only after an idle period";
-    }
+    expect_packets_then_keepalives(sent->packets, idle);
+    ASSERT_GE(sent->threads.size(), 10u);
+    for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ(sent->threads[i], mic_thread) << "written where it was made";
 }
 
 TEST(CallRtp, PayloadSkipsCsrcsAndExtensionAndDropsPadding) {
