@@ -20,7 +20,6 @@
 #include "app/command_line.hpp"
 #include "app/desktop_id.hpp"
 #include "app/desktop_notifications.hpp"
-#include "app/loaded_devices.hpp"
 #include "app/network_thread.hpp"
 #include "app/startup.hpp"
 #include "app/tray_icon.hpp"
@@ -34,6 +33,11 @@
 #include "platform/process.hpp"
 #include "platform/single_instance.hpp"
 #include "platform/url_scheme.hpp"
+#include "media/devices/audio_device_list.hpp"
+#include "media/devices/camera_scan.hpp"
+#include "media/devices/qt_audio_host.hpp"
+#include "media/devices/qt_camera.hpp"
+#include "media/devices/sound_player.hpp"
 #include "tasks/update_check.hpp"
 #include "ui/desktop_qt.hpp"
 #include "ui/images/bundled_images.hpp"
@@ -154,10 +158,6 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setApplicationName(QString::fromLatin1(q::app::desktop_id));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(q::app::desktop_id));
     QGuiApplication::setWindowIcon(q::app::application_icon());
-    // Qt Multimedia, libpulse and the QR reader are in a library of their own, carried inside the
-    // program and loaded when the user is past the sign-in screens (below) or when a device is
-    // asked for before that.
-    const auto devices = std::make_shared<q::app::LoadedDevices>(q::app::embedded_device_layer());
     auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
     // The device layer and the window's interface are made before the engine: the window goes
     // before them.
@@ -176,7 +176,7 @@ int main(int argc, char* argv[]) {
     });
     // The sound player thread starts with the first sound asked for; the reducer's message
     // sounds reach it through the 800 ms gate.
-    q::platform::install_sound_player([devices] { return devices->start_sound_player(); });
+    q::platform::install_sound_player([] { return q::media::start_sound_player(); });
     q::platform::set_message_sound_sink(
         [](std::optional<std::string> output) { q::platform::request_message_sound(std::move(output)); });
     if (auto fonts = q::ui::load_fonts(font_files); !fonts) {
@@ -226,11 +226,15 @@ int main(int argc, char* argv[]) {
     if (link) tx.send(q::LinksMsg{q::msg::OpenLink{*link}});
 
     // Nothing lists devices before the user opens the voice settings or starts a recording.
-    q::ui::DeviceLists lists{[devices] { return devices->audio_inputs(); }, [devices] { return devices->audio_outputs(); }};
+    // The device objects bring Qt's device layer up only when first asked or at the bring-up below.
+    const auto device_lists = std::make_shared<q::media::AudioDeviceList>(q::media::DeviceLayer::Later);
+    q::ui::DeviceLists lists{[device_lists] { return device_lists->inputs(); },
+                             [device_lists] { return device_lists->outputs(); }};
     q::app::WindowObserver observer(window, q::ui::deliver_to(&bridge), std::make_shared<q::ui::QtDesktop>(std::move(lists), window),
-                                    devices->audio_host());
+                                    std::make_shared<q::media::QtAudioHost>(q::media::DeviceLayer::Later));
     // The invite scanner's camera: Qt Multimedia's first camera, read by ZXing.
-    observer.use_camera(devices->invite_camera());
+    observer.use_camera(std::make_shared<q::media::CameraScanner>(
+        std::make_shared<q::media::QtCameraSource>(q::media::DeviceLayer::Later)));
     observer.apply_update = [](const q::ApplyUpdateRequest& update) {
         q::update_check::apply_update(q::update_check::configured_settings(), update.path, update.restart);
     };
@@ -262,9 +266,11 @@ int main(int argc, char* argv[]) {
     // Qt's device layer loads the media plugin and connects to the sound server: nothing the
     // sign-in screens show or sound. Its first use decides the thread it lives on, so it comes
     // up on the UI thread, after the first frame past them.
-    QObject::connect(&bridge.window(), &q::ui::MainWindow::app_screen_changed, window, [&bridge, window, devices] {
-        if (devices->loaded() || bridge.window().app_screen() <= signed_out_screens) return;
-        QObject::connect(window, &QQuickWindow::frameSwapped, window, [devices] { devices->bring_up(); },
+    bool devices_asked = false;
+    QObject::connect(&bridge.window(), &q::ui::MainWindow::app_screen_changed, window, [&bridge, &devices_asked, window] {
+        if (devices_asked || bridge.window().app_screen() <= signed_out_screens) return;
+        devices_asked = true;
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [] { q::media::bring_up_audio_devices(); },
                          static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     });
     // Four workers carry the client's tasks and subscriptions; one per core (15 here) each woke

@@ -4,9 +4,9 @@
 
 #include <QFile>
 
-#include "app/scaled_png.hpp"
 #include "app/status_notifier_icon.hpp"
 #include "app/x_tray_icon.hpp"
+#include "ui/images/png_reader.hpp"
 #include "util/log.hpp"
 
 namespace quorvane::app {
@@ -28,7 +28,7 @@ std::span<const TrayMenuItem> tray_menu_items() { return menu_items; }
 TrayArtwork embedded_artwork() { return {resource(":/quorvane/tray/tray.png"), resource(":/quorvane/tray/tray_unread.png")}; }
 
 QImage prepare_tray_image(const QByteArray& png) {
-    return decode_png_scaled(png, icon_size, icon_size);
+    return ui::decode_png_scaled(png, icon_size, icon_size);
 }
 
 QImage fallback_tray_image() {

@@ -3,7 +3,7 @@
 #include <QPixmap>
 #include <QWindow>
 
-#include "app/scaled_png.hpp"
+#include "ui/images/png_reader.hpp"
 
 namespace quorvane::app {
 
@@ -14,7 +14,7 @@ constexpr int picture_size = 256;
 
 // Only the icons are kept: the decoded pictures live on inside them, once.
 QIcon as_icon(const QByteArray& png) {
-    const QImage picture = decode_png_scaled(png, picture_size, picture_size);
+    const QImage picture = ui::decode_png_scaled(png, picture_size, picture_size);
     return picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture));
 }
 

@@ -17,9 +17,9 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <libsecret/secret.h>
+
 #include "platform/data_dir.hpp"
-// Last: libsecret's names stand for its loaded functions from here on.
-#include "platform/secret_calls.hpp"
 
 namespace quorvane::platform {
 
@@ -252,8 +252,6 @@ std::optional<MasterKey> key_file_master_key(const std::filesystem::path& file, 
 
 SecretServiceAnswer secret_service_lookup(bool ask_unlock) {
     if (!session_bus_present()) return {};
-    // A service may run that this process cannot ask: no answer, never a missing key.
-    if (!load_secret_library()) return {SecretServiceState::Unavailable, std::nullopt};
     GError* error = nullptr;
     SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
     if (service == nullptr) return {answer_for(error), std::nullopt};
@@ -284,7 +282,6 @@ SecretServiceAnswer secret_service_lookup(bool ask_unlock) {
 
 std::expected<MasterKey, ProtectFailure> secret_service_create() {
     if (!session_bus_present()) return std::unexpected(ProtectFailure::NoKey);
-    if (!load_secret_library()) return std::unexpected(ProtectFailure::Unavailable);
     GError* error = nullptr;
     SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
     if (service == nullptr) {
@@ -337,7 +334,7 @@ std::expected<MasterKey, ProtectFailure> secret_service_create() {
 }
 
 bool secret_service_clear() {
-    if (!session_bus_present() || !load_secret_library()) return false;
+    if (!session_bus_present()) return false;
     GError* error = nullptr;
     const gboolean cleared =
         secret_password_clear_sync(key_schema(), nullptr, &error, "purpose", key_purpose, nullptr);
@@ -349,7 +346,7 @@ bool secret_service_clear() {
 }
 
 bool secret_service_lock() {
-    if (!session_bus_present() || !load_secret_library()) return false;
+    if (!session_bus_present()) return false;
     GError* error = nullptr;
     SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
     if (service == nullptr) {

@@ -37,6 +37,7 @@ target_sources(quorvane_ui PRIVATE
   src/ui/images/image_cache.cpp
   src/ui/images/image_provider.cpp
   src/ui/images/bundled_images.cpp
+  src/ui/images/png_reader.cpp
   src/ui/bridge/snapshot.cpp
   src/ui/bridge/publisher.cpp
   src/ui/bridge/snapshot_mailbox.cpp
@@ -53,6 +54,7 @@ quorvane_unit_sources(quorvane_ui ui_rows
 # Pictures, fonts, the script engine's reserve, the QR code and the desktop's file dialogs.
 quorvane_unit_sources(quorvane_ui ui_images
   src/ui/images/image_cache.cpp src/ui/images/image_provider.cpp src/ui/images/bundled_images.cpp
+  src/ui/images/png_reader.cpp
   src/ui/qr_image.cpp src/ui/fonts.cpp src/ui/script_reserve.cpp src/ui/desktop_qt.cpp)
 # The snapshot's road: built on the network thread, queued, applied by the bridge.
 quorvane_unit_sources(quorvane_ui ui_bridge

@@ -1,6 +1,6 @@
 // The PNG scaler against Pillow's three-lobe Lanczos (tests/app/make-scaled-pictures made the
 // expected pictures), for each colour type the decoder turns into RGBA.
-#include "app/scaled_png.hpp"
+#include "ui/images/png_reader.hpp"
 
 #include <QBuffer>
 #include <QFile>
@@ -85,7 +85,7 @@ TEST(ScaledPng, MatchesPillowsLanczosForEveryColourType) {
     for (const auto& c : {Case{"rgb.png", "rgb_expected.png", 32, 24}, Case{"small.png", "small_expected.png", 32, 32},
                           Case{"grey.png", "grey_expected.png", 32, 24}, Case{"palette.png", "palette_expected.png", 32, 24},
                           Case{"alpha.png", "alpha_expected.png", 32, 32}, Case{"interlaced.png", "rgb_expected.png", 32, 24}}) {
-        const QImage got = quorvane::app::decode_png_scaled(picture_file(c.source), c.width, c.height);
+        const QImage got = quorvane::ui::decode_png_scaled(picture_file(c.source), c.width, c.height);
         const QImage want = QImage::fromData(picture_file(c.expected)).convertToFormat(QImage::Format_RGBA8888);
         ASSERT_FALSE(want.isNull()) << c.expected;
         ASSERT_EQ(got.size(), QSize(c.width, c.height)) << c.source;
@@ -94,12 +94,12 @@ TEST(ScaledPng, MatchesPillowsLanczosForEveryColourType) {
         EXPECT_LE(largest_difference(got, want), 3) << c.source;
     }
     // The interlaced file holds the same picture: the same pixels come out.
-    EXPECT_EQ(quorvane::app::decode_png_scaled(picture_file("interlaced.png"), 32, 24),
-              quorvane::app::decode_png_scaled(picture_file("rgb.png"), 32, 24));
+    EXPECT_EQ(quorvane::ui::decode_png_scaled(picture_file("interlaced.png"), 32, 24),
+              quorvane::ui::decode_png_scaled(picture_file("rgb.png"), 32, 24));
 }
 
 TEST(ScaledPng, TransparentPixelsLendNoColourAndAFlatPictureStaysFlat) {
-    const QImage half = quorvane::app::decode_png_scaled(picture_file("alpha.png"), 32, 32);
+    const QImage half = quorvane::ui::decode_png_scaled(picture_file("alpha.png"), 32, 32);
     ASSERT_FALSE(half.isNull());
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x)
@@ -109,7 +109,7 @@ TEST(ScaledPng, TransparentPixelsLendNoColourAndAFlatPictureStaysFlat) {
 
     QImage flat(1254, 1254, QImage::Format_RGB32);
     flat.fill(QColor(0x30, 0x72, 0x52));
-    const QImage scaled = quorvane::app::decode_png_scaled(png_of(flat), 32, 32);
+    const QImage scaled = quorvane::ui::decode_png_scaled(png_of(flat), 32, 32);
     ASSERT_EQ(scaled.size(), QSize(32, 32));
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) ASSERT_EQ(scaled.pixelColor(x, y), QColor(0x30, 0x72, 0x52, 0xFF)) << x << "," << y;
@@ -119,23 +119,23 @@ TEST(ScaledPng, WhatCannotBeReadGivesNoPicture) {
     const QByteArray whole = picture_file("rgb.png");
     ASSERT_FALSE(whole.isEmpty());
     for (const QByteArray& bytes : {QByteArray(), QByteArray("not a png"), whole.left(whole.size() / 2), whole.left(40)})
-        EXPECT_TRUE(quorvane::app::decode_png_scaled(bytes, 32, 32).isNull()) << bytes.size();
-    EXPECT_TRUE(quorvane::app::decode_png_scaled(whole, 0, 32).isNull());
+        EXPECT_TRUE(quorvane::ui::decode_png_scaled(bytes, 32, 32).isNull()) << bytes.size();
+    EXPECT_TRUE(quorvane::ui::decode_png_scaled(whole, 0, 32).isNull());
 }
 
 // The limits the program ships with: 16,384 pixels a side, and an interlaced picture (held whole
 // while its passes arrive) up to 64 MB of RGBA.
 TEST(ScaledPng, PicturesBeyondTheLimitsAreRefused) {
-    const QImage widest = quorvane::app::decode_png_scaled(grey_png(16384, 1, false), 32, 1);
+    const QImage widest = quorvane::ui::decode_png_scaled(grey_png(16384, 1, false), 32, 1);
     ASSERT_EQ(widest.size(), QSize(32, 1));
     EXPECT_EQ(widest.pixelColor(0, 0), QColor(0x80, 0x80, 0x80, 0x80));
-    EXPECT_TRUE(quorvane::app::decode_png_scaled(grey_png(16385, 1, false), 32, 1).isNull());
-    EXPECT_TRUE(quorvane::app::decode_png_scaled(grey_png(1, 16385, false), 1, 32).isNull());
+    EXPECT_TRUE(quorvane::ui::decode_png_scaled(grey_png(16385, 1, false), 32, 1).isNull());
+    EXPECT_TRUE(quorvane::ui::decode_png_scaled(grey_png(1, 16385, false), 1, 32).isNull());
 
     // 4,096 x 4,097 pixels of four bytes are just over 64 MB; not interlaced, the same picture
     // is read a row at a time.
     const QByteArray over = grey_png(4096, 4097, true);
     ASSERT_FALSE(over.isEmpty());
-    EXPECT_TRUE(quorvane::app::decode_png_scaled(over, 32, 32).isNull());
-    EXPECT_EQ(quorvane::app::decode_png_scaled(grey_png(4096, 4097, false), 32, 32).size(), QSize(32, 32));
+    EXPECT_TRUE(quorvane::ui::decode_png_scaled(over, 32, 32).isNull());
+    EXPECT_EQ(quorvane::ui::decode_png_scaled(grey_png(4096, 4097, false), 32, 32).size(), QSize(32, 32));
 }

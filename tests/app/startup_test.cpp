@@ -302,9 +302,9 @@ TEST(ChooseRenderer, EnvironmentThenSettingThenQtThenTheProbe) {
 }
 
 // The real program on the sign-in screen, past its first frame (the tray's set-up, which follows
-// it, says so on standard error): the device layer, Qt Multimedia, the sound server's library,
-// the QR reader, GStreamer and OpenSSL are not mapped; they load when first needed.
-TEST(FirstScreen, TheSignInScreenMapsNoDeviceCallOrQrReaderLibrary) {
+// it, says so on standard error): Qt's device layer has not come up (no media plugin is loaded,
+// so nothing talks to the sound server) and GStreamer is not mapped; they load when first needed.
+TEST(FirstScreen, TheSignInScreenBringsNoDeviceUpAndMapsNoGStreamer) {
     QuietDesktop desktop;
     EnvGuard api("API_URL", "http://127.0.0.1:9");  // nobody answers: the sign-in screen stays
 
@@ -327,8 +327,7 @@ TEST(FirstScreen, TheSignInScreenMapsNoDeviceCallOrQrReaderLibrary) {
 
     ASSERT_TRUE(shown) << said();
     ASSERT_NE(maps.find("libQt6Quick"), std::string::npos);
-    for (const char* library :
-         {"libquorvane-devices", "libQt6Multimedia", "libpulse", "libZXing", "libgstreamer", "/libssl.so", "/libcrypto.so"})
+    for (const char* library : {"/plugins/multimedia/", "libgstreamer", "libgstwebrtc"})
         EXPECT_EQ(maps.find(library), std::string::npos) << library;
 }
 
@@ -369,10 +368,9 @@ TEST(FirstScreen, TheFacesComeFromTheFontConfiguration) {
     EXPECT_EQ(maps.find("/usr/share/fonts/truetype/roboto"), std::string::npos);
 }
 
-// Signed in from a saved session, the program opens the home view and then brings the device
-// layer up: the library it carries is loaded (from memory) and with it Qt Multimedia. Past the
-// sign-in screens the keys and the history have opened OpenSSL.
-TEST(FirstScreen, PastTheSignInScreensTheDeviceLayerIsLoaded) {
+// Signed in from a saved session, the program opens the home view and then brings Qt's device
+// layer up: its media plugin is loaded.
+TEST(FirstScreen, PastTheSignInScreensTheDeviceLayerComesUp) {
     QuietDesktop desktop;
     // The routes `./dev run` serves.
     quorvane::fixtures::LoopbackBackend backend;
@@ -393,9 +391,8 @@ TEST(FirstScreen, PastTheSignInScreensTheDeviceLayerIsLoaded) {
     const pid_t pid = spawn_with_stderr(argv, err);
     ASSERT_GT(pid, 0);
     bool loaded = false;
-    for (int i = 0; i < 600 && !(loaded = mapped_files(pid).find("libquorvane-devices") != std::string::npos); ++i)
+    for (int i = 0; i < 600 && !(loaded = mapped_files(pid).find("/plugins/multimedia/") != std::string::npos); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const std::string maps = mapped_files(pid);
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -404,7 +401,4 @@ TEST(FirstScreen, PastTheSignInScreensTheDeviceLayerIsLoaded) {
     std::string asked;
     for (const auto& r : backend.requests()) asked += r.method + " " + r.target + "\n";
     EXPECT_TRUE(loaded) << said << asked;
-    EXPECT_NE(maps.find("libQt6Multimedia"), std::string::npos) << said;
-    EXPECT_NE(maps.find("/libcrypto.so.3"), std::string::npos) << said;
-    EXPECT_EQ(said.find("could not be loaded"), std::string::npos) << said;
 }

@@ -1,4 +1,5 @@
 #include "ui/images/bundled_images.hpp"
+#include "ui/images/png_reader.hpp"
 
 #include <QFile>
 #include <QSet>

@@ -10,7 +10,6 @@
 #include "crypto/primitives.hpp"
 #include "crypto/stores/protected_file.hpp"
 #include "crypto/stores/store_file.hpp"
-#include "platform/openssl_library.hpp"
 #include "util/text.hpp"
 
 namespace quorvane::crypto {
@@ -91,8 +90,6 @@ std::filesystem::path identity_file_path(const std::filesystem::path& data_dir, 
 std::expected<IdentityKeys, std::string> load_or_create_identity(const std::filesystem::path& data_dir,
                                                                  std::string_view user_id) {
     if (!id_fits_path(user_id)) return std::unexpected(std::string("user id cannot name a key file"));
-    // The first crypto step after signing in: without OpenSSL no key can be made or read.
-    if (auto openssl = platform::load_openssl(); !openssl) return std::unexpected(std::move(openssl.error()));
     const auto path = identity_file_path(data_dir, user_id);
     std::lock_guard lock(identity_files_lock());
     create_private_dirs(data_dir);

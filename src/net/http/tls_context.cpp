@@ -4,8 +4,6 @@
 #include <boost/asio/error.hpp>
 #include <openssl/ssl.h>
 
-#include "platform/openssl_library.hpp"
-
 namespace quorvane::client {
 
 namespace ssl = boost::asio::ssl;
@@ -14,11 +12,6 @@ TlsContext::TlsContext(std::string extra_ca_pem) : extra_ca_pem_(std::move(extra
 
 std::expected<ssl::context*, std::string> TlsContext::get() {
     std::call_once(once_, [this] {
-        // OpenSSL opens here at the latest; without it the TLS layer would only say "failed".
-        if (auto openssl = platform::load_openssl(); !openssl) {
-            error_ = "TLS setup failed: " + openssl.error();
-            return;
-        }
         boost::system::error_code ec;
         auto& ctx = context_.emplace(ssl::context::tls_client);
         ctx.set_default_verify_paths(ec);

@@ -2,26 +2,12 @@
 
 #include <QResource>
 
-#include <png.h>
-
 #include "ui/images/image_provider.hpp"
+#include "ui/images/png_reader.hpp"
 
 namespace quorvane::ui {
 
 namespace {
-
-// libpng's reader of a file in memory, freed on every way out.
-struct PngRead {
-    png_image image{};
-    explicit PngRead(const QByteArray& bytes) {
-        image.version = PNG_IMAGE_VERSION;
-        if (!bytes.isEmpty()) png_image_begin_read_from_memory(&image, bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    }
-    ~PngRead() { png_image_free(&image); }
-    PngRead(const PngRead&) = delete;
-    PngRead& operator=(const PngRead&) = delete;
-    bool ok() const { return PNG_IMAGE_FAILED(image) == 0 && image.width > 0 && image.height > 0; }
-};
 
 // The file's bytes where the program carries them, not a copy: a request reads both copies'
 // headers to choose one.
@@ -33,26 +19,6 @@ QByteArray module_file(const QString& path) {
 }
 
 }  // namespace
-
-QSize png_size(const QByteArray& bytes) {
-    const PngRead read(bytes);
-    return read.ok() ? QSize(static_cast<int>(read.image.width), static_cast<int>(read.image.height)) : QSize();
-}
-
-QImage decode_png(const QByteArray& bytes) {
-    PngRead read(bytes);
-    if (!read.ok()) return {};
-    const bool alpha = (read.image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-    // Blue, green, red, alpha in memory is Qt's 32-bit layout; an opaque picture gets alpha 255,
-    // which is what RGB32 asks, and is painted without blending.
-    read.image.format = PNG_FORMAT_BGRA;
-    QImage picture(static_cast<int>(read.image.width), static_cast<int>(read.image.height),
-                   alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    if (picture.isNull()) return {};
-    if (png_image_finish_read(&read.image, nullptr, picture.bits(), static_cast<png_int_32>(picture.bytesPerLine()), nullptr) == 0)
-        return {};
-    return picture;
-}
 
 BundledImages::BundledImages() : QQuickImageProvider(QQuickImageProvider::Image) {}
 

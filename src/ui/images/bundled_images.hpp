@@ -1,8 +1,9 @@
 #pragma once
 // The client's own pictures (the sign-in banner) reach QML as "image://bundled/<path>", <path>
-// being the file's place in the QML module's resources. They are PNG files decoded by libpng
-// itself: Qt's reader first reads the description of every image-format plugin installed (and an
-// Image given a resource URL loads them all), milliseconds at start-up for formats never shown.
+// being the file's place in the QML module's resources. They are PNG files decoded by the
+// client's own reader (png_reader.hpp): Qt's reader first reads the description of every
+// image-format plugin installed (and an Image given a resource URL loads them all), milliseconds
+// at start-up for formats never shown.
 // A picture may come in two files, "<name>.png" and "<name>@2x.png" at twice its size: the
 // smaller one is read whenever it covers the size asked for.
 #include <QByteArray>
@@ -16,11 +17,6 @@
 namespace quorvane::ui {
 
 inline constexpr const char* bundled_images_id = "bundled";
-
-//! A PNG file's picture, decoded without any image-format plugin; null when it is not a PNG.
-QImage decode_png(const QByteArray& bytes);
-//! The width and height a PNG file declares, read from its header alone; invalid when it is no PNG.
-QSize png_size(const QByteArray& bytes);
 
 class BundledImages : public QQuickImageProvider {
 public:

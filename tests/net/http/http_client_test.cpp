@@ -1,6 +1,5 @@
 // The HTTP layer under the client: connection reuse, the stale-connection retry, time limits and
 // certificate checks, all against the loopback backend.
-#include <dlfcn.h>
 
 #include <array>
 #include <thread>
@@ -8,7 +7,6 @@
 
 #include <boost/asio/ip/tcp.hpp>
 #include <gtest/gtest.h>
-#include <openssl/ssl.h>
 
 #include "net/backend_harness.hpp"
 #include "test_pki.hpp"
@@ -117,8 +115,6 @@ TEST_F(HttpLayer, HandshakeThatNeverEndsHitsTheConnectLimit) {
     EXPECT_EQ(r.error(), "request failed: connection timed out in the TLS handshake");
 }
 
-void object_of_this_program() {}
-
 class Tls : public ::testing::Test {
 protected:
     // A backend serving a certificate for `names`, made by a CA only the test knows.
@@ -155,22 +151,6 @@ TEST_F(Tls, TrustedCertificateForTheHostPasses) {
     backend->with_data([](fixtures::BackendData& d) { d.presence["x"] = {{"status", "online"}}; });
     EXPECT_EQ(get("localhost", true), (api::RestValue{{"status", "online"}}));
     EXPECT_EQ(backend->requests().at(0).server_name, "localhost");  // SNI was sent
-}
-
-// This program links OpenSSL for the test's own server and certificates; the client's calls go
-// through the table of loaded functions all the same, whose definitions are the program's own.
-TEST_F(Tls, TheClientCallsOpenSslThroughTheTableOfLoadedFunctions) {
-    serve({"localhost"});
-    backend->with_data([](fixtures::BackendData& d) { d.presence["x"] = {{"status", "online"}}; });
-    ASSERT_TRUE(get("localhost", true));
-    const auto object_of = [](const void* address) {
-        Dl_info info{};
-        return dladdr(address, &info) != 0 ? info.dli_fbase : nullptr;
-    };
-    const void* program = object_of(reinterpret_cast<const void*>(&object_of_this_program));
-    for (const void* function : {reinterpret_cast<const void*>(&SSL_CTX_new), reinterpret_cast<const void*>(&SSL_read),
-                                 reinterpret_cast<const void*>(&SSL_set_verify)})
-        EXPECT_EQ(object_of(function), program);
 }
 
 TEST_F(Tls, CertificateOfAnUnknownAuthorityIsRefused) {

@@ -1,4 +1,4 @@
-#include "app/scaled_png.hpp"
+#include "ui/images/png_reader.hpp"
 
 #include <png.h>
 
@@ -11,7 +11,7 @@
 #include <numbers>
 #include <vector>
 
-namespace quorvane::app {
+namespace quorvane::ui {
 namespace {
 
 constexpr double lobes = 3.0;
@@ -74,6 +74,54 @@ void read_bytes(png_structp png, png_bytep out, png_size_t count) {
     source->offset += count;
 }
 
+bool is_png(const QByteArray& bytes) {
+    return bytes.size() >= 8 && png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) == 0;
+}
+
+struct Layout {
+    int width = 0;
+    int height = 0;
+    int passes = 1;
+    std::size_t stride = 0;  // bytes of one decoded row
+    bool alpha = false;      // the file has transparency
+};
+
+// Reads the header and sets the decoder to give every colour type as 8-bit RGBA (or BGRA, Qt's
+// 32-bit layout in memory): palettes and low bit depths expanded, transparency chunks to alpha,
+// grey to RGB, 16 bits to 8, an opaque alpha where there is none. libpng jumps out of here on
+// any fault of the file.
+Layout read_layout(png_structp png, png_infop info, Source* source, bool bgra) {
+    png_set_read_fn(png, source, read_bytes);
+    // Larger pictures are refused rather than decoded: an interlaced one is held whole.
+    png_set_user_limits(png, max_side, max_side);
+    png_read_info(png, info);
+    Layout layout;
+    layout.width = static_cast<int>(png_get_image_width(png, info));
+    layout.height = static_cast<int>(png_get_image_height(png, info));
+    layout.alpha = (png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    if (bgra) png_set_bgr(png);
+    layout.passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    layout.stride = static_cast<std::size_t>(layout.width) * channels;
+    if (png_get_rowbytes(png, info) != layout.stride) png_error(png, "unexpected row layout");
+    return layout;
+}
+
+// libpng's reading state, freed on every way out.
+struct Reader {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    Reader() = default;
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+    ~Reader() { png_destroy_read_struct(&png, &info, nullptr); }
+    bool ok() const { return info != nullptr; }
+};
+
 // Everything the decoding needs, made before the decoder may jump back on an error, so that no
 // object is skipped over.
 struct Work {
@@ -129,22 +177,11 @@ void add_row(Work& w, const std::uint8_t* pixels, int y, int source_width) {
 
 // Decodes and filters every row; libpng jumps out of here on any fault of the file.
 void filter_rows(png_structp png, png_infop info, Work& w) {
-    png_set_read_fn(png, &w.source, read_bytes);
-    // Larger pictures are refused rather than decoded: an interlaced one is held whole.
-    png_set_user_limits(png, max_side, max_side);
-    png_read_info(png, info);
-    const auto source_width = static_cast<int>(png_get_image_width(png, info));
-    const auto source_height = static_cast<int>(png_get_image_height(png, info));
-    // Every colour type to 8-bit RGBA: palettes and low bit depths expanded, transparency
-    // chunks to alpha, grey to RGB, 16 bits to 8, an opaque alpha where there is none.
-    png_set_expand(png);
-    png_set_strip_16(png);
-    png_set_gray_to_rgb(png);
-    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
-    const int passes = png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    const std::size_t stride = static_cast<std::size_t>(source_width) * channels;
-    if (png_get_rowbytes(png, info) != stride) png_error(png, "unexpected row layout");
+    const Layout layout = read_layout(png, info, &w.source, false);
+    const int source_width = layout.width;
+    const int source_height = layout.height;
+    const int passes = layout.passes;
+    const std::size_t stride = layout.stride;
 
     w.columns = taps_for(source_width, w.width);
     w.rows = taps_for(source_height, w.height);
@@ -169,25 +206,69 @@ void filter_rows(png_structp png, png_infop info, Work& w) {
 
 std::uint8_t to_byte(float v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
 
+// Everything the full-size decoding needs, made before the decoder may jump back on an error.
+struct Whole {
+    Source source;
+    QImage picture;
+    std::vector<png_bytep> rows;
+};
+
+void read_whole(png_structp png, png_infop info, Whole& w) {
+    const Layout layout = read_layout(png, info, &w.source, true);
+    // Blue, green, red, alpha in memory is Qt's 32-bit layout; an opaque picture gets alpha 255,
+    // which is what RGB32 asks, and is painted without blending.
+    w.picture = QImage(layout.width, layout.height, layout.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (w.picture.isNull()) png_error(png, "no memory for the picture");
+    for (int y = 0; y < layout.height; ++y) w.rows.push_back(w.picture.scanLine(y));
+    png_read_image(png, w.rows.data());
+}
+
 }  // namespace
 
+QSize png_size(const QByteArray& bytes) {
+    if (!is_png(bytes)) return {};
+    Reader reader;
+    Source source{reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<std::size_t>(bytes.size())};
+    volatile int width = 0;
+    volatile int height = 0;
+    if (reader.ok() && setjmp(png_jmpbuf(reader.png)) == 0) {
+        png_set_read_fn(reader.png, &source, read_bytes);
+        png_set_user_limits(reader.png, max_side, max_side);
+        png_read_info(reader.png, reader.info);
+        width = static_cast<int>(png_get_image_width(reader.png, reader.info));
+        height = static_cast<int>(png_get_image_height(reader.png, reader.info));
+    }
+    return width > 0 && height > 0 ? QSize(width, height) : QSize();
+}
+
+QImage decode_png(const QByteArray& bytes) {
+    if (!is_png(bytes)) return {};
+    auto work = std::make_unique<Whole>();
+    work->source = {reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<std::size_t>(bytes.size())};
+    Reader reader;
+    volatile bool read = false;
+    if (reader.ok() && setjmp(png_jmpbuf(reader.png)) == 0) {
+        read_whole(reader.png, reader.info, *work);
+        read = true;
+    }
+    return read ? std::move(work->picture) : QImage();
+}
+
 QImage decode_png_scaled(const QByteArray& bytes, int width, int height) {
-    if (width <= 0 || height <= 0 || bytes.size() < 8 ||
-        png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) != 0)
-        return {};
+    if (width <= 0 || height <= 0 || !is_png(bytes)) return {};
     auto work = std::make_unique<Work>();
     work->source = {reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<std::size_t>(bytes.size())};
     work->width = width;
     work->height = height;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    volatile bool read = false;
-    if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
-        filter_rows(png, info, *work);
-        read = true;
+    {
+        Reader reader;
+        volatile bool read = false;
+        if (reader.ok() && setjmp(png_jmpbuf(reader.png)) == 0) {
+            filter_rows(reader.png, reader.info, *work);
+            read = true;
+        }
+        if (!read) return {};
     }
-    png_destroy_read_struct(&png, &info, nullptr);
-    if (!read) return {};
 
     QImage out(width, height, QImage::Format_RGBA8888);
     for (int y = 0; y < height; ++y) {
@@ -210,4 +291,4 @@ QImage decode_png_scaled(const QByteArray& bytes, int width, int height) {
     return out;
 }
 
-}  // namespace quorvane::app
+}  // namespace quorvane::ui
