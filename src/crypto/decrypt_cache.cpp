@@ -264,7 +264,7 @@ DecryptCache load_decrypt_cache(const std::filesystem::path& data_dir, std::stri
         file.state = StoreFileState::Unreadable;
     }
     std::optional<std::string> notice;
-    if (file.state == StoreFileState::Locked) notice = std::string(keyring_locked);
+    if (file.state == StoreFileState::Locked) notice = std::string(file.notice);
     if (file.state == StoreFileState::Unreadable) {
         auto aside = set_aside_unreadable(path);
         notice = aside ? std::move(*aside) : std::move(aside.error());

@@ -291,7 +291,7 @@ std::optional<RatchetSession> open_ratchet_session(const std::filesystem::path& 
         }
         if (stored) remove_quietly(path);  // derived from a key the peer no longer has
         if (file.state == StoreFileState::Locked) {
-            add_notice(notices, std::string(keyring_locked));
+            add_notice(notices, std::string(file.notice));
             return std::nullopt;
         }
         if (file.state == StoreFileState::Unreadable) {

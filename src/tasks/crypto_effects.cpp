@@ -51,7 +51,7 @@ runtime::Task<StateMsg> ensure_group_key_effect(crypto::GroupKeyRequest request)
 runtime::Task<StateMsg> ensure_group_key_job(job::EnsureGroupKey job) {
     auto loading = on_disk(job.folder, [dir = job.folder.data_dir, user = std::move(job.user_id)]() -> Identity {
         return crypto::load_or_create_identity(dir, user);
-    });
+    }, [](const std::string& reason) -> Identity { return std::unexpected(reason); });
     return with_identity(std::move(loading), std::move(job.request));
 }
 

@@ -2,6 +2,7 @@
 // Work on the data folder's disk queue (crypto/stores/local_folder.hpp), awaited by a task.
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -23,12 +24,25 @@ runtime::Task<R> disk_result(runtime::Receiver<R> results) {
 
 //! Queues `work` at once, behind everything asked of the folder before (so call it while the
 //! effect runner hands out the jobs in their order, not inside a task that starts later), and
-//! gives the task that waits for its result without holding a worker.
-template <class F>
-auto on_disk(const crypto::LocalFolder& folder, F work) -> runtime::Task<std::invoke_result_t<F&>> {
+//! gives the task that waits for its result without holding a worker. Work that throws gives
+//! `failed(reason)` instead, the exception's text as the reason, so the task still ends with the
+//! message the user reads it in.
+template <class F, class Failed>
+auto on_disk(const crypto::LocalFolder& folder, F work, Failed failed) -> runtime::Task<std::invoke_result_t<F&>> {
     using R = std::invoke_result_t<F&>;
+    static_assert(std::is_invocable_r_v<R, Failed&, std::string>, "`failed` makes the result from a reason");
     auto [tx, rx] = runtime::make_channel<R>();
-    folder.disk->submit([work = std::move(work), tx = std::move(tx)]() mutable { tx.send(work()); });
+    folder.disk->submit([work = std::move(work), failed = std::move(failed), tx = std::move(tx)]() mutable {
+        std::optional<R> result;
+        try {
+            result.emplace(work());
+        } catch (const std::exception& e) {
+            result.emplace(failed(std::string(e.what())));
+        } catch (...) {
+            result.emplace(failed(std::string("unknown error")));
+        }
+        tx.send(std::move(*result));
+    });
     return detail::disk_result<R>(std::move(rx));
 }
 

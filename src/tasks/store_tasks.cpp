@@ -11,7 +11,14 @@ namespace quorvane::tasks {
 namespace {
 
 // The work captures the folder's path, never the folder: the queue must not own itself.
+constexpr std::string_view session_not_saved = "Signed in, but the sign-in could not be saved for the next start: ";
+
 StateMsg saved(std::optional<std::string> notice) { return CryptoMsg{msg::LocalFileSaved{std::move(notice)}}; }
+
+// The toast of work that failed with `reason`, for a job whose own message has no place for it.
+auto toast(std::string what) {
+    return [what = std::move(what)](const std::string& reason) -> StateMsg { return saved(what + reason); };
+}
 
 std::optional<std::string> failure_line(const std::expected<void, std::string>& written, std::string_view what) {
     if (written) return std::nullopt;
@@ -23,7 +30,7 @@ std::optional<std::string> failure_line(const std::expected<void, std::string>& 
 runtime::Task<StateMsg> task_load_saved_session(job::LoadSavedSession job) {
     return on_disk(job.folder, [dir = job.folder.data_dir]() -> StateMsg {
         return ConnectionMsg{msg::SavedSessionLoaded{crypto::load_session_file(dir)}};
-    });
+    }, toast("Could not read the saved sign-in: "));
 }
 
 runtime::Task<StateMsg> task_save_session(job::SaveSession job) {
@@ -32,15 +39,16 @@ runtime::Task<StateMsg> task_save_session(job::SaveSession job) {
             crypto::delete_session_file(dir);
             return saved(std::nullopt);
         }
-        return saved(failure_line(crypto::save_session_file(dir, *token),
-                                  "Signed in, but the sign-in could not be saved for the next start: "));
-    });
+        return saved(failure_line(crypto::save_session_file(dir, *token), session_not_saved));
+    }, toast(std::string(session_not_saved)));
 }
 
 runtime::Task<StateMsg> task_save_settings(job::SaveSettings job) {
     return on_disk(job.folder, [dir = job.folder.data_dir, settings = std::move(job.settings)]() mutable -> StateMsg {
         auto notice = failure_line(crypto::save_settings(dir, settings), "Could not save settings: ");
         return CryptoMsg{msg::SettingsSaved{std::move(settings), std::move(notice)}};
+    }, [](const std::string& reason) -> StateMsg {
+        return CryptoMsg{msg::SettingsSaved{{}, "Could not save settings: " + reason}};
     });
 }
 
@@ -48,7 +56,7 @@ runtime::Task<StateMsg> task_save_panel_sizes(job::SavePanelSizes job) {
     return on_disk(job.folder, [dir = job.folder.data_dir, widths = job.widths]() -> StateMsg {
         return saved(failure_line(crypto::save_panel_prefs(dir, widths.sidebar, widths.members),
                                   "Could not save the panel widths: "));
-    });
+    }, toast("Could not save the panel widths: "));
 }
 
 runtime::Task<StateMsg> task_save_group_keys(job::SaveGroupKeys job) {
@@ -58,7 +66,7 @@ runtime::Task<StateMsg> task_save_group_keys(job::SaveGroupKeys job) {
         if (!line && store.notice) line = std::move(store.notice);
         for (auto& [conversation, held] : store.keys) crypto::wipe(held.key);
         return saved(std::move(line));
-    });
+    }, toast("Could not save the group key: "));
 }
 
 runtime::Task<StateMsg> task_forget_local_chat(job::ForgetLocalChat job) {
@@ -67,46 +75,62 @@ runtime::Task<StateMsg> task_forget_local_chat(job::ForgetLocalChat job) {
         crypto::delete_conversation_history(dir, user, conversation);
         if (peer) crypto::delete_decrypt_cache(dir, user, *peer);
         return saved(std::nullopt);
-    });
+    }, toast("Could not remove the chat's local history: "));
 }
 
 runtime::Task<StateMsg> task_unlock_vault(job::UnlockVault job) {
+    auto failed = [user = job.user_id](const std::string& reason) -> StateMsg {
+        auto contents = std::make_shared<const msg::VaultContents>(msg::VaultContents{std::unexpected(reason), {}, {}});
+        return CryptoMsg{msg::VaultUnlocked{user, std::move(contents)}};
+    };
     return on_disk(job.folder, [dir = job.folder.data_dir, user = std::move(job.user_id)]() -> StateMsg {
         auto contents = std::make_shared<const msg::VaultContents>(
             msg::VaultContents{crypto::unlock_local_history_vault(dir, user, crypto::identity_loader(dir)),
                                crypto::load_group_key_store(dir, user), crypto::load_outbox(dir, user)});
         msg::VaultUnlocked unlocked{user, std::move(contents)};
         return CryptoMsg{std::move(unlocked)};
-    });
+    }, std::move(failed));
 }
 
 runtime::Task<StateMsg> task_save_outbox(job::SaveOutbox job) {
     return on_disk(job.folder, [dir = job.folder.data_dir, user = std::move(job.user_id),
                                 entries = std::move(job.entries)]() -> StateMsg {
         return saved(failure_line(crypto::save_outbox(dir, user, entries), "Could not save the outbox: "));
-    });
+    }, toast("Could not save the outbox: "));
 }
 
 runtime::Task<StateMsg> task_save_verification(job::SaveVerification job) {
+    auto failed = [peer = job.peer_user_id](const std::string& reason) -> StateMsg {
+        return CryptoMsg{msg::PeerVerificationSaved{peer, reason}};
+    };
     return on_disk(job.folder, [dir = job.folder.data_dir, store = std::move(job.store),
                                 peer = std::move(job.peer_user_id)]() mutable -> StateMsg {
         msg::PeerVerificationSaved done{std::move(peer), std::nullopt};
         if (auto written = store.save(dir); !written) done.error = std::move(written.error());
         return CryptoMsg{std::move(done)};
-    });
+    }, std::move(failed));
 }
 
 runtime::Task<StateMsg> task_decrypt_direct_page(job::DecryptDirectPage job) {
+    // The page then shows no messages and says why, rather than loading for good.
+    auto failed = [conversation = job.history.conversation_id, ticket = job.ticket,
+                   pinned = job.pinned](const std::string& reason) -> StateMsg {
+        return CryptoMsg{msg::DirectPageDecrypted{conversation, ticket, pinned, {}, {"Could not read the messages: " + reason}}};
+    };
     return on_disk(job.folder, [history = std::move(job.history), messages = std::move(job.messages), ticket = job.ticket,
                                 pinned = job.pinned]() mutable -> StateMsg {
         msg::DirectPageDecrypted done{history.conversation_id, ticket, pinned, {}, {}};
         crypto::decrypt_conversation_page(crypto::history_context(history, &done.notices), messages);
         done.messages = std::move(messages);
         return CryptoMsg{std::move(done)};
-    });
+    }, std::move(failed));
 }
 
 runtime::Task<StateMsg> task_seal_direct_body(job::SealDirectBody job) {
+    auto failed = [conversation = job.history.conversation_id, edit = job.edit_message_id,
+                   upload = job.upload](const std::string& reason) -> StateMsg {
+        return CryptoMsg{msg::DirectBodySealed{conversation, edit, std::unexpected(reason), upload, {}}};
+    };
     return on_disk(job.folder, [history = std::move(job.history), payload = std::move(job.payload),
                                 edit = std::move(job.edit_message_id), upload = std::move(job.upload)]() mutable -> StateMsg {
         std::vector<std::string> notices;
@@ -115,7 +139,7 @@ runtime::Task<StateMsg> task_seal_direct_body(job::SealDirectBody job) {
         msg::DirectBodySealed sealed{history.conversation_id, std::move(edit), std::move(body), std::move(upload),
                                      std::move(notices)};
         return CryptoMsg{std::move(sealed)};
-    });
+    }, std::move(failed));
 }
 
 }  // namespace quorvane::tasks

@@ -1,7 +1,9 @@
 // Runs inside a private session bus that holds no keyring (with_bare_bus.sh): the key file
-// holds the master key, and nothing says the keyring is locked.
+// holds the master key, and nothing says the keyring is locked; or one whose Secret Service
+// answers nothing usably: the keyring is unavailable, and no key is made.
 #include "platform/protect.hpp"
 
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -30,7 +32,7 @@ std::string bus_mode() {
 class NoKeyring : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (bus_mode().empty()) GTEST_SKIP() << "needs with_bare_bus.sh";
+        if (bus_mode() != "no-service" && bus_mode() != "no-keyring") GTEST_SKIP() << "needs with_bare_bus.sh";
     }
     const fs::path data_dir = fs::path(std::getenv("HOME") ? std::getenv("HOME") : "/nonexistent") / "stores";
 };
@@ -73,4 +75,75 @@ TEST_F(NoKeyring, TheStoresSaveAndReadWithoutALockedKeyring) {
     const auto again = crypto::load_group_key_store(data_dir, "me");
     EXPECT_FALSE(again.notice);
     EXPECT_TRUE(again.get("c1"));
+}
+
+namespace {
+
+// Owns the Secret Service's name on a connection of its own and registers no object: every call
+// libsecret makes is answered with D-Bus's "unknown method" error.
+class UnansweringService : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (bus_mode() != "unanswering-service") GTEST_SKIP() << "needs with_bare_bus.sh unanswering-service";
+        GError* error = nullptr;
+        gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+        ASSERT_NE(address, nullptr) << error->message;
+        owner_ = g_dbus_connection_new_for_address_sync(
+            address,
+            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, nullptr, &error);
+        g_free(address);
+        ASSERT_NE(owner_, nullptr) << error->message;
+        GVariant* reply = g_dbus_connection_call_sync(owner_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                      "org.freedesktop.DBus", "RequestName",
+                                                      g_variant_new("(su)", "org.freedesktop.secrets", 4u),
+                                                      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+        ASSERT_NE(reply, nullptr) << error->message;
+        guint32 answer = 0;
+        g_variant_get(reply, "(u)", &answer);
+        g_variant_unref(reply);
+        ASSERT_EQ(answer, 1u) << "the name has another owner";  // DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER
+    }
+    void TearDown() override {
+        if (owner_ != nullptr) g_object_unref(owner_);
+    }
+    const fs::path data_dir = fs::path(std::getenv("HOME") ? std::getenv("HOME") : "/nonexistent") / "stores";
+
+private:
+    GDBusConnection* owner_ = nullptr;
+};
+
+}  // namespace
+
+// A service that runs but answers nothing usably: the keyring is unavailable, not locked, so
+// nothing asks the user to unlock it; no key is made anywhere (one may be there), and what the
+// stores hold is kept.
+TEST_F(UnansweringService, TheKeyringIsUnavailableNotLockedAndNoKeyIsMade) {
+    ASSERT_EQ(platform::secret_service_lookup(false).state, platform::SecretServiceState::Unavailable);
+    const auto sealed = platform::protect(bytes("session-token"));
+    ASSERT_FALSE(sealed);
+    EXPECT_EQ(sealed.error(), platform::ProtectFailure::Unavailable);
+    const auto file = platform::default_key_file();
+    ASSERT_TRUE(file);
+    EXPECT_FALSE(fs::exists(*file));
+
+    const auto saved = crypto::save_session_file(data_dir, "tok-1");
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error(), crypto::keyring_unavailable);
+
+    // A store sealed before (here under a key of its own, in a file) stays as it is, with the line
+    // that says why it cannot be read now.
+    const auto groups = data_dir / "group_keys_me.json";
+    fs::create_directories(data_dir);
+    const platform::MasterKey other{7};
+    auto blob = platform::seal(other, bytes("{}"));
+    ASSERT_TRUE(blob);
+    platform::Bytes stored = {'V', 'K', 'D', 'P', '1'};
+    stored.insert(stored.end(), blob->begin(), blob->end());
+    ASSERT_TRUE(crypto::write_file_atomic(groups, stored));
+    const auto store = crypto::load_group_key_store(data_dir, "me");
+    ASSERT_TRUE(store.notice);
+    EXPECT_EQ(*store.notice, crypto::keyring_unavailable);
+    EXPECT_EQ(crypto::read_file(groups), stored);
 }

@@ -2,7 +2,9 @@
 # Runs a test program in a private session bus on which no keyring can be had, in a temporary
 # home: "no-service" starts a bus that can start no service at all, so nothing owns the Secret
 # Service's name; "no-keyring" lets the bus start gnome-keyring, which answers but has no keyring
-# to keep a key in (none was ever set up, and there is no desktop to ask for one).
+# to keep a key in (none was ever set up, and there is no desktop to ask for one);
+# "unanswering-service" starts the bus of "no-service", on which the test program itself takes the
+# Secret Service's name and answers nothing it is asked.
 set -eu
 mode=$1
 shift
@@ -13,7 +15,7 @@ export HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XD
 export QUORVANE_BUS_MODE="$mode"
 unset APPDATA DBUS_SESSION_BUS_ADDRESS DISPLAY WAYLAND_DISPLAY
 case "$mode" in
-  no-service)
+  no-service|unanswering-service)
     cat > "$home/bus.conf" <<CONF
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">

@@ -1,11 +1,15 @@
 // The data folder's disk and keyring work runs as jobs on the folder's own queue, never in a
 // step: a queue held up (as by a keyring waiting for its unlock prompt) or a folder that cannot be
 // written holds up no step, its results come back as messages of their own, and writes keep the
-// order the steps asked for. Two clients in one process keep their files apart.
+// order the steps asked for. Two clients in one process keep their files apart. Work that throws
+// still ends its job, with the reason in its message.
 #include "state/update/reduce.hpp"
 
 #include "crypto/stores/local_settings.hpp"
 #include "loop_harness.hpp"
+#include "runtime/runtime.hpp"
+#include "tasks/disk_work.hpp"
+#include "tasks/run_task.hpp"
 #include "two_friends.hpp"
 #include "util/raw_file.hpp"
 
@@ -15,6 +19,7 @@
 #include <filesystem>
 #include <future>
 #include <mutex>
+#include <stdexcept>
 
 namespace q = quorvane;
 namespace msg = quorvane::msg;
@@ -148,4 +153,16 @@ TEST(DiskWork, TwoClientsInOneProcessKeepTheirOwnFiles) {
         EXPECT_EQ(q::crypto::load_session_file(dir), token);
         EXPECT_EQ(c.h.read([](const q::AppState& s) { return s.local.data_dir; }), dir);
     }
+}
+
+// Work on the disk queue that throws (a crypto primitive that fails, say) ends with the failure
+// its caller makes of the exception's text, and the queue goes on with the next piece.
+TEST(DiskWork, WorkThatThrowsEndsWithItsFailureAndTheReason) {
+    q::runtime::Runtime rt(1);
+    const q::crypto::LocalFolder folder{fs::temp_directory_path()};
+    const auto failed = [](const std::string& reason) { return "failed: " + reason; };
+    auto thrown = q::tasks::on_disk(folder, []() -> std::string { throw std::runtime_error("random bytes failed"); }, failed);
+    auto next = q::tasks::on_disk(folder, [] { return std::string("done"); }, failed);
+    EXPECT_EQ(q::testing::run_task(rt, std::move(thrown)), "failed: random bytes failed");
+    EXPECT_EQ(q::testing::run_task(rt, std::move(next)), "done");
 }

@@ -29,7 +29,7 @@ void read_into(GroupKeyStore& store) {
         case StoreFileState::Read: store.keys.merge(*keys); break;
         case StoreFileState::Locked:
             store.file_unread = true;
-            store.notice = std::string(keyring_locked);
+            store.notice = std::string(file.notice);
             break;
         case StoreFileState::Unreadable: {
             auto aside = set_aside_unreadable(store.path);

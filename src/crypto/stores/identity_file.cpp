@@ -45,7 +45,8 @@ std::expected<StoredPair, std::string> read_pair(const std::filesystem::path& pa
     if (sealed) {
         auto opened = open_protected_content(*stored);
         // Locked is not lost: the key is there once the keyring is unlocked.
-        if (!opened && opened.error() == OpenFailure::KeyNotAvailable) return std::unexpected(std::string(keyring_locked));
+        if (!opened && opened.error() != OpenFailure::Refused)
+            return std::unexpected(std::string(keyring_notice(opened.error())));
         if (opened) bytes = std::move(*opened);
     } else {
         bytes = std::move(*stored);

@@ -40,11 +40,26 @@ bool write_all(int fd, const std::uint8_t* data, std::size_t n, int& err) {
     return true;
 }
 
-bool key_not_available(platform::ProtectFailure failure) {
-    return failure == platform::ProtectFailure::Locked || failure == platform::ProtectFailure::Unavailable;
+OpenFailure open_failure(platform::ProtectFailure failure) {
+    switch (failure) {
+        case platform::ProtectFailure::Locked: return OpenFailure::KeyringLocked;
+        case platform::ProtectFailure::Unavailable: return OpenFailure::KeyringUnavailable;
+        case platform::ProtectFailure::NoKey:
+        case platform::ProtectFailure::Refused: break;
+    }
+    return OpenFailure::Refused;
 }
 
 }  // namespace
+
+std::string_view keyring_notice(OpenFailure failure) {
+    switch (failure) {
+        case OpenFailure::KeyringLocked: return keyring_locked;
+        case OpenFailure::KeyringUnavailable: return keyring_unavailable;
+        case OpenFailure::Refused: break;
+    }
+    return {};
+}
 
 void create_private_dirs(const std::filesystem::path& dir) {
     if (dir.empty()) return;
@@ -61,8 +76,10 @@ bool id_fits_path(std::string_view id) {
 
 std::expected<Bytes, std::string> protect_blob(std::span<const std::uint8_t> content) {
     auto sealed = platform::protect(content);
-    if (!sealed && key_not_available(sealed.error())) return std::unexpected(std::string(keyring_locked));
-    if (!sealed) return std::unexpected(std::string("DPAPI CryptProtectData failed"));
+    if (!sealed) {
+        const std::string_view notice = keyring_notice(open_failure(sealed.error()));
+        return std::unexpected(std::string(notice.empty() ? "DPAPI CryptProtectData failed" : notice));
+    }
     Bytes out;
     out.reserve(header_size + sealed->size());
     out.insert(out.end(), std::begin(header), std::end(header));
@@ -92,7 +109,7 @@ std::expected<Bytes, OpenFailure> open_protected_content(std::span<const std::ui
     if (!is_protected_blob(stored)) return std::unexpected(OpenFailure::Refused);
     auto opened = platform::unprotect(stored.subspan(header_size));
     if (opened) return std::move(*opened);
-    return std::unexpected(key_not_available(opened.error()) ? OpenFailure::KeyNotAvailable : OpenFailure::Refused);
+    return std::unexpected(open_failure(opened.error()));
 }
 
 std::optional<Bytes> read_protected_file(const std::filesystem::path& path) {

@@ -40,8 +40,11 @@ bool is_protected_blob(std::span<const std::uint8_t> stored);
 //! for a blob this user cannot open.
 std::optional<Bytes> open_stored_content(Bytes stored);
 
-//! Why a protected blob did not open: its key cannot be had now (a locked keyring), or never.
-enum class OpenFailure { KeyNotAvailable, Refused };
+//! Why a protected blob did not open: its key cannot be had now (a locked keyring, or one that
+//! does not answer), or never.
+enum class OpenFailure { KeyringLocked, KeyringUnavailable, Refused };
+//! The line for the user about a key that cannot be had now; empty for `Refused`.
+std::string_view keyring_notice(OpenFailure failure);
 //! The plain content of a protected blob ("VKDP" "1" and the sealed content).
 std::expected<Bytes, OpenFailure> open_protected_content(std::span<const std::uint8_t> stored);
 

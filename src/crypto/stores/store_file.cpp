@@ -12,11 +12,12 @@ StoreFile read_store_file(const std::filesystem::path& path) {
     std::error_code ec;
     if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return {};
     auto stored = read_file(path);
-    if (!stored) return {StoreFileState::Unreadable, {}};
-    if (!is_protected_blob(*stored)) return {StoreFileState::Read, std::move(*stored)};
+    if (!stored) return {StoreFileState::Unreadable, {}, {}};
+    if (!is_protected_blob(*stored)) return {StoreFileState::Read, std::move(*stored), {}};
     auto opened = open_protected_content(*stored);
-    if (opened) return {StoreFileState::Read, std::move(*opened)};
-    return {opened.error() == OpenFailure::KeyNotAvailable ? StoreFileState::Locked : StoreFileState::Unreadable, {}};
+    if (opened) return {StoreFileState::Read, std::move(*opened), {}};
+    const std::string_view notice = keyring_notice(opened.error());
+    return {notice.empty() ? StoreFileState::Unreadable : StoreFileState::Locked, {}, notice};
 }
 
 std::filesystem::path unreadable_name(const std::filesystem::path& path, std::int64_t unix_seconds) {

@@ -18,16 +18,22 @@ using StoreNotices = std::vector<std::string>;
 inline constexpr std::string_view keyring_locked =
     "The system keyring is locked: unlock it to open your keys and saved messages. Nothing is saved over them "
     "until then.";
+//! A Secret Service that runs but does not answer usably: no unlocking helps, so none is asked for.
+inline constexpr std::string_view keyring_unavailable =
+    "The system keyring is unavailable: your keys and saved messages stay as they are, and nothing is saved over "
+    "them until it answers again.";
 
 enum class StoreFileState {
     Missing,     // no file: the store starts empty
     Read,        // `content` holds the plain content
-    Locked,      // a protected file whose key cannot be had now: keep it, write nothing over it
+    Locked,      // a protected file whose key cannot be had now: keep it, write nothing over it (`notice` says why)
     Unreadable,  // a file that will never open (damaged, sealed under a key that is gone)
 };
 struct StoreFile {
     StoreFileState state = StoreFileState::Missing;
     std::vector<std::uint8_t> content;
+    //! Locked: the line for the user (`keyring_locked` or `keyring_unavailable`).
+    std::string_view notice;
 };
 
 //! Reads a store's file; a protected blob is opened, plain bytes are taken as they are.
