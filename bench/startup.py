@@ -3,7 +3,9 @@
 process start until the screen shows the sign-in screen's content, and the memory of the whole
 process tree at that moment. Runs the client against the loopback backend in a fresh home, a few
 times with the default renderer and a few times with the software renderer forced, and prints
-each median with its ratios to the goals.
+each median with its ratios to the goals. Then, with the software renderer, the memory of a
+returning user's start: a saved sign-in (the loopback backend's --signed-in account, with a
+server and a direct chat), measured once the home view has settled.
 
 "Shows its content" is read off the screen itself: the display is captured every few
 milliseconds, and the content time is the first capture that differs from the settled screen
@@ -12,16 +14,19 @@ differs from the empty display. A blinking text cursor stays far below that.
 
 The goals are relative to other desktop chat clients: the content at least 4 times sooner than
 the fastest peer's first painted frame, and at most 0.7 times the lightest peer's memory (and
-at most 60 MB with the software renderer). Memory is printed as the proportional set size (shared
-pages split across the processes that map them) and beside it as the resident set size (every
-mapped page counted whole, as a task manager shows it). Give peers with --peer NAME=COMMAND (measured the
+at most 60 MB resident with the software renderer). Memory is printed three ways: the
+proportional set size (shared pages split across the processes that map them), the resident set
+size (every mapped page counted whole, as a task manager shows it) and the private memory
+(Private_Clean + Private_Dirty of /proc/PID/smaps_rollup: the pages no other process shares, what
+the system gets back when the client ends). Give peers with --peer NAME=COMMAND (measured the
 same way, their first frame that is not empty); without peers the figures measured beside
 Debian's clients in December 2026 stand in (the fastest painted after 742 ms with 163 MiB).
 
 With the software renderer a bare Qt Quick window of the client's size with one Text
 (startup_bare_window, built beside this script) is measured the same way, interleaved run by run
-with the client, and the client's content time and resident set are printed as ratios to it:
-the goal is at most 1.3 times each.
+with the client, and the client's content time, resident set and private memory are printed as
+ratios to it (the time and the resident set with the goal of at most 1.3 times; the ratios of
+the home view are printed, not goals).
 
 usage: bench_startup [--runs N] [--client PATH] [--bare PATH] [--backend PATH] [--peer NAME=COMMAND ...]"""
 import argparse
@@ -42,6 +47,8 @@ SOFTWARE_MEMORY_GOAL_MB = 60.0
 BARE_WINDOW_GOAL = 1.3  # the client's content time and RSS over the bare window's, software renderer
 RENDERERS = {"default": {}, "software": {"QUORVANE_RENDERER": "software"}}
 SETTLE_SECONDS = 4.0
+HOME_SETTLE_SECONDS = 6.0  # the saved sign-in checked, the lists and the direct chat arrived
+SIGNED_IN_TOKEN = "token-bench-ada"
 CONTENT_SHARE = 0.02
 POLL_SECONDS = 0.005
 
@@ -174,7 +181,8 @@ def start_xvfb():
 
 def start_backend(path, folder):
     port_file = os.path.join(folder, "port")
-    backend = subprocess.Popen([path, "--port-file", port_file], stdout=subprocess.DEVNULL)
+    backend = subprocess.Popen([path, "--port-file", port_file, "--signed-in", SIGNED_IN_TOKEN],
+                               stdout=subprocess.DEVNULL)
     for _ in range(100):
         if os.path.exists(port_file):
             with open(port_file) as f:
@@ -205,10 +213,11 @@ def process_tree(pid):
 
 
 def tree_memory_mb(pid):
-    """The memory of the whole tree, in MB: (PSS, RSS). The proportional set size counts shared
-    pages once across the tree, as the system's memory is spent; the resident set size counts
-    every page a process maps, shared libraries whole, as a task manager shows it."""
-    totals_kb = {"Pss:": 0, "Rss:": 0}
+    """The memory of the whole tree, in MB: (PSS, RSS, private). The proportional set size counts
+    shared pages once across the tree, as the system's memory is spent; the resident set size
+    counts every page a process maps, shared libraries whole, as a task manager shows it; the
+    private memory is the pages that no other process maps."""
+    totals_kb = {"Pss:": 0, "Rss:": 0, "Private_Clean:": 0, "Private_Dirty:": 0}
     for p in process_tree(pid):
         try:
             with open(f"/proc/{p}/smaps_rollup") as f:
@@ -218,7 +227,8 @@ def tree_memory_mb(pid):
                         totals_kb[key] += int(line.split()[1])
         except OSError:
             continue
-    return totals_kb["Pss:"] / 1024.0, totals_kb["Rss:"] / 1024.0
+    private_kb = totals_kb["Private_Clean:"] + totals_kb["Private_Dirty:"]
+    return totals_kb["Pss:"] / 1024.0, totals_kb["Rss:"] / 1024.0, private_kb / 1024.0
 
 
 def one_start(command, display, env, screen, empty):
@@ -252,6 +262,46 @@ def one_start(command, display, env, screen, empty):
         proc.wait()
 
 
+def settled_memory(command, env, screen, empty):
+    """The tree's memory once the start has settled (a returning user's home view)."""
+    proc = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        deadline = time.monotonic() + HOME_SETTLE_SECONDS
+        while time.monotonic() < deadline:
+            if proc.poll() is not None:
+                sys.exit(f"bench_startup: {command[0]} ended with {proc.returncode} while starting")
+            time.sleep(0.1)
+        if differing_bits(screen.capture(), empty) == 0:
+            sys.exit(f"bench_startup: {command[0]} showed nothing within {HOME_SETTLE_SECONDS} s")
+        return tree_memory_mb(proc.pid)
+    finally:
+        proc.kill()
+        proc.wait()
+
+
+def save_sign_in(home):
+    """The saved sign-in of the backend's --signed-in account, as an older install left it in
+    clear (the client seals it as it reads it)."""
+    folder = os.path.join(home, "config", "Quorvane")
+    os.makedirs(folder, 0o700, exist_ok=True)
+    with open(os.path.join(folder, "session.txt"), "w") as f:
+        f.write(SIGNED_IN_TOKEN)
+
+
+def measure_home_view(commands, display, screen, api_url, extra, runs):
+    """Each command's median memory (PSS, RSS, private MB) once settled in a home with a saved
+    sign-in, the commands started in turn run after run."""
+    empty = screen.capture()
+    results = [[] for _ in commands]
+    for _ in range(runs):
+        for i, command in enumerate(commands):
+            with tempfile.TemporaryDirectory(prefix="quorvane-home-") as home:
+                save_sign_in(home)
+                results[i].append(settled_memory(command, client_env(display, home, api_url, extra), screen, empty))
+            time.sleep(0.3)
+    return [tuple(statistics.median(r[k] for r in rs) for k in range(3)) for rs in results]
+
+
 def client_env(display, home, api_url, extra):
     runtime = os.path.join(home, "runtime")
     os.makedirs(runtime, 0o700, exist_ok=True)
@@ -266,11 +316,11 @@ def client_env(display, home, api_url, extra):
 
 def medians(results):
     return (statistics.median(r[0] for r in results), statistics.median(r[1][0] for r in results),
-            statistics.median(r[1][1] for r in results))
+            statistics.median(r[1][1] for r in results), statistics.median(r[1][2] for r in results))
 
 
 def measure_side_by_side(commands, display, screen, api_url, extra, runs):
-    """Each command's medians (content seconds, PSS MB, RSS MB), the commands started in turn run
+    """Each command's medians (content seconds, PSS MB, RSS MB, private MB), the commands started in turn run
     after run, so a neighbour's load falls on all of them alike."""
     empty = screen.capture()
     results = [[] for _ in commands]
@@ -305,7 +355,7 @@ def main():
                 name, _, command = spec.partition("=")
                 peers[name] = measure(shlex.split(command), display, screen, api_url, {}, args.runs)
                 print(f"startup/peer {name}: first frame {peers[name][0]:.3f} s, memory {peers[name][1]:.1f} MB "
-                      f"(RSS {peers[name][2]:.1f} MB)")
+                      f"(RSS {peers[name][2]:.1f} MB, private {peers[name][3]:.1f} MB)")
             fastest = min((p[0] for p in peers.values()), default=REFERENCE_PEER[0])
             lightest = min((p[1] for p in peers.values()), default=REFERENCE_PEER[1])
             time_goal, memory_goal = fastest / 4, lightest * 0.7
@@ -317,18 +367,25 @@ def main():
                 # bring up OpenGL, which the client leaves alone where it is only a rasterizer.
                 commands = [[args.client], [args.bare]] if name == "software" else [[args.client]]
                 figures = measure_side_by_side(commands, display, screen, api_url, extra, args.runs)
-                seconds, megabytes, resident = figures[0]
+                seconds, megabytes, resident, private = figures[0]
                 goal_mb = min(memory_goal, SOFTWARE_MEMORY_GOAL_MB) if name == "software" else memory_goal
                 print(f"startup/{name}: content {seconds:.3f} s (ratio to the {time_goal:.3f} s goal: "
                       f"{seconds / time_goal:.2f}), memory {megabytes:.1f} MB (ratio to the {goal_mb:.0f} MB goal: "
                       f"{megabytes / goal_mb:.2f}); RSS {resident:.1f} MB (ratio to the {goal_mb:.0f} MB goal: "
-                      f"{resident / goal_mb:.2f})")
+                      f"{resident / goal_mb:.2f}); private {private:.1f} MB")
                 if len(figures) > 1:
-                    bare_seconds, bare_pss, bare_rss = figures[1]
+                    bare_seconds, bare_pss, bare_rss, bare_private = figures[1]
                     print(f"startup/{name} beside the bare window: content {seconds:.3f} s to {bare_seconds:.3f} s "
                           f"(ratio {seconds / bare_seconds:.2f}, goal {BARE_WINDOW_GOAL}), RSS {resident:.1f} MB to "
-                          f"{bare_rss:.1f} MB (ratio {resident / bare_rss:.2f}, goal {BARE_WINDOW_GOAL}); PSS "
+                          f"{bare_rss:.1f} MB (ratio {resident / bare_rss:.2f}, goal {BARE_WINDOW_GOAL}); private "
+                          f"{private:.1f} MB to {bare_private:.1f} MB (ratio {private / bare_private:.2f}); PSS "
                           f"{megabytes:.1f} MB to {bare_pss:.1f} MB")
+            # A returning user: the saved sign-in leads to the home view, beside the bare window.
+            home, bare = measure_home_view([[args.client], [args.bare]], display, screen, api_url,
+                                           RENDERERS["software"], args.runs)
+            print(f"startup/home view (software) beside the bare window: RSS {home[1]:.1f} MB to {bare[1]:.1f} MB "
+                  f"(ratio {home[1] / bare[1]:.2f}), private {home[2]:.1f} MB to {bare[2]:.1f} MB "
+                  f"(ratio {home[2] / bare[2]:.2f}); PSS {home[0]:.1f} MB to {bare[0]:.1f} MB")
         finally:
             backend.terminate()
             backend.wait()
