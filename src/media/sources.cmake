@@ -30,7 +30,7 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/media/screenshare/screen_capture.cpp
   src/media/screenshare/share_sources.cpp
   src/media/screenshare/x11_screen.cpp
-  src/media/webrtc/gst_library.cpp
+  src/media/webrtc/gst_functions.cpp
   src/media/webrtc/peer_connection.cpp
   src/media/webrtc/sdp_text.cpp
 )
@@ -53,6 +53,6 @@ quorvane_unit_sources(quorvane_core media_share
   src/media/screenshare/frame_shape.cpp src/media/screenshare/jpeg_codec.cpp
   src/media/screenshare/share_chunks.cpp src/media/screenshare/screen_capture.cpp
   src/media/screenshare/share_sources.cpp src/media/screenshare/x11_screen.cpp)
-# GStreamer's headers; the loading of its functions (gst_library.cpp) compiles alone.
+# GStreamer's headers; the table of its functions (gst_functions.cpp) compiles alone.
 quorvane_unit_sources(quorvane_core media_webrtc
   src/media/webrtc/peer_connection.cpp src/media/webrtc/sdp_text.cpp)

@@ -9,8 +9,7 @@
 #include "media/webrtc/sdp_text.hpp"
 #include "runtime/timer.hpp"
 #include "util/log.hpp"
-// Last: GStreamer's names stand for its loaded functions from here on.
-#include "media/webrtc/gst_calls.hpp"
+#include "media/webrtc/gst_functions.hpp"
 
 namespace quorvane::webrtc {
 
@@ -66,12 +65,12 @@ using ReplySender = runtime::Sender<PromiseReply>;
 
 GstPromise* promise_to(ReplySender tx) {
     auto* data = new ReplySender(std::move(tx));
-    return gst_promise_new_with_change_func(
+    return gst().gst_promise_new_with_change_func(
         [](GstPromise* p, gpointer d) {
             PromiseReply r;
-            r.replied = gst_promise_wait(p) == GST_PROMISE_RESULT_REPLIED;
-            if (const GstStructure* s = r.replied ? gst_promise_get_reply(p) : nullptr)
-                r.reply.reset(gst_structure_copy(s), gst_structure_free);
+            r.replied = gst().gst_promise_wait(p) == GST_PROMISE_RESULT_REPLIED;
+            if (const GstStructure* s = r.replied ? gst().gst_promise_get_reply(p) : nullptr)
+                r.reply.reset(gst().gst_structure_copy(s), gst().gst_structure_free);
             static_cast<ReplySender*>(d)->send(std::move(r));
         },
         data, [](gpointer d) { delete static_cast<ReplySender*>(d); });
@@ -80,16 +79,16 @@ GstPromise* promise_to(ReplySender tx) {
 // The error a reply carries, if any.
 std::optional<std::string> reply_error(const PromiseReply& r) {
     if (!r.replied) return std::string("no answer from the WebRTC stack");
-    if (!r.reply || !gst_structure_has_field(r.reply.get(), "error")) return std::nullopt;
+    if (!r.reply || !gst().gst_structure_has_field(r.reply.get(), "error")) return std::nullopt;
     GError* error = nullptr;
-    gst_structure_get(r.reply.get(), "error", G_TYPE_ERROR, &error, nullptr);
+    gst().gst_structure_get(r.reply.get(), "error", G_TYPE_ERROR, &error, nullptr);
     std::string text = error && error->message ? error->message : "unknown error";
     if (error) g_error_free(error);
     return text;
 }
 
 std::string sdp_text(const GstSDPMessage* sdp) {
-    gchar* text = gst_sdp_message_as_text(sdp);
+    gchar* text = gst().gst_sdp_message_as_text(sdp);
     std::string out = text ? text : "";
     g_free(text);
     return out;
@@ -176,7 +175,7 @@ struct DataChannel::Impl {
 
     ~Impl() {
         for (gulong id : signals) g_signal_handler_disconnect(channel, id);
-        gst_object_unref(channel);
+        gst().gst_object_unref(channel);
     }
 };
 
@@ -189,7 +188,7 @@ void drop_weak_channel(gpointer d, GClosure*) { delete static_cast<WeakChannel*>
 std::shared_ptr<DataChannel::Impl> wrap_channel(GstWebRTCDataChannel* channel, runtime::Executor executor) {
     auto impl = std::make_shared<DataChannel::Impl>();
     impl->executor = std::move(executor);
-    impl->channel = GST_WEBRTC_DATA_CHANNEL(gst_object_ref(channel));
+    impl->channel = GST_WEBRTC_DATA_CHANNEL(gst().gst_object_ref(channel));
     auto [tx, rx] = runtime::make_channel<ChannelMessage>();
     impl->inbox.emplace(std::move(tx));
     impl->outbox_reader.emplace(std::move(rx));
@@ -256,7 +255,7 @@ std::expected<void, std::string> DataChannel::send(std::vector<std::uint8_t> byt
     if (!is_open()) return std::unexpected(std::string("the data channel is not open"));
     GBytes* data = g_bytes_new(bytes.data(), bytes.size());
     GError* error = nullptr;
-    const gboolean sent = gst_webrtc_data_channel_send_data_full(impl_->channel, data, &error);
+    const gboolean sent = gst().gst_webrtc_data_channel_send_data_full(impl_->channel, data, &error);
     g_bytes_unref(data);
     if (sent) return {};
     std::string text = error && error->message ? error->message : "the data channel refused the message";
@@ -325,19 +324,19 @@ struct TrackSink {
 };
 
 GstFlowReturn on_sample(GstAppSink* sink, gpointer d) {
-    GstSample* sample = gst_app_sink_pull_sample(sink);
+    GstSample* sample = gst().gst_app_sink_pull_sample(sink);
     if (!sample) return GST_FLOW_OK;
-    if (GstBuffer* buffer = gst_sample_get_buffer(sample)) {
+    if (GstBuffer* buffer = gst().gst_sample_get_buffer(sample)) {
         GstMapInfo map;
-        if (gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+        if (gst().gst_buffer_map(buffer, &map, GST_MAP_READ)) {
             auto* track = static_cast<TrackSink*>(d);
             std::lock_guard lock(track->tap->mutex);
             if (track->tap->consumer) track->tap->consumer(std::span<const std::uint8_t>(map.data, map.size));
             else track->packets.send(std::vector<std::uint8_t>(map.data, map.data + map.size));
-            gst_buffer_unmap(buffer, &map);
+            gst().gst_buffer_unmap(buffer, &map);
         }
     }
-    gst_sample_unref(sample);
+    gst().gst_mini_object_unref(GST_MINI_OBJECT_CAST(sample));
     return GST_FLOW_OK;
 }
 
@@ -359,8 +358,8 @@ struct PeerConnection::Impl {
     // then meets an element that has stopped, not freed memory.
     ~Impl() {
         stop();
-        if (source) gst_object_unref(source);
-        if (webrtc) gst_object_unref(webrtc);
+        if (source) gst().gst_object_unref(source);
+        if (webrtc) gst().gst_object_unref(webrtc);
     }
 
     void stop() {
@@ -371,8 +370,8 @@ struct PeerConnection::Impl {
         }
         for (gulong id : signals) g_signal_handler_disconnect(webrtc, id);
         signals.clear();
-        gst_element_set_state(pipeline, GST_STATE_NULL);
-        gst_object_unref(pipeline);
+        gst().gst_element_set_state(pipeline, GST_STATE_NULL);
+        gst().gst_object_unref(pipeline);
     }
 
     bool is_closed() {
@@ -381,11 +380,11 @@ struct PeerConnection::Impl {
     }
 
     GstCaps* track_caps(bool with_ssrc) const {
-        GstCaps* caps = gst_caps_new_simple(
+        GstCaps* caps = gst().gst_caps_new_simple(
             "application/x-rtp", "media", G_TYPE_STRING, "audio", "encoding-name", G_TYPE_STRING,
             config.codec.encoding_name.c_str(), "clock-rate", G_TYPE_INT, int(config.codec.clock_rate), "payload",
             G_TYPE_INT, int(config.codec.payload_type), nullptr);
-        if (with_ssrc) gst_caps_set_simple(caps, "ssrc", G_TYPE_UINT, guint(ssrc), nullptr);
+        if (with_ssrc) gst().gst_caps_set_simple(caps, "ssrc", G_TYPE_UINT, guint(ssrc), nullptr);
         return caps;
     }
 
@@ -467,20 +466,20 @@ struct PeerConnection::Impl {
             +[](GstElement*, GstPad* pad, gpointer d) {
                 auto s = static_cast<WeakShared*>(d)->lock();
                 if (!s || GST_PAD_DIRECTION(pad) != GST_PAD_SRC) return;
-                GstElement* sink = gst_element_factory_make("appsink", nullptr);
+                GstElement* sink = gst().gst_element_factory_make("appsink", nullptr);
                 if (!sink) return;
                 g_object_set(sink, "sync", FALSE, "async", FALSE, "max-buffers", 0u, nullptr);
                 auto [tx, rx] = runtime::make_channel<std::vector<std::uint8_t>>();
                 auto tap = std::make_shared<RemoteTrack::Tap>();
                 GstAppSinkCallbacks callbacks{};
                 callbacks.new_sample = on_sample;
-                gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, new TrackSink{std::move(tx), tap},
+                gst().gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, new TrackSink{std::move(tx), tap},
                                            [](gpointer p) { delete static_cast<TrackSink*>(p); });
-                gst_bin_add(GST_BIN(s->pipeline), sink);
-                gst_element_sync_state_with_parent(sink);
-                GstPad* sinkpad = gst_element_get_static_pad(sink, "sink");
-                if (gst_pad_link(pad, sinkpad) != GST_PAD_LINK_OK) log::line("[webrtc] could not link a received stream");
-                gst_object_unref(sinkpad);
+                gst().gst_bin_add(GST_BIN(s->pipeline), sink);
+                gst().gst_element_sync_state_with_parent(sink);
+                GstPad* sinkpad = gst().gst_element_get_static_pad(sink, "sink");
+                if (gst().gst_pad_link(pad, sinkpad) != GST_PAD_LINK_OK) log::line("[webrtc] could not link a received stream");
+                gst().gst_object_unref(sinkpad);
                 auto track = std::make_shared<RemoteTrack>(std::move(rx), std::move(tap));
                 Shared::post(s, [track](Shared& s) {
                     if (auto h = s.handler(&Shared::track)) h(track);
@@ -495,7 +494,7 @@ struct PeerConnection::Impl {
         GstPromise* promise = promise_to(std::move(tx));
         if (description) g_signal_emit_by_name(webrtc, action, description, promise);
         else g_signal_emit_by_name(webrtc, action, nullptr, promise);
-        gst_promise_unref(promise);
+        gst().gst_mini_object_unref(GST_MINI_OBJECT_CAST(promise));
         auto next = rx.recv();
         auto reply = co_await std::move(next);
         co_return reply ? std::move(*reply) : PromiseReply{};
@@ -504,24 +503,24 @@ struct PeerConnection::Impl {
 
 std::expected<std::shared_ptr<PeerConnection>, std::string> PeerConnection::create(runtime::Executor executor,
                                                                                    PeerConfig config) {
-    if (const auto& loaded = load_gst_library(); !loaded) return std::unexpected(loaded.error());
+    if (const auto& loaded = load_gst(); !loaded) return std::unexpected(loaded.error());
     auto impl = std::make_unique<Impl>();
     impl->shared = std::make_shared<Shared>();
     impl->shared->executor = std::move(executor);
     impl->config = std::move(config);
-    impl->pipeline = gst_pipeline_new(nullptr);
-    impl->webrtc = gst_element_factory_make("webrtcbin", nullptr);
+    impl->pipeline = gst().gst_pipeline_new(nullptr);
+    impl->webrtc = gst().gst_element_factory_make("webrtcbin", nullptr);
     if (!impl->pipeline || !impl->webrtc) {
-        if (impl->webrtc) gst_object_unref(impl->webrtc);
-        if (impl->pipeline) gst_object_unref(impl->pipeline);
+        if (impl->webrtc) gst().gst_object_unref(impl->webrtc);
+        if (impl->pipeline) gst().gst_object_unref(impl->pipeline);
         impl->webrtc = impl->pipeline = nullptr;
         impl->shared->closed = true;
         return std::unexpected(std::string("the webrtcbin element is not installed"));
     }
-    gst_object_ref_sink(impl->pipeline);
+    gst().gst_object_ref_sink(impl->pipeline);
     impl->shared->pipeline = impl->pipeline;
-    gst_bin_add(GST_BIN(impl->pipeline), impl->webrtc);
-    gst_object_ref(impl->webrtc);
+    gst().gst_bin_add(GST_BIN(impl->pipeline), impl->webrtc);
+    gst().gst_object_ref(impl->webrtc);
     g_object_set(impl->webrtc, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, "latency",
                  guint(impl->config.latency.count()), nullptr);
 
@@ -543,26 +542,26 @@ std::expected<std::shared_ptr<PeerConnection>, std::string> PeerConnection::crea
     // Errors of the elements are written down; no other bus message is kept. A handler that
     // drops a message owns it: one left unreffed keeps its source, and so the whole pipeline
     // with its ICE thread, alive after the call.
-    GstBus* bus = gst_pipeline_get_bus(GST_PIPELINE(impl->pipeline));
-    gst_bus_set_sync_handler(
+    GstBus* bus = gst().gst_pipeline_get_bus(GST_PIPELINE(impl->pipeline));
+    gst().gst_bus_set_sync_handler(
         bus,
         [](GstBus*, GstMessage* message, gpointer) {
             if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
                 GError* error = nullptr;
-                gst_message_parse_error(message, &error, nullptr);
+                gst().gst_message_parse_error(message, &error, nullptr);
                 log::line(std::string("[webrtc] ") + (error && error->message ? error->message : "pipeline error"));
                 if (error) g_error_free(error);
             }
-            gst_message_unref(message);
+            gst().gst_mini_object_unref(GST_MINI_OBJECT_CAST(message));
             return GST_BUS_DROP;
         },
         nullptr, nullptr);
-    gst_object_unref(bus);
+    gst().gst_object_unref(bus);
 
     std::random_device random;
     impl->ssrc = random() | 1u;
     impl->install_signals();
-    if (gst_element_set_state(impl->pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+    if (gst().gst_element_set_state(impl->pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         impl->stop();
         return std::unexpected(std::string("the WebRTC pipeline did not start"));
     }
@@ -576,34 +575,34 @@ std::expected<void, std::string> PeerConnection::add_audio_track() {
     Impl& im = *impl_;
     if (im.is_closed()) return std::unexpected(std::string("the connection is closed"));
     if (im.source) return std::unexpected(std::string("the connection has an audio track already"));
-    GstElement* source = gst_element_factory_make("appsrc", nullptr);
+    GstElement* source = gst().gst_element_factory_make("appsrc", nullptr);
     if (!source) return std::unexpected(std::string("the appsrc element is not installed"));
     GstCaps* caps = im.track_caps(true);
     g_object_set(source, "caps", caps, "format", GST_FORMAT_TIME, "is-live", TRUE, "do-timestamp", TRUE, nullptr);
-    gst_bin_add(GST_BIN(im.pipeline), source);
+    gst().gst_bin_add(GST_BIN(im.pipeline), source);
 
-    GstPadTemplate* templ = gst_element_class_get_pad_template(GST_ELEMENT_GET_CLASS(im.webrtc), "sink_%u");
-    GstPad* sinkpad = gst_element_request_pad(im.webrtc, templ, nullptr, caps);
-    GstPad* srcpad = gst_element_get_static_pad(source, "src");
-    const bool linked = sinkpad && srcpad && gst_pad_link(srcpad, sinkpad) == GST_PAD_LINK_OK;
-    if (srcpad) gst_object_unref(srcpad);
+    GstPadTemplate* templ = gst().gst_element_class_get_pad_template(GST_ELEMENT_GET_CLASS(im.webrtc), "sink_%u");
+    GstPad* sinkpad = gst().gst_element_request_pad(im.webrtc, templ, nullptr, caps);
+    GstPad* srcpad = gst().gst_element_get_static_pad(source, "src");
+    const bool linked = sinkpad && srcpad && gst().gst_pad_link(srcpad, sinkpad) == GST_PAD_LINK_OK;
+    if (srcpad) gst().gst_object_unref(srcpad);
     GstWebRTCRTPTransceiver* transceiver = nullptr;
     if (sinkpad) g_object_get(sinkpad, "transceiver", &transceiver, nullptr);
     if (transceiver) {
         GstCaps* preferences = im.track_caps(false);
         g_object_set(transceiver, "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV, "codec-preferences",
                      preferences, nullptr);
-        gst_caps_unref(preferences);
-        gst_object_unref(transceiver);
+        gst().gst_mini_object_unref(GST_MINI_OBJECT_CAST(preferences));
+        gst().gst_object_unref(transceiver);
     }
-    if (sinkpad) gst_object_unref(sinkpad);
-    gst_caps_unref(caps);
+    if (sinkpad) gst().gst_object_unref(sinkpad);
+    gst().gst_mini_object_unref(GST_MINI_OBJECT_CAST(caps));
     if (!linked || !transceiver) {
-        gst_bin_remove(GST_BIN(im.pipeline), source);
+        gst().gst_bin_remove(GST_BIN(im.pipeline), source);
         return std::unexpected(std::string("webrtcbin refused the audio track"));
     }
-    gst_element_sync_state_with_parent(source);
-    im.source = GST_ELEMENT(gst_object_ref(source));
+    gst().gst_element_sync_state_with_parent(source);
+    im.source = GST_ELEMENT(gst().gst_object_ref(source));
     return {};
 }
 
@@ -613,8 +612,8 @@ bool PeerConnection::write_rtp(std::vector<std::uint8_t> packet) {
     if (!im.source || pt < 0 || packet.size() < 12 || im.is_closed()) return false;
     packet[1] = static_cast<std::uint8_t>((packet[1] & 0x80) | pt);
     for (int i = 0; i < 4; ++i) packet[8 + i] = static_cast<std::uint8_t>(im.ssrc >> (24 - 8 * i));
-    GstBuffer* buffer = gst_buffer_new_memdup(packet.data(), packet.size());
-    return gst_app_src_push_buffer(GST_APP_SRC(im.source), buffer) == GST_FLOW_OK;
+    GstBuffer* buffer = gst().gst_buffer_new_memdup(packet.data(), packet.size());
+    return gst().gst_app_src_push_buffer(GST_APP_SRC(im.source), buffer) == GST_FLOW_OK;
 }
 
 std::expected<std::shared_ptr<DataChannel>, std::string> PeerConnection::create_data_channel(const std::string& label) {
@@ -624,7 +623,7 @@ std::expected<std::shared_ptr<DataChannel>, std::string> PeerConnection::create_
     g_signal_emit_by_name(im.webrtc, "create-data-channel", label.c_str(), nullptr, &channel);
     if (!channel) return std::unexpected(std::string("webrtcbin refused the data channel"));
     auto wrapped = std::make_shared<DataChannel>(wrap_channel(channel, im.shared->executor));
-    gst_object_unref(channel);
+    gst().gst_object_unref(channel);
     return wrapped;
 }
 
@@ -637,10 +636,10 @@ runtime::Task<std::expected<SessionDescription, std::string>> make_description(P
     PromiseReply reply = co_await std::move(asked);
     if (auto error = reply_error(reply)) co_return std::unexpected(std::move(*error));
     GstWebRTCSessionDescription* description = nullptr;
-    if (reply.reply) gst_structure_get(reply.reply.get(), field, GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &description, nullptr);
+    if (reply.reply) gst().gst_structure_get(reply.reply.get(), field, gst().gst_webrtc_session_description_get_type(), &description, nullptr);
     if (!description) co_return std::unexpected(std::string("the WebRTC stack gave no ") + field);
     SessionDescription out{type_text(description->type), sdp_text(description->sdp)};
-    gst_webrtc_session_description_free(description);
+    gst().gst_webrtc_session_description_free(description);
     co_return out;
 }
 
@@ -652,13 +651,13 @@ std::expected<GstWebRTCSessionDescription*, std::string> to_gst(const SessionDes
     else return std::unexpected("unknown description type \"" + d.type + "\"");
     // GStreamer's reader takes any text; a description starts with its version and holds media.
     GstSDPMessage* sdp = nullptr;
-    if (!d.sdp.starts_with("v=0") || gst_sdp_message_new_from_text(d.sdp.c_str(), &sdp) != GST_SDP_OK || !sdp)
+    if (!d.sdp.starts_with("v=0") || gst().gst_sdp_message_new_from_text(d.sdp.c_str(), &sdp) != GST_SDP_OK || !sdp)
         return std::unexpected(std::string("the session description does not parse"));
-    if (gst_sdp_message_medias_len(sdp) == 0) {
-        gst_sdp_message_free(sdp);
+    if (gst().gst_sdp_message_medias_len(sdp) == 0) {
+        gst().gst_sdp_message_free(sdp);
         return std::unexpected(std::string("the session description holds no media"));
     }
-    return gst_webrtc_session_description_new(type, sdp);
+    return gst().gst_webrtc_session_description_new(type, sdp);
 }
 
 runtime::Task<std::expected<void, std::string>> apply_description(PeerConnection::Impl& im, const char* action,
@@ -668,7 +667,7 @@ runtime::Task<std::expected<void, std::string>> apply_description(PeerConnection
     if (!description) co_return std::unexpected(std::move(description.error()));
     // Freed with the frame: a task dropped while webrtcbin answers (a step's time limit) is
     // destroyed where it waits and never resumes.
-    const std::shared_ptr<GstWebRTCSessionDescription> sent(*description, gst_webrtc_session_description_free);
+    const std::shared_ptr<GstWebRTCSessionDescription> sent(*description, gst().gst_webrtc_session_description_free);
     auto asked = im.ask(action, sent.get());
     PromiseReply reply = co_await std::move(asked);
     if (auto error = reply_error(reply)) co_return std::unexpected(std::move(*error));
@@ -716,7 +715,7 @@ std::optional<SessionDescription> PeerConnection::local_description() const {
     g_object_get(im.webrtc, "local-description", &description, nullptr);
     if (!description) return std::nullopt;
     SessionDescription out{type_text(description->type), sdp_text(description->sdp)};
-    gst_webrtc_session_description_free(description);
+    gst().gst_webrtc_session_description_free(description);
     return out;
 }
 
@@ -736,8 +735,8 @@ std::expected<void, std::string> PeerConnection::add_ice_candidate(const IceCand
         for (std::size_t i = 0; i < mids.size(); ++i)
             if (mids[i] == *candidate.sdp_mid) mline = guint(i);
     }
-    const guint lines = gst_sdp_message_medias_len(remote->sdp);
-    gst_webrtc_session_description_free(remote);
+    const guint lines = gst().gst_sdp_message_medias_len(remote->sdp);
+    gst().gst_webrtc_session_description_free(remote);
     if (mline >= lines) return std::unexpected(std::string("the candidate names no m-line of the remote description"));
     g_signal_emit_by_name(im.webrtc, "add-ice-candidate", mline, text.c_str());
     return {};
@@ -752,20 +751,20 @@ runtime::Task<std::optional<RemoteInboundStats>> PeerConnection::remote_inbound_
     struct Found {
         std::optional<RemoteInboundStats> stats;
     } found;
-    gst_structure_foreach(
+    gst().gst_structure_foreach(
         reply.reply.get(),
         [](GQuark, const GValue* value, gpointer d) -> gboolean {
             auto& found = *static_cast<Found*>(d);
-            if (found.stats || !GST_VALUE_HOLDS_STRUCTURE(value)) return TRUE;
-            const GstStructure* s = gst_value_get_structure(value);
+            if (found.stats || !G_VALUE_HOLDS(value, gst().gst_structure_get_type())) return TRUE;
+            const GstStructure* s = gst().gst_value_get_structure(value);
             GstWebRTCStatsType type{};
-            if (!gst_structure_get(s, "type", GST_TYPE_WEBRTC_STATS_TYPE, &type, nullptr) ||
+            if (!gst().gst_structure_get(s, "type", gst().gst_webrtc_stats_type_get_type(), &type, nullptr) ||
                 type != GST_WEBRTC_STATS_REMOTE_INBOUND_RTP)
                 return TRUE;
             RemoteInboundStats stats;
             double number = 0;
-            if (gst_structure_get_double(s, "round-trip-time", &number)) stats.round_trip_time = number;
-            if (gst_structure_get_double(s, "fraction-lost", &number)) stats.fraction_lost = number;
+            if (gst().gst_structure_get_double(s, "round-trip-time", &number)) stats.round_trip_time = number;
+            if (gst().gst_structure_get_double(s, "fraction-lost", &number)) stats.fraction_lost = number;
             found.stats = stats;
             return TRUE;
         },
@@ -784,8 +783,8 @@ GstPadProbeReturn count_arrival(GstPad*, GstPadProbeInfo*, gpointer d) {
 }
 
 bool is_ice_source(GstElement* element) {
-    GstElementFactory* factory = gst_element_get_factory(element);
-    return factory && std::string_view(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory))) == "nicesrc";
+    GstElementFactory* factory = gst().gst_element_get_factory(element);
+    return factory && std::string_view(GST_OBJECT_NAME(factory)) == "nicesrc";
 }
 
 }  // namespace
@@ -796,30 +795,30 @@ std::shared_ptr<const std::atomic<std::uint64_t>> PeerConnection::count_arrivals
     im.arrivals = std::make_shared<std::atomic<std::uint64_t>>(0);
     if (im.is_closed()) return im.arrivals;
     // Whatever the peer sends comes out of the ICE transport's receiving element.
-    GstIterator* it = gst_bin_iterate_recurse(GST_BIN(im.webrtc));
+    GstIterator* it = gst().gst_bin_iterate_recurse(GST_BIN(im.webrtc));
     GValue item = G_VALUE_INIT;
     for (bool more = true; more;) {
-        switch (gst_iterator_next(it, &item)) {
+        switch (gst().gst_iterator_next(it, &item)) {
             case GST_ITERATOR_OK: {
                 auto* element = GST_ELEMENT(g_value_get_object(&item));
-                GstPad* pad = is_ice_source(element) ? gst_element_get_static_pad(element, "src") : nullptr;
+                GstPad* pad = is_ice_source(element) ? gst().gst_element_get_static_pad(element, "src") : nullptr;
                 if (pad) {
-                    gst_pad_add_probe(pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+                    gst().gst_pad_add_probe(pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
                                       count_arrival, new Arrivals(im.arrivals),
                                       [](gpointer d) { delete static_cast<Arrivals*>(d); });
-                    gst_object_unref(pad);
+                    gst().gst_object_unref(pad);
                 }
                 g_value_reset(&item);
                 break;
             }
             // A source counted twice still counts only while the peer sends.
-            case GST_ITERATOR_RESYNC: gst_iterator_resync(it); break;
+            case GST_ITERATOR_RESYNC: gst().gst_iterator_resync(it); break;
             case GST_ITERATOR_DONE:
             case GST_ITERATOR_ERROR: more = false; break;
         }
     }
     g_value_unset(&item);
-    gst_iterator_free(it);
+    gst().gst_iterator_free(it);
     return im.arrivals;
 }
 

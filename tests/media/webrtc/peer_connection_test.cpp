@@ -1,11 +1,12 @@
 // Two peer connections in one process, linked over loopback host candidates (no STUN), carrying
-// RTP and data-channel bytes both ways.
+// RTP and data-channel bytes both ways; and what a connection says when GStreamer is not there.
 #include <gtest/gtest.h>
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -354,4 +355,19 @@ TEST(PeerConnection, AClosedConnectionLeavesNoThreadOfItsPipeline) {
 }
 
 }  // namespace
+// Only beside the stand-in library (media_webrtc_without_gstreamer): QUORVANE_GSTREAMER_ERROR
+// holds how the reason begins, which a call shows after "Could not start call: ".
+TEST(PeerConnectionWithoutGStreamer, NoConnectionIsMadeAndTheReasonNamesWhatIsMissing) {
+    const char* expected = std::getenv("QUORVANE_GSTREAMER_ERROR");
+    if (expected == nullptr) GTEST_SKIP() << "runs beside the stand-in library only";
+    boost::asio::io_context io;
+    const auto made = PeerConnection::create(io.get_executor(), PeerConfig{});
+    ASSERT_FALSE(made);
+    EXPECT_TRUE(made.error().starts_with(expected)) << made.error();
+    // Asked again, the answer is the same: GStreamer is resolved once.
+    const auto again = PeerConnection::create(io.get_executor(), PeerConfig{});
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.error(), made.error());
+}
+
 }  // namespace quorvane::webrtc
