@@ -60,7 +60,10 @@ struct QuietDesktop {
     EnvGuard path{"PATH", "/nonexistent"};
     EnvGuard bus{"DBUS_SESSION_BUS_ADDRESS", nullptr};
     EnvGuard renderer{"QUORVANE_RENDERER", "software"};
+    // No sound server can be reached: Qt's device layer says so on standard error when it comes up.
+    EnvGuard pulse{"PULSE_SERVER", nullptr};
 };
+constexpr std::string_view device_layer_up = "PulseAudioService: pa_context_connect() failed";
 }  // namespace
 
 TEST(DeepLinkArg, FirstArgumentWithTheSchemeAsWritten) {
@@ -302,8 +305,8 @@ TEST(ChooseRenderer, EnvironmentThenSettingThenQtThenTheProbe) {
 }
 
 // The real program on the sign-in screen, past its first frame (the tray's set-up, which follows
-// it, says so on standard error): Qt's device layer has not come up (no media plugin is loaded,
-// so nothing talks to the sound server) and GStreamer is not mapped; they load when first needed.
+// it, says so on standard error): Qt's device layer has not come up (nothing asked for the sound
+// server) and GStreamer is not mapped; they come up when first needed.
 TEST(FirstScreen, TheSignInScreenBringsNoDeviceUpAndMapsNoGStreamer) {
     QuietDesktop desktop;
     EnvGuard api("API_URL", "http://127.0.0.1:9");  // nobody answers: the sign-in screen stays
@@ -329,6 +332,7 @@ TEST(FirstScreen, TheSignInScreenBringsNoDeviceUpAndMapsNoGStreamer) {
     ASSERT_NE(maps.find("libQt6Quick"), std::string::npos);
     for (const char* library : {"/plugins/multimedia/", "libgstreamer", "libgstwebrtc"})
         EXPECT_EQ(maps.find(library), std::string::npos) << library;
+    EXPECT_EQ(said().find(device_layer_up), std::string::npos) << said();
 }
 
 // The faces are found through fontconfig, wherever the font configuration has them: a
@@ -369,7 +373,7 @@ TEST(FirstScreen, TheFacesComeFromTheFontConfiguration) {
 }
 
 // Signed in from a saved session, the program opens the home view and then brings Qt's device
-// layer up: its media plugin is loaded.
+// layer up: it asks for the sound server.
 TEST(FirstScreen, PastTheSignInScreensTheDeviceLayerComesUp) {
     QuietDesktop desktop;
     // The routes `./dev run` serves.
@@ -390,15 +394,17 @@ TEST(FirstScreen, PastTheSignInScreensTheDeviceLayerComesUp) {
     const auto err = desktop.home.path() / "stderr.txt";
     const pid_t pid = spawn_with_stderr(argv, err);
     ASSERT_GT(pid, 0);
+    const auto said = [&] {
+        std::ifstream in(err);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
     bool loaded = false;
-    for (int i = 0; i < 600 && !(loaded = mapped_files(pid).find("/plugins/multimedia/") != std::string::npos); ++i)
+    for (int i = 0; i < 600 && !(loaded = said().find(device_layer_up) != std::string::npos); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    std::ifstream in(err);
-    const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string asked;
     for (const auto& r : backend.requests()) asked += r.method + " " + r.target + "\n";
-    EXPECT_TRUE(loaded) << said << asked;
+    EXPECT_TRUE(loaded) << said() << asked;
 }
