@@ -6,16 +6,20 @@
 #include <QUrl>
 
 #include <cstdlib>
+#include <expected>
 #include <iostream>
 #include <memory>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 #include <filesystem>
+#include <future>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "app/command_line.hpp"
 #include "app/desktop_id.hpp"
@@ -93,39 +97,50 @@ void choose_renderer(const std::optional<std::string>& stored) {
     }
 }
 
-}  // namespace
-
-int main(int argc, char* argv[]) {
+// Blocks of 128 KiB and more are mapped and given back when freed. glibc otherwise raises this
+// limit to the largest block freed so far, and the start-up's large passing buffers then stay in
+// the heap for good: about 18 MB at the first frame.
+void give_large_blocks_back() {
 #if defined(__GLIBC__)
-    // Blocks of 128 KiB and more are mapped and given back when freed. glibc otherwise raises this
-    // limit to the largest block freed so far, and the start-up's large passing buffers then stay
-    // in the heap for good: about 18 MB at the first frame.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
-    const std::span<const char* const> args(argv + (argc > 0 ? 1 : 0), argc > 0 ? argc - 1 : 0);
-    if (const auto answered = q::app::answer_command_line(args, std::cout)) return *answered;
-    const auto link = q::app::deep_link_arg(args);
-    const auto exe = executable_path();
+}
 
-    // xdg-mime is a shell script of a dozen programs: a fifth of a second or more that the window
-    // need not wait for. It runs on a thread of its own from here, with the environment as it is
-    // now (joined when main returns).
-    std::jthread url_scheme_registration;
-    if (!exe.empty()) {
-        url_scheme_registration = std::jthread([exe] {
-            if (auto registered = q::platform::register_url_scheme(exe); !registered) {
-                q::log::line("warning: failed to register ozmira:// protocol: " + registered.error());
-            }
-        });
-    }
+// xdg-mime is a shell script of a dozen programs: a fifth of a second or more that the window
+// need not wait for. It runs on a thread of its own from here, with the environment as it is now
+// (joined when the thread returned goes).
+std::jthread register_url_scheme_aside(const std::filesystem::path& exe) {
+    if (exe.empty()) return {};
+    return std::jthread([exe] {
+        if (auto registered = q::platform::register_url_scheme(exe); !registered) {
+            q::log::line("warning: failed to register ozmira:// protocol: " + registered.error());
+        }
+    });
+}
 
+// What the start decides before any Qt object exists.
+struct StartPlan {
+    std::optional<std::string> link;
+    std::unique_ptr<q::platform::InstanceListener> listener;  // none without the single-instance check
+    std::string api_url;
+    q::StartFiles files;
+    std::shared_future<q::ui::FaceFiles> font_files;  // read on a thread of their own meanwhile
+};
+
+// The single instance, the data folder, the environment files, the backend and the plain settings
+// files. The error is the exit code of a start that ends here: another instance took the link
+// over, or the backend address is refused.
+std::expected<StartPlan, int> plan_start(std::span<const char* const> args, const std::filesystem::path& exe) {
+    StartPlan plan;
+    plan.link = q::app::deep_link_arg(args);
     const auto instance_dir = q::platform::instance_dir();
     auto claim = q::platform::claim_single_instance(instance_dir);
     // Another instance runs: it gets the link and brings its window forward; this start ends.
-    if (claim && !*claim) return q::app::hand_to_running_instance(instance_dir, link);
+    if (claim && !*claim) return std::unexpected(q::app::hand_to_running_instance(instance_dir, plan.link));
     if (!claim) q::log::line("warning: single-instance check unavailable: " + claim.error());
+    if (claim) plan.listener = std::move(*claim);
 
-    const auto font_files = q::ui::start_reading_font_configuration();
+    plan.font_files = q::ui::start_reading_font_configuration();
 
     // The data folder is decided here, once; everything below is handed it.
     const auto data_dir = q::platform::app_data_folder();
@@ -140,33 +155,44 @@ int main(int argc, char* argv[]) {
     q::app::load_env_files(env_dirs);
 
     const char* api_env = std::getenv("API_URL");
-    const auto api_url = q::app::check_api_url(api_env != nullptr ? api_env : "");
+    auto api_url = q::app::check_api_url(api_env != nullptr ? api_env : "");
     if (!api_url) {
         q::log::line("Bad API_URL: " + api_url.error());
-        return 1;
+        return std::unexpected(1);
     }
     q::log::line("Quorvane backend: " + *api_url);
+    plan.api_url = std::move(*api_url);
 
     // The plain settings files are read once, here: the renderer and the scale are needed before
     // the first frame, and the loop takes the rest (and any notice about an unreadable file).
-    auto start_files = q::app::read_start_files(data_dir);
-    choose_renderer(start_files.settings.renderer);
-    // No widgets: the tray and the file dialog are Qt Quick's and the platform's own.
-    QGuiApplication app(argc, argv);
+    plan.files = q::app::read_start_files(data_dir);
+    choose_renderer(plan.files.settings.renderer);
+    return plan;
+}
+
+// No widgets: the tray and the file dialog are Qt Quick's and the platform's own.
+void set_up_application() {
     QGuiApplication::setQuitOnLastWindowClosed(false);
     // The window's class and Wayland app id: the desktop entry's name and StartupWMClass.
     QGuiApplication::setApplicationName(QString::fromLatin1(q::app::desktop_id));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(q::app::desktop_id));
     QGuiApplication::setWindowIcon(q::app::application_icon());
-    auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
-    // The device layer and the window's interface are made before the engine: the window goes
-    // before them.
-    q::ui::UiBridge bridge(tx);
-    QQmlApplicationEngine engine;
+}
+
+// The main window, loaded with what its first screen needs; the reserve lives beside the engine.
+struct LoadedWindow {
+    QQuickWindow* window = nullptr;
+    QJSValue script_reserve;
+};
+
+// Loads the window and the process-wide services it calls: notifications, sounds, fonts and the
+// image providers. No window when the fonts or the window's QML cannot be loaded (said on
+// standard error).
+LoadedWindow load_window(QQmlApplicationEngine& engine, q::ui::UiBridge& bridge, const q::AppSender& tx,
+                         const StartPlan& plan) {
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));  // the client's own module, in the resources
     // The QML loader thread starts on the window's files at once and compiles them while the UI
-    // thread does the rest of its start below; the load at the end finds them compiled or waits
-    // for what is left.
+    // thread does the rest below; the load at the end finds them compiled or waits for what is left.
     const QUrl main_qml(QStringLiteral("qrc:/qt/qml/Quorvane/ui/main/Main.qml"));
     auto ahead = std::make_unique<QQmlComponent>(&engine, main_qml, QQmlComponent::Asynchronous);
     // A click on a notification brings the window forward and opens the conversation it tells of.
@@ -179,11 +205,11 @@ int main(int argc, char* argv[]) {
     q::platform::install_sound_player([] { return q::media::start_sound_player(); });
     q::platform::set_message_sound_sink(
         [](std::optional<std::string> output) { q::platform::request_message_sound(std::move(output)); });
-    if (auto fonts = q::ui::load_fonts(font_files); !fonts) {
+    if (auto fonts = q::ui::load_fonts(plan.font_files); !fonts) {
         q::log::line("error: " + fonts.error());
-        return 1;
+        return {};
     }
-    const QJSValue script_reserve = q::ui::make_script_reserve(engine);
+    LoadedWindow loaded{nullptr, q::ui::make_script_reserve(engine)};
     engine.addImageProvider(QString::fromLatin1(q::ui::image_provider_id), bridge.make_image_provider());
     auto* bundled_images = new q::ui::BundledImages;
     // The sign-in card's banner is decoded on a thread of its own while the window loads (the
@@ -191,101 +217,169 @@ int main(int argc, char* argv[]) {
     bundled_images->prepare(QStringLiteral("ui/auth/banner_card.png"));
     engine.addImageProvider(QString::fromLatin1(q::ui::bundled_images_id), bundled_images);
     engine.setInitialProperties({{QStringLiteral("bridge"), QVariant::fromValue(&bridge.window())}});
-    q::ui::prepare_first_screen_fonts(start_files.settings.ui_scale.value_or(1.0f));
+    q::ui::prepare_first_screen_fonts(plan.files.settings.ui_scale.value_or(1.0f));
     engine.load(main_qml);
     ahead.reset();
-    auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
-    if (window == nullptr) {
+    loaded.window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    if (loaded.window == nullptr) {
         q::log::line("error: the main window could not be created");
-        return 1;
+        return {};
     }
-    window->resize(1180, 760);
+    loaded.window->resize(1180, 760);
+    return loaded;
+}
+
+// What surrounds the window on the UI thread: its icon, the close and quit keys, the second
+// starts' listener, the loop's observer with the desktop and the devices, the tray, and Qt's
+// device layer brought up past the sign-in screens.
+class AroundWindow {
+public:
+    AroundWindow(QQuickWindow* window, QQmlApplicationEngine& engine, q::ui::UiBridge& bridge, const q::AppSender& tx,
+                 std::unique_ptr<q::platform::InstanceListener> listener);
+    ~AroundWindow() { stop_listening(); }
+    AroundWindow(const AroundWindow&) = delete;
+    AroundWindow& operator=(const AroundWindow&) = delete;
+
+    q::app::WindowObserver& observer() { return observer_; }
+    void stop_listening();
+
+private:
+    void listen_for_second_starts(const q::AppSender& tx);
+    void bring_up_tray_after_first_frame(QQuickWindow* window, QQmlApplicationEngine& engine, const q::AppSender& tx);
+    void bring_up_devices_past_sign_in(QQuickWindow* window, q::ui::UiBridge& bridge);
+
     // The window's icon follows the unread flag of each applied snapshot.
-    q::app::WindowIcon window_icon;
-    // The tray, once it is up, looks again at the flag with each snapshot (below).
-    std::optional<q::app::TrayIcon> tray;
-    bridge.on_unread([&window_icon, &tray, window](bool unread) {
-        window_icon.apply(*window, unread);
-        if (tray) tray->poll();
-    });
+    q::app::WindowIcon window_icon_;
+    // The tray, once it is up, looks again at the flag with each snapshot.
+    std::optional<q::app::TrayIcon> tray_;
+    q::app::CloseRequests close_requests_;
+    q::app::QuitKeys quit_keys_;
+    std::unique_ptr<q::platform::InstanceListener> listener_;
+    std::thread listener_thread_;
+    q::app::WindowObserver observer_;
+    bool devices_asked_ = false;
+    // Joined before the tray and the observer it reaches go.
+    std::jthread tray_artwork_;
+};
 
-    q::app::CloseRequests close_requests(tx);
-    window->installEventFilter(&close_requests);
-    q::app::QuitKeys quit_keys(tx);
-    app.installEventFilter(&quit_keys);
-
-    std::thread listener_thread;
-    if (claim && *claim) {
-        listener_thread = std::thread([listener = claim->get(), tx] {
-            // Every second start brings the window forward, out of the tray too, and then opens its link.
-            listener->serve([&](std::string l) { tx.send(q::LinksMsg{q::msg::OpenLink{std::move(l)}}); },
-                            q::platform::instance_read_limit,
-                            [&] { tx.send(q::ResultMsg{q::msg::TrayEventReceived{q::tray_event::Show{}}}); });
-        });
-    }
-    if (link) tx.send(q::LinksMsg{q::msg::OpenLink{*link}});
-
-    // Nothing lists devices before the user opens the voice settings or starts a recording.
-    // The device objects bring Qt's device layer up only when first asked or at the bring-up below.
+// The device objects bring Qt's device layer up only when first asked or at the bring-up below;
+// nothing lists devices before the user opens the voice settings or starts a recording.
+q::app::WindowObserver make_observer(QQuickWindow* window, q::ui::UiBridge& bridge) {
     const auto device_lists = std::make_shared<q::media::AudioDeviceList>(q::media::DeviceLayer::Later);
     q::ui::DeviceLists lists{[device_lists] { return device_lists->inputs(); },
                              [device_lists] { return device_lists->outputs(); }};
-    q::app::WindowObserver observer(window, q::ui::deliver_to(&bridge), std::make_shared<q::ui::QtDesktop>(std::move(lists), window),
-                                    std::make_shared<q::media::QtAudioHost>(q::media::DeviceLayer::Later));
+    return q::app::WindowObserver(window, q::ui::deliver_to(&bridge), std::make_shared<q::ui::QtDesktop>(std::move(lists), window),
+                                  std::make_shared<q::media::QtAudioHost>(q::media::DeviceLayer::Later));
+}
+
+AroundWindow::AroundWindow(QQuickWindow* window, QQmlApplicationEngine& engine, q::ui::UiBridge& bridge,
+                           const q::AppSender& tx, std::unique_ptr<q::platform::InstanceListener> listener)
+    : close_requests_(tx), quit_keys_(tx), listener_(std::move(listener)), observer_(make_observer(window, bridge)) {
+    bridge.on_unread([this, window](bool unread) {
+        window_icon_.apply(*window, unread);
+        if (tray_) tray_->poll();
+    });
+    window->installEventFilter(&close_requests_);
+    QGuiApplication::instance()->installEventFilter(&quit_keys_);
+    listen_for_second_starts(tx);
     // The invite scanner's camera: Qt Multimedia's first camera, read by ZXing.
-    observer.use_camera(std::make_shared<q::media::CameraScanner>(
+    observer_.use_camera(std::make_shared<q::media::CameraScanner>(
         std::make_shared<q::media::QtCameraSource>(q::media::DeviceLayer::Later)));
-    observer.apply_update = [](const q::ApplyUpdateRequest& update) {
+    observer_.apply_update = [](const q::ApplyUpdateRequest& update) {
         q::update_check::apply_update(q::update_check::configured_settings(), update.path, update.restart);
     };
-    // The tray lives on the UI thread; its reports reach the loop like any other message. Its
-    // menu, artwork and icon are nothing the window shows: they come up after the first frame, with
-    // the session bus that notifications are asked about. Its two large pictures are decoded on a
-    // thread of their own, so the window takes the user's first keys and clicks at once; the icon
-    // is made on the UI thread when they are ready. The thread is joined before the window goes.
-    std::jthread tray_artwork;
+    bring_up_tray_after_first_frame(window, engine, tx);
+    bring_up_devices_past_sign_in(window, bridge);
+}
+
+void AroundWindow::listen_for_second_starts(const q::AppSender& tx) {
+    if (!listener_) return;
+    listener_thread_ = std::thread([listener = listener_.get(), tx] {
+        // Every second start brings the window forward, out of the tray too, and then opens its link.
+        listener->serve([&](std::string l) { tx.send(q::LinksMsg{q::msg::OpenLink{std::move(l)}}); },
+                        q::platform::instance_read_limit,
+                        [&] { tx.send(q::ResultMsg{q::msg::TrayEventReceived{q::tray_event::Show{}}}); });
+    });
+}
+
+void AroundWindow::stop_listening() {
+    if (!listener_thread_.joinable()) return;
+    listener_->stop();
+    listener_thread_.join();
+}
+
+// The tray lives on the UI thread; its reports reach the loop like any other message. Its menu,
+// artwork and icon are nothing the window shows: they come up after the first frame, with the
+// session bus that notifications are asked about. Its two large pictures are decoded on a thread
+// of their own, so the window takes the user's first keys and clicks at once; the icon is made on
+// the UI thread when they are ready.
+void AroundWindow::bring_up_tray_after_first_frame(QQuickWindow* window, QQmlApplicationEngine& engine,
+                                                   const q::AppSender& tx) {
     QObject::connect(
         window, &QQuickWindow::frameSwapped, window,
-        [&tray, &tray_artwork, &observer, &engine, window, tx] {
+        [this, &engine, window, tx] {
             q::app::ask_notification_capabilities();
-            tray_artwork = std::jthread([&tray, &observer, &engine, window, tx] {
+            tray_artwork_ = std::jthread([this, &engine, window, tx] {
                 auto images = q::app::prepare_tray_images(q::app::embedded_artwork());
                 QMetaObject::invokeMethod(
                     window,
-                    [&tray, &observer, &engine, tx, images = std::move(images)]() mutable {
-                        tray.emplace(
+                    [this, &engine, tx, images = std::move(images)]() mutable {
+                        tray_.emplace(
                             [tx](q::app::TrayReport r) {
                                 return tx.send(q::ResultMsg{q::msg::TrayEventReceived{tray_event(std::move(r))}});
                             },
-                            [&observer] { return observer.unread(); }, std::move(images), &engine);
+                            [this] { return observer_.unread(); }, std::move(images), &engine);
                     },
                     Qt::QueuedConnection);
             });
         },
         static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
-    // Qt's device layer loads the media plugin and connects to the sound server: nothing the
-    // sign-in screens show or sound. Its first use decides the thread it lives on, so it comes
-    // up on the UI thread, after the first frame past them.
-    bool devices_asked = false;
-    QObject::connect(&bridge.window(), &q::ui::MainWindow::app_screen_changed, window, [&bridge, &devices_asked, window] {
-        if (devices_asked || bridge.window().app_screen() <= signed_out_screens) return;
-        devices_asked = true;
+}
+
+// Qt's device layer loads the media plugin and connects to the sound server: nothing the sign-in
+// screens show or sound. Its first use decides the thread it lives on, so it comes up on the UI
+// thread, after the first frame past them.
+void AroundWindow::bring_up_devices_past_sign_in(QQuickWindow* window, q::ui::UiBridge& bridge) {
+    QObject::connect(&bridge.window(), &q::ui::MainWindow::app_screen_changed, window, [this, &bridge, window] {
+        if (devices_asked_ || bridge.window().app_screen() <= signed_out_screens) return;
+        devices_asked_ = true;
         QObject::connect(window, &QQuickWindow::frameSwapped, window, [] { q::media::bring_up_audio_devices(); },
                          static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     });
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    give_large_blocks_back();
+    const std::span<const char* const> args(argv + (argc > 0 ? 1 : 0), argc > 0 ? argc - 1 : 0);
+    if (const auto answered = q::app::answer_command_line(args, std::cout)) return *answered;
+    const auto exe = executable_path();
+    const std::jthread url_scheme_registration = register_url_scheme_aside(exe);
+    auto plan = plan_start(args, exe);
+    if (!plan) return plan.error();
+
+    QGuiApplication app(argc, argv);
+    set_up_application();
+    auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
+    // The window's interface is made before the engine: the window goes before it.
+    q::ui::UiBridge bridge(tx);
+    QQmlApplicationEngine engine;
+    const LoadedWindow loaded = load_window(engine, bridge, tx, *plan);
+    if (loaded.window == nullptr) return 1;
+    AroundWindow around(loaded.window, engine, bridge, tx, std::move(plan->listener));
+    if (plan->link) tx.send(q::LinksMsg{q::msg::OpenLink{*plan->link}});
     // Four workers carry the client's tasks and subscriptions; one per core (15 here) each woke
     // about once a second while the client idled, for nothing.
     constexpr unsigned network_workers = 4;
-    q::app::NetworkThread network(*api_url, std::move(start_files), std::move(rx), tx, observer, network_workers);
+    q::app::NetworkThread network(plan->api_url, std::move(plan->files), std::move(rx), tx, around.observer(),
+                                  network_workers);
 
-    window->show();
+    loaded.window->show();
     const int rc = QGuiApplication::exec();
 
     network.stop();
-    if (listener_thread.joinable()) {
-        (*claim)->stop();
-        listener_thread.join();
-    }
+    around.stop_listening();
     // A network thread that failed ends the process with a failure, not as a normal quit.
     return network.failed() ? 1 : rc;
 }

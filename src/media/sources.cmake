@@ -1,4 +1,4 @@
-# The media code that needs no device library; the devices themselves (media/devices) build with
+# The media code below the devices; the devices themselves (media/devices) build with
 # the window side, on Qt Multimedia.
 list(APPEND QUORVANE_CORE_SOURCES
   src/media/audio_device_label.cpp
