@@ -414,7 +414,7 @@ TEST(DesktopSession, WithoutATrayClosingTheWindowQuits) {
     }
 }
 
-// Signed in, with the home view up and the device layer loaded beside it, closing still quits
+// Signed in, with the home view up and the device layer brought up beside it, closing still quits
 // at once and cleanly.
 TEST(DesktopSession, SignedInClosingTheWindowQuits) {
     XLook x;
@@ -436,11 +436,14 @@ TEST(DesktopSession, SignedInClosingTheWindowQuits) {
         EnvGuard data_home("XDG_DATA_HOME", (home.path() / "data").c_str());
         ASSERT_TRUE(quorvane::crypto::save_session_file(home.path() / "config" / "Quorvane", "token-ann"));
     }
-    // No session bus: no keyring to wait for, no tray host.
-    Client client(home.path(), {}, {{"API_URL", backend.base_url()}, {"DBUS_SESSION_BUS_ADDRESS", ""}});
+    // No session bus: no keyring to wait for, no tray host. No sound server either: Qt's device
+    // layer says so on standard error when it has come up.
+    Client client(home.path(), {},
+                  {{"API_URL", backend.base_url()}, {"DBUS_SESSION_BUS_ADDRESS", ""}, {"PULSE_SERVER", ""}});
     const auto window = shown_window(x, client);
     ASSERT_TRUE(window) << client.said();
-    ASSERT_TRUE(wait_until([&] { return read_text("/proc/" + std::to_string(client.pid()) + "/maps").find("libquorvane-devices") != std::string::npos; }, 30s))
+    ASSERT_TRUE(wait_until(
+        [&] { return client.said().find("PulseAudioService: pa_context_connect() failed") != std::string::npos; }, 30s))
         << client.said();
     x.send_delete(*window);
     EXPECT_EQ(client.exit_code(5s), 0) << client.said();
