@@ -64,6 +64,34 @@ struct QuietDesktop {
     EnvGuard pulse{"PULSE_SERVER", nullptr};
 };
 constexpr std::string_view device_layer_up = "PulseAudioService: pa_context_connect() failed";
+
+// The real program, started in `home` (its standard error in "stderr.txt" there), until it says
+// `line` (30 s at most), then killed: whether it said it, what it had mapped then, all it said.
+struct ProgramRun {
+    bool reached = false;
+    std::string maps;
+    std::string said;
+};
+ProgramRun run_program_until(const fs::path& home, std::string_view line) {
+    std::string program = QUORVANE_EXECUTABLE;
+    char* argv[] = {program.data(), nullptr};
+    const auto err = home / "stderr.txt";
+    ProgramRun run;
+    const pid_t pid = spawn_with_stderr(argv, err);
+    if (pid <= 0) return run;
+    const auto said = [&] {
+        std::ifstream in(err);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    for (int i = 0; i < 600 && !(run.reached = said().find(line) != std::string::npos); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    run.maps = mapped_files(pid);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    run.said = said();
+    return run;
+}
 }  // namespace
 
 TEST(DeepLinkArg, FirstArgumentWithTheSchemeAsWritten) {
@@ -311,28 +339,13 @@ TEST(FirstScreen, TheSignInScreenBringsNoDeviceUpAndMapsNoGStreamer) {
     QuietDesktop desktop;
     EnvGuard api("API_URL", "http://127.0.0.1:9");  // nobody answers: the sign-in screen stays
 
-    std::string program = QUORVANE_EXECUTABLE;
-    char* argv[] = {program.data(), nullptr};
-    const auto err = desktop.home.path() / "stderr.txt";
-    const pid_t pid = spawn_with_stderr(argv, err);
-    ASSERT_GT(pid, 0);
-    const auto said = [&] {
-        std::ifstream in(err);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    };
-    bool shown = false;
-    for (int i = 0; i < 600 && !(shown = said().find("[tray] thread started") != std::string::npos); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const std::string maps = mapped_files(pid);
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-
-    ASSERT_TRUE(shown) << said();
+    const auto run = run_program_until(desktop.home.path(), "[tray] thread started");
+    ASSERT_TRUE(run.reached) << run.said;
+    const std::string& maps = run.maps;
     ASSERT_NE(maps.find("libQt6Quick"), std::string::npos);
     for (const char* library : {"/plugins/multimedia/", "libgstreamer", "libgstwebrtc"})
         EXPECT_EQ(maps.find(library), std::string::npos) << library;
-    EXPECT_EQ(said().find(device_layer_up), std::string::npos) << said();
+    EXPECT_EQ(run.said.find(device_layer_up), std::string::npos) << run.said;
 }
 
 // The faces are found through fontconfig, wherever the font configuration has them: a
@@ -349,24 +362,9 @@ TEST(FirstScreen, TheFacesComeFromTheFontConfiguration) {
                         (desktop.home.path() / "font-cache").string() + "</cachedir></fontconfig>\n");
     EnvGuard fontconfig("FONTCONFIG_FILE", conf.c_str());
 
-    std::string program = QUORVANE_EXECUTABLE;
-    char* argv[] = {program.data(), nullptr};
-    const auto err = desktop.home.path() / "stderr.txt";
-    const pid_t pid = spawn_with_stderr(argv, err);
-    ASSERT_GT(pid, 0);
-    const auto said = [&] {
-        std::ifstream in(err);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    };
-    bool shown = false;
-    for (int i = 0; i < 600 && !(shown = said().find("[tray] thread started") != std::string::npos); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const std::string maps = mapped_files(pid);
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-
-    ASSERT_TRUE(shown) << said();
+    const auto run = run_program_until(desktop.home.path(), "[tray] thread started");
+    ASSERT_TRUE(run.reached) << run.said;
+    const std::string& maps = run.maps;
     EXPECT_NE(maps.find((faces / "Roboto-Regular.ttf").string()), std::string::npos) << maps;
     EXPECT_NE(maps.find((faces / "Roboto-Medium.ttf").string()), std::string::npos);
     EXPECT_EQ(maps.find("/usr/share/fonts/truetype/roboto"), std::string::npos);
@@ -389,22 +387,8 @@ TEST(FirstScreen, PastTheSignInScreensTheDeviceLayerComesUp) {
     EnvGuard api("API_URL", backend.base_url().c_str());
     ASSERT_TRUE(quorvane::crypto::save_session_file(quorvane::platform::app_data_folder(), "token-ann"));
 
-    std::string program = QUORVANE_EXECUTABLE;
-    char* argv[] = {program.data(), nullptr};
-    const auto err = desktop.home.path() / "stderr.txt";
-    const pid_t pid = spawn_with_stderr(argv, err);
-    ASSERT_GT(pid, 0);
-    const auto said = [&] {
-        std::ifstream in(err);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    };
-    bool loaded = false;
-    for (int i = 0; i < 600 && !(loaded = said().find(device_layer_up) != std::string::npos); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    const auto run = run_program_until(desktop.home.path(), device_layer_up);
     std::string asked;
     for (const auto& r : backend.requests()) asked += r.method + " " + r.target + "\n";
-    EXPECT_TRUE(loaded) << said() << asked;
+    EXPECT_TRUE(run.reached) << run.said << asked;
 }
