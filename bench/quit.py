@@ -7,32 +7,16 @@ Prints the median of a few runs and its ratio to the goal of 2 s.
 usage: bench_quit [--runs N] [--client PATH]"""
 import argparse
 import os
-import select
 import statistics
 import subprocess
 import sys
 import tempfile
 import time
 
+from xvfb_display import start_xvfb
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 GOAL_SECONDS = 2.0
-
-
-def start_xvfb():
-    read_fd, write_fd = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-nolisten", "tcp", "-noreset"], pass_fds=(write_fd,),
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_fd)
-    display = b""
-    while not display.endswith(b"\n"):
-        ready, _, _ = select.select([read_fd], [], [], 10)
-        chunk = os.read(read_fd, 16) if ready else b""
-        if not chunk:
-            xvfb.kill()
-            sys.exit("bench_quit: Xvfb did not start")
-        display += chunk
-    os.close(read_fd)
-    return xvfb, ":" + display.decode().strip()
 
 
 def window_of(pid, env):
@@ -79,7 +63,7 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--client", default=os.path.join(HERE, "..", "quorvane"))
     args, _ = parser.parse_known_args()  # ./dev bench hands every benchmark the same arguments
-    xvfb, display = start_xvfb()
+    xvfb, display = start_xvfb("bench_quit", "-noreset")
     wm = subprocess.Popen(["openbox", "--sm-disable"], env=dict(os.environ, DISPLAY=display),
                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:

@@ -32,13 +32,14 @@ usage: bench_startup [--runs N] [--client PATH] [--bare PATH] [--backend PATH] [
 import argparse
 import ctypes
 import os
-import select
 import shlex
 import statistics
 import subprocess
 import sys
 import tempfile
 import time
+
+from xvfb_display import start_xvfb
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 WIDTH, HEIGHT = 1280, 800
@@ -159,24 +160,6 @@ class Screen:
 
 def differing_bits(a, b):
     return (int.from_bytes(a, "little") ^ int.from_bytes(b, "little")).bit_count()
-
-
-def start_xvfb():
-    read_fd, write_fd = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{WIDTH}x{HEIGHT}x24",
-                             "-nolisten", "tcp"], pass_fds=(write_fd,), stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
-    os.close(write_fd)
-    display = b""
-    while not display.endswith(b"\n"):
-        ready, _, _ = select.select([read_fd], [], [], 10)
-        chunk = os.read(read_fd, 16) if ready else b""
-        if not chunk:
-            xvfb.kill()
-            sys.exit("bench_startup: Xvfb did not start")
-        display += chunk
-    os.close(read_fd)
-    return xvfb, ":" + display.decode().strip()
 
 
 def start_backend(path, folder):
@@ -345,7 +328,7 @@ def main():
     parser.add_argument("--peer", action="append", default=[], help="NAME=COMMAND of another client to compare with")
     args, _ = parser.parse_known_args()  # ./dev bench hands every benchmark the same arguments
 
-    xvfb, display = start_xvfb()
+    xvfb, display = start_xvfb("bench_startup", "-screen", "0", f"{WIDTH}x{HEIGHT}x24")
     screen = Screen(display)
     with tempfile.TemporaryDirectory(prefix="quorvane-bench-") as folder:
         backend, api_url = start_backend(args.backend, folder)
