@@ -158,6 +158,8 @@ Item {
             tryVerify(() => Tree.find(home, "ClearHistoryButton").active, 5000);
             tryVerify(() => !Tree.find(home, "HeaderMoreMenu").visible);
             // Escape closes the menu and nothing of the window's: the error line and the toast stay.
+            // The sign-in's toast goes by its own clock first, so its expiry is not read as Escape's.
+            tryCompare(b, "toast_text", "", 15000);
             mouseClick(Tree.find(home, "HeaderMoreButton"));
             tryVerify(() => Tree.find(home, "HeaderMoreMenu").visible);
             const toast = b.toast_text;
