@@ -192,7 +192,7 @@ TEST(UrlScheme, ExecQuotesThePathOnlyWhereItMust) {
         const char* exec;
     } cases[] = {
         // As it stands: what Debian's xdg-open needs outside a known desktop.
-        {"/work/build/release/quorvane", "Exec=/work/build/release/quorvane %u\n"},
+        {"/srv/checkout/build/release/quorvane", "Exec=/srv/checkout/build/release/quorvane %u\n"},
         {"/opt/q-1.2/bin/quorvane", "Exec=/opt/q-1.2/bin/quorvane %u\n"},
         {"/opt/100%/quorvane", "Exec=/opt/100%%/quorvane %u\n"},
         // Quoted, with the entry format's escapes and the string value's on top.
@@ -236,14 +236,14 @@ TEST(UrlScheme, ABuildTreeCopyRegistersOnlyWhereNoOtherHandlerIsSet) {
     PrivateMimeHome mime;
     using R = platform::UrlSchemeRegistration;
     ASSERT_EQ(mime.handler(), "");
-    EXPECT_EQ(platform::register_url_scheme("/work/a/build/quorvane"), R::Registered);
+    EXPECT_EQ(platform::register_url_scheme("/srv/a/build/quorvane"), R::Registered);
     EXPECT_EQ(mime.handler(), "quorvane-ozmira.desktop");
-    EXPECT_EQ(mime.own_entry(), platform::url_scheme_desktop_entry("/work/a/build/quorvane"));
+    EXPECT_EQ(mime.own_entry(), platform::url_scheme_desktop_entry("/srv/a/build/quorvane"));
 
     // Its own earlier entry is no one else's choice: a copy from another tree takes it over.
-    EXPECT_EQ(platform::register_url_scheme("/work/b/build/quorvane"), R::Registered);
+    EXPECT_EQ(platform::register_url_scheme("/srv/b/build/quorvane"), R::Registered);
     EXPECT_EQ(mime.handler(), "quorvane-ozmira.desktop");
-    EXPECT_EQ(mime.own_entry(), platform::url_scheme_desktop_entry("/work/b/build/quorvane"));
+    EXPECT_EQ(mime.own_entry(), platform::url_scheme_desktop_entry("/srv/b/build/quorvane"));
 
     // The user chooses another handler: it stays, and the entry is left as it was.
     {
@@ -255,9 +255,9 @@ TEST(UrlScheme, ABuildTreeCopyRegistersOnlyWhereNoOtherHandlerIsSet) {
                   {"xdg-mime", "default", "other-chat.desktop", "x-scheme-handler/ozmira"})),
               0);
     ASSERT_EQ(mime.handler(), "other-chat.desktop");
-    EXPECT_EQ(platform::register_url_scheme("/work/c/build/quorvane"), R::OtherHandler);
+    EXPECT_EQ(platform::register_url_scheme("/srv/c/build/quorvane"), R::OtherHandler);
     EXPECT_EQ(mime.handler(), "other-chat.desktop");
-    EXPECT_EQ(mime.own_entry(), platform::url_scheme_desktop_entry("/work/b/build/quorvane"));
+    EXPECT_EQ(mime.own_entry(), platform::url_scheme_desktop_entry("/srv/b/build/quorvane"));
 
     EXPECT_FALSE(platform::register_url_scheme("/usr/bin/quor\nvane"));
 }
