@@ -45,6 +45,10 @@ std::expected<void, std::string> save_outbox(const std::filesystem::path& data_d
     const std::string text = doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     const auto path = outbox_path(data_dir, user_id);
     std::error_code ec;
+    // A file this user cannot open now (its key unavailable, its bytes damaged) may still hold
+    // messages on their way: it is kept rather than replaced by what was read of it.
+    if (std::filesystem::exists(path, ec) && !read_protected_file(path))
+        return std::unexpected(std::string("the outbox on disk cannot be read, so it is left as it is"));
     std::filesystem::create_directories(path.parent_path(), ec);
     return write_protected_file(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
