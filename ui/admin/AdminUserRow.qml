@@ -16,7 +16,8 @@ ButtonBase {
     property bool banned: false
     property bool muted: false
     property bool rank_locked: false
-    //! The account's rank ("user", "moderator", "admin"): its staff rank's button looks chosen.
+    //! The account's rank ("user", "moderator", "admin"): its staff rank's button looks chosen and
+    //! is checked.
     property string role: ""
     //! The signed-in account may change ranks.
     property bool can_set_rank: false
@@ -114,9 +115,12 @@ ButtonBase {
                     visible: row.shows(modelData.when)
                     label: modelData.label
                     accessible_name: modelData.speak + " \u2014 @" + row.username
-                    // A rank button looks chosen only for the staff rank the account holds.
+                    // A rank button looks chosen only for the staff rank the account holds, and
+                    // assistive technology hears that one as checked, not the colour alone.
                     readonly property bool chosen: modelData.act === "role" && modelData.arg !== "user" && modelData.arg === row.role
                     fill: chosen ? Theme.accent_tint : Theme[modelData.fill]
+                    Accessible.checkable: modelData.act === "role"
+                    Accessible.checked: chosen
                     text_color: Theme[modelData.ink]
                     onClicked: row.act(modelData.act, modelData.arg)
                 }

@@ -959,6 +959,15 @@ int ScreenHarness::accessible_role(QObject* item) const {
     return iface == nullptr ? -1 : static_cast<int>(iface->role());
 }
 
+bool ScreenHarness::accessible_state(QObject* item, const QString& which) const {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(item);
+    if (iface == nullptr) return false;
+    const QAccessible::State state = iface->state();
+    if (which == QStringLiteral("checkable")) return state.checkable;
+    if (which == QStringLiteral("checked")) return state.checked;
+    return false;
+}
+
 bool ScreenHarness::set_accessible_value(QObject* item, const QString& text) {
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(item);
     if (iface == nullptr || iface->role() != QAccessible::EditableText) return false;

@@ -247,6 +247,9 @@ public:
     Q_INVOKABLE QVariant accessible_text(QObject* item, const QString& which) const;
     //! The role assistive technology is told for `item` (an Accessible.Role value); -1 for none.
     Q_INVOKABLE int accessible_role(QObject* item) const;
+    //! One flag of the state assistive technology is told for `item`: "checkable" or "checked";
+    //! false for any other word or an item without an accessible interface.
+    Q_INVOKABLE bool accessible_state(QObject* item, const QString& which) const;
 
     //! Sets the value of a text input as assistive technology does (its set-value action);
     //! false when `item` is no text input to it.

@@ -466,20 +466,32 @@ Item {
             compare(Tree.find(c, "StatUsers").value, 5);
         }
 
-        // Only the staff rank an account holds looks chosen among its row's rank buttons.
+        // Only the staff rank an account holds looks chosen among its row's rank buttons, and
+        // assistive technology hears that button, and no other, as checked.
         function test_a_rows_rank_buttons_show_its_staff_rank_only() {
             const c = open_console("sam");
-            const fill = (username, name) => String(Tree.find(row_of(c, username), name).fill);
-            const chosen = (username) => ["RankUserButton", "RankModButton", "RankAdminButton"]
-                .filter((name) => fill(username, name) === String(Theme.accent_tint));
-            compare(chosen("ann"), []);
-            mouseClick(button_in(row_of(c, "ann"), "RankModButton"));
-            tryVerify(() => chosen("ann").length === 1 && chosen("ann")[0] === "RankModButton", 10000, "Mod looks chosen");
-            mouseClick(button_in(row_of(c, "ann"), "RankAdminButton"));
-            tryVerify(() => chosen("ann").length === 1 && chosen("ann")[0] === "RankAdminButton", 10000, "Admin looks chosen");
-            mouseClick(button_in(row_of(c, "ann"), "RankUserButton"));
-            tryVerify(() => chosen("ann").length === 0, 10000, "a user's row shows none chosen");
-            compare(chosen("bob"), []);
+            const ranks = ["RankUserButton", "RankModButton", "RankAdminButton"];
+            const button = (username, name) => Tree.find(row_of(c, username), name);
+            const looks = (username) => ranks.filter((name) => String(button(username, name).fill) === String(Theme.accent_tint));
+            const checked = (username) => ranks.filter((name) => harness.accessible_state(button(username, name), "checked"));
+            const chosen = (username, want) => String(looks(username)) === String(want) && String(checked(username)) === String(want);
+            for (const name of ranks) {
+                compare(harness.accessible_role(button("ann", name)), Accessible.Button, name);
+                verify(harness.accessible_state(button("ann", name), "checkable"), name);
+            }
+            verify(!harness.accessible_state(button("ann", "Ban24hButton"), "checkable"), "a ban is no choice");
+            verify(chosen("ann", []), "a user's row: looks " + looks("ann") + ", checked " + checked("ann"));
+            mouseClick(button("ann", "RankModButton"));
+            tryVerify(() => chosen("ann", ["RankModButton"]), 10000, "Mod looks chosen and is checked");
+            // From the keyboard: Tab goes on from Mod to Admin, Space gives that rank.
+            button("ann", "RankModButton").forceActiveFocus(Qt.TabFocusReason);
+            harness.key_click(window, Qt.Key_Tab);
+            tryVerify(() => button("ann", "RankAdminButton").activeFocus, 5000, "Tab reaches Admin");
+            harness.key_click(window, Qt.Key_Space);
+            tryVerify(() => chosen("ann", ["RankAdminButton"]), 10000, "Admin looks chosen and is checked");
+            mouseClick(button("ann", "RankUserButton"));
+            tryVerify(() => chosen("ann", []), 10000, "a user's row shows none chosen or checked");
+            verify(chosen("bob", []), "bob: looks " + looks("bob") + ", checked " + checked("bob"));
         }
 
         function test_the_backdrop_and_close_end_the_console() {
