@@ -11,4 +11,12 @@ install(FILES data/quorvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applica
 install(FILES data/org.quorvane.Quorvane.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 # Made from the tray artwork by scripts/make-icons.
 install(DIRECTORY ui/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
-install(FILES data/quorvane.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Compressed as Debian ships man pages: the most compression, no name or time in the header, so
+# the same page makes the same bytes. Made with the program, which installing takes as built.
+set(QUORVANE_MAN_PAGE ${PROJECT_BINARY_DIR}/quorvane.1.gz)
+add_custom_command(OUTPUT ${QUORVANE_MAN_PAGE}
+  COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/data/quorvane.1 > ${QUORVANE_MAN_PAGE}
+  DEPENDS ${PROJECT_SOURCE_DIR}/data/quorvane.1 VERBATIM)
+add_custom_target(quorvane_man_page DEPENDS ${QUORVANE_MAN_PAGE})
+add_dependencies(quorvane quorvane_man_page)
+install(FILES ${QUORVANE_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

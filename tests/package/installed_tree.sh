@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs the build into a fresh prefix and checks what lands there: exactly the program, its
-# desktop entry, metainfo, icons and man page, each one valid; no test program, no backend.
+# desktop entry, metainfo, icons and compressed man page, each one valid; no test program, no
+# backend.
 set -eu
 build=$1
 prefix=$(mktemp -d)
@@ -19,7 +20,7 @@ share/icons/hicolor/48x48/apps/quorvane.png
 share/icons/hicolor/512x512/apps/quorvane.png
 share/icons/hicolor/64x64/apps/quorvane.png
 share/icons/hicolor/scalable/apps/quorvane.svg
-share/man/man1/quorvane.1
+share/man/man1/quorvane.1.gz
 share/metainfo/org.quorvane.Quorvane.metainfo.xml"
 installed=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
 if [ "$installed" != "$expected" ]; then
@@ -53,5 +54,15 @@ for folder in sorted(os.listdir(root)):
     assert im.size == (side, side) and im.mode == "RGBA", (folder, im.size, im.mode)
     assert im.getpixel((0, 0))[3] == 0, (folder, "the corner is not transparent")
 PY
-lexgrog "$prefix/share/man/man1/quorvane.1" >/dev/null
+# The man page as Debian's package checker reads it: gzip at its most compression with neither
+# name nor time in the header (1f 8b, deflate, no flags, time 0, "max compression"), so the same
+# page makes the same bytes; not executable; a whatis line the man database takes; nothing for
+# man to warn about.
+page="$prefix/share/man/man1/quorvane.1.gz"
+header=$(od -An -tx1 -N9 "$page" | tr -d ' \n')
+[ "$header" = 1f8b08000000000002 ] || { echo "the man page's gzip header is $header" >&2; exit 1; }
+[ ! -x "$page" ] || { echo "the man page is executable" >&2; exit 1; }
+LC_ALL=C.UTF-8 lexgrog "$page" >/dev/null
+warnings=$(cd "$prefix/share/man" && LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=120 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
+[ -z "$warnings" ] || { echo "man warns about the man page: $warnings" >&2; exit 1; }
 echo "installed tree OK"
