@@ -38,13 +38,9 @@
 #include <vector>
 
 #include "crypto/stores/local_settings.hpp"
+#include "every_route.hpp"
 #include "loopback_backend.hpp"
 #include "platform/process.hpp"
-#include "routes_calls.hpp"
-#include "routes_conv.hpp"
-#include "routes_misc.hpp"
-#include "routes_servers.hpp"
-#include "routes_social.hpp"
 #include "status_notifier_host.hpp"
 #include "util/private_home.hpp"
 #include "x_desktop.hpp"
@@ -420,14 +416,8 @@ TEST(DesktopSession, SignedInClosingTheWindowQuits) {
     XLook x;
     Home home;
     quorvane::fixtures::LoopbackBackend backend;
-    quorvane::fixtures::add_misc_routes(backend);
-    quorvane::fixtures::add_social_routes(backend);
-    quorvane::fixtures::add_conv_routes(backend);
-    quorvane::fixtures::add_servers_routes(backend);
-    quorvane::fixtures::add_call_routes(backend);
-    backend.with_data([](quorvane::fixtures::BackendData& data) {
-        data.world.add_user("u-ann", "ann", "token-ann", {{"email", "ann@example.org"}, {"email_verified", true}});
-    });
+    quorvane::fixtures::add_every_route(backend);
+    quorvane::fixtures::add_signed_in_user(backend, "u-ann", "ann", "token-ann");
     {
         // Saved the way the client, without a session bus, reads it back.
         EnvGuard bus("DBUS_SESSION_BUS_ADDRESS", nullptr);
@@ -493,13 +483,9 @@ TEST(DesktopSession, AClickOnANotificationOpensItsConversation) {
     XLook x;
     Home home;
     quorvane::fixtures::LoopbackBackend backend;
-    quorvane::fixtures::add_misc_routes(backend);
-    quorvane::fixtures::add_social_routes(backend);
-    quorvane::fixtures::add_conv_routes(backend);
-    quorvane::fixtures::add_servers_routes(backend);
-    quorvane::fixtures::add_call_routes(backend);
+    quorvane::fixtures::add_every_route(backend);
+    quorvane::fixtures::add_signed_in_user(backend, "u-ann", "ann", "token-ann");
     backend.with_data([](quorvane::fixtures::BackendData& data) {
-        data.world.add_user("u-ann", "ann", "token-ann", {{"email", "ann@example.org"}, {"email_verified", true}});
         data.world.add_user("u-bob", "bob");
         quorvane::fixtures::World::Conversation crew;
         crew.id = "c-crew";

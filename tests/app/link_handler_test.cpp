@@ -1,12 +1,8 @@
 // A link opened from the desktop: Debian's xdg-open, outside any known desktop, finds the handler
 // that the copy run from the build tree registered for itself, and starts it; that second start
 // hands the link to the running client, whose window comes forward and asks whether to join.
+#include "every_route.hpp"
 #include "loopback_backend.hpp"
-#include "routes_calls.hpp"
-#include "routes_conv.hpp"
-#include "routes_misc.hpp"
-#include "routes_servers.hpp"
-#include "routes_social.hpp"
 #include "platform/process.hpp"
 #include "ui/window/theme_colors.hpp"
 #include "util/private_home.hpp"
@@ -157,14 +153,10 @@ TEST(LinkFromTheDesktop, XdgOpenHandsItToTheRunningClientWhichComesForwardAndAsk
     EnvGuard platform_name("QT_QPA_PLATFORM", "xcb");
     EnvGuard renderer("QUORVANE_RENDERER", "software");
     quorvane::fixtures::LoopbackBackend backend;
-    quorvane::fixtures::add_misc_routes(backend);
-    quorvane::fixtures::add_social_routes(backend);
-    quorvane::fixtures::add_conv_routes(backend);
-    quorvane::fixtures::add_servers_routes(backend);
-    quorvane::fixtures::add_call_routes(backend);
+    quorvane::fixtures::add_every_route(backend);
+    quorvane::fixtures::add_signed_in_user(backend, "u-ann", "ann", "token-ann");
     // The server the link's code invites to.
     backend.with_data([](quorvane::fixtures::BackendData& data) {
-        data.world.add_user("u-ann", "ann", "token-ann", {{"email", "ann@example.org"}, {"email_verified", true}});
         data.world.server_store.servers.push_back({{"id", "srv-night-owls"}, {"name", "Night Owls"}, {"owner_id", "u-ann"},
                                                    {"invite_code", "night-owls"}, {"created_at", 1700000000000}});
     });

@@ -1,12 +1,8 @@
 #include "app/startup.hpp"
 
 #include "crypto/stores/local_settings.hpp"
+#include "every_route.hpp"
 #include "loopback_backend.hpp"
-#include "routes_calls.hpp"
-#include "routes_conv.hpp"
-#include "routes_misc.hpp"
-#include "routes_servers.hpp"
-#include "routes_social.hpp"
 #include "platform/data_dir.hpp"
 #include "platform/single_instance.hpp"
 #include "util/private_home.hpp"
@@ -374,16 +370,9 @@ TEST(FirstScreen, TheFacesComeFromTheFontConfiguration) {
 // layer up: it asks for the sound server.
 TEST(FirstScreen, PastTheSignInScreensTheDeviceLayerComesUp) {
     QuietDesktop desktop;
-    // The routes `./dev run` serves.
     quorvane::fixtures::LoopbackBackend backend;
-    quorvane::fixtures::add_misc_routes(backend);
-    quorvane::fixtures::add_social_routes(backend);
-    quorvane::fixtures::add_conv_routes(backend);
-    quorvane::fixtures::add_servers_routes(backend);
-    quorvane::fixtures::add_call_routes(backend);
-    backend.with_data([](quorvane::fixtures::BackendData& data) {
-        data.world.add_user("u-ann", "ann", "token-ann", {{"email", "ann@example.org"}, {"email_verified", true}});
-    });
+    quorvane::fixtures::add_every_route(backend);
+    quorvane::fixtures::add_signed_in_user(backend, "u-ann", "ann", "token-ann");
     EnvGuard api("API_URL", backend.base_url().c_str());
     ASSERT_TRUE(quorvane::crypto::save_session_file(quorvane::platform::app_data_folder(), "token-ann"));
 

@@ -11,10 +11,7 @@
 #include "media/devices/camera_scan.hpp"
 #include "media/played_camera.hpp"
 #include "media/qr_pictures.hpp"
-#include "routes_conv.hpp"
-#include "routes_misc.hpp"
-#include "routes_servers.hpp"
-#include "routes_social.hpp"
+#include "every_route.hpp"
 
 namespace q = quorvane;
 namespace msg = quorvane::msg;
@@ -29,10 +26,7 @@ LoopHarness::Options harbor_world(std::shared_ptr<q::platform::InviteCamera> cam
     LoopHarness::Options o;
     o.camera = std::move(camera);
     o.serve = [](fx::LoopbackBackend& b) {
-        fx::add_misc_routes(b);
-        fx::add_social_routes(b);
-        fx::add_conv_routes(b);
-        fx::add_servers_routes(b);
+        fx::add_every_route(b);
         b.with_data([](fx::BackendData& d) {
             for (const auto& [id, name] : {std::pair{"u-host", "host"}, std::pair{"u-ann", "ann"}}) {
                 d.world.add_user(id, name, "", {{"email", std::string(name) + "@example.org"}, {"email_verified", true}});

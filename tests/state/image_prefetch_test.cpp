@@ -7,10 +7,7 @@
 
 #include "loop_harness.hpp"
 #include "state/image_effects.hpp"
-#include "routes_conv.hpp"
-#include "routes_misc.hpp"
-#include "routes_servers.hpp"
-#include "routes_social.hpp"
+#include "every_route.hpp"
 
 namespace q = quorvane;
 namespace msg = quorvane::msg;
@@ -61,10 +58,7 @@ struct Deliveries {
 LoopHarness::Options world(Deliveries& seen) {
     LoopHarness::Options o;
     o.serve = [](fx::LoopbackBackend& b) {
-        fx::add_misc_routes(b);
-        fx::add_social_routes(b);
-        fx::add_conv_routes(b);
-        fx::add_servers_routes(b);
+        fx::add_every_route(b);
         b.with_data(seed);
     };
     o.on_message = [&seen](const q::StateMsg& m) {

@@ -11,10 +11,7 @@
 #include "held_camera.hpp"
 #include "loop_harness.hpp"
 #include "scripted_desktop.hpp"
-#include "routes_conv.hpp"
-#include "routes_misc.hpp"
-#include "routes_servers.hpp"
-#include "routes_social.hpp"
+#include "every_route.hpp"
 #include "util/log.hpp"
 #include "util/shell_text.hpp"
 
@@ -31,10 +28,7 @@ using Json = fx::Json;
 LoopHarness::Options world_of(std::vector<std::array<std::string, 3>> accounts) {
     LoopHarness::Options o;
     o.serve = [accounts](fx::LoopbackBackend& b) {
-        fx::add_misc_routes(b);
-        fx::add_social_routes(b);
-        fx::add_conv_routes(b);
-        fx::add_servers_routes(b);
+        fx::add_every_route(b);
         b.with_data([&](fx::BackendData& d) {
             for (const auto& [id, name, password] : accounts) {
                 d.world.add_user(id, name, "", {{"email", name + "@example.org"}, {"email_verified", true}});

@@ -3,10 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "net/backend_harness.hpp"
-#include "routes_conv.hpp"
-#include "routes_misc.hpp"
-#include "routes_servers.hpp"
-#include "routes_social.hpp"
+#include "every_route.hpp"
 
 namespace quorvane::testing {
 namespace {
@@ -18,10 +15,7 @@ using api::BackendValue;
 class OneWorld : public BackendHarness {
 protected:
     OneWorld() {
-        fixtures::add_misc_routes(backend);
-        fixtures::add_social_routes(backend);
-        fixtures::add_conv_routes(backend);
-        fixtures::add_servers_routes(backend);
+        fixtures::add_every_route(backend);
     }
 
     client::Outcome call(std::string name, BackendObject args = {}) {

@@ -32,6 +32,7 @@
 #include "app/app_loop.hpp"
 #include "app/network_thread.hpp"
 #include "app/window_icon.hpp"
+#include "every_route.hpp"
 #include "loopback_backend.hpp"
 #include "test_pki.hpp"
 #include "net/client/client.hpp"
@@ -46,10 +47,6 @@
 #include "util/environment.hpp"
 #include "media/qr_pictures.hpp"
 #include "relay_server/test_relay.hpp"
-#include "routes_conv.hpp"
-#include "routes_misc.hpp"
-#include "routes_servers.hpp"
-#include "routes_social.hpp"
 #include "runtime/runtime.hpp"
 #include "ui/bridge/ui_bridge.hpp"
 #include "ui/desktop_qt.hpp"
@@ -233,10 +230,7 @@ struct ScreenHarness::Core {
             std::filesystem::create_directories(path.parent_path());
             std::ofstream(path) << it.value().toString().toStdString();
         }
-        fx::add_misc_routes(backend);
-        fx::add_social_routes(backend);
-        fx::add_conv_routes(backend);
-        fx::add_servers_routes(backend);
+        fx::add_every_route(backend);
         client = std::make_unique<Client>(backend.base_url(), home.data_dir());
     }
 };
