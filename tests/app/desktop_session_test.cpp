@@ -269,11 +269,17 @@ private:
 // A home with the private runtime folder the single-instance socket lives in.
 struct Home {
     TempDir dir;
-    Home() {
-        fs::create_directories(dir.path() / "run");
-        fs::permissions(dir.path() / "run", fs::perms::owner_all, fs::perm_options::replace);
-    }
+    Home() { make_runtime_folder(dir.path()); }
     const fs::path& path() const { return dir.path(); }
+    //! Saves the signed-in session of `token` the way the client, without a session bus, reads it
+    //! back from this home.
+    bool save_session(const std::string& token) const {
+        EnvGuard bus("DBUS_SESSION_BUS_ADDRESS", nullptr);
+        EnvGuard config("XDG_CONFIG_HOME", (path() / "config").c_str());
+        EnvGuard user_home("HOME", path().c_str());
+        EnvGuard data_home("XDG_DATA_HOME", (path() / "data").c_str());
+        return quorvane::crypto::save_session_file(path() / "config" / "Quorvane", token).has_value();
+    }
     bool instance_socket() const { return fs::exists(dir.path() / "run" / "quorvane" / "instance.sock"); }
 };
 
@@ -418,14 +424,7 @@ TEST(DesktopSession, SignedInClosingTheWindowQuits) {
     quorvane::fixtures::LoopbackBackend backend;
     quorvane::fixtures::add_every_route(backend);
     quorvane::fixtures::add_signed_in_user(backend, "u-ann", "ann", "token-ann");
-    {
-        // Saved the way the client, without a session bus, reads it back.
-        EnvGuard bus("DBUS_SESSION_BUS_ADDRESS", nullptr);
-        EnvGuard config("XDG_CONFIG_HOME", (home.path() / "config").c_str());
-        EnvGuard user_home("HOME", home.path().c_str());
-        EnvGuard data_home("XDG_DATA_HOME", (home.path() / "data").c_str());
-        ASSERT_TRUE(quorvane::crypto::save_session_file(home.path() / "config" / "Quorvane", "token-ann"));
-    }
+    ASSERT_TRUE(home.save_session("token-ann"));
     // No session bus: no keyring to wait for, no tray host. No sound server either: Qt's device
     // layer says so on standard error when it has come up.
     Client client(home.path(), {},
@@ -495,13 +494,7 @@ TEST(DesktopSession, AClickOnANotificationOpensItsConversation) {
         crew.last_message_at = 5;
         data.world.conversations.push_back(crew);
     });
-    {
-        EnvGuard no_bus("DBUS_SESSION_BUS_ADDRESS", nullptr);
-        EnvGuard config("XDG_CONFIG_HOME", (home.path() / "config").c_str());
-        EnvGuard user_home("HOME", home.path().c_str());
-        EnvGuard data_home("XDG_DATA_HOME", (home.path() / "data").c_str());
-        ASSERT_TRUE(quorvane::crypto::save_session_file(home.path() / "config" / "Quorvane", "token-ann"));
-    }
+    ASSERT_TRUE(home.save_session("token-ann"));
     Client client(home.path(), {}, {{"API_URL", backend.base_url()}});
     const auto window = shown_window(x, client);
     ASSERT_TRUE(window) << client.said();

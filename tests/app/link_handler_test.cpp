@@ -136,19 +136,10 @@ TEST(LinkFromTheDesktop, XdgOpenHandsItToTheRunningClientWhichComesForwardAndAsk
     quorvane::testing::XServer x;
     if (!x.started()) QUORVANE_ENVIRONMENT_MISSING("no Xvfb");
     PrivateHome home;
-    const fs::path empty = home.path() / "empty";
-    const fs::path run = home.path() / "run";
-    fs::create_directories(empty);
-    fs::create_directories(run);
-    fs::permissions(run, fs::perms::owner_all, fs::perm_options::replace);
+    PrivateRuntime run(home.path());
     // No system handler, no known desktop: xdg-open takes its generic road, as on a bare X session.
-    EnvGuard data_dirs("XDG_DATA_DIRS", empty.c_str());
-    EnvGuard config_dirs("XDG_CONFIG_DIRS", empty.c_str());
-    EnvGuard desktop("XDG_CURRENT_DESKTOP", nullptr);
-    EnvGuard session("DESKTOP_SESSION", nullptr);
-    EnvGuard kde("KDE_FULL_SESSION", nullptr);
+    BareDesktop desktop(home.path());
     EnvGuard browser("BROWSER", "/bin/false");
-    EnvGuard runtime("XDG_RUNTIME_DIR", run.c_str());
     EnvGuard display("DISPLAY", x.display().c_str());
     EnvGuard platform_name("QT_QPA_PLATFORM", "xcb");
     EnvGuard renderer("QUORVANE_RENDERER", "software");

@@ -39,22 +39,16 @@ std::string mapped_files(pid_t pid) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// A runtime folder of the test's own (the single-instance socket lives there), owner only.
-fs::path runtime_folder(const fs::path& home) {
-    const auto run = home / "run";
-    fs::create_directories(run);
-    fs::permissions(run, fs::perms::owner_all, fs::perm_options::replace);
-    return run;
-}
+// The real program's surroundings: a home and a runtime folder of the test's own, no session
+// bus, no xdg-mime (registering the link handler says why and goes on).
+struct ProgramHome : PrivateHome {
+    PrivateRuntime run{path()};
+    EnvGuard no_tools{"PATH", "/nonexistent"};
+};
 
-// The real program's surroundings for the first-screen tests: a home and a runtime folder of
-// the test's own, no session bus, no xdg-mime, the software renderer.
+// The first-screen tests' surroundings: that home and the software renderer.
 struct QuietDesktop {
-    PrivateHome home;
-    fs::path run = runtime_folder(home.path());
-    EnvGuard runtime{"XDG_RUNTIME_DIR", run.c_str()};
-    EnvGuard path{"PATH", "/nonexistent"};
-    EnvGuard bus{"DBUS_SESSION_BUS_ADDRESS", nullptr};
+    ProgramHome home;
     EnvGuard renderer{"QUORVANE_RENDERER", "software"};
     // No sound server can be reached: Qt's device layer says so on standard error when it comes up.
     EnvGuard pulse{"PULSE_SERVER", nullptr};
@@ -178,10 +172,7 @@ TEST(Migration, RenamesWhenThereIsNoCurrentFolder) {
 // The real program started a second time: it hands its link to the running instance (here the
 // test holds the first instance's place) and ends with status 0 without a window.
 TEST(SecondStart, HandsItsLinkToTheFirstAndExits) {
-    PrivateHome home;
-    const auto run = runtime_folder(home.path());
-    EnvGuard runtime("XDG_RUNTIME_DIR", run.c_str());
-    EnvGuard path("PATH", "/nonexistent");  // no xdg-mime: registration warns and goes on
+    ProgramHome home;
     auto first = quorvane::platform::claim_single_instance(quorvane::platform::instance_dir());
     ASSERT_TRUE(first && *first);
     std::string received;
@@ -203,10 +194,7 @@ TEST(SecondStart, HandsItsLinkToTheFirstAndExits) {
 // A link the running instance cannot take is not lost without a word: the second start says so
 // on standard error and fails.
 TEST(SecondStart, ALinkThatCannotBeHandedOverFailsAndSaysWhy) {
-    PrivateHome home;
-    const auto run = runtime_folder(home.path());
-    EnvGuard runtime("XDG_RUNTIME_DIR", run.c_str());
-    EnvGuard path("PATH", "/nonexistent");
+    ProgramHome home;
     auto first = quorvane::platform::claim_single_instance(quorvane::platform::instance_dir());
     ASSERT_TRUE(first && *first);
     std::vector<std::string> received;
@@ -235,10 +223,7 @@ TEST(SecondStart, ALinkThatCannotBeHandedOverFailsAndSaysWhy) {
 // --help and --version print and end at once: no window (there is no display to open one on),
 // no instance claimed, nothing handed to a running one, even with a link beside them.
 TEST(CommandLine, HelpAndVersionPrintAndEndWithoutAWindow) {
-    PrivateHome home;
-    const auto run = runtime_folder(home.path());
-    EnvGuard runtime("XDG_RUNTIME_DIR", run.c_str());
-    EnvGuard path("PATH", "/nonexistent");
+    ProgramHome home;
     EnvGuard display("DISPLAY", nullptr);
     EnvGuard wayland("WAYLAND_DISPLAY", nullptr);
     EnvGuard platform("QT_QPA_PLATFORM", "xcb");
@@ -280,10 +265,7 @@ TEST(CommandLine, HelpAndVersionPrintAndEndWithoutAWindow) {
 // An installed copy has nothing beside it to read: the environment files in the user's data
 // folder (in the config folder) count too, and a variable of the real environment still wins.
 TEST(EnvFiles, TheDataFolderSFilesAreRead) {
-    PrivateHome home;
-    const auto run = runtime_folder(home.path());
-    EnvGuard runtime("XDG_RUNTIME_DIR", run.c_str());
-    EnvGuard path("PATH", "/nonexistent");
+    ProgramHome home;
     EnvGuard api("API_URL", nullptr);
     EnvGuard source("QUORVANE_ENV_DIR", nullptr);
     fs::create_directories(home.data_dir());

@@ -212,13 +212,7 @@ TEST(UrlScheme, ExecQuotesThePathOnlyWhereItMust) {
 // installed copy writes nothing.
 struct PrivateMimeHome {
     PrivateHome home;
-    fs::path empty = home.path() / "empty";
-    bool made = fs::create_directories(empty);
-    EnvGuard data_dirs{"XDG_DATA_DIRS", empty.c_str()};
-    EnvGuard config_dirs{"XDG_CONFIG_DIRS", empty.c_str()};
-    EnvGuard desktop{"XDG_CURRENT_DESKTOP", nullptr};
-    EnvGuard session{"DESKTOP_SESSION", nullptr};
-    EnvGuard kde{"KDE_FULL_SESSION", nullptr};
+    BareDesktop desktop{home.path()};
     fs::path applications = home.path() / "data" / "applications";
 
     std::string handler() const {
