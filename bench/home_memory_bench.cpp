@@ -25,12 +25,6 @@
 #include <thread>
 #include <vector>
 
-#include "loopback_backend.hpp"
-#include "routes_calls.hpp"
-#include "routes_conv.hpp"
-#include "routes_misc.hpp"
-#include "routes_servers.hpp"
-#include "routes_social.hpp"
 #include "server_sizes.hpp"
 #include "signed_in_client.hpp"
 
@@ -38,6 +32,7 @@ namespace {
 
 namespace fx = quorvane::fixtures;
 using quorvane::bench::asked;
+using quorvane::bench::option;
 using namespace std::chrono_literals;
 
 constexpr std::string_view token = "token-bench-ada";
@@ -52,12 +47,11 @@ std::string member_id(int i) {
 //! A friend's display name of 10 MB, written into the world (its routes refuse such a name).
 constexpr std::size_t long_name_bytes = std::size_t{10} << 20;
 
-//! Ada, with a session under `token`, and one server per size, the first `size` members of the
-//! world in each; members' accounts are made as many as the largest server needs. With
-//! `long_name`, Ada has a friend whose display name is 10 MB long.
+//! One server of Ada's per size, the first `size` members of the world in each; members'
+//! accounts are made as many as the largest server needs. With `long_name`, Ada has a friend
+//! whose display name is 10 MB long.
 void seed(fx::BackendData& data, const std::vector<int>& servers, bool long_name) {
     auto& world = data.world;
-    world.add_user("u-ada", "ada", std::string(token), {{"email", "ada@example.org"}, {"email_verified", true}});
     if (long_name) {
         world.add_user("u-long", "long", {}, {{"display_name", std::string(long_name_bytes, 'n')}});
         world.befriend("u-ada", "u-long");
@@ -104,14 +98,7 @@ Memory memory_of(pid_t pid) {
 //! One fresh client on a fresh world of these servers; none when it did not reach the home view.
 std::optional<Memory> run_client(const std::string& client, const std::string& wrapper, const std::vector<int>& servers,
                                  bool long_name) {
-    fx::LoopbackBackend::Options options;
-    options.announce_writes = true;
-    fx::LoopbackBackend backend(options);
-    fx::add_misc_routes(backend);
-    fx::add_social_routes(backend);
-    fx::add_conv_routes(backend);
-    fx::add_servers_routes(backend);
-    fx::add_call_routes(backend);
+    quorvane::bench::SignedInBackend backend(token);
     backend.with_data([&](fx::BackendData& data) { seed(data, servers, long_name); });
 
     // The client's home: its data folder holds the saved session, so it starts signed in.
@@ -142,7 +129,7 @@ std::optional<Memory> run_client(const std::string& client, const std::string& w
     std::optional<Memory> out;
     const auto until = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < until) {
-        if (asked(backend, "/friends/suggestions") && asked(backend, "/servers") && (!long_name || asked(backend, "/friends"))) {
+        if (backend.home_view_asked() && (!long_name || asked(backend, "/friends"))) {
             std::this_thread::sleep_for(settle);
             out = memory_of(pid);
             break;
@@ -155,16 +142,6 @@ std::optional<Memory> run_client(const std::string& client, const std::string& w
     int status = 0;
     waitpid(pid, &status, 0);
     return out;
-}
-
-//! The value of --NAME=VALUE among the arguments; none without one.
-std::optional<std::string> option(int argc, char** argv, std::string_view name) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg.starts_with("--") && arg.substr(2).starts_with(name) && arg.substr(2 + name.size()).starts_with("="))
-            return std::string(arg.substr(3 + name.size()));
-    }
-    return std::nullopt;
 }
 
 std::string client_path(int argc, char** argv) {

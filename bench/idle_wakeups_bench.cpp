@@ -21,18 +21,11 @@
 #include <thread>
 #include <vector>
 
-#include "loopback_backend.hpp"
-#include "routes_calls.hpp"
-#include "routes_conv.hpp"
-#include "routes_misc.hpp"
-#include "routes_servers.hpp"
-#include "routes_social.hpp"
 #include "signed_in_client.hpp"
 
 namespace {
 
-namespace fx = quorvane::fixtures;
-using quorvane::bench::asked;
+using quorvane::bench::option;
 using namespace std::chrono_literals;
 
 constexpr std::string_view token = "token-bench-ada";
@@ -52,15 +45,6 @@ long long switches_of(pid_t pid) {
     return total;
 }
 
-std::optional<std::string> option(int argc, char** argv, std::string_view name) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg.starts_with("--") && arg.substr(2).starts_with(name) && arg.substr(2 + name.size()).starts_with("="))
-            return std::string(arg.substr(3 + name.size()));
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,17 +52,7 @@ int main(int argc, char** argv) {
         (std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "quorvane").string());
     const int seconds = std::max(1, std::atoi(option(argc, argv, "seconds").value_or("10").c_str()));
 
-    fx::LoopbackBackend::Options options;
-    options.announce_writes = true;
-    fx::LoopbackBackend backend(options);
-    fx::add_misc_routes(backend);
-    fx::add_social_routes(backend);
-    fx::add_conv_routes(backend);
-    fx::add_servers_routes(backend);
-    fx::add_call_routes(backend);
-    backend.with_data([](fx::BackendData& data) {
-        data.world.add_user("u-ada", "ada", std::string(token), {{"email", "ada@example.org"}, {"email_verified", true}});
-    });
+    quorvane::bench::SignedInBackend backend(token);
 
     // The data folder holds the saved session, so the client starts signed in.
     PrivateHome home;
@@ -92,7 +66,7 @@ int main(int argc, char** argv) {
 
     bool home_view = false;
     for (const auto until = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < until;) {
-        if (asked(backend, "/friends/suggestions") && asked(backend, "/servers")) {
+        if (backend.home_view_asked()) {
             home_view = true;
             break;
         }

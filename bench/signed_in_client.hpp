@@ -1,7 +1,7 @@
 #pragma once
-// What the benchmarks that start the release client as a process of its own share: a client
-// that starts signed in against the loopback backend of the benchmark's process, offscreen with
-// the software renderer, and the requests that tell how far it came.
+// What the benchmarks that start the release client as a process of its own share: the loopback
+// backend of the benchmark's process, a client that starts signed in against it, offscreen with
+// the software renderer, the requests that tell how far it came, and their options.
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "crypto/stores/local_settings.hpp"
+#include "every_route.hpp"
 #include "loopback_backend.hpp"
 #include "util/private_home.hpp"
 
@@ -22,6 +23,36 @@ namespace quorvane::bench {
 inline bool asked(const fixtures::LoopbackBackend& backend, std::string_view target) {
     const auto requests = backend.requests();
     return std::ranges::any_of(requests, [&](const fixtures::RecordedRequest& r) { return r.target == target; });
+}
+
+//! The backend the client starts against: every route group, its writes announced to the
+//! client's sockets as the real backend announces them, and Ada signed in under `token`.
+class SignedInBackend : public fixtures::LoopbackBackend {
+public:
+    explicit SignedInBackend(std::string_view token) : LoopbackBackend(announcing()) {
+        fixtures::add_every_route(*this);
+        fixtures::add_signed_in_user(*this, "u-ada", "ada", std::string(token));
+    }
+    //! Whether the client has come to its home view: it asked for its friend suggestions and its
+    //! servers.
+    bool home_view_asked() const { return asked(*this, "/friends/suggestions") && asked(*this, "/servers"); }
+
+private:
+    static Options announcing() {
+        Options options;
+        options.announce_writes = true;
+        return options;
+    }
+};
+
+//! The value of --NAME=VALUE among the arguments; none without one.
+inline std::optional<std::string> option(int argc, char** argv, std::string_view name) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg.starts_with("--") && arg.substr(2).starts_with(name) && arg.substr(2 + name.size()).starts_with("="))
+            return std::string(arg.substr(3 + name.size()));
+    }
+    return std::nullopt;
 }
 
 //! The client's environment: `home`'s data folder holds the saved session of `token`, so it
