@@ -136,8 +136,8 @@ std::optional<Figures> run(int members) {
         h.backend().with_data([&](fx::BackendData& d) { d.presence[id]["last_seen_at"] = seen; });
         const auto at = Clock::now();
         h.backend().push_socket_text(fx::Json{{"type", "presence"}, {"payload", {{"user_id", id}}}}.dump());
-        // The step that takes the look-up writes the cache and the member's row together; the
-        // wait reads the cache, so that it costs the same at every size.
+        // The step that takes the look-up writes the cache and the time beside the member's row
+        // together; the wait reads the cache, so that it costs the same at every size.
         if (!h.wait_for_snapshot([&](const q::AppState& s) {
                 const auto at = s.servers.presence_cache.find(id);
                 return at != s.servers.presence_cache.end() && at->second == static_cast<std::int64_t>(seen);

@@ -35,14 +35,6 @@ public:
         rows.push_back(std::move(row));
         block_ = std::make_shared<const std::vector<T>>(std::move(rows));
     }
-    //! Changes the rows through `change` on a copy that the caller knows to differ: the new block
-    //! is taken without comparing the rows.
-    template <class Change>
-    void change(Change&& change) {
-        std::vector<T> rows = *block_;
-        change(rows);
-        block_ = rows.empty() ? empty_block() : std::make_shared<const std::vector<T>>(std::move(rows));
-    }
     //! Changes the rows through `change` on a copy; a change that changes nothing keeps the block.
     template <class Change>
     void edit(Change&& change) {

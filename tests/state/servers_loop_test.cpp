@@ -12,6 +12,7 @@
 #include "loop_harness.hpp"
 #include "scripted_desktop.hpp"
 #include "every_route.hpp"
+#include "state/update/member_presence.hpp"
 #include "util/log.hpp"
 #include "util/shell_text.hpp"
 
@@ -773,10 +774,11 @@ TEST(ServersLoop, PresenceIsLookedUpForTheRowsInViewIntoABoundedCache) {
     h.read([&](const q::AppState& s) {
         EXPECT_EQ(s.servers.presence_cache.size(), q::presence_cache_limit);
         EXPECT_EQ(s.servers.presence_order.size(), q::presence_cache_limit);
-        // What came stays in the rows, also for those the cache let go.
+        // What came stays beside the rows, also for those the cache let go.
         for (const auto& m : s.servers.members) {
             if (m.user_id == "u-ann") continue;
-            EXPECT_EQ(m.last_seen_at, 1'000'000 + std::stoi(m.user_id.substr(1)) - 10000) << m.user_id;
+            EXPECT_EQ(q::update::member_last_seen(s.servers, m.user_id), 1'000'000 + std::stoi(m.user_id.substr(1)) - 10000)
+                << m.user_id;
         }
         return 0;
     });

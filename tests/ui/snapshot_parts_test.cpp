@@ -10,6 +10,7 @@
 #include <array>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -443,6 +444,85 @@ TEST(SnapshotParts, AMemberGoesOfflineWhenTheLastSignOfLifeGrowsOld) {
     r.step(typing({"Member 2"}));
     EXPECT_EQ(r.w().home()->members_online_count(), 0);
     EXPECT_EQ(r.w().home()->members_offline()->rowCount(), 2);
+}
+
+namespace {
+
+//! The ids of a member model's rows, top to bottom.
+std::vector<std::string> row_ids(QAbstractItemModel* m) {
+    const int id_role = m->roleNames().key("id", -1);
+    std::vector<std::string> ids;
+    for (int i = 0; i < m->rowCount(); ++i) ids.push_back(m->data(m->index(i, 0), id_role).toString().toStdString());
+    return ids;
+}
+
+}  // namespace
+
+// Looked-up times stand beside the member list: one member coming online and one going away move
+// those two rows between the groups, each to its place in the list's order, and no other row
+// changes; a looked-up time that grows old moves its row as the clock passes, and a list fetched
+// again keeps the times that came, though its records carry none.
+TEST(SnapshotParts, LookedUpTimesMoveTheirMembersRowsAlone) {
+    Road r;
+    auto& w = r.w();
+    const std::array<QAbstractItemModel*, 3> models{w.home()->members_online(), w.home()->members_offline(),
+                                                    w.home()->members_bots()};
+    std::array<std::array<int, 3>, 3> counts{};  // per group: inserted, removed, anything else
+    for (std::size_t g = 0; g < models.size(); ++g) {
+        auto* m = models[g];
+        auto& c = counts[g];
+        QObject::connect(m, &QAbstractItemModel::rowsInserted, [&c] { ++c[0]; });
+        QObject::connect(m, &QAbstractItemModel::rowsRemoved, [&c] { ++c[1]; });
+        QObject::connect(m, &QAbstractItemModel::dataChanged, [&c] { ++c[2]; });
+        QObject::connect(m, &QAbstractItemModel::rowsMoved, [&c] { ++c[2]; });
+        QObject::connect(m, &QAbstractItemModel::modelReset, [&c] { ++c[2]; });
+        QObject::connect(m, &QAbstractItemModel::layoutChanged, [&c] { ++c[2]; });
+    }
+    // The groups as the members' times say, in the list's order.
+    const auto expected = [&](const std::map<std::string, std::int64_t>& times, int group) {
+        std::vector<std::string> ids;
+        for (const auto& m : r.state.servers.members.rows()) {
+            const auto t = times.contains(m.user_id) ? times.at(m.user_id) : m.last_seen_at;
+            const int g = m.is_bot ? 2 : q::api::is_online({}, t, now_ms()) ? 0 : 1;
+            if (g == group) ids.push_back(m.user_id);
+        }
+        return ids;
+    };
+    ASSERT_EQ(w.home()->members_online_count(), 19);
+    // u3 was offline, u6 online; u8 was seen a little less than the online window ago.
+    const std::map<std::string, std::int64_t> looked{
+        {"u3", now_ms()}, {"u6", 1}, {"u8", now_ms() - api::recent_activity_ms + 300}};
+    r.step(q::ResultMsg{msg::MemberPresenceLooked{"s1", {looked.begin(), looked.end()}}});
+    EXPECT_EQ(row_ids(models[0]), expected(looked, 0));
+    EXPECT_EQ(row_ids(models[1]), expected(looked, 1));
+    EXPECT_EQ(w.home()->members_online_count(), 19);
+    EXPECT_EQ(counts[0], (std::array<int, 3>{1, 1, 0}));
+    EXPECT_EQ(counts[1], (std::array<int, 3>{1, 1, 0}));
+    EXPECT_EQ(counts[2], (std::array<int, 3>{0, 0, 0}));
+    EXPECT_EQ(field(models[0], "u3", "online").toBool(), true);
+    EXPECT_EQ(field(models[1], "u6", "online").toBool(), false);
+
+    // u8's time grows old: its row alone goes to the offline group, at its place.
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    r.step(typing({"Member 2"}));
+    EXPECT_EQ(w.home()->members_online_count(), 18);
+    EXPECT_EQ(row_ids(models[1]), expected(looked, 1));
+    EXPECT_EQ(counts[0], (std::array<int, 3>{1, 2, 0}));
+    EXPECT_EQ(counts[1], (std::array<int, 3>{2, 1, 0}));
+
+    // The list fetched again as the server's detail gives it, without times, and a newcomer:
+    // every member keeps the time known of them.
+    std::map<std::string, std::int64_t> known(looked);
+    auto members = r.state.servers.members.rows();
+    for (auto& m : members) {
+        known.emplace(m.user_id, m.last_seen_at);
+        m.last_seen_at = 0;
+    }
+    members.push_back(snapshot_member(99, 0));
+    r.step(q::ResultMsg{msg::MembersLoaded{std::move(members), "s1"}});
+    EXPECT_EQ(row_ids(models[0]), expected(known, 0));
+    EXPECT_EQ(row_ids(models[1]), expected(known, 1));
+    EXPECT_EQ(field(models[0], "u3", "online").toBool(), true);
 }
 
 namespace {

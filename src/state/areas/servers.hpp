@@ -10,12 +10,14 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "records/channel_records.hpp"
 #include "records/member_records.hpp"
 #include "records/server_records.hpp"
+#include "util/shared_column.hpp"
 #include "util/shared_list.hpp"
 
 namespace quorvane {
@@ -26,6 +28,16 @@ namespace quorvane {
 inline constexpr std::size_t presence_cache_limit = 2000;
 inline constexpr std::size_t members_in_view_limit = 200;
 
+//! The last-seen time of each member of `list`, one a row in its order: what the list said, the
+//! cache's or what came before for that member, then every look-up since. The snapshots share
+//! both as they are.
+struct MemberTimes {
+    SharedList<api::Member>::Block list = SharedList<api::Member>::empty_block();
+    SharedColumn<std::int64_t> last_seen;
+    //! The same blocks: told without reading a time.
+    bool operator==(const MemberTimes& o) const { return list == o.list && last_seen.same_as(o.last_seen); }
+};
+
 struct ServersState {
     std::vector<api::Server> servers;
     std::optional<std::string> selected_server_id;
@@ -33,9 +45,14 @@ struct ServersState {
     //! Shared with the snapshots block by block: a step that leaves the members alone costs the
     //! window nothing, however large the server.
     SharedList<api::Member> members;
+    //! The members' last-seen times beside the list, in its order (`member_times_of` keeps them
+    //! for the list there is); a look-up changes one chunk of times, never the member records.
+    MemberTimes member_times;
+    //! User id -> place in `member_times.list` (its ids, which that block keeps alive).
+    std::unordered_map<std::string_view, std::uint32_t> member_places;
     //! The members' last-seen times as looked up, for the rows the member column shows: at most
     //! `presence_cache_limit` users, the first looked up going first. A list that arrives takes
-    //! its presence from here.
+    //! its times from here; a member the cache lets go keeps its time in `member_times`.
     std::map<std::string, std::int64_t, std::less<>> presence_cache;
     std::deque<std::string> presence_order;
     //! The member column's rows in view (and a margin), as the window last said.

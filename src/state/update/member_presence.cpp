@@ -1,7 +1,6 @@
 #include "state/update/member_presence.hpp"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "state/jobs/servers.hpp"
 #include "state/update/area.hpp"
@@ -30,6 +29,37 @@ void remember(ServersState& s, const std::string& id, std::int64_t last_seen) {
 
 }  // namespace
 
+void follow_member_list(ServersState& s) {
+    if (s.member_times.list == s.members.block()) return;
+    const std::vector<api::Member>& rows = s.members.rows();
+    const MemberTimes before = std::move(s.member_times);
+    const auto places_before = std::move(s.member_places);
+    s.member_places = {};
+    s.member_places.reserve(rows.size());
+    std::vector<std::int64_t> seen;
+    seen.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const api::Member& m = rows[i];
+        // Last-seen times only grow: whichever source knows the latest is right.
+        std::int64_t t = m.last_seen_at;
+        if (const auto at = s.presence_cache.find(m.user_id); at != s.presence_cache.end()) t = std::max(t, at->second);
+        if (const auto at = places_before.find(m.user_id); at != places_before.end() && at->second < before.last_seen.size())
+            t = std::max(t, before.last_seen[at->second]);
+        seen.push_back(t);
+        s.member_places.emplace(m.user_id, static_cast<std::uint32_t>(i));
+    }
+    s.member_times = {s.members.block(), SharedColumn<std::int64_t>(seen)};
+}
+
+std::int64_t member_last_seen(const ServersState& s, std::string_view user_id) {
+    if (s.member_times.list != s.members.block()) {
+        const auto m = std::ranges::find(s.members, user_id, &api::Member::user_id);
+        return m == s.members.end() ? 0 : m->last_seen_at;
+    }
+    const auto at = s.member_places.find(user_id);
+    return at == s.member_places.end() ? 0 : s.member_times.last_seen[at->second];
+}
+
 Effect members_in_view(AppState& state, const std::string& user_ids) {
     auto& s = state.servers;
     std::vector<std::string> rows;
@@ -48,9 +78,9 @@ Effect member_presence_noticed(AppState& state, const msg::MemberPresenceNoticed
     if (s.selected_server_id != m.server_id) return Effect::none();
     if (m.user_id.empty()) return look_up(state, s.members_in_view);
     // Only a member of the list is worth a request; one out of view is looked up again, since
-    // the cache would show what it holds of them when they come into view.
-    const bool member = std::ranges::any_of(s.members.rows(), [&](const api::Member& x) { return x.user_id == m.user_id; });
-    if (!member) return Effect::none();
+    // the column would show what it holds of them when they come into view.
+    follow_member_list(s);
+    if (!s.member_places.contains(m.user_id)) return Effect::none();
     return look_up(state, {m.user_id});
 }
 
@@ -58,28 +88,14 @@ Effect member_presence_looked(AppState& state, msg::MemberPresenceLooked m) {
     auto& s = state.servers;
     for (const auto& [id, seen] : m.last_seen) s.presence_asked.erase(id);
     if (s.selected_server_id != m.server_id) return Effect::none();
-    std::unordered_map<std::string_view, std::int64_t> looked;
+    follow_member_list(s);
+    // Each time goes into the cache and beside its member: a changed time copies one chunk of
+    // times, an unchanged one nothing.
     for (const auto& [id, seen] : m.last_seen) {
         remember(s, id, seen);
-        looked.emplace(id, seen);
+        if (const auto at = s.member_places.find(id); at != s.member_places.end()) s.member_times.last_seen.set(at->second, seen);
     }
-    // Only when a time changed does the list get a new block; most refreshes change nothing.
-    const bool changed = std::ranges::any_of(s.members.rows(), [&](const api::Member& x) {
-        const auto at = looked.find(x.user_id);
-        return at != looked.end() && at->second != x.last_seen_at;
-    });
-    if (!changed) return Effect::none();
-    s.members.change([&](std::vector<api::Member>& rows) {
-        for (auto& x : rows)
-            if (const auto at = looked.find(x.user_id); at != looked.end()) x.last_seen_at = at->second;
-    });
     return Effect::none();
-}
-
-void fill_presence(const ServersState& s, std::vector<api::Member>& members) {
-    if (s.presence_cache.empty()) return;
-    for (auto& m : members)
-        if (const auto at = s.presence_cache.find(m.user_id); at != s.presence_cache.end()) m.last_seen_at = at->second;
 }
 
 void forget_rows_in_view(ServersState& s) {

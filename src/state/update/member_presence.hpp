@@ -1,8 +1,11 @@
 #pragma once
 // The member column's presence, looked up for the rows in view only: the window names them, the
-// state asks for those it does not know, keeps what came in a bounded cache and writes it into
-// the members. A large server's column so never waits for thousands of look-ups.
+// state asks for those it does not know, keeps what came in a bounded cache and beside the
+// member list, in a column of times of its own. A large server's column so never waits for
+// thousands of look-ups, and one member's change never copies the list.
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "state/app_state.hpp"
@@ -16,8 +19,11 @@ Effect members_in_view(AppState& state, const std::string& user_ids);
 //! A notice or the period: the member named, or every row in view, is looked up again.
 Effect member_presence_noticed(AppState& state, const msg::MemberPresenceNoticed& m);
 Effect member_presence_looked(AppState& state, msg::MemberPresenceLooked m);
-//! A list that arrives takes the presence the cache holds.
-void fill_presence(const ServersState& s, std::vector<api::Member>& members);
+//! Makes the times beside the member list the list's own (after the list changed): each member
+//! keeps the latest time known of them, from the list, the cache or the list before.
+void follow_member_list(ServersState& s);
+//! A member's last-seen time as the column shows it (0 when unknown or not a member).
+std::int64_t member_last_seen(const ServersState& s, std::string_view user_id);
 //! Another server or none: the window names its rows again.
 void forget_rows_in_view(ServersState& s);
 

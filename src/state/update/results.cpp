@@ -100,8 +100,8 @@ struct ResultsHandlers {
     Effect operator()(msg::MembersLoaded& m) {
         auto& s = state.servers;
         if (!is_selected(s.selected_server_id, m.server_id)) return Effect::none();
-        fill_presence(s, m.members);
         s.members = std::move(m.members);
+        follow_member_list(s);
         // A member's new name reaches the messages shown at once.
         follow_author_names(state, state.conversations.messages);
         // A channel's messages take their authors' images from the members when a page arrives:

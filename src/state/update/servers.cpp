@@ -43,6 +43,7 @@ struct ServersHandlers : ServerAreaHandlers {
         s.server_settings_tab = 0;
         s.server_stats.reset();
         s.members.clear();
+        follow_member_list(s);
         forget_rows_in_view(s);
         s.roles.clear();
         // The rights held in the previous server must not offer its actions here before this
@@ -58,6 +59,7 @@ struct ServersHandlers : ServerAreaHandlers {
         s.selected_server_id.reset();
         s.channels.clear();
         s.members.clear();
+        follow_member_list(s);
         forget_rows_in_view(s);
         s.roles.clear();
         s.add_server_open = false;
@@ -124,6 +126,7 @@ Effect leave_gone_server(AppState& state, std::string why) {
     s.confirm_delete_server = false;
     s.channels.clear();
     s.members.clear();
+    follow_member_list(s);
     s.roles.clear();
     s.my_permissions = 0;
     s.overwrite_channel_id.reset();

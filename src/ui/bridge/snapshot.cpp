@@ -391,6 +391,7 @@ ListParts share_lists(const AppState& s, const ListParts& last) {
     return {.servers = share_part(s.servers.servers, last.servers),
             .channels = share_part(s.servers.channels, last.channels),
             .members = share_part(s.servers.members, last.members),
+            .member_times = s.servers.member_times,
             .roles = share_part(s.servers.roles, last.roles),
             .friends = share_part(s.friends.friends, last.friends),
             .admin_users = share_part(s.admin.admin_users, last.admin_users),

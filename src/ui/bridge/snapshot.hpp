@@ -81,6 +81,7 @@ struct ListParts {
     Part<api::Server> servers;
     Part<api::Channel> channels;
     Part<api::Member> members;
+    MemberTimes member_times;  // the members' last-seen times, beside `members` (the state's as they are)
     Part<api::Role> roles;
     Part<api::Friend> friends;
     Part<api::AdminUser> admin_users;

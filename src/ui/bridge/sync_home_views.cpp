@@ -79,16 +79,35 @@ QString disappear_label(const HomeSnapshot& h) {
     }
 }
 
+//! The members' last-seen times: the column beside the list when it is this list's, else the
+//! records' own.
+struct SeenTimes {
+    const std::vector<api::Member>& members;
+    const SharedColumn<std::int64_t>* column;  // null: the records' own
+    std::int64_t operator()(std::size_t i) const { return column ? (*column)[i] : members[i].last_seen_at; }
+};
+
+SeenTimes seen_times(const Part<api::Member>& part, const MemberTimes& times) {
+    const bool beside = times.list.get() == part.items.get() && times.last_seen.size() == part->size();
+    return {*part, beside ? &times.last_seen : nullptr};
+}
+
 //! The first time after `now` at which a member's online flag turns: until then the member lists
 //! built at `now` stay right.
-std::int64_t presence_valid_until(const std::vector<api::Member>& members, std::int64_t now) {
+std::int64_t presence_valid_until(const SeenTimes& seen, std::int64_t now) {
     std::int64_t until = std::numeric_limits<std::int64_t>::max();
-    for (const auto& m : members) {
-        if (m.last_seen_at <= 0 || m.last_seen_at > until - api::recent_activity_ms) continue;
-        const std::int64_t turns = m.last_seen_at + api::recent_activity_ms;
+    for (std::size_t i = 0; i < seen.members.size(); ++i) {
+        const std::int64_t t = seen(i);
+        if (t <= 0 || t > until - api::recent_activity_ms) continue;
+        const std::int64_t turns = t + api::recent_activity_ms;
         if (turns > now) until = turns;
     }
     return until;
+}
+
+//! The group a member's row stands in: 0 online, 1 offline, 2 bots.
+std::uint8_t member_group(const api::Member& m, std::int64_t seen, std::int64_t now) {
+    return m.is_bot ? 2 : api::is_online({}, seen, now) ? 0 : 1;
 }
 
 std::unordered_map<std::string, float> gains_of(const HomeSnapshot& h) {
@@ -103,7 +122,7 @@ void WindowSync::sync_home_views(const HomeSnapshot& h, const ListParts& lists, 
     sync_messages(h, store_ptr);
     sync_composer(h, lists);
     sync_composer_extras(h);
-    sync_members_panel(h, lists.members, store_ptr);
+    sync_members_panel(h, lists, store_ptr);
     sync_call(h);
 }
 
@@ -378,28 +397,70 @@ void WindowSync::sync_composer_extras(const HomeSnapshot& h) {
     w.write_composer_voice_note_ms(composer_voice_note_ms_);
 }
 
-void WindowSync::sync_members_panel(const HomeSnapshot& h, const Part<api::Member>& part, const StorePtr& store_ptr) {
+void WindowSync::sync_members_panel(const HomeSnapshot& h, const ListParts& lists, const StorePtr& store_ptr) {
     auto& w = *window_.home();
     const float pos = h.members_panel_pos;
     // The panel is shown at the width the user dragged and the file keeps: one range for both.
     const float width = pos < 100.0f ? 28.0f : std::clamp(pos, crypto::members_min_width, crypto::members_max_width);
     w.write_members_panel_width(static_cast<double>(width));
     w.write_members_panel_collapsed(width <= 32.0f);
+    const Part<api::Member>& part = lists.members;
     const std::int64_t now = util::now_millis();
     const bool changed = members_built_.changed(part, store_ptr);
-    if (!changed && now < members_valid_until_) return;
-    members_valid_until_ = presence_valid_until(*part, now);
-    const ImageStore& store = *store_ptr;
+    const bool times_changed = !(lists.member_times == member_times_shown_);
+    if (!changed && !times_changed && now < members_valid_until_) return;
+    const SeenTimes seen = seen_times(part, lists.member_times);
     const auto& members = *part;
+    std::array<RowModel<MemberItem>*, 3> models{&w.members_online_model(), &w.members_offline_model(),
+                                                &w.members_bots_model()};
+    // The same list with other times, or the time passing: only the members whose online flag
+    // turned move, each row to its place in the other group, when they are few.
+    if (!changed && seen.column != nullptr && seen_times(member_rows_from_, member_times_shown_).column != nullptr &&
+        member_places_.size() == members.size()) {
+        std::vector<std::size_t> turned;
+        const auto check = [&](std::size_t i) {
+            if (member_places_[i].first != member_group(members[i], seen(i), now)) turned.push_back(i);
+        };
+        if (now >= members_valid_until_) {
+            for (std::size_t i = 0; i < members.size(); ++i)
+                if (member_places_[i].first == 0) check(i);
+        }
+        lists.member_times.last_seen.each_change_since(member_times_shown_.last_seen, check);
+        std::ranges::sort(turned);
+        turned.erase(std::ranges::unique(turned).begin(), turned.end());
+        constexpr std::size_t moved_one_by_one = 32;
+        if (turned.size() <= moved_one_by_one) {
+            for (const std::size_t i : turned) {
+                const auto [from, row] = member_places_[i];
+                const std::uint8_t to = member_group(members[i], seen(i), now);
+                MemberItem item = models[from]->take_row(row);
+                item.online = to == 0;
+                // Its row in the other group: after the members before it there; the rows after it
+                // in either group shift by one.
+                std::uint32_t at = 0;
+                for (std::size_t j = 0; j < i; ++j) at += member_places_[j].first == to ? 1 : 0;
+                for (std::size_t j = i + 1; j < members.size(); ++j) {
+                    auto& [group, place] = member_places_[j];
+                    if (group == from) --place;
+                    else if (group == to) ++place;
+                }
+                member_places_[i] = {to, at};
+                models[to]->insert_row(at, std::move(item));
+            }
+            w.write_members_online_count(static_cast<int>(models[0]->rows().size()));
+            members_valid_until_ = presence_valid_until(seen, now);
+            member_times_shown_ = lists.member_times;
+            return;
+        }
+    }
+    members_valid_until_ = presence_valid_until(seen, now);
+    const ImageStore& store = *store_ptr;
     w.write_member_count(static_cast<int>(members.size()));
 
     // A row built before is taken again while its member and online flag are the same: a list
     // fetched again after one member's change builds that member's row alone. The rows are read
     // where the last pass put them in the group models.
     const std::vector<api::Member>& before = *member_rows_from_;
-    const std::array<const std::vector<MemberItem>*, 3> shown{&w.members_online_model().rows(),
-                                                              &w.members_offline_model().rows(),
-                                                              &w.members_bots_model().rows()};
     std::unordered_map<std::string_view, std::size_t> before_at;  // filled at the first member out of place
     const auto built_before = [&](const api::Member& m, std::size_t i, bool online) -> const MemberItem* {
         std::size_t at = i;
@@ -414,7 +475,7 @@ void WindowSync::sync_members_panel(const HomeSnapshot& h, const Part<api::Membe
         }
         if (at >= member_places_.size() || !(before[at] == m)) return nullptr;
         const auto [group, row] = member_places_[at];
-        const auto& rows = *shown[group];
+        const auto& rows = models[group]->rows();
         if (row >= rows.size() || rows[row].online != online || rows[row].id != qs(m.user_id)) return nullptr;
         return &rows[row];
     };
@@ -430,8 +491,8 @@ void WindowSync::sync_members_panel(const HomeSnapshot& h, const Part<api::Membe
     std::vector<std::pair<std::uint8_t, std::uint32_t>> places;
     places.reserve(members.size());
     std::array<std::uint32_t, 3> counts{};
-    for (const api::Member& m : members) {
-        const std::uint8_t group = m.is_bot ? 2 : api::is_online({}, m.last_seen_at, now) ? 0 : 1;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const std::uint8_t group = member_group(members[i], seen(i), now);
         places.emplace_back(group, counts[group]++);
     }
     std::array<std::vector<MemberItem>, 3> groups;  // online, offline, bots, each in the list's order
@@ -439,21 +500,21 @@ void WindowSync::sync_members_panel(const HomeSnapshot& h, const Part<api::Membe
     for (std::size_t i = 0; i < members.size(); ++i) {
         const api::Member& m = members[i];
         auto& into = groups[places[i].first];
-        const MemberItem* kept = built_before(m, i, api::is_online({}, m.last_seen_at, now));
+        const bool online = api::is_online({}, seen(i), now);
+        const MemberItem* kept = built_before(m, i, online);
         if (kept != nullptr && same_store) {
             into.push_back(*kept);
             continue;
         }
-        into.push_back(kept != nullptr ? *kept : build_member_item(m, now, chips));
+        into.push_back(kept != nullptr ? *kept : build_member_item(m, online, chips));
         RowTraits<MemberItem>::fill_images(into.back(), picture);
     }
     w.write_members_online_count(static_cast<int>(groups[0].size()));
-    w.members_online_model().apply(std::move(groups[0]));
-    w.members_offline_model().apply(std::move(groups[1]));
-    w.members_bots_model().apply(std::move(groups[2]));
+    for (std::size_t g = 0; g < groups.size(); ++g) models[g]->apply(std::move(groups[g]));
     member_rows_from_ = part;
     member_places_ = std::move(places);
     member_rows_store_ = store_ptr;
+    member_times_shown_ = lists.member_times;
 }
 
 void WindowSync::sync_call(const HomeSnapshot& h) {

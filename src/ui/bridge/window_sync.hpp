@@ -61,7 +61,7 @@ private:
     void sync_messages(const HomeSnapshot& h, const StorePtr& store);
     void sync_composer(const HomeSnapshot& h, const ListParts& lists);
     void sync_composer_extras(const HomeSnapshot& h);
-    void sync_members_panel(const HomeSnapshot& h, const Part<api::Member>& members, const StorePtr& store);
+    void sync_members_panel(const HomeSnapshot& h, const ListParts& lists, const StorePtr& store);
     void sync_call(const HomeSnapshot& h);
     void write_two_way(const UiSnapshot& s);
     void sync_invite_scan(const UiSnapshot& s);
@@ -93,6 +93,9 @@ private:
     Part<api::Member> member_rows_from_;
     std::vector<std::pair<std::uint8_t, std::uint32_t>> member_places_;
     StorePtr member_rows_store_;
+    // The members' times the groups were last sorted by: a new column of times moves only the rows
+    // of members whose online flag turned.
+    MemberTimes member_times_shown_;
     BuiltFrom<Part<api::Channel>, std::string, std::string> settings_channels_built_;  // with the rename and overwrite ids
     BuiltFrom<bool, Part<api::Member>, Part<api::Role>, std::string, StorePtr, std::set<std::string, std::less<>>>
         settings_members_built_;  // while the window is open, with the open flyout and the grants under way

@@ -244,11 +244,11 @@ std::vector<MemberItem> build_member_items(std::span<const api::Member> members,
                                            RoleChipLists& chips) {
     std::vector<MemberItem> out;
     out.reserve(members.size());
-    for (const auto& m : members) out.push_back(build_member_item(m, now_ms, chips));
+    for (const auto& m : members) out.push_back(build_member_item(m, api::is_online({}, m.last_seen_at, now_ms), chips));
     return out;
 }
 
-MemberItem build_member_item(const api::Member& m, std::int64_t now_ms, RoleChipLists& chips) {
+MemberItem build_member_item(const api::Member& m, bool online, RoleChipLists& chips) {
     QList<RoleChipItem> roles;
     if (!m.roles.empty()) {
         auto [at, fresh] = chips.try_emplace(m.roles.block().get());
@@ -272,7 +272,7 @@ MemberItem build_member_item(const api::Member& m, std::int64_t now_ms, RoleChip
         .badge_color = badge.fill,
         .badge_text_color = badge.text_color,
         .is_bot = m.is_bot,
-        .online = api::is_online({}, m.last_seen_at, now_ms),
+        .online = online,
     };
 }
 

@@ -58,7 +58,8 @@ std::vector<MemberItem> build_member_items(std::span<const api::Member> members,
 using RoleChipLists = std::unordered_map<const void*, QList<RoleChipItem>>;
 std::vector<MemberItem> build_member_items(std::span<const api::Member> members, std::int64_t now_ms,
                                            RoleChipLists& chips);
-MemberItem build_member_item(const api::Member& member, std::int64_t now_ms, RoleChipLists& chips);
+//! One member's row; `online` from the member's last-seen time as the column knows it.
+MemberItem build_member_item(const api::Member& member, bool online, RoleChipLists& chips);
 QList<RoleChipItem> build_role_chip_items(std::span<const api::RoleChip> roles);
 std::vector<PinnedItem> build_pinned_items(std::span<const api::Message> pinned);
 //! One row per other member of the room, with the gain the speaker plays them at: the user's own

@@ -78,6 +78,24 @@ public:
         replace(i, std::move(row));
     }
 
+    //! Puts `row` in at `i` (at most `rows().size()`), for a caller that knows where it goes.
+    void insert_row(std::size_t i, Row row) {
+        const int at = static_cast<int>(i);
+        beginInsertRows({}, at, at);
+        rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(i), std::move(row));
+        endInsertRows();
+    }
+
+    //! Takes the row at `i` out and gives it back.
+    Row take_row(std::size_t i) {
+        const int at = static_cast<int>(i);
+        beginRemoveRows({}, at, at);
+        Row row = std::move(rows_.at(i));
+        rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(i));
+        endRemoveRows();
+        return row;
+    }
+
 private:
     //! Puts `row` in place of a different row at `i` and names the roles whose values changed, so
     //! a view updates only what reads them.
