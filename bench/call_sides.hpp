@@ -96,8 +96,8 @@ inline q::runtime::Task<void> answer_when_rung(q::runtime::BroadcastReceiver<q::
     }
 }
 
-// The CPU time of every thread of this process so far, in nanoseconds, with its name, and how
-// often it was switched to (voluntary and involuntary switches: its wake-ups).
+// The CPU time of every thread of a process (this one unless named) so far, in nanoseconds, with
+// its name, and how often it was switched to (voluntary and involuntary switches: its wake-ups).
 struct ThreadCpu {
     std::string name;
     std::int64_t ns = 0;
@@ -114,10 +114,12 @@ inline std::int64_t context_switches(const std::filesystem::path& task) {
     return total;
 }
 
-inline std::map<pid_t, ThreadCpu> thread_cpu() {
+inline std::map<pid_t, ThreadCpu> thread_cpu(std::optional<pid_t> process = std::nullopt) {
     std::map<pid_t, ThreadCpu> out;
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+    const std::filesystem::path tasks =
+        std::filesystem::path("/proc") / (process ? std::to_string(*process) : std::string("self")) / "task";
+    for (const auto& entry : std::filesystem::directory_iterator(tasks, ec)) {
         ThreadCpu t;
         std::ifstream(entry.path() / "schedstat") >> t.ns;
         std::getline(std::ifstream(entry.path() / "comm"), t.name);

@@ -1,23 +1,24 @@
 // A call and a voice room on a private PulseAudio server, as a listener hears them and as a
-// user's machine pays for them: clients in this process against the loopback backend, each on
-// the real device layer with a pipe source as its microphone and a null sink as its speaker,
-// and the real main window showing the call. Ann's microphone plays 200 ms bursts of 440 Hz
-// with 800 ms of silence between them, Bob's a steady 660 Hz. Prints, each with its ratio to
-// the goal:
+// user's machine pays for them: clients against the loopback backend, each on the real device
+// layer with a pipe source as its microphone and a null sink as its speaker, and the real main
+// window showing the call. The call's two sides run in two processes, as two users' programs
+// do: Ann in this one, beside the backend, Bob in a copy of this program started with
+// "--callee". Ann's microphone plays 200 ms bursts of 440 Hz with 800 ms of silence between
+// them, Bob's a steady 660 Hz. Prints, each with its ratio to the goal:
 // - how whole Bob's voice arrives at Ann's speaker: the share of 10 ms windows that carry it
 //   (goal 99.5 %) and the longest gap (goal 60 ms);
 // - mouth-to-ear delay, from the moment a burst's first sample goes into Ann's microphone to
 //   its arrival at Bob's speaker monitor, median and 95th percentile over 20 bursts (goals 80
 //   and 120 ms); it includes the sound server's own stages (the pipe source, the sink's buffer,
 //   the monitor's 5 ms fragments);
-// - the CPU of one call as a share of one core: both clients' threads halved, plus the
-//   window's (the GUI thread, which here does nothing else); goal: the 2.2 % a two-person
-//   channel takes in Mumble;
+// - the CPU of one side of a call as a share of one core: Ann's process, its client's threads
+//   and its window's (the GUI thread, which here does nothing else), with Bob's beside it; goal:
+//   the 2.2 % a two-person channel takes in Mumble;
 // - the CPU of one member of a room of four, the same way (the members' threads shared by
 //   four, plus the window); goal: at most 1.5 times the 2.85 % a member of a four-person
 //   channel takes in Mumble;
 // - beside each CPU figure, the wake-ups a second of one client's process (its threads' voluntary
-//   and involuntary context switches, the same shares), goal 500.
+//   and involuntary context switches, the same threads), goal 500.
 // The CPU is measured with no recorder on the monitors: a monitor read in 5 ms fragments makes
 // its sink, and so the speaker stream, wake every 5 ms.
 #include <QEventLoop>
@@ -39,6 +40,9 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "bench_conversation.hpp"
@@ -71,6 +75,7 @@ constexpr std::uint64_t burst_chunks = 20, cycle_chunks = 100;
 constexpr int room_members = 4;
 constexpr double mumble_call = 2.2, mumble_room_member = 2.85, room_goal_ratio = 1.5;
 constexpr auto cpu_window = 5s;
+constexpr unsigned program_workers = 4;  // the program's runtime
 
 // When each burst went into Ann's microphone.
 struct Onsets {
@@ -149,14 +154,14 @@ double percentile(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, std::size_t(p * double(v.size() - 1) + 0.5))];
 }
 
-// The main window on the home view, signed in, with a direct conversation open and the call to
-// its other member running.
+// The main window on the home view, signed in, with a direct conversation open and the call with
+// its other member running: placed by this user, or answered.
 struct Window {
     explicit Window(q::runtime::Sender<q::StateMsg> tx) : bridge(std::move(tx)), publisher([this](ui::UiSnapshot s) {
         bridge.apply(s);
     }) {}
 
-    bool open() {
+    bool open(bool caller) {
         script_reserve = ui::make_script_reserve(engine);
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine.addImageProvider(QString::fromLatin1(ui::image_provider_id), bridge.make_image_provider());
@@ -172,9 +177,14 @@ struct Window {
         q::AppState s = q::bench::open_group_state();
         s.conversations.selected_conversation_id = "d1";
         s.conversations.selected_conversation_kind = "direct";
-        s.calls.my_call = q::api::MyCall{"call-1", true, "active", "bob", "", "u-bob"};
-        s.calls.active_call = q::api::call_role::Caller{"d1", "u-bob"};
-        s.calls.call_key = "caller-1";
+        if (caller) {
+            s.calls.my_call = q::api::MyCall{"call-1", true, "active", "bob", "", "u-bob"};
+            s.calls.active_call = q::api::call_role::Caller{"d1", "u-bob"};
+        } else {
+            s.calls.my_call = q::api::MyCall{"call-1", false, "active", "ann", "", "u-ann"};
+            s.calls.active_call = q::api::call_role::Callee{"call-1", ""};
+        }
+        s.calls.call_key = "call-1";
         s.calls.call_status = "Connected";
         publisher.publish(s);
         if (!q::testing::pump_until([&] { return bridge.window().app_screen() == 2 && frames > 0; }, 20.0)) return false;
@@ -197,23 +207,50 @@ struct Window {
 // thread: the window's share (this thread's and the threads the window started) and the
 // clients' (every other thread but the bench's own), each in ms per second, with the clients'
 // by thread name.
+// Another process, whole: ms of CPU and wake-ups a second, by thread name.
+struct ProcessShare {
+    double ms = 0, wakes = 0;
+    std::map<std::string, double> by_thread, wakes_by_thread;
+};
+
+// Each connection's threads are numbered: "appsrc4:src" counts as "appsrc:src".
+std::string thread_kind(const std::string& name) {
+    std::string kind;
+    for (const char ch : name)
+        if (!std::isdigit(static_cast<unsigned char>(ch))) kind += ch;
+    return kind;
+}
+
 struct CpuShares {
     double window_ms = 0, clients_ms = 0;
     std::map<std::string, double> by_thread, window_by_thread;
     // Wake-ups (context switches) a second, the same way.
     double window_wakes = 0, clients_wakes = 0;
     std::map<std::string, double> wakes_by_thread;
+    ProcessShare other;  // the other process named, if any
 };
 
-CpuShares measure_cpu(const std::set<pid_t>& not_clients, const std::set<pid_t>& window_threads) {
+CpuShares measure_cpu(const std::set<pid_t>& not_clients, const std::set<pid_t>& window_threads,
+                      std::optional<pid_t> other = std::nullopt) {
     const auto c0 = q::bench::thread_cpu();
+    const auto o0 = other ? q::bench::thread_cpu(other) : std::map<pid_t, q::bench::ThreadCpu>{};
     const auto w0 = Clock::now();
     QEventLoop loop;
     QTimer::singleShot(cpu_window, &loop, &QEventLoop::quit);
     loop.exec();
     const auto c1 = q::bench::thread_cpu();
+    const auto o1 = other ? q::bench::thread_cpu(other) : std::map<pid_t, q::bench::ThreadCpu>{};
     const double wall_ns = std::chrono::duration<double, std::nano>(Clock::now() - w0).count();
     CpuShares out;
+    for (const auto& [id, t] : o1) {
+        const auto was = o0.find(id);
+        const double ms = double(t.ns - (was == o0.end() ? 0 : was->second.ns)) / wall_ns * 1e3;
+        const double wakes = double(t.switches - (was == o0.end() ? 0 : was->second.switches)) / wall_ns * 1e9;
+        out.other.ms += ms;
+        out.other.wakes += wakes;
+        out.other.by_thread[thread_kind(t.name)] += ms;
+        out.other.wakes_by_thread[thread_kind(t.name)] += wakes;
+    }
     for (const auto& [id, t] : c1) {
         const auto was = c0.find(id);
         const double ms = double(t.ns - (was == c0.end() ? 0 : was->second.ns)) / wall_ns * 1e3;
@@ -226,12 +263,8 @@ CpuShares measure_cpu(const std::set<pid_t>& not_clients, const std::set<pid_t>&
         if (not_clients.contains(id) || window_threads.contains(id)) continue;
         out.clients_ms += ms;
         out.clients_wakes += wakes;
-        // Each connection's threads are numbered: "appsrc4:src" counts as "appsrc:src".
-        std::string kind;
-        for (const char ch : t.name)
-            if (!std::isdigit(static_cast<unsigned char>(ch))) kind += ch;
-        out.by_thread[kind] += ms;
-        out.wakes_by_thread[kind] += wakes;
+        out.by_thread[thread_kind(t.name)] += ms;
+        out.wakes_by_thread[thread_kind(t.name)] += wakes;
     }
     return out;
 }
@@ -255,6 +288,134 @@ void print_wakes(const char* what, const CpuShares& c, int clients) {
     for (const auto& [name, n] : c.wakes_by_thread)
         if (n >= 0.5) std::printf(" %s %.0f;", name.c_str(), n);
     std::printf("\n");
+}
+
+// The wake-ups of a call's two processes, each whole: Ann's (its client and its window) and Bob's.
+void print_call_wakes(const CpuShares& c) {
+    const double caller = c.clients_wakes + c.window_wakes;
+    std::printf("voice: wake-ups of a caller's process in a call (its client and its window): %.0f a second, ratio to "
+                "the 500 goal %.2f; the window %.0f; the callee's process %.0f a second, ratio %.2f\n",
+                caller, caller / 500.0, c.window_wakes, c.other.wakes, c.other.wakes / 500.0);
+    for (const auto& [who, by] : {std::pair{"caller", &c.wakes_by_thread}, std::pair{"callee", &c.other.wakes_by_thread}}) {
+        std::printf("  the %s's by thread name:", who);
+        for (const auto& [name, n] : *by)
+            if (n >= 0.5) std::printf(" %s %.0f;", name.c_str(), n);
+        std::printf("\n");
+    }
+}
+
+// Bob's side of the call, in a process of its own: a copy of this program started with
+// "--callee URL", which answers Ann's call with Bob's devices and its own window, writes
+// "connected" (or "failed") on its output and ends when its input closes.
+class Callee {
+public:
+    static std::optional<Callee> start(const std::string& self, const std::string& backend_url) {
+        int to_child[2], from_child[2];
+        if (pipe2(to_child, O_CLOEXEC) != 0) return std::nullopt;
+        if (pipe2(from_child, O_CLOEXEC) != 0) return std::nullopt;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, to_child[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, from_child[1], STDOUT_FILENO);
+        std::vector<std::string> words{self, "--callee", backend_url};
+        std::vector<char*> args;
+        for (auto& w : words) args.push_back(w.data());
+        args.push_back(nullptr);
+        Callee c;
+        const int spawned = posix_spawn(&c.pid_, self.c_str(), &actions, nullptr, args.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(to_child[0]);
+        close(from_child[1]);
+        c.input_ = to_child[1];
+        c.output_ = from_child[0];
+        if (spawned != 0) return std::nullopt;
+        fcntl(c.output_, F_SETFL, O_NONBLOCK);
+        return c;
+    }
+    Callee(Callee&& o) noexcept : pid_(std::exchange(o.pid_, 0)), input_(std::exchange(o.input_, -1)),
+                                  output_(std::exchange(o.output_, -1)), said_(std::move(o.said_)) {}
+    ~Callee() { stop(); }
+
+    pid_t pid() const { return pid_; }
+    // Whether the process has written `line` so far; reads what it wrote meanwhile.
+    bool said(std::string_view line) {
+        char bytes[256];
+        for (ssize_t n; output_ >= 0 && (n = read(output_, bytes, sizeof bytes)) > 0;) said_.append(bytes, std::size_t(n));
+        return said_.find(std::string(line) + "\n") != std::string::npos;
+    }
+    // Closes its input and waits for it to end (killed after 10 s).
+    void stop() {
+        if (input_ >= 0) close(std::exchange(input_, -1));
+        if (pid_ > 0) {
+            int status = 0;
+            for (int i = 0; i < 1000 && waitpid(pid_, &status, WNOHANG) == 0; ++i) std::this_thread::sleep_for(10ms);
+            if (waitpid(pid_, &status, WNOHANG) == 0) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, &status, 0);
+            }
+            pid_ = 0;
+        }
+        if (output_ >= 0) close(std::exchange(output_, -1));
+    }
+
+private:
+    Callee() = default;
+    pid_t pid_ = 0;
+    int input_ = -1, output_ = -1;
+    std::string said_;
+};
+
+int run_callee(int argc, char** argv) {
+    const std::string backend_url = argv[2];
+    auto say = [](const char* line) {
+        std::printf("%s\n", line);
+        std::fflush(stdout);
+    };
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QGuiApplication app(argc, argv);
+    if (auto fonts = ui::load_fonts(); !fonts) {
+        std::fprintf(stderr, "callee: %s\n", fonts.error().c_str());
+        say("failed");
+        return 1;
+    }
+    // The end of the input ends the wait below as an event, not by looking every few ms, which
+    // would wake this process's GUI thread 100 times a second.
+    std::atomic<bool> input_closed{false};
+    QEventLoop until_closed;
+    std::thread([&] {
+        for (char ch; read(STDIN_FILENO, &ch, 1) > 0;) {}
+        input_closed = true;
+        QMetaObject::invokeMethod(&until_closed, &QEventLoop::quit, Qt::QueuedConnection);
+    }).detach();
+    auto [app_tx, app_rx] = q::runtime::make_channel<q::StateMsg>();
+    Window window(app_tx);
+    auto host = std::make_shared<q::media::QtAudioHost>();
+    if (!window.open(false) ||
+        !q::testing::pump_until([&] { return q::media::list_output_devices(host.get()).size() >= 2; }, 5.0)) {
+        say("failed");
+        return 1;
+    }
+    q::runtime::Runtime rt(program_workers);
+    q::bench::Side bob;
+    bob.input_host = host;
+    bob.output_host = host;
+    bob.input_device = "Voice_B_Mic";
+    bob.output_device = "Voice_B_Speaker";
+    bob.client = std::make_shared<q::client::ApiClient>(rt.executor(), backend_url);
+    q::client::set_session_token(*bob.client, "tok-bob");
+    auto ringer = q::runtime::spawn(rt.executor(), q::bench::answer_when_rung(bob.client->realtime_events.subscribe(), &rt, &bob));
+    q::client::start_connection_once(bob.client);
+    say("ready");
+    const bool connected = q::testing::pump_until([&] { return bob.connected || bob.failed || input_closed; }, 30.0) &&
+                           bob.connected;
+    say(connected ? "connected" : "failed");
+    if (!input_closed) until_closed.exec();
+    bob.task.abort();
+    ringer.abort();
+    q::testing::pump_until([] { return false; }, 0.3);
+    bob.drain.abort();
+    rt.shutdown();
+    return connected ? 0 : 1;
 }
 
 // A member of the room: its client and session, and whether it has a link up.
@@ -284,6 +445,7 @@ std::string room_user(int i) { return "r" + std::to_string(i); }
 
 int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
+    if (argc == 3 && std::string_view(argv[1]) == "--callee") return run_callee(argc, argv);
     setenv("QUORVANE_ICE_SERVERS", "", 1);  // host candidates on loopback, no STUN
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     auto started = q::testing::PulseServer::start();
@@ -340,7 +502,7 @@ int main(int argc, char** argv) {
 
     auto [app_tx, app_rx] = q::runtime::make_channel<q::StateMsg>();
     Window window(app_tx);
-    if (!window.open()) {
+    if (!window.open(true)) {
         std::printf("voice: the main window was not shown\n");
         return 1;
     }
@@ -354,23 +516,26 @@ int main(int argc, char** argv) {
         std::printf("voice: the server's devices did not show\n");
         return 1;
     }
-    q::runtime::Runtime rt(2);
-    q::bench::Side ann, bob;
-    for (auto [side, token, mic, speaker] : {std::tuple{&ann, "tok-ann", "Voice_A_Mic", "Voice_A_Speaker"},
-                                             std::tuple{&bob, "tok-bob", "Voice_B_Mic", "Voice_B_Speaker"}}) {
-        side->input_host = host;
-        side->output_host = host;
-        side->input_device = mic;
-        side->output_device = speaker;
-        side->client = std::make_shared<q::client::ApiClient>(rt.executor(), backend.base_url());
-        q::client::set_session_token(*side->client, token);
-        q::client::start_connection_once(side->client);
+    auto callee = Callee::start(std::filesystem::read_symlink("/proc/self/exe").string(), backend.base_url());
+    if (!callee || !q::testing::pump_until([&] { return callee->said("ready") || callee->said("failed"); }, 30.0) ||
+        callee->said("failed")) {
+        std::printf("voice: the callee's process did not start\n");
+        return 1;
     }
+    q::runtime::Runtime rt(program_workers);
+    q::bench::Side ann;
+    ann.input_host = host;
+    ann.output_host = host;
+    ann.input_device = "Voice_A_Mic";
+    ann.output_device = "Voice_A_Speaker";
+    ann.client = std::make_shared<q::client::ApiClient>(rt.executor(), backend.base_url());
+    q::client::set_session_token(*ann.client, "tok-ann");
+    q::client::start_connection_once(ann.client);
     for (int i = 0; i < 500 && backend.open_sockets() < 2; ++i) std::this_thread::sleep_for(10ms);
-    auto ringer = q::runtime::spawn(rt.executor(), q::bench::answer_when_rung(bob.client->realtime_events.subscribe(), &rt, &bob));
     q::bench::start(rt, ann, "tok-ann", q::api::call_role::Caller{"d1", "u-bob"});
-    if (!q::testing::pump_until([&] { return (ann.connected && bob.connected) || ann.failed || bob.failed; }, 20.0) ||
-        ann.failed || bob.failed) {
+    if (!q::testing::pump_until([&] { return (ann.connected && callee->said("connected")) || ann.failed || callee->said("failed"); },
+                                20.0) ||
+        ann.failed || callee->said("failed")) {
         std::printf("voice: the call did not connect\n");
         return 1;
     }
@@ -424,19 +589,19 @@ int main(int argc, char** argv) {
     // The recorders are gone; their sinks go back to the speakers' own pace.
     q::testing::pump_until([] { return false; }, 1.0);
     const int frames_before_call = window.frames;
-    const CpuShares call = measure_cpu(not_clients, window_threads);
+    const CpuShares call = measure_cpu(not_clients, window_threads, callee->pid());
     std::printf("  frames drawn meanwhile: %d\n", window.frames - frames_before_call);
-    const double call_share = (call.clients_ms / 2.0 + call.window_ms) / 10.0;
-    std::printf("voice: CPU of one call (both clients' threads halved, and the window): %.2f %% of one core, ratio to "
-                "Mumble's %.1f %% %.2f; without the window %.2f %%\n",
-                call_share, mumble_call, call_share / mumble_call, call.clients_ms / 20.0);
+    const double call_share = (call.clients_ms + call.window_ms) / 10.0;
+    std::printf("voice: CPU of a caller's process in a call (its client and its window): %.2f %% of one core, ratio to "
+                "Mumble's %.1f %% %.2f; without the window %.2f %%; the callee's process %.2f %%\n",
+                call_share, mumble_call, call_share / mumble_call, call.clients_ms / 10.0, call.other.ms / 10.0);
     print_threads(call);
-    print_wakes("a call", call, 2);
+    print_call_wakes(call);
 
-    for (q::bench::Side* s : {&ann, &bob}) s->task.abort();
-    ringer.abort();
+    ann.task.abort();
+    callee->stop();
     q::testing::pump_until([] { return false; }, 0.3);
-    for (q::bench::Side* s : {&ann, &bob}) s->drain.abort();
+    ann.drain.abort();
     // The call's pipelines and devices wind down before the room starts.
     q::testing::pump_until([] { return false; }, 1.5);
 
