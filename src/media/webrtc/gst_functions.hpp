@@ -13,7 +13,6 @@
 #define G_DISABLE_CAST_CHECKS
 #define GST_USE_UNSTABLE_API
 #include <gst/app/gstappsink.h>
-#include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
 #include <gst/sdp/sdp.h>
 #include <gst/webrtc/webrtc.h>
@@ -21,13 +20,18 @@
 namespace quorvane::webrtc {
 
 #define QUORVANE_GST_FUNCTIONS(X)                                                                                   \
-    X(gst_app_sink_pull_sample) X(gst_app_sink_set_callbacks) X(gst_app_src_push_buffer) X(gst_bin_add)             \
-    X(gst_bin_iterate_recurse) X(gst_bin_remove) X(gst_buffer_map) X(gst_buffer_new_memdup) X(gst_buffer_unmap)     \
-    X(gst_bus_set_sync_handler) X(gst_caps_new_simple) X(gst_caps_set_simple) X(gst_element_class_get_pad_template) \
-    X(gst_element_factory_make) X(gst_element_get_factory) X(gst_element_get_static_pad) X(gst_element_request_pad) \
-    X(gst_element_set_state) X(gst_element_sync_state_with_parent) X(gst_init) X(gst_iterator_free)                \
+    X(gst_app_sink_pull_sample) X(gst_app_sink_set_callbacks) X(gst_bin_add)                                       \
+    X(gst_bin_iterate_recurse) X(gst_buffer_map) X(gst_buffer_new_memdup) X(gst_buffer_unmap)                      \
+    X(gst_bus_set_sync_handler) X(gst_caps_new_simple) X(gst_caps_set_simple) X(gst_clock_get_time)               \
+    X(gst_element_class_get_pad_template) X(gst_element_factory_make) X(gst_element_get_base_time)                 \
+    X(gst_element_get_clock) X(gst_element_get_factory) X(gst_element_get_static_pad) X(gst_element_release_request_pad) \
+    X(gst_element_request_pad) X(gst_element_set_state) X(gst_element_sync_state_with_parent)                       \
+    X(gst_event_new_caps) X(gst_event_new_segment) X(gst_event_new_stream_start) X(gst_init) X(gst_iterator_free)   \
     X(gst_iterator_next) X(gst_iterator_resync) X(gst_message_parse_error) X(gst_mini_object_unref)               \
-    X(gst_object_ref) X(gst_object_ref_sink) X(gst_object_unref) X(gst_pad_add_probe) X(gst_pad_link)             \
+    X(gst_object_ref) X(gst_object_ref_sink) X(gst_object_unref) X(gst_pad_add_probe) X(gst_pad_get_peer)         \
+    X(gst_pad_link) X(gst_pad_new) X(gst_pad_push) X(gst_pad_push_event) X(gst_pad_query_default)                  \
+    X(gst_pad_set_active) X(gst_pad_set_query_function_full) X(gst_pad_unlink) X(gst_query_set_latency)            \
+    X(gst_segment_init)                                                                                             \
     X(gst_pipeline_get_bus) X(gst_pipeline_new) X(gst_promise_get_reply) X(gst_promise_new_with_change_func)      \
     X(gst_promise_wait) X(gst_sample_get_buffer) X(gst_sdp_message_as_text) X(gst_sdp_message_free)               \
     X(gst_sdp_message_medias_len) X(gst_sdp_message_new_from_text) X(gst_structure_copy) X(gst_structure_foreach) \

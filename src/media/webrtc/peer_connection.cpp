@@ -294,6 +294,9 @@ struct Shared {
     PeerConnection::DataChannelHandler data_channel;
     std::string local_sdp;  // the mids and user fragment of our candidates
     GstElement* pipeline = nullptr;
+    // Whether the connection is up: until its transport is, webrtcbin holds what is pushed into
+    // it, and so the thread that pushes, however long that takes.
+    std::atomic<bool> connected{false};
 
     // Runs `f(*this)` on the executor unless the connection has closed by then.
     template <class F>
@@ -347,7 +350,9 @@ struct PeerConnection::Impl {
     PeerConfig config;
     GstElement* pipeline = nullptr;
     GstElement* webrtc = nullptr;
-    GstElement* source = nullptr;  // the audio track's appsrc
+    // The audio track's source: a pad of ours, linked to webrtcbin, pushed by `write_rtp`.
+    GstPad* source = nullptr;
+    std::mutex push;  // a pad takes one pushing thread at a time
     std::uint32_t ssrc = 0;
     std::atomic<int> send_payload_type{-1};  // negotiated; -1 until then or when refused
     std::vector<gulong> signals;
@@ -358,7 +363,14 @@ struct PeerConnection::Impl {
     // then meets an element that has stopped, not freed memory.
     ~Impl() {
         stop();
-        if (source) gst().gst_object_unref(source);
+        if (source) {
+            gst().gst_pad_set_active(source, FALSE);
+            if (GstPad* peer = gst().gst_pad_get_peer(source)) {
+                gst().gst_pad_unlink(source, peer);
+                gst().gst_object_unref(peer);
+            }
+            gst().gst_object_unref(source);
+        }
         if (webrtc) gst().gst_object_unref(webrtc);
     }
 
@@ -442,6 +454,7 @@ struct PeerConnection::Impl {
                 g_object_get(e, "connection-state", &state, nullptr);
                 auto s = static_cast<WeakShared*>(d)->lock();
                 if (!s) return;
+                s->connected = state == GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED;
                 Shared::post(s, [state = peer_state_of(state)](Shared& s) {
                     if (auto h = s.handler(&Shared::state)) h(state);
                 });
@@ -571,21 +584,36 @@ std::expected<std::shared_ptr<PeerConnection>, std::string> PeerConnection::crea
 PeerConnection::PeerConnection(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 PeerConnection::~PeerConnection() = default;
 
+namespace {
+
+// The track's pad answers the latency query as a live source does (an appsrc with "is-live"):
+// what it sends is made as it goes, with no delay of its own.
+gboolean answer_source_query(GstPad* pad, GstObject* parent, GstQuery* query) {
+    if (GST_QUERY_TYPE(query) == GST_QUERY_LATENCY) {
+        gst().gst_query_set_latency(query, TRUE, 0, GST_CLOCK_TIME_NONE);
+        return TRUE;
+    }
+    return gst().gst_pad_query_default(pad, parent, query);
+}
+
+}  // namespace
+
 std::expected<void, std::string> PeerConnection::add_audio_track() {
     Impl& im = *impl_;
     if (im.is_closed()) return std::unexpected(std::string("the connection is closed"));
     if (im.source) return std::unexpected(std::string("the connection has an audio track already"));
-    GstElement* source = gst().gst_element_factory_make("appsrc", nullptr);
-    if (!source) return std::unexpected(std::string("the appsrc element is not installed"));
+    // A pad of our own rather than an appsrc: a packet goes into webrtcbin on the thread that
+    // writes it (the microphone's), where an appsrc hands each one to a streaming thread of its
+    // own, which then wakes once a packet.
+    GstPad* source = gst().gst_pad_new("voice", GST_PAD_SRC);
+    if (!source) return std::unexpected(std::string("no pad for the audio track"));
+    gst().gst_object_ref_sink(source);
+    gst().gst_pad_set_query_function_full(source, answer_source_query, nullptr, nullptr);
+    gst().gst_pad_set_active(source, TRUE);
     GstCaps* caps = im.track_caps(true);
-    g_object_set(source, "caps", caps, "format", GST_FORMAT_TIME, "is-live", TRUE, "do-timestamp", TRUE, nullptr);
-    gst().gst_bin_add(GST_BIN(im.pipeline), source);
-
     GstPadTemplate* templ = gst().gst_element_class_get_pad_template(GST_ELEMENT_GET_CLASS(im.webrtc), "sink_%u");
     GstPad* sinkpad = gst().gst_element_request_pad(im.webrtc, templ, nullptr, caps);
-    GstPad* srcpad = gst().gst_element_get_static_pad(source, "src");
-    const bool linked = sinkpad && srcpad && gst().gst_pad_link(srcpad, sinkpad) == GST_PAD_LINK_OK;
-    if (srcpad) gst().gst_object_unref(srcpad);
+    const bool linked = sinkpad && gst().gst_pad_link(source, sinkpad) == GST_PAD_LINK_OK;
     GstWebRTCRTPTransceiver* transceiver = nullptr;
     if (sinkpad) g_object_get(sinkpad, "transceiver", &transceiver, nullptr);
     if (transceiver) {
@@ -595,25 +623,46 @@ std::expected<void, std::string> PeerConnection::add_audio_track() {
         gst().gst_mini_object_unref(GST_MINI_OBJECT_CAST(preferences));
         gst().gst_object_unref(transceiver);
     }
-    if (sinkpad) gst().gst_object_unref(sinkpad);
-    gst().gst_mini_object_unref(GST_MINI_OBJECT_CAST(caps));
     if (!linked || !transceiver) {
-        gst().gst_bin_remove(GST_BIN(im.pipeline), source);
+        if (linked) gst().gst_pad_unlink(source, sinkpad);
+        if (sinkpad) {
+            gst().gst_element_release_request_pad(im.webrtc, sinkpad);
+            gst().gst_object_unref(sinkpad);
+        }
+        gst().gst_pad_set_active(source, FALSE);
+        gst().gst_object_unref(source);
+        gst().gst_mini_object_unref(GST_MINI_OBJECT_CAST(caps));
         return std::unexpected(std::string("webrtcbin refused the audio track"));
     }
-    gst().gst_element_sync_state_with_parent(source);
-    im.source = GST_ELEMENT(gst().gst_object_ref(source));
+    gst().gst_object_unref(sinkpad);
+    // What a stream starts with, held by the pad until the first packet takes it along.
+    gst().gst_pad_push_event(source, gst().gst_event_new_stream_start("voice"));
+    gst().gst_pad_push_event(source, gst().gst_event_new_caps(caps));
+    gst().gst_mini_object_unref(GST_MINI_OBJECT_CAST(caps));
+    GstSegment segment;
+    gst().gst_segment_init(&segment, GST_FORMAT_TIME);
+    gst().gst_pad_push_event(source, gst().gst_event_new_segment(&segment));
+    im.source = source;
     return {};
 }
 
 bool PeerConnection::write_rtp(std::vector<std::uint8_t> packet) {
     Impl& im = *impl_;
     const int pt = im.send_payload_type.load();
-    if (!im.source || pt < 0 || packet.size() < 12 || im.is_closed()) return false;
+    if (!im.source || pt < 0 || packet.size() < 12 || !im.shared->connected || im.is_closed()) return false;
     packet[1] = static_cast<std::uint8_t>((packet[1] & 0x80) | pt);
     for (int i = 0; i < 4; ++i) packet[8 + i] = static_cast<std::uint8_t>(im.ssrc >> (24 - 8 * i));
     GstBuffer* buffer = gst().gst_buffer_new_memdup(packet.data(), packet.size());
-    return gst().gst_app_src_push_buffer(GST_APP_SRC(im.source), buffer) == GST_FLOW_OK;
+    // Stamped with the pipeline's running time now, as a live source stamps what it captures.
+    // webrtcbin is held until the connection goes; the pipeline only until it closes.
+    if (GstClock* clock = gst().gst_element_get_clock(im.webrtc)) {
+        const GstClockTime now = gst().gst_clock_get_time(clock);
+        const GstClockTime base = gst().gst_element_get_base_time(im.webrtc);
+        GST_BUFFER_PTS(buffer) = GST_BUFFER_DTS(buffer) = now > base ? now - base : 0;
+        gst().gst_object_unref(clock);
+    }
+    std::lock_guard lock(im.push);
+    return gst().gst_pad_push(im.source, buffer) == GST_FLOW_OK;
 }
 
 std::expected<std::shared_ptr<DataChannel>, std::string> PeerConnection::create_data_channel(const std::string& label) {

@@ -104,7 +104,9 @@ public:
     std::expected<void, std::string> add_audio_track();
     //! Writes one whole RTP packet to the audio track: the payload type becomes the negotiated
     //! one and the SSRC the track's own. False (dropped) before the codec is negotiated, when the
-    //! remote side did not accept it, or without a track.
+    //! remote side did not accept it, while the connection is not up, or without a track. The
+    //! packet goes through webrtcbin's send path on the caller's thread; calls from several
+    //! threads take turns.
     bool write_rtp(std::vector<std::uint8_t> packet);
 
     //! Creates a data channel (ordered, reliable) to be negotiated in the next offer.

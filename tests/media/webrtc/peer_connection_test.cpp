@@ -235,7 +235,9 @@ TEST(PeerConnection, RefusesCandidatesItCannotPlaceAndPacketsBeforeNegotiation) 
     EXPECT_TRUE(b.pc->add_ice_candidate({"", "0", 0, {}}).has_value()) << "the end of candidates is no error";
     EXPECT_FALSE(b.pc->add_ice_candidate({"typ host", "0", 0, {}}).has_value());
     EXPECT_FALSE(b.pc->add_ice_candidate({host.candidate, {}, 7, {}}).has_value()) << "no seventh m-line";
-    EXPECT_TRUE(b.pc->write_rtp(rtp(0, 0, true, {1}))) << "the offer gave our codec its type";
+    // Negotiated, but the connection never comes up: the packet is dropped at once, not held
+    // with the writing thread (a microphone's) until the transport is up.
+    EXPECT_FALSE(b.pc->write_rtp(rtp(0, 0, true, {1}))) << "the connection is not up";
     b.pc->close();
     EXPECT_FALSE(b.pc->add_ice_candidate(host).has_value());
 }
