@@ -26,12 +26,10 @@ std::vector<std::shared_ptr<webrtc::PeerConnection>> TrackList::copy() const {
     return tracks_;
 }
 
-runtime::Task<void> fan_out_microphone(runtime::Receiver<std::vector<std::uint8_t>> packets,
-                                       std::shared_ptr<const TrackList> tracks) {
-    auto sending = send_rtp(std::move(packets), [tracks](std::vector<std::uint8_t> rtp) {
+std::shared_ptr<RtpSender> room_audio_sender(std::shared_ptr<const TrackList> tracks) {
+    return std::make_shared<RtpSender>([tracks = std::move(tracks)](std::vector<std::uint8_t> rtp) {
         for (const auto& pc : tracks->copy()) pc->write_rtp(rtp);
-    }, rtp_keepalive_period);
-    co_await std::move(sending);
+    });
 }
 
 std::optional<float> link_peer_gain(const api::VoiceGains* gains, std::string_view peer) {
@@ -42,17 +40,15 @@ std::optional<float> link_peer_gain(const api::VoiceGains* gains, std::string_vi
     return it->second;
 }
 
-runtime::Task<void> receive_link_audio(std::string peer, std::shared_ptr<webrtc::RemoteTrack> track,
-                                       std::shared_ptr<api::VoiceGains> gains, std::shared_ptr<SpeakerBuffer> buffer) {
-    ReceiveState state;
-    for (;;) {
-        auto next = track->read_rtp();
-        std::optional<std::vector<std::uint8_t>> packet = co_await std::move(next);
-        if (!packet) co_return;
-        // Each member has a queue of its own in the speaker, at that member's depth.
-        receive_voice_packet(state, *packet, *buffer, peer, link_peer_gain(gains.get(), peer), 0.0f,
+void receive_link_audio_on_stream(std::string peer, webrtc::RemoteTrack& track, std::shared_ptr<api::VoiceGains> gains,
+                                  std::shared_ptr<SpeakerBuffer> buffer) {
+    // The stream's thread alone touches the state, one packet at a time. Each member has a
+    // queue of its own in the speaker, at that member's depth.
+    track.take_on_stream([state = std::make_shared<ReceiveState>(), peer = std::move(peer), gains = std::move(gains),
+                          buffer = std::move(buffer)](std::span<const std::uint8_t> packet) {
+        receive_voice_packet(*state, packet, *buffer, peer, link_peer_gain(gains.get(), peer), 0.0f,
                              std::chrono::steady_clock::now());
-    }
+    });
 }
 
 runtime::Task<void> forward_link_ice(std::string token, client::ApiHandle client,

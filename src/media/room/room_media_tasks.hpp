@@ -1,7 +1,7 @@
 #pragma once
-// The small tasks around the links of a voice session: the microphone written to every link,
-// the receive loop of one member's track into that member's speaker queue, and the trickling
-// of a link's local candidates to the backend. None touches the session's own state.
+// The small parts around the links of a voice session: the microphone written to every link,
+// one member's track into that member's speaker queue, and the trickling of a link's local
+// candidates to the backend. None touches the session's own state.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "media/audio/speaker_buffer.hpp"
+#include "media/call/call_media_tasks.hpp"
 #include "media/webrtc/peer_connection.hpp"
 #include "net/client/api_handle.hpp"
 #include "records/voice_controls.hpp"
@@ -32,19 +33,19 @@ private:
     std::vector<std::shared_ptr<webrtc::PeerConnection>> tracks_;
 };
 
-//! Writes each encoded packet as one RTP packet to every link's track, in list order, until the
-//! packet channel ends, and keepalives between while it brings none. The list is copied per
-//! packet, so links come and go meanwhile.
-runtime::Task<void> fan_out_microphone(runtime::Receiver<std::vector<std::uint8_t>> packets,
-                                       std::shared_ptr<const TrackList> tracks);
+//! The microphone's sender onto every link's track, in list order, on the microphone's own
+//! thread (`keep_rtp_alive` beside it sends the keepalives). The list is copied per packet, so
+//! links come and go meanwhile.
+std::shared_ptr<RtpSender> room_audio_sender(std::shared_ptr<const TrackList> tracks);
 
 //! The gain the listener set for `peer`; none without one.
 std::optional<float> link_peer_gain(const api::VoiceGains* gains, std::string_view peer);
 
 //! Decodes every packet of `peer`'s track into that peer's own queue of the speaker buffer,
-//! with the peer's gain and the depth its arrival jitter allows, until the track ends.
-runtime::Task<void> receive_link_audio(std::string peer, std::shared_ptr<webrtc::RemoteTrack> track,
-                                       std::shared_ptr<api::VoiceGains> gains, std::shared_ptr<SpeakerBuffer> buffer);
+//! with the peer's gain and the depth its arrival jitter allows, on the stream's own thread as
+//! each packet arrives (a hop through the runtime would wake one more thread per packet).
+void receive_link_audio_on_stream(std::string peer, webrtc::RemoteTrack& track, std::shared_ptr<api::VoiceGains> gains,
+                                  std::shared_ptr<SpeakerBuffer> buffer);
 
 //! Waits for the link id (none: the link went before it had one), then sends each local
 //! candidate with `voice:addLinkIce`, one at a time, ignoring the replies, until the queue ends

@@ -134,9 +134,17 @@ runtime::Task<void> ice_pass(Room& room) {
 struct Devices {
     std::optional<StopSender> mic_stop;
     std::optional<StopSender> speaker_stop;
+    std::optional<runtime::TaskHandle> keepalive;
     void stop() {
         if (mic_stop) mic_stop->send();
         if (speaker_stop) speaker_stop->send();
+        if (keepalive) keepalive->abort();
+    }
+    Devices() = default;
+    Devices(const Devices&) = delete;
+    Devices& operator=(const Devices&) = delete;
+    ~Devices() {
+        if (keepalive) keepalive->abort();
     }
 };
 
@@ -151,16 +159,18 @@ runtime::Task<std::optional<std::string>> open_devices(Room& room, Devices& devi
     auto speaker = co_await std::move(opening_speaker);
     if (!speaker) co_return speaker.error();
 
-    auto packets = runtime::make_channel<std::vector<std::uint8_t>>();
+    // The packets go out from the microphone's own thread, as a call's do.
+    auto sender = room_audio_sender(room.tracks);
     auto mic_channel = make_stop_channel();
     devices.mic_stop.emplace(std::move(mic_channel.first));
     auto opening_mic = off_runtime([host = in.input_host, name = in.input_device, mute = in.mic_muted, gate = in.noise_gate,
-                                    tx = std::move(packets.first), stop = std::move(mic_channel.second)]() mutable {
-        return open_microphone(host.get(), name, mute, gate, std::move(tx), std::move(stop));
+                                    sender, stop = std::move(mic_channel.second)]() mutable {
+        PacketSink packets = [sender](std::vector<std::uint8_t> payload) { sender->send(payload); };
+        return open_microphone(host.get(), name, mute, gate, std::move(packets), std::move(stop));
     });
     auto mic = co_await std::move(opening_mic);
     if (!mic) co_return mic.error();
-    runtime::spawn(room.ex, fan_out_microphone(std::move(packets.second), room.tracks));
+    devices.keepalive.emplace(runtime::spawn(room.ex, keep_rtp_alive(sender, rtp_keepalive_period)));
     co_return std::nullopt;
 }
 

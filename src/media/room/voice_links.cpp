@@ -173,9 +173,9 @@ std::expected<VoiceLink, std::string> build_voice_link(Room& room, const std::st
         link.pc->close();
         return std::unexpected(std::string("Could not attach microphone track"));
     }
-    link.pc->on_track([ex = room.ex, peer, gains = room.in.peer_gains,
+    link.pc->on_track([peer, gains = room.in.peer_gains,
                        speaker = room.speaker](std::shared_ptr<webrtc::RemoteTrack> track) {
-        runtime::spawn(ex, receive_link_audio(peer, std::move(track), gains, speaker));
+        receive_link_audio_on_stream(peer, *track, gains, speaker);
     });
     link.pc->on_connection_state([ex = room.ex, events = room.events, watch = room.watch,
                                   connected = link.connected](webrtc::PeerConnectionState state) {
