@@ -1,9 +1,12 @@
-// How often an idle client wakes: the release client (a process of its own, offscreen, the
-// software renderer) signed in against the loopback backend served from this process, resting at
-// the welcome pane with nothing to do. Counts its threads' context switches (voluntary and not,
-// /proc/PID/task/*/status) over a quiet span once the home view's lists have come, and prints
-// the wake-ups a second with their ratio to the goal of 20.
-//   bench_idle_wakeups [--client=PATH] [--seconds=N]
+// How often an idle client wakes: the release client (a process of its own, the software
+// renderer) signed in against the loopback backend served from this process, with nothing to do.
+// Counts its threads' context switches (voluntary and not, /proc/PID/task/*/status) over a quiet
+// span once the home view's lists have come, and prints the wake-ups a second with their ratio to
+// the goal: resting at the welcome pane (offscreen, goal 20), and, on a private X server with a
+// notification area, with its window closed into the tray (goal 10).
+//   bench_idle_wakeups [--client=PATH] [--seconds=N] [--threads=yes]
+//     --threads=yes: each thread's figure too, and the requests the client made meanwhile.
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -15,6 +18,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,73 +28,278 @@
 #include <vector>
 
 #include "signed_in_client.hpp"
+#ifdef QUORVANE_BENCH_X_DESKTOP
+#include <xcb/xcb.h>
+
+#include <cstring>
+#include <memory>
+
+#include "x_desktop.hpp"
+#endif
 
 namespace {
 
+namespace fs = std::filesystem;
 using quorvane::bench::option;
+using quorvane::bench::SignedInBackend;
 using namespace std::chrono_literals;
 
 constexpr std::string_view token = "token-bench-ada";
-constexpr double goal_per_second = 20;
+constexpr double welcome_goal = 20;
+constexpr double tray_goal = 10;
 
-//! Every context switch of every thread of the process so far.
-long long switches_of(pid_t pid) {
-    long long total = 0;
+//! Every context switch of one thread of the process so far, by its name and id.
+struct ThreadSwitches {
+    std::string name;
+    long long switches = 0;
+};
+std::map<std::string, ThreadSwitches> switches_by_thread(pid_t pid) {
+    std::map<std::string, ThreadSwitches> threads;
     std::error_code ec;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        ThreadSwitches& t = threads[task.path().filename().string()];
         std::ifstream status(task.path() / "status");
         std::string line;
-        while (std::getline(status, line))
+        while (std::getline(status, line)) {
+            if (line.starts_with("Name:")) t.name = line.substr(line.find_first_not_of(" \t", 5));
             if (line.starts_with("voluntary_ctxt_switches:") || line.starts_with("nonvoluntary_ctxt_switches:"))
-                total += std::atoll(line.c_str() + line.find(':') + 1);
+                t.switches += std::atoll(line.c_str() + line.find(':') + 1);
+        }
     }
-    return total;
+    return threads;
 }
+
+std::string read_text(const fs::path& file) {
+    std::ifstream in(file);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool wait_for(const std::function<bool()>& done, std::chrono::seconds limit) {
+    for (const auto until = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < until;) {
+        if (done()) return true;
+        std::this_thread::sleep_for(100ms);
+    }
+    return done();
+}
+
+//! The client, started signed in from a private home of its own with its standard error kept in
+//! a file there; ended when it goes.
+class Client {
+public:
+    Client(const std::string& program, std::uint16_t port, const std::function<void(std::vector<std::string>&)>& adjust) {
+        auto texts = quorvane::bench::signed_in_client_env(home_, port, token);
+        if (!texts) return;
+        adjust(*texts);
+        auto env = quorvane::bench::env_block(*texts);
+        err_ = home_.path() / "stderr.txt";
+        std::string name = program;
+        std::vector<char*> args{name.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (posix_spawn(&pid_, name.c_str(), &actions, nullptr, args.data(), env.data()) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Client() {
+        if (!running()) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    pid_t pid() const { return pid_; }
+    //! Not yet ended (once ended, it is reaped and never asked or signalled again).
+    bool running() const {
+        if (pid_ > 0 && !ended_ && waitpid(pid_, nullptr, WNOHANG) != 0) ended_ = true;
+        return pid_ > 0 && !ended_;
+    }
+    bool said(std::string_view text) const { return read_text(err_).find(text) != std::string::npos; }
+
+private:
+    PrivateHome home_;
+    fs::path err_;
+    pid_t pid_ = -1;
+    mutable bool ended_ = false;
+};
+
+//! The process's wake-ups a second over `seconds`, after a few seconds for the first frames, the
+//! tray's set-up and the first refreshes; with `by_thread`, each thread's that woke and the
+//! requests the client made meanwhile.
+double wakeups_per_second(pid_t pid, SignedInBackend& backend, int seconds, bool by_thread) {
+    std::this_thread::sleep_for(5s);
+    backend.clear_requests();
+    const auto before = switches_by_thread(pid);
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const auto after = switches_by_thread(pid);
+    const double span = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    long long total = 0;
+    for (const auto& [id, t] : after) {
+        const auto was = before.find(id);
+        const long long woke = t.switches - (was == before.end() ? 0 : was->second.switches);
+        total += woke;
+        if (by_thread && woke > 0)
+            std::printf("    thread %s (%s): %.1f a second\n", id.c_str(), t.name.c_str(), static_cast<double>(woke) / span);
+    }
+    if (by_thread) {
+        std::map<std::string, int> asked;
+        for (const auto& r : backend.requests()) ++asked[r.method + " " + r.target];
+        for (const auto& [what, times] : asked) std::printf("    asked %s: %d times\n", what.c_str(), times);
+    }
+    return static_cast<double>(total) / span;
+}
+
+void print_figure(const char* where, double per_second, int seconds, double goal) {
+    std::printf("%s: %.1f wake-ups/s over %d s (ratio to the goal of %.0f: %.2f)\n", where, per_second, seconds, goal,
+                per_second / goal);
+}
+
+//! Resting at the welcome pane, offscreen: its figure, or none when it never got there.
+std::optional<double> at_the_welcome_pane(const std::string& program, SignedInBackend& backend, int seconds, bool by_thread) {
+    backend.clear_requests();
+    Client client(program, backend.port(), [](std::vector<std::string>&) {});
+    if (!wait_for([&] { return backend.home_view_asked(); }, 60s)) {
+        std::fprintf(stderr, "bench_idle_wakeups: the client never reached the home view\n");
+        return std::nullopt;
+    }
+    return wakeups_per_second(client.pid(), backend, seconds, by_thread);
+}
+
+#ifdef QUORVANE_BENCH_X_DESKTOP
+//! Sets `name` in an environment's texts, or takes it out when `value` is none.
+void set_env(std::vector<std::string>& texts, std::string_view name, std::optional<std::string> value) {
+    std::erase_if(texts, [&](const std::string& e) { return e.starts_with(name) && e.size() > name.size() && e[name.size()] == '='; });
+    if (value) texts.push_back(std::string(name) + "=" + *value);
+}
+
+//! What the benchmark sees of the private X server: the client's top-level window and its state.
+class XLook {
+public:
+    explicit XLook(const std::string& display) : c_(xcb_connect(display.c_str(), nullptr)) {}
+    ~XLook() { xcb_disconnect(c_); }
+    XLook(const XLook&) = delete;
+    XLook& operator=(const XLook&) = delete;
+
+    //! A shown window of process `pid` straight on the root: its main window (no window manager
+    //! frames it).
+    std::optional<xcb_window_t> shown_window_of(pid_t pid) {
+        std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+            xcb_query_tree_reply(c_, xcb_query_tree(c_, xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root), nullptr),
+            &std::free);
+        if (!tree) return std::nullopt;
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i)
+            if (owner(children[i]) == static_cast<std::uint32_t>(pid) && viewable(children[i])) return children[i];
+        return std::nullopt;
+    }
+    bool viewable(xcb_window_t w) {
+        std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> reply(
+            xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, w), nullptr), &std::free);
+        return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    }
+    //! What a window manager sends when the user closes the window.
+    void send_delete(xcb_window_t w) {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = w;
+        event.type = atom("WM_PROTOCOLS");
+        event.data.data32[0] = atom("WM_DELETE_WINDOW");
+        event.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(c_, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+        xcb_flush(c_);
+    }
+
+private:
+    xcb_atom_t atom(const char* name) {
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr),
+            &std::free);
+        return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    }
+    std::uint32_t owner(xcb_window_t w) {
+        std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+            xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 0, 1), nullptr),
+            &std::free);
+        if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) return 0;
+        return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    }
+    xcb_connection_t* c_;
+};
+
+//! On a private X server whose notification area holds the client's icon, with the window closed
+//! into the tray: its figure, or none when it never got there.
+std::optional<double> hidden_in_the_tray(const std::string& program, SignedInBackend& backend, int seconds, bool by_thread) {
+    quorvane::testing::XServer x;
+    if (!x.started()) {
+        std::fprintf(stderr, "bench_idle_wakeups: no X server could be started (Xvfb)\n");
+        return std::nullopt;
+    }
+    quorvane::testing::TrayHost host(x.display());
+    if (!host.holding()) {
+        std::fprintf(stderr, "bench_idle_wakeups: the notification area could not be taken\n");
+        return std::nullopt;
+    }
+    XLook look(x.display());
+    backend.clear_requests();
+    // No session bus: the tray takes the X road, the one this desktop offers.
+    Client client(program, backend.port(), [&](std::vector<std::string>& env) {
+        set_env(env, "QT_QPA_PLATFORM", "xcb");
+        set_env(env, "DISPLAY", x.display());
+        set_env(env, "DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+    });
+    std::optional<xcb_window_t> window;
+    const bool up = wait_for(
+        [&] {
+            if (!window) window = look.shown_window_of(client.pid());
+            return window && !host.docked().empty() && client.said("[tray] Ready sent") && backend.home_view_asked();
+        },
+        60s);
+    if (!up) {
+        std::fprintf(stderr, "bench_idle_wakeups: the client never showed its window and tray icon at the home view\n");
+        return std::nullopt;
+    }
+    look.send_delete(*window);
+    if (!wait_for([&] { return !look.viewable(*window); }, 10s) || !client.running()) {
+        std::fprintf(stderr, "bench_idle_wakeups: closing the window did not hide it into the tray\n");
+        return std::nullopt;
+    }
+    const double figure = wakeups_per_second(client.pid(), backend, seconds, by_thread);
+    if (look.viewable(*window) || !client.running()) {
+        std::fprintf(stderr, "bench_idle_wakeups: the window did not stay in the tray\n");
+        return std::nullopt;
+    }
+    return figure;
+}
+#endif
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string client = option(argc, argv, "client").value_or(
-        (std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "quorvane").string());
+        (fs::canonical("/proc/self/exe").parent_path().parent_path() / "quorvane").string());
     const int seconds = std::max(1, std::atoi(option(argc, argv, "seconds").value_or("10").c_str()));
+    const bool by_thread = option(argc, argv, "threads").value_or("no") == "yes";
 
-    quorvane::bench::SignedInBackend backend(token);
+    // The backend announces no writes: an idle client's only write is its presence heartbeat,
+    // which the loopback backend's blanket announcement would tell as a change of every server
+    // and channel, every 5 s, and the client would fetch both lists again each time. The
+    // heartbeat's own presence notice still goes out when the status changes.
+    SignedInBackend backend(token, SignedInBackend::Writes::Unannounced);
 
-    // The data folder holds the saved session, so the client starts signed in.
-    PrivateHome home;
-    auto env_texts = quorvane::bench::signed_in_client_env(home, backend.port(), token);
-    if (!env_texts) return 1;
-    auto env = quorvane::bench::env_block(*env_texts);
-    std::string program = client;
-    std::vector<char*> args{program.data(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, args.data(), env.data()) != 0) return 1;
-
-    bool home_view = false;
-    for (const auto until = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < until;) {
-        if (backend.home_view_asked()) {
-            home_view = true;
-            break;
-        }
-        std::this_thread::sleep_for(100ms);
-    }
-    int result = 1;
-    if (home_view) {
-        std::this_thread::sleep_for(5s);  // the first frames, the tray's set-up, the first refreshes
-        const long long before = switches_of(pid);
-        const auto start = std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(std::chrono::seconds(seconds));
-        const long long after = switches_of(pid);
-        const double span = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const double per_second = static_cast<double>(after - before) / span;
-        std::printf("idle at the welcome pane: %.1f wake-ups/s over %.1f s (ratio to the goal of %.0f: %.2f)\n",
-                    per_second, span, goal_per_second, per_second / goal_per_second);
-        result = 0;
-    } else {
-        std::fprintf(stderr, "bench_idle_wakeups: the client never reached the home view\n");
-    }
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    int result = 0;
+    if (const auto figure = at_the_welcome_pane(client, backend, seconds, by_thread))
+        print_figure("idle at the welcome pane", *figure, seconds, welcome_goal);
+    else
+        result = 1;
+#ifdef QUORVANE_BENCH_X_DESKTOP
+    if (const auto figure = hidden_in_the_tray(client, backend, seconds, by_thread))
+        print_figure("idle, hidden in the tray (X notification area)", *figure, seconds, tray_goal);
+    else
+        result = 1;
+#else
+    std::printf("hidden in the tray: not measured (built without the tests' X desktop)\n");
+#endif
     return result;
 }

@@ -26,10 +26,13 @@ inline bool asked(const fixtures::LoopbackBackend& backend, std::string_view tar
 }
 
 //! The backend the client starts against: every route group, its writes announced to the
-//! client's sockets as the real backend announces them, and Ada signed in under `token`.
+//! client's sockets as the real backend announces them (unless told not to), and Ada signed in
+//! under `token`.
 class SignedInBackend : public fixtures::LoopbackBackend {
 public:
-    explicit SignedInBackend(std::string_view token) : LoopbackBackend(announcing()) {
+    enum class Writes { Announced, Unannounced };
+    explicit SignedInBackend(std::string_view token, Writes writes = Writes::Announced)
+        : LoopbackBackend(announcing(writes == Writes::Announced)) {
         fixtures::add_every_route(*this);
         fixtures::add_signed_in_user(*this, "u-ada", "ada", std::string(token));
     }
@@ -38,9 +41,9 @@ public:
     bool home_view_asked() const { return asked(*this, "/friends/suggestions") && asked(*this, "/servers"); }
 
 private:
-    static Options announcing() {
+    static Options announcing(bool announce) {
         Options options;
-        options.announce_writes = true;
+        options.announce_writes = announce;
         return options;
     }
 };
