@@ -201,8 +201,11 @@ int main(int argc, char** argv) {
         }
         std::printf("%-12s %10.1f %10.1f %12.1f %12.1f", row.name.c_str(), m.rss_mb, m.peak_mb, m.rss_mb - small_rss,
                     m.peak_mb - small_peak);
-        // A friend's enormous name may cost the client at most 20 MB more than the small world.
-        if (row.long_name) std::printf("   goal +20 MB: ratio %.2f", (m.rss_mb - small_rss) / 20.0);
+        // A friend's enormous name may cost the client at most 20 MB more than the small world,
+        // at the peak while the replies are read as well as once they are.
+        if (row.long_name)
+            std::printf("   goal +20 MB: ratio %.2f settled, %.2f at the peak", (m.rss_mb - small_rss) / 20.0,
+                        (m.peak_mb - small_peak) / 20.0);
         std::printf("\n");
     }
     return 0;

@@ -151,6 +151,11 @@ std::string from_utf8_lossy(std::string_view bytes) {
     return out;
 }
 
+std::string utf8_made_whole(std::string bytes) {
+    if (is_valid_utf8(bytes)) return bytes;
+    return from_utf8_lossy(bytes);
+}
+
 bool is_valid_utf8(std::string_view bytes) {
     for (std::size_t pos = 0; pos < bytes.size();) {
         std::size_t start = pos;

@@ -36,6 +36,8 @@ std::string_view first_scalars(std::string_view s, std::size_t limit);
 
 //! Decodes bytes as UTF-8, replacing each maximal invalid subsequence with U+FFFD.
 std::string from_utf8_lossy(std::string_view bytes);
+//! As from_utf8_lossy, giving back the bytes themselves, uncopied, when they are valid UTF-8.
+std::string utf8_made_whole(std::string bytes);
 bool is_valid_utf8(std::string_view bytes);
 
 //! Appends one scalar value as UTF-8.

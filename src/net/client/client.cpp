@@ -7,6 +7,7 @@
 #include "records/value/file_url.hpp"
 #include "net/realtime/ws.hpp"
 #include "records/value/json_readers.hpp"
+#include "records/value/json_text_cut.hpp"
 #include "records/value/rest_json.hpp"
 #include "runtime/task.hpp"
 #include "util/log.hpp"
@@ -80,6 +81,10 @@ Task<std::expected<detail::RawReply, std::string>> detail::send_raw(ApiHandle cl
     if (token) request.headers.emplace_back("Authorization", "Bearer " + *token);
     if (!content_type.empty()) request.headers.emplace_back("Content-Type", std::move(content_type));
     request.body = std::move(body);
+    // A reply's long texts are cut as it comes in: no text of megabytes is ever held whole.
+    request.body_filter = [cut = api::JsonTextCut()](std::string_view piece, std::string& kept) mutable {
+        cut.feed(piece, kept);
+    };
 
     auto reply = co_await client->http.send(std::move(request));
     if (!reply) {
@@ -88,7 +93,7 @@ Task<std::expected<detail::RawReply, std::string>> detail::send_raw(ApiHandle cl
         const bool sent = reply.error().stage == HttpFailure::Stage::Read || reply.error().request_written;
         co_return std::unexpected((sent ? "read failed: " : "request failed: ") + reply.error().description);
     }
-    RawReply raw{reply->status, text::from_utf8_lossy(reply->body)};
+    RawReply raw{reply->status, text::utf8_made_whole(std::move(reply->body))};
     // Only a refusal of the token this request carried says the session is gone; a ban says why.
     if ((raw.status == 401 || raw.status == 403) && token) {
         auto ban = api::ban_refusal_text(raw.text);

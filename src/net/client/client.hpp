@@ -100,7 +100,8 @@ enum class Sign : std::uint8_t { WithSession, Anonymous };
 
 //! One REST request: base URL + `path`, the bearer token when signed in, `body` as JSON.
 //! A blank 2xx body gives JSON null. A path with a segment "." or ".." (escaped or not) fails as
-//! "Invalid id" without a request.
+//! "Invalid id" without a request. Every string of a reply is cut after its first
+//! `api::reply_string_limit` bytes as the reply comes in (api::JsonTextCut).
 runtime::Task<std::expected<api::RestValue, RestFailure>> send_rest(ApiHandle client, Method method, std::string path,
                                                                    std::optional<api::RestValue> body = {},
                                                                    Sign sign = Sign::WithSession);

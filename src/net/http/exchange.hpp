@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <boost/asio/as_tuple.hpp>
@@ -24,6 +26,51 @@ struct Attempt {
     bool reusable = false;      // the connection may serve another request
 };
 
+//! A reply's body as a text, kept whole as it came or through the request's filter piece by
+//! piece as it comes, so that a filter sees each piece before anything is held whole.
+struct KeptBody {
+    struct value_type {
+        std::string text;
+        const BodyFilter* filter = nullptr;
+    };
+
+    class reader {
+    public:
+        template <bool isRequest, class Fields>
+        reader(boost::beast::http::header<isRequest, Fields>&, value_type& body) : body_(body) {}
+
+        void init(const boost::optional<std::uint64_t>& length, boost::system::error_code& ec) {
+            ec = {};
+            // Room for the whole declared body only when it is kept whole: a filter keeps less.
+            if (length && body_.filter == nullptr && *length <= body_.text.max_size())
+                body_.text.reserve(static_cast<std::size_t>(*length));
+        }
+
+        template <class ConstBufferSequence>
+        std::size_t put(const ConstBufferSequence& buffers, boost::system::error_code& ec) {
+            ec = {};
+            std::size_t taken = 0;
+            for (auto it = boost::asio::buffer_sequence_begin(buffers); it != boost::asio::buffer_sequence_end(buffers);
+                 ++it) {
+                const boost::asio::const_buffer piece = *it;
+                const std::string_view bytes(static_cast<const char*>(piece.data()), piece.size());
+                if (body_.filter != nullptr) {
+                    (*body_.filter)(bytes, body_.text);
+                } else {
+                    body_.text.append(bytes);
+                }
+                taken += bytes.size();
+            }
+            return taken;
+        }
+
+        void finish(boost::system::error_code& ec) { ec = {}; }
+
+    private:
+        value_type& body_;
+    };
+};
+
 // Methods whose repetition leaves the server as one request would; only these may be sent again
 // after the server may have seen them.
 inline bool repeatable(boost::beast::http::verb method) {
@@ -32,11 +79,13 @@ inline bool repeatable(boost::beast::http::verb method) {
 }
 
 //! Writes the request and reads its whole reply on `s`, over any stream (a TCP or TLS one in
-//! use, a test stream that fails on demand in the tests). The caller bounds its time.
+//! use, a test stream that fails on demand in the tests). The caller bounds its time. A `filter`
+//! (kept alive by the caller) decides what of the reply's body is kept.
 template <class Stream>
 runtime::Task<Attempt> exchange(Stream& s, boost::beast::flat_buffer& buffer,
                                 boost::beast::http::request<boost::beast::http::empty_body>& head,
-                                const std::vector<boost::asio::const_buffer>& body, std::size_t body_limit) {
+                                const std::vector<boost::asio::const_buffer>& body, std::size_t body_limit,
+                                const BodyFilter* filter = nullptr) {
     namespace asio = boost::asio;
     namespace beast = boost::beast;
     namespace http = beast::http;
@@ -65,7 +114,8 @@ runtime::Task<Attempt> exchange(Stream& s, boost::beast::flat_buffer& buffer,
     // A body over the limit is the server's answer, not a lost connection: it is told apart, with
     // the length the head declared when the head gave it away. The limit is set only once the
     // head is read, so the declared length can be read before the body is refused.
-    http::response_parser<http::string_body> parser;
+    http::response_parser<KeptBody> parser;
+    parser.get().body().filter = filter != nullptr && *filter ? filter : nullptr;
     parser.body_limit(boost::none);
     auto over_limit = [&parser](const std::string& description, std::optional<std::uint64_t> declared) {
         HttpFailure failure{HttpFailure::Stage::Read, description, true, declared, parser.get().result_int()};
@@ -87,7 +137,7 @@ runtime::Task<Attempt> exchange(Stream& s, boost::beast::flat_buffer& buffer,
 
     auto reply = parser.release();
     const bool reusable = reply.keep_alive() && !reply.need_eof();
-    co_return Attempt{HttpResponse{reply.result_int(), std::move(reply.body())}, false, false, reusable};
+    co_return Attempt{HttpResponse{reply.result_int(), std::move(reply.body().text)}, false, false, reusable};
 }
 
 }  // namespace quorvane::client

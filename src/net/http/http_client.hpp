@@ -9,9 +9,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,6 +26,10 @@
 
 namespace quorvane::client {
 
+//! Takes a reply's body piece by piece as it arrives and appends to `kept` what it keeps of each
+//! piece: `kept` is the body the reply gives back. The body limit counts the bytes that came.
+using BodyFilter = std::function<void(std::string_view piece, std::string& kept)>;
+
 struct HttpRequest {
     boost::beast::http::verb method = boost::beast::http::verb::get;
     //! Absolute http:// or https:// URL; anything else fails the request.
@@ -32,6 +38,8 @@ struct HttpRequest {
     std::vector<std::pair<std::string, std::string>> headers;
     //! The body as buffers the caller keeps alive until the request ends (sent without copying).
     std::vector<boost::asio::const_buffer> body;
+    //! What of the reply's body is kept; none keeps it whole.
+    BodyFilter body_filter;
 };
 
 struct HttpResponse {

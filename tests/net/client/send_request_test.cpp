@@ -5,6 +5,7 @@
 
 #include "net/backend_harness.hpp"
 #include "records/value/json_readers.hpp"
+#include "records/value/json_text_cut.hpp"
 #include "records/value/rest_json.hpp"
 #include "util/shell_text.hpp"
 
@@ -36,6 +37,10 @@ TEST_F(SendRequest, ReadsEveryReplyForm) {
         {"401 plain text", Reply::text(401, "Denied\n"), std::unexpected("401: Denied")},
         {"status without a reason phrase", Reply::text(599, "odd"), std::unexpected("599: odd")},
         {"error that is no string", Reply::json({{"error", 5}}, 400), std::unexpected("400: {\"error\":5}")},
+        {"malformed UTF-8 made whole", Reply::text(200, "[\"a\xFF" "b\"]"), RestValue::array({"a\uFFFDb"})},
+        {"a string over the limit cut as it came",
+         Reply::json({{"name", std::string(api::reply_string_limit + 10, 'n')}, {"id", "u-1"}}),
+         RestValue{{"name", std::string(api::reply_string_limit, 'n')}, {"id", "u-1"}}},
     };
     for (const auto& c : cases) {
         backend.answer("GET", "/thing", c.reply);
