@@ -97,21 +97,25 @@ inline q::runtime::Task<void> answer_when_rung(q::runtime::BroadcastReceiver<q::
 }
 
 // The CPU time of every thread of a process (this one unless named) so far, in nanoseconds, with
-// its name, and how often it was switched to (voluntary and involuntary switches: its wake-ups).
+// its name, and how often it was switched to (voluntary and involuntary switches: its wake-ups),
+// of which how often involuntarily (preempted while it could run: what other load adds).
 struct ThreadCpu {
     std::string name;
     std::int64_t ns = 0;
     std::int64_t switches = 0;
+    std::int64_t preempted = 0;
 };
 
-inline std::int64_t context_switches(const std::filesystem::path& task) {
+inline void count_switches(const std::filesystem::path& task, ThreadCpu& t) {
     std::ifstream status(task / "status");
-    std::int64_t total = 0;
     for (std::string line; std::getline(status, line);) {
-        if (line.starts_with("voluntary_ctxt_switches:") || line.starts_with("nonvoluntary_ctxt_switches:"))
-            total += std::stoll(line.substr(line.find(':') + 1));
+        const bool voluntary = line.starts_with("voluntary_ctxt_switches:");
+        const bool involuntary = line.starts_with("nonvoluntary_ctxt_switches:");
+        if (!voluntary && !involuntary) continue;
+        const std::int64_t n = std::stoll(line.substr(line.find(':') + 1));
+        t.switches += n;
+        if (involuntary) t.preempted += n;
     }
-    return total;
 }
 
 inline std::map<pid_t, ThreadCpu> thread_cpu(std::optional<pid_t> process = std::nullopt) {
@@ -123,7 +127,7 @@ inline std::map<pid_t, ThreadCpu> thread_cpu(std::optional<pid_t> process = std:
         ThreadCpu t;
         std::ifstream(entry.path() / "schedstat") >> t.ns;
         std::getline(std::ifstream(entry.path() / "comm"), t.name);
-        t.switches = context_switches(entry.path());
+        count_switches(entry.path(), t);
         out[pid_t(std::stol(entry.path().filename().string()))] = std::move(t);
     }
     return out;

@@ -18,7 +18,8 @@
 //   four, plus the window); goal: at most 1.5 times the 2.85 % a member of a four-person
 //   channel takes in Mumble;
 // - beside each CPU figure, the wake-ups a second of one client's process (its threads' voluntary
-//   and involuntary context switches, the same threads), goal 500.
+//   and involuntary context switches, the same threads), goal 500, and how many of them were
+//   involuntary: preemptions, which the machine's other load adds.
 // The CPU is measured with no recorder on the monitors: a monitor read in 5 ms fragments makes
 // its sink, and so the speaker stream, wake every 5 ms.
 #include <QEventLoop>
@@ -209,7 +210,7 @@ struct Window {
 // by thread name.
 // Another process, whole: ms of CPU and wake-ups a second, by thread name.
 struct ProcessShare {
-    double ms = 0, wakes = 0;
+    double ms = 0, wakes = 0, preempted = 0;
     std::map<std::string, double> by_thread, wakes_by_thread;
 };
 
@@ -226,6 +227,7 @@ struct CpuShares {
     std::map<std::string, double> by_thread, window_by_thread;
     // Wake-ups (context switches) a second, the same way.
     double window_wakes = 0, clients_wakes = 0;
+    double window_preempted = 0, clients_preempted = 0;  // of those, the involuntary switches
     std::map<std::string, double> wakes_by_thread;
     ProcessShare other;  // the other process named, if any
 };
@@ -248,6 +250,7 @@ CpuShares measure_cpu(const std::set<pid_t>& not_clients, const std::set<pid_t>&
         const double wakes = double(t.switches - (was == o0.end() ? 0 : was->second.switches)) / wall_ns * 1e9;
         out.other.ms += ms;
         out.other.wakes += wakes;
+        out.other.preempted += double(t.preempted - (was == o0.end() ? 0 : was->second.preempted)) / wall_ns * 1e9;
         out.other.by_thread[thread_kind(t.name)] += ms;
         out.other.wakes_by_thread[thread_kind(t.name)] += wakes;
     }
@@ -255,14 +258,17 @@ CpuShares measure_cpu(const std::set<pid_t>& not_clients, const std::set<pid_t>&
         const auto was = c0.find(id);
         const double ms = double(t.ns - (was == c0.end() ? 0 : was->second.ns)) / wall_ns * 1e3;
         const double wakes = double(t.switches - (was == c0.end() ? 0 : was->second.switches)) / wall_ns * 1e9;
+        const double preempted = double(t.preempted - (was == c0.end() ? 0 : was->second.preempted)) / wall_ns * 1e9;
         if (id == getpid() || window_threads.contains(id)) {
             out.window_ms += ms;
             out.window_wakes += wakes;
+            out.window_preempted += preempted;
             out.window_by_thread[t.name] += ms;
         }
         if (not_clients.contains(id) || window_threads.contains(id)) continue;
         out.clients_ms += ms;
         out.clients_wakes += wakes;
+        out.clients_preempted += preempted;
         out.by_thread[thread_kind(t.name)] += ms;
         out.wakes_by_thread[thread_kind(t.name)] += wakes;
     }
@@ -283,8 +289,9 @@ void print_threads(const CpuShares& c) {
 void print_wakes(const char* what, const CpuShares& c, int clients) {
     const double per_client = c.clients_wakes / clients + c.window_wakes;
     std::printf("voice: wake-ups of %s's process (the clients' threads shared by %d, and the window): %.0f a second, "
-                "ratio to the 500 goal %.2f; the window %.0f; by thread name, for all %d:",
-                what, clients, per_client, per_client / 500.0, c.window_wakes, clients);
+                "ratio to the 500 goal %.2f, of them preempted %.0f; the window %.0f; by thread name, for all %d:",
+                what, clients, per_client, per_client / 500.0, c.clients_preempted / clients + c.window_preempted,
+                c.window_wakes, clients);
     for (const auto& [name, n] : c.wakes_by_thread)
         if (n >= 0.5) std::printf(" %s %.0f;", name.c_str(), n);
     std::printf("\n");
@@ -294,8 +301,10 @@ void print_wakes(const char* what, const CpuShares& c, int clients) {
 void print_call_wakes(const CpuShares& c) {
     const double caller = c.clients_wakes + c.window_wakes;
     std::printf("voice: wake-ups of a caller's process in a call (its client and its window): %.0f a second, ratio to "
-                "the 500 goal %.2f; the window %.0f; the callee's process %.0f a second, ratio %.2f\n",
-                caller, caller / 500.0, c.window_wakes, c.other.wakes, c.other.wakes / 500.0);
+                "the 500 goal %.2f, of them preempted %.0f; the window %.0f; the callee's process %.0f a second, ratio "
+                "%.2f, of them preempted %.0f\n",
+                caller, caller / 500.0, c.clients_preempted + c.window_preempted, c.window_wakes, c.other.wakes,
+                c.other.wakes / 500.0, c.other.preempted);
     for (const auto& [who, by] : {std::pair{"caller", &c.wakes_by_thread}, std::pair{"callee", &c.other.wakes_by_thread}}) {
         std::printf("  the %s's by thread name:", who);
         for (const auto& [name, n] : *by)
@@ -649,7 +658,8 @@ int main(int argc, char** argv) {
         std::printf("voice: the room of %d did not link: %zu of %zu links answered\n", room_members, active_links(), pairs);
         return 1;
     }
-    q::testing::pump_until([] { return false; }, 2.0);  // the ICE checks and the first polls
+    // The ICE checks of the pairs that lost end, and the first polls: a member's steady state.
+    q::testing::pump_until([] { return false; }, 12.0);
     const CpuShares members = measure_cpu(not_clients, window_threads);
     const double member_share = (members.clients_ms / room_members + members.window_ms) / 10.0;
     std::printf("voice: CPU of one member of a room of %d (the members' threads shared by %d, and the window): %.2f %% "
