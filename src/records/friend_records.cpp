@@ -89,7 +89,8 @@ Friend decode_friend(const BackendObject& o) {
     f.username = value_name(o, "username");
     f.display_name = value_name(o, "displayName");
     f.last_seen_at = value_i64(o, "lastSeenAt");
-    f.presence = value_text(o, "presence", "offline");
+    // Empty when the backend gave none: an "offline" it gave is final, a missing one is not.
+    f.presence = value_text(o, "presence");
     f.avatar_color = value_text(o, "avatarColor");
     f.avatar_image_url = value_text(o, "avatarImageUrl");
     f.public_key = value_text(o, "publicKey");

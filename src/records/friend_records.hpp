@@ -18,7 +18,8 @@ struct Friend {
     std::string username;
     std::string display_name;
     std::int64_t last_seen_at = 0;
-    std::string presence = "offline";
+    //! As the backend reported it; empty when it reported none (then `last_seen_at` decides).
+    std::string presence;
     std::string avatar_color;
     std::string avatar_image_url;
     std::string public_key;

@@ -111,8 +111,11 @@ TEST(FriendRecords, AvatarStaffAndPresenceHelpers) {
 
 TEST(FriendRecords, DecodeLenientFlagsAndPresence) {
     EXPECT_EQ(decode_friend({}), Friend{});
-    EXPECT_EQ(decode_friend({{"presence", ""}}).presence, "offline");
-    EXPECT_EQ(decode_friend({{"presence", 5}}).presence, "offline");
+    // A presence the backend did not give stays empty; the "offline" it gives is kept.
+    EXPECT_EQ(decode_friend({}).presence, "");
+    EXPECT_EQ(decode_friend({{"presence", ""}}).presence, "");
+    EXPECT_EQ(decode_friend({{"presence", 5}}).presence, "");
+    EXPECT_EQ(decode_friend({{"presence", "offline"}}).presence, "offline");
     const auto f = decode_friend({{"favorite", nullptr},
                                   {"isStaff", false},
                                   {"lastSeenAt", -1.9},

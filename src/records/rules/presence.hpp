@@ -1,5 +1,5 @@
 #pragma once
-// Whether a friend counts as online: the presence the backend reports, or a recent last-seen time.
+// Whether a friend counts as online: the presence the backend reports, else a recent last-seen time.
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -12,8 +12,9 @@ namespace quorvane::api {
 //! How long after the last sign of life a user still counts as online.
 inline constexpr std::int64_t recent_activity_ms = 90'000;
 
-//! "online", "idle" and "dnd" are online; otherwise a last-seen time less than 90 s before
-//! `now_ms` (or in the future) is.
+//! "online", "idle" and "dnd" are online; "offline" is not, whatever the last-seen time (the
+//! backend says so once the user's last socket has gone); otherwise (no presence, "invisible" or
+//! any other text) a last-seen time less than 90 s before `now_ms` (or in the future) is.
 bool is_online(std::string_view presence, std::int64_t last_seen_at, std::int64_t now_ms);
 //! As above against the current UTC time.
 bool is_online(std::string_view presence, std::int64_t last_seen_at);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 using namespace quorvane::api;
@@ -17,13 +18,24 @@ TEST(Presence, IsOnline) {
         {"idle", -5, true},
         {"online", 0, true},
         {"invisible", now - 10'000, true},
+        {"invisible", now - 90'000, false},
+        // The backend says "offline" once the user's last socket has gone: that stands, however
+        // recently they were seen.
         {"offline", now - 90'000, false},
-        {"offline", now - 89'999, true},
-        {"Online", 0, false},
-        {"Online", now - 1'000, true},
-        {"", now + 60'000, true},
+        {"offline", now - 89'999, false},
+        {"offline", now - 10'000, false},
+        {"offline", now + 60'000, false},
         {"offline", 0, false},
         {"offline", -1, false},
+        // "Online" is no presence the backend uses: the last-seen time decides.
+        {"Online", 0, false},
+        {"Online", now - 1'000, true},
+        // No presence given: the last-seen time decides.
+        {"", now - 10'000, true},
+        {"", now - 89'999, true},
+        {"", now - 90'000, false},
+        {"", now + 60'000, true},
+        {"", 0, false},
     };
     for (const auto& c : cases) EXPECT_EQ(is_online(c.presence, c.last_seen, now), c.online) << c.presence << c.last_seen;
 }
@@ -34,7 +46,8 @@ TEST(Presence, ReadsAnyRecordWithPresenceAndLastSeen) {
         std::int64_t last_seen_at;
     };
     EXPECT_TRUE(is_online(Row{"idle", 0}));
-    EXPECT_FALSE(is_online(Row{"offline", 1}));  // 1 ms after the epoch is long ago
+    EXPECT_FALSE(is_online(Row{"", 1}));  // 1 ms after the epoch is long ago
+    EXPECT_FALSE(is_online(Row{"offline", std::numeric_limits<std::int64_t>::max()}));
 }
 
 TEST(Presence, MemberPanelGroups) {

@@ -268,10 +268,56 @@ Item {
             tryVerify(() => friend(w, "ben").online, 10000, "Ben's dot is green");
             verify(Tree.find(friend(w, "ben"), "FriendPresence").text.startsWith("Online"));
 
+            verify(Qt.colorEqual(dot(friend(w, "ben")).color, Theme.presence_online));
+
+            // The backend's "offline" comes after its grace of a few seconds, long before the 90 s
+            // that his last heartbeat would count as recent: the dot follows it, not the clock.
             harness.kill_third();
             tryCompare(ui.part("SocialCountsLine"), "text", "2 friends · 0 online · 0 in · 0 out", 15000);
             tryVerify(() => Tree.find(friend(w, "ben"), "FriendPresence").text.startsWith("Offline"), 10000,
                       Tree.find(friend(w, "ben"), "FriendPresence").text);
+            tryVerify(() => !friend(w, "ben").online, 10000, "Ben's dot goes grey");
+            verify(Qt.colorEqual(dot(friend(w, "ben")).color, Theme.presence_offline));
+            ui.click("OnlineFriendsTab");
+            tryVerify(() => friend_rows(w).length === 0, 10000, "nobody is left under Online");
+        }
+
+        function dot(row) { return Tree.loaded(row, "AvatarStatusDot"); }
+
+        // A backend that tells no presence leaves the last sign of life to decide, as before; the
+        // "offline" it tells is final however recent that sign is; "invisible" keeps the recency.
+        function test_without_a_presence_the_last_sign_of_life_decides() {
+            const w = open_friends();
+            const now = Date.now();
+            const entry = (id, name, presence, seen_ago) => {
+                const user = {id: id, username: name, display_name: name, last_seen_at: now - seen_ago};
+                if (presence !== null) user.presence = presence;
+                return {user: user, meta: {}, friends_since: now - 86400000};
+            };
+            const cases = [
+                // name, presence (null: none given), seen ms ago, online
+                ["dan", null, 10000, true],
+                ["eve", "", 10000, true],
+                ["fay", "offline", 10000, false],
+                ["gus", "invisible", 10000, true],
+                ["hal", null, 120000, false],
+                ["ivy", "online", 120000, true],
+            ];
+            harness.answer("GET", "/friends", 200, JSON.stringify({
+                friends: cases.map(c => entry("u-" + c[0], c[0], c[1], c[2]))}));
+            harness.add_friend_request("ben", "ann", "");  // wakes the lists
+            tryVerify(() => friend_rows(w).length === cases.length, 10000, names(w).join());
+            for (const [name, presence, seen_ago, online] of cases) {
+                const row = friend(w, name);
+                compare(row.online, online, name);
+                verify(Qt.colorEqual(dot(row).color, online ? Theme.presence_online : Theme.presence_offline), name);
+            }
+            // What the status line says is the presence given, "Offline" when none.
+            verify(Tree.find(friend(w, "dan"), "FriendPresence").text.startsWith("Offline · "));
+            verify(Tree.find(friend(w, "gus"), "FriendPresence").text.startsWith("Invisible · "));
+            ui.click("OnlineFriendsTab");
+            tryVerify(() => names(w).sort().join() === "dan,eve,gus,ivy", 10000, names(w).join());
+            harness.clear_answers();
         }
     }
 }

@@ -117,7 +117,8 @@ BackendObject card_object(const client::ApiClient& client, const Card& card) {
 
 std::string card_presence(std::string_view status, std::int64_t last_seen_at, std::int64_t now) {
     if (status == "dnd" || status == "idle") return std::string(status);
-    if (status == "invisible") return "offline";
+    // "offline" is the backend's word that the user has gone, however recently they were seen.
+    if (status == "invisible" || status == "offline") return "offline";
     // A last-seen time in the future counts as recent.
     const bool recent = last_seen_at > 0 && now - last_seen_at < seen_recently_ms;
     return recent ? "online" : "offline";

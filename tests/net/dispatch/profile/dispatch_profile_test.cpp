@@ -327,6 +327,8 @@ TEST(CardPresence, FollowsTheStatusAndRecency) {
         {"", now - 1, "online"},            {"away", now - 90'000, "offline"},   {"busy", now + 5'000, "online"},
         {"dnd", 0, "dnd"},                  {"idle", 0, "idle"},                  {"invisible", now, "offline"},
         {"online", -5, "offline"},
+        // The backend's "offline" stands even just after the last sign of life; no status does not.
+        {"offline", now - 10'000, "offline"}, {"offline", now + 5'000, "offline"}, {"", now - 10'000, "online"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(dispatch_profile::card_presence(c.status, c.last_seen, now), c.presence)
