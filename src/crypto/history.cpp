@@ -329,7 +329,7 @@ std::expected<UnlockedVault, std::string> unlock_local_history_vault(const std::
                                                                      std::string_view user_id,
                                                                      const IdentityLoader& load_identity) {
     auto identity = load_identity(user_id);
-    if (!identity) return std::unexpected("tessaloy identity: " + identity.error());
+    if (!identity) return std::unexpected("Key for secure links: " + identity.error());
     WipeSecret wipe_secret{*identity};
     UnlockedVault vault{identity->public_b64, {}, {}};
     vault.verified_peers = VerifiedPeerStore::load(data_dir, user_id, &vault.notices);

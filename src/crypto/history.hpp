@@ -64,8 +64,8 @@ HistoryContext history_context(const DirectHistory& direct, StoreNotices* notice
 
 inline constexpr std::string_view unable_to_decrypt = "Unable to decrypt";
 inline constexpr std::string_view peer_has_no_key =
-    "Can't encrypt the history copy -- the peer hasn't published an encryption key yet (they need to open Quorvane "
-    "once). The message was delivered live only.";
+    "Delivered live only: no copy was saved on the server, because the other side has no encryption key there yet "
+    "(they need to open Quorvane once).";
 
 //! The ratchet session with a friend who published a key. The error is the text for the user:
 //! "Security key changed" when the friend is verified with another key.
@@ -121,7 +121,7 @@ struct UnlockedVault {
     VerifiedPeerStore verified_peers;
     StoreNotices notices;  // for the user: a trust file kept aside
 };
-//! After sign-in: the account's public key text and trust records, or "tessaloy identity: "
+//! After sign-in: the account's public key text and trust records, or "Key for secure links: "
 //! and the loader's error.
 std::expected<UnlockedVault, std::string> unlock_local_history_vault(const std::filesystem::path& data_dir,
                                                                      std::string_view user_id,

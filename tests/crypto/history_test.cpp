@@ -470,9 +470,9 @@ TEST_F(History, UnlockingTheVaultLoadsTheKeyAndTheTrustRecords) {
     EXPECT_EQ(unlocked->own_public_key, alice.public_b64());
     EXPECT_EQ(unlocked->verified_peers, trust);
     auto failed = unlock_local_history_vault(dir.path, alice.id, [](std::string_view) -> std::expected<IdentityKeys, std::string> {
-        return std::unexpected("the tessaloy identity key file is corrupt");
+        return std::unexpected("the key file for secure links is damaged");
     });
-    EXPECT_EQ(failed.error(), "tessaloy identity: the tessaloy identity key file is corrupt");
+    EXPECT_EQ(failed.error(), "Key for secure links: the key file for secure links is damaged");
 }
 
 TEST(PayloadTextOrRaw, PayloadOrPlaintext) {

@@ -547,9 +547,10 @@ TEST_F(MessagesRoad, OpenersOfDirectAndSupportConversationsAndTheirErrors) {
     const auto error = alice.read([](const q::AppState& s) { return s.conversations.chat_error; });
     ASSERT_TRUE(error);
     // Any line of the host's attempts before the link is up.
-    const std::string_view not_yet[] = {"Secure channel not connected yet", "Starting secure host", "Host attempt",
-                                        "Publishing invite", "Saving invite for peer", "Invite saved",
-                                        "Invite publish failed"};
+    const std::string_view not_yet[] = {"Secure channel not connected yet", "Setting up a secure link",
+                                        "Preparing the secure link", "Trying the secure link again",
+                                        "Offering the link to the other side", "Waiting for the other side to connect",
+                                        "Could not offer the link"};
     EXPECT_TRUE(std::ranges::any_of(not_yet, [&](std::string_view line) { return error->starts_with(line); }))
         << *error;
     EXPECT_TRUE(stored(direct).empty());

@@ -72,7 +72,7 @@ TEST(PeerLinksReducer, InvitesAndPublicationOutcomesWaitForTheLink) {
     q::update::reduce(t.s, q::StateMsg{q::ResultMsg{msg::PeerInviteLoaded{"p1", "ts1:first"}}});
     q::update::reduce(t.s, q::StateMsg{q::ResultMsg{msg::PeerInviteLoaded{"p1", "ts1:second"}}});
     t.step(msg::InvitePublished{"p2", std::unexpected(std::string("refused"))});
-    EXPECT_EQ(t.s.peer.peer_link_status["p2"], "Invite publish failed: refused");
+    EXPECT_EQ(t.s.peer.peer_link_status["p2"], "Could not offer the link: refused");
 
     FakeLinkEnd one, two;
     t.step(msg::PeerLinkStarted{"p1", one.channel.first});
@@ -93,13 +93,13 @@ TEST(PeerLinksReducer, InvitesAndPublicationOutcomesWaitForTheLink) {
     ASSERT_EQ(to_one.size(), 2u);
     EXPECT_EQ(std::get<peer::cmd::DeliverInvite>(to_one[0]).invite, "ts1:third");
     EXPECT_TRUE(std::holds_alternative<peer::cmd::InvitePublished>(to_one[1]));
-    EXPECT_EQ(t.s.peer.peer_link_status["p1"], "Invite saved — waiting for peer…");
+    EXPECT_EQ(t.s.peer.peer_link_status["p1"], "Waiting for the other side to connect…");
 }
 
 TEST(PeerLinksReducer, AnInviteIsPublishedWithTheDirectConversationOnly) {
     Signed t;
     auto effect = t.event("p1", peer::ev::InviteReady{"ts1:abc", 1'700'000'000'000});
-    EXPECT_EQ(t.s.peer.peer_link_status["p1"], "Publishing invite…");
+    EXPECT_EQ(t.s.peer.peer_link_status["p1"], "Offering the link to the other side…");
     const auto& job = std::get<q::ConversationJob>(*std::get<q::JobBox>(effect.kind));
     const auto& publish = std::get<q::job::Call<q::ConversationTask>>(job);
     EXPECT_EQ(publish.task, q::ConversationTask::PublishInvite);
@@ -114,8 +114,8 @@ TEST(PeerLinksReducer, AnInviteIsPublishedWithTheDirectConversationOnly) {
     const auto& emitted = std::get<q::job::Emit>(*std::get<q::JobBox>(refused.kind));
     auto step = q::update::reduce(t.s, *emitted.msg);
     EXPECT_TRUE(step.is_none());
-    EXPECT_EQ(t.s.peer.peer_link_status["p9"], "Invite publish failed: no direct conversation yet");
-    EXPECT_EQ(t.s.peer.pending_publish_results["p9"], "no direct conversation yet");
+    EXPECT_EQ(t.s.peer.peer_link_status["p9"], "Could not offer the link: this chat is not on the server yet");
+    EXPECT_EQ(t.s.peer.pending_publish_results["p9"], "this chat is not on the server yet");
 }
 
 TEST(PeerLinksReducer, StatusThroughConnectionErrorAndClose) {
@@ -401,7 +401,7 @@ TEST(PeerLinksReducer, FriendsWhoAreNoLongerOnlineLoseTheirLinkAndState) {
     t.step(msg::PeerLinkStarted{"p1", offline.channel.first});
     t.step(msg::PeerLinkStarted{"p2", online.channel.first});
     t.event("p1", peer::ev::TextReceived{"bye"});
-    t.event("p2", peer::ev::Status{"Waiting for peer invite…"});
+    t.event("p2", peer::ev::Status{"Waiting for the other side to connect…"});
     t.event("p3", peer::ev::TextReceived{"no link, no status"});
     q::api::Friend away;
     away.user_id = "p1";
@@ -417,7 +417,7 @@ TEST(PeerLinksReducer, FriendsWhoAreNoLongerOnlineLoseTheirLinkAndState) {
     EXPECT_FALSE(t.s.peer.peer_links.contains("p1"));
     EXPECT_FALSE(t.s.peer.live_messages.contains("p1"));
     EXPECT_TRUE(t.s.peer.peer_links.contains("p2"));
-    EXPECT_EQ(t.s.peer.peer_link_status["p2"], "Waiting for peer invite…");
+    EXPECT_EQ(t.s.peer.peer_link_status["p2"], "Waiting for the other side to connect…");
     // An id that is in none of the link maps keeps its messages.
     EXPECT_TRUE(t.s.peer.live_messages.contains("p3"));
 
@@ -425,11 +425,11 @@ TEST(PeerLinksReducer, FriendsWhoAreNoLongerOnlineLoseTheirLinkAndState) {
     t.open("p1");
     FakeLinkEnd open_chat;
     t.step(msg::PeerLinkStarted{"p1", open_chat.channel.first});
-    t.event("p1", peer::ev::Status{"Waiting for peer invite…"});
+    t.event("p1", peer::ev::Status{"Waiting for the other side to connect…"});
     q::update::reduce(t.s, q::StateMsg{q::ResultMsg{msg::FriendsLoaded{{away, here}}}});
     EXPECT_TRUE(open_chat.taken().empty());
     EXPECT_TRUE(t.s.peer.peer_links.contains("p1"));
-    EXPECT_EQ(t.s.peer.peer_link_status["p1"], "Waiting for peer invite…");
+    EXPECT_EQ(t.s.peer.peer_link_status["p1"], "Waiting for the other side to connect…");
 }
 
 TEST(PeerLinksReducer, SignOutEndsEveryLink) {

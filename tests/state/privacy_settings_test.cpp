@@ -156,7 +156,7 @@ TEST(UserSettings, LocalSwitchesAndScalesAreWrittenToSettingsJson) {
     h.post(q::SettingsMsg{msg::VoiceSettingInput2Changed{"Speakers"}});
     h.post(q::SettingsMsg{msg::SetNoiseGate{0.02f}});
     h.post(q::SettingsMsg{msg::UserSettingsAction2{}});
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.toast.toast == "E2EE padding off"; }));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.toast.toast == "Message padding off \u2014 the server can see lengths"; }));
     auto file = settings_file(h);
     EXPECT_EQ(file.input_device, "USB Mic");
     EXPECT_EQ(file.output_device, "Speakers");

@@ -327,7 +327,7 @@ TEST(Update, StatusLineAndInstallOnEveryWayOut) {
     ASSERT_TRUE(s.window.pending_update);
     EXPECT_EQ(s.window.pending_update->path, "/tmp/q-1.3");  // the newer one replaces it
     EXPECT_TRUE(step(msg::CheckForUpdates{}).is_none());     // no new check once one is ready
-    EXPECT_EQ(s.window.update_status, "Update ready -- press Restart & install.");
+    EXPECT_EQ(s.window.update_status, "Update ready. Press Restart & install.");
 
     struct Case {
         const char* way;

@@ -70,7 +70,7 @@ TEST(Snapshot, ScreenAndBlocks) {
     u = ui::build_ui_snapshot(in);
     EXPECT_EQ(u.app_screen, 5);
     EXPECT_TRUE(u.home && u.profile && u.account && u.server_settings);
-    EXPECT_EQ(u.version_line, "v0.1.19 · E2EE · P2P CALLS");
+    EXPECT_EQ(u.version_line, "v0.1.19 · end-to-end encrypted · direct calls");
 }
 
 TEST(Snapshot, UnreadFlag) {
@@ -174,7 +174,7 @@ TEST(Publisher, TheRoadFromTheLoopToTheWindow) {
     ui::MainWindow& w = bridge.window();
 
     ASSERT_TRUE(process_until([&] { return bridge.applied() > 0; }));
-    EXPECT_EQ(w.app_version_line(), "v0.1.19 · E2EE · P2P CALLS");
+    EXPECT_EQ(w.app_version_line(), "v0.1.19 · end-to-end encrypted · direct calls");
     EXPECT_EQ(w.app_screen(), 0);
 
     w.set_auth_mode(1);

@@ -45,7 +45,7 @@ SettingsCard {
         active: !page.s || !page.s.bots || bot_rows.count === 0
         visible: active
         width: page.inner_width
-        sourceComponent: SettingsText { text: "No bots yet -- create one above to get started." }
+        sourceComponent: SettingsText { text: "No bots yet. Create one above to get started." }
     }
     Repeater {
         id: bot_rows

@@ -78,8 +78,8 @@ SettingsCard {
     SettingsToggleRow {
         objectName: "PaddingRow"
         width: page.inner_width
-        title: "Hardened E2EE padding"
-        description: "Pad encrypted messages to fixed size buckets so the server cannot guess message length from ciphertext size. On by default."
+        title: "Hide message lengths"
+        description: "Pads each encrypted message to one of a few fixed sizes, so the server cannot tell how long it is. On by default."
         checked: page.s ? page.s.pad_messages : false
         onToggled: page.s.user_settings_action2()
     }

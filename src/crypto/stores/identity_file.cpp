@@ -16,8 +16,8 @@ namespace quorvane::crypto {
 
 namespace {
 
-constexpr std::string_view unreadable = "couldn't read the tessaloy identity key";
-constexpr std::string_view corrupt = "the tessaloy identity key file is corrupt";
+constexpr std::string_view unreadable = "couldn't read the key file for secure links";
+constexpr std::string_view corrupt = "the key file for secure links is damaged";
 
 std::vector<std::string_view> non_empty_lines(std::string_view text) {
     std::vector<std::string_view> lines;

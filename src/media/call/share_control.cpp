@@ -10,7 +10,7 @@ namespace quorvane::media {
 
 namespace {
 
-constexpr const char* not_ready = "Screen sharing isn't ready yet -- try again in a moment.";
+constexpr const char* not_ready = "Screen sharing isn't ready yet. Try again in a moment.";
 constexpr const char* no_capture = "Screen sharing isn't available in this build.";
 
 template <class... F>

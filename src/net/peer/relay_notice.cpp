@@ -38,9 +38,8 @@ bool is_relay_drop_error(std::string_view error) {
 
 std::string describe_relay_error(std::string_view error) {
     if (!is_relay_drop_error(error)) return std::string(error);
-    return "Relay dropped the connection (common on mobile data, VPNs and strict Wi-Fi). "
-           "Keep both DMs open — retrying. Detail: " +
-           std::string(error);
+    // The detail is in the log; the next status says whether it tries again.
+    return "The connection to the other side dropped (this happens on mobile data, VPNs and strict Wi-Fi)";
 }
 
 }  // namespace quorvane::peer

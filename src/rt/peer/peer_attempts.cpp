@@ -82,7 +82,7 @@ runtime::Task<std::optional<tessaloy::Result<tessaloy::Session>>> wait_for_guest
             std::unexpected(tessaloy::TransportError::session("accept ended")));
         auto c = link.commands.try_recv();
         if (!c || std::holds_alternative<cmd::Shutdown>(*c)) co_return std::nullopt;
-        auto said1 = status(link, "Still waiting for peer to join…");
+        auto said1 = status(link, "Still waiting for the other side to connect…");
         co_await std::move(said1);
     }
 }
@@ -94,7 +94,8 @@ runtime::Task<Attempt> host_attempts(LinkContext& link) {
     for (int n = 1; n <= host_attempt_limit; ++n) {
         const std::string attempt = std::to_string(n);
         if (!take_waiting(link, nullptr)) co_return ended(cancelled);
-        auto said2 = status(link, "Host attempt " + attempt + "/" + of + " — creating invite…");
+        auto said2 = status(link, n == 1 ? std::string("Preparing the secure link…")
+                                         : "Trying the secure link again (" + attempt + " of " + of + ")…");
         co_await std::move(said2);
         auto binding = tessaloy::Node::bind("0.0.0.0:0");
         auto bound = co_await std::move(binding);
@@ -109,7 +110,7 @@ runtime::Task<Attempt> host_attempts(LinkContext& link) {
         if (!text) co_return ended(text.error().to_string());
         auto ready = send_peer_event(ev::InviteReady{std::move(*text), invite->expires_at * 1000}, link.events);
         co_await std::move(ready);
-        auto said3 = status(link, "Saving invite for peer…");
+        auto said3 = status(link, "Offering the link to the other side…");
         co_await std::move(said3);
 
         std::string publish_error;
@@ -119,7 +120,7 @@ runtime::Task<Attempt> host_attempts(LinkContext& link) {
         if (published == Publish::Failed) {
             link.last_error = publish_error;
             log_line("[peer] host: invite publish failed: " + publish_error + "\n");
-            auto said4 = status(link, "Invite publish failed: " + publish_error);
+            auto said4 = status(link, "Could not offer the link: " + publish_error);
             co_await std::move(said4);
             if (n < host_attempt_limit) {
                 co_await pause(link.args.timing.publish_retry);
@@ -129,7 +130,7 @@ runtime::Task<Attempt> host_attempts(LinkContext& link) {
         }
 
         co_await pause(link.args.timing.published_settle);
-        auto said5 = status(link, "Invite ready — waiting for peer on relay (" + attempt + "/" + of + ")…");
+        auto said5 = status(link, "Waiting for the other side to connect…");
         co_await std::move(said5);
         auto waiting = wait_for_guest(link, *node, *invite);
         auto accepted = co_await std::move(waiting);
@@ -232,12 +233,14 @@ runtime::Task<Attempt> guest_attempts(LinkContext& link) {
         co_await pause(link.args.timing.guest_settle);
         if (!take_waiting(link, &current)) co_return ended(cancelled);
 
-        auto said9 = status(link, "Joining relay (try " + attempt + ")…");
+        auto said9 = status(link, attempt == "1" ? std::string("Connecting to the other side…")
+                                                 : "Connecting to the other side (try " + attempt + ")…");
         co_await std::move(said9);
         auto invite = tessaloy::Invite::parse(*current);
         if (!invite) {
             link.last_error = invite.error().to_string();
-            auto said10 = status(link, "Bad invite, waiting for a new one… (" + link.last_error + ")");
+            log_line("[peer] guest: unreadable invite: " + link.last_error + "\n");
+            auto said10 = status(link, "The other side's offer could not be read; waiting for a new one…");
             co_await std::move(said10);
             continue;
         }

@@ -44,7 +44,7 @@ std::expected<tessaloy::Identity, std::string> account_identity(const PeerLinkAr
     auto keys = crypto::load_or_create_identity(args.data_dir, args.own_user_id);
     if (!keys) return std::unexpected(std::move(keys.error()));
     auto public_key = crypto::base64_decode_exact<32>(keys->public_b64);
-    if (!public_key) return std::unexpected(std::string("the tessaloy identity key file is corrupt"));
+    if (!public_key) return std::unexpected(std::string("the key file for secure links is damaged"));
     tessaloy::Identity identity{keys->secret, *public_key};
     crypto::wipe(keys->secret);
     return identity;
@@ -61,8 +61,9 @@ runtime::Task<std::expected<void, std::string>> run_peer_link(const PeerLinkArgs
                      " peer=" + args.peer_user_id + "\n");
     LinkContext link{args, events, commands, *identity, *relay, link_config(), {}};
     crypto::wipe(identity->private_key);
-    auto said1 = detail::status(link, role == PeerRole::Host ? "Starting secure host via " + *relay + "…"
-                                                         : std::string("Waiting for peer invite…"));
+    // The relay's address is in the log line above; the window says what the user waits for.
+    auto said1 = detail::status(link, role == PeerRole::Host ? "Setting up a secure link…"
+                                                         : "Waiting for the other side to connect…");
     co_await std::move(said1);
     auto attempts = role == PeerRole::Host ? detail::host_attempts(link) : detail::guest_attempts(link);
     auto session = co_await std::move(attempts);

@@ -10,7 +10,7 @@
 
 namespace quorvane::msg {
 
-//! The account's keys and trust records, or the failure of its identity ("tessaloy identity: …"),
+//! The account's keys and trust records, or the failure of its identity ("Key for secure links: …"),
 //! and its group keys.
 struct VaultContents {
     std::expected<crypto::UnlockedVault, std::string> vault;

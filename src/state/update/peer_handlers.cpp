@@ -80,9 +80,9 @@ Effect publish_peer_invite(AppState& state, const std::string& peer_id, peer::ev
         return c.kind == "direct" && c.peer_user_id == peer_id;
     });
     if (direct == conversations.end()) {
-        return emit_message(PeerMsg(msg::InvitePublished{peer_id, std::unexpected(std::string("no direct conversation yet"))}));
+        return emit_message(PeerMsg(msg::InvitePublished{peer_id, std::unexpected(std::string("this chat is not on the server yet"))}));
     }
-    state.peer.peer_link_status[peer_id] = "Publishing invite…";
+    state.peer.peer_link_status[peer_id] = "Offering the link to the other side…";
     const auto& conn = state.connection;
     auto call = job::session_call(ConversationTask::PublishInvite, conn.client, conn.session->token);
     job::with(call, "conversationId", direct->conversation_id);

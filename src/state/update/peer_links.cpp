@@ -122,11 +122,11 @@ Effect reduce_peer(AppState& state, PeerMsg msg) {
             } else {
                 const auto* h = handle_of(state, m.peer_user_id);
                 if (m.result) {
-                    p.peer_link_status[m.peer_user_id] = "Invite saved — waiting for peer…";
+                    p.peer_link_status[m.peer_user_id] = "Waiting for the other side to connect…";
                     if (h) peer::send_peer_command(*h, peer::cmd::InvitePublished{});
                     else p.pending_publish_results.insert_or_assign(m.peer_user_id, std::nullopt);
                 } else {
-                    p.peer_link_status[m.peer_user_id] = "Invite publish failed: " + m.result.error();
+                    p.peer_link_status[m.peer_user_id] = "Could not offer the link: " + m.result.error();
                     if (h) peer::send_peer_command(*h, peer::cmd::InvitePublishFailed{m.result.error()});
                     else p.pending_publish_results.insert_or_assign(m.peer_user_id, m.result.error());
                 }

@@ -95,8 +95,8 @@ Effect toggle_activity_sharing(AppState& s) {
 Effect toggle_message_padding(AppState& s) {
     auto& settings = s.settings;
     settings.e2ee_pad_messages = !settings.e2ee_pad_messages;
-    s.set_toast(settings.e2ee_pad_messages ? "Hardened E2EE padding on \u2014 message lengths hidden"
-                                           : "E2EE padding off");
+    s.set_toast(settings.e2ee_pad_messages ? "Message padding on \u2014 lengths hidden"
+                                           : "Message padding off \u2014 the server can see lengths");
     return s.persist_settings();
 }
 

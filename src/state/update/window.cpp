@@ -64,7 +64,7 @@ void quit(AppState& state, bool restart) {
 Effect check_for_updates(AppState& state) {
     auto& w = state.window;
     if (w.pending_update) {
-        w.update_status = "Update ready -- press Restart & install.";
+        w.update_status = "Update ready. Press Restart & install.";
         return Effect::none();
     }
     // One check at a time: its answer is the one the page waits for.

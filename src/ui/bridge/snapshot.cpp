@@ -480,7 +480,7 @@ UiSnapshot build_ui_snapshot(const AppState& s, const SharedFromLast& last) {
     u.verify_busy = s.verify.verify_busy;
     u.connection_status = s.connection.status;
     u.connection_lost = s.connection.link_lost;
-    u.version_line = "v" + std::string(app_version) + " · E2EE · P2P CALLS";
+    u.version_line = "v" + std::string(app_version) + " · end-to-end encrypted · direct calls";
     u.toast = s.toast.toast;
     u.tray_available = s.window.tray_ready;
     u.image_store = share_image_store(s, last.image_store);

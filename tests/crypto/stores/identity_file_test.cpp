@@ -76,13 +76,13 @@ TEST(IdentityFile, UnusableFilesAreRefusedAndKept) {
         std::string content;
         const char* error;
     } cases[] = {
-        {"a key of 31 bytes", pub + "\n" + short_key + "\n", "the tessaloy identity key file is corrupt"},
-        {"one line", pub + "\n", "the tessaloy identity key file is corrupt"},
-        {"not base64", pub + "\n!!!!\n", "the tessaloy identity key file is corrupt"},
-        {"not UTF-8", std::string("\xff\xfe\n", 3) + sec + "\n", "the tessaloy identity key file is corrupt"},
-        {"an empty file", "", "the tessaloy identity key file is corrupt"},
+        {"a key of 31 bytes", pub + "\n" + short_key + "\n", "the key file for secure links is damaged"},
+        {"one line", pub + "\n", "the key file for secure links is damaged"},
+        {"not base64", pub + "\n!!!!\n", "the key file for secure links is damaged"},
+        {"not UTF-8", std::string("\xff\xfe\n", 3) + sec + "\n", "the key file for secure links is damaged"},
+        {"an empty file", "", "the key file for secure links is damaged"},
         {"a sealed blob this user cannot open", "VKDP1garbage-that-is-no-sealed-content",
-         "couldn't read the tessaloy identity key"},
+         "couldn't read the key file for secure links"},
     };
     for (const auto& c : cases) {
         testing::DataDir dir;
@@ -110,7 +110,7 @@ TEST(IdentityFile, AFolderInPlaceOfTheFileIsAnErrorNotANewKey) {
     std::filesystem::create_directories(path);
     auto loaded = load_or_create_identity(dir.path, "u1");
     ASSERT_FALSE(loaded);
-    EXPECT_EQ(loaded.error(), "couldn't read the tessaloy identity key");
+    EXPECT_EQ(loaded.error(), "couldn't read the key file for secure links");
     EXPECT_TRUE(std::filesystem::is_directory(path));
 }
 

@@ -357,7 +357,7 @@ TEST_F(CallSessions, AShareWithoutADataChannelOrCaptureGivesItsNotice) {
         return std::string();
     };
     bob.commands->send(q::api::call_command::StartShare{{q::api::ShareSource::Kind::Monitor, "0", {}}, true});
-    EXPECT_EQ(notice(bob), "Screen sharing isn't ready yet -- try again in a moment.");
+    EXPECT_EQ(notice(bob), "Screen sharing isn't ready yet. Try again in a moment.");
     // Ann has her own channel, but this session was given no screen capture.
     ann.commands->send(q::api::call_command::StartShare{{q::api::ShareSource::Kind::Monitor, "0", {}}, true});
     EXPECT_EQ(notice(ann), "Screen sharing isn't available in this build.");

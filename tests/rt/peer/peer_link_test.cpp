@@ -73,13 +73,13 @@ TEST(PeerLink, LinkUpTextsAndPhotosBothWaysThenShutdown) {
     ASSERT_TRUE(host.log->wait_for<ev::Connected>()) << ::testing::PrintToString(host.log->statuses());
     ASSERT_TRUE(guest.log->wait_for<ev::Connected>()) << ::testing::PrintToString(guest.log->statuses());
 
-    const std::string relay = world.relay().base_url();
+    // What each side shows while the link comes up: what happens, not how (no address, no invite).
     EXPECT_EQ(host.log->statuses(),
-              (std::vector<std::string>{"Starting secure host via " + relay + "…", "Host attempt 1/8 — creating invite…",
-                                        "Saving invite for peer…", "Invite ready — waiting for peer on relay (1/8)…"}));
+              (std::vector<std::string>{"Setting up a secure link…", "Preparing the secure link…",
+                                        "Offering the link to the other side…", "Waiting for the other side to connect…"}));
     EXPECT_EQ(guest.log->statuses(),
-              (std::vector<std::string>{"Waiting for peer invite…",
-                                        "Waiting for the other side to connect…", "Joining relay (try 1)…"}));
+              (std::vector<std::string>{"Waiting for the other side to connect…",
+                                        "Waiting for the other side to connect…", "Connecting to the other side…"}));
     const auto hc = *host.log->find<ev::Connected>();
     const auto gc = *guest.log->find<ev::Connected>();
     EXPECT_EQ(hc.mode, "relay");
@@ -212,8 +212,10 @@ TEST(PeerLink, EightFailedPublicationsEndTheHost) {
     }
     ASSERT_TRUE(host.log->wait_for<ev::Closed>());
     const auto statuses = host.log->statuses();
-    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), "Host attempt 8/8 — creating invite…"), 1);
-    EXPECT_EQ(statuses.back(), "Invite publish failed: refused 8");
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), "Preparing the secure link…"), 1);
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), "Trying the secure link again (2 of 8)…"), 1);
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), "Trying the secure link again (8 of 8)…"), 1);
+    EXPECT_EQ(statuses.back(), "Could not offer the link: refused 8");
     const auto errors = all_of<ev::Error>(*host.log);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].text, "refused 8");
@@ -229,8 +231,8 @@ TEST(PeerLink, GuestWaitsThroughBadInvitesAndOtherCommands) {
     const auto statuses = guest.log->statuses();
     ASSERT_GE(statuses.size(), 6u);
     EXPECT_EQ(statuses[2], "Still waiting for the other side to connect…");
-    EXPECT_EQ(statuses[3], "Joining relay (try 1)…");
-    EXPECT_EQ(statuses[4].rfind("Bad invite, waiting for a new one… (invalid invite", 0), 0u) << statuses[4];
+    EXPECT_EQ(statuses[3], "Connecting to the other side…");
+    EXPECT_EQ(statuses[4], "The other side's offer could not be read; waiting for a new one…");
     EXPECT_EQ(statuses[5], "Waiting for the other side to connect…");
     // Dropping the last command sender ends the link as Shutdown would: no error.
     guest.commands = PeerLinkHandle(runtime::make_channel<PeerCommand>().first);
@@ -246,7 +248,7 @@ TEST(PeerLink, AnUnreadableIdentityEndsTheLinkBeforeAnyStatus) {
     ASSERT_TRUE(link.log->wait_for<ev::Closed>());
     const auto events = link.log->events();
     ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(std::get<ev::Error>(events[0]).text, "the tessaloy identity key file is corrupt");
+    EXPECT_EQ(std::get<ev::Error>(events[0]).text, "the key file for secure links is damaged");
 }
 
 }  // namespace

@@ -23,8 +23,8 @@ TEST(RelayNotice, DropWordsInAnyCase) {
 TEST(RelayNotice, OnlyDropsBecomeTheNotice) {
     EXPECT_EQ(describe_relay_error("invalid invite: bad"), "invalid invite: bad");
     const std::string notice = describe_relay_error("io error: connection reset");
-    EXPECT_EQ(notice.rfind("Relay dropped the connection (", 0), 0u);
-    EXPECT_TRUE(notice.ends_with("). Keep both DMs open — retrying. Detail: io error: connection reset")) << notice;
+    // The transport's words stay in the log.
+    EXPECT_EQ(notice, "The connection to the other side dropped (this happens on mobile data, VPNs and strict Wi-Fi)");
 }
 
 TEST(RelayNotice, TheRelayComesFromTheEnvironmentOrTheBuiltInDefault) {

@@ -148,7 +148,7 @@ Item {
             root.toasts_seen = [];
             toast_watch.target = b;
             const row = settings.find("PaddingRow");
-            const off = "E2EE padding off", on = "Hardened E2EE padding on \u2014 message lengths hidden";
+            const off = "Message padding off \u2014 the server can see lengths", on = "Message padding on \u2014 lengths hidden";
             settings.click(Tree.find(row, "Switch"));
             tryCompare(b.user_settings, "pad_messages", false, 10000);
             settings.click(Tree.find(row, "Switch"));

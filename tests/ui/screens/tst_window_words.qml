@@ -6,7 +6,8 @@ import Quorvane
 // The window's own words, screen by screen on the real window against the loopback backend:
 // each control says what it does here, and no text on screen reads like a prototype or another
 // platform (a library's or a service's name, a backend function, a package path, signal-chain
-// shorthand, a status code, an address at a domain the staff console hides).
+// shorthand, a status code, an address at a domain the staff console hides, a transport's
+// address or step, a typewriter dash).
 Item {
     id: root
     Component { id: main_window; Main {} }
@@ -23,7 +24,13 @@ Item {
 
         readonly property var foreign: ["tessaloy", "Convex", "prefs:", "packages/", "DSP", "LPF", "AGC", "Stereo Mix",
                                         "VB-Cable", "example.com", "example.org", "[DM]", "[Fr]", "host must",
-                                        "\u2026\u2026", "409:", "403:", "E2EE \u00B7 pad", "0.008"]
+                                        "\u2026\u2026", "409:", "403:", "E2EE", "0.008", "ws://", "wss://", "P2P",
+                                        " -- ", "Hardened"]
+        // The live link's own steps, which once named its machinery.
+        readonly property var link_words: ["Starting secure host", "Host attempt", "Invite publish failed",
+                                           "Waiting for peer invite", "Saving invite", "Invite ready", "Invite saved",
+                                           "Publishing invite", "Joining relay", "Bad invite", "invite", "peer",
+                                           "Relay dropped", "Detail:", "no direct conversation"]
 
         function init() { harness.restart(); }
 
@@ -55,6 +62,10 @@ Item {
         function test_sign_up_home_add_server_and_channels() {
             const w = ui.open(main_window, root);
             const b = harness.bridge;
+            // The version line says what the program is, not how it is built.
+            tryVerify(() => shown_texts(w.contentItem).some(t => /^v\d+\.\d+\.\d+ \u00B7 end-to-end encrypted \u00B7 direct calls$/.test(t)),
+                      10000, "the version line: " + shown_texts(w.contentItem).join(" | "));
+            checked_texts(w.contentItem, "the sign-in form");
             ui.click("ModeLink");
             tryCompare(b, "auth_mode", 1);
             expect_text(w.contentItem, "the sign-up form", "Your email address");
@@ -116,8 +127,11 @@ Item {
             settings.open_settings();
             const pages = [
                 ["NavPrivacy", "PrivacySettingsPage", ["Keeps you signed in here and signs this account out on every other device.",
-                  "Off: messages reach only whoever is connected at the time; nothing is saved on the server for chats you're in."]],
-                ["NavBots", "BotsPage", ["Create a bot here and invite it to a server; the program that runs it signs in with the bot\u2019s token."]],
+                  "Off: messages reach only whoever is connected at the time; nothing is saved on the server for chats you're in.",
+                  "Hide message lengths",
+                  "Pads each encrypted message to one of a few fixed sizes, so the server cannot tell how long it is. On by default."]],
+                ["NavBots", "BotsPage", ["Create a bot here and invite it to a server; the program that runs it signs in with the bot\u2019s token.",
+                  "No bots yet. Create one above to get started."]],
                 ["NavVoice", "VoiceSettingsPage", ["Your voice is cleaned up on this computer: low rumble is cut, loud and quiet speech are evened out and harsh highs are softened. Nothing leaves it for that.",
                   "Cuts sound under \u221242 dB"]],
                 ["NavAbout", "AboutPage", ["Direct messages are kept on the server end-to-end encrypted, and go straight between your computers while you are both online."]],
@@ -135,15 +149,19 @@ Item {
             harness.restart_two();
             two.open(main_window, root, "ann", "ben");
             const seen = [];
-            for (const b of [harness.bridge, harness.second_bridge]) {
+            const sides = [[], []];
+            [harness.bridge, harness.second_bridge].forEach((b, i) => {
                 const area = b.conversation;
-                area.chat_security_line_changed.connect(() => seen.push(area.chat_security_line));
+                area.chat_security_line_changed.connect(() => { seen.push(area.chat_security_line); sides[i].push(area.chat_security_line); });
                 area.composer_link_status_changed.connect(() => seen.push(area.composer_link_status));
-            }
+            });
             two.open_direct();
             tryVerify(() => seen.length >= 4, 20000, "the link tells its steps: " + seen.join(" | "));
+            // Both sides come to wait for the other; neither ever shows the link's machinery.
+            for (const side of sides)
+                tryVerify(() => side.indexOf("Waiting for the other side to connect\u2026") >= 0, 20000, side.join(" | "));
             for (const line of seen) {
-                for (const f of foreign) verify(line.indexOf(f) < 0, "\"" + line + "\" says " + f);
+                for (const f of foreign.concat(link_words)) verify(line.indexOf(f) < 0, "\"" + line + "\" says " + f);
                 const dots = line.indexOf("\u2026");
                 verify(dots < 0 || dots === line.length - 1, "an ellipsis inside \"" + line + "\"");
             }
