@@ -14,9 +14,9 @@
 // - the CPU of one side of a call as a share of one core: Ann's process, its client's threads
 //   and its window's (the GUI thread, which here does nothing else), with Bob's beside it; goal:
 //   the 2.2 % a two-person channel takes in Mumble;
-// - the CPU of one member of a room of four, the same way (the members' threads shared by
-//   four, plus the window); goal: at most 1.5 times the 2.85 % a member of a four-person
-//   channel takes in Mumble;
+// - the CPU of one member of a room of four, the same way: member 0's process, its client and
+//   its window, with the other three members each in a process of its own beside it; goal: at
+//   most 1.5 times the 2.85 % a member of a four-person channel takes in Mumble;
 // - beside each CPU figure, the wake-ups a second of one client's process (its threads' voluntary
 //   and involuntary context switches, the same threads), goal 500, and how many of them were
 //   involuntary: preemptions, which the machine's other load adds.
@@ -162,7 +162,9 @@ struct Window {
         bridge.apply(s);
     }) {}
 
-    bool open(bool caller) {
+    enum class Shows { PlacedCall, AnsweredCall, Conversation };
+
+    bool open(Shows shows) {
         script_reserve = ui::make_script_reserve(engine);
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine.addImageProvider(QString::fromLatin1(ui::image_provider_id), bridge.make_image_provider());
@@ -174,19 +176,21 @@ struct Window {
         window->resize(1180, 760);
         QObject::connect(window, &QQuickWindow::frameSwapped, [this] { ++frames; });
         window->show();
-        // Signed in, the user called from a direct conversation, and it stays open.
+        // Signed in, a direct conversation open, and the call placed or answered in it running.
         q::AppState s = q::bench::open_group_state();
         s.conversations.selected_conversation_id = "d1";
         s.conversations.selected_conversation_kind = "direct";
-        if (caller) {
+        if (shows == Shows::PlacedCall) {
             s.calls.my_call = q::api::MyCall{"call-1", true, "active", "bob", "", "u-bob"};
             s.calls.active_call = q::api::call_role::Caller{"d1", "u-bob"};
-        } else {
+        } else if (shows == Shows::AnsweredCall) {
             s.calls.my_call = q::api::MyCall{"call-1", false, "active", "ann", "", "u-ann"};
             s.calls.active_call = q::api::call_role::Callee{"call-1", ""};
         }
-        s.calls.call_key = "call-1";
-        s.calls.call_status = "Connected";
+        if (shows != Shows::Conversation) {
+            s.calls.call_key = "call-1";
+            s.calls.call_status = "Connected";
+        }
         publisher.publish(s);
         if (!q::testing::pump_until([&] { return bridge.window().app_screen() == 2 && frames > 0; }, 20.0)) return false;
         // What the views replaced goes, as the client's own event loop lets it: the home view's
@@ -229,30 +233,36 @@ struct CpuShares {
     double window_wakes = 0, clients_wakes = 0;
     double window_preempted = 0, clients_preempted = 0;  // of those, the involuntary switches
     std::map<std::string, double> wakes_by_thread;
-    ProcessShare other;  // the other process named, if any
+    std::vector<ProcessShare> others;  // the other processes named, in their order
 };
 
 CpuShares measure_cpu(const std::set<pid_t>& not_clients, const std::set<pid_t>& window_threads,
-                      std::optional<pid_t> other = std::nullopt) {
+                      const std::vector<pid_t>& others = {}) {
     const auto c0 = q::bench::thread_cpu();
-    const auto o0 = other ? q::bench::thread_cpu(other) : std::map<pid_t, q::bench::ThreadCpu>{};
+    std::vector<std::map<pid_t, q::bench::ThreadCpu>> o0;
+    for (const pid_t pid : others) o0.push_back(q::bench::thread_cpu(pid));
     const auto w0 = Clock::now();
     QEventLoop loop;
     QTimer::singleShot(cpu_window, &loop, &QEventLoop::quit);
     loop.exec();
     const auto c1 = q::bench::thread_cpu();
-    const auto o1 = other ? q::bench::thread_cpu(other) : std::map<pid_t, q::bench::ThreadCpu>{};
+    std::vector<std::map<pid_t, q::bench::ThreadCpu>> o1;
+    for (const pid_t pid : others) o1.push_back(q::bench::thread_cpu(pid));
     const double wall_ns = std::chrono::duration<double, std::nano>(Clock::now() - w0).count();
     CpuShares out;
-    for (const auto& [id, t] : o1) {
-        const auto was = o0.find(id);
-        const double ms = double(t.ns - (was == o0.end() ? 0 : was->second.ns)) / wall_ns * 1e3;
-        const double wakes = double(t.switches - (was == o0.end() ? 0 : was->second.switches)) / wall_ns * 1e9;
-        out.other.ms += ms;
-        out.other.wakes += wakes;
-        out.other.preempted += double(t.preempted - (was == o0.end() ? 0 : was->second.preempted)) / wall_ns * 1e9;
-        out.other.by_thread[thread_kind(t.name)] += ms;
-        out.other.wakes_by_thread[thread_kind(t.name)] += wakes;
+    for (std::size_t i = 0; i < others.size(); ++i) {
+        ProcessShare& other = out.others.emplace_back();
+        for (const auto& [id, t] : o1[i]) {
+            const auto was = o0[i].find(id);
+            const bool seen = was != o0[i].end();
+            const double ms = double(t.ns - (seen ? was->second.ns : 0)) / wall_ns * 1e3;
+            const double wakes = double(t.switches - (seen ? was->second.switches : 0)) / wall_ns * 1e9;
+            other.ms += ms;
+            other.wakes += wakes;
+            other.preempted += double(t.preempted - (seen ? was->second.preempted : 0)) / wall_ns * 1e9;
+            other.by_thread[thread_kind(t.name)] += ms;
+            other.wakes_by_thread[thread_kind(t.name)] += wakes;
+        }
     }
     for (const auto& [id, t] : c1) {
         const auto was = c0.find(id);
@@ -285,13 +295,15 @@ void print_threads(const CpuShares& c) {
     std::printf("\n");
 }
 
-// The wake-ups of one client's process: the clients' threads shared by `clients`, and the window.
-void print_wakes(const char* what, const CpuShares& c, int clients) {
-    const double per_client = c.clients_wakes / clients + c.window_wakes;
-    std::printf("voice: wake-ups of %s's process (the clients' threads shared by %d, and the window): %.0f a second, "
-                "ratio to the 500 goal %.2f, of them preempted %.0f; the window %.0f; by thread name, for all %d:",
-                what, clients, per_client, per_client / 500.0, c.clients_preempted / clients + c.window_preempted,
-                c.window_wakes, clients);
+// The wake-ups of a room member's process whole (its member and its window), and the other
+// members' processes beside it.
+void print_member_wakes(const CpuShares& c) {
+    const double member = c.clients_wakes + c.window_wakes;
+    std::printf("voice: wake-ups of a room member's process (its member and its window): %.0f a second, ratio to the "
+                "500 goal %.2f, of them preempted %.0f; the window %.0f; the other members' processes:",
+                member, member / 500.0, c.clients_preempted + c.window_preempted, c.window_wakes);
+    for (const ProcessShare& o : c.others) std::printf(" %.0f (preempted %.0f);", o.wakes, o.preempted);
+    std::printf("\n  the member's by thread name:");
     for (const auto& [name, n] : c.wakes_by_thread)
         if (n >= 0.5) std::printf(" %s %.0f;", name.c_str(), n);
     std::printf("\n");
@@ -303,9 +315,9 @@ void print_call_wakes(const CpuShares& c) {
     std::printf("voice: wake-ups of a caller's process in a call (its client and its window): %.0f a second, ratio to "
                 "the 500 goal %.2f, of them preempted %.0f; the window %.0f; the callee's process %.0f a second, ratio "
                 "%.2f, of them preempted %.0f\n",
-                caller, caller / 500.0, c.clients_preempted + c.window_preempted, c.window_wakes, c.other.wakes,
-                c.other.wakes / 500.0, c.other.preempted);
-    for (const auto& [who, by] : {std::pair{"caller", &c.wakes_by_thread}, std::pair{"callee", &c.other.wakes_by_thread}}) {
+                caller, caller / 500.0, c.clients_preempted + c.window_preempted, c.window_wakes, c.others[0].wakes,
+                c.others[0].wakes / 500.0, c.others[0].preempted);
+    for (const auto& [who, by] : {std::pair{"caller", &c.wakes_by_thread}, std::pair{"callee", &c.others[0].wakes_by_thread}}) {
         std::printf("  the %s's by thread name:", who);
         for (const auto& [name, n] : *by)
             if (n >= 0.5) std::printf(" %s %.0f;", name.c_str(), n);
@@ -313,12 +325,15 @@ void print_call_wakes(const CpuShares& c) {
     }
 }
 
-// Bob's side of the call, in a process of its own: a copy of this program started with
-// "--callee URL", which answers Ann's call with Bob's devices and its own window, writes
-// "connected" (or "failed") on its output and ends when its input closes.
-class Callee {
+// A side in a process of its own, as another user's program: a copy of this program, started
+// with "--callee URL" (Bob, who answers Ann's call with his devices) or "--room-member URL N"
+// (the room's member N), with its own window. It writes "ready", then "connected" (or
+// "failed") on its output and ends when its input closes.
+class Helper {
 public:
-    static std::optional<Callee> start(const std::string& self, const std::string& backend_url) {
+    static std::optional<Helper> start(std::vector<std::string> words) {
+        const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+        words.insert(words.begin(), self);
         int to_child[2], from_child[2];
         if (pipe2(to_child, O_CLOEXEC) != 0) return std::nullopt;
         if (pipe2(from_child, O_CLOEXEC) != 0) return std::nullopt;
@@ -326,11 +341,10 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, to_child[0], STDIN_FILENO);
         posix_spawn_file_actions_adddup2(&actions, from_child[1], STDOUT_FILENO);
-        std::vector<std::string> words{self, "--callee", backend_url};
         std::vector<char*> args;
         for (auto& w : words) args.push_back(w.data());
         args.push_back(nullptr);
-        Callee c;
+        Helper c;
         const int spawned = posix_spawn(&c.pid_, self.c_str(), &actions, nullptr, args.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         close(to_child[0]);
@@ -341,9 +355,9 @@ public:
         fcntl(c.output_, F_SETFL, O_NONBLOCK);
         return c;
     }
-    Callee(Callee&& o) noexcept : pid_(std::exchange(o.pid_, 0)), input_(std::exchange(o.input_, -1)),
+    Helper(Helper&& o) noexcept : pid_(std::exchange(o.pid_, 0)), input_(std::exchange(o.input_, -1)),
                                   output_(std::exchange(o.output_, -1)), said_(std::move(o.said_)) {}
-    ~Callee() { stop(); }
+    ~Helper() { stop(); }
 
     pid_t pid() const { return pid_; }
     // Whether the process has written `line` so far; reads what it wrote meanwhile.
@@ -368,46 +382,62 @@ public:
     }
 
 private:
-    Callee() = default;
+    Helper() = default;
     pid_t pid_ = 0;
     int input_ = -1, output_ = -1;
     std::string said_;
 };
 
-int run_callee(int argc, char** argv) {
-    const std::string backend_url = argv[2];
-    auto say = [](const char* line) {
-        std::printf("%s\n", line);
-        std::fflush(stdout);
-    };
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    QGuiApplication app(argc, argv);
-    if (auto fonts = ui::load_fonts(); !fonts) {
-        std::fprintf(stderr, "callee: %s\n", fonts.error().c_str());
-        say("failed");
-        return 1;
+// What a helper process says to the benchmark.
+void say(const char* line) {
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+// A helper process's application, window and devices, and the end of its input.
+struct HelperProcess {
+    HelperProcess(int& argc, char** argv) : app((QQuickWindow::setGraphicsApi(QSGRendererInterface::Software), argc), argv) {
+        // The end of the input ends the wait as an event, not by looking every few ms, which
+        // would wake this process's GUI thread 100 times a second.
+        std::thread([this] {
+            for (char ch; read(STDIN_FILENO, &ch, 1) > 0;) {}
+            input_closed = true;
+            QMetaObject::invokeMethod(&until_closed, &QEventLoop::quit, Qt::QueuedConnection);
+        }).detach();
     }
-    // The end of the input ends the wait below as an event, not by looking every few ms, which
-    // would wake this process's GUI thread 100 times a second.
+    // Fonts, the window and the sound server's devices.
+    bool open(Window::Shows shows, std::size_t outputs) {
+        if (auto fonts = ui::load_fonts(); !fonts) {
+            std::fprintf(stderr, "helper: %s\n", fonts.error().c_str());
+            return false;
+        }
+        host = std::make_shared<q::media::QtAudioHost>();
+        return window.open(shows) &&
+               q::testing::pump_until([&] { return q::media::list_output_devices(host.get()).size() >= outputs; }, 5.0);
+    }
+    void wait_for_input_end() {
+        if (!input_closed) until_closed.exec();
+    }
+
+    QGuiApplication app;
     std::atomic<bool> input_closed{false};
     QEventLoop until_closed;
-    std::thread([&] {
-        for (char ch; read(STDIN_FILENO, &ch, 1) > 0;) {}
-        input_closed = true;
-        QMetaObject::invokeMethod(&until_closed, &QEventLoop::quit, Qt::QueuedConnection);
-    }).detach();
-    auto [app_tx, app_rx] = q::runtime::make_channel<q::StateMsg>();
-    Window window(app_tx);
-    auto host = std::make_shared<q::media::QtAudioHost>();
-    if (!window.open(false) ||
-        !q::testing::pump_until([&] { return q::media::list_output_devices(host.get()).size() >= 2; }, 5.0)) {
+    std::pair<q::runtime::Sender<q::StateMsg>, q::runtime::Receiver<q::StateMsg>> channel = q::runtime::make_channel<q::StateMsg>();
+    Window window{channel.first};
+    std::shared_ptr<q::media::QtAudioHost> host;
+};
+
+int run_callee(int argc, char** argv) {
+    const std::string backend_url = argv[2];
+    HelperProcess process(argc, argv);
+    if (!process.open(Window::Shows::AnsweredCall, 2)) {
         say("failed");
         return 1;
     }
     q::runtime::Runtime rt(program_workers);
     q::bench::Side bob;
-    bob.input_host = host;
-    bob.output_host = host;
+    bob.input_host = process.host;
+    bob.output_host = process.host;
     bob.input_device = "Voice_B_Mic";
     bob.output_device = "Voice_B_Speaker";
     bob.client = std::make_shared<q::client::ApiClient>(rt.executor(), backend_url);
@@ -415,10 +445,10 @@ int run_callee(int argc, char** argv) {
     auto ringer = q::runtime::spawn(rt.executor(), q::bench::answer_when_rung(bob.client->realtime_events.subscribe(), &rt, &bob));
     q::client::start_connection_once(bob.client);
     say("ready");
-    const bool connected = q::testing::pump_until([&] { return bob.connected || bob.failed || input_closed; }, 30.0) &&
-                           bob.connected;
+    const bool connected =
+        q::testing::pump_until([&] { return bob.connected || bob.failed || process.input_closed; }, 30.0) && bob.connected;
     say(connected ? "connected" : "failed");
-    if (!input_closed) until_closed.exec();
+    process.wait_for_input_end();
     bob.task.abort();
     ringer.abort();
     q::testing::pump_until([] { return false; }, 0.3);
@@ -450,11 +480,66 @@ q::runtime::Task<void> drain_room(q::runtime::BoundedReceiver<q::api::VoiceRoomE
 
 std::string room_user(int i) { return "r" + std::to_string(i); }
 
+// Member `i` joins the room "v1" with its own devices.
+void start_member(q::runtime::Runtime& rt, const std::shared_ptr<q::media::QtAudioHost>& host, const std::string& url,
+                  int i, RoomMember& m) {
+    const std::string n = std::to_string(i);
+    m.user = room_user(i);
+    m.client = std::make_shared<q::client::ApiClient>(rt.executor(), url);
+    q::client::set_session_token(*m.client, "tok-" + m.user);
+    q::client::start_connection_once(m.client);
+    auto events = q::runtime::make_bounded_channel<q::api::VoiceRoomEvent>(16);
+    q::media::RoomVoiceSession session{.session_token = "tok-" + m.user,
+                                       .own_user_id = "u-" + m.user,
+                                       .channel_id = "v1",
+                                       .input_device = "Room_" + n + "_Mic",
+                                       .output_device = "Room_" + n + "_Speaker",
+                                       .client = m.client,
+                                       .input_host = host,
+                                       .output_host = host,
+                                       .mic_muted = std::make_shared<std::atomic<bool>>(false),
+                                       .deafened = std::make_shared<std::atomic<bool>>(false),
+                                       .noise_gate = std::make_shared<std::atomic<float>>(0.008f),
+                                       .peer_gains = std::make_shared<q::api::VoiceGains>()};
+    m.drain = q::runtime::spawn(rt.executor(), drain_room(std::move(events.second), &m));
+    m.task = q::runtime::spawn(rt.executor(), q::media::run_room_voice(std::move(session), std::move(events.first)));
+}
+
+// Ends a member's session and its event reader.
+void stop_member(RoomMember& m) {
+    m.task.abort();
+    q::testing::pump_until([&] { return m.task.is_finished(); }, 10.0);
+    m.drain.abort();
+}
+
+int run_room_member(int argc, char** argv) {
+    const std::string backend_url = argv[2];
+    const int index = std::atoi(argv[3]);
+    HelperProcess process(argc, argv);
+    if (!process.open(Window::Shows::Conversation, 2 + room_members)) {
+        say("failed");
+        return 1;
+    }
+    q::runtime::Runtime rt(program_workers);
+    RoomMember member;
+    start_member(rt, process.host, backend_url, index, member);
+    say("ready");
+    const bool connected =
+        q::testing::pump_until([&] { return member.connected || member.failed || process.input_closed; }, 60.0) &&
+        member.connected && !member.failed;
+    say(connected ? "connected" : "failed");
+    process.wait_for_input_end();
+    stop_member(member);
+    rt.shutdown();
+    return connected ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
     if (argc == 3 && std::string_view(argv[1]) == "--callee") return run_callee(argc, argv);
+    if (argc == 4 && std::string_view(argv[1]) == "--room-member") return run_room_member(argc, argv);
     setenv("QUORVANE_ICE_SERVERS", "", 1);  // host candidates on loopback, no STUN
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     auto started = q::testing::PulseServer::start();
@@ -511,7 +596,7 @@ int main(int argc, char** argv) {
 
     auto [app_tx, app_rx] = q::runtime::make_channel<q::StateMsg>();
     Window window(app_tx);
-    if (!window.open(true)) {
+    if (!window.open(Window::Shows::PlacedCall)) {
         std::printf("voice: the main window was not shown\n");
         return 1;
     }
@@ -525,7 +610,7 @@ int main(int argc, char** argv) {
         std::printf("voice: the server's devices did not show\n");
         return 1;
     }
-    auto callee = Callee::start(std::filesystem::read_symlink("/proc/self/exe").string(), backend.base_url());
+    auto callee = Helper::start({"--callee", backend.base_url()});
     if (!callee || !q::testing::pump_until([&] { return callee->said("ready") || callee->said("failed"); }, 30.0) ||
         callee->said("failed")) {
         std::printf("voice: the callee's process did not start\n");
@@ -598,12 +683,12 @@ int main(int argc, char** argv) {
     // The recorders are gone; their sinks go back to the speakers' own pace.
     q::testing::pump_until([] { return false; }, 1.0);
     const int frames_before_call = window.frames;
-    const CpuShares call = measure_cpu(not_clients, window_threads, callee->pid());
+    const CpuShares call = measure_cpu(not_clients, window_threads, {callee->pid()});
     std::printf("  frames drawn meanwhile: %d\n", window.frames - frames_before_call);
     const double call_share = (call.clients_ms + call.window_ms) / 10.0;
     std::printf("voice: CPU of a caller's process in a call (its client and its window): %.2f %% of one core, ratio to "
                 "Mumble's %.1f %% %.2f; without the window %.2f %%; the callee's process %.2f %%\n",
-                call_share, mumble_call, call_share / mumble_call, call.clients_ms / 10.0, call.other.ms / 10.0);
+                call_share, mumble_call, call_share / mumble_call, call.clients_ms / 10.0, call.others[0].ms / 10.0);
     print_threads(call);
     print_call_wakes(call);
 
@@ -614,34 +699,18 @@ int main(int argc, char** argv) {
     // The call's pipelines and devices wind down before the room starts.
     q::testing::pump_until([] { return false; }, 1.5);
 
-    std::vector<RoomMember> room(room_members);
-    for (int i = 0; i < room_members; ++i) {
-        RoomMember& m = room[i];
-        m.user = room_user(i);
-        m.client = std::make_shared<q::client::ApiClient>(rt.executor(), backend.base_url());
-        q::client::set_session_token(*m.client, "tok-" + m.user);
-        q::client::start_connection_once(m.client);
+    // Member 0 here, beside the window; the others each in a process of its own.
+    std::vector<Helper> others;
+    for (int i = 1; i < room_members; ++i) {
+        auto helper = Helper::start({"--room-member", backend.base_url(), std::to_string(i)});
+        if (!helper) {
+            std::printf("voice: a room member's process did not start\n");
+            return 1;
+        }
+        others.push_back(std::move(*helper));
     }
-    for (int i = 0; i < 500 && backend.open_sockets() < 2 + room_members; ++i) std::this_thread::sleep_for(10ms);
-    for (int i = 0; i < room_members; ++i) {
-        RoomMember& m = room[i];
-        const std::string n = std::to_string(i);
-        auto events = q::runtime::make_bounded_channel<q::api::VoiceRoomEvent>(16);
-        q::media::RoomVoiceSession session{.session_token = "tok-" + m.user,
-                                           .own_user_id = "u-" + m.user,
-                                           .channel_id = "v1",
-                                           .input_device = "Room_" + n + "_Mic",
-                                           .output_device = "Room_" + n + "_Speaker",
-                                           .client = m.client,
-                                           .input_host = host,
-                                           .output_host = host,
-                                           .mic_muted = std::make_shared<std::atomic<bool>>(false),
-                                           .deafened = std::make_shared<std::atomic<bool>>(false),
-                                           .noise_gate = std::make_shared<std::atomic<float>>(0.008f),
-                                           .peer_gains = std::make_shared<q::api::VoiceGains>()};
-        m.drain = q::runtime::spawn(rt.executor(), drain_room(std::move(events.second), &m));
-        m.task = q::runtime::spawn(rt.executor(), q::media::run_room_voice(std::move(session), std::move(events.first)));
-    }
+    RoomMember member;
+    start_member(rt, host, backend.base_url(), 0, member);
     const std::size_t pairs = room_members * (room_members - 1) / 2;
     auto active_links = [&] {
         std::size_t n = 0;
@@ -650,29 +719,37 @@ int main(int argc, char** argv) {
         });
         return n;
     };
+    auto others_say = [&](std::string_view line) {
+        return std::ranges::all_of(others, [&](Helper& h) { return h.said(line); });
+    };
+    auto any_failed = [&] {
+        return member.failed || std::ranges::any_of(others, [](Helper& h) { return h.said("failed"); });
+    };
     const bool linked = q::testing::pump_until([&] {
-        return std::ranges::all_of(room, [](const RoomMember& m) { return m.connected || m.failed; }) &&
-               active_links() == pairs;
+        return (member.connected && others_say("connected") && active_links() == pairs) || any_failed();
     }, 60.0);
-    if (!linked || std::ranges::any_of(room, [](const RoomMember& m) { return bool(m.failed); })) {
+    if (!linked || any_failed()) {
         std::printf("voice: the room of %d did not link: %zu of %zu links answered\n", room_members, active_links(), pairs);
         return 1;
     }
     // The ICE checks of the pairs that lost end, and the first polls: a member's steady state.
     q::testing::pump_until([] { return false; }, 12.0);
-    const CpuShares members = measure_cpu(not_clients, window_threads);
-    const double member_share = (members.clients_ms / room_members + members.window_ms) / 10.0;
-    std::printf("voice: CPU of one member of a room of %d (the members' threads shared by %d, and the window): %.2f %% "
-                "of one core, ratio to Mumble's %.2f %% %.2f (goal %.1f); without the window %.2f %%\n",
-                room_members, room_members, member_share, mumble_room_member, member_share / mumble_room_member,
-                room_goal_ratio, members.clients_ms / room_members / 10.0);
+    std::vector<pid_t> other_pids;
+    for (const Helper& h : others) other_pids.push_back(h.pid());
+    const CpuShares members = measure_cpu(not_clients, window_threads, other_pids);
+    const double member_share = (members.clients_ms + members.window_ms) / 10.0;
+    std::printf("voice: CPU of a room member's process in a room of %d (its member and its window): %.2f %% of one "
+                "core, ratio to Mumble's %.2f %% %.2f (goal %.1f); without the window %.2f %%; the other members' "
+                "processes:",
+                room_members, member_share, mumble_room_member, member_share / mumble_room_member, room_goal_ratio,
+                members.clients_ms / 10.0);
+    for (const ProcessShare& o : members.others) std::printf(" %.2f %%;", o.ms / 10.0);
+    std::printf("\n");
     print_threads(members);
-    print_wakes("a room member", members, room_members);
+    print_member_wakes(members);
 
-    for (RoomMember& m : room) m.task.abort();
-    q::testing::pump_until([&] { return std::ranges::all_of(room, [](const RoomMember& m) { return m.task.is_finished(); }); },
-                           10.0);
-    for (RoomMember& m : room) m.drain.abort();
+    for (Helper& h : others) h.stop();
+    stop_member(member);
     rt.shutdown();
     return 0;
 }
