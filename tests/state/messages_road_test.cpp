@@ -6,6 +6,7 @@
 #include <atomic>
 #include <future>
 #include <ranges>
+#include <set>
 
 #include "crypto/primitives.hpp"
 #include "crypto/stores/protected_file.hpp"
@@ -630,9 +631,10 @@ TEST_F(MessagesRoad, OlderPagesComeBeforeTheOldestShownUntilTheFirstMessage) {
 
     const std::int64_t first_oldest = alice.read(oldest);
     alice.post(message(msg::LoadOlderMessages{}));
-    ASSERT_TRUE(alice.wait_for([&](const q::AppState& s) { return in_order_without_gaps(s, 200); }));
+    // The page holds the oldest shown message again (its millisecond is asked for too): 99 new.
+    ASSERT_TRUE(alice.wait_for([&](const q::AppState& s) { return in_order_without_gaps(s, 199); }));
     EXPECT_TRUE(std::ranges::any_of(list_requests(), [&](const std::string& t) {
-        return t.find("&before=" + std::to_string(first_oldest)) != std::string::npos;
+        return t.find("&before=" + std::to_string(first_oldest + 1)) != std::string::npos;
     }));
     EXPECT_FALSE(alice.read([](const q::AppState& s) { return q::history_start_shown(s.conversations); }));
 
@@ -657,4 +659,62 @@ TEST_F(MessagesRoad, OlderPagesComeBeforeTheOldestShownUntilTheFirstMessage) {
         return s.conversations.messages.front().body == "first words 1" && s.conversations.messages[150].body == "later 147";
     }));
     for (const auto& t : list_requests() | std::views::drop(asked)) EXPECT_EQ(t.find("before="), std::string::npos) << t;
+}
+
+// Messages stamped in the same millisecond as the oldest one shown, across a page's edge: the
+// older page brings those the list lacks and none twice; a whole page of one millisecond ends.
+TEST_F(MessagesRoad, OlderPagesKeepTheMessagesOfTheOldestOnesMillisecond) {
+    std::string conv;
+    struct Case {
+        const char* what;
+        int count;
+        int same_from, same_to;  // these messages (oldest first) share one millisecond
+        std::size_t shown_at_end;
+    };
+    const Case cases[] = {
+        {"four across the page's edge", 150, 48, 51, 150},
+        // 130 in one millisecond: the backend cannot page within it; the list stops, not loops.
+        {"more than a page in one", 130, 0, 129, 100},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        conv = create_group(conv);
+        ASSERT_FALSE(conv.empty());
+        backend().with_data([&](fx::BackendData& d) {
+            auto& list = d.world.messages[conv];
+            list.clear();
+            double at = 1'700'000'000'000.0;
+            for (int i = 0; i < k.count; ++i) {
+                if (i <= k.same_from || i > k.same_to) at += 1;
+                fx::World::StoredMessage m;
+                m.record = {{"id", "m-" + std::to_string(i)},     {"conversation_id", conv},
+                            {"author_id", bob_id},                {"author", {{"id", bob_id}, {"display_name", "bob"}}},
+                            {"body", "words " + std::to_string(i)}, {"kind", "text"},
+                            {"encrypted", false},                 {"created_at", at},
+                            {"deleted", false},                   {"pinned", false}};
+                list.push_back(std::move(m));
+            }
+        });
+        announce(conv);
+        const std::string newest = "words " + std::to_string(k.count - 1);
+        ASSERT_TRUE(alice.wait_for([&](const q::AppState& s) {
+            const auto& m = s.conversations.messages;
+            return s.conversations.selected_conversation_id == conv && m.size() == 100 && m.back().body == newest;
+        }));
+        for (int ask = 0; ask < 3; ++ask) {
+            alice.post(message(msg::LoadOlderMessages{}));
+            ASSERT_TRUE(alice.wait_for([](const q::AppState& s) { return !s.conversations.older_loading; }));
+        }
+        ASSERT_TRUE(alice.wait_for([](const q::AppState& s) { return q::history_start_shown(s.conversations); }));
+        alice.read([&](const q::AppState& s) {
+            const auto& m = s.conversations.messages;
+            EXPECT_EQ(m.size(), k.shown_at_end);
+            std::set<std::string> ids;
+            for (const auto& one : m) EXPECT_TRUE(ids.insert(one.id).second) << one.id << " twice";
+            if (k.shown_at_end == static_cast<std::size_t>(k.count)) {
+                EXPECT_EQ(m.front().body, "words 0");
+            }
+            return 0;
+        });
+    }
 }

@@ -75,6 +75,9 @@ struct ConversationsState {
     std::size_t older_count = 0;
     bool older_loading = false;
     std::uint64_t older_ticket = 0;  // a direct older page's decryption, 0: none
+    //! The next older page asks for what is strictly older than the oldest message: set once a
+    //! full page brought only messages of the oldest one's millisecond that the list holds.
+    bool older_strict = false;
     bool history_start_reached = false;  // an older page came back short: nothing is older
     std::vector<api::Message> pinned_messages;
     //! Counted up whenever the open conversation gained messages (a longer page, a live message,
@@ -159,6 +162,7 @@ inline void forget_older_pages(ConversationsState& c) {
     c.older_count = 0;
     c.older_loading = false;
     c.older_ticket = 0;
+    c.older_strict = false;
     c.history_start_reached = false;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "crypto/group_key_use.hpp"
 #include "state/conversation_ops.hpp"
@@ -22,9 +24,12 @@ Effect load_older_messages(AppState& state) {
     if (c.older_loading || c.messages_loading || c.messages.empty() || history_start_shown(c)) return Effect::none();
     c.older_loading = true;
     const std::int64_t before = c.messages.front().sent_at;
+    // The oldest message's own millisecond is asked for again: another message stamped in it
+    // may not be in the list yet. Those the list holds are dropped when the page comes.
+    const std::int64_t asked = c.older_strict ? before : before + 1;
     auto call = job::session_call(MessageTask::LoadOlder, conn.client, conn.session->token);
     job::with(call, "conversationId", api::BackendValue(*c.selected_conversation_id));
-    job::with(call, "before", api::BackendValue(static_cast<double>(before)));
+    job::with(call, "before", api::BackendValue(static_cast<double>(asked)));
     job::with(call, "limit", api::BackendValue(static_cast<double>(message_page_size)));
     call.target_id = *c.selected_conversation_id;
     call.value = std::to_string(before);
@@ -60,12 +65,27 @@ Effect put_older_page(AppState& state, std::vector<api::Message> page) {
     auto& c = state.conversations;
     if (!c.older_loading) return Effect::none();
     c.older_loading = false;
-    if (page.size() < message_page_size) c.history_start_reached = true;
+    const bool full = page.size() >= message_page_size;
+    if (!full) c.history_start_reached = true;
     if (c.messages.empty()) return Effect::none();
-    // Only what is older than the list: a backend that also gave the boundary's own is not shown twice.
+    // Only what the list lacks: nothing newer than its oldest message, and of that message's
+    // millisecond only the ones it does not hold.
     const std::int64_t oldest = c.messages.front().sent_at;
-    std::erase_if(page, [&](const api::Message& m) { return m.sent_at >= oldest; });
-    if (page.empty()) return Effect::none();
+    std::vector<std::string_view> held;
+    for (const auto& m : c.messages) {
+        if (m.sent_at != oldest) break;
+        held.push_back(m.id);
+    }
+    std::erase_if(page, [&](const api::Message& m) {
+        return m.sent_at > oldest || (m.sent_at == oldest && std::ranges::find(held, m.id) != held.end());
+    });
+    if (page.empty()) {
+        if (!full || c.older_strict) return Effect::none();
+        // A whole page of that one millisecond, all held: step past it rather than ask again.
+        c.older_strict = true;
+        return load_older_messages(state);
+    }
+    c.older_strict = false;
     fill_author_images(state, page);
     follow_author_names(state, page);
     auto media = page_media(page);

@@ -75,7 +75,8 @@ Item {
             compare(top_line(), "Loading older messages…");
             const before = middle_row();
             verify(before !== null, "a row in the middle of the list");
-            tryVerify(() => bodies().length === 200, 10000, "the older page comes above");
+            // 99 new: the page holds the oldest shown row again, its millisecond being asked for too.
+            tryVerify(() => bodies().length === 199, 10000, "the older page comes above");
             harness.clear_answers();
             tryVerify(() => !list().moving, 5000);
             wait(100);
