@@ -35,10 +35,7 @@ Rectangle {
         Accessible.role: Accessible.List
         // Wheel and scroll bars move the list; dragging the content does not.
         WheelHandler {
-            onWheel: (event) => {
-                if (event.angleDelta.y > 0) message_list.follow_end = false;
-                message_list.flick(0, event.angleDelta.y * 8);
-            }
+            onWheel: (event) => message_list.wheel_by(event.angleDelta.y)
         }
         // The row whose action bar is open; one at a time.
         property Item bar_row: null
@@ -80,8 +77,26 @@ Rectangle {
             held_from_end = -1;
             if (i < 0 || i >= count) return;
             positionViewAtIndex(i, ListView.Beginning);
+            // A row in view whose message changed (the one that was oldest is now grouped
+            // under the page's last) lays its column out only at the next frame and would then
+            // push the row read down: the rows in view are laid out now, and the row put back.
+            for (let pass = 0; pass < 3; ++pass) {
+                const row = itemAtIndex(i);
+                if (!row) return;
+                if (pass > 0 && Math.abs(row.y - contentY - held_offset) < 0.5) return;
+                contentY = row.y - held_offset;
+                settle_rows_in_view();
+                forceLayout();
+            }
             const row = itemAtIndex(i);
             if (row) contentY = row.y - held_offset;
+        }
+        function settle_rows_in_view() {
+            for (let k = Math.max(indexAt(width / 2, contentY), 0); k < count; ++k) {
+                const row = itemAtIndex(k);
+                if (!row || row.y > contentY + height) break;
+                row.settle();
+            }
         }
 
         // While the newest row is in view it stays so when rows grow (a picture that
@@ -90,8 +105,29 @@ Rectangle {
         property bool follow_end: true
         onMovementStarted: follow_end = false
         onMovementEnded: {
+            settle_at_bound();
             follow_end = atYEnd;
             if (held_from_end >= 0) hold_reading();
+        }
+
+        // A flick never covers less than about a pixel (its time is whole milliseconds), and one
+        // that comes to rest off a whole pixel is rounded away from the bound it went to: the list
+        // could stay a pixel short of its top, where no older page is asked for, and no wheel
+        // notch would move it. Within this distance of its top or end it is put there.
+        readonly property real bound_snap: 2
+        readonly property real end_y: Math.max(originY, originY + contentHeight - height)
+        function wheel_by(dy) {
+            if (dy > 0) follow_end = false;
+            if (dy > 0 && contentY - originY < bound_snap) contentY = originY;
+            else if (dy < 0 && end_y - contentY < bound_snap) {
+                contentY = end_y;
+                follow_end = atYEnd;
+            }
+            else flick(0, dy * 8);
+        }
+        function settle_at_bound() {
+            if (contentY !== originY && Math.abs(contentY - originY) < bound_snap) contentY = originY;
+            else if (contentY !== end_y && Math.abs(end_y - contentY) < bound_snap) contentY = end_y;
         }
         onContentHeightChanged: if (follow_end) Qt.callLater(message_list.keep_end)
         onHeightChanged: if (follow_end) Qt.callLater(message_list.keep_end)

@@ -142,6 +142,11 @@ Rectangle {
         close_timer.stop();
         menu_open = false;
     }
+    // A reused row has the height of the message it is handed before the list places it (its
+    // column would lay out only at the next frame): rows put above the one the user reads then
+    // move nothing once they are drawn.
+    ListView.onReused: settle()
+    function settle() { if (!is_system) message_row.settle(); }
     onHolds_barChanged: if (!holds_bar) {
         close_timer.stop();
         menu_open = false;

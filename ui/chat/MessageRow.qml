@@ -38,6 +38,10 @@ Item {
     signal image_clicked()
     signal reaction_clicked(string emoji)
 
+    //! Lays the column out now rather than at the next frame, so the row's height is the one of
+    //! the message it was just handed.
+    function settle() { column.forceLayout(); }
+
     // Nothing of a day separator's row shows here.
     readonly property bool shown: !is_system
     readonly property bool grouped: shown && is_grouped

@@ -42,11 +42,18 @@ Item {
         function bodies() { return harness.row_values(harness.bridge.conversation.messages, "body").filter(b => b.startsWith("history ")); }
         function list() { return ui.part("MessageList"); }
         function top_line() { return Tree.find(list(), "MessageHistoryTopText").text; }
+        // The rows the list draws, top to bottom. A row kept for reuse stays `visible` but is not
+        // drawn: the list no longer holds it for its index.
+        function drawn_rows() {
+            const l = list();
+            const rows = Tree.find_all(l, "MessageListRow").filter(r => r.visible && r.model && l.itemAtIndex(r.model.index) === r);
+            rows.sort((a, b) => a.y - b.y);
+            return rows;
+        }
         // The row in the middle of the list and where it sits in it.
         function middle_row() {
             const l = list();
-            const rows = Tree.find_all(l, "MessageListRow").filter(r => r.visible && r.body.startsWith("history "));
-            for (const r of rows) {
+            for (const r of drawn_rows()) {
                 const y = r.mapToItem(l, 0, 0).y;
                 if (y <= l.height / 2 && y + r.height > l.height / 2) return {body: r.body, y: y};
             }
@@ -61,48 +68,68 @@ Item {
             }, 20000, "the list reaches its top");
         }
 
-        function test_scrolling_up_reads_a_thousand_messages_back_to_the_first() {
-            open_group(1000);
+        // After the newest page of 100 each older page asks for the oldest shown message's
+        // millisecond too, so it brings 99 rows; the last one brings what is left, the start of
+        // the conversation with it.
+        function test_scrolling_up_reads_back_to_the_first_data() {
+            return [
+                {tag: "1,000 messages: a last page of 9 rows", count: 1000},
+                {tag: "1,009 messages: a last page of 18 rows", count: 1009},
+                {tag: "1,050 messages: a last page of 59 rows", count: 1050},
+                {tag: "150 messages: one older page of 50 rows", count: 150},
+                {tag: "101 messages: one row put above", count: 101},
+            ];
+        }
+
+        function test_scrolling_up_reads_back_to_the_first(data) {
+            open_group(data.count);
             const b = harness.bridge;
             compare(bodies().length, 100);
             verify(top_line() !== "Beginning of the conversation");
 
-            // The first older page is held a while: the line shows, and what the user reads
-            // stays in place when the rows come above it.
-            harness.hold("GET", "/conversations/{}/messages", 1500);
-            wheel_to_top();
-            tryCompare(b.conversation, "older_messages_loading", true, 5000);
-            compare(top_line(), "Loading older messages…");
-            const before = middle_row();
-            verify(before !== null, "a row in the middle of the list");
-            // 99 new: the page holds the oldest shown row again, its millisecond being asked for too.
-            tryVerify(() => bodies().length === 199, 10000, "the older page comes above");
-            harness.clear_answers();
-            tryVerify(() => !list().moving, 5000);
-            wait(100);
-            const after = middle_row();
-            verify(after !== null);
-            compare(after.body, before.body);
-            verify(Math.abs(after.y - before.y) <= 2, "the row read moved from " + before.y + " to " + after.y);
-            verify(!list().atYBeginning);
-
-            // And so on to the first message: then nothing more is asked for.
-            for (let page = 0; page < 12 && top_line() !== "Beginning of the conversation"; ++page) {
+            // Each older page is held a while: the line shows while it loads, and what the user
+            // reads stays in place when the rows come above it, the last page's too.
+            harness.hold("GET", "/conversations/{}/messages", 300);
+            for (let page = 0; !b.conversation.history_start_shown; ++page) {
+                verify(page < 15, "the first message is reached in 10 older pages");
+                const shown = bodies().length;
                 wheel_to_top();
-                tryVerify(() => !b.conversation.older_messages_loading, 10000);
-                wait(50);
+                tryCompare(b.conversation, "older_messages_loading", true, 5000);
+                compare(top_line(), "Loading older messages…");
+                const before = middle_row();
+                verify(before !== null, "a row in the middle of the list");
+                tryVerify(() => !b.conversation.older_messages_loading, 10000, "page " + page + " comes");
+                if (page === 0) compare(bodies().length, Math.min(data.count, 199), "the first older page comes above");
+                verify(bodies().length > shown, "page " + page + " puts rows above");
+                tryVerify(() => !list().moving, 5000);
+                wait(100);
+                const after = middle_row();
+                verify(after !== null);
+                compare(after.body, before.body, "the row read on page " + page);
+                verify(Math.abs(after.y - before.y) <= 2, "the row read moved from " + before.y + " to " + after.y + " on page " + page);
+                verify(!list().atYBeginning);
             }
-            tryCompare(b.conversation, "history_start_shown", true, 10000);
+            harness.clear_answers();
+
+            // At the first message nothing more is asked for.
             compare(top_line(), "Beginning of the conversation");
             const all = bodies();
-            compare(all.length, 1000);
-            compare(all[0], "history 0");
-            compare(all[999], "history 999");
+            compare(all.length, data.count);
             for (let i = 0; i < all.length; ++i) if (all[i] !== "history " + i) fail("row " + i + " is " + all[i]);
             wheel_to_top();
-            const first = Tree.find_all(list(), "MessageListRow").filter(r => r.visible && r.body === "history 0");
-            compare(first.length, 1, "the first message is in view at the top");
             const asked = harness.request_log().filter(r => r.indexOf("before=") >= 0).length;
+            // The top: the line, the day, the first message, each drawn once, one under the other.
+            const l = list();
+            const rows = drawn_rows().filter(r => r.mapToItem(l, 0, 0).y < l.height && r.mapToItem(l, 0, r.height).y > 0);
+            verify(rows.length > 3);
+            compare(rows[0].body, "Today");
+            compare(rows[1].body, "history 0", "the first message is in view at the top");
+            const top = Tree.find(l, "MessageHistoryTopText");
+            verify(top.mapToItem(l, 0, 0).y >= 0 && top.mapToItem(l, 0, top.height).y <= rows[0].mapToItem(l, 0, 0).y, "the line stands above the day");
+            for (let i = 1; i < rows.length; ++i) {
+                if (rows[i].model.index !== rows[i - 1].model.index + 1) fail("row " + rows[i].body + " follows " + rows[i - 1].body);
+                if (Math.abs(rows[i].y - rows[i - 1].y - rows[i - 1].height) > 0.5) fail(rows[i].body + " at " + rows[i].y + " overlaps " + rows[i - 1].body);
+            }
             wait(300);
             compare(harness.request_log().filter(r => r.indexOf("before=") >= 0).length, asked);
         }
