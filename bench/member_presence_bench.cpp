@@ -32,7 +32,7 @@ namespace {
 
 constexpr int rows_in_view = 40;  // what a member column of 760 px shows, with its margin after
 constexpr int margin = 20;
-constexpr int notices = 7;
+constexpr int notices = 21;
 const std::string server = "srv-big";
 
 std::string member_id(int i) {

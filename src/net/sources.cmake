@@ -5,6 +5,7 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/net/http/url_policy.cpp
   src/net/client/client.cpp
   src/net/client/presence_lookup.cpp
+  src/net/client/shared_gets.cpp
   src/net/client/upload.cpp
   src/net/client/avatar_upload.cpp
   src/net/realtime/ws.cpp

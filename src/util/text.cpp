@@ -145,9 +145,20 @@ std::string_view first_scalars(std::string_view s, std::size_t limit) {
 }
 
 std::string from_utf8_lossy(std::string_view bytes) {
+    // The ASCII before the first other byte is taken as it is: a reply of megabytes is mostly
+    // ASCII, and decoding it scalar by scalar cost more than its transfer.
+    std::size_t pos = 0;
+    while (pos < bytes.size() && static_cast<unsigned char>(bytes[pos]) < 0x80) ++pos;
     std::string out;
     out.reserve(bytes.size());
-    for (std::size_t pos = 0; pos < bytes.size();) append_utf8(out, next_scalar(bytes, pos));
+    out.append(bytes.substr(0, pos));
+    while (pos < bytes.size()) {
+        if (static_cast<unsigned char>(bytes[pos]) < 0x80) {
+            out.push_back(bytes[pos++]);
+            continue;
+        }
+        append_utf8(out, next_scalar(bytes, pos));
+    }
     return out;
 }
 

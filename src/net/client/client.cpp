@@ -5,6 +5,7 @@
 
 #include "records/value/ban_refusal.hpp"
 #include "records/value/file_url.hpp"
+#include "net/client/shared_gets.hpp"
 #include "net/realtime/ws.hpp"
 #include "records/value/json_readers.hpp"
 #include "records/value/json_text_cut.hpp"
@@ -61,7 +62,8 @@ http::verb verb_of(Method m) {
 }  // namespace
 
 ApiClient::ApiClient(runtime::Executor ex, std::string_view url, HttpSettings http_settings)
-    : executor(std::move(ex)), http(std::move(http_settings)), token_cell(std::nullopt) {
+    : executor(std::move(ex)), http(std::move(http_settings)), token_cell(std::nullopt),
+      shared_gets(std::make_shared<SharedGets>()) {
     while (url.ends_with('/')) url.remove_suffix(1);
     base_url = std::string(url);
 }

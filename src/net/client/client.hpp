@@ -51,6 +51,8 @@ struct SessionRefusal {
     std::string reason;
 };
 
+struct SharedGets;
+
 //! Shared by the state and every task that calls the backend; lives as long as any handle does.
 struct ApiClient {
     //! `executor` is the network runtime, where the realtime socket task runs.
@@ -75,6 +77,8 @@ struct ApiClient {
     //! The wall clock that expiries and online tests read; tests set another.
     std::atomic<Clock> clock{&system_now_ms};
     mutable SessionMemory session;
+    //! The GETs of one path that tasks ask for at once, sent once (shared_gets.hpp).
+    std::shared_ptr<SharedGets> shared_gets;
 };
 
 //! The outcome of a backend call: the backend's answer, or why none came.

@@ -286,7 +286,8 @@ TEST_F(LiveLists, ServerListsFollowTheSelectedServerAndIgnoreOtherServersEvents)
     ASSERT_TRUE(until([](const q::AppState& s) { return s.servers.channels.size() == 1; }));
     EXPECT_EQ(state.servers.channels[0].name, "general");
     ASSERT_TRUE(socket_open());
-    ASSERT_TRUE(until([&](const q::AppState&) { return requests_to("/servers/s1") >= 3; }));
+    // The server's lists read its detail together, through one request or a few.
+    ASSERT_TRUE(until([&](const q::AppState&) { return requests_to("/servers/s1") >= 1; }));
     std::this_thread::sleep_for(fast_lists.cap);
     const auto before = requests_to("/servers/s1");
 

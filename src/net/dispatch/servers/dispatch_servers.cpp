@@ -4,6 +4,7 @@
 #include <limits>
 #include <mutex>
 
+#include "net/client/shared_gets.hpp"
 #include "net/dispatch/servers/dispatch_servers_functions.hpp"
 #include "records/member_records.hpp"
 #include "records/value/rest_json.hpp"
@@ -115,9 +116,11 @@ runtime::Task<std::expected<RestValue, RestFailure>> fetch_server(client::ApiHan
 runtime::Task<std::expected<RestValue, RestFailure>> fetch_server_without_members(client::ApiHandle client,
                                                                           std::string server_id,
                                                                           std::optional<std::string> member) {
-    auto sending = client::send_rest_text(std::move(client), Method::Get, path("/servers/", server_id));
-    auto text = co_await std::move(sending);
-    if (!text) co_return std::unexpected(std::move(text.error()));
+    // The lists of a server read its detail together: one request for those that ask at once.
+    auto sending = client::shared_get_text(std::move(client), path("/servers/", server_id));
+    const client::SharedReply reply = co_await std::move(sending);
+    const auto& text = *reply;
+    if (!text) co_return std::unexpected(text.error());
     if (text::trim(*text).empty()) co_return RestValue(nullptr);
     RestValue kept = RestValue::array();
     const api::StreamedList members{

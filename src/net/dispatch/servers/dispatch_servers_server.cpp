@@ -7,6 +7,7 @@
 #include "net/dispatch/servers/dispatch_servers_functions.hpp"
 #include "records/member_records.hpp"
 #include "net/client/presence_lookup.hpp"
+#include "net/client/shared_gets.hpp"
 #include "records/server_records.hpp"
 #include "records/value/value_readers.hpp"
 #include "records/rules/sort_orders.hpp"
@@ -43,17 +44,18 @@ const RestValue& member_or_null(const RestValue& object, std::string_view key) {
 runtime::Task<std::expected<std::vector<api::Member>, RestFailure>> fetch_member_list(client::ApiHandle client,
                                                                              std::string server_id) {
     const std::string base_url = client->base_url;
-    auto sending = client::send_rest_text(client, Method::Get, path("/servers/", server_id));
-    auto text = co_await std::move(sending);
-    if (!text) co_return std::unexpected(std::move(text.error()));
+    // Read with the server's other lists, which ask for the same detail at the same time.
+    auto sending = client::shared_get_text(client, path("/servers/", server_id));
+    client::SharedReply reply = co_await std::move(sending);
+    if (!*reply) co_return std::unexpected(reply->error());
     api::ServerMemberList list;
-    if (!text::trim(*text).empty()) {
-        auto read = api::read_server_members(*text);
+    if (!text::trim(**reply).empty()) {
+        auto read = api::read_server_members(**reply);
         if (!read) co_return std::unexpected(RestFailure{0, std::move(read.error()), {}, client::Failure::Kind::BadReply});
         list = std::move(*read);
     }
-    // The reply's text is not needed while the records are made.
-    std::string().swap(*text);
+    // The reply's text is not needed while the records are made (the last of its readers frees it).
+    reply.reset();
     co_return api::member_records(std::move(list.entries), list.owner_id, list.roles, base_url, {});
 }
 
