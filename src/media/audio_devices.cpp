@@ -145,6 +145,19 @@ platform::AudioOutputHandle find_output_device(const platform::AudioOutputHost& 
     return host.default_output_device();
 }
 
+std::optional<std::string> missing_call_devices(const platform::AudioHost* input_host,
+                                                const std::optional<std::string>& input_name,
+                                                const platform::AudioOutputHost* output_host,
+                                                const std::optional<std::string>& output_name) {
+    const bool microphone = input_host && find_input_device(*input_host, input_name);
+    const bool speaker = output_host && find_output_device(*output_host, output_name);
+    if (microphone && speaker) return std::nullopt;
+    if (!microphone && !speaker)
+        return "No microphone or speaker found. Plug one in or check your sound settings, then call again.";
+    if (!microphone) return "No microphone found. Plug one in or pick another input in Settings, then call again.";
+    return "No speaker or headphones found. Plug them in or pick another output in Settings, then call again.";
+}
+
 std::expected<void, std::string> open_microphone(const platform::AudioHost* host,
                                                  const std::optional<std::string>& device_name,
                                                  MicProcessorFactory processor, StopReceiver stop,

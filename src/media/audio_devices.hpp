@@ -62,6 +62,13 @@ std::vector<std::string> list_output_devices(const platform::AudioOutputHost* ho
 platform::AudioOutputHandle find_output_device(const platform::AudioOutputHost& host,
                                                const std::optional<std::string>& chosen);
 
+//! What a call says before it starts when the sound server offers no microphone, no speaker or
+//! neither (the settings' choices, else the defaults); none when both are there.
+std::optional<std::string> missing_call_devices(const platform::AudioHost* input_host,
+                                                const std::optional<std::string>& input_name,
+                                                const platform::AudioOutputHost* output_host,
+                                                const std::optional<std::string>& output_name);
+
 //! Opens the call microphone (`device_name`, else the default input) and waits up to
 //! `report_wait` for its stream. No host counts as a machine without a microphone.
 std::expected<void, std::string> open_microphone(const platform::AudioHost* host,

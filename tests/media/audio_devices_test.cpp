@@ -112,6 +112,32 @@ TEST(AudioDevices, FailuresComeBackAsTheirTexts) {
               "No speaker/headphones found. Check that your sound server (PulseAudio or PipeWire) is running and has an output.");
 }
 
+// What a call says before it starts, by the devices there are (a choice that is gone falls back
+// to the default, as the streams do).
+TEST(AudioDevices, ACallNamesTheDevicesItLacks) {
+    struct Case {
+        const char* name;
+        bool microphone, speaker;
+        std::optional<std::string> said;
+    };
+    const std::vector<Case> cases{
+        {"both", true, true, std::nullopt},
+        {"a microphone alone", true, false,
+         "No speaker or headphones found. Plug them in or pick another output in Settings, then call again."},
+        {"a speaker alone", false, true,
+         "No microphone found. Plug one in or pick another input in Settings, then call again."},
+        {"neither", false, false, "No microphone or speaker found. Plug one in or check your sound settings, then call again."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedHost host;
+        if (c.microphone) host.default_input = std::make_shared<ScriptedInput>("Mic", AudioScript{});
+        if (c.speaker) host.default_output = std::make_shared<ScriptedOutput>("Speakers", AudioScript{});
+        EXPECT_EQ(q::media::missing_call_devices(&host, std::string("Gone"), &host, std::string("Gone")), c.said);
+    }
+    EXPECT_EQ(q::media::missing_call_devices(nullptr, std::nullopt, nullptr, std::nullopt), cases.back().said);
+}
+
 // A device whose stream never gets built: the opener gives up. Each direction once with an
 // injected short wait and once with the shipped 5 s, the two directions side by side.
 TEST(AudioDevices, AStalledStreamIsGivenUpOn) {

@@ -309,6 +309,20 @@ runtime::Task<void> run_call_session(CallSession session, CallEventSender events
     client::start_connection_once(session.client);
     runtime::Receiver<FrameEvent> inbox = subscribe_frames(session.client, ex);
 
+    // Without a microphone or a speaker there is no call to make: it says so before anything
+    // starts, and the other side never rings.
+    auto looking = off_runtime([in = session.input_host, in_name = session.input_device, out = session.output_host,
+                                out_name = session.output_device] {
+        return missing_call_devices(in.get(), in_name, out.get(), out_name);
+    });
+    auto missing = co_await std::move(looking);
+    if (missing) {
+        api::CallEvent failed = api::call_event::Failed{std::move(*missing), true};
+        auto sent = events.send(std::move(failed));
+        co_await std::move(sent);
+        co_return;
+    }
+
     // The peer connection with our codec and the ICE servers. webrtcbin carries its own RTP
     // interceptors, so codec and interceptor set-up cannot fail apart from the connection.
     webrtc::PeerConfig config;

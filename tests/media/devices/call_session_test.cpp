@@ -704,8 +704,9 @@ TEST_F(CallSessions, SetUpFailuresPostTheirTextAndSendNothing) {
         {"callee without a call", q::api::call_role::Callee{"", "{}"}, true, "Missing call"},
         {"callee with a bad offer", q::api::call_role::Callee{"call-x", "not json"}, true, "Bad call offer"},
         {"caller without a target", q::api::call_role::Caller{"d1", ""}, true, "Missing call target"},
+        // Checked before anything starts, so nothing goes out for it either.
         {"no microphone", q::api::call_role::Caller{"d1", "u-bob"}, false,
-         "No microphone found. Plug one in or pick a different input in Settings."},
+         "No microphone found. Plug one in or pick another input in Settings, then call again."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1012,13 +1012,26 @@ void ScreenHarness::use_file_dialog(QObject* window) {
 }
 
 void ScreenHarness::start_private_audio() {
+    const QString mode = qEnvironmentVariable("QUORVANE_TEST_PULSEAUDIO");
+    if (mode == QLatin1String("none")) {
+        // A server address where nothing listens: libpulse neither finds nor starts one.
+        no_sound_server_ = std::make_unique<QTemporaryDir>();
+        if (!no_sound_server_->isValid()) {
+            audio_failure_ = QStringLiteral("no folder for the missing sound server");
+            return;
+        }
+        setenv("PULSE_SERVER", ("unix:" + no_sound_server_->filePath(QStringLiteral("none")).toStdString()).c_str(), 1);
+        devices_ = std::make_shared<media::AudioDeviceList>();
+        return;
+    }
     auto server = PulseServer::start();
     if (!server) {
         audio_failure_ = QString::fromStdString(server.error());
         return;
     }
     pulse_.reset(*server);
-    pulse_->load_standard_devices();
+    // "empty": a sound server that runs with no speaker and no microphone at all.
+    if (mode != QLatin1String("empty")) pulse_->load_standard_devices();
     devices_ = std::make_shared<media::AudioDeviceList>();
 }
 

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
@@ -219,8 +220,9 @@ public:
     Q_INVOKABLE bool has_microphone() const;
     //! With QUORVANE_TEST_PULSEAUDIO set (tests/ui/CMakeLists.txt sets it for the files that
     //! need it), the program runs a private PulseAudio server with its standard devices
-    //! ("Test_Mic", "Test_Speakers") and the clients list Qt's devices. Empty when it runs, else
-    //! why not.
+    //! ("Test_Mic", "Test_Speakers") and the clients list Qt's devices; set to "empty", the server
+    //! has no device at all, and to "none", there is no sound server to reach. Empty when it
+    //! runs as asked, else why not.
     Q_INVOKABLE QString private_audio_failure() const;
     //! Whether a test whose private environment cannot start fails rather than skips (CI=true,
     //! tests/util/environment.hpp).
@@ -293,6 +295,7 @@ private:
     std::unique_ptr<Second> second_;
     std::unique_ptr<Second> third_;  // after the second: its home's variables go back first
     std::unique_ptr<PulseServer> pulse_;
+    std::unique_ptr<QTemporaryDir> no_sound_server_;  // where the sound server's socket is not
     std::unique_ptr<XServer> x_server_;
     std::unique_ptr<XWindows> x_windows_;
     std::shared_ptr<const media::AudioDeviceList> devices_;

@@ -1,0 +1,69 @@
+import QtQuick
+import QtTest
+import "../tree.js" as Tree
+import Quorvane
+
+// "Call" on a computer without sound devices, on the real clients and the loopback backend: a
+// private PulseAudio server with no device at all (its CTest entry), or no sound server to
+// reach (the "_no_server" entry). The window says what is missing and what to do, where the
+// other call failures show, and nothing starts: no call reaches the backend, no card shows.
+Item {
+    id: root
+    Component { id: main_window; Main {} }
+
+    TestCase {
+        id: test
+        name: "CallWithoutSound"
+        when: windowShown
+        property TwoClients two: TwoClients { test: test }
+
+        function init() {
+            const failure = harness.private_audio_failure();
+            if (failure === "") return;
+            if (harness.environment_required()) fail(failure);
+            skip(failure);
+        }
+
+        function notice(w) {
+            const text = Tree.find(w.contentItem, "NoticeText");
+            return text !== null && text.visible ? text.text : "";
+        }
+        function click_call(w) {
+            const loader = Tree.find(w.contentItem, "CallButton");
+            tryVerify(() => loader.active && loader.item !== null, 10000, "Call shows");
+            mouseClick(loader.item);
+        }
+
+        function test_call_says_what_is_missing() {
+            harness.restart_two();
+            two.open(main_window, root, "ann", "ben");
+            two.open_direct();
+            const a = harness.bridge, b = harness.second_bridge;
+            // The devices a test adds to the empty server (none can be added without a server).
+            const cases = [
+                // tag, module, microphone listed after it, what the window says
+                ["nothing", "", false,
+                 "No microphone or speaker found. Plug one in or check your sound settings, then call again."],
+                ["a microphone alone", "module-null-source source_name=lone_mic description=Lone_Mic", true,
+                 "No speaker or headphones found. Plug them in or pick another output in Settings, then call again."],
+            ];
+            for (const [tag, module, listed, said] of cases) {
+                if (module !== "") {
+                    if (harness.load_audio_module(module) < 0) continue;  // no server to load it into
+                    tryVerify(() => harness.has_microphone() === listed, 10000, tag + ": the device is listed");
+                }
+                click_call(two.first);
+                tryCompare(a.conversation, "chat_error", said, 10000, tag);
+                tryVerify(() => notice(two.first) === "\u26A0  " + said, 5000, tag + ": " + notice(two.first));
+                verify(notice(two.first).indexOf("Call failed") < 0, tag);
+                // Nothing started: the backend heard of no call, no card shows, Ben's window is quiet.
+                compare(harness.requests_to("POST", "/calls"), 0, tag);
+                verify(!a.call.call_present, tag);
+                verify(!b.call.call_present && !b.call.call_incoming, tag);
+                compare(Tree.part(two.first.contentItem, "CallBand").height, 0, tag + ": no call card");
+                waitForRendering(two.first.contentItem);
+                harness.screenshot(two.first, "call-without-sound-" + tag.replace(/ /g, "-"));
+            }
+        }
+    }
+}
