@@ -1,0 +1,298 @@
+// Opening a large server as a user does: the real window (Main.qml, the software renderer) of a
+// client signed in against the loopback backend of this process, its core on the network thread
+// with the workers the program ships with. Measured: from the click on the server in the rail to
+// the first frame that shows the member column with its rows (and when the window took the list,
+// the part before its rows were built and drawn), and from a presence notice that
+// names a member (the backend telling everyone that one came online) to the first frame that
+// shows that member online. For a server of 500 and one of 20,000 members (or --members=N,M);
+// each size runs in three fresh processes of its own and the medians are printed, with the ratios
+// to the smallest size (goals: the column 1.5, a notice 1.2).
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest/QTest>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/app_loop.hpp"
+#include "app/loop_observer.hpp"
+#include "app/network_thread.hpp"
+#include "crypto/stores/local_settings.hpp"
+#include "runtime/channel.hpp"
+#include "server_sizes.hpp"
+#include "signed_in_client.hpp"
+#include "ui/bridge/publisher.hpp"
+#include "ui/bridge/ui_bridge.hpp"
+#include "ui/fonts.hpp"
+#include "ui/images/bundled_images.hpp"
+#include "ui/script_reserve.hpp"
+#include "util/private_home.hpp"
+#include "util/time_text.hpp"
+
+Q_IMPORT_QML_PLUGIN(QuorvanePlugin)
+
+namespace q = quorvane;
+namespace ui = quorvane::ui;
+namespace fx = quorvane::fixtures;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int runs_per_size = 3;
+constexpr int notices = 5;
+constexpr unsigned network_workers = 4;  // as the program starts its network thread
+const std::string token = "tok-click-bench";
+const std::string server_id = "srv-big";
+
+std::string member_id(int i) {
+    char id[32];
+    std::snprintf(id, sizeof id, "user-%08d", i);
+    return id;
+}
+
+//! Ada's server of `members` other members, each with a presence record: every third was here a
+//! minute ago, the others a day ago.
+void seed(fx::BackendData& d, int members) {
+    auto& w = d.world;
+    auto& store = w.server_store;
+    store.servers.push_back({{"id", server_id}, {"name", "Big"}, {"owner_id", "u-ada"}, {"invite_code", "inv-big"},
+                             {"created_at", 1700000000000}});
+    store.roles.push_back({{"id", "role-big"}, {"server_id", server_id}, {"name", "everyone"}, {"color", ""},
+                           {"position", 0}, {"permissions", 16}});
+    store.channels.push_back({{"id", "ch-big"}, {"server_id", server_id}, {"name", "general"}, {"channel_type", "text"},
+                              {"position", 0}});
+    store.members.push_back({{"server_id", server_id}, {"user_id", "u-ada"}, {"role_ids", fx::Json::array()},
+                             {"username", "ada"}, {"display_name", "ada"}});
+    const double now = static_cast<double>(q::util::now_millis());
+    for (int i = 0; i < members; ++i) {
+        const std::string id = member_id(i);
+        w.add_user(id, "member" + std::to_string(i), {}, {{"display_name", "Member " + std::to_string(i)}});
+        store.members.push_back({{"server_id", server_id}, {"user_id", id}, {"role_ids", fx::Json::array()},
+                                 {"username", "member" + std::to_string(i)},
+                                 {"display_name", "Member " + std::to_string(i)}});
+        d.presence[id] = {{"user_id", id}, {"status", "online"}, {"last_seen_at", i % 3 ? now - 86'400'000 : now - 60'000}};
+    }
+}
+
+//! The loop's snapshots go to the window's bridge through the real publisher; nothing else.
+class WindowObserver : public q::app::LoopObserver {
+public:
+    explicit WindowObserver(ui::UiBridge& bridge) : publisher_(ui::deliver_to(&bridge)) {}
+    void window_command(std::uint8_t) override {}
+    void step_begin(const q::StateMsg& msg) override { publisher_.step_begin(msg); }
+    void publish_snapshot(const q::AppState& state) override { publisher_.publish(state); }
+    void step_done(const q::AppState& state) override { publisher_.step_done(state); }
+
+private:
+    ui::SnapshotPublisher publisher_;
+};
+
+double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+//! Runs the event loop until `done` holds or `seconds` pass; false on the timeout.
+bool run_until(const std::function<bool()>& done, double seconds) {
+    const auto until = Clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (Clock::now() > until) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+void settle(double seconds) {
+    run_until([] { return false; }, seconds);
+}
+
+void find_items(QQuickItem* item, const QString& name, std::vector<QQuickItem*>& out) {
+    for (QQuickItem* child : item->childItems()) {
+        if (child->objectName() == name) out.push_back(child);
+        find_items(child, name, out);
+    }
+}
+
+QQuickItem* find_item(QQuickItem* item, const QString& name) {
+    std::vector<QQuickItem*> found;
+    find_items(item, name, found);
+    return found.empty() ? nullptr : found.front();
+}
+
+bool shows_online(ui::MainWindow& w, const QString& id) {
+    const auto& rows = w.home()->members_online_model().rows();
+    return std::ranges::any_of(rows, [&](const ui::MemberItem& r) { return r.id == id && r.online; });
+}
+
+double median(std::vector<double> v) {
+    std::ranges::sort(v);
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+//! One size in this process: signed in, the click on the server, then the notices.
+int run_one(int argc, char** argv, int members) {
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    PrivateHome home;
+    QGuiApplication app(argc, argv);
+    if (auto fonts = ui::load_fonts(); !fonts) {
+        std::fprintf(stderr, "%s\n", fonts.error().c_str());
+        return 1;
+    }
+    q::bench::SignedInBackend backend(token);
+    backend.with_data([members](fx::BackendData& d) { seed(d, members); });
+    if (!q::crypto::save_session_file(home.data_dir(), token)) {
+        std::fprintf(stderr, "the session could not be saved\n");
+        return 1;
+    }
+    auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
+    ui::UiBridge bridge(tx);
+    WindowObserver observer(bridge);
+    QQmlApplicationEngine engine;
+    const QJSValue script_reserve = ui::make_script_reserve(engine);
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.addImageProvider(QString::fromLatin1(ui::image_provider_id), bridge.make_image_provider());
+    engine.addImageProvider(QString::fromLatin1(ui::bundled_images_id), new ui::BundledImages);
+    engine.setInitialProperties({{QStringLiteral("bridge"), QVariant::fromValue(&bridge.window())}});
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Quorvane/ui/main/Main.qml")));
+    auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    if (window == nullptr) {
+        std::fprintf(stderr, "the main window could not be created\n");
+        return 1;
+    }
+    window->resize(1180, 760);
+    int frames = 0;
+    QObject::connect(window, &QQuickWindow::frameSwapped, [&] { ++frames; });
+    window->show();
+    q::app::NetworkThread network(backend.base_url(), q::app::read_start_files(home.data_dir()), std::move(rx), tx,
+                                  observer, network_workers);
+    auto& w = bridge.window();
+    QQuickItem* row = nullptr;
+    const auto rail_row = [&] {
+        if (w.app_screen() != 2) return false;
+        row = find_item(window->contentItem(), QStringLiteral("ServerRow"));
+        return row != nullptr && row->isVisible() && row->width() > 0;
+    };
+    if (!run_until(rail_row, 60)) {
+        std::fprintf(stderr, "the home view with the server in the rail was not shown\n");
+        return 1;
+    }
+    settle(2.0);  // what the sign-in set off is over
+
+    // The click on the server, and the column with its rows drawn.
+    const QPoint at = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
+    const auto t0 = Clock::now();
+    QTest::mouseClick(window, Qt::LeftButton, {}, at);
+    QQuickItem* list = nullptr;
+    double listed_ms = 0;  // when the window took the list (its count), before its rows were built and drawn
+    const auto column_shown = [&] {
+        if (listed_ms == 0 && w.home()->member_count() == members + 1) listed_ms = ms_since(t0);
+        if (list == nullptr) list = find_item(window->contentItem(), QStringLiteral("StatusMemberList"));
+        if (list == nullptr || list->property("count").toInt() != members + 1) return false;
+        std::vector<QQuickItem*> rows;
+        find_items(list, QStringLiteral("MemberRow"), rows);
+        return std::ranges::any_of(rows, [](QQuickItem* r) { return r->isVisible(); });
+    };
+    if (!run_until(column_shown, 120)) {
+        std::fprintf(stderr, "the member column did not show %d members\n", members + 1);
+        return 1;
+    }
+    int drawn = frames;
+    run_until([&] { return frames > drawn; }, 30);
+    const double shown_ms = ms_since(t0);
+
+    // The presence of the rows in view comes; then members seen a day ago come online, one at a
+    // time, each told by a notice that names them.
+    settle(2.0);
+    std::vector<double> times;
+    for (int n = 0; n < notices; ++n) {
+        const int i = 1 + 3 * n;  // seen a day ago, among the first rows
+        const QString id = QString::fromStdString(member_id(i));
+        if (shows_online(w, id)) {
+            std::fprintf(stderr, "%s shows online before its notice\n", member_id(i).c_str());
+            return 1;
+        }
+        const double seen = static_cast<double>(q::util::now_millis());
+        backend.with_data([&](fx::BackendData& d) { d.presence[member_id(i)]["last_seen_at"] = seen; });
+        const auto told = Clock::now();
+        backend.push_socket_text(fx::Json{{"type", "presence"}, {"payload", {{"user_id", member_id(i)}}}}.dump());
+        if (!run_until([&] { return shows_online(w, id); }, 30)) {
+            std::fprintf(stderr, "%s did not come online\n", member_id(i).c_str());
+            return 1;
+        }
+        drawn = frames;
+        run_until([&] { return frames > drawn; }, 30);
+        times.push_back(ms_since(told));
+        settle(0.3);
+    }
+    std::printf("RESULT %d %.3f %.3f %.3f\n", members, shown_ms, median(times), listed_ms);
+    network.stop();
+    return 0;
+}
+
+struct Figures {
+    int members = 0;
+    double shown_ms = 0, notice_ms = 0, listed_ms = 0;
+};
+
+//! Runs one size in a fresh process (this program again) and reads its figures.
+std::optional<Figures> measure(const char* self, int members) {
+    const std::string command = std::string("'") + self + "' --one=" + std::to_string(members);
+    FILE* child = popen(command.c_str(), "r");
+    if (child == nullptr) return std::nullopt;
+    std::optional<Figures> out;
+    char line[512];
+    while (std::fgets(line, sizeof line, child) != nullptr) {
+        Figures f;
+        if (std::sscanf(line, "RESULT %d %lf %lf %lf", &f.members, &f.shown_ms, &f.notice_ms, &f.listed_ms) == 4) out = f;
+    }
+    return pclose(child) == 0 ? out : std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg.starts_with("--one=")) return run_one(argc, argv, std::atoi(argv[i] + 6));
+    }
+    std::vector<int> sizes = q::bench::server_sizes(argc, argv);
+    if (sizes == std::vector<int>{500, 5'000, 20'000, 50'000}) sizes = {500, 20'000};
+    std::ranges::sort(sizes);
+    std::vector<Figures> table;
+    for (const int size : sizes) {
+        std::vector<Figures> runs;
+        for (int run = 0; run < runs_per_size; ++run) {
+            const auto f = measure(argv[0], size);
+            if (!f) {
+                std::fprintf(stderr, "member click: the run of %d members failed\n", size);
+                return 1;
+            }
+            runs.push_back(*f);
+        }
+        Figures f{.members = size};
+        std::vector<double> shown, notice, listed;
+        for (const auto& r : runs) {
+            shown.push_back(r.shown_ms);
+            notice.push_back(r.notice_ms);
+            listed.push_back(r.listed_ms);
+        }
+        f.shown_ms = median(shown);
+        f.notice_ms = median(notice);
+        f.listed_ms = median(listed);
+        table.push_back(f);
+        std::printf("%6d members: click to the column %8.1f ms (the list in the window at %.1f ms), a notice to its "
+                    "row %6.2f ms (medians of %d)\n",
+                    size, f.shown_ms, f.listed_ms, f.notice_ms, runs_per_size);
+    }
+    for (std::size_t i = 1; i < table.size(); ++i)
+        std::printf("%d / %d members: column ratio %.2f (goal 1.5), notice ratio %.2f (goal 1.2)\n", table[i].members,
+                    table[0].members, table[i].shown_ms / table[0].shown_ms, table[i].notice_ms / table[0].notice_ms);
+    return 0;
+}
