@@ -106,14 +106,17 @@ void payload_text_or_raw(api::Message& message, std::string_view plaintext) {
         message.body.assign(plain.text);
         put(message.att_key, plain.att_key);
         put(message.att_nonce, plain.att_nonce);
+        message.written_at.reset();
     } else if (auto payload = decode_payload(plaintext)) {
         message.body = std::move(payload->text);
         message.att_key = std::move(payload->att_key);
         message.att_nonce = std::move(payload->att_nonce);
+        message.written_at = payload->sent_at;
     } else {
         message.body.assign(plaintext);
         message.att_key.reset();
         message.att_nonce.reset();
+        message.written_at.reset();
     }
     message.sealed = true;
 }

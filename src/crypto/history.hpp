@@ -111,7 +111,8 @@ void decrypt_group_messages(std::vector<api::Message>& messages, const std::opti
                             std::string_view conversation_id);
 
 //! Puts a decrypted plaintext into a message: the payload's text and attachment key and nonce,
-//! or the plaintext itself when it is no payload; the message is then `sealed`.
+//! (and the time its sender wrote it, when the payload says), or the plaintext itself when it is
+//! no payload; the message is then `sealed`.
 void payload_text_or_raw(api::Message& message, std::string_view plaintext);
 //! A reply quote: the payload's text (or the plaintext), cut to 80 characters and "…".
 std::string reply_snippet(std::string_view plaintext);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -44,6 +45,7 @@ std::string encode_payload(const MessagePayload& payload) {
     };
     member("att_key", payload.att_key);
     member("att_nonce", payload.att_nonce);
+    if (payload.sent_at) out += ",\"sent_at\":" + std::to_string(*payload.sent_at);
     member("pad", payload.pad);
     if (payload.v) out += ",\"v\":" + std::to_string(*payload.v);
     out += '}';
@@ -81,8 +83,14 @@ public:
 
     bool null() override { return scalar(Kind::Null); }
     bool boolean(bool) override { return scalar(Kind::Other); }
-    bool number_integer(number_integer_t v) override { return number(v >= 0 && v <= 255, v); }
-    bool number_unsigned(number_unsigned_t v) override { return number(v <= 255, static_cast<std::int64_t>(v)); }
+    bool number_integer(number_integer_t v) override {
+        if (written_time() && v >= 0) out_.sent_at = v;
+        return number(v >= 0 && v <= 255, v);
+    }
+    bool number_unsigned(number_unsigned_t v) override {
+        if (written_time() && v <= static_cast<number_unsigned_t>(INT64_MAX)) out_.sent_at = static_cast<std::int64_t>(v);
+        return number(v <= 255, static_cast<std::int64_t>(v));
+    }
     bool number_float(number_float_t, const string_t&) override { return scalar(Kind::Other); }
     bool string(string_t& v) override {
         if (!top_member()) return scalar(Kind::Other);
@@ -135,6 +143,9 @@ public:
 private:
     enum class Kind { Null, Other };
     bool top_member() const { return depth_ == 1 && is_object_; }
+    // The written time is taken only as a whole number; any other value is ignored, as by a
+    // reader that does not know the member.
+    bool written_time() const { return top_member() && key_ == "sent_at"; }
     bool known_key() const { return key_ == "text" || key_ == "v" || optional_field() != nullptr; }
     std::optional<std::string>* optional_field() {
         if (key_ == "att_key") return &out_.att_key;

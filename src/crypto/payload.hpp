@@ -14,17 +14,23 @@ struct MessagePayload {
     std::string text{};
     std::optional<std::string> att_key{};
     std::optional<std::string> att_nonce{};
+    //! When the sender wrote it (milliseconds since 1970-01-01 UTC): carried only by a copy stored
+    //! late, which shows by it rather than by the time the backend stored it. Readers that do not
+    //! know it ignore it as any unknown member.
+    std::optional<std::int64_t> sent_at{};
     std::optional<std::string> pad{};
     std::optional<std::uint8_t> v{};
     bool operator==(const MessagePayload&) const = default;
 };
 
-//! Compact JSON, members in the order text, att_key, att_nonce, pad, v; absent ones left out.
+//! Compact JSON, members in the order text, att_key, att_nonce, sent_at, pad, v; absent ones
+//! left out.
 std::string encode_payload(const MessagePayload& payload);
 //! The JSON of a copy with `v` 2 and a random `pad` sized so that the whole document is exactly
 //! one bucket long (64, 128, ... 8192 bytes, then multiples of 4096).
 std::string encode_payload_padded(const MessagePayload& payload);
-//! A decrypted plaintext read back; `pad` is dropped. Nothing when it is not a payload.
+//! A decrypted plaintext read back; `pad` is dropped, and a `sent_at` that is no whole number
+//! from 0 up is left out. Nothing when it is not a payload.
 std::optional<MessagePayload> decode_payload(std::string_view text);
 
 //! The bucket a document of `length` bytes is padded to.

@@ -52,6 +52,11 @@ struct Message {
     // Key and nonce of an encrypted attachment; set only by decryption, never by decoding.
     std::optional<std::string> att_key;
     std::optional<std::string> att_nonce;
+    //! When its sender says it wrote it, from its encrypted payload (set only by decryption): a
+    //! history copy stored late carries it. `place_by_written_time` decides whether it shows by it.
+    std::optional<std::int64_t> written_at;
+    //! The backend's own time, kept here once the message shows at its written time instead.
+    std::optional<std::int64_t> stored_at;
     //! Its body came through the conversation's end-to-end encryption (opened from its ciphertext,
     //! or the line that it could not be opened, or over the live link). Set only by decryption
     //! and the live link, never by decoding: the backend's own flags vouch for nothing.

@@ -41,7 +41,7 @@ quorvane_unit_sources(quorvane_core state_messages
   src/state/update/messages.cpp src/state/update/message_pages.cpp src/state/update/older_pages.cpp src/state/update/composer.cpp
   src/state/update/chat_clearing.cpp src/state/update/page_contents.cpp src/state/update/send_outcomes.cpp
   src/state/update/direct_send.cpp src/state/update/group_key_pages.cpp src/state/update/outbox.cpp
-  src/state/update/message_lifetime.cpp
+  src/state/update/message_lifetime.cpp src/state/update/written_order.cpp
   src/state/update/crypto.cpp src/state/update/voice_notes.cpp)
 quorvane_unit_sources(quorvane_core state_servers
   src/state/update/servers.cpp src/state/update/member_presence.cpp src/state/update/server_joining.cpp src/state/update/server_settings.cpp

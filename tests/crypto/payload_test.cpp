@@ -15,6 +15,12 @@ TEST(Payload, EncodesMembersInOrderAndLeavesAbsentOnesOut) {
     EXPECT_EQ(encode_payload({.text = "hi"}), R"({"text":"hi"})");
     EXPECT_EQ(encode_payload({.text = "a\"b\\c\n\x01 ü", .att_key = "K", .att_nonce = "N", .pad = "P", .v = 2}),
               "{\"text\":\"a\\\"b\\\\c\\n\\u0001 ü\",\"att_key\":\"K\",\"att_nonce\":\"N\",\"pad\":\"P\",\"v\":2}");
+    // The written time of a copy stored late stands before the filler, which stays last but `v`.
+    EXPECT_EQ(encode_payload({.text = "hi", .att_nonce = "N", .sent_at = 1700000000123, .pad = "P", .v = 2}),
+              R"({"text":"hi","att_nonce":"N","sent_at":1700000000123,"pad":"P","v":2})");
+    const auto padded = encode_payload_padded({.text = "hi", .sent_at = 1700000000123});
+    EXPECT_EQ(padded.size(), padding_bucket(padded.size()));
+    EXPECT_EQ(decode_payload(padded), (MessagePayload{.text = "hi", .sent_at = 1700000000123, .v = 2}));
 }
 
 TEST(Payload, DecodeTable) {
@@ -44,6 +50,19 @@ TEST(Payload, DecodeTable) {
         {R"({"text":"a","att_nonce":true})", std::nullopt},
         {R"({"text":"a","x":{"k":1,"k":2}})", std::nullopt},  // a key twice further in
         {R"({"x":{"text":"inner"},"text":"a","y":[{"v":900}]})", MessagePayload{.text = "a"}},
+        // The written time: a whole number from 0 up; any other value is ignored as an unknown
+        // member is (as a reader that does not know it does), but never given twice.
+        {R"({"text":"a","sent_at":1700000000123})", MessagePayload{.text = "a", .sent_at = 1700000000123}},
+        {R"({"text":"a","sent_at":0,"v":2})", MessagePayload{.text = "a", .sent_at = 0, .v = 2}},
+        {R"({"text":"a","sent_at":-5})", MessagePayload{.text = "a"}},
+        {R"({"text":"a","sent_at":1.5})", MessagePayload{.text = "a"}},
+        {R"({"text":"a","sent_at":"1700000000123"})", MessagePayload{.text = "a"}},
+        {R"({"text":"a","sent_at":{"at":1}})", MessagePayload{.text = "a"}},
+        {R"({"text":"a","sent_at":99999999999999999999})", MessagePayload{.text = "a"}},
+        {R"({"text":"a","sent_at":9223372036854775808})", MessagePayload{.text = "a"}},
+        {R"({"text":"a","sent_at":null})", MessagePayload{.text = "a"}},
+        {R"({"text":"a","x":{"sent_at":5}})", MessagePayload{.text = "a"}},
+        {R"({"text":"a","sent_at":1,"sent_at":2})", std::nullopt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(decode_payload(c.json), c.expected) << c.json;

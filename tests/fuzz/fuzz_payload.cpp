@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!payload) return 0;
     const auto again = decode_payload(encode_payload(*payload));
     if (!again || again->text != payload->text || again->att_key != payload->att_key ||
-        again->att_nonce != payload->att_nonce || again->v != payload->v)
+        again->att_nonce != payload->att_nonce || again->sent_at != payload->sent_at || again->v != payload->v)
         std::abort();
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ranges>
 
 #include "platform/data_dir.hpp"
 #include "crypto/base64.hpp"
@@ -19,6 +20,7 @@
 #include "state/conversation_opening.hpp"
 #include "state/update/message_handlers.hpp"
 #include "state/update/reduce.hpp"
+#include "state/update/written_order.hpp"
 #include "store_jobs.hpp"
 #include "toasts.hpp"
 #include "util/private_home.hpp"
@@ -51,7 +53,14 @@ struct BobWritesToAlice {
     q::AppState alice;
 };
 
-std::optional<BobWritesToAlice> bob_writes_to_alice() {
+// Bob's history copies of `payloads` to Alice in "d1", in that order, and Alice signed in with
+// Bob among her friends.
+struct BobWrites {
+    std::vector<std::string> copies;
+    q::AppState alice;
+};
+
+std::optional<BobWrites> bob_writes(const std::vector<q::crypto::MessagePayload>& payloads) {
     const auto dir = q::platform::app_data_folder();
     auto alice_keys = q::crypto::load_or_create_identity(dir, "u-alice");
     auto bob_keys = q::crypto::load_or_create_identity(dir, "u-bob");
@@ -65,15 +74,23 @@ std::optional<BobWritesToAlice> bob_writes_to_alice() {
     bob.my_user_id = "u-bob";
     bob.friends = bobs_friends;
     bob.load_identity = q::crypto::identity_loader(dir);
-    auto first = q::crypto::encrypt_history_copy(bob, "d1", "u-alice", {.text = "first"});
-    auto second = q::crypto::encrypt_history_copy(bob, "d1", "u-alice", {.text = "second"});
-    if (!first || !second) return std::nullopt;
-    BobWritesToAlice talk{std::move(*first), std::move(*second), signed_in("u-alice")};
+    BobWrites talk{{}, signed_in("u-alice")};
+    for (const auto& payload : payloads) {
+        auto copy = q::crypto::encrypt_history_copy(bob, "d1", "u-alice", payload);
+        if (!copy) return std::nullopt;
+        talk.copies.push_back(std::move(*copy));
+    }
     q::api::Friend bob_as_friend;
     bob_as_friend.user_id = "u-bob";
     bob_as_friend.public_key = bob_keys->public_b64;
     talk.alice.friends.friends = {bob_as_friend};
     return talk;
+}
+
+std::optional<BobWritesToAlice> bob_writes_to_alice() {
+    auto talk = bob_writes({{.text = "first"}, {.text = "second"}});
+    if (!talk) return std::nullopt;
+    return BobWritesToAlice{std::move(talk->copies[0]), std::move(talk->copies[1]), std::move(talk->alice)};
 }
 
 // An encrypted text message of Bob's.
@@ -542,6 +559,115 @@ TEST(DirectHistory, APageIsShownOnceDecryptedAndOnlyTheNewest) {
     q::open_conversation_view(s, {"g", "group", std::nullopt, "Crew"});
     for (auto& done : q::testing::run_store_jobs(late)) q::update::reduce(s, std::move(done));
     EXPECT_TRUE(s.conversations.messages.empty());
+}
+
+// A copy Bob stored late says when he wrote it: Alice's list shows it by that time when it is
+// no later than the backend's, at most the window before it and not before Bob's previous
+// message; otherwise where the backend put it. Alice's own messages are plain here.
+TEST(DirectHistory, ACopyStoredLateShowsAtItsWrittenTimeWithinItsBounds) {
+    constexpr std::int64_t t = 1'700'000'000'000;
+    constexpr std::int64_t window = q::update::written_time_window_ms;
+    struct Row {
+        const char* text;
+        bool bobs;
+        std::int64_t stored;
+        std::optional<std::int64_t> written = std::nullopt;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Row> page;  // the backend's order
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {"in its place", {{"before", true, t}, {"answer", false, t + 5000}, {"late", true, t + 10'000, t + 1000}},
+         {"before", "late", "answer"}},
+        {"written after the backend stored it",
+         {{"before", true, t}, {"answer", false, t + 5000}, {"late", true, t + 10'000, t + 10'001}},
+         {"before", "answer", "late"}},
+        {"written before Bob's previous message",
+         {{"before", true, t}, {"answer", false, t + 5000}, {"late", true, t + 10'000, t - 1}},
+         {"before", "answer", "late"}},
+        {"written longer ago than the window", {{"answer", false, t + 2000}, {"late", true, t + window + 1000, t + 999}},
+         {"answer", "late"}},
+        {"written just within the window", {{"answer", false, t + 2000}, {"late", true, t + window + 1000, t + 1000}},
+         {"late", "answer"}},
+        {"two late copies keep their order",
+         {{"before", true, t}, {"answer", false, t + 5000}, {"late 1", true, t + 10'000, t + 1000},
+          {"late 2", true, t + 10'001, t + 2000}},
+         {"before", "late 1", "late 2", "answer"}},
+    };
+    for (const auto& c : cases) {
+        PrivateHome home;
+        std::vector<q::crypto::MessagePayload> payloads;
+        for (const auto& r : c.page)
+            if (r.bobs) payloads.push_back({.text = r.text, .sent_at = r.written});
+        auto talk = bob_writes(payloads);
+        ASSERT_TRUE(talk) << c.name;
+        std::vector<q::api::Message> page;
+        std::size_t next_copy = 0;
+        for (const auto& r : c.page) {
+            auto m = r.bobs ? from_bob("m" + std::to_string(page.size()), talk->copies[next_copy++]) : from_bob("m" + std::to_string(page.size()), r.text);
+            if (!r.bobs) {
+                m.author_id = "u-alice";
+                m.encrypted = false;
+            }
+            m.sent_at = r.stored;
+            page.push_back(std::move(m));
+        }
+        q::AppState s = talk->alice;
+        q::open_conversation_view(s, {"d1", "direct", "u-bob", "Bob"});
+        q::testing::settle(s, q::update::reduce(s, q::ResultMsg{msg::MessagesLoaded{page, "d1", {}}}));
+        std::vector<std::string> shown;
+        for (const auto& m : s.conversations.messages) shown.push_back(m.body);
+        EXPECT_EQ(shown, c.shown) << c.name;
+        // Where a late copy moved, its row shows its written time.
+        for (std::size_t i = 0; i < c.page.size(); ++i) {
+            const auto at = std::ranges::find(s.conversations.messages, c.page[i].text, &q::api::Message::body);
+            ASSERT_NE(at, s.conversations.messages.end()) << c.name;
+            const bool moved = c.page[i].written && std::ranges::find(c.shown, c.page[i].text) - c.shown.begin() !=
+                                                        static_cast<std::ptrdiff_t>(i);
+            EXPECT_EQ(at->sent_at, moved ? *c.page[i].written : c.page[i].stored) << c.name << ": " << c.page[i].text;
+        }
+    }
+}
+
+// A late copy that shows first on its page does not move where older pages begin: they are asked
+// for before the backend's oldest time, so nothing between the two times is left out.
+TEST(DirectHistory, OlderPagesBeginAtTheBackendsOldestTimeNotAtALateCopysWrittenTime) {
+    constexpr std::int64_t t = 1'700'000'000'000;
+    PrivateHome home;
+    auto talk = bob_writes({{.text = "late", .sent_at = t + 1000}});
+    ASSERT_TRUE(talk);
+    const auto alices = [](std::string id, std::string text, std::int64_t at) {
+        auto m = from_bob(std::move(id), std::move(text));
+        m.author_id = "u-alice";
+        m.encrypted = false;
+        m.sent_at = at;
+        return m;
+    };
+    // A full live page: Alice's answer and more of hers, then Bob's late copy.
+    std::vector<q::api::Message> page{alices("m1", "answer", t + 5000)};
+    while (page.size() < q::message_page_size - 1)
+        page.push_back(alices("m" + std::to_string(page.size() + 1), "more", t + 6000 + static_cast<std::int64_t>(page.size())));
+    auto late = from_bob("late", talk->copies[0]);
+    late.sent_at = t + 200'000;
+    page.push_back(late);
+    q::AppState s = talk->alice;
+    q::open_conversation_view(s, {"d1", "direct", "u-bob", "Bob"});
+    q::testing::settle(s, q::update::reduce(s, q::ResultMsg{msg::MessagesLoaded{page, "d1", {}}}));
+    ASSERT_EQ(s.conversations.messages.size(), q::message_page_size);
+    ASSERT_EQ(s.conversations.messages.front().body, "late");
+
+    const auto asked = q::update::reduce(s, q::MessagesMsg{msg::LoadOlderMessages{}});
+    const auto calls = jobs_of<q::job::Call<q::MessageTask>>(asked);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].value, std::to_string(t + 5000));
+    const auto between = alices("m0", "between the two times", t + 3000);
+    q::testing::settle(s, q::update::reduce(s, q::MessagesMsg{msg::OlderMessagesLoaded{"d1", t + 5000, std::vector{between}}}));
+    std::vector<std::string> shown;
+    for (const auto& m : s.conversations.messages | std::views::take(4)) shown.push_back(m.body);
+    EXPECT_EQ(shown, (std::vector<std::string>{"between the two times", "late", "answer", "more"}));
+    EXPECT_EQ(s.conversations.messages.size(), q::message_page_size + 1);
 }
 
 TEST(DirectHistory, TheHistoryCopyGoesToTheBackendOnlyEncryptedAndOnlyWhenStored) {

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "relay_server/test_relay.hpp"
 #include "runtime/runtime.hpp"
 #include "two_friends.hpp"
+#include "ui/rows/message_rows.hpp"
 #include "util/env_guard.hpp"
+#include "util/time_text.hpp"
 
 namespace q = quorvane;
 namespace msg = quorvane::msg;
@@ -34,6 +37,29 @@ std::size_t shown(const q::AppState& s, const std::string& peer, const std::stri
     if (const auto it = s.peer.live_messages.find(peer); it != s.peer.live_messages.end())
         n += std::ranges::count(it->second, body, &q::api::Message::body);
     return n;
+}
+
+// The texts of the conversation's rows in the order the window shows them (day lines left out),
+// a photo's as "[photo]" and its caption.
+std::vector<std::string> shown_order(const q::AppState& s, const std::string& peer) {
+    {
+        std::span<const q::api::Message> live;
+        if (const auto it = s.peer.live_messages.find(peer); it != s.peer.live_messages.end()) live = it->second;
+        q::ui::MessageViewer viewer;
+        viewer.user_id = s.connection.session->user_id;
+        viewer.conversation_kind = "direct";
+        std::vector<std::string> out;
+        for (const auto& row : q::ui::build_message_items(s.conversations.messages, live, viewer, q::util::now_millis()))
+            if (!row.id.startsWith(QStringLiteral("date-sep-")))
+                out.push_back((row.attachment_url.isEmpty() ? "" : "[photo]") + row.body.toStdString());
+        return out;
+    }
+}
+
+std::string joined(const std::vector<std::string>& texts) {
+    std::string out;
+    for (const auto& t : texts) out += "\"" + t + "\" ";
+    return out;
 }
 
 LoopHarness::Options client_on(LoopHarness& world) { return bob_options(world); }
@@ -137,6 +163,20 @@ protected:
         std::string out;
         for (const auto n : relay->binary_sizes()) out += std::to_string(n) + " ";
         return out;
+    }
+    // The history copies asked to be stored, answered or not.
+    std::size_t copies_asked() {
+        return std::ranges::count_if(world.backend().requests(), [](const fx::RecordedRequest& r) {
+            return r.method == "POST" && r.target.starts_with("/conversations/") && r.target.ends_with("/messages");
+        });
+    }
+    // `send` goes over the link; its copy's request reaches the backend, which never answers it.
+    void cut_off(const std::function<void()>& send) {
+        const auto asked = copies_asked();
+        world.backend().answer("POST", "/conversations/{}/messages", fx::Reply::with_mode(fx::Reply::Mode::NoReply));
+        send();
+        ASSERT_TRUE(alice->wait_for([&](const q::AppState&) { return copies_asked() > asked; }));
+        world.backend().clear_answers();
     }
     std::size_t stored_count() {
         std::size_t n = 0;
@@ -248,6 +288,66 @@ TEST_F(PeerRelink, AMessageCutOffBeforeItsStoredCopyIsStoredAtTheSendersNextStar
     open_direct(*alice, bob_id);
     shown_once_on_both("cut off");
     EXPECT_EQ(stored_count(), stored_before);
+}
+
+// The same stop, and the friend answers before the sender is back: the copy stored at the
+// sender's next start comes after the answer on the backend, and still each side shows it
+// between its neighbours, once: after the sender's start, and when either starts again and reads
+// the whole history afresh.
+TEST_F(PeerRelink, AMessageStoredLateShowsBetweenItsNeighboursOnBothSides) {
+    ASSERT_TRUE(linked_within(20s));
+    say_stored(*alice, "written before");
+    cut_off([&] { say(*alice, "cut off"); });
+    ASSERT_TRUE(bob->wait_for([](const q::AppState& s) { return shown(s, alice_id, "cut off") == 1; }));
+    say_stored(*bob, "answered after");
+    std::vector<std::string> in_place{"written before", "cut off", "answered after"};
+    const auto both_in_place = [&](const char* when) {
+        for (auto* h : {alice.get(), bob.get()}) {
+            const std::string peer = h == alice.get() ? bob_id : alice_id;
+            EXPECT_TRUE(h->wait_for([&](const q::AppState& s) { return shown_order(s, peer) == in_place; }, 10s))
+                << when << ", " << (h == alice.get() ? "alice" : "bob") << " shows "
+                << joined(h->read([&](const q::AppState& s) { return shown_order(s, peer); }))
+                << h->read([&](const q::AppState& s) {
+                       std::string o;
+                       for (const auto& m : s.conversations.messages)
+                           o += m.body + "@" + std::to_string(m.sent_at) + "/" + std::to_string(m.stored_at.value_or(-1)) + "/" +
+                                std::to_string(m.written_at.value_or(-1)) + " ";
+                       return o;
+                   });
+        }
+    };
+    EXPECT_EQ(bob->read([](const q::AppState& s) { return shown_order(s, alice_id); }), in_place);
+    start_again(*alice);  // its copy's request still unanswered
+    ASSERT_TRUE(alice->wait_for(session_ready, 10s));
+    open_direct(*alice, bob_id);
+    ASSERT_TRUE(alice->wait_for([](const q::AppState& s) { return s.conversations.outbox.empty(); }, 10s));
+    both_in_place("the copy stored");
+    for (LoopHarness* again : {bob.get(), alice.get()}) {
+        start_again(*again);
+        ASSERT_TRUE(again->wait_for(session_ready, 10s));
+        open_direct(*again, again == bob.get() ? alice_id : bob_id);
+        both_in_place(again == bob.get() ? "bob started again" : "alice started again");
+    }
+    // On the backend the copy came last.
+    const auto conversation = alice->read([](const q::AppState& s) { return *s.conversations.selected_conversation_id; });
+    const auto records = stored(world.backend(), conversation);
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records.back().value("author_id", ""), alice_id);
+
+    // Edited, it stays in its place.
+    const auto id = alice->read([](const q::AppState& s) {
+        const auto& m = s.conversations.messages;
+        return std::ranges::find(m, std::string("cut off"), &q::api::Message::body)->id;
+    });
+    alice->post(message(msg::MessageMenuAction{id, "cut off", true}));
+    alice->post(message(msg::MainViewInput2Changed{"cut off, mended"}));
+    alice->post(message(msg::SubmitComposer{}));
+    in_place[1] = "cut off, mended";
+    both_in_place("edited");
+    start_again(*bob);
+    ASSERT_TRUE(bob->wait_for(session_ready, 10s));
+    open_direct(*bob, alice_id);
+    both_in_place("edited, bob started again");
 }
 
 // One frame spoiled on its way, each kind in a run of its own: a link that ends again soon

@@ -72,7 +72,7 @@ Effect submit_edit(AppState& state, const std::string& text) {
     if (text.empty()) return Effect::none();
     std::string body = text;
     if (c.editing_encrypted) {
-        const crypto::MessagePayload payload{.text = text};
+        crypto::MessagePayload payload{.text = text};
         if (group_keyed(c.selected_conversation_kind)) {
             const auto* store = state.crypto.group_keys ? &*state.crypto.group_keys : nullptr;
             if (!store || !c.selected_conversation_id || !store->get(*c.selected_conversation_id)) {
@@ -94,9 +94,12 @@ Effect submit_edit(AppState& state, const std::string& text) {
                 c.chat_error = "Could not re-encrypt edited message";
                 return Effect::none();
             }
+            // A message that shows at its written time keeps it through the edit.
+            const auto edited = std::ranges::find(c.messages, message_id, &api::Message::id);
+            if (edited != c.messages.end() && edited->stored_at) payload.sent_at = edited->sent_at;
             c.mention_suggestions.clear();
             remember_pending(state, message_id, c.editing_encrypted);
-            return Effect::task(CryptoJob{job::SealDirectBody{state.local, std::move(*history), payload,
+            return Effect::task(CryptoJob{job::SealDirectBody{state.local, std::move(*history), std::move(payload),
                                                               std::move(message_id), std::nullopt}});
         }
     }

@@ -14,6 +14,7 @@
 #include "state/update/conversation_handlers.hpp"
 #include "state/update/message_handlers.hpp"
 #include "state/update/page_contents.hpp"
+#include "state/update/written_order.hpp"
 
 namespace quorvane::update {
 
@@ -44,7 +45,8 @@ Effect show_page(AppState& state, std::shared_ptr<const std::vector<api::Message
     const std::size_t intact = kept + settled_prefix(fresh);
     // Under older pages, what the live page moved past stays with them: the list keeps no gap.
     if (c.older_count > 0 && kept == 0 && !fresh.empty()) {
-        while (c.older_count < c.messages.size() && c.messages[c.older_count].sent_at < fresh.front().sent_at)
+        const std::int64_t fresh_start = oldest_stored_time(fresh);
+        while (c.older_count < c.messages.size() && stored_time(c.messages[c.older_count]) < fresh_start)
             ++c.older_count;
     }
     const std::size_t live_start = std::min(c.older_count, c.messages.size());
@@ -123,6 +125,7 @@ Effect direct_page_decrypted(AppState& state, msg::DirectPageDecrypted m) {
     auto& c = state.conversations;
     show_store_notices(state, m.notices);
     if (c.selected_conversation_id != m.conversation_id) return Effect::none();
+    place_by_written_time(m.messages);
     if (m.pinned) {
         if (c.waiting_pins != m.ticket) return Effect::none();
         c.waiting_pins = 0;

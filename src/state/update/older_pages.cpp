@@ -14,6 +14,7 @@
 #include "state/update/conversation_handlers.hpp"
 #include "state/update/message_handlers.hpp"
 #include "state/update/page_contents.hpp"
+#include "state/update/written_order.hpp"
 
 namespace quorvane::update {
 
@@ -23,7 +24,8 @@ Effect load_older_messages(AppState& state) {
     if (!c.selected_conversation_id || !conn.session || !conn.client) return Effect::none();
     if (c.older_loading || c.messages_loading || c.messages.empty() || history_start_shown(c)) return Effect::none();
     c.older_loading = true;
-    const std::int64_t before = c.messages.front().sent_at;
+    // By the backend's times: a message showing at its written time may stand first.
+    const std::int64_t before = oldest_stored_time(c.messages);
     // The oldest message's own millisecond is asked for again: another message stamped in it
     // may not be in the list yet. Those the list holds are dropped when the page comes.
     const std::int64_t asked = c.older_strict ? before : before + 1;
@@ -40,7 +42,7 @@ Effect older_messages_loaded(AppState& state, msg::OlderMessagesLoaded m) {
     auto& c = state.conversations;
     if (c.selected_conversation_id != m.conversation_id || !c.older_loading) return Effect::none();
     // A list emptied or replaced meanwhile (a clear, a key that read the page again) asks anew.
-    if (c.messages.empty() || c.messages.front().sent_at != m.before) {
+    if (c.messages.empty() || oldest_stored_time(c.messages) != m.before) {
         c.older_loading = false;
         return Effect::none();
     }
@@ -69,15 +71,13 @@ Effect put_older_page(AppState& state, std::vector<api::Message> page) {
     if (!full) c.history_start_reached = true;
     if (c.messages.empty()) return Effect::none();
     // Only what the list lacks: nothing newer than its oldest message, and of that message's
-    // millisecond only the ones it does not hold.
-    const std::int64_t oldest = c.messages.front().sent_at;
+    // millisecond only the ones it does not hold (by the backend's times, wherever they show).
+    const std::int64_t oldest = oldest_stored_time(c.messages);
     std::vector<std::string_view> held;
-    for (const auto& m : c.messages) {
-        if (m.sent_at != oldest) break;
-        held.push_back(m.id);
-    }
+    for (const auto& m : c.messages)
+        if (stored_time(m) == oldest) held.push_back(m.id);
     std::erase_if(page, [&](const api::Message& m) {
-        return m.sent_at > oldest || (m.sent_at == oldest && std::ranges::find(held, m.id) != held.end());
+        return stored_time(m) > oldest || (stored_time(m) == oldest && std::ranges::find(held, m.id) != held.end());
     });
     if (page.empty()) {
         if (!full || c.older_strict) return Effect::none();

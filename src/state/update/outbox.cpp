@@ -58,7 +58,8 @@ Effect outbox_flush(AppState& state) {
     c.sending = true;
     c.outbox_in_flight = entry.id;
     c.outbox_resending = true;
-    crypto::MessagePayload payload{.text = entry.text};
+    // Stored this late, the copy says when it was written, so that both sides show it in its place.
+    crypto::MessagePayload payload{.text = entry.text, .sent_at = entry.sent_at};
     return Effect::task(CryptoJob{job::SealDirectBody{state.local, direct_history_for(state, entry.conversation_id, entry.peer_user_id),
                                                       std::move(payload), std::nullopt, std::nullopt}});
 }

@@ -1,0 +1,28 @@
+#pragma once
+// The place of a direct message whose history copy was stored late: its sender stopped between
+// the live link and the backend, and stored the copy at its next start with the time it wrote
+// it inside. It shows by that time, within bounds, so that no sender can put a message anywhere
+// it likes; the backend's own time still says where pages begin.
+#include <cstdint>
+#include <vector>
+
+#include "records/message_records.hpp"
+
+namespace quorvane::update {
+
+//! How far before the backend's time a written time may stand: a copy stored later than this
+//! after it was written shows where the backend put it.
+inline constexpr std::int64_t written_time_window_ms = 7LL * 24 * 60 * 60 * 1000;
+
+//! Each message of a page in the backend's order shows at its written time when that is no
+//! later than the backend's time, at most the window before it, and not before the time its
+//! author's previous message on the page shows; otherwise at the backend's time. The page is then
+//! in the order of the times it shows (equal times keep the backend's order).
+void place_by_written_time(std::vector<api::Message>& page);
+
+//! The backend's time of a message, whatever time it shows.
+inline std::int64_t stored_time(const api::Message& m) { return m.stored_at.value_or(m.sent_at); }
+//! The backend's oldest time among `messages` (0 for none): older pages come before it.
+std::int64_t oldest_stored_time(const std::vector<api::Message>& messages);
+
+}  // namespace quorvane::update
