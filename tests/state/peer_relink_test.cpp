@@ -350,6 +350,58 @@ TEST_F(PeerRelink, AMessageStoredLateShowsBetweenItsNeighboursOnBothSides) {
     both_in_place("edited, bob started again");
 }
 
+// A photo with its caption cut off the same way waits in the outbox with its bytes: at the
+// sender's next start it is stored, and each side shows it once, as one row between its
+// neighbours, readable; the live photo and caption the friend had go once it is stored.
+TEST_F(PeerRelink, APhotoCutOffBeforeItsStoredCopyReachesTheHistoryInItsPlace) {
+    ASSERT_TRUE(linked_within(20s));
+    say_stored(*alice, "written before");
+    std::vector<std::uint8_t> photo(40'000);
+    for (std::size_t i = 0; i < photo.size(); ++i) photo[i] = static_cast<std::uint8_t>(i * 13);
+    ASSERT_TRUE(alice->wait_for([](const q::AppState& s) { return !s.conversations.sending && up(s, bob_id); }));
+    cut_off([&] {
+        alice->post(message(msg::AttachmentImagePicked{q::PickedImage{q::PickedImage::Kind::Picked, photo, "image/png"}}));
+        alice->post(message(msg::MainViewInput2Changed{"look"}));
+        alice->post(message(msg::SubmitComposer{}));
+    });
+    // Over the link the photo goes first, then its caption.
+    ASSERT_TRUE(bob->wait_for([](const q::AppState& s) {
+        const auto it = s.peer.live_messages.find(alice_id);
+        return it != s.peer.live_messages.end() && it->second.size() == 2 && !it->second[0].attachment_url.empty();
+    }));
+    // The photo waits with its bytes.
+    EXPECT_TRUE(alice->read([](const q::AppState& s) { return s.conversations.outbox.size() == 1; }));
+    say_stored(*bob, "answered after");
+    const std::vector<std::string> in_place{"written before", "[photo]look", "answered after"};
+    const auto both_in_place = [&](const char* when) {
+        for (auto* h : {alice.get(), bob.get()}) {
+            const std::string peer = h == alice.get() ? bob_id : alice_id;
+            EXPECT_TRUE(h->wait_for([&](const q::AppState& s) { return shown_order(s, peer) == in_place; }, 10s))
+                << when << ", " << (h == alice.get() ? "alice" : "bob") << " shows "
+                << joined(h->read([&](const q::AppState& s) { return shown_order(s, peer); }));
+        }
+    };
+    start_again(*alice);
+    ASSERT_TRUE(alice->wait_for(session_ready, 10s));
+    open_direct(*alice, bob_id);
+    ASSERT_TRUE(alice->wait_for([](const q::AppState& s) { return s.conversations.outbox.empty(); }, 10s));
+    both_in_place("the copy stored");
+    start_again(*bob);
+    ASSERT_TRUE(bob->wait_for(session_ready, 10s));
+    open_direct(*bob, alice_id);
+    both_in_place("bob started again");
+    // Bob's stored row opens to the photo's own bytes.
+    EXPECT_TRUE(bob->wait_for([&](const q::AppState& s) {
+        const auto& m = s.conversations.messages;
+        const auto row = std::ranges::find_if(m, [](const q::api::Message& x) { return !x.attachment_url.empty(); });
+        if (row == m.end()) return false;
+        const auto image = s.images.image_cache.find(row->attachment_url);
+        return image != s.images.image_cache.end() && image->second && *image->second == photo;
+    }, 10s)) << "the stored photo does not open on bob's side";
+    const auto conversation = alice->read([](const q::AppState& s) { return *s.conversations.selected_conversation_id; });
+    EXPECT_EQ(stored(world.backend(), conversation).size(), 3u);
+}
+
 // One frame spoiled on its way, each kind in a run of its own: a link that ends again soon
 // after it started waits longer before its next start. The side that receives the frame ends
 // its session (a frame that fails its tag is never taken), the other side sees the relay close,

@@ -2,10 +2,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "crypto/base64.hpp"
 #include "crypto/stores/protected_file.hpp"
 #include "crypto/strict_json.hpp"
 
 namespace quorvane::crypto {
+
+bool OutboxEntry::operator==(const OutboxEntry& o) const {
+    const bool same_attachment = attachment && o.attachment ? *attachment == *o.attachment : !attachment && !o.attachment;
+    return id == o.id && conversation_id == o.conversation_id && peer_user_id == o.peer_user_id && text == o.text &&
+           sent_at == o.sent_at && same_attachment && attachment_mime == o.attachment_mime;
+}
 
 namespace {
 
@@ -30,7 +37,17 @@ std::vector<OutboxEntry> load_outbox(const std::filesystem::path& data_dir, std:
         const auto* text = json_string(item, "text");
         const auto at = json_integer(item, "sent_at", 0, INT64_MAX);
         if (!id || !conversation || !peer || !text || !at) continue;
-        out.push_back({*id, *conversation, *peer, *text, *at});
+        OutboxEntry entry{*id, *conversation, *peer, *text, *at};
+        if (item.contains("attachment")) {
+            // An attachment that does not read is not sent as a text alone: the entry stays out.
+            const auto* bytes = json_string(item, "attachment");
+            const auto* mime = json_string(item, "attachment_mime");
+            auto decoded = bytes ? base64_decode(*bytes) : std::nullopt;
+            if (!decoded || !mime) continue;
+            entry.attachment = std::make_shared<const Bytes>(std::move(*decoded));
+            entry.attachment_mime = *mime;
+        }
+        out.push_back(std::move(entry));
     }
     return out;
 }
@@ -39,9 +56,15 @@ std::expected<void, std::string> save_outbox(const std::filesystem::path& data_d
                                              const std::vector<OutboxEntry>& entries) {
     if (!id_fits_path(user_id)) return std::unexpected(std::string("the user id cannot name a file"));
     nlohmann::ordered_json doc = nlohmann::ordered_json::array();
-    for (const auto& e : entries)
-        doc.push_back({{"id", e.id}, {"conversation_id", e.conversation_id}, {"peer_user_id", e.peer_user_id},
-                       {"text", e.text}, {"sent_at", e.sent_at}});
+    for (const auto& e : entries) {
+        nlohmann::ordered_json item = {{"id", e.id}, {"conversation_id", e.conversation_id}, {"peer_user_id", e.peer_user_id},
+                                       {"text", e.text}, {"sent_at", e.sent_at}};
+        if (e.attachment) {
+            item["attachment"] = base64_encode(*e.attachment);
+            item["attachment_mime"] = e.attachment_mime;
+        }
+        doc.push_back(std::move(item));
+    }
     const std::string text = doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     const auto path = outbox_path(data_dir, user_id);
     std::error_code ec;

@@ -111,10 +111,8 @@ Effect history_copy_effect(AppState& state, const std::string& text, const std::
     c.sending = true;
     Effect seal = Effect::task(CryptoJob{job::SealDirectBody{state.local, std::move(*history), std::move(payload),
                                                              std::nullopt, std::move(upload)}});
-    // A photo's copy needs its bytes, which the outbox does not keep.
-    if (attachment) return seal;
     const auto now = util::now_millis();
-    Effect keep = outbox_add(state, "out-" + std::to_string(now) + "-" + std::to_string(c.outbox.size()), text, now);
+    Effect keep = outbox_add(state, "out-" + std::to_string(now) + "-" + std::to_string(c.outbox.size()), text, now, attachment);
     return Effect::batch({std::move(keep), std::move(seal)});
 }
 

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "crypto/attachment.hpp"
 #include "state/conversation_ops.hpp"
 #include "state/jobs/crypto.hpp"
 #include "state/update/area.hpp"
+#include "util/shell_text.hpp"
 
 namespace quorvane::update {
 
@@ -19,10 +21,16 @@ Effect save_outbox(const AppState& state) {
 
 }  // namespace
 
-Effect outbox_add(AppState& state, std::string id, const std::string& text, std::int64_t sent_at) {
+Effect outbox_add(AppState& state, std::string id, const std::string& text, std::int64_t sent_at,
+                  const std::optional<ComposerAttachment>& attachment) {
     auto& c = state.conversations;
     if (!c.selected_conversation_id || !c.selected_peer_user_id) return Effect::none();
-    c.outbox.push_back({id, *c.selected_conversation_id, *c.selected_peer_user_id, text, sent_at});
+    crypto::OutboxEntry entry{id, *c.selected_conversation_id, *c.selected_peer_user_id, text, sent_at};
+    if (attachment) {
+        entry.attachment = std::make_shared<const std::vector<std::uint8_t>>(attachment->bytes);
+        entry.attachment_mime = attachment->mime;
+    }
+    c.outbox.push_back(std::move(entry));
     c.outbox_in_flight = std::move(id);
     c.outbox_resending = false;
     return save_outbox(state);
@@ -60,8 +68,15 @@ Effect outbox_flush(AppState& state) {
     c.outbox_resending = true;
     // Stored this late, the copy says when it was written, so that both sides show it in its place.
     crypto::MessagePayload payload{.text = entry.text, .sent_at = entry.sent_at};
+    std::optional<api::FileUpload> upload;
+    if (entry.attachment) {
+        auto sealed = crypto::encrypt_attachment(*entry.attachment);
+        payload.att_key = std::move(sealed.key);
+        payload.att_nonce = std::move(sealed.nonce);
+        upload = api::FileUpload{std::move(sealed.ciphertext), util::file_extension_for_mime(entry.attachment_mime, "attachment")};
+    }
     return Effect::task(CryptoJob{job::SealDirectBody{state.local, direct_history_for(state, entry.conversation_id, entry.peer_user_id),
-                                                      std::move(payload), std::nullopt, std::nullopt}});
+                                                      std::move(payload), std::nullopt, std::move(upload)}});
 }
 
 }  // namespace quorvane::update

@@ -8,6 +8,7 @@
 #include "crypto/group_key_use.hpp"
 #include "state/conversation_ops.hpp"
 #include "state/update/conversation_handlers.hpp"
+#include "state/update/message_handlers.hpp"
 #include "state/update/page_contents.hpp"
 #include "util/mentions.hpp"
 
@@ -25,10 +26,15 @@ std::int64_t page_now_ms() {
 
 // A stored message covers a live one (an echo of the user's or a message received over the
 // link) with the same author and body, an attachment on both or on neither, sent within 120 s.
+// A photo with a caption went over the link as two messages, the photo and then its caption:
+// its one stored copy covers both.
 bool page_covers_live(const api::Message& stored, const api::Message& live) {
-    return stored.author_id == live.author_id && stored.body == live.body &&
-           stored.attachment_url.empty() == live.attachment_url.empty() &&
-           std::llabs(stored.sent_at - live.sent_at) < live_match_window_ms;
+    if (stored.author_id != live.author_id || std::llabs(stored.sent_at - live.sent_at) >= live_match_window_ms)
+        return false;
+    const bool stored_photo = !stored.attachment_url.empty(), live_photo = !live.attachment_url.empty();
+    if (stored_photo == live_photo && stored.body == live.body) return true;
+    const bool captioned = stored_photo && !stored.body.empty() && stored.body != voice_note_marker;
+    return captioned && (live_photo ? live.body.empty() : live.body == stored.body);
 }
 
 }  // namespace
