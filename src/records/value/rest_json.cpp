@@ -41,8 +41,11 @@ std::expected<RestValue, std::string> parse_watched(std::string_view text, const
             }
             return true;
         }
+        // An item nobody reads is refused as it opens: its contents are never put together.
+        if (list_depth > 0 && depth == list_depth && opens && !list->item) return false;
         const bool item_ends = event == Event::object_end || event == Event::array_end || event == Event::value;
         if (list_depth > 0 && depth == list_depth && item_ends) {
+            if (!list->item) return false;
             list->item(std::move(parsed));
             return false;
         }

@@ -22,7 +22,8 @@ std::expected<RestValue, std::string> parse_rest_json(std::string_view text);
 //! object, or the document itself when it is an array (as `json_array_at` reads it).
 struct StreamedList {
     std::string_view key;
-    //! Each item as soon as it is read; the document never holds it.
+    //! Each item as soon as it is read; the document never holds it. Without one, the items are
+    //! passed over unbuilt (a reader that needs the rest of the document alone).
     std::function<void(RestValue&& item)> item;
     //! Each time `key` comes (again): what came under an earlier one no longer counts.
     std::function<void()> start = [] {};

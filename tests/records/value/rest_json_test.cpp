@@ -16,16 +16,19 @@ struct Streamed {
     std::expected<RestValue, std::string> rest;
 };
 
-Streamed stream(std::string_view text, std::string_view key = "members") {
+enum class Items { Read, PassedOver };
+
+Streamed stream(std::string_view text, Items items = Items::Read) {
     Streamed out;
-    const StreamedList list{
-        .key = key,
+    StreamedList list{
+        .key = "members",
         .item = [&](RestValue&& item) { out.items.push_back(item.dump()); },
         .start = [&] {
             ++out.starts;
             out.items.clear();
         },
     };
+    if (items == Items::PassedOver) list.item = {};
     out.rest = parse_rest_json(text, list);
     return out;
 }
@@ -57,6 +60,10 @@ TEST(StreamedList, ItemsComeOneByOneAndTheRestStaysAsTheDocumentHoldsIt) {
         ASSERT_TRUE(got.rest) << c.name << ": " << got.rest.error();
         EXPECT_EQ(got.items, c.items) << c.name;
         EXPECT_EQ(got.rest->dump(), RestValue::parse(c.rest).dump()) << c.name;
+        // Passed over unread, the items leave the same document.
+        const auto skipped = stream(c.text, Items::PassedOver);
+        ASSERT_TRUE(skipped.rest) << c.name << ": " << skipped.rest.error();
+        EXPECT_EQ(skipped.rest->dump(), RestValue::parse(c.rest).dump()) << c.name;
     }
     EXPECT_EQ(stream(R"({"members":[1],"members":[2]})").starts, 2);
 }
@@ -71,8 +78,10 @@ TEST(StreamedList, FailsAsTheWholeDocumentWould) {
                                    std::string(R"({"members":[1]} x)")}) {
         const auto whole = parse_rest_json(text);
         ASSERT_FALSE(whole) << text;
-        const auto streamed = stream(text);
-        ASSERT_FALSE(streamed.rest) << text;
-        EXPECT_EQ(streamed.rest.error(), whole.error()) << text;
+        for (const Items items : {Items::Read, Items::PassedOver}) {
+            const auto streamed = stream(text, items);
+            ASSERT_FALSE(streamed.rest) << text;
+            EXPECT_EQ(streamed.rest.error(), whole.error()) << text;
+        }
     }
 }

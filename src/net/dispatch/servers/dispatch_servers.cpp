@@ -123,13 +123,13 @@ runtime::Task<std::expected<RestValue, RestFailure>> fetch_server_without_member
     if (!text) co_return std::unexpected(text.error());
     if (text::trim(*text).empty()) co_return RestValue(nullptr);
     RestValue kept = RestValue::array();
-    const api::StreamedList members{
-        .key = "members",
-        .item = [&](RestValue&& entry) {
-            if (member && kept.empty() && api::member_user_id(entry) == *member) kept.push_back(std::move(entry));
-        },
-        .start = [&] { kept = RestValue::array(); },
-    };
+    // Without a member to keep, the entries are passed over unread.
+    api::StreamedList members{.key = "members", .item = {}, .start = [&] { kept = RestValue::array(); }};
+    if (member) {
+        members.item = [&](RestValue&& entry) {
+            if (kept.empty() && api::member_user_id(entry) == *member) kept.push_back(std::move(entry));
+        };
+    }
     auto detail = api::parse_rest_json(*text, members);
     if (!detail) co_return std::unexpected(RestFailure{0, std::move(detail.error()), {}, client::Failure::Kind::BadReply});
     // The list streamed stands empty in the document (or is the document): the kept entry goes there.
