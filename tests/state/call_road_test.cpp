@@ -168,10 +168,11 @@ TEST_F(CallRoad, AnAcceptedCallWhoseSessionFailsIsEndedForBoth) {
     // Answered: the ringtone stops at once, before any word from the session or the backend.
     ASSERT_TRUE(bob.wait_for([](const q::AppState& s) { return s.calls.active_call.has_value() || s.calls.call_status; }));
     EXPECT_FALSE(ringtone.rings());
-    // This machine has no audio devices: the session cannot set up and says why.
+    // Bob's client has no sound devices: the session says so before it sets anything up.
     ASSERT_TRUE(bob.wait_for([](const q::AppState& s) {
-        return s.conversations.chat_error && s.conversations.chat_error->starts_with("Call failed: ");
-    }));
+        return s.conversations.chat_error ==
+               "No microphone or speaker found. Plug one in or check your sound settings, then call again.";
+    })) << bob.read([](const q::AppState& s) { return s.conversations.chat_error.value_or("(none)"); });
     EXPECT_TRUE(bob.wait_for([&](const q::AppState&) { return requests_to("/calls/" + call_id + "/end") == 1; }));
     ASSERT_TRUE(bob.wait_for([](const q::AppState& s) { return !s.calls.my_call && !s.calls.active_call; }));
     EXPECT_FALSE(bob.read([](const q::AppState& s) { return s.calls.call_key.has_value(); }));
