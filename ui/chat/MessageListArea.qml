@@ -47,6 +47,9 @@ Rectangle {
             width: message_list.width
             conversation: list_area.conversation
         }
+        // The heap the rows fill is collected between frames while the list scrolls.
+        readonly property int heap_collections: scroll_collector.collections
+        ScrollCollector { id: scroll_collector; target: message_list }
         header: MessageHistoryTop {
             width: message_list.width
             conversation: list_area.conversation

@@ -6,7 +6,8 @@ import Quorvane
 // A long history read from the newest message back to the first, in the real window against the
 // real core and the loopback backend: each time the list reaches its top the page before comes,
 // a line says so while it loads, the rows the user reads stay where they are, and the first
-// message ends it with "Beginning of the conversation".
+// message ends it with "Beginning of the conversation". Scrolled through, the list collects its
+// script heap between frames and its rows stay whole.
 Item {
     id: root
     Component { id: main_window; Main {} }
@@ -24,6 +25,10 @@ Item {
             harness.add_friends("reader", "ada");
             const group = harness.add_group("Archive", ["reader", "ada"]);
             harness.add_messages(group, "ada", count, "history ");
+            return open_signed_in(group, "history " + (count - 1));
+        }
+        // Signs the reader in and opens `group`, whose newest message is `newest`.
+        function open_signed_in(group, newest) {
             ui.open(main_window, root);
             const b = harness.bridge;
             b.auth_input1_changed("reader");
@@ -33,7 +38,8 @@ Item {
             tryVerify(() => harness.row_values(b.home.conversations, "id").indexOf(group) >= 0, 10000, "the group is listed");
             b.home.open_conversation(group);
             tryVerify(() => ui.shown("ConversationView"), 10000);
-            tryVerify(() => bodies().indexOf("history " + (count - 1)) >= 0, 10000, "the newest page arrives");
+            tryVerify(() => harness.row_values(b.conversation.messages, "body").indexOf(newest) >= 0, 10000,
+                      "the newest page arrives");
             tryVerify(() => list().atYEnd && !list().moving, 10000, "the newest message is in view");
             wait(200);
             return group;
@@ -66,6 +72,63 @@ Item {
                 if (!l.atYBeginning) mouseWheel(l, l.width / 2, l.height / 2, 0, 360);
                 return l.atYBeginning && !l.moving;
             }, 20000, "the list reaches its top");
+        }
+
+        // Every row in view shows its own message: its text, and its author's name where a run of
+        // one author's messages begins (a grouped row shows none). `author_of` names a body's author.
+        function rows_in_view_are_whole(author_of) {
+            const l = list();
+            const rows = drawn_rows().filter(r => {
+                const y = r.mapToItem(l, 0, 0).y;
+                return r.body.startsWith("run ") && y + r.height > 0 && y < l.height;
+            });
+            verify(rows.length > 5, "rows in view: " + rows.length);
+            for (const r of rows) {
+                compare(Tree.loaded(r, "MessageBodyPart").text, r.body);
+                const header = Tree.loaded(r, "MessageAuthorHeader");
+                if (r.grouped) {
+                    verify(header === null, r.body + " is grouped and shows an author");
+                } else {
+                    verify(header !== null, r.body + " begins a run and shows no author");
+                    compare(Tree.find(header, "MessageAuthorName").text, author_of(r.body), r.body);
+                }
+            }
+        }
+
+        function test_rows_stay_whole_while_the_list_collects_its_script_heap() {
+            harness.add_friends("reader", "ada");
+            const group = harness.add_group("Archive", ["reader", "ada"]);
+            // Runs of five by each in turn: a row handed another message shows the author or
+            // keeps the author's fields hidden, and the collections come between.
+            const runs = 20;
+            for (let run = 0; run < runs; ++run) {
+                harness.add_messages(group, run % 2 ? "ada" : "reader", 5, "run " + run + " · ");
+                wait(8);  // each run's five milliseconds after the last one's
+            }
+            open_signed_in(group, "run " + (runs - 1) + " · 4");
+            const author_of = body => Number(body.split(" ")[1]) % 2 ? "ada" : "reader";
+            const l = list();
+            rows_in_view_are_whole(author_of);
+
+            // Up the page and down again to the newest, notch by notch, as the list ships: it
+            // collects its heap on the way. (Short of the top, where the page before would come.)
+            const before = l.heap_collections;
+            for (let round = 0; round < 8 && l.heap_collections < before + 3; ++round) {
+                for (let notch = 0; notch < 100 && l.contentY - l.originY > 1200; ++notch) {
+                    mouseWheel(l, l.width / 2, l.height / 2, 0, 120);
+                    tryVerify(() => !l.moving, 5000);
+                    rows_in_view_are_whole(author_of);
+                }
+                for (let notch = 0; notch < 100 && !l.atYEnd; ++notch) {
+                    mouseWheel(l, l.width / 2, l.height / 2, 0, -120);
+                    tryVerify(() => !l.moving, 5000);
+                    rows_in_view_are_whole(author_of);
+                }
+                verify(l.atYEnd, "the list came back to the newest message");
+            }
+            verify(l.heap_collections >= before + 3, "collections while scrolling: " + (l.heap_collections - before));
+            verify(!harness.bridge.conversation.older_messages_loading);
+            compare(harness.row_values(harness.bridge.conversation.messages, "body").filter(b => b.startsWith("run ")).length, 100);
         }
 
         // After the newest page of 100 each older page asks for the oldest shown message's
