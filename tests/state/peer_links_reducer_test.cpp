@@ -479,7 +479,7 @@ TEST(PeerLinksReducer, MarkingThePeerVerifiedTakesTheirSameCodeAndARealKey) {
         EXPECT_FALSE(t.s.peer.comparing_code);
         const auto reloaded = q::crypto::VerifiedPeerStore::load(t.home.data_dir(), "u1");
         EXPECT_EQ(reloaded.entries.contains("p1"), c.verified);
-        EXPECT_EQ(t.s.toast.toast == "Verified — SAS matches", c.verified);
+        EXPECT_EQ(t.s.toast.toast == "Verified — the safety codes match", c.verified);
         EXPECT_EQ(t.s.peer.peer_key_state.contains("p1"), c.verified);
         if (c.verified) {
             EXPECT_EQ(t.s.peer.peer_key_state["p1"].trust, q::crypto::PeerTrust::Verified);

@@ -174,7 +174,7 @@ Item {
                 objectName: "SafetyNumberText"
                 active: header.has_safety_number
                 sourceComponent: HeaderNote {
-                    text: "SAS " + (header.conversation.chat_safety_number)
+                    text: "Safety code " + (header.conversation.chat_safety_number)
                     width: Math.min(implicitWidth, header_row.number_width)
                     elide: Text.ElideRight
                 }

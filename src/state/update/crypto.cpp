@@ -125,7 +125,7 @@ Effect verification_saved(AppState& state, msg::PeerVerificationSaved& m) {
             state.conversations.chat_error == crypto::security_key_changed)
             state.conversations.chat_error.reset();
     }
-    state.set_toast("Verified — SAS matches");
+    state.set_toast("Verified — the safety codes match");
     return Effect::none();
 }
 

@@ -74,7 +74,7 @@ Item {
             const names = ["SecureChannelPill", "SafetyNumberText", "KeyVerifiedMark", "KeyChangedMark", "VerifyKeyButton"];
             compare(shown(chat, names), data.items);
             if (data.items.indexOf("SafetyNumberText") >= 0) {
-                compare(item(chat, "SafetyNumberText").text, "SAS " + data.number);
+                compare(item(chat, "SafetyNumberText").text, "Safety code " + data.number);
                 compare(item(chat, "SafetyNumberText").font.pixelSize, 11);
             }
             if (data.items.indexOf("KeyVerifiedMark") >= 0) {

@@ -268,7 +268,7 @@ Item {
             compare(pill.text, a.conversation.chat_security_line);
             verify(pill.text.startsWith("End-to-end encrypted"), pill.text);
             tryVerify(() => a.conversation.chat_safety_number !== "" && a.conversation.chat_safety_number === b.conversation.chat_safety_number, 10000);
-            compare(part(ann, "SafetyNumberText").text, "SAS " + a.conversation.chat_safety_number);
+            compare(part(ann, "SafetyNumberText").text, "Safety code " + a.conversation.chat_safety_number);
             compare(shown_slots(ann), ["ChatHeaderAvatar", "SecureChannelPill", "SafetyNumberText", "VerifyKeyButton",
                                        "CallButton", "DisappearTimerButton", "StoreToggleButton", "ClearHistoryButton"]);
             compare(part(ann, "VerifyKeyButton").label, "Verify");

@@ -25,7 +25,7 @@ Item {
         readonly property var foreign: ["tessaloy", "Convex", "prefs:", "packages/", "DSP", "LPF", "AGC", "Stereo Mix",
                                         "VB-Cable", "example.com", "example.org", "[DM]", "[Fr]", "host must",
                                         "\u2026\u2026", "409:", "403:", "E2EE", "0.008", "ws://", "wss://", "P2P",
-                                        " -- ", "Hardened"]
+                                        " -- ", "Hardened", "SAS "]
         // The live link's own steps, which once named its machinery.
         readonly property var link_words: ["Starting secure host", "Host attempt", "Invite publish failed",
                                            "Waiting for peer invite", "Saving invite", "Invite ready", "Invite saved",
