@@ -2,8 +2,9 @@
 // renderer) signed in against the loopback backend served from this process, with nothing to do.
 // Counts its threads' context switches (voluntary and not, /proc/PID/task/*/status) over a quiet
 // span once the home view's lists have come, and prints the wake-ups a second with their ratio to
-// the goal: resting at the welcome pane (offscreen, goal 20), and, on a private X server with a
-// notification area, with its window closed into the tray (goal 10).
+// the goal: resting at the welcome pane (offscreen, goal 20), and, on a private X server, with its
+// window closed into the tray (goal 10): an X notification area's, and a StatusNotifier
+// watcher's on a private session bus.
 //   bench_idle_wakeups [--client=PATH] [--seconds=N] [--threads=yes]
 //     --threads=yes: each thread's figure too, and the requests the client made meanwhile.
 #include <fcntl.h>
@@ -25,15 +26,21 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "signed_in_client.hpp"
 #ifdef QUORVANE_BENCH_X_DESKTOP
 #include <xcb/xcb.h>
 
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QThread>
+
 #include <cstring>
 #include <memory>
 
+#include "status_notifier_host.hpp"
 #include "x_desktop.hpp"
 #endif
 
@@ -228,48 +235,128 @@ private:
     xcb_connection_t* c_;
 };
 
-//! On a private X server whose notification area holds the client's icon, with the window closed
-//! into the tray: its figure, or none when it never got there.
-std::optional<double> hidden_in_the_tray(const std::string& program, SignedInBackend& backend, int seconds, bool by_thread) {
+//! A session bus of the benchmark's own (dbus-daemon with the desktop tests' configuration, which
+//! starts no service of the machine's); ended with it.
+class PrivateBus {
+public:
+    PrivateBus() {
+        int out[2];
+        if (pipe(out) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        // It says on standard error that it may not raise its file limit: nothing the figure needs.
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        std::string program = "dbus-daemon", config = "--config-file=" QUORVANE_PRIVATE_BUS_CONFIG, nofork = "--nofork",
+                    print = "--print-address=1";
+        std::vector<char*> args{program.data(), config.data(), nofork.data(), print.data(), nullptr};
+        if (posix_spawnp(&pid_, program.c_str(), &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        char c = 0;
+        while (pid_ > 0 && read(out[0], &c, 1) == 1 && c != '\n') address_ += c;
+        close(out[0]);
+    }
+    ~PrivateBus() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    PrivateBus(const PrivateBus&) = delete;
+    PrivateBus& operator=(const PrivateBus&) = delete;
+    //! The bus's address; empty when it did not start.
+    const std::string& address() const { return address_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string address_;
+};
+
+//! The desktop's tray the client's icon goes into.
+enum class TrayRoad { NotificationArea, StatusNotifier };
+
+//! On a private X server whose tray holds the client's icon (an X notification area, or a
+//! StatusNotifier watcher with a host on a private session bus), with the window closed into the
+//! tray: its figure, or none when it never got there.
+std::optional<double> hidden_in_the_tray(const std::string& program, SignedInBackend& backend, int seconds, bool by_thread,
+                                         TrayRoad road) {
     quorvane::testing::XServer x;
     if (!x.started()) {
         std::fprintf(stderr, "bench_idle_wakeups: no X server could be started (Xvfb)\n");
         return std::nullopt;
     }
-    quorvane::testing::TrayHost host(x.display());
-    if (!host.holding()) {
-        std::fprintf(stderr, "bench_idle_wakeups: the notification area could not be taken\n");
-        return std::nullopt;
+    std::optional<quorvane::testing::TrayHost> area;
+    std::optional<PrivateBus> bus;
+    std::optional<QDBusConnection> panel;
+    QThread watcher_thread;
+    quorvane::testing::Watcher watcher;
+    const auto done = [&] {
+        if (panel) {
+            panel->unregisterObject(QStringLiteral("/StatusNotifierWatcher"));
+            QDBusConnection::disconnectFromBus(QStringLiteral("panel"));
+        }
+        watcher_thread.quit();
+        watcher_thread.wait();
+    };
+    if (road == TrayRoad::NotificationArea) {
+        area.emplace(x.display());
+        if (!area->holding()) {
+            std::fprintf(stderr, "bench_idle_wakeups: the notification area could not be taken\n");
+            return std::nullopt;
+        }
+    } else {
+        bus.emplace();
+        if (bus->address().empty()) {
+            std::fprintf(stderr, "bench_idle_wakeups: no session bus could be started (dbus-daemon)\n");
+            return std::nullopt;
+        }
+        // The watcher answers from a thread of its own: Qt's tray asks it with blocking calls.
+        panel = QDBusConnection::connectToBus(QString::fromStdString(bus->address()), QStringLiteral("panel"));
+        const bool serving = panel->isConnected() &&
+                             panel->registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
+                                                   QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties |
+                                                       QDBusConnection::ExportAllSignals);
+        watcher.moveToThread(&watcher_thread);
+        watcher_thread.start();
+        if (!serving || !panel->registerService(QStringLiteral("org.kde.StatusNotifierWatcher"))) {
+            std::fprintf(stderr, "bench_idle_wakeups: the StatusNotifier watcher could not be served\n");
+            done();
+            return std::nullopt;
+        }
     }
     XLook look(x.display());
     backend.clear_requests();
-    // No session bus: the tray takes the X road, the one this desktop offers.
+    // Without a session bus the tray takes the X road; with the private one, the watcher's.
     Client client(program, backend.port(), [&](std::vector<std::string>& env) {
         set_env(env, "QT_QPA_PLATFORM", "xcb");
         set_env(env, "DISPLAY", x.display());
-        set_env(env, "DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+        set_env(env, "DBUS_SESSION_BUS_ADDRESS", bus ? std::optional(bus->address()) : std::nullopt);
     });
+    const auto icon_taken = [&] { return area ? !area->docked().empty() : !watcher.items().isEmpty(); };
     std::optional<xcb_window_t> window;
     const bool up = wait_for(
         [&] {
             if (!window) window = look.shown_window_of(client.pid());
-            return window && !host.docked().empty() && client.said("[tray] Ready sent") && backend.home_view_asked();
+            return window && icon_taken() && client.said("[tray] Ready sent") && backend.home_view_asked();
         },
         60s);
+    std::optional<double> figure;
     if (!up) {
         std::fprintf(stderr, "bench_idle_wakeups: the client never showed its window and tray icon at the home view\n");
-        return std::nullopt;
+    } else {
+        look.send_delete(*window);
+        if (!wait_for([&] { return !look.viewable(*window); }, 10s) || !client.running()) {
+            std::fprintf(stderr, "bench_idle_wakeups: closing the window did not hide it into the tray\n");
+        } else {
+            figure = wakeups_per_second(client.pid(), backend, seconds, by_thread);
+            if (look.viewable(*window) || !client.running()) {
+                std::fprintf(stderr, "bench_idle_wakeups: the window did not stay in the tray\n");
+                figure.reset();
+            }
+        }
     }
-    look.send_delete(*window);
-    if (!wait_for([&] { return !look.viewable(*window); }, 10s) || !client.running()) {
-        std::fprintf(stderr, "bench_idle_wakeups: closing the window did not hide it into the tray\n");
-        return std::nullopt;
-    }
-    const double figure = wakeups_per_second(client.pid(), backend, seconds, by_thread);
-    if (look.viewable(*window) || !client.running()) {
-        std::fprintf(stderr, "bench_idle_wakeups: the window did not stay in the tray\n");
-        return std::nullopt;
-    }
+    done();
     return figure;
 }
 #endif
@@ -294,10 +381,17 @@ int main(int argc, char** argv) {
     else
         result = 1;
 #ifdef QUORVANE_BENCH_X_DESKTOP
-    if (const auto figure = hidden_in_the_tray(client, backend, seconds, by_thread))
-        print_figure("idle, hidden in the tray (X notification area)", *figure, seconds, tray_goal);
-    else
-        result = 1;
+    QCoreApplication app(argc, argv);  // the StatusNotifier watcher's bus
+    constexpr std::pair<TrayRoad, const char*> roads[] = {
+        {TrayRoad::NotificationArea, "idle, hidden in the tray (X notification area)"},
+        {TrayRoad::StatusNotifier, "idle, hidden in the tray (StatusNotifier watcher)"},
+    };
+    for (const auto& [road, where] : roads) {
+        if (const auto figure = hidden_in_the_tray(client, backend, seconds, by_thread, road))
+            print_figure(where, *figure, seconds, tray_goal);
+        else
+            result = 1;
+    }
 #else
     std::printf("hidden in the tray: not measured (built without the tests' X desktop)\n");
 #endif
