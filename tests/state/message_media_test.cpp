@@ -141,6 +141,88 @@ TEST_F(MessageMedia, EncryptedAttachmentsAreFetchedOnceAndDecryptedATamperedOneF
     EXPECT_EQ(bob_gets(bad_key), 1);
 }
 
+// A photo's caption edited in a group: one sealed under the group key and one stored in clear
+// (as from a client before the group had its key). The stored file stays as it was, so both
+// sides show the new caption on it and open the photo's own bytes, also after a start with
+// nothing cached.
+TEST_F(MessageMedia, AnEditedCaptionKeepsItsGroupPhotoOpening) {
+    const std::string group = create_group();
+    struct Case {
+        std::string caption, edited;
+        std::vector<std::uint8_t> photo;
+        bool sealed;
+    };
+    const std::vector<Case> cases{{"sealed look", "sealed, edited", {0x89, 'P', 'N', 'G', 4, 5, 6}, true},
+                                  {"plain look", "plain, edited", {0x89, 'P', 'N', 'G', 7, 8}, false}};
+    send_with_image(group, cases[0].caption, cases[0].photo);
+    backend().with_data([&](fx::BackendData& d) {
+        auto& list = d.world.messages[group];
+        const auto& photo = cases[1].photo;
+        d.world.files["plain-photo"] = fx::StoredFile{"attachment.png", "image/png", std::string(photo.begin(), photo.end())};
+        fx::World::StoredMessage m;
+        m.record = list.back().record;
+        m.record["id"] = "m-plain-photo";
+        m.record["body"] = cases[1].caption;
+        m.record["encrypted"] = false;
+        m.record["attachment_key"] = "plain-photo";
+        m.record["created_at"] = list.back().record.value("created_at", 0.0) + 1;
+        list.push_back(m);
+    });
+    announce(group);
+    const auto row = [](const q::AppState& s, const std::string& body) -> const q::api::Message* {
+        const auto& m = s.conversations.messages;
+        const auto it = std::ranges::find(m, body, &q::api::Message::body);
+        return it == m.end() ? nullptr : &*it;
+    };
+    ASSERT_TRUE(alice.wait_for([&](const q::AppState& s) { return row(s, cases[0].caption) && row(s, cases[1].caption); }));
+
+    for (const auto& c : cases) {
+        const auto [id, encrypted] = alice.read([&](const q::AppState& s) {
+            const auto* m = row(s, c.caption);
+            return std::pair{m->id, m->encrypted};
+        });
+        EXPECT_EQ(encrypted, c.sealed) << c.caption;
+        alice.post(message(msg::MessageMenuAction{id, c.caption, encrypted}));
+        alice.post(message(msg::MainViewInput2Changed{c.edited}));
+        const auto body_of = [&] {
+            for (const auto& r : stored(backend(), group))
+                if (r.value("id", "") == id) return r.value("body", "");
+            return std::string();
+        };
+        const auto before = body_of();
+        alice.post(message(msg::SubmitComposer{}));
+        ASSERT_TRUE(alice.wait_for([&](const q::AppState& s) { return !s.conversations.sending && body_of() != before; }))
+            << c.caption;
+        EXPECT_FALSE(alice.read([](const q::AppState& s) { return s.conversations.chat_error; })) << c.caption;
+    }
+
+    const auto shows_and_opens = [&](LoopHarness& h, const char* when) {
+        for (const auto& c : cases) {
+            EXPECT_TRUE(h.wait_for([&](const q::AppState& s) {
+                const auto* m = row(s, c.edited);
+                if (!m || m->attachment_url.empty()) return false;
+                const auto image = s.images.image_cache.find(m->attachment_url);
+                return image != s.images.image_cache.end() && image->second && *image->second == c.photo;
+            })) << when << ": \"" << c.edited << "\" does not show its photo";
+        }
+    };
+    // Bob opens the group only now: nothing of it is cached on his side.
+    announce(group);
+    ASSERT_TRUE(bob.wait_for([&](const q::AppState& s) {
+        return std::ranges::any_of(s.conversations.conversations, [&](const auto& c) { return c.conversation_id == group; });
+    }));
+    bob.post(conversation(msg::OpenConversation{group}));
+    shows_and_opens(bob, "bob");
+    ASSERT_TRUE(alice.disk_settled());
+    alice.restart_core();
+    ASSERT_TRUE(alice.wait_for(session_ready));
+    ASSERT_TRUE(alice.wait_for([&](const q::AppState& s) {
+        return std::ranges::any_of(s.conversations.conversations, [&](const auto& c) { return c.conversation_id == group; });
+    }));
+    alice.post(conversation(msg::OpenConversation{group}));
+    shows_and_opens(alice, "alice started again");
+}
+
 TEST_F(MessageMedia, AStoredPageDropsTheLiveMessagesItHoldsAndScrollsWhenItGrows) {
     open_direct();
     const auto direct = alice.read([](const q::AppState& s) { return *s.conversations.selected_conversation_id; });

@@ -402,6 +402,59 @@ TEST_F(PeerRelink, APhotoCutOffBeforeItsStoredCopyReachesTheHistoryInItsPlace) {
     EXPECT_EQ(stored(world.backend(), conversation).size(), 3u);
 }
 
+// A photo's caption edited: the photo stays as it was stored, so each side shows the new caption
+// on it and still opens the photo's own bytes, also after starting again with nothing cached.
+TEST_F(PeerRelink, AnEditedCaptionKeepsItsPhotoOpeningOnBothSides) {
+    ASSERT_TRUE(linked_within(20s));
+    std::vector<std::uint8_t> photo(30'000);
+    for (std::size_t i = 0; i < photo.size(); ++i) photo[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    ASSERT_TRUE(alice->wait_for([](const q::AppState& s) { return !s.conversations.sending && up(s, bob_id); }));
+    const auto before = stored_count();
+    alice->post(message(msg::AttachmentImagePicked{q::PickedImage{q::PickedImage::Kind::Picked, photo, "image/png"}}));
+    alice->post(message(msg::MainViewInput2Changed{"look"}));
+    alice->post(message(msg::SubmitComposer{}));
+    ASSERT_TRUE(alice->wait_for([&](const q::AppState& s) {
+        return stored_count() > before && !s.conversations.outbox_in_flight && s.conversations.outbox.empty();
+    }));
+    std::vector<std::string> expected{"[photo]look"};
+    const auto photo_opens = [&](const q::AppState& s) {
+        const auto& m = s.conversations.messages;
+        const auto row = std::ranges::find_if(m, [](const q::api::Message& x) { return !x.attachment_url.empty(); });
+        if (row == m.end()) return false;
+        const auto image = s.images.image_cache.find(row->attachment_url);
+        return image != s.images.image_cache.end() && image->second && *image->second == photo;
+    };
+    const auto both_show = [&](const char* when) {
+        for (auto* h : {alice.get(), bob.get()}) {
+            const std::string peer = h == alice.get() ? bob_id : alice_id;
+            const char* who = h == alice.get() ? "alice" : "bob";
+            EXPECT_TRUE(h->wait_for([&](const q::AppState& s) { return shown_order(s, peer) == expected; }, 10s))
+                << when << ", " << who << " shows " << joined(h->read([&](const q::AppState& s) { return shown_order(s, peer); }));
+            EXPECT_TRUE(h->wait_for(photo_opens, 10s)) << when << ": the photo does not open on " << who << "'s side";
+        }
+    };
+    both_show("sent");
+
+    const auto id = alice->read([](const q::AppState& s) {
+        const auto& m = s.conversations.messages;
+        const auto row = std::ranges::find(m, std::string("look"), &q::api::Message::body);
+        return row == m.end() ? std::string() : row->id;
+    });
+    ASSERT_FALSE(id.empty());
+    alice->post(message(msg::MessageMenuAction{id, "look", true}));
+    alice->post(message(msg::MainViewInput2Changed{"look again"}));
+    alice->post(message(msg::SubmitComposer{}));
+    expected = {"[photo]look again"};
+    both_show("edited");
+    for (LoopHarness* again : {bob.get(), alice.get()}) {
+        start_again(*again);
+        ASSERT_TRUE(again->wait_for(session_ready, 10s));
+        open_direct(*again, again == bob.get() ? alice_id : bob_id);
+    }
+    both_show("edited, both started again");
+    EXPECT_FALSE(alice->read([](const q::AppState& s) { return s.conversations.chat_error; }));
+}
+
 // One frame spoiled on its way, each kind in a run of its own: a link that ends again soon
 // after it started waits longer before its next start. The side that receives the frame ends
 // its session (a frame that fails its tag is never taken), the other side sees the relay close,

@@ -73,6 +73,13 @@ Effect submit_edit(AppState& state, const std::string& text) {
     std::string body = text;
     if (c.editing_encrypted) {
         crypto::MessagePayload payload{.text = text};
+        // The stored attachment stays as it was: the new text goes with the key and nonce that
+        // open it, or the photo would open no more on either side.
+        const auto edited = std::ranges::find(c.messages, message_id, &api::Message::id);
+        if (edited != c.messages.end()) {
+            payload.att_key = edited->att_key;
+            payload.att_nonce = edited->att_nonce;
+        }
         if (group_keyed(c.selected_conversation_kind)) {
             const auto* store = state.crypto.group_keys ? &*state.crypto.group_keys : nullptr;
             if (!store || !c.selected_conversation_id || !store->get(*c.selected_conversation_id)) {
@@ -95,7 +102,6 @@ Effect submit_edit(AppState& state, const std::string& text) {
                 return Effect::none();
             }
             // A message that shows at its written time keeps it through the edit.
-            const auto edited = std::ranges::find(c.messages, message_id, &api::Message::id);
             if (edited != c.messages.end() && edited->stored_at) payload.sent_at = edited->sent_at;
             c.mention_suggestions.clear();
             remember_pending(state, message_id, c.editing_encrypted);
