@@ -8,7 +8,6 @@
 // each size runs in three fresh processes of its own and the medians are printed, with the ratios
 // to the smallest size (goals: the column 1.5, a notice 1.2).
 #include <QGuiApplication>
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
@@ -28,14 +27,13 @@
 #include "app/loop_observer.hpp"
 #include "app/network_thread.hpp"
 #include "crypto/stores/local_settings.hpp"
+#include "main_window.hpp"
 #include "runtime/channel.hpp"
 #include "server_sizes.hpp"
 #include "signed_in_client.hpp"
 #include "ui/bridge/publisher.hpp"
 #include "ui/bridge/ui_bridge.hpp"
 #include "ui/fonts.hpp"
-#include "ui/images/bundled_images.hpp"
-#include "ui/script_reserve.hpp"
 #include "util/private_home.hpp"
 #include "util/time_text.hpp"
 
@@ -154,22 +152,10 @@ int run_one(int argc, char** argv, int members) {
     auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
     ui::UiBridge bridge(tx);
     WindowObserver observer(bridge);
-    QQmlApplicationEngine engine;
-    const QJSValue script_reserve = ui::make_script_reserve(engine);
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine.addImageProvider(QString::fromLatin1(ui::image_provider_id), bridge.make_image_provider());
-    engine.addImageProvider(QString::fromLatin1(ui::bundled_images_id), new ui::BundledImages);
-    engine.setInitialProperties({{QStringLiteral("bridge"), QVariant::fromValue(&bridge.window())}});
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Quorvane/ui/main/Main.qml")));
-    auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
-    if (window == nullptr) {
-        std::fprintf(stderr, "the main window could not be created\n");
-        return 1;
-    }
-    window->resize(1180, 760);
-    int frames = 0;
-    QObject::connect(window, &QQuickWindow::frameSwapped, [&] { ++frames; });
-    window->show();
+    q::bench::MainWindow main_window;
+    if (!q::bench::open_main_window(main_window, bridge)) return 1;
+    QQuickWindow* const window = main_window.window;
+    const int& frames = main_window.frames;
     q::app::NetworkThread network(backend.base_url(), q::app::read_start_files(home.data_dir()), std::move(rx), tx,
                                   observer, network_workers);
     auto& w = bridge.window();

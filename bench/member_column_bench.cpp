@@ -10,7 +10,6 @@
 // The home view holds as many friend suggestions as the server has members. The backend's side
 // (the fetches and the members' presence look-ups) is not part of it.
 #include <QGuiApplication>
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
@@ -27,12 +26,11 @@
 #include <vector>
 
 #include "bench_server.hpp"
+#include "main_window.hpp"
 #include "runtime/channel.hpp"
 #include "ui/bridge/publisher.hpp"
 #include "ui/bridge/ui_bridge.hpp"
 #include "ui/fonts.hpp"
-#include "ui/images/bundled_images.hpp"
-#include "ui/script_reserve.hpp"
 
 Q_IMPORT_QML_PLUGIN(QuorvanePlugin)
 
@@ -127,22 +125,10 @@ int run_one(int argc, char** argv, int member_count) {
     auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
     ui::UiBridge bridge(tx);
     ui::SnapshotPublisher publisher([&](ui::UiSnapshot s) { bridge.apply(s); });
-    QQmlApplicationEngine engine;
-    const QJSValue script_reserve = ui::make_script_reserve(engine);
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine.addImageProvider(QString::fromLatin1(ui::image_provider_id), bridge.make_image_provider());
-    engine.addImageProvider(QString::fromLatin1(ui::bundled_images_id), new ui::BundledImages);
-    engine.setInitialProperties({{QStringLiteral("bridge"), QVariant::fromValue(&bridge.window())}});
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Quorvane/ui/main/Main.qml")));
-    auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
-    if (window == nullptr) {
-        std::fprintf(stderr, "the main window could not be created\n");
-        return 1;
-    }
-    window->resize(1180, 760);
-    int frames = 0;
-    QObject::connect(window, &QQuickWindow::frameSwapped, [&] { ++frames; });
-    window->show();
+    q::bench::MainWindow main_window;
+    if (!q::bench::open_main_window(main_window, bridge)) return 1;
+    QQuickWindow* const window = main_window.window;
+    const int& frames = main_window.frames;
 
     q::AppState state = home_state(member_count);
     publisher.publish(state);

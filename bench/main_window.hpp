@@ -1,0 +1,50 @@
+#pragma once
+// The client's main window (Main.qml) over a benchmark's bridge, set up as the program does, at
+// the size the benchmarks measure in, with its frames counted.
+#include <QJSValue>
+#include <QObject>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+
+#include <cstdio>
+
+#include "ui/bridge/ui_bridge.hpp"
+#include "ui/images/bundled_images.hpp"
+#include "ui/images/image_provider.hpp"
+#include "ui/script_reserve.hpp"
+
+namespace quorvane::bench {
+
+//! The engine, the window it loaded and the frames the window has drawn. Declared after the
+//! bridge, so that the window goes first.
+struct MainWindow {
+    QQmlApplicationEngine engine;
+    QJSValue script_reserve;
+    QQuickWindow* window = nullptr;
+    int frames = 0;
+};
+
+//! Loads and shows the window; false (said on stderr) when it could not be created.
+inline bool open_main_window(MainWindow& w, ui::UiBridge& bridge) {
+    w.script_reserve = ui::make_script_reserve(w.engine);
+    w.engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    w.engine.addImageProvider(QString::fromLatin1(ui::image_provider_id), bridge.make_image_provider());
+    w.engine.addImageProvider(QString::fromLatin1(ui::bundled_images_id), new ui::BundledImages);
+    w.engine.setInitialProperties({{QStringLiteral("bridge"), QVariant::fromValue(&bridge.window())}});
+    w.engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Quorvane/ui/main/Main.qml")));
+    const auto roots = w.engine.rootObjects();
+    w.window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.first());
+    if (w.window == nullptr) {
+        std::fprintf(stderr, "the main window could not be created\n");
+        return false;
+    }
+    w.window->resize(1180, 760);
+    QObject::connect(w.window, &QQuickWindow::frameSwapped, [&w] { ++w.frames; });
+    w.window->show();
+    return true;
+}
+
+}  // namespace quorvane::bench
