@@ -9,8 +9,6 @@
 #include <QUrl>
 #include <QVariant>
 
-#include <cstdio>
-
 #include "ui/bridge/ui_bridge.hpp"
 #include "ui/images/bundled_images.hpp"
 #include "ui/images/image_provider.hpp"
@@ -27,7 +25,7 @@ struct MainWindow {
     int frames = 0;
 };
 
-//! Loads and shows the window; false (said on stderr) when it could not be created.
+//! Loads and shows the window; false when it could not be created.
 inline bool open_main_window(MainWindow& w, ui::UiBridge& bridge) {
     w.script_reserve = ui::make_script_reserve(w.engine);
     w.engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -37,10 +35,7 @@ inline bool open_main_window(MainWindow& w, ui::UiBridge& bridge) {
     w.engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Quorvane/ui/main/Main.qml")));
     const auto roots = w.engine.rootObjects();
     w.window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.first());
-    if (w.window == nullptr) {
-        std::fprintf(stderr, "the main window could not be created\n");
-        return false;
-    }
+    if (w.window == nullptr) return false;
     w.window->resize(1180, 760);
     QObject::connect(w.window, &QQuickWindow::frameSwapped, [&w] { ++w.frames; });
     w.window->show();

@@ -153,7 +153,10 @@ int run_one(int argc, char** argv, int members) {
     ui::UiBridge bridge(tx);
     WindowObserver observer(bridge);
     q::bench::MainWindow main_window;
-    if (!q::bench::open_main_window(main_window, bridge)) return 1;
+    if (!q::bench::open_main_window(main_window, bridge)) {
+        std::fprintf(stderr, "the main window could not be created\n");
+        return 1;
+    }
     QQuickWindow* const window = main_window.window;
     const int& frames = main_window.frames;
     q::app::NetworkThread network(backend.base_url(), q::app::read_start_files(home.data_dir()), std::move(rx), tx,

@@ -126,7 +126,10 @@ int run_one(int argc, char** argv, int member_count) {
     ui::UiBridge bridge(tx);
     ui::SnapshotPublisher publisher([&](ui::UiSnapshot s) { bridge.apply(s); });
     q::bench::MainWindow main_window;
-    if (!q::bench::open_main_window(main_window, bridge)) return 1;
+    if (!q::bench::open_main_window(main_window, bridge)) {
+        std::fprintf(stderr, "the main window could not be created\n");
+        return 1;
+    }
     QQuickWindow* const window = main_window.window;
     const int& frames = main_window.frames;
 

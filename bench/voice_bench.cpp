@@ -24,7 +24,6 @@
 // its sink, and so the speaker stream, wake every 5 ms.
 #include <QEventLoop>
 #include <QGuiApplication>
-#include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
@@ -49,6 +48,7 @@
 #include "bench_conversation.hpp"
 #include "call_sides.hpp"
 #include "loopback_backend.hpp"
+#include "main_window.hpp"
 #include "media/audio_devices.hpp"
 #include "media/devices/pulse_server.hpp"
 #include "media/devices/qt_audio_host.hpp"
@@ -58,8 +58,6 @@
 #include "ui/bridge/publisher.hpp"
 #include "ui/bridge/ui_bridge.hpp"
 #include "ui/fonts.hpp"
-#include "ui/images/bundled_images.hpp"
-#include "ui/script_reserve.hpp"
 
 Q_IMPORT_QML_PLUGIN(QuorvanePlugin)
 
@@ -165,17 +163,7 @@ struct Window {
     enum class Shows { PlacedCall, AnsweredCall, Conversation };
 
     bool open(Shows shows) {
-        script_reserve = ui::make_script_reserve(engine);
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        engine.addImageProvider(QString::fromLatin1(ui::image_provider_id), bridge.make_image_provider());
-        engine.addImageProvider(QString::fromLatin1(ui::bundled_images_id), new ui::BundledImages);
-        engine.setInitialProperties({{QStringLiteral("bridge"), QVariant::fromValue(&bridge.window())}});
-        engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Quorvane/ui/main/Main.qml")));
-        window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
-        if (!window) return false;
-        window->resize(1180, 760);
-        QObject::connect(window, &QQuickWindow::frameSwapped, [this] { ++frames; });
-        window->show();
+        if (!q::bench::open_main_window(shown, bridge)) return false;
         // Signed in, a direct conversation open, and the call placed or answered in it running.
         q::AppState s = q::bench::open_group_state();
         s.conversations.selected_conversation_id = "d1";
@@ -192,7 +180,7 @@ struct Window {
             s.calls.call_status = "Connected";
         }
         publisher.publish(s);
-        if (!q::testing::pump_until([&] { return bridge.window().app_screen() == 2 && frames > 0; }, 20.0)) return false;
+        if (!q::testing::pump_until([&] { return bridge.window().app_screen() == 2 && shown.frames > 0; }, 20.0)) return false;
         // What the views replaced goes, as the client's own event loop lets it: the home view's
         // welcome pane would go on animating.
         q::testing::pump_until([] { return false; }, 0.5);
@@ -202,10 +190,7 @@ struct Window {
 
     ui::UiBridge bridge;
     ui::SnapshotPublisher publisher;
-    QQmlApplicationEngine engine;
-    QJSValue script_reserve;
-    QQuickWindow* window = nullptr;
-    int frames = 0;
+    q::bench::MainWindow shown;
 };
 
 // The CPU this process's threads took over a while with only the event loop running on the GUI
@@ -682,9 +667,9 @@ int main(int argc, char** argv) {
 
     // The recorders are gone; their sinks go back to the speakers' own pace.
     q::testing::pump_until([] { return false; }, 1.0);
-    const int frames_before_call = window.frames;
+    const int frames_before_call = window.shown.frames;
     const CpuShares call = measure_cpu(not_clients, window_threads, {callee->pid()});
-    std::printf("  frames drawn meanwhile: %d\n", window.frames - frames_before_call);
+    std::printf("  frames drawn meanwhile: %d\n", window.shown.frames - frames_before_call);
     const double call_share = (call.clients_ms + call.window_ms) / 10.0;
     std::printf("voice: CPU of a caller's process in a call (its client and its window): %.2f %% of one core, ratio to "
                 "Mumble's %.1f %% %.2f; without the window %.2f %%; the callee's process %.2f %%\n",
