@@ -206,17 +206,7 @@ public:
         return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
     }
     //! What a window manager sends when the user closes the window.
-    void send_delete(xcb_window_t w) {
-        xcb_client_message_event_t event{};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = w;
-        event.type = atom("WM_PROTOCOLS");
-        event.data.data32[0] = atom("WM_DELETE_WINDOW");
-        event.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(c_, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
-        xcb_flush(c_);
-    }
+    void send_delete(xcb_window_t w) { quorvane::testing::send_delete(c_, w); }
 
 private:
     xcb_atom_t atom(const char* name) {
