@@ -1,13 +1,21 @@
 #pragma once
 // The client's main window (Main.qml) over a benchmark's bridge, set up as the program does, at
-// the size the benchmarks measure in, with its frames counted.
+// the size the benchmarks measure in, with its frames counted; and what a benchmark waits and
+// looks in it with.
 #include <QJSValue>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QObject>
+#include <QQuickItem>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
+
+#include <chrono>
+#include <functional>
+#include <vector>
 
 #include "ui/bridge/ui_bridge.hpp"
 #include "ui/images/bundled_images.hpp"
@@ -40,6 +48,31 @@ inline bool open_main_window(MainWindow& w, ui::UiBridge& bridge) {
     QObject::connect(w.window, &QQuickWindow::frameSwapped, [&w] { ++w.frames; });
     w.window->show();
     return true;
+}
+
+//! Runs the event loop until `done` holds or `seconds` pass; false on the timeout.
+inline bool run_until(const std::function<bool()>& done, double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+//! Every item below `item` named `name`, through the visual tree (delegates included).
+inline void find_items(QQuickItem* item, const QString& name, std::vector<QQuickItem*>& out) {
+    for (QQuickItem* child : item->childItems()) {
+        if (child->objectName() == name) out.push_back(child);
+        find_items(child, name, out);
+    }
+}
+
+//! The first of them; none when there is none.
+inline QQuickItem* find_item(QQuickItem* item, const QString& name) {
+    std::vector<QQuickItem*> found;
+    find_items(item, name, found);
+    return found.empty() ? nullptr : found.front();
 }
 
 }  // namespace quorvane::bench

@@ -97,31 +97,12 @@ private:
 
 double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
-//! Runs the event loop until `done` holds or `seconds` pass; false on the timeout.
-bool run_until(const std::function<bool()>& done, double seconds) {
-    const auto until = Clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (Clock::now() > until) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using q::bench::find_item;
+using q::bench::find_items;
+using q::bench::run_until;
 
 void settle(double seconds) {
     run_until([] { return false; }, seconds);
-}
-
-void find_items(QQuickItem* item, const QString& name, std::vector<QQuickItem*>& out) {
-    for (QQuickItem* child : item->childItems()) {
-        if (child->objectName() == name) out.push_back(child);
-        find_items(child, name, out);
-    }
-}
-
-QQuickItem* find_item(QQuickItem* item, const QString& name) {
-    std::vector<QQuickItem*> found;
-    find_items(item, name, found);
-    return found.empty() ? nullptr : found.front();
 }
 
 bool shows_online(ui::MainWindow& w, const QString& id) {

@@ -76,15 +76,9 @@ double rss_mb() {
     return 0;
 }
 
-//! Runs the event loop until `done` holds or `seconds` pass; false on the timeout.
-bool run_until(const std::function<bool()>& done, double seconds) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using q::bench::find_item;
+using q::bench::find_items;
+using q::bench::run_until;
 
 void settle(double seconds) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -92,20 +86,6 @@ void settle(double seconds) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-}
-
-//! Every item below `item` named `name`, through the visual tree (delegates included).
-void find_items(QQuickItem* item, const QString& name, std::vector<QQuickItem*>& out) {
-    for (QQuickItem* child : item->childItems()) {
-        if (child->objectName() == name) out.push_back(child);
-        find_items(child, name, out);
-    }
-}
-
-QQuickItem* find_item(QQuickItem* item, const QString& name) {
-    std::vector<QQuickItem*> found;
-    find_items(item, name, found);
-    return found.empty() ? nullptr : found.front();
 }
 
 struct Figures {
