@@ -6,6 +6,8 @@
 
 #include "records/value/json_readers.hpp"
 #include "records/value/rest_json.hpp"
+#include "records/value/value_readers.hpp"
+#include "util/text.hpp"
 
 namespace quorvane::api {
 
@@ -56,8 +58,11 @@ template <CallSignalKind K>
 std::optional<RealtimeFrame> call(std::string, const RestValue& payload) {
     CallSignal signal{K, json_first_str(payload, {"call_id", "callId", "id"}), {}, {}};
     if constexpr (K == CallSignalKind::Incoming) {
-        signal.peer_display_name = json_first_string(
-            payload, {"caller_display_name", "callerDisplayName", "peer_display_name", "peerDisplayName", "display_name"});
+        // The name goes into the call banner and a desktop notification: cut as every name is.
+        signal.peer_display_name = std::string(text::first_scalars(
+            json_first_string(payload, {"caller_display_name", "callerDisplayName", "peer_display_name", "peerDisplayName",
+                                        "display_name"}),
+            name_limit));
         signal.offer_sdp = json_first_string(payload, {"offer_sdp", "offerSdp"});
     }
     if constexpr (K == CallSignalKind::Answered) signal.answer_sdp = json_first_str(payload, {"answer_sdp", "answerSdp"});

@@ -36,6 +36,12 @@ ChangeNotice named_presence(std::string user_id) {
     return n;
 }
 
+std::string repeat(std::string_view piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
 std::string type_of(const std::string& text) {
     auto json = q::api::parse_rest_json(text);
     return json && json->contains("type") ? json->at("type").get<std::string>() : std::string();
@@ -84,6 +90,9 @@ TEST(RealtimeFrames, EachTypeOfTheTableDecodesToItsValue) {
          CallSignal{Kind::Incoming, "k1", "Ann", "sdp"}},
         {R"({"type":"call.incoming","payload":{"display_name":"Ann","callId":5}})",
          CallSignal{Kind::Incoming, "", "Ann", ""}},
+        // So does a caller's, cut between characters (a two-byte one here).
+        {R"({"type":"call.incoming","payload":{"callId":"k1","callerDisplayName":")" + repeat("é", 300) + R"("}})",
+         CallSignal{Kind::Incoming, "k1", repeat("é", 256), ""}},
         // Only an incoming call's frame is read for a name and an offer.
         {R"({"type":"call.answered","payload":{"call_id":"k1","offer_sdp":"sdp"}})", CallSignal{Kind::Answered, "k1"}},
         {R"({"type":"call.declined","payload":null})", CallSignal{Kind::Declined}},
