@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "records/rules/presence.hpp"
 #include "records/value/file_url.hpp"
 #include "records/value/json_readers.hpp"
 #include "records/value/value_readers.hpp"
@@ -48,10 +49,10 @@ void write_ban_and_mute(BackendObject& out, const RestValue& entry) {
         json_first_unix_time_ms(entry, {"mute_expires_at", "muteExpiresAt", "muted_until", "mutedUntil"});
 }
 
+// The one presence rule, with the capitalised "Online" this record may carry.
 bool detail_online(const RestValue& entry, double last_seen, std::int64_t now_ms) {
     const std::string presence = json_first_string(entry, {"presence_status", "presence", "status"});
-    if (presence == "dnd" || presence == "idle" || presence == "online" || presence == "Online") return true;
-    return last_seen > 0 && static_cast<double>(now_ms) - last_seen < 90'000;
+    return presence == "Online" || is_online(presence, saturating_i64(last_seen), now_ms);
 }
 
 BackendValue detail_server_names(const RestValue& entry) {

@@ -1,5 +1,6 @@
 #include "util/time_text.hpp"
 
+#include "util/recent_activity.hpp"
 #include "util/text.hpp"
 
 #include <array>
@@ -17,9 +18,6 @@ static_assert(sizeof(std::time_t) >= 8, "timestamps need a 64-bit time_t");
 // The usable calendar: years of about +-262 000, as the views' date library accepts.
 constexpr std::int64_t kMinYear = -262143;
 constexpr std::int64_t kMaxYear = 262142;
-
-// Presence counts a user as online this long after the last heartbeat.
-constexpr std::int64_t kOnlineWindowMs = 90'000;
 
 constexpr std::array<std::string_view, 12> kMonthNames{
     "January", "February", "March",     "April",   "May",      "June",
@@ -95,10 +93,6 @@ std::string format_year(std::int64_t year) {
     if (year < 0) return "-" + digits;
     if (year > 9999) return "+" + digits;
     return digits;
-}
-
-bool recently_seen(std::int64_t last_seen_ms, std::int64_t now_ms) {
-    return last_seen_ms > 0 && saturating_sub(now_ms, last_seen_ms) < kOnlineWindowMs;
 }
 
 }  // namespace
@@ -182,7 +176,7 @@ std::string presence_status_text(std::string_view status, std::int64_t last_seen
                                  std::int64_t now_ms) {
     std::string normalized = text::ascii_lower(text::trim(status));
     if (!normalized.empty()) return normalized;
-    return recently_seen(last_seen_ms, now_ms) ? "online" : "offline";
+    return seen_recently(last_seen_ms, now_ms) ? "online" : "offline";
 }
 
 std::string presence_status_text(std::string_view status, std::int64_t last_seen_ms) {
@@ -192,7 +186,7 @@ std::string presence_status_text(std::string_view status, std::int64_t last_seen
 bool is_presence_online(std::string_view status, std::int64_t last_seen_ms, std::int64_t now_ms) {
     if (status == "online" || status == "idle" || status == "dnd") return true;
     if (status == "offline" || status == "invisible") return false;
-    return recently_seen(last_seen_ms, now_ms);
+    return seen_recently(last_seen_ms, now_ms);
 }
 
 bool is_presence_online(std::string_view status, std::int64_t last_seen_ms) {

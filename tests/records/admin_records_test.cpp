@@ -158,7 +158,9 @@ TEST(AdminRecords, ReshapeUserDetail) {
         {R"({"status":"dnd"})", true},
         {R"({"presence":"invisible","last_seen_at":1699999990})", true},   // ten seconds ago, in seconds
         {R"({"presence":"offline","last_seen_at":1699999910000})", false},  // exactly 90 s ago
-        {R"({"presence":"offline","last_seen_at":1699999910001})", true},
+        // The backend's "offline" is final however recently the user was seen.
+        {R"({"presence":"offline","last_seen_at":1699999910001})", false},
+        {R"({"presence":"","last_seen_at":1699999990000})", true},
         {R"({"last_seen_at":1700000060000})", true},                        // in the future
         {R"({"last_seen_at":0})", false},
     };

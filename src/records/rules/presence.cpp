@@ -7,9 +7,7 @@ namespace quorvane::api {
 bool is_online(std::string_view presence, std::int64_t last_seen_at, std::int64_t now_ms) {
     if (presence == "online" || presence == "idle" || presence == "dnd") return true;
     if (presence == "offline") return false;
-    if (last_seen_at <= 0) return false;
-    // last_seen_at is positive here, so the difference cannot overflow.
-    return now_ms - last_seen_at < recent_activity_ms;
+    return util::seen_recently(last_seen_at, now_ms);
 }
 
 namespace {

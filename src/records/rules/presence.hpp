@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "records/member_records.hpp"
+#include "util/recent_activity.hpp"
 
 namespace quorvane::api {
 
 //! How long after the last sign of life a user still counts as online.
-inline constexpr std::int64_t recent_activity_ms = 90'000;
+inline constexpr std::int64_t recent_activity_ms = util::recent_activity_ms;
 
 //! "online", "idle" and "dnd" are online; "offline" is not, whatever the last-seen time (the
 //! backend says so once the user's last socket has gone); otherwise (no presence, "invisible" or

@@ -192,6 +192,30 @@ Item {
             tryVerify(() => Tree.loaded(home(), "AdminConsole") === null, 10000, "a second Escape closes the console");
         }
 
+        // The detail's first word follows the presence the backend gives with the last-seen time:
+        // its "offline" is final, while no presence or "invisible" keeps the 90 s window.
+        function test_the_detail_says_online_by_the_presence_rule() {
+            const c = open_console("sam");
+            const cases = [
+                {presence: "offline", seen_ago: 10000, shown: "Offline"},
+                {presence: "", seen_ago: 10000, shown: "Online"},
+                {presence: "invisible", seen_ago: 10000, shown: "Online"},
+                {presence: "", seen_ago: 120000, shown: "Offline"},
+                {presence: "dnd", seen_ago: 0, shown: "Online"},
+            ];
+            for (const k of cases) {
+                const user = {id: harness.user_id("ann"), username: "ann", display_name: "ann", role: "user",
+                              presence: k.presence, last_seen_at: k.seen_ago > 0 ? Date.now() - k.seen_ago : 0};
+                harness.answer("GET", "/admin/users/{}", 200, JSON.stringify({user: user}));
+                open_detail(c, "ann");
+                const what = JSON.stringify(k);
+                tryVerify(() => detail(c) && status_line(c) === k.shown + " \u00B7 not banned \u00B7 not muted", 10000,
+                          what + ": " + (detail(c) ? status_line(c) : ""));
+                mouseClick(Tree.find(detail(c), "AdminDetailCloseButton"));
+                tryVerify(() => detail(c) === null, 10000, "Close closes the detail");
+            }
+        }
+
         function test_a_rank_change_reaches_the_backend_and_the_detail() {
             const c = open_console("sam");
             const ann = row_of(c, "ann");

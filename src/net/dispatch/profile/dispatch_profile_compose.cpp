@@ -4,14 +4,13 @@
 #include "records/value/json_readers.hpp"
 #include "records/request_records.hpp"
 #include "records/value/value_readers.hpp"
+#include "util/recent_activity.hpp"
 
 namespace quorvane::dispatch_profile {
 
 namespace {
 
 using namespace dispatch;
-
-constexpr std::int64_t seen_recently_ms = 90'000;
 
 //! The member under the first of `keys` that is present (of any kind), else `value` itself.
 const RestValue& present_member_or_self(const RestValue& value, api::Keys keys) {
@@ -119,9 +118,7 @@ std::string card_presence(std::string_view status, std::int64_t last_seen_at, st
     if (status == "dnd" || status == "idle") return std::string(status);
     // "offline" is the backend's word that the user has gone, however recently they were seen.
     if (status == "invisible" || status == "offline") return "offline";
-    // A last-seen time in the future counts as recent.
-    const bool recent = last_seen_at > 0 && now - last_seen_at < seen_recently_ms;
-    return recent ? "online" : "offline";
+    return util::seen_recently(last_seen_at, now) ? "online" : "offline";
 }
 
 Task<Outcome> get_profile(Call& call) {
