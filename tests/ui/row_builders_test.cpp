@@ -123,17 +123,22 @@ TEST(RowBuilders, FriendsFilterAndRows) {
     EXPECT_EQ(rows[1].key_state, "");
 }
 
+// These rows know a presence and no last-seen time: only "online", "idle" and "dnd" are online.
 TEST(RowBuilders, RequestsSuggestionsAndSearch) {
-    api::IncomingFriendRequest in;
-    in.presence = "";
-    api::IncomingFriendRequest in2;
-    in2.presence = "Offline";
-    api::IncomingFriendRequest in3;
-    in3.presence = "offline";
-    const auto rows = ui::build_request_items(std::vector{in, in2, in3}, builders_now);
-    EXPECT_TRUE(rows[0].online);
-    EXPECT_TRUE(rows[1].online);
-    EXPECT_FALSE(rows[2].online);
+    const std::pair<const char*, bool> presences[] = {{"", false},       {"Offline", false}, {"offline", false},
+                                                      {"online", true},  {"idle", true},     {"dnd", true},
+                                                      {"invisible", false}, {"away", false}};
+    for (const auto& [presence, online] : presences) {
+        api::IncomingFriendRequest in;
+        in.presence = presence;
+        api::FriendSuggestion suggestion;
+        suggestion.presence = presence;
+        api::PeopleSearchResult found;
+        found.presence = presence;
+        EXPECT_EQ(ui::build_request_items(std::vector{in}, builders_now).at(0).online, online) << presence;
+        EXPECT_EQ(ui::build_suggestion_items(std::vector{suggestion}).at(0).online, online) << presence;
+        EXPECT_EQ(ui::build_people_search_items(std::vector{found}).at(0).online, online) << presence;
+    }
 
     std::vector<api::FriendSuggestion> suggestions(7);
     suggestions[0].username = "x";

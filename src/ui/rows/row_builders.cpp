@@ -23,6 +23,9 @@ bool friend_online(const api::Friend& f, std::int64_t now_ms) {
     return api::is_online(f.presence, f.last_seen_at, now_ms);
 }
 
+// Suggestions, requests and search results come with a presence and no last-seen time.
+bool person_online(std::string_view presence) { return api::is_online(presence, 0, 0); }
+
 bool contains(std::string_view hay, std::string_view needle) { return hay.find(needle) != std::string_view::npos; }
 
 }  // namespace
@@ -131,7 +134,7 @@ std::vector<FriendRequestItem> build_request_items(std::span<const api::Incoming
             .status_message = qs(r.from_status_message),
             .subtitle = qs("@" + r.from_username + std::string(dot) + format_relative_time(r.sent_at, now_ms)),
             .color = parse_hex_color(r.from_avatar_color),
-            .online = r.presence != "offline",
+            .online = person_online(r.presence),
         });
     }
     return out;
@@ -172,7 +175,7 @@ std::vector<SuggestionItem> build_suggestion_items(std::span<const api::FriendSu
             .user_id = qs(s.user_id),
             .username = qs(s.username),
             .color = parse_hex_color(s.avatar_color),
-            .online = s.presence != "offline",
+            .online = person_online(s.presence),
         });
     }
     return out;
@@ -196,7 +199,7 @@ std::vector<PeopleSearchItem> build_people_search_items(std::span<const api::Peo
             .avatar = {},
             .color = parse_hex_color(r.avatar_color),
             .is_staff = r.is_staff,
-            .online = r.presence != "offline",
+            .online = person_online(r.presence),
         });
     }
     return out;

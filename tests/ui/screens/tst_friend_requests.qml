@@ -229,6 +229,42 @@ Item {
             compare(searches(), searched);
         }
 
+        // A suggestion's or a request's dot follows the one presence rule: these rows know no
+        // last-seen time, so only "online", "idle" and "dnd" are green; no presence, "invisible"
+        // and any other text are grey.
+        function test_suggestion_and_request_dots_follow_the_presence_rule() {
+            add_people(["ann", "ben"]);
+            const cases = [
+                // name, presence (null: none given), green
+                ["una", "online", true],
+                ["dot", "dnd", true],
+                ["ida", "idle", true],
+                ["vic", "invisible", false],
+                ["ash", "away", false],
+                ["nan", null, false],
+            ];
+            const user = (name, presence) => {
+                const u = {id: "u-" + name, username: name, display_name: name};
+                if (presence !== null) u.presence = presence;
+                return u;
+            };
+            harness.answer("GET", "/friends/suggestions", 200,
+                           JSON.stringify({suggestions: cases.map(c => ({user: user(c[0], c[1])}))}));
+            harness.answer("GET", "/friends/requests", 200, JSON.stringify({
+                incoming: cases.map(c => ({id: "r-" + c[0], from: user(c[0], c[1]), note: ""})), outgoing: []}));
+            const [wa, wb] = open_pair("ann", "ben");
+            open_section(wa, "RailFriendsButton", "FriendsPanel");
+            const suggestion = (name) => rows(wa, "SuggestionRow").filter(r => r.username === name)[0];
+            tryVerify(() => cases.every(c => suggestion(c[0]) !== undefined), 10000, "every suggestion shows");
+            for (const [name, presence, green] of cases) compare(suggestion(name).online, green, "suggestion " + name);
+            open_section(wa, "RailRequestsButton", "FriendRequestsPanel");
+            tryVerify(() => cases.every(c => row_of(wa, "IncomingRequestRow", c[0]) !== undefined), 10000,
+                      "every request shows");
+            for (const [name, presence, green] of cases)
+                compare(row_of(wa, "IncomingRequestRow", name).online, green, "request " + name);
+            harness.clear_answers();
+        }
+
         function test_accept_all_and_withdrawing_a_request() {
             add_people(["ann", "ben", "cara", "dan", "evan"]);
             const [wa, wb] = open_pair("ann", "ben");
