@@ -123,6 +123,32 @@ TEST(RowBuilders, FriendsFilterAndRows) {
     EXPECT_EQ(rows[1].key_state, "");
 }
 
+// The status line's word and the dot come from the one presence rule: a presence without a word
+// of its own reads as the dot shows.
+TEST(RowBuilders, FriendStatusLineAgreesWithTheDot) {
+    struct Case {
+        const char* presence;
+        std::int64_t seen_ago;  // 0: never seen
+        bool online;
+        const char* word;
+    } cases[] = {
+        {"", 10'000, true, "Online"},           {"", 120'000, false, "Offline"},
+        {"offline", 10'000, false, "Offline"},  {"online", 0, true, "Online"},
+        {"idle", 0, true, "Idle"},              {"dnd", 0, true, "Do not disturb"},
+        {"invisible", 10'000, true, "Invisible"}, {"invisible", 0, false, "Invisible"},
+        {"away", 10'000, true, "Online"},       {"Online", 0, false, "Offline"},
+    };
+    for (const auto& c : cases) {
+        auto f = buddy("f", "Fay");
+        f.presence = c.presence;
+        f.last_seen_at = c.seen_ago ? builders_now - c.seen_ago : 0;
+        const auto row = ui::build_friend_items(std::vector{f}, {}, builders_now).at(0);
+        EXPECT_EQ(row.online, c.online) << c.presence << " " << c.seen_ago;
+        EXPECT_TRUE(row.status_line.startsWith(QString::fromUtf8(c.word) + " · friends since "))
+            << c.presence << " " << c.seen_ago << ": " << row.status_line.toStdString();
+    }
+}
+
 // These rows know a presence and no last-seen time: only "online", "idle" and "dnd" are online.
 TEST(RowBuilders, RequestsSuggestionsAndSearch) {
     const std::pair<const char*, bool> presences[] = {{"", false},       {"Offline", false}, {"offline", false},

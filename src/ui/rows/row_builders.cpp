@@ -1,6 +1,7 @@
 #include "ui/rows/row_builders.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "records/rules/presence.hpp"
 #include "ui/rows/row_text.hpp"
@@ -21,6 +22,14 @@ const std::string& shown_name(const api::Friend& f) { return f.nickname.empty() 
 
 bool friend_online(const api::Friend& f, std::int64_t now_ms) {
     return api::is_online(f.presence, f.last_seen_at, now_ms);
+}
+
+// The status line says what the dot shows: a presence without a word of its own (none,
+// "offline", any other text) reads "Online" or "Offline" by the presence rule.
+QString friend_presence_label(const api::Friend& f, bool online) {
+    static constexpr std::array<std::string_view, 4> worded{"online", "idle", "dnd", "invisible"};
+    if (std::ranges::find(worded, f.presence) != worded.end()) return presence_label(f.presence);
+    return presence_label(online ? "online" : "offline");
 }
 
 // Suggestions, requests and search results come with a presence and no last-seen time.
@@ -83,10 +92,11 @@ std::vector<FriendItem> build_friend_items(std::span<const api::Friend> friends,
             detail.append(dot).append(joined(f.mutual_servers, ", "));
         }
         const auto key = keys.find(f.user_id);
+        const bool online = friend_online(f, now_ms);
         out.push_back({
             .initial = avatar_initial(name),
             .name = f.favorite ? QStringLiteral("★ ") + qs(name) : qs(name),
-            .status_line = presence_label(f.presence) + qs(dot) + QStringLiteral("friends since ") +
+            .status_line = friend_presence_label(f, online) + qs(dot) + QStringLiteral("friends since ") +
                            qs(format_relative_time(f.friends_since, now_ms)),
             .avatar_url = qs(f.avatar_image_url),
             .detail = qs(detail),
@@ -95,7 +105,7 @@ std::vector<FriendItem> build_friend_items(std::span<const api::Friend> friends,
             .avatar = {},
             .color = parse_hex_color(f.avatar_color),
             .favorite = f.favorite,
-            .online = friend_online(f, now_ms),
+            .online = online,
         });
     }
     return out;

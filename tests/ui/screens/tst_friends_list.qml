@@ -286,6 +286,7 @@ Item {
 
         // A backend that tells no presence leaves the last sign of life to decide, as before; the
         // "offline" it tells is final however recent that sign is; "invisible" keeps the recency.
+        // The status line and the dot agree.
         function test_without_a_presence_the_last_sign_of_life_decides() {
             const w = open_friends();
             const now = Date.now();
@@ -295,28 +296,29 @@ Item {
                 return {user: user, meta: {}, friends_since: now - 86400000};
             };
             const cases = [
-                // name, presence (null: none given), seen ms ago, online
-                ["dan", null, 10000, true],
-                ["eve", "", 10000, true],
-                ["fay", "offline", 10000, false],
-                ["gus", "invisible", 10000, true],
-                ["hal", null, 120000, false],
-                ["ivy", "online", 120000, true],
+                // name, presence (null: none given), seen ms ago, online, the status line's word
+                ["dan", null, 10000, true, "Online"],
+                ["eve", "", 10000, true, "Online"],
+                ["fay", "offline", 10000, false, "Offline"],
+                ["gus", "invisible", 10000, true, "Invisible"],
+                ["hal", null, 120000, false, "Offline"],
+                ["ivy", "online", 120000, true, "Online"],
+                ["jan", "away", 10000, true, "Online"],
             ];
             harness.answer("GET", "/friends", 200, JSON.stringify({
                 friends: cases.map(c => entry("u-" + c[0], c[0], c[1], c[2]))}));
             harness.add_friend_request("ben", "ann", "");  // wakes the lists
             tryVerify(() => friend_rows(w).length === cases.length, 10000, names(w).join());
-            for (const [name, presence, seen_ago, online] of cases) {
+            for (const [name, presence, seen_ago, online, word] of cases) {
                 const row = friend(w, name);
                 compare(row.online, online, name);
                 verify(Qt.colorEqual(dot(row).color, online ? Theme.presence_online : Theme.presence_offline), name);
+                // The status line says what the dot shows; a presence with a word of its own keeps it.
+                const line = Tree.find(row, "FriendPresence").text;
+                verify(line.startsWith(word + " · friends since "), name + ": " + line);
             }
-            // What the status line says is the presence given, "Offline" when none.
-            verify(Tree.find(friend(w, "dan"), "FriendPresence").text.startsWith("Offline · "));
-            verify(Tree.find(friend(w, "gus"), "FriendPresence").text.startsWith("Invisible · "));
             ui.click("OnlineFriendsTab");
-            tryVerify(() => names(w).sort().join() === "dan,eve,gus,ivy", 10000, names(w).join());
+            tryVerify(() => names(w).sort().join() === "dan,eve,gus,ivy,jan", 10000, names(w).join());
             harness.clear_answers();
         }
     }
