@@ -718,3 +718,74 @@ TEST_F(MessagesRoad, OlderPagesKeepTheMessagesOfTheOldestOnesMillisecond) {
         });
     }
 }
+
+// Messages that arrive while the first older page is on its way push the newest page past the
+// oldest message shown: the list keeps that message, so the page still follows it and comes
+// above, with nothing lost and nothing twice.
+TEST_F(MessagesRoad, MessagesArrivingWhileTheFirstOlderPageLoadsKeepTheListWhole) {
+    std::string conv;
+    struct Case {
+        const char* what;
+        int arriving;
+    };
+    const Case cases[] = {{"one message", 1}, {"three messages", 3}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        conv = create_group(conv);
+        ASSERT_FALSE(conv.empty());
+        const auto stored_message = [&](fx::World& w, int i, double at) {
+            fx::World::StoredMessage m;
+            m.record = {{"id", "m-" + std::to_string(i)},     {"conversation_id", conv},
+                        {"author_id", bob_id},                {"author", {{"id", bob_id}, {"display_name", "bob"}}},
+                        {"body", "words " + std::to_string(i)}, {"kind", "text"},
+                        {"encrypted", false},                 {"created_at", at},
+                        {"deleted", false},                   {"pinned", false}};
+            w.messages[conv].push_back(std::move(m));
+        };
+        backend().with_data([&](fx::BackendData& d) {
+            d.world.messages[conv].clear();
+            for (int i = 0; i < 150; ++i) stored_message(d.world, i, 1'700'000'000'000.0 + i);
+        });
+        announce(conv);
+        ASSERT_TRUE(alice.wait_for([&](const q::AppState& s) {
+            const auto& m = s.conversations.messages;
+            return s.conversations.selected_conversation_id == conv && m.size() == 100 && m.back().body == "words 149";
+        }));
+        const auto older_asked = [&] {
+            return std::ranges::count_if(backend().requests(), [](const fx::RecordedRequest& r) {
+                return r.target.find("before=") != std::string::npos;
+            });
+        };
+        const auto asked = older_asked();
+        backend().hold_until_released("GET", "/conversations/{}/messages?before");
+        alice.post(message(msg::LoadOlderMessages{}));
+        ASSERT_TRUE(alice.wait_for([&](const q::AppState&) { return older_asked() > asked; }));
+
+        backend().with_data([&](fx::BackendData& d) {
+            for (int i = 150; i < 150 + k.arriving; ++i) stored_message(d.world, i, 1'700'000'001'000.0 + i);
+        });
+        announce(conv);
+        const std::string newest = "words " + std::to_string(149 + k.arriving);
+        ASSERT_TRUE(alice.wait_for([&](const q::AppState& s) {
+            return !s.conversations.messages.empty() && s.conversations.messages.back().body == newest;
+        }));
+        alice.read([&](const q::AppState& s) {
+            EXPECT_TRUE(s.conversations.older_loading);
+            EXPECT_EQ(s.conversations.messages.front().body, "words 50") << "the oldest shown stays";
+            EXPECT_EQ(s.conversations.messages.size(), 100u + k.arriving);
+            return 0;
+        });
+
+        backend().release_held();
+        ASSERT_TRUE(alice.wait_for([](const q::AppState& s) { return !s.conversations.older_loading; }));
+        backend().clear_answers();
+        alice.read([&](const q::AppState& s) {
+            const auto& m = s.conversations.messages;
+            EXPECT_EQ(m.size(), 150u + k.arriving);
+            for (std::size_t i = 0; i < m.size(); ++i) EXPECT_EQ(m[i].body, "words " + std::to_string(i));
+            EXPECT_TRUE(q::history_start_shown(s.conversations));
+            return 0;
+        });
+        EXPECT_EQ(older_asked(), asked + 1) << "one older page, not asked again";
+    }
+}

@@ -44,7 +44,8 @@ Effect show_page(AppState& state, std::shared_ptr<const std::vector<api::Message
     const std::size_t held = c.messages.size();
     const std::size_t intact = kept + settled_prefix(fresh);
     // Under older pages, what the live page moved past stays with them: the list keeps no gap.
-    if (c.older_count > 0 && kept == 0 && !fresh.empty()) {
+    // So it does while the first older page is on its way: that page follows the oldest shown.
+    if ((c.older_count > 0 || c.older_loading) && kept == 0 && !fresh.empty()) {
         const std::int64_t fresh_start = oldest_stored_time(fresh);
         while (c.older_count < c.messages.size() && stored_time(c.messages[c.older_count]) < fresh_start)
             ++c.older_count;
