@@ -57,8 +57,10 @@ Rectangle {
 
         // The top the user scrolled to asks for the page before the oldest message. Rows put
         // above a list at its top would push down what the user reads: the row in the middle of
-        // the view, counted from the end, is held where it was until they came.
-        property int held_from_end: -1
+        // the view is held where it was until they came. Its index follows every row put in,
+        // taken out or moved before it, so messages arriving below while the page loads move
+        // nothing, and the scroll to the newest waits until the hold ends.
+        property int held_index: -1
         property real held_offset: 0
         readonly property bool older_loading: list_area.conversation.older_messages_loading
         onAtYBeginningChanged: {
@@ -67,18 +69,38 @@ Rectangle {
             list_area.conversation.load_older_messages();
         }
         onOlder_loadingChanged: if (!older_loading) Qt.callLater(message_list.restore_reading)
-        onCountChanged: if (held_from_end >= 0) Qt.callLater(message_list.restore_reading)
+        onCountChanged: if (held_index >= 0) Qt.callLater(message_list.restore_reading)
+        Connections {
+            target: message_list.model
+            enabled: message_list.held_index >= 0
+            function onRowsInserted(parent, first, last) {
+                if (first <= message_list.held_index) message_list.held_index += last - first + 1;
+            }
+            // The row read itself going (a message that expired), the one taking its place is held.
+            function onRowsRemoved(parent, first, last) {
+                const i = message_list.held_index;
+                message_list.held_index = i > last ? i - (last - first + 1) : Math.min(i, first);
+            }
+            function onRowsMoved(parent, first, last, to_parent, to) {
+                const i = message_list.held_index;
+                const n = last - first + 1;
+                if (i >= first && i <= last) message_list.held_index = to > last ? i + to - last - 1 : i - (first - to);
+                else if (to > last && i > last && i < to) message_list.held_index = i - n;
+                else if (to < first && i >= to && i < first) message_list.held_index = i + n;
+            }
+            function onModelReset() { message_list.held_index = -1; }
+        }
         function hold_reading() {
             const i = indexAt(width / 2, contentY + height / 2);
             const row = i >= 0 ? itemAtIndex(i) : null;
-            held_from_end = row ? count - i : -1;
+            held_index = row ? i : -1;
             held_offset = row ? row.y - contentY : 0;
         }
         function restore_reading() {
-            if (held_from_end < 0 || older_loading) return;
-            const i = count - held_from_end;
-            held_from_end = -1;
-            if (i < 0 || i >= count) return;
+            if (held_index < 0 || older_loading) return;
+            const i = Math.min(held_index, count - 1);
+            held_index = -1;
+            if (i < 0) return;
             positionViewAtIndex(i, ListView.Beginning);
             // A row in view whose message changed (the one that was oldest is now grouped
             // under the page's last) lays its column out only at the next frame and would then
@@ -110,7 +132,7 @@ Rectangle {
         onMovementEnded: {
             settle_at_bound();
             follow_end = atYEnd;
-            if (held_from_end >= 0) hold_reading();
+            if (held_index >= 0) hold_reading();
         }
 
         // A flick never covers less than about a pixel (its time is whole milliseconds), and one
@@ -139,12 +161,13 @@ Rectangle {
         }
 
         // A short while after the view appears the newest rows are shown at the bottom;
-        // every later scroll request of the window does the same.
+        // every later scroll request of the window does the same, unless a row is held.
         Timer {
             id: scroll_to_end
             interval: 80
             running: true
             onTriggered: {
+                if (message_list.held_index >= 0) return;
                 message_list.positionViewAtEnd();
                 message_list.follow_end = true;
             }

@@ -772,6 +772,12 @@ void ScreenHarness::hold(const QString& method, const QString& pattern, int ms) 
     core_->backend.hold(method.toStdString(), pattern.toStdString(), std::chrono::milliseconds(ms));
 }
 
+void ScreenHarness::hold_until_released(const QString& method, const QString& pattern) {
+    core_->backend.hold_until_released(method.toStdString(), pattern.toStdString());
+}
+
+void ScreenHarness::release_held() { core_->backend.release_held(); }
+
 void ScreenHarness::drop(const QString& method, const QString& pattern) {
     core_->backend.answer(method.toStdString(), pattern.toStdString(), fx::Reply::with_mode(fx::Reply::Mode::DropNoReply));
 }

@@ -150,7 +150,13 @@ public:
     Q_INVOKABLE void drop(const QString& method, const QString& pattern);
     //! Serves `method` `pattern` at once but holds each reply back `ms` milliseconds.
     Q_INVOKABLE void hold(const QString& method, const QString& pattern, int ms);
-    //! Drops what answer(), stall(), drop() and hold() installed: the routes serve again.
+    //! Holds each reply to `method` `pattern` until release_held(), from now on. A pattern ending
+    //! in "?name" holds only requests whose query carries `name` ("/conversations/{}/messages?before").
+    Q_INVOKABLE void hold_until_released(const QString& method, const QString& pattern);
+    //! Sends the replies held until now (at once, on the backend's thread); later ones wait again.
+    Q_INVOKABLE void release_held();
+    //! Drops what answer(), stall(), drop(), hold() and hold_until_released() installed: the
+    //! routes serve again, and the replies held until released go.
     Q_INVOKABLE void clear_answers();
     //! The backend goes away as a stopped one does: its port refuses connections and the open
     //! ones drop. Its world stays, and backend_back() serves it again on the same port.

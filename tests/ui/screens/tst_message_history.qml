@@ -5,9 +5,10 @@ import Quorvane
 
 // A long history read from the newest message back to the first, in the real window against the
 // real core and the loopback backend: each time the list reaches its top the page before comes,
-// a line says so while it loads, the rows the user reads stay where they are, and the first
-// message ends it with "Beginning of the conversation". Scrolled through, the list collects its
-// script heap between frames and its rows stay whole.
+// a line says so while it loads, the rows the user reads stay where they are (also when new
+// messages arrive below meanwhile), and the first message ends it with "Beginning of the
+// conversation". Scrolled through, the list collects its script heap between frames and its rows
+// stay whole; at the end, a new message comes into view.
 Item {
     id: root
     Component { id: main_window; Main {} }
@@ -45,7 +46,10 @@ Item {
             return group;
         }
 
-        function bodies() { return harness.row_values(harness.bridge.conversation.messages, "body").filter(b => b.startsWith("history ")); }
+        function all_bodies() { return harness.row_values(harness.bridge.conversation.messages, "body"); }
+        function arrived() { return all_bodies().filter(b => b.startsWith("arrived ")); }
+        function older_pages_asked() { return harness.request_log().filter(r => r.indexOf("before=") >= 0).length; }
+        function bodies() { return all_bodies().filter(b => b.startsWith("history ")); }
         function list() { return ui.part("MessageList"); }
         function top_line() { return Tree.find(list(), "MessageHistoryTopText").text; }
         // The rows the list draws, top to bottom. A row kept for reuse stays `visible` but is not
@@ -195,6 +199,99 @@ Item {
             }
             wait(300);
             compare(harness.request_log().filter(r => r.indexOf("before=") >= 0).length, asked);
+        }
+
+        // Messages that arrive while an older page is on its way (the friend's, the reader's own
+        // sent from another device, several at once) go to the bottom; neither they nor the page
+        // that comes above afterwards move the row being read.
+        function test_a_message_arriving_while_an_older_page_loads_leaves_the_row_read_data() {
+            return [
+                {tag: "the friend's, while the one older page loads", count: 150, senders: ["ada"]},
+                {tag: "the reader's own from another device, on each of three pages", count: 350, senders: ["reader"]},
+                {tag: "three from both, on each of three pages", count: 350, senders: ["ada", "reader", "ada"]},
+            ];
+        }
+
+        function test_a_message_arriving_while_an_older_page_loads_leaves_the_row_read(data) {
+            const group = open_group(data.count);
+            const b = harness.bridge;
+            const l = list();
+            // Only the older pages wait, each until the messages have arrived; the newest page,
+            // fetched again for each new message, comes at once.
+            harness.hold_until_released("GET", "/conversations/{}/messages?before");
+            const sent = [];
+            for (let page = 0; !b.conversation.history_start_shown; ++page) {
+                verify(page < 6, "the first message is reached in at most 3 older pages");
+                const asked = older_pages_asked();
+                wheel_to_top();
+                tryCompare(b.conversation, "older_messages_loading", true, 5000);
+                tryVerify(() => older_pages_asked() > asked, 5000, "the older page is asked for");
+                const before = middle_row();
+                verify(before !== null, "a row in the middle of the list");
+
+                for (let k = 0; k < data.senders.length; ++k) {
+                    const body = "arrived " + page + "." + k + " from " + data.senders[k];
+                    harness.backend_call(data.senders[k], "messages:send", {conversationId: group, body: body});
+                    sent.push(body);
+                }
+                tryVerify(() => String(arrived()) === String(sent), 10000, "the new messages arrive: " + arrived());
+                const shown = all_bodies();
+                compare(shown.slice(shown.length - sent.length), sent, "the new messages are the last rows");
+                verify(b.conversation.older_messages_loading, "the older page is still on its way");
+                // A scroll to the newest would come 80 ms after them: nothing to wait for but time.
+                wait(300);
+                const between = middle_row();
+                verify(between !== null);
+                compare(between.body, before.body, "the row read once the messages came, page " + page);
+                verify(Math.abs(between.y - before.y) <= 1,
+                       "the row read moved from " + before.y + " to " + between.y + " as the messages came, page " + page);
+
+                harness.release_held();
+                tryVerify(() => !b.conversation.older_messages_loading, 10000, "page " + page + " comes");
+                tryVerify(() => !l.moving, 5000);
+                wait(100);
+                const after = middle_row();
+                verify(after !== null);
+                compare(after.body, before.body, "the row read once page " + page + " came");
+                verify(Math.abs(after.y - before.y) <= 2,
+                       "the row read moved from " + before.y + " to " + after.y + " on page " + page);
+                verify(!l.atYBeginning && !l.atYEnd);
+            }
+            harness.clear_answers();
+
+            compare(top_line(), "Beginning of the conversation");
+            const all = bodies();
+            compare(all.length, data.count);
+            for (let i = 0; i < all.length; ++i) if (all[i] !== "history " + i) fail("row " + i + " is " + all[i]);
+            const shown = all_bodies();
+            compare(shown.slice(shown.length - sent.length), sent, "the new messages are the last rows");
+        }
+
+        // At the end of the list, not reading history, a new message is scrolled into view.
+        function test_a_message_arriving_at_the_end_comes_into_view_data() {
+            return [
+                {tag: "the friend's", sender: "ada"},
+                {tag: "the reader's own from another device", sender: "reader"},
+            ];
+        }
+
+        function test_a_message_arriving_at_the_end_comes_into_view(data) {
+            const group = open_group(150);
+            const l = list();
+            verify(l.atYEnd);
+            const body = "arrived at the end from " + data.sender;
+            harness.backend_call(data.sender, "messages:send", {conversationId: group, body: body});
+            tryVerify(() => {
+                const rows = drawn_rows();
+                const last = rows[rows.length - 1];
+                return last && last.body === body && l.atYEnd && !l.moving;
+            }, 10000, "the new message is the last row drawn, at the list's end");
+            const rows = drawn_rows();
+            const last = rows[rows.length - 1];
+            const top = last.mapToItem(l, 0, 0).y;
+            const bottom = last.mapToItem(l, 0, last.height).y;
+            verify(top >= 0 && bottom <= l.height + 1,
+                   "the new message shows whole: " + top + " to " + bottom + " of " + l.height);
         }
     }
 }
