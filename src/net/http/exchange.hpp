@@ -71,6 +71,10 @@ struct KeptBody {
     };
 };
 
+//! The room a reply's body is read into, a read at most: a large body takes few reads, and a
+//! connection keeps this much for its next reply.
+inline constexpr std::size_t body_read_room = std::size_t{64} << 10;
+
 // Methods whose repetition leaves the server as one request would; only these may be sent again
 // after the server may have seen them.
 inline bool repeatable(boost::beast::http::verb method) {
@@ -129,6 +133,9 @@ runtime::Task<Attempt> exchange(Stream& s, boost::beast::flat_buffer& buffer,
     if (const auto declared = parser.content_length(); !parser.is_done() && declared && *declared > body_limit)
         co_return over_limit(transport_failure(Step::Exchange, http::error::body_limit), *declared);
     parser.body_limit(body_limit);
+    // Beast reads no more at a time than the buffer has room for, at least 512 bytes; the buffer
+    // is emptied after every read, so without room a body of megabytes came 512 bytes a read.
+    buffer.reserve(body_read_room);
     if (auto [ec, n] = co_await http::async_read(s, buffer, parser, as_result); ec) {
         if (ec == http::error::body_limit) co_return over_limit(transport_failure(Step::Exchange, ec), std::nullopt);
         co_return Attempt{std::unexpected(HttpFailure{HttpFailure::Stage::Read, transport_failure(Step::Exchange, ec)}),

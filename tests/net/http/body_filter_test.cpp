@@ -4,6 +4,11 @@
 #include <boost/beast/_experimental/test/stream.hpp>
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "net/http/exchange.hpp"
 #include "records/value/json_text_cut.hpp"
 #include "runtime/run_until.hpp"
@@ -15,12 +20,13 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
 
-client::Attempt exchange_with(const std::string& reply, std::size_t body_limit, const client::BodyFilter* filter) {
+client::Attempt exchange_with(const std::string& reply, std::size_t body_limit, const client::BodyFilter* filter,
+                              std::size_t read_size = 3) {
     asio::io_context io;
     beast::test::stream ours(io);
     beast::test::stream server(io);
     ours.connect(server);
-    ours.read_size(3);  // the body comes in many small pieces
+    ours.read_size(read_size);  // by default the body comes in many small pieces
     ours.append(reply);
     http::request<http::empty_body> head{http::verb::get, "/friends", 11};
     head.set(http::field::host, "example.org");
@@ -69,6 +75,29 @@ TEST(BodyFilter, KeepsWhatTheFilterKeepsAndCountsWhatCame) {
             EXPECT_TRUE(got.result.error().over_limit) << c.name;
             EXPECT_EQ(got.result.error().declared_length, c.declared) << c.name;
         }
+    }
+}
+
+// A body of megabytes comes in reads as large as the stream gives, not 512 bytes a read (which
+// made 4,600 reads of a large server's detail): the filter sees it in few pieces.
+TEST(BodyFilter, ALongBodyComesInFewPieces) {
+    const std::string body = "[\"" + std::string(2'000'000, 'm') + "\"]";
+    std::vector<std::string> replies;
+    replies.push_back("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    std::ostringstream chunked;
+    chunked << "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" << std::hex << body.size() << "\r\n" << body
+            << "\r\n0\r\n\r\n";
+    replies.push_back(chunked.str());
+    for (const auto& reply : replies) {
+        std::size_t pieces = 0;
+        const client::BodyFilter filter = [&pieces](std::string_view piece, std::string& kept) {
+            ++pieces;
+            kept.append(piece);
+        };
+        const auto got = exchange_with(reply, 4'000'000, &filter, std::numeric_limits<std::size_t>::max());
+        ASSERT_TRUE(got.result) << got.result.error().description;
+        EXPECT_EQ(got.result->body, body);
+        EXPECT_LE(pieces, body.size() / client::body_read_room + 2) << reply.substr(0, 40);
     }
 }
 
