@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
@@ -169,6 +171,18 @@ std::string utf8_made_whole(std::string bytes) {
 
 bool is_valid_utf8(std::string_view bytes) {
     for (std::size_t pos = 0; pos < bytes.size();) {
+        // ASCII, most of a reply of megabytes, eight bytes at a time.
+        if (std::uint64_t word = 0; pos + 8 <= bytes.size()) {
+            std::memcpy(&word, bytes.data() + pos, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                pos += 8;
+                continue;
+            }
+        }
+        if (static_cast<unsigned char>(bytes[pos]) < 0x80) {
+            ++pos;
+            continue;
+        }
         std::size_t start = pos;
         char32_t c = next_scalar(bytes, pos);
         // A genuine U+FFFD in the input is three bytes long; a replacement stands for an error.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+#include <string_view>
 
 #include "util/comma_locale.hpp"
 
@@ -43,6 +45,36 @@ TEST(Text, CountsScalarValuesAndDecodesLossily) {
     EXPECT_TRUE(text::is_valid_utf8("é\uFFFD"));
     EXPECT_FALSE(text::is_valid_utf8("\xC3"));
     EXPECT_FALSE(text::is_valid_utf8("\xED\xA0\x80"));  // encoded surrogate
+}
+
+// Long ASCII is checked eight bytes at a time: a character or a fault anywhere among, before
+// or after those eight is still found, whatever its place.
+TEST(Text, ValidUtf8AnywhereInLongAscii) {
+    struct Case {
+        const char* name;
+        std::string_view bytes;
+        bool valid;
+    } cases[] = {
+        {"a two-byte character", "\xC3\xA9", true},
+        {"a four-byte character", "\xF0\x9F\x98\x80", true},
+        {"a genuine replacement character", "\xEF\xBF\xBD", true},
+        {"a lone continuation byte", "\x80", false},
+        {"a truncated sequence", "\xE2\x82", false},
+        {"an encoded surrogate", "\xED\xA0\x80", false},
+        {"an over-long form", "\xC0\xAF", false},
+        {"a byte never in UTF-8", "\xFF", false},
+        {"a NUL", std::string_view("\0", 1), true},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t before = 0; before <= 17; ++before) {
+            for (const std::size_t after : {0, 1, 7, 8, 9}) {
+                const std::string bytes = std::string(before, 'a') + std::string(c.bytes) + std::string(after, 'z');
+                EXPECT_EQ(text::is_valid_utf8(bytes), c.valid) << c.name << " after " << before << " bytes";
+                EXPECT_EQ(text::utf8_made_whole(bytes), c.valid ? bytes : text::from_utf8_lossy(bytes)) << c.name;
+            }
+        }
+    }
+    EXPECT_TRUE(text::is_valid_utf8(std::string(1000, 'a')));
 }
 
 TEST(Text, FixedDecimalWritesAPointUnderEveryLocale) {

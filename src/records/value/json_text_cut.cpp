@@ -1,5 +1,7 @@
 #include "records/value/json_text_cut.hpp"
 
+#include <algorithm>
+
 namespace quorvane::api {
 
 namespace {
@@ -19,7 +21,25 @@ long code_unit(std::string_view escape) {
     return unit;
 }
 
+bool begins_character(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
+
 }  // namespace
+
+std::size_t JsonTextCut::pass_run(std::string_view piece, std::size_t i) {
+    // The plain bytes up to the next quote or escape, at once: most of a reply is such runs.
+    std::size_t end = i;
+    while (end < piece.size() && piece[end] != '"' && piece[end] != '\\') ++end;
+    // Bytes within the limit are kept; past it the string is cut where the next character begins.
+    std::size_t upto = i + std::min(end - i, limit_ > length_ ? limit_ - length_ : std::size_t{0});
+    while (upto < end && !begins_character(piece[upto])) ++upto;
+    const std::size_t looked = upto < end ? upto + 1 : end;
+    if (std::any_of(piece.begin() + static_cast<std::ptrdiff_t>(i), piece.begin() + static_cast<std::ptrdiff_t>(looked),
+                    begins_character))
+        high_surrogate_ = false;
+    length_ += upto - i;
+    if (upto < end) cutting_ = true;
+    return upto;
+}
 
 void JsonTextCut::end_escape(std::string& kept) {
     const long unit = code_unit(escape_);
@@ -36,52 +56,50 @@ void JsonTextCut::end_escape(std::string& kept) {
 }
 
 void JsonTextCut::feed(std::string_view piece, std::string& kept) {
+    // What is kept goes to `kept` a span at a time: the bytes from `from` up to where something
+    // is left out, or an escape begins (an escape is kept or not once it is whole).
     std::size_t i = 0;
+    std::size_t from = 0;
+    const auto keep_span = [&](std::size_t to) { kept.append(piece.substr(from, to - from)); };
     while (i < piece.size()) {
         const char c = piece[i];
         switch (at_) {
             case At::Outside: {
                 // Up to and with the next quote, as it came.
                 const auto quote = piece.find('"', i);
-                const auto end = quote == std::string_view::npos ? piece.size() : quote + 1;
-                kept.append(piece.substr(i, end - i));
-                i = end;
-                if (quote != std::string_view::npos) {
-                    at_ = At::Inside;
-                    length_ = 0;
-                    cutting_ = false;
-                    high_surrogate_ = false;
+                if (quote == std::string_view::npos) {
+                    i = piece.size();
+                    continue;
                 }
+                i = quote + 1;
+                at_ = At::Inside;
+                length_ = 0;
+                cutting_ = false;
+                high_surrogate_ = false;
                 continue;
             }
             case At::Inside:
                 if (c == '"') {
-                    kept.push_back(c);
+                    ++i;
                     at_ = At::Outside;
                 } else if (c == '\\') {
+                    keep_span(i);
                     escape_.assign(1, c);
                     at_ = At::Escape;
+                    from = ++i;
                 } else if (cutting_) {
                     // Nothing more of this string is kept: on to its next quote or escape.
+                    keep_span(i);
                     const auto next = piece.find_first_of("\"\\", i);
                     i = next == std::string_view::npos ? piece.size() : next;
-                    continue;
+                    from = i;
                 } else {
-                    // A character begins at every byte but a continuation byte; only there may it be cut.
-                    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
-                        high_surrogate_ = false;
-                        if (length_ >= limit_) cutting_ = true;
-                    }
-                    if (!cutting_) {
-                        kept.push_back(c);
-                        ++length_;
-                    }
+                    i = pass_run(piece, i);
                 }
-                ++i;
                 continue;
             case At::Escape:
                 escape_.push_back(c);
-                ++i;
+                from = ++i;
                 if (c == 'u') {
                     at_ = At::Unicode;
                 } else {
@@ -98,7 +116,7 @@ void JsonTextCut::feed(std::string_view piece, std::string& kept) {
                     continue;
                 }
                 escape_.push_back(c);
-                ++i;
+                from = ++i;
                 if (escape_.size() == 6) {
                     end_escape(kept);
                     at_ = At::Inside;
@@ -106,6 +124,7 @@ void JsonTextCut::feed(std::string_view piece, std::string& kept) {
                 continue;
         }
     }
+    keep_span(piece.size());
 }
 
 }  // namespace quorvane::api

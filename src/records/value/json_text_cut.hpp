@@ -29,6 +29,9 @@ public:
 private:
     enum class At : std::uint8_t { Outside, Inside, Escape, Unicode };
 
+    //! Passes the plain bytes of a string from `i` on that the limit lets it keep, counting them,
+    //! and gives where it stopped: at a quote, an escape or the byte the cut begins at.
+    std::size_t pass_run(std::string_view piece, std::size_t i);
     //! Keeps or drops the escape `escape_` holds, now whole.
     void end_escape(std::string& kept);
 

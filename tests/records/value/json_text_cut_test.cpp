@@ -50,6 +50,11 @@ TEST(JsonTextCut, CutsEveryLongStringBetweenCharactersWhereverThePiecesEnd) {
         {"everything else as it came", R"([1, 2.5e3, true, null, {"k": []}] )", R"([1, 2.5e3, true, null, {"k": []}] )"},
         {"text that is no JSON", "Denied\n", "Denied\n"},
         {"a malformed escape ends at its first bad byte", R"(["ab\u12"],"abcdefg")", R"(["ab\u12"],"abcd")"},
+        {"continuation bytes past the limit stay with their character", "[\"abcd\x80\x80" "e\",\"xy\"]",
+         "[\"abcd\x80\x80\",\"xy\"]"},
+        {"a stray continuation byte leaves a pair together", "[\"abc\\ud83d\x80\\ude00zz\"]",
+         "[\"abc\\ud83d\x80\\ude00\"]"},
+        {"runs between escapes", R"(["a\tb\tcdef","\\\\abcdef"])", R"(["a\tb","\\\\"])"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(cut_in_pieces(c.text, 4, {}), c.kept) << c.name;
