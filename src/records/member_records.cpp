@@ -1,6 +1,7 @@
 #include "records/member_records.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "records/rules/staff.hpp"
 #include "records/rules/sort_orders.hpp"
@@ -76,6 +77,21 @@ Member member_record(MemberEntry e, std::string_view owner_id, std::span<const R
     return m;
 }
 
+// A member's place in the column: `member_before`'s order as a rank (owners, then the others;
+// in each, people before bots) and the name, compared as `text_before` compares it.
+struct MemberKey {
+    std::uint8_t rank;
+    std::uint32_t at;  // the entry's index
+    std::string_view name;
+};
+
+std::uint8_t member_rank(bool owner, bool bot) { return static_cast<std::uint8_t>((owner ? 0 : 2) + (bot ? 1 : 0)); }
+
+bool key_before(const MemberKey& a, const MemberKey& b) {
+    if (a.rank != b.rank) return a.rank < b.rank;
+    return text_before(a.name, b.name);
+}
+
 }  // namespace
 
 std::string member_user_id(const RestValue& entry) {
@@ -146,12 +162,22 @@ std::expected<ServerMemberList, std::string> read_server_members(std::string_vie
 std::vector<Member> member_records(std::vector<MemberEntry> entries, std::string_view owner_id,
                                    std::span<const RestValue> roles, std::string_view base_url,
                                    const LastSeenMap& last_seen) {
+    // The entries are put in the column's order first, by a small key each, and each record is
+    // made once in its place: sorting the records themselves moved every one some 15 times.
+    std::vector<MemberKey> order;
+    order.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const MemberEntry& e = entries[i];
+        const bool owner = !owner_id.empty() && e.user_id == owner_id;
+        order.push_back({member_rank(owner, e.is_bot), static_cast<std::uint32_t>(i), e.display_name});
+    }
+    std::stable_sort(order.begin(), order.end(), key_before);
     // Most members hold no role or one of a few: each set of role ids makes its chips once.
     ChipsOf chips_of;
     std::vector<Member> out;
     out.reserve(entries.size());
-    for (auto& e : entries) out.push_back(member_record(std::move(e), owner_id, roles, base_url, last_seen, chips_of));
-    std::stable_sort(out.begin(), out.end(), [](const Member& a, const Member& b) { return member_before(a, b); });
+    for (const MemberKey& key : order)
+        out.push_back(member_record(std::move(entries[key.at]), owner_id, roles, base_url, last_seen, chips_of));
     return out;
 }
 

@@ -322,6 +322,70 @@ TEST(MemberRecords, ColumnOrderOwnersFirstBotsLastThenNames) {
     EXPECT_EQ(tags, (std::vector<std::string>{"owner-bot", "nameless", "Bob", "bob", "bob2", "bot"}));
 }
 
+// The records come in the column's order however they are sorted inside: the same order as the
+// records sorted by `member_before`, names in byte order, equal names in the order they came.
+TEST(MemberRecords, RecordsComeInTheColumnOrderOfTheirNames) {
+    struct Entry {
+        const char* id;
+        const char* name;
+        bool bot = false;
+    } entries[] = {
+        {"bob", "bob"},
+        {"Bob", "Bob"},
+        {"bob10", "bob10"},
+        {"bob2", "bob2"},
+        {"bob-again", "bob"},
+        {"nameless", ""},
+        {"emile-accent", "\xC3\xA9mile"},
+        {"Emile-accent", "\xC3\x89mile"},
+        {"ezra", "ezra"},
+        {"zoe-accent", "zo\xC3\xAB"},
+        {"zoe", "zoe"},
+        {"euro", "\xE2\x82\xAC"},
+        {"digits", "10"},
+        {"digit", "9"},
+        {"bot-a", "aaa", true},
+        {"bot-nameless", "", true},
+        {"bob-the-bot", "bob", true},
+        {"owner", "zz"},
+        {"bob-third", "bob"},
+        {"space", " bob"},
+    };
+    const auto entry = [](std::string id, std::string name, bool bot) {
+        MemberEntry e;
+        e.user_id = std::move(id);
+        e.display_name = std::move(name);
+        e.platform_role = "user";
+        e.is_bot = bot;
+        return e;
+    };
+    std::vector<MemberEntry> list;
+    for (const auto& e : entries) list.push_back(entry(e.id, e.name, e.bot));
+    std::vector<Member> expected;
+    for (const auto& e : list) {
+        Member m;
+        m.user_id = e.user_id;
+        m.display_name = e.display_name;
+        m.is_owner = e.user_id == "owner";
+        m.is_bot = e.is_bot;
+        expected.push_back(std::move(m));
+    }
+    std::stable_sort(expected.begin(), expected.end(), [](const Member& a, const Member& b) { return member_before(a, b); });
+    const auto members = member_records(list, "owner", {}, api_base, {});
+    EXPECT_EQ(members, expected);
+    std::vector<std::string> ids;
+    for (const auto& m : members) ids.push_back(m.user_id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"owner", "nameless", "space", "digits", "digit", "Bob", "bob", "bob-again",
+                                             "bob-third", "bob10", "bob2", "ezra", "zoe", "zoe-accent", "Emile-accent",
+                                             "emile-accent", "euro", "bot-nameless", "bot-a", "bob-the-bot"}));
+
+    // An owner that is a bot comes first, before the people: owners before everyone.
+    const std::vector<MemberEntry> bots{entry("p", "a", false), entry("o", "z", true)};
+    const auto owned = member_records(bots, "o", {}, api_base, {});
+    ASSERT_EQ(owned.size(), 2u);
+    EXPECT_EQ(owned[0].user_id, "o");
+}
+
 TEST(MemberRecords, Decode) {
     EXPECT_EQ(decode_member({}).platform_role, "user");
     EXPECT_EQ(decode_member({{"platformRole", ""}}).platform_role, "user");

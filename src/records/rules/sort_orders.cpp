@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <compare>
 #include <cstdint>
+#include <cstring>
 
 #include "records/value/json_readers.hpp"
 #include "records/value/value_readers.hpp"
@@ -13,12 +14,10 @@ namespace quorvane::api {
 namespace {
 
 // Three-way byte compare; std::string_view's own compare is avoided on purpose so that the
-// order never depends on whether plain char is signed.
-// Written out: libc++ 16, which the fuzz targets build on, has no lexicographical_compare_three_way.
+// order never depends on whether plain char is signed. memcmp compares bytes as unsigned char.
 std::strong_ordering text_order(std::string_view a, std::string_view b) {
     const std::size_t common = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < common; ++i)
-        if (auto c = static_cast<unsigned char>(a[i]) <=> static_cast<unsigned char>(b[i]); c != 0) return c;
+    if (const int c = common == 0 ? 0 : std::memcmp(a.data(), b.data(), common); c != 0) return c <=> 0;
     return a.size() <=> b.size();
 }
 

@@ -27,11 +27,12 @@ bool is_selected(const std::optional<std::string>& selected, const std::string& 
     return selected && *selected == id;
 }
 
+// The addresses the items name; most members name none.
 template <class Item>
 std::vector<std::string> image_urls(const std::vector<Item>& items, std::string Item::*field) {
     std::vector<std::string> urls;
-    urls.reserve(items.size());
-    for (const auto& item : items) urls.push_back(item.*field);
+    for (const auto& item : items)
+        if (!(item.*field).empty()) urls.push_back(item.*field);
     return urls;
 }
 
