@@ -96,6 +96,30 @@ TEST(PeerLinksReducer, InvitesAndPublicationOutcomesWaitForTheLink) {
     EXPECT_EQ(t.s.peer.peer_link_status["p1"], "Waiting for the other side to connect…");
 }
 
+// The offers among an effect's jobs: "{peer} {conversation} {invite}" for each publication, and
+// "{peer} not published: {why}" for each outcome sent back to a link.
+std::vector<std::string> offers(const q::Effect& effect) {
+    std::vector<std::string> out;
+    if (const auto* list = std::get_if<std::vector<q::Effect>>(&effect.kind)) {
+        for (const auto& e : *list)
+            for (auto& line : offers(e)) out.push_back(std::move(line));
+        return out;
+    }
+    const auto* box = std::get_if<q::JobBox>(&effect.kind);
+    if (!box) return out;
+    if (const auto* emit = std::get_if<q::job::Emit>(&**box)) {
+        const auto* area = std::get_if<q::PeerMsg>(&*emit->msg);
+        const auto* published = area ? std::get_if<msg::InvitePublished>(area) : nullptr;
+        if (published && !published->result) out.push_back(published->peer_user_id + " not published: " + published->result.error());
+    } else if (const auto* job = std::get_if<q::ConversationJob>(&**box)) {
+        const auto* call = std::get_if<q::job::Call<q::ConversationTask>>(job);
+        if (call && call->task == q::ConversationTask::PublishInvite)
+            out.push_back(call->target_id + " " + *call->args.at("conversationId").as_string() + " " +
+                          *call->args.at("invitePayload").as_string());
+    }
+    return out;
+}
+
 TEST(PeerLinksReducer, AnInviteIsPublishedWithTheDirectConversationOnly) {
     Signed t;
     auto effect = t.event("p1", peer::ev::InviteReady{"ts1:abc", 1'700'000'000'000});
@@ -109,13 +133,42 @@ TEST(PeerLinksReducer, AnInviteIsPublishedWithTheDirectConversationOnly) {
                                                    {"invitePayload", "ts1:abc"},
                                                    {"expiresAt", 1.7e12}}));
 
-    // No direct conversation with the peer: the failure goes round as a publication result.
-    auto refused = t.event("p9", peer::ev::InviteReady{"ts1:abc", 1});
-    const auto& emitted = std::get<q::job::Emit>(*std::get<q::JobBox>(refused.kind));
-    auto step = q::update::reduce(t.s, *emitted.msg);
-    EXPECT_TRUE(step.is_none());
-    EXPECT_EQ(t.s.peer.peer_link_status["p9"], "Could not offer the link: this chat is not on the server yet");
-    EXPECT_EQ(t.s.peer.pending_publish_results["p9"], "this chat is not on the server yet");
+    // No direct conversation with the peer yet: the invite waits for the conversation list,
+    // and the header keeps saying the link is being offered.
+    const std::uint64_t later = 4'000'000'000'000;  // an invite still valid when the list comes
+    EXPECT_TRUE(t.event("p9", peer::ev::InviteReady{"ts1:later", later}).is_none());
+    EXPECT_TRUE(t.event("p8", peer::ev::InviteReady{"ts1:stale", 1}).is_none());
+    EXPECT_EQ(t.s.peer.peer_link_status["p9"], "Offering the link to the other side…");
+    EXPECT_FALSE(t.s.peer.pending_publish_results.contains("p9"));
+    // A list without them keeps both waiting.
+    auto list = t.s.conversations.conversations;
+    EXPECT_EQ(offers(q::update::reduce(t.s, q::StateMsg{q::ResultMsg{msg::ConversationsLoaded{list}}})),
+              std::vector<std::string>{});
+    EXPECT_EQ(t.s.peer.invites_awaiting_chat.size(), 2u);
+    // With them: the valid one is published there; the expired one goes back to its link as not
+    // published, so the link makes another.
+    for (const auto& [peer_id, conversation_id] : {std::pair{"p9", "c9"}, std::pair{"p8", "c8"}}) {
+        q::api::Conversation d;
+        d.conversation_id = conversation_id;
+        d.kind = "direct";
+        d.peer_user_id = peer_id;
+        list.push_back(d);
+    }
+    const auto arrived = q::update::reduce(t.s, q::StateMsg{q::ResultMsg{msg::ConversationsLoaded{list}}});
+    EXPECT_TRUE(t.s.peer.invites_awaiting_chat.empty());
+    EXPECT_EQ(offers(arrived), (std::vector<std::string>{
+                                   "p8 not published: the offer expired before this chat reached the server", "p9 c9 ts1:later"}));
+}
+
+TEST(PeerLinksReducer, AWaitingInviteGoesWithItsLink) {
+    Signed t;
+    t.event("p9", peer::ev::InviteReady{"ts1:old", 4'000'000'000'000});
+    t.event("p9", peer::ev::Closed{});
+    EXPECT_FALSE(t.s.peer.invites_awaiting_chat.contains("p9"));
+    t.event("p9", peer::ev::InviteReady{"ts1:older", 4'000'000'000'000});
+    FakeLinkEnd next;
+    t.step(msg::PeerLinkStarted{"p9", next.channel.first});  // a new link makes its own invite
+    EXPECT_FALSE(t.s.peer.invites_awaiting_chat.contains("p9"));
 }
 
 TEST(PeerLinksReducer, StatusThroughConnectionErrorAndClose) {

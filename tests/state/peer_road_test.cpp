@@ -173,6 +173,55 @@ TEST_F(PeerRoad, LinkUpTextsBothWaysAndAPhotoWithItsCaption) {
     ASSERT_TRUE(wait_stored(alice, direct, 3));
 }
 
+// A direct chat opened before either client knows it: the host's first offer waits for the
+// conversation list to hold the chat instead of failing, so the header never says the offer
+// could not go out, and the link comes up with that first offer.
+TEST_F(PeerRoad, AChatOpenedBeforeItIsKnownOffersItsLinkOnceItIs) {
+    const bool alice_hosts = q::peer::peer_role(alice_id, bob_id) == q::peer::PeerRole::Host;
+    LoopHarness& host = alice_hosts ? alice : bob;
+    const std::string guest_id = alice_hosts ? bob_id : alice_id;
+    std::vector<std::string> said;  // the host's statuses for the guest, each change once
+    auto noting = [&](auto done) {
+        return [&, done](const q::AppState& s) {
+            const auto it = s.peer.peer_link_status.find(guest_id);
+            if (it != s.peer.peer_link_status.end() && (said.empty() || said.back() != it->second)) said.push_back(it->second);
+            return done(s);
+        };
+    };
+    for (auto* h : {&alice, &bob}) {
+        const std::string other = h == &alice ? bob_id : alice_id;
+        ASSERT_TRUE(h->wait_for([&](const q::AppState& s) {
+            return std::ranges::any_of(s.friends.friends, [&](const q::api::Friend& f) { return f.user_id == other; });
+        }));
+    }
+    alice.post(conversation(msg::OpenDirectMessage{bob_id}));
+    bob.post(conversation(msg::OpenDirectMessage{alice_id}));
+    std::string id;
+    ASSERT_TRUE(host.wait_for(noting([&](const q::AppState& s) {
+        if (s.conversations.selected_conversation_kind != "direct" || !s.conversations.selected_conversation_id) return false;
+        id = *s.conversations.selected_conversation_id;
+        return true;
+    })));
+    // The host's link has made its invite while its conversation list lacks the chat.
+    ASSERT_TRUE(host.wait_for(noting([&](const q::AppState&) {
+        return std::ranges::any_of(said, [](const std::string& t) {
+            return t == "Offering the link to the other side…" || t.starts_with("Could not offer");
+        });
+    }), std::chrono::seconds(20))) << ::testing::PrintToString(said);
+    EXPECT_FALSE(host.read([&](const q::AppState& s) {
+        return std::ranges::any_of(s.conversations.conversations,
+                                   [&](const q::api::Conversation& c) { return c.conversation_id == id; });
+    }));
+    // A realtime frame brings the chat into both lists; the waiting offer goes out.
+    backend().push_socket_text(fx::Json{{"type", "message.new"}, {"channel", id}}.dump());
+    ASSERT_TRUE(host.wait_for(noting(link_up(guest_id)), std::chrono::seconds(60)));
+    ASSERT_TRUE((alice_hosts ? bob : alice).wait_for(link_up(alice_hosts ? alice_id : bob_id), std::chrono::seconds(60)));
+    for (const auto& text : said) EXPECT_FALSE(text.starts_with("Could not offer the link")) << text;
+    EXPECT_EQ(std::ranges::count(said, std::string("Trying the secure link again (2 of 8)…")), 0)
+        << "the first offer brought the link up";
+    EXPECT_EQ(said.back(), "Secure channel ready");
+}
+
 TEST_F(PeerRoad, ALinkThatEndsClosesTheOtherSideAndTheLinksMeetAgain) {
     open_direct();
     ASSERT_TRUE(alice.wait_for(link_up(bob_id), std::chrono::seconds(60)));

@@ -38,6 +38,9 @@ struct PeerLinksState {
     std::set<std::string, std::less<>> key_review;
     //! Messages exchanged over a link that the stored history does not show yet.
     std::map<std::string, std::vector<api::Message>, std::less<>> live_messages;
+    //! The invite a link made before the client knew the direct conversation with its peer: it
+    //! is published once the conversation list holds that conversation.
+    std::map<std::string, peer::ev::InviteReady, std::less<>> invites_awaiting_chat;
     //! Publication outcomes while no link handle is known: none = stored, else the error text.
     std::map<std::string, std::optional<std::string>, std::less<>> pending_publish_results;
     std::uint64_t peer_photo_seq = 0;  // shared by all peers

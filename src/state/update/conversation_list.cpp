@@ -13,6 +13,7 @@
 #include "state/update/area.hpp"
 #include "state/update/conversation_handlers.hpp"
 #include "state/update/friends_lists.hpp"
+#include "state/update/peer_handlers.hpp"
 
 namespace quorvane::update {
 
@@ -84,6 +85,7 @@ Effect conversations_loaded(AppState& state, msg::ConversationsLoaded m) {
         effects.push_back(notify_effect(state, "Quorvane", "New message \u00b7 " + news->second, news->first));
     }
     if (Effect read = mark_shown_conversation_read(state); !read.is_none()) effects.push_back(std::move(read));
+    if (Effect offer = publish_invites_awaiting_chat(state); !offer.is_none()) effects.push_back(std::move(offer));
     if (effects.empty()) return Effect::none();
     if (effects.size() == 1) return std::move(effects.front());
     return Effect::batch(std::move(effects));

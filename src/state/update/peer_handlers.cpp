@@ -2,6 +2,7 @@
 // delivery, a link's invite published on the backend and a loaded invite handed to its link, the
 // links of users who are no longer online friends.
 #include <algorithm>
+#include <chrono>
 #include <set>
 #include <string>
 #include <string_view>
@@ -31,6 +32,7 @@ void refuse_link(AppState& state, const std::string& peer_id) {
         peer::send_peer_command(it->second, peer::cmd::Shutdown{});
         p.peer_links.erase(it);
     }
+    p.invites_awaiting_chat.erase(peer_id);
     p.peer_emoji_fingerprint.erase(peer_id);
     p.peer_key_id.erase(peer_id);
     p.peer_link_up[peer_id] = false;
@@ -73,16 +75,32 @@ void check_published_keys(AppState& state) {
     }
 }
 
-Effect publish_peer_invite(AppState& state, const std::string& peer_id, peer::ev::InviteReady ready) {
-    if (!can_call(state)) return Effect::none();
+namespace {
+
+const api::Conversation* direct_conversation(const AppState& state, std::string_view peer_id) {
     const auto& conversations = state.conversations.conversations;
     const auto direct = std::ranges::find_if(conversations, [&](const api::Conversation& c) {
         return c.kind == "direct" && c.peer_user_id == peer_id;
     });
-    if (direct == conversations.end()) {
-        return emit_message(PeerMsg(msg::InvitePublished{peer_id, std::unexpected(std::string("this chat is not on the server yet"))}));
-    }
+    return direct == conversations.end() ? nullptr : &*direct;
+}
+
+std::int64_t wall_now_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+Effect publish_peer_invite(AppState& state, const std::string& peer_id, peer::ev::InviteReady ready) {
+    if (!can_call(state)) return Effect::none();
     state.peer.peer_link_status[peer_id] = "Offering the link to the other side…";
+    const api::Conversation* direct = direct_conversation(state, peer_id);
+    if (!direct) {
+        // A chat opened a moment ago reaches the conversation list soon after its link starts.
+        state.peer.invites_awaiting_chat.insert_or_assign(peer_id, std::move(ready));
+        return Effect::none();
+    }
     const auto& conn = state.connection;
     auto call = job::session_call(ConversationTask::PublishInvite, conn.client, conn.session->token);
     job::with(call, "conversationId", direct->conversation_id);
@@ -90,6 +108,31 @@ Effect publish_peer_invite(AppState& state, const std::string& peer_id, peer::ev
     job::with(call, "expiresAt", static_cast<double>(ready.expires_at_ms));
     call.target_id = peer_id;
     return Effect::task(ConversationJob{std::move(call)});
+}
+
+Effect publish_invites_awaiting_chat(AppState& state) {
+    auto& waiting = state.peer.invites_awaiting_chat;
+    if (waiting.empty()) return Effect::none();
+    std::vector<Effect> effects;
+    const std::int64_t now = wall_now_ms();
+    for (auto it = waiting.begin(); it != waiting.end();) {
+        if (!direct_conversation(state, it->first)) {
+            ++it;
+            continue;
+        }
+        const std::string peer_id = it->first;
+        peer::ev::InviteReady ready = std::move(it->second);
+        it = waiting.erase(it);
+        if (ready.expires_at_ms <= static_cast<std::uint64_t>(std::max<std::int64_t>(now, 0))) {
+            effects.push_back(emit_message(PeerMsg(msg::InvitePublished{
+                peer_id, std::unexpected(std::string("the offer expired before this chat reached the server"))})));
+            continue;
+        }
+        if (Effect e = publish_peer_invite(state, peer_id, std::move(ready)); !e.is_none()) effects.push_back(std::move(e));
+    }
+    if (effects.empty()) return Effect::none();
+    if (effects.size() == 1) return std::move(effects.front());
+    return Effect::batch(std::move(effects));
 }
 
 void deliver_peer_invite_to_link(AppState& state, const std::string& peer_id, std::string invite) {
@@ -128,6 +171,7 @@ void prune_peer_links(AppState& state) {
         p.peer_key_state.erase(id);
         p.live_messages.erase(id);
         p.pending_publish_results.erase(id);
+        p.invites_awaiting_chat.erase(id);
         state.conversations.pending_peer_invites.erase(id);
     }
 }

@@ -39,8 +39,13 @@ void refuse_link(AppState& state, const std::string& peer_id);
 void check_published_keys(AppState& state);
 
 //! The invite a link made, published on the backend in the direct conversation with the peer
-//! (`InvitePublished` reports the outcome back to the link).
+//! (`InvitePublished` reports the outcome back to the link). Before the conversation list holds
+//! that conversation the invite waits for it.
 Effect publish_peer_invite(AppState& state, const std::string& peer_id, peer::ev::InviteReady ready);
+//! After a conversation delivery: the waiting invites whose direct conversation is now known are
+//! published; one that expired meanwhile is reported to its link as not published, so it makes
+//! another.
+Effect publish_invites_awaiting_chat(AppState& state);
 
 //! A loaded invite of the peer: to its running link, else kept until the link starts (a later
 //! invite replaces an earlier one).

@@ -91,6 +91,7 @@ Effect link_event(AppState& state, const std::string& peer_id, peer::PeerEvent e
                 p.peer_link_up[peer_id] = false;
                 if (!p.peer_link_failed.contains(peer_id)) p.peer_link_status[peer_id] = "Secure channel closed";
                 p.peer_links.erase(peer_id);
+                p.invites_awaiting_chat.erase(peer_id);
             }
             return Effect::none();
         },
@@ -105,6 +106,8 @@ Effect reduce_peer(AppState& state, PeerMsg msg) {
             using M = std::decay_t<decltype(m)>;
             auto& p = state.peer;
             if constexpr (std::is_same_v<M, msg::PeerLinkStarted>) {
+                // A waiting invite was an earlier link's: this one makes its own.
+                p.invites_awaiting_chat.erase(m.peer_user_id);
                 auto& pending = state.conversations.pending_peer_invites;
                 if (auto it = pending.find(m.peer_user_id); it != pending.end()) {
                     peer::send_peer_command(m.handle, peer::cmd::DeliverInvite{std::move(it->second)});
