@@ -11,6 +11,7 @@
 #include "crypto/primitives.hpp"
 #include "crypto/stores/protected_file.hpp"
 #include "crypto/stores/trust_store.hpp"
+#include "tessaloy/error.hpp"
 #include "two_friends.hpp"
 #include "util/env_guard.hpp"
 #include "util/raw_file.hpp"
@@ -567,6 +568,49 @@ TEST_F(MessagesRoad, OpenersOfDirectAndSupportConversationsAndTheirErrors) {
     // is the conversation view's until the profile card exists.
     alice.post(conversation(msg::OpenSupportDm{bob_id}));
     EXPECT_TRUE(alice.wait_for([](const q::AppState& s) { return s.conversations.chat_error == "Not a staff member"; }));
+}
+
+// A link that cannot reach its relay, or is given no usable relay address, fails: every status
+// and the error that ends the link read as plain texts, never in the transport's words.
+TEST_F(MessagesRoad, ALinkWithoutItsRelaySaysSoPlainly) {
+    const std::string dropped =
+        "The connection to the other side dropped (this happens on mobile data, VPNs and strict Wi-Fi)";
+    const struct {
+        const char* relay;
+        std::string ends_with;
+    } cases[] = {
+        {"ws://127.0.0.1:1", dropped},                        // nobody answers there
+        {"gopher://relay.example", "Could not set up the secure link"},  // no address a link can use
+    };
+    // The transport's display prefixes, from the transport itself.
+    std::vector<std::string> words;
+    for (int kind = 0; kind <= static_cast<int>(tessaloy::ErrorKind::Identity); ++kind)
+        words.push_back(tessaloy::TransportError{static_cast<tessaloy::ErrorKind>(kind), ""}.to_string());
+    ASSERT_TRUE(alice.wait_for([](const q::AppState& s) { return !s.friends.friends.empty(); }));
+    alice.post(conversation(msg::OpenDirectMessage{bob_id}));
+    ASSERT_TRUE(alice.wait_for([](const q::AppState& s) { return s.conversations.selected_conversation_id.has_value(); }));
+    const auto direct = alice.read([](const q::AppState& s) { return *s.conversations.selected_conversation_id; });
+    std::string before;  // what the previous link ended with
+    for (const auto& c : cases) {
+        // A link reads the address when it starts: the first with the open chat, the next when
+        // the failed one starts again.
+        EnvGuard relay{"TESSALOY_RELAY", c.relay};
+        backend().push_socket_text(fx::Json{{"type", "message.new"}, {"channel", direct}}.dump());
+        std::vector<std::string> said;
+        bool started = &c == &cases[0];  // the first link started with the chat; the next says something new
+        const bool ended = alice.wait_for([&](const q::AppState& s) {
+            const auto it = s.peer.peer_link_status.find(bob_id);
+            if (it != s.peer.peer_link_status.end() && (said.empty() || said.back() != it->second)) said.push_back(it->second);
+            started = started || (!said.empty() && said.back() != before);
+            return started && s.peer.peer_link_failed.contains(bob_id);
+        }, std::chrono::seconds(60));
+        ASSERT_TRUE(ended) << c.relay << ": " << ::testing::PrintToString(said);
+        for (const auto& text : said)
+            for (const auto& word : words) EXPECT_EQ(text.find(word), std::string::npos) << c.relay << ": " << text;
+        EXPECT_EQ(said.back(), c.ends_with) << c.relay;
+        EXPECT_EQ(alice.read([](const q::AppState& s) { return s.conversations.chat_error; }), c.ends_with) << c.relay;
+        before = said.back();
+    }
 }
 
 TEST_F(MessagesRoad, ReportCopyAndTheImageViewer) {

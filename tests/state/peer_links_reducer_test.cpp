@@ -171,6 +171,39 @@ TEST(PeerLinksReducer, AWaitingInviteGoesWithItsLink) {
     EXPECT_FALSE(t.s.peer.invites_awaiting_chat.contains("p9"));
 }
 
+// The transport's own words never reach the header: each kind reads as a plain text; texts of
+// the link's own pass unchanged.
+TEST(PeerLinksReducer, TransportWordsBecomePlainTexts) {
+    const std::string dropped =
+        "The connection to the other side dropped (this happens on mobile data, VPNs and strict Wi-Fi)";
+    const struct {
+        const char* said;
+        std::string shown;
+    } cases[] = {
+        {"identity error: remote static key does not match the expected peer key", "Security key changed"},
+        {"invalid invite: room_id must be 8..64 characters", "The other side's offer could not be read"},
+        {"invite expired at unix 1700000000", "The other side's offer could not be read"},
+        {"io error: Address already in use", "Could not set up the secure link"},
+        {"crypto error: handshake failed", "Could not set up the secure link"},
+        {"session error: accept ended", "Could not set up the secure link"},
+        {"protocol error: unexpected frame", "Could not set up the secure link"},
+        {"io error: connection reset by peer", dropped},
+        {"connection failed: relay: timeout: waiting for relay peer timed out", dropped},
+        {"Could not offer the link: refused", "Could not offer the link: refused"},
+        {"Still waiting for the other side to connect…", "Still waiting for the other side to connect…"},
+        {"the key file for secure links is damaged", "the key file for secure links is damaged"},
+    };
+    for (const auto& c : cases) {
+        Signed t;
+        t.open("p1");
+        t.event("p1", peer::ev::Status{c.said});
+        EXPECT_EQ(t.s.peer.peer_link_status["p1"], c.shown) << c.said;
+        t.event("p1", peer::ev::Error{c.said});
+        EXPECT_EQ(t.s.peer.peer_link_status["p1"], c.shown) << c.said;
+        EXPECT_EQ(t.s.conversations.chat_error, c.shown) << c.said;
+    }
+}
+
 TEST(PeerLinksReducer, StatusThroughConnectionErrorAndClose) {
     Signed t;
     t.open("p1");

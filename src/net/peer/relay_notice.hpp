@@ -14,6 +14,9 @@ inline constexpr std::string_view default_relay_url = "wss://relay.ozmira.app";
 //! text of the address error.
 std::expected<std::string, std::string> peer_relay_url();
 
+//! What the window says of a link that could not be set up for a reason of the transport's own.
+inline constexpr std::string_view link_setup_failed = "Could not set up the secure link";
+
 //! Whether the text names a dropped relay connection (case-insensitive for A-Z).
 bool is_relay_drop_error(std::string_view error);
 

@@ -56,7 +56,11 @@ runtime::Task<std::expected<void, std::string>> run_peer_link(const PeerLinkArgs
     auto identity = account_identity(args);
     if (!identity) co_return std::unexpected(std::move(identity.error()));
     auto relay = peer_relay_url();
-    if (!relay) co_return std::unexpected(std::move(relay.error()));
+    if (!relay) {
+        // The address's fault is for the log; the window says the link could not be set up.
+        detail::log_line("[peer] relay address refused: " + relay.error() + "\n");
+        co_return std::unexpected(std::string(link_setup_failed));
+    }
     detail::log_line("[peer] session start: role=" + std::string(role_text(role)) + " relay=" + *relay +
                      " peer=" + args.peer_user_id + "\n");
     LinkContext link{args, events, commands, *identity, *relay, link_config(), {}};
@@ -90,6 +94,8 @@ runtime::Task<void> run_peer_task(PeerLinkArgs args, PeerEventSender events, Pee
         if (!ended && ended.error() != detail::cancelled) error = std::move(ended.error());
     }
     if (error) {
+        // The window shows the transport's words as a plain text; here they stay whole.
+        detail::log_line("[peer] link ended: " + *error + "\n");
         auto failing = send_peer_event(ev::Error{std::move(*error)}, events);
         co_await std::move(failing);
     }

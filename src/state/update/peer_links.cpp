@@ -2,8 +2,10 @@
 // link, the backend and the invite watcher, and every event a link reports. What a peer sends
 // over its link is peer_messages.cpp.
 #include <algorithm>
+#include <array>
 
 #include "crypto/stores/trust_store.hpp"
+#include "net/peer/relay_notice.hpp"
 #include "state/msg/peer.hpp"
 #include "state/update/area.hpp"
 #include "state/update/peer_handlers.hpp"
@@ -11,6 +13,8 @@
 namespace quorvane::update {
 
 namespace {
+
+constexpr std::string_view setup_failed = peer::link_setup_failed;
 
 const peer::PeerLinkHandle* handle_of(const AppState& state, std::string_view peer_id) {
     const auto& links = state.peer.peer_links;
@@ -63,6 +67,34 @@ std::string gone_text(const AppState& state, const std::string& peer_id) {
     return (name.empty() ? std::string("The other side") : name) + " went offline";
 }
 
+// The transport's own words ("io error: …", "identity error: …") become the plain texts the
+// link says elsewhere; the link writes them whole to the log.
+std::string plain_link_text(std::string text) {
+    struct Plain {
+        std::string_view prefix;
+        std::string_view text;
+    };
+    static constexpr std::string_view unreadable = "The other side's offer could not be read";
+    static constexpr std::array<Plain, 12> transport{{
+        {"identity error: ", crypto::security_key_changed},
+        {"invalid invite: ", unreadable},
+        {"invite expired at unix ", unreadable},
+        {"invalid credentials: ", setup_failed},
+        {"io error: ", setup_failed},
+        {"crypto error: ", setup_failed},
+        {"framing error: ", setup_failed},
+        {"session error: ", setup_failed},
+        {"timeout: ", setup_failed},
+        {"connection failed: ", setup_failed},
+        {"relay error: ", setup_failed},
+        {"protocol error: ", setup_failed},
+    }};
+    const auto found = std::ranges::find_if(transport, [&](const Plain& p) { return text.starts_with(p.prefix); });
+    if (found == transport.end()) return text;
+    if (peer::is_relay_drop_error(text)) return peer::describe_relay_error(text);
+    return std::string(found->text);
+}
+
 Effect link_event(AppState& state, const std::string& peer_id, peer::PeerEvent event) {
     auto& p = state.peer;
     return std::visit(
@@ -70,7 +102,7 @@ Effect link_event(AppState& state, const std::string& peer_id, peer::PeerEvent e
             using E = std::decay_t<decltype(e)>;
             if constexpr (std::is_same_v<E, peer::ev::Status>) {
                 p.peer_link_failed.erase(peer_id);
-                p.peer_link_status[peer_id] = std::move(e.text);
+                p.peer_link_status[peer_id] = plain_link_text(std::move(e.text));
             } else if constexpr (std::is_same_v<E, peer::ev::InviteReady>) {
                 return publish_peer_invite(state, peer_id, std::move(e));
             } else if constexpr (std::is_same_v<E, peer::ev::Connected>) {
@@ -82,7 +114,7 @@ Effect link_event(AppState& state, const std::string& peer_id, peer::PeerEvent e
             } else if constexpr (std::is_same_v<E, peer::ev::Error>) {
                 p.peer_link_up[peer_id] = false;
                 p.peer_link_failed.insert(peer_id);
-                std::string text = e.peer_gone ? gone_text(state, peer_id) : std::move(e.text);
+                std::string text = e.peer_gone ? gone_text(state, peer_id) : plain_link_text(std::move(e.text));
                 p.peer_link_status[peer_id] = text;
                 if (is_open(state, peer_id)) state.conversations.chat_error = std::move(text);
             } else {
