@@ -29,8 +29,15 @@ std::size_t JsonTextCut::pass_run(std::string_view piece, std::size_t i) {
     // The plain bytes up to the next quote or escape, at once: most of a reply is such runs.
     std::size_t end = i;
     while (end < piece.size() && piece[end] != '"' && piece[end] != '\\') ++end;
+    const std::size_t room = limit_ > length_ ? limit_ - length_ : 0;
+    if (end - i <= room && begins_character(piece[i])) {
+        // The usual run: all of it within the limit, from a character's start.
+        high_surrogate_ = false;
+        length_ += end - i;
+        return end;
+    }
     // Bytes within the limit are kept; past it the string is cut where the next character begins.
-    std::size_t upto = i + std::min(end - i, limit_ > length_ ? limit_ - length_ : std::size_t{0});
+    std::size_t upto = i + std::min(end - i, room);
     while (upto < end && !begins_character(piece[upto])) ++upto;
     const std::size_t looked = upto < end ? upto + 1 : end;
     if (std::any_of(piece.begin() + static_cast<std::ptrdiff_t>(i), piece.begin() + static_cast<std::ptrdiff_t>(looked),
@@ -66,12 +73,10 @@ void JsonTextCut::feed(std::string_view piece, std::string& kept) {
         switch (at_) {
             case At::Outside: {
                 // Up to and with the next quote, as it came.
-                const auto quote = piece.find('"', i);
-                if (quote == std::string_view::npos) {
-                    i = piece.size();
-                    continue;
-                }
-                i = quote + 1;
+                // Short as a rule (a colon, a comma, a number): read here rather than by memchr.
+                while (i < piece.size() && piece[i] != '"') ++i;
+                if (i == piece.size()) continue;
+                ++i;
                 at_ = At::Inside;
                 length_ = 0;
                 cutting_ = false;
