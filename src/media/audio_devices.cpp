@@ -145,17 +145,36 @@ platform::AudioOutputHandle find_output_device(const platform::AudioOutputHost& 
     return host.default_output_device();
 }
 
+namespace {
+
+// What is missing, and what to do before `again` ("call again", "join again").
+std::optional<std::string> missing_devices(const platform::AudioHost* input_host,
+                                           const std::optional<std::string>& input_name,
+                                           const platform::AudioOutputHost* output_host,
+                                           const std::optional<std::string>& output_name, std::string_view again) {
+    const bool microphone = input_host && find_input_device(*input_host, input_name);
+    const bool speaker = output_host && find_output_device(*output_host, output_name);
+    if (microphone && speaker) return std::nullopt;
+    const std::string then = ", then " + std::string(again) + ".";
+    if (!microphone && !speaker) return "No microphone or speaker found. Plug one in or check your sound settings" + then;
+    if (!microphone) return "No microphone found. Plug one in or pick another input in Settings" + then;
+    return "No speaker or headphones found. Plug them in or pick another output in Settings" + then;
+}
+
+}  // namespace
+
 std::optional<std::string> missing_call_devices(const platform::AudioHost* input_host,
                                                 const std::optional<std::string>& input_name,
                                                 const platform::AudioOutputHost* output_host,
                                                 const std::optional<std::string>& output_name) {
-    const bool microphone = input_host && find_input_device(*input_host, input_name);
-    const bool speaker = output_host && find_output_device(*output_host, output_name);
-    if (microphone && speaker) return std::nullopt;
-    if (!microphone && !speaker)
-        return "No microphone or speaker found. Plug one in or check your sound settings, then call again.";
-    if (!microphone) return "No microphone found. Plug one in or pick another input in Settings, then call again.";
-    return "No speaker or headphones found. Plug them in or pick another output in Settings, then call again.";
+    return missing_devices(input_host, input_name, output_host, output_name, "call again");
+}
+
+std::optional<std::string> missing_room_devices(const platform::AudioHost* input_host,
+                                                const std::optional<std::string>& input_name,
+                                                const platform::AudioOutputHost* output_host,
+                                                const std::optional<std::string>& output_name) {
+    return missing_devices(input_host, input_name, output_host, output_name, "join again");
 }
 
 std::expected<void, std::string> open_microphone(const platform::AudioHost* host,

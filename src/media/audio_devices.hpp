@@ -68,6 +68,11 @@ std::optional<std::string> missing_call_devices(const platform::AudioHost* input
                                                 const std::optional<std::string>& input_name,
                                                 const platform::AudioOutputHost* output_host,
                                                 const std::optional<std::string>& output_name);
+//! The same before a voice room is joined, in the words of a join.
+std::optional<std::string> missing_room_devices(const platform::AudioHost* input_host,
+                                                const std::optional<std::string>& input_name,
+                                                const platform::AudioOutputHost* output_host,
+                                                const std::optional<std::string>& output_name);
 
 //! Opens the call microphone (`device_name`, else the default input) and waits up to
 //! `report_wait` for its stream. No host counts as a machine without a microphone.

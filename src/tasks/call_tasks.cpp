@@ -4,7 +4,9 @@
 #include <array>
 #include <chrono>
 
+#include "media/audio_devices.hpp"
 #include "runtime/timer.hpp"
+#include "tasks/blocking_job.hpp"
 
 #include "records/value/convex_parse.hpp"
 
@@ -84,6 +86,24 @@ runtime::Task<StateMsg> run_calls_call(job::Call<CallsTask> call) {
     const auto& row = rows[static_cast<std::size_t>(call.task)];
     if (call.task == CallsTask::EndCall || call.task == CallsTask::EndFailedCall) return hang_up(std::move(call), row);
     return run_call(std::move(call), row);
+}
+
+runtime::Task<StateMsg> run_join_voice_room(job::JoinVoiceRoom j) {
+    auto output = std::dynamic_pointer_cast<platform::AudioOutputHost>(j.audio);
+    auto looking = run_blocking_job<std::optional<std::string>>(
+        [in = j.audio, out = std::move(output), in_name = j.input_device, out_name = j.output_device] {
+            return media::missing_room_devices(in.get(), in_name, out.get(), out_name);
+        });
+    auto looked = co_await std::move(looking);
+    // A look-up that could not run leaves the devices to the room's session, which says what fails.
+    if (looked && *looked) {
+        msg::VoiceJoinLeaveDone refused;
+        refused.join_asked = j.join.target_id;
+        refused.result = std::unexpected(std::move(**looked));
+        co_return CallsMsg{std::move(refused)};
+    }
+    auto joining = run_calls_call(std::move(j.join));
+    co_return co_await std::move(joining);
 }
 
 }  // namespace quorvane::tasks

@@ -62,6 +62,7 @@ runtime::Task<StateMsg> run(job::SendHistoryCopy j) { return task_messages_send(
 runtime::Task<StateMsg> run(job::SendMessage j) { return task_messages_send_3(std::move(j)); }
 runtime::Task<StateMsg> run(job::ClearConversation j) { return task_messages_clear_conversation(std::move(j)); }
 runtime::Task<StateMsg> run(job::ListShareSources j) { return task_blocking_c(j); }
+runtime::Task<StateMsg> run(job::JoinVoiceRoom j) { return run_join_voice_room(std::move(j)); }
 runtime::Task<StateMsg> run(job::StartVoiceNote j) { return task_blocking_b(std::move(j)); }
 runtime::Task<StateMsg> run(job::FinishVoiceNote j) { return task_blocking_a(std::move(j)); }
 // Both only queue the request for the window side, so the task never waits on the desktop.

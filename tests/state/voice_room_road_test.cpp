@@ -1,8 +1,9 @@
 // The voice room on the headless loop against the loopback backend: opening a server's voice
-// channel joins its room, the room's session reports through the state, and leaving tells the
-// backend. This loop has no sound devices, so the session reports that it cannot start.
+// channel joins its room once a microphone and a speaker are there, the room's session reports
+// through the state, and leaving tells the backend. Without sound devices nothing is joined.
 #include <gtest/gtest.h>
 
+#include "media/scripted_audio.hpp"
 #include "one_account.hpp"
 #include "routes_servers.hpp"
 
@@ -38,19 +39,23 @@ std::size_t posts_to(LoopHarness& h, const std::string& target) {
 }  // namespace
 
 TEST(VoiceRoomRoad, OpeningAVoiceChannelJoinsItsRoomAndLeavingTellsTheBackend) {
-    LoopHarness h(with_a_voice_channel());
+    // A device layer with a microphone and a speaker (scripted: this loop has no sound server).
+    auto devices = std::make_shared<q::testing::ScriptedHost>();
+    devices->default_input = std::make_shared<q::testing::ScriptedInput>("Mic", q::testing::AudioScript{});
+    devices->default_output = std::make_shared<q::testing::ScriptedOutput>("Speakers", q::testing::AudioScript{});
+    auto options = with_a_voice_channel();
+    options.audio = devices;
+    LoopHarness h(options);
     ASSERT_TRUE(q::testing::one_account::sign_in(h));
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.servers.servers.size() == 1; }));
     h.post(q::ServersMsg{msg::SelectServer{"s1"}});
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return !s.servers.channels.empty(); }));
     h.post(q::ServersMsg{msg::SelectChannel{"v-lounge"}});
 
-    // Joined: the room's session runs and, without devices, says it cannot start; its words
-    // reach the room's line and the chat's error line alike (which the channel's own key notice
-    // may have held first).
+    // Joined: the room's session runs and its words reach the room's line.
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
         return s.voice.voice_channel_id == "v-lounge" && s.voice.voice_status &&
-               *s.voice.voice_status != "Connecting voice…" && s.conversations.chat_error == s.voice.voice_status;
+               *s.voice.voice_status != "Connecting voice…";
     }));
     EXPECT_EQ(posts_to(h, "/conversations/v-lounge/voice/join"), 1u);
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
@@ -61,4 +66,43 @@ TEST(VoiceRoomRoad, OpeningAVoiceChannelJoinsItsRoomAndLeavingTellsTheBackend) {
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.toast.toast == "Left voice"; }));
     EXPECT_EQ(posts_to(h, "/conversations/v-lounge/voice/leave"), 1u);
     EXPECT_FALSE(h.read([](const q::AppState& s) { return s.voice.voice_channel_id || s.voice.voice_status; }));
+}
+
+// Without a microphone, a speaker or both, opening the voice channel joins nothing: the backend
+// hears of no join, and the refusal says what is missing on the channel's line and the error line.
+TEST(VoiceRoomRoad, WithoutSoundDevicesNoRoomIsJoined) {
+    const struct {
+        const char* name;
+        bool microphone, speaker;
+        std::string said;
+    } cases[] = {
+        {"no device layer", false, false,
+         "No microphone or speaker found. Plug one in or check your sound settings, then join again."},
+        {"a speaker alone", false, true,
+         "No microphone found. Plug one in or pick another input in Settings, then join again."},
+        {"a microphone alone", true, false,
+         "No speaker or headphones found. Plug them in or pick another output in Settings, then join again."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto options = with_a_voice_channel();
+        if (c.microphone || c.speaker) {
+            auto devices = std::make_shared<q::testing::ScriptedHost>();
+            if (c.microphone) devices->default_input = std::make_shared<q::testing::ScriptedInput>("Mic", q::testing::AudioScript{});
+            if (c.speaker) devices->default_output = std::make_shared<q::testing::ScriptedOutput>("Speakers", q::testing::AudioScript{});
+            options.audio = devices;
+        }
+        LoopHarness h(options);
+        ASSERT_TRUE(q::testing::one_account::sign_in(h));
+        ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.servers.servers.size() == 1; }));
+        h.post(q::ServersMsg{msg::SelectServer{"s1"}});
+        ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return !s.servers.channels.empty(); }));
+        h.post(q::ServersMsg{msg::SelectChannel{"v-lounge"}});
+        ASSERT_TRUE(h.wait_for([&](const q::AppState& s) {
+            return s.voice.join_refused && s.voice.join_refused->channel_id == "v-lounge" &&
+                   s.voice.join_refused->text == c.said && s.servers.server_error == c.said;
+        }));
+        EXPECT_EQ(posts_to(h, "/conversations/v-lounge/voice/join"), 0u);
+        EXPECT_FALSE(h.read([](const q::AppState& s) { return s.voice.voice_channel_id.has_value(); }));
+    }
 }

@@ -34,6 +34,8 @@ std::optional<q::job::Call<q::CallsTask>> request(const q::Effect& e) {
     const auto* job = e.job();
     const auto* calls = job ? std::get_if<q::CallsJob>(job) : nullptr;
     if (!calls) return std::nullopt;
+    // A join goes out once the sound devices are looked up.
+    if (const auto* join = std::get_if<q::job::JoinVoiceRoom>(calls)) return join->join;
     return std::get<q::job::Call<q::CallsTask>>(*calls);
 }
 
@@ -77,6 +79,13 @@ TEST(VoiceRoomReducer, JoinAsksTheBackendForTheOpenConversationAndChangesNothing
     EXPECT_EQ(args_of(*join), (Strings{"conversationId=c-voice", "sessionToken=tok-ann"}));
     EXPECT_EQ(join->target_id, "c-voice");
     EXPECT_EQ(s.voice.voice_channel_id, "c-other");
+    // The devices the settings chose are looked up before the join goes out.
+    s.settings.input_device = "Headset mic";
+    s.settings.output_device = "Headset";
+    const auto looked = post_voice(s, msg::JoinVoice{});
+    const auto& room = std::get<q::job::JoinVoiceRoom>(std::get<q::CallsJob>(*looked.job()));
+    EXPECT_EQ(room.input_device, "Headset mic");
+    EXPECT_EQ(room.output_device, "Headset");
     EXPECT_EQ(s.voice.voice_status, "Voice connected");
 }
 

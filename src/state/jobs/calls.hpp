@@ -1,9 +1,13 @@
 #pragma once
 // Task requests of the one-to-one call (the decline and the two hang-ups; accepting is the call
-// session's own request) and of the voice rooms (join and leave).
+// session's own request) and of the voice rooms (join, after the sound devices are looked up,
+// and leave).
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <variant>
 
+#include "platform/audio_input.hpp"
 #include "state/area_variant.hpp"
 #include "state/jobs/call.hpp"
 
@@ -23,9 +27,18 @@ enum class CallsTask : std::uint8_t {
 namespace job {
 //! Lists the screens and windows to share, on a blocking thread; ends with `ShareSourcesLoaded`.
 struct ListShareSources {};
+//! Joins a voice room once the sound server offers a microphone and a speaker (the chosen ones,
+//! else the defaults), looked up on a blocking thread: only then does `join` reach the backend.
+//! Without them `VoiceJoinLeaveDone` refuses the join with what is missing.
+struct JoinVoiceRoom {
+    Call<CallsTask> join;
+    platform::AudioHostHandle audio;  // the device layer that records also plays; none without one
+    std::optional<std::string> input_device;
+    std::optional<std::string> output_device;
+};
 }  // namespace job
 
-using CallsJobVariant = std::variant<job::Call<CallsTask>, job::ListShareSources>;
+using CallsJobVariant = std::variant<job::Call<CallsTask>, job::ListShareSources, job::JoinVoiceRoom>;
 //! Its copies, moves and destruction are compiled once, in jobs/calls.cpp.
 using CallsJob = AreaVariant<CallsJobVariant>;
 

@@ -25,13 +25,17 @@ std::string join_refusal_text(std::string text) {
     return text;
 }
 
-Effect voice_request(AppState& state, CallsTask task, const std::optional<std::string>& channel) {
+job::Call<CallsTask> voice_call(AppState& state, CallsTask task, const std::optional<std::string>& channel) {
     auto call = job::session_call(task, state.connection.client, state.connection.session->token);
     if (channel) {
         job::with(call, "conversationId", api::BackendValue(*channel));
         call.target_id = *channel;
     }
-    return Effect::task(CallsJob{std::move(call)});
+    return call;
+}
+
+Effect voice_request(AppState& state, CallsTask task, const std::optional<std::string>& channel) {
+    return Effect::task(CallsJob{voice_call(state, task, channel)});
 }
 
 }  // namespace
@@ -41,8 +45,10 @@ Effect join_voice(AppState& state) {
     if (!can_call(state) || !open) return Effect::none();
     // Trying again: the last refusal of this channel no longer stands for what happens.
     if (state.voice.join_refused && state.voice.join_refused->channel_id == *open) state.voice.join_refused.reset();
-    // The room the user is in stays until the backend has answered.
-    return voice_request(state, CallsTask::JoinVoice, open);
+    // The room the user is in stays until the backend has answered. A room without a microphone
+    // or a speaker is not joined at all: nobody sees the user come in with no sound.
+    return Effect::task(CallsJob{job::JoinVoiceRoom{voice_call(state, CallsTask::JoinVoice, open), state.audio,
+                                                    state.settings.input_device, state.settings.output_device}});
 }
 
 Effect leave_voice(AppState& state) {

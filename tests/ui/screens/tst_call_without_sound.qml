@@ -3,10 +3,11 @@ import QtTest
 import "../tree.js" as Tree
 import Quorvane
 
-// "Call" on a computer without sound devices, on the real clients and the loopback backend: a
-// private PulseAudio server with no device at all (its CTest entry), or no sound server to
-// reach (the "_no_server" entry). The window says what is missing and what to do, where the
-// other call failures show, and nothing starts: no call reaches the backend, no card shows.
+// "Call" and "Join voice" on a computer without sound devices, on the real clients and the
+// loopback backend: a private PulseAudio server with no device at all (its CTest entry), or no
+// sound server to reach (the "_no_server" entry). The window says what is missing and what to
+// do, where the other call or join failures show, and nothing starts: no call or join reaches
+// the backend, no card shows.
 Item {
     id: root
     Component { id: main_window; Main {} }
@@ -63,6 +64,38 @@ Item {
                 compare(Tree.part(two.first.contentItem, "CallBand").height, 0, tag + ": no call card");
                 waitForRendering(two.first.contentItem);
                 harness.screenshot(two.first, "call-without-sound-" + tag.replace(/ /g, "-"));
+            }
+        }
+
+        // "Join voice" likewise: the backend hears of no join, so nobody sees the user in the room,
+        // and the refusal says what is missing where a refused join shows.
+        function test_joining_a_voice_room_says_what_is_missing() {
+            harness.restart_two();
+            two.open(main_window, root, "ann", "ben");
+            const group = two.open_group("Pair");
+            const a = harness.bridge, b = harness.second_bridge;
+            const cases = [
+                ["nothing", "", false,
+                 "No microphone or speaker found. Plug one in or check your sound settings, then join again."],
+                ["a microphone alone", "module-null-source source_name=lone_mic description=Lone_Mic", true,
+                 "No speaker or headphones found. Plug them in or pick another output in Settings, then join again."],
+            ];
+            for (const [tag, module, listed, said] of cases) {
+                if (module !== "") {
+                    if (harness.load_audio_module(module) < 0) continue;  // no server to load it into
+                    tryVerify(() => harness.has_microphone() === listed, 10000, tag + ": the device is listed");
+                }
+                const button = Tree.part(two.first.contentItem, "VoiceJoinButton");
+                tryCompare(button, "label", "Join voice", 10000, tag);
+                mouseClick(button);
+                tryCompare(a.home, "server_error", said, 10000, tag);
+                tryCompare(Tree.part(two.first.contentItem, "ChatHeaderInfoA"), "text", said, 10000, tag);
+                tryCompare(a, "toast_text", said, 15000, tag);
+                compare(button.label, "Join voice", tag);
+                compare(harness.requests_to("POST", "/conversations/" + group + "/voice/join"), 0, tag);
+                verify(a.conversation.voice_participant_names === "" && b.conversation.voice_participant_names === "", tag);
+                waitForRendering(two.first.contentItem);
+                harness.screenshot(two.first, "join-voice-without-sound-" + tag.replace(/ /g, "-"));
             }
         }
     }

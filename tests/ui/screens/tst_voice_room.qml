@@ -7,8 +7,10 @@ import Quorvane
 // loopback backend: opening a voice channel joins its room, and the header tells the join, the
 // room's line and who is in it; the volume panel sets one member's volume only; the button leaves.
 // The room stays the user's while another chat is open, and opening another voice channel moves
-// the user there. These screens run without sound devices, so the room's own line is whatever its
-// session reports; the connected room is tests/ui/calls/tst_voice_room_road.qml.
+// the user there. These screens run with the devices of a private PulseAudio server (a room is
+// joined only with a microphone and a speaker) and no other real member, so the room's own line
+// is whatever its session reports; the connected room is tests/ui/calls/tst_voice_room_road.qml,
+// a join without devices tst_call_without_sound.qml.
 Item {
     id: root
     Component { id: main_window; Main {} }
@@ -18,7 +20,14 @@ Item {
         name: "VoiceRoom"
         when: windowShown
 
-        function init() { harness.restart(); }
+        function init() {
+            const failure = harness.private_audio_failure();
+            if (failure !== "") {
+                if (harness.environment_required()) fail(failure);
+                skip(failure);
+            }
+            harness.restart();
+        }
 
         function open_window() {
             const w = createTemporaryObject(main_window, root, {bridge: harness.bridge});
@@ -195,8 +204,8 @@ Item {
             compare(joins_to(lounge), joins + 1);
         }
 
-        // A full room's eleven names and the session's long line, at the smallest window: the
-        // channel's "#" and name stay in view, and each note is cut short inside the view.
+        // A full room's eleven names and the session's line, at the smallest window: the
+        // channel's "#" and name stay in view, and each note stands inside the view, the names cut short.
         function test_a_full_rooms_names_and_a_long_line_leave_the_channel_name_in_view() {
             const names = ["owl", "annabelle", "bartholomew", "cordelia", "demetrius", "evangeline",
                            "fitzgerald", "guinevere", "hieronymus", "isadora", "jebediah"];
@@ -212,7 +221,7 @@ Item {
             tryCompare(part(home, "VoiceJoinButton"), "label", "Leave voice", 10000);
             for (const name of names.slice(1)) harness.backend_call(name, "voice:join", {conversationId: lounge});
             tryVerify(() => b.conversation.voice_participant_names.split(", ").length === 11, 10000, "eleven in the room");
-            tryVerify(() => b.conversation.voice_status.length > 40, 10000, "the session's long line");
+            tryVerify(() => b.conversation.voice_status !== "" && present(home, "ChatHeaderInfoA"), 10000, "the session's line");
             waitForRendering(w.contentItem);
 
             verify(Tree.find(home, "HeaderHashMark").active);
