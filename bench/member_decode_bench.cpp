@@ -3,8 +3,10 @@
 // read whole (the document, then one value per member, then the records: the road before) and
 // streamed (each member entry read as it comes, straight into its record). Measured per size:
 // the time (median of a few runs), the most heap held at once while reading and what the
-// records hold after. Prints a table over the sizes (500, 5,000, 20,000 and 50,000 members, or
-// those of --members=N,M,...) with the streamed road's ratios to the whole one.
+// records hold after; and the time of the streamed road's reading alone (the member entries,
+// the owner and the roles, before the records are made). Prints a table over the sizes (500,
+// 5,000, 20,000 and 50,000 members, or those of --members=N,M,...) with the streamed road's
+// ratios to the whole one.
 #include <malloc.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -128,6 +131,13 @@ std::vector<api::Member> read_streamed(const std::string& text, const api::LastS
     return api::member_records(std::move(list->entries), list->owner_id, list->roles, base_url, seen);
 }
 
+//! The streamed road's reading alone: the entries, the owner and the roles.
+std::size_t read_entries(const std::string& text, const api::LastSeenMap&) {
+    auto list = api::read_server_members(text);
+    if (!list) std::abort();
+    return list->entries.size();
+}
+
 struct Figures {
     double ms = 0;
     double peak_mb = 0;  // the most heap held at once while reading, above what was held before
@@ -142,9 +152,13 @@ Figures measure(Read read, const std::string& text, const api::LastSeenMap& seen
         const long long before = heap_now.load();
         heap_peak = before;
         const auto t0 = std::chrono::steady_clock::now();
+        const auto read_members = [&](const auto& records) {
+            if constexpr (std::is_integral_v<std::decay_t<decltype(records)>>) return records;
+            else return records.size();
+        };
         auto records = read(text, seen);
         const auto t1 = std::chrono::steady_clock::now();
-        if (records.size() != members) std::abort();
+        if (read_members(records) != members) std::abort();
         times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         f.peak_mb = static_cast<double>(heap_peak.load() - before) / 1e6;
         f.held_mb = static_cast<double>(heap_now.load() - before) / 1e6;
@@ -158,8 +172,8 @@ Figures measure(Read read, const std::string& text, const api::LastSeenMap& seen
 
 int main(int argc, char** argv) {
     std::printf("reading a server's members from its detail reply (medians of %d runs; memory: heap):\n", runs);
-    std::printf("%8s %9s | %9s %9s %6s | %10s %10s %6s | %9s %9s %9s\n", "members", "reply MB", "whole ms",
-                "stream ms", "ratio", "whole peak", "strm peak", "ratio", "whole MB", "strm MB", "B/member");
+    std::printf("%8s %9s | %9s %9s %6s | %10s %10s %6s | %9s %9s %9s | %8s\n", "members", "reply MB", "whole ms",
+                "stream ms", "ratio", "whole peak", "strm peak", "ratio", "whole MB", "strm MB", "B/member", "read ms");
     double base_ms = 0;
     int base_size = 0;
     for (const int size : quorvane::bench::server_sizes(argc, argv)) {
@@ -168,14 +182,15 @@ int main(int argc, char** argv) {
         const auto n = static_cast<std::size_t>(size);
         const Figures whole = measure(read_whole, text, seen, n);
         const Figures streamed = measure(read_streamed, text, seen, n);
+        const Figures reading = measure(read_entries, text, seen, n);
         if (base_size == 0) {
             base_ms = streamed.ms / size;
             base_size = size;
         }
-        std::printf("%8d %9.1f | %9.2f %9.2f %6.2f | %10.1f %10.1f %6.2f | %9.1f %9.1f %9.0f\n", size,
+        std::printf("%8d %9.1f | %9.2f %9.2f %6.2f | %10.1f %10.1f %6.2f | %9.1f %9.1f %9.0f | %8.2f\n", size,
                     static_cast<double>(text.size()) / 1e6, whole.ms, streamed.ms, streamed.ms / whole.ms,
                     whole.peak_mb, streamed.peak_mb, streamed.peak_mb / whole.peak_mb, whole.held_mb,
-                    streamed.held_mb, streamed.held_mb * 1e6 / size);
+                    streamed.held_mb, streamed.held_mb * 1e6 / size, reading.ms);
         std::printf("%8s streamed time per member %.2f x that of %d members\n", "", streamed.ms / size / base_ms,
                     base_size);
     }

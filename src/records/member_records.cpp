@@ -7,6 +7,7 @@
 #include "records/rules/sort_orders.hpp"
 #include "records/value/file_url.hpp"
 #include "records/value/json_readers.hpp"
+#include "records/value/json_scan.hpp"
 #include "records/value/rest_json.hpp"
 #include "records/value/value_readers.hpp"
 #include "util/text.hpp"
@@ -92,7 +93,122 @@ bool key_before(const MemberKey& a, const MemberKey& b) {
     return text_before(a.name, b.name);
 }
 
+// The texts of the members an entry's readers look at: the last of each key, as the document
+// would hold it. A nested "user" object gives the same fields but its "user_id".
+struct EntryTexts {
+    std::string_view user_id, id, user, display_name, username, avatar_color, avatar_storage_key, role, is_bot,
+        role_ids, role_ids_camel;
+};
+
+using EntryText = std::string_view EntryTexts::*;
+constexpr std::pair<std::string_view, EntryText> entry_keys[] = {
+    {"user_id", &EntryTexts::user_id},
+    {"id", &EntryTexts::id},
+    {"user", &EntryTexts::user},
+    {"display_name", &EntryTexts::display_name},
+    {"username", &EntryTexts::username},
+    {"avatar_color", &EntryTexts::avatar_color},
+    {"avatar_storage_key", &EntryTexts::avatar_storage_key},
+    {"role", &EntryTexts::role},
+    {"is_bot", &EntryTexts::is_bot},
+    {"role_ids", &EntryTexts::role_ids},
+    {"roleIds", &EntryTexts::role_ids_camel},
+};
+
+bool is_object_text(std::string_view value) { return !value.empty() && value.front() == '{'; }
+
+std::string_view without_leading_space(std::string_view value) { return value.substr(json_space_end(value, 0)); }
+
+EntryTexts entry_texts(std::string_view object) {
+    EntryTexts texts;
+    std::string scratch;
+    for_each_json_member(object, [&](std::string_view key, std::string_view value) {
+        const std::string_view name = json_string_view(key, scratch);
+        for (const auto& [known, field] : entry_keys) {
+            if (name != known) continue;
+            texts.*field = value;
+            break;
+        }
+    });
+    return texts;
+}
+
+//! The text of a JSON string value; empty for any other value.
+std::string string_text(std::string_view value) {
+    return !value.empty() && value.front() == '"' ? json_string_text(value) : std::string();
+}
+
+//! As member_user_id, of an entry's texts and its nested user's.
+std::string user_id_of(const EntryTexts& entry, const EntryTexts* user) {
+    std::string id = string_text(entry.user_id);
+    if (id.empty() && user) id = string_text(user->id);
+    if (id.empty()) id = string_text(entry.id);
+    return id;
+}
+
+//! As member_text_field: the entry's non-empty text, else its nested user's.
+std::string text_field(const EntryTexts& entry, const EntryTexts* user, EntryText field) {
+    std::string text = string_text(entry.*field);
+    if (text.empty() && user) text = string_text(user->*field);
+    return text;
+}
+
+std::optional<bool> bool_text(std::string_view value) {
+    if (value == "true") return true;
+    if (value == "false") return false;
+    return std::nullopt;
+}
+
+//! A name's first name_limit characters; a text of no more bytes than that is whole already.
+std::string cut_name(std::string name) {
+    if (name.size() <= name_limit) return name;
+    return std::string(text::first_scalars(name, name_limit));
+}
+
+std::vector<std::string> role_ids_of(const EntryTexts& entry) {
+    std::vector<std::string> ids;
+    for (const auto list : {entry.role_ids, entry.role_ids_camel}) {
+        if (list.empty() || list.front() != '[') continue;
+        for_each_json_item(list, [&](std::string_view item) {
+            if (item.front() == '"') ids.push_back(json_string_text(item));
+        });
+        break;
+    }
+    return ids;
+}
+
 }  // namespace
+
+std::optional<MemberEntry> read_member_entry_text(std::string_view entry) {
+    entry = without_leading_space(entry);
+    if (!is_object_text(entry)) return std::nullopt;
+    const EntryTexts own = entry_texts(entry);
+    EntryTexts nested;
+    const bool has_user = is_object_text(own.user);
+    if (has_user) nested = entry_texts(own.user);
+    const EntryTexts* user = has_user ? &nested : nullptr;
+    std::string role = text_field(own, user, &EntryTexts::role);
+    auto is_bot = bool_text(own.is_bot);
+    if (!is_bot && user) is_bot = bool_text(user->is_bot);
+    return MemberEntry{
+        .user_id = user_id_of(own, user),
+        .display_name = cut_name(text_field(own, user, &EntryTexts::display_name)),
+        .username = cut_name(text_field(own, user, &EntryTexts::username)),
+        .avatar_color = text_field(own, user, &EntryTexts::avatar_color),
+        .avatar_storage_key = text_field(own, user, &EntryTexts::avatar_storage_key),
+        .platform_role = api::is_staff_role(role) ? std::move(role) : std::string("user"),
+        .is_bot = is_bot.value_or(false),
+        .role_ids = role_ids_of(own)};
+}
+
+std::string member_user_id_text(std::string_view entry) {
+    entry = without_leading_space(entry);
+    if (!is_object_text(entry)) return {};
+    const EntryTexts own = entry_texts(entry);
+    if (!is_object_text(own.user)) return user_id_of(own, nullptr);
+    const EntryTexts nested = entry_texts(own.user);
+    return user_id_of(own, &nested);
+}
 
 std::string member_user_id(const RestValue& entry) {
     std::string id = non_empty_string(rest_member(entry, "user_id"));
@@ -146,8 +262,8 @@ std::expected<ServerMemberList, std::string> read_server_members(std::string_vie
     ServerMemberList list;
     const StreamedList members{
         .key = "members",
-        .item = [&](RestValue&& entry) {
-            if (entry.is_object()) list.entries.push_back(read_member_entry(entry));
+        .item_text = [&](std::string_view entry) {
+            if (auto read = read_member_entry_text(entry)) list.entries.push_back(std::move(*read));
         },
         .start = [&] { list.entries.clear(); },
     };

@@ -53,8 +53,13 @@ struct MemberEntry {
     std::string platform_role;
     bool is_bot = false;
     std::vector<std::string> role_ids;
+
+    bool operator==(const MemberEntry&) const = default;
 };
 MemberEntry read_member_entry(const RestValue& entry);
+//! As read_member_entry, of an entry's valid JSON text read by the scanner (json_scan.hpp), no
+//! value built; nothing when the entry is no object.
+std::optional<MemberEntry> read_member_entry_text(std::string_view entry);
 
 //! A server's detail reply read from its text: the owner and the roles, and the member entries
 //! each read as it came, so the reply is never held whole as values.
@@ -84,6 +89,8 @@ std::optional<RoleChip> decode_role_chips(const BackendValue& value);
 
 //! "user_id", else the "user" object's "id", else "id": the first non-empty string.
 std::string member_user_id(const RestValue& entry);
+//! As member_user_id, of an entry's valid JSON text read by the scanner.
+std::string member_user_id_text(std::string_view entry);
 //! The entry's non-empty string under `key`, else the "user" object's, else "".
 std::string member_text_field(const RestValue& entry, std::string_view key);
 //! `json_string_list` of "role_ids", else of "roleIds", when it is an array.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "records/rest_values.hpp"
+#include "records/value/json_readers.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -421,4 +422,113 @@ TEST(ServerRecords, StreamedMemberAndRoleNamesAreCut) {
     EXPECT_EQ(members[0].username, name);
     ASSERT_EQ(members[0].roles.size(), 1u);
     EXPECT_EQ(members[0].roles[0].name, name);
+}
+
+namespace {
+
+//! The member entries of a detail as the road before read them: the whole document built by
+//! the JSON reader, each object entry of its member list read as a value.
+std::vector<MemberEntry> entries_read_whole(const RestValue& whole) {
+    std::vector<MemberEntry> out;
+    for (const auto& entry : json_array_at(whole, "members"))
+        if (entry.is_object()) out.push_back(read_member_entry(entry));
+    return out;
+}
+
+std::string repeated(std::string_view piece, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+}  // namespace
+
+// The member entries read from the detail's text by the scanner are those the document read
+// whole gives, entry for entry, whatever shape the entries take and wherever the list stands.
+TEST(MemberRecords, EntriesReadFromTheTextAreThoseOfTheWholeDocument) {
+    const std::string entries[] = {
+        R"({"user_id":"u1","display_name":"Ann","username":"ann","avatar_color":"#fff","avatar_storage_key":"k",
+            "role":"admin","is_bot":false,"role_ids":["r1","r2"],"joined_at":17})",
+        R"({"user_id":"first","user_id":"second","display_name":"A","display_name":"B"})",
+        R"({"user":{"id":"u9","display_name":"Nested"},"user":"gone","id":"own"})",
+        R"({"user":7,"user":{"id":"u9","is_bot":true}})",
+        R"({"user_id":"","display_name":"","user":{"id":"u2","display_name":"Bo","username":"bo","avatar_color":"#123",
+            "avatar_storage_key":"ak","role":"moderator","is_bot":true,"user_id":"not-read"}})",
+        R"({"user_id":5,"id":"fallback","display_name":7,"username":true,"avatar_color":null,"is_bot":1,
+            "role":["admin"],"role_ids":"r2","roleIds":["r3"]})",
+        R"({"id":"x","role_ids":[1,"r",null,["r2"],{"a":"r3"},"","r\u0032"]})",
+        R"({"role_ids":[],"roleIds":["r3"]})",
+        R"({"roleIds":["r3"],"role_ids":{"a":1}})",
+        R"({"user_id":"u\u0031","display_name":"\"Q\" \\ \/ \n","username":"\u00e9\ud83d\ude00"})",
+        R"({"user\u005fid":"u-esc","display\u005Fname":"Esc"})",
+        " { \"user_id\" : \"u s\" ,\n\t\"is_bot\" : true } ",
+        R"({"user_id":"long","display_name":")" + repeated("\xC3\xA9", 300) + R"(","username":")" +
+            repeated("a", 256) + "\\ud83d\\ude00" + R"(","avatar_color":")" + repeated("\xF0\x9F\x98\x80", 200) + R"("})",
+        R"({"display_name":")" + repeated("\\u00e9", 257) + R"("})",
+        R"({"role":"owner"})",
+        R"({"role":"Admin"})",
+        R"({"role":"","user":{"role":"admin"}})",
+        R"({"user":{"is_bot":false}})",
+        R"({"is_bot":"true","user":{"is_bot":true}})",
+        R"({})",
+        "7",
+        R"("x")",
+        R"([1,{"user_id":"u"}])",
+        "null",
+        "true",
+        R"({"user":[{"id":"u"}],"id":"i"})",
+        R"({"user":{"user":{"id":"deep"}}})",
+    };
+    std::string list;
+    for (const auto& entry : entries) list += (list.empty() ? "" : ",") + entry;
+    const std::string documents[] = {
+        R"({"members":[)" + list + "]}",
+        R"({"server":{"owner_id":"boss"},"members":[{"user_id":"old"}],"roles":[{"id":"r1","position":1}],"members":[)" +
+            list + "]}",
+        "[" + list + "]",
+        R"({"members":[)" + list + R"(],"members":5})",
+        "\xEF\xBB\xBF{\"members\":[" + list + "]}",
+        R"({"members":[)" + list + R"(],"server":{"owner_id":7},"roles":"none"})",
+        R"({"members":[]})",
+    };
+    for (const auto& text : documents) {
+        const RestValue whole = RestValue::parse(text);
+        const auto read = read_server_members(text);
+        ASSERT_TRUE(read) << text << ": " << read.error();
+        EXPECT_EQ(read->entries, entries_read_whole(whole)) << text;
+        const auto* server = rest_member(whole, "server");
+        EXPECT_EQ(read->owner_id, server ? value_get_string(*server, "owner_id") : "") << text;
+        // A document that is the list itself holds no roles beside it.
+        const auto roles = whole.is_array() ? std::span<const RestValue>() : json_array_at(whole, "roles");
+        EXPECT_EQ(read->roles, std::vector<RestValue>(roles.begin(), roles.end())) << text;
+    }
+    // Each entry alone, and the user id the server's lists look for in it.
+    for (const auto& entry : entries) {
+        const RestValue value = RestValue::parse(entry);
+        EXPECT_EQ(member_user_id_text(entry), member_user_id(value)) << entry;
+        const auto read = read_member_entry_text(entry);
+        ASSERT_EQ(read.has_value(), value.is_object()) << entry;
+        if (read) {
+            EXPECT_EQ(*read, read_member_entry(value)) << entry;
+        }
+    }
+    // Spot checks of what the whole road gives, so that both cannot be wrong alike.
+    const auto read = read_server_members(R"({"members":[)" + list + "]}");
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->entries.size(), 22u);
+    EXPECT_EQ(read->entries[1].user_id, "second");
+    EXPECT_EQ(read->entries[1].display_name, "B");
+    EXPECT_EQ(read->entries[2].user_id, "own");
+    EXPECT_EQ(read->entries[2].display_name, "");
+    EXPECT_TRUE(read->entries[3].is_bot);
+    EXPECT_EQ(read->entries[4].platform_role, "moderator");
+    EXPECT_EQ(read->entries[4].avatar_storage_key, "ak");
+    EXPECT_EQ(read->entries[5].role_ids, (std::vector<std::string>{"r3"}));
+    EXPECT_EQ(read->entries[6].role_ids, (std::vector<std::string>{"r", "", "r2"}));
+    EXPECT_EQ(read->entries[9].username, "\xC3\xA9\xF0\x9F\x98\x80");
+    EXPECT_EQ(read->entries[10].user_id, "u-esc");
+    EXPECT_EQ(read->entries[12].display_name, repeated("\xC3\xA9", 256));
+    EXPECT_EQ(read->entries[12].username, repeated("a", 256));
+    EXPECT_EQ(read->entries[13].display_name, repeated("\xC3\xA9", 256));
+    EXPECT_EQ(read->entries[16].platform_role, "admin");
 }

@@ -24,15 +24,20 @@ struct StreamedList {
     std::string_view key;
     //! Each item as soon as it is read; the document never holds it. Without one, the items are
     //! passed over unbuilt (a reader that needs the rest of the document alone).
-    std::function<void(RestValue&& item)> item;
+    std::function<void(RestValue&& item)> item = {};
+    //! Each item as its JSON text instead, for a reader that reads the items itself: a whole,
+    //! valid value (json_scan.hpp reads it). Only when `item` is not given.
+    std::function<void(std::string_view item)> item_text = {};
     //! Each time `key` comes (again): what came under an earlier one no longer counts.
     std::function<void()> start = [] {};
 };
 
 //! As parse_rest_json, except that the items of `list` go to `list.item` one by one as the text
 //! is read and are not kept: the document given back holds that array empty. A reply of tens of
-//! thousands of entries is so never held whole as values. A failure may come after some items
-//! were handed over.
+//! thousands of entries is so never held whole as values. The text is scanned first (json_scan.hpp),
+//! the list's items are handed over once all of it passed, and the rest is read as a document
+//! of its own; a text the scanner refuses is read as before, so a failure may come after some
+//! items were handed over.
 std::expected<RestValue, std::string> parse_rest_json(std::string_view text, const StreamedList& list);
 
 }  // namespace quorvane::api

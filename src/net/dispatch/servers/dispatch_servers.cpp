@@ -126,8 +126,10 @@ runtime::Task<std::expected<RestValue, RestFailure>> fetch_server_without_member
     // Without a member to keep, the entries are passed over unread.
     api::StreamedList members{.key = "members", .item = {}, .start = [&] { kept = RestValue::array(); }};
     if (member) {
-        members.item = [&](RestValue&& entry) {
-            if (kept.empty() && api::member_user_id(entry) == *member) kept.push_back(std::move(entry));
+        // Each entry's user id is read from its text; only the member kept becomes a value.
+        members.item_text = [&](std::string_view entry) {
+            if (!kept.empty() || api::member_user_id_text(entry) != *member) return;
+            if (auto value = api::parse_rest_json(entry)) kept.push_back(std::move(*value));
         };
     }
     auto detail = api::parse_rest_json(*text, members);
