@@ -121,11 +121,9 @@ std::string_view without_leading_space(std::string_view value) { return value.su
 
 EntryTexts entry_texts(std::string_view object) {
     EntryTexts texts;
-    std::string scratch;
     for_each_json_member(object, [&](std::string_view key, std::string_view value) {
-        const std::string_view name = json_string_view(key, scratch);
         for (const auto& [known, field] : entry_keys) {
-            if (name != known) continue;
+            if (key.size() != known.size() || key != known) continue;
             texts.*field = value;
             break;
         }

@@ -1,10 +1,15 @@
 // The REST body road: bytes as a reply body, read as JSON, through the REST-side readers and the
 // reshapers into app-side values, and those through the record decoders. Nothing may throw or
-// crash, and a body the reader refuses never reaches a reshaper.
+// crash, and a body the reader refuses never reaches a reshaper. The readers that scan the text
+// (the whole document, a streamed list, the member entries and their user ids) must give what
+// the JSON reader alone gives.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "records/admin_records.hpp"
 #include "records/call_records.hpp"
@@ -151,12 +156,69 @@ void read_all(const RestValue& reply) {
     for (const auto& item : items) reshape_all(item, items);
 }
 
+//! The document as the JSON reader alone builds it, with the nesting limit the client keeps;
+//! nothing where either refuses it.
+std::optional<RestValue> read_alone(std::string_view body) {
+    bool too_deep = false;
+    const RestValue::parser_callback_t deep = [&](int depth, RestValue::parse_event_t event, RestValue&) {
+        const bool opens = event == RestValue::parse_event_t::object_start || event == RestValue::parse_event_t::array_start;
+        if (opens && static_cast<std::size_t>(depth) >= max_json_depth) too_deep = true;
+        return true;
+    };
+    RestValue value = RestValue::parse(body, deep, false);
+    if (value.is_discarded() || too_deep) return std::nullopt;
+    return value;
+}
+
+//! What the scanning readers must agree with: the list under "members" (or the document when it
+//! is an array) and the document with that list left empty.
+void check_scanned(std::string_view body, const std::expected<RestValue, std::string>& reply) {
+    const auto alone = read_alone(body);
+    if (alone.has_value() != reply.has_value()) std::abort();
+    if (!alone) return;
+    if (*alone != *reply) std::abort();
+    RestValue rest = *alone;
+    RestValue* list = rest.is_array() ? &rest : nullptr;
+    if (rest.is_object())
+        if (auto at = rest.find("members"); at != rest.end() && at->is_array()) list = &*at;
+    std::vector<RestValue> items;
+    if (list) {
+        items.assign(list->begin(), list->end());
+        *list = RestValue::array();
+    }
+    std::vector<RestValue> streamed;
+    std::vector<std::string> texts;
+    const StreamedList by_value{.key = "members", .item = [&](RestValue&& item) { streamed.push_back(std::move(item)); },
+                                .start = [&] { streamed.clear(); }};
+    const StreamedList by_text{.key = "members", .item_text = [&](std::string_view item) { texts.emplace_back(item); },
+                               .start = [&] { texts.clear(); }};
+    const auto streamed_rest = parse_rest_json(body, by_value);
+    const auto text_rest = parse_rest_json(body, by_text);
+    if (!streamed_rest || *streamed_rest != rest || streamed != items) std::abort();
+    if (!text_rest || *text_rest != rest || texts.size() != items.size()) std::abort();
+    // Each item's text reads as its value; the member readers of the text read as those of the value.
+    std::vector<MemberEntry> entries;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (RestValue::parse(texts[i]) != items[i]) std::abort();
+        if (member_user_id_text(texts[i]) != member_user_id(items[i])) std::abort();
+        const auto entry = read_member_entry_text(texts[i]);
+        if (entry.has_value() != items[i].is_object()) std::abort();
+        if (entry) {
+            if (*entry != read_member_entry(items[i])) std::abort();
+            entries.push_back(*entry);
+        }
+    }
+    const auto members = read_server_members(body);
+    if (!members || members->entries != entries) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view body(reinterpret_cast<const char*>(data), size);
     (void)reply_error_text(body);
     auto reply = parse_rest_json(body);
+    check_scanned(body, reply);
     // The streamed member list fails exactly where the whole document does.
     auto members = read_server_members(body);
     if (members.has_value() != reply.has_value()) std::abort();

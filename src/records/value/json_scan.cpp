@@ -104,16 +104,20 @@ std::size_t escape_end(std::string_view text, std::size_t at) {
     return low >= 0xDC00 && low <= 0xDFFF ? at + 12 : 0;
 }
 
-//! The offset after the number at `at`; nothing when it is none, or so large (10^308 and
-//! beyond) that the reader might refuse it as out of range.
-std::optional<std::size_t> number_end(std::string_view text, std::size_t at) {
+// The scanner's own steps give back 0 for "not valid" rather than an empty optional: no valid
+// value ends at offset 0, and g++ 12 returns an optional offset through memory, a stall on
+// every string of the text.
+
+//! The offset after the number at `at`; 0 when it is none, or so large (10^308 and beyond)
+//! that the reader might refuse it as out of range.
+std::size_t number_end(std::string_view text, std::size_t at) {
     const auto digits_from = [&](std::size_t from) {
         while (from < text.size() && is_number_digit(text[from])) ++from;
         return from;
     };
     std::size_t p = at;
     if (p < text.size() && text[p] == '-') ++p;
-    if (p >= text.size() || !is_number_digit(text[p])) return std::nullopt;
+    if (p >= text.size() || !is_number_digit(text[p])) return 0;
     // Digits before the point: the value stays below 10 to their count (times the exponent).
     long whole_digits = 0;
     if (text[p] == '0') {
@@ -125,7 +129,7 @@ std::optional<std::size_t> number_end(std::string_view text, std::size_t at) {
     }
     if (p < text.size() && text[p] == '.') {
         const std::size_t end = digits_from(p + 1);
-        if (end == p + 1) return std::nullopt;
+        if (end == p + 1) return 0;
         p = end;
     }
     long exponent = 0;
@@ -134,26 +138,18 @@ std::optional<std::size_t> number_end(std::string_view text, std::size_t at) {
         bool negative = false;
         if (p < text.size() && (text[p] == '+' || text[p] == '-')) negative = text[p++] == '-';
         const std::size_t end = digits_from(p);
-        if (end == p) return std::nullopt;
+        if (end == p) return 0;
         for (; p < end; ++p) exponent = std::min(exponent * 10 + (text[p] - '0'), 100'000L);
         if (negative) exponent = -exponent;
     }
-    if (whole_digits + exponent > 308) return std::nullopt;
+    if (whole_digits + exponent > 308) return 0;
     return p;
 }
 
-std::optional<std::size_t> literal_end(std::string_view text, std::size_t at) {
+std::size_t literal_end(std::string_view text, std::size_t at) {
     for (const std::string_view word : {"true", "false", "null"})
         if (text.substr(at, word.size()) == word) return at + word.size();
-    return std::nullopt;
-}
-
-//! The offset after the scalar value (string, number or literal) at `at`.
-std::optional<std::size_t> scalar_end(std::string_view text, std::size_t at) {
-    const char c = text[at];
-    if (c == '"') return json_string_end(text, at);
-    if (c == 't' || c == 'f' || c == 'n') return literal_end(text, at);
-    return number_end(text, at);
+    return 0;
 }
 
 //! Whether the eight bytes at `bytes` are all plain string bytes: printable ASCII, no quote and
@@ -165,6 +161,30 @@ bool plain_block(const char* bytes) {
     const auto has_zero = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
     const std::uint64_t below_space = (w - ones * 0x20) & ~w & highs;  // exact while no high bit is set
     return ((w & highs) | below_space | has_zero(w ^ (ones * '"')) | has_zero(w ^ (ones * '\\'))) == 0;
+}
+
+//! The offset after the string whose opening quote is at `at`; 0 when it is not a valid one.
+std::size_t string_end(std::string_view text, std::size_t at) {
+    if (at >= text.size() || text[at] != '"') return 0;
+    std::size_t p = at + 1;
+    for (;;) {
+        while (text.size() - p >= 8 && plain_block(text.data() + p)) p += 8;
+        while (p < text.size() && string_bytes[static_cast<Byte>(text[p])] == StringByte::Plain) ++p;
+        if (p >= text.size()) return 0;
+        const StringByte in = string_bytes[static_cast<Byte>(text[p])];
+        if (in == StringByte::Quote) return p + 1;
+        const std::size_t next = in == StringByte::Escape ? escape_end(text, p) : p + character_length(text, p, in);
+        if (next <= p) return 0;
+        p = next;
+    }
+}
+
+//! The offset after the scalar value (string, number or literal) at `at`; 0 when it is none.
+std::size_t scalar_end(std::string_view text, std::size_t at) {
+    const char c = text[at];
+    if (c == '"') return string_end(text, at);
+    if (c == 't' || c == 'f' || c == 'n') return literal_end(text, at);
+    return number_end(text, at);
 }
 
 //! The offset after a string of valid text whose opening quote is at `at`.
@@ -179,6 +199,60 @@ std::size_t valid_string_end(std::string_view text, std::size_t at) {
     }
 }
 
+//! As json_value_end, 0 for none.
+std::size_t value_end(std::string_view text, std::size_t at, std::size_t depth) {
+    // Whether each container this value opened is an object, innermost last.
+    std::bitset<max_json_depth> objects;
+    std::size_t open = 0;
+    std::size_t p = at;
+    // Reads the key and the colon of an object's member; false when they are not there.
+    const auto member_key = [&] {
+        const std::size_t key_end = string_end(text, p);
+        if (key_end == 0) return false;
+        p = json_space_end(text, key_end);
+        if (p >= text.size() || text[p] != ':') return false;
+        p = json_space_end(text, p + 1);
+        return true;
+    };
+    for (;;) {
+        // A value starts at p.
+        if (p >= text.size()) return 0;
+        const char c = text[p];
+        if (c == '{' || c == '[') {
+            if (depth + open >= max_json_depth) return 0;
+            objects[open++] = c == '{';
+            p = json_space_end(text, p + 1);
+            if (p < text.size() && text[p] == (c == '{' ? '}' : ']')) {
+                ++p;
+                --open;
+            } else {
+                if (c == '{' && !member_key()) return 0;
+                continue;
+            }
+        } else {
+            const std::size_t end = scalar_end(text, p);
+            if (end == 0) return 0;
+            p = end;
+        }
+        // A value ended at p: the containers it closes, then the next value.
+        for (;;) {
+            if (open == 0) return p;
+            p = json_space_end(text, p);
+            if (p >= text.size()) return 0;
+            const bool object = objects[open - 1];
+            if (text[p] == (object ? '}' : ']')) {
+                ++p;
+                --open;
+                continue;
+            }
+            if (text[p] != ',') return 0;
+            p = json_space_end(text, p + 1);
+            if (object && !member_key()) return 0;
+            break;
+        }
+    }
+}
+
 }  // namespace
 
 std::size_t json_space_end(std::string_view text, std::size_t at) {
@@ -187,71 +261,13 @@ std::size_t json_space_end(std::string_view text, std::size_t at) {
 }
 
 std::optional<std::size_t> json_string_end(std::string_view text, std::size_t at) {
-    if (at >= text.size() || text[at] != '"') return std::nullopt;
-    std::size_t p = at + 1;
-    for (;;) {
-        while (text.size() - p >= 8 && plain_block(text.data() + p)) p += 8;
-        while (p < text.size() && string_bytes[static_cast<Byte>(text[p])] == StringByte::Plain) ++p;
-        if (p >= text.size()) return std::nullopt;
-        const StringByte in = string_bytes[static_cast<Byte>(text[p])];
-        if (in == StringByte::Quote) return p + 1;
-        const std::size_t next = in == StringByte::Escape ? escape_end(text, p) : p + character_length(text, p, in);
-        if (next <= p) return std::nullopt;
-        p = next;
-    }
+    if (const std::size_t end = string_end(text, at)) return end;
+    return std::nullopt;
 }
 
 std::optional<std::size_t> json_value_end(std::string_view text, std::size_t at, std::size_t depth) {
-    // Whether each container this value opened is an object, innermost last.
-    std::bitset<max_json_depth> objects;
-    std::size_t open = 0;
-    std::size_t p = at;
-    // Reads the key and the colon of an object's member; false when they are not there.
-    const auto member_key = [&] {
-        const auto key_end = json_string_end(text, p);
-        if (!key_end) return false;
-        p = json_space_end(text, *key_end);
-        if (p >= text.size() || text[p] != ':') return false;
-        p = json_space_end(text, p + 1);
-        return true;
-    };
-    for (;;) {
-        // A value starts at p.
-        if (p >= text.size()) return std::nullopt;
-        const char c = text[p];
-        if (c == '{' || c == '[') {
-            if (depth + open >= max_json_depth) return std::nullopt;
-            objects[open++] = c == '{';
-            p = json_space_end(text, p + 1);
-            if (p < text.size() && text[p] == (c == '{' ? '}' : ']')) {
-                ++p;
-                --open;
-            } else {
-                if (c == '{' && !member_key()) return std::nullopt;
-                continue;
-            }
-        } else {
-            const auto end = scalar_end(text, p);
-            if (!end) return std::nullopt;
-            p = *end;
-        }
-        // A value ended at p: the containers it closes, then the next value.
-        for (;;) {
-            if (open == 0) return p;
-            p = json_space_end(text, p);
-            if (p >= text.size()) return std::nullopt;
-            const bool object = objects[open - 1];
-            if (text[p] == (object ? '}' : ']')) {
-                ++p;
-                --open;
-                continue;
-            }
-            if (text[p] != ',') return std::nullopt;
-            p = json_space_end(text, p + 1);
-            if (object && !member_key()) return std::nullopt;
-            break;
-        }
-    }
+    if (const std::size_t end = value_end(text, at, depth)) return end;
+    return std::nullopt;
 }
 
 std::size_t json_valid_value_end(std::string_view text, std::size_t at) {

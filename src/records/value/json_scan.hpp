@@ -36,17 +36,25 @@ std::string json_string_text(std::string_view quoted);
 //! else of `scratch`, which then holds the decoded text.
 std::string_view json_string_view(std::string_view quoted, std::string& scratch);
 
-//! Calls `each(key, value)` with the texts of every member of the valid JSON object `object`,
-//! in order (keys with their quotes).
+//! Calls `each(key, value)` for every member of the valid JSON object `object`, in order: the
+//! key's text decoded (valid until the next call) and the value's JSON text.
 template <class Each>
 void for_each_json_member(std::string_view object, Each&& each) {
+    std::string scratch;
     std::size_t at = json_space_end(object, 1);
     while (at < object.size() && object[at] == '"') {
-        const std::size_t key_end = json_valid_value_end(object, at);
-        const std::size_t value_at = json_space_end(object, json_space_end(object, key_end) + 1);
+        // Most keys hold no escape: they are their own text.
+        std::size_t key_end = at + 1;
+        while (key_end < object.size() && object[key_end] != '"' && object[key_end] != '\\') ++key_end;
+        std::string_view key = object.substr(at + 1, key_end - at - 1);
+        if (key_end < object.size() && object[key_end] == '\\') {
+            key_end = json_valid_value_end(object, at) - 1;
+            key = json_string_view(object.substr(at, key_end + 1 - at), scratch);
+        }
+        const std::size_t value_at = json_space_end(object, json_space_end(object, key_end + 1) + 1);
         if (value_at >= object.size()) return;
         const std::size_t value_end = json_valid_value_end(object, value_at);
-        each(object.substr(at, key_end - at), object.substr(value_at, value_end - value_at));
+        each(key, object.substr(value_at, value_end - value_at));
         at = json_space_end(object, value_end);
         if (at >= object.size() || object[at] != ',') return;
         at = json_space_end(object, at + 1);

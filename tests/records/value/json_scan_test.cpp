@@ -159,14 +159,16 @@ TEST(JsonScan, StringsReadAsTheReaderReadsThem) {
 }
 
 TEST(JsonScan, WalksMembersAndItemsAsTheyStand) {
-    const std::string object = R"({ "a" : 1 , "b":{"c":[1,"]}"]}, "a":"x\"y" ,"e\u0301" : [ ] , "n":null})";
+    const std::string object =
+        R"({ "a" : 1 , "b":{"c":[1,"]}"]}, "a":"x\"y" ,"e\u0301" : [ ] , "n":null,"q\"":2, "\\":3})";
     ASSERT_TRUE(scanner_passes(object));
     std::vector<std::pair<std::string, std::string>> members;
     for_each_json_member(object, [&](std::string_view key, std::string_view value) {
-        members.emplace_back(json_string_text(key), std::string(value));
+        members.emplace_back(std::string(key), std::string(value));
     });
     const std::vector<std::pair<std::string, std::string>> expected{
-        {"a", "1"}, {"b", R"({"c":[1,"]}"]})"}, {"a", R"("x\"y")"}, {"e\xCC\x81", "[ ]"}, {"n", "null"}};
+        {"a", "1"}, {"b", R"({"c":[1,"]}"]})"}, {"a", R"("x\"y")"}, {"e\xCC\x81", "[ ]"}, {"n", "null"},
+        {"q\"", "2"}, {"\\", "3"}};
     EXPECT_EQ(members, expected);
 
     const std::string array = R"([ 1, "a,b" ,{"k":[2,"\\"]},[], -2.5e3,true ])";
