@@ -105,6 +105,7 @@ Item {
         anchors.fill: parent
         model: messages
         reuseItems: true
+        cacheBuffer: 120
         // The row has a `list` property of its own, which would hide an id of that name.
         delegate: MessageListRow { list: message_list; width: message_list.width; conversation: conversation_area }
         ScrollCollector { target: message_list }

@@ -42,6 +42,10 @@ Rectangle {
         // Rows scrolled out of view are kept and given the next row coming into view:
         // building a row from nothing costs more than a frame allows.
         reuseItems: true
+        // Rows are made one wheel notch ahead of the view, not Qt's default of 320 px: the
+        // software renderer moves and weighs every row held outside the view in each frame of a
+        // scroll, a fifth of the frame with the default.
+        cacheBuffer: 120
         delegate: MessageListRow {
             list: message_list
             width: message_list.width

@@ -74,14 +74,19 @@ Item {
         x: 16
         y: message_row.top_inset
         sourceComponent: Item {
+            id: compact_time
             width: 36
             height: 16
             opacity: message_row.highlighted ? 1 : 0
             Behavior on opacity { NumberAnimation { duration: 120 } }
             Text {
+                objectName: "MessageCompactTimeText"
                 anchors.fill: parent
                 readonly property var shown_text: time_slot.part_shown ? message_row.time : ""
-                text: shown_text
+                // Laid out and drawn only while it can be seen: the software renderer still
+                // weighs a text of opacity 0 in every frame, and most rows of a run never show
+                // their time. Assistive technology reads the time all along.
+                text: compact_time.opacity > 0 ? shown_text : ""
                 textFormat: Text.PlainText
                 font.pixelSize: Theme.font_10
                 color: Theme.text_muted

@@ -84,8 +84,20 @@ Item {
             const time = Tree.loaded(next, "MessageCompactTime");
             verify(time);
             compare(time.opacity, 0);
+            // Unseen, the time draws nothing, and assistive technology still reads it.
+            const time_text = two.find(time, "MessageCompactTimeText");
+            verify(next.time.length > 0);
+            compare(time_text.text, "");
+            compare(time_text.Accessible.name, next.time);
             mouseMove(next, next.width / 2, 6);
             tryCompare(time, "opacity", 1);
+            compare(time_text.text, next.time);
+            verify(time_text.contentWidth > 0);
+            // Away again, it is blank once it has faded out.
+            mouseMove(two.second.contentItem, 2, 2);
+            tryCompare(time, "opacity", 0);
+            compare(time_text.text, "");
+            compare(time_text.Accessible.name, next.time);
 
             // The list opens with the day's separator, whose hover opens no bar.
             const day = rows(two.second).filter(r => r.is_system)[0];
