@@ -30,7 +30,10 @@ Item {
         readonly property var link_words: ["Starting secure host", "Host attempt", "Invite publish failed",
                                            "Waiting for peer invite", "Saving invite", "Invite ready", "Invite saved",
                                            "Publishing invite", "Joining relay", "Bad invite", "invite", "peer",
-                                           "Relay dropped", "Detail:", "no direct conversation"]
+                                           "Relay dropped", "Detail:", "no direct conversation",
+                                           // a first offer made before the chat was known, and the
+                                           // transport's own words ("io error: …", "timeout: …")
+                                           "Could not offer the link", "error: ", "failed: ", "timeout: "]
 
         function init() { harness.restart(); }
 
