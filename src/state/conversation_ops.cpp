@@ -25,23 +25,39 @@ void show_store_notices(AppState& state, const std::vector<std::string>& notices
     if (!text.empty()) state.set_toast(std::move(text), true);
 }
 
+namespace {
+
+// Each wanted author's name from the first entry of `people` that has one.
+template <class Person>
+void name_authors(std::unordered_map<std::string_view, std::string_view>& names, const std::vector<Person>& people) {
+    for (const auto& p : people) {
+        if (p.display_name.empty()) continue;
+        if (const auto at = names.find(p.user_id); at != names.end() && at->second.empty()) at->second = p.display_name;
+    }
+}
+
+}  // namespace
+
 void follow_author_names(const AppState& state, std::vector<api::Message>& messages) {
     if (messages.empty()) return;
+    // The page's authors (a hundred at most) are looked for among the people, not every member
+    // of a large server put in a map for each page.
     std::unordered_map<std::string_view, std::string_view> names;
+    for (const auto& m : messages)
+        if (m.kind != "call") names.emplace(m.author_id, std::string_view());
     const auto& kind = state.conversations.selected_conversation_kind;
     if (kind == "channel" || kind == "voice") {
-        for (const auto& m : state.servers.members)
-            if (!m.display_name.empty()) names.emplace(m.user_id, m.display_name);
+        name_authors(names, state.servers.members.rows());
     } else {
-        for (const auto& f : state.friends.friends)
-            if (!f.display_name.empty()) names.emplace(f.user_id, f.display_name);
+        name_authors(names, state.friends.friends);
     }
-    if (const auto& me = state.connection.session; me && !me->display_name.empty())
-        names.insert_or_assign(me->user_id, me->display_name);
-    if (names.empty()) return;
+    if (const auto& me = state.connection.session; me && !me->display_name.empty()) {
+        if (const auto at = names.find(me->user_id); at != names.end()) at->second = me->display_name;
+    }
     for (auto& m : messages) {
         if (m.kind == "call") continue;
-        if (const auto name = names.find(m.author_id); name != names.end() && m.author_name != name->second)
+        if (const auto name = names.find(m.author_id); name != names.end() && !name->second.empty() &&
+                                                       m.author_name != name->second)
             m.author_name.assign(name->second);
     }
 }

@@ -347,6 +347,61 @@ TEST(MentionNotices, OnlyWhileHiddenForRecentMentionsOfOthers) {
     }
 }
 
+// The messages shown take their authors' names from the member list (a channel) or the friends
+// (any other conversation) as each arrives: the first entry with a name, the user's own name
+// for the user, and nothing for a call or an author the list does not name.
+TEST(AuthorNames, FollowTheMemberListAndTheFriends) {
+    const auto message = [](const char* id, const char* author, const char* kind = "text") {
+        q::api::Message m;
+        m.id = id;
+        m.author_id = author;
+        m.author_name = "old";
+        m.kind = kind;
+        return m;
+    };
+    const std::vector<q::api::Message> shown{message("m1", "u-bo"),        message("m2", "u-twice"),
+                                             message("m3", "u-nameless"),  message("m4", "me"),
+                                             message("m5", "u-bo", "call"), message("m6", "u-stranger"),
+                                             message("m7", "u-bo")};
+    const std::vector<std::string> expected{"Bo", "Second", "old", "Ann Lee", "old", "old", "Bo"};
+    const std::vector<std::pair<const char*, const char*>> people{
+        {"u-bo", "Bo"}, {"u-twice", ""}, {"u-twice", "Second"}, {"u-twice", "Third"}, {"u-nameless", ""}, {"me", "Me"}};
+    const auto names_of = [](const q::AppState& s) {
+        std::vector<std::string> names;
+        for (const auto& m : s.conversations.messages) names.push_back(m.author_name);
+        return names;
+    };
+
+    q::AppState s = signed_in();
+    s.servers.selected_server_id = "s";
+    s.conversations.selected_conversation_id = "c";
+    s.conversations.selected_conversation_kind = "channel";
+    s.conversations.messages = shown;
+    std::vector<q::api::Member> members;
+    for (const auto& [id, name] : people) {
+        q::api::Member m;
+        m.user_id = id;
+        m.display_name = name;
+        members.push_back(std::move(m));
+    }
+    (void)q::update::reduce(s, q::ResultMsg{msg::MembersLoaded{members, "s"}});
+    EXPECT_EQ(names_of(s), expected);
+
+    q::AppState d = signed_in();
+    d.conversations.selected_conversation_id = "d";
+    d.conversations.selected_conversation_kind = "direct";
+    d.conversations.messages = shown;
+    std::vector<q::api::Friend> friends;
+    for (const auto& [id, name] : people) {
+        q::api::Friend f;
+        f.user_id = id;
+        f.display_name = name;
+        friends.push_back(std::move(f));
+    }
+    (void)q::update::reduce(d, q::ResultMsg{msg::FriendsLoaded{friends}});
+    EXPECT_EQ(names_of(d), expected);
+}
+
 TEST(Composer, RefusalsKeepTheComposer) {
     PrivateHome home;
     q::AppState s = signed_in();
