@@ -26,6 +26,22 @@ namespace {
 
 using namespace q::testing::two_friends;
 
+// A plain text of bob's as the backend stores it.
+fx::World::StoredMessage bobs_message(const std::string& conv, std::string id, std::string body, double at) {
+    fx::World::StoredMessage m;
+    m.record = {{"id", std::move(id)},     {"conversation_id", conv},
+                {"author_id", bob_id},     {"author", {{"id", bob_id}, {"display_name", "bob"}}},
+                {"body", std::move(body)}, {"kind", "text"},
+                {"encrypted", false},      {"created_at", at},
+                {"deleted", false},        {"pinned", false}};
+    return m;
+}
+
+// The i-th of bob's numbered messages: "m-i", "words i".
+fx::World::StoredMessage words_of_bob(const std::string& conv, int i, double at) {
+    return bobs_message(conv, "m-" + std::to_string(i), "words " + std::to_string(i), at);
+}
+
 // A send request's message as the backend's own route would store it, with ids from `prefix`;
 // stored only when `keep`. Gives the record the reply carries.
 fx::Json take_sent(const fx::Request& req, fx::BackendData& d, const std::string& prefix, bool keep) {
@@ -645,13 +661,7 @@ TEST_F(MessagesRoad, OlderPagesComeBeforeTheOldestShownUntilTheFirstMessage) {
         auto& list = d.world.messages[group];
         double at = list.back().record.value("created_at", 0.0);
         for (int i = 0; i < 247; ++i) {
-            fx::World::StoredMessage m;
-            m.record = {{"id", "old-" + std::to_string(i)},   {"conversation_id", group},
-                        {"author_id", bob_id},                {"author", {{"id", bob_id}, {"display_name", "bob"}}},
-                        {"body", "later " + std::to_string(i)}, {"kind", "text"},
-                        {"encrypted", false},                 {"created_at", at += 1},
-                        {"deleted", false},                   {"pinned", false}};
-            list.push_back(std::move(m));
+            list.push_back(bobs_message(group, "old-" + std::to_string(i), "later " + std::to_string(i), at += 1));
         }
     });
     announce(group);
@@ -730,13 +740,7 @@ TEST_F(MessagesRoad, OlderPagesKeepTheMessagesOfTheOldestOnesMillisecond) {
             double at = 1'700'000'000'000.0;
             for (int i = 0; i < k.count; ++i) {
                 if (i <= k.same_from || i > k.same_to) at += 1;
-                fx::World::StoredMessage m;
-                m.record = {{"id", "m-" + std::to_string(i)},     {"conversation_id", conv},
-                            {"author_id", bob_id},                {"author", {{"id", bob_id}, {"display_name", "bob"}}},
-                            {"body", "words " + std::to_string(i)}, {"kind", "text"},
-                            {"encrypted", false},                 {"created_at", at},
-                            {"deleted", false},                   {"pinned", false}};
-                list.push_back(std::move(m));
+                list.push_back(words_of_bob(conv, i, at));
             }
         });
         announce(conv);
@@ -777,18 +781,9 @@ TEST_F(MessagesRoad, MessagesArrivingWhileTheFirstOlderPageLoadsKeepTheListWhole
         SCOPED_TRACE(k.what);
         conv = create_group(conv);
         ASSERT_FALSE(conv.empty());
-        const auto stored_message = [&](fx::World& w, int i, double at) {
-            fx::World::StoredMessage m;
-            m.record = {{"id", "m-" + std::to_string(i)},     {"conversation_id", conv},
-                        {"author_id", bob_id},                {"author", {{"id", bob_id}, {"display_name", "bob"}}},
-                        {"body", "words " + std::to_string(i)}, {"kind", "text"},
-                        {"encrypted", false},                 {"created_at", at},
-                        {"deleted", false},                   {"pinned", false}};
-            w.messages[conv].push_back(std::move(m));
-        };
         backend().with_data([&](fx::BackendData& d) {
             d.world.messages[conv].clear();
-            for (int i = 0; i < 150; ++i) stored_message(d.world, i, 1'700'000'000'000.0 + i);
+            for (int i = 0; i < 150; ++i) d.world.messages[conv].push_back(words_of_bob(conv, i, 1'700'000'000'000.0 + i));
         });
         announce(conv);
         ASSERT_TRUE(alice.wait_for([&](const q::AppState& s) {
@@ -806,7 +801,7 @@ TEST_F(MessagesRoad, MessagesArrivingWhileTheFirstOlderPageLoadsKeepTheListWhole
         ASSERT_TRUE(alice.wait_for([&](const q::AppState&) { return older_asked() > asked; }));
 
         backend().with_data([&](fx::BackendData& d) {
-            for (int i = 150; i < 150 + k.arriving; ++i) stored_message(d.world, i, 1'700'000'001'000.0 + i);
+            for (int i = 150; i < 150 + k.arriving; ++i) d.world.messages[conv].push_back(words_of_bob(conv, i, 1'700'000'001'000.0 + i));
         });
         announce(conv);
         const std::string newest = "words " + std::to_string(149 + k.arriving);

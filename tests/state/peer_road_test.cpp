@@ -68,8 +68,8 @@ protected:
         return h.wait_for([&, conversation_id, count](const q::AppState&) { return stored(conversation_id).size() >= count; });
     }
 
-    // Each opens the conversation from the friend's row, which the friends list shows first.
-    void open_direct() {
+    // Each asks to open the conversation from the friend's row, once the friends list shows it.
+    void open_from_friend_rows() {
         for (auto* h : {&alice, &bob}) {
             const std::string other = h == &alice ? bob_id : alice_id;
             ASSERT_TRUE(h->wait_for([&](const q::AppState& s) {
@@ -78,6 +78,11 @@ protected:
         }
         alice.post(conversation(msg::OpenDirectMessage{bob_id}));
         bob.post(conversation(msg::OpenDirectMessage{alice_id}));
+    }
+
+    // Each opens the conversation from the friend's row, which the friends list shows first.
+    void open_direct() {
+        ASSERT_NO_FATAL_FAILURE(open_from_friend_rows());
         std::string id;
         for (auto* h : {&alice, &bob}) {
             ASSERT_TRUE(h->wait_for([&](const q::AppState& s) {
@@ -188,14 +193,7 @@ TEST_F(PeerRoad, AChatOpenedBeforeItIsKnownOffersItsLinkOnceItIs) {
             return done(s);
         };
     };
-    for (auto* h : {&alice, &bob}) {
-        const std::string other = h == &alice ? bob_id : alice_id;
-        ASSERT_TRUE(h->wait_for([&](const q::AppState& s) {
-            return std::ranges::any_of(s.friends.friends, [&](const q::api::Friend& f) { return f.user_id == other; });
-        }));
-    }
-    alice.post(conversation(msg::OpenDirectMessage{bob_id}));
-    bob.post(conversation(msg::OpenDirectMessage{alice_id}));
+    ASSERT_NO_FATAL_FAILURE(open_from_friend_rows());
     std::string id;
     ASSERT_TRUE(host.wait_for(noting([&](const q::AppState& s) {
         if (s.conversations.selected_conversation_kind != "direct" || !s.conversations.selected_conversation_id) return false;

@@ -30,6 +30,15 @@ LoopHarness::Options with_a_voice_channel() {
     return o;
 }
 
+// Signed in, the server selected, then its voice channel opened from the list.
+void open_the_lounge(LoopHarness& h) {
+    ASSERT_TRUE(q::testing::one_account::sign_in(h));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.servers.servers.size() == 1; }));
+    h.post(q::ServersMsg{msg::SelectServer{"s1"}});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return !s.servers.channels.empty(); }));
+    h.post(q::ServersMsg{msg::SelectChannel{"v-lounge"}});
+}
+
 std::size_t posts_to(LoopHarness& h, const std::string& target) {
     std::size_t n = 0;
     for (const auto& r : h.backend().requests()) n += r.method == "POST" && r.target == target;
@@ -46,11 +55,7 @@ TEST(VoiceRoomRoad, OpeningAVoiceChannelJoinsItsRoomAndLeavingTellsTheBackend) {
     auto options = with_a_voice_channel();
     options.audio = devices;
     LoopHarness h(options);
-    ASSERT_TRUE(q::testing::one_account::sign_in(h));
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.servers.servers.size() == 1; }));
-    h.post(q::ServersMsg{msg::SelectServer{"s1"}});
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return !s.servers.channels.empty(); }));
-    h.post(q::ServersMsg{msg::SelectChannel{"v-lounge"}});
+    ASSERT_NO_FATAL_FAILURE(open_the_lounge(h));
 
     // Joined: the room's session runs and its words reach the room's line.
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
@@ -93,11 +98,7 @@ TEST(VoiceRoomRoad, WithoutSoundDevicesNoRoomIsJoined) {
             options.audio = devices;
         }
         LoopHarness h(options);
-        ASSERT_TRUE(q::testing::one_account::sign_in(h));
-        ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.servers.servers.size() == 1; }));
-        h.post(q::ServersMsg{msg::SelectServer{"s1"}});
-        ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return !s.servers.channels.empty(); }));
-        h.post(q::ServersMsg{msg::SelectChannel{"v-lounge"}});
+        ASSERT_NO_FATAL_FAILURE(open_the_lounge(h));
         ASSERT_TRUE(h.wait_for([&](const q::AppState& s) {
             return s.voice.join_refused && s.voice.join_refused->channel_id == "v-lounge" &&
                    s.voice.join_refused->text == c.said && s.servers.server_error == c.said;
