@@ -1,7 +1,7 @@
 #pragma once
 // Runs one task of the peer connection on a test's io_context and gives its result; one that
-// takes more than 30 s fails the test with an exception (a description's step took over 10 s on
-// a loaded two-core machine).
+// takes more than 60 s fails the test with an exception (a description's step took over 10 s,
+// and once over 30 s, on a loaded two-core machine, where alone it takes milliseconds).
 #include <chrono>
 #include <exception>
 #include <memory>
@@ -28,8 +28,8 @@ T run(boost::asio::io_context& io, runtime::Task<T> task) {
     boost::asio::co_spawn(io, store(std::move(task), result), [](std::exception_ptr e) {
         if (e) std::rethrow_exception(e);
     });
-    if (!run_until(io, [&] { return result->has_value(); }, std::chrono::seconds(30)))
-        throw std::runtime_error("the peer connection's task did not finish within 30 s");
+    if (!run_until(io, [&] { return result->has_value(); }, std::chrono::seconds(60)))
+        throw std::runtime_error("the peer connection's task did not finish within 60 s");
     return std::move(**result);
 }
 
