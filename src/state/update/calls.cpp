@@ -2,7 +2,6 @@
 // mute switches the audio threads read, the call requests and the session's events; and each
 // voice room participant's playback volume. The voice room itself is voice_room.cpp's.
 #include <algorithm>
-#include <chrono>
 #include <type_traits>
 
 #include "platform/sound_requests.hpp"
@@ -12,6 +11,7 @@
 #include "state/update/area.hpp"
 #include "state/update/call_area.hpp"
 #include "state/update/voice_area.hpp"
+#include "util/time_text.hpp"
 
 namespace quorvane::update {
 
@@ -19,11 +19,6 @@ namespace {
 
 //! The gains the playback side allows; a value that is not a number takes the lowest.
 float held_gain(float volume) { return volume >= 0.0f ? std::min(volume, 5.0f) : 0.0f; }
-
-std::int64_t unix_ms_now() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
 
 // The name the card shows for the peer of the open direct conversation.
 std::string peer_name(const AppState& state, const std::string& peer_id, const std::string& conversation_id) {
@@ -163,7 +158,7 @@ struct CallsHandlers {
         const std::string& conversation = *c.selected_conversation_id;
         const std::string& peer = *c.selected_peer_user_id;
         calls.placed_call = api::MyCall{{}, true, "ringing", peer_name(state, peer, conversation), {}};
-        start_session(state, api::call_role::Caller{conversation, peer}, "caller-" + std::to_string(unix_ms_now()),
+        start_session(state, api::call_role::Caller{conversation, peer}, "caller-" + std::to_string(util::now_millis()),
                       "Calling...");
         return Effect::none();
     }

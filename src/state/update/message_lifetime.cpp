@@ -2,11 +2,11 @@
 // older than it go. Only the author may delete a message, so the user's own are deleted on the
 // backend, each asked once; the others' are hidden here, which is all this client can do.
 #include <algorithm>
-#include <chrono>
 #include <limits>
 
 #include "state/msg/messages.hpp"
 #include "state/update/message_handlers.hpp"
+#include "util/time_text.hpp"
 
 namespace quorvane::update {
 
@@ -14,11 +14,6 @@ namespace {
 
 constexpr auto max_ms = std::numeric_limits<std::int64_t>::max();
 constexpr auto min_ms = std::numeric_limits<std::int64_t>::min();
-
-std::int64_t wall_clock_ms() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
 
 std::int64_t saturating_sub(std::int64_t a, std::int64_t b) {
     std::int64_t out = 0;
@@ -53,7 +48,7 @@ bool own(const AppState& state, const api::Message& m) {
 void hide_expired_messages(AppState& state) {
     const auto lifetime = open_lifetime_ms(state);
     if (!lifetime) return;
-    const Expiry expired{wall_clock_ms(), *lifetime};
+    const Expiry expired{util::now_millis(), *lifetime};
     const auto hidden = [&](const api::Message& m) { return expired(m) && !own(state, m); };
     auto& c = state.conversations;
     const auto first = std::ranges::find_if(c.messages, hidden);
@@ -75,7 +70,7 @@ std::vector<Effect> expire_messages(AppState& state) {
     std::vector<Effect> deletes;
     const auto lifetime = open_lifetime_ms(state);
     if (!lifetime) return deletes;
-    const Expiry expired{wall_clock_ms(), *lifetime};
+    const Expiry expired{util::now_millis(), *lifetime};
     for (const auto& m : c.messages) {
         if (!expired(m) || !own(state, m) || !sent.insert(m.id).second) continue;
         deletes.push_back(emit_message(MessagesMsg{msg::DeleteMessage{m.id}}));

@@ -2,7 +2,6 @@
 // in server channels, the mention that is announced while the window is hidden, and the live
 // messages it makes redundant.
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 
 #include "crypto/group_key_use.hpp"
@@ -11,6 +10,7 @@
 #include "state/update/message_handlers.hpp"
 #include "state/update/page_contents.hpp"
 #include "util/mentions.hpp"
+#include "util/time_text.hpp"
 
 namespace quorvane::update {
 
@@ -18,11 +18,6 @@ namespace {
 
 constexpr std::int64_t mention_window_ms = 120'000;
 constexpr std::int64_t live_match_window_ms = 120'000;
-
-std::int64_t page_now_ms() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
 
 // A stored message covers a live one (an echo of the user's or a message received over the
 // link) with the same author and body, an attachment on both or on neither, sent within 120 s.
@@ -55,7 +50,7 @@ void fill_author_images(const AppState& state, std::vector<api::Message>& page) 
 Effect mention_notice(const AppState& state, const std::vector<api::Message>& page) {
     if (state.window.window_visible || !state.connection.session) return Effect::none();
     const auto& c = state.conversations;
-    const auto now = page_now_ms();
+    const auto now = util::now_millis();
     const auto names = own_mention_names(state);
     const std::vector<api::Message>* live = nullptr;
     if (c.selected_peer_user_id) {

@@ -2,7 +2,6 @@
 // delivery, a link's invite published on the backend and a loaded invite handed to its link, the
 // links of users who are no longer online friends.
 #include <algorithm>
-#include <chrono>
 #include <set>
 #include <string>
 #include <string_view>
@@ -13,6 +12,7 @@
 #include "state/msg/peer.hpp"
 #include "state/update/area.hpp"
 #include "state/update/peer_handlers.hpp"
+#include "util/time_text.hpp"
 
 namespace quorvane::update {
 
@@ -84,12 +84,6 @@ const api::Conversation* direct_conversation(const AppState& state, std::string_
     });
     return direct == conversations.end() ? nullptr : &*direct;
 }
-
-std::int64_t wall_now_ms() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
-
 }  // namespace
 
 Effect publish_peer_invite(AppState& state, const std::string& peer_id, peer::ev::InviteReady ready) {
@@ -114,7 +108,7 @@ Effect publish_invites_awaiting_chat(AppState& state) {
     auto& waiting = state.peer.invites_awaiting_chat;
     if (waiting.empty()) return Effect::none();
     std::vector<Effect> effects;
-    const std::int64_t now = wall_now_ms();
+    const std::int64_t now = util::now_millis();
     for (auto it = waiting.begin(); it != waiting.end();) {
         if (!direct_conversation(state, it->first)) {
             ++it;
