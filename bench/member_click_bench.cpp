@@ -27,6 +27,7 @@
 #include "app/loop_observer.hpp"
 #include "app/network_thread.hpp"
 #include "crypto/stores/local_settings.hpp"
+#include "fresh_process.hpp"
 #include "main_window.hpp"
 #include "runtime/channel.hpp"
 #include "server_sizes.hpp"
@@ -213,25 +214,18 @@ struct Figures {
 
 //! Runs one size in a fresh process (this program again) and reads its figures.
 std::optional<Figures> measure(const char* self, int members) {
-    const std::string command = std::string("'") + self + "' --one=" + std::to_string(members);
-    FILE* child = popen(command.c_str(), "r");
-    if (child == nullptr) return std::nullopt;
-    std::optional<Figures> out;
-    char line[512];
-    while (std::fgets(line, sizeof line, child) != nullptr) {
-        Figures f;
-        if (std::sscanf(line, "RESULT %d %lf %lf %lf", &f.members, &f.shown_ms, &f.notice_ms, &f.listed_ms) == 4) out = f;
-    }
-    return pclose(child) == 0 ? out : std::nullopt;
+    const auto line = q::bench::result_of_one(self, members);
+    Figures f;
+    if (!line || std::sscanf(line->c_str(), "RESULT %d %lf %lf %lf", &f.members, &f.shown_ms, &f.notice_ms,
+                             &f.listed_ms) != 4)
+        return std::nullopt;
+    return f;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg.starts_with("--one=")) return run_one(argc, argv, std::atoi(argv[i] + 6));
-    }
+    if (const auto one = q::bench::one_size(argc, argv)) return run_one(argc, argv, *one);
     std::vector<int> sizes = q::bench::server_sizes(argc, argv);
     if (sizes == std::vector<int>{500, 5'000, 20'000, 50'000}) sizes = {500, 20'000};
     std::ranges::sort(sizes);

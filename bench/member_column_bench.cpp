@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "bench_server.hpp"
+#include "fresh_process.hpp"
 #include "main_window.hpp"
 #include "runtime/channel.hpp"
 #include "ui/bridge/publisher.hpp"
@@ -149,28 +150,18 @@ int run_one(int argc, char** argv, int member_count) {
 
 //! Runs one size in a fresh process (this program again) and reads its figures.
 std::optional<Figures> measure(const char* self, int member_count) {
-    const std::string command = std::string("'") + self + "' --one=" + std::to_string(member_count);
-    FILE* child = popen(command.c_str(), "r");
-    if (child == nullptr) return std::nullopt;
-    std::optional<Figures> out;
-    char line[512];
-    while (std::fgets(line, sizeof line, child) != nullptr) {
-        Figures f;
-        if (std::sscanf(line, "RESULT %d %lf %lf %lf %d", &f.members, &f.shown_ms, &f.home_mb, &f.after_mb,
-                        &f.rows_built) == 5) {
-            out = f;
-        }
-    }
-    return pclose(child) == 0 ? out : std::nullopt;
+    const auto line = q::bench::result_of_one(self, member_count);
+    Figures f;
+    if (!line || std::sscanf(line->c_str(), "RESULT %d %lf %lf %lf %d", &f.members, &f.shown_ms, &f.home_mb,
+                             &f.after_mb, &f.rows_built) != 5)
+        return std::nullopt;
+    return f;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg.starts_with("--one=")) return run_one(argc, argv, std::atoi(argv[i] + 6));
-    }
+    if (const auto one = q::bench::one_size(argc, argv)) return run_one(argc, argv, *one);
     std::vector<Figures> table;
     for (const int size : q::bench::server_sizes(argc, argv)) {
         // The median of a few fresh processes: one start on a shared machine varies by tens of ms.
