@@ -25,6 +25,7 @@ target_sources(quorvane_ui PRIVATE
   src/ui/fonts.cpp
   src/ui/script_reserve.cpp
   src/ui/window/list_model.cpp
+  src/ui/window/member_row_model.cpp
   src/ui/window/member_groups.hpp
   src/ui/window/theme_colors.hpp
   src/ui/window/member_groups.cpp)
@@ -50,7 +51,8 @@ target_sources(quorvane_ui PRIVATE
 # group parse the same headers. The generated main window stays alone: it is the largest file.
 quorvane_unit_sources(quorvane_ui ui_rows
   src/ui/rows/row_text.cpp src/ui/rows/row_builders.cpp src/ui/rows/message_rows.cpp
-  src/ui/rows/settings_rows.cpp src/ui/window/list_model.cpp ${QUORVANE_UI_GENERATED_DIR}/main_window_rows.cpp)
+  src/ui/rows/settings_rows.cpp src/ui/window/list_model.cpp src/ui/window/member_row_model.cpp
+  ${QUORVANE_UI_GENERATED_DIR}/main_window_rows.cpp)
 # Pictures, fonts, the script engine's reserve, the QR code and the desktop's file dialogs.
 quorvane_unit_sources(quorvane_ui ui_images
   src/ui/images/image_cache.cpp src/ui/images/image_provider.cpp src/ui/images/bundled_images.cpp

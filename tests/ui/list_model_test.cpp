@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "gui_app.hpp"
+#include "records/member_records.hpp"
 #include "ui/window/member_groups.hpp"
+#include "ui/window/member_row_model.hpp"
 
 namespace ui = quorvane::ui;
 using quorvane::testing::gui_app;
@@ -209,4 +211,120 @@ TEST(ListModel, TheMemberGroupsFollowTheirModelsRowByRow) {
     EXPECT_EQ(c.changed.at(0).at(0).value<QModelIndex>().row(), 2);
     EXPECT_EQ(c.changed.at(0).at(2).value<QList<int>>(), QList<int>{name_role});
     EXPECT_EQ(column(groups, ui::MemberGroups::group_role).front(), "offline");
+}
+
+namespace {
+
+quorvane::api::Member list_member(int i, const std::string& name) {
+    quorvane::api::Member m;
+    m.user_id = "u" + std::to_string(i);
+    m.display_name = name;
+    m.avatar_image_url = "http://x/avatar-" + std::to_string(i) + ".png";
+    return m;
+}
+
+//! The values of `role` of every row, as a view reads them.
+std::vector<QString> values(const QAbstractItemModel& m, const char* role) {
+    const int r = m.roleNames().key(role);
+    std::vector<QString> out;
+    for (int i = 0; i < m.rowCount(); ++i) out.push_back(m.data(m.index(i, 0), r).toString());
+    return out;
+}
+
+}  // namespace
+
+// The member rows are made from the shared list when asked for: a first list of a thousand is one
+// insertion, and each later list touches only the rows whose shown values changed, naming the
+// roles that did; a picture arriving changes its rows' picture alone. What a view reads and what
+// `rows()` gives agree at every step.
+TEST(ListModel, MemberRowsFollowTheirListRowByRow) {
+    gui_app();
+    namespace api = quorvane::api;
+    using Model = ui::MemberRowModel;
+    Model model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const auto roles = model.roleNames();
+    const auto role = [&](const char* name) { return roles.key(name); };
+
+    std::vector<api::Member> first;
+    for (int i = 0; i < 1000; ++i) first.push_back(list_member(i, "Member " + std::to_string(i)));
+    const auto everyone = [](const std::vector<api::Member>& list, int online = -1) {
+        std::vector<Model::Place> places;
+        for (std::size_t i = 0; i < list.size(); ++i)
+            places.push_back({.member = static_cast<std::uint32_t>(i), .online = static_cast<int>(i) == online});
+        return places;
+    };
+    const auto no_pictures = std::make_shared<const ui::MemberPictures>();
+    auto renamed = first;
+    renamed[500].display_name = "Renamed";
+    auto seen = renamed;
+    for (auto& m : seen) m.last_seen_at = 1234;
+    auto joined = seen;
+    joined.insert(joined.begin(), list_member(5000, "Aaron"));
+    auto left = joined;
+    left.erase(left.begin() + 11);  // "Member 10"
+    const auto pictures = std::make_shared<const ui::MemberPictures>(
+        ui::MemberPictures{{"http://x/avatar-20.png", QStringLiteral("image://quorvane/p20?v=1")}});
+
+    struct Step {
+        const char* what;
+        const std::vector<api::Member>* list;
+        int online;  // the place shown online, or -1
+        std::shared_ptr<const ui::MemberPictures> pictures;
+        int inserted, removed, changed;
+        int changed_row;              // the row of the one change, or -1
+        QList<int> changed_roles;
+    };
+    const std::vector<Step> steps{
+        {"the first list", &first, -1, no_pictures, 1, 0, 0, -1, {}},
+        {"the same list again, another copy", &first, -1, no_pictures, 0, 0, 0, -1, {}},
+        {"one member renamed", &renamed, -1, no_pictures, 0, 0, 1, 500, {role("name"), role("initial")}},
+        {"every member's time, which the rows do not show", &seen, -1, no_pictures, 0, 0, 0, -1, {}},
+        {"a member joins at the top", &joined, -1, no_pictures, 1, 0, 0, -1, {}},
+        {"a member leaves", &left, -1, no_pictures, 0, 1, 0, -1, {}},
+        {"a picture arrives", &left, -1, pictures, 0, 0, 1, 20, {role("avatar")}},
+        {"a member shows online", &left, 3, pictures, 0, 0, 1, 3, {role("online")}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        Counts c(model);
+        auto list = std::make_shared<const std::vector<api::Member>>(*step.list);
+        model.show(list, everyone(*list, step.online), step.pictures);
+        EXPECT_EQ(c.inserted.count(), step.inserted);
+        EXPECT_EQ(c.removed.count(), step.removed);
+        EXPECT_EQ(c.changed.count(), step.changed);
+        EXPECT_EQ(c.moved.count() + c.reset.count(), 0);
+        if (step.changed_row >= 0 && c.changed.count() == 1) {
+            EXPECT_EQ(c.changed.at(0).at(0).value<QModelIndex>().row(), step.changed_row);
+            EXPECT_EQ(c.changed.at(0).at(2).value<QList<int>>(), step.changed_roles);
+        }
+        std::vector<QString> names;
+        for (const auto& m : *list) names.push_back(QString::fromStdString(m.display_name));
+        EXPECT_EQ(values(model, "name"), names);
+        ASSERT_EQ(model.rows().size(), list->size());
+        for (std::size_t i = 0; i < list->size(); i += 97) {
+            EXPECT_EQ(model.rows()[i].name, names[i]);
+            EXPECT_EQ(model.rows()[i].id, QString::fromStdString((*list)[i].user_id));
+        }
+    }
+    EXPECT_EQ(values(model, "avatar")[20], "image://quorvane/p20?v=1");
+    EXPECT_EQ(values(model, "avatar")[21], "");
+    EXPECT_EQ(model.rows()[20].avatar, "image://quorvane/p20?v=1");
+    EXPECT_TRUE(model.data(model.index(3), role("online")).toBool());
+
+    // A row taken out and one put in keep the rows read whole in step with the view's.
+    (void)model.rows();
+    model.remove_row(0);
+    model.insert_row(5, {.member = 0, .online = true});
+    EXPECT_EQ(values(model, "name")[5], "Aaron");
+    ASSERT_EQ(model.rows().size(), static_cast<std::size_t>(model.rowCount()));
+    EXPECT_EQ(model.rows()[5].name, "Aaron");
+    EXPECT_TRUE(model.rows()[5].online);
+    EXPECT_EQ(model.rows()[0].name, "Member 0");
+
+    Counts c(model);
+    model.clear();
+    EXPECT_EQ(c.removed.count(), 1);
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_TRUE(model.rows().empty());
 }

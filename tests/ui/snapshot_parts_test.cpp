@@ -203,9 +203,9 @@ TEST(SnapshotParts, ATypingFrameLeavesTheServerListsAndTheirModelsUntouched) {
 TEST(SnapshotParts, TheWindowBuildsNoModelFromAPartItHasShown) {
     Road r;
     auto& w = r.w();
-    w.home()->members_online_model().apply({});
-    w.home()->members_offline_model().apply({});
-    w.home()->members_bots_model().apply({});
+    w.home()->members_online_model().clear();
+    w.home()->members_offline_model().clear();
+    w.home()->members_bots_model().clear();
     w.home()->text_channels_model().apply({});
     w.home()->voice_channels_model().apply({});
     w.home()->servers_model().apply({});

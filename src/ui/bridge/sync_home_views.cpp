@@ -3,7 +3,6 @@
 #include <array>
 #include <limits>
 #include <span>
-#include <string_view>
 #include <unordered_map>
 
 #include "crypto/stores/settings_record.hpp"
@@ -411,12 +410,13 @@ void WindowSync::sync_members_panel(const HomeSnapshot& h, const ListParts& list
     if (!changed && !times_changed && now < members_valid_until_) return;
     const SeenTimes seen = seen_times(part, lists.member_times);
     const auto& members = *part;
-    std::array<RowModel<MemberItem>*, 3> models{&w.members_online_model(), &w.members_offline_model(),
-                                                &w.members_bots_model()};
+    std::array<MemberRowModel*, 3> models{&w.members_online_model(), &w.members_offline_model(),
+                                          &w.members_bots_model()};
     // The same list with other times, or the time passing: only the members whose online flag
     // turned move, each row to its place in the other group, when they are few.
+    const bool models_show_part = std::ranges::all_of(models, [&](const MemberRowModel* m) { return m->list() == part.items; });
     if (!changed && seen.column != nullptr && seen_times(member_rows_from_, member_times_shown_).column != nullptr &&
-        member_places_.size() == members.size()) {
+        member_places_.size() == members.size() && models_show_part) {
         std::vector<std::size_t> turned;
         const auto check = [&](std::size_t i) {
             if (member_places_[i].first != member_group(members[i], seen(i), now)) turned.push_back(i);
@@ -433,8 +433,7 @@ void WindowSync::sync_members_panel(const HomeSnapshot& h, const ListParts& list
             for (const std::size_t i : turned) {
                 const auto [from, row] = member_places_[i];
                 const std::uint8_t to = member_group(members[i], seen(i), now);
-                MemberItem item = models[from]->take_row(row);
-                item.online = to == 0;
+                models[from]->remove_row(row);
                 // Its row in the other group: after the members before it there; the rows after it
                 // in either group shift by one.
                 std::uint32_t at = 0;
@@ -445,9 +444,9 @@ void WindowSync::sync_members_panel(const HomeSnapshot& h, const ListParts& list
                     else if (group == to) ++place;
                 }
                 member_places_[i] = {to, at};
-                models[to]->insert_row(at, std::move(item));
+                models[to]->insert_row(at, {.member = static_cast<std::uint32_t>(i), .online = to == 0});
             }
-            w.write_members_online_count(static_cast<int>(models[0]->rows().size()));
+            w.write_members_online_count(models[0]->rowCount());
             members_valid_until_ = presence_valid_until(seen, now);
             member_times_shown_ = lists.member_times;
             return;
@@ -457,63 +456,27 @@ void WindowSync::sync_members_panel(const HomeSnapshot& h, const ListParts& list
     const ImageStore& store = *store_ptr;
     w.write_member_count(static_cast<int>(members.size()));
 
-    // A row built before is taken again while its member and online flag are the same: a list
-    // fetched again after one member's change builds that member's row alone. The rows are read
-    // where the last pass put them in the group models.
-    const std::vector<api::Member>& before = *member_rows_from_;
-    std::unordered_map<std::string_view, std::size_t> before_at;  // filled at the first member out of place
-    const auto built_before = [&](const api::Member& m, std::size_t i, bool online) -> const MemberItem* {
-        std::size_t at = i;
-        if (at >= before.size() || before[at].user_id != m.user_id) {
-            if (before_at.empty()) {
-                before_at.reserve(before.size());
-                for (std::size_t j = 0; j < before.size(); ++j) before_at.emplace(before[j].user_id, j);
-            }
-            const auto found = before_at.find(m.user_id);
-            if (found == before_at.end()) return nullptr;
-            at = found->second;
-        }
-        if (at >= member_places_.size() || !(before[at] == m)) return nullptr;
-        const auto [group, row] = member_places_[at];
-        const auto& rows = models[group]->rows();
-        if (row >= rows.size() || rows[row].online != online || rows[row].id != qs(m.user_id)) return nullptr;
-        return &rows[row];
-    };
-    const bool same_store = store_ptr == member_rows_store_;
-    // Members share a few pictures (and most have none): each one's address is asked for once.
-    QHash<QString, QString> picture_of;
-    const auto picture = [&](const QString& key) {
-        const auto found = picture_of.constFind(key);
-        return found != picture_of.cend() ? *found : *picture_of.insert(key, images_.url_for(store, key));
-    };
-    RoleChipLists chips;  // members of the same roles show one list of chips
-    // Where each member stands first, so that each group's rows are made in place once.
+    // The rows are made when the column asks for them, from the list itself: here each member
+    // gets its group and each picture its address, asked for once (members share a few, and most
+    // have none). The models then tell the rows that changed since the list before.
+    auto pictures = std::make_shared<MemberPictures>();
+    for (const api::Member& m : members) {
+        const std::string& key = m.avatar_image_url;
+        if (!key.empty() && !pictures->contains(key)) pictures->emplace(key, images_.url_for(store, key));
+    }
     std::vector<std::pair<std::uint8_t, std::uint32_t>> places;
     places.reserve(members.size());
-    std::array<std::uint32_t, 3> counts{};
+    std::array<std::vector<MemberRowModel::Place>, 3> groups;  // online, offline, bots, each in the list's order
     for (std::size_t i = 0; i < members.size(); ++i) {
         const std::uint8_t group = member_group(members[i], seen(i), now);
-        places.emplace_back(group, counts[group]++);
-    }
-    std::array<std::vector<MemberItem>, 3> groups;  // online, offline, bots, each in the list's order
-    for (std::size_t g = 0; g < groups.size(); ++g) groups[g].reserve(counts[g]);
-    for (std::size_t i = 0; i < members.size(); ++i) {
-        const api::Member& m = members[i];
-        auto& into = groups[places[i].first];
-        const bool online = api::is_online({}, seen(i), now);
-        const MemberItem* kept = built_before(m, i, online);
-        if (kept != nullptr && same_store) {
-            into.push_back(*kept);
-            continue;
-        }
-        into.push_back(kept != nullptr ? *kept : build_member_item(m, online, chips));
-        RowTraits<MemberItem>::fill_images(into.back(), picture);
+        places.emplace_back(group, static_cast<std::uint32_t>(groups[group].size()));
+        groups[group].push_back({.member = static_cast<std::uint32_t>(i), .online = api::is_online({}, seen(i), now)});
     }
     w.write_members_online_count(static_cast<int>(groups[0].size()));
-    for (std::size_t g = 0; g < groups.size(); ++g) models[g]->apply(std::move(groups[g]));
+    const MemberRowModel::Pictures shared_pictures = std::move(pictures);
+    for (std::size_t g = 0; g < groups.size(); ++g) models[g]->show(part.items, groups[g], shared_pictures);
     member_rows_from_ = part;
     member_places_ = std::move(places);
-    member_rows_store_ = store_ptr;
     member_times_shown_ = lists.member_times;
 }
 

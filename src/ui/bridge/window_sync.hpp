@@ -87,12 +87,9 @@ private:
     // The member lists also change when a member's last sign of life grows old: built again then.
     BuiltFrom<Part<api::Member>, StorePtr> members_built_;
     std::int64_t members_valid_until_ = 0;
-    // Where the last pass put each member of the part it was built from (its group model and row),
-    // with the store that gave the rows their pictures: a new list builds only the rows of members
-    // that changed or whose online flag turned.
+    // Where the last pass put each member of the part it was built from: its group model and row.
     Part<api::Member> member_rows_from_;
     std::vector<std::pair<std::uint8_t, std::uint32_t>> member_places_;
-    StorePtr member_rows_store_;
     // The members' times the groups were last sorted by: a new column of times moves only the rows
     // of members whose online flag turned.
     MemberTimes member_times_shown_;

@@ -59,6 +59,7 @@ def parse(path):
                     fail(f'line {n}: only text, bool, int and real properties copy a field')
             if p['type'] == 'model':
                 p['row'] = extra[0]
+                p['model'] = extra[1] if len(extra) > 1 else None
             elif extra:
                 p['default'] = ' '.join(extra)
             props.append(p)
@@ -192,7 +193,14 @@ def row_source(rows):
 
 
 def model_type(p):
+    if p['model']:
+        return p['model']
     return 'StringListModel' if p['row'] == 'string' else f'RowModel<{p["row"]}>'
+
+
+def model_header(cls):
+    """The header of a model class of its own: its name in snake case, beside the list model."""
+    return 'ui/window/' + re.sub(r'(?<!^)(?=[A-Z])', '_', cls).lower() + '.hpp'
 
 
 def owner_of(p):
@@ -246,7 +254,9 @@ def window_header(props, callbacks, rows, areas):
            '#include <QVariantList>', '#include <QVariantMap>', '#include <QtQml/qqmlregistration.h>', '',
            '#include <array>', '#include <cstdint>', '#include <optional>', '#include <vector>', '',
            '#include "runtime/sender.hpp"', '#include "ui/window/list_model.hpp"',
-           '#include "ui/window/main_window_rows.hpp"', '#include "ui/window/two_way_guard.hpp"', '',
+           '#include "ui/window/main_window_rows.hpp"', '#include "ui/window/two_way_guard.hpp"']
+    out += sorted({f'#include "{model_header(p["model"])}"' for p in props if p['type'] == 'model' and p['model']})
+    out += ['',
            '// Only the callbacks build messages: the files that show the window need not parse them all.',
            'namespace quorvane {', 'struct StateMsg;', '}  // namespace quorvane', '',
            'namespace quorvane::ui {', '',

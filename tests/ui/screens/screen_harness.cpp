@@ -696,6 +696,13 @@ void ScreenHarness::set_user_picture(const QString& username, const QString& key
     });
 }
 
+QString ScreenHarness::add_picture(int width, int height) {
+    std::string png = png_of_size(width, height);
+    std::string key;
+    core_->backend.with_data([&](fx::BackendData& data) { key = store_picture(data, std::move(png)); });
+    return QString::fromStdString(key);
+}
+
 void ScreenHarness::set_server_picture(const QString& server_id, int width, int height) {
     std::string png = png_of_size(width, height);
     core_->backend.with_data([&](fx::BackendData& data) {

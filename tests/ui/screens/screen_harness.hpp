@@ -131,6 +131,9 @@ public:
     //! Stores a `width` x `height` PNG as a file of the backend and names it in the account's
     //! user record under `key` ("avatar_storage_key", "profile_banner_storage_key").
     Q_INVOKABLE void set_user_picture(const QString& username, const QString& key, int width, int height);
+    //! Stores a `width` x `height` PNG as a file of the backend and gives its key, for a record's
+    //! field (a member's "avatar_storage_key").
+    Q_INVOKABLE QString add_picture(int width, int height);
     //! Stores a `width` x `height` PNG as a file of the backend and makes it the server's icon.
     Q_INVOKABLE void set_server_picture(const QString& server_id, int width, int height);
     //! Hands a link to the first client (or the second) as a second start of the program would.

@@ -73,6 +73,25 @@ Item {
             return null;
         }
 
+        // Drags the column's scroll bar to its end (or its top), as a user does. The list learns
+        // its full height as it builds the rows near the end: a second drag may be needed to
+        // reach it, as for a user.
+        function drag_scroll_bar(w, list, to_end) {
+            const bar = Tree.find(list, "MemberScrollBar");
+            verify(bar && bar.visible);
+            const arrived = () => to_end ? list.atYEnd : list.atYBeginning;
+            for (let i = 0; i < 5 && !arrived(); ++i) {
+                const handle_y = bar.position * bar.height + 2;
+                const past = to_end ? bar.height + 40 : -40;
+                mousePress(bar, bar.width / 2, handle_y);
+                mouseMove(bar, bar.width / 2, handle_y + (to_end ? 20 : -1), -1, Qt.LeftButton);
+                mouseMove(bar, bar.width / 2, past, -1, Qt.LeftButton);
+                mouseRelease(bar, bar.width / 2, past);
+                waitForRendering(w.contentItem);
+            }
+            verify(arrived());
+        }
+
         function open_guild(w, b) {
             const server = seed_guild();
             sign_in(b, "boss");
@@ -353,24 +372,78 @@ Item {
             tryVerify(() => focused().length === 1 && focused()[0].name === offline[28]);
 
             // Dragging the scroll bar to its end brings the bots into view, with their gap and caption.
-            const bar = Tree.find(list, "MemberScrollBar");
-            verify(bar && bar.visible);
-            // The list learns its full height as it builds the rows near the end: a second drag
-            // may be needed to reach it, as for a user.
-            for (let i = 0; i < 5 && !list.atYEnd; ++i) {
-                const handle_y = bar.position * bar.height + 2;
-                mousePress(bar, bar.width / 2, handle_y);
-                mouseMove(bar, bar.width / 2, handle_y + 20, -1, Qt.LeftButton);
-                mouseMove(bar, bar.width / 2, bar.height + 40, -1, Qt.LeftButton);
-                mouseRelease(bar, bar.width / 2, bar.height + 40);
-                waitForRendering(w.contentItem);
-            }
-            verify(list.atYEnd);
+            drag_scroll_bar(w, list, true);
             tryVerify(() => Tree.find(panel, "BotsGroupHeader") !== null && Tree.find(panel, "BotsGroupHeader").visible);
             compare(Tree.find(panel, "BotsGroupHeader").item.text, "BOTS \u2014 3");
             verify(Tree.find(panel, "BotsGroupGap").active);
             tryVerify(() => row_of(panel, "bot_c") !== null && row_of(panel, "bot_c").visible);
             verify(built() < 60, "rows built: " + built());
+        }
+
+        // A server of a thousand: the rows at the far end are the right members in the right
+        // order, a picture shows on a row scrolled into view as on one in view from the start, and
+        // a member at the far end coming online leaves the end for the top of the column.
+        function test_the_far_end_of_a_long_list_shows_its_own_members_and_pictures() {
+            const w = open_window();
+            const b = harness.bridge;
+            add("boss");
+            const server = harness.add_server("boss", "Throng", "inv-throng");
+            const name_of = (i) => "m" + String(i).padStart(4, "0");
+            const pictured = [1, 990];
+            for (let i = 0; i < 1000; ++i) {
+                add(name_of(i));
+                const fields = pictured.indexOf(i) >= 0 ? {avatar_storage_key: harness.add_picture(12, 12)} : {};
+                harness.add_member(server, name_of(i), fields);
+            }
+            harness.seen_now("boss");
+            sign_in(b, "boss");
+            b.home.select_server(server);
+            const panel = panel_of(dock_of(home_of(w)));
+            tryCompare(b.home, "member_count", 1001, 10000);
+            const list = Tree.find(panel, "StatusMemberList");
+            tryCompare(list, "count", 1001, 10000);
+            waitForRendering(w.contentItem);
+            const built = () => Tree.find_all(panel, "MemberRow").filter((r) => r.visible).length;
+            // The rows inside the list's view, top to bottom.
+            const shown = () => Tree.find_all(panel, "MemberRow").filter((r) => {
+                if (!r.visible) return false;
+                const y = r.mapToItem(list, 0, 0).y;
+                return y + r.height > 0 && y < list.height;
+            }).sort((a, c) => a.mapToItem(list, 0, 0).y - c.mapToItem(list, 0, 0).y).map((r) => r.name);
+            const picture = (name) => {
+                const row = row_of(panel, name);
+                return row ? String(Tree.find(row, "MemberAvatar").image) : "";
+            };
+            tryVerify(() => shown().indexOf("m0001") >= 0, 10000);
+            // The presence of the rows in view comes after the column.
+            tryVerify(() => harness.row_values(b.home.members_online, "name").join() === "boss", 10000);
+            tryVerify(() => picture("m0001").startsWith("image://"), 10000, "the picture of a row in view");
+            compare(picture("m0002"), "");
+
+            drag_scroll_bar(w, list, true);
+            tryVerify(() => shown().length > 5 && shown()[shown().length - 1] === name_of(999), 10000,
+                      "the last row: " + shown());
+            const end = shown();
+            for (let k = 1; k < end.length; ++k) compare(end[k], name_of(1000 - end.length + k));
+            verify(end.indexOf("m0990") >= 0, "m0990 in view: " + end);
+            tryVerify(() => picture("m0990").startsWith("image://"), 10000, "the picture of a row scrolled into view");
+            verify(picture("m0990") !== picture("m0001"));
+            compare(picture("m0991"), "");
+            verify(built() < 60, "rows built: " + built());
+
+            // m0995 comes online: its row leaves the end, its neighbours close up, and it shows at
+            // the top under the owner, with its dot.
+            harness.backend_call("m0995", "presence:heartbeat", {status: "online"});
+            tryVerify(() => shown().indexOf("m0995") < 0, 10000, "m0995 left the end");
+            const after = shown();
+            compare(after[after.length - 1], name_of(999));
+            verify(after.indexOf("m0996") === after.indexOf("m0994") + 1, "the end: " + after);
+            compare(harness.row_values(b.home.members_online, "name"), ["boss", "m0995"]);
+            drag_scroll_bar(w, list, false);
+            tryVerify(() => shown().slice(0, 3).join() === "boss,m0995,m0000", 10000, "the top: " + shown());
+            verify(Tree.find(row_of(panel, "m0995"), "MemberAvatar").online);
+            compare(Tree.find(panel, "OnlineGroupHeader").item.text, "ONLINE \u2014 2");
+            compare(Tree.find(panel, "OfflineGroupHeader").item.text, "OFFLINE \u2014 999");
         }
 
         function test_collapsed_opened_dragged_and_kept_after_a_restart() {
