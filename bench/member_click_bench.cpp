@@ -159,11 +159,16 @@ int run_one(int argc, char** argv, int members) {
     // The click on the server, and the column with its rows drawn.
     const QPoint at = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
     const auto t0 = Clock::now();
+    // When the window took the list (its count), before its rows were made and drawn: stamped as
+    // the count is written, since the loop below looks only between the event loop's passes,
+    // which may hold the frame that follows.
+    double listed_ms = 0;
+    const auto listed = QObject::connect(w.home(), &ui::HomeArea::member_count_changed, window, [&] {
+        if (listed_ms == 0 && w.home()->member_count() == members + 1) listed_ms = ms_since(t0);
+    });
     QTest::mouseClick(window, Qt::LeftButton, {}, at);
     QQuickItem* list = nullptr;
-    double listed_ms = 0;  // when the window took the list (its count), before its rows were built and drawn
     const auto column_shown = [&] {
-        if (listed_ms == 0 && w.home()->member_count() == members + 1) listed_ms = ms_since(t0);
         if (list == nullptr) list = find_item(window->contentItem(), QStringLiteral("StatusMemberList"));
         if (list == nullptr || list->property("count").toInt() != members + 1) return false;
         std::vector<QQuickItem*> rows;
@@ -177,6 +182,7 @@ int run_one(int argc, char** argv, int members) {
     int drawn = frames;
     run_until([&] { return frames > drawn; }, 30);
     const double shown_ms = ms_since(t0);
+    QObject::disconnect(listed);
 
     // The presence of the rows in view comes; then members seen a day ago come online, one at a
     // time, each told by a notice that names them.
