@@ -105,8 +105,10 @@ std::int64_t presence_valid_until(const SeenTimes& seen, std::int64_t now) {
 }
 
 //! The group a member's row stands in: 0 online, 1 offline, 2 bots.
+std::uint8_t member_group(bool is_bot, bool online) { return is_bot ? 2 : online ? 0 : 1; }
+
 std::uint8_t member_group(const api::Member& m, std::int64_t seen, std::int64_t now) {
-    return m.is_bot ? 2 : api::is_online({}, seen, now) ? 0 : 1;
+    return member_group(m.is_bot, api::is_online({}, seen, now));
 }
 
 std::unordered_map<std::string, float> gains_of(const HomeSnapshot& h) {
@@ -460,17 +462,17 @@ void WindowSync::sync_members_panel(const HomeSnapshot& h, const ListParts& list
     // gets its group and each picture its address, asked for once (members share a few, and most
     // have none). The models then tell the rows that changed since the list before.
     auto pictures = std::make_shared<MemberPictures>();
-    for (const api::Member& m : members) {
-        const std::string& key = m.avatar_image_url;
-        if (!key.empty() && !pictures->contains(key)) pictures->emplace(key, images_.url_for(store, key));
-    }
     std::vector<std::pair<std::uint8_t, std::uint32_t>> places;
     places.reserve(members.size());
     std::array<std::vector<MemberRowModel::Place>, 3> groups;  // online, offline, bots, each in the list's order
     for (std::size_t i = 0; i < members.size(); ++i) {
-        const std::uint8_t group = member_group(members[i], seen(i), now);
+        const api::Member& m = members[i];
+        if (const std::string& key = m.avatar_image_url; !key.empty() && !pictures->contains(key))
+            pictures->emplace(key, images_.url_for(store, key));
+        const bool online = api::is_online({}, seen(i), now);
+        const std::uint8_t group = member_group(m.is_bot, online);
         places.emplace_back(group, static_cast<std::uint32_t>(groups[group].size()));
-        groups[group].push_back({.member = static_cast<std::uint32_t>(i), .online = api::is_online({}, seen(i), now)});
+        groups[group].push_back({.member = static_cast<std::uint32_t>(i), .online = online});
     }
     w.write_members_online_count(static_cast<int>(groups[0].size()));
     const MemberRowModel::Pictures shared_pictures = std::move(pictures);
