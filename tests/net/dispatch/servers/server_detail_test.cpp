@@ -1,7 +1,12 @@
 // The loopback backend's server detail (GET "/servers/{id}") over real HTTP: its text is the one
 // a value of the whole detail dumps to, and it follows a renamed user, a role given and members
-// who left or were kicked.
+// who left or were kicked. The text it keeps between changes, and writes ahead while nothing
+// changes, is the one it would write afresh after every kind of change.
+#include <chrono>
+#include <functional>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -55,10 +60,46 @@ protected:
         return text ? *text : std::string();
     }
 
+    // Read without counting a change, so that what the backend keeps stays.
     std::string expected(const std::string& id) {
         std::string out;
-        backend.with_data([&](fixtures::BackendData& d) { out = detail_as_a_value(d.world, id); });
+        backend.read_data([&](const fixtures::BackendData& d) { out = detail_as_a_value(d.world, id); });
         return out;
+    }
+
+    //! How many details the backend has written whole.
+    std::uint64_t written() {
+        std::uint64_t n = 0;
+        backend.read_data([&](const fixtures::BackendData& d) { n = d.world.server_store.kept_details.written; });
+        return n;
+    }
+
+    //! Waits until the backend has written every server's detail ahead for the data as it stands
+    //! (it begins once nothing has changed for a while); false when it never does.
+    bool written_ahead() {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < give_up) {
+            bool ready = true;
+            backend.read_data([&](const fixtures::BackendData& d) {
+                const auto& s = d.world.server_store;
+                ready = !s.kept_details.writing;
+                for (const auto& server : s.servers) {
+                    const auto kept = s.kept_details.texts.find(text_of(server, "id"));
+                    ready = ready && kept != s.kept_details.texts.end() && kept->second.changes == d.changes;
+                }
+            });
+            if (ready) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
+    bool server_exists(const std::string& id) {
+        bool found = false;
+        backend.read_data([&](const fixtures::BackendData& d) {
+            for (const auto& server : d.world.server_store.servers) found = found || text_of(server, "id") == id;
+        });
+        return found;
     }
 
     Json member_of(const std::string& detail, const std::string& user_id) {
@@ -177,6 +218,121 @@ TEST_F(ServerDetail, FollowsRenamesRolesAndLeaves) {
     const Json parsed = Json::parse(after);
     for (const auto& m : parsed["members"]) left.push_back(text_of(m, "user_id"));
     EXPECT_EQ(left, (std::vector<std::string>{"u-bob", "u-alice"}));
+}
+
+TEST_F(ServerDetail, KeptTextIsTheFreshOneAfterEveryChange) {
+    sign_in_as("u-carol", "carol-token");
+    sign_in_as("u-dan", "dan-token");
+    const auto as = [&](const std::string& token) { client::set_session_token(*api, token); };
+    const auto send = [&](const std::string& token, client::Method method, std::string path, const char* body = nullptr) {
+        as(token);
+        const auto reply = body ? request(method, std::move(path), api::RestValue::parse(body)) : request(method, std::move(path));
+        EXPECT_TRUE(reply) << (reply ? "" : reply.error());
+    };
+    using client::Method;
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        const char* gone = "";  // a server the change deleted
+    };
+    const std::vector<Case> cases = {
+        {"a rename", [&] { send(alice_token, Method::Patch, "/users/me", R"({"display_name":"Alice B."})"); }},
+        {"a role given", [&] {
+             send(bob_token, Method::Put, "/servers/srv-a/members/u-alice/roles", R"({"roleIds":["r-mod"]})");
+         }},
+        {"a member joining", [&] { send("dan-token", Method::Post, "/servers/join", R"({"inviteCode":"inv-a"})"); }},
+        {"a member leaving", [&] { send("carol-token", Method::Post, "/servers/srv-a/leave"); }},
+        {"a member kicked", [&] { send(bob_token, Method::Delete, "/servers/srv-a/members/u-bot"); }},
+        {"the server renamed", [&] { send(bob_token, Method::Patch, "/servers/srv-a", R"({"name":"Alpha Two"})"); }},
+        {"a channel made", [&] {
+             send(bob_token, Method::Post, "/servers/srv-a/channels", R"({"name":"new","channelType":"text"})");
+         }},
+        {"a role renamed", [&] { send(bob_token, Method::Patch, "/roles/r-mod", R"({"name":"Moderator"})"); }},
+        {"a user renamed through with_data", [&] {
+             backend.with_data([](fixtures::BackendData& d) { d.world.users["u-bob"]["display_name"] = "Robert"; });
+         }},
+        {"a member entry changed in place through with_data", [&] {
+             backend.with_data([](fixtures::BackendData& d) {
+                 for (auto& m : d.world.server_store.members)
+                     if (text_of(m, "user_id") == "u-alice") m["nickname"] = "Al";
+             });
+         }},
+        {"the other server deleted", [&] { send(alice_token, Method::Delete, "/servers/srv-b"); }, "srv-b"},
+    };
+    const std::vector<std::string> ids = {"srv-a", "srv-b"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(written_ahead());
+        // Asked for again and again while nothing changes, the detail is written by nobody.
+        as(alice_token);  // a member of both servers throughout
+        const auto before = written();
+        std::map<std::string, std::string> kept;
+        for (const auto& id : ids) {
+            if (!server_exists(id)) continue;
+            kept[id] = served(id);
+            EXPECT_EQ(kept[id], expected(id)) << id;
+            EXPECT_EQ(served(id), kept[id]) << id;
+        }
+        EXPECT_EQ(written(), before);
+
+        c.change();
+        as(alice_token);
+        if (*c.gone == '\0') {
+            EXPECT_NE(served("srv-a"), kept["srv-a"]) << "the change shows";
+        }
+        for (const auto& id : ids) {
+            if (id == c.gone) {
+                const auto text = run(client::send_rest_text(api, client::Method::Get, "/servers/" + id));
+                ASSERT_FALSE(text);
+                EXPECT_EQ(text.error().status, 404u);
+                continue;
+            }
+            if (server_exists(id)) {
+                EXPECT_EQ(served(id), expected(id)) << id;
+            }
+        }
+        // And so is the text written ahead once the data stands still again (the requests above
+        // kept what they wrote: a change that changes nothing drops it).
+        backend.with_data([](fixtures::BackendData&) {});
+        ASSERT_TRUE(written_ahead());
+        const auto ahead = written();
+        for (const auto& id : ids) {
+            if (server_exists(id)) {
+                EXPECT_EQ(served(id), expected(id)) << id;
+            }
+        }
+        EXPECT_EQ(written(), ahead);
+    }
+}
+
+TEST_F(ServerDetail, DetailWrittenAheadInPiecesIsTheDump) {
+    // Two servers' members interleaved, more than one piece of the work ahead holds, with users
+    // renamed since they joined.
+    backend.with_data([](fixtures::BackendData& d) {
+        for (int i = 0; i < 2'500; ++i) {
+            const std::string id = "u-" + std::to_string(10'000 + i);
+            d.world.add_user(id, "user" + std::to_string(i), {}, {{"display_name", "User " + std::to_string(i)}});
+            d.world.server_store.members.push_back({{"server_id", i % 3 ? "srv-a" : "srv-b"},
+                                                    {"user_id", id},
+                                                    {"display_name", "Old " + std::to_string(i)},
+                                                    {"role_ids", i % 7 ? Json::array() : Json({"r-mod"})}});
+        }
+    });
+    client::set_session_token(*api, alice_token);  // a member of both
+    for (const char* round : {"as seeded", "after a rename"}) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(written_ahead());
+        const auto ahead = written();
+        // Four seeded members and 1,666 more in Alpha; Alice and 834 more in Beta.
+        for (const auto& [id, members] : {std::pair{"srv-a", 1'670u}, std::pair{"srv-b", 835u}}) {
+            const std::string text = served(id);
+            EXPECT_EQ(text, expected(id)) << id;
+            EXPECT_EQ(Json::parse(text)["members"].size(), members) << id;
+        }
+        EXPECT_EQ(written(), ahead);
+        // A member far into the list renamed: written ahead again whole.
+        backend.with_data([](fixtures::BackendData& d) { d.world.users["u-12000"]["display_name"] = "Renamed"; });
+    }
 }
 
 }  // namespace
