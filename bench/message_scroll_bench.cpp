@@ -11,11 +11,18 @@
 // next tick (a frame whose tick it overruns starts late, and its lateness counts in its time).
 // Prints for each the worst frame, the median and the worst frame's ratio to the 16 ms of one
 // frame at 60 Hz, in wall time and in the thread's CPU time (on a shared machine the wall time
-// also counts the waits for a core).
-//   bench_message_scroll [--collections] [--frames-over=MS]
+// also counts the waits for a core). At 60 frames a second it also says why each frame over
+// 16 ms was late: its own work took that long, or it started late, after the work before it
+// overran its tick or after a sleep that woke late.
+//   bench_message_scroll [--collections] [--frames-over=MS] [--census]
 //     --collections: the collections of the script heap, inside frames and between them (the
 //       collector's report costs a little);
-//     --frames-over=MS: each frame longer than MS (wall time) on standard error, with its place.
+//     --frames-over=MS: each frame longer than MS (wall time) on standard error, with its place,
+//       what the process's other threads ran meanwhile, the rows the list made for it and the
+//       frame before it;
+//     --census: the items a row of each kind holds, counted in the rows the list keeps in the
+//       window every 25 steps of the first scroll, by Qt Quick type: how many are shown, draw
+//       something, are shown at opacity 0 or shown with no size.
 #include <QGuiApplication>
 #include <QImage>
 #include <QLoggingCategory>
@@ -25,6 +32,7 @@
 #include <QQmlError>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QMetaObject>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
@@ -32,6 +40,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -113,11 +122,13 @@ Item {
 }
 )";
 
-double thread_cpu_ms() {
+double cpu_ms(clockid_t clock) {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
+double thread_cpu_ms() { return cpu_ms(CLOCK_THREAD_CPUTIME_ID); }
+double process_cpu_ms() { return cpu_ms(CLOCK_PROCESS_CPUTIME_ID); }
 
 void print_frames(const char* clock, std::vector<double> times) {
     std::ranges::sort(times);
@@ -152,10 +163,115 @@ struct ListWindow {
 struct Scroll {
     std::vector<double> wall;
     std::vector<double> cpu;
+    //! From the frame's start to its picture: its own work, without a late start.
+    std::vector<double> own;
     double worst_between_ms = 0;
     int collections_in_frames = 0;
     int collections_between = 0;
+    // Why the frames over the goal were over it (at 60 frames a second).
+    int over_own = 0;
+    int over_after_overrun = 0;
+    int over_woken_late = 0;
 };
+
+// What a frame of the paced scroll did, for the log of the late ones.
+struct FrameNote {
+    double wall = 0;
+    double own = 0;
+    double late = 0;
+    double cpu = 0;
+    double between = 0;
+};
+
+// The Qt Quick type an item is made of: the nearest C++ class of its QML type.
+const char* quick_type(const QObject* item) {
+    const QMetaObject* m = item->metaObject();
+    while (m->superClass() != nullptr && !std::string_view(m->className()).starts_with("QQuick")) m = m->superClass();
+    return m->className();
+}
+
+// Items of a row, by what they cost the renderer: every item shown is a node it walks; an item
+// that draws adds a node it paints and weighs; one shown at opacity 0 or with no size is walked
+// and weighed for nothing.
+struct ItemCount {
+    int all = 0;
+    int shown = 0;
+    int drawing = 0;
+    int shown_transparent = 0;
+    int shown_empty = 0;
+    int clipping = 0;
+};
+
+struct Census {
+    int rows = 0;
+    //! The list's rows counted with those of other kinds, and every row it had made then.
+    int rows_in_window = 0;
+    int rows_made = 0;
+    ItemCount items;
+    std::map<std::string, ItemCount> by_type;
+};
+
+void count_items(QQuickItem* item, bool parent_shown, Census& c) {
+    const bool shown = parent_shown && item->isVisible();
+    const auto add = [&](ItemCount& n) {
+        ++n.all;
+        if (!shown) return;
+        ++n.shown;
+        if (item->flags() & QQuickItem::ItemHasContents) ++n.drawing;
+        if (item->opacity() == 0) ++n.shown_transparent;
+        if (item->width() <= 0 || item->height() <= 0) ++n.shown_empty;
+        if (item->clip()) ++n.clipping;
+    };
+    add(c.items);
+    add(c.by_type[quick_type(item)]);
+    for (QQuickItem* child : item->childItems()) count_items(child, shown, c);
+}
+
+// The rows of each kind the list has in the window (its view and the rows kept beyond it).
+void take_census(QQuickItem* list, std::map<std::string, Census>& census) {
+    const qreal y0 = list->property("contentY").toReal() - list->property("cacheBuffer").toReal();
+    const qreal y1 = list->property("contentY").toReal() + list->height() + list->property("cacheBuffer").toReal();
+    int first = -1;
+    int last = -1;
+    QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, first), Q_ARG(qreal, 10), Q_ARG(qreal, y0));
+    QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, last), Q_ARG(qreal, 10), Q_ARG(qreal, y1));
+    if (first < 0) first = 0;
+    if (last < 0) last = list->property("count").toInt() - 1;
+    const auto made = static_cast<int>(list->property("contentItem").value<QQuickItem*>()->childItems().size());
+    std::vector<Census*> counted;
+    for (int i = first; i <= last; ++i) {
+        QQuickItem* row = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, i));
+        if (row == nullptr) continue;
+        const char* kind = row->property("is_system").toBool() ? "day separator"
+                         : row->property("grouped").toBool()   ? "grouped message"
+                                                               : "message with its author";
+        Census& c = census[kind];
+        ++c.rows;
+        counted.push_back(&c);
+        count_items(row, true, c);
+    }
+    for (Census* c : counted) {
+        c->rows_in_window += static_cast<int>(counted.size());
+        c->rows_made += made;
+    }
+}
+
+void print_census(const std::map<std::string, Census>& census) {
+    std::printf("items of a row in the window, a mean over the rows counted (shown / drawing / shown at opacity 0 / "
+                "shown with no size / clipping, of all made):\n");
+    const auto line = [](const char* name, const ItemCount& n, int rows) {
+        const auto per = [rows](int v) { return static_cast<double>(v) / rows; };
+        std::printf("    %-28s %5.1f / %4.1f / %4.1f / %4.1f / %4.1f of %5.1f\n", name, per(n.shown), per(n.drawing),
+                    per(n.shown_transparent), per(n.shown_empty), per(n.clipping), per(n.all));
+    };
+    for (const auto& [kind, c] : census) {
+        std::printf("  %s (%d rows counted; beside it %.1f rows in the window, of %.1f the list had made)\n", kind.c_str(),
+                    c.rows, static_cast<double>(c.rows_in_window) / c.rows, static_cast<double>(c.rows_made) / c.rows);
+        line("all items", c.items, c.rows);
+        for (const auto& [type, n] : c.by_type) line(type.c_str(), n, c.rows);
+    }
+}
 
 double since_ms(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
@@ -165,10 +281,12 @@ double since_ms(std::chrono::steady_clock::time_point t0) {
 
 int main(int argc, char** argv) {
     bool count = false;
+    bool census_asked = false;
     double log_over_ms = -1;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--collections") count = true;
+        if (arg == "--census") census_asked = true;
         if (arg.starts_with("--frames-over=")) log_over_ms = std::atof(argv[i] + arg.find('=') + 1);
     }
     if (count) {
@@ -230,39 +348,72 @@ int main(int argc, char** argv) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     };
 
+    std::map<std::string, Census> census;
     const auto scroll = [&](ListWindow& w, bool paced) {
         Scroll s;
         // The first frame lays the list out and warms the caches; it is not a scroll.
         render(*w.window);
         between_frames();
+        auto* content = w.list->property("contentItem").value<QQuickItem*>();
         auto tick = std::chrono::steady_clock::now();
         qreal y = w.list->property("originY").toReal();
+        FrameNote before;
         while (!w.list->property("atYEnd").toBool()) {
             y += notch_px;
+            // When the frame starts, and whether the work before it ran past its tick.
+            auto start = std::chrono::steady_clock::now();
+            bool overran = false;
             if (paced) {
                 // The tick this frame is due at: after one the work before it overran, the frame
                 // is late, and its time counts from the tick it missed.
                 tick += frame_period;
-                std::this_thread::sleep_until(tick);
+                overran = start > tick;
+                if (!overran) {
+                    std::this_thread::sleep_until(tick);
+                    start = std::chrono::steady_clock::now();
+                }
             }
-            const auto t0 = paced ? tick : std::chrono::steady_clock::now();
+            const auto t0 = paced ? tick : start;
             const double c0 = thread_cpu_ms();
+            const double p0 = process_cpu_ms();
             const int n0 = collections;
+            const auto rows0 = content->childItems().size();
             w.list->setProperty("contentY", y);
             render(*w.window);
             const auto t1 = std::chrono::steady_clock::now();
             const double c1 = thread_cpu_ms();
+            const double p1 = process_cpu_ms();
             const int n1 = collections;
+            const auto rows_made = content->childItems().size() - rows0;
             between_frames();
+            const double between = since_ms(t1);
             s.collections_in_frames += n1 - n0;
             s.collections_between += collections - n1;
-            s.worst_between_ms = std::max(s.worst_between_ms, since_ms(t1));
+            s.worst_between_ms = std::max(s.worst_between_ms, between);
             // Back to back, a step is the frame and the work after it.
             s.wall.push_back(std::chrono::duration<double, std::milli>((paced ? t1 : std::chrono::steady_clock::now()) - t0).count());
             s.cpu.push_back((paced ? c1 : thread_cpu_ms()) - c0);
+            const double own = std::chrono::duration<double, std::milli>(t1 - start).count();
+            const double late = std::chrono::duration<double, std::milli>(start - t0).count();
+            s.own.push_back(own);
+            const bool over = s.wall.back() > goal_ms;
+            if (paced && over) {
+                if (own > goal_ms) ++s.over_own;
+                else if (overran) ++s.over_after_overrun;
+                else ++s.over_woken_late;
+            }
             if (log_over_ms >= 0 && s.wall.back() > log_over_ms)
-                std::fprintf(stderr, "%s frame %zu at %.0f px: %.2f ms, CPU %.2f ms, frame CPU %.2f ms, %d collections in it\n",
-                             paced ? "paced" : "back-to-back", s.wall.size(), y, s.wall.back(), s.cpu.back(), c1 - c0, n1 - n0);
+                std::fprintf(stderr,
+                             "%s frame %zu at %.0f px: %.2f ms, CPU %.2f ms, frame CPU %.2f ms, %d collections in it; "
+                             "started %.2f ms after its tick (%s), own work %.2f ms; other threads' CPU in it %.2f ms; "
+                             "%lld rows made; the frame before: %.2f ms (own %.2f, CPU %.2f), then %.2f ms of work "
+                             "between the two\n",
+                             paced ? "paced" : "back-to-back", s.wall.size(), y, s.wall.back(), s.cpu.back(), c1 - c0,
+                             n1 - n0, late, !paced ? "not paced" : overran ? "the work before overran it" : "woken late",
+                             own, (p1 - p0) - (c1 - c0), static_cast<long long>(rows_made), before.wall, before.own,
+                             before.cpu, before.between);
+            before = {.wall = s.wall.back(), .own = own, .late = late, .cpu = c1 - c0, .between = between};
+            if (census_asked && !paced && s.wall.size() % 25 == 0) take_census(w.list, census);
             // The list learns its real height as rows come into view.
             const qreal end = w.list->property("originY").toReal() + w.list->property("contentHeight").toReal() -
                               w.list->height();
@@ -277,6 +428,12 @@ int main(int argc, char** argv) {
         if (count)
             std::printf("    collections of the script heap: %d inside frames, %d between them\n", s.collections_in_frames,
                         s.collections_between);
+    };
+    const auto report_late = [](const Scroll& s) {
+        print_frames("own work (from its start to its picture)", s.own);
+        std::printf("    of the frames over %.0f ms: %d over in their own work, %d started late after the work before "
+                    "overran their tick, %d started late from a sleep that woke late\n",
+                    goal_ms, s.over_own, s.over_after_overrun, s.over_woken_late);
     };
 
     ListWindow first = make_list();
@@ -297,8 +454,10 @@ int main(int argc, char** argv) {
                 message_count, back_to_back.wall.size(), notch_px, still[still.size() / 2]);
     report("back to back, each step with the work after its frame:", back_to_back);
     report("at 60 frames a second, each frame from its tick to its picture (the goal):", paced);
+    report_late(paced);
     std::printf("    the longest work between two frames: %.2f ms of the %.2f ms after a tick\n", paced.worst_between_ms,
                 std::chrono::duration<double, std::milli>(frame_period).count());
+    if (census_asked) print_census(census);
     if (qml_warnings > 0) {
         std::fprintf(stderr, "%d QML warnings: the rows did not lay out as in the client\n", qml_warnings);
         return 1;
