@@ -20,6 +20,9 @@
 //     --frames-over=MS: each frame longer than MS (wall time) on standard error, with its place,
 //       what the process's other threads ran meanwhile, the rows the list made for it and the
 //       frame before it;
+//     --pictures=DIR: the picture of every 50th step of the first scroll, once its colour changes
+//       ended, as a PNG file in DIR, to compare what two builds draw (its times then count
+//       nothing);
 //     --census: the items a row of each kind holds, counted in the rows the list keeps in the
 //       window every 25 steps of the first scroll, by Qt Quick type: how many are shown, draw
 //       something, are shown at opacity 0 or shown with no size.
@@ -40,12 +43,14 @@
 #include <cstdlib>
 #include <cstdio>
 #include <ctime>
+#include <fcntl.h>
 #include <map>
 #include <memory>
 #include <numeric>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "bench_conversation.hpp"
@@ -109,8 +114,10 @@ Item {
     ListView {
         id: message_list
         objectName: "list"
-        // The row that shows its action bar, as the conversation's list keeps it.
+        // The row that shows its action bar and the colour behind the rows, as the conversation's
+        // list keeps them.
         property Item bar_row: null
+        readonly property color row_ground: "#221D2C"
         anchors.fill: parent
         model: messages
         reuseItems: true
@@ -128,6 +135,26 @@ double cpu_ms(clockid_t clock) {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 double thread_cpu_ms() { return cpu_ms(CLOCK_THREAD_CPUTIME_ID); }
+
+// How long this thread has waited for a core while it could run, from the scheduler's own count
+// (0 where the kernel does not keep it).
+struct WaitClock {
+    int fd = open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+    WaitClock() = default;
+    WaitClock(const WaitClock&) = delete;
+    WaitClock& operator=(const WaitClock&) = delete;
+    ~WaitClock() {
+        if (fd >= 0) close(fd);
+    }
+    double waited_ms() const {
+        char text[128] = {};
+        if (fd < 0 || pread(fd, text, sizeof text - 1, 0) <= 0) return 0;
+        unsigned long long ran = 0;
+        unsigned long long waited = 0;
+        if (std::sscanf(text, "%llu %llu", &ran, &waited) != 2) return 0;
+        return static_cast<double>(waited) / 1e6;
+    }
+};
 double process_cpu_ms() { return cpu_ms(CLOCK_PROCESS_CPUTIME_ID); }
 
 void print_frames(const char* clock, std::vector<double> times) {
@@ -172,6 +199,9 @@ struct Scroll {
     int over_own = 0;
     int over_after_overrun = 0;
     int over_woken_late = 0;
+    //! The CPU time and the waits for a core of the frames over the goal in their own work.
+    double over_own_cpu_ms = 0;
+    double over_own_waited_ms = 0;
 };
 
 // What a frame of the paced scroll did, for the log of the late ones.
@@ -180,6 +210,7 @@ struct FrameNote {
     double own = 0;
     double late = 0;
     double cpu = 0;
+    double waited = 0;
     double between = 0;
 };
 
@@ -282,11 +313,13 @@ double since_ms(std::chrono::steady_clock::time_point t0) {
 int main(int argc, char** argv) {
     bool count = false;
     bool census_asked = false;
+    std::string pictures_dir;
     double log_over_ms = -1;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--collections") count = true;
         if (arg == "--census") census_asked = true;
+        if (arg.starts_with("--pictures=")) pictures_dir = std::string(arg.substr(arg.find('=') + 1));
         if (arg.starts_with("--frames-over=")) log_over_ms = std::atof(argv[i] + arg.find('=') + 1);
     }
     if (count) {
@@ -349,6 +382,7 @@ int main(int argc, char** argv) {
     };
 
     std::map<std::string, Census> census;
+    const WaitClock wait_clock;
     const auto scroll = [&](ListWindow& w, bool paced) {
         Scroll s;
         // The first frame lays the list out and warms the caches; it is not a scroll.
@@ -376,6 +410,7 @@ int main(int argc, char** argv) {
             const auto t0 = paced ? tick : start;
             const double c0 = thread_cpu_ms();
             const double p0 = process_cpu_ms();
+            const double w0 = wait_clock.waited_ms();
             const int n0 = collections;
             const auto rows0 = content->childItems().size();
             w.list->setProperty("contentY", y);
@@ -383,6 +418,7 @@ int main(int argc, char** argv) {
             const auto t1 = std::chrono::steady_clock::now();
             const double c1 = thread_cpu_ms();
             const double p1 = process_cpu_ms();
+            const double waited = wait_clock.waited_ms() - w0;
             const int n1 = collections;
             const auto rows_made = content->childItems().size() - rows0;
             between_frames();
@@ -398,22 +434,39 @@ int main(int argc, char** argv) {
             s.own.push_back(own);
             const bool over = s.wall.back() > goal_ms;
             if (paced && over) {
-                if (own > goal_ms) ++s.over_own;
+                if (own > goal_ms) {
+                    ++s.over_own;
+                    s.over_own_cpu_ms += c1 - c0;
+                    s.over_own_waited_ms += waited;
+                }
                 else if (overran) ++s.over_after_overrun;
                 else ++s.over_woken_late;
             }
             if (log_over_ms >= 0 && s.wall.back() > log_over_ms)
                 std::fprintf(stderr,
                              "%s frame %zu at %.0f px: %.2f ms, CPU %.2f ms, frame CPU %.2f ms, %d collections in it; "
-                             "started %.2f ms after its tick (%s), own work %.2f ms; other threads' CPU in it %.2f ms; "
-                             "%lld rows made; the frame before: %.2f ms (own %.2f, CPU %.2f), then %.2f ms of work "
-                             "between the two\n",
+                             "started %.2f ms after its tick (%s), own work %.2f ms, of it %.2f ms waiting for a core; "
+                             "other threads' CPU in it %.2f ms; %lld rows made; the frame before: %.2f ms (own %.2f, "
+                             "CPU %.2f, waiting %.2f), then %.2f ms of work between the two\n",
                              paced ? "paced" : "back-to-back", s.wall.size(), y, s.wall.back(), s.cpu.back(), c1 - c0,
                              n1 - n0, late, !paced ? "not paced" : overran ? "the work before overran it" : "woken late",
-                             own, (p1 - p0) - (c1 - c0), static_cast<long long>(rows_made), before.wall, before.own,
-                             before.cpu, before.between);
-            before = {.wall = s.wall.back(), .own = own, .late = late, .cpu = c1 - c0, .between = between};
+                             own, waited, (p1 - p0) - (c1 - c0), static_cast<long long>(rows_made), before.wall,
+                             before.own, before.cpu, before.waited, before.between);
+            before = {.wall = s.wall.back(), .own = own, .late = late, .cpu = c1 - c0, .waited = waited, .between = between};
             if (census_asked && !paced && s.wall.size() % 25 == 0) take_census(w.list, census);
+            if (!pictures_dir.empty() && !paced && s.wall.size() % 50 == 0) {
+                // Without the pointer over the list (which row it lights depends on when the
+                // hover is looked at), and once the colour changes of 120 ms ended.
+                QEvent leave(QEvent::Leave);
+                QCoreApplication::sendEvent(w.window.get(), &leave);
+                const auto settle = std::chrono::steady_clock::now();
+                while (since_ms(settle) < 300) {
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                    render(*w.window);
+                }
+                const auto name = QStringLiteral("%1/step-%2.png").arg(QString::fromStdString(pictures_dir)).arg(s.wall.size(), 5, 10, QLatin1Char('0'));
+                if (!w.window->grabWindow().save(name)) std::fprintf(stderr, "could not write %s\n", qPrintable(name));
+            }
             // The list learns its real height as rows come into view.
             const qreal end = w.list->property("originY").toReal() + w.list->property("contentHeight").toReal() -
                               w.list->height();
@@ -434,6 +487,10 @@ int main(int argc, char** argv) {
         std::printf("    of the frames over %.0f ms: %d over in their own work, %d started late after the work before "
                     "overran their tick, %d started late from a sleep that woke late\n",
                     goal_ms, s.over_own, s.over_after_overrun, s.over_woken_late);
+        if (s.over_own > 0)
+            std::printf("    the frames over in their own work: %.2f ms of CPU and %.2f ms waiting for a core each, on "
+                        "average\n",
+                        s.over_own_cpu_ms / s.over_own, s.over_own_waited_ms / s.over_own);
     };
 
     ListWindow first = make_list();

@@ -39,6 +39,8 @@ Rectangle {
         }
         // The row whose action bar is open; one at a time.
         property Item bar_row: null
+        //! What shows behind the rows: a row at rest is filled with it.
+        readonly property color row_ground: list_area.color
         // Rows scrolled out of view are kept and given the next row coming into view:
         // building a row from nothing costs more than a frame allows.
         reuseItems: true

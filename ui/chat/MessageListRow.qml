@@ -162,12 +162,26 @@ Rectangle {
     // message rather than over its text, so the message reported can still be read.
     readonly property real report_band: report_open && !is_system ? 34 : 0
     height: is_system ? separator.height : message_row.height + report_band
-    color: mentions_me ? (lit ? Theme.mention_fill_highlighted : Theme.mention_fill)
-         : mentions_everyone ? (lit ? Theme.everyone_fill_highlighted : Theme.everyone_fill)
-         : (lit ? Theme.row_highlight : Theme.transparent)
-    Behavior on color { ColorAnimation { duration: 120 } }
-    border.width: 1
-    border.color: Theme.transparent
+    // The row is filled with the colour behind it (the list's `row_ground`) rather than left
+    // transparent, and tinted by a part of its own: the same picture, but the software renderer
+    // then takes the row's band as covered and stops weighing and painting what lies under it,
+    // a tenth of a scroll frame.
+    color: list && list.row_ground !== undefined ? list.row_ground : Theme.transparent
+    // The action bar reaches over the row below, which is drawn after this one: the row that
+    // shows it goes over its neighbours.
+    z: show_menu ? 2 : 1
+
+    Rectangle {
+        id: tint
+        objectName: "MessageRowTint"
+        anchors.fill: parent
+        color: list_row.mentions_me ? (list_row.lit ? Theme.mention_fill_highlighted : Theme.mention_fill)
+             : list_row.mentions_everyone ? (list_row.lit ? Theme.everyone_fill_highlighted : Theme.everyone_fill)
+             : (list_row.lit ? Theme.row_highlight : Theme.transparent)
+        Behavior on color { ColorAnimation { duration: 120 } }
+        border.width: 1
+        border.color: Theme.transparent
+    }
 
     MouseArea {
         id: row_area

@@ -115,12 +115,32 @@ Item {
             verify(!Tree.loaded(theirs, "OwnMessageBar"));
             // The bridge writes the age in lower case.
             compare(Tree.loaded(theirs, "MessagePingedLine").text, "pinged just now");
-            tryCompare(theirs, "color", Qt.rgba(0xF0 / 255, 0xB2 / 255, 0x32 / 255, 0x1A / 255));
+            tryCompare(Tree.find(theirs, "MessageRowTint"), "color", Qt.rgba(0xF0 / 255, 0xB2 / 255, 0x32 / 255, 0x1A / 255));
             // The writer's own row keeps its violet mark and shows no ping.
             const mine = wait_row(two.first, "hey @ben, look at this");
             verify(Tree.loaded(mine, "OwnMessageBar"));
             verify(!Tree.loaded(mine, "MentionBar"));
             verify(!Tree.loaded(mine, "MessagePingedLine"));
+        }
+
+        function test_a_row_at_rest_looks_as_the_list_behind_it_and_its_action_bar_shows_over_the_next_row() {
+            for (const text of ["one line", "a second line", "a third line"]) send(harness.bridge, text);
+            const r = wait_row(two.second, "a second line");
+            const next = wait_row(two.second, "a third line");
+            const list = Tree.find(two.second.contentItem, "MessageList");
+            // Away from the pointer a row is painted in the list's own colour: nothing of it shows.
+            mouseMove(two.second.contentItem, 2, 2);
+            const blank = next.mapToItem(null, next.width - 4, next.height / 2);
+            tryCompare(Tree.find(next, "MessageRowTint"), "color", Theme.transparent);
+            compare(harness.pixel(two.second, blank.x, blank.y).toString(), String(list.row_ground));
+            // The bar of a short row reaches over the row below, which is drawn after it: the
+            // bar's panel shows there, not the next row's ground.
+            const bar = open_bar(r);
+            const panel = Tree.find(bar, "MessageActionPanel");
+            const inside = panel.mapToItem(null, panel.width - 3, panel.height - 4);
+            verify(inside.y > r.mapToItem(null, 0, r.height).y, "the bar reaches into the next row");
+            tryVerify(() => harness.pixel(two.second, inside.x, inside.y).toString() === String(Theme.floating), 10000,
+                      "the bar's panel shows over the next row");
         }
 
         function test_the_action_bar_stays_while_the_pointer_moves_onto_it_and_goes_after_it_left() {
