@@ -4,7 +4,9 @@
 // streamed (each member entry read as it comes, straight into its record). Measured per size:
 // the time (median of a few runs), the most heap held at once while reading and what the
 // records hold after; and the time of the streamed road's reading alone (the member entries,
-// the owner and the roles, before the records are made). Prints a table over the sizes (500,
+// the owner and the roles, before the records are made); and the time the client takes to take
+// the reply's body in before it is read (the exchange's body reader fed the text in the pieces
+// it reads, the long texts cut, the UTF-8 checked). Prints a table over the sizes (500,
 // 5,000, 20,000 and 50,000 members, or those of --members=N,M,...) with the streamed road's
 // ratios to the whole one.
 #include <malloc.h>
@@ -21,10 +23,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "net/client/client.hpp"
+#include "net/http/exchange.hpp"
 #include "server_sizes.hpp"
 #include "records/member_records.hpp"
 #include "records/value/json_readers.hpp"
 #include "records/value/rest_json.hpp"
+#include "util/text.hpp"
 
 namespace {
 
@@ -124,11 +129,11 @@ std::vector<api::Member> read_whole(const std::string& text, const api::LastSeen
     return out;
 }
 
-//! The road now: each entry read as it streams in, straight into its record.
+//! The road now: each entry read as it is checked, straight into its record.
 std::vector<api::Member> read_streamed(const std::string& text, const api::LastSeenMap& seen) {
-    auto list = api::read_server_members(text);
-    if (!list) std::abort();
-    return api::member_records(std::move(list->entries), list->owner_id, list->roles, base_url, seen);
+    auto records = api::read_member_records(text, base_url, seen);
+    if (!records) std::abort();
+    return std::move(*records);
 }
 
 //! The streamed road's reading alone: the entries, the owner and the roles.
@@ -136,6 +141,37 @@ std::size_t read_entries(const std::string& text, const api::LastSeenMap&) {
     auto list = api::read_server_members(text);
     if (!list) std::abort();
     return list->entries.size();
+}
+
+//! The reply's body as the client takes it in: through the exchange's body reader with the
+//! reply's filter, a piece of the room it reads into at a time, then made whole as UTF-8.
+std::string body_taken(const std::string& text) {
+    namespace client = quorvane::client;
+    const client::BodyFilter filter = client::detail::reply_body_filter();
+    boost::beast::http::response_header<> head;
+    client::KeptBody::value_type body;
+    body.filter = &filter;
+    client::KeptBody::reader reader(head, body);
+    boost::system::error_code ec;
+    reader.init(static_cast<std::uint64_t>(text.size()), ec);
+    for (std::size_t at = 0; at < text.size(); at += client::body_read_room) {
+        const std::size_t n = std::min(client::body_read_room, text.size() - at);
+        reader.put(boost::asio::const_buffer(text.data() + at, n), ec);
+    }
+    reader.finish(ec);
+    return quorvane::text::utf8_made_whole(std::move(body.text));
+}
+
+double body_ms(const std::string& text) {
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const std::string taken = body_taken(text);
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        if (taken != text) std::abort();
+    }
+    std::ranges::sort(times);
+    return times[times.size() / 2];
 }
 
 struct Figures {
@@ -172,8 +208,9 @@ Figures measure(Read read, const std::string& text, const api::LastSeenMap& seen
 
 int main(int argc, char** argv) {
     std::printf("reading a server's members from its detail reply (medians of %d runs; memory: heap):\n", runs);
-    std::printf("%8s %9s | %9s %9s %6s | %10s %10s %6s | %9s %9s %9s | %8s\n", "members", "reply MB", "whole ms",
-                "stream ms", "ratio", "whole peak", "strm peak", "ratio", "whole MB", "strm MB", "B/member", "read ms");
+    std::printf("%8s %9s | %9s %9s %6s | %10s %10s %6s | %9s %9s %9s | %8s %8s\n", "members", "reply MB", "whole ms",
+                "stream ms", "ratio", "whole peak", "strm peak", "ratio", "whole MB", "strm MB", "B/member", "read ms",
+                "body ms");
     double base_ms = 0;
     int base_size = 0;
     for (const int size : quorvane::bench::server_sizes(argc, argv)) {
@@ -187,10 +224,11 @@ int main(int argc, char** argv) {
             base_ms = streamed.ms / size;
             base_size = size;
         }
-        std::printf("%8d %9.1f | %9.2f %9.2f %6.2f | %10.1f %10.1f %6.2f | %9.1f %9.1f %9.0f | %8.2f\n", size,
+        const double body = body_ms(text);
+        std::printf("%8d %9.1f | %9.2f %9.2f %6.2f | %10.1f %10.1f %6.2f | %9.1f %9.1f %9.0f | %8.2f %8.2f\n", size,
                     static_cast<double>(text.size()) / 1e6, whole.ms, streamed.ms, streamed.ms / whole.ms,
                     whole.peak_mb, streamed.peak_mb, streamed.peak_mb / whole.peak_mb, whole.held_mb,
-                    streamed.held_mb, streamed.held_mb * 1e6 / size, reading.ms);
+                    streamed.held_mb, streamed.held_mb * 1e6 / size, reading.ms, body);
         std::printf("%8s streamed time per member %.2f x that of %d members\n", "", streamed.ms / size / base_ms,
                     base_size);
     }

@@ -60,6 +60,10 @@ MemberEntry read_member_entry(const RestValue& entry);
 //! As read_member_entry, of an entry's valid JSON text read by the scanner (json_scan.hpp), no
 //! value built; nothing when the entry is no object.
 std::optional<MemberEntry> read_member_entry_text(std::string_view entry);
+//! As read_member_entry_text, of the entry at `at` of a text not yet checked, which `depth` arrays
+//! and objects hold: the entry is checked as the scanner checks a value (json_scan.hpp) while it
+//! is read. The offset after the entry, with `entry` read; 0 when it is no valid object.
+std::size_t read_checked_member_entry(std::string_view text, std::size_t at, std::size_t depth, MemberEntry& entry);
 
 //! A server's detail reply read from its text: the owner and the roles, and the member entries
 //! each read as it came, so the reply is never held whole as values.
@@ -76,6 +80,11 @@ std::expected<ServerMemberList, std::string> read_server_members(std::string_vie
 std::vector<Member> member_records(std::vector<MemberEntry> entries, std::string_view owner_id,
                                    std::span<const RestValue> roles, std::string_view base_url,
                                    const LastSeenMap& last_seen);
+//! As member_records of read_server_members' list, in one pass: each entry made its record as it
+//! is read, with room for all of them taken at once.
+std::expected<std::vector<Member>, std::string> read_member_records(std::string_view reply_text,
+                                                                   std::string_view base_url,
+                                                                   const LastSeenMap& last_seen);
 //! A member record as `servers:listMembers` answers it (camelCase keys).
 BackendValue member_value(const Member& member);
 

@@ -1,8 +1,8 @@
 // The REST body road: bytes as a reply body, read as JSON, through the REST-side readers and the
 // reshapers into app-side values, and those through the record decoders. Nothing may throw or
 // crash, and a body the reader refuses never reaches a reshaper. The readers that scan the text
-// (the whole document, a streamed list, the member entries and their user ids) must give what
-// the JSON reader alone gives.
+// (the whole document, a streamed list, the member entries and their user ids, the member
+// records made as the entries are read) must give what the JSON reader alone gives.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -210,6 +210,11 @@ void check_scanned(std::string_view body, const std::expected<RestValue, std::st
     }
     const auto members = read_server_members(body);
     if (!members || members->entries != entries) std::abort();
+    // The records made as the entries are read are those made of the entries.
+    const LastSeenMap seen{{"u", 1e12}};
+    const auto records = read_member_records(body, base, seen);
+    if (!records || *records != member_records(members->entries, members->owner_id, members->roles, base, seen))
+        std::abort();
 }
 
 }  // namespace
@@ -222,6 +227,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The streamed member list fails exactly where the whole document does.
     auto members = read_server_members(body);
     if (members.has_value() != reply.has_value()) std::abort();
+    const auto records = read_member_records(body, base, {});
+    if (records.has_value() != reply.has_value() || (!records && records.error() != reply.error())) std::abort();
     if (members) (void)member_records(std::move(members->entries), members->owner_id, members->roles, "https://x", {});
     if (read_suggestions(body, "https://x").has_value() != reply.has_value()) std::abort();
     if (!reply) {

@@ -6,6 +6,7 @@
 
 #include "records/rest_values.hpp"
 #include "records/value/json_readers.hpp"
+#include "records/value/json_scan.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -441,12 +442,9 @@ std::string repeated(std::string_view piece, std::size_t times) {
     return out;
 }
 
-}  // namespace
-
-// The member entries read from the detail's text by the scanner are those the document read
-// whole gives, entry for entry, whatever shape the entries take and wherever the list stands.
-TEST(MemberRecords, EntriesReadFromTheTextAreThoseOfTheWholeDocument) {
-    const std::string entries[] = {
+//! Member entries of every shape the readers take, as a detail's text holds them.
+std::vector<std::string> member_entry_texts() {
+    return {
         R"({"user_id":"u1","display_name":"Ann","username":"ann","avatar_color":"#fff","avatar_storage_key":"k",
             "role":"admin","is_bot":false,"role_ids":["r1","r2"],"joined_at":17})",
         R"({"user_id":"first","user_id":"second","display_name":"A","display_name":"B"})",
@@ -479,8 +477,21 @@ TEST(MemberRecords, EntriesReadFromTheTextAreThoseOfTheWholeDocument) {
         R"({"user":[{"id":"u"}],"id":"i"})",
         R"({"user":{"user":{"id":"deep"}}})",
     };
+}
+
+std::string joined(const std::vector<std::string>& items) {
     std::string list;
-    for (const auto& entry : entries) list += (list.empty() ? "" : ",") + entry;
+    for (const auto& item : items) list += (list.empty() ? "" : ",") + item;
+    return list;
+}
+
+}  // namespace
+
+// The member entries read from the detail's text by the scanner are those the document read
+// whole gives, entry for entry, whatever shape the entries take and wherever the list stands.
+TEST(MemberRecords, EntriesReadFromTheTextAreThoseOfTheWholeDocument) {
+    const std::vector<std::string> entries = member_entry_texts();
+    const std::string list = joined(entries);
     const std::string documents[] = {
         R"({"members":[)" + list + "]}",
         R"({"server":{"owner_id":"boss"},"members":[{"user_id":"old"}],"roles":[{"id":"r1","position":1}],"members":[)" +
@@ -531,4 +542,130 @@ TEST(MemberRecords, EntriesReadFromTheTextAreThoseOfTheWholeDocument) {
     EXPECT_EQ(read->entries[12].username, repeated("a", 256));
     EXPECT_EQ(read->entries[13].display_name, repeated("\xC3\xA9", 256));
     EXPECT_EQ(read->entries[16].platform_role, "admin");
+}
+
+// The records made as each entry is read, in one pass over the text, are those made of the
+// entries read first: for every shape of entry, past the entries the list's room is guessed
+// from (longer or shorter than the rest), and down the reader's own road for a text the
+// scanner refuses. A text that fails fails with the same error.
+TEST(MemberRecords, RecordsReadInOnePassAreThoseMadeOfTheEntries) {
+    const std::string list = joined(member_entry_texts());
+    const std::string roles = R"("roles":[{"id":"r1","name":"One","position":1},{"id":"r2","name":"Two","position":2},
+        {"id":"r3","name":"Crew","color":"#00f","position":3}])";
+    const std::string server = R"("server":{"id":"s1","owner_id":"u2"})";
+    const std::string short_entry = R"({"user_id":"s","display_name":"S"})";
+    const std::string long_entry = R"({"user_id":"l","display_name":")" + repeated("L", 200) + R"(","role_ids":["r3"]})";
+    const auto many = [](const std::string& entry, std::size_t times) {
+        return joined(std::vector<std::string>(times, entry));
+    };
+    const std::string documents[] = {
+        R"({"members":[)" + list + "]," + roles + "," + server + "}",
+        R"({"members":[)" + list + "," + list + "," + list + "]," + server + "}",
+        R"({"members":[)" + many(long_entry, 16) + "," + many(short_entry, 300) + "]," + roles + "}",
+        R"({"members":[)" + many(short_entry, 16) + "," + many(long_entry, 100) + "," + list + "]," + server + "}",
+        R"({"members":[)" + many(short_entry, 15) + "]," + server + "}",
+        "[" + list + "," + list + "]",
+        R"({"members":[)" + many(long_entry, 20) + R"(],"members":[)" + list + "]," + server + "}",
+        R"({"members":[)" + many(long_entry, 20) + R"(],"members":7})",
+        // Left to the reader's own road: a byte order mark, a number the scanner doubts.
+        "\xEF\xBB\xBF{\"members\":[" + list + "]," + server + "}",
+        R"({"members":[)" + many(short_entry, 20) + R"(,{"user_id":"n","joined_at":1e308}],)" + server + "}",
+        R"({"members":[)" + list + R"(],"server":{"owner_id":"u2","size":1e308}})",
+        R"({"members":[{"user_id":"deep","role_ids":)" + std::string(max_json_depth - 3, '[') +
+            std::string(max_json_depth - 3, ']') + "}]}",
+        // Failures.
+        R"({"members":[{"user_id":"deep","role_ids":)" + std::string(max_json_depth - 2, '[') +
+            std::string(max_json_depth - 2, ']') + "}]}",
+        R"({"members":[)" + many(short_entry, 20) + R"(,{"user_id":"x","joined_at":1e400}]})",
+        R"({"members":[)" + many(short_entry, 20) + R"(,{"user_id":"bad\x"}]})",
+        R"({"members":[)" + many(short_entry, 20) + ",]}",
+        R"({"members":[)" + list + "]} x",
+        "",
+    };
+    const LastSeenMap seen{{"u1", 5.0}, {"second", 7.0}, {"s", 9.0}};
+    for (const auto& text : documents) {
+        const auto entries = read_server_members(text);
+        const auto records = read_member_records(text, api_base, seen);
+        ASSERT_EQ(records.has_value(), entries.has_value()) << text;
+        if (!records) {
+            EXPECT_EQ(records.error(), entries.error()) << text;
+            EXPECT_EQ(records.error(), parse_rest_json(text).error()) << text;
+            continue;
+        }
+        EXPECT_EQ(*records, member_records(entries->entries, entries->owner_id, entries->roles, api_base, seen)) << text;
+    }
+    // Spot checks of the first document's records.
+    const auto records = read_member_records(documents[0], api_base, seen);
+    ASSERT_TRUE(records);
+    ASSERT_EQ(records->size(), 22u);
+    EXPECT_EQ(records->front().user_id, "u2");
+    EXPECT_TRUE(records->front().is_owner);
+    const auto ann = std::ranges::find(*records, "Ann", &Member::display_name);
+    ASSERT_NE(ann, records->end());
+    EXPECT_EQ(ann->last_seen_at, 5);
+    EXPECT_EQ(ann->avatar_image_url, "https://api.test/files/k");
+    EXPECT_EQ(ann->roles, (std::vector<RoleChip>{{"r1", "One", ""}, {"r2", "Two", ""}}));
+    // Cut anywhere, a document fails as the reader fails it, or reads as the entries do.
+    const std::string& whole = documents[3];
+    for (std::size_t cut = 0; cut < whole.size(); cut += 37) {
+        const std::string part = whole.substr(0, cut);
+        const auto entries = read_server_members(part);
+        const auto cut_records = read_member_records(part, api_base, seen);
+        ASSERT_EQ(cut_records.has_value(), entries.has_value()) << cut;
+        if (cut_records) {
+            EXPECT_EQ(*cut_records, member_records(entries->entries, entries->owner_id, entries->roles, api_base, seen));
+        } else {
+            EXPECT_EQ(cut_records.error(), entries.error()) << cut;
+        }
+    }
+}
+
+// An entry read as it is checked ends where the scanner ends it and reads as the entry's text
+// read apart; what the scanner refuses or doubts, it refuses, so the scanner has the last word.
+TEST(MemberRecords, AnEntryCheckedAsItIsReadEndsWhereTheScannerEndsIt) {
+    std::vector<std::string> entries = member_entry_texts();
+    const std::string refused[] = {
+        R"({"user_id":"u1")",
+        R"({"user_id":"u1",})",
+        R"({"user_id" "u1"})",
+        R"({"user_id":"u1" "display_name":"A"})",
+        R"({user_id:"u1"})",
+        R"({"user_id":"u\x"})",
+        R"({"us\qer_id":"u1"})",
+        "{\"user_id\":\"a\x01" "b\"}",
+        "{\"user_id\":\"a\xC3\"}",
+        "{\"display_name\":\"" + std::string(20, 'a') + "\xED\xA0\x80\"}",
+        R"({"user_id":"\ud83d"})",
+        R"({"joined_at":1e400})",
+        R"({"joined_at":1e308})",
+        R"({"joined_at":01})",
+        R"({"is_bot":tru})",
+        R"({"role_ids":["r1",]})",
+        R"({"user":{"id":"u"})",
+        R"({"user_id":"u1"}})",
+    };
+    for (const auto& entry : refused) entries.push_back(entry);
+    for (const auto& entry : entries) {
+        const std::string text = "[" + entry + "]";
+        const auto at = json_space_end(text, 1);
+        const auto scanned = json_value_end(text, at, 1);
+        MemberEntry read;
+        const std::size_t end = text[at] == '{' ? read_checked_member_entry(text, at, 1, read) : 0;
+        if (!scanned || text[at] != '{') {
+            EXPECT_EQ(end, 0u) << entry;
+            continue;
+        }
+        EXPECT_EQ(end, *scanned) << entry;
+        const auto apart = read_member_entry_text(text.substr(at, *scanned - at));
+        ASSERT_TRUE(apart) << entry;
+        EXPECT_EQ(read, *apart) << entry;
+    }
+    // The levels around the entry count: an entry may open the last level allowed, and nothing
+    // inside it may open another.
+    const std::string flat = R"({"user_id":"u1"})", nested = R"({"role_ids":["r1"]})";
+    MemberEntry read;
+    EXPECT_EQ(read_checked_member_entry(flat, 0, max_json_depth - 1, read), flat.size());
+    EXPECT_EQ(read_checked_member_entry(flat, 0, max_json_depth, read), 0u);
+    EXPECT_EQ(read_checked_member_entry(nested, 0, max_json_depth - 2, read), nested.size());
+    EXPECT_EQ(read_checked_member_entry(nested, 0, max_json_depth - 1, read), 0u);
 }

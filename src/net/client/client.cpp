@@ -68,6 +68,10 @@ ApiClient::ApiClient(runtime::Executor ex, std::string_view url, HttpSettings ht
     base_url = std::string(url);
 }
 
+BodyFilter detail::reply_body_filter() {
+    return [cut = api::JsonTextCut()](std::string_view piece, std::string& kept) mutable { cut.feed(piece, kept); };
+}
+
 std::expected<api::RestValue, std::string> detail::parse_json(const std::string& text) {
     return api::parse_rest_json(text);
 }
@@ -83,10 +87,7 @@ Task<std::expected<detail::RawReply, std::string>> detail::send_raw(ApiHandle cl
     if (token) request.headers.emplace_back("Authorization", "Bearer " + *token);
     if (!content_type.empty()) request.headers.emplace_back("Content-Type", std::move(content_type));
     request.body = std::move(body);
-    // A reply's long texts are cut as it comes in: no text of megabytes is ever held whole.
-    request.body_filter = [cut = api::JsonTextCut()](std::string_view piece, std::string& kept) mutable {
-        cut.feed(piece, kept);
-    };
+    request.body_filter = reply_body_filter();
 
     auto reply = co_await client->http.send(std::move(request));
     if (!reply) {

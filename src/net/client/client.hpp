@@ -141,6 +141,9 @@ runtime::Task<std::expected<RawReply, std::string>> send_raw(ApiHandle client, b
                                                              std::string url, std::string content_type,
                                                              std::vector<boost::asio::const_buffer> body,
                                                              Sign sign = Sign::WithSession);
+//! What of a reply's body is kept: its long texts are cut as it comes in, so no text of
+//! megabytes is ever held whole.
+BodyFilter reply_body_filter();
 //! The whole text as one JSON document, or "bad json: " and the reader's description.
 std::expected<api::RestValue, std::string> parse_json(const std::string& text);
 }  // namespace detail

@@ -26,6 +26,12 @@ struct Attempt {
     bool reusable = false;      // the connection may serve another request
 };
 
+//! The longest declared body whose room is taken at once when a filter keeps it. A filter keeps
+//! less than came only where a text runs past what it keeps of one, so a large server's detail
+//! (some 120 bytes a member) is kept whole and fits; the reply of a name of megabytes, which is
+//! kept to a sliver, does not have its length reserved.
+inline constexpr std::size_t filtered_body_room = std::size_t{8} << 20;
+
 //! A reply's body as a text, kept whole as it came or through the request's filter piece by
 //! piece as it comes, so that a filter sees each piece before anything is held whole.
 struct KeptBody {
@@ -41,9 +47,10 @@ struct KeptBody {
 
         void init(const boost::optional<std::uint64_t>& length, boost::system::error_code& ec) {
             ec = {};
-            // Room for the whole declared body only when it is kept whole: a filter keeps less.
-            if (length && body_.filter == nullptr && *length <= body_.text.max_size())
-                body_.text.reserve(static_cast<std::size_t>(*length));
+            // Room for the declared body at once: a text of megabytes grown step by step is copied
+            // again at every step, and each new block's pages are faulted in afresh.
+            const std::size_t most = body_.filter == nullptr ? body_.text.max_size() : filtered_body_room;
+            if (length && *length <= most) body_.text.reserve(static_cast<std::size_t>(*length));
         }
 
         template <class ConstBufferSequence>

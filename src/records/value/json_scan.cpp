@@ -3,7 +3,6 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
-#include <cstring>
 
 #include "records/value/rest_json.hpp"
 #include "util/text.hpp"
@@ -152,24 +151,24 @@ std::size_t literal_end(std::string_view text, std::size_t at) {
     return 0;
 }
 
-//! Whether the eight bytes at `bytes` are all plain string bytes: printable ASCII, no quote and
-//! no backslash. Tested a word at a time, since most of a reply's text is such bytes.
-bool plain_block(const char* bytes) {
-    constexpr std::uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
-    std::uint64_t w;
-    std::memcpy(&w, bytes, sizeof w);
-    const auto has_zero = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
-    const std::uint64_t below_space = (w - ones * 0x20) & ~w & highs;  // exact while no high bit is set
-    return ((w & highs) | below_space | has_zero(w ^ (ones * '"')) | has_zero(w ^ (ones * '\\'))) == 0;
-}
-
 //! The offset after the string whose opening quote is at `at`; 0 when it is not a valid one.
 std::size_t string_end(std::string_view text, std::size_t at) {
     if (at >= text.size() || text[at] != '"') return 0;
     std::size_t p = at + 1;
     for (;;) {
-        while (text.size() - p >= 8 && plain_block(text.data() + p)) p += 8;
-        while (p < text.size() && string_bytes[static_cast<Byte>(text[p])] == StringByte::Plain) ++p;
+        // Plain ASCII a word at a time, up to the first byte that needs a look. The closing quote,
+        // the usual such byte, is told by the word itself: reading the byte back and looking it
+        // up would wait on the word's load twice more.
+        for (; text.size() - p >= 8; p += 8) {
+            const std::uint64_t w = json_bytes::word_at(text.data() + p);
+            if (const std::uint64_t stops = json_bytes::not_plain(w)) {
+                const std::size_t first = json_bytes::first_flagged(stops);
+                if ((stops & (~stops + 1) & json_bytes::quotes(w)) != 0) return p + first + 1;
+                p += first;
+                break;
+            }
+        }
+        p = json_bytes::plain_run_end(text, p);
         if (p >= text.size()) return 0;
         const StringByte in = string_bytes[static_cast<Byte>(text[p])];
         if (in == StringByte::Quote) return p + 1;
@@ -191,8 +190,7 @@ std::size_t scalar_end(std::string_view text, std::size_t at) {
 std::size_t valid_string_end(std::string_view text, std::size_t at) {
     std::size_t p = at + 1;
     for (;;) {
-        // The step does not wait for the byte it read: the loop runs ahead on its branches.
-        while (p < text.size() && text[p] != '"' && text[p] != '\\') ++p;
+        p = json_bytes::find_quote_or_backslash(text, p);
         if (p >= text.size()) return text.size();
         if (text[p] == '"') return p + 1;
         p += 2;
@@ -255,9 +253,10 @@ std::size_t value_end(std::string_view text, std::size_t at, std::size_t depth) 
 
 }  // namespace
 
-std::size_t json_space_end(std::string_view text, std::size_t at) {
-    while (at < text.size() && is_json_space(text[at])) ++at;
-    return at;
+std::size_t json_checked_string_end(std::string_view text, std::size_t at) { return string_end(text, at); }
+
+std::size_t json_checked_value_end(std::string_view text, std::size_t at, std::size_t depth) {
+    return value_end(text, at, depth);
 }
 
 std::optional<std::size_t> json_string_end(std::string_view text, std::size_t at) {

@@ -9,10 +9,16 @@
 #include <string>
 #include <string_view>
 
+#include "records/value/json_bytes.hpp"
+#include "records/value/rest_json.hpp"
+
 namespace quorvane::api {
 
 //! The first offset from `at` that is no JSON white space (space, tab, line feed, return).
-std::size_t json_space_end(std::string_view text, std::size_t at);
+inline std::size_t json_space_end(std::string_view text, std::size_t at) {
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r')) ++at;
+    return at;
+}
 
 //! The offset after the JSON string whose opening quote is at `at`; nothing when it is not a
 //! valid one (unescaped control characters, bad escapes, lone surrogates, ill-formed UTF-8).
@@ -22,6 +28,19 @@ std::optional<std::size_t> json_string_end(std::string_view text, std::size_t at
 //! nothing when the text there is no valid value, nests deeper than max_json_depth counting
 //! those around it, or holds a number so large that the reader might find it out of range.
 std::optional<std::size_t> json_value_end(std::string_view text, std::size_t at, std::size_t depth);
+
+//! As json_string_end and json_value_end, 0 for none (no value ends at offset 0). For loops
+//! over many values: g++ 12 returns an optional offset through memory, a store and a load
+//! that stall every call.
+std::size_t json_checked_string_end(std::string_view text, std::size_t at);
+std::size_t json_checked_value_end(std::string_view text, std::size_t at, std::size_t depth);
+
+//! Checks the object whose "{" is at `at`, which `depth` arrays and objects hold, as
+//! json_value_end does, and calls `each(key, value)` for its members in the same pass: the
+//! key's text decoded (valid until the next call) and the value's JSON text. The offset after
+//! the object, or 0 when it is no valid object (`each` may then have seen some of its members).
+template <class Each>
+std::size_t for_each_checked_json_member(std::string_view text, std::size_t at, std::size_t depth, Each&& each);
 
 // What follows reads text the scanner has passed: on any other text it stays within the text
 // and gives some answer, not a meaningful one.
@@ -44,8 +63,7 @@ void for_each_json_member(std::string_view object, Each&& each) {
     std::size_t at = json_space_end(object, 1);
     while (at < object.size() && object[at] == '"') {
         // Most keys hold no escape: they are their own text.
-        std::size_t key_end = at + 1;
-        while (key_end < object.size() && object[key_end] != '"' && object[key_end] != '\\') ++key_end;
+        std::size_t key_end = json_bytes::find_quote_or_backslash(object, at + 1);
         std::string_view key = object.substr(at + 1, key_end - at - 1);
         if (key_end < object.size() && object[key_end] == '\\') {
             key_end = json_valid_value_end(object, at) - 1;
@@ -58,6 +76,35 @@ void for_each_json_member(std::string_view object, Each&& each) {
         at = json_space_end(object, value_end);
         if (at >= object.size() || object[at] != ',') return;
         at = json_space_end(object, at + 1);
+    }
+}
+
+template <class Each>
+std::size_t for_each_checked_json_member(std::string_view text, std::size_t at, std::size_t depth, Each&& each) {
+    if (at >= text.size() || text[at] != '{' || depth >= max_json_depth) return 0;
+    std::string scratch;
+    std::size_t p = json_space_end(text, at + 1);
+    if (p < text.size() && text[p] == '}') return p + 1;
+    for (;;) {
+        const std::size_t key_end = json_checked_string_end(text, p);
+        if (key_end == 0) return 0;
+        std::string_view key = text.substr(p + 1, key_end - p - 2);
+        if (json_bytes::find_quote_or_backslash(key, 0) != key.size())
+            key = json_string_view(text.substr(p, key_end - p), scratch);
+        p = json_space_end(text, key_end);
+        if (p >= text.size() || text[p] != ':') return 0;
+        const std::size_t value_at = json_space_end(text, p + 1);
+        // Strings, most values of a reply's entries, are checked without the general step.
+        const std::size_t value_end = value_at < text.size() && text[value_at] == '"'
+                                          ? json_checked_string_end(text, value_at)
+                                          : json_checked_value_end(text, value_at, depth + 1);
+        if (value_end == 0) return 0;
+        each(key, text.substr(value_at, value_end - value_at));
+        p = json_space_end(text, value_end);
+        if (p >= text.size()) return 0;
+        if (text[p] == '}') return p + 1;
+        if (text[p] != ',') return 0;
+        p = json_space_end(text, p + 1);
     }
 }
 

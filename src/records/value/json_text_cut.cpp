@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "records/value/json_bytes.hpp"
+
 namespace quorvane::api {
 
 namespace {
@@ -27,8 +29,7 @@ bool begins_character(char c) { return (static_cast<unsigned char>(c) & 0xC0) !=
 
 std::size_t JsonTextCut::pass_run(std::string_view piece, std::size_t i) {
     // The plain bytes up to the next quote or escape, at once: most of a reply is such runs.
-    std::size_t end = i;
-    while (end < piece.size() && piece[end] != '"' && piece[end] != '\\') ++end;
+    const std::size_t end = json_bytes::find_quote_or_backslash(piece, i);
     const std::size_t room = limit_ > length_ ? limit_ - length_ : 0;
     if (end - i <= room && begins_character(piece[i])) {
         // The usual run: all of it within the limit, from a character's start.
@@ -95,8 +96,7 @@ void JsonTextCut::feed(std::string_view piece, std::string& kept) {
                 } else if (cutting_) {
                     // Nothing more of this string is kept: on to its next quote or escape.
                     keep_span(i);
-                    const auto next = piece.find_first_of("\"\\", i);
-                    i = next == std::string_view::npos ? piece.size() : next;
+                    i = json_bytes::find_quote_or_backslash(piece, i);
                     from = i;
                 } else {
                     i = pass_run(piece, i);

@@ -71,6 +71,9 @@ std::expected<RestValue, std::string> parse_watched(std::string_view text, const
     }
 }
 
+//! Whether the list's items are read as they are checked.
+bool checked(const StreamedList& list) { return !list.item && list.item_text && list.item_checked; }
+
 //! Each time the list's key comes in the document: the texts of its items when it holds an
 //! array and they are read.
 struct Listing {
@@ -78,17 +81,21 @@ struct Listing {
 };
 
 //! Checks the items of the array whose "[" is at `at`, which `depth` containers hold, keeping
-//! their texts in `items` when given; the offset after the array, or nothing when the scanner
-//! refuses it.
+//! their texts in `items` when given, or handing them to `reading` as they are checked; the
+//! offset after the array, or nothing when the scanner refuses it.
 std::optional<std::size_t> scan_items(std::string_view text, std::size_t at, std::size_t depth,
-                                      std::vector<std::string_view>* items) {
+                                      std::vector<std::string_view>* items, const StreamedList* reading = nullptr) {
     std::size_t p = json_space_end(text, at + 1);
     if (p < text.size() && text[p] == ']') return p + 1;
     for (;;) {
-        const auto end = json_value_end(text, p, depth + 1);
-        if (!end) return std::nullopt;
-        if (items) items->push_back(text.substr(p, *end - p));
-        p = json_space_end(text, *end);
+        std::size_t end = reading ? reading->item_checked(text, p, depth + 1) : 0;
+        if (end == 0) {
+            end = json_checked_value_end(text, p, depth + 1);
+            if (end == 0) return std::nullopt;
+            if (reading) reading->item_text(text.substr(p, end - p));
+            else if (items) items->push_back(text.substr(p, end - p));
+        }
+        p = json_space_end(text, end);
         if (p >= text.size()) return std::nullopt;
         if (text[p] == ']') return p + 1;
         if (text[p] != ',') return std::nullopt;
@@ -118,13 +125,15 @@ std::optional<std::size_t> scan_document_object(std::string_view text, std::size
         std::optional<std::size_t> end;
         if (ours && p < text.size() && text[p] == '[') {
             auto& listing = listings.emplace_back();
-            end = scan_items(text, p, 1, keep_items ? &listing.items : nullptr);
+            if (checked(list)) list.start();
+            end = scan_items(text, p, 1, keep_items ? &listing.items : nullptr, checked(list) ? &list : nullptr);
             if (!end) return std::nullopt;
             // The rest keeps the brackets and leaves out what is between them.
             rest.append(text.substr(copied, p + 1 - copied));
             copied = *end - 1;
         } else {
             if (ours) listings.emplace_back();
+            if (ours && checked(list)) list.start();
             end = json_value_end(text, p, 1);
             if (!end) return std::nullopt;
         }
@@ -142,7 +151,7 @@ std::optional<std::size_t> scan_document_object(std::string_view text, std::size
 //! anything, and the rest of the document, those arrays left empty, is read on its own (the
 //! server, its channels and roles are small beside its members). Nothing when the scanner
 //! refuses or doubts the text, so that the reader's own road gives its answer; the list hears
-//! of nothing before the whole text passed.
+//! of nothing before the whole text passed, but for the items it reads as they are checked.
 std::optional<RestValue> parse_scanned(std::string_view text, const StreamedList& list) {
     const std::size_t at = json_space_end(text, 0);
     if (at >= text.size() || (text[at] != '{' && text[at] != '[')) return std::nullopt;
@@ -151,7 +160,9 @@ std::optional<RestValue> parse_scanned(std::string_view text, const StreamedList
     std::optional<std::size_t> end;
     if (text[at] == '[') {
         auto& listing = listings.emplace_back();
-        end = scan_items(text, at, 0, list.item || list.item_text ? &listing.items : nullptr);
+        if (checked(list)) list.start();
+        end = scan_items(text, at, 0, list.item || list.item_text ? &listing.items : nullptr,
+                         checked(list) ? &list : nullptr);
         rest = "[]";
     } else {
         end = scan_document_object(text, at, list, listings, rest);
@@ -161,6 +172,7 @@ std::optional<RestValue> parse_scanned(std::string_view text, const StreamedList
     try {
         document = RestValue::parse(rest);
         for (const auto& listing : listings) {
+            if (checked(list)) break;  // handed over as they were checked
             list.start();
             for (const auto item : listing.items) {
                 if (list.item) list.item(RestValue::parse(item));

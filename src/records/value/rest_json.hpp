@@ -28,6 +28,12 @@ struct StreamedList {
     //! Each item as its JSON text instead, for a reader that reads the items itself: a whole,
     //! valid value (json_scan.hpp reads it). Only when `item` is not given.
     std::function<void(std::string_view item)> item_text = {};
+    //! With `item_text`, each item read as the scanner checks it, in the same pass over its text:
+    //! given the text, where the item starts and how many arrays and objects hold it, the offset
+    //! after the item, or 0 for one it does not read (the scanner then checks that one and hands
+    //! it to `item_text`). An item it reads must be one the scanner passes, ending where the
+    //! scanner would end it; a text that nevertheless fails later starts the list again.
+    std::function<std::size_t(std::string_view text, std::size_t at, std::size_t depth)> item_checked = {};
     //! Each time `key` comes (again): what came under an earlier one no longer counts.
     std::function<void()> start = [] {};
 };
@@ -35,9 +41,9 @@ struct StreamedList {
 //! As parse_rest_json, except that the items of `list` go to `list.item` one by one as the text
 //! is read and are not kept: the document given back holds that array empty. A reply of tens of
 //! thousands of entries is so never held whole as values. The text is scanned first (json_scan.hpp),
-//! the list's items are handed over once all of it passed, and the rest is read as a document
-//! of its own; a text the scanner refuses is read as before, so a failure may come after some
-//! items were handed over.
+//! the list's items are handed over once all of it passed (as they are checked, with
+//! `item_checked`), and the rest is read as a document of its own; a text the scanner refuses is
+//! read as before, so a failure may come after some items were handed over.
 std::expected<RestValue, std::string> parse_rest_json(std::string_view text, const StreamedList& list);
 
 }  // namespace quorvane::api

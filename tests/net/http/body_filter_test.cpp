@@ -101,5 +101,28 @@ TEST(BodyFilter, ALongBodyComesInFewPieces) {
     }
 }
 
+// A filtered body whose length the head declares takes its room once, not step by step as it
+// grows; one declared longer than a filtered body's room, which the filter may keep a sliver of,
+// never has its declared length reserved.
+TEST(BodyFilter, AFilteredBodyTakesTheRoomItsHeadDeclares) {
+    const client::BodyFilter cut = [c = api::JsonTextCut()](std::string_view piece, std::string& kept) mutable {
+        c.feed(piece, kept);
+    };
+    const auto sized = [](const std::string& body) {
+        return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    };
+    const std::string detail = "[" + std::string(2'000'000, '1') + "]";
+    const auto whole = exchange_with(sized(detail), 64'000'000, &cut, std::numeric_limits<std::size_t>::max());
+    ASSERT_TRUE(whole.result) << whole.result.error().description;
+    EXPECT_EQ(whole.result->body, detail);
+    EXPECT_EQ(whole.result->body.capacity(), detail.size());
+
+    const std::string name = "[\"" + std::string(client::filtered_body_room, 'n') + "\"]";
+    const auto cut_name = exchange_with(sized(name), 64'000'000, &cut, std::numeric_limits<std::size_t>::max());
+    ASSERT_TRUE(cut_name.result) << cut_name.result.error().description;
+    EXPECT_EQ(cut_name.result->body, "[\"" + std::string(api::reply_string_limit, 'n') + "\"]");
+    EXPECT_LT(cut_name.result->body.capacity(), 4 * api::reply_string_limit);
+}
+
 }  // namespace
 }  // namespace quorvane::testing

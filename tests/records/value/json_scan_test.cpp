@@ -186,3 +186,32 @@ TEST(JsonScan, WalksMembersAndItemsAsTheyStand) {
     for_each_json_item("[\t]", [&](std::string_view) { ++seen; });
     EXPECT_EQ(seen, 0);
 }
+
+// The word-at-a-time finds give the first byte a byte-by-byte look gives, wherever it stands
+// in a word and whatever stands after it: a control byte before a space, or a zero byte before
+// a quote, makes the bytes above it look flagged as well.
+TEST(JsonScan, WordFindsStopAtTheFirstByteTheyLookFor) {
+    namespace jb = quorvane::api::json_bytes;
+    const auto stops_at_quote = [](unsigned char b) { return b == '"' || b == '\\'; };
+    const auto stops_at_any = [](unsigned char b) { return b < 0x20 || b >= 0x80 || b == '"' || b == '\\'; };
+    const std::string stops[] = {"\"", "\\", std::string(1, '\0'), "\x1F", "\x80", "\xFF", std::string("\x01\x20", 2),
+                                 std::string("\0\"", 2), "\x1F\\", "\xC3\xA9", "\x7F\""};
+    for (const auto& stop : stops) {
+        for (std::size_t place = 0; place < 20; ++place) {
+            std::string text(20, 'a');
+            text.replace(place, stop.size(), stop);
+            text.resize(20);
+            for (std::size_t from = 0; from <= text.size(); ++from) {
+                std::size_t quote = from, any = from;
+                while (quote < text.size() && !stops_at_quote(static_cast<unsigned char>(text[quote]))) ++quote;
+                while (any < text.size() && !stops_at_any(static_cast<unsigned char>(text[any]))) ++any;
+                EXPECT_EQ(jb::find_quote_or_backslash(text, from), quote) << place << " from " << from;
+                EXPECT_EQ(jb::plain_run_end(text, from), any) << place << " from " << from;
+            }
+        }
+    }
+    // Printable ASCII, delete included, is plain.
+    const std::string plain = " !#$%&'()*+,-./09:;<=>?@AZ[]^_`az{|}~\x7F";
+    EXPECT_EQ(jb::plain_run_end(plain, 0), plain.size());
+    EXPECT_EQ(jb::find_quote_or_backslash(plain, 0), plain.size());
+}

@@ -70,6 +70,37 @@ TEST(JsonTextCut, CutsEveryLongStringBetweenCharactersWhereverThePiecesEnd) {
     }
 }
 
+// Strings longer than a word, where the cut looks for their ends eight bytes at a time: cut at
+// 12 bytes as they are whether they come whole, split anywhere or byte by byte (which looks a
+// byte at a time).
+TEST(JsonTextCut, LongRunsAreCutAsShortOnesWhereverTheyEnd) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string kept;
+    } cases[] = {
+        {"a long run", R"(["abcdefghijklmnopqrstuvwxyz"])", R"(["abcdefghijkl"])"},
+        {"runs of exactly a word", R"(["abcdefgh","12345678"])", R"(["abcdefgh","12345678"])"},
+        {"an escaped quote within the limit", R"({"k":"abcdefghij\"klmnop","n":"0123456789abcdef"})",
+         R"({"k":"abcdefghij\"","n":"0123456789ab"})"},
+        {"an escape after a word", R"(["abcdefgh\nijklmnopq"])", R"(["abcdefgh\nij"])"},
+        {"a character across the limit stays whole", "[\"abcdefghijk\xC3\xA9xyz\"]", "[\"abcdefghijk\xC3\xA9\"]"},
+        {"a character of four bytes after a word", "[\"abcdefghij\xF0\x9F\x98\x80zz\"]",
+         "[\"abcdefghij\xF0\x9F\x98\x80\"]"},
+        {"escapes on a word's edge", R"(["abcdefg\\hijklmno\\pq"])", R"(["abcdefg\\hij"])"},
+        {"a long text outside strings", R"([12345678901234567890, true, false, null, "abcdefghijklmn"])",
+         R"([12345678901234567890, true, false, null, "abcdefghijkl"])"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cut_in_pieces(c.text, 12, {}), c.kept) << c.name;
+        for (std::size_t split = 0; split <= c.text.size(); ++split)
+            EXPECT_EQ(cut_in_pieces(c.text, 12, {split}), c.kept) << c.name << ", split at " << split;
+        std::vector<std::size_t> every;
+        for (std::size_t i = 1; i < c.text.size(); ++i) every.push_back(i);
+        EXPECT_EQ(cut_in_pieces(c.text, 12, every), c.kept) << c.name << ", byte by byte";
+    }
+}
+
 // The shipped limit: a name of 10 MB coming in pieces of 64 KB is kept to the limit, and no more
 // than that is ever appended; the text of an encrypted message of the longest kind is kept whole.
 TEST(JsonTextCut, AReplyOfTenMegabytesKeepsTheLimitOfItsName) {

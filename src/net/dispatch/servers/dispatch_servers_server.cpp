@@ -48,15 +48,10 @@ runtime::Task<std::expected<std::vector<api::Member>, RestFailure>> fetch_member
     auto sending = client::shared_get_text(client, path("/servers/", server_id));
     client::SharedReply reply = co_await std::move(sending);
     if (!*reply) co_return std::unexpected(reply->error());
-    api::ServerMemberList list;
-    if (!text::trim(**reply).empty()) {
-        auto read = api::read_server_members(**reply);
-        if (!read) co_return std::unexpected(RestFailure{0, std::move(read.error()), {}, client::Failure::Kind::BadReply});
-        list = std::move(*read);
-    }
-    // The reply's text is not needed while the records are made (the last of its readers frees it).
-    reply.reset();
-    co_return api::member_records(std::move(list.entries), list.owner_id, list.roles, base_url, {});
+    if (text::trim(**reply).empty()) co_return std::vector<api::Member>();
+    auto records = api::read_member_records(**reply, base_url, {});
+    if (!records) co_return std::unexpected(RestFailure{0, std::move(records.error()), {}, client::Failure::Kind::BadReply});
+    co_return std::move(*records);
 }
 
 runtime::Task<std::expected<std::vector<api::Member>, RestFailure>> fetch_members(client::ApiHandle client,
