@@ -7,6 +7,7 @@
 
 #include "records/member_records.hpp"
 #include "ui/rows/row_builders.hpp"
+#include "ui/window/key_walk.hpp"
 
 namespace quorvane::ui {
 
@@ -217,59 +218,28 @@ void MemberRowModel::replace(std::size_t i, const Row& row) {
 }
 
 void MemberRowModel::apply_by_keys(std::vector<Row> next) {
-    const auto next_keys = keys_of(next);
-    auto keys = keys_of(rows_);
-    const std::unordered_set<Key, KeyHash> wanted(next_keys.begin(), next_keys.end());
-
-    // Rows that go away, from the end so earlier indexes stay valid; runs in one removal.
-    for (int i = static_cast<int>(rows_.size()) - 1; i >= 0;) {
-        if (wanted.contains(keys[static_cast<std::size_t>(i)])) {
-            --i;
-            continue;
-        }
-        int first = i;
-        while (first > 0 && !wanted.contains(keys[static_cast<std::size_t>(first - 1)])) --first;
-        beginRemoveRows({}, first, i);
-        rows_.erase(rows_.begin() + first, rows_.begin() + i + 1);
-        keys.erase(keys.begin() + first, keys.begin() + i + 1);
-        forget();
-        endRemoveRows();
-        i = first - 1;
-    }
-
-    const std::unordered_set<Key, KeyHash> present(keys.begin(), keys.end());
-    for (std::size_t i = 0; i < next.size(); ++i) {
-        const int row = static_cast<int>(i);
-        if (i < rows_.size() && keys[i] == next_keys[i]) {
-            replace(i, next[i]);
-            continue;
-        }
-        if (present.contains(next_keys[i])) {
-            // Shown further down: move it up to here, then bring its content up to date.
-            std::size_t from = i + 1;
-            while (keys[from] != next_keys[i]) ++from;
-            beginMoveRows({}, static_cast<int>(from), static_cast<int>(from), {}, row);
-            std::rotate(rows_.begin() + static_cast<std::ptrdiff_t>(i), rows_.begin() + static_cast<std::ptrdiff_t>(from),
-                        rows_.begin() + static_cast<std::ptrdiff_t>(from) + 1);
-            std::rotate(keys.begin() + static_cast<std::ptrdiff_t>(i), keys.begin() + static_cast<std::ptrdiff_t>(from),
-                        keys.begin() + static_cast<std::ptrdiff_t>(from) + 1);
+    const auto pos = [](std::size_t i) { return static_cast<std::ptrdiff_t>(i); };
+    walk_by_keys<std::unordered_set<Key, KeyHash>>(
+        keys_of(rows_), keys_of(next),
+        [&](std::size_t first, std::size_t last) {
+            beginRemoveRows({}, static_cast<int>(first), static_cast<int>(last));
+            rows_.erase(rows_.begin() + pos(first), rows_.begin() + pos(last) + 1);
+            forget();
+            endRemoveRows();
+        },
+        [&](std::size_t from, std::size_t to) {
+            beginMoveRows({}, static_cast<int>(from), static_cast<int>(from), {}, static_cast<int>(to));
+            std::rotate(rows_.begin() + pos(to), rows_.begin() + pos(from), rows_.begin() + pos(from) + 1);
             forget();
             endMoveRows();
-            replace(i, next[i]);
-            continue;
-        }
-        // New rows side by side go in as one insertion.
-        std::size_t end = i + 1;
-        while (end < next.size() && !present.contains(next_keys[end])) ++end;
-        const auto at = static_cast<std::ptrdiff_t>(i);
-        const auto until = static_cast<std::ptrdiff_t>(end);
-        beginInsertRows({}, row, static_cast<int>(end) - 1);
-        rows_.insert(rows_.begin() + at, next.begin() + at, next.begin() + until);
-        keys.insert(keys.begin() + at, next_keys.begin() + at, next_keys.begin() + until);
-        forget();
-        endInsertRows();
-        i = end - 1;
-    }
+        },
+        [&](std::size_t first, std::size_t end) {
+            beginInsertRows({}, static_cast<int>(first), static_cast<int>(end) - 1);
+            rows_.insert(rows_.begin() + pos(first), next.begin() + pos(first), next.begin() + pos(end));
+            forget();
+            endInsertRows();
+        },
+        [&](std::size_t i) { replace(i, next[i]); });
 }
 
 }  // namespace quorvane::ui
