@@ -96,29 +96,29 @@ void take_entry(MemberEntry&& e, std::string_view base_url, PendingRecords& reco
 // first bytes stand in the key itself, so that most compares never reach the record.
 struct MemberKey {
     std::uint64_t head[2];  // the name's first 16 bytes as big-endian numbers, zero after its end
-    std::string_view name;
-    std::uint32_t at;  // the record's index
+    std::uint32_t at;       // the record's index
     std::uint8_t rank;
 };
 
 std::uint8_t member_rank(bool owner, bool bot) { return static_cast<std::uint8_t>((owner ? 0 : 2) + (bot ? 1 : 0)); }
 
 MemberKey member_key(const Member& m, std::uint32_t at) {
-    MemberKey key{{0, 0}, m.display_name, at, member_rank(m.is_owner, m.is_bot)};
+    MemberKey key{{0, 0}, at, member_rank(m.is_owner, m.is_bot)};
     unsigned char bytes[16] = {};
     std::memcpy(bytes, m.display_name.data(), std::min(m.display_name.size(), sizeof bytes));
     for (std::size_t i = 0; i < sizeof bytes; ++i) key.head[i / 8] = key.head[i / 8] << 8 | bytes[i];
     return key;
 }
 
-bool key_before(const MemberKey& a, const MemberKey& b) {
+//! `member_before`'s order of the records `a` and `b` stand for.
+bool key_before(const MemberKey& a, const MemberKey& b, const std::vector<Member>& members) {
     if (a.rank != b.rank) return a.rank < b.rank;
     // Heads that differ order their names as a byte compare does: at the first byte that differs
     // either both are the names' own, or the shorter name's zero stands for its end, before any
     // byte of the longer one. Equal heads leave it to the names.
     if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
     if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
-    return text_before(a.name, b.name);
+    return text_before(members[a.at].display_name, members[b.at].display_name);
 }
 
 //! Puts `members` in the order of `order` (the index each place takes its record from) in place,
@@ -163,7 +163,8 @@ std::vector<Member> finished_records(PendingRecords records, std::string_view ow
     std::vector<MemberKey> order;
     order.reserve(members.size());
     for (std::size_t i = 0; i < members.size(); ++i) order.push_back(member_key(members[i], static_cast<std::uint32_t>(i)));
-    std::stable_sort(order.begin(), order.end(), key_before);
+    std::stable_sort(order.begin(), order.end(),
+                     [&members](const MemberKey& a, const MemberKey& b) { return key_before(a, b, members); });
     put_in_order(members, order);
     return std::move(members);
 }

@@ -78,6 +78,12 @@ void JsonTextCut::feed(std::string_view piece, std::string& kept) {
                 while (i < piece.size() && piece[i] != '"') ++i;
                 if (i == piece.size()) continue;
                 ++i;
+                // Most strings are whole in the piece, short and plain: such a one passes at once.
+                if (const std::size_t end = json_bytes::find_quote_or_backslash(piece, i);
+                    end < piece.size() && piece[end] == '"' && end - i <= limit_ && begins_character(piece[i])) {
+                    i = end + 1;
+                    continue;
+                }
                 at_ = At::Inside;
                 length_ = 0;
                 cutting_ = false;
