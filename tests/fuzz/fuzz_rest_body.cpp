@@ -2,7 +2,8 @@
 // reshapers into app-side values, and those through the record decoders. Nothing may throw or
 // crash, and a body the reader refuses never reaches a reshaper. The readers that scan the text
 // (the whole document, a streamed list, the member entries and their user ids, the member
-// records made as the entries are read) must give what the JSON reader alone gives.
+// records made as the entries are read) must give what the JSON reader alone gives; the cut of
+// long texts must not depend on where the body's pieces end.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -27,6 +28,7 @@
 #include "records/server_records.hpp"
 #include "records/user_records.hpp"
 #include "records/value/json_readers.hpp"
+#include "records/value/json_text_cut.hpp"
 #include "records/value/rest_json.hpp"
 #include "records/value/value_readers.hpp"
 
@@ -217,11 +219,29 @@ void check_scanned(std::string_view body, const std::expected<RestValue, std::st
         std::abort();
 }
 
+//! The cut of long texts, which every reply's body goes through as it comes in, keeps the same
+//! text however the body's pieces fall, and cuts nothing of a body shorter than its limit but an
+//! escape the body ends in the middle of (held until it is whole, at most five bytes).
+void check_cut(std::string_view body) {
+    for (const std::size_t limit : {std::size_t{4}, std::size_t{13}, reply_string_limit}) {
+        JsonTextCut whole_cut(limit), piece_cut(limit);
+        std::string whole, pieces;
+        whole_cut.feed(body, whole);
+        for (std::size_t at = 0, step = 1; at < body.size(); at += step, step = step % 11 + 1)
+            piece_cut.feed(body.substr(at, step), pieces);
+        if (whole != pieces) std::abort();
+        if (limit == reply_string_limit && body.size() < limit &&
+            (!body.starts_with(whole) || body.size() - whole.size() > 5))
+            std::abort();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view body(reinterpret_cast<const char*>(data), size);
     (void)reply_error_text(body);
+    check_cut(body);
     auto reply = parse_rest_json(body);
     check_scanned(body, reply);
     // The streamed member list fails exactly where the whole document does.
