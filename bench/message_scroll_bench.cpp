@@ -44,6 +44,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -135,6 +136,19 @@ double cpu_ms(clockid_t clock) {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 double thread_cpu_ms() { return cpu_ms(CLOCK_THREAD_CPUTIME_ID); }
+
+// This thread's time in the program and in the kernel, and the page faults the kernel served it.
+struct ThreadUsage {
+    double user_ms = 0;
+    double system_ms = 0;
+    long faults = 0;
+};
+ThreadUsage thread_usage() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    const auto ms = [](timeval t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+    return {.user_ms = ms(u.ru_utime), .system_ms = ms(u.ru_stime), .faults = u.ru_minflt + u.ru_majflt};
+}
 
 // How long this thread has waited for a core while it could run, from the scheduler's own count
 // (0 where the kernel does not keep it).
@@ -411,6 +425,7 @@ int main(int argc, char** argv) {
             const double c0 = thread_cpu_ms();
             const double p0 = process_cpu_ms();
             const double w0 = wait_clock.waited_ms();
+            const ThreadUsage u0 = thread_usage();
             const int n0 = collections;
             const auto rows0 = content->childItems().size();
             w.list->setProperty("contentY", y);
@@ -419,6 +434,7 @@ int main(int argc, char** argv) {
             const double c1 = thread_cpu_ms();
             const double p1 = process_cpu_ms();
             const double waited = wait_clock.waited_ms() - w0;
+            const ThreadUsage u1 = thread_usage();
             const int n1 = collections;
             const auto rows_made = content->childItems().size() - rows0;
             between_frames();
@@ -445,11 +461,12 @@ int main(int argc, char** argv) {
             if (log_over_ms >= 0 && s.wall.back() > log_over_ms)
                 std::fprintf(stderr,
                              "%s frame %zu at %.0f px: %.2f ms, CPU %.2f ms, frame CPU %.2f ms, %d collections in it; "
+                             "%.1f ms of it in the kernel, %ld page faults; "
                              "started %.2f ms after its tick (%s), own work %.2f ms, of it %.2f ms waiting for a core; "
                              "other threads' CPU in it %.2f ms; %lld rows made; the frame before: %.2f ms (own %.2f, "
                              "CPU %.2f, waiting %.2f), then %.2f ms of work between the two\n",
                              paced ? "paced" : "back-to-back", s.wall.size(), y, s.wall.back(), s.cpu.back(), c1 - c0,
-                             n1 - n0, late, !paced ? "not paced" : overran ? "the work before overran it" : "woken late",
+                             n1 - n0, u1.system_ms - u0.system_ms, u1.faults - u0.faults, late, !paced ? "not paced" : overran ? "the work before overran it" : "woken late",
                              own, waited, (p1 - p0) - (c1 - c0), static_cast<long long>(rows_made), before.wall,
                              before.own, before.cpu, before.waited, before.between);
             before = {.wall = s.wall.back(), .own = own, .late = late, .cpu = c1 - c0, .waited = waited, .between = between};
