@@ -5,9 +5,25 @@
 // goes in at once (a first list of thousands is one insertion, not one per row).
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 namespace quorvane::ui {
+
+//! For a new list as long as the rows shown: the rows that differ (`same` false) when each of them
+//! keeps its key (`same_key`), so that only those change in place; nothing when a key differs.
+template <class Row, class Same, class SameKey>
+std::optional<std::vector<std::size_t>> changed_in_place(const std::vector<Row>& rows, const std::vector<Row>& next,
+                                                         Same&& same, SameKey&& same_key) {
+    if (next.size() != rows.size()) return std::nullopt;
+    std::vector<std::size_t> changed;
+    for (std::size_t i = 0; i < next.size(); ++i) {
+        if (same(rows[i], next[i])) continue;
+        if (!same_key(rows[i], next[i])) return std::nullopt;
+        changed.push_back(i);
+    }
+    return changed;
+}
 
 //! Walks rows with `keys` (each key once) to the rows of `next_keys`. The model makes each step
 //! and tells its views: `remove(first, last)` takes rows first..last out, `move(from, to)` moves

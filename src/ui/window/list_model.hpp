@@ -57,19 +57,13 @@ public:
             endInsertRows();
             return;
         }
-        if (next.size() == rows_.size()) {
-            // Same length: when every row that differs keeps its key, only those rows change.
-            std::vector<std::size_t> changed;
-            bool same_keys = true;
-            for (std::size_t i = 0; i < next.size() && same_keys; ++i) {
-                if (rows_[i] == next[i]) continue;
-                same_keys = Traits::key(rows_[i]) == Traits::key(next[i]);
-                changed.push_back(i);
-            }
-            if (same_keys) {
-                for (const std::size_t i : changed) replace(i, std::move(next[i]));
-                return;
-            }
+        // Same length: when every row that differs keeps its key, only those rows change.
+        const auto changed = changed_in_place(
+            rows_, next, [](const Row& a, const Row& b) { return a == b; },
+            [](const Row& a, const Row& b) { return Traits::key(a) == Traits::key(b); });
+        if (changed) {
+            for (const std::size_t i : *changed) replace(i, std::move(next[i]));
+            return;
         }
         apply_by_keys(std::move(next));
     }

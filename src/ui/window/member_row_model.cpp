@@ -175,22 +175,22 @@ void MemberRowModel::show(List list, const std::vector<Place>& places, Pictures 
         endRemoveRows();
         return;
     }
-    if (next.size() == rows_.size()) {
-        // Same length: when every row that differs keeps its member, only those rows change.
-        std::vector<std::size_t> changed;
-        bool same_keys = true;
-        for (std::size_t i = 0; i < next.size() && same_keys; ++i) {
-            if (same(rows_[i], next[i])) {
+    // Same length: when every row that differs keeps its member, only those rows change; the
+    // others are moved onto the new list as they are.
+    const auto changed = changed_in_place(rows_, next, &MemberRowModel::same, [](const Row& a, const Row& b) {
+        return a.member->user_id == b.member->user_id;
+    });
+    if (changed) {
+        std::size_t c = 0;
+        for (std::size_t i = 0; i < next.size(); ++i) {
+            if (c < changed->size() && (*changed)[c] == i) {
+                replace(i, next[i]);
+                ++c;
+            } else {
                 rows_[i] = next[i];
-                continue;
             }
-            same_keys = rows_[i].member->user_id == next[i].member->user_id;
-            changed.push_back(i);
         }
-        if (same_keys) {
-            for (const std::size_t i : changed) replace(i, next[i]);
-            return;
-        }
+        return;
     }
     apply_by_keys(std::move(next));
 }
