@@ -3,19 +3,23 @@
 // read its detail, which for a large server is megabytes that the backend writes and the client
 // reads. The tasks that ask for a path before its request goes out share that request and its
 // reply's text; one that asks after it went out makes a request of its own, since that reply may
-// be older than whatever made it ask.
+// be older than whatever made it ask. Those that read the text the same way share that read too.
 #include <chrono>
 #include <expected>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <span>
 #include <string>
+#include <utility>
 
 #include "net/client/client.hpp"
 
 namespace quorvane::client {
 
-using SharedReply = std::shared_ptr<const std::expected<std::string, RestFailure>>;
+using SharedText = std::expected<std::string, RestFailure>;
+using SharedReply = std::shared_ptr<const SharedText>;
 
 struct SharedGets {
     //! How long the first asker waits for the others before the request goes out: the lists that
@@ -31,5 +35,27 @@ struct SharedGets {
 //! The text of GET `path` (as send_rest_text gives it), shared with the other tasks of `client`
 //! that ask for the same path before its request goes out.
 runtime::Task<SharedReply> shared_get_text(ApiHandle client, std::string path);
+
+namespace shared_reads {
+using Erased = std::shared_ptr<const void>;
+using ErasedReading = Erased (*)(const SharedText& text, std::span<const std::string> wishes);
+runtime::Task<Erased> get(ApiHandle client, std::string path, ErasedReading reading, std::optional<std::string> wish);
+template <auto Reading>
+Erased erased(const SharedText& text, std::span<const std::string> wishes) {
+    return Reading(text, wishes);
+}
+}  // namespace shared_reads
+
+//! GET `path` as shared_get_text shares it, read by `Reading` (a function of the text and the
+//! wishes, giving a `std::shared_ptr<const T>`) once for the askers of the same request and
+//! reading: the first of them to need the read makes it, with the `wish` of every one that named
+//! one, and the others take it. The askers of the text alone never wait for that read.
+template <auto Reading>
+auto shared_get_read(ApiHandle client, std::string path, std::optional<std::string> wish)
+    -> runtime::Task<decltype(Reading(std::declval<const SharedText&>(), std::span<const std::string>()))> {
+    using Read = decltype(Reading(std::declval<const SharedText&>(), std::span<const std::string>()));
+    auto getting = shared_reads::get(std::move(client), std::move(path), &shared_reads::erased<Reading>, std::move(wish));
+    co_return std::static_pointer_cast<typename Read::element_type>(co_await std::move(getting));
+}
 
 }  // namespace quorvane::client

@@ -1,12 +1,18 @@
 // GETs of one path that tasks ask for at once: those that ask before the request goes out share it
 // and its reply (a failure too); one that asks after it went out sends its own, since that reply
-// may be older than what made it ask.
+// may be older than what made it ask. Those that read the text the same way make that read once,
+// with what each of them asked for.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <map>
+#include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include <boost/asio/co_spawn.hpp>
 
@@ -19,6 +25,27 @@ namespace {
 
 using fixtures::Reply;
 using namespace std::chrono_literals;
+
+// A read of a reply that notes what it was given. Readings are plain functions, so their count
+// is kept beside them.
+struct Noted {
+    int read = 0;  // which read this was, from 1
+    std::string text;
+    std::vector<std::string> wishes;  // sorted
+};
+std::atomic<int> reads_made{0};
+
+Noted noted(const client::SharedText& text, std::span<const std::string> wishes) {
+    Noted out{++reads_made, text ? *text : "failed: " + text.error().text, {wishes.begin(), wishes.end()}};
+    std::ranges::sort(out.wishes);
+    return out;
+}
+std::shared_ptr<const Noted> note_read(const client::SharedText& text, std::span<const std::string> wishes) {
+    return std::make_shared<const Noted>(noted(text, wishes));
+}
+std::shared_ptr<const Noted> note_other_read(const client::SharedText& text, std::span<const std::string> wishes) {
+    return std::make_shared<const Noted>(noted(text, wishes));
+}
 
 class SharedGets : public BackendHarness {
 protected:
@@ -46,6 +73,24 @@ protected:
     bool answered(std::size_t n) const {
         return std::ranges::count_if(got, [](const auto& g) { return !g.second.empty(); }) == static_cast<std::ptrdiff_t>(n);
     }
+
+    //! What each read ask got back, by its name.
+    std::map<std::string, std::shared_ptr<const Noted>> reads;
+    //! Asks for `path` read by `Reading` with `wish` after `after`; what it took goes into `reads[name]`.
+    template <auto Reading>
+    void ask_read(std::string name, std::string path, std::optional<std::string> wish, std::chrono::milliseconds after) {
+        boost::asio::co_spawn(
+            io,
+            [](client::ApiHandle api, std::string path, std::optional<std::string> wish, std::chrono::milliseconds after,
+               std::shared_ptr<const Noted>& into) -> runtime::Task<void> {
+                co_await runtime::sleep_for(after);
+                into = co_await client::shared_get_read<Reading>(api, path, std::move(wish));
+            }(api, std::move(path), std::move(wish), after, reads[name]),
+            boost::asio::detached);
+    }
+    bool read(std::size_t n) const {
+        return std::ranges::count_if(reads, [](const auto& r) { return r.second != nullptr; }) == static_cast<std::ptrdiff_t>(n);
+    }
 };
 
 TEST_F(SharedGets, TheAsksBeforeTheRequestShareItAndALaterOneSendsItsOwn) {
@@ -68,6 +113,50 @@ TEST_F(SharedGets, AFailureReachesEverySharer) {
     ASSERT_TRUE(run_until(io, [&] { return answered(3); }, std::chrono::seconds(20)));
     EXPECT_EQ(backend.requests().size(), 1u);
     for (const auto& [name, text] : got) EXPECT_EQ(text, "failed: 404: Server not found") << name;
+}
+
+TEST_F(SharedGets, TheReadersOfOneRequestMakeOneReadWithEveryWish) {
+    reads_made = 0;
+    api->shared_gets->gather = 100ms;
+    ask_read<note_read>("first", "/servers/s1", "u1", 0ms);
+    ask_read<note_read>("no wish", "/servers/s1", std::nullopt, 10ms);
+    ask_read<note_read>("second", "/servers/s1", "u2", 20ms);
+    ask_read<note_read>("same wish", "/servers/s1", "u1", 30ms);
+    ask("text alone", "/servers/s1", 15ms);
+    ask_read<note_other_read>("another reading", "/servers/s1", "x", 25ms);
+    ask_read<note_read>("late", "/servers/s1", "u3", 400ms);
+    ASSERT_TRUE(run_until(io, [&] { return read(6) && answered(1); }, std::chrono::seconds(20)));
+    EXPECT_EQ(served, 2);
+    EXPECT_EQ(reads_made, 3);
+
+    // The four of one reading take the same read, made with all their wishes.
+    const auto& shared = reads["first"];
+    for (const char* name : {"no wish", "second", "same wish"}) EXPECT_EQ(reads[name], shared) << name;
+    EXPECT_EQ(shared->wishes, (std::vector<std::string>{"u1", "u1", "u2"}));
+    EXPECT_EQ(shared->text, got["text alone"]);
+    EXPECT_NE(shared->text.find("\"reply\":1"), std::string::npos) << shared->text;
+    // Another reading of the same reply is made alone, with its own wish.
+    EXPECT_EQ(reads["another reading"]->text, shared->text);
+    EXPECT_EQ(reads["another reading"]->wishes, (std::vector<std::string>{"x"}));
+    // One that asks after the request went out reads its own reply.
+    EXPECT_NE(reads["late"]->text.find("\"reply\":2"), std::string::npos) << reads["late"]->text;
+    EXPECT_EQ(reads["late"]->wishes, (std::vector<std::string>{"u3"}));
+}
+
+TEST_F(SharedGets, AFailureIsReadOnceForEveryReader) {
+    reads_made = 0;
+    backend.answer("GET", "/servers/{}", Reply::json({{"error", "Server not found"}}, 404));
+    // The shipped wait.
+    for (int i = 0; i < 3; ++i) ask_read<note_read>("read" + std::to_string(i), "/servers/gone", "u" + std::to_string(i), 0ms);
+    ask("text", "/servers/gone", 0ms);
+    ASSERT_TRUE(run_until(io, [&] { return read(3) && answered(1); }, std::chrono::seconds(20)));
+    EXPECT_EQ(backend.requests().size(), 1u);
+    EXPECT_EQ(reads_made, 1);
+    for (const auto& [name, r] : reads) {
+        EXPECT_EQ(r->text, "failed: 404: Server not found") << name;
+        EXPECT_EQ(r->wishes, (std::vector<std::string>{"u0", "u1", "u2"})) << name;
+    }
+    EXPECT_EQ(got["text"], "failed: 404: Server not found");
 }
 
 }  // namespace

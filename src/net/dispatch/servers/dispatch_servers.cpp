@@ -2,7 +2,11 @@
 
 #include <array>
 #include <limits>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <set>
+#include <span>
 
 #include "net/client/shared_gets.hpp"
 #include "net/dispatch/servers/dispatch_servers_functions.hpp"
@@ -113,31 +117,64 @@ runtime::Task<std::expected<RestValue, RestFailure>> fetch_server(client::ApiHan
     co_return reply;
 }
 
-runtime::Task<std::expected<RestValue, RestFailure>> fetch_server_without_members(client::ApiHandle client,
-                                                                          std::string server_id,
-                                                                          std::optional<std::string> member) {
-    // The lists of a server read its detail together: one request for those that ask at once.
-    auto sending = client::shared_get_text(std::move(client), path("/servers/", server_id));
-    const client::SharedReply reply = co_await std::move(sending);
-    const auto& text = *reply;
-    if (!text) co_return std::unexpected(text.error());
-    if (text::trim(*text).empty()) co_return RestValue(nullptr);
-    RestValue kept = RestValue::array();
+namespace {
+
+// A server's detail without its members, as the lists that share its reply read it once: the
+// document with the list left empty, and the first entry of each member they asked for.
+struct DetailRead {
+    std::expected<RestValue, RestFailure> document;
+    std::map<std::string, RestValue, std::less<>> kept;  // by user id
+};
+
+std::shared_ptr<const DetailRead> read_detail(const client::SharedText& text, std::span<const std::string> wished) {
+    auto read = std::make_shared<DetailRead>();
+    if (!text) {
+        read->document = std::unexpected(text.error());
+        return read;
+    }
+    if (text::trim(*text).empty()) {
+        read->document = RestValue(nullptr);
+        return read;
+    }
+    const std::set<std::string, std::less<>> wanted(wished.begin(), wished.end());
+    auto& kept = read->kept;
     // Without a member to keep, the entries are passed over unread.
-    api::StreamedList members{.key = "members", .item = {}, .start = [&] { kept = RestValue::array(); }};
-    if (member) {
-        // Each entry's user id is read from its text; only the member kept becomes a value.
+    api::StreamedList members{.key = "members", .item = {}, .start = [&] { kept.clear(); }};
+    if (!wanted.empty()) {
+        // Each entry's user id is read from its text; only the entries kept become values.
         members.item_text = [&](std::string_view entry) {
-            if (!kept.empty() || api::member_user_id_text(entry) != *member) return;
-            if (auto value = api::parse_rest_json(entry)) kept.push_back(std::move(*value));
+            if (kept.size() == wanted.size()) return;
+            std::string id = api::member_user_id_text(entry);
+            if (!wanted.contains(id) || kept.contains(id)) return;
+            if (auto value = api::parse_rest_json(entry)) kept.emplace(std::move(id), std::move(*value));
         };
     }
     auto detail = api::parse_rest_json(*text, members);
-    if (!detail) co_return std::unexpected(RestFailure{0, std::move(detail.error()), {}, client::Failure::Kind::BadReply});
+    if (detail)
+        read->document = std::move(*detail);
+    else
+        read->document = std::unexpected(RestFailure{0, std::move(detail.error()), {}, client::Failure::Kind::BadReply});
+    return read;
+}
+
+}  // namespace
+
+runtime::Task<std::expected<RestValue, RestFailure>> fetch_server_without_members(client::ApiHandle client,
+                                                                          std::string server_id,
+                                                                          std::optional<std::string> member) {
+    // The lists of a server read its detail together: one request and one read for those that ask
+    // at once.
+    auto reading = client::shared_get_read<read_detail>(std::move(client), path("/servers/", server_id), member);
+    const std::shared_ptr<const DetailRead> read = co_await std::move(reading);
+    if (!read->document) co_return std::unexpected(read->document.error());
+    RestValue detail = *read->document;
+    RestValue kept = RestValue::array();
+    if (member)
+        if (const auto at = read->kept.find(*member); at != read->kept.end()) kept.push_back(at->second);
     // The list streamed stands empty in the document (or is the document): the kept entry goes there.
-    if (detail->is_array()) co_return kept;
-    if (auto it = detail->find("members"); it != detail->end() && it->is_array()) *it = std::move(kept);
-    co_return std::move(*detail);
+    if (detail.is_array()) co_return std::move(kept);
+    if (auto it = detail.find("members"); it != detail.end() && it->is_array()) *it = std::move(kept);
+    co_return std::move(detail);
 }
 
 runtime::Task<std::expected<std::optional<ServerHolding>, RestFailure>> find_server_holding(

@@ -27,7 +27,9 @@ runtime::Task<std::expected<api::RestValue, client::RestFailure>> fetch_server(c
                                                                       std::string server_id);
 //! The same detail read as it streams in, its member list holding only the first entry of
 //! `member` (by `member_user_id`; none without one): what the callers other than the member
-//! list read of it, so the members of a large server are never held.
+//! list read of it, so the members of a large server are never held. Those that ask for it
+//! together share one request and one read of its text (the member list shares the request
+//! alone).
 runtime::Task<std::expected<api::RestValue, client::RestFailure>> fetch_server_without_members(
     client::ApiHandle client, std::string server_id, std::optional<std::string> member = std::nullopt);
 
