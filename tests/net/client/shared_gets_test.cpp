@@ -10,14 +10,18 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <future>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <boost/asio/co_spawn.hpp>
 
 #include "net/backend_harness.hpp"
 #include "net/client/shared_gets.hpp"
+#include "runtime/runtime.hpp"
+#include "runtime/task.hpp"
 #include "runtime/timer.hpp"
 
 namespace quorvane::testing {
@@ -45,6 +49,14 @@ std::shared_ptr<const Noted> note_read(const client::SharedText& text, std::span
 }
 std::shared_ptr<const Noted> note_other_read(const client::SharedText& text, std::span<const std::string> wishes) {
     return std::make_shared<const Noted>(noted(text, wishes));
+}
+
+// A reading held until the test lets it go.
+std::atomic<bool> held_reading_began{false}, held_reading_let_go{false};
+std::shared_ptr<const Noted> held_read(const client::SharedText& text, std::span<const std::string> wishes) {
+    held_reading_began = true;
+    while (!held_reading_let_go) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return note_read(text, wishes);
 }
 
 class SharedGets : public BackendHarness {
@@ -157,6 +169,54 @@ TEST_F(SharedGets, AFailureIsReadOnceForEveryReader) {
         EXPECT_EQ(r->wishes, (std::vector<std::string>{"u0", "u1", "u2"})) << name;
     }
     EXPECT_EQ(got["text"], "failed: 404: Server not found");
+}
+
+TEST_F(SharedGets, TheTextReachesItsAskersWhileTheReadIsMade) {
+    reads_made = 0;
+    held_reading_began = false;
+    held_reading_let_go = false;
+    runtime::Runtime workers(3);
+    // A failed check lets the reading go before the workers are joined.
+    struct LetGo {
+        ~LetGo() { held_reading_let_go = true; }
+    } let_go;
+    auto c = std::make_shared<client::ApiClient>(workers.executor(), backend.base_url());
+    c->shared_gets->gather = 100ms;  // threads may be slow to start on a busy machine
+    std::promise<std::shared_ptr<const Noted>> first, second;
+    std::promise<std::string> text;
+    auto read_into = [&](std::promise<std::shared_ptr<const Noted>>& into, std::string wish) {
+        runtime::spawn(workers.executor(), [](client::ApiHandle c, std::string wish, std::promise<std::shared_ptr<const Noted>>& into) -> runtime::Task<void> {
+            into.set_value(co_await client::shared_get_read<held_read>(c, "/servers/s1", std::move(wish)));
+        }(c, std::move(wish), into));
+    };
+    read_into(first, "u1");
+    read_into(second, "u2");
+    runtime::spawn(workers.executor(), [](client::ApiHandle c, std::promise<std::string>& into) -> runtime::Task<void> {
+        const client::SharedReply reply = co_await client::shared_get_text(c, "/servers/s1");
+        into.set_value(*reply ? **reply : "failed");
+    }(c, text));
+
+    auto read_first = first.get_future(), read_second = second.get_future();
+    auto text_got = text.get_future();
+    const auto give_up = std::chrono::steady_clock::now() + 20s;
+    while (!held_reading_began && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(held_reading_began);
+    // The read is held, and the text's asker has its text all the same; the other reader waits.
+    ASSERT_EQ(text_got.wait_for(20s), std::future_status::ready);
+    EXPECT_NE(text_got.get().find("\"s1\""), std::string::npos);
+    EXPECT_NE(read_first.wait_for(0s), std::future_status::ready);
+    EXPECT_NE(read_second.wait_for(0s), std::future_status::ready);
+
+    held_reading_let_go = true;
+    ASSERT_EQ(read_first.wait_for(20s), std::future_status::ready);
+    ASSERT_EQ(read_second.wait_for(20s), std::future_status::ready);
+    const auto a = read_first.get(), b = read_second.get();
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a->wishes, (std::vector<std::string>{"u1", "u2"}));
+    EXPECT_EQ(reads_made, 1);
+    EXPECT_EQ(backend.requests().size(), 1u);
+    c.reset();
+    workers.shutdown();
 }
 
 }  // namespace
