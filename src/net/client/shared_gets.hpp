@@ -36,6 +36,8 @@ struct SharedGets {
 //! that ask for the same path before its request goes out.
 runtime::Task<SharedReply> shared_get_text(ApiHandle client, std::string path);
 
+// shared_get_read without its type: a reading is known by the address of its erased form, so
+// askers of one reply that read it differently read alone.
 namespace shared_reads {
 using Erased = std::shared_ptr<const void>;
 using ErasedReading = Erased (*)(const SharedText& text, std::span<const std::string> wishes);
@@ -49,7 +51,8 @@ Erased erased(const SharedText& text, std::span<const std::string> wishes) {
 //! GET `path` as shared_get_text shares it, read by `Reading` (a function of the text and the
 //! wishes, giving a `std::shared_ptr<const T>`) once for the askers of the same request and
 //! reading: the first of them to need the read makes it, with the `wish` of every one that named
-//! one, and the others take it. The askers of the text alone never wait for that read.
+//! one, and the others take it. The askers of the text alone never wait for that read. A
+//! reading that throws throws to the one making it, and the others then read alone.
 template <auto Reading>
 auto shared_get_read(ApiHandle client, std::string path, std::optional<std::string> wish)
     -> runtime::Task<decltype(Reading(std::declval<const SharedText&>(), std::span<const std::string>()))> {
