@@ -18,8 +18,10 @@
 //     --collections: the collections of the script heap, inside frames and between them (the
 //       collector's report costs a little);
 //     --frames-over=MS: each frame longer than MS (wall time) on standard error, with its place,
-//       what the process's other threads ran meanwhile, the rows the list made for it and the
-//       frame before it;
+//       what the process's other threads ran meanwhile, the rows the list made for it, the frame
+//       before it, the same step's CPU time in the scroll back to back, and what the machine took:
+//       the thread's waits for a core and its preemptions, and the time the hypervisor held the
+//       process's cores (steal);
 //     --pictures=DIR: the picture of every 50th step of the first scroll, once its colour changes
 //       ended, as a PNG file in DIR, to compare what two builds draw (its times then count
 //       nothing);
@@ -44,12 +46,15 @@
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <fstream>
+#include <sched.h>
 #include <sys/resource.h>
 #include <map>
 #include <memory>
 #include <numeric>
 #include <string>
 #include <string_view>
+#include <sstream>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -142,12 +147,14 @@ struct ThreadUsage {
     double user_ms = 0;
     double system_ms = 0;
     long faults = 0;
+    //! Times the kernel took the core from the thread while it could run.
+    long preempted = 0;
 };
 ThreadUsage thread_usage() {
     rusage u{};
     getrusage(RUSAGE_THREAD, &u);
     const auto ms = [](timeval t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
-    return {.user_ms = ms(u.ru_utime), .system_ms = ms(u.ru_stime), .faults = u.ru_minflt + u.ru_majflt};
+    return {.user_ms = ms(u.ru_utime), .system_ms = ms(u.ru_stime), .faults = u.ru_minflt + u.ru_majflt, .preempted = u.ru_nivcsw};
 }
 
 // How long this thread has waited for a core while it could run, from the scheduler's own count
@@ -170,6 +177,38 @@ struct WaitClock {
     }
 };
 double process_cpu_ms() { return cpu_ms(CLOCK_PROCESS_CPUTIME_ID); }
+
+// The time the hypervisor ran something else while it held one of the process's cores (steal),
+// summed over the cores the process may run on, from /proc/stat. The kernel counts it to the
+// nanosecond but prints it in ticks of 10 ms, so over one frame it reads 0 or a tick or two: a
+// tick in a late frame says the virtual machine's core was taken away then, which the thread's
+// CPU time may count as its own.
+struct StealClock {
+    std::vector<int> cores;
+    double tick_ms = 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    StealClock() {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (sched_getaffinity(0, sizeof set, &set) == 0)
+            for (int c = 0; c < CPU_SETSIZE; ++c)
+                if (CPU_ISSET(c, &set)) cores.push_back(c);
+    }
+    double stolen_ms() const {
+        std::ifstream stat("/proc/stat");
+        std::string line;
+        double ms = 0;
+        while (std::getline(stat, line)) {
+            if (!line.starts_with("cpu") || line.size() < 4 || line[3] == ' ') continue;
+            std::istringstream fields(line.substr(3));
+            int core = -1;
+            unsigned long long v[8] = {};
+            fields >> core;
+            for (auto& x : v) fields >> x;
+            if (std::ranges::find(cores, core) != cores.end()) ms += static_cast<double>(v[7]) * tick_ms;
+        }
+        return ms;
+    }
+};
 
 void print_frames(const char* clock, std::vector<double> times) {
     std::ranges::sort(times);
@@ -206,6 +245,11 @@ struct Scroll {
     std::vector<double> cpu;
     //! From the frame's start to its picture: its own work, without a late start.
     std::vector<double> own;
+    //! The thread's CPU time from the frame's start to its picture.
+    std::vector<double> frame_cpu;
+    //! What the hypervisor held the process's cores for during the whole scroll.
+    double stolen_ms = 0;
+    double seconds = 0;
     double worst_between_ms = 0;
     int collections_in_frames = 0;
     int collections_between = 0;
@@ -216,6 +260,19 @@ struct Scroll {
     //! The CPU time and the waits for a core of the frames over the goal in their own work.
     double over_own_cpu_ms = 0;
     double over_own_waited_ms = 0;
+    //! Of every frame over the goal: its CPU time, the same step's back to back, its waits for
+    //! a core, the cores' steal, its preemptions, page faults, collections and rows made.
+    struct Late {
+        double cpu = 0;
+        double same_step_cpu = 0;
+        double waited = 0;
+        double stolen = 0;
+        long preempted = 0;
+        long faults = 0;
+        int collections = 0;
+        long long rows_made = 0;
+    };
+    std::vector<Late> late;
 };
 
 // What a frame of the paced scroll did, for the log of the late ones.
@@ -397,8 +454,13 @@ int main(int argc, char** argv) {
 
     std::map<std::string, Census> census;
     const WaitClock wait_clock;
-    const auto scroll = [&](ListWindow& w, bool paced) {
+    const StealClock steal_clock;
+    // `same_steps`: the scroll back to back, whose step of the same place a late frame is told
+    // beside.
+    const auto scroll = [&](ListWindow& w, bool paced, const Scroll* same_steps) {
         Scroll s;
+        const double stolen_at_start = steal_clock.stolen_ms();
+        const auto scroll_start = std::chrono::steady_clock::now();
         // The first frame lays the list out and warms the caches; it is not a scroll.
         render(*w.window);
         between_frames();
@@ -422,6 +484,8 @@ int main(int argc, char** argv) {
                 }
             }
             const auto t0 = paced ? tick : start;
+            const double s0 = log_over_ms >= 0 ? steal_clock.stolen_ms() : 0;
+            const int core0 = sched_getcpu();
             const double c0 = thread_cpu_ms();
             const double p0 = process_cpu_ms();
             const double w0 = wait_clock.waited_ms();
@@ -437,6 +501,8 @@ int main(int argc, char** argv) {
             const ThreadUsage u1 = thread_usage();
             const int n1 = collections;
             const auto rows_made = content->childItems().size() - rows0;
+            const int core1 = sched_getcpu();
+            const double stolen = log_over_ms >= 0 ? steal_clock.stolen_ms() - s0 : 0;
             between_frames();
             const double between = since_ms(t1);
             s.collections_in_frames += n1 - n0;
@@ -448,7 +514,20 @@ int main(int argc, char** argv) {
             const double own = std::chrono::duration<double, std::milli>(t1 - start).count();
             const double late = std::chrono::duration<double, std::milli>(start - t0).count();
             s.own.push_back(own);
+            s.frame_cpu.push_back(c1 - c0);
+            const std::size_t step = s.wall.size() - 1;
+            const double same_step_cpu =
+                same_steps != nullptr && step < same_steps->frame_cpu.size() ? same_steps->frame_cpu[step] : -1;
             const bool over = s.wall.back() > goal_ms;
+            if (over)
+                s.late.push_back({.cpu = c1 - c0,
+                                  .same_step_cpu = same_step_cpu,
+                                  .waited = waited,
+                                  .stolen = stolen,
+                                  .preempted = u1.preempted - u0.preempted,
+                                  .faults = u1.faults - u0.faults,
+                                  .collections = n1 - n0,
+                                  .rows_made = static_cast<long long>(rows_made)});
             if (paced && over) {
                 if (own > goal_ms) {
                     ++s.over_own;
@@ -458,17 +537,24 @@ int main(int argc, char** argv) {
                 else if (overran) ++s.over_after_overrun;
                 else ++s.over_woken_late;
             }
-            if (log_over_ms >= 0 && s.wall.back() > log_over_ms)
+            if (log_over_ms >= 0 && s.wall.back() > log_over_ms) {
+                char same[64] = "none";
+                if (same_step_cpu >= 0) std::snprintf(same, sizeof same, "%.2f ms", same_step_cpu);
                 std::fprintf(stderr,
-                             "%s frame %zu at %.0f px: %.2f ms, CPU %.2f ms, frame CPU %.2f ms, %d collections in it; "
+                             "%s frame %zu at %.0f px: %.2f ms, CPU %.2f ms, frame CPU %.2f ms (the same step back to "
+                             "back: %s), %d collections in it; "
                              "%.1f ms of it in the kernel, %ld page faults; "
                              "started %.2f ms after its tick (%s), own work %.2f ms, of it %.2f ms waiting for a core; "
+                             "preempted %ld times, on cores %d to %d, the cores' steal %.0f ms; "
                              "other threads' CPU in it %.2f ms; %lld rows made; the frame before: %.2f ms (own %.2f, "
                              "CPU %.2f, waiting %.2f), then %.2f ms of work between the two\n",
                              paced ? "paced" : "back-to-back", s.wall.size(), y, s.wall.back(), s.cpu.back(), c1 - c0,
-                             n1 - n0, u1.system_ms - u0.system_ms, u1.faults - u0.faults, late, !paced ? "not paced" : overran ? "the work before overran it" : "woken late",
-                             own, waited, (p1 - p0) - (c1 - c0), static_cast<long long>(rows_made), before.wall,
-                             before.own, before.cpu, before.waited, before.between);
+                             same, n1 - n0, u1.system_ms - u0.system_ms, u1.faults - u0.faults, late,
+                             !paced ? "not paced" : overran ? "the work before overran it" : "woken late", own, waited,
+                             u1.preempted - u0.preempted, core0, core1, stolen, (p1 - p0) - (c1 - c0),
+                             static_cast<long long>(rows_made), before.wall, before.own, before.cpu, before.waited,
+                             before.between);
+            }
             before = {.wall = s.wall.back(), .own = own, .late = late, .cpu = c1 - c0, .waited = waited, .between = between};
             if (census_asked && !paced && s.wall.size() % 25 == 0) take_census(w.list, census);
             if (!pictures_dir.empty() && !paced && s.wall.size() % 50 == 0) {
@@ -489,6 +575,8 @@ int main(int argc, char** argv) {
                               w.list->height();
             if (y > end) y = end;
         }
+        s.stolen_ms = steal_clock.stolen_ms() - stolen_at_start;
+        s.seconds = since_ms(scroll_start) / 1e3;
         return s;
     };
     const auto report = [&](const char* title, const Scroll& s) {
@@ -508,11 +596,19 @@ int main(int argc, char** argv) {
             std::printf("    the frames over in their own work: %.2f ms of CPU and %.2f ms waiting for a core each, on "
                         "average\n",
                         s.over_own_cpu_ms / s.over_own, s.over_own_waited_ms / s.over_own);
+        // What a late frame's time went to, beside what the same step took in the scroll back to
+        // back: CPU well above it is the program's work or the machine's slower core (a
+        // collection, rows made, page faults or steal tell which); the rest is waiting.
+        for (const Scroll::Late& l : s.late)
+            std::printf("    a frame over %.0f ms: CPU %.2f ms (%.2f back to back), %.2f ms waiting for a core, "
+                        "preempted %ld times, the cores' steal %.0f ms, %ld page faults, %d collections, %lld rows made\n",
+                        goal_ms, l.cpu, l.same_step_cpu, l.waited, l.preempted, l.stolen, l.faults, l.collections,
+                        l.rows_made);
     };
 
     ListWindow first = make_list();
     if (first.list == nullptr) return 1;
-    const Scroll back_to_back = scroll(first, false);
+    const Scroll back_to_back = scroll(first, false, nullptr);
     // The same frame with nothing moved: what rendering and the read-back cost alone.
     std::vector<double> still;
     for (int i = 0; i < 50; ++i) still.push_back(render(*first.window));
@@ -521,7 +617,7 @@ int main(int argc, char** argv) {
 
     ListWindow second = make_list();
     if (second.list == nullptr) return 1;
-    const Scroll paced = scroll(second, true);
+    const Scroll paced = scroll(second, true, &back_to_back);
 
     std::ranges::sort(still);
     std::printf("scrolling %d message rows top to bottom in %zu frames of %.0f px; a still frame takes %.2f ms\n",
@@ -531,6 +627,8 @@ int main(int argc, char** argv) {
     report_late(paced);
     std::printf("    the longest work between two frames: %.2f ms of the %.2f ms after a tick\n", paced.worst_between_ms,
                 std::chrono::duration<double, std::milli>(frame_period).count());
+    std::printf("    the hypervisor held the process's %zu cores for %.0f ms of the %.0f s (steal)\n",
+                steal_clock.cores.size(), paced.stolen_ms, paced.seconds);
     if (census_asked) print_census(census);
     if (qml_warnings > 0) {
         std::fprintf(stderr, "%d QML warnings: the rows did not lay out as in the client\n", qml_warnings);
