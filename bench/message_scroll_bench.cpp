@@ -20,8 +20,10 @@
 //     --frames-over=MS: each frame longer than MS (wall time) on standard error, with its place,
 //       what the process's other threads ran meanwhile, the rows the list made for it, the frame
 //       before it, the same step's CPU time in the scroll back to back, and what the machine took:
-//       the thread's waits for a core and its preemptions, and the time the hypervisor held the
-//       process's cores (steal);
+//       the thread's waits for a core, its time neither on a core nor waiting for one (blocked,
+//       or where it never blocked, taken by the hypervisor), its preemptions, the time the
+//       hypervisor held the process's cores (steal) and how fast the core ran a fixed loop right
+//       after the frame;
 //     --pictures=DIR: the picture of every 50th step of the first scroll, once its colour changes
 //       ended, as a PNG file in DIR, to compare what two builds draw (its times then count
 //       nothing);
@@ -44,6 +46,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
+#include <cstdint>
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
@@ -149,12 +152,14 @@ struct ThreadUsage {
     long faults = 0;
     //! Times the kernel took the core from the thread while it could run.
     long preempted = 0;
+    //! Times the thread gave its core up to wait for something.
+    long blocked = 0;
 };
 ThreadUsage thread_usage() {
     rusage u{};
     getrusage(RUSAGE_THREAD, &u);
     const auto ms = [](timeval t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
-    return {.user_ms = ms(u.ru_utime), .system_ms = ms(u.ru_stime), .faults = u.ru_minflt + u.ru_majflt, .preempted = u.ru_nivcsw};
+    return {.user_ms = ms(u.ru_utime), .system_ms = ms(u.ru_stime), .faults = u.ru_minflt + u.ru_majflt, .preempted = u.ru_nivcsw, .blocked = u.ru_nvcsw};
 }
 
 // How long this thread has waited for a core while it could run, from the scheduler's own count
@@ -207,6 +212,38 @@ struct StealClock {
             if (std::ranges::find(cores, core) != cores.end()) ms += static_cast<double>(v[7]) * tick_ms;
         }
         return ms;
+    }
+};
+
+// A fixed piece of work timed in the thread's CPU time: how fast the core runs at the moment.
+// Against its fastest time it tells a frame that took more CPU for the same work because the
+// core ran slower (the host busy beside the virtual machine's core) from one where the program
+// did more.
+struct CoreProbe {
+    std::vector<std::uint32_t> table = std::vector<std::uint32_t>(16384, 1);
+    std::uint32_t sink = 1;
+    double fastest_us = 1e9;
+    std::vector<double> times_us;
+    double run() {
+        const double c0 = thread_cpu_ms();
+        std::uint32_t x = sink | 1U;
+        for (int i = 0; i < 20'000; ++i) {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            table[x & 16383U] += x;
+        }
+        sink = x + table[sink & 16383U];
+        const double us = (thread_cpu_ms() - c0) * 1e3;
+        fastest_us = std::min(fastest_us, us);
+        times_us.push_back(us);
+        return us;
+    }
+    double median_us() const {
+        if (times_us.empty()) return 0;
+        std::vector<double> t = times_us;
+        std::ranges::nth_element(t, t.begin() + static_cast<std::ptrdiff_t>(t.size() / 2));
+        return t[t.size() / 2];
     }
 };
 
@@ -267,7 +304,14 @@ struct Scroll {
         double same_step_cpu = 0;
         double waited = 0;
         double stolen = 0;
+        //! The fixed loop's CPU time right after the frame, and its fastest before.
+        double probe_us = 0;
+        double probe_fastest_us = 0;
+        //! Of its own work, the time neither on a core nor waiting for one: blocked, or, where it
+        //! never blocked, the time the hypervisor took the core away.
+        double unaccounted = 0;
         long preempted = 0;
+        long blocked = 0;
         long faults = 0;
         int collections = 0;
         long long rows_made = 0;
@@ -455,6 +499,7 @@ int main(int argc, char** argv) {
     std::map<std::string, Census> census;
     const WaitClock wait_clock;
     const StealClock steal_clock;
+    CoreProbe probe;
     // `same_steps`: the scroll back to back, whose step of the same place a late frame is told
     // beside.
     const auto scroll = [&](ListWindow& w, bool paced, const Scroll* same_steps) {
@@ -518,13 +563,19 @@ int main(int argc, char** argv) {
             const std::size_t step = s.wall.size() - 1;
             const double same_step_cpu =
                 same_steps != nullptr && step < same_steps->frame_cpu.size() ? same_steps->frame_cpu[step] : -1;
+            // Outside every time taken: the next frame starts after it.
+            const double probe_us = log_over_ms >= 0 ? probe.run() : 0;
             const bool over = s.wall.back() > goal_ms;
             if (over)
                 s.late.push_back({.cpu = c1 - c0,
                                   .same_step_cpu = same_step_cpu,
                                   .waited = waited,
                                   .stolen = stolen,
+                                  .probe_us = probe_us,
+                                  .probe_fastest_us = probe.fastest_us,
+                                  .unaccounted = own - (c1 - c0) - waited,
                                   .preempted = u1.preempted - u0.preempted,
+                                  .blocked = u1.blocked - u0.blocked,
                                   .faults = u1.faults - u0.faults,
                                   .collections = n1 - n0,
                                   .rows_made = static_cast<long long>(rows_made)});
@@ -545,13 +596,15 @@ int main(int argc, char** argv) {
                              "back: %s), %d collections in it; "
                              "%.1f ms of it in the kernel, %ld page faults; "
                              "started %.2f ms after its tick (%s), own work %.2f ms, of it %.2f ms waiting for a core; "
-                             "preempted %ld times, on cores %d to %d, the cores' steal %.0f ms; "
+                             "%.2f ms neither on a core nor waiting for one, blocked %ld times; "
+                             "preempted %ld times, on cores %d to %d, the cores' steal %.0f ms; a fixed loop right after it "
+                             "%.0f us of CPU (%.0f at its fastest); "
                              "other threads' CPU in it %.2f ms; %lld rows made; the frame before: %.2f ms (own %.2f, "
                              "CPU %.2f, waiting %.2f), then %.2f ms of work between the two\n",
                              paced ? "paced" : "back-to-back", s.wall.size(), y, s.wall.back(), s.cpu.back(), c1 - c0,
                              same, n1 - n0, u1.system_ms - u0.system_ms, u1.faults - u0.faults, late,
                              !paced ? "not paced" : overran ? "the work before overran it" : "woken late", own, waited,
-                             u1.preempted - u0.preempted, core0, core1, stolen, (p1 - p0) - (c1 - c0),
+                             own - (c1 - c0) - waited, u1.blocked - u0.blocked, u1.preempted - u0.preempted, core0, core1, stolen, probe_us, probe.fastest_us, (p1 - p0) - (c1 - c0),
                              static_cast<long long>(rows_made), before.wall, before.own, before.cpu, before.waited,
                              before.between);
             }
@@ -600,10 +653,13 @@ int main(int argc, char** argv) {
         // back: CPU well above it is the program's work or the machine's slower core (a
         // collection, rows made, page faults or steal tell which); the rest is waiting.
         for (const Scroll::Late& l : s.late)
-            std::printf("    a frame over %.0f ms: CPU %.2f ms (%.2f back to back), %.2f ms waiting for a core, "
-                        "preempted %ld times, the cores' steal %.0f ms, %ld page faults, %d collections, %lld rows made\n",
-                        goal_ms, l.cpu, l.same_step_cpu, l.waited, l.preempted, l.stolen, l.faults, l.collections,
-                        l.rows_made);
+            std::printf("    a frame over %.0f ms: CPU %.2f ms (%.2f back to back), %.2f ms waiting for a core, %.2f "
+                        "ms neither on one nor waiting (blocked %ld times), preempted %ld times, the cores' steal %.0f "
+                        "ms, the fixed loop after it %.0f us (fastest %.0f), %ld page faults, %d collections, %lld "
+                        "rows made\n",
+                        goal_ms, l.cpu, l.same_step_cpu, l.waited, l.unaccounted, l.blocked, l.preempted, l.stolen,
+                        l.probe_us,
+                        l.probe_fastest_us, l.faults, l.collections, l.rows_made);
     };
 
     ListWindow first = make_list();
@@ -629,6 +685,9 @@ int main(int argc, char** argv) {
                 std::chrono::duration<double, std::milli>(frame_period).count());
     std::printf("    the hypervisor held the process's %zu cores for %.0f ms of the %.0f s (steal)\n",
                 steal_clock.cores.size(), paced.stolen_ms, paced.seconds);
+    if (log_over_ms >= 0)
+        std::printf("    a fixed loop after each frame of both scrolls: median %.0f us of CPU, fastest %.0f us\n",
+                    probe.median_us(), probe.fastest_us);
     if (census_asked) print_census(census);
     if (qml_warnings > 0) {
         std::fprintf(stderr, "%d QML warnings: the rows did not lay out as in the client\n", qml_warnings);
