@@ -17,13 +17,14 @@
 //   bench_message_scroll [--collections] [--frames-over=MS] [--census]
 //     --collections: the collections of the script heap, inside frames and between them (the
 //       collector's report costs a little);
-//     --frames-over=MS: each frame longer than MS (wall time) on standard error, with its place,
-//       what the process's other threads ran meanwhile, the rows the list made for it, the frame
-//       before it, the same step's CPU time in the scroll back to back, and what the machine took:
-//       the thread's waits for a core, its time neither on a core nor waiting for one (blocked,
-//       or where it never blocked, taken by the hypervisor), its preemptions, the time the
-//       hypervisor held the process's cores (steal) and how fast the core ran a fixed loop right
-//       after the frame;
+//     --frames-over=MS: each frame longer than MS (wall time) on standard error, with its place
+//       and its start on the monotonic clock (to set beside what the machine did then), what the
+//       process's other threads ran meanwhile, the rows the list made for it, the frame before
+//       it, the same step's CPU time in the scroll back to back, and what the machine took: the
+//       thread's waits for a core, its time neither on a core nor waiting for one (blocked, or
+//       where it never blocked, taken by the hypervisor), its preemptions, the time the
+//       hypervisor held the process's cores (steal), and how fast the core ran a fixed loop and
+//       memory answered a chain of reads right after the frame;
 //     --pictures=DIR: the picture of every 50th step of the first scroll, once its colour changes
 //       ended, as a PNG file in DIR, to compare what two builds draw (its times then count
 //       nothing);
@@ -215,17 +216,51 @@ struct StealClock {
     }
 };
 
-// A fixed piece of work timed in the thread's CPU time: how fast the core runs at the moment.
-// Against its fastest time it tells a frame that took more CPU for the same work because the
-// core ran slower (the host busy beside the virtual machine's core) from one where the program
-// did more.
+// Two fixed pieces of work timed in the thread's CPU time: how fast the core computes at the
+// moment, and how fast memory answers it (a chain of reads, each at an address the one before
+// gave, through 8 MB: what the caches shared with the machine's other cores do not hold). Against
+// their fastest times they tell a frame that took more CPU for the same work because the machine
+// ran it slower from one where the program did more.
 struct CoreProbe {
+    static constexpr std::uint32_t line = 16;  // 64 bytes of 32-bit words
+    static constexpr std::uint32_t lines = 131'072;
     std::vector<std::uint32_t> table = std::vector<std::uint32_t>(16384, 1);
+    std::vector<std::uint32_t> chain = std::vector<std::uint32_t>(std::size_t{lines} * line);
     std::uint32_t sink = 1;
-    double fastest_us = 1e9;
-    std::vector<double> times_us;
-    double run() {
-        const double c0 = thread_cpu_ms();
+    std::uint32_t at = 0;
+    struct Times {
+        double fastest_us = 1e9;
+        std::vector<double> all_us;
+        double add(double us) {
+            fastest_us = std::min(fastest_us, us);
+            all_us.push_back(us);
+            return us;
+        }
+        double median_us() const {
+            if (all_us.empty()) return 0;
+            std::vector<double> t = all_us;
+            std::ranges::nth_element(t, t.begin() + static_cast<std::ptrdiff_t>(t.size() / 2));
+            return t[t.size() / 2];
+        }
+    };
+    Times compute;
+    Times memory;
+    CoreProbe() {
+        // One cycle through every line in a random order (Sattolo's shuffle), so no read can be
+        // guessed from the one before.
+        std::vector<std::uint32_t> order(lines);
+        std::iota(order.begin(), order.end(), 0U);
+        std::uint64_t r = 0x9E3779B97F4A7C15ULL;
+        for (std::uint32_t i = lines - 1; i > 0; --i) {
+            r ^= r << 13;
+            r ^= r >> 7;
+            r ^= r << 17;
+            std::swap(order[i], order[r % i]);
+        }
+        for (std::uint32_t i = 0; i < lines; ++i) chain[std::size_t{order[i]} * line] = order[(i + 1) % lines] * line;
+    }
+    void run() {
+        double c0 = thread_cpu_ms();
         std::uint32_t x = sink | 1U;
         for (int i = 0; i < 20'000; ++i) {
             x ^= x << 13;
@@ -234,16 +269,10 @@ struct CoreProbe {
             table[x & 16383U] += x;
         }
         sink = x + table[sink & 16383U];
-        const double us = (thread_cpu_ms() - c0) * 1e3;
-        fastest_us = std::min(fastest_us, us);
-        times_us.push_back(us);
-        return us;
-    }
-    double median_us() const {
-        if (times_us.empty()) return 0;
-        std::vector<double> t = times_us;
-        std::ranges::nth_element(t, t.begin() + static_cast<std::ptrdiff_t>(t.size() / 2));
-        return t[t.size() / 2];
+        compute.add((thread_cpu_ms() - c0) * 1e3);
+        c0 = thread_cpu_ms();
+        for (int i = 0; i < 500; ++i) at = chain[at];
+        memory.add((thread_cpu_ms() - c0) * 1e3);
     }
 };
 
@@ -304,9 +333,11 @@ struct Scroll {
         double same_step_cpu = 0;
         double waited = 0;
         double stolen = 0;
-        //! The fixed loop's CPU time right after the frame, and its fastest before.
-        double probe_us = 0;
-        double probe_fastest_us = 0;
+        //! The probe's two times right after the frame, and their fastest before.
+        double compute_us = 0;
+        double compute_fastest_us = 0;
+        double memory_us = 0;
+        double memory_fastest_us = 0;
         //! Of its own work, the time neither on a core nor waiting for one: blocked, or, where it
         //! never blocked, the time the hypervisor took the core away.
         double unaccounted = 0;
@@ -564,15 +595,19 @@ int main(int argc, char** argv) {
             const double same_step_cpu =
                 same_steps != nullptr && step < same_steps->frame_cpu.size() ? same_steps->frame_cpu[step] : -1;
             // Outside every time taken: the next frame starts after it.
-            const double probe_us = log_over_ms >= 0 ? probe.run() : 0;
+            if (log_over_ms >= 0) probe.run();
+            const double compute_us = log_over_ms >= 0 ? probe.compute.all_us.back() : 0;
+            const double memory_us = log_over_ms >= 0 ? probe.memory.all_us.back() : 0;
             const bool over = s.wall.back() > goal_ms;
             if (over)
                 s.late.push_back({.cpu = c1 - c0,
                                   .same_step_cpu = same_step_cpu,
                                   .waited = waited,
                                   .stolen = stolen,
-                                  .probe_us = probe_us,
-                                  .probe_fastest_us = probe.fastest_us,
+                                  .compute_us = compute_us,
+                                  .compute_fastest_us = probe.compute.fastest_us,
+                                  .memory_us = memory_us,
+                                  .memory_fastest_us = probe.memory.fastest_us,
                                   .unaccounted = own - (c1 - c0) - waited,
                                   .preempted = u1.preempted - u0.preempted,
                                   .blocked = u1.blocked - u0.blocked,
@@ -592,19 +627,21 @@ int main(int argc, char** argv) {
                 char same[64] = "none";
                 if (same_step_cpu >= 0) std::snprintf(same, sizeof same, "%.2f ms", same_step_cpu);
                 std::fprintf(stderr,
-                             "%s frame %zu at %.0f px: %.2f ms, CPU %.2f ms, frame CPU %.2f ms (the same step back to "
+                             "%s frame %zu at %.0f px, %.3f s on the monotonic clock: %.2f ms, CPU %.2f ms, frame CPU %.2f ms (the same step back to "
                              "back: %s), %d collections in it; "
                              "%.1f ms of it in the kernel, %ld page faults; "
                              "started %.2f ms after its tick (%s), own work %.2f ms, of it %.2f ms waiting for a core; "
                              "%.2f ms neither on a core nor waiting for one, blocked %ld times; "
-                             "preempted %ld times, on cores %d to %d, the cores' steal %.0f ms; a fixed loop right after it "
-                             "%.0f us of CPU (%.0f at its fastest); "
+                             "preempted %ld times, on cores %d to %d, the cores' steal %.0f ms; right after it a fixed "
+                             "loop took %.0f us of CPU (%.0f at its fastest) and 500 reads from memory %.0f us (%.0f); "
                              "other threads' CPU in it %.2f ms; %lld rows made; the frame before: %.2f ms (own %.2f, "
                              "CPU %.2f, waiting %.2f), then %.2f ms of work between the two\n",
-                             paced ? "paced" : "back-to-back", s.wall.size(), y, s.wall.back(), s.cpu.back(), c1 - c0,
+                             paced ? "paced" : "back-to-back", s.wall.size(), y,
+                             std::chrono::duration<double>(t0.time_since_epoch()).count(), s.wall.back(), s.cpu.back(), c1 - c0,
                              same, n1 - n0, u1.system_ms - u0.system_ms, u1.faults - u0.faults, late,
                              !paced ? "not paced" : overran ? "the work before overran it" : "woken late", own, waited,
-                             own - (c1 - c0) - waited, u1.blocked - u0.blocked, u1.preempted - u0.preempted, core0, core1, stolen, probe_us, probe.fastest_us, (p1 - p0) - (c1 - c0),
+                             own - (c1 - c0) - waited, u1.blocked - u0.blocked, u1.preempted - u0.preempted, core0, core1, stolen, compute_us, probe.compute.fastest_us, memory_us,
+                             probe.memory.fastest_us, (p1 - p0) - (c1 - c0),
                              static_cast<long long>(rows_made), before.wall, before.own, before.cpu, before.waited,
                              before.between);
             }
@@ -655,11 +692,11 @@ int main(int argc, char** argv) {
         for (const Scroll::Late& l : s.late)
             std::printf("    a frame over %.0f ms: CPU %.2f ms (%.2f back to back), %.2f ms waiting for a core, %.2f "
                         "ms neither on one nor waiting (blocked %ld times), preempted %ld times, the cores' steal %.0f "
-                        "ms, the fixed loop after it %.0f us (fastest %.0f), %ld page faults, %d collections, %lld "
-                        "rows made\n",
+                        "ms, after it the fixed loop %.0f us (fastest %.0f) and the reads %.0f us (fastest %.0f), %ld page "
+                        "faults, %d collections, %lld rows made\n",
                         goal_ms, l.cpu, l.same_step_cpu, l.waited, l.unaccounted, l.blocked, l.preempted, l.stolen,
-                        l.probe_us,
-                        l.probe_fastest_us, l.faults, l.collections, l.rows_made);
+                        l.compute_us, l.compute_fastest_us, l.memory_us, l.memory_fastest_us, l.faults, l.collections,
+                        l.rows_made);
     };
 
     ListWindow first = make_list();
@@ -686,8 +723,10 @@ int main(int argc, char** argv) {
     std::printf("    the hypervisor held the process's %zu cores for %.0f ms of the %.0f s (steal)\n",
                 steal_clock.cores.size(), paced.stolen_ms, paced.seconds);
     if (log_over_ms >= 0)
-        std::printf("    a fixed loop after each frame of both scrolls: median %.0f us of CPU, fastest %.0f us\n",
-                    probe.median_us(), probe.fastest_us);
+        std::printf("    after each frame of both scrolls, a fixed loop: median %.0f us of CPU, fastest %.0f us; 500 "
+                    "reads from memory: median %.0f us, fastest %.0f us\n",
+                    probe.compute.median_us(), probe.compute.fastest_us, probe.memory.median_us(),
+                    probe.memory.fastest_us);
     if (census_asked) print_census(census);
     if (qml_warnings > 0) {
         std::fprintf(stderr, "%d QML warnings: the rows did not lay out as in the client\n", qml_warnings);
