@@ -3,7 +3,7 @@
 // one wheel notch, renders a frame (layout, the rows coming into view, drawing and reading the
 // picture back) and then does what the event loop does before the next frame: the calls put off
 // to it (the list's collection of the script heap among them), the pictures that finished
-// loading and the rows the list dropped.
+// loading, the rows the list dropped, and the making of the rows it asked for ahead of its view.
 //
 // Two fresh lists are scrolled. The first step by step as fast as they go, each step timed whole
 // with the work after its frame. The second at 60 frames a second, as a display asks for them:
@@ -14,7 +14,7 @@
 // also counts the waits for a core). At 60 frames a second it also says why each frame over
 // 16 ms was late: its own work took that long, or it started late, after the work before it
 // overran its tick or after a sleep that woke late.
-//   bench_message_scroll [--collections] [--frames-over=MS] [--census]
+//   bench_message_scroll [--collections] [--frames-over=MS] [--census] [--rows-in-frames]
 //     --collections: the collections of the script heap, inside frames and between them (the
 //       collector's report costs a little);
 //     --frames-over=MS: each frame longer than MS (wall time) on standard error, with its place
@@ -28,6 +28,9 @@
 //     --pictures=DIR: the picture of every 50th step of the first scroll, once its colour changes
 //       ended, as a PNG file in DIR, to compare what two builds draw (its times then count
 //       nothing);
+//     --rows-in-frames: the rows the list asks for ahead of its view are made inside the frame
+//       that asks for them, as the benchmark did before it made them between frames as the
+//       client's window does;
 //     --census: the items a row of each kind holds, counted in the rows the list keeps in the
 //       window every 25 steps of the first scroll, by Qt Quick type: how many are shown, draw
 //       something, are shown at opacity 0 or shown with no size.
@@ -38,6 +41,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlError>
+#include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QMetaObject>
@@ -459,12 +463,14 @@ double since_ms(std::chrono::steady_clock::time_point t0) {
 int main(int argc, char** argv) {
     bool count = false;
     bool census_asked = false;
+    bool rows_in_frames = false;
     std::string pictures_dir;
     double log_over_ms = -1;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--collections") count = true;
         if (arg == "--census") census_asked = true;
+        if (arg == "--rows-in-frames") rows_in_frames = true;
         if (arg.starts_with("--pictures=")) pictures_dir = std::string(arg.substr(arg.find('=') + 1));
         if (arg.starts_with("--frames-over=")) log_over_ms = std::atof(argv[i] + arg.find('=') + 1);
     }
@@ -482,7 +488,13 @@ int main(int argc, char** argv) {
     ui::SnapshotPublisher publisher([&](ui::UiSnapshot s) { bridge.apply(s); });
     publisher.publish(conversation_state());
 
+    // The client's window gives its engine a controller that makes the rows a list asks for ahead
+    // of its view (its cache buffer) in the event loop between frames; with none, the list makes
+    // them inside the frame that asks. This window is made in C++ and gives the engine none, so
+    // the benchmark makes them after each frame, for up to 10 ms.
+    QQmlIncubationController incubation;
     QQmlEngine engine;
+    if (!rows_in_frames) engine.setIncubationController(&incubation);
     // What the client keeps beside its engine: without it the collector runs in every few frames.
     const QJSValue script_reserve = ui::make_script_reserve(engine);
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -522,9 +534,10 @@ int main(int argc, char** argv) {
     // What the event loop does between two frames. Without it nothing the list drops would ever
     // be deleted: the script heap would grow through the whole run and the collector's pauses
     // with it, which the client never sees.
-    const auto between_frames = [] {
+    const auto between_frames = [&incubation] {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (incubation.incubatingObjectCount() > 0) incubation.incubateFor(10);
     };
 
     std::map<std::string, Census> census;
