@@ -47,7 +47,15 @@ void follow_author_names(const AppState& state, std::vector<api::Message>& messa
         if (m.kind != "call") names.emplace(m.author_id, std::string_view());
     const auto& kind = state.conversations.selected_conversation_kind;
     if (kind == "channel" || kind == "voice") {
-        name_authors(names, state.servers.members.rows());
+        const auto& members = state.servers.members.rows();
+        if (const MemberPlaces* places = member_places_of_list(state.servers)) {
+            const auto named = [](const api::Member& m) { return !m.display_name.empty(); };
+            for (auto& [id, name] : names)
+                if (const auto at = find_member_place_if(*places, members, id, named); at != no_member_place)
+                    name = members[at].display_name;
+        } else {
+            name_authors(names, members);
+        }
     } else {
         name_authors(names, state.friends.friends);
     }

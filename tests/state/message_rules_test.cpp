@@ -402,6 +402,48 @@ TEST(AuthorNames, FollowTheMemberListAndTheFriends) {
     EXPECT_EQ(names_of(d), expected);
 }
 
+// A channel's page takes each author's picture and colour from the author's first row in the
+// member list, the picture a message already has kept; an author of no row keeps what came.
+TEST(AuthorImages, ComeFromTheAuthorsFirstMemberRow) {
+    const auto member = [](const char* id, const char* avatar, const char* color) {
+        q::api::Member m;
+        m.user_id = id;
+        m.avatar_image_url = avatar;
+        m.avatar_color = color;
+        return m;
+    };
+    q::AppState s = signed_in();
+    s.servers.selected_server_id = "s";
+    s.conversations.selected_conversation_id = "c";
+    s.conversations.selected_conversation_kind = "channel";
+    (void)q::update::reduce(s, q::ResultMsg{msg::MembersLoaded{{member("u-bo", "http://x/bo.png", "#101010"),
+                                                                 member("u-twice", "", "#202020"),
+                                                                 member("u-twice", "http://x/second.png", "#303030")},
+                                                                "s"}});
+    const auto message = [](const char* id, const char* author, const char* avatar) {
+        q::api::Message m;
+        m.id = id;
+        m.author_id = author;
+        m.author_avatar_image_url = avatar;
+        m.kind = "text";
+        m.body = "hi";
+        return m;
+    };
+    (void)q::update::reduce(s, q::ResultMsg{msg::MessagesLoaded{{message("m1", "u-bo", ""), message("m2", "u-twice", ""),
+                                                                  message("m3", "u-bo", "http://x/own.png"),
+                                                                  message("m4", "u-stranger", "")},
+                                                                 "c", {}}});
+    struct Shown {
+        std::string avatar, color;
+        bool operator==(const Shown&) const = default;
+    };
+    std::vector<Shown> shown;
+    for (const auto& m : s.conversations.messages) shown.push_back({m.author_avatar_image_url, m.author_avatar_color});
+    const std::vector<Shown> expected{
+        {"http://x/bo.png", "#101010"}, {"", "#202020"}, {"http://x/own.png", ""}, {"", ""}};
+    EXPECT_EQ(shown, expected);
+}
+
 TEST(Composer, RefusalsKeepTheComposer) {
     PrivateHome home;
     q::AppState s = signed_in();

@@ -790,3 +790,108 @@ TEST(ServersLoop, PresenceIsLookedUpForTheRowsInViewIntoABoundedCache) {
     EXPECT_TRUE(h.wait_for([](const q::AppState& s) { return s.servers.presence_asked.empty(); }));
     EXPECT_EQ(presence_requests(), after_scroll);
 }
+
+namespace {
+
+//! A member list of `ids`, each with its own last-seen time.
+std::vector<q::api::Member> member_rows(const std::vector<std::pair<std::string, std::int64_t>>& ids) {
+    std::vector<q::api::Member> rows;
+    for (const auto& [id, seen] : ids) {
+        q::api::Member m;
+        m.user_id = id;
+        m.display_name = id.empty() ? "nameless" : id;
+        m.last_seen_at = seen;
+        rows.push_back(std::move(m));
+    }
+    return rows;
+}
+
+std::vector<std::int64_t> column_of(LoopHarness& h) {
+    return h.read([](const q::AppState& s) {
+        std::vector<std::int64_t> out;
+        for (std::size_t i = 0; i < s.servers.member_times.last_seen.size(); ++i) out.push_back(s.servers.member_times.last_seen[i]);
+        return out;
+    });
+}
+
+}  // namespace
+
+// A member list with an id on two rows and two empty ids, longer than the table of places starts,
+// then another list in its place: each id answers for its first row (its time, a notice, what a
+// look-up brings), every row of an id takes the time known of it from the list before and from
+// the cache, and an id of no row asks for nothing.
+TEST(ServersLoop, EachIdOfAMemberListAnswersForItsFirstRow) {
+    LoopHarness h(world_of({{"u-ann", "ann", "pw-ann"}}));
+    h.backend().with_data([&](fx::BackendData& d) {
+        auto& store = d.world.server_store;
+        store.servers.push_back({{"id", "srv-few"}, {"name", "Few"}, {"owner_id", "u-ann"}, {"invite_code", "inv-few"}});
+        store.members.push_back({{"server_id", "srv-few"}, {"user_id", "u-ann"}, {"role_ids", Json::array()}});
+        d.presence["m-twice"] = {{"user_id", "m-twice"}, {"last_seen_at", 7'000}};
+    });
+    ASSERT_TRUE(sign_in(h, "ann", "pw-ann"));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return !s.servers.servers.empty(); }));
+    post(h, msg::SelectServer{"srv-few"});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.servers.members.size() == 1; }));
+    const auto last_seen = [&](const std::string& id) {
+        return h.read([&](const q::AppState& s) { return q::update::member_last_seen(s.servers, id); });
+    };
+    const auto load = [&](const std::vector<q::api::Member>& rows) {
+        h.post(q::ResultMsg{msg::MembersLoaded{rows, "srv-few"}});
+        ASSERT_TRUE(h.wait_for([&](const q::AppState& s) { return s.servers.members.rows() == rows; }));
+    };
+
+    static_assert(q::member_places_min_slots < 48);
+    std::vector<std::pair<std::string, std::int64_t>> first;
+    for (int i = 0; i < 48; ++i) first.emplace_back("p" + std::to_string(i), 1'000 + i);
+    first[3] = {"m-twice", 100};
+    first[10] = {"m-twice", 900};
+    first[5] = {"", 50};
+    first[12] = {"", 60};
+    load(member_rows(first));
+    const struct {
+        const char* id;
+        std::int64_t seen;
+    } answers[] = {{"m-twice", 100}, {"", 50}, {"p7", 1'007}, {"p47", 1'047}, {"nobody", 0}, {"p48", 0}};
+    for (const auto& a : answers) EXPECT_EQ(last_seen(a.id), a.seen) << a.id;
+    EXPECT_EQ(column_of(h)[10], 900);
+
+    // A look-up's time goes to the id's first row alone, and into the cache; so does the time of
+    // a user of no row.
+    h.post(q::ResultMsg{msg::MemberPresenceLooked{"srv-few", {{"m-twice", 500}, {"q-cached", 800}}}});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return q::update::member_last_seen(s.servers, "m-twice") == 500; }));
+    EXPECT_EQ(column_of(h)[3], 500);
+    EXPECT_EQ(column_of(h)[10], 900);
+
+    // Another list: its rows of an id each take the latest time known, from their record, the
+    // cache or the first row of that id in the list before.
+    std::vector<std::pair<std::string, std::int64_t>> second;
+    for (int i = 0; i < 40; ++i) second.emplace_back("r" + std::to_string(i), 0);
+    second[0] = {"m-twice", 0};
+    second[20] = {"m-twice", 2'000};
+    second[1] = {"", 0};
+    second[15] = {"", 0};
+    second[5] = {"q-cached", 900};
+    second[25] = {"q-cached", 0};
+    second[30] = {"p7", 0};
+    second[31] = {"new", 0};
+    load(member_rows(second));
+    const auto column = column_of(h);
+    ASSERT_EQ(column.size(), second.size());
+    const std::pair<std::size_t, std::int64_t> rows[] = {{0, 500}, {20, 2'000}, {1, 50}, {15, 50}, {5, 900},
+                                                          {25, 800}, {30, 1'007}, {31, 0}, {2, 0}};
+    for (const auto& [row, seen] : rows) EXPECT_EQ(column[row], seen) << row;
+    EXPECT_EQ(last_seen("p4"), 0);  // of the list before only
+
+    // A notice of an id of no row asks for nothing; one of a member asks, and what comes reaches
+    // the first row of the id.
+    const auto asked = [&](const std::string& target) {
+        return std::ranges::count_if(h.backend().requests(), [&](const fx::RecordedRequest& r) { return r.target == target; });
+    };
+    h.post(q::ResultMsg{msg::MemberPresenceNoticed{"srv-few", "nobody"}});
+    h.post(q::ResultMsg{msg::MemberPresenceNoticed{"srv-few", "m-twice"}});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return q::update::member_last_seen(s.servers, "m-twice") == 7'000; }));
+    EXPECT_EQ(column_of(h)[0], 7'000);
+    EXPECT_EQ(column_of(h)[20], 2'000);
+    EXPECT_EQ(asked("/presence/m-twice"), 1);
+    EXPECT_EQ(asked("/presence/nobody"), 0);
+}

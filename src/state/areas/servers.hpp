@@ -17,6 +17,7 @@
 #include "records/channel_records.hpp"
 #include "records/member_records.hpp"
 #include "records/server_records.hpp"
+#include "state/member_places.hpp"
 #include "util/shared_column.hpp"
 #include "util/shared_list.hpp"
 
@@ -49,7 +50,7 @@ struct ServersState {
     //! for the list there is); a look-up changes one chunk of times, never the member records.
     MemberTimes member_times;
     //! User id -> place in `member_times.list` (its ids, which that block keeps alive).
-    std::unordered_map<std::string_view, std::uint32_t> member_places;
+    MemberPlaces member_places;
     //! The members' last-seen times as looked up, for the rows the member column shows: at most
     //! `presence_cache_limit` users, the first looked up going first. A list that arrives takes
     //! its times from here; a member the cache lets go keeps its time in `member_times`.
@@ -128,6 +129,11 @@ struct ServersState {
     //! Role grants and revocations under way, by `role_toggle_key`: their chips take no clicks.
     std::set<std::string, std::less<>> pending_role_toggles;
 };
+
+//! `member_places` while it is of the member list there is (`follow_member_list` keeps it so).
+inline const MemberPlaces* member_places_of_list(const ServersState& s) {
+    return s.member_times.list == s.members.block() ? &s.member_places : nullptr;
+}
 
 //! The key of one member's role in `pending_role_toggles`.
 inline std::string role_toggle_key(std::string_view user_id, std::string_view role_id) {

@@ -33,21 +33,29 @@ void follow_member_list(ServersState& s) {
     if (s.member_times.list == s.members.block()) return;
     const std::vector<api::Member>& rows = s.members.rows();
     const MemberTimes before = std::move(s.member_times);
-    const auto places_before = std::move(s.member_places);
-    s.member_places = {};
-    s.member_places.reserve(rows.size());
+    const MemberPlaces places_before = std::move(s.member_places);
+    const std::vector<api::Member>& rows_before = *before.list;
+    MemberPlaces places = member_places_for(rows.size());
+    // Last-seen times only grow: whichever source knows the latest is right.
     std::vector<std::int64_t> seen;
     seen.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const api::Member& m = rows[i];
-        // Last-seen times only grow: whichever source knows the latest is right.
+        const std::size_t hash = member_id_hash(m.user_id);
         std::int64_t t = m.last_seen_at;
-        if (const auto at = s.presence_cache.find(m.user_id); at != s.presence_cache.end()) t = std::max(t, at->second);
-        if (const auto at = places_before.find(m.user_id); at != places_before.end() && at->second < before.last_seen.size())
-            t = std::max(t, before.last_seen[at->second]);
+        if (const auto at = find_member_place(places_before, rows_before, m.user_id, hash); at < before.last_seen.size())
+            t = std::max(t, before.last_seen[at]);
         seen.push_back(t);
-        s.member_places.emplace(m.user_id, static_cast<std::uint32_t>(i));
+        add_member_place(places, rows, static_cast<std::uint32_t>(i), hash);
     }
+    // The cache's times, looked for from the cache's side: it holds a bounded number of users,
+    // the list may hold many more. A row whose id an earlier row has is looked for on its own.
+    for (const auto& [id, t] : s.presence_cache)
+        if (const auto at = find_member_place(places, rows, id); at != no_member_place) seen[at] = std::max(seen[at], t);
+    for (const std::uint32_t r : places.repeats)
+        if (const auto at = s.presence_cache.find(rows[r].user_id); at != s.presence_cache.end())
+            seen[r] = std::max(seen[r], at->second);
+    s.member_places = std::move(places);
     s.member_times = {s.members.block(), SharedColumn<std::int64_t>(seen)};
 }
 
@@ -56,8 +64,8 @@ std::int64_t member_last_seen(const ServersState& s, std::string_view user_id) {
         const auto m = std::ranges::find(s.members, user_id, &api::Member::user_id);
         return m == s.members.end() ? 0 : m->last_seen_at;
     }
-    const auto at = s.member_places.find(user_id);
-    return at == s.member_places.end() ? 0 : s.member_times.last_seen[at->second];
+    const auto at = find_member_place(s.member_places, s.members.rows(), user_id);
+    return at == no_member_place ? 0 : s.member_times.last_seen[at];
 }
 
 Effect members_in_view(AppState& state, const std::string& user_ids) {
@@ -80,7 +88,7 @@ Effect member_presence_noticed(AppState& state, const msg::MemberPresenceNoticed
     // Only a member of the list is worth a request; one out of view is looked up again, since
     // the column would show what it holds of them when they come into view.
     follow_member_list(s);
-    if (!s.member_places.contains(m.user_id)) return Effect::none();
+    if (find_member_place(s.member_places, s.members.rows(), m.user_id) == no_member_place) return Effect::none();
     return look_up(state, {m.user_id});
 }
 
@@ -93,7 +101,8 @@ Effect member_presence_looked(AppState& state, msg::MemberPresenceLooked m) {
     // times, an unchanged one nothing.
     for (const auto& [id, seen] : m.last_seen) {
         remember(s, id, seen);
-        if (const auto at = s.member_places.find(id); at != s.member_places.end()) s.member_times.last_seen.set(at->second, seen);
+        if (const auto at = find_member_place(s.member_places, s.members.rows(), id); at != no_member_place)
+            s.member_times.last_seen.set(at, seen);
     }
     return Effect::none();
 }

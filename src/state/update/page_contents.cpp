@@ -38,10 +38,19 @@ void fill_author_images(const AppState& state, std::vector<api::Message>& page) 
     const auto& kind = state.conversations.selected_conversation_kind;
     const auto& members = state.servers.members;
     if ((kind != "voice" && kind != "channel") || members.empty()) return;
+    const MemberPlaces* places = member_places_of_list(state.servers);
+    const auto member_of = [&](const std::string& id) -> const api::Member* {
+        if (places == nullptr) {
+            const auto m = std::ranges::find(members, id, &api::Member::user_id);
+            return m == members.end() ? nullptr : &*m;
+        }
+        const auto at = find_member_place(*places, members.rows(), id);
+        return at == no_member_place ? nullptr : &members[at];
+    };
     for (auto& m : page) {
         if (!m.author_avatar_image_url.empty()) continue;
-        const auto member = std::ranges::find(members, m.author_id, &api::Member::user_id);
-        if (member == members.end()) continue;
+        const api::Member* member = member_of(m.author_id);
+        if (member == nullptr) continue;
         if (!member->avatar_image_url.empty()) m.author_avatar_image_url = member->avatar_image_url;
         if (m.author_avatar_color.empty()) m.author_avatar_color = member->avatar_color;
     }
