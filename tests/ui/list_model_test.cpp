@@ -251,7 +251,7 @@ TEST(ListModel, MemberRowsFollowTheirListRowByRow) {
     const auto everyone = [](const std::vector<api::Member>& list, int online = -1) {
         std::vector<Model::Place> places;
         for (std::size_t i = 0; i < list.size(); ++i)
-            places.push_back({.member = static_cast<std::uint32_t>(i), .online = static_cast<int>(i) == online});
+            places.push_back({.member = &list[i], .online = static_cast<int>(i) == online});
         return places;
     };
     const auto no_pictures = std::make_shared<const ui::MemberPictures>();
@@ -315,7 +315,7 @@ TEST(ListModel, MemberRowsFollowTheirListRowByRow) {
     // A row taken out and one put in keep the rows read whole in step with the view's.
     (void)model.rows();
     model.remove_row(0);
-    model.insert_row(5, {.member = 0, .online = true});
+    model.insert_row(5, {.member = &model.list()->front(), .online = true});
     EXPECT_EQ(values(model, "name")[5], "Aaron");
     ASSERT_EQ(model.rows().size(), static_cast<std::size_t>(model.rowCount()));
     EXPECT_EQ(model.rows()[5].name, "Aaron");

@@ -523,6 +523,16 @@ TEST(SnapshotParts, LookedUpTimesMoveTheirMembersRowsAlone) {
     EXPECT_EQ(row_ids(models[0]), expected(known, 0));
     EXPECT_EQ(row_ids(models[1]), expected(known, 1));
     EXPECT_EQ(field(models[0], "u3", "online").toBool(), true);
+
+    // A time looked up in the new list moves that member's row alone, from where the new list put it.
+    const auto before = counts;
+    known["u8"] = now_ms();
+    r.step(q::ResultMsg{msg::MemberPresenceLooked{"s1", {{"u8", known["u8"]}}}});
+    EXPECT_EQ(row_ids(models[0]), expected(known, 0));
+    EXPECT_EQ(row_ids(models[1]), expected(known, 1));
+    EXPECT_EQ(counts[0][0], before[0][0] + 1);
+    EXPECT_EQ(counts[1][1], before[1][1] + 1);
+    EXPECT_EQ(counts[0][1] + counts[1][0] + counts[0][2] + counts[1][2], before[0][1] + before[1][0] + before[0][2] + before[1][2]);
 }
 
 namespace {

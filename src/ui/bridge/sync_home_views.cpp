@@ -418,7 +418,8 @@ void WindowSync::sync_members_panel(const HomeSnapshot& h, const ListParts& list
     // turned move, each row to its place in the other group, when they are few.
     const bool models_show_part = std::ranges::all_of(models, [&](const MemberRowModel* m) { return m->list() == part.items; });
     if (!changed && seen.column != nullptr && seen_times(member_rows_from_, member_times_shown_).column != nullptr &&
-        member_places_.size() == members.size() && models_show_part) {
+        models_show_part) {
+        if (member_places_.size() != members.size()) place_members(models, members.size());
         std::vector<std::size_t> turned;
         const auto check = [&](std::size_t i) {
             if (member_places_[i].first != member_group(members[i], seen(i), now)) turned.push_back(i);
@@ -446,7 +447,7 @@ void WindowSync::sync_members_panel(const HomeSnapshot& h, const ListParts& list
                     else if (group == to) ++place;
                 }
                 member_places_[i] = {to, at};
-                models[to]->insert_row(at, {.member = static_cast<std::uint32_t>(i), .online = to == 0});
+                models[to]->insert_row(at, {.member = &members[i], .online = to == 0});
             }
             w.write_members_online_count(models[0]->rowCount());
             members_valid_until_ = presence_valid_until(seen, now);
@@ -460,26 +461,35 @@ void WindowSync::sync_members_panel(const HomeSnapshot& h, const ListParts& list
 
     // The rows are made when the column asks for them, from the list itself: here each member
     // gets its group and each picture its address, asked for once (members share a few, and most
-    // have none). The models then tell the rows that changed since the list before.
+    // have none). The models then tell the rows that changed since the list before. The groups go
+    // to the models as they are, each with room for every member: none grows by copies, and of a
+    // large server's fresh memory only what a group fills is touched.
     auto pictures = std::make_shared<MemberPictures>();
-    std::vector<std::pair<std::uint8_t, std::uint32_t>> places;
-    places.reserve(members.size());
     std::array<std::vector<MemberRowModel::Place>, 3> groups;  // online, offline, bots, each in the list's order
+    for (auto& group : groups) group.reserve(members.size());
     for (std::size_t i = 0; i < members.size(); ++i) {
         const api::Member& m = members[i];
         if (const std::string& key = m.avatar_image_url; !key.empty() && !pictures->contains(key))
             pictures->emplace(key, images_.url_for(store, key));
         const bool online = api::is_online({}, seen(i), now);
-        const std::uint8_t group = member_group(m.is_bot, online);
-        places.emplace_back(group, static_cast<std::uint32_t>(groups[group].size()));
-        groups[group].push_back({.member = static_cast<std::uint32_t>(i), .online = online});
+        groups[member_group(m.is_bot, online)].push_back({.member = &m, .online = online});
     }
     w.write_members_online_count(static_cast<int>(groups[0].size()));
     const MemberRowModel::Pictures shared_pictures = std::move(pictures);
-    for (std::size_t g = 0; g < groups.size(); ++g) models[g]->show(part.items, groups[g], shared_pictures);
+    for (std::size_t g = 0; g < groups.size(); ++g) models[g]->show(part.items, std::move(groups[g]), shared_pictures);
     member_rows_from_ = part;
-    member_places_ = std::move(places);
+    // Where each member's row stands is worked out when a change of presence first asks.
+    member_places_.clear();
     member_times_shown_ = lists.member_times;
+}
+
+void WindowSync::place_members(const std::array<MemberRowModel*, 3>& models, std::size_t members) {
+    member_places_.assign(members, {0, 0});
+    for (std::size_t g = 0; g < models.size(); ++g) {
+        const auto rows = static_cast<std::size_t>(models[g]->rowCount());
+        for (std::size_t r = 0; r < rows; ++r)
+            member_places_[models[g]->member_at(r)] = {static_cast<std::uint8_t>(g), static_cast<std::uint32_t>(r)};
+    }
 }
 
 void WindowSync::sync_call(const HomeSnapshot& h) {

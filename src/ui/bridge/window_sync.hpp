@@ -5,6 +5,7 @@
 // diff, except those built from list parts: they are built again only when a part, or a small
 // value beside it, is not what they were last built from. The constant texts and rows are
 // written once, at construction. UI thread only.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -62,6 +63,8 @@ private:
     void sync_composer(const HomeSnapshot& h, const ListParts& lists);
     void sync_composer_extras(const HomeSnapshot& h);
     void sync_members_panel(const HomeSnapshot& h, const ListParts& lists, const StorePtr& store);
+    //! `member_places_` for the rows the three member models show, of a list of `members`.
+    void place_members(const std::array<MemberRowModel*, 3>& models, std::size_t members);
     void sync_call(const HomeSnapshot& h);
     void write_two_way(const UiSnapshot& s);
     void sync_invite_scan(const UiSnapshot& s);
@@ -87,7 +90,8 @@ private:
     // The member lists also change when a member's last sign of life grows old: built again then.
     BuiltFrom<Part<api::Member>, StorePtr> members_built_;
     std::int64_t members_valid_until_ = 0;
-    // Where the last pass put each member of the part it was built from: its group model and row.
+    // Where each member of the part the last pass was built from stands: its group model and row
+    // (empty until a change of presence needs it).
     Part<api::Member> member_rows_from_;
     std::vector<std::pair<std::uint8_t, std::uint32_t>> member_places_;
     // The members' times the groups were last sorted by: a new column of times moves only the rows

@@ -88,6 +88,8 @@ MemberItem MemberRowModel::make(const Row& row) const {
 
 MemberItem MemberRowModel::row(std::size_t i) const { return make(rows_.at(i)); }
 
+std::size_t MemberRowModel::member_at(std::size_t i) const { return static_cast<std::size_t>(rows_.at(i).member - list_->data()); }
+
 const std::vector<MemberItem>& MemberRowModel::rows() const {
     if (!all_) {
         std::vector<MemberItem> made;
@@ -116,12 +118,11 @@ void MemberRowModel::clear() {
 }
 
 void MemberRowModel::insert_row(std::size_t i, Place place) {
-    const Row row{&list_->at(place.member), place.online};
     const int at = static_cast<int>(i);
     beginInsertRows({}, at, at);
-    rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(i), row);
+    rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(i), place);
     last_.reset();
-    if (all_) all_->insert(all_->begin() + static_cast<std::ptrdiff_t>(i), make(row));
+    if (all_) all_->insert(all_->begin() + static_cast<std::ptrdiff_t>(i), make(place));
     endInsertRows();
 }
 
@@ -153,10 +154,8 @@ void MemberRowModel::set_pictures(Pictures pictures) {
     }
 }
 
-void MemberRowModel::show(List list, const std::vector<Place>& places, Pictures pictures) {
-    std::vector<Row> next;
-    next.reserve(places.size());
-    for (const Place& p : places) next.push_back({&list->at(p.member), p.online});
+void MemberRowModel::show(List list, std::vector<Place> places, Pictures pictures) {
+    std::vector<Row> next = std::move(places);
     // The rows shown point into the list before until each is replaced: it stays alive meanwhile.
     const List before = std::exchange(list_, std::move(list));
     set_pictures(std::move(pictures));

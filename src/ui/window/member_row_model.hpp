@@ -29,9 +29,9 @@ class MemberRowModel : public QAbstractListModel {
 public:
     using List = std::shared_ptr<const std::vector<api::Member>>;
     using Pictures = std::shared_ptr<const MemberPictures>;
-    //! A row: the member at `member` in the list, shown online or not.
+    //! A row: a member of the list shown, online or not.
     struct Place {
-        std::uint32_t member = 0;
+        const api::Member* member = nullptr;
         bool online = false;
     };
 
@@ -42,9 +42,10 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    //! Shows `places` of `list` with `pictures`, notifying only what changed.
-    void show(List list, const std::vector<Place>& places, Pictures pictures);
-    //! Puts the member at `place` of the list shown in at row `i` (at most `rowCount()`).
+    //! Shows `places`, each a member of `list`, with `pictures`, notifying only what changed. The
+    //! places become the rows as they are.
+    void show(List list, std::vector<Place> places, Pictures pictures);
+    //! Puts `place`, a member of the list shown, in at row `i` (at most `rowCount()`).
     void insert_row(std::size_t i, Place place);
     //! Takes row `i` out.
     void remove_row(std::size_t i);
@@ -55,14 +56,13 @@ public:
     const List& list() const { return list_; }
     //! Row `i` made.
     MemberItem row(std::size_t i) const;
+    //! Where the member of row `i` stands in the list shown.
+    std::size_t member_at(std::size_t i) const;
     //! Every row made, top to bottom, for a reader that wants them all (made at the first call).
     const std::vector<MemberItem>& rows() const;
 
 private:
-    struct Row {
-        const api::Member* member = nullptr;
-        bool online = false;
-    };
+    using Row = Place;
     static bool same(const Row& a, const Row& b);
     MemberItem make(const Row& row) const;
     void set_pictures(Pictures pictures);
