@@ -319,7 +319,108 @@ std::size_t take_checked_entry(std::string_view text, std::size_t at, std::size_
     return end;
 }
 
+using Ahead = MemberReadAhead;
+
+//! Whether what is unfinished at `from` still waits for more of the text, or has run so far that
+//! reading ahead ends.
+bool waits(Ahead& ahead, std::string_view text, std::size_t from) {
+    if (text.size() - from > read_ahead_reach) ahead.stage = Ahead::Stage::Done;
+    return false;
+}
+
+//! One step of the document before its list: the member at `ahead.at`, passed over whole, or the
+//! list's opening. False when it waits for more of the text or reading ahead is over.
+bool document_step(Ahead& ahead, std::string_view text) {
+    std::size_t p = json_space_end(text, ahead.at);
+    if (p >= text.size()) return false;
+    if (ahead.at == 0) {
+        // Only a document that is an object is read ahead.
+        if (text[p] != '{') ahead.stage = Ahead::Stage::Done;
+        ahead.at = p + 1;
+        return ahead.stage != Ahead::Stage::Done;
+    }
+    if (ahead.first && text[p] == '}') {
+        ahead.stage = Ahead::Stage::Done;
+        return false;
+    }
+    const std::size_t key_end = json_checked_string_end(text, p);
+    if (key_end == 0) return waits(ahead, text, p);
+    std::string scratch;
+    const bool ours = json_string_view(text.substr(p, key_end - p), scratch) == "members";
+    const std::size_t colon = json_space_end(text, key_end);
+    if (colon >= text.size()) return false;
+    const std::size_t value = json_space_end(text, colon + 1);
+    if (text[colon] != ':') {
+        ahead.stage = Ahead::Stage::Done;
+        return false;
+    }
+    if (value >= text.size()) return false;
+    if (ours && text[value] == '[') {
+        ahead.stage = Ahead::Stage::Entries;
+        ahead.at = value + 1;
+        ahead.first = true;
+        return true;
+    }
+    const std::size_t end = json_checked_value_end(text, value, 1);
+    if (end == 0) return waits(ahead, text, p);
+    const std::size_t next = json_space_end(text, end);
+    if (next >= text.size()) return false;
+    if (text[next] != ',') {
+        ahead.stage = Ahead::Stage::Done;  // the document's end, or no JSON: nothing more ahead
+        return false;
+    }
+    ahead.at = next + 1;
+    ahead.first = false;
+    return true;
+}
+
+//! One entry of the list, read into its record, or the list's end. False when it waits for more
+//! of the text or the list is over.
+bool entry_step(Ahead& ahead, std::string_view text, std::string_view base_url, PendingRecords& records) {
+    std::size_t p = json_space_end(text, ahead.at);
+    if (p >= text.size()) return false;
+    if (text[p] == ']' || (!ahead.first && text[p] != ',')) {
+        ahead.stage = Ahead::Stage::Done;
+        return false;
+    }
+    if (!ahead.first) p = json_space_end(text, p + 1);
+    if (p >= text.size()) return false;
+    const std::size_t end = take_checked_entry(text, p, 2, base_url, records);
+    if (end == 0) return waits(ahead, text, p);
+    ahead.entries.emplace_back(p, end);
+    ahead.at = end;
+    ahead.first = false;
+    // Room for as many records as the declared reply holds of entries as long as the first ones.
+    if (ahead.entries.size() == sampled_entries && ahead.declared > end) {
+        const std::size_t each = std::max((end - ahead.entries.front().first) / sampled_entries, shortest_entry);
+        records.members.reserve(sampled_entries + (ahead.declared - end) / each);
+    }
+    return true;
+}
+
 }  // namespace
+
+bool read_members_ahead(MemberReadAhead& ahead, std::string_view arrived, std::string_view base_url,
+                        std::size_t most) {
+    if (ahead.stage == Ahead::Stage::Done || arrived.empty()) return false;
+    if (ahead.text == nullptr) ahead.text = arrived.data();
+    if (ahead.text != arrived.data()) {
+        ahead.stage = Ahead::Stage::Done;  // another text: what was read stands for nothing of it
+        return false;
+    }
+    PendingRecords records{std::move(ahead.members), std::move(ahead.role_ids)};
+    bool moved = false;
+    for (std::size_t read = 0; read < most; ++read) {
+        const bool step = ahead.stage == Ahead::Stage::Document ? document_step(ahead, arrived)
+                          : ahead.stage == Ahead::Stage::Entries ? entry_step(ahead, arrived, base_url, records)
+                                                                  : false;
+        if (!step) break;
+        moved = true;
+    }
+    ahead.members = std::move(records.members);
+    ahead.role_ids = std::move(records.role_ids);
+    return moved;
+}
 
 std::optional<MemberEntry> read_member_entry_text(std::string_view entry) {
     entry = without_leading_space(entry);
@@ -421,16 +522,41 @@ std::expected<ServerMemberList, std::string> read_server_members(std::string_vie
 
 std::expected<std::vector<Member>, std::string> read_member_records(std::string_view reply_text,
                                                                    std::string_view base_url,
-                                                                   const LastSeenMap& last_seen) {
+                                                                   const LastSeenMap& last_seen,
+                                                                   MemberReadAhead ahead) {
     PendingRecords records;
     std::size_t first_at = 0;  // where the list's first entry begins
+    // The entries read ahead of this text count as they are met, in their order, each where it
+    // began; met elsewhere, what came of them is left from there on.
+    bool ahead_counts = ahead.text == reply_text.data() && !ahead.entries.empty() &&
+                        ahead.entries.back().second <= reply_text.size();
+    std::size_t met = 0;
+    const auto leave_ahead = [&] {
+        ahead_counts = false;
+        if (met == 0) return;
+        records.members.erase(records.members.begin() + static_cast<std::ptrdiff_t>(met), records.members.end());
+        std::erase_if(records.role_ids, [&](const auto& ids) { return ids.first >= met; });
+    };
     const StreamedList members{
         .key = "members",
         .item_text = [&](std::string_view entry) {
             if (auto read = read_member_entry_text(entry)) take_entry(std::move(*read), base_url, records);
         },
         // Each entry is read as it is checked, straight into its record.
-        .item_checked = [&](std::string_view text, std::size_t at, std::size_t depth) {
+        .item_checked = [&](std::string_view text, std::size_t at, std::size_t depth) -> std::size_t {
+            if (ahead_counts) {
+                // The first of them only as the list's first entry.
+                if (met < ahead.entries.size() && ahead.entries[met].first == at && depth == 2 &&
+                    (met > 0 || records.members.empty())) {
+                    if (met == 0) {
+                        records.members = std::move(ahead.members);
+                        records.role_ids = std::move(ahead.role_ids);
+                        first_at = at;
+                    }
+                    return ahead.entries[met++].second;
+                }
+                leave_ahead();
+            }
             if (records.members.empty()) first_at = at;
             const std::size_t end = take_checked_entry(text, at, depth, base_url, records);
             // Room for the rest at once, as many as the rest of the text holds of entries as long
@@ -445,6 +571,8 @@ std::expected<std::vector<Member>, std::string> read_member_records(std::string_
         .start = [&] {
             records.members.clear();
             records.role_ids.clear();
+            // A list under a later key: what was read ahead was of the one before.
+            if (met > 0) ahead_counts = false;
         },
     };
     auto rest = parse_rest_json(reply_text, members);

@@ -2,8 +2,9 @@
 // reshapers into app-side values, and those through the record decoders. Nothing may throw or
 // crash, and a body the reader refuses never reaches a reshaper. The readers that scan the text
 // (the whole document, a streamed list, the member entries and their user ids, the member
-// records made as the entries are read) must give what the JSON reader alone gives; the cut of
-// long texts must not depend on where the body's pieces end.
+// records made as the entries are read, also as they are read ahead while the body comes in) must
+// give what the JSON reader alone gives; the cut of long texts must not depend on where the body's
+// pieces end.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -249,6 +250,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (members.has_value() != reply.has_value()) std::abort();
     const auto records = read_member_records(body, base, {});
     if (records.has_value() != reply.has_value() || (!records && records.error() != reply.error())) std::abort();
+    // Read ahead as the body comes in pieces, the records and the failure are those of the whole.
+    {
+        MemberReadAhead ahead;
+        ahead.declared = body.size();
+        for (std::size_t came = 0, step = 1; came < body.size(); step = step % 13 + 1) {
+            came = std::min(body.size(), came + step);
+            while (read_members_ahead(ahead, body.substr(0, came), base, 1 + step % 3)) {
+            }
+        }
+        if (read_member_records(body, base, {}, std::move(ahead)) != records) std::abort();
+    }
     if (members) (void)member_records(std::move(members->entries), members->owner_id, members->roles, "https://x", {});
     if (read_suggestions(body, "https://x").has_value() != reply.has_value()) std::abort();
     if (!reply) {

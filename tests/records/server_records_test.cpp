@@ -544,11 +544,11 @@ TEST(MemberRecords, EntriesReadFromTheTextAreThoseOfTheWholeDocument) {
     EXPECT_EQ(read->entries[16].platform_role, "admin");
 }
 
-// The records made as each entry is read, in one pass over the text, are those made of the
-// entries read first: for every shape of entry, past the entries the list's room is guessed
-// from (longer or shorter than the rest), and down the reader's own road for a text the
-// scanner refuses. A text that fails fails with the same error.
-TEST(MemberRecords, RecordsReadInOnePassAreThoseMadeOfTheEntries) {
+namespace {
+
+// Server details of every shape of entry, past the entries the list's room is guessed from
+// (longer or shorter than the rest), some down the reader's own road, and some that fail.
+std::vector<std::string> member_documents() {
     const std::string list = joined(member_entry_texts());
     const std::string roles = R"("roles":[{"id":"r1","name":"One","position":1},{"id":"r2","name":"Two","position":2},
         {"id":"r3","name":"Crew","color":"#00f","position":3}])";
@@ -558,7 +558,7 @@ TEST(MemberRecords, RecordsReadInOnePassAreThoseMadeOfTheEntries) {
     const auto many = [](const std::string& entry, std::size_t times) {
         return joined(std::vector<std::string>(times, entry));
     };
-    const std::string documents[] = {
+    return {
         R"({"members":[)" + list + "]," + roles + "," + server + "}",
         R"({"members":[)" + list + "," + list + "," + list + "]," + server + "}",
         R"({"members":[)" + many(long_entry, 16) + "," + many(short_entry, 300) + "]," + roles + "}",
@@ -582,6 +582,16 @@ TEST(MemberRecords, RecordsReadInOnePassAreThoseMadeOfTheEntries) {
         R"({"members":[)" + list + "]} x",
         "",
     };
+}
+
+}  // namespace
+
+// The records made as each entry is read, in one pass over the text, are those made of the
+// entries read first: for every shape of entry, past the entries the list's room is guessed
+// from, and down the reader's own road for a text the scanner refuses. A text that fails fails
+// with the same error.
+TEST(MemberRecords, RecordsReadInOnePassAreThoseMadeOfTheEntries) {
+    const std::vector<std::string> documents = member_documents();
     const LastSeenMap seen{{"u1", 5.0}, {"second", 7.0}, {"s", 9.0}};
     for (const auto& text : documents) {
         const auto entries = read_server_members(text);
@@ -618,6 +628,62 @@ TEST(MemberRecords, RecordsReadInOnePassAreThoseMadeOfTheEntries) {
             EXPECT_EQ(cut_records.error(), entries.error()) << cut;
         }
     }
+}
+
+// Entries read ahead while the text comes in, piece by piece, make with the rest the records the
+// whole text makes, and fail as it fails: whatever the pieces, however many entries a step
+// reads, for a text whose list comes under a later key, or twice, or not at all. What was read
+// of another text (a copy, however equal) is not taken for it.
+TEST(MemberRecords, EntriesReadAheadAsTheTextComesMakeTheRecordsOfTheWholeText) {
+    const LastSeenMap seen{{"u1", 5.0}, {"s", 9.0}};
+    std::vector<std::string> documents = member_documents();
+    const std::string first = R"({"user_id":"f","display_name":"First"})";
+    documents.push_back(R"({"server":{"owner_id":"f"},"channels":[{"id":"c","name":"a\"b"}],"members":[)" + first +
+                        "," + joined(member_entry_texts()) + "]}");
+    documents.push_back(R"({"members":null,"roles":[],"members":[)" + first + "]}");
+    documents.push_back(R"({"mem\u0062ers":[)" + first + "," + first + "]}");
+    documents.push_back(R"({"members":[)" + first + R"(,null,)" + first + "]}");
+    bool read_some = false;
+    for (const auto& text : documents) {
+        const auto whole = read_member_records(text, api_base, seen);
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{5}, std::size_t{64}, std::size_t{997}, text.size()}) {
+            for (const std::size_t most : {std::size_t{1}, std::size_t{64}}) {
+                MemberReadAhead ahead;
+                ahead.declared = text.size();
+                for (std::size_t came = 0; came < text.size();) {
+                    came = std::min(text.size(), came + std::max(piece, std::size_t{1}));
+                    while (read_members_ahead(ahead, std::string_view(text).substr(0, came), api_base, most)) {
+                    }
+                }
+                read_some = read_some || !ahead.entries.empty();
+                const auto records = read_member_records(text, api_base, seen, std::move(ahead));
+                ASSERT_EQ(records.has_value(), whole.has_value()) << text << " " << piece;
+                if (records) {
+                    EXPECT_EQ(*records, *whole) << text << " " << piece << " " << most;
+                } else {
+                    EXPECT_EQ(records.error(), whole.error()) << text << " " << piece;
+                }
+            }
+        }
+        // Read ahead of a copy, and of a text that went on differently: neither counts.
+        MemberReadAhead of_copy;
+        const std::string copy = text;
+        while (read_members_ahead(of_copy, copy, api_base, 64)) {
+        }
+        EXPECT_EQ(read_member_records(text, api_base, seen, std::move(of_copy)), whole) << text;
+    }
+    EXPECT_TRUE(read_some);
+    // An entry still unfinished this far past its start ends the reading ahead.
+    const std::string long_entry = R"({"user_id":"l","a":")" + std::string(read_ahead_reach, 'a') + R"(","b":")" +
+                                   std::string(read_ahead_reach, 'b') + R"("})";
+    const std::string text = R"({"members":[)" + first + "," + long_entry + "," + first + "]}";
+    MemberReadAhead ahead;
+    for (std::size_t came = 4096; came < text.size(); came += 4096)
+        while (read_members_ahead(ahead, std::string_view(text).substr(0, came), api_base, 64)) {
+        }
+    EXPECT_EQ(ahead.stage, MemberReadAhead::Stage::Done);
+    EXPECT_EQ(ahead.entries.size(), 1u);
+    EXPECT_EQ(read_member_records(text, api_base, seen, std::move(ahead)), read_member_records(text, api_base, seen));
 }
 
 // An entry read as it is checked ends where the scanner ends it and reads as the entry's text
