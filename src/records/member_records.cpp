@@ -64,6 +64,14 @@ constexpr std::size_t sampled_entries = 16;
 //! A text whose first entries are shorter is not taken to hold as many more of them.
 constexpr std::size_t shortest_entry = 32;
 
+//! Room at once for the first entries and as many more as the text after `end`, up to `total`
+//! bytes, holds of entries as long as those (which began at `first`): a list grown record by
+//! record copies them again at every step, and each new block's pages are faulted in afresh.
+void reserve_for_rest(std::vector<Member>& members, std::size_t first, std::size_t end, std::size_t total) {
+    const std::size_t each = std::max((end - first) / sampled_entries, shortest_entry);
+    members.reserve(sampled_entries + (total - end) / each);
+}
+
 //! Records made of their entries before the detail's owner and roles are known: what each entry
 //! tells, with the role ids of those that hold any kept aside.
 struct PendingRecords {
@@ -390,11 +398,9 @@ bool entry_step(Ahead& ahead, std::string_view text, std::string_view base_url, 
     ahead.entries.emplace_back(p, end);
     ahead.at = end;
     ahead.first = false;
-    // Room for as many records as the declared reply holds of entries as long as the first ones.
-    if (ahead.entries.size() == sampled_entries && ahead.declared > end) {
-        const std::size_t each = std::max((end - ahead.entries.front().first) / sampled_entries, shortest_entry);
-        records.members.reserve(sampled_entries + (ahead.declared - end) / each);
-    }
+    // Room for as many records as the declared reply holds.
+    if (ahead.entries.size() == sampled_entries && ahead.declared > end)
+        reserve_for_rest(records.members, ahead.entries.front().first, end, ahead.declared);
     return true;
 }
 
@@ -559,13 +565,8 @@ std::expected<std::vector<Member>, std::string> read_member_records(std::string_
             }
             if (records.members.empty()) first_at = at;
             const std::size_t end = take_checked_entry(text, at, depth, base_url, records);
-            // Room for the rest at once, as many as the rest of the text holds of entries as long
-            // as the first ones: a list grown record by record copies them again at every step,
-            // and each new block's pages are faulted in afresh.
-            if (end != 0 && records.members.size() == sampled_entries) {
-                const std::size_t each = std::max((end - first_at) / sampled_entries, shortest_entry);
-                records.members.reserve(sampled_entries + (text.size() - end) / each);
-            }
+            if (end != 0 && records.members.size() == sampled_entries)
+                reserve_for_rest(records.members, first_at, end, text.size());
             return end;
         },
         .start = [&] {
