@@ -8,6 +8,9 @@
 #include "held_in_area.hpp"
 
 #include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +38,16 @@ bool has_backend_session(LoopHarness& h, const std::string& token) {
         for (const auto& s : d.world.sessions) found = found || s.token == token;
     });
     return found;
+}
+
+// Waits until the backend has received `method` `target`: no step of the loop marks that.
+bool backend_received(LoopHarness& h, const std::string& method, const std::string& target) {
+    for (int i = 0; i < 10'000; ++i) {
+        for (const auto& r : h.backend().requests())
+            if (r.method == method && r.target == target) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
 }
 
 // Waits until the data folder's saved sign-in is `token` (none: no file): it is written by a job,
@@ -209,6 +222,9 @@ TEST(SignInRoad, SignOutRemovesTheFileFirstAndReportsAServerThatDidNotEndTheSess
     h.post(q::ConnectionMsg{msg::SignOut{}});
     ASSERT_TRUE(saved_becomes(h, std::nullopt));
     EXPECT_TRUE(h.read(signed_in));
+    // The file goes before the request does: the answers change only once the backend has it,
+    // or the request would meet the route that ends the session.
+    ASSERT_TRUE(backend_received(h, "POST", "/auth/logout"));
     // The stalled request ends as the backend answers no more: it fails, and the client is
     // signed out here all the same, saying that the backend may still hold the session.
     h.backend().clear_answers();
