@@ -10,6 +10,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 #include <QVariant>
 
@@ -53,9 +54,14 @@ inline bool open_main_window(MainWindow& w, ui::UiBridge& bridge) {
 //! Runs the event loop until `done` holds or `seconds` pass; false on the timeout.
 inline bool run_until(const std::function<bool()>& done, double seconds) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    // Waits for events as the program's own loop does: a loop that spun would hold a core the
+    // program never takes, which a small machine's network workers then lack.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.start(std::chrono::ceil<std::chrono::milliseconds>(std::chrono::duration<double>(seconds)));
     while (!done()) {
         if (std::chrono::steady_clock::now() > until) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
