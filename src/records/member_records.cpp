@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 #include "records/rules/staff.hpp"
 #include "records/rules/sort_orders.hpp"
@@ -428,6 +430,27 @@ bool read_members_ahead(MemberReadAhead& ahead, std::string_view arrived, std::s
     return moved;
 }
 
+std::size_t member_entry_guess(std::string_view text, std::size_t from) {
+    for (std::size_t p = from; p < text.size(); ++p) {
+        p = text.find('}', p);
+        if (p == std::string_view::npos) break;
+        std::size_t next = json_space_end(text, p + 1);
+        if (next >= text.size() || text[next] != ',') continue;
+        next = json_space_end(text, next + 1);
+        if (next < text.size() && text[next] == '{') return next;
+    }
+    return std::string_view::npos;
+}
+
+MemberReadAhead members_ahead_at(std::string_view text, std::size_t at) {
+    MemberReadAhead ahead;
+    ahead.text = text.data();
+    ahead.declared = text.size();
+    ahead.stage = Ahead::Stage::Entries;
+    ahead.at = at;
+    return ahead;
+}
+
 std::optional<MemberEntry> read_member_entry_text(std::string_view entry) {
     entry = without_leading_space(entry);
     if (!is_object_text(entry)) return std::nullopt;
@@ -529,19 +552,35 @@ std::expected<ServerMemberList, std::string> read_server_members(std::string_vie
 std::expected<std::vector<Member>, std::string> read_member_records(std::string_view reply_text,
                                                                    std::string_view base_url,
                                                                    const LastSeenMap& last_seen,
-                                                                   MemberReadAhead ahead) {
+                                                                   MemberReadAhead ahead, MemberTail tail) {
     PendingRecords records;
     std::size_t first_at = 0;  // where the list's first entry begins
     // The entries read ahead of this text count as they are met, in their order, each where it
-    // began; met elsewhere, what came of them is left from there on.
-    bool ahead_counts = ahead.text == reply_text.data() && !ahead.entries.empty() &&
-                        ahead.entries.back().second <= reply_text.size();
+    // began; met elsewhere, what came of them is left from there on. Those of the tail take the
+    // place of the first ones where this pass comes to the tail's start.
+    const auto of_this_text = [&](const MemberReadAhead& read) {
+        return read.text == reply_text.data() && !read.entries.empty() && read.entries.back().second <= reply_text.size();
+    };
+    bool ahead_counts = of_this_text(ahead);
     std::size_t met = 0;
+    std::size_t ahead_base = 0;  // the index of the first record of what is being met
     const auto leave_ahead = [&] {
         ahead_counts = false;
         if (met == 0) return;
-        records.members.erase(records.members.begin() + static_cast<std::ptrdiff_t>(met), records.members.end());
-        std::erase_if(records.role_ids, [&](const auto& ids) { return ids.first >= met; });
+        const std::size_t kept = ahead_base + met;
+        records.members.erase(records.members.begin() + static_cast<std::ptrdiff_t>(kept), records.members.end());
+        std::erase_if(records.role_ids, [&](const auto& ids) { return ids.first >= kept; });
+    };
+    const auto take_ahead_records = [&] {
+        if (ahead_base == 0) {
+            records.members = std::move(ahead.members);
+            records.role_ids = std::move(ahead.role_ids);
+            return;
+        }
+        records.members.insert(records.members.end(), std::make_move_iterator(ahead.members.begin()),
+                               std::make_move_iterator(ahead.members.end()));
+        for (auto& [at, ids] : ahead.role_ids)
+            records.role_ids.emplace_back(static_cast<std::uint32_t>(ahead_base + at), std::move(ids));
     };
     const StreamedList members{
         .key = "members",
@@ -550,14 +589,24 @@ std::expected<std::vector<Member>, std::string> read_member_records(std::string_
         },
         // Each entry is read as it is checked, straight into its record.
         .item_checked = [&](std::string_view text, std::size_t at, std::size_t depth) -> std::size_t {
+            if (tail.take && at >= tail.from) {
+                // Its reading ends here whether or not this is the entry it began at.
+                MemberReadAhead read = std::exchange(tail.take, nullptr)();
+                if (at == tail.from && of_this_text(read) && (!ahead_counts || met == ahead.entries.size())) {
+                    ahead = std::move(read);
+                    ahead_counts = true;
+                    met = 0;
+                    ahead_base = records.members.size();
+                }
+            }
             if (ahead_counts) {
-                // The first of them only as the list's first entry.
+                // The first of them only where what is met begins: the first ahead as the list's
+                // first entry.
                 if (met < ahead.entries.size() && ahead.entries[met].first == at && depth == 2 &&
-                    (met > 0 || records.members.empty())) {
+                    (met > 0 || records.members.size() == ahead_base)) {
                     if (met == 0) {
-                        records.members = std::move(ahead.members);
-                        records.role_ids = std::move(ahead.role_ids);
-                        first_at = at;
+                        take_ahead_records();
+                        if (ahead_base == 0) first_at = at;
                     }
                     return ahead.entries[met++].second;
                 }
@@ -577,6 +626,7 @@ std::expected<std::vector<Member>, std::string> read_member_records(std::string_
         },
     };
     auto rest = parse_rest_json(reply_text, members);
+    if (tail.take) tail.take();  // the pass never came to it: its reading ends unused
     if (!rest) return std::unexpected(std::move(rest.error()));
     // Room the rest of the text did not fill with entries (a long tail after the list) is given
     // back rather than held with the list.

@@ -3,6 +3,7 @@
 // shares, and voice-channel participants.
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -106,13 +107,28 @@ inline constexpr std::size_t read_ahead_reach = std::size_t{256} << 10;
 bool read_members_ahead(MemberReadAhead& ahead, std::string_view arrived, std::string_view base_url,
                         std::size_t most);
 
+//! Where an entry of a list plausibly begins at or after `from` in a whole text: an object's
+//! opening after another's close and a comma. Only a reading of the text from its start can
+//! tell whether an entry of the list begins there; none (npos) when no such place comes.
+std::size_t member_entry_guess(std::string_view text, std::size_t from);
+//! Reading ahead of a whole text from `at`, taken to be where an entry of the list begins.
+MemberReadAhead members_ahead_at(std::string_view text, std::size_t at);
+
+//! A list's last part read beside the pass over the whole text: from `from` on (a guess of
+//! member_entry_guess), taken by `take`, which ends that reading, once the pass comes so far.
+struct MemberTail {
+    std::size_t from = std::string_view::npos;
+    std::function<MemberReadAhead()> take;
+};
+
 //! As member_records of read_server_members' list, in one pass: each entry made its record as it
-//! is read, with room for all of them taken at once. The entries `ahead` read of this very text
-//! are taken as it read them.
+//! is read, with room for all of them taken at once. The entries `ahead` read of this very text,
+//! and those `tail` read of it, are taken as they were read.
 std::expected<std::vector<Member>, std::string> read_member_records(std::string_view reply_text,
                                                                    std::string_view base_url,
                                                                    const LastSeenMap& last_seen,
-                                                                   MemberReadAhead ahead = {});
+                                                                   MemberReadAhead ahead = {},
+                                                                   MemberTail tail = {});
 //! A member record as `servers:listMembers` answers it (camelCase keys).
 BackendValue member_value(const Member& member);
 

@@ -2,9 +2,9 @@
 // reshapers into app-side values, and those through the record decoders. Nothing may throw or
 // crash, and a body the reader refuses never reaches a reshaper. The readers that scan the text
 // (the whole document, a streamed list, the member entries and their user ids, the member
-// records made as the entries are read, also as they are read ahead while the body comes in) must
-// give what the JSON reader alone gives; the cut of long texts must not depend on where the body's
-// pieces end.
+// records made as the entries are read, also as they are read ahead while the body comes in, and
+// with the list's last part read apart) must give what the JSON reader alone gives; the cut of
+// long texts must not depend on where the body's pieces end.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -260,6 +260,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
         if (read_member_records(body, base, {}, std::move(ahead)) != records) std::abort();
+    }
+    // And with the list's last part read apart, from where an entry is guessed to begin halfway.
+    if (const std::size_t from = member_entry_guess(body, body.size() / 2); from != std::string_view::npos) {
+        MemberReadAhead tail = members_ahead_at(body, from);
+        while (read_members_ahead(tail, body, base, 7)) {
+        }
+        if (read_member_records(body, base, {}, {}, {from, [&] { return std::move(tail); }}) != records) std::abort();
     }
     if (members) (void)member_records(std::move(members->entries), members->owner_id, members->roles, "https://x", {});
     if (read_suggestions(body, "https://x").has_value() != reply.has_value()) std::abort();

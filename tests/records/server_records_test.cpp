@@ -686,6 +686,60 @@ TEST(MemberRecords, EntriesReadAheadAsTheTextComesMakeTheRecordsOfTheWholeText) 
     EXPECT_EQ(read_member_records(text, api_base, seen, std::move(ahead)), read_member_records(text, api_base, seen));
 }
 
+// A list's last part read beside the pass over the whole text makes with the rest the records
+// the whole text makes, and fails as it fails: from every place an entry is guessed to begin,
+// entries of the list or not (inside a string, a nested list of objects, the list of another
+// key), read whole or in part, after entries read ahead or none. Its reading is ended once,
+// whether or not the pass ever comes to it.
+TEST(MemberRecords, AListsTailReadBesideThePassMakesTheRecordsOfTheWholeText) {
+    const LastSeenMap seen{{"u1", 5.0}, {"s", 9.0}};
+    std::vector<std::string> documents = member_documents();
+    const std::string entry = R"({"user_id":"e","display_name":"E","role_ids":["r1"]})";
+    documents.push_back(R"({"channels":[{"id":"c"},{"id":"d"}],"members":[)" + entry + R"(,{"user_id":"n",)" +
+                        R"("display_name":"a},{}","user":{"id":"x","tags":[{"a":1}, {"b":2}]}},)" + entry + "," +
+                        entry + R"(],"roles":[{"id":"r1","position":1},{"id":"r2"}]})");
+    documents.push_back(R"({"members":[)" + entry + " , " + entry + " ,\n " + entry + "]}");
+    std::size_t guesses = 0, tails_read = 0;
+    for (const auto& text : documents) {
+        const auto whole = read_member_records(text, api_base, seen);
+        for (std::size_t from = member_entry_guess(text, 0); from != std::string_view::npos;
+             from = member_entry_guess(text, from + 1)) {
+            ++guesses;
+            for (const std::size_t most : {std::size_t{1}, std::size_t{3}, text.size()}) {
+                for (const bool with_ahead : {false, true}) {
+                    MemberReadAhead ahead;
+                    if (with_ahead) {
+                        while (read_members_ahead(ahead, std::string_view(text).substr(0, from), api_base, 64)) {
+                        }
+                    }
+                    MemberReadAhead tail_read = members_ahead_at(text, from);
+                    read_members_ahead(tail_read, text, api_base, most);
+                    const bool read_some = !tail_read.entries.empty();
+                    int taken = 0;
+                    const MemberTail tail{from, [&] {
+                                              ++taken;
+                                              return std::move(tail_read);
+                                          }};
+                    const auto records = read_member_records(text, api_base, seen, std::move(ahead), tail);
+                    EXPECT_EQ(taken, 1) << text << " " << from;
+                    ASSERT_EQ(records.has_value(), whole.has_value()) << text << " " << from;
+                    if (records) {
+                        EXPECT_EQ(*records, *whole) << text << " " << from << " " << most;
+                    } else {
+                        EXPECT_EQ(records.error(), whole.error()) << text << " " << from;
+                    }
+                    tails_read += read_some ? 1 : 0;
+                }
+            }
+        }
+    }
+    EXPECT_GT(guesses, 100u);
+    EXPECT_GT(tails_read, 100u);
+    // Where nothing like an entry comes, there is no guess.
+    EXPECT_EQ(member_entry_guess(R"({"members":[{"user_id":"a"}]})", 0), std::string_view::npos);
+    EXPECT_EQ(member_entry_guess(R"([{"a":1} ,  {"b":2}])", 1), std::size_t{12});
+}
+
 // An entry read as it is checked ends where the scanner ends it and reads as the entry's text
 // read apart; what the scanner refuses or doubts, it refuses, so the scanner has the last word.
 TEST(MemberRecords, AnEntryCheckedAsItIsReadEndsWhereTheScannerEndsIt) {

@@ -1,6 +1,7 @@
 // The server functions of the servers dispatcher.
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -54,7 +55,14 @@ runtime::Task<std::expected<std::vector<api::Member>, RestFailure>> fetch_member
     client::SharedReply reply = co_await std::move(sending);
     if (!*reply) co_return std::unexpected(reply->error());
     if (text::trim(**reply).empty()) co_return std::vector<api::Member>();
-    auto records = api::read_member_records(**reply, base_url, {}, take_members_ahead(*ahead));
+    api::MemberReadAhead read_ahead = take_members_ahead(*ahead);
+    // What is left of a large list is read in two halves at once: a reader beside this one reads
+    // the second.
+    std::shared_ptr<MembersAhead> tail;
+    api::MemberTail tail_reading = members_tail(client, **reply, read_ahead, tail);
+    std::optional<MembersAheadEnd> tail_ending;
+    if (tail) tail_ending.emplace(*tail);
+    auto records = api::read_member_records(**reply, base_url, {}, std::move(read_ahead), std::move(tail_reading));
     if (!records) co_return std::unexpected(RestFailure{0, std::move(records.error()), {}, client::Failure::Kind::BadReply});
     co_return std::move(*records);
 }

@@ -1,5 +1,7 @@
 #include "net/dispatch/servers/members_ahead.hpp"
 
+#include <boost/asio/post.hpp>
+
 #include "runtime/task.hpp"
 
 namespace quorvane::dispatch_servers {
@@ -55,6 +57,31 @@ std::shared_ptr<const client::BodyWatch> members_ahead_watch(std::shared_ptr<Mem
     };
     watch->closed = [s = std::move(state)] { end_members_ahead(*s); };
     return watch;
+}
+
+std::shared_ptr<MembersAhead> start_members_tail(runtime::Executor executor, std::string base_url,
+                                                 std::string_view text, std::size_t from) {
+    auto s = std::make_shared<MembersAhead>(std::move(executor), std::move(base_url));
+    s->text = text.data();
+    s->exchanges = 1;
+    s->ahead = api::members_ahead_at(text, from);
+    s->arrived.store(text.size(), std::memory_order_release);
+    s->grown.close();  // the text is whole: the reader stops where it can read no further
+    // Posted, since a task spawned from a worker of the pool would start on this very thread and
+    // read its part before the reader of the rest goes on.
+    runtime::asio::post(s->executor, [s] { runtime::spawn(s->executor, read_ahead(s)); });
+    return s;
+}
+
+api::MemberTail members_tail(const client::ApiHandle& client, std::string_view text, const api::MemberReadAhead& ahead,
+                             std::shared_ptr<MembersAhead>& tail) {
+    const std::size_t read_to = ahead.entries.empty() ? 0 : ahead.entries.back().second;
+    if (read_to > text.size() || text.size() - read_to < members_ahead_from) return {};
+    // Halfway through what is left, each reader has as much to read.
+    const std::size_t from = api::member_entry_guess(text, read_to + (text.size() - read_to) / 2);
+    if (from == std::string_view::npos) return {};
+    tail = start_members_tail(client->executor, client->base_url, text, from);
+    return {from, [s = tail] { return take_members_ahead(*s); }};
 }
 
 api::MemberReadAhead take_members_ahead(MembersAhead& s) {

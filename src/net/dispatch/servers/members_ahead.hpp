@@ -1,12 +1,14 @@
 #pragma once
 // A large server's members read while its detail is still coming in: a task of its own reads the
 // entries that have come as the exchange takes in the rest, so that once the reply is whole only
-// its last part is left to read on the road to the member column.
+// its last part is left to read on the road to the member column; and a second task reads the
+// second half of that part beside the one reading the first.
 #include <atomic>
 #include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "net/client/client.hpp"
 #include "records/member_records.hpp"
@@ -47,6 +49,16 @@ void end_members_ahead(MembersAhead& state);
 //! Ends the reading ahead and gives what it read of the one reply it began; nothing when more
 //! than one began (their texts may lie in the same place).
 api::MemberReadAhead take_members_ahead(MembersAhead& state);
+
+//! A second reader of a whole detail's list, from `from` (where an entry is guessed to begin) to
+//! its end, beside the reader of the rest: what it read is taken as take_members_ahead gives it.
+//! `text` is read until the reading ends.
+std::shared_ptr<MembersAhead> start_members_tail(runtime::Executor executor, std::string base_url,
+                                                 std::string_view text, std::size_t from);
+//! The tail the reader of a whole detail reads beside itself when enough of its list is left
+//! after what was read ahead (`ahead`); none for less. `tail` is then the tail's reading.
+api::MemberTail members_tail(const client::ApiHandle& client, std::string_view text, const api::MemberReadAhead& ahead,
+                             std::shared_ptr<MembersAhead>& tail);
 
 //! Ends the reading ahead when the task that began it is done, however it ends.
 struct MembersAheadEnd {

@@ -2,6 +2,7 @@
 // its whole text reads to, and so is the list of a text made whole from broken UTF-8; the reader
 // of a reply shown piece by piece reads its entries as they come, counts only the one reply it
 // began, and never starts for a short one.
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -113,6 +114,50 @@ TEST_F(MembersAheadTest, TheReaderReadsTheEntriesAsTheyComeOfTheOneReplyItBegan)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     watch->closed();
     EXPECT_TRUE(dispatch_servers::take_members_ahead(*state).entries.empty());
+}
+
+// The second half of what is left of a large list is read beside the reader of the rest, on a
+// thread of its own: from where an entry begins, it reads to the list's end, and the records are
+// those of the whole text; from a place inside an entry, what it read is left. A second reader
+// starts only while as much as the length a list is read ahead from is left.
+TEST_F(MembersAheadTest, TheSecondHalfOfALargeListIsReadBesideTheRest) {
+    const std::string whole = large_detail(3000);
+    ASSERT_GT(whole.size(), dispatch_servers::members_ahead_from);
+    const auto expected = api::read_member_records(whole, api->base_url, {});
+    ASSERT_TRUE(expected);
+    api::MemberReadAhead all;
+    while (api::read_members_ahead(all, whole, api->base_url, 64)) {
+    }
+    ASSERT_EQ(all.entries.size(), 3000u);
+    boost::asio::thread_pool tail_thread(1);
+    const auto at_the_end = [](dispatch_servers::MembersAhead& s) {
+        std::lock_guard held(s.reading);
+        return s.ahead.stage == api::MemberReadAhead::Stage::Done;
+    };
+    const std::size_t entry_at = all.entries[1800].first;
+    const std::size_t inside = entry_at + 1;
+    for (const std::size_t from : {entry_at, inside}) {
+        const auto state = dispatch_servers::start_members_tail(tail_thread.get_executor(), api->base_url, whole, from);
+        if (from == entry_at) {
+            EXPECT_TRUE(comes_true([&] { return at_the_end(*state); }));
+        }
+        api::MemberReadAhead read = dispatch_servers::take_members_ahead(*state);
+        EXPECT_EQ(read.entries.size(), from == entry_at ? 1200u : 0u);
+        const auto records = api::read_member_records(whole, api->base_url, {}, {}, {from, [&] { return std::move(read); }});
+        EXPECT_EQ(records, expected);
+    }
+    // With nothing read ahead, a second reader starts halfway, at an entry; with all of it read,
+    // none does.
+    std::shared_ptr<dispatch_servers::MembersAhead> tail;
+    const auto started = dispatch_servers::members_tail(api, whole, {}, tail);
+    ASSERT_TRUE(started.take);
+    ASSERT_TRUE(tail);
+    EXPECT_TRUE(std::ranges::any_of(all.entries, [&](const auto& e) { return e.first == started.from; }));
+    EXPECT_NEAR(static_cast<double>(started.from), whole.size() / 2.0, 1000.0);
+    EXPECT_EQ(api::read_member_records(whole, api->base_url, {}, {}, started), expected);
+    std::shared_ptr<dispatch_servers::MembersAhead> no_tail;
+    EXPECT_FALSE(dispatch_servers::members_tail(api, whole, all, no_tail).take);
+    EXPECT_FALSE(no_tail);
 }
 
 }  // namespace
