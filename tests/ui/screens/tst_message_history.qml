@@ -281,11 +281,14 @@ Item {
             verify(l.atYEnd);
             const body = "arrived at the end from " + data.sender;
             harness.backend_call(data.sender, "messages:send", {conversationId: group, body: body});
+            // Whole once the list has laid out the row it took: a row that grows as it is laid out
+            // may stand past the end for the frame before the list follows it.
+            const whole = (row) => row.mapToItem(l, 0, 0).y >= 0 && row.mapToItem(l, 0, row.height).y <= l.height + 1;
             tryVerify(() => {
                 const rows = drawn_rows();
                 const last = rows[rows.length - 1];
-                return last && last.body === body && l.atYEnd && !l.moving;
-            }, 10000, "the new message is the last row drawn, at the list's end");
+                return last && last.body === body && l.atYEnd && !l.moving && whole(last);
+            }, 10000, "the new message is the last row drawn, whole, at the list's end");
             const rows = drawn_rows();
             const last = rows[rows.length - 1];
             const top = last.mapToItem(l, 0, 0).y;
