@@ -131,13 +131,29 @@ protected:
         return alice->wait_for([](const q::AppState& s) { return up(s, bob_id); }, left()) &&
                bob->wait_for([](const q::AppState& s) { return up(s, alice_id); }, left());
     }
+    // Both sides up on a session after the one whose safety code was `before`, by `until`. The
+    // side that has not yet noticed the old session's end still says it is up.
+    bool relinked_by(const std::string& before, std::chrono::steady_clock::time_point until) {
+        const auto left = [&] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        };
+        const auto new_session = [&](const std::string& peer) {
+            return [&, peer](const q::AppState& s) {
+                const auto code = s.peer.peer_emoji_fingerprint.find(peer);
+                return up(s, peer) && code != s.peer.peer_emoji_fingerprint.end() && code->second != before;
+            };
+        };
+        return alice->wait_for(new_session(bob_id), left()) && bob->wait_for(new_session(alice_id), left());
+    }
 
     // Typed and sent once the link is up and the previous message's history copy is stored (a
     // send is taken only then), and taken by the composer.
     void say(LoopHarness& h, const std::string& text) {
         const std::string peer = &h == alice.get() ? bob_id : alice_id;
         ASSERT_TRUE(h.wait_for([&](const q::AppState& s) { return !s.conversations.sending && up(s, peer); })) << text;
+        // Typed first: a look at the state may come before the loop takes what was posted.
         h.post(message(msg::MainViewInput2Changed{text}));
+        ASSERT_TRUE(h.wait_for([&](const q::AppState& s) { return s.conversations.composer_text == text; })) << text;
         h.post(message(msg::SubmitComposer{}));
         ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.conversations.composer_text.empty(); }))
             << text << ": " << rows(h, &h == alice.get() ? bob_id : alice_id);
@@ -245,13 +261,16 @@ TEST_F(PeerRelink, AFriendWhoStartsAgainIsLinkedWithinFifteenSeconds) {
 }
 
 // A fresh install: a new data folder, so a new key. Alice's link has known Bob's old key only; she
-// takes the new one the backend publishes once Bob is back.
+// takes the new one the backend publishes once Bob is back. Until then Bob's side may see a
+// session come up that Alice refuses; only one both sides hold, with one safety code, counts.
 TEST_F(PeerRelink, AFriendWhoInstallsAfreshIsLinkedWithinFifteenSeconds) {
     ASSERT_TRUE(linked_within(20s));
+    const std::string before = safety_code(*alice);
     // The program's data folder goes, the account stays: a new key, no saved sign-in.
     bob->restart_core([](const std::filesystem::path& data) { std::filesystem::remove_all(data); });
     sign_in_on_world(*bob, "bob", bob_id);
-    EXPECT_TRUE(linked_within(15s));
+    ASSERT_TRUE(relinked_by(before, std::chrono::steady_clock::now() + 15s)) << rows(*alice, bob_id) << " / " << rows(*bob, alice_id);
+    EXPECT_EQ(safety_code(*alice), safety_code(*bob));
     open_direct(*bob, alice_id);
     say(*bob, "new install");
     shown_once_on_both("new install");
@@ -474,17 +493,7 @@ TEST_P(SpoiledFrame, TheChannelIsUpAgainWithinTenSeconds) {
     say_stored(*alice, "spoiled");
     // A cut frame shows only when more bytes come: the next keepalive, or the next message.
     if (GetParam() == Tamper::Truncate) say(*alice, "and more");
-    // A new session, up on both sides: its safety code is another one.
-    const auto new_session = [&](const std::string& peer) {
-        return [&, peer](const q::AppState& s) {
-            const auto code = s.peer.peer_emoji_fingerprint.find(peer);
-            return up(s, peer) && code != s.peer.peer_emoji_fingerprint.end() && code->second != before;
-        };
-    };
-    const auto left = [&] {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(spoiled_at + 10s - std::chrono::steady_clock::now());
-    };
-    EXPECT_TRUE(bob->wait_for(new_session(alice_id), left()) && alice->wait_for(new_session(bob_id), left()))
+    EXPECT_TRUE(relinked_by(before, spoiled_at + 10s))
         << "tampered " << relay->tampered() << ", sizes " << sizes() << rows(*bob, alice_id);
     EXPECT_EQ(relay->tampered(), 1);
     shown_once_on_both("spoiled");
