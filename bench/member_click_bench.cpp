@@ -2,11 +2,11 @@
 // client signed in against the loopback backend of this process, its core on the network thread
 // with the workers the program ships with. Measured: from the click on the server in the rail to
 // the first frame that shows the member column with its rows (and when the window took the list,
-// the part before its rows were built and drawn), and from a presence notice that
-// names a member (the backend telling everyone that one came online) to the first frame that
-// shows that member online. For a server of 500 and one of 20,000 members (or --members=N,M);
-// each size runs in three fresh processes of its own and the medians are printed, with the ratios
-// to the smallest size (goals: the column 1.5, a notice 1.2).
+// the part before its rows were built and drawn), and from a presence notice that names a member
+// (the backend telling everyone that one came online) to the first frame that shows that member
+// online. For a server of 500 and one of 20,000 members (or --members=N,M); each size runs in
+// seven fresh processes of its own, the sizes in turn, and the medians are printed, with the
+// ratios to the smallest size (goals: the column 1.5, a notice 1.2).
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -47,7 +47,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int runs_per_size = 3;
+constexpr int runs_per_size = 7;
 constexpr int notices = 5;
 constexpr unsigned network_workers = 4;  // as the program starts its network thread
 const std::string token = "tok-click-bench";
@@ -175,13 +175,17 @@ int run_one(int argc, char** argv, int members) {
         find_items(list, QStringLiteral("MemberRow"), rows);
         return std::ranges::any_of(rows, [](QQuickItem* r) { return r->isVisible(); });
     };
-    if (!run_until(column_shown, 120)) {
+    // Stamped at the swap of the first frame drawn with the rows: a look between the event loop's
+    // passes may come only after that frame, and would then wait for the next one.
+    double shown_ms = 0;
+    const auto swapped = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+        if (shown_ms == 0 && column_shown()) shown_ms = ms_since(t0);
+    });
+    if (!run_until([&] { return shown_ms > 0; }, 120)) {
         std::fprintf(stderr, "the member column did not show %d members\n", members + 1);
         return 1;
     }
-    int drawn = frames;
-    run_until([&] { return frames > drawn; }, 30);
-    const double shown_ms = ms_since(t0);
+    QObject::disconnect(swapped);
     QObject::disconnect(listed);
 
     // The presence of the rows in view comes; then members seen a day ago come online, one at a
@@ -203,7 +207,7 @@ int run_one(int argc, char** argv, int members) {
             std::fprintf(stderr, "%s did not come online\n", member_id(i).c_str());
             return 1;
         }
-        drawn = frames;
+        const int drawn = frames;
         run_until([&] { return frames > drawn; }, 30);
         times.push_back(ms_since(told));
         settle(0.3);
@@ -235,20 +239,25 @@ int main(int argc, char** argv) {
     std::vector<int> sizes = q::bench::server_sizes(argc, argv);
     if (sizes == std::vector<int>{500, 5'000, 20'000, 50'000}) sizes = {500, 20'000};
     std::ranges::sort(sizes);
-    std::vector<Figures> table;
-    for (const int size : sizes) {
-        std::vector<Figures> runs;
-        for (int run = 0; run < runs_per_size; ++run) {
-            const auto f = measure(argv[0], size);
+    // The sizes take turns, so that a machine whose speed drifts over the minutes of the runs
+    // weighs on each size alike.
+    std::vector<std::vector<Figures>> runs(sizes.size());
+    for (int run = 0; run < runs_per_size; ++run) {
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            const auto f = measure(argv[0], sizes[i]);
             if (!f) {
-                std::fprintf(stderr, "member click: the run of %d members failed\n", size);
+                std::fprintf(stderr, "member click: the run of %d members failed\n", sizes[i]);
                 return 1;
             }
-            runs.push_back(*f);
+            runs[i].push_back(*f);
         }
+    }
+    std::vector<Figures> table;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        const int size = sizes[i];
         Figures f{.members = size};
         std::vector<double> shown, notice, listed;
-        for (const auto& r : runs) {
+        for (const auto& r : runs[i]) {
             shown.push_back(r.shown_ms);
             notice.push_back(r.notice_ms);
             listed.push_back(r.listed_ms);
