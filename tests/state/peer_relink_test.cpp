@@ -151,7 +151,7 @@ protected:
     void say(LoopHarness& h, const std::string& text) {
         const std::string peer = &h == alice.get() ? bob_id : alice_id;
         ASSERT_TRUE(h.wait_for([&](const q::AppState& s) { return !s.conversations.sending && up(s, peer); })) << text;
-        // Typed first: a look at the state may come before the loop takes what was posted.
+        // Typed first: a wait may pass on the state from before the loop takes what was posted.
         h.post(message(msg::MainViewInput2Changed{text}));
         ASSERT_TRUE(h.wait_for([&](const q::AppState& s) { return s.conversations.composer_text == text; })) << text;
         h.post(message(msg::SubmitComposer{}));
@@ -269,7 +269,8 @@ TEST_F(PeerRelink, AFriendWhoInstallsAfreshIsLinkedWithinFifteenSeconds) {
     // The program's data folder goes, the account stays: a new key, no saved sign-in.
     bob->restart_core([](const std::filesystem::path& data) { std::filesystem::remove_all(data); });
     sign_in_on_world(*bob, "bob", bob_id);
-    ASSERT_TRUE(relinked_by(before, std::chrono::steady_clock::now() + 15s)) << rows(*alice, bob_id) << " / " << rows(*bob, alice_id);
+    ASSERT_TRUE(relinked_by(before, std::chrono::steady_clock::now() + 15s))
+        << rows(*alice, bob_id) << " / " << rows(*bob, alice_id);
     EXPECT_EQ(safety_code(*alice), safety_code(*bob));
     open_direct(*bob, alice_id);
     say(*bob, "new install");
