@@ -63,7 +63,7 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--client", default=os.path.join(HERE, "..", "quorvane"))
     args, _ = parser.parse_known_args()  # ./dev bench hands every benchmark the same arguments
-    xvfb, display = start_xvfb("bench_quit", "-noreset")
+    xvfb, display = start_xvfb("bench_quit")
     wm = subprocess.Popen(["openbox", "--sm-disable"], env=dict(os.environ, DISPLAY=display),
                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:

@@ -7,9 +7,10 @@ import sys
 
 def start_xvfb(who, *arguments):
     """Starts Xvfb with `arguments` on a display it picks itself (-displayfd): the server and the
-    display's name (":N"). Ends the benchmark `who` when the server does not come up in 10 s."""
+    display's name (":N"). Ends the benchmark `who` when the server does not come up in 10 s.
+    The server never resets: a reset when its last client leaves drops a connection being made."""
     read_fd, write_fd = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), *arguments, "-nolisten", "tcp"],
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), *arguments, "-nolisten", "tcp", "-noreset"],
                             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_fd)
     display = b""
