@@ -83,15 +83,9 @@ protected:
 
 TEST_F(ServerDefaults, TheCallMicrophoneOpensTheServersDefaultSourceAndSaysItIsACall) {
     q::media::QtAudioHost host;
-    std::mutex mutex;
-    std::vector<float> samples;
+    auto captured = std::make_shared<q::testing::Captured>();
     auto [stop, rx] = q::media::make_stop_channel();
-    const auto opened = q::media::open_microphone(&host, std::nullopt, [&](std::uint16_t, std::uint32_t) {
-        return [&](std::span<const float> block) {
-            std::lock_guard lock(mutex);
-            samples.insert(samples.end(), block.begin(), block.end());
-        };
-    }, rx);
+    const auto opened = q::media::open_microphone(&host, std::nullopt, q::testing::collect_into(captured), rx);
     ASSERT_TRUE(opened.has_value()) << opened.error();
     std::this_thread::sleep_for(600ms);
     const auto streams = server_streams("source-outputs");
@@ -102,9 +96,9 @@ TEST_F(ServerDefaults, TheCallMicrophoneOpensTheServersDefaultSourceAndSaysItIsA
     EXPECT_EQ(mic.properties.at("media.role"), "phone");
     EXPECT_EQ(mic.properties.at("application.name"), "Quorvane");
     EXPECT_EQ(mic.properties.at("application.icon_name"), "quorvane");
-    std::lock_guard lock(mutex);
-    ASSERT_GT(samples.size(), 9600u);
-    const std::vector<float> steady(samples.begin() + 4800, samples.end());
+    std::lock_guard lock(captured->mutex);
+    ASSERT_GT(captured->samples.size(), 9600u);
+    const std::vector<float> steady(captured->samples.begin() + 4800, captured->samples.end());
     EXPECT_NEAR(q::testing::crossing_frequency(steady, 48000), 660.0, 5.0);
 }
 

@@ -11,6 +11,8 @@
 #include "runtime/channel.hpp"
 
 namespace q = quorvane;
+using q::testing::Captured;
+using q::testing::collect_into;
 using q::testing::pulse;
 using q::testing::pump_until;
 using namespace std::chrono_literals;
@@ -18,29 +20,6 @@ using namespace std::chrono_literals;
 namespace {
 
 class Streams : public q::testing::PulseTest {};
-
-struct Captured {
-    std::mutex mutex;
-    std::uint16_t channels = 0;
-    std::uint32_t rate = 0;
-    std::vector<float> samples;
-    std::vector<std::size_t> blocks;  // the frames of each block
-};
-
-q::media::MicProcessorFactory collect_into(std::shared_ptr<Captured> c) {
-    return [c](std::uint16_t channels, std::uint32_t rate) {
-        {
-            std::lock_guard lock(c->mutex);
-            c->channels = channels;
-            c->rate = rate;
-        }
-        return [c](std::span<const float> block) {
-            std::lock_guard lock(c->mutex);
-            c->samples.insert(c->samples.end(), block.begin(), block.end());
-            c->blocks.push_back(block.size());
-        };
-    };
-}
 
 // Opens the microphone `name`, captures for a moment and gives what came.
 std::shared_ptr<Captured> capture(const q::media::QtAudioHost& host, const std::optional<std::string>& name,
