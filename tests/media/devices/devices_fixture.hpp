@@ -1,6 +1,6 @@
 #pragma once
-// What every device test shares: the private server (or why it could not start) and a check
-// that skips a test with that reason (fails it under CI=true).
+// What every device test shares: the private server (or why it could not start), a check that
+// skips a test with that reason (fails it under CI=true), and a microphone hook that collects.
 #include <gtest/gtest.h>
 
 #include <memory>
