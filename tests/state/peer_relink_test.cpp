@@ -122,28 +122,26 @@ protected:
         }));
     }
 
+    static std::chrono::milliseconds left_until(std::chrono::steady_clock::time_point until) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    }
     // Both sides connected within `limit`.
     bool linked_within(std::chrono::milliseconds limit) {
         const auto until = std::chrono::steady_clock::now() + limit;
-        const auto left = [&] {
-            return std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-        };
-        return alice->wait_for([](const q::AppState& s) { return up(s, bob_id); }, left()) &&
-               bob->wait_for([](const q::AppState& s) { return up(s, alice_id); }, left());
+        return alice->wait_for([](const q::AppState& s) { return up(s, bob_id); }, left_until(until)) &&
+               bob->wait_for([](const q::AppState& s) { return up(s, alice_id); }, left_until(until));
     }
     // Both sides up on a session after the one whose safety code was `before`, by `until`. The
     // side that has not yet noticed the old session's end still says it is up.
     bool relinked_by(const std::string& before, std::chrono::steady_clock::time_point until) {
-        const auto left = [&] {
-            return std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-        };
         const auto new_session = [&](const std::string& peer) {
             return [&, peer](const q::AppState& s) {
                 const auto code = s.peer.peer_emoji_fingerprint.find(peer);
                 return up(s, peer) && code != s.peer.peer_emoji_fingerprint.end() && code->second != before;
             };
         };
-        return alice->wait_for(new_session(bob_id), left()) && bob->wait_for(new_session(alice_id), left());
+        return alice->wait_for(new_session(bob_id), left_until(until)) &&
+               bob->wait_for(new_session(alice_id), left_until(until));
     }
 
     // Typed and sent once the link is up and the previous message's history copy is stored (a
